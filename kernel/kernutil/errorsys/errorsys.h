@@ -1,0 +1,152 @@
+#pragma once
+// The error trap: errors are numbers raised by sys_error and caught by the innermost trap.
+
+#include <setjmp.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "kernel/kernutil/errorsys/errmsg.h"
+
+// One trap: the armed flag and the buffer the trap armed with sigsetjmp.
+struct error_save {
+    int32_t flag;    // 0 not armed, 1 armed
+    int32_t c_trap;  // armed by c_exception_begin: raised by a jump, not by the trap exception
+    sigjmp_buf buffer;
+    error_save();
+};
+
+// The innermost trap, process-wide.
+extern error_save error_mark;
+
+// Saves error_mark (and begins error handling) for a nested trap; puts it back when destroyed.
+class exception_save {
+    error_save saved_;
+    int32_t active_;
+public:
+    exception_save();
+    ~exception_save();
+    exception_save(exception_save const &) = delete;
+    exception_save &operator=(exception_save const &other);
+    // Disarms now: copies the saved record back and ends error handling (once).
+    void restore();
+};
+
+// The one type that carries an error number to a trap. Nothing but a trap catches it.
+class error_throw {
+public:
+    int number;
+    explicit error_throw(int n) : number(n) {}
+    virtual ~error_throw();
+};
+
+// Raises an error. Returns only when untrapped and the debug module "error" is at 40 or more.
+void sys_error(int status);
+void sys_warning(int status);
+void init_warnings();
+int get_warnings(int *&list);
+
+void error_begin();
+void error_end();
+void error_harden();
+void error_soften();
+void un_error_begin();
+void un_error_end();
+int obri_interrupted();
+
+// Nesting count of error_begin (0 outside error handling).
+int error_nesting();
+// Harden count.
+int error_harden_count();
+
+// The trap for plain-function callers: the caller fills buf with setjmp first.
+void c_exception_begin(jmp_buf buf);
+void c_exception_end();
+
+// Interrupt poll; the application's checker interrupts by raising.
+void OBRIExceptionCheck(char const *name);
+void set_obri_interrupt_checker(void (*checker)(char const *));
+
+// Raisers offered to callers: MATH_DOMAIN/MATH_OVERFLOW from errno, and PURE_VIRTUAL.
+void check_math_error();
+void pure_virtual_error();
+
+// Turns whatever a trap's catch-all caught into an error number (called inside the catch).
+int obri_trap_caught();
+
+// Null-tolerant string functions.
+char const *safe_string(char const *s);
+char *safe_strcpy(char *dst, char const *src);
+char *safe_strncpy(char *dst, char const *src, size_t n);
+char *safe_strcat(char *dst, char const *src);
+char *safe_strncat(char *dst, char const *src, size_t n);
+int safe_strcmp(char const *a, char const *b);
+int safe_strncmp(char const *a, char const *b, size_t n);
+size_t safe_strlen(char const *s);
+char *safe_strchr(char const *s, int c);
+char *safe_strrchr(char const *s, int c);
+char *safe_strpbrk(char const *s, char const *accept);
+char *safe_strtok(char *s, char const *delim);
+size_t safe_strspn(char const *s, char const *accept);
+size_t safe_strcspn(char const *s, char const *reject);
+
+// The module of this directory and its messages (numbers computed when used).
+extern message_module kernel_errorsys_errmod;
+#define MATH_DOMAIN kernel_errorsys_errmod.message_code(0)
+#define MATH_SING kernel_errorsys_errmod.message_code(1)
+#define MATH_OVERFLOW kernel_errorsys_errmod.message_code(2)
+#define MATH_UNDERFLOW kernel_errorsys_errmod.message_code(3)
+#define MATH_TLOSS kernel_errorsys_errmod.message_code(4)
+#define MATH_PLOSS kernel_errorsys_errmod.message_code(5)
+#define MATH_ERROR kernel_errorsys_errmod.message_code(6)
+#define NULL_STRING kernel_errorsys_errmod.message_code(7)
+#define PURE_VIRTUAL kernel_errorsys_errmod.message_code(8)
+#define SIGAPOL_FAULT kernel_errorsys_errmod.message_code(9)
+#define SIGBUS_FAULT kernel_errorsys_errmod.message_code(10)
+#define SIGFPE_FAULT kernel_errorsys_errmod.message_code(11)
+#define SIGINT_FAULT kernel_errorsys_errmod.message_code(12)
+#define SIGSEGV_FAULT kernel_errorsys_errmod.message_code(13)
+#define SIGSOFT_FAULT kernel_errorsys_errmod.message_code(14)
+
+// A local trap:
+//   EXCEPTION_BEGIN  (declarations of what the stretch owns)
+//   EXCEPTION_TRY    (the work)
+//   EXCEPTION_CATCH(always)  (freeing: runs on error, or always when the argument is true)
+//   EXCEPTION_END    (disarms, then raises again on error or pending interrupt)
+// Inside the catch and after EXCEPTION_END_NO_RESIGNAL the number is in error_no.
+#define EXCEPTION_BEGIN                                                                          \
+    {                                                                                            \
+        int error_no = 0;                                                                        \
+        {                                                                                        \
+            error_harden();                                                                      \
+            exception_save exception_save_mark;
+
+#define EXCEPTION_TRY                                                                            \
+    error_mark.flag = 1;                                                                         \
+    error_mark.c_trap = 0;                                                                       \
+    error_no = sigsetjmp(error_mark.buffer, 0);                                                  \
+    try {                                                                                        \
+        error_soften();                                                                          \
+        if (error_no == 0) {
+
+#define EXCEPTION_CATCH(always)                                                                  \
+    }                                                                                            \
+    }                                                                                            \
+    catch (...) {                                                                                \
+        error_no = obri_trap_caught();                                                           \
+    }                                                                                            \
+    if ((always) || error_no != 0) {
+
+#define EXCEPTION_END                                                                            \
+    }                                                                                            \
+    exception_save_mark.restore();                                                               \
+    }                                                                                            \
+    if (error_no != 0 || obri_interrupted())                                                     \
+        sys_error(error_no);                                                                     \
+    }
+
+// As EXCEPTION_END, but the error stays in error_no for the code up to the closing brace
+// (the caller writes that code and the brace itself).
+#define EXCEPTION_END_NO_RESIGNAL                                                                \
+    }                                                                                            \
+    exception_save_mark.restore();                                                               \
+    }

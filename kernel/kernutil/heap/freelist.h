@@ -1,0 +1,95 @@
+#pragma once
+// Free lists: fixed-size items carved from blocks of about 2040 bytes, recycled on discard and
+// released in bulk when the modeller stops (status clear) or at unload (status delete).
+//
+// Built with OBRI_FREE_LISTS (the normal build) items come from blocks. Without it (the sanitizer
+// build) every item is its own malloc and every discard its free, with the same bookkeeping
+// (items in use, status, destruction at the last discard, traces), so a use after free is seen.
+//
+// The interrupt poll OBRIExceptionCheck("free_list_data") runs only in allocate: discard runs
+// from deletes and destructors, which never raise, so discard only counts.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/heap/enum_table.h"
+#include "kernel/kernutil/heap/heap_errmod.h"
+
+enum free_list_status { free_list_keep = 0, free_list_clear = 1, free_list_delete = 2 };
+
+// Names of the statuses: "keep", "clear", "delete"; unknown names read as -9999.
+extern enum_table const free_list_status_table;
+
+// Debug module "freelist": level 20 traces status changes, clearing and destruction,
+// level 30 every allocate, discard and the items counted by check_free_lists.
+extern module_debug freelist_module_header;
+
+// The record of one list, made at registration and linked into the list of all free lists.
+class free_list_data {
+    friend class free_list_desc;
+    friend void clear_all_free_lists();
+    friend void keep_all_free_lists();
+
+    void set_status(int status);  // may destroy the record (status delete, nothing in use)
+    void clear();                 // forgets the free items and frees every block
+    void destroy();               // clears, unlinks and frees the record
+    bool carve();                 // one new block threaded into the free items
+
+public:
+    void *free_items;        // singly linked through the first word of each free item
+    int32_t item_size;       // bytes: the requested size, at least sizeof(void *)
+    int32_t in_use;          // items handed out and not yet discarded
+    int32_t status;          // free_list_status
+    void *blocks;            // newest block; each ends with a pointer to the previous one
+    free_list_data *next;    // next record in the list of all free lists (older)
+    char const *name;        // not copied
+
+    void *allocate();
+    void discard(void *item);
+
+    // Enquiries (for checks and tests).
+    int items_per_block() const;  // 2040 / item size, at least 1
+    int block_count() const;
+    int free_count() const;
+};
+
+// The handle a class holds statically.
+class free_list_desc {
+public:
+    free_list_data *data;  // null when the record could not be allocated
+
+    free_list_desc(char const *name, int size);
+    // Sets the status to delete: the record goes now when no item is in use, else when the
+    // last item comes back. Never raises.
+    ~free_list_desc();
+    free_list_desc(free_list_desc const &) = delete;
+    free_list_desc &operator=(free_list_desc const &) = delete;
+
+    // One uninitialised item; raises FREE_STORE_OVERFLOW when no memory is left.
+    void *allocate();
+    // Returns an item; null is ignored. Never raises.
+    void discard(void *item);
+    void print(FILE *fp) const;  // prints nothing
+};
+
+// The newest record of the list of all free lists (follow next).
+free_list_data *get_free_list_head();
+
+void clear_all_free_lists();  // every list (except those being deleted) to status clear
+void keep_all_free_lists();   // every list (except those being deleted) to status keep
+int check_free_lists();       // total number of items in use over all lists
+
+void print_desc_list(FILE *fp);    // prints nothing
+void print_main_heap(FILE *fp);    // prints nothing
+void print_heap_tables(FILE *fp);  // prints nothing
+
+// The runtime's malloc and free, for applications.
+void *obri_malloc(unsigned size);
+void obri_free(void *p);
+
+// Test seam: the function that obtains blocks (items, without free lists); null means malloc.
+// Whatever it returns is given back with free. Answers the previous one.
+typedef void *(*free_list_memory_source)(size_t);
+free_list_memory_source set_free_list_memory_source(free_list_memory_source source);

@@ -1,0 +1,25 @@
+#include "kernel/kernutil/heap/kernel_init.h"
+
+#include "outside/nurbkit/nurbkit.h"
+
+namespace {
+int kernel_use_count = 0;
+int kernel_result = 1;  // remembered from load on, ANDed with nurbkit's start
+}  // namespace
+
+// The start hooks of the core library's objects do nothing at run time: every registration
+// happens at load, and solidcore is one shared library whose every object file is linked and
+// initialised whole, so no hook is needed to pull a registering object into the link.
+int initialize_kernel() {
+    if (kernel_use_count++ == 0)
+        kernel_result = (initialize_spline() != 0) && kernel_result;
+    return kernel_result;
+}
+
+int terminate_kernel() {
+    if (kernel_use_count == 0)
+        return 0;
+    if (--kernel_use_count == 0)
+        return terminate_spline() != 0;
+    return 1;
+}

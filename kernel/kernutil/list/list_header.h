@@ -1,0 +1,97 @@
+#pragma once
+// The shared core of ENTITY_LIST and VOID_LIST: a header with the entries in order of addition
+// and hashed chains of them for lookup by pointer.
+//
+// Every record comes from its own free list ("LIST_ENTRY", "LIST_HEADER", "HASH_TABLE"), so
+// lists of any size cause no general heap traffic. Nothing points into the list object that
+// holds the header: the holder is one pointer and may be moved as raw bytes.
+
+#include <stdint.h>
+
+#include "kernel/kernutil/debug/debug.h"
+
+// Debug module "lists": level 30 traces every operation.
+extern module_debug lists_module_header;
+
+// The item of a removed slot: the pointer with all bits set.
+#define LIST_TOMBSTONE_BITS ((intptr_t)-1)
+
+struct LIST_ENTRY {
+    LIST_ENTRY *next;   // next in the order of addition
+    LIST_ENTRY *chain;  // next in the same hash chain
+    intptr_t item;      // the pointer's bits, or LIST_TOMBSTONE_BITS once removed
+    int index;          // -1 while being created
+
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
+};
+
+struct HASH_TABLE;
+
+// A chain of entries or a table of sixteen buckets; once a bucket has a table its chain stays
+// empty.
+struct HASH_BUCKET {
+    LIST_ENTRY *chain;
+    HASH_TABLE *table;
+};
+
+struct HASH_TABLE {
+    HASH_BUCKET bucket[16];
+
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
+};
+
+class LIST_HEADER {
+    LIST_ENTRY *first_;
+    LIST_ENTRY *last_;
+    int highest_;          // highest index handed out, -1 when empty
+    LIST_ENTRY *cursor_;   // iteration cursor, null before the first step
+    int cursor_index_;     // -1 before the first step
+    HASH_BUCKET top_;      // distributes by shift 6
+
+    LIST_ENTRY *find(intptr_t key, bool create);
+    LIST_ENTRY *entry_at(int i) const;
+
+public:
+    LIST_HEADER();   // traces "Initialise void list "
+    ~LIST_HEADER();  // frees the entries and the tables
+    LIST_HEADER(LIST_HEADER const &) = delete;
+    LIST_HEADER &operator=(LIST_HEADER const &) = delete;
+
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
+
+    // p must be neither null nor the tombstone (the handles answer -1 for those).
+    int add(void const *p);
+    int lookup(void const *p);
+    int remove(void const *p);
+    int remove(int i);
+
+    int count() const { return highest_ + 1; }
+    int iteration_count();
+    void *at(int i);  // moves the cursor to the entry found
+    void init() {
+        cursor_ = nullptr;
+        cursor_index_ = -1;
+    }
+    void *next();
+
+    // The cursor, saved and restored around an iteration with an outside cursor.
+    void get_cursor(int &index, LIST_ENTRY *&entry) const {
+        index = cursor_index_;
+        entry = cursor_;
+    }
+    void set_cursor(int index, LIST_ENTRY *entry) {
+        cursor_index_ = index;
+        cursor_ = entry;
+    }
+
+    // Enquiry for checks: whether the top bucket has been split into a table.
+    bool hashed() const { return top_.table != nullptr; }
+};
+
+// The answer of the handles for a pointer that can never be a member.
+inline bool list_item_invalid(void const *p) {
+    return p == nullptr || (intptr_t)p == LIST_TOMBSTONE_BITS;
+}

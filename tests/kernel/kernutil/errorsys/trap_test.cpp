@@ -1,0 +1,287 @@
+#include <fenv.h>
+#include <gtest/gtest.h>
+#include <setjmp.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <new>
+#include <string>
+
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/heap_errmod.h"
+#include "kernel/kernutil/option/option.h"
+
+namespace {
+
+// Runs f inside a local trap and answers the error number that arrived (0 for none).
+template <class F>
+int trapped(F f, bool *after = nullptr) {
+    int got = 0;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        f();
+        if (after)
+            *after = true;
+    EXCEPTION_CATCH(false)
+        got = error_no;
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    return got;
+}
+
+std::string read_all(FILE *fp) {
+    fflush(fp);
+    rewind(fp);
+    std::string s;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        s.append(buf, n);
+    return s;
+}
+
+TEST(Trap, RaiseArrivesWithItsNumberAndSkipsTheRest) {
+    struct Case {
+        int raised;
+        int arrives;
+    } cases[] = {{SIGFPE_FAULT, SIGFPE_FAULT}, {NULL_STRING, NULL_STRING}, {12345, 12345}, {0, 1}};
+    for (Case const &c : cases) {
+        bool after = false;
+        EXPECT_EQ(trapped([&] { sys_error(c.raised); }, &after), c.arrives) << c.raised;
+        EXPECT_FALSE(after);
+        EXPECT_EQ(error_nesting(), 0);
+        EXPECT_EQ(error_mark.flag, 0);
+    }
+}
+
+TEST(Trap, NestedLocalTrapRaisesAgainToTheOuter) {
+    int inner_saw = 0;
+    int outer = trapped([&] {
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+            sys_error(MATH_DOMAIN);
+        EXCEPTION_CATCH(false)
+            inner_saw = error_no;
+        EXCEPTION_END
+    });
+    EXPECT_EQ(inner_saw, MATH_DOMAIN);
+    EXPECT_EQ(outer, MATH_DOMAIN);
+    EXPECT_EQ(error_nesting(), 0);
+}
+
+TEST(Trap, FreeingBlockRunsAlwaysWhenAsked) {
+    int ran = 0;
+    EXPECT_EQ(trapped([&] {
+                  EXCEPTION_BEGIN
+                  EXCEPTION_TRY
+                  EXCEPTION_CATCH(true)
+                      ++ran;
+                  EXCEPTION_END
+              }),
+              0);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(Trap, StandardExceptionsBecomeErrorNumbers) {
+    EXPECT_EQ(trapped([] { throw std::bad_alloc(); }), FREE_STORE_OVERFLOW);
+}
+
+TEST(Trap, CrashOptionPrintsAndAborts) {
+    EXPECT_DEATH(
+        {
+            find_option("crash")->set(1);
+            trapped([] { sys_error(SIGFPE_FAULT); });
+        },
+        "");
+}
+
+TEST(Trap, UntrappedErrorAborts) {
+    EXPECT_DEATH(sys_error(MATH_DOMAIN), "");
+}
+
+TEST(Trap, UntrappedErrorContinuesAtErrorLevelAll) {
+    error_module_header.level = 40;
+    testing::internal::CaptureStdout();
+    sys_error(SIGFPE_FAULT);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    error_module_header.level = 0;
+    EXPECT_EQ(out, "*** Error (kernel/kernutil/errorsys:SIGFPE_FAULT)\n    floating point exception\n"
+                   "Continuing program\n");
+}
+
+TEST(Trap, DebugFileFramesTheMessage) {
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    set_debug_file_ptr(fp);
+    error_module_header.level = 40;
+    testing::internal::CaptureStdout();
+    sys_error(MATH_SING);
+    testing::internal::GetCapturedStdout();
+    error_module_header.level = 0;
+    set_debug_file_ptr(stdout);
+    EXPECT_EQ(read_all(fp), "!!!!!!!!\n*** Error (kernel/kernutil/errorsys:MATH_SING)\n"
+                            "    C math library: argument singularity\n!!!!!!!!\n");
+    fclose(fp);
+}
+
+// Plain-function callers: the caller's setjmp is where the error lands.
+jmp_buf c_buf;
+TEST(Trap, CExceptionKeepsItsJumpForm) {
+    volatile int got = 0;
+    int n = setjmp(c_buf);
+    if (n == 0) {
+        c_exception_begin(c_buf);
+        sys_error(MATH_TLOSS);
+        got = -1;  // not reached
+    } else {
+        got = n;
+    }
+    c_exception_end();
+    EXPECT_EQ(got, MATH_TLOSS);
+    EXPECT_EQ(error_nesting(), 0);
+    EXPECT_EQ(error_mark.flag, 0);
+}
+
+TEST(Trap, SoftenAtZeroChangesNothing) {
+    EXPECT_EQ(error_harden_count(), 0);
+    error_soften();
+    EXPECT_EQ(error_harden_count(), 0);
+    error_harden();
+    error_harden();
+    error_soften();
+    EXPECT_EQ(error_harden_count(), 1);
+    error_soften();
+    EXPECT_EQ(error_harden_count(), 0);
+}
+
+TEST(Warnings, StoredOnceInFirstOrderAtMostTwenty) {
+    error_begin();
+    for (int k = 0; k < 3; ++k)
+        sys_warning(MATH_PLOSS);
+    sys_warning(MATH_SING);
+    sys_warning(MATH_PLOSS);
+    int *list = nullptr;
+    ASSERT_EQ(get_warnings(list), 2);
+    EXPECT_EQ(list[0], MATH_PLOSS);
+    EXPECT_EQ(list[1], MATH_SING);
+    for (int i = 0; i < 30; ++i)
+        sys_warning(1000000 + i);
+    ASSERT_EQ(get_warnings(list), 20);
+    EXPECT_EQ(list[19], 1000000 + 17);
+    error_end();
+    // The next outermost operation starts with none.
+    error_begin();
+    EXPECT_EQ(get_warnings(list), 0);
+    error_end();
+}
+
+TEST(Warnings, CrashOnGivesNone) {
+    find_option("crash")->set(1);
+    testing::internal::CaptureStdout();
+    sys_warning(MATH_PLOSS);
+    std::string out = testing::internal::GetCapturedStdout();
+    int *list = reinterpret_cast<int *>(&list);
+    EXPECT_EQ(get_warnings(list), 0);
+    EXPECT_EQ(list, nullptr);
+    find_option("crash")->reset();
+    EXPECT_EQ(out, "*** Warning (kernel/kernutil/errorsys:MATH_PLOSS)\n"
+                   "    C math library: partial loss of significance\n");
+}
+
+double divide(double a, double b) { return a / b; }
+
+TEST(FloatingPoint, DivisionByZeroTrapsOnlyInsideErrorHandling) {
+    volatile double zero = 0.0;
+    double outside = divide(1.0, zero);
+    EXPECT_TRUE(outside > 1e308);
+    feclearexcept(FE_ALL_EXCEPT);
+
+    volatile double result = 0.0;
+    EXPECT_EQ(trapped([&] { result = divide(1.0, zero); }), SIGFPE_FAULT);
+    EXPECT_EQ(result, 0.0);
+    // After the fault the traps are on again for the next one.
+    error_begin();
+    EXPECT_EQ(fegetexcept() & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    EXPECT_EQ(trapped([&] { result = divide(1.0, zero) ; }), SIGFPE_FAULT);
+    error_end();
+    EXPECT_EQ(fegetexcept(), 0);
+}
+
+TEST(FloatingPoint, OnlyTheOutermostBeginChangesState) {
+    error_begin();
+    int outer = fegetexcept();
+    error_begin();
+    EXPECT_EQ(fegetexcept(), outer);
+    error_end();
+    EXPECT_EQ(fegetexcept(), outer);  // inner end restores nothing
+    EXPECT_NE(outer, 0);
+    un_error_begin();
+    EXPECT_EQ(fegetexcept(), 0);  // the caller's state for outside libraries
+    volatile double zero = 0.0;
+    EXPECT_TRUE(divide(1.0, zero) > 1e308);
+    un_error_end();
+    EXPECT_EQ(fegetexcept(), outer);
+    error_end();
+    EXPECT_EQ(fegetexcept(), 0);
+}
+
+#ifndef OBRI_SANITIZE
+TEST(Faults, AccessViolationArrivesAsSegvFault) {
+    volatile int *volatile p = nullptr;
+    EXPECT_EQ(trapped([&] { *p = 1; }), SIGSEGV_FAULT);
+}
+
+int deep(int n) {
+    if (n < 0)
+        return 0;
+    volatile char pad[512];
+    pad[0] = (char)n;
+    return deep(n + 1) + pad[0];
+}
+
+TEST(Faults, StackOverflowReachesTheHandler) {
+    EXPECT_EQ(trapped([] { deep(0); }), SIGSEGV_FAULT);
+}
+#endif
+
+void raising_checker(char const *) { sys_error(SIGINT_FAULT); }
+
+TEST(Interrupts, CheckerInterruptsByRaising) {
+    EXPECT_EQ(trapped([] { OBRIExceptionCheck("API"); }), 0);
+    set_obri_interrupt_checker(raising_checker);
+    EXPECT_EQ(trapped([] { OBRIExceptionCheck("API"); }), SIGINT_FAULT);
+    set_obri_interrupt_checker(nullptr);
+}
+
+TEST(Interrupts, CtrlcCheckTracesTheName) {
+    find_option("ctrlc_check")->set(1);
+    testing::internal::CaptureStdout();
+    OBRIExceptionCheck("curve_evaluator");
+    std::string out = testing::internal::GetCapturedStdout();
+    find_option("ctrlc_check")->reset();
+    EXPECT_EQ(out, "CHECK CTRLC curve_evaluator\n");
+}
+
+TEST(Strings, NullTolerance) {
+    char buf[16] = "ab";
+    EXPECT_EQ(safe_strlen(nullptr), 0u);
+    EXPECT_STREQ(safe_string(nullptr), "");
+    EXPECT_EQ(safe_strcpy(nullptr, "a"), nullptr);
+    EXPECT_STREQ(safe_strcpy(buf, nullptr), "");
+    EXPECT_STREQ(safe_strcat(buf, "xy"), "xy");
+    EXPECT_EQ(safe_strcmp(nullptr, ""), 0);
+    EXPECT_EQ(safe_strcmp("b", "a"), 1);
+    EXPECT_EQ(safe_strcmp("a", "bbb"), -1);
+    EXPECT_EQ(safe_strchr(nullptr, 'a'), nullptr);
+    EXPECT_EQ(safe_strspn(nullptr, "a"), 0u);
+    // With the check on, a null raises first.
+    find_option("string_check")->set(1);
+    EXPECT_EQ(trapped([] { safe_strcpy(nullptr, "a"); }), NULL_STRING);
+    EXPECT_EQ(trapped([] { safe_strlen(nullptr); }), NULL_STRING);
+    EXPECT_EQ(trapped([&] { safe_strlen(buf); }), 0);
+    find_option("string_check")->reset();
+}
+
+}  // namespace

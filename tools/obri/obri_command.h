@@ -1,0 +1,16 @@
+#pragma once
+// The obri program's commands: each library's command file registers its own at load.
+
+struct obri_command {
+    char const *name;
+    char const *usage;  // arguments, for the help text
+    int (*run)(int argc, char **argv);  // argv[0] is the command name; answers the exit status
+    obri_command *next;
+    obri_command(char const *name, char const *usage, int (*run)(int, char **));
+};
+
+obri_command *obri_commands();
+// Prints "error: IDENT\n" (the error's identifier) to standard error and answers 1.
+int obri_fail(int error_number);
+// Prints a usage error for the command and answers 1.
+int obri_usage(obri_command const &cmd);
