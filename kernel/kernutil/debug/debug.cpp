@@ -5,10 +5,10 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/time/time_val.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 FILE *debug_file_ptr = stdout;
@@ -39,7 +39,11 @@ int compare_module_names(char const *a, char const *b) {
 char const *const level_names[] = {"off", "calls", "flow", "details", "all", nullptr};
 
 bool clock_running = false;
-struct timespec clock_last;
+abs_time *clock_last = nullptr;
+
+struct clock_release {
+    ~clock_release() { delete clock_last; }
+} release_clock;
 
 char level_name_buffer[64];
 }  // namespace
@@ -140,21 +144,17 @@ void debug_pointer(void const *p, FILE *fp) {
 }
 
 void debug_time_init() {
-    clock_gettime(CLOCK_REALTIME, &clock_last);
+    delete clock_last;
+    clock_last = new abs_time();
     clock_running = false;
 }
 
 void debug_time(FILE *fp) {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (clock_running && fp) {
-        long long ms = (long long)(now.tv_sec - clock_last.tv_sec) * 1000 +
-                       (now.tv_nsec - clock_last.tv_nsec) / 1000000;
-        long long s = ms / 1000;
-        ms %= 1000;
-        obri_fprintf(fp, "elapsed %lld:%02lld.%02lld", s / 60, s % 60, ms / 10);
-    }
-    clock_last = now;
+    abs_time now;
+    if (clock_running && clock_last && fp)
+        (now - *clock_last).debug(fp);
+    delete clock_last;
+    clock_last = new abs_time(now);
     clock_running = true;
 }
 

@@ -25,11 +25,11 @@ enum_entry const status_entries[] = {
     {-9999, nullptr},
 };
 
-bool tracing(uint32_t level) {
-    return freelist_module_header.level >= level && debug_file_ptr != nullptr;
+inline bool tracing(uint32_t level) {
+    return __builtin_expect(freelist_module_header.level >= level, 0) && debug_file_ptr != nullptr;
 }
 
-__attribute__((format(printf, 1, 2))) void trace(char const *fmt, ...) {
+__attribute__((format(printf, 1, 2), cold, noinline)) void trace(char const *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     obri_vfprintf(debug_file_ptr, fmt, ap);
@@ -47,14 +47,134 @@ void *get_memory(size_t bytes) {
 
 // The link words of free items and the block trailer may be unaligned (item sizes need not be
 // multiples of 8): copy them bytewise.
-void *load_link(void const *at) {
+inline void *load_link(void const *at) {
     void *p;
     memcpy(&p, at, sizeof p);
     return p;
 }
 
-void store_link(void *at, void *p) {
+inline void store_link(void *at, void *p) {
     memcpy(at, &p, sizeof p);
+}
+
+inline int items_in_block(free_list_data const *d) {
+    int n = block_bytes / d->item_size;
+    return n < 1 ? 1 : n;
+}
+
+inline size_t trailer_offset(free_list_data const *d) {
+    return (size_t)items_in_block(d) * (size_t)d->item_size;
+}
+
+// Forgets the free items and frees every block (only when no item is in use).
+void clear_list(free_list_data *d) {
+    if (tracing(DEBUG_FLOW))
+        trace("Freelist %s being cleared\n", d->name);
+    d->free_items = nullptr;
+    size_t trailer = trailer_offset(d);
+    char *b = (char *)d->blocks;
+    while (b != nullptr) {
+        char *previous = (char *)load_link(b + trailer);
+        free(b);
+        b = previous;
+    }
+    d->blocks = nullptr;
+}
+
+// Clears, unlinks and frees the record.
+void destroy_list(free_list_data *d) {
+    if (tracing(DEBUG_FLOW))
+        trace("Freelist %s being destroyed\n", d->name);
+    clear_list(d);
+    for (free_list_data **link = &all_free_lists; *link != nullptr; link = &(*link)->next) {
+        if (*link == d) {
+            *link = d->next;
+            break;
+        }
+    }
+    free(d);
+}
+
+// May destroy the record (status delete with nothing in use).
+void set_list_status(free_list_data *d, int status) {
+    if (tracing(DEBUG_FLOW))
+        trace("Freelist %s setting status to %s\n", d->name, status_name(status));
+    d->status = status;
+    if (d->in_use == 0) {
+        if (status == free_list_clear)
+            clear_list(d);
+        else if (status == free_list_delete)
+            destroy_list(d);
+    }
+}
+
+#ifdef OBRI_FREE_LISTS
+// One new block threaded, in address order, into the (empty) free list.
+__attribute__((noinline)) bool carve_block(free_list_data *d) {
+    int n = items_in_block(d);
+    size_t trailer = (size_t)n * (size_t)d->item_size;
+    char *block = (char *)get_memory(trailer + sizeof(void *));
+    if (block == nullptr) {
+        d->free_items = nullptr;
+        sys_error(FREE_STORE_OVERFLOW);
+        return false;
+    }
+    store_link(block + trailer, d->blocks);
+    d->blocks = block;
+    for (int i = 0; i < n; ++i) {
+        char *item = block + (size_t)i * (size_t)d->item_size;
+        store_link(item, i + 1 < n ? item + d->item_size : d->free_items);
+    }
+    d->free_items = block;
+    return true;
+}
+#endif
+
+inline void *allocate_item(free_list_data *d) {
+    if (__builtin_expect(free_list_calls > poll_threshold, 0)) {
+        free_list_calls = 0;
+        OBRIExceptionCheck("free_list_data");
+    }
+    ++free_list_calls;
+#ifdef OBRI_FREE_LISTS
+    if (__builtin_expect(d->free_items == nullptr, 0) && !carve_block(d))
+        return nullptr;  // sys_error returned (debug module "error" at its highest level)
+    void *item = d->free_items;
+    d->free_items = load_link(item);
+#else
+    void *item = get_memory((size_t)d->item_size);
+    if (item == nullptr) {
+        sys_error(FREE_STORE_OVERFLOW);
+        return nullptr;
+    }
+#endif
+    ++d->in_use;
+    if (tracing(DEBUG_DETAILS))
+        trace("Freelist %s allocated %d\n", d->name, (int)d->in_use);
+    return item;
+}
+
+// Counted, never polled: discard runs in deletes and destructors, which must not raise. The
+// counter stops just above the threshold, so the next allocate polls.
+inline void discard_item(free_list_data *d, void *item) {
+    if (free_list_calls <= poll_threshold)
+        ++free_list_calls;
+    if (item == nullptr)
+        return;
+    if (tracing(DEBUG_DETAILS))
+        trace("Freelist %s freeing %d\n", d->name, (int)d->in_use);
+#ifdef OBRI_FREE_LISTS
+    store_link(item, d->free_items);
+    d->free_items = item;
+#else
+    free(item);
+#endif
+    if (--d->in_use == 0 && d->status != free_list_keep) {
+        if (d->status == free_list_clear)
+            clear_list(d);
+        else if (d->status == free_list_delete)
+            destroy_list(d);  // the record is gone: touch nothing after this
+    }
 }
 
 }  // namespace
@@ -67,15 +187,22 @@ module_debug freelist_module_header __attribute__((init_priority(101)))("freelis
 // ---------------------------------------------------------------------------------------------
 // free_list_data
 
+void *free_list_data::allocate() {
+    return allocate_item(this);
+}
+
+void free_list_data::discard(void *item) {
+    discard_item(this, item);
+}
+
 int free_list_data::items_per_block() const {
-    int n = block_bytes / item_size;
-    return n < 1 ? 1 : n;
+    return items_in_block(this);
 }
 
 int free_list_data::block_count() const {
-    size_t items = (size_t)items_per_block() * (size_t)item_size;
+    size_t trailer = trailer_offset(this);
     int count = 0;
-    for (char *b = (char *)blocks; b != nullptr; b = (char *)load_link(b + items))
+    for (char *b = (char *)blocks; b != nullptr; b = (char *)load_link(b + trailer))
         ++count;
     return count;
 }
@@ -85,112 +212,6 @@ int free_list_data::free_count() const {
     for (void *p = free_items; p != nullptr; p = load_link(p))
         ++count;
     return count;
-}
-
-bool free_list_data::carve() {
-    int n = items_per_block();
-    size_t items = (size_t)n * (size_t)item_size;
-    char *block = (char *)get_memory(items + sizeof(void *));
-    if (block == nullptr) {
-        free_items = nullptr;
-        sys_error(FREE_STORE_OVERFLOW);
-        return false;
-    }
-    store_link(block + items, blocks);
-    blocks = block;
-    // Thread the items in address order in front of the (empty) free list.
-    for (int i = 0; i < n; ++i) {
-        char *item = block + (size_t)i * (size_t)item_size;
-        store_link(item, i + 1 < n ? item + item_size : free_items);
-    }
-    free_items = block;
-    return true;
-}
-
-void *free_list_data::allocate() {
-    if (free_list_calls > poll_threshold) {
-        free_list_calls = 0;
-        OBRIExceptionCheck("free_list_data");
-    }
-    ++free_list_calls;
-#ifdef OBRI_FREE_LISTS
-    if (free_items == nullptr && !carve())
-        return nullptr;  // sys_error returned (debug module "error" at its highest level)
-    void *item = free_items;
-    free_items = load_link(item);
-#else
-    void *item = get_memory((size_t)item_size);
-    if (item == nullptr) {
-        sys_error(FREE_STORE_OVERFLOW);
-        return nullptr;
-    }
-#endif
-    ++in_use;
-    if (tracing(DEBUG_DETAILS))
-        trace("Freelist %s allocated %d\n", name, (int)in_use);
-    return item;
-}
-
-void free_list_data::discard(void *item) {
-    // Counted, never polled: discard runs in deletes and destructors, which must not raise.
-    // The counter stops just above the threshold, so the next allocate polls.
-    if (free_list_calls <= poll_threshold)
-        ++free_list_calls;
-    if (item == nullptr)
-        return;
-    if (tracing(DEBUG_DETAILS))
-        trace("Freelist %s freeing %d\n", name, (int)in_use);
-#ifdef OBRI_FREE_LISTS
-    store_link(item, free_items);
-    free_items = item;
-#else
-    free(item);
-#endif
-    if (--in_use == 0) {
-        if (status == free_list_clear)
-            clear();
-        else if (status == free_list_delete)
-            destroy();  // the record is gone: touch nothing after this
-    }
-}
-
-void free_list_data::set_status(int new_status) {
-    if (tracing(DEBUG_FLOW))
-        trace("Freelist %s setting status to %s\n", name, status_name(new_status));
-    status = new_status;
-    if (in_use == 0) {
-        if (new_status == free_list_clear)
-            clear();
-        else if (new_status == free_list_delete)
-            destroy();
-    }
-}
-
-void free_list_data::clear() {
-    if (tracing(DEBUG_FLOW))
-        trace("Freelist %s being cleared\n", name);
-    free_items = nullptr;
-    size_t items = (size_t)items_per_block() * (size_t)item_size;
-    char *b = (char *)blocks;
-    while (b != nullptr) {
-        char *previous = (char *)load_link(b + items);
-        free(b);
-        b = previous;
-    }
-    blocks = nullptr;
-}
-
-void free_list_data::destroy() {
-    if (tracing(DEBUG_FLOW))
-        trace("Freelist %s being destroyed\n", name);
-    clear();
-    for (free_list_data **link = &all_free_lists; *link != nullptr; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            break;
-        }
-    }
-    free(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,20 +240,20 @@ free_list_desc::~free_list_desc() {
     free_list_data *d = data;
     data = nullptr;
     if (d != nullptr)
-        d->set_status(free_list_delete);
+        set_list_status(d, free_list_delete);
 }
 
 void *free_list_desc::allocate() {
-    if (data == nullptr) {
+    if (__builtin_expect(data == nullptr, 0)) {
         sys_error(FREE_STORE_OVERFLOW);
         return nullptr;
     }
-    return data->allocate();
+    return allocate_item(data);
 }
 
 void free_list_desc::discard(void *item) {
     if (data != nullptr)
-        data->discard(item);
+        discard_item(data, item);
 }
 
 void free_list_desc::print(FILE *) const {}
@@ -247,13 +268,13 @@ free_list_data *get_free_list_head() {
 void clear_all_free_lists() {
     for (free_list_data *d = all_free_lists; d != nullptr; d = d->next)
         if (d->status != free_list_delete)  // a list being deleted stays so
-            d->set_status(free_list_clear);
+            set_list_status(d, free_list_clear);
 }
 
 void keep_all_free_lists() {
     for (free_list_data *d = all_free_lists; d != nullptr; d = d->next)
         if (d->status != free_list_delete)
-            d->set_status(free_list_keep);
+            set_list_status(d, free_list_keep);
 }
 
 int check_free_lists() {

@@ -27,16 +27,8 @@ extern enum_table const free_list_status_table;
 extern module_debug freelist_module_header;
 
 // The record of one list, made at registration and linked into the list of all free lists.
+// Its status is set only by the desc's destructor and the "all" functions below.
 class free_list_data {
-    friend class free_list_desc;
-    friend void clear_all_free_lists();
-    friend void keep_all_free_lists();
-
-    void set_status(int status);  // may destroy the record (status delete, nothing in use)
-    void clear();                 // forgets the free items and frees every block
-    void destroy();               // clears, unlinks and frees the record
-    bool carve();                 // one new block threaded into the free items
-
 public:
     void *free_items;        // singly linked through the first word of each free item
     int32_t item_size;       // bytes: the requested size, at least sizeof(void *)

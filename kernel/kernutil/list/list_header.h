@@ -6,6 +6,7 @@
 // lists of any size cause no general heap traffic. Nothing points into the list object that
 // holds the header: the holder is one pointer and may be moved as raw bytes.
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "kernel/kernutil/debug/debug.h"
@@ -15,6 +16,15 @@ extern module_debug lists_module_header;
 
 // The item of a removed slot: the pointer with all bits set.
 #define LIST_TOMBSTONE_BITS ((intptr_t)-1)
+
+// What operator[] of a list answers for a removed slot (the pointer -1); callers compare
+// entries with it to skip them.
+extern void *const LIST_ENTRY_DELETED;
+
+// Trace helpers of the lists (level 30 of "lists", to the debug file).
+bool list_tracing();
+void list_trace(char const *fmt, ...) __attribute__((format(printf, 1, 2)));
+void list_trace_pointer(void const *p);
 
 struct LIST_ENTRY {
     LIST_ENTRY *next;   // next in the order of addition
@@ -50,7 +60,13 @@ class LIST_HEADER {
     int cursor_index_;     // -1 before the first step
     HASH_BUCKET top_;      // distributes by shift 6
 
-    LIST_ENTRY *find(intptr_t key, bool create);
+    // A chain that has grown past its limit: split after the new entry is in place.
+    struct pending_split {
+        HASH_BUCKET *bucket;
+        int shift;
+    };
+    LIST_ENTRY *find(intptr_t key, bool create, pending_split *split);
+    void split(HASH_BUCKET *bucket, int shift);
     LIST_ENTRY *entry_at(int i) const;
 
 public:

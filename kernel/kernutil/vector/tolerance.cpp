@@ -1,4 +1,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 
-double resabs = 1e-6;
-double resnor = 1e-10;
+// Constant-initialised, so that every static initialiser can read them.
+constinit double resabs = 1e-6;
+constinit double resnor = 1e-10;
+constinit double resfit = 1e-3;
+constinit double resmch = 1e-11;

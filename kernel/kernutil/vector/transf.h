@@ -1,5 +1,5 @@
 #pragma once
-// transf: the affine transform of Part 1.141. A point, a row vector, maps to (p × M) × s + T;
+// transf: the affine transform of. A point, a row vector, maps to (p × M) × s + T;
 // `t1 * t2` applies t1 first. The flags say whether the matrix holds a rotation, a reflection
 // or a shear (a non-uniform scale, held as a normalised diagonal matrix) and whether the whole
 // transform is the identity.
@@ -60,9 +60,9 @@ public:
     transf &operator=(transf const &t) = default;
 
     // The identity matrix for an identity transform, else the stored matrix.
-    matrix affine() const { return identity_ ? transf().affine_ : affine_; }
+    constexpr matrix affine() const { return identity_ ? transf().affine_ : affine_; }
     // The null vector for an identity transform, else the stored vector.
-    vector translation() const { return identity_ ? vector(0.0, 0.0, 0.0) : translation_; }
+    constexpr vector translation() const { return identity_ ? vector(0.0, 0.0, 0.0) : translation_; }
     double scaling() const { return scaling_; }
     int rotate() const { return rotate_; }
     int reflect() const { return reflect_; }
@@ -91,7 +91,7 @@ transf &null_ref_object<transf>();
 transf operator*(transf const &t1, transf const &t2);
 transf operator*(transf const &t1, transf const *t2);
 
-// ---- makers (see Part 1.141's table)
+// ---- makers (see's table)
 
 transf scale_transf(double s);
 transf scale_transf(double sx, double sy, double sz);

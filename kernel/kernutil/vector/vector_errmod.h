@@ -1,6 +1,6 @@
 #pragma once
-// The error module of the directory "kernel/kernutil/vector" (Part 1.140), whose two errors the
-// transforms raise (Part 1.141). Numbers are computed when used, through the module.
+// The error module of the directory "kernel/kernutil/vector", whose two errors the
+// transforms raise. Numbers are computed when used, through the module.
 
 #include "kernel/kernutil/errorsys/errmsg.h"
 

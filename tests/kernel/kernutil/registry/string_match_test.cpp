@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct match_case {
@@ -9,6 +11,10 @@ struct match_case {
     char const *text;
     int match;
 };
+
+void PrintTo(match_case const &c, std::ostream *os) {
+    *os << (c.pattern ? c.pattern : "(null)") << " ~ " << (c.text ? c.text : "(null)");
+}
 
 class StringMatch : public ::testing::TestWithParam<match_case> {};
 

@@ -195,7 +195,7 @@ TEST(TimeVal, NowIsTheWallClock) {
     for (time_val const *v : vals) {
         EXPECT_EQ(v->cpu_secs(), v->elapsed_secs());
         EXPECT_GE(v->elapsed_secs(), (double)before);
-        EXPECT_LE(v->elapsed_secs(), (double)after);
+        EXPECT_LE(v->elapsed_secs(), (double)after + 1);  // time() reads a coarser clock
         EXPECT_GE(v->milli_secs(), 0.0);
         EXPECT_LE(v->milli_secs(), 999.0);
         EXPECT_GT(v->elapsed_secs(), 4294967296.0 / 60);  // ticks beyond 32 bits

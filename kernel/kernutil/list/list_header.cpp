@@ -1,0 +1,300 @@
+#include "kernel/kernutil/list/list_header.h"
+
+#include <stdarg.h>
+
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/heap/freelist.h"
+
+// Made early and so destroyed late: lists held by other static objects of this library still
+// trace and free their storage when those objects go at unload.
+module_debug lists_module_header __attribute__((init_priority(102)))("lists");
+
+void *const LIST_ENTRY_DELETED = (void *)LIST_TOMBSTONE_BITS;
+
+namespace {
+
+// Function-local, so that a list used by another file's static initialiser finds its free
+// lists made; all three are also made early at load below.
+free_list_desc &entry_free_list() {
+    static free_list_desc list("LIST_ENTRY", sizeof(LIST_ENTRY));
+    return list;
+}
+free_list_desc &header_free_list() {
+    static free_list_desc list("LIST_HEADER", sizeof(LIST_HEADER));
+    return list;
+}
+free_list_desc &table_free_list() {
+    static free_list_desc list("HASH_TABLE", sizeof(HASH_TABLE));
+    return list;
+}
+
+struct make_free_lists {
+    make_free_lists() {
+        entry_free_list();
+        header_free_list();
+        table_free_list();
+    }
+} free_lists_at_load __attribute__((init_priority(102)));
+
+// A chain is split into a table when it already holds this many live entries.
+constexpr int chain_limit = 8;
+// Every key shift stays below the width of the key.
+constexpr int key_bits = 8 * (int)sizeof(intptr_t);
+
+int bucket_number(intptr_t key, int shift) { return (int)((key >> shift) & 15); }
+
+void free_table(HASH_TABLE *table) {
+    for (HASH_BUCKET &b : table->bucket)
+        if (b.table)
+            free_table(b.table);
+    delete table;
+}
+
+}  // namespace
+
+bool list_tracing() { return lists_module_header.level >= DEBUG_DETAILS && debug_file_ptr != nullptr; }
+
+void list_trace(char const *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    obri_vfprintf(debug_file_ptr, fmt, ap);
+    va_end(ap);
+}
+
+void list_trace_pointer(void const *p) { debug_pointer(p, debug_file_ptr); }
+
+void *LIST_ENTRY::operator new(size_t) { return entry_free_list().allocate(); }
+void LIST_ENTRY::operator delete(void *p) { entry_free_list().discard(p); }
+void *HASH_TABLE::operator new(size_t) { return table_free_list().allocate(); }
+void HASH_TABLE::operator delete(void *p) { table_free_list().discard(p); }
+void *LIST_HEADER::operator new(size_t) { return header_free_list().allocate(); }
+void LIST_HEADER::operator delete(void *p) { header_free_list().discard(p); }
+
+LIST_HEADER::LIST_HEADER()
+    : first_(nullptr), last_(nullptr), highest_(-1), cursor_(nullptr), cursor_index_(-1),
+      top_{nullptr, nullptr} {
+    if (list_tracing()) {
+        list_trace("Initialise void list ");
+        list_trace_pointer(this);
+    }
+}
+
+LIST_HEADER::~LIST_HEADER() {
+    if (list_tracing()) {
+        list_trace("Destroying void list ");
+        list_trace_pointer(this);
+        list_trace(" with%s hash table\n", top_.table ? "" : "out");
+    }
+    for (LIST_ENTRY *e = first_; e;) {
+        LIST_ENTRY *next = e->next;
+        delete e;
+        e = next;
+    }
+    if (top_.table)
+        free_table(top_.table);
+}
+
+// The single routine behind add, lookup and remove. Removed entries met on the way are
+// unlinked from their chain (they stay in the order chain).
+LIST_ENTRY *LIST_HEADER::find(intptr_t key, bool create, pending_split *split) {
+    HASH_BUCKET *bucket = &top_;
+    int shift = 6;
+    while (bucket->table) {
+        bucket = &bucket->table->bucket[bucket_number(key, shift)];
+        shift += 4;
+    }
+    int live = 0;
+    LIST_ENTRY *before = nullptr;
+    for (LIST_ENTRY *e = bucket->chain; e;) {
+        if (e->item == key)
+            return e;
+        LIST_ENTRY *following = e->chain;
+        if (e->item == LIST_TOMBSTONE_BITS) {
+            if (before)
+                before->chain = following;
+            else
+                bucket->chain = following;
+            e->chain = nullptr;
+        } else {
+            ++live;
+            before = e;
+        }
+        e = following;
+    }
+    if (!create)
+        return nullptr;
+
+    LIST_ENTRY *entry = new LIST_ENTRY;
+    entry->next = nullptr;
+    entry->chain = bucket->chain;
+    entry->item = key;
+    entry->index = -1;
+    bucket->chain = entry;
+    if (live >= chain_limit && shift < key_bits && split) {
+        split->bucket = bucket;
+        split->shift = shift;
+    }
+    return entry;
+}
+
+// Moves the chain of a bucket into a new table that distributes by the shift. The list is
+// whole before the table is allocated, so a failure to allocate leaves a longer chain only.
+void LIST_HEADER::split(HASH_BUCKET *bucket, int shift) {
+    HASH_TABLE *table = new HASH_TABLE;
+    for (HASH_BUCKET &b : table->bucket)
+        b = HASH_BUCKET{nullptr, nullptr};
+    for (LIST_ENTRY *e = bucket->chain; e;) {
+        LIST_ENTRY *following = e->chain;
+        HASH_BUCKET &to = table->bucket[bucket_number(e->item, shift)];
+        e->chain = to.chain;
+        to.chain = e;
+        e = following;
+    }
+    if (list_tracing())
+        list_trace("\tconstructing new hash table for shift %d\n", shift);
+    bucket->chain = nullptr;
+    bucket->table = table;
+}
+
+int LIST_HEADER::add(void const *p) {
+    if (list_tracing()) {
+        list_trace("Add item ");
+        list_trace_pointer(p);
+        list_trace(" to void list ");
+        list_trace_pointer(this);
+    }
+    pending_split split_at{nullptr, 0};
+    LIST_ENTRY *e = find((intptr_t)p, true, &split_at);
+    if (e->index < 0) {
+        e->index = ++highest_;
+        if (last_)
+            last_->next = e;
+        else
+            first_ = e;
+        last_ = e;
+        if (split_at.bucket)
+            split(split_at.bucket, split_at.shift);
+        if (list_tracing())
+            list_trace("\tadded %d\n", e->index);
+    } else if (list_tracing())
+        list_trace("\talready there %d\n", e->index);
+    return e->index;
+}
+
+int LIST_HEADER::lookup(void const *p) {
+    if (list_tracing()) {
+        list_trace("Lookup item ");
+        list_trace_pointer(p);
+        list_trace(" in void list ");
+        list_trace_pointer(this);
+    }
+    LIST_ENTRY *e = find((intptr_t)p, false, nullptr);
+    if (e == nullptr) {
+        if (list_tracing())
+            list_trace("\tnot found\n");
+        return -1;
+    }
+    if (list_tracing())
+        list_trace("\tfound %d\n", e->index);
+    return e->index;
+}
+
+int LIST_HEADER::remove(void const *p) {
+    if (list_tracing()) {
+        list_trace("Delete item ");
+        list_trace_pointer(p);
+        list_trace(" from void list ");
+        list_trace_pointer(this);
+    }
+    LIST_ENTRY *e = find((intptr_t)p, false, nullptr);
+    if (e == nullptr) {
+        if (list_tracing())
+            list_trace("\tnot found\n");
+        return -1;
+    }
+    e->item = LIST_TOMBSTONE_BITS;
+    if (list_tracing())
+        list_trace("\tfound %d\n", e->index);
+    return e->index;
+}
+
+int LIST_HEADER::remove(int i) {
+    if (list_tracing()) {
+        list_trace("Delete item %d ", i);
+        list_trace(" from void list ");
+        list_trace_pointer(this);
+    }
+    LIST_ENTRY *e = i < 0 || i > highest_ ? nullptr : entry_at(i);
+    if (e == nullptr) {
+        if (list_tracing())
+            list_trace("\tnot found\n");
+        return -1;
+    }
+    e->item = LIST_TOMBSTONE_BITS;
+    if (list_tracing())
+        list_trace("\tfound %d\n", i);
+    return i;
+}
+
+// From the cursor when it is at or before i, else from the first entry. A negative index has
+// no entry.
+LIST_ENTRY *LIST_HEADER::entry_at(int i) const {
+    if (i < 0)
+        return nullptr;
+    LIST_ENTRY *e;
+    int steps;
+    if (cursor_index_ < 0 || i < cursor_index_ || cursor_ == nullptr) {
+        e = first_;
+        steps = i;
+    } else {
+        e = cursor_;
+        steps = i - cursor_index_;
+    }
+    for (; e && steps > 0; --steps)
+        e = e->next;
+    return e;
+}
+
+void *LIST_HEADER::at(int i) {
+    if (list_tracing()) {
+        list_trace("Find item %d in void list ", i);
+        list_trace_pointer(this);
+    }
+    LIST_ENTRY *e = entry_at(i);
+    if (e == nullptr) {
+        if (list_tracing())
+            list_trace("\tnot found\n");
+        return nullptr;
+    }
+    cursor_ = e;
+    cursor_index_ = i;
+    if (e->item == LIST_TOMBSTONE_BITS) {
+        if (list_tracing())
+            list_trace("\tdeleted entry found\n");
+    } else if (list_tracing()) {
+        list_trace("\tvoid ");
+        list_trace_pointer((void const *)e->item);
+        list_trace(" found\n");
+    }
+    return (void *)e->item;
+}
+
+void *LIST_HEADER::next() {
+    for (int i = cursor_index_ + 1;; ++i) {
+        void *item = at(i);
+        if ((intptr_t)item != LIST_TOMBSTONE_BITS)
+            return item;
+    }
+}
+
+int LIST_HEADER::iteration_count() {
+    LIST_ENTRY *saved = cursor_;
+    int saved_index = cursor_index_;
+    init();
+    int n = 0;
+    while (next())
+        ++n;
+    cursor_ = saved;
+    cursor_index_ = saved_index;
+    return n;
+}

@@ -1,0 +1,985 @@
+#include "outside/nurbkit/bs_core.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <vector>
+
+namespace nk {
+
+namespace {
+
+// Control points in homogeneous form (w P, w), with their knots: the form knot work runs on.
+struct hom {
+    int dim = 3;
+    int degree = 1;
+    std::vector<double> knots;
+    std::vector<double> H;  // n * (dim + 1)
+    int stride() const { return dim + 1; }
+    int n() const { return (int)(H.size() / (size_t)stride()); }
+    double *pt(int i) { return &H[(size_t)i * (size_t)stride()]; }
+};
+
+hom to_hom(curve_rec const *c) {
+    hom h;
+    h.dim = c->dim;
+    h.degree = c->degree;
+    h.knots.assign(c->knots, c->knots + nknots(c));
+    h.H.resize((size_t)c->ncp * (size_t)(c->dim + 1));
+    for (int i = 0; i < c->ncp; ++i) {
+        double w = weight(c, i);
+        double *q = h.pt(i);
+        for (int d = 0; d < c->dim; ++d)
+            q[d] = c->cp[i * c->dim + d] * w;
+        q[c->dim] = w;
+    }
+    return h;
+}
+
+curve_rec *from_hom(hom &h, bool rational, int form) {
+    int n = h.n();
+    curve_rec *c = make_rec(h.dim, h.degree, n, rational);
+    memcpy(c->knots, h.knots.data(), sizeof(double) * h.knots.size());
+    for (int i = 0; i < n; ++i) {
+        double *q = h.pt(i);
+        double w = q[h.dim];
+        for (int d = 0; d < h.dim; ++d)
+            c->cp[i * h.dim + d] = w != 0.0 ? q[d] / w : q[d];
+        if (rational)
+            c->w[i] = w;
+    }
+    c->form = form;
+    if (rational)
+        tidy_weights(c);
+    return c;
+}
+
+// One insertion of t into h (knots[k] <= t < knots[k+1], s copies of t present).
+void insert_once(hom &h, double t) {
+    int p = h.degree;
+    int n = h.n();
+    int k = p;
+    while (k + 1 < n && h.knots[(size_t)k + 1] <= t)
+        ++k;
+    int s = 0;
+    for (int i = k; i >= 0 && h.knots[(size_t)i] == t; --i)
+        ++s;
+    int st = h.stride();
+    std::vector<double> Q((size_t)(n + 1) * (size_t)st);
+    for (int i = 0; i <= k - p; ++i)
+        for (int d = 0; d < st; ++d)
+            Q[(size_t)i * st + d] = h.H[(size_t)i * st + d];
+    for (int i = k - p + 1; i <= k - s; ++i) {
+        double den = h.knots[(size_t)i + p] - h.knots[(size_t)i];
+        double a = den > 0.0 ? (t - h.knots[(size_t)i]) / den : 0.0;
+        for (int d = 0; d < st; ++d)
+            Q[(size_t)i * st + d] = a * h.H[(size_t)i * st + d] + (1.0 - a) * h.H[(size_t)(i - 1) * st + d];
+    }
+    for (int i = k - s + 1; i <= n; ++i)
+        for (int d = 0; d < st; ++d)
+            Q[(size_t)i * st + d] = h.H[(size_t)(i - 1) * st + d];
+    h.knots.insert(h.knots.begin() + k + 1, t);
+    h.H.swap(Q);
+}
+
+int multiplicity(hom const &h, double t) {
+    int m = 0;
+    for (double k : h.knots)
+        if (k == t)
+            ++m;
+    return m;
+}
+
+// Snaps t onto a knot within knot_tol.
+double snap(std::vector<double> const &knots, double t) {
+    for (double k : knots)
+        if (fabs(k - t) <= knot_tol)
+            return k;
+    return t;
+}
+
+// Takes the part of h from parameter t on (t a knot of multiplicity degree at least).
+hom upper_part(hom const &h, double t) {
+    int a = 0;
+    while (h.knots[(size_t)a] < t)
+        ++a;
+    hom r;
+    r.dim = h.dim;
+    r.degree = h.degree;
+    int st = h.stride();
+    r.knots.push_back(t);
+    r.knots.insert(r.knots.end(), h.knots.begin() + a, h.knots.end());
+    r.H.assign(h.H.begin() + (size_t)(a - 1) * st, h.H.end());
+    return r;
+}
+
+hom lower_part(hom const &h, double t) {
+    int a = 0;
+    while (h.knots[(size_t)a] < t)
+        ++a;
+    int p = h.degree;
+    hom r;
+    r.dim = h.dim;
+    r.degree = p;
+    int st = h.stride();
+    r.knots.assign(h.knots.begin(), h.knots.begin() + a + p);
+    r.knots.push_back(t);
+    r.H.assign(h.H.begin(), h.H.begin() + (size_t)a * st);
+    return r;
+}
+
+// Raises the multiplicity of t in h to at least m.
+void raise_to(hom &h, double t, int m) {
+    int s = multiplicity(h, t);
+    for (; s < m; ++s)
+        insert_once(h, t);
+}
+
+void reverse_hom(hom &h) {
+    int N = (int)h.knots.size();
+    double a = h.knots.front(), b = h.knots.back();
+    std::vector<double> k((size_t)N);
+    for (int i = 0; i < N; ++i)
+        k[(size_t)i] = a + b - h.knots[(size_t)(N - 1 - i)];
+    h.knots.swap(k);
+    int n = h.n(), st = h.stride();
+    for (int i = 0; i < n / 2; ++i)
+        for (int d = 0; d < st; ++d) {
+            double x = h.H[(size_t)i * st + d];
+            h.H[(size_t)i * st + d] = h.H[(size_t)(n - 1 - i) * st + d];
+            h.H[(size_t)(n - 1 - i) * st + d] = x;
+        }
+}
+
+// Basis functions and their derivatives at t on span k (the standard triangular scheme).
+void basis_derivs(double const *U, int k, int p, double t, int nd, double ders[][max_degree + 1]) {
+    double ndu[max_degree + 1][max_degree + 1];
+    double left[max_degree + 1], right[max_degree + 1];
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - U[k + 1 - j];
+        right[j] = U[k + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            double temp = ndu[r][j - 1] / ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    for (int j = 0; j <= p; ++j)
+        ders[0][j] = ndu[j][p];
+    int n = nd < p ? nd : p;
+    double a[2][max_degree + 1];
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0, s2 = 1;
+        a[0][0] = 1.0;
+        for (int kk = 1; kk <= n; ++kk) {
+            double d = 0.0;
+            int rk = r - kk, pk = p - kk;
+            if (r >= kk) {
+                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                d = a[s2][0] * ndu[rk][pk];
+            }
+            int j1 = rk >= -1 ? 1 : -rk;
+            int j2 = (r - 1 <= pk) ? kk - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                d += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][kk] = -a[s1][kk - 1] / ndu[pk + 1][r];
+                d += a[s2][kk] * ndu[r][pk];
+            }
+            ders[kk][r] = d;
+            int tmp = s1;
+            s1 = s2;
+            s2 = tmp;
+        }
+    }
+    double f = p;
+    for (int kk = 1; kk <= n; ++kk) {
+        for (int j = 0; j <= p; ++j)
+            ders[kk][j] *= f;
+        f *= (p - kk);
+    }
+    for (int kk = n + 1; kk <= nd; ++kk)
+        for (int j = 0; j <= p; ++j)
+            ders[kk][j] = 0.0;
+}
+
+double const binom[5][5] = {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+
+}  // namespace
+
+curve_rec *make_rec(int dim, int degree, int ncp, bool rational) {
+    curve_rec *c = new curve_rec;
+    c->dim = dim;
+    c->degree = degree;
+    c->ncp = ncp;
+    c->rational = rational ? 1 : 0;
+    c->form = form_open;
+    c->knots = new double[(size_t)(ncp + degree + 1)];
+    c->cp = new double[(size_t)ncp * (size_t)dim];
+    c->w = nullptr;
+    if (rational) {
+        c->w = new double[(size_t)ncp];
+        for (int i = 0; i < ncp; ++i)
+            c->w[i] = 1.0;
+    }
+    return c;
+}
+
+void free_rec(curve_rec *c) {
+    if (c == nullptr)
+        return;
+    delete[] c->knots;
+    delete[] c->cp;
+    delete[] c->w;
+    delete c;
+}
+
+curve_rec *copy_rec(curve_rec const *c) {
+    if (c == nullptr)
+        return nullptr;
+    curve_rec *r = make_rec(c->dim, c->degree, c->ncp, c->rational != 0);
+    r->form = c->form;
+    memcpy(r->knots, c->knots, sizeof(double) * (size_t)nknots(c));
+    memcpy(r->cp, c->cp, sizeof(double) * (size_t)c->ncp * (size_t)c->dim);
+    if (c->w != nullptr)
+        memcpy(r->w, c->w, sizeof(double) * (size_t)c->ncp);
+    return r;
+}
+
+char const *validate(curve_rec const *c) {
+    if (c->dim != 2 && c->dim != 3)
+        return "dimension";
+    if (c->degree < 1 || c->degree > max_degree)
+        return "degree";
+    if (c->ncp < c->degree + 1)
+        return "count";
+    int N = nknots(c), p = c->degree;
+    for (int i = 0; i < N; ++i)
+        if (!isfinite(c->knots[i]))
+            return "value";
+    for (int i = 0; i + 1 < N; ++i)
+        if (c->knots[i + 1] < c->knots[i])
+            return "knots";
+    for (int i = 0; i < p; ++i)
+        if (c->knots[i] != c->knots[p] || c->knots[N - 1 - i] != c->knots[c->ncp])
+            return "knots";
+    if (!(t_end(c) - t_start(c) > knot_tol))
+        return "knots";
+    // Interior repeats at most degree.
+    for (int i = p + 1; i < c->ncp; ++i) {
+        int m = 1;
+        while (i + m < c->ncp && c->knots[i + m] == c->knots[i])
+            ++m;
+        if (m > p)
+            return "knots";
+        i += m - 1;
+    }
+    for (int i = 0; i < c->ncp * c->dim; ++i)
+        if (!isfinite(c->cp[i]))
+            return "value";
+    if (c->w != nullptr)
+        for (int i = 0; i < c->ncp; ++i) {
+            if (!isfinite(c->w[i]))
+                return "value";
+            if (!(c->w[i] > 0.0))
+                return "weight";
+        }
+    return nullptr;
+}
+
+void tidy_weights(curve_rec *c) {
+    if (c->w == nullptr) {
+        c->rational = 0;
+        return;
+    }
+    for (int i = 1; i < c->ncp; ++i)
+        if (c->w[i] != c->w[0])
+            return;
+    delete[] c->w;
+    c->w = nullptr;
+    c->rational = 0;
+}
+
+double wrap(curve_rec const *c, double t) {
+    if (c->form != form_periodic)
+        return t;
+    double a = t_start(c), b = t_end(c), P = b - a;
+    if (t >= a && t < b)
+        return t;
+    double k = floor((t - a) / P);
+    double r = t - k * P;
+    if (r < a)
+        r = a;
+    if (r >= b)
+        r = a;
+    return r;
+}
+
+int find_span(curve_rec const *c, double t, int side) {
+    int p = c->degree, n = c->ncp;
+    double const *U = c->knots;
+    if (t >= U[n]) {
+        int k = n - 1;
+        while (k > p && U[k] == U[k + 1])
+            --k;
+        return k;
+    }
+    if (t < U[p] || (side < 0 && t <= U[p]))
+        return p;
+    int lo = p, hi = n;
+    if (side < 0) {
+        // U[lo] < t <= U[hi]
+        while (hi - lo > 1) {
+            int mid = (lo + hi) / 2;
+            if (t <= U[mid])
+                hi = mid;
+            else
+                lo = mid;
+        }
+    } else {
+        while (hi - lo > 1) {
+            int mid = (lo + hi) / 2;
+            if (t < U[mid])
+                hi = mid;
+            else
+                lo = mid;
+        }
+    }
+    return lo;
+}
+
+int eval(curve_rec const *c, double t, int side, int nd, double *out) {
+    if (nd > max_deriv)
+        nd = max_deriv;
+    if (nd < 0)
+        nd = 0;
+    t = wrap(c, t);
+    int p = c->degree, dim = c->dim;
+    int k = find_span(c, t, side);
+    double ders[max_deriv + 1][max_degree + 1];
+    basis_derivs(c->knots, k, p, t, nd, ders);
+    double A[max_deriv + 1][4];
+    for (int L = 0; L <= nd; ++L)
+        for (int d = 0; d <= dim; ++d)
+            A[L][d] = 0.0;
+    for (int j = 0; j <= p; ++j) {
+        int i = k - p + j;
+        double w = weight(c, i);
+        double const *P = c->cp + (size_t)i * dim;
+        for (int L = 0; L <= nd; ++L) {
+            double b = ders[L][j] * w;
+            for (int d = 0; d < dim; ++d)
+                A[L][d] += b * P[d];
+            A[L][dim] += b;
+        }
+    }
+    if (c->w == nullptr) {
+        for (int L = 0; L <= nd; ++L)
+            for (int d = 0; d < dim; ++d)
+                out[L * dim + d] = A[L][d];
+        return nd;
+    }
+    double w0 = A[0][dim];
+    if (!(w0 > 1e-300)) {
+        // Far outside the range the weight function of a rational curve may vanish: hold the
+        // curve at its nearer end there.
+        double a = t_start(c), b = t_end(c);
+        return eval(c, t < a ? a : b, side, nd, out);
+    }
+    for (int L = 0; L <= nd; ++L)
+        for (int d = 0; d < dim; ++d) {
+            double v = A[L][d];
+            for (int i = 1; i <= L; ++i)
+                v -= binom[L][i] * A[i][dim] * out[(L - i) * dim + d];
+            out[L * dim + d] = v / w0;
+        }
+    return nd;
+}
+
+int insert_knot(curve_rec *&c, double t, int times) {
+    hom h = to_hom(c);
+    t = snap(h.knots, t);
+    if (!(t > t_start(c) && t < t_end(c)))
+        return multiplicity(h, t);
+    if (times > c->degree)
+        times = c->degree;
+    raise_to(h, t, times);
+    int m = multiplicity(h, t);
+    curve_rec *r = from_hom(h, c->w != nullptr, c->form);
+    free_rec(c);
+    c = r;
+    return m;
+}
+
+bool remove_knot(curve_rec *&c, int k, double tol) {
+    // One removal of knot U[k] (interior, multiplicity s); the new points are solved from
+    // both ends and accepted when they meet within tol.
+    int p = c->degree;
+    int n = c->ncp;
+    if (k <= p || k >= n)
+        return false;
+    hom h = to_hom(c);
+    double u = h.knots[(size_t)k];
+    int last = k;
+    while (last + 1 < n && h.knots[(size_t)last + 1] == u)
+        ++last;
+    int s = 0;
+    for (int i = last; i >= 0 && h.knots[(size_t)i] == u; --i)
+        ++s;
+    int r = last;
+    int first = r - p, lastp = r - s;
+    int st = h.stride();
+    int off = first - 1;
+    int cnt = lastp - off + 2;
+    std::vector<double> T((size_t)cnt * st);
+    for (int d = 0; d < st; ++d) {
+        T[(size_t)0 * st + d] = h.H[(size_t)off * st + d];
+        T[(size_t)(cnt - 1) * st + d] = h.H[(size_t)(lastp + 1) * st + d];
+    }
+    int i = first, j = lastp, ii = 1, jj = lastp - off;
+    while (j - i > 0) {
+        double di = h.knots[(size_t)i + p + 1] - h.knots[(size_t)i];
+        double dj = h.knots[(size_t)j + p + 1] - h.knots[(size_t)j];
+        if (!(di > 0.0) || !(dj > 0.0))
+            return false;
+        double ai = (u - h.knots[(size_t)i]) / di;
+        double aj = (u - h.knots[(size_t)j]) / dj;
+        if (!(ai > 0.0) || !(1.0 - aj > 0.0))
+            return false;
+        for (int d = 0; d < st; ++d) {
+            T[(size_t)ii * st + d] = (h.H[(size_t)i * st + d] - (1.0 - ai) * T[(size_t)(ii - 1) * st + d]) / ai;
+            T[(size_t)jj * st + d] = (h.H[(size_t)j * st + d] - aj * T[(size_t)(jj + 1) * st + d]) / (1.0 - aj);
+        }
+        ++i, ++ii, --j, --jj;
+    }
+    // Compare in Cartesian terms.
+    auto cart = [&](double const *q, double *x) {
+        double w = q[h.dim];
+        for (int d = 0; d < h.dim; ++d)
+            x[d] = w != 0.0 ? q[d] / w : q[d];
+    };
+    double x[3], y[3], dist = 0.0;
+    if (j - i < 0) {
+        cart(&T[(size_t)(ii - 1) * st], x);
+        cart(&T[(size_t)(jj + 1) * st], y);
+    } else {
+        double di = h.knots[(size_t)i + p + 1] - h.knots[(size_t)i];
+        if (!(di > 0.0))
+            return false;
+        double ai = (u - h.knots[(size_t)i]) / di;
+        std::vector<double> m((size_t)st);
+        for (int d = 0; d < st; ++d)
+            m[(size_t)d] = ai * T[(size_t)(ii + 1) * st + d] + (1.0 - ai) * T[(size_t)(ii - 1) * st + d];
+        cart(m.data(), x);
+        cart(&h.H[(size_t)i * st], y);
+    }
+    for (int d = 0; d < h.dim; ++d)
+        dist += (x[d] - y[d]) * (x[d] - y[d]);
+    if (sqrt(dist) > tol)
+        return false;
+    for (int q = 0; q < cnt; ++q)
+        if (!(T[(size_t)q * st + h.dim] > 0.0))
+            return false;
+    // Accept: write the solved points back and drop one point and one knot.
+    i = first, j = lastp;
+    while (j - i > 0) {
+        for (int d = 0; d < st; ++d) {
+            h.H[(size_t)i * st + d] = T[(size_t)(i - off) * st + d];
+            h.H[(size_t)j * st + d] = T[(size_t)(j - off) * st + d];
+        }
+        ++i, --j;
+    }
+    int drop = (2 * r - s - p) / 2;  // index of the point that goes
+    h.H.erase(h.H.begin() + (size_t)drop * st, h.H.begin() + (size_t)(drop + 1) * st);
+    h.knots.erase(h.knots.begin() + r);
+    curve_rec *res = from_hom(h, c->w != nullptr, c->form);
+    free_rec(c);
+    c = res;
+    return true;
+}
+
+void split(curve_rec const *c, double t, curve_rec *&lo, curve_rec *&hi) {
+    hom h = to_hom(c);
+    t = snap(h.knots, t);
+    raise_to(h, t, c->degree);
+    hom a = lower_part(h, t), b = upper_part(h, t);
+    lo = from_hom(a, c->w != nullptr, form_open);
+    hi = from_hom(b, c->w != nullptr, form_open);
+}
+
+curve_rec *subset(curve_rec const *c, double a, double b) {
+    if (!(b - a > knot_tol))
+        return nullptr;
+    double t0 = t_start(c), t1 = t_end(c);
+    if (c->form == form_periodic) {
+        double P = t1 - t0;
+        if (b - a > P + knot_tol)
+            return nullptr;
+        double k = floor((a - t0) / P);
+        a -= k * P;
+        b -= k * P;
+        if (a > t1 - knot_tol) {
+            a -= P;
+            b -= P;
+        }
+        if (b > t1 + knot_tol) {
+            // Across the seam: the piece to the end, then the piece from the start a period on.
+            curve_rec *first = subset(c, a, t1);
+            curve_rec *second = subset(c, t0, b - P);
+            curve_rec *r = nullptr;
+            if (first == nullptr) {
+                r = second;
+                second = nullptr;
+                if (r != nullptr)
+                    shift(r, P);
+            } else if (second == nullptr) {
+                r = first;
+                first = nullptr;
+            } else {
+                r = join(first, second, 1e30);
+            }
+            free_rec(first);
+            free_rec(second);
+            return r;
+        }
+    }
+    if (a < t0 - knot_tol || b > t1 + knot_tol)
+        return nullptr;
+    if (a < t0)
+        a = t0;
+    if (b > t1)
+        b = t1;
+    hom h = to_hom(c);
+    a = snap(h.knots, a);
+    b = snap(h.knots, b);
+    if (a > t0) {
+        raise_to(h, a, c->degree);
+        h = upper_part(h, a);
+    }
+    if (b < t1) {
+        raise_to(h, b, c->degree);
+        h = lower_part(h, b);
+    }
+    int form = (a == t0 && b == t1) ? c->form : form_open;
+    return from_hom(h, c->w != nullptr, form);
+}
+
+curve_rec *bezier_pieces(curve_rec const *c) {
+    hom h = to_hom(c);
+    std::vector<double> inner;
+    for (int i = c->degree + 1; i < c->ncp; ++i)
+        if (inner.empty() || inner.back() != c->knots[i])
+            inner.push_back(c->knots[i]);
+    for (double t : inner)
+        raise_to(h, t, c->degree);
+    return from_hom(h, c->w != nullptr, c->form);
+}
+
+curve_rec *elevate(curve_rec const *c) {
+    curve_rec *b = bezier_pieces(c);
+    hom h = to_hom(b);
+    int p = b->degree, st = h.stride();
+    int pieces = (b->ncp - 1) / p;
+    hom r;
+    r.dim = h.dim;
+    r.degree = p + 1;
+    std::vector<double> spans;
+    for (int i = p; i < b->ncp; i += p)
+        spans.push_back(b->knots[i]);
+    spans.push_back(t_end(b));
+    for (int q = 0; q < p + 2; ++q)
+        r.knots.push_back(spans.front());
+    for (int s = 1; s + 1 < (int)spans.size(); ++s)
+        for (int q = 0; q < p + 1; ++q)
+            r.knots.push_back(spans[(size_t)s]);
+    for (int q = 0; q < p + 2; ++q)
+        r.knots.push_back(spans.back());
+    for (int s = 0; s < pieces; ++s) {
+        double *P = h.pt(s * p);
+        int first = s == 0 ? 0 : 1;
+        for (int i = first; i <= p + 1; ++i) {
+            double a = (double)i / (double)(p + 1);
+            for (int d = 0; d < st; ++d) {
+                double lo = i > 0 ? P[(i - 1) * st + d] : 0.0;
+                double hi = i <= p ? P[i * st + d] : 0.0;
+                r.H.push_back(a * lo + (1.0 - a) * hi);
+            }
+        }
+    }
+    curve_rec *res = from_hom(r, c->w != nullptr, c->form);
+    free_rec(b);
+    return res;
+}
+
+curve_rec *join(curve_rec const *a, curve_rec const *b, double tol) {
+    if (a->dim != b->dim)
+        return nullptr;
+    int dim = a->dim;
+    double gap = 0.0;
+    double const *ea = a->cp + (size_t)(a->ncp - 1) * dim;
+    double const *sb = b->cp;
+    for (int d = 0; d < dim; ++d)
+        gap += (ea[d] - sb[d]) * (ea[d] - sb[d]);
+    if (sqrt(gap) > tol)
+        return nullptr;
+    curve_rec *x = copy_rec(a), *y = copy_rec(b);
+    while (x->degree < y->degree) {
+        curve_rec *e = elevate(x);
+        free_rec(x);
+        x = e;
+    }
+    while (y->degree < x->degree) {
+        curve_rec *e = elevate(y);
+        free_rec(y);
+        y = e;
+    }
+    shift(y, t_end(x) - t_start(y));
+    hom hx = to_hom(x), hy = to_hom(y);
+    int st = hx.stride(), p = x->degree;
+    // Scale the second curve's weights so that the shared point has one weight.
+    double wx = hx.H[(size_t)(hx.n() - 1) * st + dim], wy = hy.H[(size_t)dim];
+    double f = wy > 0.0 ? wx / wy : 1.0;
+    for (double &v : hy.H)
+        v *= f;
+    hom r;
+    r.dim = dim;
+    r.degree = p;
+    r.knots.assign(hx.knots.begin(), hx.knots.end() - 1);
+    r.knots.insert(r.knots.end(), hy.knots.begin() + p + 1, hy.knots.end());
+    r.H.assign(hx.H.begin(), hx.H.end());
+    double *m = &r.H[(size_t)(hx.n() - 1) * st];
+    for (int d = 0; d < st; ++d)
+        m[d] = 0.5 * (m[d] + hy.H[(size_t)d]);
+    r.H.insert(r.H.end(), hy.H.begin() + st, hy.H.end());
+    bool rational = x->w != nullptr || y->w != nullptr;
+    free_rec(x);
+    free_rec(y);
+    return from_hom(r, rational, form_open);
+}
+
+void reverse(curve_rec *c) {
+    hom h = to_hom(c);
+    reverse_hom(h);
+    curve_rec *r = from_hom(h, c->w != nullptr, c->form);
+    // Keep the record's address: swap contents.
+    curve_rec tmp = *c;
+    *c = *r;
+    *r = tmp;
+    free_rec(r);
+}
+
+void reparam(curve_rec *c, double a, double b) {
+    double t0 = t_start(c), t1 = t_end(c);
+    double f = (b - a) / (t1 - t0);
+    int N = nknots(c);
+    for (int i = 0; i < N; ++i)
+        c->knots[i] = a + (c->knots[i] - t0) * f;
+    // Exact ends.
+    for (int i = 0; i <= c->degree; ++i) {
+        c->knots[i] = a;
+        c->knots[N - 1 - i] = b;
+    }
+}
+
+void shift(curve_rec *c, double d) {
+    int N = nknots(c);
+    for (int i = 0; i < N; ++i)
+        c->knots[i] += d;
+}
+
+namespace {
+hom clamp_start(hom const &h, double t0) {
+    hom w = h;
+    raise_to(w, t0, h.degree);
+    return upper_part(w, t0);
+}
+}  // namespace
+
+curve_rec *clamp(curve_rec *c) {
+    double t0 = c->knots[c->degree], t1 = c->knots[c->ncp];
+    hom h = to_hom(c);
+    h = clamp_start(h, t0);
+    reverse_hom(h);
+    double a = h.knots.front(), b = h.knots.back();
+    h = clamp_start(h, a + b - t1);
+    reverse_hom(h);
+    // The reversals map knots through a + b - x twice: put the exact range back.
+    int p = h.degree;
+    int N = (int)h.knots.size();
+    for (int i = 0; i <= p; ++i) {
+        h.knots[(size_t)i] = t0;
+        h.knots[(size_t)(N - 1 - i)] = t1;
+    }
+    curve_rec *r = from_hom(h, c->w != nullptr, c->form);
+    free_rec(c);
+    return r;
+}
+
+namespace {
+
+double dist_sq(double const *a, double const *b, int dim) {
+    double s = 0.0;
+    for (int d = 0; d < dim; ++d)
+        s += (a[d] - b[d]) * (a[d] - b[d]);
+    return s;
+}
+
+// Newton on (C - P).C' = 0 from t; answers the parameter and its squared distance.
+double newton_foot(curve_rec const *c, double const *P, double t, double &d2) {
+    double a = t_start(c), b = t_end(c);
+    bool periodic = c->form == form_periodic;
+    int dim = c->dim;
+    double out[3 * 3];
+    double step_prev = 1e300;
+    for (int it = 0; it < 50; ++it) {
+        eval(c, t, 0, 2, out);
+        double g = 0.0, h = 0.0;
+        for (int d = 0; d < dim; ++d) {
+            double r = out[d] - P[d];
+            g += r * out[dim + d];
+            h += out[dim + d] * out[dim + d] + r * out[2 * dim + d];
+        }
+        double dt;
+        if (h > 0.0) {
+            dt = -g / h;
+        } else {
+            double s2 = 0.0;
+            for (int d = 0; d < dim; ++d)
+                s2 += out[dim + d] * out[dim + d];
+            if (!(s2 > 0.0))
+                break;
+            dt = -g / s2;
+        }
+        double lim = 0.25 * (b - a);
+        if (dt > lim)
+            dt = lim;
+        if (dt < -lim)
+            dt = -lim;
+        // Damp an oscillation.
+        if (fabs(dt) > 0.9 * step_prev)
+            dt *= 0.5;
+        step_prev = fabs(dt);
+        double tn = t + dt;
+        if (periodic) {
+            tn = wrap(c, tn);
+        } else {
+            if (tn < a)
+                tn = a;
+            if (tn > b)
+                tn = b;
+        }
+        double moved = fabs(tn - t);
+        t = tn;
+        if (moved <= 1e-15 * (1.0 + fabs(t)) || moved == 0.0)
+            break;
+    }
+    eval(c, t, 0, 0, out);
+    d2 = dist_sq(out, P, dim);
+    return t;
+}
+
+}  // namespace
+
+double invert(curve_rec const *c, double const *P, bool has_guess, double guess) {
+    double a = t_start(c), b = t_end(c);
+    if (has_guess) {
+        double g = guess;
+        if (c->form == form_periodic)
+            g = wrap(c, g);
+        else if (g < a)
+            g = a;
+        else if (g > b)
+            g = b;
+        double d2;
+        double t = newton_foot(c, P, g, d2);
+        // Keep a guessed foot that is a true foot (or an end).
+        double out[6];
+        eval(c, t, 0, 1, out);
+        double gdot = 0.0, sp = 0.0;
+        for (int d = 0; d < c->dim; ++d) {
+            gdot += (out[d] - P[d]) * out[c->dim + d];
+            sp += out[c->dim + d] * out[c->dim + d];
+        }
+        double dist = sqrt(d2);
+        if (fabs(gdot) <= 1e-9 * (1.0 + dist) * (1.0 + sqrt(sp)) || t == a || t == b)
+            return t;
+    }
+    // Global: samples over every span, then Newton from the best few local minima.
+    int dim = c->dim;
+    std::vector<double> ts, ds;
+    int per = 2 * c->degree + 4;
+    for (int k = c->degree; k < c->ncp; ++k) {
+        double u0 = c->knots[k], u1 = c->knots[k + 1];
+        if (!(u1 > u0))
+            continue;
+        for (int i = 0; i < per; ++i) {
+            double t = u0 + (u1 - u0) * i / per;
+            double out[3];
+            eval(c, t, 0, 0, out);
+            ts.push_back(t);
+            ds.push_back(dist_sq(out, P, dim));
+        }
+    }
+    {
+        double out[3];
+        eval(c, b, 0, 0, out);
+        ts.push_back(b);
+        ds.push_back(dist_sq(out, P, dim));
+    }
+    int m = (int)ts.size();
+    std::vector<int> cand;
+    bool periodic = c->form == form_periodic;
+    for (int i = 0; i < m; ++i) {
+        double l = i > 0 ? ds[(size_t)i - 1] : (periodic ? ds[(size_t)m - 2] : 1e300);
+        double r = i + 1 < m ? ds[(size_t)i + 1] : (periodic ? ds[1] : 1e300);
+        if (ds[(size_t)i] <= l && ds[(size_t)i] <= r)
+            cand.push_back(i);
+    }
+    double best_t = a, best_d = 1e300;
+    // Newton from every local minimum of the samples (usually few).
+    for (int i : cand) {
+        double d2;
+        double t = newton_foot(c, P, ts[(size_t)i], d2);
+        if (d2 < best_d) {
+            best_d = d2;
+            best_t = t;
+        }
+    }
+    if (periodic)
+        best_t = wrap(c, best_t);
+    return best_t;
+}
+
+namespace {
+
+double speed(curve_rec const *c, double t) {
+    double out[6];
+    eval(c, t, 0, 1, out);
+    double s = 0.0;
+    for (int d = 0; d < c->dim; ++d)
+        s += out[c->dim + d] * out[c->dim + d];
+    return sqrt(s);
+}
+
+double const gx[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+                      0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
+double const gw[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+                      0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+
+double gauss(curve_rec const *c, double a, double b) {
+    double m = 0.5 * (a + b), h = 0.5 * (b - a), s = 0.0;
+    for (int i = 0; i < 8; ++i)
+        s += gw[i] * speed(c, m + h * gx[i]);
+    return s * h;
+}
+
+double adaptive(curve_rec const *c, double a, double b, double whole, int depth) {
+    double m = 0.5 * (a + b);
+    double l = gauss(c, a, m), r = gauss(c, m, b);
+    if (depth <= 0 || fabs(l + r - whole) <= 1e-14 * (1.0 + fabs(whole)))
+        return l + r;
+    return adaptive(c, a, m, l, depth - 1) + adaptive(c, m, b, r, depth - 1);
+}
+
+double length_open(curve_rec const *c, double a, double b) {
+    // Integrate span by span (the speed is smooth inside a span).
+    double s = 0.0;
+    std::vector<double> cuts;
+    cuts.push_back(a);
+    for (int k = c->degree + 1; k < c->ncp; ++k)
+        if (c->knots[k] > a && c->knots[k] < b && c->knots[k] != cuts.back())
+            cuts.push_back(c->knots[k]);
+    cuts.push_back(b);
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        double u0 = cuts[i], u1 = cuts[i + 1];
+        s += adaptive(c, u0, u1, gauss(c, u0, u1), 12);
+    }
+    return s;
+}
+
+}  // namespace
+
+double length(curve_rec const *c, double a, double b) {
+    if (a == b)
+        return 0.0;
+    if (b < a)
+        return -length(c, b, a);
+    if (c->form == form_periodic) {
+        double t0 = t_start(c), t1 = t_end(c), P = t1 - t0;
+        double whole = length_open(c, t0, t1);
+        double k = floor((a - t0) / P);
+        a -= k * P;
+        b -= k * P;
+        double s = 0.0;
+        while (b > t1) {
+            s += length_open(c, a, t1);
+            a = t0;
+            b -= P;
+            if (b > t1) {
+                s += whole;
+                double n = floor((b - t1) / P);
+                s += n * whole;
+                b -= n * P;
+            }
+        }
+        return s + length_open(c, a, b);
+    }
+    return length_open(c, a, b);
+}
+
+double length_param(curve_rec const *c, double t0, double len) {
+    // Newton on the arc length, kept inside a bracket.
+    double t1 = t_end(c), ts = t_start(c);
+    double lo, hi;
+    if (len >= 0.0) {
+        lo = t0;
+        hi = c->form == form_periodic ? t0 + (t1 - ts) : (t1 > t0 ? t1 : t0);
+        double L = length(c, lo, hi);
+        while (c->form == form_periodic && L < len) {
+            hi += t1 - ts;
+            L = length(c, lo, hi);
+        }
+        if (L <= len)
+            return hi;
+    } else {
+        hi = t0;
+        lo = c->form == form_periodic ? t0 - (t1 - ts) : (ts < t0 ? ts : t0);
+        double L = length(c, lo, hi);
+        while (c->form == form_periodic && L < -len) {
+            lo -= t1 - ts;
+            L = length(c, lo, hi);
+        }
+        if (L <= -len)
+            return lo;
+    }
+    double total = length(c, lo, hi);
+    double t = total > 0.0 ? lo + (hi - lo) * (len >= 0.0 ? len : total + len) / total : lo;
+    for (int it = 0; it < 60; ++it) {
+        double f = length(c, t0, t) - len;
+        if (fabs(f) <= 1e-13 * (1.0 + fabs(len)))
+            break;
+        if (f > 0.0)
+            hi = t;
+        else
+            lo = t;
+        double s = speed(c, t);
+        double tn = s > 0.0 ? t - f / s : 0.5 * (lo + hi);
+        if (!(tn > lo && tn < hi))
+            tn = 0.5 * (lo + hi);
+        t = tn;
+    }
+    return t;
+}
+
+double end_gap(curve_rec const *c) {
+    int dim = c->dim;
+    return sqrt(dist_sq(c->cp, c->cp + (size_t)(c->ncp - 1) * dim, dim));
+}
+
+}  // namespace nk

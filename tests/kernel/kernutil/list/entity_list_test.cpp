@@ -1,0 +1,161 @@
+#include "kernel/kernutil/list/entity_list.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/kernel/kernutil/list/list_test_support.h"
+
+namespace {
+
+using namespace list_test;
+
+class EntityList : public Lists {};
+
+ENTITY *ent(int i) { return static_cast<ENTITY *>(item(i)); }
+
+TEST_F(EntityList, TheCoreBehindEntities) {
+    ENTITY_LIST l;
+    EXPECT_EQ(l.add(ent(0)), 0);
+    EXPECT_EQ(l.add(ent(1)), 1);
+    EXPECT_EQ(l.add(ent(0)), 0);
+    EXPECT_EQ(l.add(nullptr), -1);
+    EXPECT_EQ(l.count(), 2);
+    EXPECT_EQ(l.lookup(ent(1)), 1);
+    EXPECT_EQ(l.lookup(ent(2)), -1);
+    EXPECT_EQ(l.remove(ent(0)), 0);
+    EXPECT_EQ(l[0], LIST_ENTRY_DELETED);
+    EXPECT_EQ(l.iteration_count(), 1);
+    l.init();
+    EXPECT_EQ(l.next(), ent(1));
+    EXPECT_EQ(l.next(), nullptr);
+}
+
+TEST_F(EntityList, LookupWithFlagAdds) {
+    ENTITY_LIST l;
+    EXPECT_EQ(l.lookup(ent(5), 0), -1);
+    EXPECT_EQ(l.count(), 0);
+    EXPECT_EQ(l.lookup(ent(5), 1), 0);
+    EXPECT_EQ(l.lookup(ent(6), 1), 1);
+    EXPECT_EQ(l.lookup(ent(5), 0), 0);
+    EXPECT_EQ(l.lookup(ent(5), 1), 0);
+    EXPECT_EQ(l.count(), 2);
+}
+
+TEST_F(EntityList, RemoveByIndex) {
+    ENTITY_LIST l;
+    EXPECT_EQ(l.remove(0), -1);  // no storage
+    for (int i = 0; i < 4; ++i)
+        l.add(ent(i));
+    struct {
+        int index, result;
+    } const cases[] = {{-1, -1}, {4, -1}, {100, -1}, {2, 2}, {0, 0}, {2, 2}};
+    for (auto const &c : cases)
+        EXPECT_EQ(l.remove(c.index), c.result) << c.index;
+    EXPECT_EQ(l.count(), 4);
+    EXPECT_EQ(l.iteration_count(), 2);
+    EXPECT_EQ(l.lookup(ent(2)), -1);
+    EXPECT_EQ(l.lookup(ent(0)), -1);
+    EXPECT_EQ(l[2], LIST_ENTRY_DELETED);
+    EXPECT_EQ(l.add(ent(2)), 4);
+}
+
+TEST_F(EntityList, RemoveByIndexLeavesTheCursor) {
+    ENTITY_LIST l;
+    for (int i = 0; i < 5; ++i)
+        l.add(ent(i));
+    l.init();
+    EXPECT_EQ(l.next(), ent(0));
+    EXPECT_EQ(l.next(), ent(1));
+    EXPECT_EQ(l.remove(3), 3);
+    EXPECT_EQ(l.remove(0), 0);
+    EXPECT_EQ(l.next(), ent(2));
+    EXPECT_EQ(l.next(), ent(4));
+    EXPECT_EQ(l.next(), nullptr);
+}
+
+TEST_F(EntityList, NestedIterationsWithTheirOwnCursors) {
+    ENTITY_LIST l;
+    for (int i = 0; i < 6; ++i)
+        l.add(ent(i));
+    l.remove(ent(2));
+    std::vector<ENTITY *> const live{ent(0), ent(1), ent(3), ent(4), ent(5)};
+
+    // The list's own cursor stands after ent(0) throughout.
+    l.init();
+    ASSERT_EQ(l.next(), ent(0));
+
+    int outer_index = -1;
+    void *outer_entry = nullptr;
+    std::vector<ENTITY *> outer;
+    while (ENTITY *e = l.next_from(outer_index, outer_entry)) {
+        outer.push_back(e);
+        int inner_index = -1;
+        void *inner_entry = nullptr;
+        std::vector<ENTITY *> inner;
+        while (ENTITY *f = l.next_from(inner_index, inner_entry))
+            inner.push_back(f);
+        EXPECT_EQ(inner, live);
+        EXPECT_EQ(l.next_from(inner_index, inner_entry), nullptr);
+    }
+    EXPECT_EQ(outer, live);
+    EXPECT_EQ(l.next(), ent(1));
+
+    ENTITY_LIST empty;
+    int index = -1;
+    void *entry = nullptr;
+    EXPECT_EQ(empty.next_from(index, entry), nullptr);
+}
+
+TEST_F(EntityList, TheNullListAnswersMinusOne) {
+    ENTITY_LIST &none = NULL_REF;
+    EXPECT_TRUE(is_null_ref(none));
+    EXPECT_FALSE(is_null_ref(ENTITY_LIST()));
+    EXPECT_EQ(none.add(ent(1)), -1);
+    EXPECT_EQ(none.lookup(ent(1), 1), -1);
+    EXPECT_EQ(none.lookup(ent(1)), -1);
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(none.remove(0), -1);
+    EXPECT_EQ(none[0], nullptr);
+    EXPECT_EQ(headers_made(), 0);
+}
+
+TEST_F(EntityList, TracesComeBeforeTheCore) {
+    ENTITY *e = ent(3);
+    std::string E = pointer_text(e), N = pointer_text(nullptr);
+    std::string traced;
+    {
+        ENTITY_LIST l;
+        std::string L = pointer_text(&l);
+        trace_capture trace;
+        l.add(nullptr);
+        l.add(e);
+        l.remove(0);
+        l.lookup(e, 1);
+        l.remove(e);
+        l.remove(e);
+        trace.stop();
+        traced = trace.text();
+        replace_all(traced, "entity list " + L, "entity list L");
+        replace_all(traced, "ENTITY_LIST " + L, "ENTITY_LIST L");
+        replace_all(traced, "in void list " + L, "in void list L");
+    }
+    EXPECT_EQ(mask_headers(traced),
+              "Add entity " + N + " to entity list L"
+              "Initialise void list H"
+              "Add entity " + E + " to entity list L"
+              "Add item " + E + " to void list H\tadded 0\n"
+              "Delete ENTITY[0] from ENTITY_LIST L"
+              "Delete item 0  from void list H\tfound 0\n"
+              "Lookup entity " + E + " in void list L"
+              "Add entity " + E + " to entity list L"
+              "Add item " + E + " to void list H\tadded 1\n"
+              "Delete entity " + E + " from ENTITY_LIST L"
+              "Delete item " + E + " from void list H\tfound 1\n"
+              "Delete entity " + E + " from ENTITY_LIST L"
+              "Delete item " + E + " from void list H\tnot found\n");
+}
+
+TEST_F(EntityList, TypeNameOfNoEntity) { EXPECT_STREQ(entity_type_name(nullptr), "entity"); }
+
+}  // namespace
