@@ -5,7 +5,7 @@
 // The null box (NULL_REF) stands for all of space: its sentinel holds three infinite
 // intervals; it contains every point, overlaps every box, leaves an intersection unchanged,
 // and its ranges are infinite. `b & c` with both null answers the box of three infinite
-// intervals (the Part leaves it open). `|`, `|=` and the arithmetic take no null box.
+// intervals. `|`, `|=` and the arithmetic take no null box.
 
 #include <stdio.h>
 

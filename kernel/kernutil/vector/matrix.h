@@ -1,6 +1,5 @@
 #pragma once
-// matrix: a 3 by 3 matrix of doubles in row-major order, element (i, j) being row i, column j
-//. No other fields.
+// matrix: a 3 by 3 matrix of doubles in row-major order, element (i, j) being row i, column j.
 
 #include <stdio.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The null reference: an omitted reference argument.
 //
-// The Parts pass an omitted reference as "a reference whose address is 0". In C++ such a
-// reference is undefined and compilers fold `&r == 0` to false, so OBRI keeps the meaning with
+// A reference at address 0 would be undefined in C++ (and compilers fold `&r == 0` to false),
+// so OBRI keeps the meaning of an omitted reference with
 // one static sentinel object per type instead: NULL_REF converts to a reference to the sentinel
 // of whatever type is asked for, and a callee asks is_null_ref(r), an address comparison.
 //

@@ -1,11 +1,10 @@
 #pragma once
 // par_box: a rectangle of a surface's parameter space, a u interval then a v interval
-//. The default box holds two default (empty) intervals.
+// The default box holds two default (empty) intervals.
 //
 // The null par_box (NULL_REF) is the unbounded parameter space: its sentinel holds two
 // infinite intervals; it contains every point, overlaps every box and leaves an intersection
-// unchanged. `b & c` with both null answers the box of two infinite intervals (the Part leaves
-// it open). `|`, `|=`, u_range(), v_range() and the shifts take no null box (u_range() and
+// unchanged. `b & c` with both null answers the box of two infinite intervals. `|`, `|=`, u_range(), v_range() and the shifts take no null box (u_range() and
 // v_range() of it answer infinite intervals all the same).
 
 #include <stdio.h>

@@ -33,7 +33,7 @@ public:
 template <>
 parameter &null_ref_object<parameter>();
 
-// Arithmetic gives doubles. The int forms (only `*` in the Part) keep `p + 1` from being
+// Arithmetic gives doubles. The int forms keep `p + 1` from being
 // ambiguous with the built-in operators reached through the conversion to double.
 #define OBRI_PARAMETER_ARITH(op)                                                                 \
     inline double operator op(parameter a, parameter b) { return double(a) op double(b); }       \
@@ -129,8 +129,7 @@ public:
     double u;
     double v;
 
-    // (0, 0): the Part leaves the default undefined, the Foundation's services say
-    // (0, 0); (0, 0) satisfies both.
+    // Starts at (0, 0).
     constexpr par_dir() : u(0.0), v(0.0) {}
     // Normalising: L = sqrt(u² + v²); (u / L, v / L) when L >= resnor, else (0, 0).
     par_dir(double u_, double v_) : u(0.0), v(0.0) {

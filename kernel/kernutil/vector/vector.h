@@ -180,7 +180,7 @@ inline bool VEC_orthogonal(vector const &a, vector const &b, double tol) {
 
 // The angle in [0, π]; 0 when |a × b| and a % b both lie within resnor of 0.
 double VEC_angle(vector const &a, vector const &b);
-// VEC_angle folded into [0, π/2] with the Parts' π: 3.1415926535898 - t when t > π/2.
+// VEC_angle folded into [0, π/2] with the system's π: 3.1415926535898 - t when t > π/2.
 double VEC_acute_angle(vector const &a, vector const &b);
 
 // ---- scalar functions
@@ -199,5 +199,5 @@ inline double D3_max(double a, double b, double c, double d) { return D3_max(D3_
 inline double D3_max(double a, double b, double c, double d, double e) {
     return D3_max(D3_max(a, b, c, d), e);
 }
-// 0 above 1, the Parts' π (3.1415926535898) below -1, else acos.
+// 0 above 1, the system's π (3.1415926535898) below -1, else acos.
 double D3_acos(double x);

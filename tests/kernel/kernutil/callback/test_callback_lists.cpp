@@ -11,8 +11,8 @@
 
 namespace {
 
-// Copying a list would share its chain and delete it twice: the Part's "copies the head pointer
-// only" is a fault, fixed by making lists (and function-list nodes) not copyable.
+// Copying a list would share its chain and delete it twice,
+// so lists (and function-list nodes) are not copyable.
 static_assert(!std::is_copy_constructible_v<toolkit_callback_list>);
 static_assert(!std::is_copy_assignable_v<toolkit_callback_list>);
 static_assert(!std::is_copy_constructible_v<output_callback_list>);

@@ -14,7 +14,7 @@
 
 namespace {
 
-// A callee with an omitted reference argument, the way the Parts write them.
+// A callee with an omitted reference argument, the way the interfaces write them.
 template <class T>
 bool omitted(T const &r = NULL_REF) {
     return is_null_ref(r);
