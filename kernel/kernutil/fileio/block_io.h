@@ -1,0 +1,17 @@
+#pragma once
+// Blocks of raw characters between a stream and memory, for strings whose length comes from
+// the file: storage grows as the characters arrive, so a length that a damaged file overstates
+// ends at the end of the file, not in a huge allocation.
+
+#include <stddef.h>
+#include <stdio.h>
+
+// Reads n characters into buf; FALSE when the stream ends first.
+bool read_block(FILE *fp, char *buf, size_t n);
+// Reads and drops n characters; FALSE when the stream ends first.
+bool skip_block(FILE *fp, size_t n);
+// Reads n characters into new[] storage of n + 1 bytes, terminated; null when the stream ends
+// first (nothing is left allocated).
+char *read_block_new(FILE *fp, size_t n);
+// Writes n characters through the output callbacks; FALSE when the stream is in error after.
+bool write_block(FILE *fp, void const *data, size_t n);

@@ -1,0 +1,118 @@
+#include "kernel/kernutil/fileio/qbx_file.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/byte_order.h"
+#include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/kernutil/option/option.h"
+
+namespace {
+
+// 1 writes byte-reversed (big-endian) files on a little-endian host, 2 on a big-endian one;
+// 0 writes the host's order.
+option_header binary_format_option("bin#ary_format", 0);
+
+constexpr char binary_magic[] = "OBRI BinaryFile";
+constexpr unsigned magic_length = sizeof binary_magic - 1;
+
+void reverse_bytes(unsigned char *b, unsigned n) {
+    for (unsigned i = 0, j = n - 1; i < j; ++i, --j) {
+        unsigned char t = b[i];
+        b[i] = b[j];
+        b[j] = t;
+    }
+}
+
+}  // namespace
+
+QbxFile::QbxFile(FILE *fp) : fp_(fp), host_order_(0), swap_(0) {}
+QbxFile::~QbxFile() {}
+
+unsigned QbxFile::read(void *buffer, unsigned length, int swap) {
+    if (length == 0)
+        return 0;
+    // One thread only: the stream needs no lock per value, and a value's few bytes come
+    // straight from the stream's buffer.
+    unsigned got = 0;
+    if (length <= 8) {
+        unsigned char *b = (unsigned char *)buffer;
+        int c;
+        while (got < length && (c = getc_unlocked(fp_)) != EOF)
+            b[got++] = (unsigned char)c;
+    } else {
+        got = (unsigned)fread_unlocked(buffer, 1, length, fp_);
+    }
+    if (swap && swap_ && length <= 8 && got > 1)
+        reverse_bytes((unsigned char *)buffer, got);
+    return got;
+}
+
+void QbxFile::write(void const *data, unsigned length, int swap) {
+    if (length > 0) {
+        if (swap && swap_ && length <= 8) {
+            unsigned char b[8];
+            memcpy(b, data, length);
+            reverse_bytes(b, length);
+            obri_fwrite(b, 1, (int)length, fp_);
+        } else {
+            obri_fwrite(data, 1, (int)length, fp_);
+        }
+    }
+    if (obri_ferror(fp_))
+        sys_error(ERROR_IN_FWRITE);
+}
+
+void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int swap) {
+    if (data == nullptr || length == 0 || length > 8) {
+        BinaryFile::write_tagged(tag, data, length, swap);
+        return;
+    }
+    unsigned char b[9];
+    b[0] = (unsigned char)tag;
+    memcpy(b + 1, data, length);
+    if (swap && swap_)
+        reverse_bytes(b + 1, length);
+    obri_fwrite(b, 1, (int)length + 1, fp_);
+    if (obri_ferror(fp_))
+        sys_error(ERROR_IN_FWRITE);
+}
+
+long QbxFile::set_mark() { return ftell(fp_); }
+
+long QbxFile::goto_mark(long mark) { return fseek(fp_, mark, SEEK_SET); }
+
+void QbxFile::write_header(int version, int records, int entities, int history) {
+    int format = binary_format_option.count();
+    swap_ = host_order_ == 0 ? format == 1 : format == 2;
+    BinaryFile::write_header(version, records, entities, history);
+}
+
+int QbxFile::read_header(int &version, int &records, int &entities, int &history) {
+    long mark = set_mark();
+    int old_swap = swap_;
+    char magic[magic_length];
+    unsigned char b[16];
+    bool ok = fread(magic, 1, magic_length, fp_) == magic_length &&
+              memcmp(magic, binary_magic, magic_length) == 0 && fread(b, 1, 4, fp_) == 4;
+    if (ok) {
+        int32_t first = (int32_t)get_le32(b);
+        swap_ = first < 0 || first > 32000;
+        if (swap_)
+            reverse_bytes(b, 4);
+        for (int i = 1; ok && i < 4; ++i)
+            ok = read(b + 4 * i, 4, 1) == 4;
+    }
+    if (!ok) {
+        swap_ = old_swap;
+        goto_mark(mark);
+        return 0;
+    }
+    version = (int32_t)get_le32(b);
+    records = (int32_t)get_le32(b + 4);
+    entities = (int32_t)get_le32(b + 8);
+    history = (int32_t)get_le32(b + 12);
+    return 1;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The tagged binary form on a runtime-library stream. It reads files of either byte order: the
+// header's first integer tells, and the swap flag then holds for the rest of the stream. Saves
+// are little-endian unless the option "bin#ary_format" asks for the reversed order.
+
+#include <stdio.h>
+
+#include "kernel/kernutil/fileio/binary_file.h"
+
+class QbxFile : public BinaryFile {
+    FILE *fp_;         // not owned: the caller opens and closes it
+    int host_order_;   // 1 would mean a big-endian host; always 0 here
+    int swap_;         // multi-byte values are byte-reversed on this stream
+
+public:
+    explicit QbxFile(FILE *fp);
+    ~QbxFile() override;
+
+    unsigned read(void *buffer, unsigned length, int swap) override;
+    void write(void const *data, unsigned length, int swap) override;
+    // The tag and a value of at most 8 bytes go out in one write.
+    void write_tagged(DataType tag, void const *data, unsigned length, int swap) override;
+    long set_mark() override;
+    long goto_mark(long mark) override;
+    // Sets the swap flag from "bin#ary_format", then writes the magic text and the integers.
+    void write_header(int version, int records, int entities, int history) override;
+    // The byte order comes from the first integer: negative or above 32000 means reversed.
+    int read_header(int &version, int &records, int &entities, int &history) override;
+
+    FILE *stream() const { return fp_; }
+    int swapping() const { return swap_; }
+};

@@ -1,0 +1,439 @@
+// The tagged binary form, byte for byte, and the reading of kept text through it.
+
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "tests/kernel/kernutil/fileio/stream_test_support.h"
+
+using namespace stream_test;
+
+namespace {
+
+enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
+enum_table const colours(colour_entries);
+
+std::string bytes_of(std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b)
+        s += (char)c;
+    return s;
+}
+
+class TaggedForm : public StreamTest {
+protected:
+    template <class F>
+    std::string bytes_written(F f) {
+        scratch file;
+        QbxFile q(file.fp());
+        set_savres_file(&q);
+        EXPECT_EQ(trapped(f), 0);
+        set_savres_file(nullptr);
+        return file.bytes();
+    }
+    template <class F>
+    int error_reading(std::string const &bytes, F f) {
+        scratch file(bytes);
+        QbxFile q(file.fp());
+        set_savres_file(&q);
+        int got = trapped(f);
+        set_savres_file(nullptr);
+        return got;
+    }
+};
+
+TEST_F(TaggedForm, HeaderInBothByteOrders) {
+    std::string const magic = "OBRI BinaryFile";
+    EXPECT_EQ(magic.size(), 15u);
+    EXPECT_EQ(hex(bytes_written([] { write_header(300, 0, 1, 0); })),
+              hex(magic + bytes_of({0x2C, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})));
+    struct Case {
+        int format;
+        bool swapped;
+    } const cases[] = {{0, false}, {1, true}, {2, false}};
+    for (Case const &c : cases) {
+        find_option("bin#ary_format")->push(c.format);
+        std::string bytes = bytes_written([] {
+            write_header(300, 5, 1, 0);
+            write_long(-2);
+            write_real(0.5);
+        });
+        find_option("bin#ary_format")->pop();
+        std::string want_header =
+            c.swapped ? magic + bytes_of({0, 0, 1, 0x2C, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 0})
+                      : magic + bytes_of({0x2C, 1, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+        std::string want_long = c.swapped ? bytes_of({4, 0xFF, 0xFF, 0xFF, 0xFE}) : bytes_of({4, 0xFE, 0xFF, 0xFF, 0xFF});
+        std::string want_real = c.swapped ? bytes_of({6, 0x3F, 0xE0, 0, 0, 0, 0, 0, 0})
+                                          : bytes_of({6, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F});
+        EXPECT_EQ(hex(bytes), hex(want_header + want_long + want_real)) << c.format;
+        scratch file(bytes);
+        QbxFile q(file.fp());
+        set_savres_file(&q);
+        EXPECT_EQ(trapped([&] {
+                      int v, r, e, h;
+                      EXPECT_TRUE(read_header(v, r, e, h));
+                      EXPECT_EQ(v, 300);
+                      EXPECT_EQ(r, 5);
+                      EXPECT_EQ(e, 1);
+                      EXPECT_EQ(h, 0);
+                      EXPECT_EQ(read_long(), -2);
+                      EXPECT_EQ(read_real(), 0.5);
+                  }),
+                  0);
+        EXPECT_EQ(q.swapping(), c.swapped ? 1 : 0);
+        set_savres_file(nullptr);
+    }
+}
+
+TEST_F(TaggedForm, StringTagFollowsTheLength) {
+    struct Case {
+        size_t length;
+        std::string prefix;
+    } const cases[] = {
+        {0, bytes_of({7, 0})},
+        {254, bytes_of({7, 254})},
+        {255, bytes_of({8, 255, 0})},
+        {32767, bytes_of({8, 0xFF, 0x7F})},
+        {32768, bytes_of({9, 0, 0x80, 0, 0})},
+    };
+    for (Case const &c : cases) {
+        std::string text(c.length, 's');
+        std::string bytes = bytes_written([&] { write_string(text.c_str()); });
+        EXPECT_EQ(hex(bytes.substr(0, c.prefix.size())), hex(c.prefix)) << c.length;
+        EXPECT_EQ(bytes.substr(c.prefix.size()), text);
+        EXPECT_EQ(error_reading(bytes, [&] {
+                      int n = -1;
+                      char *s = read_string(n);
+                      EXPECT_EQ(n, (int)c.length);
+                      EXPECT_EQ(std::string(s, n), text);
+                      delete[] s;
+                  }),
+                  0);
+    }
+}
+
+TEST_F(TaggedForm, ReadLongOnAStringTagGivesItsLength) {
+    for (size_t length : {3, 300}) {
+        std::string text(length, 'c');
+        scratch file;
+        QbxFile q(file.fp());
+        set_savres_file(&q);
+        EXPECT_EQ(trapped([&] { write_string(text.c_str()); }), 0);
+        rewind(file.fp());
+        EXPECT_EQ(trapped([&] { EXPECT_EQ(read_long(), (long)length); }), 0);
+        std::string rest(length, 0);
+        EXPECT_EQ(fread(&rest[0], 1, length, file.fp()), length);
+        EXPECT_EQ(rest, text);
+        set_savres_file(nullptr);
+    }
+}
+
+TEST_F(TaggedForm, NamePartsAndTheirLevels) {
+    EXPECT_EQ(hex(bytes_written([] { write_id("a-b"); })), hex(bytes_of({14, 1, 'a', 13, 1, 'b'})));
+    EXPECT_EQ(hex(bytes_written([] { write_sub_id("a-b"); })), hex(bytes_of({14, 1, 'a', 14, 1, 'b'})));
+    std::string end = bytes_written([] { write_id("End-of-OBRI-data"); });
+    EXPECT_EQ(hex(end), hex(bytes_of({14, 3}) + "End" + bytes_of({14, 2}) + "of" + bytes_of({14, 4}) + "OBRI" +
+                            bytes_of({13, 4}) + "data"));
+    EXPECT_EQ(error_reading(end, [] {
+                  char buf[32];
+                  EXPECT_EQ(read_id(buf, sizeof buf), 16);
+                  EXPECT_STREQ(buf, "End-of-OBRI-data");
+              }),
+              0);
+    // A part longer than 255 characters is refused before anything is written.
+    scratch file;
+    QbxFile q(file.fp());
+    set_savres_file(&q);
+    std::string too_long = "ok-" + std::string(256, 'p');
+    EXPECT_EQ(trapped([&] { write_id(too_long.c_str()); }), fileio_error("ID_OVERFLOW"));
+    set_savres_file(nullptr);
+    EXPECT_EQ(file.bytes(), "");
+}
+
+TEST_F(TaggedForm, NamesCountEachJoinAgainstTheBuffer) {
+    int const overflow = fileio_error("ID_OVERFLOW");
+    struct Case {
+        std::string name;
+        int size;
+        int error;
+    } const cases[] = {
+        {std::string(254, 'n'), 256, 0},
+        {std::string(255, 'n'), 256, overflow},
+        {std::string(200, 'a') + "-" + std::string(53, 'b'), 256, 0},
+        {std::string(200, 'a') + "-" + std::string(54, 'b'), 256, overflow},
+        {"abc", 5, 0},
+        {"abc", 4, overflow},
+    };
+    for (Case const &c : cases) {
+        std::string bytes = bytes_written([&] {
+            write_id(c.name.c_str());
+            write_int(7);
+        });
+        std::unique_ptr<char[]> buf(new char[c.size]);
+        EXPECT_EQ(error_reading(bytes,
+                                [&] {
+                                    EXPECT_EQ(read_id(buf.get(), c.size), (int)c.name.size());
+                                    EXPECT_EQ(std::string(buf.get()), c.name);
+                                }),
+                  c.error)
+            << c.name.size();
+    }
+    // A size of 0 skips the name but still answers its length.
+    std::string bytes = bytes_written([] {
+        write_id("skip-me");
+        write_int(7);
+    });
+    EXPECT_EQ(error_reading(bytes,
+                            [] {
+                                EXPECT_EQ(read_id(nullptr, 0), 7);
+                                EXPECT_EQ(read_int(), 7);
+                            }),
+              0);
+}
+
+TEST_F(TaggedForm, KeptTextIsReadWithTheTextRules) {
+    std::string bytes = bytes_written([] {
+        ActiveFile->write_literal_string("  42 2.5 rotate 3 abc green -1 ", 0);
+        ActiveFile->write_literal_string(" \n\t ", 0);
+        write_int(7);
+        ActiveFile->write_literal_string("1 2 3 4 5 6", 0);
+        write_terminator();
+    });
+    EXPECT_EQ(hex(bytes.substr(0, 5)), hex(bytes_of({18, 31, 0, 0, 0})));
+    EXPECT_EQ(error_reading(bytes,
+                            [] {
+                                EXPECT_EQ(read_int(), 42);
+                                EXPECT_EQ(read_real(), 2.5);
+                                EXPECT_EQ(read_logical("no_rotate", "rotate"), 1);
+                                char buf[8];
+                                EXPECT_EQ(read_string(buf), 3);
+                                EXPECT_STREQ(buf, "abc");
+                                EXPECT_EQ(read_enum(colours), 2);
+                                EXPECT_EQ(read_int(), -1);
+                                // The blank literal is skipped; the next tag is read.
+                                EXPECT_EQ(read_int(), 7);
+                                position p = read_position();
+                                EXPECT_EQ(p.z(), 3.0);
+                                vector v = read_vector();
+                                EXPECT_EQ(v.x(), 4.0);
+                                EXPECT_EQ(v.z(), 6.0);
+                                EXPECT_EQ(read_data(), nullptr);
+                            }),
+              0);
+    // A reference never comes from a literal, nor does a name.
+    EXPECT_EQ(error_reading(bytes, [] { read_pointer(); }), fileio_error("RESTORE_NO_INT"));
+    char buf[8];
+    EXPECT_EQ(error_reading(bytes, [&] { read_id(buf, sizeof buf); }), fileio_error("RESTORE_NO_INT"));
+    // Running out of literal text where a value is due.
+    EXPECT_EQ(error_reading(bytes_written([] { ActiveFile->write_literal_string("5 x", 0); }),
+                            [] {
+                                read_int();
+                                read_int();
+                            }),
+              fileio_error("RESTORE_NO_INT"));
+}
+
+TEST_F(TaggedForm, KeptDataItemsOfEveryKind) {
+    std::string bytes = bytes_written([] {
+        write_data(TaggedData((unsigned char)200));
+        write_data(TaggedData('c'));
+        write_data(TaggedData((short)-300));
+        write_data(TaggedData((long)-70000));
+        write_data(TaggedData(1.5f));
+        write_data(TaggedData(-2.25));
+        write_string(std::string(300, 'L').c_str());
+        write_data(TaggedData(TaggedData::true_type, nullptr));
+        write_data(TaggedData(TaggedData::false_type, nullptr));
+        write_pointer((void *)(intptr_t)12);
+        write_sub_id("sub");
+        write_id("top");
+        write_subtype_start();
+        write_subtype_end();
+        ActiveFile->write_literal_string("kept text", 0);
+        write_position(position(1, 2, 3));
+        write_vector(vector(4, 5, 6));
+        write_enum(2, colours);
+        write_terminator();
+        write_int(99);
+    });
+    struct Want {
+        TaggedData::DataType kind;
+        long integer;
+        double real;
+        char const *text;
+    } const want[] = {
+        {TaggedData::char_type, (char)200, 0, nullptr},  // a byte item goes out as a char
+        {TaggedData::char_type, 'c', 0, nullptr},
+        {TaggedData::short_type, -300, 0, nullptr},
+        {TaggedData::long_type, -70000, 0, nullptr},
+        {TaggedData::float_type, 0, 1.5, nullptr},
+        {TaggedData::double_type, 0, -2.25, nullptr},
+        {TaggedData::long_string_type, 0, 0, nullptr},
+        {TaggedData::true_type, 0, 0, nullptr},
+        {TaggedData::false_type, 0, 0, nullptr},
+        {TaggedData::pointer_type, 12, 0, nullptr},
+        {TaggedData::level2_id_type, 0, 0, "sub"},
+        {TaggedData::level1_id_type, 0, 0, "top"},
+        {TaggedData::subtype_start_type, 0, 0, nullptr},
+        {TaggedData::subtype_end_type, 0, 0, nullptr},
+        {TaggedData::literal_type, 0, 0, "kept text"},
+        {TaggedData::position_type, 0, 0, nullptr},
+        {TaggedData::vector_type, 0, 0, nullptr},
+        {TaggedData::enum_type, 2, 0, nullptr},
+    };
+    EXPECT_EQ(error_reading(bytes,
+                            [&] {
+                                int i = 0;
+                                for (Want const &w : want) {
+                                    std::unique_ptr<TaggedData> item(read_data());
+                                    ASSERT_NE(item, nullptr) << i;
+                                    EXPECT_EQ(item->type(), w.kind) << i;
+                                    if (w.kind == TaggedData::pointer_type) {
+                                        EXPECT_EQ((intptr_t)item->pointer_value(), w.integer);
+                                    } else if (w.integer) {
+                                        EXPECT_EQ(item->long_value(), w.integer) << i;
+                                    }
+                                    if (w.real != 0) {
+                                        EXPECT_EQ(item->double_value(), w.real) << i;
+                                    }
+                                    if (w.text) {
+                                        EXPECT_STREQ(item->string_value(), w.text) << i;
+                                    }
+                                    ++i;
+                                }
+                                EXPECT_EQ(read_data(), nullptr);  // the terminator
+                                EXPECT_EQ(read_int(), 99);
+                            }),
+              0);
+}
+
+TEST_F(TaggedForm, WhatTypedReadsLeaveOfALiteralIsKeptData) {
+    std::string bytes = bytes_written([] {
+        ActiveFile->write_literal_string("5 extra words ", 0);
+        write_terminator();
+    });
+    EXPECT_EQ(error_reading(bytes,
+                            [] {
+                                EXPECT_EQ(read_int(), 5);
+                                std::unique_ptr<TaggedData> rest(read_data());
+                                ASSERT_NE(rest, nullptr);
+                                EXPECT_EQ(rest->type(), TaggedData::literal_type);
+                                EXPECT_STREQ(rest->string_value(), "extra words ");
+                                EXPECT_EQ(read_data(), nullptr);
+                            }),
+              0);
+}
+
+TEST_F(TaggedForm, SubtypeBracketReadsConsumeOneTagWhateverItIs) {
+    scratch file(bytes_of({4, 9, 0, 0, 0, 16}));
+    QbxFile q(file.fp());
+    set_savres_file(&q);
+    EXPECT_EQ(trapped([&] {
+                  EXPECT_EQ(read_subtype_start(), 1);
+                  EXPECT_EQ(file.position(), 1);
+              }),
+              0);
+    rewind(file.fp());
+    EXPECT_EQ(trapped([] {
+                  EXPECT_EQ(read_int(), 9);
+                  EXPECT_EQ(read_subtype_end(), 1);
+              }),
+              0);
+    set_savres_file(nullptr);
+}
+
+TEST_F(TaggedForm, WrongTagsAndDamagedLengths) {
+    int const eof = fileio_error("RESTORE_EOF");
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    int const no_real = fileio_error("RESTORE_NO_REAL");
+    int const no_logical = fileio_error("RESTORE_NO_LOGICAL");
+    int const no_enum = fileio_error("RESTORE_NO_ENUM");
+    int const overflow = fileio_error("ID_OVERFLOW");
+    std::string const a_double = bytes_of({6, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});
+    std::string const a_long = bytes_of({4, 1, 0, 0, 0});
+    char buf[16];
+    int n = 0;
+    struct Case {
+        std::string bytes;
+        std::function<void()> read;
+        int error;
+    } const cases[] = {
+        {a_long, [] { read_real(); }, no_real},
+        {a_double, [] { read_int(); }, no_int},
+        {a_double, [] { read_logical("f", "t"); }, no_logical},
+        {a_double, [] { read_enum(colours); }, no_enum},
+        {a_long, [] { read_char(); }, no_int},
+        {a_long, [] { ActiveFile->read_short(); }, no_int},
+        {a_long, [] { ActiveFile->read_float(); }, no_real},
+        {a_long, [] { read_position(); }, no_real},
+        {a_long, [] { read_vector(); }, no_real},
+        {a_long, [] { read_pointer(); }, no_int},
+        {a_long, [&] { read_string(buf); }, no_int},
+        {a_long, [&] { read_id(buf, sizeof buf); }, no_int},
+        {"", [] { read_int(); }, eof},
+        {a_double.substr(0, 5), [] { read_real(); }, eof},
+        {bytes_of({19, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), [] { read_position(); }, eof},
+        {bytes_of({7, 5, 'a', 'b'}), [&] { read_string(buf); }, eof},
+        {bytes_of({7, 16}) + std::string(16, 'x'), [&] { ActiveFile->read_string(buf, sizeof buf); }, overflow},
+        {bytes_of({9, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}), [&] { delete[] read_string(n); }, eof},
+        {bytes_of({9, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}), [&] { delete[] read_string(n); }, no_int},
+        {bytes_of({8, 0x00, 0x80, 'a'}), [&] { delete[] read_string(n); }, no_int},
+        {bytes_of({18, 0xFF, 0xFF, 0xFF, 0x7F, '1'}), [] { read_int(); }, eof},
+        {bytes_of({18, 0xFF, 0xFF, 0xFF, 0xFF, '1'}), [] { read_int(); }, no_int},
+        {bytes_of({13, 9, 'a'}), [&] { read_id(buf, sizeof buf); }, eof},
+        {bytes_of({14, 1, 'a'}), [&] { read_id(buf, sizeof buf); }, eof},
+        {bytes_of({12, 1, 0}), [] { read_pointer(); }, eof},
+        {bytes_of({21, 1}), [] { delete read_data(); }, eof},
+        {bytes_of({9, 0xFF, 0xFF, 0xFF, 0x7F}), [] { delete read_data(); }, eof},
+        {"", [] { delete read_data(); }, eof},
+    };
+    int i = 0;
+    for (Case const &c : cases)
+        EXPECT_EQ(error_reading(c.bytes, c.read), c.error) << "case " << i++;
+}
+
+TEST_F(TaggedForm, ACopyHasItsOwnPendingLiteral) {
+    scratch file(bytes_of({18, 6, 0, 0, 0}) + "1 2 3 ");
+    std::unique_ptr<QbxFile> first(new QbxFile(file.fp()));
+    set_savres_file(first.get());
+    EXPECT_EQ(trapped([] { EXPECT_EQ(read_int(), 1); }), 0);
+    std::unique_ptr<QbxFile> second(new QbxFile(*first));
+    EXPECT_EQ(trapped([&] {
+                  EXPECT_EQ(first->read_long(), 2);
+                  EXPECT_EQ(second->read_long(), 2);
+                  EXPECT_EQ(second->read_long(), 3);
+              }),
+              0);
+    set_savres_file(nullptr);
+    first.reset();  // the copy's literal outlives the original's
+    EXPECT_EQ(trapped([&] { EXPECT_EQ(second->read_data(), nullptr); }), fileio_error("RESTORE_EOF"));
+    second.reset();
+    QbxFile a(file.fp()), b(file.fp());
+    rewind(file.fp());
+    EXPECT_EQ(trapped([&] { a.read_long(); }), 0);
+    b = a;
+    EXPECT_EQ(trapped([&] { EXPECT_EQ(b.read_long(), 2); }), 0);
+}
+
+TEST_F(TaggedForm, WriteErrorsAndValuesTooWideForTheFile) {
+    int const fwrite_error = fileio_error("ERROR_IN_FWRITE");
+    scratch file;
+    QbxFile q(file.fp());
+    set_savres_file(&q);
+    EXPECT_EQ(trapped([] { write_long(-(1L << 40)); }), fwrite_error);
+    EXPECT_EQ(trapped([] { write_pointer((void *)((intptr_t)1 << 40)); }), fwrite_error);
+    set_savres_file(nullptr);
+    EXPECT_EQ(file.bytes(), "");
+    FILE *read_only = fopen("/dev/null", "r");
+    ASSERT_NE(read_only, nullptr);
+    QbxFile r(read_only);
+    set_savres_file(&r);
+    EXPECT_EQ(trapped([] { write_real(1.0); }), fwrite_error);
+    set_savres_file(nullptr);
+    fclose(read_only);
+}
+
+}  // namespace

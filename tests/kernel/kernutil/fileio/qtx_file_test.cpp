@@ -1,0 +1,410 @@
+// The text form, byte for byte, and its reading rules.
+
+#include <locale.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "tests/kernel/kernutil/fileio/stream_test_support.h"
+
+using namespace stream_test;
+
+namespace {
+
+enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
+enum_table const colours(colour_entries);
+
+class TextForm : public StreamTest {
+protected:
+    template <class F>
+    std::string text_of(F f) {
+        scratch file;
+        QtxFile q(file.fp());
+        set_savres_file(&q);
+        EXPECT_EQ(trapped(f), 0);
+        set_savres_file(nullptr);
+        return file.bytes();
+    }
+    // The error number (0 for none) that f raises reading the text.
+    template <class F>
+    int error_reading(std::string const &text, F f) {
+        scratch file(text);
+        QtxFile q(file.fp());
+        set_savres_file(&q);
+        int got = trapped(f);
+        set_savres_file(nullptr);
+        return got;
+    }
+};
+
+TEST_F(TextForm, StringsAreLengthThenRawCharacters) {
+    EXPECT_EQ(text_of([] { write_string(""); }), "0  ");
+    EXPECT_EQ(text_of([] { write_string("a b\n#{$"); }), "7 a b\n#{$ ");
+    // The separator is consumed: what follows the empty string reads back as written.
+    EXPECT_EQ(error_reading("0  x5 ", [] {
+                  char buf[8] = "junk";
+                  EXPECT_EQ(read_string(buf), 0);
+                  EXPECT_STREQ(buf, "");
+                  EXPECT_EQ(read_char(), 'x');
+                  EXPECT_EQ(read_int(), 5);
+              }),
+              0);
+    EXPECT_EQ(error_reading("7 a b\n#{$ 9 ", [] {
+                  int n = 0;
+                  char *s = read_string(n);
+                  EXPECT_EQ(std::string(s, n), "a b\n#{$");
+                  delete[] s;
+                  EXPECT_EQ(read_int(), 9);
+              }),
+              0);
+}
+
+TEST_F(TextForm, CharactersAfterNumbersAndWordsReadBackAsWritten) {
+    std::string text = text_of([] {
+        write_int(12);
+        ActiveFile->write_char('a');
+        write_logical(1, "no", "yes");
+        ActiveFile->write_char('b');
+        write_real(2.5);
+        ActiveFile->write_char(' ');
+        write_id("name");
+        ActiveFile->write_char('c');
+    });
+    EXPECT_EQ(text, "12 ayes b2.5  name c");
+    EXPECT_EQ(error_reading(text, [] {
+                  EXPECT_EQ(read_int(), 12);
+                  EXPECT_EQ(read_char(), 'a');
+                  EXPECT_EQ(read_logical("no", "yes"), 1);
+                  EXPECT_EQ(read_char(), 'b');
+                  EXPECT_EQ(read_real(), 2.5);
+                  EXPECT_EQ(read_char(), ' ');
+                  char buf[16];
+                  EXPECT_EQ(read_id(buf, sizeof buf), 4);
+                  EXPECT_EQ(read_char(), 'c');
+              }),
+              0);
+}
+
+TEST_F(TextForm, LogicalWordsMatchAsPrefixesFalseWordFirst) {
+    int const no_logical = fileio_error("RESTORE_NO_LOGICAL");
+    std::string const overlong(300, 'r');
+    struct Case {
+        std::string text;
+        int value;
+        int error;
+    } const cases[] = {
+        {"no ", 0, 0},     {"r ", 1, 0},        {"x ", 0, no_logical}, {"1 ", 1, 0},
+        {"0 ", 0, 0},      {"-3 ", 1, 0},       {"rotate ", 1, 0},     {"no_rotate ", 0, 0},
+        {"rotates ", 0, no_logical},            {overlong + " ", 0, no_logical},
+        {"-x ", 0, no_logical},
+    };
+    for (Case const &c : cases) {
+        int value = -1;
+        EXPECT_EQ(error_reading(c.text, [&] { value = read_logical("no_rotate", "rotate"); }), c.error)
+            << c.text;
+        if (c.error == 0) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(TextForm, EnumerationsByNameOrNumber) {
+    EXPECT_EQ(text_of([] { write_enum(2, colours); }), "green ");
+    scratch file;
+    QtxFile q(file.fp());
+    set_savres_file(&q);
+    EXPECT_EQ(trapped([] { write_enum(5, colours); }), fileio_error("SAVE_BAD_ENUM"));
+    set_savres_file(nullptr);
+    struct Case {
+        std::string text;
+        int value;
+    } const cases[] = {{"red ", 1}, {"green ", 2}, {"2 ", 2}, {"-7 ", -7}, {"blue ", -9999},
+                       {std::string(200, 'g') + " ", -9999}};
+    for (Case const &c : cases) {
+        int value = 0;
+        EXPECT_EQ(error_reading(c.text, [&] { value = read_enum(colours); }), 0);
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST_F(TextForm, PrecisionOfReals) {
+    EXPECT_EQ(text_of([] { write_real(0.1); }), "0.1000000000000000056 ");
+    set_text_precision(6);
+    EXPECT_EQ(get_text_precision(), 6);
+    EXPECT_EQ(text_of([] { write_real(0.1); }), "0.1 ");
+    set_text_precision(19);
+    EXPECT_EQ(text_of([] { ActiveFile->write_float(0.1f); }), "0.1 ");
+    EXPECT_EQ(text_of([] { write_position(position(1.0, -0.5, 0.25)); }), "1 -0.5 0.25 ");
+}
+
+TEST_F(TextForm, HeaderLine) {
+    EXPECT_EQ(text_of([] { write_header(300, 0, 1, 0); }), "300 0 1 0           \n");
+    EXPECT_EQ(text_of([] { write_header(106, 12, 3, 1); }), "106 12 3 1 ");
+
+    // The blanks are room for the record count written over the header later.
+    scratch file;
+    QtxFile q(file.fp());
+    set_savres_file(&q);
+    EXPECT_EQ(trapped([] {
+                  long mark = set_savres_file_mark();
+                  write_header(300, 0, 1, 0);
+                  write_id("body");
+                  long end = set_savres_file_mark();
+                  rewind_savres_file(mark);
+                  write_header(300, 1234, 1, 0);
+                  rewind_savres_file(end);
+              }),
+              0);
+    EXPECT_EQ(file.bytes(), "300 1234 1 0        \nbody ");
+    int v, r, e, h;
+    EXPECT_EQ(trapped([&] {
+                  EXPECT_TRUE(read_header(v, r, e, h));
+                  char buf[8];
+                  EXPECT_EQ(read_id(buf, sizeof buf), 4);
+              }),
+              0);
+    EXPECT_EQ(r, 1234);
+    set_savres_file(nullptr);
+}
+
+TEST_F(TextForm, HeaderIsRefusedWithoutMovingTheStream) {
+    struct Case {
+        char const *text;
+        int accepted;
+    } const cases[] = {{"300 0 1 0\n", 1},   {"  200 4 1 0 \r\n", 1}, {"body 300 0 1\n", 0},
+                       {"300 0 1\n", 0},      {"300 0 1 0", 0},        {"", 0},
+                       {"300 0 99999999999 0\n", 0}};
+    for (Case const &c : cases) {
+        scratch file(c.text);
+        QtxFile q(file.fp());
+        int v = -1, r = -1, e = -1, h = -1;
+        EXPECT_EQ(trapped([&] { EXPECT_EQ(q.read_header(v, r, e, h), c.accepted) << c.text; }), 0);
+        if (!c.accepted) {
+            EXPECT_EQ(file.position(), 0) << c.text;
+        } else {
+            EXPECT_GT(v, 0);
+            EXPECT_EQ(e, 1);
+        }
+    }
+    scratch file("body 7 ");
+    QtxFile q(file.fp());
+    set_savres_file(&q);
+    int v, r, e, h;
+    EXPECT_EQ(trapped([&] {
+                  EXPECT_FALSE(read_header(v, r, e, h));
+                  char buf[8];
+                  read_id(buf, sizeof buf);
+                  EXPECT_STREQ(buf, "body");
+                  EXPECT_EQ(read_int(), 7);
+              }),
+              0);
+    set_savres_file(nullptr);
+}
+
+TEST_F(TextForm, NamesUpToTheBufferSizeMinusOne) {
+    int const overflow = fileio_error("ID_OVERFLOW");
+    struct Case {
+        size_t length;
+        int size;
+        int error;
+    } const cases[] = {{255, 256, 0}, {256, 256, overflow}, {1000, 256, overflow}, {1, 2, 0}, {2, 2, overflow}};
+    for (Case const &c : cases) {
+        std::string name(c.length, 'n');
+        std::unique_ptr<char[]> buf(new char[c.size]);
+        int got = -1;
+        EXPECT_EQ(error_reading(name + " 7 ", [&] { got = read_id(buf.get(), c.size); }), c.error) << c.length;
+        if (c.error == 0) {
+            EXPECT_EQ(got, (int)c.length);
+            EXPECT_EQ(std::string(buf.get()), name);
+        }
+    }
+    // A size of 0 skips the name.
+    EXPECT_EQ(error_reading("skipped 7 ", [] {
+                  EXPECT_EQ(read_id(nullptr, 0), 0);
+                  EXPECT_EQ(read_int(), 7);
+              }),
+              0);
+    EXPECT_EQ(text_of([] {
+                  write_sub_id("straight");
+                  write_id("curve");
+                  write_id(nullptr);
+              }),
+              "straight-curve ");
+}
+
+TEST_F(TextForm, RecordText) {
+    EXPECT_EQ(text_of([] {
+                  write_id("entity_ptr");
+                  write_pointer((void *)(intptr_t)-1);
+                  write_terminator();
+                  write_sequence(5);
+                  write_subtype_start();
+                  write_id("ref");
+                  write_int(0);
+                  write_subtype_end();
+                  write_newline(2);
+                  write_id("End-of-OBRI-data");
+              }),
+              "entity_ptr $-1 #\n-5 { ref 0 } \n\t\tEnd-of-OBRI-data ");
+    EXPECT_EQ(error_reading("-5 body { } x", [] {
+                  EXPECT_EQ(read_sequence(), 5);
+                  EXPECT_EQ(read_sequence(), -1);
+                  char buf[8];
+                  EXPECT_EQ(read_id(buf, sizeof buf), 4);
+                  EXPECT_EQ(read_subtype_end(), 0);
+                  EXPECT_EQ(read_subtype_start(), 1);
+                  EXPECT_EQ(read_subtype_start(), 0);
+                  EXPECT_EQ(read_subtype_end(), 1);
+                  EXPECT_EQ(read_char(), 'x');
+              }),
+              0);
+}
+
+TEST_F(TextForm, KeptDataItems) {
+    // Two numbers and a word, a reference to record 3, a bracketed subtype holding one word,
+    // and the terminator.
+    scratch file("1 2.5 word $3 { name } #\nnext ");
+    QtxFile q(file.fp());
+    set_savres_file(&q);
+    struct Want {
+        TaggedData::DataType kind;
+        char const *text;
+        intptr_t index;
+    } const want[] = {{TaggedData::literal_type, "1 2.5 word ", 0},
+                      {TaggedData::pointer_type, nullptr, 3},
+                      {TaggedData::subtype_start_type, nullptr, 0},
+                      {TaggedData::literal_type, "name ", 0},
+                      {TaggedData::subtype_end_type, nullptr, 0}};
+    EXPECT_EQ(trapped([&] {
+                  for (Want const &w : want) {
+                      std::unique_ptr<TaggedData> item(read_data());
+                      ASSERT_NE(item, nullptr);
+                      EXPECT_EQ(item->type(), w.kind);
+                      if (w.text) {
+                          EXPECT_STREQ(item->string_value(), w.text);
+                      }
+                      if (w.kind == TaggedData::pointer_type) {
+                          EXPECT_EQ((intptr_t)item->pointer_value(), w.index);
+                      }
+                  }
+                  EXPECT_EQ(read_data(), nullptr);
+                  char buf[8];
+                  EXPECT_EQ(read_id(buf, sizeof buf), 4);
+                  EXPECT_STREQ(buf, "next");
+              }),
+              0);
+    set_savres_file(nullptr);
+}
+
+TEST_F(TextForm, TerminatorInsideKeptDataIsAnErrorNotASilentCut) {
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    int const eof = fileio_error("RESTORE_EOF");
+    struct Case {
+        char const *text;
+        int items;  // before the end or the error
+        int error;
+    } const cases[] = {{"5 a # \t\nx", 1, 0}, {"5 a#b c #\n", 1, no_int}, {"5 a #", 1, eof}, {"#x\n", 0, no_int}};
+    for (Case const &c : cases) {
+        int items = 0;
+        EXPECT_EQ(error_reading(c.text,
+                                [&] {
+                                    while (TaggedData *item = read_data()) {
+                                        ++items;
+                                        delete item;
+                                    }
+                                }),
+                  c.error)
+            << c.text;
+        EXPECT_EQ(items, c.items) << c.text;
+    }
+}
+
+TEST_F(TextForm, MalformedInputEndsInItsError) {
+    int const eof = fileio_error("RESTORE_EOF");
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    int const no_real = fileio_error("RESTORE_NO_REAL");
+    int const no_logical = fileio_error("RESTORE_NO_LOGICAL");
+    int const overflow = fileio_error("ID_OVERFLOW");
+    char buf[16];
+    int n = 0;
+    struct Case {
+        char const *text;
+        std::function<void()> read;
+        int error;
+    } const cases[] = {
+        {"", [] { read_int(); }, eof},
+        {"  \n ", [] { read_int(); }, eof},
+        {"abc", [] { read_int(); }, no_int},
+        {"99999999999 ", [] { read_long(); }, no_int},
+        {"70000 ", [] { ActiveFile->read_short(); }, no_int},
+        {"abc", [] { read_real(); }, no_real},
+        {"", [] { read_real(); }, eof},
+        {"1e999 ", [] { read_real(); }, no_real},
+        {"nan ", [] { read_real(); }, no_real},
+        {"-inf ", [] { read_real(); }, no_real},
+        {"1e99 ", [] { ActiveFile->read_float(); }, no_real},
+        {"1 2 ", [] { read_position(); }, eof},
+        {"1 x 3 ", [] { read_vector(); }, no_real},
+        {"-3 abc ", [&] { read_string(buf); }, no_int},
+        {"5 ab", [&] { read_string(buf); }, eof},
+        {"5", [&] { read_string(buf); }, eof},
+        {"20 abcdefghijklmnopqrst ", [&] { ActiveFile->read_string(buf, sizeof buf); }, overflow},
+        {"16 abcdefghijklmnop ", [&] { ActiveFile->read_string(buf, sizeof buf); }, overflow},
+        {"2000000000 abc", [&] { delete[] read_string(n); }, eof},
+        {"", [&] { read_id(buf, sizeof buf); }, eof},
+        {"$x ", [] { read_pointer(); }, no_int},
+        {"", [] { read_pointer(); }, eof},
+        {"", [] { read_char(); }, eof},
+        {"", [] { read_logical("f", "t"); }, eof},
+        {"maybe ", [] { read_logical("f", "t"); }, no_logical},
+        {"", [] { read_enum(colours); }, eof},
+        {"", [] { delete read_data(); }, eof},
+        {"$ ", [] { delete read_data(); }, eof},
+        {"#", [] { delete read_data(); }, eof},
+    };
+    for (Case const &c : cases)
+        EXPECT_EQ(error_reading(c.text, c.read), c.error) << '"' << c.text << '"';
+    // A string that fits its buffer with its terminator is accepted.
+    EXPECT_EQ(error_reading("15 abcdefghijklmno ", [&] { ActiveFile->read_string(buf, sizeof buf); }), 0);
+}
+
+TEST_F(TextForm, WriteErrorsAndValuesTooWideForTheFile) {
+    int const fwrite_error = fileio_error("ERROR_IN_FWRITE");
+    char name[] = "/tmp/obri_qtx_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    FILE *read_only = fopen(name, "r");
+    ASSERT_NE(read_only, nullptr);
+    QtxFile q(read_only);
+    set_savres_file(&q);
+    EXPECT_EQ(trapped([] { write_int(5); }), fwrite_error);
+    EXPECT_EQ(trapped([] { write_string("abc"); }), fwrite_error);
+    EXPECT_EQ(trapped([] { ActiveFile->write_char('c'); }), fwrite_error);
+    set_savres_file(nullptr);
+    fclose(read_only);
+    unlink(name);
+
+    scratch file;
+    QtxFile w(file.fp());
+    set_savres_file(&w);
+    EXPECT_EQ(trapped([] { write_long(1L << 40); }), fwrite_error);
+    EXPECT_EQ(trapped([] { write_pointer((void *)((intptr_t)1 << 33)); }), fwrite_error);
+    set_savres_file(nullptr);
+    EXPECT_EQ(file.bytes(), "");
+}
+
+TEST_F(TextForm, LocaleOfTheCallerComesBackOnEveryPath) {
+    locale_t before = uselocale((locale_t)0);
+    text_of([] { write_real(0.5); });
+    EXPECT_EQ(uselocale((locale_t)0), before);
+    EXPECT_EQ(error_reading("abc", [] { read_real(); }), fileio_error("RESTORE_NO_REAL"));
+    EXPECT_EQ(uselocale((locale_t)0), before);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#pragma once
+// Shared helpers of the stream tests: a fixture that leaves the stream layer as it found it,
+// scratch files, error numbers looked up by module and identifier, and a trap runner.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/binary_file.h"
+#include "kernel/kernutil/fileio/file_interface.h"
+#include "kernel/kernutil/fileio/old_qbx_file.h"
+#include "kernel/kernutil/fileio/qbx_file.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/subtype/subtype_io_table.h"
+#include "tests/support/modeller_fixture.h"
+
+namespace stream_test {
+
+// The number of the message with this identifier in the module of this directory (0 if none).
+inline int error_number(char const *module, char const *ident) {
+    message_registry const &r = error_registry();
+    for (int k = 0; k < r.registered; ++k) {
+        message_module const *m = r.modules[k];
+        if (m == nullptr || strcmp(m->module(), module) != 0)
+            continue;
+        for (int i = 0; i < m->count(); ++i)
+            if (strcmp(m->message(i)->ident, ident) == 0)
+                return m->message_code(i);
+    }
+    return 0;
+}
+
+inline int fileio_error(char const *ident) { return error_number("kernel/kernutil/fileio", ident); }
+inline int subtype_error(char const *ident) { return error_number("kernel/kernutil/subtype", ident); }
+
+// Runs f inside a local trap and answers the error number that arrived (0 for none).
+template <class F>
+int trapped(F f) {
+    volatile int got = 0;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        f();
+    EXCEPTION_CATCH(false)
+        got = error_no;
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    return got;
+}
+
+// The warnings stored since init_warnings that equal n.
+inline int warnings_of(int n) {
+    int *list = nullptr;
+    int count = get_warnings(list);
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        if (list[i] == n)
+            ++found;
+    return found;
+}
+
+// A scratch file, written, then read from its start.
+class scratch {
+    FILE *fp_;
+
+public:
+    scratch() : fp_(tmpfile()) {}
+    explicit scratch(std::string const &bytes) : fp_(tmpfile()) {
+        fwrite(bytes.data(), 1, bytes.size(), fp_);
+        rewind(fp_);
+    }
+    ~scratch() { fclose(fp_); }
+    scratch(scratch const &) = delete;
+    scratch &operator=(scratch const &) = delete;
+    FILE *fp() const { return fp_; }
+    // Everything written so far; the stream is left at its start.
+    std::string bytes() {
+        fflush(fp_);
+        rewind(fp_);
+        std::string s;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, fp_)) > 0)
+            s.append(buf, n);
+        rewind(fp_);
+        return s;
+    }
+    long position() const { return ftell(fp_); }
+};
+
+enum class form { text, binary, binary_swapped, old_binary };
+
+inline char const *form_name(form f) {
+    switch (f) {
+    case form::text:
+        return "text";
+    case form::binary:
+        return "binary";
+    case form::binary_swapped:
+        return "binary swapped";
+    default:
+        return "old binary";
+    }
+}
+
+inline std::unique_ptr<FileInterface> make_stream(form f, FILE *fp) {
+    switch (f) {
+    case form::text:
+        return std::make_unique<QtxFile>(fp);
+    case form::binary:
+    case form::binary_swapped:
+        return std::make_unique<QbxFile>(fp);
+    default:
+        return std::make_unique<OldQbxFile>(fp);
+    }
+}
+
+inline std::string hex(std::string const &s) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : s) {
+        snprintf(b, sizeof b, "%02X ", c);
+        out += b;
+    }
+    return out;
+}
+
+// The stream layer back as a test found it: no stream, versions 0, default precision, an empty
+// subtype table.
+class StreamTest : public ModellerTest {
+protected:
+    void SetUp() override {
+        ModellerTest::SetUp();
+        set_versions(300);
+        init_warnings();
+    }
+    void TearDown() override {
+        set_savres_file(nullptr);
+        empty_subtype_io_table();
+        set_versions(0);
+        set_text_precision(19);
+        init_warnings();
+        ModellerTest::TearDown();
+    }
+    static void set_versions(int v) {
+        save_version_number = v;
+        save_major_version = v / 100;
+        save_minor_version = v % 100;
+        restore_version_number = v;
+        restore_major_version = v / 100;
+        restore_minor_version = v % 100;
+    }
+};
+
+}  // namespace stream_test
