@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace nk {
@@ -151,65 +152,8 @@ void reverse_hom(hom &h) {
         }
 }
 
-// Basis functions and their derivatives at t on span k (the standard triangular scheme).
-void basis_derivs(double const *U, int k, int p, double t, int nd, double ders[][max_degree + 1]) {
-    double ndu[max_degree + 1][max_degree + 1];
-    double left[max_degree + 1], right[max_degree + 1];
-    ndu[0][0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = t - U[k + 1 - j];
-        right[j] = U[k + j] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    for (int j = 0; j <= p; ++j)
-        ders[0][j] = ndu[j][p];
-    int n = nd < p ? nd : p;
-    double a[2][max_degree + 1];
-    for (int r = 0; r <= p; ++r) {
-        int s1 = 0, s2 = 1;
-        a[0][0] = 1.0;
-        for (int kk = 1; kk <= n; ++kk) {
-            double d = 0.0;
-            int rk = r - kk, pk = p - kk;
-            if (r >= kk) {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            int j1 = rk >= -1 ? 1 : -rk;
-            int j2 = (r - 1 <= pk) ? kk - 1 : p - r;
-            for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (r <= pk) {
-                a[s2][kk] = -a[s1][kk - 1] / ndu[pk + 1][r];
-                d += a[s2][kk] * ndu[r][pk];
-            }
-            ders[kk][r] = d;
-            int tmp = s1;
-            s1 = s2;
-            s2 = tmp;
-        }
-    }
-    double f = p;
-    for (int kk = 1; kk <= n; ++kk) {
-        for (int j = 0; j <= p; ++j)
-            ders[kk][j] *= f;
-        f *= (p - kk);
-    }
-    for (int kk = n + 1; kk <= nd; ++kk)
-        for (int j = 0; j <= p; ++j)
-            ders[kk][j] = 0.0;
-}
-
-double const binom[5][5] = {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+double const binom[max_deriv + 1][max_deriv + 1] = {{1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}, {1, 2, 1, 0, 0, 0},
+                                                    {1, 3, 3, 1, 0, 0}, {1, 4, 6, 4, 1, 0}, {1, 5, 10, 10, 5, 1}};
 
 }  // namespace
 
@@ -332,6 +276,12 @@ int find_span(curve_rec const *c, double t, int side) {
     }
     if (t < U[p] || (side < 0 && t <= U[p]))
         return p;
+    // Evenly spaced knots (the common case of fits): the span follows from the fraction.
+    int g = p + (int)((t - U[p]) / (U[n] - U[p]) * (n - p));
+    if (g >= p && g < n) {
+        if (side < 0 ? (U[g] < t && t <= U[g + 1]) : (U[g] <= t && t < U[g + 1]))
+            return g;
+    }
     int lo = p, hi = n;
     if (side < 0) {
         // U[lo] < t <= U[hi]
@@ -354,52 +304,101 @@ int find_span(curve_rec const *c, double t, int side) {
     return lo;
 }
 
+namespace {
+
+// The point and derivatives of a record of dimension D (fixed, so the sums stay in registers):
+// the basis functions of every degree on the span, and the control points of the derivatives,
+// in homogeneous form when rational.
+template <int D>
+int eval_dim(curve_rec const *c, double t, int side, int nd, double *out) {
+    int const p = c->degree;
+    int const k = find_span(c, t, side);
+    double const *U = c->knots;
+    // ndu[r][j] (r <= j): the r-th basis function of degree j that is non-zero on the span.
+    double ndu[max_degree + 1][max_degree + 1];
+    double left[max_degree + 1], right[max_degree + 1];
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - U[k + 1 - j];
+        right[j] = U[k + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            double temp = ndu[r][j - 1] / (right[r + 1] + left[j - r]);
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    bool const rational = c->w != nullptr;
+    int const S = rational ? D + 1 : D;
+    int const r1 = k - p;
+    int const top = nd < p ? nd : p;
+    double PK[max_deriv + 1][max_degree + 1][D + 1];
+    for (int j = 0; j <= p; ++j) {
+        double const *P = c->cp + (size_t)(r1 + j) * D;
+        double w = rational ? c->w[r1 + j] : 1.0;
+        for (int d = 0; d < D; ++d)
+            PK[0][j][d] = P[d] * w;
+        PK[0][j][D] = w;
+    }
+    for (int kk = 1; kk <= top; ++kk) {
+        double f = p - kk + 1;
+        for (int i = 0; i <= p - kk; ++i) {
+            double g = f / (U[r1 + i + p + 1] - U[r1 + i + kk]);
+            for (int d = 0; d < S; ++d)
+                PK[kk][i][d] = (PK[kk - 1][i + 1][d] - PK[kk - 1][i][d]) * g;
+        }
+    }
+    double A[max_deriv + 1][D + 1] = {};
+    for (int kk = 0; kk <= top; ++kk) {
+        double s[D + 1] = {};
+        for (int j = 0; j <= p - kk; ++j) {
+            double b = ndu[j][p - kk];
+            for (int d = 0; d <= D; ++d)
+                s[d] += b * PK[kk][j][d];
+        }
+        for (int d = 0; d <= D; ++d)
+            A[kk][d] = s[d];
+    }
+    if (!rational) {
+        for (int L = 0; L <= nd; ++L)
+            for (int d = 0; d < D; ++d)
+                out[L * D + d] = A[L][d];
+        return nd;
+    }
+    double w0 = A[0][D];
+    if (!(w0 > 1e-300))
+        return -1;
+    double iw = 1.0 / w0;
+    for (int L = 0; L <= nd; ++L)
+        for (int d = 0; d < D; ++d) {
+            double v = A[L][d];
+            for (int i = 1; i <= L; ++i)
+                v -= binom[L][i] * A[i][D] * out[(L - i) * D + d];
+            out[L * D + d] = v * iw;
+        }
+    return nd;
+}
+
+}  // namespace
+
 int eval(curve_rec const *c, double t, int side, int nd, double *out) {
     if (nd > max_deriv)
         nd = max_deriv;
     if (nd < 0)
         nd = 0;
-    t = wrap(c, t);
-    int p = c->degree, dim = c->dim;
-    int k = find_span(c, t, side);
-    double ders[max_deriv + 1][max_degree + 1];
-    basis_derivs(c->knots, k, p, t, nd, ders);
-    double A[max_deriv + 1][4];
-    for (int L = 0; L <= nd; ++L)
-        for (int d = 0; d <= dim; ++d)
-            A[L][d] = 0.0;
-    for (int j = 0; j <= p; ++j) {
-        int i = k - p + j;
-        double w = weight(c, i);
-        double const *P = c->cp + (size_t)i * dim;
-        for (int L = 0; L <= nd; ++L) {
-            double b = ders[L][j] * w;
-            for (int d = 0; d < dim; ++d)
-                A[L][d] += b * P[d];
-            A[L][dim] += b;
-        }
-    }
-    if (c->w == nullptr) {
-        for (int L = 0; L <= nd; ++L)
-            for (int d = 0; d < dim; ++d)
-                out[L * dim + d] = A[L][d];
-        return nd;
-    }
-    double w0 = A[0][dim];
-    if (!(w0 > 1e-300)) {
+    if (c->form == form_periodic)
+        t = wrap(c, t);
+    int got = c->dim == 3   ? eval_dim<3>(c, t, side, nd, out)
+              : c->dim == 2 ? eval_dim<2>(c, t, side, nd, out)
+                            : eval_dim<1>(c, t, side, nd, out);
+    if (got < 0) {
         // Far outside the range the weight function of a rational curve may vanish: hold the
         // curve at its nearer end there.
         double a = t_start(c), b = t_end(c);
         return eval(c, t < a ? a : b, side, nd, out);
     }
-    for (int L = 0; L <= nd; ++L)
-        for (int d = 0; d < dim; ++d) {
-            double v = A[L][d];
-            for (int i = 1; i <= L; ++i)
-                v -= binom[L][i] * A[i][dim] * out[(L - i) * dim + d];
-            out[L * dim + d] = v / w0;
-        }
-    return nd;
+    return got;
 }
 
 int insert_knot(curve_rec *&c, double t, int times) {
@@ -483,8 +482,9 @@ bool remove_knot(curve_rec *&c, int k, double tol) {
         dist += (x[d] - y[d]) * (x[d] - y[d]);
     if (sqrt(dist) > tol)
         return false;
+    // The solved points (the middle one of an odd run is not solved) keep positive weights.
     for (int q = 0; q < cnt; ++q)
-        if (!(T[(size_t)q * st + h.dim] > 0.0))
+        if ((q < ii || q > jj) && !(T[(size_t)q * st + h.dim] > 0.0))
             return false;
     // Accept: write the solved points back and drop one point and one knot.
     i = first, j = lastp;
@@ -810,48 +810,70 @@ double invert(curve_rec const *c, double const *P, bool has_guess, double guess)
         if (fabs(gdot) <= 1e-9 * (1.0 + dist) * (1.0 + sqrt(sp)) || t == a || t == b)
             return t;
     }
-    // Global: samples over every span, then Newton from the best few local minima.
-    int dim = c->dim;
-    std::vector<double> ts, ds;
-    int per = 2 * c->degree + 4;
-    for (int k = c->degree; k < c->ncp; ++k) {
-        double u0 = c->knots[k], u1 = c->knots[k + 1];
-        if (!(u1 > u0))
+    // Global: spans in order of the distance to their control-point box (a lower bound, as a
+    // positive-weight span lies in the hull of its points); a span is sampled only while its
+    // bound is below the best distance found, and Newton runs from its nearest samples.
+    int dim = c->dim, p = c->degree;
+    struct span_bound {
+        int k;
+        double lb;
+    };
+    std::vector<span_bound> spans;
+    for (int k = p; k < c->ncp; ++k) {
+        if (!(c->knots[k + 1] > c->knots[k]))
             continue;
-        for (int i = 0; i < per; ++i) {
-            double t = u0 + (u1 - u0) * i / per;
-            double out[3];
-            eval(c, t, 0, 0, out);
-            ts.push_back(t);
-            ds.push_back(dist_sq(out, P, dim));
+        double lb = 0.0;
+        for (int d = 0; d < dim; ++d) {
+            double lo = c->cp[(size_t)(k - p) * dim + d], hi = lo;
+            for (int i = k - p + 1; i <= k; ++i) {
+                double v = c->cp[(size_t)i * dim + d];
+                lo = v < lo ? v : lo;
+                hi = v > hi ? v : hi;
+            }
+            double e = P[d] < lo ? lo - P[d] : P[d] > hi ? P[d] - hi : 0.0;
+            lb += e * e;
         }
+        spans.push_back({k, lb});
     }
-    {
-        double out[3];
-        eval(c, b, 0, 0, out);
-        ts.push_back(b);
-        ds.push_back(dist_sq(out, P, dim));
-    }
-    int m = (int)ts.size();
-    std::vector<int> cand;
-    bool periodic = c->form == form_periodic;
-    for (int i = 0; i < m; ++i) {
-        double l = i > 0 ? ds[(size_t)i - 1] : (periodic ? ds[(size_t)m - 2] : 1e300);
-        double r = i + 1 < m ? ds[(size_t)i + 1] : (periodic ? ds[1] : 1e300);
-        if (ds[(size_t)i] <= l && ds[(size_t)i] <= r)
-            cand.push_back(i);
-    }
+    std::sort(spans.begin(), spans.end(), [](span_bound const &x, span_bound const &y) { return x.lb < y.lb; });
     double best_t = a, best_d = 1e300;
-    // Newton from every local minimum of the samples (usually few).
-    for (int i : cand) {
-        double d2;
-        double t = newton_foot(c, P, ts[(size_t)i], d2);
-        if (d2 < best_d) {
-            best_d = d2;
-            best_t = t;
+    int per = 2 * p + 4;
+    for (span_bound const &sb : spans) {
+        if (sb.lb > best_d)
+            break;
+        double u0 = c->knots[sb.k], u1 = c->knots[sb.k + 1];
+        double ts[2 * max_degree + 5], ds[2 * max_degree + 5];
+        for (int i = 0; i <= per; ++i) {
+            double out[3];
+            ts[i] = u0 + (u1 - u0) * i / per;
+            eval(c, ts[i], 0, 0, out);
+            ds[i] = dist_sq(out, P, dim);
+        }
+        // Newton from the local minima of the samples, nearest first, at most two.
+        int first = -1, second = -1;
+        for (int i = 0; i <= per; ++i) {
+            bool minimum = (i == 0 || ds[i] <= ds[i - 1]) && (i == per || ds[i] <= ds[i + 1]);
+            if (!minimum)
+                continue;
+            if (first < 0 || ds[i] < ds[first]) {
+                second = first;
+                first = i;
+            } else if (second < 0 || ds[i] < ds[second]) {
+                second = i;
+            }
+        }
+        for (int i : {first, second}) {
+            if (i < 0)
+                continue;
+            double d2;
+            double t = newton_foot(c, P, ts[i], d2);
+            if (d2 < best_d) {
+                best_d = d2;
+                best_t = t;
+            }
         }
     }
-    if (periodic)
+    if (c->form == form_periodic)
         best_t = wrap(c, best_t);
     return best_t;
 }

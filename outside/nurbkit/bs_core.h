@@ -7,7 +7,7 @@
 namespace nk {
 
 constexpr int max_degree = 15;
-constexpr int max_deriv = 4;  // levels 0..4 delivered by eval
+constexpr int max_deriv = 5;  // derivatives 1..5 delivered by eval
 enum curve_form { form_open = 0, form_closed = 1, form_periodic = 2 };
 
 // Knots closer than this are one parameter.

@@ -15,8 +15,8 @@ class parameter;
 
 namespace nk {
 
-double resabs();
-double resnor();
+double abs_tol();
+double nor_tol();
 // True when address is the host's sentinel named by which.
 bool omitted(void const *address, void const *nurbkit_host::*which);
 inline bool omitted(double const &r) { return omitted(&r, &nurbkit_host::null_double); }
@@ -34,6 +34,7 @@ inline bool omitted(parameter const &r) { return omitted(&r, &nurbkit_host::null
 // Raises nurbkit's error of this index through the host's trap.
 void raise(int which);
 int check_output();
+void print(char const *text);
 bool stream_active();
 void write_int(int v);
 void write_real(double v);

@@ -16,8 +16,8 @@ nurbkit_host const *get_nurbkit_host() { return host_table; }
 
 namespace nk {
 
-double resabs() { return host_table != nullptr && host_table->resabs != nullptr ? *host_table->resabs : own_resabs; }
-double resnor() { return host_table != nullptr && host_table->resnor != nullptr ? *host_table->resnor : own_resnor; }
+double abs_tol() { return host_table != nullptr && host_table->resabs != nullptr ? *host_table->resabs : own_resabs; }
+double nor_tol() { return host_table != nullptr && host_table->resnor != nullptr ? *host_table->resnor : own_resnor; }
 
 bool omitted(void const *address, void const *nurbkit_host::*which) {
     if (host_table == nullptr)
@@ -36,6 +36,13 @@ void raise(int which) {
 
 int check_output() {
     return host_table != nullptr && host_table->check_output != nullptr ? host_table->check_output() : 0;
+}
+
+void print(char const *text) {
+    if (host_table != nullptr && host_table->print != nullptr)
+        host_table->print(text);
+    else
+        fputs(text, stdout);
 }
 
 bool stream_active() {

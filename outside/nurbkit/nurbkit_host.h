@@ -37,6 +37,8 @@ struct nurbkit_host {
     void (*raise)(int which);
     // The option "check_output".
     int (*check_output)();
+    // Prints text through the core library's output.
+    void (*print)(char const *text);
     // The current save stream.
     int (*stream_active)();
     void (*write_int)(int);

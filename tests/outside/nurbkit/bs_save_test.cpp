@@ -1,0 +1,138 @@
+// Save and restore through the save-file streams, and malformed records.
+#include "tests/kernel/kernutil/fileio/stream_test_support.h"
+#include "tests/outside/nurbkit/nurbkit_test_support.h"
+
+using namespace stream_test;
+using nurbkit_test::poly_cubic;
+using nurbkit_test::rational_cubic;
+using nurbkit_test::unit_circle;
+
+namespace {
+
+int nurbkit_error(char const *ident) { return error_number("outside/nurbkit", ident); }
+
+class BsSave : public StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        ASSERT_TRUE(initialize_spline());
+    }
+    void TearDown() override {
+        terminate_spline();
+        StreamTest::TearDown();
+    }
+};
+
+bs2_curve param_curve() {
+    position P[4] = {{0, 0, 0}, {0.5, 1, 0}, {1, 0.25, 0}, {2, 2, 0}};
+    double w[4] = {1, 2, 1, 0.5};
+    double k[7] = {0, 0, 0, 0.5, 1, 1, 1};
+    return bs2_curve_from_ctrlpts(2, 1, 0, 0, 4, P, w, 1e-6, 7, k, 1e-10);
+}
+
+TEST_F(BsSave, CurvesReadBackIdenticalInTextAndBinary) {
+    for (form f : {form::text, form::binary}) {
+        scratch file;
+        bs3_curve c3[4] = {poly_cubic(), rational_cubic(), unit_circle(1), nullptr};
+        bs2_curve c2[2] = {param_curve(), nullptr};
+        {
+            std::unique_ptr<FileInterface> out = make_stream(f, file.fp());
+            set_savres_file(out.get());
+            EXPECT_EQ(trapped([&] {
+                          for (bs3_curve c : c3)
+                              bs3_curve_save(c);
+                          for (bs2_curve c : c2)
+                              bs2_curve_save(c);
+                      }),
+                      0);
+            set_savres_file(nullptr);
+        }
+        file.bytes();
+        std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
+        set_savres_file(in.get());
+        bs3_curve r3[4] = {};
+        bs2_curve r2[2] = {};
+        EXPECT_EQ(trapped([&] {
+                      for (bs3_curve &c : r3)
+                          c = bs3_curve_restore();
+                      for (bs2_curve &c : r2)
+                          c = bs2_curve_restore();
+                  }),
+                  0)
+            << form_name(f);
+        set_savres_file(nullptr);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(bs3_curve_same(r3[i], c3[i], 0.0)) << form_name(f) << " " << i;
+            bs3_curve_delete(r3[i]);
+            bs3_curve_delete(c3[i]);
+        }
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(bs2_curve_same(r2[i], c2[i], 0.0)) << form_name(f) << " " << i;
+            bs2_curve_delete(r2[i]);
+            bs2_curve_delete(c2[i]);
+        }
+    }
+}
+
+// A record in the text form: kind, degree, rational, form, points, knots, then the numbers.
+TEST_F(BsSave, MalformedRecordsRaiseNurbkitErrors) {
+    struct Case {
+        char const *text;
+        char const *ident;
+    } const cases[] = {
+        {"3 1 0 0 -2 4 0 0 1 1 ", "BS_BAD_COUNT"},
+        {"3 0 0 0 2 2 0 1 0 0 0 1 1 1 ", "BS_BAD_DEGREE"},
+        {"3 1 0 0 2 4 0 1 0 1 0 0 0 1 1 1 ", "BS_BAD_KNOTS"},
+        {"3 1 1 0 2 4 0 0 1 1 0 0 0 1 1 1 1 0 ", "BS_BAD_WEIGHT"},
+        {"3 1 0 0 2 5 0 0 1 1 1 ", "BS_BAD_COUNT"},
+        {"2 1 0 0 2 4 0 0 1 1 0 0 1 1 ", "BS_BAD_RECORD"},
+        {"3 1 0 7 2 4 0 0 1 1 0 0 0 1 1 1 ", "BS_BAD_RECORD"},
+    };
+    for (Case const &k : cases) {
+        scratch file(k.text);
+        std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
+        set_savres_file(in.get());
+        bs3_curve c = nullptr;
+        int err = trapped([&] { c = bs3_curve_restore(); });
+        set_savres_file(nullptr);
+        EXPECT_NE(err, 0) << k.text;
+        EXPECT_EQ(err, nurbkit_error(k.ident)) << k.text;
+        EXPECT_EQ(c, nullptr);
+    }
+    // Cut short: the stream's own error.
+    scratch file("3 1 0 0 2 4 0 0 1 ");
+    std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
+    set_savres_file(in.get());
+    bs3_curve c = nullptr;
+    EXPECT_NE(trapped([&] { c = bs3_curve_restore(); }), 0);
+    set_savres_file(nullptr);
+    EXPECT_EQ(c, nullptr);
+}
+
+TEST_F(BsSave, AGoodHandWrittenRecordReads) {
+    scratch file("3 1 0 0 2 4 0 0 1 1 0 0 0 1 2 3 ");
+    std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
+    set_savres_file(in.get());
+    bs3_curve c = nullptr;
+    EXPECT_EQ(trapped([&] { c = bs3_curve_restore(); }), 0);
+    set_savres_file(nullptr);
+    ASSERT_NE(c, nullptr);
+    position P = bs3_curve_position(0.5, c);
+    EXPECT_DOUBLE_EQ(P.x(), 0.5);
+    EXPECT_DOUBLE_EQ(P.y(), 1.0);
+    EXPECT_DOUBLE_EQ(P.z(), 1.5);
+    bs3_curve_delete(c);
+}
+
+TEST_F(BsSave, DebugPrintsTheCurveOrItsAbsence) {
+    scratch file;
+    bs3_curve c = poly_cubic();
+    bs3_curve_debug(c, ">> ", file.fp());
+    bs3_curve_debug(nullptr, ">> ", file.fp());
+    std::string text = file.bytes();
+    EXPECT_NE(text.find(">> bs3_curve: degree 3, polynomial, open, 7 points, 11 knots"), std::string::npos) << text;
+    EXPECT_NE(text.find(">> bs3_curve: none"), std::string::npos);
+    bs3_curve_delete(c);
+}
+
+}  // namespace
