@@ -17,10 +17,6 @@ ENTITY_LIST &null_ref_object<ENTITY_LIST>() {
     return null_entity_list;
 }
 
-// Stands in for the entity model's type names, which lists cannot reach: until the entity base
-// class defines it, traces name every entity "entity" and show its pointer only.
-char const *entity_type_name(ENTITY const *) { return "entity"; }
-
 ENTITY_LIST::~ENTITY_LIST() { delete header_; }
 
 void ENTITY_LIST::clear() {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kernutil/list/list_test_support.h"
 
 namespace {
@@ -121,7 +122,10 @@ TEST_F(EntityList, TheNullListAnswersMinusOne) {
 }
 
 TEST_F(EntityList, TracesComeBeforeTheCore) {
-    ENTITY *e = ent(3);
+    // Traces name the entity's type, so this one must be a real entity.
+    logging_off_scope quiet;
+    TEST_ENT *e = new TEST_ENT(3);
+    std::string T = e->type_name();
     std::string E = pointer_text(e), N = pointer_text(nullptr);
     std::string traced;
     {
@@ -143,17 +147,18 @@ TEST_F(EntityList, TracesComeBeforeTheCore) {
     EXPECT_EQ(mask_headers(traced),
               "Add entity " + N + " to entity list L"
               "Initialise void list H"
-              "Add entity " + E + " to entity list L"
+              "Add " + T + " " + E + " to entity list L"
               "Add item " + E + " to void list H\tadded 0\n"
               "Delete ENTITY[0] from ENTITY_LIST L"
               "Delete item 0  from void list H\tfound 0\n"
-              "Lookup entity " + E + " in void list L"
-              "Add entity " + E + " to entity list L"
+              "Lookup " + T + " " + E + " in void list L"
+              "Add " + T + " " + E + " to entity list L"
               "Add item " + E + " to void list H\tadded 1\n"
-              "Delete entity " + E + " from ENTITY_LIST L"
+              "Delete " + T + " " + E + " from ENTITY_LIST L"
               "Delete item " + E + " from void list H\tfound 1\n"
-              "Delete entity " + E + " from ENTITY_LIST L"
+              "Delete " + T + " " + E + " from ENTITY_LIST L"
               "Delete item " + E + " from void list H\tnot found\n");
+    e->lose();
 }
 
 TEST_F(EntityList, TypeNameOfNoEntity) { EXPECT_STREQ(entity_type_name(nullptr), "entity"); }

@@ -1,0 +1,194 @@
+#include "kernel/kerndata/bulletin/bulletin.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/bulletin/bulletin_errmod.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/data/entity.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/freelist.h"
+
+namespace {
+
+free_list_desc &bulletin_free_list() {
+    static free_list_desc list("BULLETIN", (int)sizeof(BULLETIN));
+    return list;
+}
+
+struct bulletin_free_list_at_load {
+    bulletin_free_list_at_load() { bulletin_free_list(); }
+} bulletin_free_list_made;
+
+constinit unsigned char *swap_buffer = nullptr;
+constinit size_t swap_buffer_size = 0;
+
+bool tracing() { return bulletin_module_header.level >= DEBUG_DETAILS && debug_file_ptr; }
+
+}  // namespace
+
+void *BULLETIN::operator new(size_t size) { return entity_allocate(bulletin_free_list(), size); }
+void BULLETIN::operator delete(void *p, size_t size) { entity_discard(bulletin_free_list(), p, size); }
+
+void free_bulletin_swap_buffer() {
+    free(swap_buffer);
+    swap_buffer = nullptr;
+    swap_buffer_size = 0;
+}
+
+BULLETIN_TYPE bulletin_type(BULLETIN const *b) { return b ? b->type() : NO_BULLETIN; }
+
+BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity) {
+    if (restoring_history)
+        return;
+    next_ = previous_ = nullptr;
+    old_entity_ = old_entity;
+    new_entity_ = new_entity;
+    BULLETIN_BOARD *bb = current_bb();
+    if (bb == nullptr) {
+        // sys_error comes back only when errors are set to be ignored: record nothing then.
+        sys_error(NO_CUR_BB);
+        return;
+    }
+    history_edit_scope edit;
+    if (old_entity)
+        old_entity->rollback_ptr_ = this;
+    if (new_entity)
+        new_entity->rollback_ptr_ = this;
+    bb->add(this);
+    edit.end();
+    if (tracing())
+        debug(debug_file_ptr);
+}
+
+BULLETIN::~BULLETIN() {
+    if (next_)
+        next_->previous_ = previous_;
+    if (previous_)
+        previous_->next_ = next_;
+    if (deleting_all_states()) {
+        if (old_entity_ == nullptr && new_entity_)
+            surviving_entities()->add(new_entity_);
+        else if (new_entity_ == nullptr && old_entity_)
+            surviving_entities()->remove(old_entity_);
+    }
+    if (old_entity_)
+        delete old_entity_;
+    if (new_entity_ && new_entity_->rollback_ptr_ == this)
+        new_entity_->rollback_ptr_ = nullptr;
+}
+
+BULLETIN_TYPE BULLETIN::type() const {
+    if (old_entity_)
+        return new_entity_ ? CHANGE_BULLETIN : DELETE_BULLETIN;
+    return new_entity_ ? CREATE_BULLETIN : NO_BULLETIN;
+}
+
+void BULLETIN::swap(ENTITY *a, ENTITY *b) {
+    size_t n = (size_t)a->size();
+    if (n > swap_buffer_size) {
+        unsigned char *grown = (unsigned char *)malloc(n);
+        if (grown == nullptr) {
+            sys_error(FREE_STORE_OVERFLOW);
+            return;
+        }
+        free(swap_buffer);
+        swap_buffer = grown;
+        swap_buffer_size = n;
+    }
+    // The whole object moves, virtual table included: entity classes are relocatable.
+    memcpy(swap_buffer, (void const *)a, n);
+    memcpy((void *)a, (void const *)b, n);
+    memcpy((void *)b, swap_buffer, n);
+}
+
+void BULLETIN::roll() {
+    switch (type()) {
+    case CREATE_BULLETIN:
+        new_entity_->roll_notify(CREATE_BULLETIN, nullptr);
+        old_entity_ = new_entity_;
+        new_entity_ = nullptr;
+        break;
+    case CHANGE_BULLETIN:
+        new_entity_->roll_notify(CHANGE_BULLETIN, old_entity_);
+        if (tracing())
+            obri_fprintf(debug_file_ptr, "exchanging records\n");
+        swap(old_entity_, new_entity_);
+        break;
+    case DELETE_BULLETIN:
+        old_entity_->roll_notify(DELETE_BULLETIN, nullptr);
+        new_entity_ = old_entity_;
+        old_entity_ = nullptr;
+        break;
+    case NO_BULLETIN:
+        break;
+    }
+}
+
+void BULLETIN::make_delete() {
+    history_edit_scope edit;
+    if (old_entity_) {
+        // A change in this board: the entity takes back its contents from before the board.
+        swap(old_entity_, new_entity_);
+        ENTITY *copy = old_entity_;
+        old_entity_ = new_entity_;
+        new_entity_ = nullptr;
+        delete copy;
+    } else {
+        // A creation in this board: nothing is left to record.
+        if (BULLETIN_BOARD *bb = current_bb())
+            bb->remove(this);
+        ENTITY *e = new_entity_;
+        new_entity_ = nullptr;
+        delete e;
+        delete this;
+    }
+    edit.end();
+}
+
+void BULLETIN::set_new_bulletin(ENTITY *e) {
+    next_ = previous_ = nullptr;
+    old_entity_ = nullptr;
+    new_entity_ = e;
+}
+
+void BULLETIN::clear_entities() {
+    if (old_entity_ && old_entity_->rollback_ptr_ == this)
+        old_entity_->rollback_ptr_ = nullptr;
+    if (new_entity_ && new_entity_->rollback_ptr_ == this)
+        new_entity_->rollback_ptr_ = nullptr;
+    new_entity_ = nullptr;
+}
+
+void BULLETIN::debug(FILE *fp) const {
+    if (fp == nullptr)
+        return;
+    debug_pointer(this, fp);
+    switch (type()) {
+    case NO_BULLETIN:
+        obri_fprintf(fp, ": null");
+        break;
+    case CREATE_BULLETIN:
+        obri_fprintf(fp, ": create %s ", new_entity_->type_name());
+        debug_pointer(new_entity_, fp);
+        break;
+    case CHANGE_BULLETIN:
+        obri_fprintf(fp, ": change %s ", old_entity_->type_name());
+        debug_pointer(old_entity_, fp);
+        obri_fprintf(fp, " to ");
+        debug_pointer(new_entity_, fp);
+        break;
+    case DELETE_BULLETIN:
+        obri_fprintf(fp, ": delete %s ", old_entity_->type_name());
+        debug_pointer(old_entity_, fp);
+        break;
+    }
+    obri_fprintf(fp, " next ");
+    debug_pointer(next_, fp);
+    obri_fprintf(fp, " previous ");
+    debug_pointer(previous_, fp);
+    obri_fprintf(fp, "\n");
+}

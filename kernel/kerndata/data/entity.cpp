@@ -1,0 +1,263 @@
+#include "kernel/kerndata/data/entity.h"
+
+#include <string.h>
+
+#include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/bulletin/bulletin_errmod.h"
+#include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/data/data_errmod.h"
+#include "kernel/kerndata/data/debug_list.h"
+#include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/entity_fwd.h"
+#include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/heap/freelist.h"
+
+module_debug entity_module_header("entity");
+module_debug unknown_module_header("unknown");
+
+constinit METHOD_TABLE ENTITY::ENTITY_method_table;
+constinit DEBUG_LIST *ENTITY::ENTITY_debug_list = nullptr;
+int ENTITY::in_destroy = 0;
+ENTITY_LIST *active_entities = nullptr;
+
+namespace {
+
+constinit attrib_lose_function attrib_loser = nullptr;
+
+struct entity_free_list_at_load {
+    entity_free_list_at_load() { ENTITY::free_list(); }
+} entity_free_list_made;
+
+bool tracing_lose() { return entity_module_header.level >= DEBUG_DETAILS && debug_file_ptr; }
+
+}  // namespace
+
+attrib_lose_function set_attrib_lose_function(attrib_lose_function fn) {
+    attrib_lose_function old = attrib_loser;
+    attrib_loser = fn;
+    return old;
+}
+
+void *entity_allocate(free_list_desc &list, size_t size) {
+    if (list.data && size <= (size_t)list.data->item_size)
+        return list.allocate();
+    return ::operator new(size);
+}
+
+void entity_discard(free_list_desc &list, void *p, size_t size) {
+    if (p == nullptr)
+        return;
+    if (list.data && size <= (size_t)list.data->item_size)
+        list.discard(p);
+    else
+        ::operator delete(p);
+}
+
+free_list_desc &ENTITY::free_list() {
+    static free_list_desc list("unknown_entity", (int)sizeof(ENTITY));
+    return list;
+}
+
+void *ENTITY::operator new(size_t size) { return entity_allocate(free_list(), size); }
+void ENTITY::operator delete(void *p, size_t size) { entity_discard(free_list(), p, size); }
+
+int is_ENTITY(ENTITY const *e) { return e != nullptr; }
+
+ENTITY::ENTITY() : rollback_ptr_(nullptr), attrib_ptr_(nullptr) {
+    if (logging_opt_on())
+        new BULLETIN(nullptr, this);
+}
+
+ENTITY::ENTITY(ENTITY const &other)
+    : rollback_ptr_(other.rollback_ptr_), attrib_ptr_(other.attrib_ptr_),
+      unknown_text_(other.unknown_text_) {}
+
+ENTITY &ENTITY::operator=(ENTITY const &other) {
+    rollback_ptr_ = other.rollback_ptr_;
+    attrib_ptr_ = other.attrib_ptr_;
+    unknown_text_ = other.unknown_text_;
+    return *this;
+}
+
+ENTITY::~ENTITY() { check_destroy(); }
+
+void ENTITY::roll_notify(BULLETIN_TYPE, ENTITY *) {}
+
+ENTITY *ENTITY::make_copy() const {
+    ENTITY *copy = new ENTITY;
+    *copy = *this;
+    fixup_copy(copy);
+    return copy;
+}
+
+void ENTITY::fixup_copy(ENTITY *) const {}
+
+int ENTITY::identity(int level) const { return level == 0 ? ENTITY_TYPE : -1; }
+char const *ENTITY::type_name() const { return "unknown"; }
+int ENTITY::size() const { return (int)sizeof(ENTITY); }
+ENTITY *ENTITY::owner() const { return nullptr; }
+bool ENTITY::deletable() const { return unknown_text_ == nullptr; }
+int ENTITY::apply_transform(transf const &, ENTITY_LIST &, int) { return 0; }
+
+ENTITY *ENTITY::attrib_entity() const {
+    // ATTRIB derives from ENTITY alone, so the two share an address.
+    return reinterpret_cast<ENTITY *>(attrib_ptr_);
+}
+
+void ENTITY::set_attrib(ATTRIB *a) {
+    backup();
+    attrib_ptr_ = a;
+}
+
+ENTITY *ENTITY::backup() {
+    if (!logging_opt_on())
+        return nullptr;
+    if (rollback_ptr_ == nullptr) {
+        // Checked first so that a missing board leaves no copy behind.
+        if (current_bb() == nullptr) {
+            sys_error(NO_CUR_BB);
+            return nullptr;
+        }
+        ENTITY *copy;
+        {
+            logging_off_scope off;
+            copy = make_copy();
+        }
+        new BULLETIN(copy, this);
+        return copy;
+    }
+    BULLETIN_TYPE t = rollback_ptr_->type();
+    if (t == DELETE_BULLETIN || t == NO_BULLETIN)
+        sys_error(CHANGE_LOST_ENT);
+    return nullptr;
+}
+
+void ENTITY::destroy() {
+    in_destroy = 1;
+    delete this;
+    in_destroy = 0;
+}
+
+void ENTITY::lose() {
+    if (active_entities)
+        active_entities->remove(this);
+    while (attrib_ptr_) {
+        ATTRIB *first = attrib_ptr_;
+        if (attrib_loser)
+            attrib_loser(first);
+        if (attrib_ptr_ == first)  // nothing unhooked it
+            attrib_ptr_ = nullptr;
+    }
+    bool trace = tracing_lose();
+    if (trace) {
+        obri_fprintf(debug_file_ptr, "Lose %s ", type_name());
+        debug_pointer(this, debug_file_ptr);
+    }
+    if (!logging_opt_on()) {
+        destroy();
+    } else if (rollback_ptr_ == nullptr) {
+        new BULLETIN(this, nullptr);
+    } else {
+        BULLETIN_TYPE t = rollback_ptr_->type();
+        if (t == DELETE_BULLETIN || t == NO_BULLETIN) {
+            // Tracing must not hide the error: write the line, then raise at every level.
+            if (trace)
+                obri_fprintf(debug_file_ptr, " **** already lost ***\n");
+            sys_error(ALREADY_LOST);
+            return;
+        }
+        rollback_ptr_->make_delete();
+    }
+    if (trace)
+        obri_fprintf(debug_file_ptr, "\n");
+}
+
+int ENTITY::call_method(METHOD_ID const &id, METHOD_ARGS const &args) {
+    if (strcmp(args.id(), id.arg_id() ? id.arg_id() : "") != 0)
+        return 0;
+    if (METHOD_FUNCTION fn = ENTITY_method_table.find(id))
+        return fn(this, args);
+    return 0;
+}
+
+METHOD_FUNCTION ENTITY::add_method(METHOD_ID const &id, METHOD_FUNCTION fn) {
+    return ENTITY_method_table.add(id, fn);
+}
+
+int ENTITY::lookup(int create) const {
+    if (ENTITY_debug_list == nullptr) {
+        if (!create)
+            return -1;
+        new DEBUG_LIST(ENTITY_debug_list, "unknown");
+    }
+    return ENTITY_debug_list->lookup(this, create);
+}
+
+void ENTITY::debug_ent(FILE *fp) const {
+    debug_header(this, fp);
+    if (fp) {
+        debug_title("Rollback pointer", fp);
+        debug_pointer(rollback_ptr_, fp);
+        debug_newline(fp);
+    }
+    debug_new_pointer("Attribute list", attrib_entity(), fp);
+    if (unknown_text_ != nullptr)
+        unknown_text_->debug_ent(fp);
+}
+
+void ENTITY::save_begin(int top) const {
+    if (unknown_types_ok() && unknown_text_ != nullptr)
+        unknown_text_->save_id(top);
+}
+
+void ENTITY::save_common(ENTITY_LIST &list) const { write_ptr(attrib_entity(), list); }
+
+void ENTITY::save_end(ENTITY_LIST &list) const {
+    if (unknown_types_ok() && unknown_text_ != nullptr)
+        unknown_text_->save_text(&list);
+    write_terminator();
+}
+
+void ENTITY::save(ENTITY_LIST &list) const {
+    entity_save_pointer_scope pointer_scope(list);
+    save_begin(1);
+    save_common(list);
+    save_end(list);
+}
+
+void ENTITY::restore_common() { attrib_ptr_ = reinterpret_cast<ATTRIB *>(read_ptr()); }
+
+void ENTITY::restore_end(char *id) { unknown_text_ = restore_unknown_entity_text(id ? id : ""); }
+
+void ENTITY::fix_pointers(ENTITY **array) { fix_common(array); }
+
+void ENTITY::fix_common(ENTITY **array) {
+    attrib_ptr_ = reinterpret_cast<ATTRIB *>(read_array(array, pointer_index(attrib_ptr_)));
+    if (unknown_text_ != nullptr)
+        unknown_text_->fix_pointers(array);
+}
+
+void ENTITY::copy_scan(ENTITY_LIST &list) const {
+    if (attrib_ptr_)
+        list.add(attrib_entity());
+    if (unknown_text_ != nullptr)
+        unknown_text_->copy_scan(list);
+}
+
+ENTITY *ENTITY::copy_data(ENTITY_LIST &list) const {
+    ENTITY *copy = new ENTITY;
+    copy->copy_common(list, this);
+    return copy;
+}
+
+void ENTITY::copy_common(ENTITY_LIST &list, ENTITY const *from) {
+    attrib_ptr_ = reinterpret_cast<ATTRIB *>(index_pointer(from->attrib_ptr_ ? list.lookup(from->attrib_entity()) : -1));
+    unknown_text_ = from->unknown_text_ != nullptr ? from->unknown_text_->copy_data(list) : nullptr;
+}
+
+// The lists' traces name entities through this, so the list code needs no entity header.
+char const *entity_type_name(ENTITY const *e) { return e ? e->type_name() : "entity"; }

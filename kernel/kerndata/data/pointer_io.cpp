@@ -1,0 +1,42 @@
+#include "kernel/kerndata/data/pointer_io.h"
+
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/subtype/unknown_subtype.h"
+
+void write_ptr(ENTITY *e, ENTITY_LIST &list) {
+    int index = e ? list.add(e) : -1;
+    write_pointer(index_pointer(index));
+}
+
+ENTITY *read_ptr() { return (ENTITY *)read_pointer(); }
+
+ENTITY *read_array(ENTITY **ents, int index) {
+    if (index < 0 || ents == nullptr)
+        return nullptr;
+    return ents[index];
+}
+
+void *entity_list_pointer_helper::map_pointer(void *old) {
+    if (list_ == nullptr)
+        return nullptr;
+    return index_pointer(list_->lookup((ENTITY const *)old));
+}
+
+void entity_list_pointer_helper::save_pointer(void *entity) {
+    if (list_)
+        write_ptr((ENTITY *)entity, *list_);
+}
+
+void *entity_array_pointer_helper::map_pointer(void *old) {
+    return read_array(array_, pointer_index(old));
+}
+
+void entity_array_pointer_helper::save_pointer(void *) {}
+
+entity_save_pointer_scope::entity_save_pointer_scope(ENTITY_LIST &list)
+    : helper_(&list), previous_(set_unknown_subtype_pointer_helper(&helper_)) {}
+
+entity_save_pointer_scope::~entity_save_pointer_scope() {
+    set_unknown_subtype_pointer_helper(previous_);
+}

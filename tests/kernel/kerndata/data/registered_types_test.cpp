@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/kerndata/data/entity.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/support/modeller_fixture.h"
+
+namespace {
+
+using namespace entity_test;
+
+class RegisteredTypes : public ModellerTest {};
+
+// The item size of the free list of that name; 0 when there is none.
+int item_size(char const *name) {
+    for (free_list_data *d = get_free_list_head(); d; d = d->next)
+        if (strcmp(d->name, name) == 0 && d->status != free_list_delete)
+            return d->item_size;
+    return 0;
+}
+
+// Makes one entity of every registration below list (with no stream active every read gives
+// its default) and checks what the pattern promises of it.
+void check_all(restore_def const *list, int parent_type, int level, std::string const &chain, int &seen) {
+    for (restore_def const *r = list; r; r = r->next()) {
+        std::string const name = chain.empty() ? r->name() : std::string(r->name()) + "-" + chain;
+        ENTITY *e = r->restore_function()();
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(e->identity(), r->type()) << name;
+        EXPECT_EQ(e->identity(level), r->type()) << name;
+        EXPECT_EQ(e->identity(-1), parent_type) << name;
+        EXPECT_EQ(e->identity(level + 1), -1) << name;
+        EXPECT_STREQ(e->type_name(), r->name()) << name;
+        EXPECT_GE(e->size(), (int)sizeof(ENTITY)) << name;
+        // The record a class's free list hands out is the whole object.
+        if (int size = item_size(r->name())) {
+            EXPECT_EQ(e->size(), size) << name;
+        }
+        char resolved[256];
+        snprintf(resolved, sizeof resolved, "%s", name.c_str());
+        EXPECT_EQ(find_entity_code(resolved), r->type()) << name;
+        e->lose();
+        ++seen;
+        check_all(r->get_sub_classes(), r->type(), level + 1, name, seen);
+    }
+}
+
+TEST_F(RegisteredTypes, EveryRegisteredClassFollowsThePattern) {
+    logging_off_scope quiet;
+    int seen = 0;
+    check_all(ENTITY_subclasses, ENTITY_TYPE, 1, "", seen);
+    EXPECT_GE(seen, 3);
+}
+
+}  // namespace
