@@ -1,0 +1,3 @@
+#include "kernel/kerngeom/surface/surface_evaldata.h"
+
+surface_evaldata::~surface_evaldata() {}

@@ -1,0 +1,206 @@
+#pragma once
+// Support for the surface tests: numerical code runs inside error handling (floating-point traps
+// on, as in production), errors are caught by a local trap and looked up by identifier, saved
+// records go to scratch files in text or binary form, and small test kinds stand in for surfaces
+// whose ranges or derivatives are known.
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/surface_poll.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/file_interface.h"
+#include "kernel/kernutil/fileio/qbx_file.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/vector/constants.h"
+#include "tests/support/modeller_fixture.h"
+
+namespace surface_test {
+
+// The number of the message with this identifier in the module of that directory (0 if none).
+inline int error_number(char const *module, char const *ident) {
+    message_registry const &r = error_registry();
+    for (int k = 0; k < r.registered; ++k) {
+        message_module const *m = r.modules[k];
+        if (m == nullptr || strcmp(m->module(), module) != 0)
+            continue;
+        for (int i = 0; i < m->count(); ++i)
+            if (strcmp(m->message(i)->ident, ident) == 0)
+                return m->message_code(i);
+    }
+    return 0;
+}
+inline int surface_error(char const *ident) { return error_number("kernel/kerngeom/surface", ident); }
+
+// Runs f inside a local trap and answers the error number that arrived (0 for none).
+template <class F>
+int trapped(F f) {
+    volatile int got = 0;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        f();
+    EXCEPTION_CATCH(false)
+        got = error_no;
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    return got;
+}
+
+// The warnings stored since init_warnings that equal n.
+inline int warnings_of(int n) {
+    int *list = nullptr;
+    int count = get_warnings(list);
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        if (list[i] == n)
+            ++found;
+    return found;
+}
+
+inline void set_versions(int v) {
+    save_version_number = v;
+    save_major_version = v / 100;
+    save_minor_version = v % 100;
+    restore_version_number = v;
+    restore_major_version = v / 100;
+    restore_minor_version = v % 100;
+}
+
+// What f(fp) writes to a temporary file.
+template <class F>
+std::string written(F f) {
+    FILE *fp = tmpfile();
+    f(fp);
+    fflush(fp);
+    rewind(fp);
+    std::string s;
+    int c;
+    while ((c = fgetc(fp)) != EOF)
+        s += (char)c;
+    fclose(fp);
+    return s;
+}
+
+enum class form { text, binary };
+
+// A save file in a scratch file, text or binary: write, then read back from the start.
+class save_file {
+    FILE *fp_;
+    std::unique_ptr<FileInterface> file_;
+
+public:
+    explicit save_file(form f = form::text) : fp_(tmpfile()) {
+        if (f == form::text)
+            file_ = std::make_unique<QtxFile>(fp_);
+        else
+            file_ = std::make_unique<QbxFile>(fp_);
+        set_savres_file(file_.get());
+    }
+    ~save_file() {
+        set_savres_file(nullptr);
+        file_.reset();
+        fclose(fp_);
+    }
+    save_file(save_file const &) = delete;
+    save_file &operator=(save_file const &) = delete;
+    // Everything written so far; reading then starts at the beginning.
+    std::string bytes() {
+        fflush(fp_);
+        rewind(fp_);
+        std::string s;
+        int c;
+        while ((c = fgetc(fp_)) != EOF)
+            s += (char)c;
+        rewind(fp_);
+        return s;
+    }
+};
+
+// Surface tests run inside error handling and leave the stream layer, the interrupt checker
+// and the poll counter as they found them.
+class SurfaceTest : public ModellerTest {
+protected:
+    void SetUp() override {
+        ModellerTest::SetUp();
+        error_begin();
+        init_warnings();
+        set_versions(300);
+    }
+    void TearDown() override {
+        set_savres_file(nullptr);
+        set_versions(0);
+        init_warnings();
+        set_obri_interrupt_checker(nullptr);
+        surface_evaluator_poll_count = 0;
+        error_end();
+        ModellerTest::TearDown();
+    }
+};
+
+inline void expect_near(position const &a, position const &b, double tol, char const *what = "") {
+    EXPECT_NEAR(a.x(), b.x(), tol) << what;
+    EXPECT_NEAR(a.y(), b.y(), tol) << what;
+    EXPECT_NEAR(a.z(), b.z(), tol) << what;
+}
+inline void expect_near(vector const &a, vector const &b, double tol, char const *what = "") {
+    EXPECT_NEAR(a.x(), b.x(), tol) << what;
+    EXPECT_NEAR(a.y(), b.y(), tol) << what;
+    EXPECT_NEAR(a.z(), b.z(), tol) << what;
+}
+
+// A test kind: every pure operation answers something plain; evaluation is left to subclasses.
+class plain_test_surface : public surface {
+public:
+    using surface::eval_prin_curv;
+    using surface::point_perp;
+    using surface::point_prin_curv;
+    surface &operator*=(transf const &) override { return *this; }
+    surface &negate() override { return *this; }
+    unit_vector point_normal(position const &, par_pos const &) const override { return z_axis; }
+    void point_prin_curv(position const &, unit_vector &dir1, double &cur1, unit_vector &dir2, double &cur2,
+                         par_pos const &) const override {
+        dir1 = x_axis;
+        dir2 = y_axis;
+        cur1 = 0.0;
+        cur2 = 0.0;
+    }
+    void point_perp(position const &, position &, unit_vector &, surf_princurv &, par_pos const &,
+                    par_pos &) const override {}
+    int test_point_tol(position const &, double, par_pos const &, par_pos &) const override { return 0; }
+    int type() const override { return 9001; }
+    char const *type_name() const override { return "test_surface"; }
+    void save() const override {}
+    void debug(char const *, FILE *) const override {}
+};
+
+// Natural u range [-10, 10] when open; u periodic with period 2π when periodic. v is unbounded.
+class ranged_test_surface : public plain_test_surface {
+    int periodic_;
+
+public:
+    explicit ranged_test_surface(int periodic) : periodic_(periodic) {}
+    surface *make_copy() const override { return new ranged_test_surface(*this); }
+    void eval(par_pos const &uv, position &pos, vector *, vector *) const override {
+        if (!is_null_ref(pos))
+            pos = position(uv.u, uv.v, 0.0);
+    }
+    int periodic_u() const override { return periodic_ && !subset_range.u_range().finite(); }
+    double param_period_u() const override { return periodic_u() ? TWO_PI : 0.0; }
+    interval param_range_u(box const &) const override {
+        if (subset_range.u_range().finite())
+            return subset_range.u_range();
+        return periodic_ ? interval(0.0, TWO_PI) : interval(-10.0, 10.0);
+    }
+    interval param_range_v(box const &) const override { return subset_range.v_range(); }
+};
+
+}  // namespace surface_test
