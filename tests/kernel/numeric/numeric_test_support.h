@@ -15,6 +15,7 @@
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/numeric/function.h"
+#include "tests/support/test_helpers.h"
 
 class NumericTest : public ::testing::Test {
 protected:
@@ -25,34 +26,8 @@ protected:
     }
 };
 
-// Runs f inside a local trap and answers the error number that arrived (0 for none).
-template <class F>
-int trapped(F f) {
-    volatile int got = 0;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        f();
-    EXCEPTION_CATCH(false)
-        got = error_no;
-    EXCEPTION_END_NO_RESIGNAL
-    }
-    return got;
-}
-
-// What f(fp) writes to a temporary file.
-template <class F>
-std::string written(F f) {
-    FILE *fp = tmpfile();
-    f(fp);
-    fflush(fp);
-    rewind(fp);
-    std::string s;
-    int c;
-    while ((c = fgetc(fp)) != EOF)
-        s += (char)c;
-    fclose(fp);
-    return s;
-}
+using obri_test::trapped;
+using obri_test::written;
 
 // f(t) and its first two derivatives (a derivative may be null).
 using eval_fn = std::function<void(double t, double &f, double &d1, double &d2)>;

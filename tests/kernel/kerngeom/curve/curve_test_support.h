@@ -20,64 +20,17 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/test_helpers.h"
 
 namespace curve_test {
 
-// The number of the message with this identifier in the module of that directory (0 if none).
-inline int error_number(char const *module, char const *ident) {
-    message_registry const &r = error_registry();
-    for (int k = 0; k < r.registered; ++k) {
-        message_module const *m = r.modules[k];
-        if (m == nullptr || strcmp(m->module(), module) != 0)
-            continue;
-        for (int i = 0; i < m->count(); ++i)
-            if (strcmp(m->message(i)->ident, ident) == 0)
-                return m->message_code(i);
-    }
-    return 0;
-}
+using obri_test::error_number;
+using obri_test::trapped;
+using obri_test::warnings_of;
+using obri_test::written;
+
 inline int curve_error(char const *ident) { return error_number("kernel/kerngeom/curve", ident); }
 inline int intcur_error(char const *ident) { return error_number("kernel/kerngeom/intcur", ident); }
-
-// Runs f inside a local trap and answers the error number that arrived (0 for none).
-template <class F>
-int trapped(F f) {
-    volatile int got = 0;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        f();
-    EXCEPTION_CATCH(false)
-        got = error_no;
-    EXCEPTION_END_NO_RESIGNAL
-    }
-    return got;
-}
-
-// The warnings stored since init_warnings that equal n.
-inline int warnings_of(int n) {
-    int *list = nullptr;
-    int count = get_warnings(list);
-    int found = 0;
-    for (int i = 0; i < count; ++i)
-        if (list[i] == n)
-            ++found;
-    return found;
-}
-
-// What f(fp) writes to a temporary file.
-template <class F>
-std::string written(F f) {
-    FILE *fp = tmpfile();
-    f(fp);
-    fflush(fp);
-    rewind(fp);
-    std::string s;
-    int c;
-    while ((c = fgetc(fp)) != EOF)
-        s += (char)c;
-    fclose(fp);
-    return s;
-}
 
 inline void set_versions(int v) {
     save_version_number = v;

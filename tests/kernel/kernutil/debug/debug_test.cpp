@@ -7,22 +7,11 @@
 
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/option/option.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
-template <class F>
-std::string written(F f) {
-    FILE *fp = tmpfile();
-    f(fp);
-    fflush(fp);
-    rewind(fp);
-    std::string s;
-    int c;
-    while ((c = fgetc(fp)) != EOF)
-        s += (char)c;
-    fclose(fp);
-    return s;
-}
+using obri_test::written;
 
 TEST(Debug, LevelNames) {
     struct Case {
@@ -44,10 +33,10 @@ TEST(Debug, LevelNames) {
 }
 
 TEST(Debug, ModulesFoundIgnoringCase) {
-    module_debug api("api");
-    EXPECT_EQ(find_module("API"), &api);
+    module_debug api("zz_trace_test");
+    EXPECT_EQ(find_module("ZZ_Trace_Test"), &api);
     EXPECT_EQ(find_module("ERROR"), &error_module_header);
-    EXPECT_EQ(find_module("ap"), nullptr);
+    EXPECT_EQ(find_module("zz_trace"), nullptr);
     EXPECT_EQ(api.level, 0u);
     module_debug *prev = nullptr;
     for (module_debug *m = get_module_list(); m; prev = m, m = m->next())

@@ -10,6 +10,7 @@
 
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "tests/support/test_helpers.h"
 
 // Runs each test inside error_begin / error_end and restores the tolerances.
 class ValueTest : public ::testing::Test {
@@ -31,31 +32,6 @@ private:
     double saved_resnor_ = 0;
 };
 
-// Runs f inside a local trap and answers the error number that arrived (0 for none).
-template <class F>
-int trapped(F f) {
-    volatile int got = 0;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        f();
-    EXCEPTION_CATCH(false)
-        got = error_no;
-    EXCEPTION_END_NO_RESIGNAL
-    }
-    return got;
-}
+using obri_test::trapped;
+using obri_test::written;
 
-// What f(fp) writes to a temporary file.
-template <class F>
-std::string written(F f) {
-    FILE *fp = tmpfile();
-    f(fp);
-    fflush(fp);
-    rewind(fp);
-    std::string s;
-    int c;
-    while ((c = fgetc(fp)) != EOF)
-        s += (char)c;
-    fclose(fp);
-    return s;
-}
