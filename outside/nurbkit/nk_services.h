@@ -12,6 +12,7 @@ class par_vec;
 class transf;
 class box;
 class parameter;
+class par_box;
 
 namespace nk {
 
@@ -30,6 +31,7 @@ inline bool omitted(par_vec const &r) { return omitted(&r, &nurbkit_host::null_p
 inline bool omitted(transf const &r) { return omitted(&r, &nurbkit_host::null_transf); }
 inline bool omitted(box const &r) { return omitted(&r, &nurbkit_host::null_box); }
 inline bool omitted(parameter const &r) { return omitted(&r, &nurbkit_host::null_parameter); }
+inline bool omitted(par_box const &r) { return omitted(&r, &nurbkit_host::null_par_box); }
 
 // Raises nurbkit's error of this index through the host's trap.
 void raise(int which);

@@ -10,4 +10,5 @@
 #include "outside/nurbkit/curve_interp.h"
 #include "outside/nurbkit/bs3_curve_check.h"
 #include "outside/nurbkit/bs3_curve_int.h"
+#include "outside/nurbkit/bs3_surface.h"
 #include "outside/nurbkit/nurbkit_host.h"

@@ -15,7 +15,8 @@ enum nurbkit_error {
     NK_BAD_VALUE = 4,     // a number not finite
     NK_BAD_RECORD = 5,    // a record of unknown kind or cut short
     NK_NULL_CURVE = 6,    // an operation needs a curve and was given none
-    NK_ERROR_COUNT = 7
+    NK_NULL_SURFACE = 7,  // an operation needs a surface and was given none
+    NK_ERROR_COUNT = 8
 };
 
 struct nurbkit_host {
@@ -47,6 +48,7 @@ struct nurbkit_host {
     int (*read_int)();
     double (*read_real)();
     int (*read_id)(char *buffer, int size);
+    void const *null_par_box;
 };
 
 // Installs the table (a static pointer, kept by nurbkit); null goes back to the defaults.

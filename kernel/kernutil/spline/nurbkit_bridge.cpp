@@ -5,6 +5,7 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/box.h"
 #include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/par_box.h"
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -22,6 +23,7 @@ message_list const nurbkit_errmod_table[] = {
     {"BS_BAD_VALUE", "B-spline record holds a number that is not finite"},
     {"BS_BAD_RECORD", "B-spline record of unknown kind or cut short"},
     {"BS_NULL_CURVE", "B-spline operation given no curve"},
+    {"BS_NULL_SURFACE", "B-spline operation given no surface"},
     {nullptr, nullptr},
 };
 }  // namespace
@@ -70,6 +72,7 @@ struct install_host {
         host.read_int = host_read_int;
         host.read_real = host_read_real;
         host.read_id = host_read_id;
+        host.null_par_box = &null_ref_object<par_box>();
         set_nurbkit_host(&host);
     }
     ~install_host() { set_nurbkit_host(nullptr); }
