@@ -25,7 +25,8 @@ FUNC_2V::FUNC_2V(double epsilon, int completeness, int safe_area)
       cos_control_angle_(1.0),
       curves_(nullptr),
       regions_(nullptr),
-      current_region_(nullptr) {
+      current_region_(nullptr),
+      search_flag_(0) {
     current_fval_ = new FVAL_2V(this, FVAL_2V_GENERAL);
     set_control_angle(0.4);
 }
@@ -88,7 +89,10 @@ int FUNC_2V::out_of_bounds(FVAL_2V &v, double tol) {
     if (tol == null)
         tol = resnor;
     par_pos const &p = v.uv();
-    if (!(p.u < -tol || p.u > 1.0 + tol || p.v < -tol || p.v > 1.0 + tol))
+    // A periodic direction has no bounds (its safe range is infinite): marches cross the seam.
+    bool out_u = !periodic_in_u() && (p.u < -tol || p.u > 1.0 + tol);
+    bool out_v = !periodic_in_v() && (p.v < -tol || p.v > 1.0 + tol);
+    if (!out_u && !out_v)
         return 0;
     if (rescued_by(help_points_, p) || rescued_by(isolated_points_, p) || rescued_by(entry_points_, p) ||
         rescued_by(exit_points_, p) || rescued_by(terminators_, p))

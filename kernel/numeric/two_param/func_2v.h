@@ -16,7 +16,7 @@
 #include "kernel/numeric/two_param/region.h"
 #include "kernel/numeric/two_param/terminator.h"
 
-class STEP;
+#include "kernel/numeric/two_param/step.h"
 
 class FUNC_2V {
     FVAL_2V *current_fval_;
@@ -41,7 +41,14 @@ class FUNC_2V {
     REGION *regions_;
     REGION *current_region_;
 
+    // Set by terminators_equal when it found the two equal by a search between them.
+    int search_flag_;
+
     FVAL_2V &boundary_point_at_depth(FVAL_2V &inside, FVAL_2V &outside, int depth);
+    // 0 the same, 1 distinct, 2 a degenerate point lies between two equal terminators.
+    int degenerate_point_test(TERMINATOR &t1, TERMINATOR &t2);
+    // Before an unlisted terminator is deleted: listed ones merged into it follow it to to.
+    void release_references(TERMINATOR *gone, TERMINATOR *to);
 
 protected:
     FUNC_2V(double epsilon = resabs, int completeness = 5, int safe_area = 0);
@@ -60,6 +67,17 @@ protected:
     HELP_POINT *&turning_point_list() { return turning_points_; }
     TERMINATOR *&terminator_list() { return terminators_; }
     REGION *&region_list() { return regions_; }
+
+    // The surviving terminator of the two, or null.
+    TERMINATOR *merge_terminators(TERMINATOR *t1, TERMINATOR *t2);
+    // old passes its recorded curves on to by's final replacement and is linked to it.
+    void replace_terminator(TERMINATOR *old, TERMINATOR *by);
+    // Removes from list the help points that the traced curve has already passed.
+    void flush_help_points(FN2_CURVE &curve, HELP_POINT *&list);
+    // 0 go on, 1 the curve is finished, 2 abandon it, 3 restart backwards from the start.
+    int check_termination(STEP &s, HELP_POINT &start, int &kind);
+    // Traces two nearly parallel ends i and j of t as one curve: non-zero when dealt with.
+    int tangent_explore(TERMINATOR &t, int i, int j);
 
 public:
     FUNC_2V(FUNC_2V const &) = delete;
@@ -168,4 +186,26 @@ public:
     FVAL_2V &turning_point(FVAL_2V &v, par_box const &box);
     FVAL_2V &second_order_point(FVAL_2V &v, par_box const &box);
     FVAL_2V &farpoint(FVAL_2V &v, par_box const &box);
+
+    // Recording. Values are copied; the caller keeps its own. A tol of null means none.
+    // The new plain help point, or null when v is already covered.
+    HELP_POINT *add_help_point(FVAL_2V &v, double tol);
+    HELP_POINT *add_turning_point(FVAL_2V &v);
+    // The new point, or the listed one it is the same as.
+    HELP_POINT *add_entry_point(FVAL_2V &v, double tol);
+    HELP_POINT *add_exit_point(FVAL_2V &v, double tol);
+    HELP_POINT *add_isolated_point(FVAL_2V &v, double tol);
+    // The terminator that now stands for v, or null; made (optional) tells whether a new
+    // one was listed. n_branch and tangents as the TERMINATOR constructor takes them.
+    TERMINATOR *add_terminator(FVAL_2V &v, double tol, int &made, int n_branch, par_dir *tangents);
+    int help_points_equal(FVAL_2V const &a, FVAL_2V const &b) const;
+    int help_point_and_terminator_equal(FVAL_2V &h, FVAL_2V &t);
+    int terminators_equal(FVAL_2V &a, FVAL_2V &b, int no_search);
+    int search_flag() const { return search_flag_; }
+
+    // Exploration: traces the whole zero set from the recorded points.
+    void explore();
+    // Traces one curve from start; kind as in the start kinds of explore. end_value, when
+    // given, receives the last value reached.
+    EXP_STEP_TYPE explore_help_point(HELP_POINT &start, int kind, par_dir const &dir, FVAL_2V *end_value);
 };

@@ -40,6 +40,7 @@ public:
     HELP_POINT *next() const { return next_; }
     void set_next(HELP_POINT *p) { next_ = p; }
     double fuzzy() const { return fuzzy_; }
+    void set_fuzzy(double f) { fuzzy_ = f; }
     // A fuzzy radius is set (points on the box boundary carry one).
     bool boundary() const;
     FN2_CURVE *curve() const { return curve_; }

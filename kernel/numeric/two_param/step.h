@@ -87,6 +87,8 @@ public:
     bool backwards() const { return direction_ % 2 != 0; }
     bool tangent() const { return direction_ > 1; }
     int angular_control() const { return angular_control_; }
+    // Forgets the end point (when exploration deletes the point the step reached).
+    void clear_end_point() { end_point_ = nullptr; }
 
     // Starts again, backwards, from a copy of v along dir.
     void restart(FVAL_2V const &v, par_dir const &dir);

@@ -258,3 +258,9 @@ TERMINATOR *TERMINATOR::replacement() {
         t = t->replacement_;
     return t;
 }
+
+template <>
+TERMINATOR &null_ref_object<TERMINATOR>() {
+    static TERMINATOR sentinel;
+    return sentinel;
+}

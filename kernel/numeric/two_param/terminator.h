@@ -6,6 +6,7 @@
 // last terminator of its replacement chain. Neither class is copied: each owns its safe
 // points and branch array.
 
+#include "kernel/kernutil/vector/null_ref.h"
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/numeric/two_param/help_point.h"
 
@@ -101,3 +102,7 @@ public:
     // The last terminator of the replacement chain (itself when not merged).
     TERMINATOR *replacement();
 };
+
+// The null reference of a terminator (a marching step returns it when it records nothing).
+template <>
+TERMINATOR &null_ref_object<TERMINATOR>();

@@ -111,6 +111,22 @@ TEST_F(Func2v, InternalAndOutOfBounds) {
     EXPECT_TRUE(fn.out_of_bounds(v, 1e-11));
 }
 
+TEST_F(Func2v, PeriodicDirectionsHaveNoBounds) {
+    struct {
+        int periodicity;
+        double u, v;
+        bool out;
+    } const cases[] = {{1, -0.2, 0.5, false}, {1, 1.3, 0.5, false}, {1, 0.5, -0.2, true},
+                       {2, 0.5, 1.3, false},  {2, -0.2, 0.5, true}, {3, -0.2, 1.3, false}, {0, -0.2, 0.5, true}};
+    for (auto const &c : cases) {
+        test_fn fn(circle(0.3));
+        fn.set_periodicity(c.periodicity);
+        FVAL_2V v(&fn, FVAL_2V_GENERAL);
+        v.set_uv(par_pos(c.u, c.v));
+        EXPECT_EQ(fn.out_of_bounds(v, null) != 0, c.out) << c.periodicity << " " << c.u << " " << c.v;
+    }
+}
+
 TEST_F(Func2v, FuzzyRadiusRescuesAValueOutside) {
     struct {
         double radius;

@@ -62,6 +62,11 @@ public:
     using FUNC_2V::turning_point_list;
     using FUNC_2V::terminator_list;
     using FUNC_2V::region_list;
+    using FUNC_2V::merge_terminators;
+    using FUNC_2V::replace_terminator;
+    using FUNC_2V::flush_help_points;
+    using FUNC_2V::check_termination;
+    using FUNC_2V::tangent_explore;
 };
 
 // (u - 0.5)² + (v - 0.5)² - r².
