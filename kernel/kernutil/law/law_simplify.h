@@ -1,7 +1,32 @@
 #pragma once
-// The law simplifier's entry: the argument itself (its use count as on entry) when no rule
-// applies, else a new law with one use for the caller.
+// The law simplifier: rewrite rules on three lists (0 main, 1 expansion of products and sums
+// of quotients, 2 tidying of signs at the end), tried in order on each node of a law.
 
 class law;
 
+// One rewrite rule. The function answers null (the rule does not apply) or a law with one
+// use for the caller; the law it is given is only borrowed.
+class SRule {
+public:
+    law *(*rewrite)(law *);
+    SRule *next;
+    char const *text;  // for traces only
+    // Puts the rule at the head of its list (0, 1 or 2).
+    SRule(law *(*fn)(law *), int list, char const *rule_text);
+};
+
+// Heads of the three lists, filled at load.
+extern SRule *simplify_rule_lists[3];
+// Set by every law_simplify call for its duration; 0 silences the traces.
+extern int simplify_trace_level;
+// Passes of one list after which the simplifier stops: the law is then only less simple.
+int const law_simplify_max_passes = 200;
+
+// The argument itself (its use count as on entry) when no rule applies, else a new law with
+// one use for the caller. A nonzero expand flag adds a pass of list 1 after each of list 0.
 law *law_simplify(law *in, int expand, int trace);
+
+// The factors of a product with positive and with negative powers (the latter with the sign
+// of the power turned); one use for the caller.
+law *numerator(law *l);
+law *denominator(law *l);

@@ -163,7 +163,8 @@ TEST_F(LawTest, PropertyTestsAreCached) {
 }
 
 TEST_F(LawTest, SimplifiedFormIsCachedWithoutHoldingItself) {
-    law *x = parse("X+1");
+    // Already simplest: its simplified form is the law itself.
+    law *x = parse("1+X");
     int const uses = x->use_count();
     law *s1 = x->simplify(0, 0);
     law *s2 = x->simplify(0, 0);
