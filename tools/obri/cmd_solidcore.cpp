@@ -1,9 +1,23 @@
-// Commands of the core library: version and the registered options and debug modules.
+// Commands of the core library: version, the registered options and debug modules, and the
+// save files: info lists what a file holds, convert writes it in another form or version.
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <map>
+#include <string>
+
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/data/entity.h"
+#include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/fileio/old_qbx_file.h"
+#include "kernel/kernutil/fileio/qbx_file.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/interrupt/version.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/option/option.h"
 #include "tools/obri/obri_command.h"
 
@@ -45,6 +59,205 @@ int run_options(int, char **) {
     return 0;
 }
 
+// ---- save files
+
+enum file_form { text_form, binary_form, old_binary_form };
+
+char const *form_name(file_form f) {
+    return f == text_form ? "text" : f == binary_form ? "binary" : "old binary";
+}
+
+// Told from the first bytes: the magic text of the tagged form, digits of the text header, or
+// else the raw integers of the old binary form.
+file_form form_of(FILE *fp) {
+    char head[15];
+    size_t n = fread(head, 1, sizeof head, fp);
+    rewind(fp);
+    if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
+        return binary_form;
+    size_t i = 0;
+    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    if (i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-'))
+        return text_form;
+    return old_binary_form;
+}
+
+struct file_header {
+    int version = 0, records = 0, entities = 0, history = 0;
+    bool read = false;
+};
+
+file_header header_of(FILE *fp, file_form form) {
+    file_header h;
+    if (form == text_form) {
+        QtxFile f(fp);
+        h.read = f.read_header(h.version, h.records, h.entities, h.history) != 0;
+    } else if (form == binary_form) {
+        QbxFile f(fp);
+        h.read = f.read_header(h.version, h.records, h.entities, h.history) != 0;
+    } else {
+        OldQbxFile f(fp);
+        h.read = f.read_header(h.version, h.records, h.entities, h.history) != 0;
+    }
+    rewind(fp);
+    return h;
+}
+
+// Saved type names by type number, from the registrations.
+void collect_names(restore_def const *r, std::map<int, std::string> &names) {
+    for (; r; r = r->next()) {
+        names[r->type()] = r->name();
+        collect_names(r->get_sub_classes(), names);
+    }
+}
+
+// The type name a record of e has in a file: its classes' names from the most derived to the
+// one below ENTITY, after the parts kept from an unrecognised name.
+std::string saved_name(ENTITY const *e, std::map<int, std::string> const &names) {
+    int deepest = 0;
+    while (e->identity(deepest + 1) > 0)
+        ++deepest;
+    std::string name;
+    if (unknown_entity_text *u = e->unknown_text())
+        if (u->id() && u->id()[0])
+            name = u->id();
+    for (int level = deepest; level >= 1; --level) {
+        auto it = names.find(e->identity(level));
+        if (!name.empty())
+            name += "-";
+        name += it != names.end() ? it->second : "?";
+    }
+    return name.empty() ? "unknown" : name;
+}
+
+struct loaded_model {
+    ENTITY_LIST tops;
+    file_form form = text_form;
+    file_header header;
+};
+
+// Restores a file; 0 or the error number.
+int load(char const *path, loaded_model &m) {
+    FILE *fp = fopen(path, "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", path);
+        return -1;
+    }
+    m.form = form_of(fp);
+    m.header = header_of(fp, m.form);
+    outcome r = api_restore_entity_list(fp, m.form == text_form, m.tops);
+    fclose(fp);
+    return r.error_number();
+}
+
+int fail(int error) { return error < 0 ? 1 : obri_fail(error); }
+
+int run_info(int argc, char **argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: obri info FILE\n");
+        return 1;
+    }
+    api_start_modeller(0);
+    loaded_model m;
+    if (int e = load(argv[1], m))
+        return fail(e);
+    FileInfo info;
+    api_get_file_info(info);
+    printf("form %s\n", form_name(m.form));
+    printf("version %d\nrecords %d\nentities %d\nhistory %d\n", m.header.version, m.header.records,
+           m.header.entities, m.header.history);
+    if (info.file_version() >= 200) {
+        printf("product %s\n", info.product_id() ? info.product_id() : "");
+        printf("made by %s\n", info.obri_version() ? info.obri_version() : "");
+        printf("date %s\n", info.date() ? info.date() : "");
+        printf("units %.17g\nresabs %.17g\nresnor %.17g\n", info.units(), info.tol_abs(), info.tol_nor());
+    }
+    // Every record: the top entities and all they reach, each once.
+    ENTITY_LIST all;
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = m.tops.next_from(index, entry))
+        all.add(e);
+    for (int i = 0; i < all.count(); ++i)
+        if (ENTITY *e = all[i])
+            e->copy_scan(all);
+    std::map<int, std::string> names;
+    collect_names(ENTITY_subclasses, names);
+    std::map<std::string, int> counts;
+    int total = 0;
+    for (int i = 0; i < all.count(); ++i) {
+        if (ENTITY *e = all[i]) {
+            ++counts[saved_name(e, names)];
+            ++total;
+        }
+    }
+    printf("top entities %d\nrecords read %d\n", m.tops.count(), total);
+    for (auto const &c : counts)
+        printf("type %s %d\n", c.first.c_str(), c.second);
+    return 0;
+}
+
+int run_convert(int argc, char **argv) {
+    char const *in = nullptr;
+    char const *out = nullptr;
+    int form = -1;  // IN's
+    int version = 300;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--text") == 0) {
+            form = 1;
+        } else if (strcmp(argv[i], "--binary") == 0) {
+            form = 0;
+        } else if (strcmp(argv[i], "--version") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            long v = strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || v < 0 || v > 100000) {
+                fprintf(stderr, "usage: obri convert IN OUT [--text|--binary] [--version N]\n");
+                return 1;
+            }
+            version = (int)v;
+        } else if (in == nullptr) {
+            in = argv[i];
+        } else if (out == nullptr) {
+            out = argv[i];
+        } else {
+            in = nullptr;
+            break;
+        }
+    }
+    if (in == nullptr || out == nullptr) {
+        fprintf(stderr, "usage: obri convert IN OUT [--text|--binary] [--version N]\n");
+        return 1;
+    }
+    api_start_modeller(0);
+    outcome v = api_save_version(version / 100, version % 100);
+    if (!v.ok())
+        return obri_fail(v.error_number());
+    loaded_model m;
+    if (int e = load(in, m))
+        return fail(e);
+    // The product and units of the file go on into the new one.
+    FileInfo info;
+    api_get_file_info(info);
+    api_set_file_info(3, info);
+    int text = form >= 0 ? form : m.form == text_form;
+    FILE *fp = fopen(out, "wb");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", out);
+        return 1;
+    }
+    outcome r = api_save_entity_list(fp, text, m.tops);
+    if (fclose(fp) != 0 && r.ok()) {
+        fprintf(stderr, "error: cannot write %s\n", out);
+        return 1;
+    }
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    return 0;
+}
+
 obri_command version_cmd("version", "", run_version);
 obri_command options_cmd("options", "", run_options);
+obri_command info_cmd("info", "FILE", run_info);
+obri_command convert_cmd("convert", "IN OUT [--text|--binary] [--version N]", run_convert);
 }  // namespace

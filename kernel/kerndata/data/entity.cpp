@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/bulletin_errmod.h"
@@ -11,6 +12,7 @@
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/data/entity_fwd.h"
 #include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
@@ -27,6 +29,7 @@ ENTITY_LIST *active_entities = nullptr;
 namespace {
 
 constinit attrib_lose_function attrib_loser = nullptr;
+constinit newest_entity_scope *newest_scope = nullptr;
 
 struct entity_free_list_at_load {
     entity_free_list_at_load() { ENTITY::free_list(); }
@@ -67,7 +70,12 @@ void ENTITY::operator delete(void *p, size_t size) { entity_discard(free_list(),
 
 int is_ENTITY(ENTITY const *e) { return e != nullptr; }
 
+newest_entity_scope::newest_entity_scope() : made_(nullptr), previous_(newest_scope) { newest_scope = this; }
+newest_entity_scope::~newest_entity_scope() { newest_scope = previous_; }
+
 ENTITY::ENTITY() : rollback_ptr_(nullptr), attrib_ptr_(nullptr) {
+    if (newest_scope)
+        newest_scope->note(this);
     if (logging_opt_on())
         new BULLETIN(nullptr, this);
 }
@@ -104,8 +112,7 @@ bool ENTITY::deletable() const { return unknown_text_ == nullptr; }
 int ENTITY::apply_transform(transf const &, ENTITY_LIST &, int) { return 0; }
 
 ENTITY *ENTITY::attrib_entity() const {
-    // ATTRIB derives from ENTITY alone, so the two share an address.
-    return reinterpret_cast<ENTITY *>(attrib_ptr_);
+    return static_cast<ENTITY *>(attrib_ptr_);
 }
 
 void ENTITY::set_attrib(ATTRIB *a) {
@@ -140,6 +147,15 @@ void ENTITY::destroy() {
     in_destroy = 1;
     delete this;
     in_destroy = 0;
+}
+
+void ENTITY::lose_restored() {
+    attrib_ptr_ = nullptr;
+    if (rollback_ptr_ == nullptr) {
+        destroy();
+        return;
+    }
+    rollback_ptr_->make_delete();
 }
 
 void ENTITY::lose() {
@@ -236,7 +252,13 @@ void ENTITY::restore_end(char *id) { unknown_text_ = restore_unknown_entity_text
 void ENTITY::fix_pointers(ENTITY **array) { fix_common(array); }
 
 void ENTITY::fix_common(ENTITY **array) {
-    attrib_ptr_ = reinterpret_cast<ATTRIB *>(read_array(array, pointer_index(attrib_ptr_)));
+    ENTITY *a = read_array(array, pointer_index(attrib_ptr_));
+    // A damaged file may name any record here: only an attribute may head the chain.
+    if (a != nullptr && !is_ATTRIB(a)) {
+        attrib_ptr_ = nullptr;
+        sys_error(BAD_ENTITY_ID);
+    }
+    attrib_ptr_ = static_cast<ATTRIB *>(a);
     if (unknown_text_ != nullptr)
         unknown_text_->fix_pointers(array);
 }

@@ -98,6 +98,11 @@ public:
     // The free list of ENTITY records, "unknown_entity".
     static free_list_desc &free_list();
 
+    // Frees an entity that a failed or superseded restore made: its references may still be
+    // record indices, so nothing is followed. Its creation bulletin goes with it; made with the
+    // logging flag off, it is freed at once.
+    void lose_restored();
+
 protected:
     void check_destroy() {}
     void fixup_copy(ENTITY *copy) const;
@@ -119,6 +124,24 @@ int is_ENTITY(ENTITY const *e);
 // The list of live entities while all history is deleted (null otherwise); lose takes each
 // entity off it.
 extern ENTITY_LIST *active_entities;
+
+// Notes the first entity constructed while it lives (the entity a record's reader made), so
+// that a reader failing half-way leaks nothing. Scopes nest.
+class newest_entity_scope {
+    ENTITY *made_;
+    newest_entity_scope *previous_;
+
+public:
+    newest_entity_scope();
+    ~newest_entity_scope();
+    newest_entity_scope(newest_entity_scope const &) = delete;
+    newest_entity_scope &operator=(newest_entity_scope const &) = delete;
+    ENTITY *entity() const { return made_; }
+    void note(ENTITY *e) {
+        if (made_ == nullptr)
+            made_ = e;
+    }
+};
 
 // Unhooks and loses one attribute; set by the attribute class at load. While unset an entity
 // drops its chain when lost.

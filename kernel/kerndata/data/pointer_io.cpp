@@ -1,5 +1,7 @@
 #include "kernel/kerndata/data/pointer_io.h"
 
+#include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/subtype/unknown_subtype.h"
@@ -11,9 +13,21 @@ void write_ptr(ENTITY *e, ENTITY_LIST &list) {
 
 ENTITY *read_ptr() { return (ENTITY *)read_pointer(); }
 
+namespace {
+// Negative: no bound (copies, and readers outside a restore).
+constinit int array_bound = -1;
+}  // namespace
+
+read_array_bound_scope::read_array_bound_scope(int bound) : previous_(array_bound) { array_bound = bound; }
+read_array_bound_scope::~read_array_bound_scope() { array_bound = previous_; }
+
 ENTITY *read_array(ENTITY **ents, int index) {
     if (index < 0 || ents == nullptr)
         return nullptr;
+    if (array_bound >= 0 && index >= array_bound) {
+        sys_error(BAD_ENTITY_ID);
+        return nullptr;
+    }
     return ents[index];
 }
 

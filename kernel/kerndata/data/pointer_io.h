@@ -14,6 +14,17 @@ void write_ptr(ENTITY *e, ENTITY_LIST &list);
 ENTITY *read_ptr();
 // The restored entity of an index: null for a negative index.
 ENTITY *read_array(ENTITY **ents, int index);
+// While it lives, read_array refuses (BAD_ENTITY_ID) an index at or beyond bound: the number
+// of records a restore read. Scopes nest.
+class read_array_bound_scope {
+    int previous_;
+
+public:
+    explicit read_array_bound_scope(int bound);
+    ~read_array_bound_scope();
+    read_array_bound_scope(read_array_bound_scope const &) = delete;
+    read_array_bound_scope &operator=(read_array_bound_scope const &) = delete;
+};
 // The index held in a pointer by read_ptr or a copy.
 inline int pointer_index(void const *p) { return (int)(long)p; }
 inline ENTITY *index_pointer(int i) { return (ENTITY *)(long)i; }

@@ -6,6 +6,7 @@
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/data/pointer_io.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
 
@@ -125,7 +126,13 @@ unknown_entity_text *restore_unknown_entity_text(char const *id) {
     if (!unknown_types_ok())
         return nullptr;
     unknown_entity_text *text = new unknown_entity_text(id);
-    text->data()->restore();
+    // A damaged record may fail half-way: the text is not kept then.
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        text->data()->restore();
+    EXCEPTION_CATCH(false)
+        delete text;
+    EXCEPTION_END
     if (text->id() == nullptr && text->data()->is_empty()) {
         delete text;
         return nullptr;

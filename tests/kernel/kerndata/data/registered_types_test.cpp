@@ -12,12 +12,18 @@ using namespace entity_test;
 
 class RegisteredTypes : public ModellerTest {};
 
-// The item size of the free list of that name; 0 when there is none.
-int item_size(char const *name) {
-    for (free_list_data *d = get_free_list_head(); d; d = d->next)
-        if (strcmp(d->name, name) == 0 && d->status != free_list_delete)
-            return d->item_size;
-    return 0;
+// Whether a free list of that name has items of that size; true when no list has the name.
+// Two classes may share a list name ("hbl" of ENTITY_HBL and of ATTRIB_HBL).
+bool has_list_of_size(char const *name, int size) {
+    bool named = false;
+    for (free_list_data *d = get_free_list_head(); d; d = d->next) {
+        if (strcmp(d->name, name) != 0 || d->status == free_list_delete)
+            continue;
+        named = true;
+        if (d->item_size == size)
+            return true;
+    }
+    return !named;
 }
 
 // Makes one entity of every registration below list (with no stream active every read gives
@@ -34,9 +40,7 @@ void check_all(restore_def const *list, int parent_type, int level, std::string 
         EXPECT_STREQ(e->type_name(), r->name()) << name;
         EXPECT_GE(e->size(), (int)sizeof(ENTITY)) << name;
         // The record a class's free list hands out is the whole object.
-        if (int size = item_size(r->name())) {
-            EXPECT_EQ(e->size(), size) << name;
-        }
+        EXPECT_TRUE(has_list_of_size(r->name(), e->size())) << name;
         char resolved[256];
         snprintf(resolved, sizeof resolved, "%s", name.c_str());
         EXPECT_EQ(find_entity_code(resolved), r->type()) << name;

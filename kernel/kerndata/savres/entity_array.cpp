@@ -1,0 +1,32 @@
+#include "kernel/kerndata/savres/entity_array.h"
+
+#include <string.h>
+
+#include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+
+ENTITY_ARRAY::ENTITY_ARRAY() : ents_(nullptr), size_(0), highest_(-1) {}
+
+ENTITY_ARRAY::~ENTITY_ARRAY() { delete[] ents_; }
+
+void ENTITY_ARRAY::extend(unsigned n) {
+    if (n == 0)
+        return;
+    unsigned grown = size_ + n;
+    ENTITY **fresh = new ENTITY *[grown];
+    if (size_)
+        memcpy(fresh, ents_, size_ * sizeof(ENTITY *));
+    memset(fresh + size_, 0, n * sizeof(ENTITY *));
+    delete[] ents_;
+    ents_ = fresh;
+    size_ = grown;
+}
+
+ENTITY *&ENTITY_ARRAY::operator[](int i) {
+    // A slot outside the array is a damaged file, never a write past the end.
+    if (i < 0 || (unsigned)i >= size_)
+        sys_error(BAD_ENTITY_ID);
+    if (i > highest_)
+        highest_ = i;
+    return ents_[i];
+}

@@ -1,0 +1,41 @@
+#pragma once
+// ENTITY_ARRAY: the entities of a file indexed by record number; restore_data: the state of
+// one restore.
+
+#include "kernel/kerndata/data/entity_fwd.h"
+
+class ENTITY_LIST;
+
+class ENTITY_ARRAY {
+    ENTITY **ents_;
+    unsigned size_;
+    int highest_;
+
+public:
+    ENTITY_ARRAY();
+    ~ENTITY_ARRAY();
+    ENTITY_ARRAY(ENTITY_ARRAY const &) = delete;
+    ENTITY_ARRAY &operator=(ENTITY_ARRAY const &) = delete;
+
+    // Grows by n zeroed slots, keeping the contents.
+    void extend(unsigned n);
+    // Slot i (below size()); raises the highest index used to i.
+    ENTITY *&operator[](int i);
+    int num_ents() const { return highest_ + 1; }
+    ENTITY **ents() const { return ents_; }
+    unsigned size() const { return size_; }
+};
+
+struct restore_data {
+    ENTITY_LIST &list;
+    ENTITY_ARRAY array;
+    int history;
+    int current;
+    int highest;
+    int stopped;
+    int records;
+    int owed;
+
+    explicit restore_data(ENTITY_LIST &caller_list)
+        : list(caller_list), history(0), current(0), highest(0), stopped(0), records(0), owed(0) {}
+};

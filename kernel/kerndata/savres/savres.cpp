@@ -1,0 +1,572 @@
+#include "kernel/kerndata/savres/savres.h"
+
+#include <locale.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/data/entity.h"
+#include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/savres/savres_options.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/old_qbx_file.h"
+#include "kernel/kernutil/fileio/qbx_file.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/interrupt/version.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/subtype/subtype_io_table.h"
+
+namespace {
+
+constexpr char end_marker[] = "End-of-OBRI-data";
+constexpr char history_marker[] = "Begin-of-OBRI-History-Data";
+constexpr char history_section_end[] = "End-of-OBRI-History-Section";
+// Slots of a restore array whose header gives no count.
+constexpr unsigned first_array_size = 128;
+// Records are numbered in order: a sequence number this far beyond the highest one read is a
+// damaged file, not a reason to allocate.
+constexpr int max_sequence_jump = 1 << 20;
+// A header's count sizes the array up to this; a larger one grows as records come.
+constexpr unsigned max_first_slots = 1u << 16;
+
+constinit savres_list_hook wires_to_old = nullptr;
+constinit savres_list_hook wires_back = nullptr;
+constinit savres_entity_hook wires_on_restore = nullptr;
+constinit savres_entity_hook sort_coedges_hook = nullptr;
+
+// The local stream of begin_local_savres.
+constinit QtxFile *local_file = nullptr;
+
+int current_version() { return get_major_version() * 100 + get_minor_version(); }
+
+bool tracing(unsigned level) { return savres_module_header.level >= level && debug_file_ptr; }
+
+// Switches the thread's locale for a stretch; the previous one comes back when it ends, on
+// every path.
+class locale_scope {
+    locale_t made_ = (locale_t)0;
+    locale_t previous_ = (locale_t)0;
+
+public:
+    locale_scope() = default;
+    locale_scope(locale_scope const &) = delete;
+    locale_scope &operator=(locale_scope const &) = delete;
+    ~locale_scope() {
+        if (made_ != (locale_t)0) {
+            uselocale(previous_);
+            freelocale(made_);
+        }
+    }
+    void set(char const *name) {
+        locale_t l = newlocale(LC_ALL_MASK, name ? name : "", (locale_t)0);
+        if (l == (locale_t)0) {
+            sys_error(BAD_RESTORE_LOCALE);
+            return;
+        }
+        locale_t previous = uselocale(l);
+        if (made_ == (locale_t)0) {
+            previous_ = previous;
+        } else {
+            freelocale(made_);
+        }
+        made_ = l;
+    }
+};
+
+// The active stream for a stretch; the previous one comes back when it ends, on every path.
+class active_file_scope {
+    FileInterface *previous_;
+
+public:
+    explicit active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
+    ~active_file_scope() { set_savres_file(previous_); }
+    active_file_scope(active_file_scope const &) = delete;
+    active_file_scope &operator=(active_file_scope const &) = delete;
+};
+
+void trace_record(char const *what, int index, ENTITY const *e) {
+    if (!tracing(DEBUG_DETAILS))
+        return;
+    obri_fprintf(debug_file_ptr, "%s %d (%s ", what, index, e->type_name());
+    debug_pointer(e, debug_file_ptr);
+    obri_fprintf(debug_file_ptr, ") written\n");
+}
+
+// The live entities of a list, in order.
+void copy_live(ENTITY_LIST const &from, ENTITY_LIST &to) {
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = from.next_from(index, entry))
+        to.add(e);
+}
+
+// Frees what a failed restore made: each entity once, through its creation bulletin when it
+// has one, directly when it was made with the logging flag off. References still hold record
+// indices, so nothing is followed.
+void lose_restored_entities(restore_data &data) {
+    ENTITY **ents = data.array.ents();
+    int n = data.array.num_ents();
+    for (int i = 0; i < n; ++i) {
+        ENTITY *e = ents[i];
+        if (e == nullptr)
+            continue;
+        ents[i] = nullptr;
+        if (tracing(DEBUG_DETAILS))
+            obri_fprintf(debug_file_ptr, "restore: losing %d-th item (%s) after error\n", i, e->type_name());
+        data.list.remove(e);
+        e->lose_restored();
+    }
+}
+
+// Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
+// UNKNOWN_ENTITY when part or all of the name is not registered. Whatever the reader made is
+// freed when the record fails half-way.
+ENTITY *read_record(char *name, int &code) {
+    ENTITY *e = nullptr;
+    code = 0;
+    EXCEPTION_BEGIN
+        newest_entity_scope made;
+    EXCEPTION_TRY
+        restore_def const *r = find_restore_def(name);
+        if (r) {
+            e = r->restore_function()();
+            if (name[0] != '\0')
+                code = UNKNOWN_SUBTYPE;
+        } else {
+            e = new ENTITY;
+            e->restore_common();
+            code = UNKNOWN_ENTITY;
+        }
+        e->restore_end(name);
+    EXCEPTION_CATCH(false)
+        if (ENTITY *half = made.entity())
+            half->lose_restored();
+    EXCEPTION_END
+    return e;
+}
+
+// Reads the records of a history section that the caller does not restore, and drops them.
+void skip_history_section() {
+    logging_off_scope quiet;
+    char name[256];
+    for (;;) {
+        read_id(name, sizeof name);
+        if (strcmp(name, end_marker) == 0)
+            return;
+        if (strcmp(name, history_section_end) == 0)
+            continue;
+        // Kept as plain data whatever its type, and dropped.
+        ENTITY *e = nullptr;
+        EXCEPTION_BEGIN
+            newest_entity_scope made;
+        EXCEPTION_TRY
+            e = new ENTITY;
+            e->restore_end(name);
+        EXCEPTION_CATCH(false)
+            if (ENTITY *half = made.entity())
+                half->lose_restored();
+        EXCEPTION_END
+        e->lose_restored();
+    }
+}
+
+}  // namespace
+
+void set_savres_wire_hooks(savres_list_hook to_old, savres_list_hook back, savres_entity_hook on_restore) {
+    wires_to_old = to_old;
+    wires_back = back;
+    wires_on_restore = on_restore;
+}
+
+void set_savres_sort_coedges_hook(savres_entity_hook sort) { sort_coedges_hook = sort; }
+
+// ---- versions
+
+void set_save_file_version(int major, int minor) {
+    int cur_major = get_major_version();
+    int cur_minor = get_minor_version();
+    if (major == 0 && minor == -1) {
+        save_major_version = cur_major;
+        save_minor_version = cur_minor;
+        save_version_number = cur_major * 100 + cur_minor;
+        return;
+    }
+    // A minor of 100 or more would spell another major's version.
+    if (major < 1 || major > cur_major || minor < 0 || minor >= 100 || (major == 1 && minor > 8) ||
+        (major == cur_major && minor > cur_minor)) {
+        sys_error(BAD_SAVE_VERSION);
+        return;
+    }
+    save_major_version = major;
+    save_minor_version = minor;
+    save_version_number = major * 100 + minor;
+}
+
+// ---- saving
+
+FileInterface *get_savres_file_interface(FILE *fp, int text) {
+    if (text)
+        return new QtxFile(fp);
+    if ((save_major_version > 0 && save_version_number < 106) || save_old_qbx_option.on()) {
+        if (tracing(DEBUG_CALLS))
+            obri_fprintf(debug_file_ptr, "Writing old style binary file\nsave_version_number = %d\n",
+                         save_version_number);
+        return new OldQbxFile(fp);
+    }
+    if (tracing(DEBUG_CALLS))
+        obri_fprintf(debug_file_ptr, "Writing new style binary file\n");
+    return new QbxFile(fp);
+}
+
+int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int history, ENTITY_LIST &written,
+                             int &count) {
+    int result = 1;
+    EXCEPTION_BEGIN
+        locale_scope locale;
+        active_file_scope active(file);
+        bool converted = false;
+    EXCEPTION_TRY
+        locale.set("C");
+        if (save_major_version <= 0)
+            set_save_file_version(0, -1);
+        int const version = save_version_number;
+        if (version < 107) {
+            if (wires_to_old)
+                wires_to_old(list);
+            converted = true;
+        }
+        ENTITY_LIST live;
+        copy_live(list, live);
+        if (version < 105 && live.count() > 1) {
+            sys_warning(MULTIPLE_ENT);
+            count = 0;
+            for (int i = 0; i < live.count() && result; ++i) {
+                ENTITY_LIST one;
+                one.add(live[i]);
+                result = save_entity_list_on_file(file, one);
+                written.add(live[i]);
+            }
+        } else {
+            long const mark = set_savres_file_mark();
+            int const entities = version >= 105 ? live.count() : 0;
+            write_header(version, 0, entities, version >= 107 ? history : 0);
+            if (version >= 200)
+                save_file_info().save();
+            copy_live(live, written);
+            bool const numbered = sequence_save_files_option.on() != 0;
+            // The list grows as records reference entities not yet written.
+            for (int i = 0; i < written.count(); ++i) {
+                ENTITY *e = written[i];
+                if (numbered)
+                    write_sequence(i);
+                e->save(written);
+                trace_record("entity", i, e);
+            }
+            count = written.count();
+            if (tracing(DEBUG_CALLS))
+                obri_fprintf(debug_file_ptr, "Save_entity_list: list made with %d entries\n", count);
+            if (save_entity_count_option.on() || version < 106) {
+                long const end = set_savres_file_mark();
+                rewind_savres_file(mark);
+                write_header(version, count, entities, 0);
+                rewind_savres_file(end);
+            }
+        }
+    EXCEPTION_CATCH(true)
+        // Back to the current form on every path, before an error goes on.
+        if (converted && wires_back)
+            wires_back(list);
+    EXCEPTION_END
+    return result;
+}
+
+int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list) {
+    empty_subtype_io_table();
+    ENTITY_LIST written;
+    int count = 0;
+    int result;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        result = save_entity_list_on_file(file, list, 0, written, count);
+        if (result && save_version_number >= 106 && !save_entity_count_option.on()) {
+            active_file_scope active(file);
+            write_id(end_marker);
+        }
+    EXCEPTION_CATCH(true)
+        empty_subtype_io_table();
+    EXCEPTION_END
+    return result;
+}
+
+int save_entity_list_on_file(FILE *fp, int text, ENTITY_LIST const &list) {
+    FileInterface *file = get_savres_file_interface(fp, text);
+    int result = 0;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        result = save_entity_list_on_file(file, list);
+    EXCEPTION_CATCH(true)
+        delete file;
+    EXCEPTION_END
+    return result;
+}
+
+int save_entity_on_file(FILE *fp, int text, ENTITY *entity) {
+    ENTITY_LIST list;
+    list.add(entity);
+    return save_entity_list_on_file(fp, text, list);
+}
+
+// ---- restoring
+
+int restore_some_entities(restore_data &data) {
+    ENTITY_ARRAY &array = data.array;
+    char name[256];
+    for (;;) {
+        int seq = read_sequence();
+        if (seq >= 0)
+            data.current = seq;
+        if (data.current - data.highest > max_sequence_jump) {
+            sys_error(BAD_ENTITY_ID);
+            return 0;
+        }
+        if (data.records > 0 && data.current >= data.records) {
+            data.stopped = data.current;
+            return 1;
+        }
+        while ((unsigned)data.current >= array.size())
+            array.extend(array.size() ? array.size() : first_array_size);
+        ENTITY *&slot = array[data.current];
+        if (data.current > data.highest) {
+            data.highest = data.current;
+        } else if (slot != nullptr) {
+            obri_fprintf(stderr, "More than one ENTITY with sequence number %d\n", data.current);
+            // The later record wins; the earlier one is referenced by nothing yet.
+            ENTITY *earlier = slot;
+            slot = nullptr;
+            if (data.list.lookup(earlier) >= 0) {
+                data.list.remove(earlier);
+                ++data.owed;
+            }
+            earlier->lose_restored();
+        }
+        read_id(name, sizeof name);
+        if (data.records <= 0 && strcmp(name, end_marker) == 0) {
+            data.stopped = data.current;
+            data.history = 0;
+            return 1;
+        }
+        if (strcmp(name, history_marker) == 0) {
+            data.stopped = data.current;
+            data.history = 1;
+            return 1;
+        }
+        int code = 0;
+        ENTITY *e = read_record(name, code);
+        array[data.current] = e;
+        if (data.owed > 0) {
+            data.list.add(e);
+            --data.owed;
+        }
+        ++data.current;
+        if (code) {
+            if (get_savres_file()->unknown_types_ok())
+                sys_warning(code);
+            else
+                sys_error(code);
+        }
+    }
+}
+
+void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
+    int const n = array.num_ents();
+    ENTITY **ents = array.ents();
+    // A reference beyond the records read is a damaged file.
+    read_array_bound_scope bound(n);
+    for (int i = first < 0 ? 0 : first; i < n; ++i) {
+        ENTITY *e = ents[i];
+        if (e == nullptr)
+            continue;
+        e->fix_pointers(ents);
+        if (tracing(DEBUG_DETAILS))
+            obri_fprintf(debug_file_ptr, "restore: pointers fixed for %d-th item (%s)\n", i, e->type_name());
+    }
+    if (restore_version_number < 105 && sort_coedges_hook) {
+        for (int i = first < 0 ? 0 : first; i < n; ++i)
+            if (ents[i])
+                sort_coedges_hook(ents[i]);
+    }
+}
+
+int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
+    empty_subtype_io_table();
+    int result = 1;
+    EXCEPTION_BEGIN
+        locale_scope locale;
+        active_file_scope active(file);
+    EXCEPTION_TRY
+        locale.set(restore_locale_option.string());
+        int version = 0, records = 0, entities = 0, history = 0;
+        if (!read_header(version, records, entities, history) || (records == 0 && version < 106)) {
+            result = 0;
+        } else {
+            if (tracing(DEBUG_DETAILS))
+                obri_fprintf(debug_file_ptr, "Restoring entity saved by Obri version %d.%d\n", version / 100,
+                             version % 100);
+            if (version >= 200)
+                restored_file_info().restore(version);
+            else
+                restored_file_info().reset();
+            if (entities <= 0 && version < 107)
+                entities = 1;
+            if (version > current_version()) {
+                sys_error(LATER_VERSION);
+            } else if (version < current_version()) {
+                sys_warning(EARLIER_VERSION);
+            }
+            restore_version_number = version;
+            restore_major_version = version / 100;
+            restore_minor_version = version % 100;
+            data.records = records > 0 ? records : 0;
+            data.owed = entities > 0 ? entities : 0;
+            bool const with_history = (history & 1) && data.history;
+            unsigned const slots = records <= 0                         ? first_array_size
+                                   : (unsigned)records < max_first_slots ? (unsigned)records
+                                                                         : max_first_slots;
+            data.array.extend(slots);
+            data.current = 0;
+            data.highest = -1;
+            if (tracing(DEBUG_DETAILS))
+                obri_fprintf(debug_file_ptr, "Highest entity number %d\n", records - 1);
+            EXCEPTION_BEGIN
+                logging_off_scope *quiet = nullptr;
+            EXCEPTION_TRY
+                if (with_history)
+                    quiet = new logging_off_scope;
+                restore_some_entities(data);
+                fix_entities_in_entity_array(data.array, 0);
+            EXCEPTION_CATCH(true)
+                delete quiet;
+                if (error_no != 0)
+                    lose_restored_entities(data);
+            EXCEPTION_END
+            if (data.history == 0 && convert_on_restore_option.on() && wires_on_restore) {
+                int index = -1;
+                void *entry = nullptr;
+                while (ENTITY *e = data.list.next_from(index, entry))
+                    wires_on_restore(e);
+            }
+            // Records of a history section that the caller did not ask for.
+            if (data.history && !with_history)
+                skip_history_section();
+        }
+    EXCEPTION_CATCH(true)
+        empty_subtype_io_table();
+    EXCEPTION_END
+    return result;
+}
+
+int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
+    restore_data data(list);
+    return restore_entity_list_from_file(file, data);
+}
+
+int restore_entity_list_from_file(FILE *fp, int text, ENTITY_LIST &list) {
+    if (tracing(DEBUG_CALLS))
+        obri_fprintf(debug_file_ptr, "Restore_entity_list_from_file: file mode is %s\n", text ? "text" : "binary");
+    if (text) {
+        QtxFile file(fp);
+        return restore_entity_list_from_file(&file, list);
+    }
+    int result;
+    {
+        QbxFile file(fp);
+        result = restore_entity_list_from_file(&file, list);
+    }
+    if (!result) {
+        // No tagged header: the same stream, read as the old binary form.
+        OldQbxFile old(fp);
+        result = restore_entity_list_from_file(&old, list);
+    }
+    return result;
+}
+
+ENTITY *restore_entity_from_file(FILE *fp, int text) {
+    ENTITY_LIST list;
+    if (!restore_entity_list_from_file(fp, text, list))
+        return nullptr;
+    int index = -1;
+    void *entry = nullptr;
+    ENTITY *first = list.next_from(index, entry);
+    if (first && list.next_from(index, entry))
+        sys_warning(TOO_MANY_ENTS);
+    return first;
+}
+
+// ---- copying
+
+ENTITY *copy_entity_from_entity(ENTITY *entity) {
+    if (entity == nullptr)
+        return nullptr;
+    restore_version_number = current_version();
+    restore_major_version = get_major_version();
+    restore_minor_version = get_minor_version();
+    ENTITY_LIST list;
+    list.add(entity);
+    for (int i = 0; i < list.count(); ++i) {
+        ENTITY *e = list[i];
+        if (tracing(DEBUG_DETAILS))
+            obri_fprintf(debug_file_ptr, "copy_entity: scan entity %d (%s)\n", i, e->type_name());
+        e->copy_scan(list);
+    }
+    int const n = list.count();
+    if (tracing(DEBUG_CALLS))
+        obri_fprintf(debug_file_ptr, "copy_entity: list made with %d entries\n", n);
+    ENTITY_ARRAY array;
+    array.extend((unsigned)n);
+    for (int i = 0; i < n; ++i) {
+        ENTITY *e = list[i];
+        array[i] = e->copy_data(list);
+        if (tracing(DEBUG_DETAILS))
+            obri_fprintf(debug_file_ptr, "copy_entity: new %s made for entity %d\n", e->type_name(), i);
+    }
+    ENTITY **ents = array.ents();
+    for (int i = 0; i < n; ++i) {
+        ents[i]->fix_pointers(ents);
+        if (tracing(DEBUG_DETAILS))
+            obri_fprintf(debug_file_ptr, "copy_entity: pointers fixed for %s entity %d\n", ents[i]->type_name(), i);
+    }
+    return ents[0];
+}
+
+// ---- local brackets
+
+void begin_local_savres(FILE *fp, int major, int minor) {
+    if (local_file) {
+        if (get_savres_file() == local_file)
+            set_savres_file(nullptr);
+        delete local_file;
+        local_file = nullptr;
+    }
+    if (major < 0 || minor < 0)
+        set_save_file_version(0, -1);
+    else
+        set_save_file_version(major, minor);
+    local_file = new QtxFile(fp);
+    set_savres_file(local_file);
+    restore_version_number = save_version_number;
+    empty_subtype_io_table();
+}
+
+void end_local_savres() {
+    empty_subtype_io_table();
+    if (local_file == nullptr)
+        return;
+    // The active stream must not go on naming the deleted one.
+    if (get_savres_file() == local_file)
+        set_savres_file(nullptr);
+    delete local_file;
+    local_file = nullptr;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Saving a list of entities, with everything they reference, to a save file and restoring
+// such a file into new entities; copying an entity graph in memory by the same scheme.
+// All return TRUE on success; failures raise.
+
+#include <stdio.h>
+
+#include "kernel/kerndata/data/entity_fwd.h"
+#include "kernel/kerndata/savres/entity_array.h"
+#include "kernel/kerndata/savres/file_info.h"
+
+class ENTITY_LIST;
+class FileInterface;
+
+// ---- saving
+
+int save_entity_list_on_file(FILE *fp, int text, ENTITY_LIST const &list);
+int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list);
+// The core: history goes into the header, written receives every entity in record order,
+// count the number of records.
+int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int history, ENTITY_LIST &written,
+                             int &count);
+int save_entity_on_file(FILE *fp, int text, ENTITY *entity);
+// A new stream for fp in the form a save asks for; the caller deletes it.
+FileInterface *get_savres_file_interface(FILE *fp, int text);
+
+// ---- restoring
+
+int restore_entity_list_from_file(FILE *fp, int text, ENTITY_LIST &list);
+int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list);
+int restore_entity_list_from_file(FileInterface *file, restore_data &data);
+int restore_some_entities(restore_data &data);
+void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first);
+ENTITY *restore_entity_from_file(FILE *fp, int text);
+
+// ---- copying
+
+ENTITY *copy_entity_from_entity(ENTITY *entity);
+
+// ---- versions and local brackets
+
+// major 0 with minor -1: the current release. Refuses (BAD_SAVE_VERSION) what this release
+// cannot write.
+void set_save_file_version(int major, int minor);
+// A text stream on fp made active for saving or restoring single objects.
+void begin_local_savres(FILE *fp, int major, int minor);
+void end_local_savres();
+
+// Hooks of work that lands with later parts of the model: the wire conversion of files below
+// version 107 (to the old form before a save, back after it, and on restore), and the radial
+// order of coedges of files below version 105. Each does nothing while unset.
+typedef void (*savres_list_hook)(ENTITY_LIST const &);
+typedef void (*savres_entity_hook)(ENTITY *);
+void set_savres_wire_hooks(savres_list_hook to_old, savres_list_hook back, savres_entity_hook on_restore);
+void set_savres_sort_coedges_hook(savres_entity_hook sort);
