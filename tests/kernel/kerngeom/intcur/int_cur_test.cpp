@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "tests/kernel/kerngeom/intcur/intcur_test_support.h"
 
@@ -372,6 +373,26 @@ TEST_F(IntCur, EqualityIgnoresPcurvesSafeRangesAndDiscontinuities) {
     EXPECT_EQ(b.pcur_present(1), 1);
     EXPECT_EQ(b.pcur_present(2), 0);
     EXPECT_EQ(b.pcur_present(3), 0);
+}
+
+TEST_F(IntCur, PcurHandsOutItsImageOnASurface) {
+    plane pl(position(0, 0, 0), z_axis);
+    double achieved = 0.0;
+    bs2_curve p = bs2_curve_make_line(par_pos(0, 0), par_pos(1, 1), 0.0, achieved);
+    test_helix_cur b(2.0, 0.5, 0.0, 6.0, 1e-4, NULL_REF, NULL_REF, pl, p);
+    pcurve *pc = b.pcur(1);
+    ASSERT_NE(pc, nullptr);
+    EXPECT_NE(pc->cur(), b.pcur1());  // a copy of its own
+    EXPECT_EQ(pc->fitol(), b.fitol());
+    for (double t : {0.0, 0.25, 0.5, 1.0}) {
+        par_pos want = bs2_curve_position(t, b.pcur1());
+        par_pos got = pc->eval_position(t);
+        EXPECT_NEAR(got.u, want.u, 1e-12) << t;
+        EXPECT_NEAR(got.v, want.v, 1e-12) << t;
+    }
+    delete pc;
+    EXPECT_EQ(b.pcur(2), nullptr);
+    EXPECT_EQ(b.pcur(3), nullptr);
 }
 
 TEST_F(IntCur, TransformsShareOrChange) {
