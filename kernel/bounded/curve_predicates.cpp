@@ -1,0 +1,97 @@
+#include "kernel/bounded/curve_predicates.h"
+
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs3_curve.h"
+
+int CUR_is_straight(curve const &c) { return c.type() == 1; }
+int CUR_is_ellipse(curve const &c) { return c.type() == 2; }
+int CUR_is_intcurve(curve const &c) { return c.type() == 11; }
+
+namespace {
+
+bool has_approximation(curve const *c) { return static_cast<intcurve const *>(c)->cur() != nullptr; }
+
+}  // namespace
+
+curve *CUR_split(curve *&c, double lo, double hi, double t, position const &pos) {
+    if (!CUR_is_intcurve(*c)) {
+        if (c->periodic()) {
+            c->limit(interval(t, t + c->param_period()));
+            return nullptr;
+        }
+        if (t < lo + resnor)
+            return nullptr;
+        if (t <= hi - resnor)
+            return c->make_copy();
+        curve *whole = c;
+        c = nullptr;
+        return whole;
+    }
+    if (c->periodic()) {
+        delete c->split(t, pos);
+        return nullptr;
+    }
+    curve *volatile before = nullptr;
+    EXCEPTION_BEGIN
+        curve *volatile whole = nullptr;
+    EXCEPTION_TRY
+        whole = c->make_copy();
+        before = c->split(t, pos);
+        if (before && !has_approximation(before)) {
+            delete before;
+            before = nullptr;
+            delete c;
+            c = whole;
+            whole = nullptr;
+        }
+        if (c && !has_approximation(c)) {
+            delete c;
+            c = nullptr;
+            delete before;
+            before = whole;
+            whole = nullptr;
+        }
+    EXCEPTION_CATCH(true)
+        delete whole;
+        whole = nullptr;
+    EXCEPTION_END
+    return before;
+}
+
+int CUR_pull_back_to_knot(intcurve const &ic, double t, double &t_next) {
+    bs3_curve bs = ic.cur();
+    if (bs == nullptr)
+        return 0;
+    int const rev = ic.reversed();
+    double shift = 0.0;
+    if (bs3_curve_periodic(bs)) {
+        interval R = bs3_curve_range(bs);
+        if (rev)
+            R = -R;
+        double const p = bs3_curve_period(bs);
+        if (p > 0.0) {
+            while (R.start_pt() > t + shift)
+                shift += p;
+            while (R.end_pt() < t + shift)
+                shift -= p;
+        }
+    }
+    t += shift;
+    double const tn = t_next + shift;
+    int const n = bs3_curve_nspans(bs);
+    for (int i = 0; i < n; ++i) {
+        double const a = rev ? -bs3_curve_span_range(n - 1 - i, bs).start_pt() : bs3_curve_span_range(i, bs).end_pt();
+        if (a < t)
+            continue;
+        if (a + resnor > tn)
+            return a - resnor < tn ? 1 : 0;
+        if (a - resnor > t) {
+            t_next = a - shift;
+            return 1;
+        }
+    }
+    return 0;
+}
