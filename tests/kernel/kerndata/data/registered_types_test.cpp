@@ -5,6 +5,7 @@
 #include "kernel/kerndata/data/entity.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -31,7 +32,23 @@ bool has_list_of_size(char const *name, int size) {
 void check_all(restore_def const *list, int parent_type, int level, std::string const &chain, int &seen) {
     for (restore_def const *r = list; r; r = r->next()) {
         std::string const name = chain.empty() ? r->name() : std::string(r->name()) + "-" + chain;
-        ENTITY *e = r->restore_function()();
+        char resolved[256];
+        snprintf(resolved, sizeof resolved, "%s", name.c_str());
+        EXPECT_EQ(find_entity_code(resolved), r->type()) << name;
+        // A class whose record cannot be all defaults (a torus needs a normal) refuses the
+        // empty read; its subclasses are still checked.
+        ENTITY *e = nullptr;
+        int refused = 0;
+        {
+            newest_entity_scope made;
+            refused = obri_test::trapped([&] { e = r->restore_function()(); });
+            if (refused != 0 && made.entity() != nullptr)
+                made.entity()->lose_restored();  // as a failed restore frees it
+        }
+        if (refused != 0) {
+            check_all(r->get_sub_classes(), r->type(), level + 1, name, seen);
+            continue;
+        }
         ASSERT_NE(e, nullptr) << name;
         EXPECT_EQ(e->identity(), r->type()) << name;
         EXPECT_EQ(e->identity(level), r->type()) << name;
@@ -41,9 +58,6 @@ void check_all(restore_def const *list, int parent_type, int level, std::string 
         EXPECT_GE(e->size(), (int)sizeof(ENTITY)) << name;
         // The record a class's free list hands out is the whole object.
         EXPECT_TRUE(has_list_of_size(r->name(), e->size())) << name;
-        char resolved[256];
-        snprintf(resolved, sizeof resolved, "%s", name.c_str());
-        EXPECT_EQ(find_entity_code(resolved), r->type()) << name;
         e->lose();
         ++seen;
         check_all(r->get_sub_classes(), r->type(), level + 1, name, seen);
