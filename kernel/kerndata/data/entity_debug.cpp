@@ -10,6 +10,8 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/vector.h"
 
 int debug_siblings = 0;
 option_header address_debug_option("addr#ess_debug", 1);
@@ -201,4 +203,20 @@ void debug_lists(FILE *fp) {
     debug_siblings = 0;
     debug_all(fp);
     size_all(fp);
+}
+
+void debug_field(char const *title, position const &p, FILE *fp) {
+    if (fp == nullptr)
+        return;
+    debug_title(title, fp);
+    p.debug(fp);
+    obri_fprintf(fp, "\n");
+}
+
+void debug_field(char const *title, vector const &v, FILE *fp) {
+    if (fp == nullptr)
+        return;
+    debug_title(title, fp);
+    v.debug(fp);
+    obri_fprintf(fp, "\n");
 }

@@ -9,6 +9,8 @@
 #include "kernel/kernutil/option/option.h"
 
 class box;
+class position;
+class vector;
 
 // The numbering mode of sibling references: 1 while one entity tree is printed, 0 for
 // debug_lists.
@@ -26,6 +28,9 @@ void debug_add(ENTITY const *e);
 
 // Field printers; all print nothing when the stream is null.
 void debug_title(char const *title, FILE *fp);
+// A titled line holding a point or a vector.
+void debug_field(char const *title, position const &p, FILE *fp);
+void debug_field(char const *title, vector const &v, FILE *fp);
 char const *debug_leader();
 void debug_header(ENTITY const *e, FILE *fp);
 void debug_old_pointer(char const *title, ENTITY const *e, FILE *fp);

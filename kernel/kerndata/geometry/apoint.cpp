@@ -91,7 +91,5 @@ void APOINT::debug_ent(FILE *fp) const {
     debug_int("Use count", use_count_, fp);
     if (fp == nullptr)
         return;
-    debug_title("Coordinates", fp);
-    coords_.debug(fp);
-    obri_fprintf(fp, "\n");
+    debug_field("Coordinates", coords_, fp);
 }

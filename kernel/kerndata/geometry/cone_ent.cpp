@@ -8,22 +8,6 @@
 
 ENTITY_DEF_LISTS(CONE, SURFACE, "cone", "cone", "SURFACE")
 
-namespace {
-
-[[maybe_unused]] void debug_point(char const *title, vector const &v, FILE *fp) {
-    debug_title(title, fp);
-    v.debug(fp);
-    obri_fprintf(fp, "\n");
-}
-
-void debug_point(char const *title, position const &p, FILE *fp) {
-    debug_title(title, fp);
-    p.debug(fp);
-    obri_fprintf(fp, "\n");
-}
-
-}  // namespace
-
 CONE::CONE() {}
 CONE::CONE(cone const &g) : def_(g) {}
 CONE::CONE(CONE const &other) : SURFACE(other), def_(other.def_) {}
@@ -127,9 +111,9 @@ void CONE::debug_ent(FILE *fp) const {
     if (fp == nullptr)
         return;
     debug_string("Surface type", "cone", fp);
-    debug_point("Root point", def_.base.centre, fp);
-    debug_point("Direction", def_.base.normal, fp);
-    debug_point("Major axis", def_.base.major_axis, fp);
+    debug_field("Root point", def_.base.centre, fp);
+    debug_field("Direction", def_.base.normal, fp);
+    debug_field("Major axis", def_.base.major_axis, fp);
     debug_real("Radius ratio", def_.base.radius_ratio, fp);
     debug_title("Angle ratios", fp);
     debug_real(def_.sine_angle, fp);

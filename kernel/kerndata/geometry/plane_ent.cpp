@@ -5,22 +5,6 @@
 
 ENTITY_DEF_LISTS(PLANE, SURFACE, "plane", "plane", "SURFACE")
 
-namespace {
-
-[[maybe_unused]] void debug_point(char const *title, vector const &v, FILE *fp) {
-    debug_title(title, fp);
-    v.debug(fp);
-    obri_fprintf(fp, "\n");
-}
-
-void debug_point(char const *title, position const &p, FILE *fp) {
-    debug_title(title, fp);
-    p.debug(fp);
-    obri_fprintf(fp, "\n");
-}
-
-}  // namespace
-
 PLANE::PLANE() {}
 PLANE::PLANE(plane const &g) : def_(g) {}
 PLANE::PLANE(PLANE const &other) : SURFACE(other), def_(other.def_) {}
@@ -93,6 +77,6 @@ void PLANE::debug_ent(FILE *fp) const {
     if (fp == nullptr)
         return;
     debug_string("Surface type", "plane", fp);
-    debug_point("Root point", def_.root_point, fp);
-    debug_point("Normal", def_.normal, fp);
+    debug_field("Root point", def_.root_point, fp);
+    debug_field("Normal", def_.normal, fp);
 }

@@ -7,22 +7,6 @@
 
 ENTITY_DEF_LISTS(SPHERE, SURFACE, "sphere", "sphere", "SURFACE")
 
-namespace {
-
-[[maybe_unused]] void debug_point(char const *title, vector const &v, FILE *fp) {
-    debug_title(title, fp);
-    v.debug(fp);
-    obri_fprintf(fp, "\n");
-}
-
-void debug_point(char const *title, position const &p, FILE *fp) {
-    debug_title(title, fp);
-    p.debug(fp);
-    obri_fprintf(fp, "\n");
-}
-
-}  // namespace
-
 SPHERE::SPHERE() {}
 SPHERE::SPHERE(sphere const &g) : def_(g) {}
 SPHERE::SPHERE(SPHERE const &other) : SURFACE(other), def_(other.def_) {}
@@ -116,6 +100,6 @@ void SPHERE::debug_ent(FILE *fp) const {
     if (fp == nullptr)
         return;
     debug_string("Surface type", "sphere", fp);
-    debug_point("Centre", def_.centre, fp);
+    debug_field("Centre", def_.centre, fp);
     debug_real("Radius", def_.radius, fp);
 }

@@ -11,22 +11,6 @@
 
 ENTITY_DEF_LISTS(TORUS, SURFACE, "torus", "torus", "SURFACE")
 
-namespace {
-
-[[maybe_unused]] void debug_point(char const *title, vector const &v, FILE *fp) {
-    debug_title(title, fp);
-    v.debug(fp);
-    obri_fprintf(fp, "\n");
-}
-
-void debug_point(char const *title, position const &p, FILE *fp) {
-    debug_title(title, fp);
-    p.debug(fp);
-    obri_fprintf(fp, "\n");
-}
-
-}  // namespace
-
 TORUS::TORUS() {}
 TORUS::TORUS(torus const &g) : def_(g) {}
 TORUS::TORUS(TORUS const &other) : SURFACE(other), def_(other.def_) {}
@@ -186,8 +170,8 @@ void TORUS::debug_ent(FILE *fp) const {
     if (fp == nullptr)
         return;
     debug_string("Surface type", "torus", fp);
-    debug_point("Centre", def_.centre, fp);
-    debug_point("Normal", def_.normal, fp);
+    debug_field("Centre", def_.centre, fp);
+    debug_field("Normal", def_.normal, fp);
     debug_real("Major radius", def_.major_radius, fp);
     debug_real("Minor radius", def_.minor_radius, fp);
 }

@@ -100,22 +100,10 @@ void UNDEFC::debug_ent(FILE *fp) const {
     if (fp == nullptr)
         return;
     debug_string("Curve type", "undefc", fp);
-    debug_title("Start point", fp);
-    def_.start_point.debug(fp);
-    obri_fprintf(fp, "\n");
-    debug_title("Start direction", fp);
-    def_.start_dir.debug(fp);
-    obri_fprintf(fp, "\n");
-    debug_title("Start curvature", fp);
-    def_.start_curv.debug(fp);
-    obri_fprintf(fp, "\n");
-    debug_title("End point", fp);
-    def_.end_point.debug(fp);
-    obri_fprintf(fp, "\n");
-    debug_title("End direction", fp);
-    def_.end_dir.debug(fp);
-    obri_fprintf(fp, "\n");
-    debug_title("End curvature", fp);
-    def_.end_curv.debug(fp);
-    obri_fprintf(fp, "\n");
+    debug_field("Start point", def_.start_point, fp);
+    debug_field("Start direction", def_.start_dir, fp);
+    debug_field("Start curvature", def_.start_curv, fp);
+    debug_field("End point", def_.end_point, fp);
+    debug_field("End direction", def_.end_dir, fp);
+    debug_field("End curvature", def_.end_curv, fp);
 }
