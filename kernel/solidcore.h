@@ -191,6 +191,7 @@
 #include "kernel/kernutil/vector/vector_errmod.h"
 #include "kernel/numeric/bipoly_vec.h"
 #include "kernel/numeric/bipolynomial.h"
+#include "kernel/numeric/coeff_store.h"
 #include "kernel/numeric/cubic_function.h"
 #include "kernel/numeric/function.h"
 #include "kernel/numeric/fval.h"

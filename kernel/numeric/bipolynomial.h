@@ -9,23 +9,8 @@
 
 class rat_bipoly;
 
-class bipoly_def {
-public:
-    int use_count;
-    int u_degree;  // -1 for the zero bipolynomial
-    int capacity;  // the highest row index the array holds; -1 without an array
-    polynomial *rows;
-
-    explicit bipoly_def(int capacity);
-    // A copy of src with capacity at least min_capacity (and at least src's u-degree).
-    bipoly_def(bipoly_def const &src, int min_capacity);
-    ~bipoly_def();
-    bipoly_def(bipoly_def const &) = delete;
-    bipoly_def &operator=(bipoly_def const &) = delete;
-
-    void add_ref() { ++use_count; }
-    void release();
-};
+// The shared rows: row 0 first.
+typedef coeff_store<polynomial> bipoly_def;
 
 class bipolynomial;
 class bipoly_row;
@@ -76,10 +61,10 @@ public:
 
     int u_degree() const;
     int v_degree() const;
-    bool is_zero() const { return !def_ || def_->u_degree < 0; }
+    bool is_zero() const { return !def_ || def_->degree < 0; }
     int use_count() const { return def_ ? def_->use_count : 0; }
     // The stored u-degree (-1 for the zero bipolynomial).
-    int stored_u_degree() const { return def_ ? def_->u_degree : -1; }
+    int stored_u_degree() const { return def_ ? def_->degree : -1; }
 
     polynomial operator[](int i) const;
     bipoly_row operator[](int i) { return bipoly_row(this, i); }

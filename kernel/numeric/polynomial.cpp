@@ -3,28 +3,6 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/numeric/rat_poly.h"
 
-poly_def::poly_def(int cap) : use_count(0), degree(-1), capacity(cap < 0 ? -1 : cap), coeffs(nullptr) {
-    if (cap >= 0)
-        coeffs = new double[cap + 1];
-}
-
-poly_def::poly_def(poly_def const &src, int min_capacity)
-    : use_count(0), degree(src.degree), capacity(src.degree > min_capacity ? src.degree : min_capacity),
-      coeffs(nullptr) {
-    if (capacity >= 0) {
-        coeffs = new double[capacity + 1];
-        for (int i = 0; i <= degree; ++i)
-            coeffs[i] = src.coeffs[i];
-    }
-}
-
-poly_def::~poly_def() { delete[] coeffs; }
-
-void poly_def::release() {
-    if (--use_count <= 0)
-        delete this;
-}
-
 polynomial::polynomial(poly_def *def) : def_(def) {
     if (def_)
         def_->add_ref();
@@ -35,16 +13,16 @@ polynomial::polynomial() : def_(nullptr) {}
 polynomial::polynomial(double c) : def_(nullptr) {
     if (c != 0) {
         set_def(new poly_def(0));
-        def_->coeffs[0] = c;
+        def_->items[0] = c;
         def_->degree = 0;
     }
 }
 
 polynomial::polynomial(double a, double b, double c) : def_(nullptr) {
     set_def(new poly_def(2));
-    def_->coeffs[0] = a;
-    def_->coeffs[1] = b;
-    def_->coeffs[2] = c;
+    def_->items[0] = a;
+    def_->items[1] = b;
+    def_->items[2] = c;
     def_->degree = 2;
     trim();
 }
@@ -54,7 +32,7 @@ polynomial::polynomial(int n, double const *coefficients) : def_(nullptr) {
         return;
     set_def(new poly_def(n - 1));
     for (int i = 0; i < n; ++i)
-        def_->coeffs[i] = coefficients[i];
+        def_->items[i] = coefficients[i];
     def_->degree = n - 1;
     trim();
 }
@@ -78,40 +56,26 @@ polynomial::~polynomial() {
         def_->release();
 }
 
-void polynomial::set_def(poly_def *def) {
-    if (def)
-        def->add_ref();
-    if (def_)
-        def_->release();
-    def_ = def;
-}
+void polynomial::set_def(poly_def *def) { coeff_slot::set(def_, def); }
 
-void polynomial::make_single_ref() {
-    if (def_ && def_->use_count >= 2)
-        set_def(new poly_def(*def_, def_->degree));
-}
+void polynomial::make_single_ref() { coeff_slot::unshare(def_); }
 
-void polynomial::trim() {
-    if (!def_)
-        return;
-    while (def_->degree >= 0 && def_->coeffs[def_->degree] == 0)
-        --def_->degree;
-}
+void polynomial::trim() { coeff_slot::trim(def_); }
 
 int polynomial::degree() const { return is_zero() ? 0 : def_->degree; }
 
 double polynomial::operator[](int i) const {
     if (i < 0 || is_zero() || i > def_->degree)
         return 0;
-    return def_->coeffs[i];
+    return def_->items[i];
 }
 
 double polynomial::eval(double t) const {
     if (is_zero())
         return 0;
-    double r = def_->coeffs[def_->degree];
+    double r = def_->items[def_->degree];
     for (int i = def_->degree - 1; i >= 0; --i)
-        r = r * t + def_->coeffs[i];
+        r = r * t + def_->items[i];
     return r;
 }
 
@@ -123,7 +87,7 @@ polynomial polynomial::deriv() const {
         return polynomial();
     polynomial r(new poly_def(d - 1));
     for (int i = 1; i <= d; ++i)
-        r.def_->coeffs[i - 1] = i * def_->coeffs[i];
+        r.def_->items[i - 1] = i * def_->items[i];
     r.def_->degree = d - 1;
     r.trim();
     return r;
@@ -134,9 +98,9 @@ polynomial polynomial::integ() const {
         return *this;
     int const d = def_->degree;
     polynomial r(new poly_def(d + 1));
-    r.def_->coeffs[0] = 0;
+    r.def_->items[0] = 0;
     for (int i = 0; i <= d; ++i)
-        r.def_->coeffs[i + 1] = def_->coeffs[i] / (i + 1);
+        r.def_->items[i + 1] = def_->items[i] / (i + 1);
     r.def_->degree = d + 1;
     return r;
 }
@@ -144,7 +108,7 @@ polynomial polynomial::integ() const {
 bool polynomial::operator==(double v) const {
     if (is_zero())
         return v == 0;
-    return def_->degree == 0 && def_->coeffs[0] == v;
+    return def_->degree == 0 && def_->items[0] == v;
 }
 
 bool operator==(double v, polynomial const &p) { return p == v; }
@@ -152,7 +116,7 @@ bool operator==(double v, polynomial const &p) { return p == v; }
 void polynomial::print(FILE *fp) const {
     obri_fprintf(fp, "poly( %.12g", (*this)[0]);
     for (int i = 1; i <= (is_zero() ? 0 : def_->degree); ++i)
-        obri_fprintf(fp, ", %.12g", def_->coeffs[i]);
+        obri_fprintf(fp, ", %.12g", def_->items[i]);
     obri_fprintf(fp, " )");
 }
 
@@ -161,7 +125,7 @@ polynomial polynomial::operator-() const {
         return *this;
     polynomial r(new poly_def(def_->degree));
     for (int i = 0; i <= def_->degree; ++i)
-        r.def_->coeffs[i] = -def_->coeffs[i];
+        r.def_->items[i] = -def_->items[i];
     r.def_->degree = def_->degree;
     return r;
 }
@@ -206,12 +170,12 @@ polynomial operator*(polynomial const &p, polynomial const &q) {
         return p;
     int const dp = p.def_->degree, dq = q.def_->degree;
     polynomial r(new poly_def(dp + dq));
-    double *c = r.def_->coeffs;
+    double *c = r.def_->items;
     for (int k = 0; k <= dp + dq; ++k)
         c[k] = 0;
     for (int i = 0; i <= dp; ++i)
         for (int j = 0; j <= dq; ++j)
-            c[i + j] += p.def_->coeffs[i] * q.def_->coeffs[j];
+            c[i + j] += p.def_->items[i] * q.def_->items[j];
     r.def_->degree = dp + dq;  // not trimmed
     return r;
 }
@@ -221,7 +185,7 @@ polynomial operator/(polynomial const &p, double d) {
         return p;
     polynomial r(new poly_def(p.def_->degree));
     for (int i = 0; i <= p.def_->degree; ++i)
-        r.def_->coeffs[i] = p.def_->coeffs[i] / d;
+        r.def_->items[i] = p.def_->items[i] / d;
     r.def_->degree = p.def_->degree;
     return r;
 }
@@ -229,40 +193,20 @@ polynomial operator/(polynomial const &p, double d) {
 polynomial &polynomial::operator+=(polynomial const &q) {
     if (q.is_zero())
         return *this;
-    if (is_zero()) {
+    if (is_zero())
         *this = q;
-        return *this;
-    }
-    int const dp = def_->degree, dq = q.def_->degree;
-    int const n = dp > dq ? dp : dq;
-    if (def_->capacity < n || def_->use_count >= 2)
-        set_def(new poly_def(*def_, n));
-    for (int i = dp + 1; i <= n; ++i)
-        def_->coeffs[i] = 0;
-    for (int i = 0; i <= dq; ++i)
-        def_->coeffs[i] += q.def_->coeffs[i];
-    def_->degree = n;
-    trim();
+    else
+        coeff_slot::accumulate(def_, *q.def_, false);
     return *this;
 }
 
 polynomial &polynomial::operator-=(polynomial const &q) {
     if (q.is_zero())
         return *this;
-    if (is_zero()) {
+    if (is_zero())
         *this = -q;
-        return *this;
-    }
-    int const dp = def_->degree, dq = q.def_->degree;
-    int const n = dp > dq ? dp : dq;
-    if (def_->capacity < n || def_->use_count >= 2)
-        set_def(new poly_def(*def_, n));
-    for (int i = dp + 1; i <= n; ++i)
-        def_->coeffs[i] = 0;
-    for (int i = 0; i <= dq; ++i)
-        def_->coeffs[i] -= q.def_->coeffs[i];
-    def_->degree = n;
-    trim();
+    else
+        coeff_slot::accumulate(def_, *q.def_, true);
     return *this;
 }
 
@@ -278,12 +222,12 @@ polynomial &polynomial::operator*=(polynomial const &q) {
         *this = *this * q;
         return *this;
     }
-    double const c = q.def_->coeffs[0];
+    double const c = q.def_->items[0];
     if (c == 1)
         return *this;
     make_single_ref();
     for (int i = 0; i <= def_->degree; ++i)
-        def_->coeffs[i] *= c;
+        def_->items[i] *= c;
     return *this;
 }
 
@@ -292,39 +236,13 @@ polynomial &polynomial::operator/=(double d) {
         return *this;
     make_single_ref();
     for (int i = 0; i <= def_->degree; ++i)
-        def_->coeffs[i] /= d;
+        def_->items[i] /= d;
     return *this;
 }
 
 poly_coeff::operator double() const { return (*(polynomial const *)poly_)[index_]; }
 
 double poly_coeff::operator=(double v) {
-    polynomial &p = *poly_;
-    int const i = index_;
-    if (i < 0)
-        return v;
-    int const deg = p.def_ ? p.def_->degree : -1;
-    if (i > deg) {
-        if (v == 0)
-            return v;
-        if (!p.def_ || p.def_->use_count >= 2 || p.def_->capacity < i) {
-            int const old_cap = p.def_ ? p.def_->capacity : -1;
-            int const cap = old_cap + 3 > i ? old_cap + 3 : i;
-            poly_def *d = new poly_def(cap);
-            for (int k = 0; k <= deg; ++k)
-                d->coeffs[k] = p.def_->coeffs[k];
-            d->degree = deg;
-            p.set_def(d);
-        }
-        for (int k = deg + 1; k < i; ++k)
-            p.def_->coeffs[k] = 0;
-        p.def_->coeffs[i] = v;
-        p.def_->degree = i;
-        return v;
-    }
-    p.make_single_ref();
-    p.def_->coeffs[i] = v;
-    if (v == 0 && i == deg)
-        p.trim();
+    coeff_slot::put(poly_->def_, index_, v);
     return v;
 }

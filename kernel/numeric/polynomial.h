@@ -4,28 +4,13 @@
 
 #include <stdio.h>
 
+#include "kernel/numeric/coeff_store.h"
+
 class poly_zero;
 class rat_poly;
 
 // The shared coefficients: constant term first.
-class poly_def {
-public:
-    int use_count;
-    int degree;    // -1 for the zero polynomial
-    int capacity;  // the highest degree the array holds; -1 without an array
-    double *coeffs;
-
-    explicit poly_def(int capacity);
-    // A copy of src with capacity at least min_capacity (and at least src's degree).
-    poly_def(poly_def const &src, int min_capacity);
-    ~poly_def();
-    poly_def(poly_def const &) = delete;
-    poly_def &operator=(poly_def const &) = delete;
-
-    void add_ref() { ++use_count; }
-    // Deletes the storage when the last reference goes.
-    void release();
-};
+typedef coeff_store<double> poly_def;
 
 class polynomial;
 
@@ -66,7 +51,7 @@ public:
     bool is_zero() const { return !def_ || def_->degree < 0; }
     // References held on the storage (0 without storage), to see sharing.
     int use_count() const { return def_ ? def_->use_count : 0; }
-    double const *coefficients() const { return def_ ? def_->coeffs : nullptr; }
+    double const *coefficients() const { return def_ ? def_->items : nullptr; }
 
     double operator[](int i) const;
     poly_coeff operator[](int i) { return poly_coeff(this, i); }

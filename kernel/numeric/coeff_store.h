@@ -1,0 +1,119 @@
+#pragma once
+// Use-counted coefficient storage shared by the polynomial kinds (constant term first):
+// holders share one store until one of them changes it. T is double for polynomials in one
+// variable and polynomial for the rows of a bipolynomial; T(0.0) compares equal to 0.0.
+
+template <class T>
+class coeff_store {
+public:
+    int use_count;
+    int degree;    // -1 for zero
+    int capacity;  // the highest index the array holds; -1 without an array
+    T *items;
+
+    explicit coeff_store(int cap) : use_count(0), degree(-1), capacity(cap < 0 ? -1 : cap), items(nullptr) {
+        if (cap >= 0)
+            items = new T[cap + 1];
+    }
+    // A copy of src with capacity at least min_capacity (and at least src's degree).
+    coeff_store(coeff_store const &src, int min_capacity)
+        : use_count(0), degree(src.degree), capacity(src.degree > min_capacity ? src.degree : min_capacity),
+          items(nullptr) {
+        if (capacity >= 0) {
+            items = new T[capacity + 1];
+            for (int i = 0; i <= degree; ++i)
+                items[i] = src.items[i];
+        }
+    }
+    ~coeff_store() { delete[] items; }
+    coeff_store(coeff_store const &) = delete;
+    coeff_store &operator=(coeff_store const &) = delete;
+
+    void add_ref() { ++use_count; }
+    // Deletes the storage when the last reference goes.
+    void release() {
+        if (--use_count <= 0)
+            delete this;
+    }
+};
+
+// What a holder of a store does with its slot; a null slot is zero without storage.
+namespace coeff_slot {
+
+template <class T>
+void set(coeff_store<T> *&slot, coeff_store<T> *def) {
+    if (def)
+        def->add_ref();
+    if (slot)
+        slot->release();
+    slot = def;
+}
+
+// Gives the holder a store of its own before it writes.
+template <class T>
+void unshare(coeff_store<T> *&slot) {
+    if (slot && slot->use_count >= 2)
+        set(slot, new coeff_store<T>(*slot, slot->degree));
+}
+
+// Drops zero leading terms.
+template <class T>
+void trim(coeff_store<T> *slot) {
+    if (!slot)
+        return;
+    while (slot->degree >= 0 && slot->items[slot->degree] == 0.0)
+        --slot->degree;
+}
+
+// slot += src, or slot -= src, in place; src non-zero.
+template <class T>
+void accumulate(coeff_store<T> *&slot, coeff_store<T> const &src, bool subtract) {
+    int const da = slot ? slot->degree : -1, db = src.degree;
+    int const n = da > db ? da : db;
+    if (!slot)
+        set(slot, new coeff_store<T>(n));
+    else if (slot->capacity < n || slot->use_count >= 2)
+        set(slot, new coeff_store<T>(*slot, n));
+    for (int i = da + 1; i <= n; ++i)
+        slot->items[i] = T(0.0);
+    for (int i = 0; i <= db; ++i) {
+        if (subtract)
+            slot->items[i] -= src.items[i];
+        else
+            slot->items[i] += src.items[i];
+    }
+    slot->degree = n;
+    trim(slot);
+}
+
+// Sets term i to v, growing the store (with three spare terms) past the degree.
+template <class T>
+void put(coeff_store<T> *&slot, int i, T const &v) {
+    if (i < 0)
+        return;
+    int const deg = slot ? slot->degree : -1;
+    if (i > deg) {
+        if (v == 0.0)
+            return;
+        if (!slot || slot->use_count >= 2 || slot->capacity < i) {
+            int const old_cap = slot ? slot->capacity : -1;
+            int const cap = old_cap + 3 > i ? old_cap + 3 : i;
+            coeff_store<T> *d = new coeff_store<T>(cap);
+            for (int k = 0; k <= deg; ++k)
+                d->items[k] = slot->items[k];
+            d->degree = deg;
+            set(slot, d);
+        }
+        for (int k = deg + 1; k < i; ++k)
+            slot->items[k] = T(0.0);
+        slot->items[i] = v;
+        slot->degree = i;
+        return;
+    }
+    unshare(slot);
+    slot->items[i] = v;
+    if (v == 0.0 && i == deg)
+        trim(slot);
+}
+
+}  // namespace coeff_slot
