@@ -78,7 +78,9 @@ subtype_object *dispatch_restore_subtype(char const *suffix, char const *given_n
         int bracket = 0;
         char const *id = given_name;
         if (id == nullptr) {
-            bracket = bracket_read ? 1 : read_subtype_start();
+            // Files before 104 have no brackets; the binary form cannot look ahead, and its
+            // bracket read would swallow the name.
+            bracket = bracket_read ? 1 : restore_version_number >= 104 ? read_subtype_start() : 0;
             name[0] = 0;
             read_id(name, name_size);
             id = name;

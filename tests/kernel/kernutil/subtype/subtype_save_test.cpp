@@ -526,3 +526,43 @@ TEST_F(SubtypeTest, RegistryFindsTheNewestExactName) {
 }
 
 }  // namespace
+
+TEST_F(SubtypeTest, BinaryFilesBeforeBracketsRestoreTheirObjects) {
+    // Below 104 nothing marks an object's start, so the reader must not take the name for one.
+    for (int version : {103, 300}) {
+        set_versions(version);
+        test_def *saved = new test_def(4.5);
+        saved->add_ref();
+        scratch binary;
+        QbxFile out(binary.fp());
+        set_savres_file(&out);
+        init_subtype_io_table();
+        EXPECT_EQ(trapped([&] {
+                      save_subtype(saved);
+                      write_real(7.25);
+                  }),
+                  0);
+        empty_subtype_io_table();
+        saved->remove_ref();
+        rewind(binary.fp());
+        QbxFile in(binary.fp());
+        set_savres_file(&in);
+        init_subtype_io_table();
+        subtype_object *got = nullptr;
+        double after = 0;
+        EXPECT_EQ(trapped([&] {
+                      got = dispatch_restore_subtype(nullptr, nullptr, 0);
+                      if (got)
+                          got->add_ref();
+                      after = read_real();
+                  }),
+                  0)
+            << version;
+        empty_subtype_io_table();
+        set_savres_file(nullptr);
+        ASSERT_NE(got, nullptr) << version;
+        EXPECT_EQ(static_cast<test_def *>(got)->value, 4.5) << version;
+        EXPECT_EQ(after, 7.25) << version;
+        got->remove_ref();
+    }
+}
