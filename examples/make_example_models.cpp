@@ -1,5 +1,6 @@
-// Writes the example model: three entity pointers, two of them carrying attributes of the three
-// organisation bases, saved as text, as tagged binary and as old binary at version 105.
+// Writes the example models: three entity pointers, two of them carrying attributes of the three
+// organisation bases, and a block body of six planar faces; each saved as text, as tagged
+// binary and as old binary at version 105.
 // Usage: make_example_models DIR
 
 #include <stdio.h>
@@ -16,6 +17,8 @@
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/position.h"
+#include "tests/support/block_body.h"
 
 namespace {
 
@@ -30,6 +33,14 @@ outcome make_model(ENTITY_LIST &list) {
         list.add(first);
         list.add(second);
         list.add(third);
+    API_END
+    return result;
+}
+
+// The block the tests build: 4 by 3 by 2 with a corner at the origin.
+outcome make_block(ENTITY_LIST &list) {
+    API_BEGIN
+        list.add(obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body);
     API_END
     return result;
 }
@@ -66,11 +77,12 @@ int main(int argc, char **argv) {
     info.set_product_id("OBRI example");
     info.set_units(1.0);
     api_set_file_info(3, info);
-    ENTITY_LIST list;
-    if (!make_model(list).ok())
+    ENTITY_LIST list, block;
+    if (!make_model(list).ok() || !make_block(block).ok())
         return 1;
     bool ok = save(dir + "/entity_ptrs.txt", 1, 300, list) && save(dir + "/entity_ptrs.bin", 0, 300, list) &&
-              save(dir + "/entity_ptrs_105.bin", 0, 105, list);
+              save(dir + "/entity_ptrs_105.bin", 0, 105, list) && save(dir + "/block.txt", 1, 300, block) &&
+              save(dir + "/block.bin", 0, 300, block) && save(dir + "/block_105.bin", 0, 105, block);
     api_terminate_kernel();
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "kernel/bounded/curve_predicates.h"
 
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -9,6 +10,13 @@
 int CUR_is_straight(curve const &c) { return c.type() == 1; }
 int CUR_is_ellipse(curve const &c) { return c.type() == 2; }
 int CUR_is_intcurve(curve const &c) { return c.type() == 11; }
+
+int CUR_is_exact_intcurve(curve const &c) {
+    if (!CUR_is_intcurve(c))
+        return 0;
+    int_cur const *d = static_cast<intcurve const &>(c).definition();
+    return d != nullptr && d->type() == exact_int_cur::id() ? 1 : 0;
+}
 
 namespace {
 

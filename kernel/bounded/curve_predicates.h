@@ -12,6 +12,8 @@ class intcurve;
 int CUR_is_straight(curve const &c);
 int CUR_is_ellipse(curve const &c);
 int CUR_is_intcurve(curve const &c);
+// An intcurve whose definition is an exact B-spline curve.
+int CUR_is_exact_intcurve(curve const &c);
 
 // Returns the piece before t and leaves in c the piece after it; either may become null.
 curve *CUR_split(curve *&c, double lo, double hi, double t, position const &pos = NULL_REF);

@@ -298,6 +298,17 @@ bs2_curve bs2_curve_split(bs2_curve &c, double t, par_pos const &P, par_vec cons
         d[1] = D.v;
     }
     curve_rec *r = c->rec;
+    if (r->form == form_periodic) {
+        // A periodic curve in (u, v) keeps its period when split at an end: its ends may lie a
+        // surface period apart, so it does not open there. At the high end all of it lies below.
+        if (fabs(t - t_start(r)) <= knot_tol)
+            return nullptr;
+        if (fabs(t - t_end(r)) <= knot_tol) {
+            bs2_curve whole = c;
+            c = nullptr;
+            return whole;
+        }
+    }
     curve_rec *lo = split_at(r, t, hp ? p : nullptr, hd ? d : nullptr);
     if (r == nullptr) {
         bs2_curve whole = c;

@@ -387,7 +387,9 @@ int eval(curve_rec const *c, double t, int side, int nd, double *out) {
         nd = max_deriv;
     if (nd < 0)
         nd = 0;
-    if (c->form == form_periodic)
+    // A periodic curve is evaluated as itself over its whole closed range: its high end is
+    // not its low end when the ends lie a period apart in a surface's parameters.
+    if (c->form == form_periodic && !(t >= t_start(c) && t <= t_end(c)))
         t = wrap(c, t);
     int got = c->dim == 3   ? eval_dim<3>(c, t, side, nd, out)
               : c->dim == 2 ? eval_dim<2>(c, t, side, nd, out)

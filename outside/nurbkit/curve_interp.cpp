@@ -203,6 +203,8 @@ interval curve_interp::valid_range(int k) const {
     return interval();
 }
 
+int curve_interp::surf_eval(int, par_pos const &, position &, vector *) const { return 0; }
+
 namespace {
 
 struct fit_point {
@@ -210,14 +212,65 @@ struct fit_point {
     position P;
     vector D;  // derivative in the fit's parameter
     std::vector<par_pos> uv;
+    std::vector<par_vec> duv;   // derivative of (u, v) in the fit's parameter
+    std::vector<char> has_duv;  // 0 where the surface could not give it
 };
 
+double hermite_basis(int k, double s) {
+    double s2 = s * s, s3 = s2 * s;
+    switch (k) {
+    case 0: return 2 * s3 - 3 * s2 + 1;
+    case 1: return s3 - 2 * s2 + s;
+    case 2: return -2 * s3 + 3 * s2;
+    default: return s3 - s2;
+    }
+}
+
 position hermite_at(fit_point const &a, fit_point const &b, double s) {
-    double h = b.t - a.t, s2 = s * s, s3 = s2 * s;
-    double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+    double h = b.t - a.t;
+    double h00 = hermite_basis(0, s), h10 = hermite_basis(1, s), h01 = hermite_basis(2, s), h11 = hermite_basis(3, s);
     return position(h00 * a.P.x() + h10 * h * a.D.x() + h01 * b.P.x() + h11 * h * b.D.x(),
                     h00 * a.P.y() + h10 * h * a.D.y() + h01 * b.P.y() + h11 * h * b.D.y(),
                     h00 * a.P.z() + h10 * h * a.D.z() + h01 * b.P.z() + h11 * h * b.D.z());
+}
+
+// The (u, v) derivative of a point where the surface gave none: the chord to its neighbours.
+par_vec chord_duv(fit_point const *prev, fit_point const &p, fit_point const *next, int s) {
+    fit_point const *a = prev ? prev : &p, *b = next ? next : &p;
+    double h = b->t - a->t;
+    if (!(h > 0.0))
+        return par_vec(0.0, 0.0);
+    return par_vec((b->uv[(size_t)s].u - a->uv[(size_t)s].u) / h, (b->uv[(size_t)s].v - a->uv[(size_t)s].v) / h);
+}
+
+par_pos hermite_uv(fit_point const &a, fit_point const &b, int s, double x) {
+    double h = b.t - a.t;
+    par_vec da = a.has_duv[(size_t)s] ? a.duv[(size_t)s] : chord_duv(nullptr, a, &b, s);
+    par_vec db = b.has_duv[(size_t)s] ? b.duv[(size_t)s] : chord_duv(&a, b, nullptr, s);
+    double h00 = hermite_basis(0, x), h10 = hermite_basis(1, x), h01 = hermite_basis(2, x), h11 = hermite_basis(3, x);
+    par_pos const &p = a.uv[(size_t)s], &q = b.uv[(size_t)s];
+    return par_pos(h00 * p.u + h10 * h * da.u + h01 * q.u + h11 * h * db.u,
+                   h00 * p.v + h10 * h * da.v + h01 * q.v + h11 * h * db.v);
+}
+
+// The derivative of (u, v) whose image on surface s is the point's derivative (least squares
+// on the surface's first derivatives); none where they are degenerate or not given.
+void set_duv(curve_interp const &ci, int nsurf, fit_point &f) {
+    f.duv.assign((size_t)nsurf, par_vec(0.0, 0.0));
+    f.has_duv.assign((size_t)nsurf, 0);
+    for (int s = 0; s < nsurf; ++s) {
+        position Q;
+        vector d[2];
+        if (!ci.surf_eval(s, f.uv[(size_t)s], Q, d))
+            continue;
+        double a = d[0] % d[0], b = d[0] % d[1], c = d[1] % d[1];
+        double det = a * c - b * b;
+        if (!(det > 1e-10 * a * c) || !(a > 0.0) || !(c > 0.0))
+            continue;
+        double pu = d[0] % f.D, pv = d[1] % f.D;
+        f.duv[(size_t)s] = par_vec((c * pu - b * pv) / det, (a * pv - b * pu) / det);
+        f.has_duv[(size_t)s] = 1;
+    }
 }
 
 }  // namespace
@@ -228,7 +281,7 @@ int_cur *curve_interp::fit(box const &) {
         return nullptr;
     double tol = fitol_;
     // The points of the loop (a periodic fit closes back to the first; a repeated last point
-    // is dropped).
+    // only gives the (u, v) of the closing point, which may lie a period on).
     int m = n;
     if (periodic_ && (points_[n - 1] - points_[0]).len() <= tol)
         m = n - 1;
@@ -267,10 +320,17 @@ int_cur *curve_interp::fit(box const &) {
             f.D = dir;
         for (int s = 0; s < nsurf_; ++s)
             f.uv.push_back(pd.uv[s]);
+        set_duv(*this, nsurf_, f);
         return f;
     };
-    std::vector<fit_point> pts;
-    for (int i = 0; i < m; ++i) {
+    auto guesses_of = [&](int i) {
+        std::vector<par_pos> uv((size_t)nsurf_, par_pos(0.0, 0.0));
+        for (int s = 0; s < nsurf_; ++s)
+            if (surf_data[s].guesses != nullptr)
+                uv[(size_t)s] = surf_data[s].guesses[i];
+        return uv;
+    };
+    auto direction_of = [&](int i) {
         vector dir;
         if (dirs_ != nullptr) {
             dir = dirs_[i];
@@ -282,20 +342,33 @@ int_cur *curve_interp::fit(box const &) {
             double L = dir.len();
             dir = L > 0.0 ? dir / L : dir;
         }
-        std::vector<par_pos> uv((size_t)nsurf_, par_pos(0.0, 0.0));
-        for (int s = 0; s < nsurf_; ++s)
-            if (surf_data[s].guesses != nullptr)
-                uv[(size_t)s] = surf_data[s].guesses[i];
-        pts.push_back(exact(T[(size_t)i], points_[i], dir, uv));
-    }
+        return dir;
+    };
+    std::vector<fit_point> pts;
+    for (int i = 0; i < m; ++i)
+        pts.push_back(exact(T[(size_t)i], points_[i], direction_of(i), guesses_of(i)));
     if (periodic_) {
         fit_point last = pts.front();
         last.t = t_close;
+        if (m < n && nsurf_ > 0) {
+            // The same point in space; its own (u, v), which may lie a period on.
+            fit_point own = exact(t_close, points_[n - 1], direction_of(0), guesses_of(n - 1));
+            last.uv = own.uv;
+            set_duv(*this, nsurf_, last);
+        }
         pts.push_back(last);
+    }
+    // Surfaces that can be evaluated: their parameter curves are checked in model space.
+    std::vector<char> checked((size_t)nsurf_, 0);
+    for (int s = 0; s < nsurf_; ++s) {
+        position Q;
+        vector d[2];
+        checked[(size_t)s] = surf_eval(s, pts.front().uv[(size_t)s], Q, d) ? 1 : 0;
     }
 
     // Refine: each span is checked at a quarter, a half and three quarters against the true
-    // curve; a span off by more than half the tolerance is halved at its true midpoint.
+    // curve, and so is the image of each checked parameter curve; a span off by more than half
+    // the tolerance is halved at its true midpoint.
     double worst = 0.0;
     std::vector<fit_point> done;
     done.push_back(pts.front());
@@ -315,11 +388,19 @@ int_cur *curve_interp::fit(box const &) {
                 position H = hermite_at(job.a, job.b, s);
                 std::vector<par_pos> uv((size_t)nsurf_);
                 for (int q = 0; q < nsurf_; ++q)
-                    uv[(size_t)q] = par_pos((1 - s) * job.a.uv[(size_t)q].u + s * job.b.uv[(size_t)q].u,
-                                            (1 - s) * job.a.uv[(size_t)q].v + s * job.b.uv[(size_t)q].v);
+                    uv[(size_t)q] = hermite_uv(job.a, job.b, q, s);
                 vector dir = (1 - s) * job.a.D + s * job.b.D;
                 fit_point x = exact(job.a.t + s * (job.b.t - job.a.t), H, dir, uv);
                 double e = (x.P - H).len();
+                for (int q = 0; q < nsurf_; ++q) {
+                    position Q;
+                    vector d[2];
+                    if (checked[(size_t)q] && surf_eval(q, uv[(size_t)q], Q, d)) {
+                        double eq = (Q - x.P).len();
+                        if (eq > e)
+                            e = eq;
+                    }
+                }
                 if (e > err)
                     err = e;
                 if (s == 0.5)
@@ -354,27 +435,44 @@ int_cur *curve_interp::fit(box const &) {
     obj_data.set(c, worst * 1.25);
     range_ = interval(params.front(), params.back());
 
-    // Parameter curves: the (u, v) of the points, interpolated over the same parameters.
     for (int s = 0; s < nsurf_; ++s) {
         std::vector<double> uv((size_t)k * 2);
         for (int i = 0; i < k; ++i) {
             uv[(size_t)i * 2] = done[(size_t)i].uv[(size_t)s].u;
             uv[(size_t)i * 2 + 1] = done[(size_t)i].uv[(size_t)s].v;
         }
-        std::vector<double> kn;
-        kn.push_back(params.front());
-        kn.push_back(params.front());
-        for (double t : params)
-            kn.push_back(t);
-        kn.push_back(params.back());
-        kn.push_back(params.back());
-        double d0[2], d1[2];
-        double h0 = params[1] - params[0], h1 = params[(size_t)k - 1] - params[(size_t)k - 2];
-        for (int q = 0; q < 2; ++q) {
-            d0[q] = (uv[(size_t)2 + q] - uv[(size_t)q]) / h0;
-            d1[q] = (uv[(size_t)(k - 1) * 2 + q] - uv[(size_t)(k - 2) * 2 + q]) / h1;
+        curve_rec *r = nullptr;
+        if (checked[(size_t)s]) {
+            // The parameter curve that was checked: the Hermite through the same points.
+            std::vector<double> duv((size_t)k * 2);
+            for (int i = 0; i < k; ++i) {
+                fit_point const &f = done[(size_t)i];
+                par_vec d = f.has_duv[(size_t)s]
+                                ? f.duv[(size_t)s]
+                                : chord_duv(i > 0 ? &done[(size_t)i - 1] : nullptr, f,
+                                            i + 1 < k ? &done[(size_t)i + 1] : nullptr, s);
+                duv[(size_t)i * 2] = d.u;
+                duv[(size_t)i * 2 + 1] = d.v;
+            }
+            r = hermite(2, k, uv.data(), duv.data(), params.data());
+        } else {
+            // Parameter curves of surfaces the fit cannot evaluate: the (u, v) of the points,
+            // interpolated over the same parameters.
+            std::vector<double> kn;
+            kn.push_back(params.front());
+            kn.push_back(params.front());
+            for (double t : params)
+                kn.push_back(t);
+            kn.push_back(params.back());
+            kn.push_back(params.back());
+            double d0[2], d1[2];
+            double h0 = params[1] - params[0], h1 = params[(size_t)k - 1] - params[(size_t)k - 2];
+            for (int q = 0; q < 2; ++q) {
+                d0[q] = (uv[(size_t)2 + q] - uv[(size_t)q]) / h0;
+                d1[q] = (uv[(size_t)(k - 1) * 2 + q] - uv[(size_t)(k - 2) * 2 + q]) / h1;
+            }
+            r = interp_knots(2, k, uv.data(), kn.data(), d0, d1);
         }
-        curve_rec *r = interp_knots(2, k, uv.data(), kn.data(), d0, d1);
         if (r != nullptr && periodic_)
             r->form = form_periodic;
         surf_data[s].set(wrap2(r));

@@ -78,6 +78,10 @@ public:
     virtual void true_point(double tol, point_data &pt) const = 0;
     // Makes the definition from the fit (obj_bs, obj_fitol, par_bs).
     virtual int_cur *make_int_cur() = 0;
+    // The point of surface i at uv and its first derivatives Suv[0..1]: 1 when the subclass
+    // can evaluate the surface. Where it can, the fit also checks the parameter curve's image
+    // against the true points. Base: 0.
+    virtual int surf_eval(int i, par_pos const &uv, position &P, vector *Suv) const;
 
     // Fits: true_point at every point, refined until the curve lies within the tolerance, then
     // make_int_cur. The box (may be NULL_REF) is not needed by this fitter.

@@ -9,9 +9,15 @@
 #include <string>
 
 #include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/kind_predicates.h"
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/savres/file_info.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/topology_gather.h"
+#include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/fileio/old_qbx_file.h"
 #include "kernel/kernutil/fileio/qbx_file.h"
@@ -153,6 +159,27 @@ int load(char const *path, loaded_model &m) {
 
 int fail(int error) { return error < 0 ? 1 : obri_fail(error); }
 
+// One line per top body: its kind and how many lumps, shells, faces, edges, vertices and
+// wires it holds.
+void print_body(int number, BODY *b) {
+    int lumps = 0, shells = 0, wires = 0;
+    for (WIRE *w = b->wire(); w; w = w->next())
+        ++wires;
+    for (LUMP *l = b->lump(); l; l = l->next()) {
+        ++lumps;
+        for (SHELL *s = l->shell(); s; s = s->next()) {
+            ++shells;
+            for (WIRE *w = s->wire(); w; w = w->next())
+                ++wires;
+        }
+    }
+    ENTITY_LIST faces, edges, vertices;
+    body_face_edge_vert(b, faces, edges, vertices);
+    printf("body %d: %s, lumps %d, shells %d, faces %d, edges %d, vertices %d, wires %d\n", number,
+           get_entity_type_string(b), lumps, shells, faces.iteration_count(), edges.iteration_count(),
+           vertices.iteration_count(), wires);
+}
+
 int run_info(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: obri info FILE\n");
@@ -195,6 +222,12 @@ int run_info(int argc, char **argv) {
     printf("top entities %d\nrecords read %d\n", m.tops.count(), total);
     for (auto const &c : counts)
         printf("type %s %d\n", c.first.c_str(), c.second);
+    int bodies = 0;
+    index = -1;
+    entry = nullptr;
+    while (ENTITY *e = m.tops.next_from(index, entry))
+        if (is_BODY(e))
+            print_body(++bodies, static_cast<BODY *>(e));
     return 0;
 }
 

@@ -9,9 +9,12 @@
 #include "kernel/kerndata/data/entity_fwd.h"
 
 class BULLETIN_BOARD;
+class ENTITY_ARRAY;
+class ENTITY_LIST;
 
 class BULLETIN {
     friend class BULLETIN_BOARD;
+    friend class HISTORY_MANAGER;
 
     BULLETIN *next_;
     BULLETIN *previous_;
@@ -41,6 +44,12 @@ public:
     // Turns the entity's creation or change in the current board into its deletion.
     void make_delete();
     void debug(FILE *fp) const;
+
+    // The saved history section: the record, the reader (linked after previous) and the fixing
+    // of its entity indices.
+    int save(ENTITY_LIST &list);
+    int restore(BULLETIN *previous);
+    int fix_pointers(ENTITY_ARRAY &array);
 
     // A creation record of e with no neighbours, not in any board, for rebuilding history
     // (pruning, the history manager); made while restoring_history is set.

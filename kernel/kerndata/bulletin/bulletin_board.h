@@ -7,6 +7,9 @@
 #include "kernel/kerndata/bulletin/bulletin.h"
 
 class DELTA_STATE;
+class DELTA_STATE_LIST;
+class ENTITY_ARRAY;
+class ENTITY_LIST;
 class HISTORY_STREAM;
 
 enum bb_status { bb_mainline = 0, bb_stacked = 1, bb_succeeded = 2, bb_failed = 3 };
@@ -14,6 +17,7 @@ enum bb_status { bb_mainline = 0, bb_stacked = 1, bb_succeeded = 2, bb_failed = 
 class BULLETIN_BOARD {
     friend class DELTA_STATE;
     friend class HISTORY_STREAM;
+    friend class HISTORY_MANAGER;
 
     BULLETIN *start_;
     BULLETIN *end_;
@@ -52,6 +56,11 @@ public:
     // flag 1: the caller has set this board's rollback pointers.
     int merge_next(int flag);
     void debug(FILE *fp) const;
+
+    // The saved history section (inside its delta state's record).
+    int save(ENTITY_LIST &list, DELTA_STATE_LIST &states);
+    int restore(BULLETIN_BOARD *previous);
+    int fix_pointers(ENTITY_ARRAY &array, DELTA_STATE_LIST &states);
 
     void *operator new(size_t size);
     void operator delete(void *p, size_t size);

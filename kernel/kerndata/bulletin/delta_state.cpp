@@ -12,6 +12,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/freelist.h"
+#include "kernel/kernutil/list/list_header.h"
 #include "kernel/kernutil/registry/string_match.h"
 
 namespace {
@@ -81,6 +82,15 @@ DELTA_STATE::~DELTA_STATE() {
         if (s->current_ds_ == this)
             s->current_ds_ = nullptr;
     }
+    // Merges name delta states of other streams both ways: neither may keep naming this one.
+    if (merged_states_)
+        for (int i = 0; i < merged_states_->count(); ++i) {
+            DELTA_STATE *m = (*merged_states_)[i];
+            if (m && m != (DELTA_STATE *)LIST_ENTRY_DELETED && m->dependent_ == this)
+                m->dependent_ = nullptr;
+        }
+    if (dependent_ && dependent_->merged_states_)
+        dependent_->merged_states_->remove(this);
     delete user_data_;
     delete merged_states_;
     delete[] name_;

@@ -8,6 +8,8 @@
 #include "kernel/kerndata/data/entity_fwd.h"
 
 class BULLETIN_BOARD;
+class ENTITY_ARRAY;
+class HISTORY_STREAM_LIST;
 class ENTITY_LIST;
 class HISTORY_STREAM;
 
@@ -21,6 +23,7 @@ public:
 class DELTA_STATE {
     friend class HISTORY_STREAM;
     friend class BULLETIN_BOARD;
+    friend class HISTORY_MANAGER;
     friend void delete_ds_branch(DELTA_STATE *);
 
     int from_;
@@ -91,6 +94,11 @@ public:
     void find_entities(int type, ENTITY_LIST &list) const;
     void debug(FILE *fp) const;
     void debug_list(DELTA_STATE_LIST &list, int level, FILE *fp);
+
+    // The saved history section: the record, the reader and the fixing of its indices.
+    int save(ENTITY_LIST &list, HISTORY_STREAM_LIST &streams, DELTA_STATE_LIST &states) const;
+    int restore();
+    int fix_pointers(ENTITY_ARRAY &array, HISTORY_STREAM_LIST &streams, DELTA_STATE_LIST &states);
 
     void *operator new(size_t size);
     void operator delete(void *p, size_t size);

@@ -9,6 +9,7 @@
 
 class BULLETIN;
 class BULLETIN_BOARD;
+class ENTITY_ARRAY;
 class ENTITY_LIST;
 
 class HISTORY_STREAM {
@@ -17,6 +18,7 @@ class HISTORY_STREAM {
     friend int change_state(DELTA_STATE *, HISTORY_STREAM *);
     friend void clear_current_ds(HISTORY_STREAM *);
     friend void initialize_delta_states();
+    friend class HISTORY_MANAGER;
 
     ENTITY_LIST *check_list_;
     int max_states_;
@@ -97,6 +99,11 @@ public:
     void set_nesting_level(int n) { nesting_level_ = n; }
 
     void dump(int level);
+
+    // The saved history section: the record, the reader and the fixing of its indices.
+    int save(ENTITY_LIST &list, HISTORY_STREAM_LIST &streams, DELTA_STATE_LIST &states);
+    int restore();
+    int fix_pointers(ENTITY_ARRAY const &array, HISTORY_STREAM_LIST &streams, DELTA_STATE_LIST &states);
 
     void *operator new(size_t size);
     void operator delete(void *p, size_t size);

@@ -148,6 +148,24 @@ ENTITY *read_record(char *name, int &code) {
     return e;
 }
 
+// Whether the next name is the start of a history section; the stream is left where it was
+// when it is not (a counted file may end without any further item).
+bool history_section_follows() {
+    long const mark = set_savres_file_mark();
+    char name[64];
+    bool found = false;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        found = read_id(name, sizeof name) > 0 && strcmp(name, history_marker) == 0;
+    EXCEPTION_CATCH(false)
+        found = false;
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    if (!found)
+        rewind_savres_file(mark);
+    return found;
+}
+
 // Reads the records of a history section that the caller does not restore, and drops them.
 void skip_history_section() {
     logging_off_scope quiet;
@@ -179,6 +197,12 @@ void set_savres_wire_hooks(savres_list_hook to_old, savres_list_hook back, savre
     wires_to_old = to_old;
     wires_back = back;
     wires_on_restore = on_restore;
+}
+
+void get_savres_wire_hooks(savres_list_hook &to_old, savres_list_hook &back, savres_entity_hook &on_restore) {
+    to_old = wires_to_old;
+    back = wires_back;
+    on_restore = wires_on_restore;
 }
 
 void set_savres_sort_coedges_hook(savres_entity_hook sort) { sort_coedges_hook = sort; }
@@ -334,6 +358,12 @@ int restore_some_entities(restore_data &data) {
         }
         if (data.records > 0 && data.current >= data.records) {
             data.stopped = data.current;
+            // A counted file saved with history counts only its entity section: a restore with
+            // history reads on when the section follows.
+            if (data.history && history_section_follows())
+                data.history = 1;
+            else if (data.history)
+                data.history = 0;
             return 1;
         }
         while ((unsigned)data.current >= array.size())
@@ -431,7 +461,8 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
             restore_minor_version = version % 100;
             data.records = records > 0 ? records : 0;
             data.owed = entities > 0 ? entities : 0;
-            bool const with_history = (history & 1) && data.history;
+            bool const caller_history = data.history != 0;
+            bool const with_history = (history & 1) && caller_history;
             unsigned const slots = records <= 0                         ? first_array_size
                                    : (unsigned)records < max_first_slots ? (unsigned)records
                                                                          : max_first_slots;
@@ -459,7 +490,7 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                     wires_on_restore(e);
             }
             // Records of a history section that the caller did not ask for.
-            if (data.history && !with_history)
+            if (data.history && !caller_history)
                 skip_history_section();
         }
     EXCEPTION_CATCH(true)

@@ -52,4 +52,6 @@ void end_local_savres();
 typedef void (*savres_list_hook)(ENTITY_LIST const &);
 typedef void (*savres_entity_hook)(ENTITY *);
 void set_savres_wire_hooks(savres_list_hook to_old, savres_list_hook back, savres_entity_hook on_restore);
+// The wire hooks now set, so that a caller can put them back.
+void get_savres_wire_hooks(savres_list_hook &to_old, savres_list_hook &back, savres_entity_hook &on_restore);
 void set_savres_sort_coedges_hook(savres_entity_hook sort);

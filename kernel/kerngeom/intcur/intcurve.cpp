@@ -20,6 +20,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "outside/nurbkit/curve_interp.h"
 
 option_header brief_curve_debug("brief_c#urve_debug", 1);
 
@@ -102,6 +103,14 @@ intcurve::intcurve(bs3_curve cur, double fitol, surface const &s1, surface const
     // A parameter curve without its surface has nowhere to go.
     if (fitol != 0.0 && has1 != has2)
         bs2_curve_delete(has1 ? p2 : p1);
+}
+
+intcurve::intcurve(curve_interp &fitter, box const &region) : fit(nullptr), rev(0), cache_range() {
+    int_cur *made = fitter.fit(region);
+    if (made) {
+        fit = made;
+        fit->add_ref();
+    }
 }
 
 intcurve::~intcurve() {

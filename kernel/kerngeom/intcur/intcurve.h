@@ -13,6 +13,7 @@
 #include "kernel/kerngeom/intcur/int_cur.h"
 
 class surface;
+class curve_interp;
 
 class intcurve : public curve {
     int_cur *fit;    // shared; one use counted here; null when undefined
@@ -39,6 +40,9 @@ public:
     // surfaces, a curve on one surface, or with a zero tolerance or no surface an exact curve.
     intcurve(bs3_curve cur, double fitol, surface const &s1 = NULL_REF, surface const &s2 = NULL_REF,
              bs2_curve p1 = nullptr, bs2_curve p2 = nullptr, interval const &safe = NULL_REF);
+    // The definition the fitter makes when fitted within the region (NULL_REF: none);
+    // undefined when the fit fails.
+    intcurve(curve_interp &fitter, box const &region);
     ~intcurve() override;
     intcurve &operator=(intcurve const &other);
 

@@ -1,7 +1,8 @@
 #pragma once
 // surf_int_cur: a curve lying on one surface, held as its approximation, fit tolerance, the
 // surface and its parameter-space curve in the first or the second slot. Saved id "surfcur".
-// Until its exact evaluation joins, points come from the approximation.
+// Until its exact evaluation joins, points come from the approximation. Without a given safe
+// range it sets its own.
 
 #include "kernel/kerngeom/intcur/int_cur.h"
 
@@ -22,7 +23,10 @@ public:
     int evaluate(double t, position &P, vector **derivs = nullptr, int nd = 0,
                  evaluate_curve_side side = evaluate_curve_unknown) const override;
 
-    using int_cur::restore_data;
+    // Bounded where the surface's normal vanishes at an end of a curve that is not periodic.
+    void set_safe_range() override;
+    // Reads the base data; files without safe ranges get one computed.
+    void restore_data();
 };
 
 subtype_object *restore_surf_int_cur();

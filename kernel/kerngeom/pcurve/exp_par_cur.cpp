@@ -65,6 +65,26 @@ void exp_par_cur::set_surface(surface const &s) {
 void exp_par_cur::shift(double d) { bs2_curve_shift(d, cur_data); }
 void exp_par_cur::reparam(double a, double b) { bs2_curve_reparam(a, b, cur_data); }
 
+void exp_par_cur::translate(par_vec const &d) {
+    if (cur_data == nullptr || (d.u == 0.0 && d.v == 0.0))
+        return;
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *ctrl = nullptr;
+    double *w = nullptr, *knots = nullptr;
+    bs2_curve_to_array(cur_data, degree, rational, form, n, ctrl, w, nk, knots);
+    for (int i = 0; i < n; ++i)
+        ctrl[i] = position(ctrl[i].x() + d.u, ctrl[i].y() + d.v, 0.0);
+    bs2_curve moved = bs2_curve_from_ctrlpts(degree, rational, form == 1, form == 2, n, ctrl, w, 0.0, nk, knots,
+                                             bs2_curve_knottol());
+    delete[] ctrl;
+    delete[] w;
+    delete[] knots;
+    if (moved == nullptr)
+        return;
+    bs2_curve_delete(cur_data);
+    cur_data = moved;
+}
+
 void exp_par_cur::split(double t, par_pos const &uv, par_cur **const pieces) {
     pieces[0] = pieces[1] = nullptr;
     bs2_curve after = cur_data;

@@ -38,6 +38,8 @@ public:
     void set_surface(surface const &s) override;
     void shift(double d) override;
     void reparam(double a, double b) override;
+    // Moves the curve by d in parameter space.
+    void translate(par_vec const &d);
     void split(double t, par_pos const &uv, par_cur **const pieces) override;
     void append(par_cur &other) override;
     void eval(double t, par_pos &P, par_vec &D1 = NULL_REF, par_vec &D2 = NULL_REF) const override;

@@ -22,6 +22,18 @@ namespace {
 
 bool tracing() { return pcurve_module_header.level >= 30 && debug_file_ptr != nullptr; }
 
+// The piece moved (one of first and second) translated so that first ends where second
+// starts; only explicit definitions move.
+void meet(par_cur &first, par_cur &second, par_cur *moved) {
+    if (moved->type() != exp_par_cur::id())
+        return;
+    par_pos end(0.0, 0.0), start(0.0, 0.0);
+    first.eval(first.param_range().end_pt(), end);
+    second.eval(second.param_range().start_pt(), start);
+    par_vec d = moved == &second ? end - start : start - end;
+    static_cast<exp_par_cur *>(moved)->translate(d);
+}
+
 // v moved by whole periods to within half a period of g.
 double near_period(double v, double g, double per) {
     if (!(per > 0.0))
@@ -235,11 +247,15 @@ pcurve *pcurve::split(double t, par_pos const &uv) {
         old->remove_ref();
         fit = nullptr;
         if (P != 0.0) {
+            // The piece moved by a period is also moved in (u, v) to meet the other: a periodic
+            // definition's ends may lie a surface period apart.
             if (rev) {
                 after->shift(-P);
+                meet(*after, *before, after);
                 off += g;
             } else {
                 before->shift(P);
+                meet(*after, *before, before);
             }
             after->append(*before);
             before->remove_ref();

@@ -12,6 +12,7 @@ message_list const surface_messages[] = {
     {"ZERO_TORUS_NORM", "attempt to evaluate a torus with zero normal"},
     {"CHANGE_PLANE_U_DERIV", "WARNING: bad u parametrization vector on plane has been changed"},
     {"CHANGE_TORUS_UV_ORIGIN", "WARNING: bad uv origin vector on torus has been changed"},
+    {"STRIPC_NO_PCURVE", "strip surface without parameter curve cannot be saved"},
     {nullptr, nullptr},
 };
 }  // namespace

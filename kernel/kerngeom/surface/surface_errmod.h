@@ -16,3 +16,5 @@ extern message_module kernel_surface_errmod;
 #define ZERO_TORUS_NORM kernel_surface_errmod.message_code(7)
 #define CHANGE_PLANE_U_DERIV kernel_surface_errmod.message_code(8)
 #define CHANGE_TORUS_UV_ORIGIN kernel_surface_errmod.message_code(9)
+// A strip surface is written only with its parameter-space curve.
+#define STRIPC_NO_PCURVE kernel_surface_errmod.message_code(10)

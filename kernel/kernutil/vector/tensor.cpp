@@ -188,6 +188,12 @@ vector operator%(tensor const &t, vector const &v) {
 
 // ---- THIRD_RANK_TENSOR
 
+template <>
+THIRD_RANK_TENSOR &null_ref_object<THIRD_RANK_TENSOR>() {
+    static THIRD_RANK_TENSOR sentinel;
+    return sentinel;
+}
+
 tensor operator%(THIRD_RANK_TENSOR const &T, vector const &v) {
     tensor r;
     for (int i = 0; i < 3; ++i)

@@ -152,6 +152,9 @@ public:
     double element(int i, int j, int k) const { return elem_[9 * i + 3 * j + k]; }
 };
 
+template <>
+THIRD_RANK_TENSOR &null_ref_object<THIRD_RANK_TENSOR>();
+
 // Element (i, j) is Σk T(i, j, k) v_k.
 tensor operator%(THIRD_RANK_TENSOR const &T, vector const &v);
 

@@ -106,6 +106,8 @@ TEST_F(SurfaceKinds, ATightSphereBoxGrowsOnlyByExtremesInsideTheFace) {
     int handle = 0;
     LOOP *loop = reinterpret_cast<LOOP *>(&handle);
     loop_chain_box_function old = set_loop_chain_box_function(near_pole_loops);
+    // The handle is no loop: nothing may look into it.
+    loop_face_reversed_function old_reversed = set_loop_face_reversed_function(nullptr);
     {
         option_scope tight("tight_s#phere_box", 1);
         containment_scope pole(only_pole);
@@ -116,6 +118,7 @@ TEST_F(SurfaceKinds, ATightSphereBoxGrowsOnlyByExtremesInsideTheFace) {
     // Off: the loop is forgotten and the box is the whole sphere.
     expect_box(s->make_box(loop), position(-2, -2, -2), position(2, 2, 2));
     set_loop_chain_box_function(old);
+    set_loop_face_reversed_function(old_reversed);
     operation([&] { s->lose(); });
 }
 

@@ -387,6 +387,9 @@ void count_back(ENTITY_LIST const &) { ++back_calls; }
 TEST_F(SaveRestore, WiresGoBackToTheCurrentFormAlsoWhenTheSaveFails) {
     ENTITY_LIST back;
     operation([&] { back.add(new TEST_UNSAVABLE); });
+    savres_list_hook was_to_old, was_back;
+    savres_entity_hook was_on_restore;
+    get_savres_wire_hooks(was_to_old, was_back, was_on_restore);
     set_savres_wire_hooks(count_to_old, count_back, nullptr);
     to_old_calls = back_calls = 0;
     set_save_file_version(1, 5);
@@ -400,7 +403,7 @@ TEST_F(SaveRestore, WiresGoBackToTheCurrentFormAlsoWhenTheSaveFails) {
     saved(back, 1, error);
     EXPECT_EQ(to_old_calls, 1);
     EXPECT_EQ(back_calls, 1);
-    set_savres_wire_hooks(nullptr, nullptr, nullptr);
+    set_savres_wire_hooks(was_to_old, was_back, was_on_restore);
 }
 
 // Every cut and every damaged byte of a file ends in success or in an error, never in a crash,

@@ -170,12 +170,14 @@ public:
             int_cur::save();
     }
     int evaluate(double t, position &P, vector **derivs = nullptr, int nd = 0,
-                 evaluate_curve_side = evaluate_curve_unknown) const override {
+                 evaluate_curve_side side = evaluate_curve_unknown) const override {
         vector d1, d2;
         vector *slots[2] = {&d1, &d2};
         int n = nd < 2 ? (nd < 0 ? 0 : nd) : 2;
         position Q;
-        bs3_curve_evaluate(t, cur_data, Q, slots, n, 0);
+        // The side matters at a knot where the derivatives jump.
+        bs3_curve_evaluate(t, cur_data, Q, slots, n,
+                           side == evaluate_curve_below ? -1 : side == evaluate_curve_above ? 1 : 0);
         if (!is_null_ref(P))
             P = Q;
         for (int i = 0; i < n; ++i)

@@ -198,14 +198,17 @@ TEST_F(PCurve, FitOfACircleAcrossTheSeamOfACylinder) {
     EXPECT_TRUE(bs2_curve_periodic(p.cur()));
     interval r = circle.param_range();
     par_pos prev = p.eval_position(r.start_pt());
-    // A periodic curve's high end evaluates as its low end: the interior is what must be smooth.
-    for (int i = 1; i < 60; ++i) {
+    for (int i = 1; i <= 60; ++i) {
         double t = r.interpolate(i / 60.0);
         par_pos uv = p.eval_position(t);
         EXPECT_LT(fabs(uv.v - prev.v), 0.2) << "continuous at " << t;
         prev = uv;
         expect_near(cyl.eval_position(uv), circle.eval_position(t), 1e-4, "on the circle");
     }
+    // Once round: the ends lie a period apart in the angle.
+    par_vec g = p.eval_position(r.end_pt()) - p.eval_position(r.start_pt());
+    EXPECT_NEAR(fabs(g.v), cyl.param_period_v(), 1e-9);
+    EXPECT_NEAR(g.u, 0.0, 1e-9);
 }
 
 TEST_F(PCurve, SeamAndPoleParameters) {
@@ -242,21 +245,50 @@ TEST_F(PCurve, SplitAndBoundOfAPeriodicCurve) {
     cone cyl = cylinder();
     ellipse circle(position(0, 0, 1), z_axis, vector(2, 0, 0), 1.0);
     pcurve base(circle, cyl, 1e-4);
-    ASSERT_NE(base.param_period(), 0.0);
+    double const P = base.param_period();
+    ASSERT_NE(P, 0.0);
     interval r = base.param_range();
     par_vec g = base.eval_position(r.end_pt()) - base.eval_position(r.start_pt());
+    ASSERT_NEAR(fabs(g.v), cyl.param_period_v(), 1e-9);
+    // Whatever the split, the pcurve runs on round the same circle without jumps: at t its
+    // image is the circle's point at t (at -t when reversed).
+    auto runs_on = [&](pcurve const &p, char const *what) {
+        interval pr = p.param_range();
+        par_pos prev = p.eval_position(pr.start_pt());
+        for (int i = 0; i <= 40; ++i) {
+            double t = pr.interpolate(i / 40.0);
+            par_pos uv = p.eval_position(t);
+            expect_near(cyl.eval_position(uv), circle.eval_position(p.reversed() ? -t : t), 2e-4, what);
+            EXPECT_LT((uv - prev).len(), 0.3) << what << " jumps at " << t;
+            prev = uv;
+        }
+    };
     {
+        // At the high end all of it lies before: the curve runs on a period later, g on.
         pcurve p(base);
         std::unique_ptr<pcurve> before(p.split(r.end_pt()));
         EXPECT_EQ(before->ref(), nullptr);
         EXPECT_NEAR(p.offset().u, g.u, 1e-12);
         EXPECT_NEAR(p.offset().v, g.v, 1e-12);
+        EXPECT_NEAR(p.param_range().start_pt(), r.end_pt(), 1e-12);
+        expect_uv(p.eval_position(r.end_pt() + 1.0), base.eval_position(r.start_pt() + 1.0) + g, 1e-9);
+        runs_on(p, "split at the end");
     }
-    {
-        pcurve p = -base;
-        std::unique_ptr<pcurve> before(p.split(-r.mid_pt()));
+    for (int reversed : {0, 1}) {
+        // In the middle the two parts join again, starting at the split.
+        pcurve p = reversed ? -base : base;
+        par_vec gp = p.eval_position(p.param_range().end_pt()) - p.eval_position(p.param_range().start_pt());
+        double t = reversed ? -r.mid_pt() : r.mid_pt();
+        par_pos at = p.eval_position(t);
+        std::unique_ptr<pcurve> before(p.split(t));
         EXPECT_EQ(before->ref(), nullptr);
-        EXPECT_NEAR(p.offset().v, g.v, 1e-12);
+        ASSERT_NE(p.cur(), nullptr);
+        EXPECT_NEAR(p.param_range().start_pt(), t, 1e-9);
+        EXPECT_NEAR(p.param_range().length(), P, 1e-9);
+        EXPECT_NEAR(p.offset().v, reversed ? gp.v : 0.0, 1e-12);
+        // The start stays where it was on the surface, (u, v) moved by whole periods at most.
+        expect_near(cyl.eval_position(p.eval_position(t)), cyl.eval_position(at), 1e-9, "start");
+        runs_on(p, reversed ? "reversed split" : "forward split");
     }
     for (interval want : {interval(1.0, 3.0), interval(-2.0, 2.5), interval(r.start_pt(), r.end_pt())}) {
         par_box b = base.bound(want);

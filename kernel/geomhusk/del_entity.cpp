@@ -1,0 +1,52 @@
+#include "kernel/geomhusk/del_entity.h"
+
+#include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/data/entity.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/list/list_header.h"
+
+namespace {
+
+// Lost already in this operation (by the loss of an owner): losing it again would raise, and
+// unrecorded it would be gone.
+bool lost_already(ENTITY *e) {
+    BULLETIN_TYPE t = bulletin_type(e->rollback());
+    return e->rollback() != nullptr && (t == DELETE_BULLETIN || t == NO_BULLETIN);
+}
+
+}  // namespace
+
+void del_entity(ENTITY *e) {
+    if (e == nullptr)
+        return;
+    ENTITY_LIST *reached = nullptr;
+    ENTITY_LIST *doomed = nullptr;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        reached = new ENTITY_LIST;
+        doomed = new ENTITY_LIST;
+        reached->add(e);
+        for (int i = 0; i < reached->count(); ++i) {
+            ENTITY *r = (*reached)[i];
+            if (r && r != LIST_ENTRY_DELETED)
+                r->copy_scan(*reached);
+        }
+        for (int i = 0; i < reached->count(); ++i) {
+            ENTITY *r = (*reached)[i];
+            if (r && r != LIST_ENTRY_DELETED && r != e && r->deletable())
+                doomed->add(r);
+        }
+        doomed->add(e);
+        for (int i = 0; i < doomed->count(); ++i) {
+            ENTITY *d = (*doomed)[i];
+            if (d == nullptr || d == LIST_ENTRY_DELETED || lost_already(d))
+                continue;
+            d->backup();
+            d->lose();
+        }
+    EXCEPTION_CATCH(true)
+        delete doomed;
+        delete reached;
+    EXCEPTION_END
+}

@@ -1,0 +1,87 @@
+#include "kernel/kerndata/geometry/stripc_ent.h"
+
+#include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+
+ENTITY_DEF_LISTS(STRIPC, SURFACE, "stripc", "stripc", "SURFACE")
+
+namespace {
+
+SURFACE *make_stripc_entity(surface const &s) { return new STRIPC(static_cast<stripc const &>(s)); }
+
+// make_surface reaches this class through its hook for type 20.
+struct stripc_maker_at_load {
+    stripc_maker_at_load() { set_stripc_entity_maker(make_stripc_entity); }
+} stripc_maker_installed;
+
+}  // namespace
+
+STRIPC::STRIPC() {}
+STRIPC::STRIPC(stripc const &g) : def_(g) {}
+STRIPC::STRIPC(STRIPC const &other) : SURFACE(other), def_(other.def_) {}
+
+STRIPC &STRIPC::operator=(STRIPC const &other) {
+    SURFACE::operator=(other);
+    def_ = other.def_;
+    return *this;
+}
+
+STRIPC::~STRIPC() { check_destroy(); }
+
+void STRIPC::lose() { SURFACE::lose(); }
+
+surface const &STRIPC::equation() const { return def_; }
+
+surface &STRIPC::equation_for_update() {
+    backup();
+    return def_;
+}
+
+surface *STRIPC::trans_surface(transf const &t, int negate) const {
+    stripc *made = new stripc(def_);
+    if (!is_null_ref(t))
+        *made *= t;
+    if (negate)
+        made->negate();
+    return made;
+}
+
+void STRIPC::operator*=(transf const &t) {
+    backup();
+    def_ *= t;
+}
+
+void STRIPC::save_common(ENTITY_LIST &list) const {
+    // A strip that cannot be written fails before any of its record is.
+    if (!def_.savable())
+        sys_error(STRIPC_NO_PCURVE);
+    write_id_level("stripc", STRIPC_LEVEL);
+    SURFACE::save_common(list);
+    def_.save_data();
+}
+
+void STRIPC::restore_common() {
+    SURFACE::restore_common();
+    def_.restore_data();
+}
+
+void STRIPC::fix_common(ENTITY **array) { SURFACE::fix_common(array); }
+
+void STRIPC::copy_common(ENTITY_LIST &list, STRIPC const *from) {
+    SURFACE::copy_common(list, from);
+    def_ = from->def_;
+}
+
+void STRIPC::copy_scan(ENTITY_LIST &list) const { SURFACE::copy_scan(list); }
+
+void STRIPC::debug_ent(FILE *fp) const {
+    SURFACE::debug_ent(fp);
+    if (fp == nullptr)
+        return;
+    debug_title("Surface type", fp);
+    def_.debug(debug_leader(), fp);
+    obri_fprintf(fp, "\n");
+}

@@ -1,0 +1,33 @@
+#pragma once
+// TRANSFORM: the placement of a body in model space. The body's geometry is stored in its own
+// coordinates and this transform maps them into model space. A body owns its TRANSFORM; it has
+// no use count and is never shared.
+
+#include "kernel/kerndata/data/entity.h"
+#include "kernel/kernutil/vector/transf.h"
+
+ENTITY_DECLARATIONS(TRANSFORM, 1)
+
+class TRANSFORM : public ENTITY {
+    transf transform_;
+
+    ENTITY_FUNCTIONS(TRANSFORM)
+
+public:
+    // The identity.
+    TRANSFORM();
+    explicit TRANSFORM(transf const &t);
+    TRANSFORM(TRANSFORM const &other);
+    TRANSFORM &operator=(TRANSFORM const &other);
+
+    transf const &transform() const { return transform_; }
+    void set_transform(transf const &t);
+    // The held transform followed by t; the null reference changes nothing and records nothing.
+    TRANSFORM &operator*=(transf const &t);
+
+    bool deletable() const override;
+    void lose() override;
+
+protected:
+    ~TRANSFORM() override;
+};

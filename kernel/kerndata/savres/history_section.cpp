@@ -1,0 +1,744 @@
+#include "kernel/kerndata/savres/history_section.h"
+
+#include <locale.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/bulletin/delta_state.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/data/entity.h"
+#include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/savres/entity_array.h"
+#include "kernel/kerndata/savres/savres.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/savres/savres_options.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/old_qbx_file.h"
+#include "kernel/kernutil/fileio/qbx_file.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/list/list_header.h"
+#include "kernel/kernutil/subtype/subtype_io_table.h"
+#include "kernel/zk_husk/history/attrib_history.h"
+#include "kernel/zk_husk/history/history_errmod.h"
+
+module_debug hm_savres_module_header("hm_savres");
+
+namespace {
+
+constexpr char history_start[] = "Begin-of-OBRI-History-Data";
+constexpr char history_end[] = "End-of-OBRI-History-Section";
+constexpr char end_marker[] = "End-of-OBRI-data";
+// More merged states than this in one record is a damaged file.
+constexpr int max_merged_states = 1 << 20;
+
+bool tracing(unsigned level) { return hm_savres_module_header.level >= level && debug_file_ptr; }
+
+bool live(void const *p) { return p != nullptr && p != LIST_ENTRY_DELETED; }
+
+// The delta states a save leaves out: a stream's current delta state that holds nothing yet
+// (the board of the operation that saves), which a restored stream could never note.
+constinit std::vector<DELTA_STATE *> *left_out = nullptr;
+
+bool is_left_out(DELTA_STATE const *ds) {
+    if (left_out == nullptr || ds == nullptr)
+        return false;
+    for (DELTA_STATE *d : *left_out)
+        if (d == ds)
+            return true;
+    return false;
+}
+
+bool holds_nothing(DELTA_STATE const *ds) {
+    for (BULLETIN_BOARD *bb = ds->bb(); bb; bb = bb->next())
+        if (bb->start_bulletin())
+            return false;
+    return true;
+}
+
+// Indices in place of pointers: -1 for null (and for a state left out).
+void *index_of(DELTA_STATE *ds, DELTA_STATE_LIST &states) {
+    return (void *)(intptr_t)(ds && !is_left_out(ds) ? states.add(ds) : -1);
+}
+void *index_of(HISTORY_STREAM *s, HISTORY_STREAM_LIST &streams) {
+    return (void *)(intptr_t)(s ? streams.add(s) : -1);
+}
+int held_index(void const *p) { return (int)(intptr_t)p; }
+
+struct stream_links {
+    int current = -1, active = -1, root = -1, attribute = -1;
+};
+struct state_links {
+    int prev = -1, next = -1, partner = -1, dependent = -1, owner = -1;
+    std::vector<int> merged;
+};
+struct bulletin_links {
+    int old_entity = -1, new_entity = -1;
+};
+
+// What a section read holds until its indices are fixed: the objects by record index, and the
+// indices of each object's references (the objects' own fields stay null until then, so that a
+// damaged section is freed without following anything).
+struct section {
+    std::vector<HISTORY_STREAM *> streams;
+    std::vector<DELTA_STATE *> states;
+    std::unordered_map<HISTORY_STREAM const *, stream_links> stream_refs;
+    std::unordered_map<DELTA_STATE const *, state_links> state_refs;
+    std::unordered_map<BULLETIN const *, bulletin_links> bulletin_refs;
+};
+constinit section *reading = nullptr;
+
+section &current_section() {
+    if (reading == nullptr)
+        sys_error(HM_RESTORE_ERROR);
+    return *reading;
+}
+
+DELTA_STATE *state_at(int i) {
+    if (i < 0)
+        return nullptr;
+    section &r = current_section();
+    if ((size_t)i >= r.states.size()) {
+        sys_error(HM_RESTORE_ERROR);
+        return nullptr;
+    }
+    return r.states[(size_t)i];
+}
+
+HISTORY_STREAM *stream_at(int i) {
+    if (i < 0)
+        return nullptr;
+    section &r = current_section();
+    if ((size_t)i >= r.streams.size()) {
+        sys_error(HM_RESTORE_ERROR);
+        return nullptr;
+    }
+    return r.streams[(size_t)i];
+}
+
+ENTITY *entity_at(ENTITY_ARRAY const &array, int i) {
+    if (i < 0)
+        return nullptr;
+    if (i >= array.num_ents()) {
+        sys_error(HM_RESTORE_ERROR);
+        return nullptr;
+    }
+    return array.ents()[i];
+}
+
+bool state_ok(section const &r, int i) { return i >= -1 && (i < 0 || (size_t)i < r.states.size()); }
+bool stream_ok(section const &r, int i) { return i >= -1 && (i < 0 || (size_t)i < r.streams.size()); }
+bool entity_ok(ENTITY_ARRAY const &array, int i) { return i >= -1 && i < array.num_ents(); }
+
+// Every index of the section names a record that was read, and every stream's attribute is a
+// history attribute named by no other stream: fixing then cannot fail half-way.
+void check_section(section const &r, ENTITY_ARRAY const &array) {
+    bool ok = true;
+    std::vector<ENTITY *> attributes;
+    for (auto const &[s, l] : r.stream_refs) {
+        ok = ok && state_ok(r, l.current) && state_ok(r, l.active) && state_ok(r, l.root) &&
+             entity_ok(array, l.attribute);
+        if (ok && l.attribute >= 0) {
+            ENTITY *a = array.ents()[l.attribute];
+            ok = a == nullptr || is_ATTRIB_HISTORY(a);
+            for (ENTITY *seen : attributes)
+                ok = ok && (a == nullptr || seen != a);
+            attributes.push_back(a);
+        }
+    }
+    for (auto const &[ds, l] : r.state_refs) {
+        ok = ok && state_ok(r, l.prev) && state_ok(r, l.next) && state_ok(r, l.partner) &&
+             state_ok(r, l.dependent) && stream_ok(r, l.owner);
+        for (int m : l.merged)
+            ok = ok && state_ok(r, m);
+    }
+    for (auto const &[b, l] : r.bulletin_refs)
+        ok = ok && entity_ok(array, l.old_entity) && entity_ok(array, l.new_entity);
+    if (!ok)
+        sys_error(HM_RESTORE_ERROR);
+}
+
+// The terminator of a stream or delta state record (the old binary form writes none).
+void read_record_end() {
+    if (!unknown_types_ok())
+        return;
+    TaggedData *end = read_data();
+    bool const bad = end != nullptr && end->type() != TaggedData::terminator_type;
+    delete end;
+    if (bad)
+        sys_error(HM_RESTORE_ERROR);
+}
+
+void expect_name(char const *name) {
+    char read[64];
+    read_id(read, sizeof read);
+    if (strcmp(read, name) != 0)
+        sys_error(HM_RESTORE_ERROR);
+}
+
+// The locale for a stretch, back on every path.
+class locale_scope {
+    locale_t made_ = (locale_t)0;
+    locale_t previous_ = (locale_t)0;
+
+public:
+    locale_scope() = default;
+    locale_scope(locale_scope const &) = delete;
+    locale_scope &operator=(locale_scope const &) = delete;
+    ~locale_scope() {
+        if (made_ != (locale_t)0) {
+            uselocale(previous_);
+            freelocale(made_);
+        }
+    }
+    void set(char const *name) {
+        locale_t l = newlocale(LC_ALL_MASK, name ? name : "", (locale_t)0);
+        if (l == (locale_t)0) {
+            sys_error(BAD_RESTORE_LOCALE);
+            return;
+        }
+        previous_ = uselocale(l);
+        made_ = l;
+    }
+};
+
+class active_file_scope {
+    FileInterface *previous_;
+
+public:
+    explicit active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
+    ~active_file_scope() { set_savres_file(previous_); }
+    active_file_scope(active_file_scope const &) = delete;
+    active_file_scope &operator=(active_file_scope const &) = delete;
+};
+
+// restoring_history and the default stream's state linking for the span of a section read;
+// both come back on every path, so that after a damaged section operations record again.
+class bare_records_scope {
+    int restoring_;
+    int linking_;
+
+public:
+    bare_records_scope() : restoring_(restoring_history), linking_(get_default_stream()->state_linking()) {
+        get_default_stream()->set_state_linking(0);
+        restoring_history = 1;
+    }
+    ~bare_records_scope() {
+        restoring_history = restoring_;
+        get_default_stream()->set_state_linking(linking_);
+    }
+    bare_records_scope(bare_records_scope const &) = delete;
+    bare_records_scope &operator=(bare_records_scope const &) = delete;
+};
+
+// The section being read, for the readers of the records.
+class reading_scope {
+    section *previous_;
+
+public:
+    explicit reading_scope(section &s) : previous_(reading) { reading = &s; }
+    ~reading_scope() { reading = previous_; }
+    reading_scope(reading_scope const &) = delete;
+    reading_scope &operator=(reading_scope const &) = delete;
+};
+
+// The from and to numbers are not saved: an applied state goes from its own number back to
+// the one before it, an unapplied one from the state it starts at to its own.
+void rebuild_numbers(DELTA_STATE *ds) {
+    if (ds->backward()) {
+        ds->set_from(ds->id());
+        ds->set_to(ds->next() ? ds->next()->id() : ds->id());
+        return;
+    }
+    int start = ds->prev() ? ds->prev()->id() : 0;
+    DELTA_STATE *m = ds->partner();
+    for (int steps = 0; m && m != ds && steps < 1000000; ++steps, m = m->partner())
+        if (m->backward()) {
+            start = m->id();
+            break;
+        }
+    ds->set_from(start);
+    ds->set_to(ds->id());
+}
+
+// Frees what a failed section read, before any of its indices was fixed: the records hold no
+// reference yet but their own boards and bulletins.
+void discard_section(section &r) {
+    for (DELTA_STATE *ds : r.states) {
+        if (ds == nullptr)
+            continue;
+        for (BULLETIN_BOARD *bb = ds->bb(); bb; bb = bb->next())
+            for (BULLETIN *b = bb->start_bulletin(); b;) {
+                BULLETIN *next = b->next();
+                bb->remove(b);
+                b->set_new_bulletin(nullptr);
+                delete b;
+                b = next;
+            }
+        delete ds;
+    }
+    r.states.clear();
+    for (HISTORY_STREAM *s : r.streams)
+        delete s;
+    r.streams.clear();
+}
+
+// A record of a kind this release does not know, read as kept data and dropped.
+void skip_record(char *name) {
+    logging_off_scope quiet;
+    ENTITY *e = nullptr;
+    EXCEPTION_BEGIN
+        newest_entity_scope made;
+    EXCEPTION_TRY
+        e = new ENTITY;
+        e->restore_end(name);
+    EXCEPTION_CATCH(false)
+        if (ENTITY *half = made.entity())
+            half->lose_restored();
+    EXCEPTION_END
+    e->lose_restored();
+}
+
+void trace_state(char const *what, DELTA_STATE const *ds, char const *index_text, int index) {
+    if (!tracing(DEBUG_DETAILS))
+        return;
+    obri_fprintf(debug_file_ptr, "%s ", what);
+    debug_pointer(ds, debug_file_ptr);
+    obri_fprintf(debug_file_ptr, index_text, index);
+    fflush(debug_file_ptr);
+}
+
+}  // namespace
+
+// ---- the records
+
+int HISTORY_STREAM::save(ENTITY_LIST &list, HISTORY_STREAM_LIST &, DELTA_STATE_LIST &states) {
+    if (!link_states_) {
+        sys_error(HM_SAVE_UNLINKED_STREAM);
+        return 0;
+    }
+    write_id("history_stream");
+    write_int(current_state_);
+    write_int(next_state_);
+    write_int(max_states_);
+    DELTA_STATE *active = active_ds_;
+    if (is_left_out(active))
+        active = active->next();
+    write_pointer(index_of(current_ds_, states));
+    write_pointer(index_of(active, states));
+    write_pointer(index_of(root_ds_, states));
+    write_ptr(attribute_, list);
+    write_terminator();
+    return 1;
+}
+
+int HISTORY_STREAM::restore() {
+    stream_links &l = current_section().stream_refs[this];
+    current_state_ = read_int();
+    next_state_ = read_int();
+    max_states_ = read_int();
+    l.current = held_index(read_pointer());
+    l.active = held_index(read_pointer());
+    l.root = held_index(read_pointer());
+    l.attribute = pointer_index(read_ptr());
+    read_record_end();
+    return 1;
+}
+
+int HISTORY_STREAM::fix_pointers(ENTITY_ARRAY const &array, HISTORY_STREAM_LIST &, DELTA_STATE_LIST &) {
+    stream_links const &l = current_section().stream_refs[this];
+    current_ds_ = state_at(l.current);
+    active_ds_ = state_at(l.active);
+    root_ds_ = state_at(l.root);
+    attribute_ = entity_at(array, l.attribute);
+    if (attribute_ && is_ATTRIB_HISTORY(attribute_))
+        static_cast<ATTRIB_HISTORY *>(attribute_)->setStream(this);
+    return 1;
+}
+
+int DELTA_STATE::save(ENTITY_LIST &list, HISTORY_STREAM_LIST &streams, DELTA_STATE_LIST &states) const {
+    write_id("delta_state");
+    write_int(id_);
+    write_int(backward_);
+    write_int(hide_);
+    write_pointer(index_of(prev_, states));
+    write_pointer(index_of(next_, states));
+    write_pointer(index_of(partner_, states));
+    write_pointer(index_of(dependent_, states));
+    write_pointer(index_of(owner_, streams));
+    write_logical(name_ != nullptr, "F", "T");
+    if (name_)
+        write_string(name_);
+    for (BULLETIN_BOARD *bb = bb_; bb; bb = bb->next()) {
+        write_int(1);
+        write_newline(1);
+        bb->save(list, states);
+    }
+    write_int(0);
+    write_newline(1);
+    int merged = 0;
+    if (merged_states_)
+        for (int i = 0; i < merged_states_->count(); ++i)
+            if (live((*merged_states_)[i]))
+                ++merged;
+    write_int(merged);
+    if (merged_states_)
+        for (int i = 0; i < merged_states_->count(); ++i)
+            if (DELTA_STATE *m = (*merged_states_)[i]; live(m))
+                write_pointer(index_of(m, states));
+    write_terminator();
+    return 1;
+}
+
+int DELTA_STATE::restore() {
+    from_ = to_ = id_ = backward_ = hide_ = 0;
+    bb_ = nullptr;
+    prev_ = next_ = partner_ = dependent_ = nullptr;
+    owner_ = nullptr;
+    user_data_ = nullptr;
+    merged_states_ = nullptr;
+    name_ = nullptr;
+    state_links &l = current_section().state_refs[this];
+    id_ = read_int();
+    backward_ = read_int() ? 1 : 0;
+    hide_ = read_int();
+    l.prev = held_index(read_pointer());
+    l.next = held_index(read_pointer());
+    l.partner = held_index(read_pointer());
+    l.dependent = held_index(read_pointer());
+    l.owner = held_index(read_pointer());
+    if (read_logical("F", "T")) {
+        int length = 0;
+        name_ = read_string(length);
+    }
+    BULLETIN_BOARD *previous = nullptr;
+    for (int more = read_int(); more; more = read_int()) {
+        BULLETIN_BOARD *bb = new BULLETIN_BOARD(this);
+        // Linked before it is read, so that a failed read frees it with this delta state.
+        bb->start_ = bb->end_ = nullptr;
+        bb->next_ = nullptr;
+        bb->status_ = bb_succeeded;
+        bb->delta_state_ = this;
+        if (previous)
+            previous->next_ = bb;
+        else
+            bb_ = bb;
+        bb->restore(previous);
+        previous = bb;
+    }
+    int const merged = read_int();
+    if (merged < 0 || merged > max_merged_states) {
+        sys_error(HM_RESTORE_ERROR);
+        return 0;
+    }
+    for (int i = 0; i < merged; ++i)
+        l.merged.push_back(held_index(read_pointer()));
+    read_record_end();
+    return 1;
+}
+
+int DELTA_STATE::fix_pointers(ENTITY_ARRAY &array, HISTORY_STREAM_LIST &, DELTA_STATE_LIST &states) {
+    state_links const &l = current_section().state_refs[this];
+    prev_ = state_at(l.prev);
+    next_ = state_at(l.next);
+    partner_ = state_at(l.partner);
+    if (partner_ == nullptr)
+        partner_ = this;
+    dependent_ = state_at(l.dependent);
+    owner_ = stream_at(l.owner);
+    for (BULLETIN_BOARD *bb = bb_; bb; bb = bb->next())
+        bb->fix_pointers(array, states);
+    if (!l.merged.empty()) {
+        merged_states_ = new DELTA_STATE_LIST;
+        for (int m : l.merged)
+            if (DELTA_STATE *ds = state_at(m))
+                merged_states_->add(ds);
+    }
+    return 1;
+}
+
+int BULLETIN_BOARD::save(ENTITY_LIST &list, DELTA_STATE_LIST &states) {
+    write_id("bulletin_board");
+    write_pointer(index_of(delta_state_, states));
+    write_int(status_);
+    for (BULLETIN *b = start_; b; b = b->next()) {
+        write_int(1);
+        write_newline(1);
+        b->save(list);
+    }
+    write_int(0);
+    return 1;
+}
+
+int BULLETIN_BOARD::restore(BULLETIN_BOARD *previous) {
+    if (previous)
+        previous->next_ = this;
+    expect_name("bulletin_board");
+    // The delta state whose record holds the board owns it: the index adds nothing.
+    (void)read_pointer();
+    int const status = read_int();
+    if (status < bb_mainline || status > bb_failed) {
+        sys_error(HM_RESTORE_ERROR);
+        return 0;
+    }
+    status_ = status;
+    BULLETIN *last = nullptr;
+    for (int more = read_int(); more; more = read_int()) {
+        BULLETIN *b = new BULLETIN(nullptr, nullptr);
+        b->next_ = b->previous_ = nullptr;
+        b->old_entity_ = b->new_entity_ = nullptr;
+        if (last == nullptr)
+            start_ = b;
+        end_ = b;
+        b->restore(last);
+        last = b;
+    }
+    return 1;
+}
+
+int BULLETIN_BOARD::fix_pointers(ENTITY_ARRAY &array, DELTA_STATE_LIST &) {
+    for (BULLETIN *b = start_; b; b = b->next())
+        b->fix_pointers(array);
+    return 1;
+}
+
+int BULLETIN::save(ENTITY_LIST &list) {
+    write_id("bulletin");
+    write_ptr(old_entity_, list);
+    write_ptr(new_entity_, list);
+    return 1;
+}
+
+int BULLETIN::restore(BULLETIN *previous) {
+    previous_ = previous;
+    next_ = nullptr;
+    if (previous)
+        previous->next_ = this;
+    old_entity_ = new_entity_ = nullptr;
+    expect_name("bulletin");
+    bulletin_links &l = current_section().bulletin_refs[this];
+    l.old_entity = pointer_index(read_ptr());
+    l.new_entity = pointer_index(read_ptr());
+    return 1;
+}
+
+int BULLETIN::fix_pointers(ENTITY_ARRAY &array) {
+    bulletin_links const &l = current_section().bulletin_refs[this];
+    old_entity_ = entity_at(array, l.old_entity);
+    new_entity_ = entity_at(array, l.new_entity);
+    return 1;
+}
+
+// ---- saving
+
+int save_entity_list_on_file_with_history(FileInterface *file, ENTITY_LIST const &list, HISTORY_STREAM_LIST &streams,
+                                          DELTA_STATE_LIST &states, int) {
+    if (save_major_version <= 0)
+        set_save_file_version(0, -1);
+    if (save_version_number < 105) {
+        sys_error(HM_SAVE_EARLY_VERSION);
+        return 0;
+    }
+    if (deleting_all_states()) {
+        sys_error(HM_SAVE_DURING_DELETE);
+        return 0;
+    }
+    int result = 0;
+    EXCEPTION_BEGIN
+        locale_scope locale;
+    EXCEPTION_TRY
+        locale.set("C");
+        empty_subtype_io_table();
+        ENTITY_LIST written;
+        int count = 0;
+        result = save_entity_list_on_file(file, list, 1, written, count);
+        active_file_scope active(file);
+        std::vector<DELTA_STATE *> empty_current;
+        struct left_out_scope {
+            std::vector<DELTA_STATE *> *previous = left_out;
+            ~left_out_scope() { left_out = previous; }
+        } leaving;
+        left_out = &empty_current;
+        for (int i = 0; i < count; ++i) {
+            ENTITY *e = written[i];
+            if (is_ATTRIB_HISTORY(e))
+                if (HISTORY_STREAM *s = static_cast<ATTRIB_HISTORY *>(e)->stream())
+                    streams.add(s);
+        }
+        for (int i = 0; i < streams.count(); ++i)
+            if (HISTORY_STREAM *s = streams[i]; live(s))
+                if (DELTA_STATE *c = s->get_current_ds(); c && c == s->get_active_ds() && holds_nothing(c))
+                    empty_current.push_back(c);
+        write_id(history_start);
+        write_newline(1);
+        // Streams first, then the delta states they reach; a delta state of a stream met only
+        // through the states (a merge) brings its stream's record after them.
+        int stream_done = 0, state_done = 0;
+        while (result && (stream_done < streams.count() || state_done < states.count())) {
+            for (; result && stream_done < streams.count(); ++stream_done)
+                if (HISTORY_STREAM *s = streams[stream_done]; live(s))
+                    result = s->save(written, streams, states);
+            for (; result && state_done < states.count(); ++state_done) {
+                DELTA_STATE *ds = states[state_done];
+                if (!live(ds))
+                    continue;
+                ds->save(written, streams, states);
+                if (tracing(DEBUG_DETAILS)) {
+                    obri_fprintf(debug_file_ptr, "delta_state %d (", state_done);
+                    debug_pointer(ds, debug_file_ptr);
+                    obri_fprintf(debug_file_ptr, ") written\n");
+                }
+            }
+        }
+        write_id(history_end);
+        write_newline(1);
+        bool const numbered = sequence_save_files_option.on() != 0;
+        for (int i = count; i < written.count(); ++i) {
+            ENTITY *e = written[i];
+            if (numbered)
+                write_sequence(i);
+            e->save(written);
+            if (tracing(DEBUG_DETAILS)) {
+                obri_fprintf(debug_file_ptr, "history entity %d (%s ", i, e->type_name());
+                debug_pointer(e, debug_file_ptr);
+                obri_fprintf(debug_file_ptr, ") written\n");
+            }
+        }
+        write_id(end_marker);
+        write_newline(1);
+    EXCEPTION_CATCH(true)
+        empty_subtype_io_table();
+    EXCEPTION_END
+    return result;
+}
+
+int save_entity_list_on_file_with_history(FILE *fp, int text, ENTITY_LIST const &list, HISTORY_STREAM_LIST &streams,
+                                          DELTA_STATE_LIST &states, int unused) {
+    if (save_major_version <= 0)
+        set_save_file_version(0, -1);
+    if (save_version_number < 105) {
+        sys_error(HM_SAVE_EARLY_VERSION);
+        return 0;
+    }
+    FileInterface *file = get_savres_file_interface(fp, text);
+    int result = 0;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        result = save_entity_list_on_file_with_history(file, list, streams, states, unused);
+    EXCEPTION_CATCH(true)
+        delete file;
+    EXCEPTION_END
+    return result;
+}
+
+// ---- restoring
+
+int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST &list, HISTORY_STREAM_LIST &streams,
+                                               DELTA_STATE_LIST &states) {
+    restore_data data(list);
+    data.history = 1;
+    section read;
+    int result = 0;
+    EXCEPTION_BEGIN
+        locale_scope locale;
+        logging_off_scope *quiet = nullptr;
+    EXCEPTION_TRY
+        empty_subtype_io_table();
+        // What the file holds belongs to the history it brings: neither the entities nor the
+        // section's records are recorded in the default stream, whatever the header says.
+        quiet = new logging_off_scope;
+        result = restore_entity_list_from_file(file, data);
+        if (result && data.history) {
+            locale.set(restore_locale_option.string());
+            active_file_scope active(file);
+            bare_records_scope bare;
+            reading_scope reader(read);
+            int const first_history = data.current;
+            char name[256];
+            for (;;) {
+                read_id(name, sizeof name);
+                if (strcmp(name, history_end) == 0)
+                    break;
+                if (strcmp(name, "history_stream") == 0) {
+                    HISTORY_STREAM *s = new HISTORY_STREAM;
+                    read.streams.push_back(s);
+                    s->restore();
+                } else if (strcmp(name, "delta_state") == 0) {
+                    DELTA_STATE *ds = new DELTA_STATE(nullptr);
+                    read.states.push_back(ds);
+                    ds->restore();
+                    trace_state("restored delta state", ds, " at index %d\n", (int)read.states.size() - 1);
+                } else {
+                    skip_record(name);
+                }
+            }
+            // The history entities follow the section up to the end marker, whatever the header
+            // counted.
+            data.records = 0;
+            data.owed = 0;
+            restore_some_entities(data);
+            fix_entities_in_entity_array(data.array, first_history);
+            check_section(read, data.array);
+            HISTORY_STREAM_LIST no_streams;
+            DELTA_STATE_LIST no_states;
+            for (size_t i = 0; i < read.states.size(); ++i) {
+                read.states[i]->fix_pointers(data.array, no_streams, no_states);
+                trace_state("fixed delta state", read.states[i], " at index %d \n", (int)i);
+            }
+            for (DELTA_STATE *ds : read.states)
+                rebuild_numbers(ds);
+            for (HISTORY_STREAM *s : read.streams)
+                s->fix_pointers(data.array, no_streams, no_states);
+            for (HISTORY_STREAM *s : read.streams)
+                streams.add(s);
+            for (DELTA_STATE *ds : read.states)
+                states.add(ds);
+            read.streams.clear();
+            read.states.clear();
+        }
+    EXCEPTION_CATCH(true)
+        if (error_no != 0) {
+            discard_section(read);
+            // The model is left as it was: what the restore made goes.
+            ENTITY **ents = data.array.ents();
+            for (int i = 0; i < data.array.num_ents(); ++i)
+                if (ENTITY *e = ents[i]) {
+                    ents[i] = nullptr;
+                    list.remove(e);
+                    e->lose_restored();
+                }
+        }
+        delete quiet;
+        empty_subtype_io_table();
+    EXCEPTION_END
+    return result;
+}
+
+int restore_entity_list_from_file_with_history(FILE *fp, int text, ENTITY_LIST &list, HISTORY_STREAM_LIST &streams,
+                                               DELTA_STATE_LIST &states) {
+    if (tracing(DEBUG_CALLS))
+        obri_fprintf(debug_file_ptr, "Restore_entity_list_from_file_with_history: file mode is %s\n",
+                     text ? "text" : "binary");
+    if (text) {
+        QtxFile file(fp);
+        return restore_entity_list_from_file_with_history(&file, list, streams, states);
+    }
+    int result;
+    {
+        QbxFile file(fp);
+        result = restore_entity_list_from_file_with_history(&file, list, streams, states);
+    }
+    if (!result) {
+        OldQbxFile old(fp);
+        result = restore_entity_list_from_file_with_history(&old, list, streams, states);
+    }
+    return result;
+}

@@ -1,0 +1,294 @@
+#include "kernel/kerndata/top/face.h"
+
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_reference.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/subshell.h"
+#include "kernel/kerndata/top/top_errmod.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/transf.h"
+
+ENTITY_DEF(FACE, ENTITY, "face")
+
+void FACE_anchor() {}
+
+namespace {
+constinit face_unshare_pcurves_function unshare_pcurves = nullptr;
+}  // namespace
+
+face_unshare_pcurves_function set_face_unshare_pcurves_function(face_unshare_pcurves_function f) {
+    face_unshare_pcurves_function old = unshare_pcurves;
+    unshare_pcurves = f;
+    return old;
+}
+
+face_unshare_pcurves_function face_unshare_pcurves_hook() { return unshare_pcurves; }
+
+FACE::FACE()
+    : next_ptr_(nullptr), loop_ptr_(nullptr), shell_ptr_(nullptr), subshell_ptr_(nullptr), geometry_ptr_(nullptr),
+      flags_{0, 0, 1}, box_ptr_(nullptr) {}
+
+FACE::FACE(LOOP *loops, FACE *next, SURFACE *geometry, int sense)
+    : next_ptr_(next), loop_ptr_(loops), shell_ptr_(nullptr), subshell_ptr_(nullptr), geometry_ptr_(nullptr),
+      flags_{0, 0, 1}, box_ptr_(nullptr) {
+    flags_.sense = sense & 3;
+    set_geometry(geometry);
+    for (LOOP *l = loops; l; l = l->next())
+        l->set_face(this);
+}
+
+FACE::FACE(FACE *model, LOOP *loops, int link)
+    : next_ptr_(nullptr), loop_ptr_(loops), shell_ptr_(nullptr), subshell_ptr_(nullptr), geometry_ptr_(nullptr),
+      flags_{0, 0, 1}, box_ptr_(nullptr) {
+    if (model) {
+        flags_ = model->flags_;
+        shell_ptr_ = model->shell_ptr_;
+        subshell_ptr_ = model->subshell_ptr_;
+        set_geometry(model->geometry_ptr_);
+    }
+    for (LOOP *l = loops; l; l = l->next())
+        l->set_face(this);
+    if (model && link) {
+        if (subshell_ptr_) {
+            next_ptr_ = subshell_ptr_->face_list();
+            subshell_ptr_->set_face(this);
+        } else if (shell_ptr_) {
+            next_ptr_ = shell_ptr_->face_list();
+            shell_ptr_->set_face(this);
+        }
+    }
+}
+
+FACE::FACE(FACE const &other)
+    : ENTITY(other), next_ptr_(other.next_ptr_), loop_ptr_(other.loop_ptr_), shell_ptr_(other.shell_ptr_),
+      subshell_ptr_(other.subshell_ptr_), geometry_ptr_(other.geometry_ptr_), flags_(other.flags_),
+      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+
+FACE &FACE::operator=(FACE const &other) {
+    if (this == &other)
+        return *this;
+    ENTITY::operator=(other);
+    next_ptr_ = other.next_ptr_;
+    loop_ptr_ = other.loop_ptr_;
+    shell_ptr_ = other.shell_ptr_;
+    subshell_ptr_ = other.subshell_ptr_;
+    geometry_ptr_ = other.geometry_ptr_;
+    flags_ = other.flags_;
+    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
+    delete box_ptr_;
+    box_ptr_ = b;
+    return *this;
+}
+
+FACE::~FACE() {
+    check_destroy();
+    delete box_ptr_;
+}
+
+void FACE::fixup_copy(ENTITY *copy) const {
+    ENTITY::fixup_copy(copy);
+    FACE *f = static_cast<FACE *>(copy);
+    delete f->box_ptr_;
+    f->box_ptr_ = nullptr;
+}
+
+ENTITY *FACE::owner() const { return shell_ptr_; }
+
+FACE *FACE::next() const {
+    if (next_ptr_)
+        return next_ptr_;
+    if (shell_ptr_ == nullptr)
+        return nullptr;
+    if (subshell_ptr_)
+        return subshell_next_face(subshell_ptr_);
+    for (SUBSHELL *s = shell_ptr_->subshell(); s; s = s->sibling())
+        if (FACE *f = s->face())
+            return f;
+    return nullptr;
+}
+
+void FACE::set_next(FACE *f) {
+    backup();
+    next_ptr_ = f;
+}
+
+void FACE::set_loop(LOOP *l) {
+    backup();
+    loop_ptr_ = l;
+}
+
+void FACE::set_shell(SHELL *s) {
+    backup();
+    shell_ptr_ = s;
+}
+
+void FACE::set_subshell(SUBSHELL *s) {
+    backup();
+    subshell_ptr_ = s;
+}
+
+void FACE::set_sense(int s) {
+    backup();
+    flags_.sense = s & 3;
+}
+
+void FACE::set_sides(int s) {
+    backup();
+    flags_.sides = s & 3;
+}
+
+void FACE::set_cont(int c) {
+    backup();
+    flags_.cont = c & 3;
+}
+
+void FACE::set_bound(box *b) {
+    backup();
+    if (b != box_ptr_)
+        delete box_ptr_;
+    box_ptr_ = b;
+}
+
+void FACE::set_geometry(SURFACE *s) {
+    if (s == geometry_ptr_)
+        return;
+    backup();
+    if (geometry_ptr_)
+        geometry_ptr_->remove(1);
+    geometry_ptr_ = s;
+    if (s)
+        s->add();
+}
+
+void FACE::lose() {
+    delete box_ptr_;
+    box_ptr_ = nullptr;
+    if (geometry_ptr_)
+        geometry_ptr_->remove(1);
+    ENTITY::lose();
+}
+
+void FACE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
+    if (type == CREATE_BULLETIN) {
+        if (geometry_ptr_)
+            geometry_ptr_->remove(0);
+    } else if (type == DELETE_BULLETIN) {
+        if (geometry_ptr_)
+            geometry_ptr_->add();
+    } else if (type == CHANGE_BULLETIN && other) {
+        SURFACE *restored = static_cast<FACE *>(other)->geometry_ptr_;
+        if (restored != geometry_ptr_) {
+            if (restored)
+                restored->add();
+            if (geometry_ptr_)
+                geometry_ptr_->remove(0);
+        }
+    }
+}
+
+int FACE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
+    if (done.lookup(this) >= 0)
+        return 1;
+    done.add(this);
+    trans_attrib(this, t);
+    bool const moved = !is_null_ref(t);
+    if (moved && box_ptr_)
+        set_bound(nullptr);
+    bool const reflect = moved && t.reflect();
+    // The loops are about to be reversed, and each parameter curve with them.
+    if ((reverse != 0) != reflect && unshare_pcurves)
+        unshare_pcurves(this);
+    if (geometry_ptr_)
+        geometry_ptr_->apply_transform(t, done, 0);
+    if (reverse) {
+        set_sense(sense(1));
+        if (sides())
+            set_cont(cont() ? 0 : 1);
+    }
+    for (LOOP *l = loop_ptr_; l; l = l->next())
+        l->apply_transform(t, done, reverse);
+    return 1;
+}
+
+void FACE::save_common(ENTITY_LIST &list) const {
+    write_id_level("face", FACE_LEVEL);
+    ENTITY::save_common(list);
+    write_ptr(next_ptr_, list);
+    write_ptr(loop_ptr_, list);
+    write_ptr(shell_ptr_, list);
+    write_ptr(subshell_ptr_, list);
+    write_ptr(geometry_ptr_, list);
+    write_logical(flags_.sense, "forward", "reversed");
+    if (save_version_number > 104) {
+        write_logical(flags_.sides, "single", "double");
+        if (flags_.sides)
+            write_logical(flags_.cont, "out", "in");
+    } else if (flags_.sides) {
+        sys_warning(OLD_DOUBLE_SIDE);
+    }
+}
+
+void FACE::restore_common() {
+    ENTITY::restore_common();
+    next_ptr_ = reinterpret_cast<FACE *>(read_ptr());
+    loop_ptr_ = reinterpret_cast<LOOP *>(read_ptr());
+    shell_ptr_ = reinterpret_cast<SHELL *>(read_ptr());
+    subshell_ptr_ = reinterpret_cast<SUBSHELL *>(read_ptr());
+    geometry_ptr_ = reinterpret_cast<SURFACE *>(read_ptr());
+    flags_.sense = read_logical("forward", "reversed") & 3;
+    flags_.sides = 0;
+    flags_.cont = 0;
+    if (restore_version_number >= 105) {
+        flags_.sides = read_logical("single", "double") & 3;
+        if (flags_.sides)
+            flags_.cont = read_logical("out", "in") & 3;
+    }
+}
+
+void FACE::fix_common(ENTITY **array) {
+    ENTITY::fix_common(array);
+    set_next(fixed_reference(array, next_ptr_, is_FACE));
+    set_loop(fixed_reference(array, loop_ptr_, is_LOOP));
+    set_shell(fixed_reference(array, shell_ptr_, is_SHELL));
+    set_subshell(fixed_reference(array, subshell_ptr_, is_SUBSHELL));
+    // The restored face takes its own use of the surface.
+    SURFACE *const held = geometry_ptr_;
+    geometry_ptr_ = nullptr;
+    if (pointer_index(held) >= 0)
+        set_geometry(fixed_reference(array, held, is_SURFACE));
+}
+
+void FACE::copy_common(ENTITY_LIST &list, FACE const *from) {
+    ENTITY::copy_common(list, from);
+    next_ptr_ = copied_reference<FACE>(list, from->next_ptr_);
+    loop_ptr_ = copied_reference<LOOP>(list, from->loop_ptr_);
+    shell_ptr_ = copied_reference<SHELL>(list, from->shell_ptr_);
+    subshell_ptr_ = copied_reference<SUBSHELL>(list, from->subshell_ptr_);
+    geometry_ptr_ = copied_reference<SURFACE>(list, from->geometry_ptr_);
+    flags_ = from->flags_;
+}
+
+void FACE::copy_scan(ENTITY_LIST &list) const {
+    ENTITY::copy_scan(list);
+    list.add(next_ptr_);
+    list.add(loop_ptr_);
+    list.add(shell_ptr_);
+    list.add(subshell_ptr_);
+    list.add(geometry_ptr_);
+}
+
+void FACE::debug_ent(FILE *fp) const {
+    ENTITY::debug_ent(fp);
+    debug_old_pointer("Owning shell", shell_ptr_, fp);
+    debug_old_pointer("Parent subshell", subshell_ptr_, fp);
+    debug_sib_pointer("Next face", next_ptr_, fp);
+    debug_new_pointer("Loop list", loop_ptr_, fp);
+    debug_new_pointer("Surface geometry", geometry_ptr_, fp);
+    debug_string("Sense", flags_.sense ? "reversed" : "forward", fp);
+    if (flags_.sides)
+        debug_string("Double-sided", flags_.cont ? "inside" : "outside", fp);
+    debug_box(box_ptr_, fp);
+}

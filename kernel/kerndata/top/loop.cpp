@@ -1,0 +1,175 @@
+#include "kernel/kerndata/top/loop.h"
+
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_reference.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kernutil/vector/transf.h"
+
+ENTITY_DEF(LOOP, ENTITY, "loop")
+
+void LOOP_anchor() {}
+
+namespace {
+// What the surface entity asks of loops: the union of the boxes of a loop and the loops after
+// it in its face.
+box chain_box(LOOP *loop) {
+    box result;
+    for (LOOP *l = loop; l; l = l->next())
+        result |= get_loop_box(l, nullptr);
+    return result;
+}
+
+int face_reversed(LOOP *loop) { return loop->face() && loop->face()->sense() ? 1 : 0; }
+
+struct surface_hooks_at_load {
+    surface_hooks_at_load() {
+        set_loop_chain_box_function(chain_box);
+        set_loop_face_reversed_function(face_reversed);
+    }
+} surface_hooks_set;
+}  // namespace
+
+LOOP::LOOP() : next_ptr_(nullptr), start_ptr_(nullptr), face_ptr_(nullptr), box_ptr_(nullptr) {}
+
+LOOP::LOOP(COEDGE *start, LOOP *next) : next_ptr_(next), start_ptr_(start), face_ptr_(nullptr), box_ptr_(nullptr) {
+    // A ring that does not close on start is walked once around whatever cycle it has.
+    ENTITY_LIST seen;
+    for (COEDGE *c = start; c && seen.lookup(c) < 0; c = c->next()) {
+        seen.add(c);
+        c->set_loop(this);
+    }
+}
+
+LOOP::LOOP(LOOP const &other)
+    : ENTITY(other), next_ptr_(other.next_ptr_), start_ptr_(other.start_ptr_), face_ptr_(other.face_ptr_),
+      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+
+LOOP &LOOP::operator=(LOOP const &other) {
+    if (this == &other)
+        return *this;
+    ENTITY::operator=(other);
+    next_ptr_ = other.next_ptr_;
+    start_ptr_ = other.start_ptr_;
+    face_ptr_ = other.face_ptr_;
+    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
+    delete box_ptr_;
+    box_ptr_ = b;
+    return *this;
+}
+
+LOOP::~LOOP() {
+    check_destroy();
+    delete box_ptr_;
+}
+
+void LOOP::fixup_copy(ENTITY *copy) const {
+    ENTITY::fixup_copy(copy);
+    LOOP *l = static_cast<LOOP *>(copy);
+    delete l->box_ptr_;
+    l->box_ptr_ = nullptr;
+}
+
+ENTITY *LOOP::owner() const { return face_ptr_; }
+
+void LOOP::set_next(LOOP *l) {
+    backup();
+    next_ptr_ = l;
+}
+
+void LOOP::set_start(COEDGE *c) {
+    backup();
+    start_ptr_ = c;
+}
+
+void LOOP::set_face(FACE *f) {
+    backup();
+    face_ptr_ = f;
+}
+
+void LOOP::set_bound(box *b) {
+    backup();
+    if (b != box_ptr_)
+        delete box_ptr_;
+    box_ptr_ = b;
+}
+
+void LOOP::lose() {
+    delete box_ptr_;
+    box_ptr_ = nullptr;
+    ENTITY::lose();
+}
+
+int LOOP::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
+    if (done.lookup(this) >= 0)
+        return 1;
+    done.add(this);
+    trans_attrib(this, t);
+    bool const moved = !is_null_ref(t);
+    if (moved && box_ptr_)
+        set_bound(nullptr);
+    bool const reversed = (reverse != 0) != (moved && t.reflect());
+    // Each coedge once, also when the ring does not close on the start.
+    ENTITY_LIST seen;
+    for (COEDGE *c = start_ptr_; c && seen.lookup(c) < 0;) {
+        seen.add(c);
+        c->apply_transform(t, done, reverse);
+        if (reversed) {
+            c->backup();
+            c->set_sense(c->sense(1));
+            COEDGE *next = c->next();
+            COEDGE *previous = c->previous();
+            c->set_next(previous);
+            c->set_previous(next);
+        }
+        c = c->next();
+    }
+    return 1;
+}
+
+void LOOP::save_common(ENTITY_LIST &list) const {
+    write_id_level("loop", LOOP_LEVEL);
+    ENTITY::save_common(list);
+    write_ptr(next_ptr_, list);
+    write_ptr(start_ptr_, list);
+    write_ptr(face_ptr_, list);
+}
+
+void LOOP::restore_common() {
+    ENTITY::restore_common();
+    next_ptr_ = reinterpret_cast<LOOP *>(read_ptr());
+    start_ptr_ = reinterpret_cast<COEDGE *>(read_ptr());
+    face_ptr_ = reinterpret_cast<FACE *>(read_ptr());
+}
+
+void LOOP::fix_common(ENTITY **array) {
+    ENTITY::fix_common(array);
+    set_next(fixed_reference(array, next_ptr_, is_LOOP));
+    set_start(fixed_reference(array, start_ptr_, is_COEDGE));
+    set_face(fixed_reference(array, face_ptr_, is_FACE));
+}
+
+void LOOP::copy_common(ENTITY_LIST &list, LOOP const *from) {
+    ENTITY::copy_common(list, from);
+    next_ptr_ = copied_reference<LOOP>(list, from->next_ptr_);
+    start_ptr_ = copied_reference<COEDGE>(list, from->start_ptr_);
+    face_ptr_ = copied_reference<FACE>(list, from->face_ptr_);
+}
+
+void LOOP::copy_scan(ENTITY_LIST &list) const {
+    ENTITY::copy_scan(list);
+    list.add(next_ptr_);
+    list.add(start_ptr_);
+    list.add(face_ptr_);
+}
+
+void LOOP::debug_ent(FILE *fp) const {
+    ENTITY::debug_ent(fp);
+    debug_old_pointer("Owning face", face_ptr_, fp);
+    debug_sib_pointer("Next loop", next_ptr_, fp);
+    debug_new_pointer("Start co-edge", start_ptr_, fp);
+    debug_box(box_ptr_, fp);
+}

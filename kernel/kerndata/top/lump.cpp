@@ -1,0 +1,134 @@
+#include "kernel/kerndata/top/lump.h"
+
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_reference.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kernutil/vector/transf.h"
+
+ENTITY_DEF(LUMP, ENTITY, "lump")
+
+void LUMP_anchor() {}
+
+LUMP::LUMP() : next_ptr_(nullptr), shell_ptr_(nullptr), body_ptr_(nullptr), box_ptr_(nullptr) {}
+
+LUMP::LUMP(SHELL *shells, LUMP *next) : next_ptr_(next), shell_ptr_(shells), body_ptr_(nullptr), box_ptr_(nullptr) {
+    for (SHELL *s = shells; s; s = s->next())
+        s->set_lump(this);
+}
+
+LUMP::LUMP(LUMP const &other)
+    : ENTITY(other), next_ptr_(other.next_ptr_), shell_ptr_(other.shell_ptr_), body_ptr_(other.body_ptr_),
+      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+
+LUMP &LUMP::operator=(LUMP const &other) {
+    if (this == &other)
+        return *this;
+    ENTITY::operator=(other);
+    next_ptr_ = other.next_ptr_;
+    shell_ptr_ = other.shell_ptr_;
+    body_ptr_ = other.body_ptr_;
+    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
+    delete box_ptr_;
+    box_ptr_ = b;
+    return *this;
+}
+
+LUMP::~LUMP() {
+    check_destroy();
+    delete box_ptr_;
+}
+
+void LUMP::fixup_copy(ENTITY *copy) const {
+    ENTITY::fixup_copy(copy);
+    LUMP *l = static_cast<LUMP *>(copy);
+    delete l->box_ptr_;
+    l->box_ptr_ = nullptr;
+}
+
+ENTITY *LUMP::owner() const { return body_ptr_; }
+
+void LUMP::set_next(LUMP *l) {
+    backup();
+    next_ptr_ = l;
+}
+
+void LUMP::set_shell(SHELL *s) {
+    backup();
+    shell_ptr_ = s;
+}
+
+void LUMP::set_body(BODY *b) {
+    backup();
+    body_ptr_ = b;
+}
+
+void LUMP::set_bound(box *b) {
+    backup();
+    if (b != box_ptr_)
+        delete box_ptr_;
+    box_ptr_ = b;
+}
+
+void LUMP::lose() {
+    delete box_ptr_;
+    box_ptr_ = nullptr;
+    ENTITY::lose();
+}
+
+int LUMP::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
+    if (done.lookup(this) >= 0)
+        return 1;
+    done.add(this);
+    trans_attrib(this, t);
+    if (!is_null_ref(t) && box_ptr_)
+        set_bound(nullptr);
+    for (SHELL *s = shell_ptr_; s; s = s->next())
+        s->apply_transform(t, done, reverse);
+    return 1;
+}
+
+void LUMP::save_common(ENTITY_LIST &list) const {
+    write_id_level("lump", LUMP_LEVEL);
+    ENTITY::save_common(list);
+    write_ptr(next_ptr_, list);
+    write_ptr(shell_ptr_, list);
+    write_ptr(body_ptr_, list);
+}
+
+void LUMP::restore_common() {
+    ENTITY::restore_common();
+    next_ptr_ = reinterpret_cast<LUMP *>(read_ptr());
+    shell_ptr_ = reinterpret_cast<SHELL *>(read_ptr());
+    body_ptr_ = reinterpret_cast<BODY *>(read_ptr());
+}
+
+void LUMP::fix_common(ENTITY **array) {
+    ENTITY::fix_common(array);
+    set_next(fixed_reference(array, next_ptr_, is_LUMP));
+    set_shell(fixed_reference(array, shell_ptr_, is_SHELL));
+    set_body(fixed_reference(array, body_ptr_, is_BODY));
+}
+
+void LUMP::copy_common(ENTITY_LIST &list, LUMP const *from) {
+    ENTITY::copy_common(list, from);
+    next_ptr_ = copied_reference<LUMP>(list, from->next_ptr_);
+    shell_ptr_ = copied_reference<SHELL>(list, from->shell_ptr_);
+    body_ptr_ = copied_reference<BODY>(list, from->body_ptr_);
+}
+
+void LUMP::copy_scan(ENTITY_LIST &list) const {
+    ENTITY::copy_scan(list);
+    list.add(next_ptr_);
+    list.add(shell_ptr_);
+    list.add(body_ptr_);
+}
+
+void LUMP::debug_ent(FILE *fp) const {
+    ENTITY::debug_ent(fp);
+    debug_old_pointer("Owning body", body_ptr_, fp);
+    debug_sib_pointer("Next lump", next_ptr_, fp);
+    debug_new_pointer("Shell list", shell_ptr_, fp);
+    debug_box(box_ptr_, fp);
+}

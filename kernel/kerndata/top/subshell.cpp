@@ -1,0 +1,214 @@
+#include "kernel/kerndata/top/subshell.h"
+
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_reference.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kernutil/vector/transf.h"
+
+ENTITY_DEF(SUBSHELL, ENTITY, "subshell")
+
+void SUBSHELL_anchor() {}
+
+SUBSHELL::SUBSHELL()
+    : parent_ptr_(nullptr), sibling_ptr_(nullptr), child_ptr_(nullptr), face_ptr_(nullptr), wire_ptr_(nullptr),
+      box_ptr_(nullptr) {}
+
+SUBSHELL::SUBSHELL(FACE *faces, SUBSHELL *children, SUBSHELL *sibling)
+    : parent_ptr_(nullptr), sibling_ptr_(sibling), child_ptr_(children), face_ptr_(faces), wire_ptr_(nullptr),
+      box_ptr_(nullptr) {
+    for (SUBSHELL *c = children; c; c = c->sibling())
+        c->set_parent(this);
+    for (FACE *f = faces; f; f = f->next_in_list())
+        f->set_subshell(this);
+}
+
+SUBSHELL::SUBSHELL(SUBSHELL const &other)
+    : ENTITY(other), parent_ptr_(other.parent_ptr_), sibling_ptr_(other.sibling_ptr_), child_ptr_(other.child_ptr_),
+      face_ptr_(other.face_ptr_), wire_ptr_(other.wire_ptr_),
+      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+
+SUBSHELL &SUBSHELL::operator=(SUBSHELL const &other) {
+    if (this == &other)
+        return *this;
+    ENTITY::operator=(other);
+    parent_ptr_ = other.parent_ptr_;
+    sibling_ptr_ = other.sibling_ptr_;
+    child_ptr_ = other.child_ptr_;
+    face_ptr_ = other.face_ptr_;
+    wire_ptr_ = other.wire_ptr_;
+    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
+    delete box_ptr_;
+    box_ptr_ = b;
+    return *this;
+}
+
+SUBSHELL::~SUBSHELL() {
+    check_destroy();
+    delete box_ptr_;
+}
+
+void SUBSHELL::fixup_copy(ENTITY *copy) const {
+    ENTITY::fixup_copy(copy);
+    SUBSHELL *s = static_cast<SUBSHELL *>(copy);
+    delete s->box_ptr_;
+    s->box_ptr_ = nullptr;
+}
+
+ENTITY *SUBSHELL::owner() const { return parent_ptr_; }
+
+FACE *SUBSHELL::face() const {
+    if (face_ptr_)
+        return face_ptr_;
+    for (SUBSHELL *c = child_ptr_; c; c = c->sibling())
+        if (FACE *f = c->face())
+            return f;
+    return nullptr;
+}
+
+WIRE *SUBSHELL::wire() const {
+    if (wire_ptr_)
+        return wire_ptr_;
+    for (SUBSHELL *c = child_ptr_; c; c = c->sibling())
+        if (WIRE *w = c->wire())
+            return w;
+    return nullptr;
+}
+
+FACE *subshell_next_face(SUBSHELL const *sub) {
+    if (sub == nullptr)
+        return nullptr;
+    for (SUBSHELL *c = sub->child(); c; c = c->sibling())
+        if (FACE *f = c->face())
+            return f;
+    for (SUBSHELL const *s = sub; s; s = s->parent())
+        for (SUBSHELL *later = s->sibling(); later; later = later->sibling())
+            if (FACE *f = later->face())
+                return f;
+    return nullptr;
+}
+
+WIRE *subshell_next_wire(SUBSHELL const *sub) {
+    if (sub == nullptr)
+        return nullptr;
+    for (SUBSHELL *c = sub->child(); c; c = c->sibling())
+        if (WIRE *w = c->wire())
+            return w;
+    for (SUBSHELL const *s = sub; s; s = s->parent())
+        for (SUBSHELL *later = s->sibling(); later; later = later->sibling())
+            if (WIRE *w = later->wire())
+                return w;
+    return nullptr;
+}
+
+void SUBSHELL::set_parent(SUBSHELL *s) {
+    backup();
+    parent_ptr_ = s;
+}
+
+void SUBSHELL::set_sibling(SUBSHELL *s) {
+    backup();
+    sibling_ptr_ = s;
+}
+
+void SUBSHELL::set_child(SUBSHELL *s) {
+    backup();
+    child_ptr_ = s;
+}
+
+void SUBSHELL::set_face(FACE *f) {
+    backup();
+    face_ptr_ = f;
+}
+
+void SUBSHELL::set_wire(WIRE *w) {
+    backup();
+    wire_ptr_ = w;
+}
+
+void SUBSHELL::set_bound(box *b) {
+    backup();
+    if (b != box_ptr_)
+        delete box_ptr_;
+    box_ptr_ = b;
+}
+
+void SUBSHELL::lose() {
+    delete box_ptr_;
+    box_ptr_ = nullptr;
+    ENTITY::lose();
+}
+
+int SUBSHELL::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
+    if (done.lookup(this) >= 0)
+        return 1;
+    done.add(this);
+    trans_attrib(this, t);
+    if (!is_null_ref(t) && box_ptr_)
+        set_bound(nullptr);
+    for (FACE *f = face_ptr_; f; f = f->next_in_list())
+        f->apply_transform(t, done, reverse);
+    for (WIRE *w = wire_ptr_; w; w = w->next_in_list())
+        w->apply_transform(t, done, reverse);
+    for (SUBSHELL *c = child_ptr_; c; c = c->sibling())
+        c->apply_transform(t, done, reverse);
+    return 1;
+}
+
+void SUBSHELL::save_common(ENTITY_LIST &list) const {
+    write_id_level("subshell", SUBSHELL_LEVEL);
+    ENTITY::save_common(list);
+    write_ptr(parent_ptr_, list);
+    write_ptr(sibling_ptr_, list);
+    write_ptr(child_ptr_, list);
+    write_ptr(face_ptr_, list);
+    if (save_version_number > 106)
+        write_ptr(wire_ptr_, list);
+}
+
+void SUBSHELL::restore_common() {
+    ENTITY::restore_common();
+    parent_ptr_ = reinterpret_cast<SUBSHELL *>(read_ptr());
+    sibling_ptr_ = reinterpret_cast<SUBSHELL *>(read_ptr());
+    child_ptr_ = reinterpret_cast<SUBSHELL *>(read_ptr());
+    face_ptr_ = reinterpret_cast<FACE *>(read_ptr());
+    wire_ptr_ = reinterpret_cast<WIRE *>(restore_version_number >= 107 ? read_ptr() : index_pointer(-1));
+}
+
+void SUBSHELL::fix_common(ENTITY **array) {
+    ENTITY::fix_common(array);
+    set_parent(fixed_reference(array, parent_ptr_, is_SUBSHELL));
+    set_sibling(fixed_reference(array, sibling_ptr_, is_SUBSHELL));
+    set_child(fixed_reference(array, child_ptr_, is_SUBSHELL));
+    set_face(fixed_reference(array, face_ptr_, is_FACE));
+    set_wire(fixed_reference(array, wire_ptr_, is_WIRE));
+}
+
+void SUBSHELL::copy_common(ENTITY_LIST &list, SUBSHELL const *from) {
+    ENTITY::copy_common(list, from);
+    parent_ptr_ = copied_reference<SUBSHELL>(list, from->parent_ptr_);
+    sibling_ptr_ = copied_reference<SUBSHELL>(list, from->sibling_ptr_);
+    child_ptr_ = copied_reference<SUBSHELL>(list, from->child_ptr_);
+    face_ptr_ = copied_reference<FACE>(list, from->face_ptr_);
+    wire_ptr_ = copied_reference<WIRE>(list, from->wire_ptr_);
+}
+
+void SUBSHELL::copy_scan(ENTITY_LIST &list) const {
+    ENTITY::copy_scan(list);
+    list.add(parent_ptr_);
+    list.add(sibling_ptr_);
+    list.add(child_ptr_);
+    list.add(face_ptr_);
+    list.add(wire_ptr_);
+}
+
+void SUBSHELL::debug_ent(FILE *fp) const {
+    ENTITY::debug_ent(fp);
+    debug_old_pointer("Parent subshell", parent_ptr_, fp);
+    debug_sib_pointer("Next subshell", sibling_ptr_, fp);
+    debug_new_pointer("Child list", child_ptr_, fp);
+    debug_new_pointer("Face list", face_ptr_, fp);
+    debug_new_pointer("Wire list", wire_ptr_, fp);
+    debug_box(box_ptr_, fp);
+}
