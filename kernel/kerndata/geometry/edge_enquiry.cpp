@@ -22,12 +22,6 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/numeric/function.h"
 
-template <>
-pcurve &null_ref_object<pcurve>() {
-    static pcurve sentinel;
-    return sentinel;
-}
-
 namespace {
 
 bool reversed(EDGE const *e) { return e->sense() == 1; }

@@ -9,6 +9,7 @@
 // parameter, middle and end parameter, except that start and end positions and tangents are
 // taken at the vertices.
 
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kernutil/vector/null_ref.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -18,11 +19,6 @@
 class COEDGE;
 class EDGE;
 class FACE;
-class pcurve;
-
-// The sentinel of an omitted pcurve argument.
-template <>
-pcurve &null_ref_object<pcurve>();
 
 // ---- positions
 

@@ -431,3 +431,9 @@ void pcurve::debug(char const *leader, FILE *fp) const {
     off.debug(fp);
     obri_fprintf(fp, ")");
 }
+
+template <>
+pcurve &null_ref_object<pcurve>() {
+    static pcurve sentinel;
+    return sentinel;
+}

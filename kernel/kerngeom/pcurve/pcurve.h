@@ -92,3 +92,7 @@ pcurve *restore_pcurve();
 
 // The option "brief_pc#urve_debug" (logical, on).
 extern option_header brief_pcurve_debug;
+
+// The sentinel of an omitted pcurve argument.
+template <>
+pcurve &null_ref_object<pcurve>();
