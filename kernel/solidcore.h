@@ -98,6 +98,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/owned_box.h"
 #include "kernel/kerndata/top/radial_order.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/subshell.h"

@@ -27,21 +27,21 @@ body_transform_function set_body_transform_function(body_transform_function f) {
     return old;
 }
 
-BODY::BODY() : lump_ptr_(nullptr), wire_ptr_(nullptr), transform_ptr_(nullptr), box_ptr_(nullptr), old_shell_index_(-1) {}
+BODY::BODY() : lump_ptr_(nullptr), wire_ptr_(nullptr), transform_ptr_(nullptr), old_shell_index_(-1) {}
 
-BODY::BODY(LUMP *lumps) : lump_ptr_(lumps), wire_ptr_(nullptr), transform_ptr_(nullptr), box_ptr_(nullptr), old_shell_index_(-1) {
+BODY::BODY(LUMP *lumps) : lump_ptr_(lumps), wire_ptr_(nullptr), transform_ptr_(nullptr), old_shell_index_(-1) {
     for (LUMP *l = lumps; l; l = l->next())
         l->set_body(this);
 }
 
-BODY::BODY(WIRE *wires) : lump_ptr_(nullptr), wire_ptr_(wires), transform_ptr_(nullptr), box_ptr_(nullptr), old_shell_index_(-1) {
+BODY::BODY(WIRE *wires) : lump_ptr_(nullptr), wire_ptr_(wires), transform_ptr_(nullptr), old_shell_index_(-1) {
     for (WIRE *w = wires; w; w = w->next_in_list())
         w->set_body(this);
 }
 
 BODY::BODY(BODY const &other)
     : ENTITY(other), lump_ptr_(other.lump_ptr_), wire_ptr_(other.wire_ptr_), transform_ptr_(other.transform_ptr_),
-      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr), old_shell_index_(other.old_shell_index_) {}
+      box_(other.box_), old_shell_index_(other.old_shell_index_) {}
 
 BODY &BODY::operator=(BODY const &other) {
     if (this == &other)
@@ -51,22 +51,18 @@ BODY &BODY::operator=(BODY const &other) {
     wire_ptr_ = other.wire_ptr_;
     transform_ptr_ = other.transform_ptr_;
     old_shell_index_ = other.old_shell_index_;
-    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
-    delete box_ptr_;
-    box_ptr_ = b;
+    box_ = other.box_;
     return *this;
 }
 
 BODY::~BODY() {
     check_destroy();
-    delete box_ptr_;
 }
 
 void BODY::fixup_copy(ENTITY *copy) const {
     ENTITY::fixup_copy(copy);
     BODY *b = static_cast<BODY *>(copy);
-    delete b->box_ptr_;
-    b->box_ptr_ = nullptr;
+    b->box_.clear();
 }
 
 // Between reading and fix-up the field holds a record index, which no checked cast may see.
@@ -89,14 +85,11 @@ void BODY::set_transform(TRANSFORM *t) {
 
 void BODY::set_bound(box *b) {
     backup();
-    if (b != box_ptr_)
-        delete box_ptr_;
-    box_ptr_ = b;
+    box_.set(b);
 }
 
 void BODY::lose() {
-    delete box_ptr_;
-    box_ptr_ = nullptr;
+    box_.clear();
     if (transform_ptr_)
         transform_ptr_->lose();
     ENTITY::lose();
@@ -109,7 +102,7 @@ int BODY::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
     trans_attrib(this, t);
     bool const moved = !is_null_ref(t);
     if (reverse) {
-        if (moved && box_ptr_)
+        if (moved && box_.get())
             set_bound(nullptr);
         for (LUMP *l = lump_ptr_; l; l = l->next())
             l->apply_transform(t, done, reverse);
@@ -196,5 +189,5 @@ void BODY::debug_ent(FILE *fp) const {
     debug_new_pointer("Lump list", lump_ptr_, fp);
     debug_new_pointer("Wire list", wire_ptr_, fp);
     debug_new_pointer("Transform", transform_ptr_, fp);
-    debug_box(box_ptr_, fp);
+    debug_box(box_.get(), fp);
 }

@@ -4,6 +4,7 @@
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kerndata/top/owned_box.h"
 
 class LUMP;
 class TRANSFORM;
@@ -18,7 +19,7 @@ class BODY : public ENTITY {
     WIRE *wire_ptr_;
     // The transform entity seen as an entity: saved, copied and lost as such.
     ENTITY *transform_ptr_;
-    box *box_ptr_;
+    owned_box box_;
     // Restoring a file older than lumps: the index of the first shell, -1 once its lump is
     // made (or when there is none). Never saved.
     int old_shell_index_;
@@ -38,7 +39,7 @@ public:
     LUMP *lump() const { return lump_ptr_; }
     WIRE *wire() const { return wire_ptr_; }
     TRANSFORM *transform() const;
-    box *bound() const { return box_ptr_; }
+    box *bound() const { return box_.get(); }
 
     void set_lump(LUMP *l);
     void set_wire(WIRE *w);

@@ -25,12 +25,10 @@ APOINT *point_of(VERTEX const *v) { return v ? v->geometry() : nullptr; }
 }  // namespace
 
 EDGE::EDGE()
-    : start_ptr_(nullptr), end_ptr_(nullptr), coedge_ptr_(nullptr), geometry_ptr_(nullptr), sense_data_(0),
-      box_ptr_(nullptr), param_range_ptr_(nullptr) {}
+    : start_ptr_(nullptr), end_ptr_(nullptr), coedge_ptr_(nullptr), geometry_ptr_(nullptr), sense_data_(0), param_range_ptr_(nullptr) {}
 
 EDGE::EDGE(VERTEX *start, VERTEX *end, CURVE *curve, int sense)
-    : start_ptr_(start), end_ptr_(end), coedge_ptr_(nullptr), geometry_ptr_(nullptr), sense_data_(sense),
-      box_ptr_(nullptr), param_range_ptr_(nullptr) {
+    : start_ptr_(start), end_ptr_(end), coedge_ptr_(nullptr), geometry_ptr_(nullptr), sense_data_(sense), param_range_ptr_(nullptr) {
     set_geometry(curve);
     if (start && start->edge(0) == nullptr)
         start->set_edge(this);
@@ -42,7 +40,7 @@ EDGE::EDGE(VERTEX *start, VERTEX *end, CURVE *curve, int sense)
 EDGE::EDGE(EDGE const &other)
     : ENTITY(other), start_ptr_(other.start_ptr_), end_ptr_(other.end_ptr_), coedge_ptr_(other.coedge_ptr_),
       geometry_ptr_(other.geometry_ptr_), sense_data_(other.sense_data_),
-      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr),
+      box_(other.box_),
       param_range_ptr_(other.param_range_ptr_ ? new interval(*other.param_range_ptr_) : nullptr) {}
 
 EDGE &EDGE::operator=(EDGE const &other) {
@@ -54,9 +52,7 @@ EDGE &EDGE::operator=(EDGE const &other) {
     coedge_ptr_ = other.coedge_ptr_;
     geometry_ptr_ = other.geometry_ptr_;
     sense_data_ = other.sense_data_;
-    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
-    delete box_ptr_;
-    box_ptr_ = b;
+    box_ = other.box_;
     interval *r = other.param_range_ptr_ ? new interval(*other.param_range_ptr_) : nullptr;
     delete param_range_ptr_;
     param_range_ptr_ = r;
@@ -65,15 +61,13 @@ EDGE &EDGE::operator=(EDGE const &other) {
 
 EDGE::~EDGE() {
     check_destroy();
-    delete box_ptr_;
     delete param_range_ptr_;
 }
 
 void EDGE::fixup_copy(ENTITY *copy) const {
     ENTITY::fixup_copy(copy);
     EDGE *e = static_cast<EDGE *>(copy);
-    delete e->box_ptr_;
-    e->box_ptr_ = nullptr;
+    e->box_.clear();
     delete e->param_range_ptr_;
     e->param_range_ptr_ = nullptr;
 }
@@ -220,14 +214,11 @@ void EDGE::set_geometry(CURVE *c) {
 
 void EDGE::set_bound(box *b) {
     backup();
-    if (b != box_ptr_)
-        delete box_ptr_;
-    box_ptr_ = b;
+    box_.set(b);
 }
 
 void EDGE::lose() {
-    delete box_ptr_;
-    box_ptr_ = nullptr;
+    box_.clear();
     drop_param_range();
     if (geometry_ptr_)
         geometry_ptr_->remove(1);
@@ -259,7 +250,7 @@ int EDGE::apply_transform(transf const &t, ENTITY_LIST &done, int) {
     trans_attrib(this, t);
     if (is_null_ref(t))
         return 1;
-    if (box_ptr_)
+    if (box_.get())
         set_bound(nullptr);
     if (t.reflect() && coedge_ptr_) {
         // A reflection reverses the order of the faces about the edge: walk the partner ring
@@ -362,5 +353,5 @@ void EDGE::debug_ent(FILE *fp) const {
         debug_real("End parameter", end_param(), fp);
     debug_new_pointer("Curve geometry", geometry_ptr_, fp);
     debug_string("Sense", sense_data_ ? "reversed" : "forward", fp);
-    debug_box(box_ptr_, fp);
+    debug_box(box_.get(), fp);
 }

@@ -8,6 +8,7 @@
 #include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
+#include "kernel/kerndata/top/owned_box.h"
 
 class COEDGE;
 class CURVE;
@@ -23,7 +24,7 @@ class EDGE : public ENTITY {
     COEDGE *coedge_ptr_;
     CURVE *geometry_ptr_;
     int sense_data_;
-    box *box_ptr_;
+    owned_box box_;
     interval *param_range_ptr_;
 
     ENTITY_FUNCTIONS(EDGE)
@@ -41,7 +42,7 @@ public:
     COEDGE *coedge() const { return coedge_ptr_; }
     CURVE *geometry() const { return geometry_ptr_; }
     int sense() const { return sense_data_; }
-    box *bound() const { return box_ptr_; }
+    box *bound() const { return box_.get(); }
     ENTITY *owner() const override;
 
     // The coordinates of the start (end) vertex's point; NULL_REF without one.

@@ -29,11 +29,11 @@ face_unshare_pcurves_function face_unshare_pcurves_hook() { return unshare_pcurv
 
 FACE::FACE()
     : next_ptr_(nullptr), loop_ptr_(nullptr), shell_ptr_(nullptr), subshell_ptr_(nullptr), geometry_ptr_(nullptr),
-      flags_{0, 0, 1}, box_ptr_(nullptr) {}
+      flags_{0, 0, 1} {}
 
 FACE::FACE(LOOP *loops, FACE *next, SURFACE *geometry, int sense)
     : next_ptr_(next), loop_ptr_(loops), shell_ptr_(nullptr), subshell_ptr_(nullptr), geometry_ptr_(nullptr),
-      flags_{0, 0, 1}, box_ptr_(nullptr) {
+      flags_{0, 0, 1} {
     flags_.sense = sense & 3;
     set_geometry(geometry);
     for (LOOP *l = loops; l; l = l->next())
@@ -42,7 +42,7 @@ FACE::FACE(LOOP *loops, FACE *next, SURFACE *geometry, int sense)
 
 FACE::FACE(FACE *model, LOOP *loops, int link)
     : next_ptr_(nullptr), loop_ptr_(loops), shell_ptr_(nullptr), subshell_ptr_(nullptr), geometry_ptr_(nullptr),
-      flags_{0, 0, 1}, box_ptr_(nullptr) {
+      flags_{0, 0, 1} {
     if (model) {
         flags_ = model->flags_;
         shell_ptr_ = model->shell_ptr_;
@@ -65,7 +65,7 @@ FACE::FACE(FACE *model, LOOP *loops, int link)
 FACE::FACE(FACE const &other)
     : ENTITY(other), next_ptr_(other.next_ptr_), loop_ptr_(other.loop_ptr_), shell_ptr_(other.shell_ptr_),
       subshell_ptr_(other.subshell_ptr_), geometry_ptr_(other.geometry_ptr_), flags_(other.flags_),
-      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+      box_(other.box_) {}
 
 FACE &FACE::operator=(FACE const &other) {
     if (this == &other)
@@ -77,22 +77,18 @@ FACE &FACE::operator=(FACE const &other) {
     subshell_ptr_ = other.subshell_ptr_;
     geometry_ptr_ = other.geometry_ptr_;
     flags_ = other.flags_;
-    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
-    delete box_ptr_;
-    box_ptr_ = b;
+    box_ = other.box_;
     return *this;
 }
 
 FACE::~FACE() {
     check_destroy();
-    delete box_ptr_;
 }
 
 void FACE::fixup_copy(ENTITY *copy) const {
     ENTITY::fixup_copy(copy);
     FACE *f = static_cast<FACE *>(copy);
-    delete f->box_ptr_;
-    f->box_ptr_ = nullptr;
+    f->box_.clear();
 }
 
 ENTITY *FACE::owner() const { return shell_ptr_; }
@@ -147,9 +143,7 @@ void FACE::set_cont(int c) {
 
 void FACE::set_bound(box *b) {
     backup();
-    if (b != box_ptr_)
-        delete box_ptr_;
-    box_ptr_ = b;
+    box_.set(b);
 }
 
 void FACE::set_geometry(SURFACE *s) {
@@ -164,8 +158,7 @@ void FACE::set_geometry(SURFACE *s) {
 }
 
 void FACE::lose() {
-    delete box_ptr_;
-    box_ptr_ = nullptr;
+    box_.clear();
     if (geometry_ptr_)
         geometry_ptr_->remove(1);
     ENTITY::lose();
@@ -195,7 +188,7 @@ int FACE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
     done.add(this);
     trans_attrib(this, t);
     bool const moved = !is_null_ref(t);
-    if (moved && box_ptr_)
+    if (moved && box_.get())
         set_bound(nullptr);
     bool const reflect = moved && t.reflect();
     // The loops are about to be reversed, and each parameter curve with them.
@@ -290,5 +283,5 @@ void FACE::debug_ent(FILE *fp) const {
     debug_string("Sense", flags_.sense ? "reversed" : "forward", fp);
     if (flags_.sides)
         debug_string("Double-sided", flags_.cont ? "inside" : "outside", fp);
-    debug_box(box_ptr_, fp);
+    debug_box(box_.get(), fp);
 }

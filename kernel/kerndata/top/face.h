@@ -8,6 +8,7 @@
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kerndata/top/owned_box.h"
 
 class LOOP;
 class SHELL;
@@ -30,7 +31,7 @@ class FACE : public ENTITY {
         int32_t sides : 2;
         int32_t cont : 2;
     } flags_;
-    box *box_ptr_;
+    owned_box box_;
 
     ENTITY_FUNCTIONS(FACE)
 
@@ -62,7 +63,7 @@ public:
     int sides() const { return flags_.sides; }
     // For a double-sided face: 1 inside material, 0 outside.
     int cont() const { return flags_.cont; }
-    box *bound() const { return box_ptr_; }
+    box *bound() const { return box_.get(); }
     ENTITY *owner() const override;
 
     void set_next(FACE *f);

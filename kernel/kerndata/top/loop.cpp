@@ -33,9 +33,9 @@ struct surface_hooks_at_load {
 } surface_hooks_set;
 }  // namespace
 
-LOOP::LOOP() : next_ptr_(nullptr), start_ptr_(nullptr), face_ptr_(nullptr), box_ptr_(nullptr) {}
+LOOP::LOOP() : next_ptr_(nullptr), start_ptr_(nullptr), face_ptr_(nullptr) {}
 
-LOOP::LOOP(COEDGE *start, LOOP *next) : next_ptr_(next), start_ptr_(start), face_ptr_(nullptr), box_ptr_(nullptr) {
+LOOP::LOOP(COEDGE *start, LOOP *next) : next_ptr_(next), start_ptr_(start), face_ptr_(nullptr) {
     // A ring that does not close on start is walked once around whatever cycle it has.
     ENTITY_LIST seen;
     for (COEDGE *c = start; c && seen.lookup(c) < 0; c = c->next()) {
@@ -46,7 +46,7 @@ LOOP::LOOP(COEDGE *start, LOOP *next) : next_ptr_(next), start_ptr_(start), face
 
 LOOP::LOOP(LOOP const &other)
     : ENTITY(other), next_ptr_(other.next_ptr_), start_ptr_(other.start_ptr_), face_ptr_(other.face_ptr_),
-      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+      box_(other.box_) {}
 
 LOOP &LOOP::operator=(LOOP const &other) {
     if (this == &other)
@@ -55,22 +55,18 @@ LOOP &LOOP::operator=(LOOP const &other) {
     next_ptr_ = other.next_ptr_;
     start_ptr_ = other.start_ptr_;
     face_ptr_ = other.face_ptr_;
-    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
-    delete box_ptr_;
-    box_ptr_ = b;
+    box_ = other.box_;
     return *this;
 }
 
 LOOP::~LOOP() {
     check_destroy();
-    delete box_ptr_;
 }
 
 void LOOP::fixup_copy(ENTITY *copy) const {
     ENTITY::fixup_copy(copy);
     LOOP *l = static_cast<LOOP *>(copy);
-    delete l->box_ptr_;
-    l->box_ptr_ = nullptr;
+    l->box_.clear();
 }
 
 ENTITY *LOOP::owner() const { return face_ptr_; }
@@ -92,14 +88,11 @@ void LOOP::set_face(FACE *f) {
 
 void LOOP::set_bound(box *b) {
     backup();
-    if (b != box_ptr_)
-        delete box_ptr_;
-    box_ptr_ = b;
+    box_.set(b);
 }
 
 void LOOP::lose() {
-    delete box_ptr_;
-    box_ptr_ = nullptr;
+    box_.clear();
     ENTITY::lose();
 }
 
@@ -109,7 +102,7 @@ int LOOP::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
     done.add(this);
     trans_attrib(this, t);
     bool const moved = !is_null_ref(t);
-    if (moved && box_ptr_)
+    if (moved && box_.get())
         set_bound(nullptr);
     bool const reversed = (reverse != 0) != (moved && t.reflect());
     // Each coedge once, also when the ring does not close on the start.
@@ -171,5 +164,5 @@ void LOOP::debug_ent(FILE *fp) const {
     debug_old_pointer("Owning face", face_ptr_, fp);
     debug_sib_pointer("Next loop", next_ptr_, fp);
     debug_new_pointer("Start co-edge", start_ptr_, fp);
-    debug_box(box_ptr_, fp);
+    debug_box(box_.get(), fp);
 }

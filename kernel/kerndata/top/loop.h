@@ -4,6 +4,7 @@
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kerndata/top/owned_box.h"
 
 class COEDGE;
 class FACE;
@@ -16,7 +17,7 @@ class LOOP : public ENTITY {
     LOOP *next_ptr_;
     COEDGE *start_ptr_;
     FACE *face_ptr_;
-    box *box_ptr_;
+    owned_box box_;
 
     ENTITY_FUNCTIONS(LOOP)
 
@@ -31,7 +32,7 @@ public:
     LOOP *next() const { return next_ptr_; }
     COEDGE *start() const { return start_ptr_; }
     FACE *face() const { return face_ptr_; }
-    box *bound() const { return box_ptr_; }
+    box *bound() const { return box_.get(); }
     ENTITY *owner() const override;
 
     void set_next(LOOP *l);

@@ -11,16 +11,16 @@ ENTITY_DEF(LUMP, ENTITY, "lump")
 
 void LUMP_anchor() {}
 
-LUMP::LUMP() : next_ptr_(nullptr), shell_ptr_(nullptr), body_ptr_(nullptr), box_ptr_(nullptr) {}
+LUMP::LUMP() : next_ptr_(nullptr), shell_ptr_(nullptr), body_ptr_(nullptr) {}
 
-LUMP::LUMP(SHELL *shells, LUMP *next) : next_ptr_(next), shell_ptr_(shells), body_ptr_(nullptr), box_ptr_(nullptr) {
+LUMP::LUMP(SHELL *shells, LUMP *next) : next_ptr_(next), shell_ptr_(shells), body_ptr_(nullptr) {
     for (SHELL *s = shells; s; s = s->next())
         s->set_lump(this);
 }
 
 LUMP::LUMP(LUMP const &other)
     : ENTITY(other), next_ptr_(other.next_ptr_), shell_ptr_(other.shell_ptr_), body_ptr_(other.body_ptr_),
-      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+      box_(other.box_) {}
 
 LUMP &LUMP::operator=(LUMP const &other) {
     if (this == &other)
@@ -29,22 +29,18 @@ LUMP &LUMP::operator=(LUMP const &other) {
     next_ptr_ = other.next_ptr_;
     shell_ptr_ = other.shell_ptr_;
     body_ptr_ = other.body_ptr_;
-    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
-    delete box_ptr_;
-    box_ptr_ = b;
+    box_ = other.box_;
     return *this;
 }
 
 LUMP::~LUMP() {
     check_destroy();
-    delete box_ptr_;
 }
 
 void LUMP::fixup_copy(ENTITY *copy) const {
     ENTITY::fixup_copy(copy);
     LUMP *l = static_cast<LUMP *>(copy);
-    delete l->box_ptr_;
-    l->box_ptr_ = nullptr;
+    l->box_.clear();
 }
 
 ENTITY *LUMP::owner() const { return body_ptr_; }
@@ -66,14 +62,11 @@ void LUMP::set_body(BODY *b) {
 
 void LUMP::set_bound(box *b) {
     backup();
-    if (b != box_ptr_)
-        delete box_ptr_;
-    box_ptr_ = b;
+    box_.set(b);
 }
 
 void LUMP::lose() {
-    delete box_ptr_;
-    box_ptr_ = nullptr;
+    box_.clear();
     ENTITY::lose();
 }
 
@@ -82,7 +75,7 @@ int LUMP::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
         return 1;
     done.add(this);
     trans_attrib(this, t);
-    if (!is_null_ref(t) && box_ptr_)
+    if (!is_null_ref(t) && box_.get())
         set_bound(nullptr);
     for (SHELL *s = shell_ptr_; s; s = s->next())
         s->apply_transform(t, done, reverse);
@@ -130,5 +123,5 @@ void LUMP::debug_ent(FILE *fp) const {
     debug_old_pointer("Owning body", body_ptr_, fp);
     debug_sib_pointer("Next lump", next_ptr_, fp);
     debug_new_pointer("Shell list", shell_ptr_, fp);
-    debug_box(box_ptr_, fp);
+    debug_box(box_.get(), fp);
 }

@@ -3,6 +3,7 @@
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kerndata/top/owned_box.h"
 
 class BODY;
 class SHELL;
@@ -15,7 +16,7 @@ class LUMP : public ENTITY {
     LUMP *next_ptr_;
     SHELL *shell_ptr_;
     BODY *body_ptr_;
-    box *box_ptr_;
+    owned_box box_;
 
     ENTITY_FUNCTIONS(LUMP)
 
@@ -30,7 +31,7 @@ public:
     LUMP *next() const { return next_ptr_; }
     SHELL *shell() const { return shell_ptr_; }
     BODY *body() const { return body_ptr_; }
-    box *bound() const { return box_ptr_; }
+    box *bound() const { return box_.get(); }
     ENTITY *owner() const override;
 
     void set_next(LUMP *l);

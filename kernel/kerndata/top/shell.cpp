@@ -26,12 +26,10 @@ void give_shell_to_tree(SUBSHELL *sub, SHELL *shell) {
 }  // namespace
 
 SHELL::SHELL()
-    : next_ptr_(nullptr), subshell_ptr_(nullptr), face_ptr_(nullptr), wire_ptr_(nullptr), lump_ptr_(nullptr),
-      box_ptr_(nullptr) {}
+    : next_ptr_(nullptr), subshell_ptr_(nullptr), face_ptr_(nullptr), wire_ptr_(nullptr), lump_ptr_(nullptr) {}
 
 SHELL::SHELL(FACE *faces, SUBSHELL *subshells, SHELL *next)
-    : next_ptr_(next), subshell_ptr_(subshells), face_ptr_(faces), wire_ptr_(nullptr), lump_ptr_(nullptr),
-      box_ptr_(nullptr) {
+    : next_ptr_(next), subshell_ptr_(subshells), face_ptr_(faces), wire_ptr_(nullptr), lump_ptr_(nullptr) {
     for (FACE *f = faces; f; f = f->next_in_list())
         f->set_shell(this);
     give_shell_to_tree(subshells, this);
@@ -40,7 +38,7 @@ SHELL::SHELL(FACE *faces, SUBSHELL *subshells, SHELL *next)
 SHELL::SHELL(SHELL const &other)
     : ENTITY(other), next_ptr_(other.next_ptr_), subshell_ptr_(other.subshell_ptr_), face_ptr_(other.face_ptr_),
       wire_ptr_(other.wire_ptr_), lump_ptr_(other.lump_ptr_),
-      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+      box_(other.box_) {}
 
 SHELL &SHELL::operator=(SHELL const &other) {
     if (this == &other)
@@ -51,22 +49,18 @@ SHELL &SHELL::operator=(SHELL const &other) {
     face_ptr_ = other.face_ptr_;
     wire_ptr_ = other.wire_ptr_;
     lump_ptr_ = other.lump_ptr_;
-    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
-    delete box_ptr_;
-    box_ptr_ = b;
+    box_ = other.box_;
     return *this;
 }
 
 SHELL::~SHELL() {
     check_destroy();
-    delete box_ptr_;
 }
 
 void SHELL::fixup_copy(ENTITY *copy) const {
     ENTITY::fixup_copy(copy);
     SHELL *s = static_cast<SHELL *>(copy);
-    delete s->box_ptr_;
-    s->box_ptr_ = nullptr;
+    s->box_.clear();
 }
 
 ENTITY *SHELL::owner() const { return lump_ptr_; }
@@ -116,14 +110,11 @@ void SHELL::set_lump(LUMP *l) {
 
 void SHELL::set_bound(box *b) {
     backup();
-    if (b != box_ptr_)
-        delete box_ptr_;
-    box_ptr_ = b;
+    box_.set(b);
 }
 
 void SHELL::lose() {
-    delete box_ptr_;
-    box_ptr_ = nullptr;
+    box_.clear();
     ENTITY::lose();
 }
 
@@ -132,7 +123,7 @@ int SHELL::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
         return 1;
     done.add(this);
     trans_attrib(this, t);
-    if (!is_null_ref(t) && box_ptr_)
+    if (!is_null_ref(t) && box_.get())
         set_bound(nullptr);
     for (FACE *f = face_ptr_; f; f = f->next_in_list())
         f->apply_transform(t, done, reverse);
@@ -207,5 +198,5 @@ void SHELL::debug_ent(FILE *fp) const {
     debug_new_pointer("Subshell list", subshell_ptr_, fp);
     debug_new_pointer("Face list", face_ptr_, fp);
     debug_new_pointer("Wire list", wire_ptr_, fp);
-    debug_box(box_ptr_, fp);
+    debug_box(box_.get(), fp);
 }

@@ -5,6 +5,7 @@
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kerndata/top/owned_box.h"
 
 class FACE;
 class LUMP;
@@ -21,7 +22,7 @@ class SHELL : public ENTITY {
     FACE *face_ptr_;
     WIRE *wire_ptr_;
     LUMP *lump_ptr_;
-    box *box_ptr_;
+    owned_box box_;
 
     ENTITY_FUNCTIONS(SHELL)
 
@@ -39,7 +40,7 @@ public:
     FACE *face_list() const { return face_ptr_; }
     WIRE *wire_list() const { return wire_ptr_; }
     LUMP *lump() const { return lump_ptr_; }
-    box *bound() const { return box_ptr_; }
+    box *bound() const { return box_.get(); }
     ENTITY *owner() const override;
 
     // The first face (wire) of the walk: the own list's head, else the subshell tree's first.

@@ -12,12 +12,10 @@ ENTITY_DEF(SUBSHELL, ENTITY, "subshell")
 void SUBSHELL_anchor() {}
 
 SUBSHELL::SUBSHELL()
-    : parent_ptr_(nullptr), sibling_ptr_(nullptr), child_ptr_(nullptr), face_ptr_(nullptr), wire_ptr_(nullptr),
-      box_ptr_(nullptr) {}
+    : parent_ptr_(nullptr), sibling_ptr_(nullptr), child_ptr_(nullptr), face_ptr_(nullptr), wire_ptr_(nullptr) {}
 
 SUBSHELL::SUBSHELL(FACE *faces, SUBSHELL *children, SUBSHELL *sibling)
-    : parent_ptr_(nullptr), sibling_ptr_(sibling), child_ptr_(children), face_ptr_(faces), wire_ptr_(nullptr),
-      box_ptr_(nullptr) {
+    : parent_ptr_(nullptr), sibling_ptr_(sibling), child_ptr_(children), face_ptr_(faces), wire_ptr_(nullptr) {
     for (SUBSHELL *c = children; c; c = c->sibling())
         c->set_parent(this);
     for (FACE *f = faces; f; f = f->next_in_list())
@@ -27,7 +25,7 @@ SUBSHELL::SUBSHELL(FACE *faces, SUBSHELL *children, SUBSHELL *sibling)
 SUBSHELL::SUBSHELL(SUBSHELL const &other)
     : ENTITY(other), parent_ptr_(other.parent_ptr_), sibling_ptr_(other.sibling_ptr_), child_ptr_(other.child_ptr_),
       face_ptr_(other.face_ptr_), wire_ptr_(other.wire_ptr_),
-      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+      box_(other.box_) {}
 
 SUBSHELL &SUBSHELL::operator=(SUBSHELL const &other) {
     if (this == &other)
@@ -38,22 +36,18 @@ SUBSHELL &SUBSHELL::operator=(SUBSHELL const &other) {
     child_ptr_ = other.child_ptr_;
     face_ptr_ = other.face_ptr_;
     wire_ptr_ = other.wire_ptr_;
-    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
-    delete box_ptr_;
-    box_ptr_ = b;
+    box_ = other.box_;
     return *this;
 }
 
 SUBSHELL::~SUBSHELL() {
     check_destroy();
-    delete box_ptr_;
 }
 
 void SUBSHELL::fixup_copy(ENTITY *copy) const {
     ENTITY::fixup_copy(copy);
     SUBSHELL *s = static_cast<SUBSHELL *>(copy);
-    delete s->box_ptr_;
-    s->box_ptr_ = nullptr;
+    s->box_.clear();
 }
 
 ENTITY *SUBSHELL::owner() const { return parent_ptr_; }
@@ -129,14 +123,11 @@ void SUBSHELL::set_wire(WIRE *w) {
 
 void SUBSHELL::set_bound(box *b) {
     backup();
-    if (b != box_ptr_)
-        delete box_ptr_;
-    box_ptr_ = b;
+    box_.set(b);
 }
 
 void SUBSHELL::lose() {
-    delete box_ptr_;
-    box_ptr_ = nullptr;
+    box_.clear();
     ENTITY::lose();
 }
 
@@ -145,7 +136,7 @@ int SUBSHELL::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
         return 1;
     done.add(this);
     trans_attrib(this, t);
-    if (!is_null_ref(t) && box_ptr_)
+    if (!is_null_ref(t) && box_.get())
         set_bound(nullptr);
     for (FACE *f = face_ptr_; f; f = f->next_in_list())
         f->apply_transform(t, done, reverse);
@@ -210,5 +201,5 @@ void SUBSHELL::debug_ent(FILE *fp) const {
     debug_new_pointer("Child list", child_ptr_, fp);
     debug_new_pointer("Face list", face_ptr_, fp);
     debug_new_pointer("Wire list", wire_ptr_, fp);
-    debug_box(box_ptr_, fp);
+    debug_box(box_.get(), fp);
 }

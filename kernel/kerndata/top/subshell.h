@@ -4,6 +4,7 @@
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kerndata/top/owned_box.h"
 
 class FACE;
 class WIRE;
@@ -18,7 +19,7 @@ class SUBSHELL : public ENTITY {
     SUBSHELL *child_ptr_;
     FACE *face_ptr_;
     WIRE *wire_ptr_;
-    box *box_ptr_;
+    owned_box box_;
 
     ENTITY_FUNCTIONS(SUBSHELL)
 
@@ -36,7 +37,7 @@ public:
     SUBSHELL *child() const { return child_ptr_; }
     FACE *face_list() const { return face_ptr_; }
     WIRE *wire_list() const { return wire_ptr_; }
-    box *bound() const { return box_ptr_; }
+    box *bound() const { return box_.get(); }
     // The parent: null for a top-level subshell.
     ENTITY *owner() const override;
 

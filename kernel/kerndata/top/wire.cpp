@@ -16,17 +16,15 @@ ENTITY_DEF(WIRE, ENTITY, "wire")
 void WIRE_anchor() {}
 
 WIRE::WIRE()
-    : next_ptr_(nullptr), coedge_ptr_(nullptr), owner_ptr_(nullptr), subshell_ptr_(nullptr), cont_data_(0),
-      box_ptr_(nullptr) {}
+    : next_ptr_(nullptr), coedge_ptr_(nullptr), owner_ptr_(nullptr), subshell_ptr_(nullptr), cont_data_(0) {}
 
 WIRE::WIRE(COEDGE *coedge, WIRE *next)
-    : next_ptr_(next), coedge_ptr_(coedge), owner_ptr_(nullptr), subshell_ptr_(nullptr), cont_data_(0),
-      box_ptr_(nullptr) {}
+    : next_ptr_(next), coedge_ptr_(coedge), owner_ptr_(nullptr), subshell_ptr_(nullptr), cont_data_(0) {}
 
 WIRE::WIRE(WIRE const &other)
     : ENTITY(other), next_ptr_(other.next_ptr_), coedge_ptr_(other.coedge_ptr_), owner_ptr_(other.owner_ptr_),
       subshell_ptr_(other.subshell_ptr_), cont_data_(other.cont_data_),
-      box_ptr_(other.box_ptr_ ? new box(*other.box_ptr_) : nullptr) {}
+      box_(other.box_) {}
 
 WIRE &WIRE::operator=(WIRE const &other) {
     if (this == &other)
@@ -37,22 +35,18 @@ WIRE &WIRE::operator=(WIRE const &other) {
     owner_ptr_ = other.owner_ptr_;
     subshell_ptr_ = other.subshell_ptr_;
     cont_data_ = other.cont_data_;
-    box *b = other.box_ptr_ ? new box(*other.box_ptr_) : nullptr;
-    delete box_ptr_;
-    box_ptr_ = b;
+    box_ = other.box_;
     return *this;
 }
 
 WIRE::~WIRE() {
     check_destroy();
-    delete box_ptr_;
 }
 
 void WIRE::fixup_copy(ENTITY *copy) const {
     ENTITY::fixup_copy(copy);
     WIRE *w = static_cast<WIRE *>(copy);
-    delete w->box_ptr_;
-    w->box_ptr_ = nullptr;
+    w->box_.clear();
 }
 
 WIRE *WIRE::next() const {
@@ -102,14 +96,11 @@ void WIRE::set_cont(int c) {
 
 void WIRE::set_bound(box *b) {
     backup();
-    if (b != box_ptr_)
-        delete box_ptr_;
-    box_ptr_ = b;
+    box_.set(b);
 }
 
 void WIRE::lose() {
-    delete box_ptr_;
-    box_ptr_ = nullptr;
+    box_.clear();
     ENTITY::lose();
 }
 
@@ -118,7 +109,7 @@ int WIRE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
         return 1;
     done.add(this);
     trans_attrib(this, t);
-    if (!is_null_ref(t) && box_ptr_)
+    if (!is_null_ref(t) && box_.get())
         set_bound(nullptr);
     if (reverse)
         set_cont(cont_data_ ? 0 : 1);
@@ -213,5 +204,5 @@ void WIRE::debug_ent(FILE *fp) const {
     debug_sib_pointer("Next wire", next_ptr_, fp);
     debug_new_pointer("Start coedge", coedge_ptr_, fp);
     debug_string("Containment", cont_data_ ? "inside" : "outside", fp);
-    debug_box(box_ptr_, fp);
+    debug_box(box_.get(), fp);
 }

@@ -4,6 +4,7 @@
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kerndata/top/owned_box.h"
 
 class BODY;
 class COEDGE;
@@ -20,7 +21,7 @@ class WIRE : public ENTITY {
     ENTITY *owner_ptr_;
     SUBSHELL *subshell_ptr_;
     int cont_data_;
-    box *box_ptr_;
+    owned_box box_;
 
     ENTITY_FUNCTIONS(WIRE)
 
@@ -42,7 +43,7 @@ public:
     SUBSHELL *subshell() const { return subshell_ptr_; }
     // 0 outside the material, 1 inside.
     int cont() const { return cont_data_; }
-    box *bound() const { return box_ptr_; }
+    box *bound() const { return box_.get(); }
 
     void set_next(WIRE *w);
     void set_coedge(COEDGE *c);
