@@ -3,6 +3,14 @@
 #include <math.h>
 #include <string.h>
 
+#include "kernel/bounded/bounded_vbl_surface.h"
+#include "kernel/kerngeom/d3_vbl/vbl_surf.h"
+#include "kernel/kerngeom/splsur/exact_spl_sur.h"
+#include "kernel/kerngeom/splsur/off_spl_sur.h"
+#include "kernel/kerngeom/splsur/pipe_spl_sur.h"
+#include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -18,6 +26,48 @@ int SUR_is_elliptical_cone(surface const &s) {
 int SUR_is_sphere(surface const &s) { return s.type() == 3; }
 int SUR_is_torus(surface const &s) { return s.type() == 4; }
 int SUR_is_spline(surface const &s) { return s.type() == 10; }
+
+namespace {
+
+// The definition of a spline surface, null for other surfaces and undefined splines.
+spl_sur const *definition(surface const &s) {
+    if (!SUR_is_spline(s))
+        return nullptr;
+    return static_cast<spline const &>(s).get_spl_sur();
+}
+
+int spline_over(surface const &s, int kind) {
+    spl_sur const *d = definition(s);
+    return d != nullptr && d->type() == kind;
+}
+
+}  // namespace
+
+int SUR_is_pipe(surface const &s) { return spline_over(s, pipe_spl_sur::id()); }
+int SUR_is_rb_blend(surface const &s) { return spline_over(s, rb_blend_spl_sur::id()); }
+int SUR_is_offset(surface const &s) { return spline_over(s, off_spl_sur::id()); }
+int SUR_is_exact_spline(surface const &s) { return spline_over(s, exact_spl_sur::id()); }
+
+int SUR_equiv_parametrisation(surface const &s) {
+    if (SUR_is_plane(s) || SUR_is_cone(s) || SUR_is_sphere(s) || SUR_is_torus(s))
+        return 1;
+    return spline_over(s, exact_spl_sur::id()) || spline_over(s, sum_spl_sur::id()) ||
+           spline_over(s, VBL_SURF::id());
+}
+
+surface const &SUR_offset_progenitor(surface const &s) {
+    if (!SUR_is_offset(s))
+        return null_ref_object<surface>();
+    return static_cast<off_spl_sur const *>(definition(s))->get_progenitor();
+}
+
+spline *SUR_offset_vertex_blend(surface const &s, double d) {
+    VBL_SURF const *blend = SUR_vertex_blend(s);
+    if (blend == nullptr)
+        return nullptr;
+    VBL_SURF *off = blend->offset(d);
+    return off ? new spline(off) : nullptr;
+}
 
 int SUR_is_var_blend(surface const &s) {
     if (!SUR_is_spline(s))

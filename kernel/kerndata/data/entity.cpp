@@ -74,10 +74,12 @@ newest_entity_scope::newest_entity_scope() : made_(nullptr), previous_(newest_sc
 newest_entity_scope::~newest_entity_scope() { newest_scope = previous_; }
 
 ENTITY::ENTITY() : rollback_ptr_(nullptr), attrib_ptr_(nullptr) {
-    if (newest_scope)
-        newest_scope->note(this);
     if (logging_opt_on())
         new BULLETIN(nullptr, this);
+    // Noted once its bulletin is made: when that raises, the language frees this half-made
+    // entity, and a reader's failure path must not free it again.
+    if (newest_scope)
+        newest_scope->note(this);
 }
 
 ENTITY::ENTITY(ENTITY const &other)

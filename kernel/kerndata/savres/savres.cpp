@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/pointer_io.h"
@@ -436,7 +437,13 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
     EXCEPTION_BEGIN
         locale_scope locale;
         active_file_scope active(file);
+        logging_off_scope *unrecorded = nullptr;
     EXCEPTION_TRY
+        // With logging on but no board to record in (as right after note_state), the restored
+        // entities are made unrecorded, as with logging off, so that no backup on the way
+        // raises NO_CUR_BB.
+        if (logging_opt_on() && current_bb() == nullptr)
+            unrecorded = new logging_off_scope;
         locale.set(restore_locale_option.string());
         int version = 0, records = 0, entities = 0, history = 0;
         if (!read_header(version, records, entities, history) || (records == 0 && version < 106)) {
@@ -494,14 +501,71 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                 skip_history_section();
         }
     EXCEPTION_CATCH(true)
+        delete unrecorded;
         empty_subtype_io_table();
     EXCEPTION_END
     return result;
 }
 
+namespace {
+
+// Whether another single-entity unit of a file saved below 105 follows: a header of the same
+// version with a record count and neither entity count nor history flag, as such a save
+// writes them. The stream is left where it was.
+bool next_old_unit_follows(FileInterface *file, int version) {
+    active_file_scope active(file);
+    long const mark = set_savres_file_mark();
+    int v = 0, records = 0, entities = 0, history = 0;
+    bool const found = read_header(v, records, entities, history) && v == version && records > 0 &&
+                       entities == 0 && history == 0;
+    rewind_savres_file(mark);
+    return found;
+}
+
+// The entities a restore made, fixed or not, lost again when a later unit of the file fails.
+void lose_units(ENTITY_LIST &made, ENTITY_LIST &list) {
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = made.next_from(index, entry)) {
+        list.remove(e);
+        e->lose_restored();
+    }
+}
+
+void note_made(ENTITY_ARRAY const &array, ENTITY_LIST &made) {
+    ENTITY **ents = array.ents();
+    for (int i = 0; i < array.num_ents(); ++i)
+        if (ents[i])
+            made.add(ents[i]);
+}
+
+}  // namespace
+
 int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
-    restore_data data(list);
-    return restore_entity_list_from_file(file, data);
+    ENTITY_LIST made;
+    int result = 0;
+    {
+        restore_data data(list);
+        result = restore_entity_list_from_file(file, data);
+        note_made(data.array, made);
+    }
+    // Below 105 a list is saved as one single-entity unit per entity, one after another on the
+    // stream: each further unit gives the caller its entity too.
+    int const version = restore_version_number;
+    if (!result || version >= 105)
+        return result;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        while (result && next_old_unit_follows(file, version)) {
+            restore_data data(list);
+            result = restore_entity_list_from_file(file, data);
+            note_made(data.array, made);
+        }
+    EXCEPTION_CATCH(false)
+        // The units read before are lost with the failing one's.
+        lose_units(made, list);
+    EXCEPTION_END
+    return result;
 }
 
 int restore_entity_list_from_file(FILE *fp, int text, ENTITY_LIST &list) {

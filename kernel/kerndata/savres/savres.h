@@ -27,7 +27,10 @@ FileInterface *get_savres_file_interface(FILE *fp, int text);
 // ---- restoring
 
 int restore_entity_list_from_file(FILE *fp, int text, ENTITY_LIST &list);
+// Reads every single-entity unit of a list saved below 105, one after another; when one fails
+// the units before it are lost too.
 int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list);
+// With logging on but no current board the entities are made unrecorded, as with logging off.
 int restore_entity_list_from_file(FileInterface *file, restore_data &data);
 int restore_some_entities(restore_data &data);
 void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first);
