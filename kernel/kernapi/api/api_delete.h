@@ -1,0 +1,11 @@
+#pragma once
+// The api function that deletes a topology entity with everything below it, in the full frame
+// (so that the deletion rolls back).
+
+#include "kernel/kernapi/api/outcome.h"
+
+class ENTITY;
+
+// API_FAILED, nothing deleted, for an entity that is not a body, lump, shell, face, loop,
+// coedge, edge, vertex or wire.
+outcome api_delent(ENTITY *e);

@@ -1,0 +1,20 @@
+#include "kernel/kernapi/api/topology_check.h"
+
+#include "kernel/kernapi/api/api_errmod.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+
+// The argument may be another entity handed in as a body: it is asked as an entity.
+void check_body(BODY const *b) {
+    ENTITY const *e = b;
+    if (e == nullptr)
+        sys_error(NULL_BODY);
+    else if (e->identity(1) != BODY_TYPE)
+        sys_error(NOT_BODY);
+}
+
+void check_transform(TRANSFORM const *t) {
+    if (t != nullptr && !is_TRANSFORM(t))
+        sys_error(NOT_TRANSFORM);
+}
