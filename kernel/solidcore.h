@@ -91,6 +91,7 @@
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"

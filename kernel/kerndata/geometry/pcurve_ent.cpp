@@ -3,6 +3,7 @@
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/vector/transf.h"
 
@@ -79,22 +80,10 @@ void PCURVE::fixup_copy(ENTITY *copy) const {
 }
 
 void PCURVE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
-    if (type == CHANGE_BULLETIN && other != nullptr) {
-        PCURVE *old = static_cast<PCURVE *>(other);
+    PCURVE *old = static_cast<PCURVE *>(other);
+    if (type == CHANGE_BULLETIN && old != nullptr)
         old->use_count_ = use_count_;
-        if (old->ref_curve_ != ref_curve_) {
-            if (old->ref_curve_)
-                old->ref_curve_->add();
-            if (ref_curve_)
-                ref_curve_->remove(0);
-        }
-    } else if (type == CREATE_BULLETIN) {
-        if (ref_curve_)
-            ref_curve_->remove(0);
-    } else if (type == DELETE_BULLETIN) {
-        if (ref_curve_)
-            ref_curve_->add();
-    }
+    roll_geometry_use(type, ref_curve_, other, old ? old->ref_curve_ : nullptr);
 }
 
 pcurve PCURVE::equation() const {

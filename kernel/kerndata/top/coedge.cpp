@@ -13,6 +13,7 @@
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/topology_reference.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -163,21 +164,7 @@ void COEDGE::lose() {
 }
 
 void COEDGE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
-    if (type == CREATE_BULLETIN) {
-        if (geometry_ptr_)
-            geometry_ptr_->remove(0);
-    } else if (type == DELETE_BULLETIN) {
-        if (geometry_ptr_)
-            geometry_ptr_->add();
-    } else if (type == CHANGE_BULLETIN && other) {
-        PCURVE *restored = static_cast<COEDGE *>(other)->geometry_ptr_;
-        if (restored != geometry_ptr_) {
-            if (restored)
-                restored->add();
-            if (geometry_ptr_)
-                geometry_ptr_->remove(0);
-        }
-    }
+    roll_geometry_use(type, geometry_ptr_, other, other ? static_cast<COEDGE *>(other)->geometry_ptr_ : nullptr);
 }
 
 int COEDGE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {

@@ -9,6 +9,7 @@
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/top_errmod.h"
 #include "kernel/kerndata/top/topology_reference.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -226,21 +227,7 @@ void EDGE::lose() {
 }
 
 void EDGE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
-    if (type == CREATE_BULLETIN) {
-        if (geometry_ptr_)
-            geometry_ptr_->remove(0);
-    } else if (type == DELETE_BULLETIN) {
-        if (geometry_ptr_)
-            geometry_ptr_->add();
-    } else if (type == CHANGE_BULLETIN && other) {
-        CURVE *restored = static_cast<EDGE *>(other)->geometry_ptr_;
-        if (restored != geometry_ptr_) {
-            if (restored)
-                restored->add();
-            if (geometry_ptr_)
-                geometry_ptr_->remove(0);
-        }
-    }
+    roll_geometry_use(type, geometry_ptr_, other, other ? static_cast<EDGE *>(other)->geometry_ptr_ : nullptr);
 }
 
 int EDGE::apply_transform(transf const &t, ENTITY_LIST &done, int) {

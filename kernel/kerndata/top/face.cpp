@@ -3,6 +3,7 @@
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/top/topology_reference.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/shell.h"
@@ -165,21 +166,7 @@ void FACE::lose() {
 }
 
 void FACE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
-    if (type == CREATE_BULLETIN) {
-        if (geometry_ptr_)
-            geometry_ptr_->remove(0);
-    } else if (type == DELETE_BULLETIN) {
-        if (geometry_ptr_)
-            geometry_ptr_->add();
-    } else if (type == CHANGE_BULLETIN && other) {
-        SURFACE *restored = static_cast<FACE *>(other)->geometry_ptr_;
-        if (restored != geometry_ptr_) {
-            if (restored)
-                restored->add();
-            if (geometry_ptr_)
-                geometry_ptr_->remove(0);
-        }
-    }
+    roll_geometry_use(type, geometry_ptr_, other, other ? static_cast<FACE *>(other)->geometry_ptr_ : nullptr);
 }
 
 int FACE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {

@@ -7,6 +7,7 @@
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/topology_reference.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(VERTEX, ENTITY, "vertex")
@@ -121,21 +122,7 @@ void VERTEX::lose() {
 }
 
 void VERTEX::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
-    if (type == CREATE_BULLETIN) {
-        if (geometry_ptr_)
-            geometry_ptr_->remove(0);
-    } else if (type == DELETE_BULLETIN) {
-        if (geometry_ptr_)
-            geometry_ptr_->add();
-    } else if (type == CHANGE_BULLETIN && other) {
-        APOINT *restored = static_cast<VERTEX *>(other)->geometry_ptr_;
-        if (restored != geometry_ptr_) {
-            if (restored)
-                restored->add();
-            if (geometry_ptr_)
-                geometry_ptr_->remove(0);
-        }
-    }
+    roll_geometry_use(type, geometry_ptr_, other, other ? static_cast<VERTEX *>(other)->geometry_ptr_ : nullptr);
 }
 
 int VERTEX::apply_transform(transf const &t, ENTITY_LIST &done, int) {
