@@ -78,6 +78,32 @@ void BM_CurveEvaluate(benchmark::State &state) {
 }
 BENCHMARK(BM_CurveEvaluate)->Arg(0)->Arg(1);
 
+// The same curves in a surface's parameters (x, y of the points).
+void BM_Curve2Evaluate(benchmark::State &state) {
+    bs3_curve c3 = make_curve(100, state.range(0) != 0);
+    int degree, rational, form, n, nk;
+    position *P3;
+    double *w, *k;
+    bs3_curve_to_array(c3, degree, rational, form, n, P3, w, nk, k);
+    bs2_curve c = bs2_curve_from_ctrlpts(degree, rational, 0, 0, n, P3, w, 1e-6, nk, k, 1e-10);
+    delete[] P3;
+    delete[] w;
+    delete[] k;
+    bs3_curve_delete(c3);
+    std::vector<double> t = params(1024, 100.0);
+    par_pos P;
+    par_vec d[2];
+    par_vec *slots[2] = {&d[0], &d[1]};
+    size_t i = 0;
+    for (auto _ : state) {
+        bs2_curve_evaluate(t[i++ & 1023], c, P, slots, 2);
+        benchmark::DoNotOptimize(P);
+        benchmark::DoNotOptimize(d);
+    }
+    bs2_curve_delete(c);
+}
+BENCHMARK(BM_Curve2Evaluate)->Arg(0)->Arg(1);
+
 void BM_CurveInvert(benchmark::State &state) {
     bs3_curve c = make_curve(100, false);
     std::vector<double> t = params(256, 100.0);

@@ -265,7 +265,10 @@ double wrap(curve_rec const *c, double t) {
     return r;
 }
 
-int find_span(curve_rec const *c, double t, int side) {
+namespace {
+
+// Local, so that the evaluators can inline it (an exported call goes through the PLT).
+inline int span_of(curve_rec const *c, double t, int side) {
     int p = c->degree, n = c->ncp;
     double const *U = c->knots;
     if (t >= U[n]) {
@@ -304,6 +307,10 @@ int find_span(curve_rec const *c, double t, int side) {
     return lo;
 }
 
+}  // namespace
+
+int find_span(curve_rec const *c, double t, int side) { return span_of(c, t, side); }
+
 namespace {
 
 // The point and derivatives of a record of dimension D (fixed, so the sums stay in registers):
@@ -312,7 +319,7 @@ namespace {
 template <int D>
 int eval_dim(curve_rec const *c, double t, int side, int nd, double *out) {
     int const p = c->degree;
-    int const k = find_span(c, t, side);
+    int const k = span_of(c, t, side);
     double const *U = c->knots;
     // ndu[r][j] (r <= j): the r-th basis function of degree j that is non-zero on the span.
     double ndu[max_degree + 1][max_degree + 1];
@@ -380,6 +387,131 @@ int eval_dim(curve_rec const *c, double t, int side, int nd, double *out) {
     return nd;
 }
 
+// The same arithmetic, in the same order (so the same bits), for a fixed degree M and
+// rationality R: the loops unroll, the arrays fit the degree, and nothing is cleared that is
+// written before it is read.
+template <int D, int M, bool R>
+int eval_fixed(curve_rec const *c, double t, int side, int nd, double *out) {
+    constexpr int KD = M < max_deriv ? M : max_deriv;
+    // The weight lane is carried when polynomial too (weight 1), and the lanes padded (zero) to
+    // an even count, so that they pair up in registers.
+    constexpr int S = (D + 2) / 2 * 2;
+    int const p = M;
+    int const k = span_of(c, t, side);
+    double const *U = c->knots;
+    // ndu[r][j] (r <= j): the r-th basis function of degree j that is non-zero on the span.
+    double ndu[M + 1][M + 1];
+    double left[M + 1], right[M + 1];
+    ndu[0][0] = 1.0;
+#pragma GCC unroll 16
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - U[k + 1 - j];
+        right[j] = U[k + j] - t;
+        double saved = 0.0;
+#pragma GCC unroll 16
+        for (int r = 0; r < j; ++r) {
+            double temp = ndu[r][j - 1] / (right[r + 1] + left[j - r]);
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    int const r1 = k - p;
+    int const top = nd < p ? nd : p;
+    double PK[KD + 1][M + 1][S];
+    for (int j = 0; j <= p; ++j) {
+        double const *P = c->cp + (size_t)(r1 + j) * D;
+        if constexpr (R) {
+            double w = c->w[r1 + j];
+            for (int d = 0; d < D; ++d)
+                PK[0][j][d] = P[d] * w;
+            PK[0][j][D] = w;
+        } else {
+            for (int d = 0; d < D; ++d)
+                PK[0][j][d] = P[d];
+            PK[0][j][D] = 1.0;
+        }
+        for (int d = D + 1; d < S; ++d)
+            PK[0][j][d] = 0.0;
+    }
+    // Rows above the degree are zero; only those are cleared.
+    double A[max_deriv + 1][S];
+    for (int kk = top + 1; kk <= nd; ++kk)
+        for (int d = 0; d < S; ++d)
+            A[kk][d] = 0.0;
+    // The control points of derivative kk, each row summed against its basis once made.
+    // Bounded by the degree, not by top, so that every loop below has constant bounds.
+#pragma GCC unroll 16
+    for (int kk = 0; kk <= KD; ++kk) {
+        if (kk > top)
+            break;
+        if (kk > 0) {
+            double f = p - kk + 1;
+#pragma GCC unroll 16
+            for (int i = 0; i <= p - kk; ++i) {
+                double g = f / (U[r1 + i + p + 1] - U[r1 + i + kk]);
+                for (int d = 0; d < S; ++d)
+                    PK[kk][i][d] = (PK[kk - 1][i + 1][d] - PK[kk - 1][i][d]) * g;
+            }
+        }
+        double s[S] = {};
+#pragma GCC unroll 16
+        for (int j = 0; j <= p - kk; ++j) {
+            double b = ndu[j][p - kk];
+            for (int d = 0; d < S; ++d)
+                s[d] += b * PK[kk][j][d];
+        }
+        for (int d = 0; d < S; ++d)
+            A[kk][d] = s[d];
+    }
+    if constexpr (!R) {
+#pragma GCC unroll 8
+        for (int L = 0; L <= max_deriv; ++L) {
+            if (L > nd)
+                break;
+            for (int d = 0; d < D; ++d)
+                out[L * D + d] = A[L][d];
+        }
+        return nd;
+    } else {
+        double w0 = A[0][D];
+        if (!(w0 > 1e-300))
+            return -1;
+        double iw = 1.0 / w0;
+#pragma GCC unroll 8
+        for (int L = 0; L <= max_deriv; ++L) {
+            if (L > nd)
+                break;
+            for (int d = 0; d < D; ++d) {
+                double v = A[L][d];
+                for (int i = 1; i <= L; ++i)
+                    v -= binom[L][i] * A[i][D] * out[(L - i) * D + d];
+                out[L * D + d] = v * iw;
+            }
+        }
+        return nd;
+    }
+}
+
+template <int D, bool R>
+int eval_deg(curve_rec const *c, double t, int side, int nd, double *out) {
+    switch (c->degree) {
+    case 1:
+        return eval_fixed<D, 1, R>(c, t, side, nd, out);
+    case 2:
+        return eval_fixed<D, 2, R>(c, t, side, nd, out);
+    case 3:
+        return eval_fixed<D, 3, R>(c, t, side, nd, out);
+    default:
+        return eval_dim<D>(c, t, side, nd, out);
+    }
+}
+
+template <int D>
+int eval_any(curve_rec const *c, double t, int side, int nd, double *out) {
+    return c->w != nullptr ? eval_deg<D, true>(c, t, side, nd, out) : eval_deg<D, false>(c, t, side, nd, out);
+}
+
 }  // namespace
 
 int eval(curve_rec const *c, double t, int side, int nd, double *out) {
@@ -391,9 +523,9 @@ int eval(curve_rec const *c, double t, int side, int nd, double *out) {
     // not its low end when the ends lie a period apart in a surface's parameters.
     if (c->form == form_periodic && !(t >= t_start(c) && t <= t_end(c)))
         t = wrap(c, t);
-    int got = c->dim == 3   ? eval_dim<3>(c, t, side, nd, out)
-              : c->dim == 2 ? eval_dim<2>(c, t, side, nd, out)
-                            : eval_dim<1>(c, t, side, nd, out);
+    int got = c->dim == 3   ? eval_any<3>(c, t, side, nd, out)
+              : c->dim == 2 ? eval_any<2>(c, t, side, nd, out)
+                            : eval_any<1>(c, t, side, nd, out);
     if (got < 0) {
         // Far outside the range the weight function of a rational curve may vanish: hold the
         // curve at its nearer end there.
