@@ -53,7 +53,26 @@ BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity) {
         sys_error(NO_CUR_BB);
         return;
     }
+    // Softening (a deferred interrupt) and the trace's output may raise once this bulletin is
+    // linked; the language then frees it, so the links are undone first.
+    struct unlink_on_raise {
+        BULLETIN *b;
+        BULLETIN_BOARD *bb;
+        BULLETIN *old_was, *new_was;
+        bool kept = false;
+        ~unlink_on_raise() {
+            if (kept)
+                return;
+            bb->remove(b);
+            if (b->old_entity_)
+                b->old_entity_->rollback_ptr_ = old_was;
+            if (b->new_entity_)
+                b->new_entity_->rollback_ptr_ = new_was;
+        }
+    };
     history_edit_scope edit;
+    unlink_on_raise undo{this, bb, old_entity ? old_entity->rollback_ptr_ : nullptr,
+                         new_entity ? new_entity->rollback_ptr_ : nullptr};
     if (old_entity)
         old_entity->rollback_ptr_ = this;
     if (new_entity)
@@ -62,6 +81,7 @@ BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity) {
     edit.end();
     if (tracing())
         debug(debug_file_ptr);
+    undo.kept = true;
 }
 
 BULLETIN::~BULLETIN() {

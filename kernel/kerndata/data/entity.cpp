@@ -136,7 +136,17 @@ ENTITY *ENTITY::backup() {
             logging_off_scope off;
             copy = make_copy();
         }
+        // Until its bulletin is made the copy is nobody's: freed when making that raises.
+        struct drop_on_raise {
+            ENTITY *copy;
+            bool kept = false;
+            ~drop_on_raise() {
+                if (!kept)
+                    delete copy;
+            }
+        } drop{copy};
         new BULLETIN(copy, this);
+        drop.kept = true;
         return copy;
     }
     BULLETIN_TYPE t = rollback_ptr_->type();

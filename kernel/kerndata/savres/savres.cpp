@@ -602,38 +602,79 @@ ENTITY *restore_entity_from_file(FILE *fp, int text) {
 
 // ---- copying
 
+namespace {
+
+// One entity's copy; a copy that fails half-way is freed here, once.
+ENTITY *copy_one(ENTITY *e, ENTITY_LIST &list) {
+    ENTITY *copy = nullptr;
+    EXCEPTION_BEGIN
+        newest_entity_scope made;
+    EXCEPTION_TRY
+        copy = e->copy_data(list);
+    EXCEPTION_CATCH(false)
+        if (ENTITY *half = made.entity())
+            half->lose_restored();
+    EXCEPTION_END
+    return copy;
+}
+
+}  // namespace
+
 ENTITY *copy_entity_from_entity(ENTITY *entity) {
     if (entity == nullptr)
         return nullptr;
     restore_version_number = current_version();
     restore_major_version = get_major_version();
     restore_minor_version = get_minor_version();
-    ENTITY_LIST list;
-    list.add(entity);
-    for (int i = 0; i < list.count(); ++i) {
-        ENTITY *e = list[i];
-        if (tracing(DEBUG_DETAILS))
-            obri_fprintf(debug_file_ptr, "copy_entity: scan entity %d (%s)\n", i, e->type_name());
-        e->copy_scan(list);
-    }
-    int const n = list.count();
-    if (tracing(DEBUG_CALLS))
-        obri_fprintf(debug_file_ptr, "copy_entity: list made with %d entries\n", n);
-    ENTITY_ARRAY array;
-    array.extend((unsigned)n);
-    for (int i = 0; i < n; ++i) {
-        ENTITY *e = list[i];
-        array[i] = e->copy_data(list);
-        if (tracing(DEBUG_DETAILS))
-            obri_fprintf(debug_file_ptr, "copy_entity: new %s made for entity %d\n", e->type_name(), i);
-    }
-    ENTITY **ents = array.ents();
-    for (int i = 0; i < n; ++i) {
-        ents[i]->fix_pointers(ents);
-        if (tracing(DEBUG_DETAILS))
-            obri_fprintf(debug_file_ptr, "copy_entity: pointers fixed for %s entity %d\n", ents[i]->type_name(), i);
-    }
-    return ents[0];
+    ENTITY *first = nullptr;
+    EXCEPTION_BEGIN
+        ENTITY_LIST list;
+        ENTITY_ARRAY array;
+        logging_off_scope *unrecorded = nullptr;
+    EXCEPTION_TRY
+        // As for a restore: with logging on but no board to record in, the copies are made
+        // unrecorded, so that no creation bulletin raises NO_CUR_BB.
+        if (logging_opt_on() && current_bb() == nullptr)
+            unrecorded = new logging_off_scope;
+        list.add(entity);
+        for (int i = 0; i < list.count(); ++i) {
+            ENTITY *e = list[i];
+            if (tracing(DEBUG_DETAILS))
+                obri_fprintf(debug_file_ptr, "copy_entity: scan entity %d (%s)\n", i, e->type_name());
+            e->copy_scan(list);
+        }
+        int const n = list.count();
+        if (tracing(DEBUG_CALLS))
+            obri_fprintf(debug_file_ptr, "copy_entity: list made with %d entries\n", n);
+        array.extend((unsigned)n);
+        for (int i = 0; i < n; ++i) {
+            ENTITY *e = list[i];
+            array[i] = copy_one(e, list);
+            if (tracing(DEBUG_DETAILS))
+                obri_fprintf(debug_file_ptr, "copy_entity: new %s made for entity %d\n", e->type_name(), i);
+        }
+        ENTITY **ents = array.ents();
+        for (int i = 0; i < n; ++i) {
+            ents[i]->fix_pointers(ents);
+            if (tracing(DEBUG_DETAILS))
+                obri_fprintf(debug_file_ptr, "copy_entity: pointers fixed for %s entity %d\n", ents[i]->type_name(), i);
+        }
+        first = ents[0];
+    EXCEPTION_CATCH(true)
+        if (error_no != 0) {
+            // Each copy made so far is freed once, before logging comes back on.
+            ENTITY **ents = array.ents();
+            for (int i = 0; i < array.num_ents(); ++i) {
+                ENTITY *e = ents[i];
+                ents[i] = nullptr;
+                if (e)
+                    e->lose_restored();
+            }
+            first = nullptr;
+        }
+        delete unrecorded;
+    EXCEPTION_END
+    return first;
 }
 
 // ---- local brackets

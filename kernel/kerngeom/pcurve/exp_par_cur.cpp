@@ -102,15 +102,17 @@ void exp_par_cur::split(double t, par_pos const &uv, par_cur **const pieces) {
     }
 }
 
-void exp_par_cur::append(par_cur &other) {
+int exp_par_cur::append(par_cur &other) {
     if (&other == this || other.type() != id())
-        return;
+        return 0;
     exp_par_cur &o = static_cast<exp_par_cur &>(other);
+    // The join refuses ends that do not meet and then frees neither curve.
     bs2_curve joined = bs2_curve_join(cur_data, o.cur_data);
     if (joined == nullptr)
-        return;
+        return 0;
     cur_data = joined;
     o.cur_data = nullptr;
+    return 1;
 }
 
 void exp_par_cur::eval(double t, par_pos &P, par_vec &D1, par_vec &D2) const { bs2_curve_eval(t, cur_data, P, D1, D2); }

@@ -41,7 +41,7 @@ public:
     // Moves the curve by d in parameter space.
     void translate(par_vec const &d);
     void split(double t, par_pos const &uv, par_cur **const pieces) override;
-    void append(par_cur &other) override;
+    int append(par_cur &other) override;
     void eval(double t, par_pos &P, par_vec &D1 = NULL_REF, par_vec &D2 = NULL_REF) const override;
 
     void restore_data();

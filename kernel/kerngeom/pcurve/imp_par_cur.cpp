@@ -75,7 +75,7 @@ surface *imp_par_cur::surf() const {
 }
 
 void imp_par_cur::shift(double) {}
-void imp_par_cur::append(par_cur &) {}
+int imp_par_cur::append(par_cur &) { return 0; }
 
 void imp_par_cur::reparam(double a, double b) {
     if (curve_data)

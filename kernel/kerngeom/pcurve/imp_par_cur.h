@@ -40,7 +40,7 @@ public:
     void shift(double d) override;
     void reparam(double a, double b) override;
     void split(double t, par_pos const &uv, par_cur **const pieces) override;
-    void append(par_cur &other) override;
+    int append(par_cur &other) override;
     void eval(double t, par_pos &P, par_vec &D1 = NULL_REF, par_vec &D2 = NULL_REF) const override;
 
     intcurve const &int_curve() const { return *curve_data; }

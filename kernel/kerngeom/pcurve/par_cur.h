@@ -35,7 +35,9 @@ public:
     virtual void reparam(double a, double b) = 0;
     // pieces[0] gets the part before t, pieces[1] the part after; this is one of them.
     virtual void split(double t, par_pos const &uv, par_cur **const pieces) = 0;
-    virtual void append(par_cur &other) = 0;
+    // Joins the other's curve on at this one's end, taking it: 1. 0, both left as they were,
+    // when it cannot (another kind, or ends that do not meet).
+    virtual int append(par_cur &other) = 0;
     virtual void eval(double t, par_pos &P, par_vec &D1 = NULL_REF, par_vec &D2 = NULL_REF) const = 0;
 };
 
