@@ -65,23 +65,9 @@ void SHELL::fixup_copy(ENTITY *copy) const {
 
 ENTITY *SHELL::owner() const { return lump_ptr_; }
 
-FACE *SHELL::face() const {
-    if (face_ptr_)
-        return face_ptr_;
-    for (SUBSHELL *s = subshell_ptr_; s; s = s->sibling())
-        if (FACE *f = s->face())
-            return f;
-    return nullptr;
-}
+FACE *SHELL::face() const { return face_ptr_ ? face_ptr_ : subshells_first_face(subshell_ptr_); }
 
-WIRE *SHELL::wire() const {
-    if (wire_ptr_)
-        return wire_ptr_;
-    for (SUBSHELL *s = subshell_ptr_; s; s = s->sibling())
-        if (WIRE *w = s->wire())
-            return w;
-    return nullptr;
-}
+WIRE *SHELL::wire() const { return wire_ptr_ ? wire_ptr_ : subshells_first_wire(subshell_ptr_); }
 
 void SHELL::set_next(SHELL *s) {
     backup();

@@ -52,47 +52,43 @@ void SUBSHELL::fixup_copy(ENTITY *copy) const {
 
 ENTITY *SUBSHELL::owner() const { return parent_ptr_; }
 
-FACE *SUBSHELL::face() const {
-    if (face_ptr_)
-        return face_ptr_;
-    for (SUBSHELL *c = child_ptr_; c; c = c->sibling())
-        if (FACE *f = c->face())
-            return f;
-    return nullptr;
-}
+FACE *SUBSHELL::face() const { return face_ptr_ ? face_ptr_ : subshells_first_face(child_ptr_); }
 
-WIRE *SUBSHELL::wire() const {
-    if (wire_ptr_)
-        return wire_ptr_;
-    for (SUBSHELL *c = child_ptr_; c; c = c->sibling())
-        if (WIRE *w = c->wire())
-            return w;
-    return nullptr;
-}
+WIRE *SUBSHELL::wire() const { return wire_ptr_ ? wire_ptr_ : subshells_first_wire(child_ptr_); }
 
 FACE *subshell_next_face(SUBSHELL const *sub) {
     if (sub == nullptr)
         return nullptr;
-    for (SUBSHELL *c = sub->child(); c; c = c->sibling())
-        if (FACE *f = c->face())
-            return f;
+    if (FACE *x = subshells_first_face(sub->child()))
+        return x;
     for (SUBSHELL const *s = sub; s; s = s->parent())
-        for (SUBSHELL *later = s->sibling(); later; later = later->sibling())
-            if (FACE *f = later->face())
-                return f;
+        if (FACE *x = subshells_first_face(s->sibling()))
+            return x;
+    return nullptr;
+}
+
+FACE *subshells_first_face(SUBSHELL const *first) {
+    for (SUBSHELL const *s = first; s; s = s->sibling())
+        if (FACE *x = s->face())
+            return x;
     return nullptr;
 }
 
 WIRE *subshell_next_wire(SUBSHELL const *sub) {
     if (sub == nullptr)
         return nullptr;
-    for (SUBSHELL *c = sub->child(); c; c = c->sibling())
-        if (WIRE *w = c->wire())
-            return w;
+    if (WIRE *x = subshells_first_wire(sub->child()))
+        return x;
     for (SUBSHELL const *s = sub; s; s = s->parent())
-        for (SUBSHELL *later = s->sibling(); later; later = later->sibling())
-            if (WIRE *w = later->wire())
-                return w;
+        if (WIRE *x = subshells_first_wire(s->sibling()))
+            return x;
+    return nullptr;
+}
+
+WIRE *subshells_first_wire(SUBSHELL const *first) {
+    for (SUBSHELL const *s = first; s; s = s->sibling())
+        if (WIRE *x = s->wire())
+            return x;
     return nullptr;
 }
 

@@ -67,3 +67,8 @@ protected:
 // to the top. FACE::next and WIRE::next go on here once their own list ends.
 FACE *subshell_next_face(SUBSHELL const *sub);
 WIRE *subshell_next_wire(SUBSHELL const *sub);
+
+// The first face (wire) of the subshells from first on along its siblings, each searched
+// with its own tree; null when none holds one.
+FACE *subshells_first_face(SUBSHELL const *first);
+WIRE *subshells_first_wire(SUBSHELL const *first);
