@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks use.
+# Installs every Debian package the build, the tests and the benchmarks use (--bench: and the peer).
 set -euo pipefail
 pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev)
+# --bench: also the peer kernel that bench/peer compares against.
+if [ "${1:-}" = "--bench" ]; then
+  pkgs+=(libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

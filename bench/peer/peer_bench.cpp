@@ -1,0 +1,797 @@
+// OBRI side by side with Open CASCADE Technology on the same inputs in one run: evaluation of a
+// circle, a torus, a cubic B-spline curve and a bicubic surface; nearest points on a torus, the
+// curve and the surface; save and restore of 1,000 blocks in text and binary form. Every row
+// first checks that both answer alike, then times each side; the table at the end gives each
+// pair's ratio (OBRI time / peer time) from the fastest of the repetitions.
+
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+// OBRI
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/zk_husk/api/api_history.h"
+#include "kernel/zk_husk/api/api_option.h"
+#include "outside/nurbkit/nurbkit.h"
+#include "tests/support/block_body.h"
+
+// The peer. Debian's 7.6 packages lack a header that its topology builders include; without
+// it the peer's save and restore rows are left out (OBRI's are still timed).
+#if __has_include(<NCollection_AliasedArray.hxx>)
+#define PEER_TOPOLOGY 1
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BinTools.hxx>
+#include <TopoDS_Compound.hxx>
+#else
+#define PEER_TOPOLOGY 0
+#endif
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+namespace {
+
+constexpr int kCount = 1000;
+constexpr double kTwoPi = 6.2831853071796;
+
+// Rows whose answers differ are still timed; the table names them and the program exits 2.
+std::map<std::string, std::string> &differences() {
+    static std::map<std::string, std::string> d;
+    return d;
+}
+
+void disagree(char const *row, std::string const &what) {
+    auto &d = differences();
+    if (d.find(row) == d.end()) {
+        d[row] = what;
+        fprintf(stderr, "%s: the answers differ: %s\n", row, what.c_str());
+    }
+}
+
+double rel_gap(position const &a, gp_Pnt const &b) {
+    double d = std::hypot(a.x() - b.X(), a.y() - b.Y(), a.z() - b.Z());
+    double s = std::max(1.0, std::hypot(b.X(), b.Y(), b.Z()));
+    return d / s;
+}
+
+double rel_gap(vector const &a, gp_Vec const &b) {
+    double d = std::hypot(a.x() - b.X(), a.y() - b.Y(), a.z() - b.Z());
+    double s = std::max(1.0, b.Magnitude());
+    return d / s;
+}
+
+void check_close(char const *row, double gap, double tol = 1e-12) {
+    if (!(gap <= tol))
+        disagree(row, "relative gap " + std::to_string(gap));
+}
+
+std::vector<double> uniform(int n, double lo, double hi, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> d(lo, hi);
+    std::vector<double> v((size_t)n);
+    for (double &x : v)
+        x = d(gen);
+    return v;
+}
+
+// ---------------------------------------------------------------- circle
+
+struct circle_case {
+    ellipse obri;
+    Handle(Geom_Circle) peer;
+    std::vector<double> t;
+    circle_case()
+        : obri(position(1.0, -1.0, 2.0), unit_vector(0.0, 0.0, 1.0), vector(3.0, 0.0, 0.0), 1.0),
+          peer(new Geom_Circle(gp_Ax2(gp_Pnt(1.0, -1.0, 2.0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), 3.0)),
+          t(uniform(kCount, -3.0, 3.0, 11)) {
+        for (double u : t) {
+            position P;
+            vector d[2];
+            vector *slots[2] = {&d[0], &d[1]};
+            obri.evaluate(u, P, slots, 2);
+            gp_Pnt Q;
+            gp_Vec V1, V2;
+            peer->D2(u, Q, V1, V2);
+            check_close("circle", std::max({rel_gap(P, Q), rel_gap(d[0], V1), rel_gap(d[1], V2)}));
+        }
+    }
+};
+
+circle_case &circle() {
+    static circle_case c;
+    return c;
+}
+
+void BM_Circle_D2_obri(benchmark::State &state) {
+    circle_case &c = circle();
+    position P;
+    vector d[2];
+    vector *slots[2] = {&d[0], &d[1]};
+    for (auto _ : state)
+        for (double u : c.t) {
+            c.obri.evaluate(u, P, slots, 2);
+            benchmark::DoNotOptimize(P);
+            benchmark::DoNotOptimize(d);
+        }
+}
+
+void BM_Circle_D2_peer(benchmark::State &state) {
+    circle_case &c = circle();
+    gp_Pnt Q;
+    gp_Vec V1, V2;
+    for (auto _ : state)
+        for (double u : c.t) {
+            c.peer->D2(u, Q, V1, V2);
+            benchmark::DoNotOptimize(Q);
+            benchmark::DoNotOptimize(V1);
+            benchmark::DoNotOptimize(V2);
+        }
+}
+
+// ---------------------------------------------------------------- torus
+
+// OBRI's u turns round the tube and v round the axis; the peer has them the other way round.
+// The peer's frame is set from OBRI's own origin direction so that the parameters agree.
+struct torus_case {
+    torus obri;
+    Handle(Geom_ToroidalSurface) peer;
+    std::vector<double> u, v;
+    double du = 0.0, dv = 0.0;  // peer (U, V) = (v + dv, u + du)
+    torus_case()
+        : obri(position(0.5, 0.25, -1.0), unit_vector(0.0, 0.0, 1.0), 5.0, 1.5),
+          u(uniform(kCount, -3.0, 3.0, 21)),
+          v(uniform(kCount, -3.0, 3.0, 22)) {
+        // The point of u = v = 0 lies on the outer equator in OBRI's origin direction.
+        position P0;
+        obri.eval(par_pos(0.0, 0.0), P0);
+        gp_Dir xdir(P0.x() - 0.5, P0.y() - 0.25, 0.0);
+        peer = new Geom_ToroidalSurface(gp_Ax3(gp_Pnt(0.5, 0.25, -1.0), gp_Dir(0, 0, 1), xdir), 5.0, 1.5);
+        // Find the offsets of the two parameter origins (0 or π here, for the conventions of
+        // where a tube angle of 0 sits).
+        double best = 1e300;
+        for (double a : {0.0, kTwoPi / 2})
+            for (double b : {0.0, kTwoPi / 2}) {
+                gp_Pnt Q = peer->Value(0.3 + b, 0.7 + a);
+                position P;
+                obri.eval(par_pos(0.7, 0.3), P);
+                double g = rel_gap(P, Q);
+                if (g < best) {
+                    best = g;
+                    du = a;
+                    dv = b;
+                }
+            }
+        for (int i = 0; i < kCount; ++i) {
+            position P;
+            vector d1[2];
+            obri.eval(par_pos(u[(size_t)i], v[(size_t)i]), P, d1);
+            gp_Pnt Q;
+            gp_Vec DU, DV;
+            peer->D1(v[(size_t)i] + dv, u[(size_t)i] + du, Q, DU, DV);
+            check_close("torus", std::max({rel_gap(P, Q), rel_gap(d1[0], DV), rel_gap(d1[1], DU)}));
+        }
+    }
+};
+
+torus_case &torus_row() {
+    static torus_case c;
+    return c;
+}
+
+void BM_Torus_D1_obri(benchmark::State &state) {
+    torus_case &c = torus_row();
+    position P;
+    vector d1[2];
+    for (auto _ : state)
+        for (int i = 0; i < kCount; ++i) {
+            c.obri.eval(par_pos(c.u[(size_t)i], c.v[(size_t)i]), P, d1);
+            benchmark::DoNotOptimize(P);
+            benchmark::DoNotOptimize(d1);
+        }
+}
+
+void BM_Torus_D1_peer(benchmark::State &state) {
+    torus_case &c = torus_row();
+    gp_Pnt Q;
+    gp_Vec DU, DV;
+    for (auto _ : state)
+        for (int i = 0; i < kCount; ++i) {
+            c.peer->D1(c.v[(size_t)i] + c.dv, c.u[(size_t)i] + c.du, Q, DU, DV);
+            benchmark::DoNotOptimize(Q);
+            benchmark::DoNotOptimize(DU);
+            benchmark::DoNotOptimize(DV);
+        }
+}
+
+// Points 0.5 to 3 from the torus, all round it.
+std::vector<position> torus_points() {
+    std::vector<double> a = uniform(kCount, -3.1, 3.1, 31), b = uniform(kCount, -3.1, 3.1, 32),
+                        h = uniform(kCount, 0.5, 3.0, 33);
+    std::vector<position> out;
+    torus_case &c = torus_row();
+    for (int i = 0; i < kCount; ++i) {
+        position P;
+        vector d1[2];
+        c.obri.eval(par_pos(a[(size_t)i], b[(size_t)i]), P, d1);
+        unit_vector N = normalise(d1[0] * d1[1]);
+        // Outside the tube, so that the foot is unique.
+        out.push_back(P + h[(size_t)i] * N * (((N % (P - position(0.5, 0.25, -1.0))) >= 0) ? 1.0 : -1.0));
+    }
+    return out;
+}
+
+std::vector<position> &torus_feet_points() {
+    static std::vector<position> pts = [] {
+        std::vector<position> p = torus_points();
+        torus_case &c = torus_row();
+        GeomAPI_ProjectPointOnSurf proj;
+        proj.Init(c.peer, 0.0, kTwoPi, 0.0, kTwoPi);
+        for (position const &P : p) {
+            position foot;
+            c.obri.point_perp(P, foot);
+            proj.Perform(gp_Pnt(P.x(), P.y(), P.z()));
+            if (proj.NbPoints() == 0)
+                disagree("torus foot", "the peer found no point");
+            double mine = (P - foot).len();
+            if (mine > proj.LowerDistance() + 1e-9)
+                disagree("torus foot", std::to_string(mine) + " > " + std::to_string(proj.LowerDistance()));
+        }
+        return p;
+    }();
+    return pts;
+}
+
+void BM_TorusFoot_obri(benchmark::State &state) {
+    torus_case &c = torus_row();
+    std::vector<position> &pts = torus_feet_points();
+    position foot;
+    for (auto _ : state)
+        for (position const &P : pts) {
+            c.obri.point_perp(P, foot);
+            benchmark::DoNotOptimize(foot);
+        }
+}
+
+void BM_TorusFoot_peer_per_point(benchmark::State &state) {
+    torus_case &c = torus_row();
+    std::vector<position> &pts = torus_feet_points();
+    for (auto _ : state)
+        for (position const &P : pts) {
+            GeomAPI_ProjectPointOnSurf proj(gp_Pnt(P.x(), P.y(), P.z()), c.peer);
+            if (proj.NbPoints() > 0) {
+                gp_Pnt Q = proj.NearestPoint();
+                benchmark::DoNotOptimize(Q);
+            }
+        }
+}
+
+void BM_TorusFoot_peer_built_once(benchmark::State &state) {
+    torus_case &c = torus_row();
+    std::vector<position> &pts = torus_feet_points();
+    GeomAPI_ProjectPointOnSurf proj;
+    proj.Init(c.peer, 0.0, kTwoPi, 0.0, kTwoPi);
+    for (auto _ : state)
+        for (position const &P : pts) {
+            proj.Perform(gp_Pnt(P.x(), P.y(), P.z()));
+            if (proj.NbPoints() > 0) {
+                gp_Pnt Q = proj.NearestPoint();
+                benchmark::DoNotOptimize(Q);
+            }
+        }
+}
+
+// ---------------------------------------------------------------- B-spline curve
+
+// A clamped cubic of 100 spans through points on a wavy line, with the peer's copy of it.
+struct curve_case {
+    bs3_curve nk = nullptr;
+    intcurve *ic = nullptr;
+    Handle(Geom_BSplineCurve) peer;
+    std::vector<double> t;
+    std::vector<position> far;
+    curve_case() {
+        int const spans = 100, n = spans + 3;
+        std::mt19937 gen(1);
+        std::uniform_real_distribution<double> r(-1.0, 1.0);
+        std::vector<position> P;
+        std::vector<double> k;
+        for (int i = 0; i < n; ++i)
+            P.push_back(position(i, r(gen), r(gen)));
+        for (int i = 0; i < 4; ++i)
+            k.push_back(0.0);
+        for (int i = 1; i < spans; ++i)
+            k.push_back(i);
+        for (int i = 0; i < 4; ++i)
+            k.push_back(spans);
+        nk = bs3_curve_from_ctrlpts(3, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(), k.data(), 1e-10);
+        ic = new intcurve(bs3_curve_copy(nk), 0.0);
+        TColgp_Array1OfPnt poles(1, n);
+        for (int i = 0; i < n; ++i)
+            poles.SetValue(i + 1, gp_Pnt(P[(size_t)i].x(), P[(size_t)i].y(), P[(size_t)i].z()));
+        TColStd_Array1OfReal knots(1, spans + 1);
+        TColStd_Array1OfInteger mults(1, spans + 1);
+        for (int i = 0; i <= spans; ++i) {
+            knots.SetValue(i + 1, i);
+            mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
+        }
+        peer = new Geom_BSplineCurve(poles, knots, mults, 3);
+        t = uniform(kCount, 0.0, spans, 41);
+        for (double u : t) {
+            position Pn, Pi;
+            vector dn[2], di[2];
+            vector *sn[2] = {&dn[0], &dn[1]}, *si[2] = {&di[0], &di[1]};
+            bs3_curve_evaluate(u, nk, Pn, sn, 2);
+            ic->evaluate(u, Pi, si, 2);
+            gp_Pnt Q;
+            gp_Vec V1, V2;
+            peer->D2(u, Q, V1, V2);
+            check_close("curve (nurbkit)", std::max({rel_gap(Pn, Q), rel_gap(dn[0], V1), rel_gap(dn[1], V2)}));
+            check_close("curve (intcurve)", std::max({rel_gap(Pi, Q), rel_gap(di[0], V1), rel_gap(di[1], V2)}));
+        }
+        // Points 0.5 to 3 from the curve, off to one side of it.
+        std::vector<double> s = uniform(kCount, 0.0, spans, 42), h = uniform(kCount, 0.5, 3.0, 43),
+                            a = uniform(kCount, 0.0, kTwoPi, 44);
+        for (int i = 0; i < kCount; ++i) {
+            position C = bs3_curve_position(s[(size_t)i], nk);
+            far.push_back(C + h[(size_t)i] * vector(0.0, std::cos(a[(size_t)i]), std::sin(a[(size_t)i])));
+        }
+        for (position const &X : far) {
+            position foot;
+            bs3_curve_perp(X, nk, foot, NULL_REF, NULL_REF, NULL_REF);
+            GeomAPI_ProjectPointOnCurve proj(gp_Pnt(X.x(), X.y(), X.z()), peer);
+            double theirs = proj.NbPoints() ? proj.LowerDistance() : 1e300;
+            // The peer answers only perpendicular feet: count its curve ends too.
+            theirs = std::min({theirs, (X - bs3_curve_start(nk)).len(), (X - bs3_curve_end(nk)).len()});
+            double mine = (X - foot).len();
+            if (mine > theirs + 1e-9)
+                disagree("curve foot", std::to_string(mine) + " > " + std::to_string(theirs));
+        }
+    }
+};
+
+curve_case &curve_row() {
+    static curve_case c;
+    return c;
+}
+
+void BM_Curve_D2_nurbkit(benchmark::State &state) {
+    curve_case &c = curve_row();
+    position P;
+    vector d[2];
+    vector *slots[2] = {&d[0], &d[1]};
+    for (auto _ : state)
+        for (double u : c.t) {
+            bs3_curve_evaluate(u, c.nk, P, slots, 2);
+            benchmark::DoNotOptimize(P);
+            benchmark::DoNotOptimize(d);
+        }
+}
+
+void BM_Curve_D2_intcurve(benchmark::State &state) {
+    curve_case &c = curve_row();
+    position P;
+    vector d[2];
+    vector *slots[2] = {&d[0], &d[1]};
+    for (auto _ : state)
+        for (double u : c.t) {
+            c.ic->evaluate(u, P, slots, 2);
+            benchmark::DoNotOptimize(P);
+            benchmark::DoNotOptimize(d);
+        }
+}
+
+void BM_Curve_D2_peer(benchmark::State &state) {
+    curve_case &c = curve_row();
+    gp_Pnt Q;
+    gp_Vec V1, V2;
+    for (auto _ : state)
+        for (double u : c.t) {
+            c.peer->D2(u, Q, V1, V2);
+            benchmark::DoNotOptimize(Q);
+            benchmark::DoNotOptimize(V1);
+        }
+}
+
+void BM_CurveFoot_obri(benchmark::State &state) {
+    curve_case &c = curve_row();
+    position foot;
+    for (auto _ : state)
+        for (position const &X : c.far) {
+            bs3_curve_perp(X, c.nk, foot, NULL_REF, NULL_REF, NULL_REF);
+            benchmark::DoNotOptimize(foot);
+        }
+}
+
+void BM_CurveFoot_peer_per_point(benchmark::State &state) {
+    curve_case &c = curve_row();
+    for (auto _ : state)
+        for (position const &X : c.far) {
+            GeomAPI_ProjectPointOnCurve proj(gp_Pnt(X.x(), X.y(), X.z()), c.peer);
+            if (proj.NbPoints() > 0) {
+                gp_Pnt Q = proj.NearestPoint();
+                benchmark::DoNotOptimize(Q);
+            }
+        }
+}
+
+// ---------------------------------------------------------------- B-spline surface
+
+// A clamped bicubic of 20 x 20 spans, a bumpy sheet over a grid, with the peer's copy of it.
+struct surface_case {
+    bs3_surface nk = nullptr;
+    spline *sp = nullptr;
+    Handle(Geom_BSplineSurface) peer;
+    std::vector<double> u, v;
+    std::vector<position> far;
+    surface_case() {
+        int const spans = 20, n = spans + 3;
+        std::mt19937 gen(2);
+        std::uniform_real_distribution<double> r(-0.3, 0.3);
+        std::vector<position> P;
+        std::vector<double> k;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                P.push_back(position(i, j, r(gen)));
+        for (int i = 0; i < 4; ++i)
+            k.push_back(0.0);
+        for (int i = 1; i < spans; ++i)
+            k.push_back(i);
+        for (int i = 0; i < 4; ++i)
+            k.push_back(spans);
+        nk = bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(), k.data(),
+                                      (int)k.size(), k.data(), 1e-10);
+        sp = new spline(bs3_surface_copy(nk));
+        TColgp_Array2OfPnt poles(1, n, 1, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                position const &X = P[(size_t)(i * n + j)];
+                poles.SetValue(i + 1, j + 1, gp_Pnt(X.x(), X.y(), X.z()));
+            }
+        TColStd_Array1OfReal knots(1, spans + 1);
+        TColStd_Array1OfInteger mults(1, spans + 1);
+        for (int i = 0; i <= spans; ++i) {
+            knots.SetValue(i + 1, i);
+            mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
+        }
+        peer = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+        u = uniform(kCount, 0.0, spans, 51);
+        v = uniform(kCount, 0.0, spans, 52);
+        for (int i = 0; i < kCount; ++i) {
+            par_pos uv(u[(size_t)i], v[(size_t)i]);
+            position Pn, Ps;
+            vector dn[2], ds[2];
+            bs3_surface_eval(uv, nk, Pn, dn);
+            sp->eval(uv, Ps, ds);
+            gp_Pnt Q;
+            gp_Vec DU, DV;
+            peer->D1(uv.u, uv.v, Q, DU, DV);
+            check_close("surface (nurbkit)", std::max({rel_gap(Pn, Q), rel_gap(dn[0], DU), rel_gap(dn[1], DV)}));
+            check_close("surface (spline)", std::max({rel_gap(Ps, Q), rel_gap(ds[0], DU), rel_gap(ds[1], DV)}));
+        }
+        // Points 0.5 to 3 above or below the sheet.
+        std::vector<double> a = uniform(kCount, 0.0, spans, 53), b = uniform(kCount, 0.0, spans, 54),
+                            h = uniform(kCount, 0.5, 3.0, 55);
+        for (int i = 0; i < kCount; ++i) {
+            position S = bs3_surface_position(par_pos(a[(size_t)i], b[(size_t)i]), nk);
+            far.push_back(S + vector(0.0, 0.0, (i % 2 ? 1.0 : -1.0) * h[(size_t)i]));
+        }
+        GeomAPI_ProjectPointOnSurf proj;
+        proj.Init(peer, 0.0, spans, 0.0, spans);
+        for (position const &X : far) {
+            position foot;
+            bs3_surface_perp(X, nk, foot, NULL_REF, NULL_REF, NULL_REF);
+            proj.Perform(gp_Pnt(X.x(), X.y(), X.z()));
+            double theirs = proj.NbPoints() ? proj.LowerDistance() : 1e300;
+            double mine = (X - foot).len();
+            if (mine > theirs + 1e-9)
+                disagree("surface foot", std::to_string(mine) + " > " + std::to_string(theirs));
+        }
+    }
+};
+
+surface_case &surface_row() {
+    static surface_case c;
+    return c;
+}
+
+void BM_Surface_D1_nurbkit(benchmark::State &state) {
+    surface_case &c = surface_row();
+    position P;
+    vector d[2];
+    for (auto _ : state)
+        for (int i = 0; i < kCount; ++i) {
+            bs3_surface_eval(par_pos(c.u[(size_t)i], c.v[(size_t)i]), c.nk, P, d);
+            benchmark::DoNotOptimize(P);
+            benchmark::DoNotOptimize(d);
+        }
+}
+
+void BM_Surface_D1_spline(benchmark::State &state) {
+    surface_case &c = surface_row();
+    position P;
+    vector d[2];
+    for (auto _ : state)
+        for (int i = 0; i < kCount; ++i) {
+            c.sp->eval(par_pos(c.u[(size_t)i], c.v[(size_t)i]), P, d);
+            benchmark::DoNotOptimize(P);
+            benchmark::DoNotOptimize(d);
+        }
+}
+
+void BM_Surface_D1_peer(benchmark::State &state) {
+    surface_case &c = surface_row();
+    gp_Pnt Q;
+    gp_Vec DU, DV;
+    for (auto _ : state)
+        for (int i = 0; i < kCount; ++i) {
+            c.peer->D1(c.u[(size_t)i], c.v[(size_t)i], Q, DU, DV);
+            benchmark::DoNotOptimize(Q);
+            benchmark::DoNotOptimize(DU);
+        }
+}
+
+void BM_SurfaceFoot_obri(benchmark::State &state) {
+    surface_case &c = surface_row();
+    position foot;
+    for (auto _ : state)
+        for (position const &X : c.far) {
+            bs3_surface_perp(X, c.nk, foot, NULL_REF, NULL_REF, NULL_REF);
+            benchmark::DoNotOptimize(foot);
+        }
+}
+
+void BM_SurfaceFoot_peer_per_point(benchmark::State &state) {
+    surface_case &c = surface_row();
+    for (auto _ : state)
+        for (position const &X : c.far) {
+            GeomAPI_ProjectPointOnSurf proj(gp_Pnt(X.x(), X.y(), X.z()), c.peer);
+            if (proj.NbPoints() > 0) {
+                gp_Pnt Q = proj.NearestPoint();
+                benchmark::DoNotOptimize(Q);
+            }
+        }
+}
+
+// ---------------------------------------------------------------- save and restore
+
+constexpr int kBlocks = 1000;
+
+std::string temp_path(char const *name) {
+    char const *dir = getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/obri_peer_" + std::to_string(getpid()) + "_" + name;
+}
+
+struct blocks_case {
+    ENTITY_LIST obri;
+#if PEER_TOPOLOGY
+    TopoDS_Compound peer;
+#endif
+    blocks_case() {
+        API_BEGIN
+            for (int i = 0; i < kBlocks; ++i)
+                obri.add(obri_test::make_block_body(position(5.0 * i, 0, 0), position(5.0 * i + 4, 3, 2)).body);
+        API_END
+        if (!result.ok())
+            disagree("blocks", "OBRI could not build the blocks");
+#if PEER_TOPOLOGY
+        BRep_Builder b;
+        b.MakeCompound(peer);
+        for (int i = 0; i < kBlocks; ++i)
+            b.Add(peer, BRepPrimAPI_MakeBox(gp_Pnt(5.0 * i, 0, 0), 4, 3, 2).Shape());
+#endif
+    }
+};
+
+blocks_case &blocks() {
+    static blocks_case c;
+    return c;
+}
+
+void obri_save(int text, std::string const &path) {
+    FILE *fp = fopen(path.c_str(), "wb");
+    if (fp == nullptr) {
+        disagree("save", "cannot write " + path);
+        return;
+    }
+    outcome r = api_save_entity_list(fp, text, blocks().obri);
+    fclose(fp);
+    if (!r.ok())
+        disagree("save", "OBRI could not save");
+}
+
+int obri_restore(int text, std::string const &path) {
+    FILE *fp = fopen(path.c_str(), "rb");
+    if (fp == nullptr) {
+        disagree("restore", "cannot read " + path);
+        return 0;
+    }
+    ENTITY_LIST got;
+    outcome r = api_restore_entity_list(fp, text, got);
+    fclose(fp);
+    if (!r.ok())
+        disagree("restore", "OBRI could not restore");
+    int n = got.count();
+    for (int i = 0; i < n; ++i)
+        api_del_entity(got[i]);
+    return n;
+}
+
+// Arguments: 1 text, 0 binary.
+void BM_Save_obri(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "save.txt" : "save.bin");
+    blocks();
+    for (auto _ : state)
+        obri_save(text, path);
+    unlink(path.c_str());
+}
+
+void BM_Restore_obri(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "restore.txt" : "restore.bin");
+    obri_save(text, path);
+    if (obri_restore(text, path) != kBlocks)
+        disagree("restore", "OBRI restored another count of bodies");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(obri_restore(text, path));
+    unlink(path.c_str());
+}
+
+#if PEER_TOPOLOGY
+void BM_Save_peer(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "peer_save.brep" : "peer_save.bin");
+    blocks_case &c = blocks();
+    for (auto _ : state) {
+        bool ok = text ? BRepTools::Write(c.peer, path.c_str()) : BinTools::Write(c.peer, path.c_str());
+        if (!ok)
+            disagree("save", "the peer could not save");
+    }
+    unlink(path.c_str());
+}
+
+void BM_Restore_peer(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "peer_restore.brep" : "peer_restore.bin");
+    blocks_case &c = blocks();
+    if (!(text ? BRepTools::Write(c.peer, path.c_str()) : BinTools::Write(c.peer, path.c_str())))
+        disagree("restore", "the peer could not save");
+    BRep_Builder b;
+    for (auto _ : state) {
+        TopoDS_Shape s;
+        bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
+        if (!ok)
+            disagree("restore", "the peer could not restore");
+        benchmark::DoNotOptimize(s);
+    }
+    unlink(path.c_str());
+}
+#endif
+
+// ---------------------------------------------------------------- the ratio table
+
+// Keeps the fastest time of each benchmark over its repetitions.
+class ratio_reporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> best;
+    void ReportRuns(std::vector<Run> const &runs) override {
+        for (Run const &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            std::string name = r.benchmark_name();
+            name = name.substr(0, name.find("/repeats"));
+            double t = r.GetAdjustedRealTime();
+            auto it = best.find(name);
+            if (it == best.end() || t < it->second)
+                best[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void print_ratios(ratio_reporter const &rep) {
+    struct row {
+        char const *label, *mine, *theirs;
+    };
+    row const rows[] = {
+        {"circle position + 2 derivatives", "BM_Circle_D2_obri", "BM_Circle_D2_peer"},
+        {"torus position + first derivatives", "BM_Torus_D1_obri", "BM_Torus_D1_peer"},
+        {"cubic curve + 2 derivatives (nurbkit)", "BM_Curve_D2_nurbkit", "BM_Curve_D2_peer"},
+        {"cubic curve + 2 derivatives (intcurve)", "BM_Curve_D2_intcurve", "BM_Curve_D2_peer"},
+        {"bicubic surface + first derivatives (nurbkit)", "BM_Surface_D1_nurbkit", "BM_Surface_D1_peer"},
+        {"bicubic surface + first derivatives (spline)", "BM_Surface_D1_spline", "BM_Surface_D1_peer"},
+        {"torus foot, peer built per point", "BM_TorusFoot_obri", "BM_TorusFoot_peer_per_point"},
+        {"torus foot, peer built once", "BM_TorusFoot_obri", "BM_TorusFoot_peer_built_once"},
+        {"curve foot without a guess", "BM_CurveFoot_obri", "BM_CurveFoot_peer_per_point"},
+        {"surface foot without a guess", "BM_SurfaceFoot_obri", "BM_SurfaceFoot_peer_per_point"},
+        {"save, text", "BM_Save_obri/1", "BM_Save_peer/1"},
+        {"save, binary", "BM_Save_obri/0", "BM_Save_peer/0"},
+        {"restore, text", "BM_Restore_obri/1", "BM_Restore_peer/1"},
+        {"restore, binary", "BM_Restore_obri/0", "BM_Restore_peer/0"},
+    };
+    printf("\n%-48s %12s %12s %8s\n", "row (fastest repetition)", "OBRI", "peer", "ratio");
+    for (row const &r : rows) {
+        auto a = rep.best.find(r.mine), b = rep.best.find(r.theirs);
+        if (a == rep.best.end())
+            continue;
+        if (b == rep.best.end()) {
+            printf("%-48s %12.4g %12s %8s\n", r.label, a->second, "-", "-");
+            continue;
+        }
+        printf("%-48s %12.4g %12.4g %8.3f\n", r.label, a->second, b->second, a->second / b->second);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Circle_D2_obri);
+BENCHMARK(BM_Circle_D2_peer);
+BENCHMARK(BM_Torus_D1_obri);
+BENCHMARK(BM_Torus_D1_peer);
+BENCHMARK(BM_Curve_D2_nurbkit);
+BENCHMARK(BM_Curve_D2_intcurve);
+BENCHMARK(BM_Curve_D2_peer);
+BENCHMARK(BM_Surface_D1_nurbkit);
+BENCHMARK(BM_Surface_D1_spline);
+BENCHMARK(BM_Surface_D1_peer);
+BENCHMARK(BM_TorusFoot_obri);
+BENCHMARK(BM_TorusFoot_peer_per_point);
+BENCHMARK(BM_TorusFoot_peer_built_once);
+BENCHMARK(BM_CurveFoot_obri);
+BENCHMARK(BM_CurveFoot_peer_per_point);
+BENCHMARK(BM_SurfaceFoot_obri);
+BENCHMARK(BM_SurfaceFoot_peer_per_point);
+BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+#if PEER_TOPOLOGY
+BENCHMARK(BM_Save_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+#endif
+
+int main(int argc, char **argv) {
+    api_start_modeller(0);
+    api_initialize_kernel();
+    // A benchmark loop would otherwise keep every restored block in history.
+    api_set_int_option("logging", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ratio_reporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    print_ratios(rep);
+    for (auto const &d : differences())
+        printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
+    benchmark::Shutdown();
+    api_terminate_kernel();
+    return differences().empty() ? 0 : 2;
+}
