@@ -9,6 +9,8 @@
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/interrupt/version.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/list/list_header.h"
 
@@ -25,6 +27,26 @@ bool kept_for_delete(ENTITY const *e) {
     return kind != ATTRIB_TYPE && kind != TRANSFORM_TYPE && kind != CURVE_TYPE && kind != SURFACE_TYPE &&
            kind != PCURVE_TYPE && kind != APOINT_TYPE;
 }
+
+// Copying reads its references as a restore of this release would: the readers look at the
+// restore version. The version in force before is put back.
+class copy_version_scope {
+    int number_, major_, minor_;
+
+public:
+    copy_version_scope() : number_(restore_version_number), major_(restore_major_version), minor_(restore_minor_version) {
+        restore_major_version = get_major_version();
+        restore_minor_version = get_minor_version();
+        restore_version_number = restore_major_version * 100 + restore_minor_version;
+    }
+    ~copy_version_scope() {
+        restore_version_number = number_;
+        restore_major_version = major_;
+        restore_minor_version = minor_;
+    }
+    copy_version_scope(copy_version_scope const &) = delete;
+    copy_version_scope &operator=(copy_version_scope const &) = delete;
+};
 
 // One entry's copy; a copy that fails half-way is freed here.
 ENTITY *copy_one(ENTITY *e, ENTITY_LIST &list) {
@@ -85,6 +107,7 @@ void zk_seed_for_delete(ENTITY *e, ENTITY_LIST &list) {
 }
 
 void zk_copy_list(ENTITY_LIST &list, ENTITY **copies) {
+    copy_version_scope version;
     int const n = list.count();
     for (int i = 0; i < n; ++i) {
         ENTITY *r = entry(list, i);
@@ -93,6 +116,7 @@ void zk_copy_list(ENTITY_LIST &list, ENTITY **copies) {
 }
 
 void zk_fix_list(ENTITY **copies, int n) {
+    copy_version_scope version;
     for (int i = 0; i < n; ++i)
         if (copies[i])
             copies[i]->fix_pointers(copies);
