@@ -9,6 +9,7 @@
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/transf.h"
 
@@ -83,4 +84,22 @@ void zk_get_params(EDGE *edge, double &t0, double &t1) {
         t0 = -t0;
         t1 = -t1;
     }
+}
+
+bs3_curve bs3c_from_coedge(COEDGE const *coedge) {
+    EDGE *edge = coedge ? coedge->edge() : nullptr;
+    CURVE *geometry = edge ? edge->geometry() : nullptr;
+    if (geometry == nullptr)
+        return nullptr;
+    double first = 0.0, second = 0.0;
+    zk_get_params(edge, first, second);
+    if (edge->sense()) {
+        double const t = first;
+        first = second;
+        second = t;
+    }
+    bs3_curve made = bs3_curve_make_cur(geometry->equation(), first, second, 0.0, NULL_REF);
+    if (made && coedge->sense() != edge->sense())
+        bs3_curve_reverse(made);
+    return made;
 }

@@ -4,12 +4,12 @@
 // B-spline of a coedge and the fit tolerance for interpolating a curve.
 
 #include "kernel/kernutil/vector/param.h"
+#include "outside/nurbkit/bs_handles.h"
 
 class COEDGE;
 class EDGE;
 class curve;
 class transf;
-class bs3_curve_def;
 
 // "zk_curdef": at 30 zk_wcs_curve traces its arguments and senses.
 class module_debug;
@@ -28,3 +28,6 @@ double curve_set_fitol(curve const &c, double t0, double t1);
 curve *zk_coedge_curve(COEDGE *coedge);
 // The edge's start and end parameters, both negated when the edge is reversed.
 void zk_get_params(EDGE *edge, double &t0, double &t1);
+// A new B-spline of the edge's curve over the edge, within resabs, running in the coedge's
+// direction; null without a coedge, edge or curve.
+bs3_curve bs3c_from_coedge(COEDGE const *coedge);

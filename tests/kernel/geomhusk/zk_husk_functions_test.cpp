@@ -2,6 +2,7 @@
 // and surfaces, coedge curves, fit tolerances, walks round vertices, seeding and copying.
 
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <regex>
 #include <set>
@@ -12,7 +13,12 @@
 #include "kernel/geomhusk/zk_curve_helpers.h"
 #include "kernel/geomhusk/zk_entity_lists.h"
 #include "kernel/geomhusk/zk_face_geometry.h"
+#include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/debug/debug.h"
@@ -331,6 +337,101 @@ TEST_F(HuskFunctions, CopyListLeavesOutsideReferencesNull) {
                           static_cast<ENTITY *>(top)})
             e->lose();
     });
+}
+
+// An edge on a circle of radius 2 about z from angle 0.5 to 2.5, forward or reversed, with
+// both coedges.
+struct arc_edge {
+    VERTEX *v[2] = {};
+    EDGE *edge = nullptr;
+    COEDGE *c[2] = {};
+    explicit arc_edge(int reversed) {
+        position const a(2 * cos(0.5), 2 * sin(0.5), 0), b(2 * cos(2.5), 2 * sin(2.5), 0);
+        v[0] = new VERTEX(new APOINT(a));
+        v[1] = new VERTEX(new APOINT(b));
+        ellipse const circle(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
+        auto *geometry = new ELLIPSE(circle);
+        edge = reversed ? new EDGE(v[1], v[0], geometry, 1) : new EDGE(v[0], v[1], geometry, 0);
+        c[0] = new COEDGE(edge, 0, nullptr, nullptr);
+        c[1] = new COEDGE(edge, 1, nullptr, nullptr);
+    }
+    void lose() {
+        c[1]->lose();
+        c[0]->lose();
+        edge->lose();
+        v[0]->lose();
+        v[1]->lose();
+    }
+};
+
+TEST_F(HuskFunctions, CoedgeBsplineRunsWithTheCoedge) {
+    for (int reversed : {0, 1}) {
+        arc_edge *u = nullptr;
+        operation([&] { u = new arc_edge(reversed); });
+        curve const &exact = u->edge->geometry()->equation();
+        for (COEDGE *coedge : u->c) {
+            SCOPED_TRACE(std::to_string(reversed) + std::to_string(coedge->sense()));
+            bs3_curve b = bs3c_from_coedge(coedge);
+            ASSERT_NE(b, nullptr);
+            interval const r = bs3_curve_range(b);
+            EXPECT_LT((bs3_curve_position(r.start_pt(), b) - at(coedge->start())).len(), 1e-9);
+            EXPECT_LT((bs3_curve_position(r.end_pt(), b) - at(coedge->end())).len(), 1e-9);
+            for (int i = 1; i < 20; ++i) {
+                position const p = bs3_curve_position(r.interpolate((i + 0.3) / 20.0), b);
+                // On the circle of the edge, within the fit tolerance.
+                EXPECT_NEAR((p - position(0, 0, 0)).len(), 2.0, resabs);
+                EXPECT_NEAR(p.z(), 0.0, resabs);
+                EXPECT_LT((exact.eval_position(exact.param(p)) - p).len(), resabs);
+            }
+            bs3_curve_delete(b);
+        }
+        operation([&] {
+            u->lose();
+            delete u;
+        });
+    }
+    EXPECT_EQ(bs3c_from_coedge(nullptr), nullptr);
+}
+
+// The typed fit over the exact curves the husk hands it: a circular arc and an intcurve on a
+// helix, each within the tolerance asked, the achieved error reported and bounding the truth.
+TEST_F(HuskFunctions, FitOfAnArcAndAHelix) {
+    ellipse const arc(position(1, 0, 0), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0);
+    position pts[9];
+    vector ders[9];
+    double params[9];
+    for (int i = 0; i < 9; ++i) {
+        double const s = i * 0.5;
+        pts[i] = position(cos(s), sin(s), 0.25 * s);
+        ders[i] = vector(-sin(s), cos(s), 0.25);
+        params[i] = s;
+    }
+    intcurve const helix(bs3_curve_hermite_interp(9, pts, ders, params), 0.0);
+    struct {
+        char const *name;
+        curve const &c;
+        double t0, t1, tol;
+    } const cases[] = {
+        {"arc", arc, 0.2, 2.0, 1e-6},
+        {"helix", helix, 0.3, 3.7, 1e-5},
+    };
+    for (auto const &k : cases) {
+        SCOPED_TRACE(k.name);
+        double achieved = -1.0;
+        bs3_curve fit = bs3_curve_make_cur(k.c, k.t0, k.t1, k.tol, achieved);
+        ASSERT_NE(fit, nullptr);
+        EXPECT_GE(achieved, 0.0);
+        EXPECT_LE(achieved, k.tol);
+        double worst = 0.0;
+        for (int i = 0; i < 40; ++i) {
+            double const t = k.t0 + (k.t1 - k.t0) * (i + 0.41) / 40.0;
+            double const d = (bs3_curve_position(t, fit) - k.c.eval_position(t)).len();
+            worst = d > worst ? d : worst;
+        }
+        EXPECT_LE(worst, k.tol);
+        EXPECT_LE(worst, achieved + 1e-12);
+        bs3_curve_delete(fit);
+    }
 }
 
 }  // namespace
