@@ -119,6 +119,7 @@ TEST_F(EntityFilters, CopiesHoldOperandsOfTheirOwn) {
     auto *c = new watched_filter(&gone);
     auto *both = new entity_or_filter(a, nullptr);
     both->increment_use();
+    both->increment_use();
     auto *copy = new entity_or_filter(*both);
     auto *negated = new entity_not_filter(b);
     auto *negated_copy = new entity_not_filter(*negated);
@@ -132,12 +133,12 @@ TEST_F(EntityFilters, CopiesHoldOperandsOfTheirOwn) {
     *negated_copy = *other;
     EXPECT_EQ(b->count(), 1);
     EXPECT_EQ(c->count(), 2);
-    // The held filter's copy is not held: one lose of it suffices.
+    // The copy of a filter held twice is held by nobody: one lose deletes it.
+    copy->lose();
+    EXPECT_EQ(a->count(), 1);
     both->lose();
     EXPECT_EQ(gone, 0);
     both->lose();
-    EXPECT_EQ(a->count(), 1);
-    copy->lose();
     EXPECT_EQ(gone, 1);
     negated->lose();
     EXPECT_EQ(gone, 2);
