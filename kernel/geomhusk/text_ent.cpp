@@ -1,5 +1,6 @@
 #include "kernel/geomhusk/text_ent.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include "kernel/kerndata/attrib/attrib.h"
@@ -92,8 +93,9 @@ void TEXT_ENT::internal_set_font_name(char const *text) { replace(font_name_, te
 void TEXT_ENT::operator*=(transf const &t) {
     backup();
     location_ *= t;
-    int const scaled = (int)(t.scaling() * font_size_);
-    font_size_ = scaled < 1 ? 1 : scaled;
+    // Truncated toward zero, at least 1; a size beyond an int's range stops at its largest.
+    double const scaled = t.scaling() * font_size_;
+    font_size_ = scaled >= (double)INT_MAX ? INT_MAX : scaled < 1.0 ? 1 : (int)scaled;
 }
 
 int TEXT_ENT::apply_transform(transf const &t, ENTITY_LIST &done, int) {

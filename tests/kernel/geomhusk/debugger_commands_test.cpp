@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include "kernel/kernutil/debug/debug.h"
@@ -27,7 +26,15 @@ using entity_test::operation;
 
 // Pointers print as addresses or as offsets from a fixed reference: the text after a type
 // name up to the end of its line is masked.
-std::string masked(std::string s) { return std::regex_replace(s, std::regex("(: tent )[^\n]+"), "$1<p>"); }
+std::string masked(std::string s) {
+    std::string const key = ": tent ";
+    for (size_t at = s.find(key); at != std::string::npos; at = s.find(key, at)) {
+        at += key.size();
+        size_t const end = s.find('\n', at);
+        s.replace(at, end - at, "<p>");
+    }
+    return s;
+}
 
 // dbfile on a captured file for the test, back on standard error after.
 class DebuggerCommands : public ModellerTest {

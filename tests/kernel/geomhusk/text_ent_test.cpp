@@ -64,6 +64,7 @@ TEST_F(TextEntity, FontSizeUnderScaling) {
         {10, 2.0, 20},
         {-5, 1.0, 1},
         {7, 1.0, 7},
+        {1000000000, 1e3, 2147483647},  // beyond an int: its largest
     };
     for (auto const &c : cases) {
         TEXT_ENT *t = nullptr;
@@ -74,7 +75,7 @@ TEST_F(TextEntity, FontSizeUnderScaling) {
             EXPECT_EQ(t->apply_transform(scale_transf(c.scale), done, 0), 1);  // once per pass
         });
         EXPECT_EQ(t->font_size(), c.expected) << c.size << " by " << c.scale;
-        EXPECT_NEAR(t->location().x(), c.scale, 1e-15);
+        EXPECT_NEAR(t->location().x(), c.scale, 1e-12 * c.scale);
         operation([&] { t->lose(); });
     }
 }

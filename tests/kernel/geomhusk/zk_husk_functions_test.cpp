@@ -2,9 +2,9 @@
 // and surfaces, coedge curves, fit tolerances, walks round vertices, seeding and copying.
 
 #include <gtest/gtest.h>
+#include <ctype.h>
 #include <math.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +40,24 @@ class HuskFunctions : public ModellerTest {};
 bool near(position const &a, position const &b) { return (a - b).len() < 1e-12; }
 bool near(vector const &a, vector const &b) { return (a - b).len() < 1e-12; }
 
-std::string masked(std::string s) { return std::regex_replace(s, std::regex("0x[0-9a-f]+|\\(nil\\)"), "<p>"); }
+// Addresses printed with %p ("0x..." or "(nil)") masked.
+std::string masked(std::string const &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (s.compare(i, 5, "(nil)") == 0) {
+            out += "<p>";
+            i += 5;
+        } else if (s.compare(i, 2, "0x") == 0) {
+            out += "<p>";
+            i += 2;
+            while (i < s.size() && isxdigit((unsigned char)s[i]))
+                ++i;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
 
 // An edge from (0, 0, 0) to (1, 0, 0) on the x axis (parameters [0, 1]), forward or along the
 // reversed line from (1, 0, 0) back; with both its coedges.
