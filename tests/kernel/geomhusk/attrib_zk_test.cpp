@@ -65,7 +65,7 @@ bool operator==(four const &a, four const &b) {
 }
 
 // Some topology to point at: two vertices, an edge between them and its two coedges.
-struct pieces {
+struct topology_bits {
     VERTEX *v[2] = {};
     EDGE *edge = nullptr;
     COEDGE *c[2] = {};
@@ -128,7 +128,7 @@ TEST_F(HuskAttributes, TypesAndLevels) {
 }
 
 TEST_F(HuskAttributes, SavedRecordHoldsNoReferences) {
-    pieces p;
+    topology_bits p;
     ENTITY_LIST list;
     operation([&] {
         p.make();
@@ -158,7 +158,7 @@ TEST_F(HuskAttributes, SavedRecordHoldsNoReferences) {
 }
 
 TEST_F(HuskAttributes, CopiesKeepTheReferencesOfTheSource) {
-    pieces p;
+    topology_bits p;
     TEST_ENT *owner = nullptr;
     ATTRIB_KWX_REL_ATTR *rel = nullptr;
     operation([&] {
@@ -221,7 +221,7 @@ TEST_F(HuskAttributes, CopiedBodyKeepsTheRelationOfItsCoedge) {
 }
 
 TEST_F(HuskAttributes, SplittingTheOwnerRelatesTheNewPart) {
-    pieces p;
+    topology_bits p;
     VERTEX *new_vertex = nullptr;
     EDGE *new_edge = nullptr;
     COEDGE *new_coedge = nullptr;
@@ -269,7 +269,7 @@ TEST_F(HuskAttributes, SplittingTheOwnerRelatesTheNewPart) {
 }
 
 TEST_F(HuskAttributes, DebugPrintsTheFourReferences) {
-    pieces p;
+    topology_bits p;
     ATTRIB_KWX_REL_ATTR *empty = nullptr, *full = nullptr;
     operation([&] {
         p.make();
@@ -300,7 +300,7 @@ TEST_F(HuskAttributes, DebugPrintsTheFourReferences) {
 }
 
 TEST_F(HuskAttributes, CreationAndLossRollBack) {
-    pieces p;
+    topology_bits p;
     TEST_ENT *owner = nullptr;
     operation([&] {
         p.make();
