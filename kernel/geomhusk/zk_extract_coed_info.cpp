@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kernel/geomhusk/zk_face_geometry.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
@@ -47,7 +48,6 @@ void zk_extract_coed_info(COEDGE *coedge, int forward, int outward, int n, posit
     if (!forward)
         std::swap(start, end);
     curve const &cu = edge->geometry()->equation();
-    surface const &su = face->geometry()->equation();
     transf const *t = body_transform(face);
     bool flip = coedge->sense() != edge->sense();
     if (!outward)
@@ -56,9 +56,7 @@ void zk_extract_coed_info(COEDGE *coedge, int forward, int outward, int n, posit
         double const par = start + (end - start) * i / (n - 1);
         position p = cu.eval_position(par);
         vector const tangent = cu.eval_direction(par);
-        unit_vector normal = su.point_normal(p);
-        if (face->sense())
-            normal = -normal;
+        unit_vector const normal = zk_get_face_normal(face, p);
         unit_vector across = normalise(tangent * normal);
         if (flip)
             across = -across;

@@ -35,6 +35,11 @@ surface_entity_maker set_stripc_entity_maker(surface_entity_maker make) {
     return old;
 }
 
+surface_entity_maker registered_surface_maker(int type) {
+    monadic_function_entry *e = find_monadic_function_entry(type, surface_constructors);
+    return e ? static_cast<SURFACE_constructor *>(e)->maker() : nullptr;
+}
+
 SURFACE *make_surface(surface const &s) {
     if (is_null_ref(s))
         return nullptr;

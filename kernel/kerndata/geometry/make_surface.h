@@ -16,6 +16,9 @@ public:
     surface_entity_maker maker() const { return make_; }
 };
 
+// The maker registered for a surface type, null when none is.
+surface_entity_maker registered_surface_maker(int type);
+
 // A new entity with use count 0 holding a copy of s; null for a null s or an unknown type.
 SURFACE *make_surface(surface const &s);
 

@@ -8,14 +8,21 @@
 
 ENTITY_DEF_LISTS(STRIPC, SURFACE, "stripc", "stripc", "SURFACE")
 
+module_debug stripc_module_header("stripc");
+
+void STRIPC_anchor() {}
+
 namespace {
 
 SURFACE *make_stripc_entity(surface const &s) { return new STRIPC(static_cast<stripc const &>(s)); }
 
-// make_surface reaches this class through its hook for type 20.
+// make_surface's switch reaches this class through its hook for type 20; the registration is
+// there for callers that look makers up by type.
 struct stripc_maker_at_load {
     stripc_maker_at_load() { set_stripc_entity_maker(make_stripc_entity); }
 } stripc_maker_installed;
+
+SURFACE_constructor stripc_constructor(20, make_stripc_entity);
 
 }  // namespace
 
@@ -30,6 +37,19 @@ STRIPC &STRIPC::operator=(STRIPC const &other) {
 }
 
 STRIPC::~STRIPC() { check_destroy(); }
+
+void STRIPC::set_def(stripc const &g) {
+    backup();
+    def_ = g;
+}
+
+box STRIPC::make_box(LOOP *) const {
+    if (def_.undef())
+        return box();
+    par_box const &whole = NULL_REF;
+    transf const &none = NULL_REF;
+    return def_.bound(whole, none);
+}
 
 void STRIPC::lose() { SURFACE::lose(); }
 

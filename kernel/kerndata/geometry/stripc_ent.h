@@ -7,6 +7,11 @@
 
 ENTITY_DECLARATIONS(STRIPC, 2)
 
+// "stripc": registered with the entity; nothing reads its level.
+extern module_debug stripc_module_header;
+
+void STRIPC_anchor();
+
 class STRIPC : public SURFACE {
     stripc def_;
 
@@ -18,10 +23,15 @@ public:
     STRIPC(STRIPC const &other);
     STRIPC &operator=(STRIPC const &other);
 
+    // Backs up, then takes the whole strip.
+    void set_def(stripc const &g);
+
     surface const &equation() const override;
     surface &equation_for_update() override;
     surface *trans_surface(transf const &t = NULL_REF, int negate = 0) const override;
     void operator*=(transf const &t) override;
+    // The box of the whole strip; the loop is not used.
+    box make_box(LOOP *loop = nullptr) const override;
     void lose() override;
 
 protected:

@@ -13,6 +13,9 @@
 #include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/vector/box.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -149,6 +152,59 @@ TEST_F(StripEntity, TransformsBackUpAndRollBack) {
     captured_file out;
     s->debug_ent(out.fp());
     EXPECT_NE(out.text().find("strip curve:"), std::string::npos) << out.text();
+    operation([&] { s->lose(); });
+}
+
+TEST_F(StripEntity, SetDefRollsBack) {
+    STRIPC *s = nullptr;
+    operation([&] { s = new STRIPC(equator_strip()); });
+    // A strip on the sphere of radius 3 instead: the equator point at u = 0 moves to (3, 0, 0).
+    sphere const big(position(0, 0, 0), 3.0);
+    ellipse const rim(position(0, 0, 0), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0);
+    BULLETIN_BOARD *bb = operation([&] { s->set_def(stripc(rim, big)); });
+    EXPECT_EQ(bulletin_count(bb), 1);
+    EXPECT_TRUE(near(at(s, 0.0, 0.0), position(3, 0, 0)));
+    bb->roll();
+    EXPECT_TRUE(near(at(s, 0.0, 0.0), position(2, 0, 0)));
+    EXPECT_NE(static_cast<stripc const &>(s->equation()).pcur, nullptr);
+    bb->roll();
+    EXPECT_TRUE(near(at(s, 0.0, 0.0), position(3, 0, 0)));
+    operation([&] { s->lose(); });
+}
+
+TEST_F(StripEntity, BoxIsTheWholeStripWhateverTheLoop) {
+    STRIPC *s = nullptr;
+    operation([&] { s = new STRIPC(equator_strip()); });
+    // The equator of radius 2 about the z axis: [-2, 2] x [-2, 2] x {0}, within the box slack.
+    box const b = s->make_box();
+    ASSERT_FALSE(b.empty());
+    for (int axis = 0; axis < 2; ++axis) {
+        EXPECT_LE(b.low().coordinate(axis), -2.0 + 1e-9);
+        EXPECT_GE(b.high().coordinate(axis), 2.0 - 1e-9);
+        EXPECT_GT(b.low().coordinate(axis), -2.1);
+        EXPECT_LT(b.high().coordinate(axis), 2.1);
+    }
+    EXPECT_LT(b.high().z() - b.low().z(), 0.1);
+    // Any loop gives the same box: the loop is not read.
+    LOOP *loop = nullptr;
+    operation([&] { loop = new LOOP(nullptr, nullptr); });
+    box const with_loop = s->make_box(loop);
+    EXPECT_TRUE(same(with_loop.low(), b.low()));
+    EXPECT_TRUE(same(with_loop.high(), b.high()));
+    operation([&] {
+        loop->lose();
+        s->lose();
+    });
+}
+
+TEST_F(StripEntity, TypeTwentyHasARegisteredMaker) {
+    surface_entity_maker make = registered_surface_maker(20);
+    ASSERT_NE(make, nullptr);
+    SURFACE *s = nullptr;
+    operation([&] { s = make(equator_strip()); });
+    ASSERT_TRUE(is_STRIPC(s));
+    EXPECT_TRUE(near(at(s, HALF_PI, 0.5), position(0, 3, 0)));
+    EXPECT_NE(find_module("stripc"), nullptr);
     operation([&] { s->lose(); });
 }
 
