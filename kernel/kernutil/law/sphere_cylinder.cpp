@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/law/aggregate_laws.h"
 #include "kernel/kernutil/law/arithmetic_laws.h"
 #include "kernel/kernutil/law/constant_law.h"
@@ -94,11 +95,9 @@ void hand_out(int n, law *const *curves, interval const *spans, int *count, law 
     *ranges = out_ranges;
 }
 
-}  // namespace
-
-void sphere_cylinder_intersect(position P, position Q, double r1, double r2, vector V, int *count, law ***laws,
-                               interval **ranges) {
-    *count = 0;
+// The intersection, building its laws in L and keeping the root arrays in heights and angles.
+void intersect(position P, position Q, double r1, double r2, vector V, int *count, law ***laws, interval **ranges,
+               law_pool &L, held_roots &heights, held_roots &angles) {
     double const eps = resabs;
     unit_vector const a = normalise(V);
     position const F = Q + ((P - Q) % a) * a;
@@ -119,7 +118,6 @@ void sphere_cylinder_intersect(position P, position Q, double r1, double r2, vec
     if (e > r1 + r2 + eps || e < r2 - r1 - eps)
         return;
 
-    law_pool L;
     law *const X = L.keep(new identity_law(0, 'X'));
     law *const A = L.direction(a);
     law *const N = L.direction(n);
@@ -189,7 +187,6 @@ void sphere_cylinder_intersect(position P, position Q, double r1, double r2, vec
     // touches it.
     law *const G = L.plus(L.minus(L.minus(L.point(F), L.times(R2, N)), L.point(P)), L.times(X, A));
     law *const g = L.minus(L.dot(G, G), L.times(R1, R1));
-    held_roots heights, angles;
     heights.roots = Nroot(g, 0.0, r1, &heights.count);
     angles.roots = Nroot(disc, 0.0, PI, &angles.count);
     obri_printf("%d s roots    %d t roots\n", angles.count, heights.count);
@@ -231,4 +228,27 @@ void sphere_cylinder_intersect(position P, position Q, double r1, double r2, vec
     law *const curves[4] = {X1, X2, Y1, Y2};
     interval const spans[4] = {around, around, interval(-y0, y0), interval(-y0, y0)};
     hand_out(4, curves, spans, count, laws, ranges);
+}
+
+}  // namespace
+
+void sphere_cylinder_intersect(position P, position Q, double r1, double r2, vector V, int *count, law ***laws,
+                               interval **ranges) {
+    *count = 0;
+    // A trap rather than owners alone: a floating-point fault while a law is evaluated skips
+    // destructors, and every law made here must still be given back.
+    EXCEPTION_BEGIN
+        law_pool *volatile pool = nullptr;
+        held_roots *volatile heights = nullptr;
+        held_roots *volatile angles = nullptr;
+    EXCEPTION_TRY
+        pool = new law_pool;
+        heights = new held_roots;
+        angles = new held_roots;
+        intersect(P, Q, r1, r2, V, count, laws, ranges, *pool, *heights, *angles);
+    EXCEPTION_CATCH(true)
+        delete angles;
+        delete heights;
+        delete pool;
+    EXCEPTION_END
 }
