@@ -151,7 +151,8 @@ TEST_F(LawTest, NminNDFindsTheMinimumOfAParaboloid) {
         EXPECT_NEAR(p[2], b.z, 1e-9);
         EXPECT_LT(value, 1e-17);
         ASSERT_EQ(final_steps.count(), 3);
-        EXPECT_LE(final_steps.max(), 2.0 * 1e-14 * 2.0);
+        EXPECT_LE(final_steps.max(), 2e-14);
+        EXPECT_GT(final_steps.max(), 0.0);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <math.h>
 #include <stdio.h>
 
-#include <regex>
 #include <string>
 
 #include "kernel/kernutil/law/sphere_cylinder.h"
@@ -135,10 +134,16 @@ TEST_F(LawTest, SphereCylinderIntersection) {
                     EXPECT_EQ(laws[i]->use_count(), 2);
                 }
             }
-            std::regex const lines("1 s roots    1 t roots\nThe value is -?[0-9]+\\.[0-9]{6}\n(.*)\n");
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(printed, m, lines)) << printed;
-            EXPECT_EQ(m[1].str(), format("A solution is %f %f", t0, y0));
+            // Three lines, in this order.
+            size_t const first = printed.find('\n');
+            size_t const second = first == std::string::npos ? first : printed.find('\n', first + 1);
+            ASSERT_NE(second, std::string::npos) << printed;
+            EXPECT_EQ(printed.substr(0, first + 1), "1 s roots    1 t roots\n");
+            std::string const value_line = printed.substr(first + 1, second - first);
+            double value = -1.0;
+            ASSERT_EQ(sscanf(value_line.c_str(), "The value is %lf", &value), 1) << value_line;
+            EXPECT_EQ(value_line, format("The value is %f\n", value, 0.0));
+            EXPECT_EQ(printed.substr(second + 1), format("A solution is %f %f\n", t0, y0));
         } else {
             EXPECT_EQ(printed, "");
         }
