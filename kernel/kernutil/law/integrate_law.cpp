@@ -18,16 +18,14 @@ char const *integrate_law::class_name() { return law::class_name(); }
 integrate_law::integrate_law(law *integrand, law *lower, law *upper, int split_count, law **splits,
                              double tolerance, int min_level)
     : integrand_(integrand), lower_(lower), upper_(upper), split_count_(split_count > 0 && splits ? split_count : 0),
-      splits_(nullptr), tolerance_(tolerance), min_level_(min_level) {
+      splits_(split_count_ > 0 ? new law *[split_count_] : nullptr), tolerance_(tolerance), min_level_(min_level) {
+    // The uses are taken once nothing more can fail.
     integrand_->add();
     lower_->add();
     upper_->add();
-    if (split_count_ > 0) {
-        splits_ = new law *[split_count_];
-        for (int i = 0; i < split_count_; ++i) {
-            splits_[i] = splits[i];
-            splits_[i]->add();
-        }
+    for (int i = 0; i < split_count_; ++i) {
+        splits_[i] = splits[i];
+        splits_[i]->add();
     }
 }
 
