@@ -25,107 +25,71 @@ bool power_of_two(double x) {
 
 }  // namespace
 
-TEST_F(LawTest, Nmin2DFindsTheMinimumOfAParaboloid) {
-    law_use f(parse("(X-1)^2+(Y-2)^2"));
-    law_use inside(parse("1"));
-    double value = -1.0, step = -1.0;
-    int status = 7;
-    complex_number const p = Nmin2D(f.get(), inside.get(), complex_number(0.0, 0.0), 0.5, 10.0, &value, &step, &status, nullptr);
-    EXPECT_NEAR(p.re, 1.0, 1e-9);
-    EXPECT_NEAR(p.im, 2.0, 1e-9);
-    EXPECT_EQ(status, 0);
-    EXPECT_LT(value, 1e-18);
-    EXPECT_GE(value, 0.0);
-    // The search ends once the step s is at most 1e-14, and stores 2 s.
-    EXPECT_TRUE(power_of_two(step)) << step;
-    EXPECT_LE(step, 2e-14);
-    EXPECT_GT(step, 0.5e-14);
-}
-
-TEST_F(LawTest, Nmin2DWithNoNeighbourInsideReturnsTheStart) {
-    complex_number const start(0.3, -0.7);
-    law_use f(parse("X+Y"));
-    law_use inside(new point_law(start));
-    double value = 0.0, step = 0.0;
-    int status = 7;
-    complex_number const p = Nmin2D(f.get(), inside.get(), start, 0.5, 10.0, &value, &step, &status, nullptr);
-    EXPECT_EQ(p.re, start.re);
-    EXPECT_EQ(p.im, start.im);
-    EXPECT_EQ(status, 0);
-    EXPECT_DOUBLE_EQ(value, start.re + start.im);
-    // Halved every round from 0.5 until at most 1e-14.
-    EXPECT_TRUE(power_of_two(step)) << step;
-    EXPECT_LE(step, 2e-14);
-    EXPECT_GT(step, 0.5e-14);
-}
-
-TEST_F(LawTest, Nmin2DStopsAtOnceBeyondItsDistance) {
-    // Down X from (0, 0) with step 1: (-1, 0), then (-2, 0) and the step doubles, then (-4, 0),
-    // 4 from the start, beyond 2.5; the doubled step 4 is stored as 8.
-    law_use f(parse("X"));
-    law_use inside(parse("1"));
-    double value = 0.0, step = 0.0;
-    int status = 0;
-    complex_number const p = Nmin2D(f.get(), inside.get(), complex_number(0.0, 0.0), 1.0, 2.5, &value, &step, &status, nullptr);
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(p.re, -4.0);
-    EXPECT_EQ(p.im, 0.0);
-    EXPECT_EQ(value, -4.0);
-    EXPECT_EQ(step, 8.0);
-}
-
-// Walks traced by hand from the rules, each from (0, 0) with step 1, stopped by a stop law:
-// the neighbour the last move came from is not evaluated again, and after a step up v the one
-// below counts as outside, so that no descent step is tried in that round.
-TEST_F(LawTest, Nmin2DEvaluatesOnlyWhatTheWalkNeeds) {
-    struct walk {
+// Each search from its start with its step; the walks that a stop law ends were traced by hand
+// from the search rules: the neighbour the last move came from is not evaluated again, and
+// after a step up v the one below counts as outside, so that no descent step is tried in that
+// round.
+TEST_F(LawTest, Nmin2DSearches) {
+    double const smallest = 0.0;  // final step: 2 s for the first power of two s at most 1e-14
+    struct search {
+        char const *what;
         char const *f;
-        char const *stop;
-        double u, v;      // the point reached
-        int evaluations;  // of f, the start included
-    } const walks[] = {
-        {"X", "X+2.5", -4.0, 0.0, 14},   // moves -u, -u, -u: the point +u is never evaluated again
-        {"-X", "2.5-X", 4.0, 0.0, 14},   // moves +u
-        {"Y", "Y+2.5", 0.0, -4.0, 14},   // moves -v: the point above keeps its value
-        {"-Y", "2.5-Y", 0.0, 4.0, 12},   // moves +v: the point below is outside, no descent step
+        char const *domain;  // null: positive at the start only
+        char const *stop;    // may be null
+        complex_number start;
+        double step, max_distance;
+        complex_number reached;
+        double point_tol;
+        int status;
+        double value, value_tol;
+        double final_step;  // or smallest
+        int evaluations;    // of f with the start; -1 not counted
+    } const searches[] = {
+        {"paraboloid", "(X-1)^2+(Y-2)^2", "1", nullptr, {0.0, 0.0}, 0.5, 10.0, {1.0, 2.0}, 1e-9, 0, 0.0, 1e-18,
+         smallest, -1},
+        {"no neighbour inside", "X+Y", nullptr, nullptr, {0.3, -0.7}, 0.5, 10.0, {0.3, -0.7}, 0.0, 0, 0.3 - 0.7, 0.0,
+         smallest, -1},
+        // Down X with step 1: (-1, 0), then (-2, 0) with the step doubled, then (-4, 0), beyond
+        // 2.5 from the start; the step, doubled again to 4, is stored as 8.
+        {"leaves its distance", "X", "1", nullptr, {0.0, 0.0}, 1.0, 2.5, {-4.0, 0.0}, 0.0, -1, -4.0, 0.0, 8.0, 14},
+        {"stop law met at the start", "(X-1)^2+(Y-2)^2", "1", "0", {3.0, 4.0}, 0.5, 10.0, {3.0, 4.0}, 0.0, 0, 8.0, 0.0,
+         1.0, 1},
+        {"moves -u", "X", "1", "X+2.5", {0.0, 0.0}, 1.0, 100.0, {-4.0, 0.0}, 0.0, 0, -4.0, 0.0, 8.0, 14},
+        {"moves +u", "-X", "1", "2.5-X", {0.0, 0.0}, 1.0, 100.0, {4.0, 0.0}, 0.0, 0, -4.0, 0.0, 8.0, 14},
+        {"moves -v", "Y", "1", "Y+2.5", {0.0, 0.0}, 1.0, 100.0, {0.0, -4.0}, 0.0, 0, -4.0, 0.0, 8.0, 14},
+        {"moves +v: no descent step after it", "-Y", "1", "2.5-Y", {0.0, 0.0}, 1.0, 100.0, {0.0, 4.0}, 0.0, 0, -4.0,
+         0.0, 8.0, 12},
     };
-    for (walk const &w : walks) {
-        SCOPED_TRACE(w.f);
+    for (search const &c : searches) {
+        SCOPED_TRACE(c.what);
         std::vector<complex_number> seen;
-        law_use inner(parse(w.f));
+        law_use inner(parse(c.f));
         law_use f(new counting_law(inner.get(), &seen));
-        law_use inside(parse("1"));
-        law_use stop(parse(w.stop));
+        law_use inside(c.domain ? parse(c.domain) : new point_law(c.start));
+        law_use stop(c.stop ? parse(c.stop) : nullptr);
         double value = 0.0, step = 0.0;
         int status = 7;
-        complex_number const p = Nmin2D(f.get(), inside.get(), complex_number(0.0, 0.0), 1.0, 100.0, &value, &step, &status, stop.get());
-        EXPECT_EQ(p.re, w.u);
-        EXPECT_EQ(p.im, w.v);
-        EXPECT_EQ(value, -4.0);
-        EXPECT_EQ(step, 8.0);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(static_cast<int>(seen.size()), w.evaluations);
-        int at_start = 0;
-        for (complex_number const &z : seen)
-            at_start += z.re == 0.0 && z.im == 0.0;
-        EXPECT_EQ(at_start, 1);
+        complex_number const p =
+            Nmin2D(f.get(), inside.get(), c.start, c.step, c.max_distance, &value, &step, &status, stop.get());
+        EXPECT_NEAR(p.re, c.reached.re, c.point_tol);
+        EXPECT_NEAR(p.im, c.reached.im, c.point_tol);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NEAR(value, c.value, c.value_tol);
+        if (c.final_step == smallest) {
+            EXPECT_TRUE(power_of_two(step)) << step;
+            EXPECT_LE(step, 2e-14);
+            EXPECT_GT(step, 0.5e-14);
+        } else {
+            EXPECT_EQ(step, c.final_step);
+        }
+        if (c.evaluations >= 0) {
+            EXPECT_EQ(static_cast<int>(seen.size()), c.evaluations);
+            int at_start = 0;
+            for (complex_number const &z : seen)
+                at_start += z.re == c.start.re && z.im == c.start.im;
+            EXPECT_EQ(at_start, 1);
+        }
     }
-}
-
-TEST_F(LawTest, Nmin2DStopLawMetAtTheStartEvaluatesOnce) {
-    std::vector<complex_number> seen;
-    law_use inner(parse("(X-1)^2+(Y-2)^2"));
-    law_use f(new counting_law(inner.get(), &seen));
-    law_use inside(parse("1"));
-    law_use stop(parse("0"));
-    double value = 0.0, step = 0.0;
-    int status = 7;
-    complex_number const p = Nmin2D(f.get(), inside.get(), complex_number(3.0, 4.0), 0.5, 10.0, &value, &step, &status, stop.get());
-    EXPECT_EQ(p.re, 3.0);
-    EXPECT_EQ(p.im, 4.0);
-    EXPECT_EQ(value, 8.0);
-    EXPECT_EQ(step, 1.0);
-    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(LawTest, NminNDFindsTheMinimumOfAParaboloid) {
