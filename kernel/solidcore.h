@@ -249,6 +249,7 @@
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/registry/polyadic_function.h"
 #include "kernel/kernutil/registry/string_match.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/spline/nurbkit_bridge.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtrans_object.h"

@@ -21,6 +21,7 @@
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 
@@ -559,20 +560,6 @@ BOUNDED_PARA_SURFACE &BOUNDED_PARA_SURFACE::operator=(BOUNDED_SURFACE const &oth
 
 namespace {
 
-// A curve as the B-spline library's fitting source.
-class curve_source : public bs3_curve_evaluator {
-    curve const &c_;
-
-public:
-    explicit curve_source(curve const &c) : c_(c) {}
-    void eval(double t, position &P, vector &D1, vector *D2) const override {
-        if (D2 != nullptr)
-            c_.eval(t, P, D1, *D2);
-        else
-            c_.eval(t, P, D1);
-    }
-};
-
 // An upper bound of the distance from X to the curve over the range.
 double distance_bound(position const &X, curve const &c, interval const &range) {
     if (CUR_is_intcurve(c)) {
@@ -589,8 +576,7 @@ double distance_bound(position const &X, curve const &c, interval const &range) 
     EXCEPTION_BEGIN
         bs3_curve volatile approx = nullptr;
     EXCEPTION_TRY
-        curve_source const source(c);
-        approx = bs3_curve_make_cur(source, range.start_pt(), range.end_pt(), 0.0, NULL_REF);
+        approx = bs3_curve_make_cur(c, range.start_pt(), range.end_pt(), 0.0, NULL_REF);
         if (approx != nullptr)
             result = bs3_curve_max_dist_to_point_bound(X, approx);
     EXCEPTION_CATCH(true)

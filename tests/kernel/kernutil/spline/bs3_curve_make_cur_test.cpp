@@ -1,0 +1,98 @@
+// The B-spline fit of a curve: within the tolerance asked over the range asked, and the error
+// it reports bounds the error found at parameters of its own choosing.
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <memory>
+#include <string>
+
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "tests/kernel/kerngeom/curve/curve_test_support.h"
+
+using namespace curve_test;
+
+namespace {
+
+struct fit_case {
+    std::string name;
+    std::unique_ptr<curve> (*make)();
+    double t0, t1, tol;
+};
+
+std::unique_ptr<curve> slanted_line() {
+    return std::make_unique<straight>(position(1, -2, 0.5), unit_vector(1, 2, 2), 3.0);
+}
+std::unique_ptr<curve> tilted_ellipse() {
+    return std::make_unique<ellipse>(position(1, 2, 3), unit_vector(0, 1, 1), vector(2, 0, 0), 0.4);
+}
+// An intcurve on a cubic Hermite curve through points of a twisted path: its exact shape is the B-spline.
+std::unique_ptr<curve> cubic_intcurve() {
+    position pts[6];
+    vector ders[6];
+    double params[6];
+    for (int i = 0; i < 6; ++i) {
+        double const s = i * 0.6;
+        pts[i] = position(cos(s) * (1 + 0.2 * s), sin(s), 0.3 * s * s);
+        ders[i] = vector(-sin(s) * (1 + 0.2 * s) + 0.2 * cos(s), cos(s), 0.6 * s);
+        params[i] = s;
+    }
+    bs3_curve bs = bs3_curve_hermite_interp(6, pts, ders, params);
+    return std::make_unique<intcurve>(bs, 0.0);
+}
+
+
+}  // namespace
+
+TEST_F(CurveTest, TypedFitOfACurveKeepsItsToleranceAndRange) {
+    fit_case const cases[] = {
+        {"line", slanted_line, -1.5, 2.0, 1e-6},
+        {"ellipse, part", tilted_ellipse, 0.3, 4.1, 1e-4},
+        {"ellipse, whole", tilted_ellipse, 0.0, 6.2831853071796, 1e-6},
+        {"intcurve, part", cubic_intcurve, 0.7, 2.5, 1e-5},
+        {"intcurve, resabs", cubic_intcurve, 0.2, 2.9, 0.0},
+    };
+    for (fit_case const &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<curve> c = k.make();
+        double achieved = -1.0;
+        bs3_curve fit = bs3_curve_make_cur(*c, k.t0, k.t1, k.tol, achieved);
+        ASSERT_NE(fit, nullptr);
+        interval const r = bs3_curve_range(fit);
+        EXPECT_NEAR(r.start_pt(), k.t0, 1e-12);
+        EXPECT_NEAR(r.end_pt(), k.t1, 1e-12);
+        double const asked = k.tol > 0.0 ? k.tol : resabs;
+        EXPECT_GE(achieved, 0.0);
+        EXPECT_LE(achieved, asked);
+        double worst = 0.0;
+        for (int i = 0; i < 50; ++i) {
+            // Parameters off the fit's own samples.
+            double const t = k.t0 + (k.t1 - k.t0) * (i + 0.37) / 50.0;
+            double const d = (bs3_curve_position(t, fit) - c->eval_position(t)).len();
+            worst = d > worst ? d : worst;
+        }
+        EXPECT_LE(worst, asked);
+        EXPECT_LE(worst, achieved + 1e-12);
+        EXPECT_LE((bs3_curve_position(k.t0, fit) - c->eval_position(k.t0)).len(), 1e-10);
+        bs3_curve_delete(fit);
+        EXPECT_EQ(fit, nullptr);
+    }
+}
+
+TEST_F(CurveTest, TypedFitOfAnEmptyRangeMakesNothing) {
+    straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    double achieved = 7.0;
+    for (double t1 : {1.0, 0.5}) {
+        bs3_curve fit = bs3_curve_make_cur(line, 1.0, t1, 1e-6, achieved);
+        EXPECT_EQ(fit, nullptr);
+    }
+    // The error may be omitted.
+    bs3_curve fit = bs3_curve_make_cur(line, 0.0, 1.0, 1e-6, NULL_REF);
+    ASSERT_NE(fit, nullptr);
+    bs3_curve_delete(fit);
+}
