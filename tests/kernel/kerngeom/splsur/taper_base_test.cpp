@@ -12,6 +12,8 @@
 
 #include "kernel/kerngeom/intcur/int_cur.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kerngeom/surface/surface_poll.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "tests/kernel/kerngeom/splsur/taper_test_support.h"
 
@@ -550,4 +552,75 @@ TEST_F(TaperBase, DebugNamesTheDefiningGeometry) {
     EXPECT_NE(s.find("\ndraft vector : "), std::string::npos) << s;
     EXPECT_NE(s.find("\nsine of taper angle : 0.300000"), std::string::npos) << s;
     EXPECT_NE(s.find("\ncosine of taper angle : "), std::string::npos) << s;
+}
+
+namespace {
+void raising_surface_check(char const *name) {
+    if (name != nullptr && strcmp(name, "surface_evaluator") == 0)
+        sys_error(SIGINT_FAULT);
+}
+}  // namespace
+
+TEST_F(TaperBase, AnErrorInsideTheFitIsRaisedAgain) {
+    cone cyl = cylinder2();
+    ellipse circle(position(0, 0, 0.7), z_axis, vector(2, 0, 0), 1.0);
+    // The next taper evaluation polls and is interrupted: first while building, then while a
+    // restore rebuilds the approximation.
+    set_obri_interrupt_checker(raising_surface_check);
+    surface_evaluator_poll_count = 1001;
+    EXPECT_EQ(trapped([&] {
+                  spline hold(new swept_tpr_spl_sur(&cyl, &circle, nullptr, z_axis, 0.3, sqrt(0.91),
+                                                    interval(0.3, 2.0), interval(0.5, 1), CLOSURE_UNSET));
+              }),
+              SIGINT_FAULT);
+    set_obri_interrupt_checker(nullptr);
+    spline hold(new swept_tpr_spl_sur(&cyl, &circle, nullptr, z_axis, 0.3, sqrt(0.91), interval(0.3, 2.0),
+                                      interval(0.5, 1), CLOSURE_UNSET));
+    set_versions(300);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(hold.get_spl_sur());
+    empty_subtype_io_table();
+    f.bytes();
+    set_obri_interrupt_checker(raising_surface_check);
+    surface_evaluator_poll_count = 1001;
+    EXPECT_EQ(trapped([&] { spline back = restored_definition(); }), SIGINT_FAULT);
+    set_obri_interrupt_checker(nullptr);
+    empty_subtype_io_table();
+}
+
+TEST_F(TaperBase, AFitThatMakesNoSurfaceLeavesTheTaperExact) {
+    // The draft meets the normal at u = 0, the start of the range: no ruling there, so no
+    // approximation; everywhere else the taper evaluates exactly.
+    cone cyl = cylinder2();
+    ellipse circle(position(0, 0, 0.7), z_axis, vector(2, 0, 0), 1.0);
+    unit_vector const D(1, 0, 0);
+    spline hold(new ruled_tpr_spl_sur(&cyl, &circle, nullptr, D, 0.0, 1.0, 0, interval(0.0, 2.0), interval(0, 1),
+                                      CLOSURE_UNSET));
+    spl_sur const *t = hold.get_spl_sur();
+    EXPECT_EQ(t->sur(), nullptr);
+    EXPECT_EQ(t->fitol(), 0.0);
+    EXPECT_EQ(error_nesting(), 1);
+    for (double u : {0.5, 1.2}) {
+        position const Q = circle.eval_position(u);
+        unit_vector const N = normalise(vector(Q.x(), Q.y(), 0));
+        vector const t_ = D * N, o(-Q.y(), Q.x(), 0);  // S_v of the cylinder at Q
+        vector const w = o - (t_ % o) * t_;
+        expect_same_point(at(*t, u, 0.8), Q + 0.8 * (w / w.len()), 1e-12);
+    }
+}
+
+TEST_F(TaperBase, ATransformMovesTheDefiningDataWithTheSurface) {
+    cone cyl = cylinder2();
+    ellipse circle(position(0, 0, 0.7), z_axis, vector(2, 0, 0), 1.0);
+    transf const T = rotate_transf(0.7, normalise(vector(1, 1, 0))) * translate_transf(vector(1, -2, 3));
+    for (kind_maker const &k : four_kinds()) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<spl_sur> original(k.make(cyl, circle, interval(0.3, 2.0), interval(0, 1), CLOSURE_UNSET));
+        std::unique_ptr<spl_sur> moved(static_cast<spl_sur *>(original->copy()));
+        *moved *= T;
+        for (double u : {0.5, 1.5})
+            for (double v : {0.0, 0.6})
+                expect_same_point(at(*moved, u, v), at(*original, u, v) * T, 1e-9);
+    }
 }
