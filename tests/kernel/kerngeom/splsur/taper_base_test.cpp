@@ -624,3 +624,79 @@ TEST_F(TaperBase, ATransformMovesTheDefiningDataWithTheSurface) {
                 expect_same_point(at(*moved, u, v), at(*original, u, v) * T, 1e-9);
     }
 }
+
+TEST_F(TaperBase, SplittingInVKeepsTheClosureAndThePoints) {
+    cone cyl = cylinder2();
+    ellipse circle(position(0, 0, 0.7), z_axis, vector(2, 0, 0), 1.0);
+    interval const whole = circle.param_range();
+    for (kind_maker const &k : four_kinds()) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<spl_sur> original(k.make(cyl, circle, whole, interval(-0.5, 1.5), CLOSURE_UNSET));
+        std::unique_ptr<spl_sur> work(static_cast<spl_sur *>(original->copy()));
+        spl_sur *pieces[2] = {nullptr, nullptr};
+        work->split_v(0.25, pieces);
+        ASSERT_EQ(pieces[0], work.get());
+        ASSERT_NE(pieces[1], nullptr);
+        std::unique_ptr<spl_sur> upper(pieces[1]);
+        taper_spl_sur const *lo = static_cast<taper_spl_sur const *>(pieces[0]);
+        taper_spl_sur const *hi = static_cast<taper_spl_sur const *>(pieces[1]);
+        EXPECT_EQ(lo->v_range(), interval(-0.5, 0.25));
+        EXPECT_EQ(hi->v_range(), interval(0.25, 1.5));
+        EXPECT_EQ(lo->u_range(), whole);
+        EXPECT_EQ(hi->u_range(), whole);
+        EXPECT_EQ(lo->closure(), 2);
+        EXPECT_EQ(hi->closure(), 2);
+        for (double u : {0.5, 2.0, 5.0})
+            for (double f : {0.0, 0.5, 1.0}) {
+                double const vl = lo->v_range().interpolate(f), vh = hi->v_range().interpolate(f);
+                expect_same_point(at(*lo, u, vl), at(*original, u, vl), 1e-12);
+                expect_same_point(at(*hi, u, vh), at(*original, u, vh), 1e-12);
+                EXPECT_LE((bs3_surface_position(par_pos(u, vl), lo->sur()) - at(*lo, u, vl)).len(), 1e-2);
+                EXPECT_LE((bs3_surface_position(par_pos(u, vh), hi->sur()) - at(*hi, u, vh)).len(), 1e-2);
+            }
+    }
+}
+
+TEST_F(TaperBase, DamagedRecordsRestoreSoundly) {
+    cone cyl = cylinder2();
+    ellipse circle(position(0, 0, 0.7), z_axis, vector(2, 0, 0), 1.0);
+    struct row {
+        std::string name;
+        curve const *c;
+        int closure;
+    } const rows[] = {{"closure out of range", &circle, 7}, {"negative closure", &circle, -2},
+                      {"no defining curve", nullptr, 0}};
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.name);
+        set_versions(300);
+        text_file f;
+        init_subtype_io_table();
+        write_subtype_start();
+        write_id("orthosur");
+        save_surface(&cyl);
+        save_curve(r.c);
+        write_interval(interval(0.3, 2.0));
+        write_interval(interval(0, 1));
+        write_int(r.closure);
+        discontinuity_info().save();
+        discontinuity_info().save();
+        write_logical(1, "F", "T");
+        write_subtype_end();
+        empty_subtype_io_table();
+        f.bytes();
+        spline back = restored_definition();
+        taper_spl_sur const *t = static_cast<taper_spl_sur const *>(back.get_spl_sur());
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->closure(), 0);
+        if (r.c == nullptr) {
+            // Nothing to evaluate: no approximation, and evaluation writes nothing.
+            EXPECT_EQ(t->sur(), nullptr);
+            position P(7, 7, 7);
+            EXPECT_EQ(t->evaluate(par_pos(1.0, 0.5), P), 0);
+            EXPECT_TRUE(P.x() == 7 && P.y() == 7 && P.z() == 7);
+            EXPECT_EQ(t->accurate_derivs(), 0);
+        } else {
+            EXPECT_NE(t->sur(), nullptr);
+        }
+    }
+}

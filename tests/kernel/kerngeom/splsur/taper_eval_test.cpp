@@ -284,6 +284,22 @@ TEST_F(TaperEval, RuledDirectionAndItsUndefinedCases) {
         vector const R = ev(*hold.get_spl_sur(), u, 0.5, 1).d[0][1];  // ŵ with sine 0
         EXPECT_NEAR((R * w.len()) % t, (t % o) * (1 - (t % t)), 1e-12);
     }
+    // A draft at right angles to S_v everywhere on a line of latitude: o is S_u.
+    sphere ballb = ball();
+    std::unique_ptr<curve> par = parallel_at(0.5);
+    spline across(new ruled_tpr_spl_sur(&ballb, par.get(), nullptr, z_axis, 0.0, 1.0, 0, interval(0.2, 5.0), vr,
+                                        CLOSURE_UNSET));
+    for (double u : {0.7, 3.1}) {
+        position const Q = par->eval_position(u);
+        par_pos const uv = ballb.param(Q);
+        vector first[2];
+        position S;
+        ballb.eval(uv, S, first);
+        unit_vector const N = ballb.eval_normal(uv);
+        vector const t = z_axis * N, o = first[0];
+        vector const w = o - (t % o) * t;
+        EXPECT_LT(dist(ev(*across.get_spl_sur(), u, 0.5, 1).d[0][1], w / w.len()), 1e-12);
+    }
     // A draft along the normal: no ruling, nothing written.
     plane flat(position(0, 0, 0), z_axis);
     straight line(position(0, 0, 0), unit_vector(1, 0, 0));
