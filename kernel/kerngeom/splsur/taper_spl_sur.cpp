@@ -797,4 +797,6 @@ void taper_spl_sur::reset_discontinuities() {
     v_disc_info.reset();
     u_disc_info.set_periodic(0.0);
     v_disc_info.set_periodic(0.0);
+    if (periodic_u())
+        u_disc_info.set_periodic(param_period_u());
 }

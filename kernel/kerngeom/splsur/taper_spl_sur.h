@@ -110,7 +110,8 @@ public:
     discontinuity_info const &get_u_disc_info() const { return u_disc_info; }
     discontinuity_info const &get_v_disc_info() const { return v_disc_info; }
 
-    // Empties both discontinuity records (the old form restores so).
+    // Empties both discontinuity records (the old form restores so); a periodic taper keeps
+    // its u period.
     void reset_discontinuities();
 
     static int id();
