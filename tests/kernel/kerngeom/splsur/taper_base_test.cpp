@@ -132,7 +132,7 @@ std::vector<kind_maker> four_kinds() {
     };
 }
 
-// What a taper of these Parts' layout writes for its own form.
+// What a taper writes for its own form: the shared fields, then the kind's.
 std::string expected_record(int version, taper_spl_sur const &t, std::function<void()> own) {
     return saved_text(version, [&] {
         write_subtype_start();
@@ -196,7 +196,7 @@ TEST_F(TaperBase, TheApproximationFitsEveryKind) {
         ASSERT_NE(t->sur(), nullptr);
         EXPECT_GT(t->fitol(), 0.0);
         // Where the kind's derivatives are those of the position the fit reaches resfit; the
-        // others take their end derivatives from the Parts' formulas.
+        // others take their end derivatives from formulas that hold only on special surfaces.
         if (k.name == "orthosur" || k.name == "shadowtapersur") {
             EXPECT_LE(t->fitol(), resfit);
         }

@@ -178,7 +178,7 @@ TEST_F(TaperEval, ShadowRulingsAreUnitTangentsOnTheShadowLine) {
     }
 }
 
-// Where the Parts' derivative formulas are exact they match differences of the position.
+// Where the kinds' derivative formulas are exact they match differences of the position.
 TEST_F(TaperEval, DerivativesMatchDifferencesWhereTheFormulasAreExact) {
     cone cyl = cylinder2();
     ellipse slant = slanted_on_cylinder();
