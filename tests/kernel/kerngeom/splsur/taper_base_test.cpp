@@ -700,3 +700,47 @@ TEST_F(TaperBase, DamagedRecordsRestoreSoundly) {
         }
     }
 }
+
+TEST_F(TaperBase, SavedTextsOfTheFourKinds) {
+    // A taper on the plane z = 0 along the x axis: surface, curve, u range, v range, closure,
+    // from 300 the two discontinuity records, then the kind's own fields.
+    plane flat(position(0, 0, 0), z_axis);
+    straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    unit_vector const D(0, 0.6, 0.8);
+    std::string const shared = "plane 0 0 0 0 0 1 1 0 0 forward_v I I I I straight 0 0 0 1 0 0 I I F 0 F 2 F 0 F 1 0 ";
+    std::string const discs = "0 \n\t0 \n\t0 \n\t0 \n\t0 \n\t0 \n\t";
+    std::string const angled = "0 0.5999999999999999778 0.8000000000000000444 0.5 0.75 } ";
+    struct row {
+        std::string id;
+        std::function<spl_sur *()> make;
+        std::string own;
+    } const rows[] = {
+        {"orthosur",
+         [&] { return new ortho_spl_sur(&flat, &line, nullptr, interval(0, 2), interval(0, 1), CLOSURE_UNSET, 1); },
+         "T } "},
+        {"ruledtapersur",
+         [&] {
+             return new ruled_tpr_spl_sur(&flat, &line, nullptr, D, 0.5, 0.75, 1, interval(0, 2), interval(0, 1),
+                                          CLOSURE_UNSET);
+         },
+         angled},
+        {"shadowtapersur",
+         [&] {
+             return new shadow_tpr_spl_sur(&flat, &line, nullptr, D, 0.5, 0.75, interval(0, 2), interval(0, 1),
+                                           CLOSURE_UNSET);
+         },
+         angled},
+        {"swepttapersur",
+         [&] {
+             return new swept_tpr_spl_sur(&flat, &line, nullptr, D, 0.5, 0.75, interval(0, 2), interval(0, 1),
+                                          CLOSURE_UNSET);
+         },
+         angled},
+    };
+    for (int version : {300, 200})
+        for (row const &r : rows) {
+            spline hold(r.make());
+            std::string const got = saved_text(version, [&] { save_subtype(hold.get_spl_sur()); });
+            EXPECT_EQ(got, "{ " + r.id + " " + shared + (version >= 300 ? discs : "") + r.own) << version;
+        }
+}
