@@ -744,3 +744,34 @@ TEST_F(TaperBase, SavedTextsOfTheFourKinds) {
             EXPECT_EQ(got, "{ " + r.id + " " + shared + (version >= 300 ? discs : "") + r.own) << version;
         }
 }
+
+TEST_F(TaperBase, TheApproximationBreaksAtTheCurvesSecondOrderDiscontinuities) {
+    // The silhouette stand-in reports a second-order discontinuity at u = 1: both side curves
+    // are joined there, so the approximation has a knot at 1 in u.
+    sphere b = ball();
+    intcurve sil = parasil_line();
+    for (double v0 : {0.0, 0.5}) {
+        SCOPED_TRACE(v0);
+        spline hold(new swept_tpr_spl_sur(&b, &sil, nullptr, z_axis, 0.3, sqrt(0.91), interval(0.2, 5.0),
+                                          interval(v0, 1.5), CLOSURE_UNSET));
+        spl_sur const *t = hold.get_spl_sur();
+        ASSERT_NE(t->sur(), nullptr);
+        int du = 0, ru = 0, fu = 0, pu = 0, nu = 0, dv = 0, rv = 0, fv = 0, pv = 0, nv = 0, nku = 0, nkv = 0;
+        position *cp = nullptr;
+        double *w = nullptr, *ku = nullptr, *kv = nullptr;
+        bs3_surface_to_array(t->sur(), du, ru, fu, pu, nu, dv, rv, fv, pv, nv, cp, w, nku, ku, nkv, kv);
+        bool found = false;
+        for (int i = 0; i < nku; ++i)
+            found = found || fabs(ku[i] - 1.0) < 1e-9;
+        delete[] cp;
+        delete[] w;
+        delete[] ku;
+        delete[] kv;
+        EXPECT_TRUE(found);
+        for (int i = 0; i <= 24; ++i)
+            for (double f : {0.0, 1.0}) {
+                double const u = 0.2 + 4.8 * i / 24.0, v = v0 + (1.5 - v0) * f;
+                EXPECT_LE((bs3_surface_position(par_pos(u, v), t->sur()) - at(*t, u, v)).len(), t->fitol() + 1e-9);
+            }
+    }
+}
