@@ -1,26 +1,106 @@
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 
+#include <math.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
 
-// The curve as nurbkit's fitting source.
+// The curve over [a, b] as nurbkit's fitting source: the ends are taken from inside, so that a
+// piece between two discontinuities sees its own derivatives there.
 class curve_fit_source : public bs3_curve_evaluator {
     curve const &c_;
+    double a_, b_;
 
 public:
-    explicit curve_fit_source(curve const &c) : c_(c) {}
+    curve_fit_source(curve const &c, double a, double b) : c_(c), a_(a), b_(b) {}
     void eval(double t, position &P, vector &D1, vector *D2) const override {
+        vector d[2] = {null_vector, null_vector};
+        vector *slots[2] = {&d[0], &d[1]};
+        evaluate_curve_side const side =
+            t <= a_ ? evaluate_curve_above : t >= b_ ? evaluate_curve_below : evaluate_curve_unknown;
+        c_.evaluate(t, P, slots, D2 != nullptr ? 2 : 1, side);
+        D1 = d[0];
         if (D2 != nullptr)
-            c_.eval(t, P, D1, *D2);
-        else
-            c_.eval(t, P, D1);
+            *D2 = d[1];
     }
 };
+
+// The curve's discontinuities of every order strictly inside (t0, t1), sorted, each once.
+std::vector<double> inner_breaks(curve const &c, double t0, double t1) {
+    std::vector<double> out;
+    double const margin = 1e-9 * (t1 - t0 > 1.0 ? t1 - t0 : 1.0);
+    double const period = c.periodic() ? c.param_period() : 0.0;
+    for (int order = 1; order <= 3; ++order) {
+        int n = 0;
+        double const *d = c.discontinuities(n, order);
+        for (int i = 0; d != nullptr && i < n; ++i) {
+            double x = d[i];
+            if (period > 0.0) {
+                // Every image of a periodic discontinuity that falls inside the range.
+                x -= period * ceil((x - t0) / period);
+                for (; x < t1; x += period)
+                    if (x > t0 + margin && x < t1 - margin)
+                        out.push_back(x);
+            } else if (x > t0 + margin && x < t1 - margin) {
+                out.push_back(x);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end(), [margin](double a, double b) { return b - a <= margin; }), out.end());
+    return out;
+}
+
+bs3_curve fit_piece(curve const &c, double a, double b, double tol, double &worst) {
+    curve_fit_source const source(c, a, b);
+    double got = 0.0;
+    bs3_curve piece = bs3_curve_make_cur(static_cast<bs3_curve_evaluator const &>(source), a, b, tol, got);
+    if (got > worst)
+        worst = got;
+    return piece;
+}
 
 }  // namespace
 
 bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, double &achieved) {
-    curve_fit_source const source(c);
-    return bs3_curve_make_cur(static_cast<bs3_curve_evaluator const &>(source), t0, t1, tol, achieved);
+    if (!(t1 > t0))
+        return nullptr;
+    // Pieces between the discontinuities, so that the fit has knots there.
+    std::vector<double> ends = inner_breaks(c, t0, t1);
+    ends.insert(ends.begin(), t0);
+    ends.push_back(t1);
+    double worst = 0.0;
+    bs3_curve whole = nullptr;
+    for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        bs3_curve piece = fit_piece(c, ends[i], ends[i + 1], tol, worst);
+        if (piece == nullptr) {
+            bs3_curve_delete(whole);
+            return nullptr;
+        }
+        if (whole == nullptr) {
+            whole = piece;
+            continue;
+        }
+        bs3_curve joined = bs3_curve_join(whole, piece);
+        if (joined == nullptr) {
+            // Pieces that will not join: one fit over the whole range instead.
+            bs3_curve_delete(whole);
+            bs3_curve_delete(piece);
+            worst = 0.0;
+            whole = fit_piece(c, t0, t1, tol, worst);
+            break;
+        }
+        whole = joined;
+    }
+    if (whole != nullptr && ends.size() > 2 &&
+        (bs3_curve_position(t0, whole) - bs3_curve_position(t1, whole)).len() <= resabs)
+        bs3_curve_set_closed(whole);
+    if (!is_null_ref(achieved))
+        achieved = worst;
+    return whole;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -14,6 +15,7 @@
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/kernel/kerngeom/curve/curve_test_support.h"
+#include "tests/kernel/kerngeom/intcur/intcur_test_support.h"
 
 using namespace curve_test;
 
@@ -95,4 +97,55 @@ TEST_F(CurveTest, TypedFitOfAnEmptyRangeMakesNothing) {
     bs3_curve fit = bs3_curve_make_cur(line, 0.0, 1.0, 1e-6, NULL_REF);
     ASSERT_NE(fit, nullptr);
     bs3_curve_delete(fit);
+}
+
+namespace {
+class TypedFitBreaks : public intcur_test::IntcurTest {};
+}  // namespace
+
+// The fit has a knot at every discontinuity inside the range, so that its users can break
+// there; the tolerance still holds.
+TEST_F(TypedFitBreaks, KnotsAtTheCurvesDiscontinuities) {
+    discontinuity_info disc;
+    disc.add_discontinuity(1.0, 2);
+    disc.add_discontinuity(2.2, 1);
+    disc.add_discontinuity(3.5, 3);  // outside the range fitted
+    intcur_test::held<intcur_test::test_helix_cur> h(
+        new intcur_test::test_helix_cur(1.5, 0.4, 0.0, 4.0, 1e-6, NULL_REF, disc));
+    intcurve c(h.d);
+    struct row {
+        double t0, t1;
+        std::vector<double> inside;
+    } const rows[] = {{0.2, 3.0, {1.0, 2.2}}, {1.5, 3.0, {2.2}}, {1.0, 2.2, {}}};
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.t0);
+        double achieved = -1.0;
+        bs3_curve fit = bs3_curve_make_cur(c, r.t0, r.t1, 1e-5, achieved);
+        ASSERT_NE(fit, nullptr);
+        EXPECT_NEAR(bs3_curve_range(fit).start_pt(), r.t0, 1e-12);
+        EXPECT_NEAR(bs3_curve_range(fit).end_pt(), r.t1, 1e-12);
+        EXPECT_LE(achieved, 1e-5);
+        int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+        position *cp = nullptr;
+        double *w = nullptr, *kv = nullptr;
+        bs3_curve_to_array(fit, degree, rational, form, n, cp, w, nk, kv);
+        for (double d : r.inside) {
+            bool found = false;
+            for (int i = 0; i < nk; ++i)
+                found = found || fabs(kv[i] - d) < 1e-12;
+            EXPECT_TRUE(found) << d;
+        }
+        delete[] cp;
+        delete[] w;
+        delete[] kv;
+        double worst = 0.0;
+        for (int i = 0; i < 50; ++i) {
+            double const t = r.t0 + (r.t1 - r.t0) * (i + 0.37) / 50.0;
+            double const d = (bs3_curve_position(t, fit) - c.eval_position(t)).len();
+            worst = d > worst ? d : worst;
+        }
+        EXPECT_LE(worst, 1e-5);
+        EXPECT_LE(worst, achieved + 1e-12);
+        bs3_curve_delete(fit);
+    }
 }
