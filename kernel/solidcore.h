@@ -180,6 +180,7 @@
 #include "kernel/kerngeom/surface/surface_evaldata.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernint/intsfsf/bs3_curve_cci.h"
 #include "kernel/kernint/intsfsf/curve_curve_int.h"
 #include "kernel/kernint/intsfsf/curve_surf_int.h"
 #include "kernel/kernint/intsfsf/int_rel.h"
