@@ -9,6 +9,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 
 int const evaluate_normal_derivatives_max = 4;
+long relax_pass_count = 0;
 
 namespace {
 
@@ -135,6 +136,7 @@ void relax_data::rel_para_para() {
     position res_pos = result;
     bool stopped = false;
     for (int i = 0; i < iteration_limit && !stopped; ++i) {
+        ++relax_pass_count;
         if (i > 0)
             for (int k = 0; k < 2; ++k) {
                 trial[k].u = acc[k].u + step[2 * k];
@@ -217,6 +219,7 @@ void relax_data::rel_para_impl(int second_parametric) {
     bool have_acc = false;
     para_state *res = &trial;
     for (int i = 0; i < iteration_limit; ++i) {
+        ++relax_pass_count;
         if (i > 0) {
             trial.u = acc.u + su;
             trial.v = acc.v + sv;
@@ -276,6 +279,7 @@ void relax_data::rel_impl_impl() {
     double max_len = 0.0;
     double prev_err = 0.0;
     for (int i = 0; i < iteration_limit; ++i) {
+        ++relax_pass_count;
         position F[2];
         unit_vector N[2];
         double g[2];

@@ -70,6 +70,10 @@ double relax_max_step(double range_length);
 void relax_limit_step(double *x, double const *m, int n);
 double relax_damping(double prev_err, double err);
 
+// Passes (surface evaluations of one state) made by the three methods since load, for
+// measurements.
+extern long relax_pass_count;
+
 // derivs[k] holds the k + 2 partial derivatives of order k + 1 of the surface, increasing in
 // v; normal derivatives of order k need surface derivatives to order k + 1. out receives N,
 // then (Nu, Nv), (Nuu, Nuv, Nvv), ... to the order computed, which is answered: the order
