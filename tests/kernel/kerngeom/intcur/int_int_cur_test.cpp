@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/int_int_cur.h"
 #include "kernel/kerngeom/intcur/int_int_interp.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -304,4 +305,32 @@ TEST_F(IntIntCur, DegenerateFixturesEndSoundly) {
     EXPECT_LT((P - position(0, 0, 1)).len(), 1e-9);
     EXPECT_LT((D[0] - vector(2, 0, 0)).len(), 1e-12);
     EXPECT_TRUE(std::isfinite(D[1].x()) && std::isfinite(D[1].y()) && std::isfinite(D[1].z()));
+}
+
+TEST_F(IntIntCur, OptionTitlesAndTemporaryCache) {
+    option_header *o = find_option("use_eval");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o, &use_eval_data);
+    EXPECT_TRUE(o->on());  // on by default
+    EXPECT_EQ(find_option("use_eva"), nullptr);
+
+    plane a(position(0, 0, 0), unit_vector(0, 0, 1));
+    plane b(position(0, 0, 0), unit_vector(0, 1, 0));
+    bs3_curve line = bs3_curve_make_line(position(0, 0.1, 0.1), position(1, 0.1, 0.1), 0.0, 1.0);
+    held<int_int_cur> c(new int_int_cur(line, 0.2, a, b, nullptr, nullptr));
+    std::string text = written([&](FILE *fp) { c->debug("LEAD", 1, fp); });
+    EXPECT_EQ(text.rfind("surface-surface intersection\nLEAD", 0), 0u) << text;
+    held<exact_int_cur> e(new exact_int_cur(bs3_curve_make_line(position(0, 0, 0), position(1, 0, 0), 0.0, 1.0)));
+    text = written([&](FILE *fp) { e->debug("LEAD", 1, fp); });
+    EXPECT_EQ(text.rfind("exact spline\nLEAD", 0), 0u) << text;
+
+    // With the option off or on, the answers are the same: the relaxation starts from the
+    // approximation either way.
+    for (int on : {1, 0}) {
+        use_eval_data.push(on);
+        position P;
+        EXPECT_EQ(c->evaluate(0.5, P, nullptr, 0), 0);
+        EXPECT_LT((P - position(0.5, 0, 0)).len(), 1e-12) << on;
+        use_eval_data.pop();
+    }
 }
