@@ -129,7 +129,8 @@ TEST_F(SurfIntCur, SplitEqualityDebugAndTraces) {
 
     position P = d->eval_position(1.2);
     FILE *fp = tmpfile();
-    FILE *old = set_debug_file_ptr(fp);
+    FILE *old = get_debug_file_ptr();
+    set_debug_file_ptr(fp);
     intcur_module_header.level = 35;
     d->point_curvature(P, parameter(1.2));
     intcur_module_header.level = 0;
