@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
-#include <regex>
+#include <ctype.h>
 #include <string>
 #include <vector>
 
@@ -39,7 +39,33 @@ struct counted_csi_data : curve_surf_userdata {
 };
 
 // Addresses printed by debug_pointer, masked.
-std::string masked(std::string s) { return std::regex_replace(s, std::regex("\\((-?[0-9]+|NULL)\\)"), "(PTR)"); }
+// A parenthesised integer or "NULL" becomes "(PTR)".
+std::string masked(std::string const &s) {
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == '(') {
+            size_t j = i + 1;
+            if (j < s.size() && s[j] == '-')
+                ++j;
+            size_t digits = j;
+            while (j < s.size() && isdigit((unsigned char)s[j]))
+                ++j;
+            bool number = j > digits;
+            if (!number && s.compare(i + 1, 4, "NULL") == 0) {
+                j = i + 5;
+                number = true;
+            }
+            if (number && j < s.size() && s[j] == ')') {
+                out += "(PTR)";
+                i = j + 1;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
 
 position on_circle(double a) { return position(cos(a), sin(a), 0.0); }
 
