@@ -291,6 +291,17 @@ TEST_F(IntIntCur, DegenerateFixturesEndSoundly) {
     fitter.true_point(1e-8, pt);
     EXPECT_LT((pt.point - position(0.2, 0.1, 0.5)).len(), 1e-12);
 
+    // A tolerance no move can meet: the passes are bounded and the last point is answered.
+    plane across(position(0, 0, 0), unit_vector(0, 1, 0));
+    int_int_interp bounded(lo, across, 2, pts, dirs, 1e-4);
+    point_data q(2);
+    q.point = position(0.4, 0.3, 0.2);
+    q.uv[0] = lo.param(q.point);
+    q.uv[1] = across.param(q.point);
+    bounded.true_point(-1.0, q);
+    EXPECT_LT((q.point - position(0.4, 0, 0)).len(), 1e-12);
+    EXPECT_NEAR(q.magnitude, 1.0, 1e-12);
+
     // A plane touching a sphere where the curve crosses: the sphere path answers from the
     // approximation there, with finite values.
     sphere ball(position(0, 0, 0), 1.0);
