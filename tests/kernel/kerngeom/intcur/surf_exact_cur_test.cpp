@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/surf_int_cur.h"
@@ -247,4 +248,55 @@ TEST_F(ExactIntCur, ReparamMapsThePartialParameterCurveOntoItsPart) {
     EXPECT_TRUE(bs2_curve_range(d->pcur1()) == interval(11.0, 13.0));
     EXPECT_TRUE(bs2_curve_range(d->pcur2()) == interval(10.0, 14.0));
     EXPECT_TRUE(d->extension_range == interval(11.0, 12.0));
+}
+
+namespace {
+
+// A plane that records the quadrants it is evaluated in.
+std::vector<int> quadrants_seen;
+struct watched_plane : plane {
+    using plane::plane;
+    surface *make_copy() const override { return new watched_plane(*this); }
+    int evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, evaluate_surface_quadrant q) const override {
+        quadrants_seen.push_back(q);
+        return plane::evaluate(uv, pos, derivs, nd, q);
+    }
+};
+
+}  // namespace
+
+TEST_F(SurfIntCur, QuadrantsFollowTheSide) {
+    // A line over the plane z = 0 running in -u: from above the quadrant faces down in u.
+    watched_plane pl(position(0, 0, 0), unit_vector(0, 0, 1));
+    par_pos o = pl.param(position(0, 0, 0)), e = pl.param(position(1, 0, 0));
+    double du = e.u - o.u, dv = e.v - o.v;
+    ASSERT_TRUE(fabs(du) > 0.5 || fabs(dv) > 0.5);
+    bs3_curve line = bs3_curve_make_line(position(1, 0, 0.1), position(0, 0, 0.1), 0.0, 1.0);
+    held<surf_int_cur> d(new surf_int_cur(line, 0.2, pl, nullptr, 1));
+    struct row {
+        evaluate_curve_side side;
+        size_t evaluations;
+    } const rows[] = {{evaluate_curve_unknown, 1}, {evaluate_curve_above, 2}, {evaluate_curve_below, 2}};
+    for (row const &r : rows) {
+        quadrants_seen.clear();
+        vector D;
+        vector *s[1] = {&D};
+        d->evaluate(0.5, NULL_REF, s, 1, r.side);
+        ASSERT_EQ(quadrants_seen.size(), r.evaluations) << r.side;
+        if (r.side == evaluate_curve_unknown) {
+            EXPECT_EQ(quadrants_seen[0], evaluate_surface_unknown);
+            continue;
+        }
+        EXPECT_EQ(quadrants_seen[0], evaluate_surface_unknown);
+        // Whether Su·A' and Sv·A' are positive gives the quadrant, both answers turned round
+        // from below.
+        bool pu = (pl.u_axis() % vector(-1, 0, 0)) > 0.0, pv = (pl.v_axis() % vector(-1, 0, 0)) > 0.0;
+        if (r.side == evaluate_curve_below) {
+            pu = !pu;
+            pv = !pv;
+        }
+        int want = pu ? (pv ? 0 : 3) : (pv ? 1 : 2);
+        EXPECT_EQ(quadrants_seen[1], want) << r.side;
+        EXPECT_LT((D - vector(-1, 0, 0)).len(), 1e-12);
+    }
 }
