@@ -165,7 +165,7 @@ double follow(curve_rec const *A, curve_rec const *B, double s, double t) {
 
 }  // namespace
 
-bs3_curve_int_rec *bs3_curve_bs3_curve_int(bs3_curve ca, bs3_curve cb, double tol) {
+bs3_curve_int_rec *bs3_curve_bs3_curve_records(bs3_curve ca, bs3_curve cb, double tol) {
     if (ca == nullptr || cb == nullptr)
         return nullptr;
     if (!(tol > 0.0))

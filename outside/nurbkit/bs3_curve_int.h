@@ -1,6 +1,6 @@
 #pragma once
-// Intersections of two space B-splines. The records are nurbkit's own until the core
-// library's curve_curve_int is there to fill.
+// Intersections of two space B-splines, as nurbkit's own records; the core library's
+// bs3_curve_bs3_curve_int answers them as curve_curve_int records.
 
 #include "kernel/kernutil/vector/position.h"
 #include "outside/nurbkit/bs_handles.h"
@@ -23,4 +23,4 @@ struct bs3_curve_int_rec {
 // The intersections of a and b within tol (0: resabs). A coincident stretch is reported by
 // its two end points, the stretch lying between them (high_rel of the first and low_rel of the
 // second coincident).
-bs3_curve_int_rec *bs3_curve_bs3_curve_int(bs3_curve a, bs3_curve b, double tol);
+bs3_curve_int_rec *bs3_curve_bs3_curve_records(bs3_curve a, bs3_curve b, double tol);

@@ -153,6 +153,49 @@ parameter int_cur::limit_param(parameter const &t) const {
     return parameter(v);
 }
 
+parameter int_cur::limit_param(parameter const &t, bs2_curve pc) const {
+    if (is_null_ref(t) || pc == nullptr)
+        return t;
+    interval r = bs2_curve_range(pc);
+    double v = t;
+    if (bs2_curve_periodic(pc)) {
+        double P = bs2_curve_period(pc);
+        if (P > 0.0) {
+            while (v < r.start_pt())
+                v += P;
+            while (v > r.end_pt())
+                v -= P;
+        }
+        return parameter(v);
+    }
+    if (v < r.start_pt())
+        v = r.start_pt();
+    else if (v > r.end_pt())
+        v = r.end_pt();
+    return parameter(v);
+}
+
+void int_cur::take_data_of(int_cur &o) {
+    if (&o == this)
+        return;
+    bs3_curve_delete(cur_data);
+    delete surf1_data;
+    delete surf2_data;
+    bs2_curve_delete(pcur1_data);
+    bs2_curve_delete(pcur2_data);
+    cur_data = o.cur_data;
+    fitol_data = o.fitol_data;
+    surf1_data = o.surf1_data;
+    surf2_data = o.surf2_data;
+    pcur1_data = o.pcur1_data;
+    pcur2_data = o.pcur2_data;
+    safe_range = o.safe_range;
+    disc_info = o.disc_info;
+    o.cur_data = nullptr;
+    o.surf1_data = o.surf2_data = nullptr;
+    o.pcur1_data = o.pcur2_data = nullptr;
+}
+
 // ---- plain virtual operations
 
 int int_cur::operator==(subtype_object const &other) const {

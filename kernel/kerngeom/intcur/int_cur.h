@@ -63,6 +63,9 @@ protected:
     void set_cur(bs3_curve c);
     // For a periodic definition, t moved by whole periods into the range.
     parameter limit_param(parameter const &t) const;
+    // t moved by whole periods into the range of a periodic parameter curve, or limited to the
+    // range of any other (unchanged without a curve).
+    parameter limit_param(parameter const &t, bs2_curve pc) const;
 
     // The work of a subclass's split at t: made is a new empty definition of the subclass;
     // pieces[0] gets the part before t and pieces[1] the part after, this definition being one
@@ -83,6 +86,10 @@ private:
 
 public:
     ~int_cur() override;
+
+    // Takes over the approximation, fit tolerance, surfaces, parameter curves, safe range and
+    // discontinuities of other, which is left empty (for a definition replacing another).
+    void take_data_of(int_cur &other);
 
     // True while more than one use is counted.
     int mult() const { return mult_ref(); }

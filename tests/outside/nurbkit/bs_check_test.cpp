@@ -127,7 +127,7 @@ TEST_F(BsCheck, CrossingCirclesMeetAtTheClosedFormPoints) {
     // Unit circles about (0, 0) and (1, 0): they meet at (1/2, +-sqrt(3)/2).
     bs3_curve a = bs3_curve_make_ellipse(position(0, 0, 0), vector(0, 0, 1), vector(1, 0, 0), 1.0, 0, 2 * pi);
     bs3_curve b = bs3_curve_make_ellipse(position(1, 0, 0), vector(0, 0, 1), vector(1, 0, 0), 1.0, 0, 2 * pi);
-    std::vector<bs3_curve_int_rec> hits = take(bs3_curve_bs3_curve_int(a, b, 1e-6));
+    std::vector<bs3_curve_int_rec> hits = take(bs3_curve_bs3_curve_records(a, b, 1e-6));
     ASSERT_EQ(hits.size(), 2u);
     double h = sqrt(3.0) / 2;
     EXPECT_LT(dist(hits[0].point, position(0.5, h, 0)), 1e-10);
@@ -145,7 +145,7 @@ TEST_F(BsCheck, CrossingCirclesMeetAtTheClosedFormPoints) {
 TEST_F(BsCheck, TangentLineTouchesOnce) {
     bs3_curve a = bs3_curve_make_ellipse(position(0, 0, 0), vector(0, 0, 1), vector(1, 0, 0), 1.0, 0, 2 * pi);
     bs3_curve l = bs3_curve_make_line(position(-2, 1, 0), position(2, 1, 0), 0, 1);
-    std::vector<bs3_curve_int_rec> hits = take(bs3_curve_bs3_curve_int(a, l, 1e-6));
+    std::vector<bs3_curve_int_rec> hits = take(bs3_curve_bs3_curve_records(a, l, 1e-6));
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_LT(dist(hits[0].point, position(0, 1, 0)), 1e-6);
     EXPECT_EQ(hits[0].low_rel, bs3_rel_tangent);
@@ -156,18 +156,18 @@ TEST_F(BsCheck, TangentLineTouchesOnce) {
 TEST_F(BsCheck, OverlappingSegmentsAreCoincidentAndDisjointCurvesMeetNowhere) {
     bs3_curve a = bs3_curve_make_line(position(0, 0, 0), position(2, 0, 0), 0, 1);
     bs3_curve b = bs3_curve_make_line(position(1, 0, 0), position(3, 0, 0), 0, 1);
-    std::vector<bs3_curve_int_rec> hits = take(bs3_curve_bs3_curve_int(a, b, 1e-6));
+    std::vector<bs3_curve_int_rec> hits = take(bs3_curve_bs3_curve_records(a, b, 1e-6));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_LT(dist(hits[0].point, position(1, 0, 0)), 1e-12);
     EXPECT_LT(dist(hits[1].point, position(2, 0, 0)), 1e-12);
     EXPECT_EQ(hits[0].high_rel, bs3_rel_coincident);
     EXPECT_EQ(hits[1].low_rel, bs3_rel_coincident);
     bs3_curve c = bs3_curve_make_line(position(0, 1, 0), position(2, 1, 0), 0, 1);
-    EXPECT_EQ(bs3_curve_bs3_curve_int(a, c, 1e-6), nullptr);
+    EXPECT_EQ(bs3_curve_bs3_curve_records(a, c, 1e-6), nullptr);
     bs3_curve d = poly_cubic();
     bs3_curve_shift(0.0, d);
     bs3_curve_trans(d, translate_transf(vector(0, 0, 50)));
-    EXPECT_EQ(bs3_curve_bs3_curve_int(d, a, 1e-6), nullptr);
+    EXPECT_EQ(bs3_curve_bs3_curve_records(d, a, 1e-6), nullptr);
     for (bs3_curve x : {a, b, c, d})
         bs3_curve_delete(x);
 }
