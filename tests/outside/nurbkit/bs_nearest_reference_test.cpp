@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/outside/nurbkit/nurbkit_test_support.h"
+#include "tests/outside/nurbkit/surface_test_support.h"
 
 using namespace nurbkit_test;
 
@@ -282,6 +283,152 @@ TEST_F(BsNearestReference, RandomPlanarCurvesAgainstTheReference) {
         }
         bs2_curve_delete(c);
     }
+}
+
+// The nearest distance to a surface: a grid of every patch (m per span each way), Newton
+// from every grid minimum (kept when it stays in the range), and the boundary curves searched
+// as curves. Every candidate is a point of the surface, so the answer is never below the truth.
+double surface_reference(bs3_surface s, position const &X, std::vector<double> const &bu,
+                         std::vector<double> const &bv, int m) {
+    auto grid_of = [m](std::vector<double> const &b) {
+        std::vector<double> t;
+        for (size_t k = 0; k + 1 < b.size(); ++k)
+            for (int i = 0; i < m; ++i)
+                t.push_back(b[k] + (b[k + 1] - b[k]) * i / m);
+        t.push_back(b.back());
+        return t;
+    };
+    std::vector<double> us = grid_of(bu), vs = grid_of(bv);
+    size_t nu = us.size(), nv = vs.size();
+    std::vector<double> d((size_t)(nu * nv));
+    for (size_t i = 0; i < nu; ++i)
+        for (size_t j = 0; j < nv; ++j)
+            d[i * nv + j] = (bs3_surface_position(par_pos(us[i], vs[j]), s) - X).len_sq();
+    double best = *std::min_element(d.begin(), d.end());
+    double u0 = bu.front(), u1 = bu.back(), v0 = bv.front(), v1 = bv.back();
+    for (size_t i = 0; i < nu; ++i)
+        for (size_t j = 0; j < nv; ++j) {
+            bool minimum = true;
+            for (int a = -1; a <= 1; ++a)
+                for (int b = -1; b <= 1; ++b) {
+                    long x = (long)i + a, y = (long)j + b;
+                    if (x >= 0 && y >= 0 && x < (long)nu && y < (long)nv && d[(size_t)x * nv + (size_t)y] < d[i * nv + j])
+                        minimum = false;
+                }
+            if (!minimum)
+                continue;
+            double u = us[i], v = vs[j];
+            for (int it = 0; it < 40; ++it) {
+                position P;
+                vector D1[2], D2[3];
+                bs3_surface_eval(par_pos(u, v), s, P, D1, D2);
+                vector r = P - X;
+                double gu = r % D1[0], gv = r % D1[1];
+                double a = D1[0] % D1[0] + r % D2[0], b = D1[0] % D1[1] + r % D2[1], c = D1[1] % D1[1] + r % D2[2];
+                double det = a * c - b * b;
+                if (!(det > 0.0 && a > 0.0))
+                    break;
+                double du = -(c * gu - b * gv) / det, dv = -(a * gv - b * gu) / det;
+                u += du;
+                v += dv;
+                if (!(u >= u0 && u <= u1 && v >= v0 && v <= v1) || fabs(du) + fabs(dv) < 1e-15)
+                    break;
+            }
+            if (u >= u0 && u <= u1 && v >= v0 && v <= v1)
+                best = std::min(best, (bs3_surface_position(par_pos(u, v), s) - X).len_sq());
+        }
+    for (double u : {u0, u1})
+        best = std::min(best, reference_min(
+                                  [&](double v) { return (bs3_surface_position(par_pos(u, v), s) - X).len_sq(); },
+                                  bv, 4 * m));
+    for (double v : {v0, v1})
+        best = std::min(best, reference_min(
+                                  [&](double u) { return (bs3_surface_position(par_pos(u, v), s) - X).len_sq(); },
+                                  bu, 4 * m));
+    return sqrt(best);
+}
+
+std::vector<double> surface_breaks(bs3_surface s, bool in_u) {
+    int dg_u, r_u, f_u, p_u, n_u, dg_v, r_v, f_v, p_v, n_v, nku, nkv;
+    position *P;
+    double *w, *ku, *kv;
+    bs3_surface_to_array(s, dg_u, r_u, f_u, p_u, n_u, dg_v, r_v, f_v, p_v, n_v, P, w, nku, ku, nkv, kv);
+    std::vector<double> b;
+    double const *k = in_u ? ku : kv;
+    int lo = in_u ? dg_u : dg_v, hi = in_u ? n_u : n_v;
+    for (int i = lo; i <= hi; ++i)
+        if (b.empty() || k[i] > b.back())
+            b.push_back(k[i]);
+    delete[] P;
+    delete[] w;
+    delete[] ku;
+    delete[] kv;
+    return b;
+}
+
+struct surface_case {
+    char const *name;
+    position X;
+    position foot;  // worked by hand
+};
+
+TEST_F(BsNearestReference, SurfaceFeetWithClosedForms) {
+    // The parallelogram S(u, v) = (u + v, v, 0) on [0, 1]^2.
+    position P[4] = {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {2, 1, 0}};
+    double k[4] = {0, 0, 1, 1};
+    bs3_surface s = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-6, 4, k, 4, k, 1e-10);
+    ASSERT_NE(s, nullptr);
+    surface_case const cases[] = {
+        // Beyond the far corner: the boundary u = 1 leads to it, not a cut-short step.
+        {"far corner", {3, 0.5, 0}, {2, 1, 0}},
+        {"near corner", {-1, 0.5, 0}, {0, 0, 0}},
+        {"corner below", {1.5, -1, 0}, {1, 0, 0}},
+        {"top edge", {1.5, 2, 0}, {1.5, 1, 0}},
+        {"slanted edge", {0, 1, 0}, {0.5, 0.5, 0}},
+        {"inside", {0.5, 0.2, 1}, {0.5, 0.2, 0}},
+        {"inside from below", {1.2, 0.6, -2}, {1.2, 0.6, 0}},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        position foot;
+        par_pos uv;
+        bs3_surface_perp(c.X, s, foot, NULL_REF, NULL_REF, uv);
+        EXPECT_LT(dist(foot, c.foot), 1e-12);
+        EXPECT_LT(dist(bs3_surface_position(bs3_surface_invert(c.X, s), s), c.foot), 1e-12);
+        // From a guess at the answer, the answer.
+        par_pos g = uv;
+        EXPECT_LT(dist(bs3_surface_position(bs3_surface_invert(c.X, s, g), s), c.foot), 1e-12);
+    }
+    bs3_surface_delete(s);
+}
+
+TEST_F(BsNearestReference, RandomSurfacesAgainstTheReference) {
+    std::mt19937 gen(3232);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0);
+    int tried = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        int pu = 1 + trial % 4, pv = 1 + (trial / 4) % 4;
+        bool rational = (trial / 16) % 2 == 1;
+        int nu = pu + 1 + (int)(f(gen) * 3), nv = pv + 1 + (int)(f(gen) * 3);
+        bs3_surface s = nurbkit_test::random_surface(gen, pu, pv, nu, nv, rational);
+        ASSERT_NE(s, nullptr) << trial;
+        std::vector<double> bu = surface_breaks(s, true), bv = surface_breaks(s, false);
+        box b = bs3_surface_box(s);
+        double size = (b.high() - b.low()).len();
+        for (int k = 0; k < 5; ++k) {
+            par_pos at(bu.front() + f(gen) * (bu.back() - bu.front()), bv.front() + f(gen) * (bv.back() - bv.front()));
+            double off = (k < 2 ? 1e-3 : 1.0) * size * f(gen);
+            position X = bs3_surface_position(at, s) + off * normalise(vector(u(gen), u(gen), u(gen)));
+            double want = surface_reference(s, X, bu, bv, 8);
+            par_pos uv = bs3_surface_invert(X, s);
+            double got = dist(bs3_surface_position(uv, s), X);
+            ++tried;
+            EXPECT_LE(got, want + 1e-9 * size) << "trial " << trial << " degrees " << pu << ", " << pv
+                                               << " rational " << rational << " point " << k;
+        }
+        bs3_surface_delete(s);
+    }
+    EXPECT_EQ(tried, 5000);
 }
 
 }  // namespace
