@@ -24,6 +24,7 @@ struct piece {
     std::shared_ptr<curve_rec> c;
     double a, b;
     double lo[3], hi[3];
+    double span_a = 0.0, span_b = 0.0;  // the knot span the piece was cut from
 };
 
 piece make_piece(curve_rec *r) {
@@ -47,8 +48,11 @@ std::vector<piece> pieces_of(curve_rec const *c) {
     for (int k = c->degree; k < c->ncp; ++k)
         if (c->knots[k + 1] > c->knots[k]) {
             curve_rec *s = subset(c, c->knots[k], c->knots[k + 1]);
-            if (s != nullptr)
+            if (s != nullptr) {
                 out.push_back(make_piece(s));
+                out.back().span_a = c->knots[k];
+                out.back().span_b = c->knots[k + 1];
+            }
         }
     return out;
 }
@@ -102,7 +106,7 @@ void chord_candidates(piece const &p, piece const &q, std::vector<cand> &out) {
     double den = a * c - b * b;
     auto clamp01 = [](double x) { return x < 0.0 ? 0.0 : x > 1.0 ? 1.0 : x; };
     auto push = [&](vector const &X, vector const &Y) {
-        out.push_back({param_on(p, X), param_on(q, Y), p.a, p.b, q.a, q.b});
+        out.push_back({param_on(p, X), param_on(q, Y), p.span_a, p.span_b, q.span_a, q.span_b});
     };
     if (den > 1e-12 * a * c && a > 0.0 && c > 0.0) {
         double sf = clamp01((b * e - c * d) / den);
@@ -112,15 +116,15 @@ void chord_candidates(piece const &p, piece const &q, std::vector<cand> &out) {
     }
     // Parallel (or a point): the ends of each chord projected on the other.
     if (c > 0.0) {
-        out.push_back({p.a, param_on(q, C + clamp01(-e / c) * v), p.a, p.b, q.a, q.b});
-        out.push_back({p.b, param_on(q, C + clamp01(((B - C) % v) / c) * v), p.a, p.b, q.a, q.b});
+        out.push_back({p.a, param_on(q, C + clamp01(-e / c) * v), p.span_a, p.span_b, q.span_a, q.span_b});
+        out.push_back({p.b, param_on(q, C + clamp01(((B - C) % v) / c) * v), p.span_a, p.span_b, q.span_a, q.span_b});
     }
     if (a > 0.0) {
-        out.push_back({param_on(p, A + clamp01(((C - A) % u) / a) * u), q.a, p.a, p.b, q.a, q.b});
-        out.push_back({param_on(p, A + clamp01(((D - A) % u) / a) * u), q.b, p.a, p.b, q.a, q.b});
+        out.push_back({param_on(p, A + clamp01(((C - A) % u) / a) * u), q.a, p.span_a, p.span_b, q.span_a, q.span_b});
+        out.push_back({param_on(p, A + clamp01(((D - A) % u) / a) * u), q.b, p.span_a, p.span_b, q.span_a, q.span_b});
     }
     if (!(a > 0.0) && !(c > 0.0))
-        out.push_back({p.a, q.a, p.a, p.b, q.a, q.b});
+        out.push_back({p.a, q.a, p.span_a, p.span_b, q.span_a, q.span_b});
 }
 
 struct curve_pt {
@@ -209,16 +213,17 @@ bs3_curve_int_rec *bs3_curve_bs3_curve_int(bs3_curve ca, bs3_curve cb, double to
         if (!overlap(j.p, j.q, tol))
             continue;
         // A piece lying on the other (within tol) gives its ends: the curves coincide there, and
-        // no subdivision would separate them.
-        bool deep = j.depth % 3 == 0;
-        if (deep && inside(j.p, j.q, tol)) {
+        // no subdivision would separate them. Only pieces of some length are asked: a shallow
+        // crossing stays within tol over a short stretch, and is a crossing.
+        bool ask = j.depth <= 12 && j.depth % 3 == 0;
+        if (ask && inside(j.p, j.q, tol)) {
             for (double x : {j.p.a, j.p.b})
-                cands.push_back({x, param_on(j.q, at(j.p.c.get(), x).P), j.p.a, j.p.b, j.q.a, j.q.b});
+                cands.push_back({x, param_on(j.q, at(j.p.c.get(), x).P), j.p.span_a, j.p.span_b, j.q.span_a, j.q.span_b});
             continue;
         }
-        if (deep && inside(j.q, j.p, tol)) {
+        if (ask && inside(j.q, j.p, tol)) {
             for (double x : {j.q.a, j.q.b})
-                cands.push_back({param_on(j.p, at(j.q.c.get(), x).P), x, j.p.a, j.p.b, j.q.a, j.q.b});
+                cands.push_back({param_on(j.p, at(j.q.c.get(), x).P), x, j.p.span_a, j.p.span_b, j.q.span_a, j.q.span_b});
             continue;
         }
         bool fp = flatness(j.p) <= flat, fq = flatness(j.q) <= flat;
@@ -237,6 +242,8 @@ bs3_curve_int_rec *bs3_curve_bs3_curve_int(bs3_curve ca, bs3_curve cb, double to
             continue;
         }
         piece L = make_piece(lo), H = make_piece(hi);
+        L.span_a = H.span_a = s.span_a;
+        L.span_b = H.span_b = s.span_b;
         if (split_p) {
             stack.push_back({H, j.q, j.depth + 1});
             stack.push_back({L, j.q, j.depth + 1});

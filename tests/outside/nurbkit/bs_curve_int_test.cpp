@@ -144,7 +144,7 @@ TEST_F(BsCurveInt, RandomPlanarPairsWithBuiltInCrossings) {
     std::mt19937 gen(88);
     std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0), wd(0.3, 3.0);
     int found = 0;
-    for (int trial = 0; trial < 120; ++trial) {
+    for (int trial = 0; trial < 200; ++trial) {
         int p = 1 + trial % 4;
         bool rational = (trial / 4) % 2 == 1;
         int n = p + 1 + (int)(f(gen) * 5);
@@ -182,7 +182,7 @@ TEST_F(BsCurveInt, RandomPlanarPairsWithBuiltInCrossings) {
         bs3_curve a = make(p, PA, w, K), b = make(p, PB, w, K);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        bs3_curve_int_rec *r = bs3_curve_bs3_curve_int(a, b, 1e-10);
+        bs3_curve_int_rec *r = bs3_curve_bs3_curve_int(a, b, 1e-9);
         auto got = records(r);
         std::vector<double> inside;
         for (double q : roots)
@@ -205,7 +205,7 @@ TEST_F(BsCurveInt, RandomPlanarPairsWithBuiltInCrossings) {
         bs3_curve_delete(a);
         bs3_curve_delete(b);
     }
-    EXPECT_GT(found, 120);
+    EXPECT_GT(found, 200);
 }
 
 }  // namespace

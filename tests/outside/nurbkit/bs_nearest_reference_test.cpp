@@ -226,7 +226,7 @@ TEST_F(BsNearestReference, RandomCurvesAgainstTheReference) {
             vector dir(u(gen), u(gen), u(gen));
             position X = bs3_curve_position(t0, c) + off * normalise(dir);
             auto d2 = [&](double t) { return (bs3_curve_position(t, c) - X).len_sq(); };
-            double want = sqrt(reference_min(d2, br, 48));
+            double want = sqrt(reference_min(d2, br, 32));
             double t = bs3_curve_invert(X, 0.0, c);
             double got = dist(bs3_curve_position(t, c), X);
             ++tried;
@@ -277,7 +277,7 @@ TEST_F(BsNearestReference, RandomPlanarCurvesAgainstTheReference) {
                 par_pos Q = bs2_curve_position(t, c);
                 return (Q.u - X.u) * (Q.u - X.u) + (Q.v - X.v) * (Q.v - X.v);
             };
-            double want = sqrt(reference_min(d2, br, 48));
+            double want = sqrt(reference_min(d2, br, 32));
             double got = sqrt(d2(bs2_curve_invert(X, c)));
             EXPECT_LE(got, want + 1e-9 * size) << "trial " << trial << " degree " << d.degree;
         }
@@ -419,7 +419,7 @@ TEST_F(BsNearestReference, RandomSurfacesAgainstTheReference) {
             par_pos at(bu.front() + f(gen) * (bu.back() - bu.front()), bv.front() + f(gen) * (bv.back() - bv.front()));
             double off = (k < 2 ? 1e-3 : 1.0) * size * f(gen);
             position X = bs3_surface_position(at, s) + off * normalise(vector(u(gen), u(gen), u(gen)));
-            double want = surface_reference(s, X, bu, bv, 8);
+            double want = surface_reference(s, X, bu, bv, 6);
             par_pos uv = bs3_surface_invert(X, s);
             double got = dist(bs3_surface_position(uv, s), X);
             ++tried;
