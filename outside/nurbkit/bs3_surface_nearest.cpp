@@ -337,7 +337,7 @@ par_pos global(surf_rec const *s, double const *P) {
                 }
             }
         // Besides the sampled minima, the nearest sample inside the patch: where the patch
-        // folds, the sampled minimum may be on an edge while the nearest point is inside.
+        // folds, the sampled minima may all be on its edges while the nearest point is inside.
         int bi = 1, bj = 1;
         for (int i = 1; i < n; ++i)
             for (int j = 1; j < n; ++j)
@@ -354,9 +354,17 @@ par_pos global(surf_rec const *s, double const *P) {
                 }
             return true;
         };
+        // The inside start is needed only when every sampled minimum is on the patch's edges, and
+        // only when that sample is not much farther than the best found (within twice its
+        // distance): a fold that brings the patch nearer shows in its samples.
+        bool inner_minimum = !(ds[bi][bj] < 4.0 * best_d);
+        for (int i = 1; i < n && !inner_minimum; ++i)
+            for (int j = 1; j < n && !inner_minimum; ++j)
+                inner_minimum = sampled_minimum(i, j);
         for (int i = 0; i <= n; ++i)
             for (int j = 0; j <= n; ++j) {
-                if (!(i == bi && j == bj) && !sampled_minimum(i, j))
+                bool start = (i == bi && j == bj) ? !inner_minimum || sampled_minimum(i, j) : sampled_minimum(i, j);
+                if (!start)
                     continue;
                 // Inside the patch, where the surface is smooth: a minimum on a crease or on the
                 // boundary is found with the patch's edge as the active bound.
