@@ -319,6 +319,10 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
         if (ranged) {
             double t2 = param(centre - v);
             bool in1 = subset_range >> t, in2 = subset_range >> t2;
+            // Without a guess the answer is the nearest point of the arc: the foot when it is on
+            // the arc, else the nearer end (never the far foot).
+            if (!have_guess)
+                in2 = false;
             if (!in1 && in2) {
                 t = t2;
                 v = -v;
@@ -328,7 +332,9 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
                     v = -v;
                 }
                 if (!(subset_range >> t)) {
-                    t = t < subset_range.start_pt() ? subset_range.start_pt() : subset_range.end_pt();
+                    // The nearer end (the distance grows with the angle from the foot).
+                    double s0 = subset_range.start_pt(), s1 = subset_range.end_pt();
+                    t = (eval_position(s0) - P).len_sq() <= (eval_position(s1) - P).len_sq() ? s0 : s1;
                     v = eval_position(t) - centre;
                 }
             }
@@ -458,8 +464,53 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
     }
     if (ranged) {
         double tp = principal_param(t);
-        if (!(subset_range >> tp)) {
+        if (!(subset_range >> tp) && have_guess) {
             t = tp < subset_range.start_pt() ? subset_range.start_pt() : subset_range.end_pt();
+            ellipse_point(*this, minor, t, Q, D1, D2);
+        } else if (!(subset_range >> tp)) {
+            // The nearest point is outside the range: the nearest of the range is an end or a
+            // minimum of the distance inside it (a change of sign of (Q - P).D1 from - to +).
+            double s0 = subset_range.start_pt(), s1 = subset_range.end_pt();
+            auto g_at = [&](double x) {
+                position q(0.0, 0.0, 0.0);
+                vector d1(0.0, 0.0, 0.0), d2(0.0, 0.0, 0.0);
+                ellipse_point(*this, minor, x, q, d1, d2);
+                return (q - P) % d1;
+            };
+            auto d_at = [&](double x) {
+                position q(0.0, 0.0, 0.0);
+                vector d1(0.0, 0.0, 0.0), d2(0.0, 0.0, 0.0);
+                ellipse_point(*this, minor, x, q, d1, d2);
+                return (q - P).len();
+            };
+            double best = d_at(s0);
+            t = s0;
+            if (d_at(s1) < best) {
+                best = d_at(s1);
+                t = s1;
+            }
+            int const n = 32;
+            double lo = s0, glo = g_at(s0);
+            for (int i = 1; i <= n; ++i) {
+                double hi = i == n ? s1 : s0 + (s1 - s0) * i / n, ghi = g_at(hi);
+                if (glo < 0.0 && ghi > 0.0) {
+                    double a = lo, b = hi;
+                    for (int it = 0; it < 200 && b - a > 1e-15 * (1.0 + fabs(a)); ++it) {
+                        double m = 0.5 * (a + b);
+                        if (g_at(m) < 0.0)
+                            a = m;
+                        else
+                            b = m;
+                    }
+                    double m = 0.5 * (a + b);
+                    if (d_at(m) < best) {
+                        best = d_at(m);
+                        t = m;
+                    }
+                }
+                lo = hi;
+                glo = ghi;
+            }
             ellipse_point(*this, minor, t, Q, D1, D2);
         }
     }

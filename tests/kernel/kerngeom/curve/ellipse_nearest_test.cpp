@@ -112,4 +112,57 @@ TEST_F(EllipseNearest, RandomEllipsesAgainstTheSearch) {
     }
 }
 
+// The nearest distance over the range [a, b] of an arc: samples and golden sections.
+double reference_on_range(ellipse const &e, position const &P, double a0, double b0) {
+    int const n = 2000;
+    auto d = [&](double t) { return (point_at(e, t) - P).len(); };
+    std::vector<double> ts(n + 1), ds(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        ts[(size_t)i] = a0 + (b0 - a0) * i / n;
+        ds[(size_t)i] = d(ts[(size_t)i]);
+    }
+    double best = std::min(ds.front(), ds.back());
+    double const r = 0.5 * (sqrt(5.0) - 1.0);
+    for (int i = 1; i < n; ++i) {
+        if (ds[(size_t)i] > ds[(size_t)i - 1] || ds[(size_t)i] > ds[(size_t)i + 1])
+            continue;
+        double a = ts[(size_t)i - 1], b = ts[(size_t)i + 1];
+        double x1 = b - r * (b - a), x2 = a + r * (b - a), f1 = d(x1), f2 = d(x2);
+        for (int it = 0; it < 80; ++it) {
+            if (f1 <= f2) {
+                b = x2, x2 = x1, f2 = f1, x1 = b - r * (b - a), f1 = d(x1);
+            } else {
+                a = x1, x1 = x2, f1 = f2, x2 = a + r * (b - a), f2 = d(x2);
+            }
+        }
+        best = std::min({best, f1, f2, ds[(size_t)i]});
+    }
+    return best;
+}
+
+TEST_F(EllipseNearest, ArcsGiveTheNearestPointOfTheirRange) {
+    std::mt19937 gen(55);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0);
+    for (int trial = 0; trial < 200; ++trial) {
+        // Circles and ellipses of ratios 0.2 to 5, arcs of a tenth to nine tenths of a turn.
+        double ratio = trial % 4 == 0 ? 1.0 : exp(log(0.2) + f(gen) * (log(5.0) - log(0.2)));
+        ellipse e(position(0, 0, 0), z_axis, vector(1.0 + f(gen), 0, 0), ratio);
+        double a = -PI + TWO_PI * f(gen), len = TWO_PI * (0.1 + 0.8 * f(gen));
+        e.limit(interval(a, a + len));
+        double size = e.major_axis.len() * std::max(1.0, ratio);
+        for (int k = 0; k < 4; ++k) {
+            position P(2.0 * size * u(gen), 2.0 * size * u(gen), 0.5 * size * u(gen));
+            position foot;
+            parameter t = 0.0;
+            e.point_perp(P, foot, NULL_REF, t);
+            EXPECT_LE((foot - P).len(), reference_on_range(e, P, a, a + len) + 1e-9 * size)
+                << "trial " << trial << " ratio " << ratio << " range " << a << " + " << len;
+            // On the arc.
+            EXPECT_GE(double(t), a - 1e-12);
+            EXPECT_LE(double(t), a + len + 1e-12);
+            expect_near(foot, point_at(e, t), 1e-9 * size);
+        }
+    }
+}
+
 }  // namespace
