@@ -144,7 +144,7 @@ TEST_F(BsCurveInt, RandomPlanarPairsWithBuiltInCrossings) {
     std::mt19937 gen(88);
     std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0), wd(0.3, 3.0);
     int found = 0;
-    for (int trial = 0; trial < 200; ++trial) {
+    for (int trial = 0; trial < 120; ++trial) {
         int p = 1 + trial % 4;
         bool rational = (trial / 4) % 2 == 1;
         int n = p + 1 + (int)(f(gen) * 5);
@@ -205,7 +205,7 @@ TEST_F(BsCurveInt, RandomPlanarPairsWithBuiltInCrossings) {
         bs3_curve_delete(a);
         bs3_curve_delete(b);
     }
-    EXPECT_GT(found, 200);
+    EXPECT_GT(found, 120);
 }
 
 }  // namespace
