@@ -39,10 +39,7 @@ void keep(surf_rec const *s, double &u, double &v) {
         v = v < v_start(s) ? v_start(s) : v > v_end(s) ? v_end(s) : v;
 }
 
-// Newton on f = |S - P|^2 / 2 from (u, v); returns the squared distance reached. Where the step
-// leaves the range of a direction that is not periodic, that bound is made active and the step
-// solved again in the other direction alone (so the search moves along the boundary and into a
-// corner rather than stopping where one coordinate was cut short).
+// A parameter box for Newton: the range, or one patch.
 struct uv_box {
     double u0, u1, v0, v1;
     bool pu, pv;  // wrapping (no bound) in u, in v
@@ -55,6 +52,10 @@ void keep_in(surf_rec const *s, uv_box const &bx, double &u, double &v) {
     v = bx.pv ? wrap(&cv, v) : v < bx.v0 ? bx.v0 : v > bx.v1 ? bx.v1 : v;
 }
 
+// Newton on f = |S - P|^2 / 2 from (u, v) inside bx; returns the squared distance reached.
+// Where the step leaves the box in a direction that does not wrap, that bound is made active
+// and the step solved again in the other direction alone (so the search moves along the
+// boundary and into a corner rather than stopping where one coordinate was cut short).
 double newton_in(surf_rec const *s, double const *P, double &u, double &v, uv_box const &bx) {
     double const u0 = bx.u0, u1 = bx.u1, v0 = bx.v0, v1 = bx.v1;
     bool const pu = bx.pu, pv = bx.pv;
@@ -68,8 +69,12 @@ double newton_in(surf_rec const *s, double const *P, double &u, double &v, uv_bo
         eval_surf(s, u, v, 0, 0, 2, out);
         double r[3] = {out[0] - P[0], out[1] - P[1], out[2] - P[2]};
         double d2 = dot(r, r);
-        if (d2 > pd * (1.0 + 1e-13) && halvings < 40) {
-            ++halvings;
+        if (d2 > pd * (1.0 + 1e-13)) {
+            if (++halvings > 40) {
+                u = pu_;
+                v = pv_;
+                break;
+            }
             su_ *= 0.5;
             sv_ *= 0.5;
             u = pu_ + su_;

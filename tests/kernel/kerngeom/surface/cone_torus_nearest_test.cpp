@@ -251,8 +251,8 @@ TEST_F(ConeTorusNearest, RandomToriOfEveryKind) {
                 t.point_perp(P, foot, NULL_REF, NULL_REF, uv);
                 EXPECT_LE((foot - P).len(), torus_reference(t, P) + 1e-9 * size)
                     << "R " << kd[0] << " r " << kd[1] << " point " << k;
-                EXPECT_NEAR(torus_reference(t, foot), 0.0, 1e-9 * size) << "foot off the surface: R " << kd[0] << " r " << kd[1] << " point " << k << " uv " << uv.u << ", " << uv.v
-                    << " from the centre " << (foot - t.centre).len() << " along the axis " << (foot - t.centre) % n;
+                EXPECT_NEAR(torus_reference(t, foot), 0.0, 1e-9 * size)
+                    << "foot off the surface: R " << kd[0] << " r " << kd[1] << " point " << k;
             }
         }
 }
