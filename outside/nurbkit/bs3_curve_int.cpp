@@ -24,6 +24,7 @@ struct piece {
     std::shared_ptr<curve_rec> c;
     double a, b;
     double lo[3], hi[3];
+    double span_a = 0.0, span_b = 0.0;  // the knot span the piece was cut from
 };
 
 piece make_piece(curve_rec *r) {
@@ -47,8 +48,11 @@ std::vector<piece> pieces_of(curve_rec const *c) {
     for (int k = c->degree; k < c->ncp; ++k)
         if (c->knots[k + 1] > c->knots[k]) {
             curve_rec *s = subset(c, c->knots[k], c->knots[k + 1]);
-            if (s != nullptr)
+            if (s != nullptr) {
                 out.push_back(make_piece(s));
+                out.back().span_a = c->knots[k];
+                out.back().span_b = c->knots[k + 1];
+            }
         }
     return out;
 }
@@ -83,34 +87,44 @@ double flatness(piece const &p) {
 
 struct cand {
     double s, t;
+    double s0, s1, t0, t1;  // the spans the candidate came from: refinement stays in them
 };
 
-// Closest points of the two chords (parameters as fractions), or both ends of an overlap of
-// parallel chords.
+// The parameter of the piece's point nearest X: along a flat piece this follows the piece's own
+// (for a rational piece, not linear) parameter.
+double param_on(piece const &p, vector const &X) {
+    double x[3] = {X.x(), X.y(), X.z()};
+    return invert(p.c.get(), x, false, 0.0);
+}
+
+// Closest points of the two chords, or both ends of an overlap of parallel chords; each taken
+// to the parameters of the pieces' points nearest it.
 void chord_candidates(piece const &p, piece const &q, std::vector<cand> &out) {
     vector A = cp(p, 0), B = cp(p, p.c->ncp - 1), C = cp(q, 0), D = cp(q, q.c->ncp - 1);
     vector u = B - A, v = D - C, w = A - C;
     double a = u % u, b = u % v, c = v % v, d = u % w, e = v % w;
     double den = a * c - b * b;
     auto clamp01 = [](double x) { return x < 0.0 ? 0.0 : x > 1.0 ? 1.0 : x; };
-    auto map = [](piece const &r, double f) { return r.a + (r.b - r.a) * f; };
+    auto push = [&](vector const &X, vector const &Y) {
+        out.push_back({param_on(p, X), param_on(q, Y), p.span_a, p.span_b, q.span_a, q.span_b});
+    };
     if (den > 1e-12 * a * c && a > 0.0 && c > 0.0) {
         double sf = clamp01((b * e - c * d) / den);
         double tf = clamp01((a * e - b * d) / den);
-        out.push_back({map(p, sf), map(q, tf)});
+        push(A + sf * u, C + tf * v);
         return;
     }
     // Parallel (or a point): the ends of each chord projected on the other.
     if (c > 0.0) {
-        out.push_back({p.a, map(q, clamp01(-e / c))});
-        out.push_back({p.b, map(q, clamp01(((B - C) % v) / c))});
+        out.push_back({p.a, param_on(q, C + clamp01(-e / c) * v), p.span_a, p.span_b, q.span_a, q.span_b});
+        out.push_back({p.b, param_on(q, C + clamp01(((B - C) % v) / c) * v), p.span_a, p.span_b, q.span_a, q.span_b});
     }
     if (a > 0.0) {
-        out.push_back({map(p, clamp01(((C - A) % u) / a)), q.a});
-        out.push_back({map(p, clamp01(((D - A) % u) / a)), q.b});
+        out.push_back({param_on(p, A + clamp01(((C - A) % u) / a) * u), q.a, p.span_a, p.span_b, q.span_a, q.span_b});
+        out.push_back({param_on(p, A + clamp01(((D - A) % u) / a) * u), q.b, p.span_a, p.span_b, q.span_a, q.span_b});
     }
     if (!(a > 0.0) && !(c > 0.0))
-        out.push_back({p.a, q.a});
+        out.push_back({p.a, q.a, p.span_a, p.span_b, q.span_a, q.span_b});
 }
 
 struct curve_pt {
@@ -123,14 +137,10 @@ curve_pt at(curve_rec const *c, double t) {
     return {vector(out[0], out[1], out[2]), vector(out[3], out[4], out[5])};
 }
 
-double keep_in(curve_rec const *c, double t) {
-    if (c->form == form_periodic)
-        return wrap(c, t);
-    return std::min(std::max(t, t_start(c)), t_end(c));
-}
-
-// Damped Gauss-Newton on |A(s) - B(t)|^2.
-double refine(curve_rec const *A, curve_rec const *B, double &s, double &t) {
+// Damped Gauss-Newton on |A(s) - B(t)|^2, kept in the candidate's spans.
+double refine(curve_rec const *A, curve_rec const *B, cand &cd) {
+    double &s = cd.s, &t = cd.t;
+    auto keep_span = [](double x, double lo, double hi) { return x < lo ? lo : x > hi ? hi : x; };
     for (int it = 0; it < 200; ++it) {
         curve_pt a = at(A, s), b = at(B, t);
         vector d = a.P - b.P;
@@ -143,7 +153,7 @@ double refine(curve_rec const *A, curve_rec const *B, double &s, double &t) {
         if (!(det > 0.0))
             break;
         double ds = -(m22 * g1 - m12 * g2) / det, dt = -(m11 * g2 - m12 * g1) / det;
-        double ns = keep_in(A, s + ds), nt = keep_in(B, t + dt);
+        double ns = keep_span(s + ds, cd.s0, cd.s1), nt = keep_span(t + dt, cd.t0, cd.t1);
         double moved = fabs(ns - s) + fabs(nt - t);
         s = ns;
         t = nt;
@@ -161,6 +171,21 @@ double follow(curve_rec const *A, curve_rec const *B, double s, double t) {
     x[1] = P.y();
     x[2] = P.z();
     return invert(B, x, true, t);
+}
+
+// True when every sample of p (ends included) is within tol of q.
+bool inside(piece const &p, piece const &q, double tol) {
+    int const n = 8;
+    for (int i = 0; i <= n; ++i) {
+        // The middle first: it settles most pairs that do not coincide.
+        int k = (i + n / 2) % (n + 1);
+        double x = p.a + (p.b - p.a) * k / n;
+        vector X = at(p.c.get(), x).P;
+        double t = param_on(q, X);
+        if ((at(q.c.get(), t).P - X).len() > tol)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -187,6 +212,20 @@ bs3_curve_int_rec *bs3_curve_bs3_curve_records(bs3_curve ca, bs3_curve cb, doubl
         stack.pop_back();
         if (!overlap(j.p, j.q, tol))
             continue;
+        // A piece lying on the other (within tol) gives its ends: the curves coincide there, and
+        // no subdivision would separate them. Only pieces of some length are asked: a shallow
+        // crossing stays within tol over a short stretch, and is a crossing.
+        bool ask = j.depth <= 12 && j.depth % 3 == 0;
+        if (ask && inside(j.p, j.q, tol)) {
+            for (double x : {j.p.a, j.p.b})
+                cands.push_back({x, param_on(j.q, at(j.p.c.get(), x).P), j.p.span_a, j.p.span_b, j.q.span_a, j.q.span_b});
+            continue;
+        }
+        if (ask && inside(j.q, j.p, tol)) {
+            for (double x : {j.q.a, j.q.b})
+                cands.push_back({param_on(j.p, at(j.q.c.get(), x).P), x, j.p.span_a, j.p.span_b, j.q.span_a, j.q.span_b});
+            continue;
+        }
         bool fp = flatness(j.p) <= flat, fq = flatness(j.q) <= flat;
         if ((fp && fq) || j.depth > 48 || cands.size() > 100000) {
             chord_candidates(j.p, j.q, cands);
@@ -203,6 +242,8 @@ bs3_curve_int_rec *bs3_curve_bs3_curve_records(bs3_curve ca, bs3_curve cb, doubl
             continue;
         }
         piece L = make_piece(lo), H = make_piece(hi);
+        L.span_a = H.span_a = s.span_a;
+        L.span_b = H.span_b = s.span_b;
         if (split_p) {
             stack.push_back({H, j.q, j.depth + 1});
             stack.push_back({L, j.q, j.depth + 1});
@@ -214,7 +255,7 @@ bs3_curve_int_rec *bs3_curve_bs3_curve_records(bs3_curve ca, bs3_curve cb, doubl
     // Refine, keep the true ones, order along the first curve.
     std::vector<cand> hits;
     for (cand c : cands) {
-        if (refine(A, B, c.s, c.t) <= tol)
+        if (refine(A, B, c) <= tol)
             hits.push_back(c);
     }
     std::sort(hits.begin(), hits.end(), [](cand const &x, cand const &y) { return x.s < y.s; });

@@ -136,12 +136,12 @@ void raise_to(hom &h, double t, int m) {
         insert_once(h, t);
 }
 
-void reverse_hom(hom &h) {
+// Reverses h, knots mapped through sum - x.
+void reverse_about(hom &h, double sum) {
     int N = (int)h.knots.size();
-    double a = h.knots.front(), b = h.knots.back();
     std::vector<double> k((size_t)N);
     for (int i = 0; i < N; ++i)
-        k[(size_t)i] = a + b - h.knots[(size_t)(N - 1 - i)];
+        k[(size_t)i] = sum - h.knots[(size_t)(N - 1 - i)];
     h.knots.swap(k);
     int n = h.n(), st = h.stride();
     for (int i = 0; i < n / 2; ++i)
@@ -151,6 +151,8 @@ void reverse_hom(hom &h) {
             h.H[(size_t)(n - 1 - i) * st + d] = x;
         }
 }
+
+void reverse_hom(hom &h) { reverse_about(h, h.knots.front() + h.knots.back()); }
 
 double const binom[max_deriv + 1][max_deriv + 1] = {{1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}, {1, 2, 1, 0, 0, 0},
                                                     {1, 3, 3, 1, 0, 0}, {1, 4, 6, 4, 1, 0}, {1, 5, 10, 10, 5, 1}};
@@ -839,13 +841,21 @@ curve_rec *clamp(curve_rec *c) {
     double t0 = c->knots[c->degree], t1 = c->knots[c->ncp];
     hom h = to_hom(c);
     h = clamp_start(h, t0);
-    reverse_hom(h);
-    double a = h.knots.front(), b = h.knots.back();
-    h = clamp_start(h, a + b - t1);
-    reverse_hom(h);
-    // The reversals map knots through a + b - x twice: put the exact range back.
+    // Both reversals map through the same sum, so that the second undoes the first.
+    double sum = h.knots.front() + h.knots.back();
+    reverse_about(h, sum);
+    h = clamp_start(h, sum - t1);
+    reverse_about(h, sum);
+    // Rounding in sum - x: put the exact knots back (the range clamped, the inner ones as given).
     int p = h.degree;
     int N = (int)h.knots.size();
+    std::vector<double> inner;
+    for (int i = 0; i < nknots(c); ++i)
+        if (c->knots[i] > t0 && c->knots[i] < t1)
+            inner.push_back(c->knots[i]);
+    if ((int)inner.size() == N - 2 * (p + 1))
+        for (size_t i = 0; i < inner.size(); ++i)
+            h.knots[(size_t)p + 1 + i] = inner[i];
     for (int i = 0; i <= p; ++i) {
         h.knots[(size_t)i] = t0;
         h.knots[(size_t)(N - 1 - i)] = t1;
@@ -918,6 +928,51 @@ double newton_foot(curve_rec const *c, double const *P, double t, double &d2) {
     return t;
 }
 
+
+// Samples per span for the global search: enough that two minima of the distance inside one
+// gap between samples are rare (g has at most 2p - 1 roots on a polynomial span).
+constexpr int max_span_samples = 2 * max_degree + 8;
+inline int span_samples(int p, bool rational) {
+    int n = 2 * p + (rational ? 6 : 4);
+    return n < max_span_samples ? n : max_span_samples;
+}
+
+// The minimum of the distance in [lo, hi] where g = (C - P).C' < 0 at lo and > 0 at hi:
+// Newton on g kept in the bracket, halving where Newton leaves it or stalls.
+double bracketed_foot(curve_rec const *c, double const *P, double lo, double hi, double &d2) {
+    int dim = c->dim;
+    double out[9];
+    double t = 0.5 * (lo + hi);
+    double last = hi - lo;
+    for (int it = 0; it < 100; ++it) {
+        eval(c, t, 0, 2, out);
+        double g = 0.0, h = 0.0;
+        for (int d = 0; d < dim; ++d) {
+            double r = out[d] - P[d];
+            g += r * out[dim + d];
+            h += out[dim + d] * out[dim + d] + r * out[2 * dim + d];
+        }
+        if (g == 0.0)
+            break;
+        if (g < 0.0)
+            lo = t;
+        else
+            hi = t;
+        double tn = h > 0.0 ? t - g / h : 0.5 * (lo + hi);
+        if (!(tn > lo && tn < hi) || fabs(tn - t) > 0.5 * last)
+            tn = 0.5 * (lo + hi);
+        last = fabs(tn - t);
+        if (last <= 4e-16 * (fabs(t) + (hi - lo)) || !(hi - lo > 2e-16 * (1.0 + fabs(t)))) {
+            t = tn;
+            break;
+        }
+        t = tn;
+    }
+    eval(c, t, 0, 0, out);
+    d2 = dist_sq(out, P, dim);
+    return t;
+}
+
 }  // namespace
 
 double invert(curve_rec const *c, double const *P, bool has_guess, double guess) {
@@ -945,14 +1000,18 @@ double invert(curve_rec const *c, double const *P, bool has_guess, double guess)
             return t;
     }
     // Global: spans in order of the distance to their control-point box (a lower bound, as a
-    // positive-weight span lies in the hull of its points); a span is sampled only while its
-    // bound is below the best distance found, and Newton runs from its nearest samples.
+    // positive-weight span lies in the hull of its points); a span is searched only while its
+    // bound is below the best distance found. In a span the nearest point is a sample (the span's
+    // ends, so the curve's ends and corners, are samples) or a minimum of the distance inside
+    // it, where g = (C - P).C' changes from negative to positive: each such change between two
+    // samples is followed by a bracketed search.
     int dim = c->dim, p = c->degree;
     struct span_bound {
         int k;
         double lb;
     };
     std::vector<span_bound> spans;
+    spans.reserve((size_t)(c->ncp - p));
     for (int k = p; k < c->ncp; ++k) {
         if (!(c->knots[k + 1] > c->knots[k]))
             continue;
@@ -971,36 +1030,33 @@ double invert(curve_rec const *c, double const *P, bool has_guess, double guess)
     }
     std::sort(spans.begin(), spans.end(), [](span_bound const &x, span_bound const &y) { return x.lb < y.lb; });
     double best_t = a, best_d = 1e300;
-    int per = 2 * p + 4;
+    int const per = span_samples(p, c->w != nullptr);
     for (span_bound const &sb : spans) {
         if (sb.lb > best_d)
             break;
         double u0 = c->knots[sb.k], u1 = c->knots[sb.k + 1];
-        double ts[2 * max_degree + 5], ds[2 * max_degree + 5];
+        double ts[max_span_samples + 1], gs[max_span_samples + 1];
         for (int i = 0; i <= per; ++i) {
-            double out[3];
-            ts[i] = u0 + (u1 - u0) * i / per;
-            eval(c, ts[i], 0, 0, out);
-            ds[i] = dist_sq(out, P, dim);
-        }
-        // Newton from the local minima of the samples, nearest first, at most two.
-        int first = -1, second = -1;
-        for (int i = 0; i <= per; ++i) {
-            bool minimum = (i == 0 || ds[i] <= ds[i - 1]) && (i == per || ds[i] <= ds[i + 1]);
-            if (!minimum)
-                continue;
-            if (first < 0 || ds[i] < ds[first]) {
-                second = first;
-                first = i;
-            } else if (second < 0 || ds[i] < ds[second]) {
-                second = i;
+            double out[6];
+            ts[i] = i == per ? u1 : u0 + (u1 - u0) * i / per;
+            eval(c, ts[i], i == per ? -1 : 0, 1, out);
+            double d2 = 0.0, g = 0.0;
+            for (int d = 0; d < dim; ++d) {
+                double r = out[d] - P[d];
+                d2 += r * r;
+                g += r * out[dim + d];
+            }
+            gs[i] = g;
+            if (d2 < best_d) {
+                best_d = d2;
+                best_t = ts[i];
             }
         }
-        for (int i : {first, second}) {
-            if (i < 0)
+        for (int i = 0; i < per; ++i) {
+            if (!(gs[i] < 0.0 && gs[i + 1] > 0.0))
                 continue;
             double d2;
-            double t = newton_foot(c, P, ts[i], d2);
+            double t = bracketed_foot(c, P, ts[i], ts[i + 1], d2);
             if (d2 < best_d) {
                 best_d = d2;
                 best_t = t;
@@ -1068,23 +1124,24 @@ double length(curve_rec const *c, double a, double b) {
         return -length(c, b, a);
     if (c->form == form_periodic) {
         double t0 = t_start(c), t1 = t_end(c), P = t1 - t0;
-        double whole = length_open(c, t0, t1);
         double k = floor((a - t0) / P);
         a -= k * P;
         b -= k * P;
-        double s = 0.0;
-        while (b > t1) {
-            s += length_open(c, a, t1);
-            a = t0;
+        if (a >= t1) {
+            a -= P;
             b -= P;
-            if (b > t1) {
-                s += whole;
-                double n = floor((b - t1) / P);
-                s += n * whole;
-                b -= n * P;
-            }
         }
-        return s + length_open(c, a, b);
+        if (a < t0)
+            a = t0;
+        if (b <= t1)
+            return length_open(c, a, b);
+        // The rest of a's period, the whole periods between, the start of b's period.
+        double m = floor((b - t0) / P);
+        double e = b - m * P;
+        if (e < t0)
+            e = t0;
+        double whole = m > 1.0 ? length_open(c, t0, t1) : 0.0;
+        return length_open(c, a, t1) + (m - 1.0) * whole + length_open(c, t0, e);
     }
     return length_open(c, a, b);
 }

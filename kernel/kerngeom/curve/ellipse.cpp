@@ -67,6 +67,68 @@ double chord(double ratio, double a, double b) {
 
 double clamp_unit(double x) { return x > 1.0 ? 1.0 : x < -1.0 ? -1.0 : x; }
 
+// The parameter of the nearest point of x = a cos t, y = b sin t (a, b > 0, either the longer)
+// to (px, py). Solved in the frame of the longer axis, in the first quadrant, where the nearest
+// point is the one root of a monotone function (found by bisection), then reflected back.
+double ellipse_nearest_param(double a, double b, double px, double py) {
+    bool swap = b > a;
+    double e0 = swap ? b : a, e1 = swap ? a : b;
+    double y0 = fabs(swap ? py : px), y1 = fabs(swap ? px : py);
+    double x0, x1;
+    if (y1 > 0.0) {
+        if (y0 > 0.0) {
+            double z0 = y0 / e0, z1 = y1 / e1, r0 = (e0 / e1) * (e0 / e1);
+            double g = z0 * z0 + z1 * z1 - 1.0;
+            if (g != 0.0) {
+                // The root s of (r0 z0 / (s + r0))^2 + (z1 / (s + 1))^2 = 1 with s > -1.
+                double n0 = r0 * z0;
+                double s0 = z1 - 1.0, s1 = g < 0.0 ? 0.0 : hypot(n0, z1) - 1.0, sm = 0.0;
+                for (int it = 0; it < 1100; ++it) {
+                    sm = 0.5 * (s0 + s1);
+                    if (sm == s0 || sm == s1)
+                        break;
+                    double q0 = n0 / (sm + r0), q1 = z1 / (sm + 1.0);
+                    double h = q0 * q0 + q1 * q1 - 1.0;
+                    if (h > 0.0)
+                        s0 = sm;
+                    else if (h < 0.0)
+                        s1 = sm;
+                    else
+                        break;
+                }
+                x0 = r0 * y0 / (sm + r0);
+                x1 = y1 / (sm + 1.0);
+            } else {
+                x0 = y0;
+                x1 = y1;
+            }
+        } else {
+            x0 = 0.0;
+            x1 = e1;
+        }
+    } else {
+        // On the longer axis: inside its evolute the nearest points are off the axis (two, by
+        // symmetry; the one on the positive side is taken).
+        double num = e0 * y0, den = e0 * e0 - e1 * e1;
+        if (num < den) {
+            double q = num / den;
+            x0 = e0 * q;
+            double r = 1.0 - q * q;
+            x1 = e1 * sqrt(r > 0.0 ? r : 0.0);
+        } else {
+            x0 = e0;
+            x1 = 0.0;
+        }
+    }
+    double sx = swap ? py : px, sy = swap ? px : py;
+    if (sx < 0.0)
+        x0 = -x0;
+    if (sy < 0.0)
+        x1 = -x1;
+    double X = swap ? x1 : x0, Y = swap ? x0 : x1;
+    return atan2(Y / b, X / a);
+}
+
 }  // namespace
 
 ellipse::ellipse()
@@ -212,20 +274,23 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
     if (VEC_zero(v, resabs)) {
         // On the axis through the centre: every point is as near, by symmetry a vertex is taken.
         double t;
+        // The nearest points are the vertices of the shorter axis (the minor axis may be the
+        // longer one when the ratio is above 1).
+        double short_vertex = radius_ratio > 1.0 ? 0.0 : HALF_PI;
         if (have_guess) {
             t = circle ? double(guess) : nearest_param(0.0, guess, HALF_PI);
         } else if (!ranged) {
-            t = principal_param(HALF_PI);
+            t = principal_param(short_vertex);
         } else {
             double m = subset_range.mid_pt();
             if (circle) {
                 t = m;
             } else {
-                t = nearest_param(HALF_PI, m, PI);
+                t = nearest_param(short_vertex, m, PI);
                 if (!(subset_range >> t)) {
-                    double t0 = nearest_param(0.0, m, PI);
-                    if (subset_range >> t0)
-                        t = t0;
+                    // The radius grows from a shorter vertex to a longer one: the nearer end.
+                    double s0 = subset_range.start_pt(), s1 = subset_range.end_pt();
+                    t = (eval_position(s0) - centre).len_sq() <= (eval_position(s1) - centre).len_sq() ? s0 : s1;
                 }
             }
         }
@@ -254,6 +319,10 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
         if (ranged) {
             double t2 = param(centre - v);
             bool in1 = subset_range >> t, in2 = subset_range >> t2;
+            // Without a guess the answer is the nearest point of the arc: the foot when it is on
+            // the arc, else the nearer end (never the far foot).
+            if (!have_guess)
+                in2 = false;
             if (!in1 && in2) {
                 t = t2;
                 v = -v;
@@ -263,7 +332,9 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
                     v = -v;
                 }
                 if (!(subset_range >> t)) {
-                    t = t < subset_range.start_pt() ? subset_range.start_pt() : subset_range.end_pt();
+                    // The nearer end (the distance grows with the angle from the foot).
+                    double s0 = subset_range.start_pt(), s1 = subset_range.end_pt();
+                    t = (eval_position(s0) - P).len_sq() <= (eval_position(s1) - P).len_sq() ? s0 : s1;
                     v = eval_position(t) - centre;
                 }
             }
@@ -313,6 +384,13 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
                 continue;
             t = guess;
         } else {
+            if (!have_estimate && !have_guess) {
+                // Without a guess the nearest point, from the closed form.
+                double a = major_axis.len();
+                double px = (v % major_axis) / a, py = (v % w) / a;
+                estimate = principal_param(ellipse_nearest_param(a, a * radius_ratio, px, py));
+                have_estimate = true;
+            }
             if (!have_estimate) {
                 double theta_c = atan2((v % w) / radius_ratio, v % major_axis);
                 vector d = P - centre;
@@ -386,8 +464,53 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
     }
     if (ranged) {
         double tp = principal_param(t);
-        if (!(subset_range >> tp)) {
+        if (!(subset_range >> tp) && have_guess) {
             t = tp < subset_range.start_pt() ? subset_range.start_pt() : subset_range.end_pt();
+            ellipse_point(*this, minor, t, Q, D1, D2);
+        } else if (!(subset_range >> tp)) {
+            // The nearest point is outside the range: the nearest of the range is an end or a
+            // minimum of the distance inside it (a change of sign of (Q - P).D1 from - to +).
+            double s0 = subset_range.start_pt(), s1 = subset_range.end_pt();
+            auto g_at = [&](double x) {
+                position q(0.0, 0.0, 0.0);
+                vector d1(0.0, 0.0, 0.0), d2(0.0, 0.0, 0.0);
+                ellipse_point(*this, minor, x, q, d1, d2);
+                return (q - P) % d1;
+            };
+            auto d_at = [&](double x) {
+                position q(0.0, 0.0, 0.0);
+                vector d1(0.0, 0.0, 0.0), d2(0.0, 0.0, 0.0);
+                ellipse_point(*this, minor, x, q, d1, d2);
+                return (q - P).len();
+            };
+            double best = d_at(s0);
+            t = s0;
+            if (d_at(s1) < best) {
+                best = d_at(s1);
+                t = s1;
+            }
+            int const n = 32;
+            double lo = s0, glo = g_at(s0);
+            for (int i = 1; i <= n; ++i) {
+                double hi = i == n ? s1 : s0 + (s1 - s0) * i / n, ghi = g_at(hi);
+                if (glo < 0.0 && ghi > 0.0) {
+                    double a = lo, b = hi;
+                    for (int it = 0; it < 200 && b - a > 1e-15 * (1.0 + fabs(a)); ++it) {
+                        double m = 0.5 * (a + b);
+                        if (g_at(m) < 0.0)
+                            a = m;
+                        else
+                            b = m;
+                    }
+                    double m = 0.5 * (a + b);
+                    if (d_at(m) < best) {
+                        best = d_at(m);
+                        t = m;
+                    }
+                }
+                lo = hi;
+                glo = ghi;
+            }
             ellipse_point(*this, minor, t, Q, D1, D2);
         }
     }

@@ -62,6 +62,78 @@ vector radial(vector const &w, unit_vector const &A) { return w - (w % A) * A; }
 
 double clamp_unit(double x) { return x > 1.0 ? 1.0 : x < -1.0 ? -1.0 : x; }
 
+// The nearest point of an elliptical cone (the half-cone beyond its apex X) to p. Along the
+// generator of direction D(v) the nearest point is X + h D / |D| with h = (p - X).D / |D| (the
+// apex when h <= 0), at squared distance |p - X|^2 - h^2: so the nearest point is on the
+// generator that makes h largest. h is searched over the whole turn: samples, then every
+// maximum bracketed by a change of sign of h' refined by bisection and false position.
+position elliptical_cone_foot(cone const &c, position const &p) {
+    unit_vector const &A = c.base.normal;
+    vector const M = c.base.major_axis, m = c.base.minor_axis();
+    double L = M.len();
+    double lift = L * c.cosine_angle / c.sine_angle;
+    position X = c.base.centre - lift * A;
+    vector q = p - X;
+    double qa = (q % A) * lift, qm = q % M, qn = q % m;
+    double mm = M % M, nn = m % m;
+    // D = cos v M + sin v m + lift A, its derivative D' = -sin v M + cos v m (M, m, A orthogonal).
+    auto h_of = [&](double v, double &dh) {
+        double cv = cos(v), sv = sin(v);
+        double qd = cv * qm + sv * qn + qa, qdd = cv * qn - sv * qm;
+        double dd = cv * cv * mm + sv * sv * nn + lift * lift, ddd = sv * cv * (nn - mm);
+        double len = sqrt(dd);
+        dh = (qdd * dd - qd * ddd) / (dd * len);
+        return qd / len;
+    };
+    int const n = 48;
+    double vs[n + 1], hs[n + 1], ds[n + 1];
+    double best_h = -1e300, best_v = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        vs[i] = i == n ? TWO_PI : TWO_PI * i / n;
+        hs[i] = i == n ? hs[0] : h_of(vs[i], ds[i]);
+        if (i == n)
+            ds[i] = ds[0];
+        if (hs[i] > best_h) {
+            best_h = hs[i];
+            best_v = vs[i];
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!(ds[i] > 0.0 && ds[i + 1] < 0.0))
+            continue;
+        double lo = vs[i], hi = vs[i + 1], dlo = ds[i], dhi = ds[i + 1];
+        for (int it = 0; it < 200 && hi - lo > 1e-15; ++it) {
+            // False position, with halving when it lands too near an end.
+            double v = lo + (hi - lo) * dlo / (dlo - dhi);
+            double w = hi - lo;
+            if (!(v > lo + 0.01 * w && v < hi - 0.01 * w))
+                v = 0.5 * (lo + hi);
+            double dv;
+            h_of(v, dv);
+            if (dv > 0.0) {
+                lo = v;
+                dlo = dv;
+            } else if (dv < 0.0) {
+                hi = v;
+                dhi = dv;
+            } else {
+                lo = hi = v;
+            }
+        }
+        double v = 0.5 * (lo + hi), dv;
+        double h = h_of(v, dv);
+        if (h > best_h) {
+            best_h = h;
+            best_v = v;
+        }
+    }
+    if (!(best_h > 0.0))
+        return X;
+    double cv = cos(best_v), sv = sin(best_v);
+    vector D = cv * M + sv * m + lift * A;
+    return X + (best_h / D.len()) * D;
+}
+
 bool tracing(unsigned level) { return surface_module_header.level >= level && debug_file_ptr != nullptr; }
 
 template <class V>
@@ -367,6 +439,18 @@ void cone::point_perp(position const &p, position &foot, unit_vector &normal_out
     if (cylinder()) {
         ellipse level(O + ((p - O) % A) * A, A, base.major_axis, base.radius_ratio, 0.0);
         level.point_perp(p, F);
+        N = point_normal(F);
+        if (trace) {
+            obri_fprintf(debug_file_ptr, "\tfoot (");
+            trace_value(F);
+            obri_fprintf(debug_file_ptr, "), normal (");
+            trace_value(N);
+            obri_fprintf(debug_file_ptr, ")\n");
+        }
+    } else if (!circular()) {
+        // The iteration below stops at any stationary point on a plane of symmetry: search for
+        // the nearest generator instead.
+        F = elliptical_cone_foot(*this, p);
         N = point_normal(F);
         if (trace) {
             obri_fprintf(debug_file_ptr, "\tfoot (");

@@ -437,9 +437,24 @@ void torus::point_perp(position const &p, position &foot, unit_vector &normal_ou
     if (wp.len() < resabs)
         wp = q;
     unit_vector n = normalise(wp);
+    // The foot on the whole tube, in the half-plane of p through the axis. For an apple or a
+    // lemon only the part of the tube on p's side of the axis is the surface: when the foot is
+    // beyond the axis the nearest point is the nearer apex.
+    bool at_apex = false;
+    position F;
+    double r = fabs(minor_radius);
+    if (!doughnut() && major_radius + r * (n % normalise(rho)) < 0.0) {
+        double a = apex_dist();
+        position top = centre + a * normal, bottom = centre - a * normal;
+        F = (p - top).len_sq() <= (p - bottom).len_sq() ? top : bottom;
+        // The normal of the tube at the apex, on p's side.
+        n = normalise(F - (centre + q));
+        at_apex = true;
+    }
     if (hollow())
         n = -n;
-    position F = centre + q + minor_radius * n;
+    if (!at_apex)
+        F = centre + q + minor_radius * n;
     if (!is_null_ref(foot))
         foot = F;
     if (!is_null_ref(normal_out))
@@ -447,7 +462,7 @@ void torus::point_perp(position const &p, position &foot, unit_vector &normal_ou
     if (!is_null_ref(curv))
         curv = surface::point_prin_curv(F);
     if (!is_null_ref(param_out))
-        param_out = param(F, NULL_REF);
+        param_out = at_apex ? param(F, param(p, NULL_REF)) : param(F, NULL_REF);
 }
 
 par_pos torus::param(position const &p, par_pos const &guess) const {

@@ -181,9 +181,12 @@ TEST_F(Ellipse, FeetOfCircles) {
     arc.point_perp(point_at(arc, 2.0), foot, tangent, curvature, NULL_REF, t);
     EXPECT_DOUBLE_EQ(double(t), 1.0);
     expect_near(foot, point_at(arc, 1.0), 1e-14);
-    // Only the opposite point is in the range: it is taken.
-    arc.point_perp(point_at(arc, 0.5 + PI) * 0.5, foot, NULL_REF, t);
-    EXPECT_NEAR(double(t), 0.5, 1e-12);
+    // Only the opposite point is in the range, but it is the farthest point of the arc: the
+    // nearest are its ends, at |P - Q|^2 = 1.25 + cos(angle from 0.5), smallest at 0 and 1.
+    position P = point_at(arc, 0.5 + PI) * 0.5;
+    arc.point_perp(P, foot, NULL_REF, t);
+    EXPECT_TRUE(double(t) == 0.0 || double(t) == 1.0) << double(t);
+    EXPECT_NEAR((foot - P).len(), sqrt(1.25 + cos(0.5)), 1e-12);
     // A guess picks the nearer of the point and its opposite in parameter.
     c.point_perp(position(2.0, 0.0, 0.0), foot, PI - 0.2, t);
     EXPECT_NEAR(double(t), PI, 1e-12);
