@@ -75,7 +75,7 @@ TEST_F(BsCurveInt, CrossingsOfRationalPolylinesAndArcs) {
         bs3_curve b = make(1, {k.from, k.to}, {}, {0, 0, 1, 1});
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        bs3_curve_int_rec *r = bs3_curve_bs3_curve_int(a, b, 1e-9);
+        bs3_curve_int_rec *r = bs3_curve_bs3_curve_records(a, b, 1e-9);
         auto got = records(r);
         ASSERT_EQ(got.size(), k.points.size());
         for (position const &X : k.points) {
@@ -107,7 +107,7 @@ TEST_F(BsCurveInt, ACurveAgainstAPieceOfItselfIsOneStretch) {
             bs3_curve b = bs3_curve_subset(a, interval(lo, hi));
             ASSERT_NE(b, nullptr);
             double tol = 1e-6 * scale;
-            bs3_curve_int_rec *r = bs3_curve_bs3_curve_int(a, b, tol);
+            bs3_curve_int_rec *r = bs3_curve_bs3_curve_records(a, b, tol);
             auto got = records(r);
             ASSERT_EQ(got.size(), 2u) << lo << " " << hi;
             EXPECT_EQ(got[0]->high_rel, bs3_rel_coincident);
@@ -182,7 +182,7 @@ TEST_F(BsCurveInt, RandomPlanarPairsWithBuiltInCrossings) {
         bs3_curve a = make(p, PA, w, K), b = make(p, PB, w, K);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        bs3_curve_int_rec *r = bs3_curve_bs3_curve_int(a, b, 1e-9);
+        bs3_curve_int_rec *r = bs3_curve_bs3_curve_records(a, b, 1e-9);
         auto got = records(r);
         std::vector<double> inside;
         for (double q : roots)
