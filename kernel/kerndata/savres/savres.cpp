@@ -8,6 +8,7 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/savres/savres_options.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -423,6 +424,12 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
         e->fix_pointers(ents);
         if (tracing(DEBUG_DETAILS))
             obri_fprintf(debug_file_ptr, "restore: pointers fixed for %d-th item (%s)\n", i, e->type_name());
+    }
+    // Before anything walks what was made: the records of the history section are backups,
+    // which the roll checks itself.
+    if (first <= 0) {
+        if (restored_structure_check check = get_restored_structure_check())
+            check(ents, n);
     }
     if (restore_version_number < 105 && sort_coedges_hook) {
         for (int i = first < 0 ? 0 : first; i < n; ++i)

@@ -1,0 +1,189 @@
+#include "kernel/kerndata/top/restored_structure.h"
+
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/savres/restore_checks.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/subshell.h"
+#include "kernel/kerndata/top/wire.h"
+
+namespace {
+
+bool broken() {
+    sys_error(BAD_ENTITY_ID);
+    return false;
+}
+
+// A walk along next links that must end, or come back to its start, within the bound; the
+// open end of a chain may also point at itself. Visits each member once; FALSE when the walk
+// or a visit fails.
+template <class T, class Next, class Visit>
+bool walk_chain(T *first, long bound, Next next, Visit visit) {
+    restore_walk walk(bound);
+    for (T *x = first; x;) {
+        if (!walk.step() || !visit(x))
+            return false;
+        T *after = next(x);
+        if (after == first || after == x)
+            break;
+        x = after;
+    }
+    return true;
+}
+
+// Open chains: a return to the start is a cycle too.
+template <class T, class Next, class Visit>
+bool walk_list(T *first, long bound, Next next, Visit visit) {
+    restore_walk walk(bound);
+    for (T *x = first; x; x = next(x)) {
+        if (!walk.step() || !visit(x))
+            return false;
+    }
+    return true;
+}
+
+bool check_attributes(ENTITY *e, long bound, long &reached) {
+    ATTRIB *previous = nullptr;
+    return walk_list(e->attrib(), bound, [](ATTRIB *a) { return a->next(); }, [&](ATTRIB *a) {
+        if (a->entity() != e || a->previous() != previous)
+            return broken();
+        previous = a;
+        ++reached;
+        return true;
+    });
+}
+
+bool check_loop(LOOP *loop, long bound) {
+    COEDGE *start = loop->start();
+    bool const coedges = walk_chain(start, bound, [](COEDGE *c) { return c->next(); }, [&](COEDGE *c) {
+        if (c->owner() != loop)
+            return broken();
+        return true;
+    });
+    return coedges && walk_chain(start, bound, [](COEDGE *c) { return c->previous(); }, [](COEDGE *) { return true; });
+}
+
+bool check_face(FACE *face, long bound) {
+    return walk_list(face->loop(), bound, [](LOOP *l) { return l->next(); }, [&](LOOP *l) {
+        if (l->face() != face)
+            return broken();
+        return true;
+    });
+}
+
+bool check_wire(WIRE *wire, long bound) {
+    COEDGE *start = wire->coedge();
+    return walk_chain(start, bound, [](COEDGE *c) { return c->next(); }, [](COEDGE *) { return true; }) &&
+           walk_chain(start, bound, [](COEDGE *c) { return c->previous(); }, [](COEDGE *) { return true; });
+}
+
+bool check_wire_list(WIRE *first, ENTITY *owner, SUBSHELL *sub, long bound) {
+    return walk_list(first, bound, [](WIRE *w) { return w->next_in_list(); }, [&](WIRE *w) {
+        if (sub ? w->subshell() != sub : (w->owner() != owner || w->subshell() != nullptr))
+            return broken();
+        return true;
+    });
+}
+
+// The subshell tree below a shell: each member reached once from its parent, the whole tree
+// within the bound.
+bool check_subshells(SUBSHELL *first, long bound) {
+    restore_walk walk(bound);
+    // Depth first without a stack: child, else sibling, else the nearest ancestor's sibling.
+    SUBSHELL *parent = nullptr;
+    SUBSHELL *s = first;
+    while (s) {
+        if (!walk.step())
+            return false;
+        if (s->parent() != parent)
+            return broken();
+        bool const faces = walk_list(s->face_list(), bound, [](FACE *f) { return f->next_in_list(); },
+                                     [&](FACE *f) { return f->subshell() == s ? true : broken(); });
+        if (!faces || !check_wire_list(s->wire_list(), nullptr, s, bound))
+            return false;
+        if (s->child()) {
+            parent = s;
+            s = s->child();
+            continue;
+        }
+        while (s && !s->sibling()) {
+            s = s->parent();
+            parent = s ? s->parent() : nullptr;
+            if (!walk.step())
+                return false;
+        }
+        if (s)
+            s = s->sibling();
+    }
+    return true;
+}
+
+bool check_shell(SHELL *shell, long bound) {
+    bool const faces = walk_list(shell->face_list(), bound, [](FACE *f) { return f->next_in_list(); },
+                                 [&](FACE *f) { return f->shell() == shell ? true : broken(); });
+    return faces && check_wire_list(shell->wire_list(), shell, nullptr, bound) &&
+           check_subshells(shell->subshell(), bound);
+}
+
+bool check_lump(LUMP *lump, long bound) {
+    return walk_list(lump->shell(), bound, [](SHELL *s) { return s->next(); },
+                     [&](SHELL *s) { return s->lump() == lump ? true : broken(); });
+}
+
+bool check_body(BODY *body, long bound) {
+    bool const lumps = walk_list(body->lump(), bound, [](LUMP *l) { return l->next(); },
+                                 [&](LUMP *l) { return l->body() == body ? true : broken(); });
+    return lumps && check_wire_list(body->wire(), body, nullptr, bound);
+}
+
+bool check_partners(COEDGE *c, long bound) {
+    return walk_chain(c, bound, [](COEDGE *x) { return x->partner(); }, [](COEDGE *) { return true; });
+}
+
+bool check_one(ENTITY *e, long bound) {
+    if (is_BODY(e))
+        return check_body(static_cast<BODY *>(e), bound);
+    if (is_LUMP(e))
+        return check_lump(static_cast<LUMP *>(e), bound);
+    if (is_SHELL(e))
+        return check_shell(static_cast<SHELL *>(e), bound);
+    if (is_FACE(e))
+        return check_face(static_cast<FACE *>(e), bound);
+    if (is_LOOP(e))
+        return check_loop(static_cast<LOOP *>(e), bound);
+    if (is_WIRE(e))
+        return check_wire(static_cast<WIRE *>(e), bound);
+    if (is_COEDGE(e))
+        return check_partners(static_cast<COEDGE *>(e), bound);
+    return true;
+}
+
+struct structure_check_at_load {
+    structure_check_at_load() { set_restored_structure_check(check_restored_structure); }
+} const structure_check_registered;
+
+}  // namespace
+
+void check_restored_structure(ENTITY **ents, int count) {
+    if (ents == nullptr || count <= 0)
+        return;
+    // Lumps made for files before 101 are not records: allow for one per record.
+    long const bound = 2L * count + 1;
+    long attributes = 0, reached = 0;
+    for (int i = 0; i < count; ++i) {
+        ENTITY *e = ents[i];
+        if (e == nullptr)
+            continue;
+        if (is_ATTRIB(e))
+            ++attributes;
+        if (!check_attributes(e, bound, reached) || !check_one(e, bound))
+            return;
+    }
+    // An attribute missing from its owner's chain would be unhooked through a stale link.
+    if (reached != attributes)
+        broken();
+}
