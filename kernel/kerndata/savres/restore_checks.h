@@ -24,6 +24,18 @@ T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
     return static_cast<T *>(e);
 }
 
+// The entity of a held owner index that may be of one of several classes (a null is_class
+// ends the list): any other class is a damaged file, BAD_ENTITY_ID.
+inline ENTITY *fixed_owner(ENTITY **array, ENTITY *held, int (*is_a)(ENTITY const *),
+                           int (*is_b)(ENTITY const *), int (*is_c)(ENTITY const *) = nullptr) {
+    ENTITY *e = read_array(array, pointer_index(held));
+    if (e != nullptr && !is_a(e) && !is_b(e) && !(is_c && is_c(e))) {
+        sys_error(BAD_ENTITY_ID);
+        return nullptr;
+    }
+    return e;
+}
+
 // Subtype objects are checked for their family with restored_subtype_as
 // (kernel/kernutil/subtype/subtype_check.h).
 
