@@ -440,6 +440,9 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
 
 int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
     empty_subtype_io_table();
+    // The records of a history section refer to subtype objects of the entity section by
+    // their table index: a caller that reads the section empties the table after it.
+    bool const section_reader = data.history != 0;
     int result = 1;
     EXCEPTION_BEGIN
         locale_scope locale;
@@ -509,7 +512,8 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
         }
     EXCEPTION_CATCH(true)
         delete unrecorded;
-        empty_subtype_io_table();
+        if (!section_reader)
+            empty_subtype_io_table();
     EXCEPTION_END
     return result;
 }
