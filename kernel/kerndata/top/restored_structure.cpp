@@ -57,14 +57,24 @@ bool check_attributes(ENTITY *e, long bound, long &reached) {
     });
 }
 
-bool check_loop(LOOP *loop, long bound) {
-    COEDGE *start = loop->start();
-    bool const coedges = walk_chain(start, bound, [](COEDGE *c) { return c->next(); }, [&](COEDGE *c) {
+// A loop's coedges run through next and through previous back to the start, or end; a coedge
+// pointing at itself short of the start is a cycle that never returns.
+bool check_ring(COEDGE *start, LOOP *loop, long bound, bool forward) {
+    restore_walk walk(bound);
+    for (COEDGE *c = start; c;) {
+        if (!walk.step())
+            return false;
         if (c->owner() != loop)
             return broken();
-        return true;
-    });
-    return coedges && walk_chain(start, bound, [](COEDGE *c) { return c->previous(); }, [](COEDGE *) { return true; });
+        c = forward ? c->next() : c->previous();
+        if (c == start)
+            return true;
+    }
+    return true;
+}
+
+bool check_loop(LOOP *loop, long bound) {
+    return check_ring(loop->start(), loop, bound, true) && check_ring(loop->start(), loop, bound, false);
 }
 
 bool check_face(FACE *face, long bound) {
