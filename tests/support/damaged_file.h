@@ -4,7 +4,9 @@
 // a reference, a number, a name or a tag byte is changed where it stands. The binary form is
 // walked by its tags, so the same edit lands on the same field in both forms.
 
+#include <ctype.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -130,6 +132,71 @@ public:
         bytes_.insert(items_[(size_t)item].at, what);
         scan();
     }
+    // The record a reference item names.
+    int pointer_value(int item) const {
+        file_item const &it = items_[(size_t)item];
+        return text_ ? atoi(it.text.c_str() + 1) : (int32_t)le(bytes_, it.at + 1, 4);
+    }
+    // The name item of record r, -1 when there is none.
+    int record_item(int r) const {
+        size_t i = 0;
+        while (i < items_.size() && !is_name(items_[i]))
+            ++i;
+        for (; i < items_.size() && r > 0; ++i)
+            if (is_terminator(items_[i]))
+                --r;
+        return r == 0 && i < items_.size() ? (int)i : -1;
+    }
+    // The k-th reference of record r now names record to.
+    bool set_record_reference(int r, int k, int to) { return set_pointer(reference(record_item(r), k), to); }
+    int record_reference(int r, int k) const { return pointer_value(reference(record_item(r), k)); }
+    // The subtype object whose name is item i, with its brackets, becomes a reference to entry
+    // of the restore's subtype table.
+    void subtype_to_ref(int name_item, int entry) {
+        int const open = name_item - 1;
+        int depth = 0, close = open;
+        for (int i = open; i < (int)items_.size(); ++i) {
+            if (is_open(items_[(size_t)i]))
+                ++depth;
+            else if (is_close(items_[(size_t)i]) && --depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        std::string with;
+        if (text_) {
+            with = "{ ref " + std::to_string(entry) + " }";
+        } else {
+            with = std::string(1, (char)15) + binary_name("ref");
+            std::string n(5, '\0');
+            n[0] = (char)4;
+            put_le32(n, 1, (uint32_t)entry);
+            with += n + std::string(1, (char)16);
+        }
+        replace_items(open, close, with);
+    }
+    // Where the end marker of the entity records starts.
+    int end_marker() const { return find_name(text_ ? "End-of-OBRI-data" : "End"); }
+    // A record of the type with the references given inserted before the end marker; its
+    // record number.
+    int append_record(std::string const &name, std::vector<int> const &references) {
+        int const at = end_marker();
+        int const number = record_number(at);
+        std::string r;
+        if (text_) {
+            r = name;
+            for (int to : references)
+                r += " $" + std::to_string(to);
+            r += " #\n";
+        } else {
+            r = binary_name(name);
+            for (int to : references)
+                r += binary_pointer(to);
+            r += binary_terminator();
+        }
+        insert_before(at, r);
+        return number;
+    }
     file_item const &item(int i) const { return items_[(size_t)i]; }
     int items() const { return (int)items_.size(); }
 
@@ -156,6 +223,8 @@ private:
     bool is_name(file_item const &it) const { return text_ ? it.tag == 'n' : it.tag == 13 || it.tag == 14; }
     bool is_terminator(file_item const &it) const { return text_ ? it.text == "#" : it.tag == 17; }
     bool is_pointer(file_item const &it) const { return text_ ? it.tag == '$' : it.tag == 12; }
+    bool is_open(file_item const &it) const { return text_ ? it.text == "{" : it.tag == 15; }
+    bool is_close(file_item const &it) const { return text_ ? it.text == "}" : it.tag == 16; }
     bool is_integer(file_item const &it) const { return text_ ? it.tag == 'i' : it.tag >= 1 && it.tag <= 4; }
 
     static void put_le32(std::string &b, size_t at, uint32_t v) {

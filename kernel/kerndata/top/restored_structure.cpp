@@ -150,8 +150,17 @@ bool check_body(BODY *body, long bound) {
     return lumps && check_wire_list(body->wire(), body, nullptr, bound);
 }
 
-bool check_partners(COEDGE *c, long bound) {
-    return walk_chain(c, bound, [](COEDGE *x) { return x->partner(); }, [](COEDGE *) { return true; });
+// The partners of an edge's coedges form one ring, which closes on every member.
+bool check_partners(COEDGE *start, long bound) {
+    restore_walk walk(bound);
+    for (COEDGE *c = start; c;) {
+        if (!walk.step())
+            return false;
+        c = c->partner();
+        if (c == start)
+            return true;
+    }
+    return true;
 }
 
 bool check_one(ENTITY *e, long bound) {
