@@ -41,11 +41,19 @@ public:
         return -1;
     }
     // The record number of the record starting at item i: the count of records before it.
+    // Records of a history section's streams and delta states are not numbered.
     int record_number(int item) const {
         int n = 0;
-        for (int i = 0; i < item; ++i)
-            if (is_terminator(items_[i]))
-                ++n;
+        bool numbered = true;
+        for (int i = 0; i < item; ++i) {
+            file_item const &it = items_[(size_t)i];
+            if (is_name(it) && (it.text == "history_stream" || it.text == "delta_state"))
+                numbered = false;
+            if (is_terminator(it)) {
+                n += numbered ? 1 : 0;
+                numbered = true;
+            }
+        }
         return n;
     }
     // The record number of the n-th record of the type.
@@ -274,6 +282,11 @@ private:
             if (was_brace)
                 it.tag = 'n';
             name_next = it.text == "#";
+            // The first word of a line names a record or a part of one (a history section's
+            // boards and bulletins).
+            if (it.tag == 0 && (it.at == 0 || bytes_.find_last_not_of(" \t", it.at - 1) == std::string::npos ||
+                                bytes_[bytes_.find_last_not_of(" \t", it.at - 1)] == '\n'))
+                it.tag = 'n';
             items_.push_back(it);
             at = end;
         }

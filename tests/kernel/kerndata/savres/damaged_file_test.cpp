@@ -326,3 +326,190 @@ TEST_F(DamagedFiles, TheGoodFilesOfTheTableRestore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model with history: e made with 1 beside a lone sub-entity s in the first state, e set to
+// 2 in the second and to 3 in the third. Saved with the default stream, s is a record of the
+// history section only.
+class DamagedHistory : public DamagedFiles {
+protected:
+    struct restored_history {
+        ENTITY_LIST list;
+        HISTORY_STREAM_LIST streams;
+        DELTA_STATE_LIST states;
+        int error = 0;
+    };
+
+    TEST_ENT *e_ = nullptr;
+
+    // The model is made by the first call.
+    std::string history_file(int text) {
+        if (e_ == nullptr) {
+            operation([&] {
+                e_ = new TEST_ENT(1);
+                new TEST_SUB(7);
+            });
+            note_state();
+            operation([&] { e_->set_value(2); });
+            note_state();
+            operation([&] { e_->set_value(3); });
+            note_state();
+        }
+        TEST_ENT *e = e_;
+        ENTITY_LIST list;
+        list.add(e);
+        HISTORY_STREAM_LIST streams;
+        streams.add(get_default_stream());
+        DELTA_STATE_LIST states;
+        captured_file out;
+        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
+        return out.text();
+    }
+
+    // The restored stream goes, and with it every entity of the model: e, and s, which is live
+    // but reached only through a bulletin.
+    void drop(restored_history &r) {
+        std::vector<ENTITY *> loose;
+        for (int i = 0; i < r.states.count(); ++i)
+            for (BULLETIN_BOARD *bb = r.states[i]->bb(); bb; bb = bb->next())
+                for (BULLETIN *b = bb->start_bulletin(); b; b = b->next())
+                    if (ENTITY *n = b->new_entity_ptr(); n && is_TEST_SUB(n) && b->type() == CREATE_BULLETIN)
+                        loose.push_back(n);
+        ENTITY *back = r.list[0];
+        EXPECT_EQ(loose.size(), 1u);
+        delete r.streams[0];
+        operation([&] {
+            back->lose();
+            for (ENTITY *e : loose)
+                e->lose();
+        });
+    }
+
+    void restore(std::string const &bytes, int text, restored_history &r) {
+        captured_file in;
+        fwrite(bytes.data(), 1, bytes.size(), in.fp());
+        rewind(in.fp());
+        r.error = trapped(
+            [&] { restore_entity_list_from_file_with_history(in.fp(), text, r.list, r.streams, r.states); });
+    }
+};
+
+struct history_damage {
+    char const *what;
+    bool (*edit)(damaged_file &f);
+};
+
+// The n-th bulletin whose old and new entities are both set: a change.
+int change_bulletin(damaged_file const &f, int n) {
+    for (int i = 0;; ++i) {
+        int const at = f.find_name("bulletin", i);
+        if (at < 0)
+            return -1;
+        if (f.pointer_value(f.reference(at, 0)) >= 0 && f.pointer_value(f.reference(at, 1)) >= 0 && n-- == 0)
+            return at;
+    }
+}
+
+history_damage const history_damages[] = {
+    {"change bulletin whose old and new entities differ in class",
+     [](damaged_file &f) {
+         int const at = change_bulletin(f, 0);
+         int const sub = f.record_of("tsub-tent") >= 0 ? f.record_of("tsub-tent") : f.record_of("tsub");
+         return at >= 0 && sub >= 0 && f.set_pointer(f.reference(at, 0), sub);
+     }},
+    {"old entity in two bulletins",
+     [](damaged_file &f) {
+         int const first = change_bulletin(f, 0), second = change_bulletin(f, 1);
+         return first >= 0 && second >= 0 &&
+                f.set_pointer(f.reference(second, 0), f.pointer_value(f.reference(first, 0)));
+     }},
+    {"old entity that is the live model's record",
+     [](damaged_file &f) {
+         int const at = change_bulletin(f, 0);
+         return at >= 0 && f.set_pointer(f.reference(at, 0), f.record_of("tent"));
+     }},
+};
+
+class DamagedHistoryTable : public DamagedHistory, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(DamagedHistoryTable, RefusedOrEveryRollKeepsEachEntitysClass) {
+    history_damage const &c = history_damages[std::get<0>(GetParam())];
+    int const text = std::get<1>(GetParam());
+    SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (binary)"));
+    std::string const good = history_file(text);
+    damaged_file f(good, text != 0);
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(c.edit(f)) << "the edit found nothing to change";
+    ASSERT_NE(f.bytes(), good);
+    int const streams = in_use("HISTORY_STREAM"), states = in_use("DELTA_STATE"), boards = in_use("BULLETIN_BOARD");
+    int const entities = in_use("tent"), subs = in_use("tsub");
+    restored_history r;
+    restore(f.bytes(), text, r);
+    if (r.error == 0) {
+        // Restored after all: every roll must keep each entity of the stream's bulletins in its
+        // class.
+        ASSERT_EQ(r.streams.count(), 1);
+        HISTORY_STREAM *s = r.streams[0];
+        std::vector<std::pair<ENTITY *, std::string>> classes;
+        for (int i = 0; i < r.list.count(); ++i)
+            if (ENTITY *e = r.list[i])
+                classes.push_back({e, e->type_name()});
+        for (int step : {-1, -1, -1, 1, 1, 1}) {
+            HISTORY_MANAGER::rollNStates(s, step);
+            for (auto const &[e, name] : classes)
+                EXPECT_EQ(e->type_name(), name);
+        }
+        delete s;
+        ADD_FAILURE() << "the damaged section was restored";
+        return;
+    }
+    EXPECT_STREQ(find_err_ident(r.error), "HM_RESTORE_ERROR");
+    EXPECT_TRUE(live(r.list).empty());
+    EXPECT_EQ(r.streams.count(), 0);
+    EXPECT_EQ(in_use("HISTORY_STREAM"), streams);
+    EXPECT_EQ(in_use("DELTA_STATE"), states);
+    EXPECT_EQ(in_use("BULLETIN_BOARD"), boards);
+    EXPECT_EQ(in_use("tent"), entities);
+    EXPECT_EQ(in_use("tsub"), subs);
+    EXPECT_EQ(restoring_history, 0);
+    // The good file restores and rolls back through its states after it.
+    restored_history g;
+    restore(good, text, g);
+    ASSERT_EQ(g.error, 0) << find_err_ident(g.error);
+    ASSERT_EQ(g.streams.count(), 1);
+    auto *back = static_cast<TEST_ENT *>(g.list[0]);
+    ASSERT_TRUE(is_TEST_ENT(back));
+    EXPECT_EQ(back->value(), 3);
+    EXPECT_EQ(HISTORY_MANAGER::rollNStates(g.streams[0], -2), -2);
+    EXPECT_EQ(back->value(), 1);
+    EXPECT_EQ(HISTORY_MANAGER::rollNStates(g.streams[0], 2), 2);
+    EXPECT_EQ(back->value(), 3);
+    drop(g);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryDamages, DamagedHistoryTable,
+    ::testing::Combine(::testing::Range(0, (int)(sizeof history_damages / sizeof history_damages[0])),
+                       ::testing::Values(1, 0)));
+
+// The undamaged file of the table restores and rolls to every state with each class kept.
+TEST_F(DamagedHistory, TheGoodHistoryFileRollsToEveryState) {
+    // Both forms are saved before anything restored is dropped (which records a state of its
+    // own).
+    std::string const files[2] = {history_file(0), history_file(1)};
+    for (int text : {1, 0}) {
+        restored_history r;
+        restore(files[text], text, r);
+        ASSERT_EQ(r.error, 0) << find_err_ident(r.error);
+        auto *back = static_cast<TEST_ENT *>(r.list[0]);
+        for (int step : {-1, -1, 1, 1}) {
+            HISTORY_MANAGER::rollNStates(r.streams[0], step);
+            EXPECT_TRUE(is_TEST_ENT(back));
+        }
+        EXPECT_EQ(back->value(), 3);
+        drop(r);
+    }
+}
+
+}  // namespace
