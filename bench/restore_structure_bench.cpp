@@ -11,6 +11,7 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres.h"
+#include "kernel/kerndata/top/restored_structure.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/zk_husk/api/api_history.h"
@@ -79,6 +80,41 @@ void restore(benchmark::State &state, bool text, bool pass) {
     state.SetItemsProcessed(state.iterations() * blocks * 6);
 }
 
+// The pass alone over the records of the same model, made in memory: every topology entity of
+// each block, in the order a save would number them.
+void pass_alone(benchmark::State &state) {
+    logging_off_scope quiet;
+    std::vector<ENTITY *> records;
+    std::vector<BODY *> bodies;
+    for (int i = 0; i < blocks; ++i) {
+        double const x = 3.0 * (i % 40), y = 3.0 * (i / 40);
+        obri_test::block_body b = obri_test::make_block_body(position(x, y, 0), position(x + 2, y + 1, 1));
+        bodies.push_back(b.body);
+        records.push_back(b.body);
+        records.push_back(b.body->lump());
+        records.push_back(b.body->lump()->shell());
+        for (FACE *f : b.faces) {
+            records.push_back(f);
+            records.push_back(f->loop());
+            COEDGE *c = f->loop()->start();
+            do {
+                records.push_back(c);
+                c = c->next();
+            } while (c != f->loop()->start());
+        }
+        for (EDGE *e : b.edges)
+            records.push_back(e);
+        for (VERTEX *v : b.vertices)
+            records.push_back(v);
+    }
+    for (auto _ : state)
+        check_restored_structure(records.data(), (int)records.size());
+    for (BODY *b : bodies)
+        api_del_entity(b);
+    state.SetItemsProcessed(state.iterations() * blocks * 6);
+}
+
+BENCHMARK(pass_alone)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(restore, text_with_pass, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(restore, text_without_pass, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(restore, binary_with_pass, false, true)->Unit(benchmark::kMillisecond);

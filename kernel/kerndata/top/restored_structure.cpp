@@ -163,20 +163,21 @@ bool check_partners(COEDGE *start, long bound) {
     return true;
 }
 
-bool check_one(ENTITY *e, long bound) {
-    if (is_BODY(e))
+// One class test per record: every class checked here is a level-1 class.
+bool check_one(ENTITY *e, int type, long bound) {
+    if (type == BODY_TYPE)
         return check_body(static_cast<BODY *>(e), bound);
-    if (is_LUMP(e))
+    if (type == LUMP_TYPE)
         return check_lump(static_cast<LUMP *>(e), bound);
-    if (is_SHELL(e))
+    if (type == SHELL_TYPE)
         return check_shell(static_cast<SHELL *>(e), bound);
-    if (is_FACE(e))
+    if (type == FACE_TYPE)
         return check_face(static_cast<FACE *>(e), bound);
-    if (is_LOOP(e))
+    if (type == LOOP_TYPE)
         return check_loop(static_cast<LOOP *>(e), bound);
-    if (is_WIRE(e))
+    if (type == WIRE_TYPE)
         return check_wire(static_cast<WIRE *>(e), bound);
-    if (is_COEDGE(e))
+    if (type == COEDGE_TYPE)
         return check_partners(static_cast<COEDGE *>(e), bound);
     return true;
 }
@@ -197,9 +198,10 @@ void check_restored_structure(ENTITY **ents, int count) {
         ENTITY *e = ents[i];
         if (e == nullptr)
             continue;
-        if (is_ATTRIB(e))
+        int const type = e->identity(1);
+        if (type == ATTRIB_TYPE)
             ++attributes;
-        if (!check_attributes(e, bound, reached) || !check_one(e, bound))
+        if ((e->attrib() && !check_attributes(e, bound, reached)) || !check_one(e, type, bound))
             return;
     }
     // An attribute missing from its owner's chain would be unhooked through a stale link.
