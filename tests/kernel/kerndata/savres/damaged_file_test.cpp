@@ -241,6 +241,13 @@ damage_case const damages[] = {
      bad_entity_id},
     {"pcurve holding an unknown definition", damage_case::geometry,
      [](damaged_file &f) { return f.rename(f.find_name("imppc"), "imppq"); }, bad_entity_id},
+    // A record of an unknown type keeps its data; a reference in it beyond the records.
+    {"unknown record holding a reference beyond the records", damage_case::block,
+     [](damaged_file &f) {
+         int const n = f.record_number(f.end_marker());
+         return f.append_record("mystery", {-1, n + 40}) == n;
+     },
+     bad_entity_id},
     // Values that cannot be held.
     {"unknown data tag byte", damage_case::block,
      [](damaged_file &f) { return f.set_tag(f.reference(f.find_name("coedge"), 1), 200); }, restore_no_int, false,
