@@ -41,12 +41,11 @@ void free_bulletin_swap_buffer() {
 
 BULLETIN_TYPE bulletin_type(BULLETIN const *b) { return b ? b->type() : NO_BULLETIN; }
 
-BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity) {
+BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity)
+    : next_(nullptr), previous_(nullptr), old_entity_(old_entity), new_entity_(new_entity) {
+    // A restore of history links the bulletin itself.
     if (restoring_history)
         return;
-    next_ = previous_ = nullptr;
-    old_entity_ = old_entity;
-    new_entity_ = new_entity;
     BULLETIN_BOARD *bb = current_bb();
     if (bb == nullptr) {
         // sys_error comes back only when errors are set to be ignored: record nothing then.

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <memory>
+
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/data/pointer_io.h"
@@ -66,10 +68,11 @@ unknown_entity_text *unknown_entity_text::copy_data(ENTITY_LIST &list) const {
 
 void unknown_entity_text::fix_pointers(ENTITY **array) {
     entity_array_pointer_helper helper(array);
-    TaggedDataList *fixed = new TaggedDataList;
+    // A reference refused half-way leaves the list made here to be freed, and the text as read.
+    std::unique_ptr<TaggedDataList> fixed(new TaggedDataList);
     fixed->copy_from(data_, &helper);
     delete data_;
-    data_ = fixed;
+    data_ = fixed.release();
 }
 
 void unknown_entity_text::debug_ent(FILE *fp) const {

@@ -4,12 +4,16 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/geometry/roll_geometry_use.h"
+#include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF_LISTS(PCURVE, ENTITY, "pcurve", "pcurve", "PCURVE")
 
 namespace {
+
+// The images of an intersection curve on its two surfaces.
+constexpr int max_pcurve_index = 2;
 
 par_vec offset_or_zero(par_vec const &off) { return is_null_ref(off) ? par_vec(0.0, 0.0) : off; }
 
@@ -210,11 +214,19 @@ void PCURVE::fix_common(ENTITY **array) {
     ENTITY::fix_common(array);
     if (index_ == 0)
         return;
-    int const at = pointer_index(ref_curve_);
+    CURVE *const held = ref_curve_;
     ref_curve_ = nullptr;
-    if (at >= 0) {
+    // A curve holds two parameter-space images at most: any other index is a damaged file.
+    if (index_ < -max_pcurve_index || index_ > max_pcurve_index) {
+        sys_error(BAD_ENTITY_ID);
+        return;
+    }
+    if (pointer_index(held) >= 0) {
+        CURVE *c = fixed_reference(array, held, is_CURVE);
+        if (c == nullptr)
+            return;
         par_vec const off = offset_;
-        set_def(static_cast<CURVE *>(read_array(array, at)), index_, 0, off);
+        set_def(c, index_, 0, off);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "kernel/kerndata/savres/history_section.h"
 
+#include <algorithm>
 #include <locale.h>
 #include <stdint.h>
 #include <string.h>
 
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -139,8 +141,9 @@ bool stream_ok(section const &r, int i) { return i >= -1 && (i < 0 || (size_t)i 
 bool entity_ok(ENTITY_ARRAY const &array, int i) { return i >= -1 && i < array.num_ents(); }
 
 // Every index of the section names a record that was read, and every stream's attribute is a
-// history attribute named by no other stream: fixing then cannot fail half-way.
-void check_section(section const &r, ENTITY_ARRAY const &array) {
+// history attribute named by no other stream, and every bulletin can be rolled: fixing then
+// cannot fail half-way.
+void check_section(section const &r, ENTITY_ARRAY const &array, int first_history) {
     bool ok = true;
     std::vector<ENTITY *> attributes;
     for (auto const &[s, l] : r.stream_refs) {
@@ -162,6 +165,24 @@ void check_section(section const &r, ENTITY_ARRAY const &array) {
     }
     for (auto const &[b, l] : r.bulletin_refs)
         ok = ok && entity_ok(array, l.old_entity) && entity_ok(array, l.new_entity);
+    // A roll swaps a change bulletin's two objects byte for byte: they must be of one class
+    // and size. An old entity is a backup or a lost entity of the section, held by one
+    // bulletin only; a record of the live model cannot be one.
+    std::vector<ENTITY *> olds;
+    for (auto const &[b, l] : r.bulletin_refs) {
+        if (!ok)
+            break;
+        ENTITY *old_entity = l.old_entity >= 0 ? array.ents()[l.old_entity] : nullptr;
+        ENTITY *new_entity = l.new_entity >= 0 ? array.ents()[l.new_entity] : nullptr;
+        if (old_entity && new_entity)
+            ok = typeid(*old_entity) == typeid(*new_entity) && old_entity->size() == new_entity->size();
+        if (old_entity) {
+            ok = ok && l.old_entity >= first_history;
+            olds.push_back(old_entity);
+        }
+    }
+    std::sort(olds.begin(), olds.end());
+    ok = ok && std::adjacent_find(olds.begin(), olds.end()) == olds.end();
     if (!ok)
         sys_error(HM_RESTORE_ERROR);
 }
@@ -686,7 +707,7 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
             data.owed = 0;
             restore_some_entities(data);
             fix_entities_in_entity_array(data.array, first_history);
-            check_section(read, data.array);
+            check_section(read, data.array, first_history);
             HISTORY_STREAM_LIST no_streams;
             DELTA_STATE_LIST no_states;
             for (size_t i = 0; i < read.states.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/savres/savres_options.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -424,6 +425,12 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
         if (tracing(DEBUG_DETAILS))
             obri_fprintf(debug_file_ptr, "restore: pointers fixed for %d-th item (%s)\n", i, e->type_name());
     }
+    // Before anything walks what was made: the records of the history section are backups,
+    // which the roll checks itself.
+    if (first <= 0) {
+        if (restored_structure_check check = get_restored_structure_check())
+            check(ents, n);
+    }
     if (restore_version_number < 105 && sort_coedges_hook) {
         for (int i = first < 0 ? 0 : first; i < n; ++i)
             if (ents[i])
@@ -433,6 +440,9 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
 
 int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
     empty_subtype_io_table();
+    // The records of a history section refer to subtype objects of the entity section by
+    // their table index: a caller that reads the section empties the table after it.
+    bool const section_reader = data.history != 0;
     int result = 1;
     EXCEPTION_BEGIN
         locale_scope locale;
@@ -502,7 +512,8 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
         }
     EXCEPTION_CATCH(true)
         delete unrecorded;
-        empty_subtype_io_table();
+        if (!section_reader)
+            empty_subtype_io_table();
     EXCEPTION_END
     return result;
 }

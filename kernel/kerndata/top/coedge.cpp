@@ -217,7 +217,7 @@ void COEDGE::fix_common(ENTITY **array) {
     COEDGE *p = fixed_reference(array, previous_ptr_, is_COEDGE);
     COEDGE *q = fixed_reference(array, partner_ptr_, is_COEDGE);
     EDGE *e = fixed_reference(array, edge_ptr_, is_EDGE);
-    ENTITY *o = read_array(array, pointer_index(owner_ptr_));
+    ENTITY *o = fixed_owner(array, owner_ptr_, is_LOOP, is_WIRE, is_SHELL);
     int pcurve_index = pointer_index(geometry_ptr_);
     next_ptr_ = previous_ptr_ = partner_ptr_ = nullptr;
     edge_ptr_ = nullptr;

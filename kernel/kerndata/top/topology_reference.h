@@ -3,20 +3,9 @@
 // held as an index until every record exists, then turned into the entity it names.
 
 #include "kernel/kerndata/data/entity.h"
+#include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
-
-// The entity of a held index (null for a negative one). An entity of another class than the
-// field's is a damaged file: BAD_ENTITY_ID.
-template <class T>
-T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
-    ENTITY *e = read_array(array, pointer_index(held));
-    if (e != nullptr && !is_class(e)) {
-        sys_error(BAD_ENTITY_ID);
-        return nullptr;
-    }
-    return static_cast<T *>(e);
-}
 
 // The index of e in the list of a copy, held in a pointer of the field's type; -1 when absent.
 template <class T>

@@ -167,7 +167,7 @@ void WIRE::fix_common(ENTITY **array) {
     ENTITY::fix_common(array);
     WIRE *n = fixed_reference(array, next_ptr_, is_WIRE);
     COEDGE *c = fixed_reference(array, coedge_ptr_, is_COEDGE);
-    ENTITY *o = read_array(array, pointer_index(owner_ptr_));
+    ENTITY *o = fixed_owner(array, owner_ptr_, is_BODY, is_SHELL);
     SUBSHELL *sub = fixed_reference(array, subshell_ptr_, is_SUBSHELL);
     next_ptr_ = nullptr;
     coedge_ptr_ = nullptr;

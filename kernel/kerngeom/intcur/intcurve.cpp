@@ -16,6 +16,7 @@
 #include "kernel/kernutil/law/constant_law.h"
 #include "kernel/kernutil/law/identity_law.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
+#include "kernel/kernutil/subtype/subtype_check.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs2_curve.h"
@@ -990,11 +991,13 @@ void intcurve::restore_data() {
     if (fit)
         fit->remove_ref();
     fit = nullptr;
-    fit = static_cast<int_cur *>(
+    fit = restored_subtype_as<int_cur>(
         dispatch_restore_subtype("cur", restore_version_number < 103 ? "surfintcur" : nullptr, 0));
-    curve::restore_data();
+    // Held before anything more is read: a failure further on must not free what the
+    // restore's subtype table still names.
     if (fit)
         fit->add_ref();
+    curve::restore_data();
     stale();
 }
 

@@ -13,6 +13,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
+#include "kernel/kernutil/subtype/subtype_check.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs2_curve.h"
 
@@ -380,7 +381,7 @@ void pcurve::restore_data() {
         fit->remove_ref();
     fit = nullptr;
     if (restore_version_number >= 105) {
-        fit = static_cast<par_cur *>(dispatch_restore_subtype(nullptr, nullptr, 0));
+        fit = restored_subtype_as<par_cur>(dispatch_restore_subtype(nullptr, nullptr, 0));
         if (fit)
             fit->add_ref();
         off.u = read_real();

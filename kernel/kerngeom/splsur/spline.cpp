@@ -12,6 +12,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
+#include "kernel/kernutil/subtype/subtype_check.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs3_surface.h"
 
@@ -630,7 +631,7 @@ void spline::restore_data() {
     take(nullptr);
     if (restore_version_number >= 104) {
         rev = read_logical("forward", "reversed");
-        fit = static_cast<spl_sur *>(dispatch_restore_subtype("sur", nullptr, 0));
+        fit = restored_subtype_as<spl_sur>(dispatch_restore_subtype("sur", nullptr, 0));
     } else if (restore_version_number >= 103) {
         // No subtype marks yet: the id is read here, so that no mark is looked for in a binary
         // file, where looking would take the id.
@@ -638,10 +639,10 @@ void spline::restore_data() {
         char id[256];
         id[0] = 0;
         read_id(id, sizeof id);
-        fit = static_cast<spl_sur *>(dispatch_restore_subtype("sur", id, 0));
+        fit = restored_subtype_as<spl_sur>(dispatch_restore_subtype("sur", id, 0));
     } else {
         rev = 0;
-        fit = static_cast<spl_sur *>(dispatch_restore_subtype("sur", "exactsur", 0));
+        fit = restored_subtype_as<spl_sur>(dispatch_restore_subtype("sur", "exactsur", 0));
     }
     if (fit)
         fit->add_ref();

@@ -177,6 +177,11 @@ DataType BinaryFile::read_data_type() {
         sys_error(RESTORE_EOF);
         return TaggedData::no_type;
     }
+    // A byte that is no kind is a damaged file, not a kind to go on with.
+    if (t > TaggedData::enum_type) {
+        sys_error(RESTORE_NO_INT);
+        return TaggedData::no_type;
+    }
     return (DataType)t;
 }
 

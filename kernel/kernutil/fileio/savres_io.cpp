@@ -199,6 +199,14 @@ int read_char() { return ActiveFile ? (int)ActiveFile->read_char() : -1; }
 void *read_pointer() { return ActiveFile ? ActiveFile->read_pointer() : nullptr; }
 int read_sequence() { return ActiveFile ? ActiveFile->read_sequence() : -1; }
 int read_id(char *buffer, int size) { return ActiveFile ? ActiveFile->read_id(buffer, size) : 0; }
+int read_string(char *buffer, int size) {
+    if (size <= 0) {
+        sys_error(ID_OVERFLOW);
+        return 0;
+    }
+    return ActiveFile ? (int)ActiveFile->read_string(buffer, (unsigned)size) : 0;
+}
+
 int read_string(char *buffer) { return ActiveFile ? (int)ActiveFile->read_string(buffer, 0) : 0; }
 
 char *read_string(int &length) {

@@ -85,7 +85,10 @@ int read_char();
 void *read_pointer();
 int read_sequence();
 int read_id(char *buffer, int size);
-// Into the caller's buffer, unlimited.
+// Into the caller's buffer: a string of size or more characters raises ID_OVERFLOW.
+int read_string(char *buffer, int size);
+// Into the caller's buffer, unlimited: no restore of a file uses it, since a file can name any
+// length; readers of records use the sized form or read_string(int &).
 int read_string(char *buffer);
 // Into new[] storage that the caller frees with delete[].
 char *read_string(int &length);

@@ -16,8 +16,8 @@ class subtype_object;
 
 class TaggedData {
 public:
-    // The kind numbers are the tag bytes of the tagged binary form.
-    enum DataType {
+    // The kind numbers are the tag bytes of the tagged binary form: one byte each.
+    enum DataType : unsigned char {
         no_type = 0,
         byte_type = 1,
         char_type = 2,

@@ -1,6 +1,7 @@
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <vector>
 
@@ -373,6 +374,28 @@ TEST_F(Boards, UpdateHookOnlyForTheOutermostOperation) {
     close_bulletin_board(1, 0);
     update_func = nullptr;
     EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// While a history section is read the restore links each bulletin itself; the constructor still
+// leaves every member set, so that a restore failing before linking frees a clean bulletin.
+TEST_F(Boards, ABulletinMadeWhileRestoringHistoryStartsUnlinked) {
+    // The free list hands back the bytes it was given: leave a pattern there first.
+    void *used = BULLETIN::operator new(sizeof(BULLETIN));
+    memset(used, 0x5a, sizeof(BULLETIN));
+    BULLETIN::operator delete(used, sizeof(BULLETIN));
+    int const saved = restoring_history;
+    restoring_history = 1;
+    BULLETIN *b = new BULLETIN(nullptr, nullptr);
+    restoring_history = saved;
+    EXPECT_EQ(b->next(), nullptr);
+    EXPECT_EQ(b->previous(), nullptr);
+    EXPECT_EQ(b->old_entity_ptr(), nullptr);
+    EXPECT_EQ(b->new_entity_ptr(), nullptr);
+    delete b;
 }
 
 }  // namespace

@@ -395,6 +395,33 @@ TEST_F(WireConvert, RestoringWithTheOptionOffGivesTheOldForm) {
     });
 }
 
+// A solid whose shell holds a wire, restored in the old form: the conversion dissolves the wire,
+// which is lost once and named by nothing of the model afterwards; deleting the model and
+// ending its history free it no second time.
+TEST_F(WireConvert, AWireDissolvedOnRestoreIsLostOnceAndNamedByNothing) {
+    BODY *body = nullptr;
+    operation([&] { body = make_dangling_solid(true).block.body; });
+    BODY *back = nullptr;
+    {
+        option_scope old_form("new_dangling_wires", 0);
+        back = round_trip(body, 300);
+    }
+    ASSERT_NE(back, nullptr);
+    topology_walk walk(back);
+    EXPECT_EQ(walk.wires, 0);
+    for (ENTITY *e : walk.order)
+        if (is_COEDGE(e)) {
+            ENTITY *owner = static_cast<COEDGE *>(e)->owner();
+            ASSERT_NE(owner, nullptr);
+            EXPECT_FALSE(is_WIRE(owner));
+        }
+    EXPECT_NE(loose_coedge(back), nullptr);
+    operation([&] {
+        lose_body_tree(back);
+        lose_solid(body);
+    });
+}
+
 // A text stream whose writing of references fails after a number of them.
 class failing_file : public QtxFile {
     int left_;

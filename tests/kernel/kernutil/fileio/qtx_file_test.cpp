@@ -355,6 +355,8 @@ TEST_F(TextForm, MalformedInputEndsInItsError) {
         {"5", [&] { read_string(buf); }, eof},
         {"20 abcdefghijklmnopqrst ", [&] { ActiveFile->read_string(buf, sizeof buf); }, overflow},
         {"16 abcdefghijklmnop ", [&] { ActiveFile->read_string(buf, sizeof buf); }, overflow},
+        {"16 abcdefghijklmnop ", [&] { read_string(buf, (int)sizeof buf); }, overflow},
+        {"3 abc ", [&] { read_string(buf, 0); }, overflow},
         {"2000000000 abc", [&] { delete[] read_string(n); }, eof},
         {"", [&] { read_id(buf, sizeof buf); }, eof},
         {"$x ", [] { read_pointer(); }, no_int},
@@ -371,6 +373,7 @@ TEST_F(TextForm, MalformedInputEndsInItsError) {
         EXPECT_EQ(error_reading(c.text, c.read), c.error) << '"' << c.text << '"';
     // A string that fits its buffer with its terminator is accepted.
     EXPECT_EQ(error_reading("15 abcdefghijklmno ", [&] { ActiveFile->read_string(buf, sizeof buf); }), 0);
+    EXPECT_EQ(error_reading("15 abcdefghijklmno ", [&] { EXPECT_EQ(read_string(buf, (int)sizeof buf), 15); }), 0);
 }
 
 TEST_F(TextForm, WriteErrorsAndValuesTooWideForTheFile) {

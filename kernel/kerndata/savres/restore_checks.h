@@ -1,0 +1,63 @@
+#pragma once
+// The checks every fix-up of restored records uses: a reference read from a file names an
+// entity of the field's class, a subtype object read from a file is of the holder's family,
+// and a walk over restored links takes no more steps than there are records. Each refuses a
+// damaged file with BAD_ENTITY_ID. Record kinds added later fix their references through
+// these, so that one damaged byte cannot make a reference of the wrong class or an endless
+// walk.
+
+#include "kernel/kerndata/data/entity.h"
+#include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/subtype/subtype_check.h"
+
+// The entity of a held index (null for a negative one). An entity of another class than the
+// field's is a damaged file: BAD_ENTITY_ID.
+template <class T>
+T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
+    ENTITY *e = read_array(array, pointer_index(held));
+    if (e != nullptr && !is_class(e)) {
+        sys_error(BAD_ENTITY_ID);
+        return nullptr;
+    }
+    return static_cast<T *>(e);
+}
+
+// The entity of a held owner index that may be of one of several classes (a null is_class
+// ends the list): any other class is a damaged file, BAD_ENTITY_ID.
+inline ENTITY *fixed_owner(ENTITY **array, ENTITY *held, int (*is_a)(ENTITY const *),
+                           int (*is_b)(ENTITY const *), int (*is_c)(ENTITY const *) = nullptr) {
+    ENTITY *e = read_array(array, pointer_index(held));
+    if (e != nullptr && !is_a(e) && !is_b(e) && !(is_c && is_c(e))) {
+        sys_error(BAD_ENTITY_ID);
+        return nullptr;
+    }
+    return e;
+}
+
+// Subtype objects are checked for their family with restored_subtype_as
+// (kernel/kernutil/subtype/subtype_check.h).
+
+// Counts the steps of one walk over restored links: a walk that takes more steps than there
+// are records has met a cycle. step() is FALSE (after raising BAD_ENTITY_ID) once the bound
+// is passed.
+class restore_walk {
+    long left_;
+
+public:
+    explicit restore_walk(long records) : left_(records) {}
+    bool step() {
+        if (--left_ >= 0)
+            return true;
+        sys_error(BAD_ENTITY_ID);
+        return false;
+    }
+};
+
+// The one structural pass over what a restore made, after fix-up and before any other code
+// walks it: see restored_structure.h. Set by the topology at load; the restore runs it when
+// set.
+typedef void (*restored_structure_check)(ENTITY **ents, int count);
+void set_restored_structure_check(restored_structure_check check);
+restored_structure_check get_restored_structure_check();

@@ -1,0 +1,210 @@
+#include "kernel/kerndata/top/restored_structure.h"
+
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/savres/restore_checks.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/subshell.h"
+#include "kernel/kerndata/top/wire.h"
+
+namespace {
+
+bool broken() {
+    sys_error(BAD_ENTITY_ID);
+    return false;
+}
+
+// A walk along next links that must end, or come back to its start, within the bound; the
+// open end of a chain may also point at itself. Visits each member once; FALSE when the walk
+// or a visit fails.
+template <class T, class Next, class Visit>
+bool walk_chain(T *first, long bound, Next next, Visit visit) {
+    restore_walk walk(bound);
+    for (T *x = first; x;) {
+        if (!walk.step() || !visit(x))
+            return false;
+        T *after = next(x);
+        if (after == first || after == x)
+            break;
+        x = after;
+    }
+    return true;
+}
+
+// Open chains: a return to the start is a cycle too.
+template <class T, class Next, class Visit>
+bool walk_list(T *first, long bound, Next next, Visit visit) {
+    restore_walk walk(bound);
+    for (T *x = first; x; x = next(x)) {
+        if (!walk.step() || !visit(x))
+            return false;
+    }
+    return true;
+}
+
+bool check_attributes(ENTITY *e, long bound, long &reached) {
+    ATTRIB *previous = nullptr;
+    return walk_list(e->attrib(), bound, [](ATTRIB *a) { return a->next(); }, [&](ATTRIB *a) {
+        if (a->entity() != e || a->previous() != previous)
+            return broken();
+        previous = a;
+        ++reached;
+        return true;
+    });
+}
+
+// A loop's coedges run through next and through previous back to the start, or end; a coedge
+// pointing at itself short of the start is a cycle that never returns.
+bool check_ring(COEDGE *start, LOOP *loop, long bound, bool forward) {
+    restore_walk walk(bound);
+    for (COEDGE *c = start; c;) {
+        if (!walk.step())
+            return false;
+        if (c->owner() != loop)
+            return broken();
+        c = forward ? c->next() : c->previous();
+        if (c == start)
+            return true;
+    }
+    return true;
+}
+
+bool check_loop(LOOP *loop, long bound) {
+    return check_ring(loop->start(), loop, bound, true) && check_ring(loop->start(), loop, bound, false);
+}
+
+bool check_face(FACE *face, long bound) {
+    return walk_list(face->loop(), bound, [](LOOP *l) { return l->next(); }, [&](LOOP *l) {
+        if (l->face() != face)
+            return broken();
+        return true;
+    });
+}
+
+bool check_wire(WIRE *wire, long bound) {
+    COEDGE *start = wire->coedge();
+    return walk_chain(start, bound, [](COEDGE *c) { return c->next(); }, [](COEDGE *) { return true; }) &&
+           walk_chain(start, bound, [](COEDGE *c) { return c->previous(); }, [](COEDGE *) { return true; });
+}
+
+bool check_wire_list(WIRE *first, ENTITY *owner, SUBSHELL *sub, long bound) {
+    return walk_list(first, bound, [](WIRE *w) { return w->next_in_list(); }, [&](WIRE *w) {
+        if (sub ? w->subshell() != sub : (w->owner() != owner || w->subshell() != nullptr))
+            return broken();
+        return true;
+    });
+}
+
+// The subshell tree below a shell: each member reached once from its parent, the whole tree
+// within the bound.
+bool check_subshells(SUBSHELL *first, long bound) {
+    restore_walk walk(bound);
+    // Depth first without a stack: child, else sibling, else the nearest ancestor's sibling.
+    SUBSHELL *parent = nullptr;
+    SUBSHELL *s = first;
+    while (s) {
+        if (!walk.step())
+            return false;
+        if (s->parent() != parent)
+            return broken();
+        bool const faces = walk_list(s->face_list(), bound, [](FACE *f) { return f->next_in_list(); },
+                                     [&](FACE *f) { return f->subshell() == s ? true : broken(); });
+        if (!faces || !check_wire_list(s->wire_list(), nullptr, s, bound))
+            return false;
+        if (s->child()) {
+            parent = s;
+            s = s->child();
+            continue;
+        }
+        while (s && !s->sibling()) {
+            s = s->parent();
+            parent = s ? s->parent() : nullptr;
+            if (!walk.step())
+                return false;
+        }
+        if (s)
+            s = s->sibling();
+    }
+    return true;
+}
+
+bool check_shell(SHELL *shell, long bound) {
+    bool const faces = walk_list(shell->face_list(), bound, [](FACE *f) { return f->next_in_list(); },
+                                 [&](FACE *f) { return f->shell() == shell ? true : broken(); });
+    return faces && check_wire_list(shell->wire_list(), shell, nullptr, bound) &&
+           check_subshells(shell->subshell(), bound);
+}
+
+bool check_lump(LUMP *lump, long bound) {
+    return walk_list(lump->shell(), bound, [](SHELL *s) { return s->next(); },
+                     [&](SHELL *s) { return s->lump() == lump ? true : broken(); });
+}
+
+bool check_body(BODY *body, long bound) {
+    bool const lumps = walk_list(body->lump(), bound, [](LUMP *l) { return l->next(); },
+                                 [&](LUMP *l) { return l->body() == body ? true : broken(); });
+    return lumps && check_wire_list(body->wire(), body, nullptr, bound);
+}
+
+// The partners of an edge's coedges form one ring, which closes on every member.
+bool check_partners(COEDGE *start, long bound) {
+    restore_walk walk(bound);
+    for (COEDGE *c = start; c;) {
+        if (!walk.step())
+            return false;
+        c = c->partner();
+        if (c == start)
+            return true;
+    }
+    return true;
+}
+
+// One class test per record: every class checked here is a level-1 class.
+bool check_one(ENTITY *e, int type, long bound) {
+    if (type == BODY_TYPE)
+        return check_body(static_cast<BODY *>(e), bound);
+    if (type == LUMP_TYPE)
+        return check_lump(static_cast<LUMP *>(e), bound);
+    if (type == SHELL_TYPE)
+        return check_shell(static_cast<SHELL *>(e), bound);
+    if (type == FACE_TYPE)
+        return check_face(static_cast<FACE *>(e), bound);
+    if (type == LOOP_TYPE)
+        return check_loop(static_cast<LOOP *>(e), bound);
+    if (type == WIRE_TYPE)
+        return check_wire(static_cast<WIRE *>(e), bound);
+    if (type == COEDGE_TYPE)
+        return check_partners(static_cast<COEDGE *>(e), bound);
+    return true;
+}
+
+struct structure_check_at_load {
+    structure_check_at_load() { set_restored_structure_check(check_restored_structure); }
+} const structure_check_registered;
+
+}  // namespace
+
+void check_restored_structure(ENTITY **ents, int count) {
+    if (ents == nullptr || count <= 0)
+        return;
+    // Lumps made for files before 101 are not records: allow for one per record.
+    long const bound = 2L * count + 1;
+    long attributes = 0, reached = 0;
+    for (int i = 0; i < count; ++i) {
+        ENTITY *e = ents[i];
+        if (e == nullptr)
+            continue;
+        int const type = e->identity(1);
+        if (type == ATTRIB_TYPE)
+            ++attributes;
+        if ((e->attrib() && !check_attributes(e, bound, reached)) || !check_one(e, type, bound))
+            return;
+    }
+    // An attribute missing from its owner's chain would be unhooked through a stale link.
+    if (reached != attributes)
+        broken();
+}

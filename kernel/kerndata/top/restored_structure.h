@@ -1,0 +1,10 @@
+#pragma once
+// The structural pass over the records of a restore, run once after fix-up and before any
+// walker: every chain of the topology (lumps, shells, subshells, faces, loops, coedges, wires,
+// attributes) ends, or closes on its start, within the number of records; every child's owner
+// names its parent; subshell trees are trees; partner rings close. A break is a damaged file:
+// BAD_ENTITY_ID. Each walk is bounded by the record count, never by the chain itself.
+
+#include "kernel/kerndata/data/entity_fwd.h"
+
+void check_restored_structure(ENTITY **ents, int count);

@@ -1,0 +1,522 @@
+// Damaged save files: each is a good save of a model changed in one place, in the text and in
+// the tagged binary form. A restore of each fails with the error of the damage (or restores
+// without the one reference that was wrong), frees everything it made, and leaves the modeller
+// working: a good file restores after it and everything goes again.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/spline_ent.h"
+#include "kernel/kerndata/savres/history_section.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/top/subshell.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/zk_husk/history/history_errmod.h"
+#include "kernel/zk_husk/history/history_manager.h"
+#include "outside/nurbkit/bs2_curve.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "outside/nurbkit/bs3_surface.h"
+#include "tests/kernel/kerndata/savres/savres_test_support.h"
+#include "tests/support/block_body.h"
+#include "tests/support/damaged_file.h"
+#include "tests/support/topology_compare.h"
+
+namespace {
+
+using namespace savres_test;
+using namespace entity_test;
+using obri_test::damaged_file;
+
+bs2_curve bs2_line(par_pos const &p, par_pos const &q, double t0, double t1) {
+    double achieved = 0.0;
+    bs2_curve c = bs2_curve_make_line(p, q, 0.0, achieved);
+    bs2_curve_reparam(t0, t1, c);
+    return c;
+}
+
+// The x axis from 0 to 4 where the planes z = 0 and y = 0 meet, with both parameter curves.
+intcurve meeting_line() {
+    plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
+    return intcurve(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
+                    bs2_line(par_pos(0, 0), par_pos(4, 0), 0.0, 4.0), bs2_line(par_pos(0, 0), par_pos(0, 4), 0.0, 4.0));
+}
+
+// z = u v over [0, 1]², bilinear.
+bs3_surface saddle() {
+    position P[4] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}};
+    double k[4] = {0, 0, 1, 1};
+    return bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-6, 4, k, 4, k, 1e-10);
+}
+
+class DamagedFiles : public SaveRestore {
+protected:
+    // The block with two attributes on its body.
+    std::string block_file(int text, int major = 0, int minor = -1) {
+        BODY *body = nullptr;
+        operation([&] {
+            body = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body;
+            new ATTRIB(body);
+            new ATTRIB(body);
+        });
+        set_save_file_version(major, minor);
+        ENTITY_LIST list;
+        list.add(body);
+        std::string const file = saved(list, text);
+        set_save_file_version(0, -1);
+        operation([&] { obri_test::lose_body_tree(body); });
+        return file;
+    }
+    // An intersection curve, a parameter curve sharing it, a private parameter curve on its
+    // second surface (whose definition refers to the curve's), a spline surface and a second
+    // intersection curve: the subtype table numbers the curve's definition 0, the private
+    // parameter curve's 1 and the surface's 2.
+    std::string geometry_file(int text) {
+        ENTITY_LIST list;
+        std::vector<ENTITY *> made;
+        operation([&] {
+            intcurve const c = meeting_line();
+            auto *curve = new INTCURVE(c);
+            made = {curve, new PCURVE(curve, 1, 0, par_vec(0.5, 1.0)), new PCURVE(pcurve(c, 2)),
+                    new SPLINE(spline(saddle())), new INTCURVE(meeting_line())};
+            for (ENTITY *e : made)
+                list.add(e);
+        });
+        std::string const file = saved(list, text);
+        operation([&] {
+            for (size_t i = 1; i < made.size(); ++i)
+                made[i]->lose();
+        });
+        list.clear();
+        return file;
+    }
+};
+
+// One damage of a good file: the model it starts from and the edit; the error a restore
+// raises. An edit that finds nothing to change fails the case.
+struct damage_case {
+    char const *what;
+    enum { block, block_105, geometry } model;
+    bool (*edit)(damaged_file &f);
+    int (*error)();
+    bool text_only = false;
+    bool binary_only = false;
+};
+
+int bad_entity_id() { return BAD_ENTITY_ID; }
+int restore_no_int() { return RESTORE_NO_INT; }
+
+// The coedges of the first loop, in ring order from its start.
+std::vector<int> first_ring(damaged_file const &f) {
+    int const loop = f.record_of("loop");
+    std::vector<int> ring;
+    int const start = f.record_reference(loop, 2);
+    for (int c = start; c >= 0 && ring.size() < 8;) {
+        ring.push_back(c);
+        c = f.record_reference(c, 1);
+        if (c == start)
+            break;
+    }
+    return ring;
+}
+
+// The ring's third coedge goes on to the second: a ring that returns to a later coedge.
+bool ring_returns_to_a_later_coedge(damaged_file &f) {
+    std::vector<int> const ring = first_ring(f);
+    return ring.size() >= 4 && f.set_record_reference(ring[2], 1, ring[1]);
+}
+
+damage_case const damages[] = {
+    // References of another class.
+    {"coedge's pcurve names the body", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("coedge", 0, 6, f.record_of("body")); }, bad_entity_id},
+    {"pcurve's curve names a surface", damage_case::geometry,
+     [](damaged_file &f) { return f.set_reference("pcurve", 0, 1, f.record_of("spline-surface") >= 0 ? f.record_of("spline-surface") : f.record_number(f.find_name("spline"))); },
+     bad_entity_id},
+    {"coedge's next names a vertex", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("coedge", 0, 1, f.record_of("vertex")); }, bad_entity_id},
+    {"shell's face names a loop", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("shell", 0, 3, f.record_of("loop")); }, bad_entity_id},
+    {"edge's curve names a point", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("edge", 0, 4, f.record_of("point")); }, bad_entity_id},
+    {"coedge's owner names an edge", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("coedge", 0, 5, f.record_of("edge")); }, bad_entity_id},
+    {"pcurve's index beyond the curve's pcurves", damage_case::geometry,
+     [](damaged_file &f) { return f.set_integer(f.integer(f.find_name("pcurve"), 0), 3); }, bad_entity_id},
+    // Cycles in next chains.
+    {"lump's next is itself", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("lump", 0, 1, f.record_of("lump")); }, bad_entity_id},
+    {"shell's next is itself", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("shell", 0, 1, f.record_of("shell")); }, bad_entity_id},
+    {"second face's next is the first", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("face", 1, 1, f.record_of("face", 0)); }, bad_entity_id},
+    {"loop's next is itself", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("loop", 0, 1, f.record_of("loop")); }, bad_entity_id},
+    {"coedge ring returns to a later coedge", damage_case::block, ring_returns_to_a_later_coedge, bad_entity_id},
+    {"coedge's previous ring returns to a later coedge", damage_case::block,
+     [](damaged_file &f) {
+         std::vector<int> const ring = first_ring(f);
+         return ring.size() >= 4 && f.set_record_reference(ring[1], 2, ring[2]);
+     },
+     bad_entity_id},
+    {"partner ring returns to a later coedge", damage_case::block,
+     [](damaged_file &f) {
+         // The partner of the partner of a coedge is a third coedge whose partner is itself.
+         std::vector<int> const ring = first_ring(f);
+         if (ring.size() < 2)
+             return false;
+         int const partner = f.record_reference(ring[0], 3);
+         return f.set_record_reference(partner, 3, ring[1]) && f.set_record_reference(ring[1], 3, ring[1]);
+     },
+     bad_entity_id},
+    {"subshell that is its own child", damage_case::block,
+     [](damaged_file &f) {
+         int const shell = f.record_of("shell");
+         int const n = f.record_number(f.end_marker());
+         int const sub = f.append_record("subshell", {-1, -1, -1, n, -1, -1});
+         return sub == n && f.set_record_reference(shell, 2, sub);
+     },
+     bad_entity_id},
+    // Owners naming another parent.
+    {"loop's face names another face", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("loop", 0, 3, f.record_of("face", 1)); }, bad_entity_id},
+    {"coedge's owner names another loop", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("coedge", 0, 5, f.record_of("loop", 1)); }, bad_entity_id},
+    {"face's shell names nothing", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("face", 0, 3, -1); }, bad_entity_id},
+    {"lump's body names nothing", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("lump", 0, 3, -1); }, bad_entity_id},
+    // Attributes.
+    {"attribute whose next is a vertex", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("attrib", 0, 1, f.record_of("vertex")); }, bad_entity_id},
+    {"attribute chain that loops", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("attrib", 1, 1, f.record_of("attrib", 0)); }, bad_entity_id},
+    {"attribute owned by nothing", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("attrib", 1, 3, -1); }, bad_entity_id},
+    {"attribute owned by an entity whose chain lacks it", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("attrib", 1, 3, f.record_of("lump")); }, bad_entity_id},
+    {"attribute whose previous is not the one before", damage_case::block,
+     [](damaged_file &f) { return f.set_reference("attrib", 1, 2, -1); }, bad_entity_id},
+    // Subtype objects of another family or of an unknown type.
+    {"spline holding a curve's definition", damage_case::geometry,
+     [](damaged_file &f) {
+         int const at = f.find_name("exactsur");
+         if (at < 0)
+             return false;
+         f.subtype_to_ref(at, 0);
+         return true;
+     },
+     bad_entity_id},
+    {"spline holding an unknown definition", damage_case::geometry,
+     [](damaged_file &f) { return f.rename(f.find_name("exactsur"), "exactsuq"); }, bad_entity_id},
+    {"intcurve holding a parameter curve's definition", damage_case::geometry,
+     [](damaged_file &f) {
+         int const at = f.find_name("exactcur", 1);
+         if (at < 0)
+             return false;
+         f.subtype_to_ref(at, 1);
+         return true;
+     },
+     bad_entity_id},
+    {"intcurve holding an unknown definition", damage_case::geometry,
+     [](damaged_file &f) { return f.rename(f.find_name("exactcur", 1), "exactcuq"); }, bad_entity_id},
+    {"pcurve holding a surface's definition", damage_case::geometry,
+     [](damaged_file &f) {
+         int const at = f.find_name("imppc");
+         if (at < 0)
+             return false;
+         f.subtype_to_ref(at, 0);
+         return true;
+     },
+     bad_entity_id},
+    {"pcurve holding an unknown definition", damage_case::geometry,
+     [](damaged_file &f) { return f.rename(f.find_name("imppc"), "imppq"); }, bad_entity_id},
+    // A record of an unknown type keeps its data; a reference in it beyond the records.
+    {"unknown record holding a reference beyond the records", damage_case::block,
+     [](damaged_file &f) {
+         int const n = f.record_number(f.end_marker());
+         return f.append_record("mystery", {-1, n + 40}) == n;
+     },
+     bad_entity_id},
+    // Values that cannot be held.
+    {"unknown data tag byte", damage_case::block,
+     [](damaged_file &f) { return f.set_tag(f.reference(f.find_name("coedge"), 1), 200); }, restore_no_int, false,
+     true},
+    // The wire conversion of an old file meets a damaged ring (105 writes the old, untagged
+    // binary form, which this editor does not walk).
+    {"version 105 file with a coedge ring that returns to a later coedge", damage_case::block_105,
+     ring_returns_to_a_later_coedge, bad_entity_id, true},
+};
+
+class DamagedFileTable : public DamagedFiles, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(DamagedFileTable, RefusedCleanlyAndTheModellerGoesOn) {
+    damage_case const &c = damages[std::get<0>(GetParam())];
+    int const text = std::get<1>(GetParam());
+    if ((c.text_only && !text) || (c.binary_only && text))
+        GTEST_SKIP() << "not in this form";
+    SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (binary)"));
+    std::string good;
+    switch (c.model) {
+    case damage_case::block:
+        good = block_file(text);
+        break;
+    case damage_case::block_105:
+        good = block_file(text, 1, 5);
+        break;
+    case damage_case::geometry:
+        good = geometry_file(text);
+        break;
+    }
+    damaged_file f(good, text != 0);
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(c.edit(f)) << "the edit found nothing to change";
+    ASSERT_NE(f.bytes(), good);
+    // Outside a board the restore records nothing, so that what it frees leaves the free
+    // lists at once. The first api call outside a board makes its state once: the second
+    // restore shows what each one leaves.
+    int before = 0;
+    for (int round = 0; round < 2; ++round) {
+        before = check_free_lists();
+        {
+            ENTITY_LIST back;  // its table is free-list memory too
+            int const error = restored(f.bytes(), text, back);
+            EXPECT_STREQ(find_err_ident(error), find_err_ident(c.error()));
+            EXPECT_TRUE(live(back).empty());
+        }
+    }
+    EXPECT_EQ(check_free_lists(), before);
+    // A good file restores after it, and all of it goes again.
+    std::string const block = block_file(text);
+    ENTITY_LIST again;
+    operation([&] { EXPECT_EQ(restored(block, text, again), 0); });
+    std::vector<ENTITY *> got = live(again);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_TRUE(is_BODY(got[0]));
+    operation([&] { obri_test::lose_body_tree(static_cast<BODY *>(got[0])); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTable,
+                         ::testing::Combine(::testing::Range(0, (int)(sizeof damages / sizeof damages[0])),
+                                            ::testing::Values(1, 0)));
+
+// Each good file restores as it did: the table's damage, not the check, refuses a file.
+TEST_F(DamagedFiles, TheGoodFilesOfTheTableRestore) {
+    for (int text : {1, 0}) {
+        for (int model = 0; model < 3; ++model) {
+            SCOPED_TRACE(std::to_string(model) + (text ? " text" : " binary"));
+            std::string const good =
+                model == 0 ? block_file(text) : model == 1 ? block_file(text, 1, 5) : geometry_file(text);
+            ENTITY_LIST back;
+            operation([&] { EXPECT_EQ(restored(good, text, back), 0); });
+            std::vector<ENTITY *> got = live(back);
+            operation([&] {
+                for (ENTITY *e : got) {
+                    if (is_BODY(e))
+                        obri_test::lose_body_tree(static_cast<BODY *>(e));
+                    else if (!is_INTCURVE(e) || e != got[0])
+                        e->lose();
+                }
+            });
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A model with history: e made with 1 beside a lone sub-entity s in the first state, e set to
+// 2 in the second and to 3 in the third. Saved with the default stream, s is a record of the
+// history section only.
+class DamagedHistory : public DamagedFiles {
+protected:
+    struct restored_history {
+        ENTITY_LIST list;
+        HISTORY_STREAM_LIST streams;
+        DELTA_STATE_LIST states;
+        int error = 0;
+    };
+
+    TEST_ENT *e_ = nullptr;
+
+    // The model is made by the first call.
+    std::string history_file(int text) {
+        if (e_ == nullptr) {
+            operation([&] {
+                e_ = new TEST_ENT(1);
+                new TEST_SUB(7);
+            });
+            note_state();
+            operation([&] { e_->set_value(2); });
+            note_state();
+            operation([&] { e_->set_value(3); });
+            note_state();
+        }
+        TEST_ENT *e = e_;
+        ENTITY_LIST list;
+        list.add(e);
+        HISTORY_STREAM_LIST streams;
+        streams.add(get_default_stream());
+        DELTA_STATE_LIST states;
+        captured_file out;
+        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
+        return out.text();
+    }
+
+    // The restored stream goes, and with it every entity of the model: e, and s, which is live
+    // but reached only through a bulletin.
+    void drop(restored_history &r) {
+        std::vector<ENTITY *> loose;
+        for (int i = 0; i < r.states.count(); ++i)
+            for (BULLETIN_BOARD *bb = r.states[i]->bb(); bb; bb = bb->next())
+                for (BULLETIN *b = bb->start_bulletin(); b; b = b->next())
+                    if (ENTITY *n = b->new_entity_ptr(); n && is_TEST_SUB(n) && b->type() == CREATE_BULLETIN)
+                        loose.push_back(n);
+        ENTITY *back = r.list[0];
+        EXPECT_EQ(loose.size(), 1u);
+        delete r.streams[0];
+        operation([&] {
+            back->lose();
+            for (ENTITY *e : loose)
+                e->lose();
+        });
+    }
+
+    void restore(std::string const &bytes, int text, restored_history &r) {
+        captured_file in;
+        fwrite(bytes.data(), 1, bytes.size(), in.fp());
+        rewind(in.fp());
+        r.error = trapped(
+            [&] { restore_entity_list_from_file_with_history(in.fp(), text, r.list, r.streams, r.states); });
+    }
+};
+
+struct history_damage {
+    char const *what;
+    bool (*edit)(damaged_file &f);
+};
+
+// The n-th bulletin whose old and new entities are both set: a change.
+int change_bulletin(damaged_file const &f, int n) {
+    for (int i = 0;; ++i) {
+        int const at = f.find_name("bulletin", i);
+        if (at < 0)
+            return -1;
+        if (f.pointer_value(f.reference(at, 0)) >= 0 && f.pointer_value(f.reference(at, 1)) >= 0 && n-- == 0)
+            return at;
+    }
+}
+
+history_damage const history_damages[] = {
+    {"change bulletin whose old and new entities differ in class",
+     [](damaged_file &f) {
+         int const at = change_bulletin(f, 0);
+         int const sub = f.record_of("tsub-tent") >= 0 ? f.record_of("tsub-tent") : f.record_of("tsub");
+         return at >= 0 && sub >= 0 && f.set_pointer(f.reference(at, 0), sub);
+     }},
+    {"old entity in two bulletins",
+     [](damaged_file &f) {
+         int const first = change_bulletin(f, 0), second = change_bulletin(f, 1);
+         return first >= 0 && second >= 0 &&
+                f.set_pointer(f.reference(second, 0), f.pointer_value(f.reference(first, 0)));
+     }},
+    {"old entity that is the live model's record",
+     [](damaged_file &f) {
+         int const at = change_bulletin(f, 0);
+         return at >= 0 && f.set_pointer(f.reference(at, 0), f.record_of("tent"));
+     }},
+};
+
+class DamagedHistoryTable : public DamagedHistory, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(DamagedHistoryTable, RefusedOrEveryRollKeepsEachEntitysClass) {
+    history_damage const &c = history_damages[std::get<0>(GetParam())];
+    int const text = std::get<1>(GetParam());
+    SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (binary)"));
+    std::string const good = history_file(text);
+    damaged_file f(good, text != 0);
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE(c.edit(f)) << "the edit found nothing to change";
+    ASSERT_NE(f.bytes(), good);
+    int const streams = in_use("HISTORY_STREAM"), states = in_use("DELTA_STATE"), boards = in_use("BULLETIN_BOARD");
+    int const entities = in_use("tent"), subs = in_use("tsub");
+    restored_history r;
+    restore(f.bytes(), text, r);
+    if (r.error == 0) {
+        // Restored after all: every roll must keep each entity of the stream's bulletins in its
+        // class.
+        ASSERT_EQ(r.streams.count(), 1);
+        HISTORY_STREAM *s = r.streams[0];
+        std::vector<std::pair<ENTITY *, std::string>> classes;
+        for (int i = 0; i < r.list.count(); ++i)
+            if (ENTITY *e = r.list[i])
+                classes.push_back({e, e->type_name()});
+        for (int step : {-1, -1, -1, 1, 1, 1}) {
+            HISTORY_MANAGER::rollNStates(s, step);
+            for (auto const &[e, name] : classes)
+                EXPECT_EQ(e->type_name(), name);
+        }
+        delete s;
+        ADD_FAILURE() << "the damaged section was restored";
+        return;
+    }
+    EXPECT_STREQ(find_err_ident(r.error), "HM_RESTORE_ERROR");
+    EXPECT_TRUE(live(r.list).empty());
+    EXPECT_EQ(r.streams.count(), 0);
+    EXPECT_EQ(in_use("HISTORY_STREAM"), streams);
+    EXPECT_EQ(in_use("DELTA_STATE"), states);
+    EXPECT_EQ(in_use("BULLETIN_BOARD"), boards);
+    EXPECT_EQ(in_use("tent"), entities);
+    EXPECT_EQ(in_use("tsub"), subs);
+    EXPECT_EQ(restoring_history, 0);
+    // The good file restores and rolls back through its states after it.
+    restored_history g;
+    restore(good, text, g);
+    ASSERT_EQ(g.error, 0) << find_err_ident(g.error);
+    ASSERT_EQ(g.streams.count(), 1);
+    auto *back = static_cast<TEST_ENT *>(g.list[0]);
+    ASSERT_TRUE(is_TEST_ENT(back));
+    EXPECT_EQ(back->value(), 3);
+    EXPECT_EQ(HISTORY_MANAGER::rollNStates(g.streams[0], -2), -2);
+    EXPECT_EQ(back->value(), 1);
+    EXPECT_EQ(HISTORY_MANAGER::rollNStates(g.streams[0], 2), 2);
+    EXPECT_EQ(back->value(), 3);
+    drop(g);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryDamages, DamagedHistoryTable,
+    ::testing::Combine(::testing::Range(0, (int)(sizeof history_damages / sizeof history_damages[0])),
+                       ::testing::Values(1, 0)));
+
+// The undamaged file of the table restores and rolls to every state with each class kept.
+TEST_F(DamagedHistory, TheGoodHistoryFileRollsToEveryState) {
+    // Both forms are saved before anything restored is dropped (which records a state of its
+    // own).
+    std::string const files[2] = {history_file(0), history_file(1)};
+    for (int text : {1, 0}) {
+        restored_history r;
+        restore(files[text], text, r);
+        ASSERT_EQ(r.error, 0) << find_err_ident(r.error);
+        auto *back = static_cast<TEST_ENT *>(r.list[0]);
+        for (int step : {-1, -1, 1, 1}) {
+            HISTORY_MANAGER::rollNStates(r.streams[0], step);
+            EXPECT_TRUE(is_TEST_ENT(back));
+        }
+        EXPECT_EQ(back->value(), 3);
+        drop(r);
+    }
+}
+
+}  // namespace
