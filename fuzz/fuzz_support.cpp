@@ -61,9 +61,21 @@ void delete_all(ENTITY_LIST &list) {
         api_del_entity(e);
 }
 
+namespace {
+
+// Items in use of each live free list, newest first, as far as there is room.
+void count_by_list(int *counts, int room) {
+    int i = 0;
+    for (free_list_data *d = get_free_list_head(); d && i < room; d = d->next)
+        counts[i++] = d->status != free_list_delete ? d->in_use : 0;
+}
+
+}  // namespace
+
 clean_scope::clean_scope() {
     delete_all_delta_states();
     in_use_ = check_free_lists();
+    count_by_list(by_list_, max_lists);
 }
 
 clean_scope::~clean_scope() {
@@ -71,6 +83,12 @@ clean_scope::~clean_scope() {
     int const now = check_free_lists();
     if (now != in_use_) {
         fprintf(stderr, "fuzz: %d free-list items in use after the input, %d before\n", now, in_use_);
+        int after[max_lists];
+        count_by_list(after, max_lists);
+        int i = 0;
+        for (free_list_data *d = get_free_list_head(); d && i < max_lists; d = d->next, ++i)
+            if (after[i] != by_list_[i])
+                fprintf(stderr, "fuzz:   %s: %d, %d before\n", d->name, after[i], by_list_[i]);
         abort();
     }
     if (error_nesting() != 0) {

@@ -38,6 +38,9 @@ void delete_all(ENTITY_LIST &list);
 // Where one input starts: history dropped, the items in use counted.
 class clean_scope {
     int in_use_;
+    // Items in use by free list, to name the lists that differ.
+    static constexpr int max_lists = 256;
+    int by_list_[max_lists];
 
 public:
     clean_scope();
