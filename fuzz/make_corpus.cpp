@@ -16,6 +16,8 @@
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
@@ -23,6 +25,7 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/support/block_body.h"
@@ -80,6 +83,34 @@ void save_with_history(ENTITY_LIST const &list, std::string const &name, int tex
         fail(name.c_str(), api_save_entity_list_with_history(fp, text, list, streams, states));
         fclose(fp);
     }
+}
+
+bs2_curve bs2_line(par_pos const &p, par_pos const &q) {
+    double achieved = 0.0;
+    bs2_curve c = bs2_curve_make_line(p, q, 0.0, achieved);
+    bs2_curve_reparam(0.0, 4.0, c);
+    return c;
+}
+
+// The line where the planes z = 0 and y = 0 meet, as an intersection curve: B-spline records,
+// surfaces, parameter curves and discontinuities inside an entity file.
+outcome make_meeting_line(ENTITY_LIST &list) {
+    API_BEGIN
+        plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
+        plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
+        intcurve const c(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
+                         bs2_line(par_pos(0, 0), par_pos(4, 0)), bs2_line(par_pos(0, 0), par_pos(0, 4)));
+        list.add(new INTCURVE(c));
+    API_END
+    return result;
+}
+
+void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
+    FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
+    if (fp == nullptr)
+        return;
+    fail(name.c_str(), api_save_entity_list(fp, text, list));
+    fclose(fp);
 }
 
 // A B-spline record after its form byte: 0 text, 1 tagged binary.
@@ -155,6 +186,11 @@ int main(int argc, char **argv) {
         save_with_history(list, "block_history_" + v + ".bin", 0);
     }
     api_save_version(0, -1);
+    ENTITY_LIST curve;
+    if (fail("intersection curve", make_meeting_line(curve)))
+        return 1;
+    save_plain(curve, "intersection_curve.txt", 1);
+    save_plain(curve, "intersection_curve.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;

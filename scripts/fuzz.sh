@@ -35,6 +35,7 @@ for t in "${targets[@]}"; do
     status=1
     echo "fuzz $t found a fault: see $dir/$t.log and $dir/crashes/"
   fi
-  grep -E '^(#[0-9]+.*(DONE|pulse)|stat::)' "$dir/$t.log" | tail -6 || true
+  grep -E '^(#[0-9]+ +DONE|stat::(number_of_executed_units|average_exec_per_sec|new_units_added))' "$dir/$t.log" |
+    awk '!seen[$0]++' || true
 done
 exit $status
