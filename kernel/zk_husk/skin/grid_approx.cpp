@@ -188,7 +188,7 @@ void hermite_refined_values(spl_sur const &sur, interval const &u_range, interva
         sys_error(NO_SPLINE_APPROX);
     double *v_made = refine_one(sur, v_range, u_range, 0, tol, nv);
     double *volatile v_keep = v_made;
-    double *u_made = nullptr;
+    double *volatile u_made = nullptr;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         u_made = refine_one(sur, u_range, v_range, 1, tol, nu);
