@@ -26,7 +26,38 @@ bs3_surface cubic_grid(form_sur const &S) {
     return make_grid_approx(S, 3, 2, u, v, 0);
 }
 
+// The cylinder (cos 2πu, sin 2πu, v).
+void cylinder_form(double u, double v, position &P, vector d1[2], vector d2[3]) {
+    double const w = 2 * 3.14159265358979323846, c = cos(w * u), s = sin(w * u);
+    P = position(c, s, v);
+    d1[0] = vector(-w * s, w * c, 0);
+    d1[1] = vector(0, 0, 1);
+    d2[0] = vector(-w * w * c, -w * w * s, 0);
+    d2[1] = d2[2] = vector(0, 0, 0);
+}
+
 }  // namespace
+
+TEST_F(SkinTest, AClosedGridBecomesPeriodic) {
+    form_sur S(cylinder_form, flat_patch(0, 1, 0, 1, 0));
+    double u[9], v[2] = {0, 2};
+    for (int i = 0; i < 9; ++i)
+        u[i] = i / 8.0;
+    bs3_surface B = make_grid_approx(S, 9, 2, u, v, 0);
+    // Closure is the surface's form, which the builder sets: a new grid is open.
+    EXPECT_FALSE(bs3_surface_closed_u(B));
+    EXPECT_FALSE(bs3_surface_periodic_u(B));
+    bs3_surface_set_periodic_u(B);
+    EXPECT_TRUE(bs3_surface_periodic_u(B));
+    EXPECT_TRUE(bs3_surface_closed_u(B));
+    EXPECT_FALSE(bs3_surface_closed_v(B));
+    EXPECT_FALSE(bs3_surface_periodic_v(B));
+    EXPECT_NEAR(bs3_surface_period_u(B), 1.0, 1e-15);
+    for (double t : {0.1, 0.3, 0.77})
+        expect_near(bs3_surface_position(par_pos(t + 1, 0.5), B), bs3_surface_position(par_pos(t, 0.5), B), 1e-12,
+                    "a period on");
+    bs3_surface_delete(B);
+}
 
 TEST_F(SkinTest, HermiteSurfaceHoldsTheMixedDerivativeOfEveryNode) {
     form_sur S(cubic_form, flat_patch(0, 1, 0, 1, 0));

@@ -48,7 +48,6 @@ std::string dumped(knot const &k) {
 }  // namespace
 
 TEST_F(SkinTest, KnotListOperations) {
-    double const e = resabs / 2;
     struct case_ {
         char const *what;
         std::vector<double> start;
@@ -83,6 +82,13 @@ TEST_F(SkinTest, KnotListOperations) {
              k.merge(&o);
          },
          {-1, 0, 0.3, 0.6, 1, 2, 3}},
+        {"merge walks on from the value it inserted last",
+         {0, 1},
+         [](knot &k) {
+             knot o = list_of({0.5, 0.25});
+             k.merge(&o);
+         },
+         {0, 0.5, 1}},
         {"merge of an empty list", {0, 1}, [](knot &k) {
              knot o;
              k.merge(&o);
@@ -119,7 +125,6 @@ TEST_F(SkinTest, KnotListOperations) {
              k = c;
          }, {0, 0.5}},
     };
-    (void)e;
     for (case_ const &c : cases) {
         SCOPED_TRACE(c.what);
         knot k = list_of(c.start);
