@@ -341,3 +341,5 @@
 #include "kernel/zk_husk/history/history_errmod.h"
 #include "kernel/zk_husk/history/history_manager.h"
 #include "kernel/zk_husk/history/stream_finder.h"
+#include "kernel/zk_husk/skin/grid_approx.h"
+#include "kernel/zk_husk/skin/knot.h"
