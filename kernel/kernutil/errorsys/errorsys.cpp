@@ -205,6 +205,116 @@ bool stack_overflow(siginfo_t const *info, void const *context) {
 
 [[noreturn]] void unwind_to_c_trap(int n);
 [[noreturn]] void land_in_c_trap(int n, sigjmp_buf &target);
+uintptr_t c_trap_limit();
+
+// The stack position of the innermost local trap: the compiler's jump buffer keeps the stack
+// pointer of the trap's frame in its third word.
+uintptr_t trap_stack_position() { return (uintptr_t)((void **)&error_mark.buffer)[2]; }
+
+uintptr_t read_uleb(unsigned char const *&p) {
+    uintptr_t v = 0;
+    int shift = 0;
+    unsigned char b;
+    do {
+        b = *p++;
+        if (shift < (int)(8 * sizeof v))
+            v |= (uintptr_t)(b & 0x7f) << shift;
+        shift += 7;
+    } while (b & 0x80);
+    return v;
+}
+
+// Reads one value of the call-site table in the encodings the compiler writes there; false for
+// any other encoding.
+bool read_site_value(unsigned char const *&p, unsigned char enc, uintptr_t &v) {
+    switch (enc & 0x0f) {
+    case 0x01:  // uleb128
+        v = read_uleb(p);
+        return true;
+    case 0x03: {  // udata4
+        uint32_t x;
+        memcpy(&x, p, 4);
+        p += 4;
+        v = x;
+        return true;
+    }
+    case 0x0b: {  // sdata4
+        int32_t x;
+        memcpy(&x, p, 4);
+        p += 4;
+        v = (uintptr_t)(intptr_t)x;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Whether a throw from ip passes the frame whose handler data is lsda: the call-site table must
+// hold ip, else the runtime stops the program.
+bool site_listed(unsigned char const *lsda, uintptr_t region, uintptr_t ip) {
+    unsigned char const *p = lsda;
+    unsigned char const lp_enc = *p++;
+    if (lp_enc != 0xff) {
+        uintptr_t ignored;
+        if (!read_site_value(p, lp_enc, ignored))
+            return false;
+    }
+    unsigned char const ttype_enc = *p++;
+    if (ttype_enc != 0xff)
+        read_uleb(p);
+    unsigned char const cs_enc = *p++;
+    uintptr_t const length = read_uleb(p);
+    unsigned char const *const end = p + length;
+    while (p < end) {
+        uintptr_t start, len, lp;
+        if (!read_site_value(p, cs_enc, start) || !read_site_value(p, cs_enc, len) ||
+            !read_site_value(p, cs_enc, lp))
+            return false;
+        read_uleb(p);  // the action
+        if (ip < region + start)
+            return false;  // sorted: passed it
+        if (ip < region + start + len)
+            return true;
+    }
+    return false;
+}
+
+struct unwind_check {
+    uintptr_t limit;     // stack position of the trap's frame
+    bool started;        // past the handler's own frames
+    bool safe;
+};
+
+_Unwind_Reason_Code check_frame(_Unwind_Context *context, void *arg) {
+    unwind_check &c = *static_cast<unwind_check *>(arg);
+    int before = 0;
+    uintptr_t ip = (uintptr_t)_Unwind_GetIPInfo(context, &before);
+    if (!c.started) {
+        // The first frame entered at an instruction, not a return, is the faulting one.
+        if (!before)
+            return _URC_NO_REASON;
+        c.started = true;
+    }
+    if ((uintptr_t)_Unwind_GetCFA(context) > c.limit) {
+        c.safe = true;  // the trap's own frame is reached
+        return _URC_END_OF_STACK;
+    }
+    if (!before)
+        --ip;
+    unsigned char const *lsda = (unsigned char const *)_Unwind_GetLanguageSpecificData(context);
+    if (lsda != nullptr && !site_listed(lsda, (uintptr_t)_Unwind_GetRegionStart(context), ip))
+        return _URC_END_OF_STACK;  // not safe
+    return _URC_NO_REASON;
+}
+
+// Whether a throw from the faulting instruction would reach the frame at stack position limit:
+// every frame on the way has unwind tables and lists its instruction.
+bool frames_can_unwind(uintptr_t limit) {
+    unwind_check c{limit, false, false};
+    _Unwind_Backtrace(check_frame, &c);
+    return c.safe;
+}
 
 // Index in the message table of the error a signal raises.
 int fault_entry(int sig) { return sig == SIGFPE ? 11 : (sig == SIGSEGV ? 13 : 14); }
@@ -232,16 +342,19 @@ void error_signal_handler(int sig, siginfo_t *info, void *context) {
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(trapped_fp);
     int const n = kernel_errorsys_errmod.message_code(message);
-    if (sig == SIGSEGV && stack_overflow(info, context)) {
-        if (error_mark.c_trap)
+    bool const overflow = sig == SIGSEGV && stack_overflow(info, context);
+    if (error_mark.c_trap) {
+        if (overflow || !frames_can_unwind(c_trap_limit()))
             land_in_c_trap(n, error_mark.buffer);
+        unwind_to_c_trap(n);
+    }
+    // The kernel's code is built to throw from any instruction that can fault; a fault in an
+    // outside library called where a throw cannot pass (a call the compiler was told never
+    // throws, as the C library's are) takes the jump instead, as a stack overflow does.
+    if (overflow || !frames_can_unwind(trap_stack_position())) {
         jump_number = n;
         __builtin_longjmp((void **)&error_mark.buffer, 1);
     }
-    // A trap is armed, so the fault is in the kernel's own code, built to throw from any
-    // instruction that can fault.
-    if (error_mark.c_trap)
-        unwind_to_c_trap(n);
     throw error_throw(n);
 }
 
@@ -486,6 +599,7 @@ _Unwind_Reason_Code c_unwind_stop(int, _Unwind_Action actions, _Unwind_Exception
 
 namespace {
 int c_unwind_number() { return c_unwinding ? c_unwind.number : SIGSOFT_FAULT; }
+uintptr_t c_trap_limit() { return c_trap_chain != nullptr ? c_trap_chain->frame : UINTPTR_MAX; }
 }  // namespace
 
 __attribute__((noinline)) void c_exception_begin(jmp_buf buf) {

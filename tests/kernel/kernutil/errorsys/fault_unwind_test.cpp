@@ -3,6 +3,7 @@
 #include <fenv.h>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <math.h>
 #include <setjmp.h>
 
 #include <thread>
@@ -34,13 +35,14 @@ int trapped(F f) {
 
 free_list_desc held_items("fault_unwind_items", 32);
 int destroyed = 0;
+void *last_item = nullptr;  // so that an item of a skipped frame can be given back
 
 // A local with a destructor that gives a free-list item back.
 class held_item {
     void *item_;
 
 public:
-    held_item() : item_(held_items.allocate()) {}
+    held_item() : item_(held_items.allocate()) { last_item = item_; }
     ~held_item() {
         held_items.discard(item_);
         ++destroyed;
@@ -154,6 +156,28 @@ TEST_F(FaultUnwind, AFreeingBlockThatFaultsRunsOnce) {
         EXPECT_EQ(first, MATH_SING) << c.name;
         EXPECT_EQ(outer, c.expected) << c.name;
         EXPECT_EQ(error_nesting(), 0) << c.name;
+    }
+}
+
+// A fault inside the C library (declared never to throw) beneath a frame that owns something:
+// no throw can pass that call, so the fault takes the jump and still arrives as SIGFPE_FAULT.
+__attribute__((noinline)) double hold_then_sqrt(double v) {
+    held_item h;
+    double volatile r = sqrt(v);
+    return r;
+}
+
+TEST_F(FaultUnwind, AFaultInTheCLibraryWhereNoThrowCanPassStillReachesTheTrap) {
+    error_begin();
+    double volatile minus_one = -1.0;
+    EXPECT_EQ(trapped([&] { hold_then_sqrt(minus_one); }), SIGFPE_FAULT);
+    EXPECT_EQ(fegetexcept() & trapped_fp, trapped_fp);
+    error_end();
+    EXPECT_EQ(error_nesting(), 0);
+    // The skipped frame kept its item: give it back by hand.
+    if (held_items.data->in_use != 0) {
+        EXPECT_EQ(destroyed, 0);
+        held_items.discard(last_item);
     }
 }
 
