@@ -57,10 +57,12 @@ void divide_by_zero() {
     (void)r;
 }
 
+#ifndef OBRI_SANITIZE
 void bad_access() {
     int volatile *volatile p = nullptr;
     *p = 1;
 }
+#endif
 
 void raise_domain() { sys_error(MATH_DOMAIN); }
 
