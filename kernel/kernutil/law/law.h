@@ -139,6 +139,13 @@ public:
         l_ = nullptr;
         return l;
     }
+    // Gives back the use held and takes over the one l carries.
+    void reset(law *l) {
+        law *old = l_;
+        l_ = l;
+        if (old)
+            old->remove();
+    }
 };
 
 // A scratch array of doubles for evaluation: on the stack when small, zero-filled.
