@@ -203,6 +203,13 @@ void law::save() {
     int n = 0;
     text_hold text(string_and_data(&listed, &n, 1));
     item_uses items(listed, n);
+    // Items without a saved form are refused before anything is written.
+    for (int i = 0; i < n; ++i) {
+        law_data *d = items.data()[i];
+        if (!dynamic_cast<curve_law_data *>(d) && !dynamic_cast<wire_law_data *>(d) &&
+            !dynamic_cast<surface_law_data *>(d) && !dynamic_cast<transform_law_data *>(d))
+            sys_error(LAW_DATA_SAVE);
+    }
     if (!text.t || !reads_back(text.t, items.data(), items.size()))
         sys_error(LAW_NO_SAVE);
     write_string(text.t);
