@@ -45,13 +45,6 @@ void law_data_cache::set_levels(int levels, int derivs) {
     levels_ = levels;
 }
 
-int law_data_cache::find(double t) const {
-    for (int i = 0; i < levels_; ++i)
-        if (stamps_[i] != 0 && params_[i] == t)
-            return i;
-    return -1;
-}
-
 int law_data_cache::take(double t) {
     for (int i = 0; i < levels_; ++i)
         if (stamps_[i] == INT_MAX) {
@@ -148,6 +141,9 @@ curve_law_data::~curve_law_data() { delete curve_; }
 char const *curve_law_data::symbol(int) { return "EDGE"; }
 
 vector curve_law_data::eval(double t, int which) {
+    vector v;
+    if (cache_.hit(t, which, v))
+        return v;
     return law_data_cached_eval(cache_, t, which, LAW_DATA_CURVE, eval_curve, curve_);
 }
 

@@ -33,7 +33,22 @@ public:
     int levels() const { return levels_; }
     int derivs() const { return derivs_; }
     // The entry holding t exactly, or -1.
-    int find(double t) const;
+    int find(double t) const {
+        for (int i = 0; i < levels_; ++i)
+            if (stamps_[i] != 0 && params_[i] == t)
+                return i;
+        return -1;
+    }
+    // A kept value at t, the hit of an evaluation: true when found.
+    bool hit(double t, int which, vector &v) const {
+        if (levels_ <= 0 || which < 0 || which > derivs_ || which > 2)
+            return false;
+        int const i = find(t);
+        if (i < 0)
+            return false;
+        v = which == 0 ? vector(pos_[i].x(), pos_[i].y(), pos_[i].z()) : which == 1 ? d1_[i] : d2_[i];
+        return true;
+    }
     // The entry that takes t (oldest first), stamped as new.
     int take(double t);
     position &pos(int i) { return pos_[i]; }

@@ -236,6 +236,9 @@ vector wire_law_data::eval(double t, int which) {
             sys_error(LAW_DATA_WIRE);
         return vector(0, 0, 0);
     }
+    vector v;
+    if (cache_.hit(t, which, v))
+        return v;
     int const i = piece(t);
     piece_ctx ctx{curves_[i], ranges_[i].start_pt() + (t - starts_[i]) * scales_[i], scales_[i]};
     return law_data_cached_eval(cache_, t, which, LAW_DATA_WIRE, eval_piece, &ctx);
