@@ -335,7 +335,8 @@ law *dcurve_law::derivative(int which) {
 }
 
 law *dcurve_law::sub_simplify() {
-    if (count_ < 1)
+    // Orders past the numerical limit (only a text makes them) are left unexpanded.
+    if (count_ < 1 || order_ > law_max_derivative_order)
         return nullptr;
     law *l = static_cast<curve_law_data *>(data_[0])->law_form();
     for (int i = 0; i < order_ && l; ++i) {

@@ -54,6 +54,8 @@ double scalar_at(law *l, double x) {
 twist_path_law::twist_path_law(law **laws, int n) : multiple_law(laws, n), expansion_(nullptr) {}
 
 twist_path_law::twist_path_law(law *rail, law *path, law *angle) : multiple_law(nullptr, 0), expansion_(nullptr) {
+    if (!rail || !path || !angle)
+        sys_error(LAW_TWIST_NUM);
     law *parts[3] = {rail, path, angle};
     set_subs(parts, 3);
     law_use t(path->derivative(0));
