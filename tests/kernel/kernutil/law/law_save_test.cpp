@@ -178,9 +178,10 @@ TEST_F(LawSaveTest, EveryItemKindRoundTripsInBothForms) {
             EXPECT_TRUE(*s->get_surface() == flat);
             EXPECT_EQ(s->u_range().start_pt(), -2.0);
             EXPECT_TRUE(s->v_range().finite_below());
-            double in = 1.3, want[3], now[3];
-            l->evaluate(&in, want);
-            back->evaluate(&in, now);
+            ASSERT_EQ(back->take_dim(), 2);
+            double in[2] = {1.3, 0.4}, want[3], now[3];
+            l->evaluate(in, want);
+            back->evaluate(in, now);
             for (int i = 0; i < 3; ++i)
                 EXPECT_NEAR(now[i], want[i], 1e-12);
         }
