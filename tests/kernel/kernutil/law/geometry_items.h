@@ -72,16 +72,21 @@ inline void link(chain &c, bool closed, int held, std::vector<int> const &senses
 
 // The line from (0,0,0) to (2,0,0), then the quarter circle about (2,1,0) to (3,1,0); held
 // by a wire at its second coedge. With a_gap an edge without geometry follows, to (3,1,0)
-// again.
-inline void make_line_arc(chain &c, bool a_gap = false) {
+// again; with reversed the line's edge runs the other way and its coedge against it.
+inline void make_line_arc(chain &c, bool a_gap = false, bool reversed = false) {
     entity_test::operation([&] {
         c.vertices.push_back(new VERTEX(new APOINT(0, 0, 0)));
         c.vertices.push_back(new VERTEX(new APOINT(2, 0, 0)));
         c.vertices.push_back(new VERTEX(new APOINT(3, 1, 0)));
-        c.edges.push_back(new EDGE(c.vertices[0], c.vertices[1], new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)), 0));
+        if (reversed)
+            c.edges.push_back(
+                new EDGE(c.vertices[1], c.vertices[0], new STRAIGHT(position(2, 0, 0), unit_vector(-1, 0, 0)), 0));
+        else
+            c.edges.push_back(
+                new EDGE(c.vertices[0], c.vertices[1], new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)), 0));
         c.edges.push_back(new EDGE(c.vertices[1], c.vertices[2],
                                    new ELLIPSE(position(2, 1, 0), unit_vector(0, 0, 1), vector(0, -1, 0), 1.0), 0));
-        std::vector<int> senses{0, 0};
+        std::vector<int> senses{reversed ? 1 : 0, 0};
         if (a_gap) {
             c.edges.push_back(new EDGE(c.vertices[2], c.vertices[2], nullptr, 0));
             senses.push_back(0);

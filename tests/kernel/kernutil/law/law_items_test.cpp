@@ -229,6 +229,23 @@ TEST_F(LawTest, WireFromBodyAndFromEitherCoedgeMovedByATransform) {
     }
 }
 
+TEST_F(LawTest, ReversedCoedgeRunsItsEdgeBackwards) {
+    chain forward, backward;
+    law_geometry::make_line_arc(forward);
+    law_geometry::make_line_arc(backward, false, true);
+    item_use f(new wire_law_data(forward.wire));
+    item_use b(new wire_law_data(backward.wire));
+    auto *wf = static_cast<wire_law_data *>(f.d);
+    auto *wb = static_cast<wire_law_data *>(b.d);
+    EXPECT_EQ(wb->piece_range(0).start_pt(), -2.0);
+    EXPECT_EQ(wb->piece_range(0).end_pt(), 0.0);
+    EXPECT_NEAR(wb->data_end(), wf->data_end(), 1e-12);
+    for (double t : {0.0, 0.5, 1.9, 2.5, 3.0}) {
+        for (int which = 0; which < 3; ++which)
+            EXPECT_NEAR((wb->eval(t, which) - wf->eval(t, which)).len(), 0.0, 1e-9) << t << " " << which;
+    }
+}
+
 TEST_F(LawTest, ClosedWireStartsAtItsOwnCoedgeAndCountsEachOnce) {
     chain ch;
     law_geometry::make_square(ch);
