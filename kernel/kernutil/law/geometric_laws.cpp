@@ -456,7 +456,10 @@ law *map_law::derivative(int which) {
     law_use df(f->derivative(which));
     data_use item(new law_law_data(df.get()));
     law_data *parts[2] = {item.get(), data_[1]};
-    return cache_derivative(which, law_times(new map_law(parts, 2), law_constant(b - a)));
+    law_use scale(law_constant(b - a));
+    law_use mapped(new map_law(parts, 2));
+    law *const m = mapped.release();
+    return cache_derivative(which, law_times(m, scale.release()));
 }
 
 namespace {

@@ -120,21 +120,30 @@ wire_law_data::wire_law_data(curve **curves, double *starts, double *scales, int
     : path_law_data(0.0, 0.0), curves_(nullptr), starts_(nullptr), scales_(nullptr), ranges_(nullptr), count_(0),
       simple_(1), cache_(4, 2) {
     if (n > 0 && curves && starts && scales && ranges) {
-        curves_ = new curve *[n];
-        for (int i = 0; i < n; ++i)
-            curves_[i] = nullptr;
-        starts_ = new double[n];
-        scales_ = new double[n];
-        ranges_ = new interval[n];
-        count_ = n;
-        for (int i = 0; i < n; ++i) {
-            curves_[i] = curves[i] ? curves[i]->make_copy() : nullptr;
-            starts_[i] = starts[i];
-            scales_[i] = scales[i];
-            ranges_[i] = ranges[i];
-        }
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+            copy_pieces(curves, starts, scales, ranges, n);
+        EXCEPTION_CATCH(false)
+            release();
+        EXCEPTION_END
     }
     finish();
+}
+
+void wire_law_data::copy_pieces(curve **curves, double *starts, double *scales, interval *ranges, int n) {
+    curves_ = new curve *[n];
+    for (int i = 0; i < n; ++i)
+        curves_[i] = nullptr;
+    starts_ = new double[n];
+    scales_ = new double[n];
+    ranges_ = new interval[n];
+    count_ = n;
+    for (int i = 0; i < n; ++i) {
+        curves_[i] = curves[i] ? curves[i]->make_copy() : nullptr;
+        starts_[i] = starts[i];
+        scales_[i] = scales[i];
+        ranges_[i] = ranges[i];
+    }
 }
 
 void wire_law_data::build(COEDGE *first, transf const *t) {
@@ -293,7 +302,11 @@ law **wire_law_data::map_laws(law *l, int *count, int mode) {
             // d = L / range length = 1 / scale, defined also for an empty stretch.
             double const d = scales_[i] != 0.0 ? 1.0 / scales_[i] : 0.0;
             double const c = mode == 1 ? starts_[i] : starts_[i] - d * ranges_[i].start_pt();
-            law *inner = law_plus(law_times(new identity_law(0, 'X'), law_constant(d)), law_constant(c));
+            law_use x(new identity_law(0, 'X'));
+            law_use dl(law_constant(d));
+            law_use cl(law_constant(c));
+            law *const xd = law_times(x.release(), dl.release());
+            law *const inner = law_plus(xd, cl.release());
             out.put(i, law_compose(law_share(l), inner));
         }
         if (mode == 1) {
