@@ -53,7 +53,9 @@ void tell_modified(WCS *wcs) {
 
 WCS::WCS() {}
 
-WCS::WCS(transf const &t) { store(t); }
+WCS::WCS(transf const &t) : WCS(t, t.inverse()) {}
+
+WCS::WCS(transf const &to_model, transf const &to_wcs) : to_model_(to_model), to_wcs_(to_wcs) {}
 
 WCS::WCS(WCS const &other) : ENTITY(other), to_model_(other.to_model_), to_wcs_(other.to_wcs_) {}
 
@@ -243,12 +245,17 @@ outcome wcs_create(position const &origin, position const &x_point, position con
     return outcome(0);
 }
 
+// The full frame without its trace lines.
 outcome wcs_set_origin(WCS *wcs, position const &p) {
-    API_BEGIN
+    error_begin();
+    api_bb_begin(1);
+    API_FRAME_TRY_(1)
         if (wcs == nullptr)
             result = outcome(NOT_VALID_ENTITY);
         else
             wcs->set_to_model(wcs->to_model() * translate_transf(p - wcs->origin()));
-    API_END
+    API_FRAME_CATCH_(1)
+    api_bb_end(result, 1);
+    error_end();
     return result;
 }

@@ -30,11 +30,15 @@ class WCS : public ENTITY {
     void roll_notify(BULLETIN_TYPE type, ENTITY *other) override;
     // Stores t and its inverse (computed first, so that a refused inverse changes nothing).
     void store(transf const &t);
+    // The inverse is computed by the caller before the entity part exists, so that a refused
+    // one leaves no half-made entity in the history.
+    WCS(transf const &to_model, transf const &to_wcs);
 
 public:
     // The identity placement.
     WCS();
-    // Placed by t; records no history of its own and tells no callback.
+    // Placed by t; records no history of its own and tells no callback. A sheared t raises
+    // SHEAR_INVERSE before anything is made.
     explicit WCS(transf const &t);
     WCS(WCS const &other);
     WCS &operator=(WCS const &other);

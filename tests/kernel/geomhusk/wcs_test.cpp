@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_transform.h"
 #include "kernel/kernapi/api/api_wcs.h"
 #include "kernel/kernutil/callback/callback.h"
@@ -63,6 +64,26 @@ protected:
 };
 
 bool near(position const &a, position const &b, double tol = 1e-12) { return (a - b).len() < tol; }
+
+// A sheared placement, which a WCS cannot invert.
+transf sheared() {
+    matrix const m(vector(1, 0, 0), vector(0, 2, 0), vector(0, 0, 1));
+    return restore_transf(m, vector(0, 0, 0), 1.0, 0, 0, 1);
+}
+
+outcome made_in_frame(transf const &t, WCS *&w) {
+    API_BEGIN
+        w = new WCS(t);
+    API_END
+    return result;
+}
+
+outcome placed_in_frame(WCS *w, transf const &t) {
+    API_BEGIN
+        w->set_to_model(t);
+    API_END
+    return result;
+}
 bool near(vector const &a, vector const &b, double tol = 1e-12) { return (a - b).len() < tol; }
 
 TEST_F(Wcs, MadeFromThreePoints) {
@@ -336,6 +357,23 @@ TEST_F(Wcs, DamagedPlacementsAreRefused) {
         EXPECT_EQ(back.count(), 0) << d;
     }
     lost(w);
+}
+
+TEST_F(Wcs, AShearedPlacementIsRefusedWholly) {
+    int const shear = obri_test::error_number("kernel/kernutil/vector", "SHEAR_INVERSE");
+    ASSERT_NE(shear, 0);
+    register_wcs_change_callback(record);
+    WCS *w = nullptr;
+    EXPECT_EQ(made_in_frame(sheared(), w).error_number(), shear);
+    WCS *v = made(translate_transf(vector(1, 2, 3)));
+    wcs_set_active(v);
+    calls.clear();
+    EXPECT_EQ(placed_in_frame(v, sheared()).error_number(), shear);
+    // Nothing changed and nobody was told.
+    EXPECT_TRUE(near(v->origin(), position(1, 2, 3)));
+    EXPECT_TRUE(near(v->to_wcs(position(1, 2, 3)), position(0, 0, 0)));
+    EXPECT_TRUE(calls.empty());
+    lost(v);
 }
 
 TEST_F(Wcs, CopiesDebugPrintAndIdentity) {
