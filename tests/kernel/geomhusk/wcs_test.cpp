@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <ctype.h>
+
 #include <string>
 #include <vector>
 
@@ -85,6 +86,24 @@ outcome placed_in_frame(WCS *w, transf const &t) {
     return result;
 }
 bool near(vector const &a, vector const &b, double tol = 1e-12) { return (a - b).len() < tol; }
+
+// Each printed pointer, "0x" and hex digits or "(nil)", as P.
+std::string masked_pointers(std::string const &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (s.compare(i, 5, "(nil)") == 0) {
+            out += 'P';
+            i += 5;
+        } else if (s.compare(i, 2, "0x") == 0) {
+            out += 'P';
+            for (i += 2; i < s.size() && isxdigit((unsigned char)s[i]); ++i) {
+            }
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
 
 TEST_F(Wcs, MadeFromThreePoints) {
     int const collinear = obri_test::error_number("kernel/geomhusk", "COLLINEAR_POINTS");
@@ -303,7 +322,7 @@ TEST_F(Wcs, TheBaseCallbackPrints) {
     wcs_set_active(nullptr);
     get_WCS_callback_list().execute(static_cast<wcs_change_type>(2), w, w);  // a kind of another library
     get_output_callback_list().clear();
-    std::string const masked = std::regex_replace(out, std::regex("0x[0-9a-f]+|\\(nil\\)"), "P");
+    std::string const masked = masked_pointers(out);
     EXPECT_EQ(masked, "Active WCS changed from P to P\nThe Active WCS was modified\nActive WCS changed from P to P\n");
     char expected[64];
     snprintf(expected, sizeof expected, "from %p to", static_cast<void *>(w));
