@@ -360,20 +360,25 @@ TEST_F(Wcs, DamagedPlacementsAreRefused) {
     std::string const file = saved(list, 1);
     std::string const good = " 1 2 3 1 no_rotate no_reflect no_shear";
     ASSERT_NE(file.find(good), std::string::npos);
-    char const *damaged[] = {
-        " 1 2 3 0 no_rotate no_reflect no_shear",    // no scale
-        " 1 2 3 1 no_rotate no_reflect shear",       // a shear has no inverse here
-        " 1 2 3 inf no_rotate no_reflect no_shear",  // not finite
-        " 1 2 nan 1 no_rotate no_reflect no_shear",
+    // A placement that cannot be inverted is a damaged record; a word that is no number is
+    // refused by the reader already.
+    struct {
+        char const *text, *error;
+    } const damaged[] = {
+        {" 1 2 3 0 no_rotate no_reflect no_shear", "BAD_ENTITY_ID"},  // no scale
+        {" 1 2 3 1 no_rotate no_reflect shear", "BAD_ENTITY_ID"},     // a shear has no inverse here
+        {" 1 2 3 inf no_rotate no_reflect no_shear", "RESTORE_NO_REAL"},
+        {" 1 2 nan 1 no_rotate no_reflect no_shear", "RESTORE_NO_REAL"},
     };
-    for (char const *d : damaged) {
+    for (auto const &d : damaged) {
         std::string bad = file;
-        bad.replace(bad.find(good), good.size(), d);
+        bad.replace(bad.find(good), good.size(), d.text);
         ENTITY_LIST back;
         int error = 0;
         operation([&] { error = restored(bad, 1, back); });
-        EXPECT_NE(error, 0) << d;
-        EXPECT_EQ(back.count(), 0) << d;
+        ASSERT_NE(error, 0) << d.text;
+        EXPECT_STREQ(find_err_ident(error), d.error) << d.text;
+        EXPECT_EQ(back.count(), 0) << d.text;
     }
     lost(w);
 }
