@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ctype.h>
+#include <math.h>
 
 #include <string>
 #include <vector>
@@ -380,6 +381,18 @@ TEST_F(Wcs, DamagedPlacementsAreRefused) {
         EXPECT_STREQ(find_err_ident(error), d.error) << d.text;
         EXPECT_EQ(back.count(), 0) << d.text;
     }
+    // A binary file carries any double: a translation that is not finite is refused too.
+    std::string binary = saved(list, 0);
+    double const three = 3.0, not_a_number = NAN;
+    std::string const from((char const *)&three, sizeof three), to((char const *)&not_a_number, sizeof not_a_number);
+    size_t const at = binary.find(from);
+    ASSERT_NE(at, std::string::npos);
+    binary.replace(at, from.size(), to);
+    ENTITY_LIST back;
+    int error = 0;
+    operation([&] { error = restored(binary, 0, back); });
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(back.count(), 0);
     lost(w);
 }
 
