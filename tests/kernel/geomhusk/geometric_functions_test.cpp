@@ -232,7 +232,7 @@ TEST_F(GeometricFunctions, LinesMeetCircles) {
         {"along the normal off the circle", {0, 0, -10}, unit_vector(0, 0, 1), 0, {}, {}},
         {"steep, through the circle", position(3, 2, 3) - 4.0 * vector(c60, 0, s60), unit_vector(c60, 0, s60), 1,
          {3, 2, 3}, {}},
-        // Left open by the rules: exactly against the normal it takes the piercing branch.
+        // Exactly against the normal there is no direction within the plane: it pierces.
         {"against the normal through the circle", {3, 2, 10}, unit_vector(0, 0, -1), 1, {3, 2, 3}, {}},
         {"against the normal off the circle", {0, 0, 10}, unit_vector(0, 0, -1), 0, {}, {}},
     };
