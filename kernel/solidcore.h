@@ -32,6 +32,7 @@
 #include "kernel/geomhusk/entity_box.h"
 #include "kernel/geomhusk/entity_filter.h"
 #include "kernel/geomhusk/entity_notification_handler.h"
+#include "kernel/geomhusk/geometric_functions.h"
 #include "kernel/geomhusk/geomhusk_errmod.h"
 #include "kernel/geomhusk/pick_ray.h"
 #include "kernel/geomhusk/position_array.h"
