@@ -365,6 +365,10 @@ int proj_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos, 
         }
         if (residue <= tol2 || final_revert)
             break;
+        // Once a step was reverted, every following pass halves the step once more; too many
+        // and the iteration gives up at the best point it had.
+        if (counter >= 0 && ++counter > proj_int_cur_revert_limit)
+            break;
         if (pass > 0 && fabs(du) < resnor * Lu && fabs(dv) < resnor * Lv && fabs(ds) < resnor * L) {
             if (tr35)
                 trace("Last step small - relaxation finishing\n");
@@ -390,12 +394,10 @@ int proj_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos, 
         }
         if (tr35)
             trace("Residue has fallen\n");
-        // A residue that truly fell ends the reduction; the pass after a revert (which finds the
-        // residue it had) halves its step once more.
+        // A residue that truly fell ends the reduction (the pass after a revert finds the residue
+        // it had, and goes on halving).
         if (pass > 0 && residue < prev)
             counter = -1;
-        else if (counter >= 0 && ++counter > proj_int_cur_revert_limit)
-            break;
         double M[9] = {Su % T, Sv % T, 0.0, (G % s2[0]) - uu, (G % s2[1]) - (Su % Sv), Qd[0] % Su,
                        (G % s2[1]) - (Su % Sv), (G % s2[2]) - vv, Qd[0] % Sv};
         double b[3] = {r1, r2, r3};

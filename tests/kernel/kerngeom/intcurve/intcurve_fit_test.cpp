@@ -1,4 +1,4 @@
-// Intersection curves made by a fitter (the projection interpolator, which makes projection curves), the safe range that a
+// Intersection curves made by a fitter (the projection interpolator), the safe range that a
 // curve on one surface sets itself, and one-sided derivatives at a knot of a polyline.
 
 #include <gtest/gtest.h>
