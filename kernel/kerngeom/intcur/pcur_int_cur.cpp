@@ -64,13 +64,16 @@ pcur_int_cur::pcur_int_cur(curve const &cu, pcurve const &pc) : defining_curve(n
     if (b2 == nullptr)
         return;
     bs3_curve c = bs3_curve_from_bs2(b2);
-    if (pc.reversed())
+    interval r = pc.param_range();
+    // Reversed, the pcurve runs over its negated range: so does the curve.
+    if (pc.reversed()) {
         bs3_curve_reverse(c);
+        bs3_curve_reparam(r.start_pt(), r.end_pt(), c);
+    }
     par_vec const &off = pc.offset();
     if (off.u != 0.0 || off.v != 0.0)
         bs3_curve_trans(c, translate_transf(vector(off.u, off.v, 0.0)));
     set_cur(c);
-    interval r = pc.param_range();
     double worst = 0.0;
     for (int i = 1; i <= 3; ++i) {
         double t = r.interpolate(i / 4.0);
