@@ -21,6 +21,7 @@
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "tests/kernel/kerngeom/intcur/intcur_test_support.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 
@@ -476,4 +477,23 @@ TEST_F(ProjIntCur, ARecordWithoutItsCurveRestoresAsNothing) {
     set_savres_file(nullptr);
     fclose(fp);
     EXPECT_EQ(back.d, nullptr);
+}
+
+// A projected curve with an approximation: the parameter converges on the approximation first,
+// then again on the exact curve.
+TEST_F(ProjIntCur, TheProjectedCurveParameterConvergesApproximatelyThenExactly) {
+    intcurve helix(new test_helix_cur(3.0, 0.0, 0.0, 3.0, 1e-3));
+    ASSERT_GT(helix.approx_error(), 0.0);
+    plane_projection p(helix, interval(0, 3));
+    position X(3 * cos(1.0), 3 * sin(1.0), -1.0);
+    unit_vector D = normalise(vector(-sin(1.0), cos(1.0), 0.0));
+    double s = 0.0;
+    std::string text = traced([&] { s = p.d->proj_param(X, D, 0.3); });
+    EXPECT_NEAR(s, 1.0, 1e-5);
+    EXPECT_LT(fabs((X - helix.eval_position(s)) % vector(D)), resabs);
+    int converged = 0;
+    for (size_t at = text.find("\terror "); at != std::string::npos; at = text.find("\terror ", at + 1))
+        if (fabs(strtod(text.c_str() + at + 7, nullptr)) < resabs)
+            ++converged;
+    EXPECT_EQ(converged, 2) << text;
 }
