@@ -538,3 +538,33 @@ TEST_F(ParIntCur, SavedFormsAcrossVersions) {
             expect_near(again.eval_position(0.5), position(0.5, 0.5, 0.0), 1e-12);
         }
 }
+
+// Traces go to the debug module "curve"; the debug output names the surface projected to.
+TEST_F(ParIntCur, TracesAndDebugOutput) {
+    spline sp(new wave4_sur(0.1));
+    curve_ptr line(sp.u_param_line(0.4));
+    ASSERT_NE(line, nullptr);
+    int_cur const &def = as_intcurve(line.get()).get_int_cur();
+    auto traced = [&](module_debug &m, unsigned level) {
+        return written([&](FILE *fp) {
+            FILE *old = get_debug_file_ptr();
+            set_debug_file_ptr(fp);
+            m.level = level;
+            position P;
+            vector d1, d2;
+            vector *slots[2] = {&d1, &d2};
+            def.evaluate(0.5, P, slots, 2);
+            m.level = 0;
+            set_debug_file_ptr(old);
+        });
+    };
+    std::string text = traced(curve_module_header, 30);
+    for (char const *want : {"\n\t\t\tpar_int_cur:evaluate() at param ", "  nd = 2\n", "\t\t\tfitol = ", "par_intcur pos  (",
+                             "C'(t)  (", "C''(t)  ("})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    EXPECT_EQ(text.find("C'''(t)"), std::string::npos);
+    EXPECT_EQ(traced(intcur_module_header, 40), "");
+    std::string dbg = written([&](FILE *fp) { def.debug("", 1, fp); });
+    EXPECT_EQ(dbg.rfind("parameter-space curve\n", 0), 0u) << dbg;
+    EXPECT_NE(dbg.find("\nprojecting to surface 1"), std::string::npos) << dbg;
+}
