@@ -1047,10 +1047,26 @@ unit_vector off_int_cur::point_direction(position const &P, parameter const &gue
         if (T % T > resnor)
             return normalise(T);
     }
-    vector T = eval_deriv(param(P, guess), 0);
+    vector T;
+    exact_derivs(param(P, guess), &T, nullptr);
     if (tracing(35))
         trace_vec("\tspline direction (", T, ")\n");
     return normalise(T);
+}
+
+void off_int_cur::exact_derivs(double t, vector *D1, vector *D2) const {
+    vector D[2];
+    vector *slots[2] = {&D[0], &D[1]};
+    position Q;
+    int want = D2 ? 2 : 1;
+    // Where the exact evaluation gives fewer derivatives (tangent offset surfaces), the
+    // approximation's serve.
+    if (evaluate(t, Q, slots, want, evaluate_curve_unknown) < want)
+        bs3_curve_eval(t, cur_data, Q, D[0], D[1]);
+    if (D1)
+        *D1 = D[0];
+    if (D2)
+        *D2 = D[1];
 }
 
 vector off_int_cur::point_curvature(position const &P, parameter const &guess) const {
@@ -1078,9 +1094,7 @@ vector off_int_cur::point_curvature(position const &P, parameter const &guess) c
     if (!on1 || !on2) {
         double t = param(P, guess);
         vector D1, D2;
-        vector *slots[2] = {&D1, &D2};
-        position Q;
-        evaluate(t, Q, slots, 2, evaluate_curve_unknown);
+        exact_derivs(t, &D1, &D2);
         double dd = D1 % D1;
         vector K = dd == 0.0 ? int_cur_infinite_curvature : (1.0 / dd) * (D2 - ((D1 % D2) / dd) * D1);
         if (tracing(35)) {

@@ -42,6 +42,9 @@ class off_int_cur : public int_cur {
     static interval over_surface(surface const &surf, bs3_curve cur, bs2_curve pcur);
     // Order-2 discontinuities at range ends that lie inside the curve.
     void add_range_discontinuities();
+    // The exact first (and second) derivative at t, or the approximation's where the exact
+    // evaluation gives fewer.
+    void exact_derivs(double t, vector *D1, vector *D2) const;
     int one_surface_path(int which, double t, off_int_cur_evaldata *cache, vector const *B, int ns, position &pos,
                          vector **derivs) const;
 

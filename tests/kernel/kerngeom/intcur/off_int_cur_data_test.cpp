@@ -450,6 +450,15 @@ TEST_F(OffIntCurData, TangentAndCurvatureFallbacks) {
     position on(0.7, 0.3, 0.5);
     EXPECT_LT((lines->point_curvature(on)).len(), 1e-15);
     EXPECT_LT((vector(lines->point_direction(on)) - vector(-1, 0, 0)).len(), 1e-12);
+    // Offset surfaces tangent along the curve (both the plane z = 0.5): no exact derivative,
+    // so the approximation's direction and its (zero) curvature.
+    plane high(position(0, 0, 1), unit_vector(0, 0, 1));
+    held<off_int_cur> touching(new off_int_cur(
+        bs3_curve_make_line(position(0, 0, 0.5), position(2, 0, 0.5), 0.0, 1.0), 1e-6, a, high, 0.5, -0.5, nullptr,
+        nullptr));
+    position mid(1.0, 0, 0.5);
+    EXPECT_LT((vector(touching->point_direction(mid, parameter(0.5))) - vector(1, 0, 0)).len(), 1e-12);
+    EXPECT_LT(touching->point_curvature(mid, parameter(0.5)).len(), 1e-12);
     // A fit tolerance of 0 and a point off the normal lines answer from the curve.
     struct row {
         char const *name;
