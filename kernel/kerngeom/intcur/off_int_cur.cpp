@@ -838,6 +838,7 @@ int off_int_cur::one_surface_path(int which, double t, off_int_cur_evaldata *cac
 
 int off_int_cur::evaluate_surfs(double t, position &pos, vector *derivs, int nd, evaluate_curve_side side,
                                 position &pos1, vector *derivs1, position &pos2, vector *derivs2) const {
+    curve_evaluator_poll();
     if (cur_data == nullptr || surf1_data == nullptr || surf2_data == nullptr)
         return 0;
     int result = 0;
@@ -971,7 +972,11 @@ int off_int_cur::evaluate_surfs(double t, position &pos, vector *derivs, int nd,
     }
     EXCEPTION_CATCH(false)
         result = 0;
-    EXCEPTION_END
+    EXCEPTION_END_NO_RESIGNAL
+        // Only an interrupt goes on to the caller.
+        if (obri_interrupted())
+            sys_error(error_no);
+    }
     return result;
 }
 
