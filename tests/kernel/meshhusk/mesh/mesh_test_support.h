@@ -64,9 +64,13 @@ std::string text_of(F write) {
     entity_test::captured_file out;
     QtxFile file(out.fp());
     FileInterface *previous = get_savres_file();
+    int const version = save_version_number;
+    // References are written in their marked form, as every current save does.
+    save_version_number = 300;
     set_savres_file(&file);
     write();
     set_savres_file(previous);
+    save_version_number = version;
     return out.text();
 }
 
