@@ -389,9 +389,25 @@ void ATTRIB_CURSURF::debug_ent(FILE *fp) const {
     debug_int("Coincident side", coincident_side_, fp);
 }
 
+namespace {
+// The back-pointer on a surface element whose user is a, or null.
+ATTRIB_SURFBACK *back_pointer_on(ENTITY *element, ATTRIB_CURSURF const *a) {
+    for (ATTRIB *b = element ? find_attrib(element, ATTRIB_MESH_TYPE, ATTRIB_SURFBACK_TYPE) : nullptr; b;
+         b = find_next_attrib(b, ATTRIB_MESH_TYPE, ATTRIB_SURFBACK_TYPE))
+        if (static_cast<ATTRIB_SURFBACK *>(b)->user() == a)
+            return static_cast<ATTRIB_SURFBACK *>(b);
+    return nullptr;
+}
+}  // namespace
+
+// A curve attribute that still names its surface element directly may already have a
+// back-pointer there naming it: that one is its partner too, never left pointing at a lost
+// attribute.
 void ATTRIB_CURSURF::lose() {
-    if (ATTRIB_SURFBACK *back = surf_attrib()) {
-        set_surf_attrib(nullptr);
+    ATTRIB_SURFBACK *back = attrib_valid() ? surf_attrib() : back_pointer_on(element(), this);
+    if (back != nullptr) {
+        if (attrib_valid())
+            set_surf_attrib(nullptr);
         back->unhook();
         back->set_user(nullptr);
         back->lose();
@@ -453,13 +469,7 @@ void ATTRIB_CURSURF::split_owner(ENTITY *piece) {
     ENTITY *face_element = nullptr;
     if (!attrib_valid()) {
         face_element = element();
-        for (ATTRIB *a = find_attrib(face_element, ATTRIB_MESH_TYPE, ATTRIB_SURFBACK_TYPE); a;
-             a = find_next_attrib(a, ATTRIB_MESH_TYPE, ATTRIB_SURFBACK_TYPE)) {
-            if (static_cast<ATTRIB_SURFBACK *>(a)->user() == this) {
-                back = static_cast<ATTRIB_SURFBACK *>(a);
-                break;
-            }
-        }
+        back = back_pointer_on(face_element, this);
     } else {
         back = surf_attrib();
         face_element = back ? back->entity() : nullptr;
