@@ -161,7 +161,9 @@ void ELEM1D::set_bound(box *b) {
 void ELEM1D::write_fields(mesh_ref_writer const &w) const {
     write_id_level("1d", ELEM1D_LEVEL);
     ELEM::write_fields(w);
-    if (equation_ == nullptr || equation_->type() == 1)
+    // Inside its mesh a straight is remade from the end nodes; an entity record (a history)
+    // has no composite curve to do that and keeps the curve whole.
+    if (equation_ == nullptr || (w.by_number() && equation_->type() == 1))
         write_id(straight_id);
     else
         equation_->save();
