@@ -184,15 +184,16 @@ TEST_F(MeshAttributes, NWaySplitsOfferTheHooksAndTrace) {
     ATTRIB_CURSURF *x = new ATTRIB_CURSURF(a);
     x->set_start_side(1);
     FILE *fp = tmpfile();
-    FILE *previous = set_debug_file_ptr(fp);
-    mesh_attrib_module_header.level = 30;
     ENTITY_LIST none, pieces;
     pieces.add(b);
-    split_attrib_n_wise(a, none);
-    split_attrib_n_wise(a, pieces);
-    merge_attrib_n_wise(a, pieces);
-    mesh_attrib_module_header.level = 0;
-    set_debug_file_ptr(previous);
+    {
+        entity_test::debug_file_scope traced(fp);
+        mesh_attrib_module_header.level = 30;
+        split_attrib_n_wise(a, none);
+        split_attrib_n_wise(a, pieces);
+        merge_attrib_n_wise(a, pieces);
+        mesh_attrib_module_header.level = 0;
+    }
     rewind(fp);
     std::string text;
     int ch;

@@ -190,19 +190,20 @@ TEST_F(ScanLists, IndexTablesAnswerNullOutsideTheirRange) {
 
 TEST_F(ScanLists, TracesNameTheFirstUserAndTheClearing) {
     FILE *fp = tmpfile();
-    FILE *previous = set_debug_file_ptr(fp);
-    scanlist_module_header.level = 30;
     scan_list s;
-    int x = 0, y = 0;
-    s.note_use(&x);
-    s.note_use(&y);
-    s.note_use(&x);
-    s.note_use(&y);
-    scanlist_module_header.level = 20;
-    s.note_use(&x);
-    s.note_use(&x);
-    scanlist_module_header.level = 0;
-    set_debug_file_ptr(previous);
+    {
+        entity_test::debug_file_scope traced(fp);
+        scanlist_module_header.level = 30;
+        int x = 0, y = 0;
+        s.note_use(&x);
+        s.note_use(&y);
+        s.note_use(&x);
+        s.note_use(&y);
+        scanlist_module_header.level = 20;
+        s.note_use(&x);
+        s.note_use(&x);
+        scanlist_module_header.level = 0;
+    }
     fflush(fp);
     rewind(fp);
     std::string text;
