@@ -61,11 +61,13 @@ void scan_list::build_attribs() {
         return;
     if (node_list.count() == 0)
         build_nodes();
+    ENTITY_LIST seen;
     auto list_of = [&](ENTITY *owner) {
         for (ATTRIB *a = owner->attrib(); a != nullptr; a = a->next()) {
-            // Only mesh attributes carry mesh records; a chain that closes on itself ends.
-            if (attrib_list.lookup(a) >= 0)
+            // A chain that closes on itself ends; only mesh attributes carry mesh records.
+            if (seen.lookup(a) >= 0)
                 break;
+            seen.add(a);
             if (is_ATTRIB_MESH(a))
                 attrib_list.add(a);
         }

@@ -383,3 +383,87 @@ TEST_F(AttributeRecords, DamagedAttributeNumbersAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mesh_test;
+
+// A test entity stands for the mesh surface entity: the hooks give its definition.
+test_msh_sur *hooked_surface = nullptr;
+int is_test_surface(ENTITY const *e) { return is_TEST_ENT(e); }
+msh_sur *test_surface_def(ENTITY *) { return hooked_surface; }
+
+class CrossMeshRecords : public MeshAttributes {
+protected:
+    void SetUp() override {
+        MeshAttributes::SetUp();
+        set_mesh_entity_hooks(mesh_entity_hooks{is_test_surface, test_surface_def, nullptr, nullptr});
+    }
+    void TearDown() override {
+        set_mesh_entity_hooks(mesh_entity_hooks{nullptr, nullptr, nullptr, nullptr});
+        hooked_surface = nullptr;
+        MeshAttributes::TearDown();
+    }
+};
+
+TEST_F(CrossMeshRecords, ACurveAttributeNamesTheSurfacesObjectsInTheSurfacesNumbering) {
+    test_msh_sur sur;
+    hooked_surface = &sur;
+    P2NODE *n = keep(new P2NODE(position(0, 0, 0)));
+    TEST_TRI *t = keep(new TEST_TRI(n, n, n));
+    sur.set_node(n);
+    sur.set_element(t);
+    ATTRIB_SURFBACK *bk = new ATTRIB_SURFBACK(t);
+    ENTITY *surface_entity = keep(new TEST_ENT(1));
+
+    com_cur cur;
+    ELEM1D *e = piece(position(0, 0, 0), position(1, 0, 0));
+    cur.set_element(e);
+    ATTRIB_CURSURF *cs = new ATTRIB_CURSURF(e);
+    cs->set_surf(surface_entity);
+    cs->set_surf_attrib(bk);
+    bk->set_user(cs);
+    cs->set_start_side(1);
+    cs->set_end(n);
+
+    ENTITY_LIST entities;
+    entities.add(surface_entity);
+    ENTITY_LIST used;
+    std::string const text = text_of([&] { cs->save(entities, cur.get_scan_list(), used); });
+    EXPECT_EQ(text, "cs-ms-attrib $-1 $-1 $-1 $0 $0 $0 $-1 $0 1 -1 -1 ");
+    ASSERT_EQ(used.count(), 1);
+    EXPECT_EQ(static_cast<void *>(used[0]), static_cast<void *>(&sur));
+    cur.get_scan_list().clear_lists();
+    sur.get_scan_list().clear_lists();
+
+    // The surface's restore has filled its tables; the curve's holds its element.
+    scan_list &surface_table = sur.get_scan_list();
+    surface_table.add_node(n);
+    surface_table.add_element(t);
+    surface_table.add_attrib(bk);
+    scan_list curve_table;
+    curve_table.add_element(e);
+    ENTITY *array[] = {surface_entity};
+    ENTITY *r = nullptr;
+    reading(text, [&] { r = restore_record(); });
+    ASSERT_TRUE(is_ATTRIB_CURSURF(r));
+    ATTRIB_CURSURF *back = static_cast<ATTRIB_CURSURF *>(r);
+    ENTITY_LIST used_back;
+    back->fix_pointers(array, curve_table, used_back);
+    EXPECT_EQ(back->surf(), surface_entity);
+    EXPECT_EQ(back->surf_attrib(), bk);
+    EXPECT_EQ(back->start_side(), 1);
+    EXPECT_EQ(back->end(), n);
+    EXPECT_EQ(back->flags(), 2 | 4 | 8);
+    EXPECT_EQ(used_back.count(), 1);
+    // A number outside the surface's numbering is refused.
+    reading("cs-ms-attrib $-1 $-1 $-1 $0 $0 $0 $-1 $4 1 -1 -1 ", [&] { r = restore_record(); });
+    EXPECT_EQ(obri_test::trapped([&] { static_cast<ATTRIB_CURSURF *>(r)->fix_pointers(array, curve_table, used_back); }),
+              BAD_ENTITY_ID);
+    r->lose_restored();
+    surface_table.clear_arrays();
+    back->set_surf_attrib(nullptr);
+    back->lose();
+}
+
+}  // namespace
