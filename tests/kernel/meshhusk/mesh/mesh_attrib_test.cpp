@@ -1,9 +1,9 @@
 #include "kernel/meshhusk/mesh/mesh_attrib.h"
 
 #include <gtest/gtest.h>
+#include <ctype.h>
 #include <string.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -200,7 +200,19 @@ TEST_F(MeshAttributes, NWaySplitsOfferTheHooksAndTrace) {
     while ((ch = fgetc(fp)) != EOF)
         text += (char)ch;
     fclose(fp);
-    std::string const masked_text = std::regex_replace(text, std::regex("-?[0-9]+"), "#");
+    // Type names keep their letters; every number (the addresses) becomes "#".
+    std::string masked_text;
+    for (size_t i = 0; i < text.size();) {
+        size_t j = i + (text[i] == '-' ? 1 : 0);
+        if (j < text.size() && isdigit((unsigned char)text[j])) {
+            while (j < text.size() && isdigit((unsigned char)text[j]))
+                ++j;
+            masked_text += '#';
+            i = j;
+        } else {
+            masked_text += text[i++];
+        }
+    }
     EXPECT_EQ(masked_text, "Split attributes from #d # to \n"
                            "Split attributes from #d # to #d #\n"
                            "merge attributes from #d # into #d \n");
