@@ -202,6 +202,12 @@ void law_int_cur::operator*=(transf const &t) {
     law_data_ = moved;
 }
 
+law *law_int_cur::law_form() const {
+    if (law_data_)
+        law_data_->add();
+    return law_data_;
+}
+
 void law_int_cur::reparam(double a, double b) {
     double s = range_.start_pt(), e = range_.end_pt();
     if (law_data_ && b != a && !(a == s && b == e)) {
@@ -427,8 +433,8 @@ void law_int_interp::true_point(double, point_data &pt) const {
 int_cur *law_int_interp::make_int_cur() {
     bs3_curve bs = obj_data.bs();
     double tol = 10.0 * fitol();
-    std::unique_ptr<bs3_curve_def, void (*)(bs3_curve)> hold(bs, [](bs3_curve c) { bs3_curve_delete(c); });
+    // The int_cur part owns the approximation from its construction on, also when the rest
+    // of the constructor raises.
     law_int_cur *made = new law_int_cur(law_data_, range_, bs, tol);
-    hold.release();
     return made;
 }

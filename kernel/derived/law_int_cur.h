@@ -34,6 +34,8 @@ public:
     void debug(char const *leader, int brief, FILE *fp) const override;
     subtrans_object *copy() const override;
     void operator*=(transf const &t) override;
+    // The law itself (a use for the caller): curves derived from this one build their laws on it.
+    law *law_form() const override;
     // The law is composed with the opposite shift so that exact points move with the range.
     void shift(double d) override;
     void reparam(double a, double b) override;
