@@ -55,7 +55,7 @@ void zk_point_on_law(law *l, double t, position &p, vector &d1, vector &d2) {
         if (l) {
             char *s = l->string(1);
             obri_fprintf(debug_file_ptr, "%s\n", s ? s : "");
-            free(s);
+            delete[] s;
         } else
             obri_fprintf(debug_file_ptr, "NULL\n");
     }
@@ -181,7 +181,7 @@ void law_int_cur::debug_data(char const *leader, int brief, FILE *fp) const {
     obri_fprintf(fp, "\n%slaw ", lead.c_str());
     char *s = law_data_ ? law_data_->string(1) : nullptr;
     obri_fprintf(fp, "%s", s ? s : "");
-    free(s);
+    delete[] s;
 }
 
 void law_int_cur::debug(char const *leader, int brief, FILE *fp) const {

@@ -53,7 +53,7 @@ void trace_law(char const *before, law *l) {
     }
     char *s = l->string(1);
     obri_fprintf(debug_file_ptr, "%s\n", s ? s : "");
-    free(s);
+    delete[] s;
 }
 
 bool approx_for_old_versions() {
