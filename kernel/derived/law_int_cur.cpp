@@ -83,6 +83,17 @@ law_int_cur::law_int_cur(law *l, interval range, bs3_curve approx, double fit)
     if (law_data_ == nullptr)
         return;
     law_data_->add();
+    // The destructor does not run for a constructor that raises: give the use back here.
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        mark_periodic();
+    EXCEPTION_CATCH(false)
+        law_data_->remove();
+        law_data_ = nullptr;
+    EXCEPTION_END
+}
+
+void law_int_cur::mark_periodic() {
     if (cur_data == nullptr || range_.empty() || range_.infinite())
         return;
     position P0, P1;
@@ -235,14 +246,13 @@ void law_int_cur::shift(double d) {
 
 void law_int_cur::split(double t, position const &pos, int_cur **const pieces) {
     interval whole = range_;
-    law_int_cur *made = new law_int_cur;
+    std::unique_ptr<law_int_cur> made(new law_int_cur);
     made->law_data_ = law_data_;
     if (law_data_)
         law_data_->add();
-    if (!split_int_cur(t, pos, made, pieces)) {
-        delete made;
+    if (!split_int_cur(t, pos, made.get(), pieces))
         return;
-    }
+    made.release();
     // The piece before t is the one holding the range's start.
     for (int i = 0; i < 2; ++i)
         if (law_int_cur *p = dynamic_cast<law_int_cur *>(pieces[i]))
@@ -402,9 +412,11 @@ vector law_int_cur::point_curvature(position const &P, parameter const &guess) c
 law_int_interp::law_int_interp(law *l, interval const &range, int n, position *points, vector *directions,
                                double *params, double fit)
     : curve_interp(n, points, directions, fit, 0), law_data_(l), range_(range) {
-    set_params(params);
     if (law_data_)
         law_data_->add();
+    law_use hold(law_data_);
+    set_params(params);
+    hold.release();
 }
 
 law_int_interp::~law_int_interp() {

@@ -58,6 +58,9 @@ public:
 
     void restore_data();
     void debug_data(char const *leader, int brief, FILE *fp) const;
+
+private:
+    void mark_periodic();
 };
 
 subtype_object *restore_law_int_cur();

@@ -245,12 +245,23 @@ law_spl_sur::law_spl_sur() : law_data_(nullptr) { trace("Default constructor cal
 
 law_spl_sur::law_spl_sur(law *l, interval const &u_range, interval const &v_range) : law_data_(nullptr) {
     trace("Main constructor called******\n");
-    // Owned by this object from here on: a raised error unwinds through the destructor.
     law_data_ = l;
     if (law_data_)
         law_data_->add();
     u_range_ = u_range;
     v_range_ = v_range;
+    // The destructor does not run for a constructor that raises: give the use back here.
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        approximate();
+    EXCEPTION_CATCH(false)
+        if (law_data_)
+            law_data_->remove();
+        law_data_ = nullptr;
+    EXCEPTION_END
+}
+
+void law_spl_sur::approximate() {
     set_fitol(10.0 * resfit);
     double fit = 0.0;
     set_sur(make_law_approx(*this, fit));
@@ -355,19 +366,19 @@ void law_spl_sur::split_dir(int in_u, double a, spl_sur *pieces[2]) {
         obri_fprintf(debug_file_ptr, "\n\tspline parameter %f\n", s);
     }
     int per = in_u ? bs3_surface_periodic_u(sur()) : bs3_surface_periodic_v(sur());
-    law_spl_sur *made = new law_spl_sur;
-    int ok = in_u ? split_spl_sur_u(s, made, pieces) : split_spl_sur_v(s, made, pieces);
-    if (!ok) {
-        delete made;
+    std::unique_ptr<law_spl_sur> made(new law_spl_sur);
+    int ok = in_u ? split_spl_sur_u(s, made.get(), pieces) : split_spl_sur_v(s, made.get(), pieces);
+    if (!ok)
         return;
-    }
-    made->law_data_ = law_data_;
+    made.release();
+    law_spl_sur *piece = static_cast<law_spl_sur *>(pieces[0] == this ? pieces[1] : pieces[0]);
+    piece->law_data_ = law_data_;
     if (law_data_)
         law_data_->add();
     if (in_u)
-        made->v_range_ = v_range_;
+        piece->v_range_ = v_range_;
     else
-        made->u_range_ = u_range_;
+        piece->u_range_ = u_range_;
     law_spl_sur *first = dynamic_cast<law_spl_sur *>(pieces[0]);
     law_spl_sur *second = dynamic_cast<law_spl_sur *>(pieces[1]);
     interval lo(whole.start_pt(), a), hi(a, whole.end_pt());
@@ -580,9 +591,11 @@ par_pos law_spl_sur::param(position const &P, par_pos const &guess) const {
     if (fabs(d) > resabs) {
         // Refine on the law: the distance from P over the whole parameter plane.
         spline whole(static_cast<spl_sur *>(copy()));
-        surface_law_data *data = new surface_law_data(&whole, &u_range_, &v_range_);
-        law_use on(new surface_law(data));
-        data->remove();
+        struct data_hold {
+            law_data *d;
+            ~data_hold() { d->remove(); }
+        } data{new surface_law_data(&whole, &u_range_, &v_range_)};
+        law_use on(new surface_law(data.d));
         law_use Q(new vector_law(P));
         law_use diff(new minus_law(on.get(), Q.get()));
         law_use sq(new dot_law(diff.get(), diff.get()));

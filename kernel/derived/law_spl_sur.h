@@ -74,6 +74,7 @@ public:
     void restore_data();
 
 private:
+    void approximate();
     void split_dir(int in_u, double t, spl_sur *pieces[2]);
     void shift_dir(int in_u, double d);
 };

@@ -148,7 +148,11 @@ offset_int_cur::offset_int_cur(curve const &base, interval const &range, bs3_cur
         dist_->add();
     if (twist_)
         twist_->add();
+    // The destructor does not run for a constructor that raises: give the uses back here.
+    law_use hold_d(dist_), hold_w(twist_);
     base_ = held_base(base, range);
+    hold_d.release();
+    hold_w.release();
 }
 
 offset_int_cur::offset_int_cur(curve const &base, interval const &range, bs3_curve approx, double fit,
@@ -259,11 +263,9 @@ void offset_int_cur::reparam(double a, double b) {
 
 void offset_int_cur::split(double t, position const &pos, int_cur **const pieces) {
     interval whole = range_;
-    offset_int_cur *made = new offset_int_cur;
-    if (!split_int_cur(t, pos, made, pieces)) {
-        delete made;
+    std::unique_ptr<offset_int_cur> made(new offset_int_cur);
+    if (!split_int_cur(t, pos, made.get(), pieces))
         return;
-    }
     made->dist_ = dist_;
     made->twist_ = twist_;
     if (dist_)
@@ -272,6 +274,7 @@ void offset_int_cur::split(double t, position const &pos, int_cur **const pieces
         twist_->add();
     made->normal_ = normal_;
     made->base_ = base_ ? static_cast<intcurve *>(base_->make_copy()) : nullptr;
+    made.release();
     for (int i = 0; i < 2; ++i)
         if (offset_int_cur *p = dynamic_cast<offset_int_cur *>(pieces[i]))
             p->range_ = i == 0 ? interval(whole.start_pt(), t) : interval(t, whole.end_pt());
@@ -540,12 +543,15 @@ offset_int_interp::offset_int_interp(curve const &base, interval const &range, u
                                      law *twist)
     : curve_interp(n, points, directions, fit, 0), base_(nullptr), normal_(normal), range_(range), dist_(dist),
       twist_(twist) {
-    set_params(params);
     if (dist_)
         dist_->add();
     if (twist_)
         twist_->add();
+    law_use hold_d(dist_), hold_w(twist_);
+    set_params(params);
     base_ = held_base(base, range);
+    hold_d.release();
+    hold_w.release();
 }
 
 offset_int_interp::~offset_int_interp() {
