@@ -15,6 +15,7 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "tests/kernel/derived/derived_test_support.h"
+#include "tests/kernel/kernutil/law/solver_test_laws.h"
 
 using namespace derived_test;
 
@@ -364,4 +365,24 @@ TEST_F(LawCurve, ShiftMovesExactPointsWithTheRange) {
     position approx;
     bs3_curve_evaluate(4.5, static_cast<intcurve &>(*c).cur(), approx, nullptr, 0, 0);
     EXPECT_LE((approx - old).len(), 1e-3);
+}
+
+TEST_F(LawCurve, ConstructorThatRaisesGivesTheLawBack) {
+    law_use inner(parse("VEC(COS(X),SIN(X),0)"));
+    law_use bad(new law_test::raising_law(inner.get(), 0));
+    int const uses = bad->use_count();
+    law_int_cur *volatile made = nullptr;
+    bs3_curve approx = bs3_curve_make_line(position(0, 0, 0), position(1, 0, 0), 0.0, 1.0);
+    int err = trapped([&] { made = new law_int_cur(bad.get(), interval(0, 1), approx, 1e-4); });
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(bad->use_count(), uses);
+}
+
+TEST_F(LawCurve, SubtypeNumbersStayPut) {
+    int a = law_int_cur::id();
+    EXPECT_EQ(law_int_cur::id(), a);
+    auto c = law_curve("VEC(X,0,0)", 0.0, 1.0);
+    EXPECT_EQ(def_of(*c).type(), a);
+    EXPECT_NE(search_subtype_table("lawintcur"), nullptr);
 }

@@ -20,6 +20,7 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/derived/derived_test_support.h"
+#include "tests/kernel/kernutil/law/solver_test_laws.h"
 
 using namespace derived_test;
 
@@ -409,4 +410,40 @@ TEST_F(LawSurface, RegisteredUnderItsName) {
     EXPECT_NE(search_subtype_table("offsetintcur"), nullptr);
     EXPECT_EQ(law_spl_sur::id(), law_spl_sur::id());
     EXPECT_NE(law_spl_sur::id(), 0);
+}
+
+// The extender of crossings grows a law surface: a caller of the same name, local to the test.
+class law_spl_sur_extender {
+public:
+    static void widen(law_spl_sur &s, interval const &u, interval const &v) {
+        s.u_range_ = u;
+        s.v_range_ = v;
+        double fit = 0.0;
+        s.set_sur(make_law_approx(s, fit));
+        s.set_fitol(fit);
+        bs3_surface_reparam_u(u.start_pt(), u.end_pt(), s.sur());
+        bs3_surface_reparam_v(v.start_pt(), v.end_pt(), s.sur());
+    }
+};
+
+TEST_F(LawSurface, ExtenderWidensTheRanges) {
+    held_sur s("VEC(X,Y,X*Y)", unit, unit);
+    law_spl_sur_extender::widen(*s, interval(-1, 2), interval(0, 3));
+    EXPECT_TRUE(s->u_range() == interval(-1, 2));
+    EXPECT_TRUE(s->param_range_u() == interval(-1, 2));
+    EXPECT_TRUE(s->param_range_v() == interval(0, 3));
+    position A = bs3_surface_position(par_pos(-0.5, 2.5), s->sur());
+    EXPECT_LE((A - position(-0.5, 2.5, -1.25)).len(), s->fitol());
+}
+
+TEST_F(LawSurface, ConstructorThatRaisesGivesTheLawBack) {
+    law_use inner(parse("VEC(X,Y,0)"));
+    // Raises on its first evaluation; it has no derivative either.
+    law_use bad(new law_test::raising_law(inner.get(), 0));
+    int const uses = bad->use_count();
+    law_spl_sur *volatile made = nullptr;
+    int err = trapped([&] { made = new law_spl_sur(bad.get(), unit, unit); });
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(bad->use_count(), uses);
 }
