@@ -369,7 +369,6 @@ TEST_F(OffsetCurve, VaryingLawsAtOldVersionsReadBackAsApproximation) {
         ASSERT_NE(back.d, nullptr) << r.v;
         EXPECT_STREQ(back.d->type_name(), "exactcur") << r.v;
         intcurve hold(back.d);
-        back.d->add_ref();
         EXPECT_TRUE(bs3_curve_same(hold.cur(), approx, 0.0)) << r.v;
     }
 }
