@@ -447,3 +447,32 @@ TEST_F(LawSurface, ConstructorThatRaisesGivesTheLawBack) {
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(bad->use_count(), uses);
 }
+
+TEST_F(LawSurface, InsideASplineAt102ReadsBackExact) {
+    law_use l(parse("VEC(X,Y,X*Y)"));
+    spline s(new law_spl_sur(l.get(), unit, unit));
+    std::string text;
+    {
+        text_file f;
+        set_versions(102);
+        init_warnings();
+        ASSERT_EQ(trapped([&] { s.save_data(); }), 0);
+        EXPECT_EQ(warnings_of(error_number("kernel/kernutil/law", "LAW_SAVE_APPROX")), 1);
+        text = f.bytes();
+    }
+    FILE *fp = tmpfile();
+    fwrite(text.data(), 1, text.size(), fp);
+    rewind(fp);
+    {
+        QtxFile file(fp);
+        set_savres_file(&file);
+        set_versions(102);
+        spline back;
+        ASSERT_EQ(trapped([&] { back.restore_data(); }), 0);
+        set_savres_file(nullptr);
+        ASSERT_NE(back.get_spl_sur(), nullptr);
+        EXPECT_STREQ(back.get_spl_sur()->type_name(), "exactsur");
+        EXPECT_TRUE(bs3_surface_same(back.sur(), s.sur(), 0.0));
+    }
+    fclose(fp);
+}
