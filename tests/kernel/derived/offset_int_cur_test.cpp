@@ -423,3 +423,32 @@ TEST_F(OffsetCurve, NullBaseFailsTheRestore) {
     EXPECT_EQ(back.d, nullptr);
     EXPECT_EQ(err, curve_error("UNIMPLEMENTED_CURVE"));
 }
+
+TEST_F(OffsetCurve, RestoredNormalIsNormalised) {
+    law_use d(parse("2"));
+    law_use w(parse("0"));
+    auto c = offset_curve(base_line, interval(0, 10), up, d.get(), w.get());
+    int err = 0;
+    std::string text = save_def(300, def_of(*c), &err);
+    ASSERT_EQ(err, 0);
+    // The range, then the normal.
+    auto tail = [](vector const &n) {
+        return saved_text(300, [&] {
+            write_real(0.0);
+            write_real(10.0);
+            write_newline(1);
+            write_vector(n);
+        });
+    };
+    std::string normal = tail(vector(0, 0, 1));
+    std::string longer = tail(vector(0, 0, 3));
+    size_t at = text.rfind(normal);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, normal.size(), longer);
+    released back{read_back(text, 300, nullptr, &err)};
+    ASSERT_EQ(err, 0);
+    offset_int_cur *o = dynamic_cast<offset_int_cur *>(back.d);
+    ASSERT_NE(o, nullptr);
+    expect_near(vector(o->normal()), vector(0, 0, 1), 1e-15);
+    expect_near(o->eval_position(3.0), position(3, -2, 0), 1e-12);
+}
