@@ -253,7 +253,7 @@ void law_int_cur::split(double t, position const &pos, int_cur **const pieces) {
     if (!split_int_cur(t, pos, made.get(), pieces))
         return;
     made.release();
-    // The piece before t is the one holding the range's start.
+    // pieces[0] is the part before t, pieces[1] the part after.
     for (int i = 0; i < 2; ++i)
         if (law_int_cur *p = dynamic_cast<law_int_cur *>(pieces[i]))
             p->range_ = i == 0 ? interval(whole.start_pt(), t) : interval(t, whole.end_pt());
