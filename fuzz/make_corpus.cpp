@@ -17,9 +17,13 @@
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/derived/offset_int_cur.h"
 #include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/off_int_cur.h"
 #include "kernel/kerngeom/intcur/silh_int_cur.h"
+#include "kernel/kernutil/law/law.h"
+#include "kernel/kernutil/law/law_parser.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
@@ -129,6 +133,28 @@ outcome make_offset_and_silhouette_curves(ENTITY_LIST &list) {
     return result;
 }
 
+// A line offset by a varying distance with a twist: base-curve and law records inside an
+// entity file.
+outcome make_offset_line(ENTITY_LIST &list) {
+    API_BEGIN
+        straight const base(position(0, 0, 0), unit_vector(1, 0, 0));
+        law_use d(str_to_law("1+0.1*X", nullptr, 0));
+        law_use w(str_to_law("0.2*X", nullptr, 0));
+        unit_vector const up(0, 0, 1);
+        int const n = 5;
+        position pts[n];
+        vector dirs[n];
+        double ts[n];
+        for (int i = 0; i < n; ++i) {
+            ts[i] = i;
+            zk_point_on_offset(base, interval(0, 4), up, ts[i], pts[i], dirs[i], NULL_REF, d.get(), w.get());
+        }
+        offset_int_interp fitter(base, interval(0, 4), up, n, pts, dirs, ts, 1e-4, d.get(), w.get());
+        list.add(new INTCURVE(intcurve(fitter, NULL_REF)));
+    API_END
+    return result;
+}
+
 void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
@@ -220,6 +246,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(kinds, "offset_silhouette_curves.txt", 1);
     save_plain(kinds, "offset_silhouette_curves.bin", 0);
+    ENTITY_LIST offset;
+    if (fail("offset curve", make_offset_line(offset)))
+        return 1;
+    save_plain(offset, "offset_curve.txt", 1);
+    save_plain(offset, "offset_curve.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;
