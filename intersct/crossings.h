@@ -8,3 +8,4 @@
 #include "intersct/kernint/march/step_fit.h"
 #include "intersct/kernint/march/surf_func.h"
 #include "intersct/kernint/march/surf_fval.h"
+#include "intersct/kernint/march/march_options.h"

@@ -14,7 +14,10 @@ constinit life_fn kernel_stop_fn = nullptr;
 constinit life_fn spline_stop_fn = nullptr;
 
 // The units that register at load; each later unit adds its anchor here.
-void call_anchors() { surf_func_anchor(); }
+void call_anchors() {
+    surf_func_anchor();
+    march_options_anchor();
+}
 }  // namespace
 
 void set_intersectors_dependencies(int (*ks)(), int (*ss)(), int (*kt)(), int (*st)()) {

@@ -44,9 +44,10 @@ SURF_FUNC::SURF_FUNC(BOUNDED_SURFACE *bsf, box const &region, double ft, double 
       results_(nullptr),
       converted_terms(nullptr),
       scratch_fit_error_(0.0) {
+    // The working value first: set_base_bsf puts it on the base surface.
+    replace_current_fval(new SURF_FVAL(this));
     if (bsf)
         set_base_bsf(bsf);
-    replace_current_fval(new SURF_FVAL(this));
 }
 
 SURF_FUNC::SURF_FUNC() : SURF_FUNC(nullptr, box(), null, resabs, 5, 0) {}
@@ -68,8 +69,7 @@ void SURF_FUNC::set_base_bsf(BOUNDED_SURFACE *bsf) {
     }
     v_offset = bsf->lo_v();
     set_periodicity((bsf->periodic_u() ? 1 : 0) + (bsf->periodic_v() ? 2 : 0));
-    if (SURF_FVAL *v = static_cast<SURF_FVAL *>(current_fval()))
-        v->set_sfn(this);
+    surf_fval().set_sfn(this);
 }
 
 void SURF_FUNC::set_start_data(double param, position const &pos, double speed) {
@@ -140,6 +140,7 @@ par_box SURF_FUNC::map_surf_to_norm(par_box const &b) const {
 
 int SURF_FUNC::evaluate(FVAL_2V &value) {
     SURF_FVAL &v = static_cast<SURF_FVAL &>(value);
+    SURF_FVAL::base_hold hold(v);
     int ok = evaluate_surf_fval(v);
     auto scale = [ok](double x, double s) { return (!ok && x == null) ? x : x * s; };
     double f = v.value();

@@ -34,7 +34,8 @@ void SURF_FVAL::set_sfn(SURF_FUNC *f) {
 
 void SURF_FVAL::reset() {
     FVAL_2V::reset();
-    base_.overwrite(null, null, 99, 99);
+    if (!hold_base_)
+        base_.overwrite(null, null, 99, 99);
 }
 
 int SURF_FVAL::overwrite(par_pos const &uv, par_vec const &dir) {
@@ -112,11 +113,13 @@ int SURF_FVAL::overwrite_svec(par_pos const &uv, vector const &dir) {
         par_vec d = base_direction(dir);
         base_.overwrite(uv, SFN_side_sign(d.u), SFN_side_sign(d.v));
     }
+    base_hold hold(*this);
     return FVAL_2V::overwrite(sfn()->map_surf_to_norm(uv), NULL_REF);
 }
 
 int SURF_FVAL::overwrite_svec_side(par_pos const &uv, int uside, int vside) {
     base_.overwrite(uv, uside, vside);
+    base_hold hold(*this);
     return FVAL_2V::overwrite(sfn()->map_surf_to_norm(uv), NULL_REF);
 }
 
@@ -242,5 +245,6 @@ double SURF_FVAL::sfvv() const { return fvv() == null ? null : fvv() / (sfn()->v
 void SURF_FVAL::zero_null_values() {
     auto z = [](double x) { return x == null ? 0.0 : x; };
     par_pos p = uv();
+    base_hold hold(*this);
     set_values(z(value()), z(fu()), z(fv()), z(fuu()), z(fuv()), z(fvv()), p);
 }

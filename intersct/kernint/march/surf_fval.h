@@ -18,8 +18,22 @@ class SURF_FUNC;
 
 class SURF_FVAL : public FVAL_2V {
     SVEC base_;
+    int hold_base_ = 0;
 
 public:
+    // While one lives, resetting the value (which storing new numbers does) keeps the base
+    // point: evaluation fills the numbers of the point already placed.
+    class base_hold {
+        SURF_FVAL &v_;
+        int saved_;
+
+    public:
+        explicit base_hold(SURF_FVAL &v) : v_(v), saved_(v.hold_base_) { v.hold_base_ = 1; }
+        ~base_hold() { v_.hold_base_ = saved_; }
+        base_hold(base_hold const &) = delete;
+        base_hold &operator=(base_hold const &) = delete;
+    };
+
     explicit SURF_FVAL(SURF_FUNC *fn);
     SURF_FVAL(SURF_FVAL const &other);
     SURF_FVAL &operator=(SURF_FVAL const &other) {

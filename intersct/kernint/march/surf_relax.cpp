@@ -3,6 +3,8 @@
 
 #include <math.h>
 
+#include <memory>
+
 #include "intersct/kernint/march/surf_func.h"
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_surface.h"
@@ -219,15 +221,8 @@ FVAL_2V &SURF_FUNC::boundary_point_search(FVAL_2V &in_, FVAL_2V &out_) {
         if (boundary_search_depth >= 10)
             return NULL_REF;
         depth_guard guard;
-        SURF_FVAL *at = static_cast<SURF_FVAL *>(v.copy());
-        FVAL_2V *res = nullptr;
-        try {
-            res = &boundary_point(in, *at);
-        } catch (...) {
-            delete at;
-            throw;
-        }
-        delete at;
+        std::unique_ptr<FVAL_2V> at(v.copy());
+        FVAL_2V *res = &boundary_point(in, *at);
         if (is_null_ref(*res))
             return NULL_REF;
         return *res;
