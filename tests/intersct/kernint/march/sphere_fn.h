@@ -34,13 +34,14 @@ public:
     int raise_at = 0;       // raise an error on this evaluation (0: never)
     int leave_out = -1;     // leave this derivative (1..5) null and answer 0
     int raise_number = 0;
+    bool raise_nested = false;  // raise in every evaluation of a nested boundary search
 
     sphere_fn(BOUNDED_SURFACE *bs, sfn_closed_form f, double fit_tol = 1e-3, int completeness = 5)
         : SURF_FUNC(bs, box(), fit_tol, resabs, completeness, 0), g(f) {}
 
     int evaluate_surf_fval(SURF_FVAL &v) override {
         ++evaluations;
-        if (raise_at && evaluations == raise_at)
+        if ((raise_at && evaluations == raise_at) || (raise_nested && SFN_boundary_search_depth() > 0))
             sys_error(raise_number);
         par_pos uv = v.base().uv();
         sfn_values r = g(uv.u, uv.v);
