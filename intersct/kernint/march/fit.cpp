@@ -9,6 +9,7 @@
 double jiggle_factor = sqrt(32.0);
 int FIT_jiggle_iterations = 0;
 int FIT_error_depth_reached = 0;
+double FIT_newton_ratio = 0;
 
 int exceeds_resnor(double x) { return fabs(x) > resnor; }
 int exceeds_relative_resnor(double a, double b) { return fabs(a) > fabs(b) * resnor; }
@@ -450,6 +451,7 @@ void FIT::interpolate_curvature() {
                 l0 = d;
             if (l1 < resnor)
                 l1 = d;
+            FIT_newton_ratio = l0 > l1 ? l0 / l1 : l1 / l0;
             if (l0 > 50 * l1 || l1 > 50 * l0)
                 l0 = l1 = d;
         }

@@ -83,8 +83,12 @@ int exceeds_relative_resnor(double a, double b);
 vector perpendicular_vector(vector const &v);
 
 // Test hooks: the jiggle iterations of the last jiggle, the deepest split of the last error
-// search.
+// search, and the outcome of the last Newton solve.
 extern int FIT_jiggle_iterations;
 extern int FIT_error_depth_reached;
+// The larger-to-smaller ratio of the magnitudes the last Newton solve of the curvature
+// conditions reached (zero magnitudes already replaced, before the fifty-times reset); 0 until
+// one runs.
+extern double FIT_newton_ratio;
 // sqrt(32), computed at load.
 extern double jiggle_factor;

@@ -138,3 +138,38 @@ TEST_F(Fit, PerpendicularVectorIsPerpendicular) {
         EXPECT_GT(p.len(), 0.0);
     }
 }
+
+TEST_F(Fit, FarApartMagnitudesAfterNewtonFallBackToTheChord) {
+    // Plane curves from (0, 0, 0) to (1, 1, 0) with perpendicular end tangents, their end
+    // curvatures swept over a grid: some make the two curvature conditions pull the magnitudes
+    // more than fifty times apart.
+    double const grid[] = {-3, -1, -0.3, -0.05, 0.05, 0.3, 1, 3};
+    int found = 0, solved = 0;
+    for (double a : grid) {
+        for (double b : grid) {
+            for (double c : grid) {
+                for (double e : grid) {
+                    vector const K0(a, b, 0), K1(c, e, 0);
+                    test_fit f(position(0, 0, 0), unit_vector(1, 0, 0), K0, position(1, 1, 0), unit_vector(0, 1, 0),
+                               K1, 1e-3, 0);
+                    f.truth = on_circle;
+                    FIT_newton_ratio = 0;
+                    f.interpolate_curvature();
+                    if (FIT_newton_ratio == 0)
+                        continue;
+                    ++solved;
+                    double const l0 = f.lambda0(), l1 = f.lambda1();
+                    if (FIT_newton_ratio > 50) {
+                        ++found;
+                        EXPECT_DOUBLE_EQ(l0, sqrt(2.0)) << a << " " << b << " " << c << " " << e;
+                        EXPECT_DOUBLE_EQ(l1, sqrt(2.0)) << a << " " << b << " " << c << " " << e;
+                    } else {
+                        EXPECT_LE(l0 > l1 ? l0 / l1 : l1 / l0, 50.0) << a << " " << b << " " << c << " " << e;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(solved, 0);
+    EXPECT_GT(found, 0) << "no case of the grid pulls the magnitudes apart";
+}
