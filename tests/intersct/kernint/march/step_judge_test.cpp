@@ -137,3 +137,18 @@ TEST_F(StepJudge, NumericCurvatureComesFromPointsAHundredthApart) {
         EXPECT_NEAR(K % c.T, 0, 1e-9) << c.t;
     }
 }
+
+TEST_F(StepJudge, AZeroFitToleranceJudgesAgainstResabs) {
+    // A tolerance of 0 still asks for a fit; the ratio is taken against resabs, not 0.
+    sphere_patch sp(default_patch());
+    sphere_fn f(sp.bs.get(), height, 0.0);
+    f.start_new_curve();
+    SURF_FVAL a(&f), b(&f);
+    a.overwrite_svec(par_pos(pi / 6, 0.0));
+    b.overwrite_svec(par_pos(pi / 6, 0.3));
+    STEP s(a, b, 0);
+    double r = f.judge_step(s);
+    EXPECT_TRUE(std::isfinite(r));
+    EXPECT_GT(r, 1.0) << "a step of 0.26 across a circle is not within resabs";
+    EXPECT_EQ(f.lambda0(), null) << "a rejected step stores nothing";
+}
