@@ -148,7 +148,9 @@ TEST_F(StepJudge, AZeroFitToleranceJudgesAgainstResabs) {
     b.overwrite_svec(par_pos(pi / 6, 0.3));
     STEP s(a, b, 0);
     double r = f.judge_step(s);
-    EXPECT_TRUE(std::isfinite(r));
-    EXPECT_GT(r, 1.0) << "a step of 0.26 across a circle is not within resabs";
-    EXPECT_EQ(f.lambda0(), null) << "a rejected step stores nothing";
+    ASSERT_TRUE(std::isfinite(r));
+    // The curvature-matched cubic of this arc is within resabs: accepted, its error recorded.
+    EXPECT_LE(r, 1.0);
+    EXPECT_GT(f.fit_error(), 0.0);
+    EXPECT_NEAR(f.fit_error(), r * resabs, 1e-15);
 }
