@@ -6,6 +6,7 @@
 #include "tools/obri/obri_command.h"
 
 namespace {
-// Keeps the library a dependency of the program even before it has commands of its own.
-[[maybe_unused]] int (*const crossings_start)() = initialize_intersectors;
+// Started and stopped around every command (and kept a dependency of the program before it
+// has commands of its own).
+obri_library const crossings_library("crossings", initialize_intersectors, terminate_intersectors);
 }  // namespace
