@@ -460,6 +460,8 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
     // their table index: a caller that reads the section empties the table after it.
     bool const section_reader = data.history != 0;
     int result = 1;
+    // Set after the trap's mark: volatile, so that a jump back sees it.
+    volatile bool skip_failure_loses = false;
     EXCEPTION_BEGIN
         locale_scope locale;
         active_file_scope active(file);
@@ -523,11 +525,17 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                     wires_on_restore(e);
             }
             // Records of a history section that the caller did not ask for.
-            if (data.history && !caller_history)
+            if (data.history && !caller_history) {
+                skip_failure_loses = true;
                 skip_history_section();
+            }
         }
     EXCEPTION_CATCH(true)
         delete unrecorded;
+        // The entity section restored, the rest of the file did not: what was made goes and the
+        // caller's list is left as it was (the api frame's roll would free it under the list).
+        if (error_no != 0 && skip_failure_loses)
+            lose_restored_entities(data);
         if (!section_reader)
             empty_subtype_io_table();
     EXCEPTION_END
