@@ -123,6 +123,26 @@ void lose_restored_entities(restore_data &data) {
     }
 }
 
+// A save writes the entities of its list and what they reach, nothing else: a record that
+// nothing restored names, reached from no entity of the list, is a damaged file (kept, it
+// could never be deleted, and a use it holds on shared geometry would keep that alive too).
+void refuse_unreached_records(restore_data &data) {
+    ENTITY_LIST reached;
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = data.list.next_from(index, entry))
+        reached.add(e);
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i])
+            e->copy_scan(reached);
+    ENTITY **ents = data.array.ents();
+    for (int i = 0; i < data.array.num_ents(); ++i)
+        if (ents[i] != nullptr && reached.lookup(ents[i]) < 0) {
+            sys_error(BAD_ENTITY_ID);
+            return;
+        }
+}
+
 // Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
 // UNKNOWN_ENTITY when part or all of the name is not registered. Whatever the reader made is
 // freed when the record fails half-way.
@@ -513,6 +533,10 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                     quiet = new logging_off_scope;
                 restore_some_entities(data);
                 fix_entities_in_entity_array(data.array, 0);
+                // When a history section follows, its bulletins hold entities too: it checks
+                // them itself. Before 107 no header counts the list's entities.
+                if (data.history == 0 && version >= 107)
+                    refuse_unreached_records(data);
             EXCEPTION_CATCH(true)
                 delete quiet;
                 if (error_no != 0)

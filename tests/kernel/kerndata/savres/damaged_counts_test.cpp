@@ -189,7 +189,7 @@ damage_case const damage_cases[] = {
      },
      [] { return fileio_error("RESTORE_NO_REAL"); }},
     {"discontinuity count 2^31-1, text", block_and_spline, true,
-     [](std::string const &f) { return replaced(f, "I I \n\t0 \n\t0 \n\t0 \n\t}", "I I \n\t" + two_to_31_less_1 + " \n\t0 \n\t0 \n\t}"); },
+     [](std::string const &f) { return replaced(f, "I I \n\t0 \n\t0 \n\t0 \n\t", "I I \n\t" + two_to_31_less_1 + " \n\t0 \n\t0 \n\t"); },
      [] { return fileio_error("RESTORE_NO_REAL"); }},
     {"discontinuity count 2^31-1, binary", block_and_spline, false,
      [](std::string const &f) {
