@@ -193,8 +193,8 @@ damage_case const damage_cases[] = {
      [] { return fileio_error("RESTORE_NO_REAL"); }},
     {"discontinuity count 2^31-1, binary", block_and_spline, false,
      [](std::string const &f) {
-         return replaced(f, tagged_int(0) + tagged_int(0) + tagged_int(0) + '\x10',
-                         tagged_int(INT_MAX) + tagged_int(0) + tagged_int(0) + '\x10');
+         return replaced(f, tagged_int(0) + tagged_int(0) + tagged_int(0),
+                         tagged_int(INT_MAX) + tagged_int(0) + tagged_int(0));
      },
      [] { return fileio_error("RESTORE_NO_REAL"); }},
 };
