@@ -168,7 +168,8 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     // A roll swaps a change bulletin's two objects byte for byte: they must be of one class
     // and size. An old entity is a backup or a lost entity of the section, held by one
     // bulletin only; a record of the live model cannot be one.
-    std::vector<ENTITY *> olds;
+    // An entity is made once: one creation bulletin (a new entity without an old) names it.
+    std::vector<ENTITY *> olds, created;
     for (auto const &[b, l] : r.bulletin_refs) {
         if (!ok)
             break;
@@ -179,10 +180,14 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
         if (old_entity) {
             ok = ok && l.old_entity >= first_history;
             olds.push_back(old_entity);
+        } else if (new_entity) {
+            created.push_back(new_entity);
         }
     }
     std::sort(olds.begin(), olds.end());
-    ok = ok && std::adjacent_find(olds.begin(), olds.end()) == olds.end();
+    std::sort(created.begin(), created.end());
+    ok = ok && std::adjacent_find(olds.begin(), olds.end()) == olds.end() &&
+         std::adjacent_find(created.begin(), created.end()) == created.end();
     if (!ok)
         sys_error(HM_RESTORE_ERROR);
     // Every record is reached from the list or from a bulletin's entities: one that nothing
