@@ -21,6 +21,7 @@
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/kernapi/api/api_transform.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "kernel/zk_husk/history/history_errmod.h"
 #include "kernel/zk_husk/history/history_manager.h"
@@ -264,6 +265,13 @@ damage_case const damages[] = {
                 f.set_reference("edge", 0, 4, other);
      },
      bad_entity_id},
+    {"version 105 file with a curve that nothing names", damage_case::block_105,
+     [](damaged_file &f) {
+         int const other = f.record_reference(f.record_of("edge", 1), 4);
+         return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
+                f.set_reference("edge", 0, 4, other);
+     },
+     bad_entity_id, true},
     // Values that cannot be held.
     {"signalling NaN for a coordinate", damage_case::block,
      [](damaged_file &f) {
@@ -474,7 +482,25 @@ int change_bulletin(damaged_file const &f, int n) {
     }
 }
 
+// The n-th bulletin with a new entity and no old: a creation.
+int creation_bulletin(damaged_file const &f, int n) {
+    for (int i = 0;; ++i) {
+        int const at = f.find_name("bulletin", i);
+        if (at < 0)
+            return -1;
+        if (f.pointer_value(f.reference(at, 0)) < 0 && f.pointer_value(f.reference(at, 1)) >= 0 && n-- == 0)
+            return at;
+    }
+}
+
 history_damage const history_damages[] = {
+    {"entity made by two creation bulletins",
+     [](damaged_file &f) {
+         // The first made (of the list) is made by nothing else, the second twice.
+         int const first = creation_bulletin(f, 0), second = creation_bulletin(f, 1);
+         return first >= 0 && second >= 0 &&
+                f.set_pointer(f.reference(first, 1), f.pointer_value(f.reference(second, 1)));
+     }},
     {"change bulletin whose old and new entities differ in class",
      [](damaged_file &f) {
          int const at = change_bulletin(f, 0);
@@ -578,6 +604,45 @@ TEST_F(DamagedHistory, ABrokenSectionSkippedLeavesTheListAsItWas) {
         EXPECT_NE(error, 0);
         EXPECT_TRUE(live(back).empty());
         EXPECT_EQ(in_use("tent"), entities);
+    }
+}
+
+// Restored without history, the records only the history held go with it: here a plane that
+// no face names any more (which no deletion of the body would reach).
+TEST_F(DamagedHistory, ARestoreWithoutHistoryKeepsNothingOnlyTheHistoryHeld) {
+    BODY *body = nullptr;
+    operation([&] { body = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body; });
+    note_state();
+    EXPECT_TRUE(api_transform_entity(body, translate_transf(vector(1, 2, 3))).ok());
+    note_state();
+    std::string files[2];
+    for (int text : {1, 0}) {
+        ENTITY_LIST list;
+        list.add(body);
+        HISTORY_STREAM_LIST streams;
+        streams.add(get_default_stream());
+        DELTA_STATE_LIST states;
+        captured_file out;
+        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
+        files[text] = out.text();
+    }
+    for (int text : {1, 0}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        damaged_file f(files[text], text != 0);
+        ASSERT_TRUE(f.ok());
+        int const first = f.record_reference(f.record_of("face", 0), 5);
+        ASSERT_TRUE(f.set_reference("face", 1, 5, first));
+        delete_all_delta_states();
+        int const before = check_free_lists();
+        ENTITY_LIST back;
+        ASSERT_EQ(restored(f.bytes(), text, back), 0);
+        std::vector<ENTITY *> got = live(back);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_TRUE(is_BODY(got[0]));
+        EXPECT_TRUE(api_del_entity(got[0]).ok());
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), before);
     }
 }
 
