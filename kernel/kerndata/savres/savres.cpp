@@ -173,7 +173,7 @@ void lose_history_only_records(restore_data &data) {
     for (ENTITY *e : deletable)
         with_deletable.add(e);
     for (int i = 0; i < with_deletable.count(); ++i)
-        if (ENTITY *e = with_deletable[i]; reached.lookup(e) < 0)
+        if (ENTITY *e = with_deletable[i]; e != nullptr && reached.lookup(e) < 0)
             e->copy_scan(with_deletable);
     for (ENTITY *e : others) {
         ENTITY_LIST refs;
@@ -182,7 +182,7 @@ void lose_history_only_records(restore_data &data) {
             if (refs[i] != e)
                 named.add(refs[i]);
     }
-    // The records go from the array as they are lost: a later failure frees nothing twice.
+    // The records leave the array before they are lost: a later failure frees nothing twice.
     for (int i = 0; i < n; ++i)
         if (ents[i] != nullptr && reached.lookup(ents[i]) < 0)
             ents[i] = nullptr;
