@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kerndata/savres/savres_options.h"
 #include "kernel/kernutil/debug/debug.h"
 
 constinit restore_def *ENTITY_subclasses = nullptr;
@@ -10,8 +11,6 @@ constinit restore_def *ENTITY_subclasses = nullptr;
 namespace {
 
 constinit int type_counter = 0;
-
-module_debug *savres_module() { return find_module("savres"); }
 
 void trace_step(module_debug const *m, int depth, char const *part, bool found) {
     if (m && m->level >= DEBUG_DETAILS && debug_file_ptr)
@@ -63,8 +62,8 @@ restore_def const *find_restore_def(char *name) {
     restore_def const *matched[max_depth];
     int depth = 0;
     restore_def const *start = ENTITY_subclasses;
-    // The debug module is looked up once for the whole name, not at every step.
-    module_debug const *trace = savres_module();
+    // The "savres" module by its own object: no search of the module list for every record.
+    module_debug const *trace = &savres_module_header;
     for (;;) {
         char *dash = strrchr(name, '-');
         char *part = dash ? dash + 1 : name;
