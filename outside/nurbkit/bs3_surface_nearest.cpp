@@ -9,6 +9,7 @@
 #include "outside/nurbkit/bs_surf_def.h"
 #include "outside/nurbkit/nk_geom.h"
 #include "outside/nurbkit/nk_services.h"
+#include "outside/nurbkit/span_boxes.h"
 
 using namespace nk;
 
@@ -189,43 +190,22 @@ struct patch_bound {
 };
 
 // Patches in order of the squared distance from P to the box of their control points (a lower
-// bound, as a positive-weight patch lies in the hull of its points).
-std::vector<patch_bound> patches_by_bound(surf_rec const *s, double const *P) {
-    std::vector<patch_bound> spans;
-    int p = s->pu, q = s->pv;
-    for (int ku = p; ku < s->nu; ++ku) {
-        if (!(s->ku[ku + 1] > s->ku[ku]))
-            continue;
-        for (int kv = q; kv < s->nv; ++kv) {
-            if (!(s->kv[kv + 1] > s->kv[kv]))
-                continue;
-            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-            for (int i = ku - p; i <= ku; ++i)
-                for (int j = kv - q; j <= kv; ++j) {
-                    double const *X = s->cp + (size_t)(i * s->nv + j) * 3;
-                    for (int d = 0; d < 3; ++d) {
-                        lo[d] = X[d] < lo[d] ? X[d] : lo[d];
-                        hi[d] = X[d] > hi[d] ? X[d] : hi[d];
-                    }
-                }
-            double lb = 0.0;
-            for (int d = 0; d < 3; ++d) {
-                double e = P[d] < lo[d] ? lo[d] - P[d] : P[d] > hi[d] ? P[d] - hi[d] : 0.0;
-                lb += e * e;
-            }
-            spans.push_back({ku, kv, lb});
-        }
-    }
-    std::sort(spans.begin(), spans.end(), [](patch_bound const &a, patch_bound const &b) { return a.lb < b.lb; });
-    return spans;
-}
+// bound, as a positive-weight patch lies in the hull of its points); the boxes are kept.
+class patches_by_bound {
+public:
+    patches_by_bound(surf_rec const *s, double const *P) : queue_(surface_patch_boxes(s), P, 3) {}
+    bool next(patch_bound &b) { return queue_.next(b.ku, b.kv, b.lb); }
+
+private:
+    box_queue queue_;
+};
 
 // The estimate: the nearest sample of the patches nearer than the best sample so far.
 par_pos estimate(surf_rec const *s, double const *P) {
-    std::vector<patch_bound> spans = patches_by_bound(s, P);
+    patches_by_bound spans(s, P);
     double best = 1e300, bu = u_start(s), bv = v_start(s);
     int const n = 4;
-    for (patch_bound const &b : spans) {
+    for (patch_bound b; spans.next(b);) {
         if (b.lb > best)
             break;
         double u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];
@@ -306,12 +286,12 @@ void edge_search(surf_rec const *s, double const *P, bool along_v, double fixed,
 // (its corners and edges, so the surface's corners and boundary, among the samples); Newton,
 // bounded by the range, from every sample nearer than its neighbours in the patch.
 par_pos global(surf_rec const *s, double const *P) {
-    std::vector<patch_bound> spans = patches_by_bound(s, P);
+    patches_by_bound spans(s, P);
     int const p = s->pu > s->pv ? s->pu : s->pv;
     int const n = p < 4 ? 4 : p + 1 > 8 ? 8 : p + 1;
     double best_d = 1e300, bu = u_start(s), bv = v_start(s);
     double us[9], vs[9], ds[9][9];
-    for (patch_bound const &b : spans) {
+    for (patch_bound b; spans.next(b);) {
         if (b.lb > best_d)
             break;
         double u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];

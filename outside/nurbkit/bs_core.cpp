@@ -1,6 +1,8 @@
 #include "outside/nurbkit/bs_core.h"
 #include "outside/nurbkit/nk_services.h"
 
+#include "outside/nurbkit/span_boxes.h"
+
 #include <math.h>
 #include <string.h>
 
@@ -1013,35 +1015,15 @@ double invert(curve_rec const *c, double const *P, bool has_guess, double guess)
     // it, where g = (C - P).C' changes from negative to positive: each such change between two
     // samples is followed by a bracketed search.
     int dim = c->dim, p = c->degree;
-    struct span_bound {
-        int k;
-        double lb;
-    };
-    std::vector<span_bound> spans;
-    spans.reserve((size_t)(c->ncp - p));
-    for (int k = p; k < c->ncp; ++k) {
-        if (!(c->knots[k + 1] > c->knots[k]))
-            continue;
-        double lb = 0.0;
-        for (int d = 0; d < dim; ++d) {
-            double lo = c->cp[(size_t)(k - p) * dim + d], hi = lo;
-            for (int i = k - p + 1; i <= k; ++i) {
-                double v = c->cp[(size_t)i * dim + d];
-                lo = v < lo ? v : lo;
-                hi = v > hi ? v : hi;
-            }
-            double e = P[d] < lo ? lo - P[d] : P[d] > hi ? P[d] - hi : 0.0;
-            lb += e * e;
-        }
-        spans.push_back({k, lb});
-    }
-    std::sort(spans.begin(), spans.end(), [](span_bound const &x, span_bound const &y) { return x.lb < y.lb; });
+    box_queue spans(curve_span_boxes(c), P, dim < 3 ? dim : 3);
     double best_t = a, best_d = 1e300;
     int const per = span_samples(p, c->w != nullptr);
-    for (span_bound const &sb : spans) {
-        if (sb.lb > best_d)
+    int sk, unused;
+    double slb;
+    while (spans.next(sk, unused, slb)) {
+        if (slb > best_d)
             break;
-        double u0 = c->knots[sb.k], u1 = c->knots[sb.k + 1];
+        double u0 = c->knots[sk], u1 = c->knots[sk + 1];
         double ts[max_span_samples + 1], gs[max_span_samples + 1];
         for (int i = 0; i <= per; ++i) {
             double out[6];

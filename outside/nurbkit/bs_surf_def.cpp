@@ -113,15 +113,20 @@ char const *check_knots(int p, int n, double const *K) {
 double const binom[max_deriv + 1][max_deriv + 1] = {{1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}, {1, 2, 1, 0, 0, 0},
                                                     {1, 3, 3, 1, 0, 0}, {1, 4, 6, 4, 1, 0}, {1, 5, 10, 10, 5, 1}};
 
-// Basis functions non-zero on span k and their derivatives up to n: ders[d][r].
-void basis_ders(double const *U, int p, int k, double t, int n, double ders[max_deriv + 1][max_degree + 1]) {
+// Basis functions non-zero on span k and their derivatives up to n: ders[d][r]. PF, when not
+// 0, is the degree p fixed at compile time: the same arithmetic in the same order, unrolled.
+template <int PF>
+void basis_ders(double const *U, int p_in, int k, double t, int n, double ders[max_deriv + 1][max_degree + 1]) {
+    int const p = PF != 0 ? PF : p_in;
     double ndu[max_degree + 1][max_degree + 1];
     double left[max_degree + 1], right[max_degree + 1];
     ndu[0][0] = 1.0;
+#pragma GCC unroll 8
     for (int j = 1; j <= p; ++j) {
         left[j] = t - U[k + 1 - j];
         right[j] = U[k + j] - t;
         double saved = 0.0;
+#pragma GCC unroll 8
         for (int r = 0; r < j; ++r) {
             ndu[j][r] = right[r + 1] + left[j - r];
             double temp = ndu[r][j - 1] / ndu[j][r];
@@ -134,6 +139,7 @@ void basis_ders(double const *U, int p, int k, double t, int n, double ders[max_
         ders[0][r] = ndu[r][p];
     int top = n < p ? n : p;
     double a[2][max_degree + 1];
+#pragma GCC unroll 8
     for (int r = 0; r <= p; ++r) {
         int s1 = 0, s2 = 1;
         a[0][0] = 1.0;
@@ -202,20 +208,21 @@ void tidy_surf_weights(surf_rec *s) {
     s->w = nullptr;
 }
 
-int eval_surf(surf_rec const *s, double u, double v, int su, int sv, int nd, double *out) {
-    if (nd > max_deriv)
-        nd = max_deriv;
-    if (nd < 0)
-        nd = 0;
+namespace {
+
+// The evaluation of eval_surf for degrees PF, QF (0: as the record says) and rationality RF
+// fixed at compile time; one body, so every path gives the same bits.
+template <int PF, int QF, bool RF>
+int eval_surf_fixed(surf_rec const *s, double u, double v, int su, int sv, int nd, double *out) {
     curve_rec cu = knot_view(s, 0), cv = knot_view(s, 1);
     u = wrap(&cu, u);
     v = wrap(&cv, v);
-    int p = s->pu, q = s->pv;
+    int const p = PF != 0 ? PF : s->pu, q = QF != 0 ? QF : s->pv;
     int ku = find_span(&cu, u, su), kv = find_span(&cv, v, sv);
     double Nu[max_deriv + 1][max_degree + 1], Nv[max_deriv + 1][max_degree + 1];
-    basis_ders(s->ku, p, ku, u, nd, Nu);
-    basis_ders(s->kv, q, kv, v, nd, Nv);
-    bool rational = s->w != nullptr;
+    basis_ders<PF>(s->ku, p, ku, u, nd, Nu);
+    basis_ders<QF>(s->kv, q, kv, v, nd, Nv);
+    bool const rational = RF;
     int nv = s->nv;
     // A[k][l]: homogeneous d^(k+l) / du^k dv^l.
     double A[max_deriv + 1][max_deriv + 1][4];
@@ -300,6 +307,55 @@ int eval_surf(surf_rec const *s, double u, double v, int su, int sv, int nd, dou
                 o[d] = S[L - m][m][d];
         }
     return nd;
+}
+
+template <int PF, bool RF>
+int eval_surf_q(surf_rec const *s, double u, double v, int su, int sv, int nd, double *out) {
+    switch (s->pv) {
+    case 1:
+        return eval_surf_fixed<PF, 1, RF>(s, u, v, su, sv, nd, out);
+    case 2:
+        return eval_surf_fixed<PF, 2, RF>(s, u, v, su, sv, nd, out);
+    case 3:
+        return eval_surf_fixed<PF, 3, RF>(s, u, v, su, sv, nd, out);
+    default:
+        return eval_surf_fixed<0, 0, RF>(s, u, v, su, sv, nd, out);
+    }
+}
+
+template <bool RF>
+int eval_surf_pq(surf_rec const *s, double u, double v, int su, int sv, int nd, double *out) {
+    switch (s->pu) {
+    case 1:
+        return eval_surf_q<1, RF>(s, u, v, su, sv, nd, out);
+    case 2:
+        return eval_surf_q<2, RF>(s, u, v, su, sv, nd, out);
+    case 3:
+        return eval_surf_q<3, RF>(s, u, v, su, sv, nd, out);
+    default:
+        return eval_surf_fixed<0, 0, RF>(s, u, v, su, sv, nd, out);
+    }
+}
+
+}  // namespace
+
+int eval_surf(surf_rec const *s, double u, double v, int su, int sv, int nd, double *out) {
+    if (nd > max_deriv)
+        nd = max_deriv;
+    if (nd < 0)
+        nd = 0;
+    return s->w != nullptr ? eval_surf_pq<true>(s, u, v, su, sv, nd, out)
+                           : eval_surf_pq<false>(s, u, v, su, sv, nd, out);
+}
+
+// The general path alone, for checking the fixed ones against it.
+int eval_surf_general(surf_rec const *s, double u, double v, int su, int sv, int nd, double *out) {
+    if (nd > max_deriv)
+        nd = max_deriv;
+    if (nd < 0)
+        nd = 0;
+    return s->w != nullptr ? eval_surf_fixed<0, 0, true>(s, u, v, su, sv, nd, out)
+                           : eval_surf_fixed<0, 0, false>(s, u, v, su, sv, nd, out);
 }
 
 curve_rec *as_u_curve(surf_rec const *s) {

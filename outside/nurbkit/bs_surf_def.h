@@ -39,6 +39,9 @@ curve_rec knot_view(surf_rec const *s, int in_v);
 // level, the (L + 1) vectors d^L S / du^(L-k) dv^k for k = 0..L, three doubles each. Sides as
 // for curves. Returns nd.
 int eval_surf(surf_rec const *s, double u, double v, int su, int sv, int nd, double *out);
+// The same through the path for any degree alone (eval_surf takes fixed-degree paths up to
+// degree 3, which must give the same bits).
+int eval_surf_general(surf_rec const *s, double u, double v, int su, int sv, int nd, double *out);
 inline int level_offset(int L) { return L * (L + 1) / 2; }
 
 // The surface seen as a polynomial curve in u whose points are the homogeneous rows

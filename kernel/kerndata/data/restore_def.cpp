@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kerndata/savres/savres_options.h"
 #include "kernel/kernutil/debug/debug.h"
 
 constinit restore_def *ENTITY_subclasses = nullptr;
@@ -11,10 +12,7 @@ namespace {
 
 constinit int type_counter = 0;
 
-module_debug *savres_module() { return find_module("savres"); }
-
-void trace_step(int depth, char const *part, bool found) {
-    module_debug *m = savres_module();
+void trace_step(module_debug const *m, int depth, char const *part, bool found) {
     if (m && m->level >= DEBUG_DETAILS && debug_file_ptr)
         obri_fprintf(debug_file_ptr, "%*s\"%s\" %sfound\n", 2 * depth, "", part,
                      found ? "" : "not ");
@@ -64,11 +62,13 @@ restore_def const *find_restore_def(char *name) {
     restore_def const *matched[max_depth];
     int depth = 0;
     restore_def const *start = ENTITY_subclasses;
+    // The "savres" module by its own object: no search of the module list for every record.
+    module_debug const *trace = &savres_module_header;
     for (;;) {
         char *dash = strrchr(name, '-');
         char *part = dash ? dash + 1 : name;
         restore_def const *r = find_in(start, part);
-        trace_step(depth, part, r != nullptr);
+        trace_step(trace, depth, part, r != nullptr);
         if (r) {
             if (dash == nullptr) {
                 name[0] = '\0';
@@ -89,7 +89,7 @@ restore_def const *find_restore_def(char *name) {
         int d = depth - 1;
         *cut[d] = '-';
         restore_def const *again = find_in(matched[d]->next(), cut[d] + 1);
-        trace_step(d, cut[d] + 1, again != nullptr);
+        trace_step(trace, d, cut[d] + 1, again != nullptr);
         *cut[d] = '\0';
         if (again) {
             matched[d] = again;

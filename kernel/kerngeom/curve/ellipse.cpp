@@ -1,6 +1,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
@@ -23,15 +24,6 @@ constexpr double EIGHTH_PI = 0.392699081698725;
 constexpr double ARC_STEP = 0.0031415926535898;
 constexpr int ARC_STEPS = 500;
 
-// The minor axis kept for eval with repeat set, with the ellipse data it was made from.
-struct kept_minor_axis {
-    double minor[3];
-    double normal[3];
-    double major[3];
-    double ratio;
-    int valid;
-};
-constinit kept_minor_axis kept_minor = {};
 
 // The half perimeter of the unit-major ellipse of the kept ratio, and whether the next
 // length must march the whole quarter turn to refresh it.
@@ -539,25 +531,18 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
 
 void ellipse::eval(double t, position &P, vector &D1, vector &D2, int repeat, int) const {
     vector minor;
-    kept_minor_axis &k = kept_minor;
-    // The kept axis serves only the ellipse it was made from.
-    if (repeat && k.valid && k.ratio == radius_ratio && k.normal[0] == normal.x() && k.normal[1] == normal.y() &&
-        k.normal[2] == normal.z() && k.major[0] == major_axis.x() && k.major[1] == major_axis.y() &&
-        k.major[2] == major_axis.z()) {
-        minor = vector(k.minor[0], k.minor[1], k.minor[2]);
+    double from[7] = {normal.x(), normal.y(), normal.z(), major_axis.x(), major_axis.y(), major_axis.z(),
+                      radius_ratio};
+    // The kept axis serves only the data it was made from (compared bit for bit).
+    if (repeat && kept_valid_ && memcmp(from, kept_from_, sizeof from) == 0) {
+        minor = vector(kept_minor_);
     } else {
         minor = minor_axis();
-        k.minor[0] = minor.x();
-        k.minor[1] = minor.y();
-        k.minor[2] = minor.z();
-        k.normal[0] = normal.x();
-        k.normal[1] = normal.y();
-        k.normal[2] = normal.z();
-        k.major[0] = major_axis.x();
-        k.major[1] = major_axis.y();
-        k.major[2] = major_axis.z();
-        k.ratio = radius_ratio;
-        k.valid = 1;
+        kept_minor_[0] = minor.x();
+        kept_minor_[1] = minor.y();
+        kept_minor_[2] = minor.z();
+        memcpy(kept_from_, from, sizeof from);
+        kept_valid_ = 1;
     }
     double c = cos(t), s = sin(t);
     if (!is_null_ref(P))

@@ -40,8 +40,8 @@ public:
     void point_perp(position const &P, position &foot, unit_vector &tangent, vector &curvature,
                     parameter const &guess = NULL_REF, parameter &param = NULL_REF) const override;
     double param(position const &P, parameter const &guess = NULL_REF) const override;
-    // With repeat set, the minor axis kept by an earlier call is reused when it was made for an
-    // ellipse of the same normal, major axis and ratio; otherwise it is made again.
+    // With repeat set, the minor axis this ellipse kept at an earlier call is reused when it was
+    // made from the same normal, major axis and ratio; otherwise it is made again (and kept).
     void eval(double t, position &P, vector &D1 = NULL_REF, vector &D2 = NULL_REF, int repeat = 0,
               int approx_ok = 0) const override;
     int evaluate(double t, position &P, vector **derivs = nullptr, int nd = 0,
@@ -75,6 +75,13 @@ public:
     // The angle moved by whole periods to lie nearest ref, then into a finite subset range when
     // a shift by periods gets it there.
     double nearest_param(double theta, double ref, double period) const;
+
+private:
+    // The kept minor axis and the normal, major axis and ratio it was made from (plain data,
+    // so the ellipse still moves as bytes; copies carry it).
+    mutable double kept_minor_[3] = {};
+    mutable double kept_from_[7] = {};
+    mutable int kept_valid_ = 0;
 };
 
 ellipse operator*(ellipse const &e, transf const &t);

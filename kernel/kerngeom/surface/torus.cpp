@@ -1,6 +1,7 @@
 #include "kernel/kerngeom/surface/torus.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <string>
 
@@ -30,17 +31,12 @@ struct torus_frame {
 torus_frame frame_of(torus const &t) {
     torus_frame f;
     f.N = t.normal;
-    f.X = t.origin_dir();
-    f.Y = f.N * f.X;
-    if (t.reverse_v)
-        f.Y = -f.Y;
+    t.eval_frame(f.X, f.Y);
     f.R = t.major_radius;
     f.s = fabs(t.minor_radius);
     return f;
 }
 
-vector dir_of(torus_frame const &f, double v) { return cos(v) * f.X + sin(v) * f.Y; }
-vector ddir_of(torus_frame const &f, double v) { return -sin(v) * f.X + cos(v) * f.Y; }
 
 vector radial(vector const &w, vector const &N) { return w - (w % N) * N; }
 
@@ -143,12 +139,27 @@ torus::torus()
       major_radius(0.0),
       minor_radius(0.0),
       uv_origin(null_unitvec),
-      reverse_v(0) {}
+      reverse_v(0),
+      frame_key_(),
+      frame_x_(),
+      frame_y_(),
+      frame_valid_(0) {}
 
 torus::torus(position const &c, unit_vector const &n, double major, double minor)
-    : centre(c), normal(n), major_radius(major), minor_radius(minor), uv_origin(null_unitvec), reverse_v(0) {
-    if (normal.len() != 0.0)
+    : centre(c),
+      normal(n),
+      major_radius(major),
+      minor_radius(minor),
+      uv_origin(null_unitvec),
+      reverse_v(0),
+      frame_key_(),
+      frame_x_(),
+      frame_y_(),
+      frame_valid_(0) {
+    if (normal.len() != 0.0) {
         uv_origin = origin_dir();
+        make_frame();
+    }
 }
 
 torus::torus(torus const &other)
@@ -158,7 +169,15 @@ torus::torus(torus const &other)
       major_radius(other.major_radius),
       minor_radius(other.minor_radius),
       uv_origin(other.uv_origin),
-      reverse_v(other.reverse_v) {}
+      reverse_v(other.reverse_v),
+      frame_key_(),
+      frame_x_(),
+      frame_y_(),
+      frame_valid_(other.frame_valid_) {
+    memcpy(frame_key_, other.frame_key_, sizeof frame_key_);
+    memcpy(frame_x_, other.frame_x_, sizeof frame_x_);
+    memcpy(frame_y_, other.frame_y_, sizeof frame_y_);
+}
 
 torus &torus::operator=(torus const &other) {
     surface::operator=(other);
@@ -168,10 +187,45 @@ torus &torus::operator=(torus const &other) {
     minor_radius = other.minor_radius;
     uv_origin = other.uv_origin;
     reverse_v = other.reverse_v;
+    memcpy(frame_key_, other.frame_key_, sizeof frame_key_);
+    memcpy(frame_x_, other.frame_x_, sizeof frame_x_);
+    memcpy(frame_y_, other.frame_y_, sizeof frame_y_);
+    frame_valid_ = other.frame_valid_;
     return *this;
 }
 
 torus::~torus() {}
+
+void torus::make_frame() const {
+    vector X = origin_dir();
+    vector Y = normal * X;
+    if (reverse_v)
+        Y = -Y;
+    frame_key_[0] = normal.x();
+    frame_key_[1] = normal.y();
+    frame_key_[2] = normal.z();
+    frame_key_[3] = uv_origin.x();
+    frame_key_[4] = uv_origin.y();
+    frame_key_[5] = uv_origin.z();
+    frame_key_[6] = reverse_v;
+    frame_x_[0] = X.x();
+    frame_x_[1] = X.y();
+    frame_x_[2] = X.z();
+    frame_y_[0] = Y.x();
+    frame_y_[1] = Y.y();
+    frame_y_[2] = Y.z();
+    frame_valid_ = 1;
+}
+
+void torus::eval_frame(vector &X, vector &Y) const {
+    // Bitwise equality of the key, so that any change (even of a zero's sign) remakes it.
+    double key[7] = {normal.x(), normal.y(), normal.z(), uv_origin.x(), uv_origin.y(), uv_origin.z(),
+                     (double)reverse_v};
+    if (!frame_valid_ || memcmp(key, frame_key_, sizeof key) != 0)
+        make_frame();
+    X = vector(frame_x_[0], frame_x_[1], frame_x_[2]);
+    Y = vector(frame_y_[0], frame_y_[1], frame_y_[2]);
+}
 
 double torus::apex_dist() const {
     double s = fabs(minor_radius), R = major_radius;
@@ -223,6 +277,8 @@ surface &torus::operator*=(transf const &t) {
     minor_radius *= t.scaling();
     if (t.reflect())
         reverse_v = !reverse_v;
+    if (normal.len() != 0.0)
+        make_frame();
     return *this;
 }
 
@@ -519,7 +575,8 @@ void torus::eval(par_pos const &uv, position &pos, vector *first, vector *second
     surface_evaluator_poll();
     torus_frame f = frame_of(*this);
     double cu = cos(uv.u), su = sin(uv.u);
-    vector d = dir_of(f, uv.v), dd = ddir_of(f, uv.v);
+    double cv = cos(uv.v), sv = sin(uv.v);
+    vector d = cv * f.X + sv * f.Y, dd = -sv * f.X + cv * f.Y;
     double g = f.R + f.s * cu;
     if (!is_null_ref(pos))
         pos = centre + g * d + (f.s * su) * f.N;
@@ -547,7 +604,8 @@ int torus::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, e
     surface_evaluator_poll();
     torus_frame f = frame_of(*this);
     double cu = cos(uv.u), su = sin(uv.u);
-    vector d = dir_of(f, uv.v), dd = ddir_of(f, uv.v);
+    double cv = cos(uv.v), sv = sin(uv.v);
+    vector d = cv * f.X + sv * f.Y, dd = -sv * f.X + cv * f.Y;
     if (!is_null_ref(pos))
         pos = centre + (f.R + f.s * cu) * d + (f.s * su) * f.N;
     if (nd <= 0)
@@ -796,6 +854,7 @@ void torus::restore_data() {
         uv_origin = origin_dir();
         reverse_v = 0;
     }
+    make_frame();
     surface::restore_data();
 }
 

@@ -107,6 +107,19 @@ public:
     torus operator-() const;
     void save_data() const;
     void restore_data();
+
+    // The evaluation frame: X = origin_dir(), Y = N × X (negated when reverse_v is set). Kept
+    // with the normal, uv origin and sense it was made from and remade when any of them no
+    // longer matches (they are public data, so any writer may change them).
+    void eval_frame(vector &X, vector &Y) const;
+
+private:
+    void make_frame() const;
+    // Plain data, so the torus still moves as bytes.
+    mutable double frame_key_[7];
+    mutable double frame_x_[3];
+    mutable double frame_y_[3];
+    mutable int frame_valid_;
 };
 
 torus operator*(torus const &t, transf const &tr);

@@ -69,24 +69,52 @@ void take_separator(FILE *fp) {
         obri_ungetc(c, fp);
 }
 
-// A 32-bit integer by the runtime's formatted input; no_number is raised when something else
-// stands there.
+// White space as the C locale's isspace sees it.
+bool is_c_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A 32-bit integer, read as the runtime's "%ld" reads it in the C locale (white space, an
+// optional sign, decimal digits, the first other character put back), straight from the stream
+// as that does, without a format to interpret or a locale to switch for every number;
+// no_number is raised when something else stands there or the value does not fit.
 long scan_long(FILE *fp, int no_number) {
-    long v = 0;
-    int n;
-    {
-        c_locale_scope c_conventions;
-        n = fscanf(fp, "%ld", &v);
-    }
-    if (n == EOF) {
+    int c;
+    do
+        c = getc(fp);
+    while (c != EOF && is_c_space(c));
+    if (c == EOF) {
         sys_error(RESTORE_EOF);
         return 0;
     }
-    if (n != 1 || !fits_int32(v)) {
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = getc(fp);
+    }
+    if (!(c >= '0' && c <= '9')) {
+        if (c != EOF)
+            ungetc(c, fp);
         sys_error(no_number);
         return 0;
     }
-    return v;
+    // Every digit is taken, as the runtime does; past 2^32 the value no longer matters.
+    long long v = 0;
+    bool too_big = false;
+    while (c >= '0' && c <= '9') {
+        if (!too_big) {
+            v = 10 * v + (c - '0');
+            too_big = v > 4294967296LL;
+        }
+        c = getc(fp);
+    }
+    if (c != EOF)
+        ungetc(c, fp);
+    if (negative)
+        v = -v;
+    if (too_big || !fits_int32(v)) {
+        sys_error(no_number);
+        return 0;
+    }
+    return (long)v;
 }
 
 double scan_double(FILE *fp) {

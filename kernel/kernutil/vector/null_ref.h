@@ -25,10 +25,13 @@
 template <class T>
 T &null_ref_object();
 
-// True when r is the sentinel of T, that is when the caller passed NULL_REF.
+// True when r is the sentinel of T, that is when the caller passed NULL_REF. The sentinel's
+// address is asked for once per type and library and kept (a copy of an address, not a second
+// sentinel), so that the test is a comparison, not a call through the symbol table.
 template <class T>
 inline bool is_null_ref(T const &r) {
-    return std::addressof(r) == std::addressof(null_ref_object<T>());
+    static T const *const sentinel = std::addressof(null_ref_object<T>());
+    return std::addressof(r) == sentinel;
 }
 
 // The null object passed for an omitted reference argument.

@@ -155,3 +155,38 @@ TEST_F(EntityRecords, CopyMapsReferencesThroughTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// With "savres" at its details level every step of resolving a saved name is traced, the
+// parts taken from the end of the name, found or not.
+TEST_F(EntityRecords, ResolvingANameTracesEveryStep) {
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    FILE *saved = get_debug_file_ptr();
+    set_debug_file_ptr(fp);
+    restore_def const *r;
+    {
+        debug_level_scope details("savres", DEBUG_DETAILS);
+        char name[] = "mystery-tent";
+        r = find_restore_def(name);
+    }
+    {
+        char quiet[] = "mystery-tent";
+        find_restore_def(quiet);
+    }
+    set_debug_file_ptr(saved);
+    fflush(fp);
+    rewind(fp);
+    std::string text;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        text.append(buf, n);
+    fclose(fp);
+    ASSERT_NE(r, nullptr);
+    // "mystery" is no subclass of "tent", nor is there a later "tent" to try it under.
+    EXPECT_EQ(text, "\"tent\" found\n  \"mystery\" not found\n\"tent\" not found\n");
+}
+
+}  // namespace

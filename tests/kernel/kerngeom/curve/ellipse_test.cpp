@@ -90,6 +90,34 @@ TEST_F(Ellipse, RepeatedEvalServesOnlyTheEllipseItWasMadeFor) {
     expect_near(P, point_at(a, 0.5), 1e-14);
 }
 
+// The kept axis belongs to each ellipse and follows direct writes of its data and copies.
+TEST_F(Ellipse, KeptAxisFollowsWritesAndCopies) {
+    struct change {
+        char const *what;
+        void (*apply)(ellipse &);
+    };
+    change const changes[] = {
+        {"ratio written", [](ellipse &e) { e.radius_ratio = 0.25; }},
+        {"major axis written", [](ellipse &e) { e.major_axis = vector(0.0, 3.0, 0.0); }},
+        {"normal written", [](ellipse &e) { e.normal = normalise(vector(1.0, 0.0, 1.0)); }},
+        {"negated", [](ellipse &e) { e.negate(); }},
+        {"assigned", [](ellipse &e) { e = circle(5.0); }},
+    };
+    for (change const &c : changes) {
+        ellipse e = tilted();
+        e.eval(0.4, NULL_REF, NULL_REF, NULL_REF, 1);
+        ellipse kept_copy = e;
+        c.apply(e);
+        for (double t : {-2.0, 0.4, 1.3, 3.0}) {
+            position P, Q;
+            e.eval(t, P, NULL_REF, NULL_REF, 1);
+            kept_copy.eval(t, Q, NULL_REF, NULL_REF, 1);
+            expect_near(P, point_at(e, t), 1e-14, c.what);
+            expect_near(Q, point_at(tilted(), t), 1e-14, c.what);
+        }
+    }
+}
+
 TEST_F(Ellipse, ParametersAndThePrincipalWindow) {
     ellipse e = tilted();
     for (double t : {-3.0, -1.0, 0.0, 0.5, 2.9})

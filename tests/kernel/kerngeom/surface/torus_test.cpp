@@ -503,3 +503,54 @@ TEST_F(Torus, RestoreRepairsTheUvOrigin) {
         EXPECT_EQ(warnings_of(changed), r.warnings) << r.record;
     }
 }
+
+namespace {
+
+// The point of the torus by its definition, from its public data alone.
+position by_definition(torus const &t, double u, double v) {
+    vector N = t.normal;
+    vector w = t.uv_origin - (t.uv_origin % N) * N;
+    if (w.len() < resabs)
+        w = y_axis * t.normal;
+    if (w.len() < 0.5)
+        w = x_axis * t.normal;
+    vector X = w / w.len(), Y = N * X;
+    if (t.reverse_v)
+        Y = -Y;
+    double s = fabs(t.minor_radius), g = t.major_radius + s * cos(u);
+    return t.centre + g * (cos(v) * X + sin(v) * Y) + (s * sin(u)) * N;
+}
+
+}  // namespace
+
+// The frame the torus keeps for evaluation follows every change, whoever makes it: its data
+// are public, so a writer may change them between two evaluations.
+TEST_F(Torus, KeptFrameFollowsEveryChange) {
+    struct change {
+        char const *what;
+        void (*apply)(torus &);
+    };
+    change const changes[] = {
+        {"normal written", [](torus &t) { t.normal = normalise(vector(1, 1, 0)); }},
+        {"uv origin written", [](torus &t) { t.uv_origin = normalise(vector(0, 1, 0)); }},
+        {"sense written", [](torus &t) { t.reverse_v = !t.reverse_v; }},
+        {"transformed", [](torus &t) { t *= rotate_transf(0.7, vector(1, 2, 0)); }},
+        {"reflected", [](torus &t) { t *= reflect_transf(vector(0, 1, 1)); }},
+        {"negated", [](torus &t) { t.negate(); }},
+        {"assigned", [](torus &t) { t = torus(position(1, 2, 3), normalise(vector(0, 1, 1)), 3.0, 0.5); }},
+        {"copied", [](torus &t) { t = torus(torus(position(0, 0, 1), normalise(vector(1, 0, 1)), 2.0, 0.7)); }},
+    };
+    for (change const &c : changes) {
+        torus t = ring(4, 1);
+        t.uv_origin = x_axis;
+        at(t, 0.2, 0.3);  // the frame made and kept
+        c.apply(t);
+        for (par_pos const &uv : grid(interval(-3, 3), interval(-3, 3), 4)) {
+            expect_near(at(t, uv.u, uv.v), by_definition(t, uv.u, uv.v), 1e-12, c.what);
+            position P;
+            vector *none = nullptr;
+            t.evaluate(uv, P, &none, 0);
+            expect_near(P, by_definition(t, uv.u, uv.v), 1e-12, c.what);
+        }
+    }
+}

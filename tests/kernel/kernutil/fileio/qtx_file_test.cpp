@@ -411,3 +411,56 @@ TEST_F(TextForm, LocaleOfTheCallerComesBackOnEveryPath) {
 }
 
 }  // namespace
+
+// Integers are read without the runtime's formatted input, but accept and refuse exactly what
+// its "%ld" (in the C locale, then cut to 32 bits) does, and leave the stream where it does: the
+// runtime's own reader, run on the same text, is the oracle.
+TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    int const eof = fileio_error("RESTORE_EOF");
+    char const *const texts[] = {
+        "0 x",          "17 x",          "-17 x",       "+17 x",        "  \t\n\v\f\r42 x", "007 x",
+        "2147483647 x", "-2147483648 x", "2147483648 x", "-2147483649 x", "4294967296 x",    "4294967297 x",
+        "99999999999999999999999 x", "-99999999999999999999999 x", "12abc", "0x10 x", "1e5 x",
+        "3.5 x",        "- 5 x",         "+-5 x",       "--5 x",        "+ x",              "- x",
+        "abc",          "$5 x",          "",            "   ",          "-",                "+",
+        "12",           "12\n",          "\xa0" "5 x",  "5\xa0x",
+    };
+    for (char const *text : texts) {
+        // The oracle: what the runtime's reader makes of the text, and the next character.
+        long want = 0;
+        int want_error = 0, want_next = EOF;
+        {
+            scratch file(text);
+            locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+            locale_t old = uselocale(c_locale);
+            int n = fscanf(file.fp(), "%ld", &want);
+            uselocale(old);
+            freelocale(c_locale);
+            if (n == EOF)
+                want_error = eof;
+            else if (n != 1 || want < INT32_MIN || want > INT32_MAX)
+                want_error = no_int;
+            else {
+                int c = getc(file.fp());
+                if (c == ' ')
+                    c = getc(file.fp());
+                want_next = c;
+            }
+        }
+        long got = 0;
+        int got_next = EOF;
+        scratch file(text);
+        QtxFile q(file.fp());
+        set_savres_file(&q);
+        int got_error = trapped([&] { got = read_long(); });
+        set_savres_file(nullptr);
+        if (got_error == 0)
+            got_next = getc(file.fp());
+        EXPECT_EQ(got_error, want_error) << '"' << text << '"';
+        if (want_error == 0 && got_error == 0) {
+            EXPECT_EQ(got, want) << '"' << text << '"';
+            EXPECT_EQ(got_next, want_next) << '"' << text << '"';
+        }
+    }
+}

@@ -1,0 +1,308 @@
+// The foot without a guess on a 20 x 20-span bicubic sheet and on 100-span cubic curves, for
+// points 0.5 to 3 away, against a dense search of this file: a 200 x 200 sampling of the
+// surface (200 samples a span on the curves), each sampled local minimum refined by a Newton
+// iteration kept inside the range. Every answer of the dense search is a point of the curve
+// or surface, so the nearest point is never farther than it.
+#include <algorithm>
+
+#include "kernel/kernutil/vector/transf.h"
+#include "tests/outside/nurbkit/nurbkit_test_support.h"
+
+using namespace nurbkit_test;
+
+namespace {
+
+using BsNearestDense = NurbkitTest;
+
+double const foot_tol = 1e-9;
+
+std::vector<double> uniform_knots(int spans) {
+    std::vector<double> k(4, 0.0);
+    for (int i = 1; i < spans; ++i)
+        k.push_back(i);
+    k.insert(k.end(), 4, (double)spans);
+    return k;
+}
+
+// A bicubic sheet over [0, 20]^2, control point (i, j) at (i, j, h) with h in [-amp, amp].
+bs3_surface wavy_sheet(std::mt19937 &gen, double amp) {
+    int const spans = 20, n = spans + 3;
+    std::uniform_real_distribution<double> r(-amp, amp);
+    std::vector<position> P;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            P.push_back(position(i, j, r(gen)));
+    std::vector<double> k = uniform_knots(spans);
+    return bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(), k.data(),
+                                    (int)k.size(), k.data(), 1e-10);
+}
+
+// A cubic over [0, 100] running along x, wandering by up to amp in y and z.
+bs3_curve wandering_curve(std::mt19937 &gen, double amp) {
+    int const spans = 100, n = spans + 3;
+    std::uniform_real_distribution<double> r(-amp, amp);
+    std::vector<position> P;
+    for (int i = 0; i < n; ++i)
+        P.push_back(position(i, r(gen), r(gen)));
+    std::vector<double> k = uniform_knots(spans);
+    return bs3_curve_from_ctrlpts(3, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(), k.data(), 1e-10);
+}
+
+double clampd(double x, double lo, double hi) { return x < lo ? lo : x > hi ? hi : x; }
+
+// Newton on |S(u, v) - X|^2 from uv, each step clamped to the range and halved until it
+// does not increase the distance; the distance reached.
+double surface_newton(bs3_surface s, position const &X, par_pos uv, interval const &ru, interval const &rv) {
+    auto d2 = [&](par_pos const &q) { return (bs3_surface_position(q, s) - X).len_sq(); };
+    double best = d2(uv);
+    for (int it = 0; it < 60; ++it) {
+        position P;
+        vector d1[2], dd[3];
+        bs3_surface_eval(uv, s, P, d1, dd);
+        vector e = P - X;
+        double gu = d1[0] % e, gv = d1[1] % e;
+        double huu = d1[0] % d1[0] + dd[0] % e, huv = d1[0] % d1[1] + dd[1] % e, hvv = d1[1] % d1[1] + dd[2] % e;
+        double det = huu * hvv - huv * huv;
+        double du, dv;
+        if (huu > 0.0 && det > 0.0) {
+            du = -(hvv * gu - huv * gv) / det;
+            dv = -(huu * gv - huv * gu) / det;
+        } else {
+            double g = sqrt(gu * gu + gv * gv);
+            if (g == 0.0)
+                break;
+            du = -0.1 * gu / g;
+            dv = -0.1 * gv / g;
+        }
+        bool moved = false;
+        for (double f = 1.0; f > 1e-12; f *= 0.5) {
+            par_pos q(clampd(uv.u + f * du, ru.start_pt(), ru.end_pt()),
+                      clampd(uv.v + f * dv, rv.start_pt(), rv.end_pt()));
+            double dq = d2(q);
+            if (dq <= best) {
+                moved = dq < best || q.u != uv.u || q.v != uv.v;
+                best = dq;
+                uv = q;
+                break;
+            }
+        }
+        if (!moved || (fabs(du) < 1e-15 && fabs(dv) < 1e-15))
+            break;
+    }
+    return sqrt(best);
+}
+
+// The dense search over ru x rv with m x m samples.
+double dense_surface_box(bs3_surface s, position const &X, interval const &ru, interval const &rv, int m) {
+    std::vector<double> g((size_t)(m + 1) * (m + 1));
+    auto at = [&](int i, int j) {
+        return par_pos(ru.start_pt() + ru.length() * i / m, rv.start_pt() + rv.length() * j / m);
+    };
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j)
+            g[(size_t)(i * (m + 1) + j)] = (bs3_surface_position(at(i, j), s) - X).len_sq();
+    double best = 1e300;
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) {
+            double f = g[(size_t)(i * (m + 1) + j)];
+            bool local = true;
+            for (int a = -1; a <= 1 && local; ++a)
+                for (int b = -1; b <= 1 && local; ++b) {
+                    int ii = i + a, jj = j + b;
+                    if ((a || b) && ii >= 0 && ii <= m && jj >= 0 && jj <= m && g[(size_t)(ii * (m + 1) + jj)] < f)
+                        local = false;
+                }
+            if (local)
+                best = std::min(best, surface_newton(s, X, at(i, j), ru, rv));
+        }
+    return best;
+}
+
+double dense_surface(bs3_surface s, position const &X, double lo, double hi) {
+    return dense_surface_box(s, X, interval(lo, hi), interval(lo, hi), 200);
+}
+
+double curve_newton(bs3_curve c, position const &X, double t, double lo, double hi) {
+    auto d2 = [&](double q) { return (bs3_curve_position(q, c) - X).len_sq(); };
+    double best = d2(t);
+    for (int it = 0; it < 60; ++it) {
+        position P;
+        vector d[2];
+        vector *slots[2] = {&d[0], &d[1]};
+        bs3_curve_evaluate(t, c, P, slots, 2);
+        vector e = P - X;
+        double g = d[0] % e, h = d[0] % d[0] + d[1] % e;
+        double step = h > 0.0 ? -g / h : (g > 0.0 ? -0.1 : 0.1);
+        bool moved = false;
+        for (double f = 1.0; f > 1e-12; f *= 0.5) {
+            double q = clampd(t + f * step, lo, hi);
+            double dq = d2(q);
+            if (dq <= best) {
+                moved = dq < best || q != t;
+                best = dq;
+                t = q;
+                break;
+            }
+        }
+        if (!moved || fabs(step) < 1e-15)
+            break;
+    }
+    return sqrt(best);
+}
+
+double dense_curve(bs3_curve c, position const &X, double lo, double hi, int samples) {
+    std::vector<double> g((size_t)samples + 1);
+    auto at = [&](int i) { return lo + (hi - lo) * i / samples; };
+    for (int i = 0; i <= samples; ++i)
+        g[(size_t)i] = (bs3_curve_position(at(i), c) - X).len_sq();
+    double best = 1e300;
+    for (int i = 0; i <= samples; ++i)
+        if ((i == 0 || g[(size_t)(i - 1)] >= g[(size_t)i]) && (i == samples || g[(size_t)(i + 1)] >= g[(size_t)i]))
+            best = std::min(best, curve_newton(c, X, at(i), lo, hi));
+    return best;
+}
+
+struct sheet_case {
+    char const *label;
+    double amp;  // height of the control net's bumps
+    unsigned seed;
+};
+
+TEST_F(BsNearestDense, SheetFeetNeverFartherThanTheDenseSearch) {
+    sheet_case const cases[] = {{"gentle", 0.3, 2}, {"rough", 1.5, 7}};
+    for (sheet_case const &k : cases) {
+        std::mt19937 gen(k.seed);
+        bs3_surface s = wavy_sheet(gen, k.amp);
+        ASSERT_NE(s, nullptr) << k.label;
+        std::uniform_real_distribution<double> in(0.0, 20.0), h(0.5, 3.0), dir(-1.0, 1.0);
+        int worse = 0;
+        for (int i = 0; i < 500; ++i) {
+            position S = bs3_surface_position(par_pos(in(gen), in(gen)), s);
+            // Straight above or below, or off in any direction (beyond the edges too).
+            vector d = i % 3 == 0 ? vector(0.0, 0.0, i % 2 ? 1.0 : -1.0)
+                                  : normalise(vector(dir(gen), dir(gen), dir(gen)));
+            position X = S + h(gen) * d;
+            position foot;
+            bs3_surface_perp(X, s, foot, NULL_REF, NULL_REF, NULL_REF);
+            double got = (foot - X).len(), want = dense_surface(s, X, 0.0, 20.0);
+            if (got > want + foot_tol) {
+                ++worse;
+                ADD_FAILURE() << k.label << " point " << i << ": " << got << " above " << want;
+            }
+            par_pos uv = bs3_surface_invert(X, s);
+            EXPECT_LE((bs3_surface_position(uv, s) - X).len(), want + foot_tol) << k.label << " point " << i;
+        }
+        EXPECT_EQ(worse, 0) << k.label;
+        bs3_surface_delete(s);
+    }
+}
+
+TEST_F(BsNearestDense, CurveFeetNeverFartherThanTheDenseSearch) {
+    sheet_case const cases[] = {{"gentle", 1.0, 1}, {"rough", 3.0, 11}};
+    for (sheet_case const &k : cases) {
+        std::mt19937 gen(k.seed);
+        bs3_curve c = wandering_curve(gen, k.amp);
+        ASSERT_NE(c, nullptr) << k.label;
+        std::uniform_real_distribution<double> in(0.0, 100.0), h(0.5, 3.0), ang(0.0, 2.0 * pi), dir(-1.0, 1.0);
+        int worse = 0;
+        for (int i = 0; i < 500; ++i) {
+            position C = bs3_curve_position(in(gen), c);
+            double a = ang(gen);
+            vector d = i % 2 ? vector(0.0, cos(a), sin(a)) : normalise(vector(dir(gen), dir(gen), dir(gen)));
+            position X = C + h(gen) * d;
+            position foot;
+            bs3_curve_perp(X, c, foot, NULL_REF, NULL_REF, NULL_REF);
+            double got = (foot - X).len(), want = dense_curve(c, X, 0.0, 100.0, 20000);
+            if (got > want + foot_tol) {
+                ++worse;
+                ADD_FAILURE() << k.label << " point " << i << ": " << got << " above " << want;
+            }
+            double t = bs3_curve_invert(X, 0.0, c);
+            EXPECT_LE((bs3_curve_position(t, c) - X).len(), want + foot_tol) << k.label << " point " << i;
+        }
+        EXPECT_EQ(worse, 0) << k.label;
+        bs3_curve_delete(c);
+    }
+}
+
+// The boxes the searches keep from one query to the next follow every edit in place, and a copy
+// that is edited does not lead the original astray (nor the other way round).
+TEST_F(BsNearestDense, KeptBoxesFollowEditsAndCopies) {
+    struct curve_edit {
+        char const *what;
+        void (*apply)(bs3_curve);
+    };
+    curve_edit const curve_edits[] = {
+        {"moved", [](bs3_curve c) { bs3_curve_trans(c, translate_transf(vector(0.0, 40.0, 0.0))); }},
+        {"turned", [](bs3_curve c) { bs3_curve_trans(c, rotate_transf(2.0, vector(0.0, 0.0, 1.0))); }},
+        {"reversed", [](bs3_curve c) { bs3_curve_reverse(c); }},
+        {"reparametrised", [](bs3_curve c) { bs3_curve_reparam(-3.0, 1.0, c); }},
+        {"shifted", [](bs3_curve c) { bs3_curve_shift(7.5, c); }},
+        {"knot added", [](bs3_curve c) { bs3_curve_add_knot(c, 50.5, 2); }},
+    };
+    for (curve_edit const &e : curve_edits)
+        for (int on_copy = 0; on_copy <= 1; ++on_copy) {
+            std::mt19937 gen(5);
+            bs3_curve c = wandering_curve(gen, 2.0);
+            ASSERT_NE(c, nullptr);
+            std::uniform_real_distribution<double> f(-5.0, 105.0), g(-45.0, 45.0);
+            std::vector<position> pts;
+            for (int i = 0; i < 20; ++i)
+                pts.push_back(position(f(gen), g(gen), 0.3 * g(gen)));
+            for (position const &X : pts)
+                bs3_curve_invert(X, 0.0, c);
+            bs3_curve edited = on_copy ? bs3_curve_copy(c) : c;
+            e.apply(edited);
+            for (bs3_curve k : {c, edited}) {
+                interval r = bs3_curve_range(k);
+                for (position const &X : pts) {
+                    double t = bs3_curve_invert(X, 0.0, k);
+                    double want = dense_curve(k, X, r.start_pt(), r.end_pt(), 4000);
+                    EXPECT_LE((bs3_curve_position(t, k) - X).len(), want + foot_tol)
+                        << e.what << (on_copy ? " (copy)" : "") << (k == c ? " original" : " edited");
+                }
+            }
+            if (on_copy)
+                bs3_curve_delete(edited);
+            bs3_curve_delete(c);
+        }
+
+    struct surface_edit {
+        char const *what;
+        void (*apply)(bs3_surface);
+    };
+    surface_edit const surface_edits[] = {
+        {"moved", [](bs3_surface s) { bs3_surface_trans(s, translate_transf(vector(0.0, 0.0, 6.0))); }},
+        {"turned", [](bs3_surface s) { bs3_surface_trans(s, rotate_transf(2.5, vector(1.0, 1.0, 0.0))); }},
+        {"reparametrised", [](bs3_surface s) { bs3_surface_reparam_u(2.0, 3.0, s); }},
+        {"shifted", [](bs3_surface s) { bs3_surface_shift_v(-4.0, s); }},
+    };
+    for (surface_edit const &e : surface_edits)
+        for (int on_copy = 0; on_copy <= 1; ++on_copy) {
+            std::mt19937 gen(9);
+            bs3_surface s = wavy_sheet(gen, 1.0);
+            ASSERT_NE(s, nullptr);
+            std::uniform_real_distribution<double> f(-2.0, 22.0), h(-4.0, 4.0);
+            std::vector<position> pts;
+            for (int i = 0; i < 6; ++i)
+                pts.push_back(position(f(gen), f(gen), h(gen)));
+            for (position const &X : pts)
+                bs3_surface_invert(X, s);
+            bs3_surface edited = on_copy ? bs3_surface_copy(s) : s;
+            e.apply(edited);
+            for (bs3_surface k : {s, edited}) {
+                interval ru = bs3_surface_range_u(k), rv = bs3_surface_range_v(k);
+                for (position const &X : pts) {
+                    par_pos uv = bs3_surface_invert(X, k);
+                    double want = dense_surface_box(k, X, ru, rv, 100);
+                    EXPECT_LE((bs3_surface_position(uv, k) - X).len(), want + foot_tol)
+                        << e.what << (on_copy ? " (copy)" : "") << (k == s ? " original" : " edited");
+                }
+            }
+            if (on_copy)
+                bs3_surface_delete(edited);
+            bs3_surface_delete(s);
+        }
+}
+
+}  // namespace
