@@ -2,6 +2,7 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
@@ -107,25 +108,13 @@ FACE *FACE::next() const {
     return nullptr;
 }
 
-void FACE::set_next(FACE *f) {
-    backup();
-    next_ptr_ = f;
-}
+void FACE::set_next(FACE *f) { backed_up_set(this, next_ptr_, f); }
 
-void FACE::set_loop(LOOP *l) {
-    backup();
-    loop_ptr_ = l;
-}
+void FACE::set_loop(LOOP *l) { backed_up_set(this, loop_ptr_, l); }
 
-void FACE::set_shell(SHELL *s) {
-    backup();
-    shell_ptr_ = s;
-}
+void FACE::set_shell(SHELL *s) { backed_up_set(this, shell_ptr_, s); }
 
-void FACE::set_subshell(SUBSHELL *s) {
-    backup();
-    subshell_ptr_ = s;
-}
+void FACE::set_subshell(SUBSHELL *s) { backed_up_set(this, subshell_ptr_, s); }
 
 void FACE::set_sense(int s) {
     backup();
@@ -142,21 +131,9 @@ void FACE::set_cont(int c) {
     flags_.cont = c & 3;
 }
 
-void FACE::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void FACE::set_bound(box *b) { backed_up_set(this, box_, b); }
 
-void FACE::set_geometry(SURFACE *s) {
-    if (s == geometry_ptr_)
-        return;
-    backup();
-    if (geometry_ptr_)
-        geometry_ptr_->remove(1);
-    geometry_ptr_ = s;
-    if (s)
-        s->add();
-}
+void FACE::set_geometry(SURFACE *s) { set_geometry_use(this, geometry_ptr_, s); }
 
 void FACE::lose() {
     box_.clear();
@@ -170,13 +147,9 @@ void FACE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
 }
 
 int FACE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
     bool const moved = !is_null_ref(t);
-    if (moved && box_.get())
-        set_bound(nullptr);
     bool const reflect = moved && t.reflect();
     // The loops are about to be reversed, and each parameter curve with them.
     if ((reverse != 0) != reflect && unshare_pcurves)

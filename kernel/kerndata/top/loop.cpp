@@ -2,6 +2,7 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -71,25 +72,13 @@ void LOOP::fixup_copy(ENTITY *copy) const {
 
 ENTITY *LOOP::owner() const { return face_ptr_; }
 
-void LOOP::set_next(LOOP *l) {
-    backup();
-    next_ptr_ = l;
-}
+void LOOP::set_next(LOOP *l) { backed_up_set(this, next_ptr_, l); }
 
-void LOOP::set_start(COEDGE *c) {
-    backup();
-    start_ptr_ = c;
-}
+void LOOP::set_start(COEDGE *c) { backed_up_set(this, start_ptr_, c); }
 
-void LOOP::set_face(FACE *f) {
-    backup();
-    face_ptr_ = f;
-}
+void LOOP::set_face(FACE *f) { backed_up_set(this, face_ptr_, f); }
 
-void LOOP::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void LOOP::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void LOOP::lose() {
     box_.clear();
@@ -97,13 +86,9 @@ void LOOP::lose() {
 }
 
 int LOOP::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
     bool const moved = !is_null_ref(t);
-    if (moved && box_.get())
-        set_bound(nullptr);
     bool const reversed = (reverse != 0) != (moved && t.reflect());
     // Each coedge once, also when the ring does not close on the start.
     ENTITY_LIST seen;

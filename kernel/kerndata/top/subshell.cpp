@@ -2,6 +2,7 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/wire.h"
@@ -92,35 +93,17 @@ WIRE *subshells_first_wire(SUBSHELL const *first) {
     return nullptr;
 }
 
-void SUBSHELL::set_parent(SUBSHELL *s) {
-    backup();
-    parent_ptr_ = s;
-}
+void SUBSHELL::set_parent(SUBSHELL *s) { backed_up_set(this, parent_ptr_, s); }
 
-void SUBSHELL::set_sibling(SUBSHELL *s) {
-    backup();
-    sibling_ptr_ = s;
-}
+void SUBSHELL::set_sibling(SUBSHELL *s) { backed_up_set(this, sibling_ptr_, s); }
 
-void SUBSHELL::set_child(SUBSHELL *s) {
-    backup();
-    child_ptr_ = s;
-}
+void SUBSHELL::set_child(SUBSHELL *s) { backed_up_set(this, child_ptr_, s); }
 
-void SUBSHELL::set_face(FACE *f) {
-    backup();
-    face_ptr_ = f;
-}
+void SUBSHELL::set_face(FACE *f) { backed_up_set(this, face_ptr_, f); }
 
-void SUBSHELL::set_wire(WIRE *w) {
-    backup();
-    wire_ptr_ = w;
-}
+void SUBSHELL::set_wire(WIRE *w) { backed_up_set(this, wire_ptr_, w); }
 
-void SUBSHELL::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void SUBSHELL::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void SUBSHELL::lose() {
     box_.clear();
@@ -128,12 +111,8 @@ void SUBSHELL::lose() {
 }
 
 int SUBSHELL::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
-    if (!is_null_ref(t) && box_.get())
-        set_bound(nullptr);
     for (FACE *f = face_ptr_; f; f = f->next_in_list())
         f->apply_transform(t, done, reverse);
     for (WIRE *w = wire_ptr_; w; w = w->next_in_list())

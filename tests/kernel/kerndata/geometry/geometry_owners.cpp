@@ -1,6 +1,7 @@
 #include "tests/kernel/kerndata/geometry/geometry_owners.h"
 
 #include "kernel/kerndata/geometry/roll_geometry_use.h"
+#include "kernel/kerndata/top/topology_fields.h"
 
 // The two owners differ only in the class of geometry they hold.
 #define TEST_GEOMETRY_OWNER_DEF(X, G, NAME)                                                      \
@@ -8,16 +9,7 @@
                                                                                                  \
     X::X(G *g) : geometry_(nullptr) { set_geometry(g); }                                         \
                                                                                                  \
-    void X::set_geometry(G *g) {                                                                 \
-        if (g == geometry_)                                                                      \
-            return;                                                                              \
-        backup();                                                                                \
-        if (geometry_)                                                                           \
-            geometry_->remove(1);                                                                \
-        geometry_ = g;                                                                           \
-        if (geometry_)                                                                           \
-            geometry_->add();                                                                    \
-    }                                                                                            \
+    void X::set_geometry(G *g) { set_geometry_use(this, geometry_, g); }                         \
                                                                                                  \
     void X::lose() {                                                                             \
         if (geometry_)                                                                           \
