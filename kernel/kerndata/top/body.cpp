@@ -13,6 +13,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(BODY, ENTITY, "body")
+TOPOLOGY_BOXED_COPY_DEF(BODY)
 
 void BODY_anchor() {}
 
@@ -40,30 +41,8 @@ BODY::BODY(WIRE *wires) : lump_ptr_(nullptr), wire_ptr_(wires), transform_ptr_(n
         w->set_body(this);
 }
 
-BODY::BODY(BODY const &other)
-    : ENTITY(other), lump_ptr_(other.lump_ptr_), wire_ptr_(other.wire_ptr_), transform_ptr_(other.transform_ptr_),
-      box_(other.box_), old_shell_index_(other.old_shell_index_) {}
-
-BODY &BODY::operator=(BODY const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    lump_ptr_ = other.lump_ptr_;
-    wire_ptr_ = other.wire_ptr_;
-    transform_ptr_ = other.transform_ptr_;
-    old_shell_index_ = other.old_shell_index_;
-    box_ = other.box_;
-    return *this;
-}
-
 BODY::~BODY() {
     check_destroy();
-}
-
-void BODY::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    BODY *b = static_cast<BODY *>(copy);
-    b->box_.clear();
 }
 
 // Between reading and fix-up the field holds a record index, which no checked cast may see.

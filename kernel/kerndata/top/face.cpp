@@ -14,6 +14,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(FACE, ENTITY, "face")
+TOPOLOGY_BOXED_COPY_DEF(FACE)
 
 void FACE_anchor() {}
 
@@ -64,33 +65,8 @@ FACE::FACE(FACE *model, LOOP *loops, int link)
     }
 }
 
-FACE::FACE(FACE const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), loop_ptr_(other.loop_ptr_), shell_ptr_(other.shell_ptr_),
-      subshell_ptr_(other.subshell_ptr_), geometry_ptr_(other.geometry_ptr_), flags_(other.flags_),
-      box_(other.box_) {}
-
-FACE &FACE::operator=(FACE const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    loop_ptr_ = other.loop_ptr_;
-    shell_ptr_ = other.shell_ptr_;
-    subshell_ptr_ = other.subshell_ptr_;
-    geometry_ptr_ = other.geometry_ptr_;
-    flags_ = other.flags_;
-    box_ = other.box_;
-    return *this;
-}
-
 FACE::~FACE() {
     check_destroy();
-}
-
-void FACE::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    FACE *f = static_cast<FACE *>(copy);
-    f->box_.clear();
 }
 
 ENTITY *FACE::owner() const { return shell_ptr_; }

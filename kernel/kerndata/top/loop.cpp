@@ -11,6 +11,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(LOOP, ENTITY, "loop")
+TOPOLOGY_BOXED_COPY_DEF(LOOP)
 
 void LOOP_anchor() {}
 
@@ -45,29 +46,8 @@ LOOP::LOOP(COEDGE *start, LOOP *next) : next_ptr_(next), start_ptr_(start), face
     }
 }
 
-LOOP::LOOP(LOOP const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), start_ptr_(other.start_ptr_), face_ptr_(other.face_ptr_),
-      box_(other.box_) {}
-
-LOOP &LOOP::operator=(LOOP const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    start_ptr_ = other.start_ptr_;
-    face_ptr_ = other.face_ptr_;
-    box_ = other.box_;
-    return *this;
-}
-
 LOOP::~LOOP() {
     check_destroy();
-}
-
-void LOOP::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    LOOP *l = static_cast<LOOP *>(copy);
-    l->box_.clear();
 }
 
 ENTITY *LOOP::owner() const { return face_ptr_; }

@@ -9,6 +9,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(LUMP, ENTITY, "lump")
+TOPOLOGY_BOXED_COPY_DEF(LUMP)
 
 void LUMP_anchor() {}
 
@@ -19,29 +20,8 @@ LUMP::LUMP(SHELL *shells, LUMP *next) : next_ptr_(next), shell_ptr_(shells), bod
         s->set_lump(this);
 }
 
-LUMP::LUMP(LUMP const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), shell_ptr_(other.shell_ptr_), body_ptr_(other.body_ptr_),
-      box_(other.box_) {}
-
-LUMP &LUMP::operator=(LUMP const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    shell_ptr_ = other.shell_ptr_;
-    body_ptr_ = other.body_ptr_;
-    box_ = other.box_;
-    return *this;
-}
-
 LUMP::~LUMP() {
     check_destroy();
-}
-
-void LUMP::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    LUMP *l = static_cast<LUMP *>(copy);
-    l->box_.clear();
 }
 
 ENTITY *LUMP::owner() const { return body_ptr_; }

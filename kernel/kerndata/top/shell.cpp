@@ -12,6 +12,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(SHELL, ENTITY, "shell")
+TOPOLOGY_BOXED_COPY_DEF(SHELL)
 
 void SHELL_anchor() {}
 
@@ -36,32 +37,8 @@ SHELL::SHELL(FACE *faces, SUBSHELL *subshells, SHELL *next)
     give_shell_to_tree(subshells, this);
 }
 
-SHELL::SHELL(SHELL const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), subshell_ptr_(other.subshell_ptr_), face_ptr_(other.face_ptr_),
-      wire_ptr_(other.wire_ptr_), lump_ptr_(other.lump_ptr_),
-      box_(other.box_) {}
-
-SHELL &SHELL::operator=(SHELL const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    subshell_ptr_ = other.subshell_ptr_;
-    face_ptr_ = other.face_ptr_;
-    wire_ptr_ = other.wire_ptr_;
-    lump_ptr_ = other.lump_ptr_;
-    box_ = other.box_;
-    return *this;
-}
-
 SHELL::~SHELL() {
     check_destroy();
-}
-
-void SHELL::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    SHELL *s = static_cast<SHELL *>(copy);
-    s->box_.clear();
 }
 
 ENTITY *SHELL::owner() const { return lump_ptr_; }
@@ -90,12 +67,7 @@ void SHELL::lose() {
 int SHELL::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
     if (!transform_visit_boxed(this, t, done))
         return 1;
-    for (FACE *f = face_ptr_; f; f = f->next_in_list())
-        f->apply_transform(t, done, reverse);
-    for (WIRE *w = wire_ptr_; w; w = w->next_in_list())
-        w->apply_transform(t, done, reverse);
-    for (SUBSHELL *s = subshell_ptr_; s; s = s->sibling())
-        s->apply_transform(t, done, reverse);
+    transform_shell_lists(face_ptr_, wire_ptr_, subshell_ptr_, t, done, reverse);
     return 1;
 }
 

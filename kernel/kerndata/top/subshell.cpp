@@ -9,6 +9,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(SUBSHELL, ENTITY, "subshell")
+TOPOLOGY_BOXED_COPY_DEF(SUBSHELL)
 
 void SUBSHELL_anchor() {}
 
@@ -23,32 +24,8 @@ SUBSHELL::SUBSHELL(FACE *faces, SUBSHELL *children, SUBSHELL *sibling)
         f->set_subshell(this);
 }
 
-SUBSHELL::SUBSHELL(SUBSHELL const &other)
-    : ENTITY(other), parent_ptr_(other.parent_ptr_), sibling_ptr_(other.sibling_ptr_), child_ptr_(other.child_ptr_),
-      face_ptr_(other.face_ptr_), wire_ptr_(other.wire_ptr_),
-      box_(other.box_) {}
-
-SUBSHELL &SUBSHELL::operator=(SUBSHELL const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    parent_ptr_ = other.parent_ptr_;
-    sibling_ptr_ = other.sibling_ptr_;
-    child_ptr_ = other.child_ptr_;
-    face_ptr_ = other.face_ptr_;
-    wire_ptr_ = other.wire_ptr_;
-    box_ = other.box_;
-    return *this;
-}
-
 SUBSHELL::~SUBSHELL() {
     check_destroy();
-}
-
-void SUBSHELL::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    SUBSHELL *s = static_cast<SUBSHELL *>(copy);
-    s->box_.clear();
 }
 
 ENTITY *SUBSHELL::owner() const { return parent_ptr_; }
@@ -113,13 +90,18 @@ void SUBSHELL::lose() {
 int SUBSHELL::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
     if (!transform_visit_boxed(this, t, done))
         return 1;
-    for (FACE *f = face_ptr_; f; f = f->next_in_list())
-        f->apply_transform(t, done, reverse);
-    for (WIRE *w = wire_ptr_; w; w = w->next_in_list())
-        w->apply_transform(t, done, reverse);
-    for (SUBSHELL *c = child_ptr_; c; c = c->sibling())
-        c->apply_transform(t, done, reverse);
+    transform_shell_lists(face_ptr_, wire_ptr_, child_ptr_, t, done, reverse);
     return 1;
+}
+
+void transform_shell_lists(FACE *faces, WIRE *wires, SUBSHELL *subshells, transf const &t, ENTITY_LIST &done,
+                           int reverse) {
+    for (FACE *f = faces; f; f = f->next_in_list())
+        f->apply_transform(t, done, reverse);
+    for (WIRE *w = wires; w; w = w->next_in_list())
+        w->apply_transform(t, done, reverse);
+    for (SUBSHELL *s = subshells; s; s = s->sibling())
+        s->apply_transform(t, done, reverse);
 }
 
 void SUBSHELL::save_common(ENTITY_LIST &list) const {

@@ -8,16 +8,10 @@
 #include "kernel/kernutil/vector/null_ref.h"
 #include "kernel/kernutil/vector/transf.h"
 
-// A setter: backs e up (its first change in the board records its old state), then stores.
-// It stores unconditionally; a coedge's setters first test for a changed value themselves.
-template <class T, class V>
-void backed_up_set(ENTITY *e, T &field, V value) {
-    e->backup();
-    field = value;
-}
-
-// The cached box: the one given is taken over, the one held before deleted.
-inline void backed_up_set(ENTITY *e, owned_box &cache, box *b) {
+// The setter of a cached box (backed_up_set): the box given is taken over, the one held before
+// deleted. A coedge's setters first test for a changed value themselves.
+template <class E>
+void backed_up_set(E *e, owned_box &cache, box *b) {
     e->backup();
     cache.set(b);
 }
@@ -57,3 +51,13 @@ bool set_geometry_use(ENTITY *owner, G *&field, G *g) {
         field->add();
     return true;
 }
+
+// The copies of a kind whose one owned field is its cached box: member by member (owned_box
+// copies the box deep), and the backup copy that make_copy keeps drops the box, a cache.
+#define TOPOLOGY_BOXED_COPY_DEF(X)                                                               \
+    X::X(X const &) = default;                                                                   \
+    X &X::operator=(X const &) = default;                                                        \
+    void X::fixup_copy(ENTITY *copy) const {                                                     \
+        ENTITY::fixup_copy(copy);                                                                \
+        static_cast<X *>(copy)->box_.clear();                                                    \
+    }

@@ -13,6 +13,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(WIRE, ENTITY, "wire")
+TOPOLOGY_BOXED_COPY_DEF(WIRE)
 
 void WIRE_anchor() {}
 
@@ -22,32 +23,8 @@ WIRE::WIRE()
 WIRE::WIRE(COEDGE *coedge, WIRE *next)
     : next_ptr_(next), coedge_ptr_(coedge), owner_ptr_(nullptr), subshell_ptr_(nullptr), cont_data_(0) {}
 
-WIRE::WIRE(WIRE const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), coedge_ptr_(other.coedge_ptr_), owner_ptr_(other.owner_ptr_),
-      subshell_ptr_(other.subshell_ptr_), cont_data_(other.cont_data_),
-      box_(other.box_) {}
-
-WIRE &WIRE::operator=(WIRE const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    coedge_ptr_ = other.coedge_ptr_;
-    owner_ptr_ = other.owner_ptr_;
-    subshell_ptr_ = other.subshell_ptr_;
-    cont_data_ = other.cont_data_;
-    box_ = other.box_;
-    return *this;
-}
-
 WIRE::~WIRE() {
     check_destroy();
-}
-
-void WIRE::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    WIRE *w = static_cast<WIRE *>(copy);
-    w->box_.clear();
 }
 
 WIRE *WIRE::next() const {
