@@ -245,7 +245,6 @@ surf_normcone sphere::normal_cone(par_box const &r, int, transf const &t) const 
     return surf_normcone(moved, angle, dir, 0, 0);
 }
 
-int sphere::parametric() const { return 0; }
 
 unit_vector sphere::point_normal(position const &p, par_pos const &) const {
     surface_evaluator_poll();
@@ -420,11 +419,8 @@ int sphere::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, 
 
 int sphere::accurate_derivs(par_box const &) const { return 9999; }
 
-int sphere::periodic_u() const { return 0; }
 int sphere::periodic_v() const { return 1; }
-int sphere::closed_u() const { return 0; }
 int sphere::closed_v() const { return 1; }
-double sphere::param_period_u() const { return 0.0; }
 double sphere::param_period_v() const { return TWO_PI; }
 
 par_box sphere::param_range(box const &) const { return par_box(interval(-HALF_PI, HALF_PI), interval(-PI, PI)); }
@@ -432,7 +428,6 @@ interval sphere::param_range_u(box const &) const { return interval(-HALF_PI, HA
 interval sphere::param_range_v(box const &) const { return interval(-PI, PI); }
 
 int sphere::singular_u(double u) const { return u == -HALF_PI || u == HALF_PI; }
-int sphere::singular_v(double) const { return 0; }
 int sphere::left_handed_uv() const { return hollow() == reverse_v; }
 
 curve *sphere::u_param_line(double v) const {
@@ -506,21 +501,11 @@ void sphere::debug(char const *leader, FILE *fp) const {
     pole_dir.debug(fp);
     if (reverse_v)
         obri_fprintf(fp, ", reversed v");
-    obri_fprintf(fp, "\n%srange ", lead);
-    std::string six = std::string(lead) + "      ";
-    subset_range.debug(six.c_str(), fp);
+    debug_range(lead, fp);
 }
 
-sphere sphere::operator-() const {
-    sphere s(*this);
-    s.negate();
-    return s;
-}
+sphere sphere::operator-() const { return negated_copy(*this); }
 
-sphere operator*(sphere const &s, transf const &t) {
-    sphere r(s);
-    r *= t;
-    return r;
-}
+sphere operator*(sphere const &s, transf const &t) { return transformed_copy(s, t); }
 
 surface *restore_sphere() { return restore_surface_kind<sphere>(); }
