@@ -165,23 +165,11 @@ cone::cone(position const &centre, unit_vector const &normal, vector const &majo
            double cosine)
     : base(centre, normal, major_axis, ratio, 0.0), sine_angle(sine), cosine_angle(cosine), reverse_u(0) {}
 
-cone::cone(cone const &other)
-    : surface(other),
-      base(other.base),
-      sine_angle(other.sine_angle),
-      cosine_angle(other.cosine_angle),
-      reverse_u(other.reverse_u) {}
+// Member by member.
+cone::cone(cone const &) = default;
+cone &cone::operator=(cone const &) = default;
 
-cone &cone::operator=(cone const &other) {
-    surface::operator=(other);
-    base = other.base;
-    sine_angle = other.sine_angle;
-    cosine_angle = other.cosine_angle;
-    reverse_u = other.reverse_u;
-    return *this;
-}
-
-cone::~cone() {}
+cone::~cone() = default;
 
 surface *cone::make_copy() const { return new cone(*this); }
 
@@ -362,7 +350,6 @@ surf_normcone cone::normal_cone(par_box const &r, int, transf const &t) const {
     unit_vector moved = is_null_ref(t) ? axis : axis * t;
     return surf_normcone(moved, angle, surface_vardir_v, 0, 0);
 }
-
 
 unit_vector cone::point_normal(position const &p, par_pos const &) const {
     unit_vector const &A = base.normal;

@@ -57,23 +57,11 @@ plane::plane(position const &root, unit_vector const &norm)
         u_deriv = u_axis();
 }
 
-plane::plane(plane const &other)
-    : surface(other),
-      root_point(other.root_point),
-      normal(other.normal),
-      u_deriv(other.u_deriv),
-      reverse_v(other.reverse_v) {}
+// Member by member.
+plane::plane(plane const &) = default;
+plane &plane::operator=(plane const &) = default;
 
-plane &plane::operator=(plane const &other) {
-    surface::operator=(other);
-    root_point = other.root_point;
-    normal = other.normal;
-    u_deriv = other.u_deriv;
-    reverse_v = other.reverse_v;
-    return *this;
-}
-
-plane::~plane() {}
+plane::~plane() = default;
 
 vector plane::u_axis() const {
     vector w = u_deriv - (u_deriv % normal) * normal;
@@ -167,7 +155,6 @@ surf_normcone plane::normal_cone(par_box const &, int, transf const &t) const {
         axis *= t;
     return surf_normcone(axis, 0.0, surface_vardir_none, 0, 0);
 }
-
 
 unit_vector plane::point_normal(position const &, par_pos const &) const { return normal; }
 
@@ -287,7 +274,6 @@ int plane::planar(position &root, unit_vector &norm) const {
         norm = normal;
     return 1;
 }
-
 
 par_box plane::param_range(box const &b) const { return par_box(param_range_u(b), param_range_v(b)); }
 

@@ -43,25 +43,11 @@ sphere::sphere() : centre(0.0, 0.0, 0.0), radius(0.0), uv_origin(x_axis), pole_d
 
 sphere::sphere(position const &c, double r) : centre(c), radius(r), uv_origin(x_axis), pole_dir(z_axis), reverse_v(0) {}
 
-sphere::sphere(sphere const &other)
-    : surface(other),
-      centre(other.centre),
-      radius(other.radius),
-      uv_origin(other.uv_origin),
-      pole_dir(other.pole_dir),
-      reverse_v(other.reverse_v) {}
+// Member by member.
+sphere::sphere(sphere const &) = default;
+sphere &sphere::operator=(sphere const &) = default;
 
-sphere &sphere::operator=(sphere const &other) {
-    surface::operator=(other);
-    centre = other.centre;
-    radius = other.radius;
-    uv_origin = other.uv_origin;
-    pole_dir = other.pole_dir;
-    reverse_v = other.reverse_v;
-    return *this;
-}
-
-sphere::~sphere() {}
+sphere::~sphere() = default;
 
 surface *sphere::make_copy() const { return new sphere(*this); }
 
@@ -244,7 +230,6 @@ surf_normcone sphere::normal_cone(par_box const &r, int, transf const &t) const 
     unit_vector moved = is_null_ref(t) ? axis : axis * t;
     return surf_normcone(moved, angle, dir, 0, 0);
 }
-
 
 unit_vector sphere::point_normal(position const &p, par_pos const &) const {
     surface_evaluator_poll();
