@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmarks use (--bench: and the peer).
 set -euo pipefail
-pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev)
+# clang and libclang-rt-dev (the runtimes of -fsanitize=fuzzer for the default clang) build
+# the fuzz targets.
+pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev)
 # --bench: also the peer kernel that bench/peer compares against.
 if [ "${1:-}" = "--bench" ]; then
   pkgs+=(libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the normal and the sanitizer trees and runs every test in both.
+# Installs what is needed, builds the normal and the sanitizer trees and runs every test in both,
+# then runs each fuzz target of fuzz/ci_targets for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,4 +10,9 @@ for kind in release sanitize; do
   echo "== tests: $kind"
   ctest --test-dir "build/$kind" -j "$(nproc)" --output-on-failure --timeout 300 || status=1
 done
+mapfile -t fuzz_targets < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' fuzz/ci_targets)
+if [ ${#fuzz_targets[@]} -gt 0 ]; then
+  echo "== fuzz: ${fuzz_targets[*]}"
+  bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}" "${fuzz_targets[@]}" || status=1
+fi
 exit $status

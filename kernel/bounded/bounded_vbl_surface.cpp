@@ -13,6 +13,7 @@
 #include "kernel/kerngeom/d3_vbl/vbl_sing_list.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/intcur/par_int_cur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "outside/nurbkit/bs2_curve.h"
@@ -245,7 +246,7 @@ BOUNDED_SURFACE *BOUNDED_VBL_SURFACE::trim_with(double d, DEGENERATE_BOUNDARY &b
                     bs2_curve line = bs2_curve_make_line(start, end, 0.0, NULL_REF);
                     if (line != nullptr)
                         bs2_curve_reparam(0.0, 1.0, line);
-                    nrec->set_cur(new intcurve(a, 0.01, *sf_, NULL_REF, line));
+                    nrec->set_cur(new intcurve(new par_int_cur(a, 0.01, *sf_, line, 1)));
                     // The domain of the new surface, and the piece cut off (which shares points).
                     svec_list *verts = polygon()->vertex_list();
                     CONVEX_POLYGON *poly = new CONVEX_POLYGON(verts != nullptr ? verts->copy(out) : nullptr);
@@ -333,7 +334,7 @@ void BOUNDED_VBL_SURFACE::offset_boundary_curve(int a, double x, curve *&cu, int
     bs2_curve line = bs2_curve_make_line(start, end, 0.0, NULL_REF);
     if (line != nullptr)
         bs2_curve_reparam(0.0, 1.0, line);
-    cu = new intcurve(bs, 0.01, *sf_, NULL_REF, line);
+    cu = new intcurve(new par_int_cur(bs, 0.01, *sf_, line, 1));
 }
 
 int BOUNDED_VBL_SURFACE::side_of_edge(svec_list *vx) {

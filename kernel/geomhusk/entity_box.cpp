@@ -21,11 +21,7 @@ namespace {
 
 // From the entity's own coordinates to the frame asked for.
 transf placement(ENTITY *e, WCS *wcs) {
-    transf t;
-    ENTITY *top = get_owner(e);
-    if (top && is_BODY(top))
-        if (TRANSFORM *tr = static_cast<BODY *>(top)->transform())
-            t = tr->transform();
+    transf t = get_owner_transf(e);
     if (wcs)
         t = t * wcs->to_wcs();
     return t;
@@ -58,6 +54,7 @@ bool box_of(ENTITY *e, WCS *wcs, box &b) {
 }  // namespace
 
 outcome get_entity_box(ENTITY_LIST const &list, WCS *wcs, position &low, position &high) {
+    low = high = position(0.0, 0.0, 0.0);
     API_BEGIN
         box total;
         bool any = false;
@@ -71,11 +68,12 @@ outcome get_entity_box(ENTITY_LIST const &list, WCS *wcs, position &low, positio
             total = any ? total | b : b;
             any = true;
         }
-        if (any) {
-            low = total.low();
-            high = total.high();
-        } else {
+        if (!any)
             result = outcome(NOT_VALID_ENTITY);
+        else if (!total.empty()) {
+            // The corners of the box aligned with the WCS, given in model space.
+            low = to_model(wcs, total.low());
+            high = to_model(wcs, total.high());
         }
     API_END
     return result;

@@ -1,6 +1,14 @@
 #include "kernel/geomhusk/topology_enquiry.h"
 
-#include "kernel/geomhusk/zk_wire_parts.h"
+#include <math.h>
+
+#include <memory>
+#include <vector>
+
+#include "kernel/kernapi/api/kind_predicates.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -11,77 +19,137 @@
 #include "kernel/kerndata/top/subshell.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/list/list_header.h"
 
 namespace {
 
-typedef int (*kind_test)(ENTITY const *);
+template <class F>
+void each(ENTITY_LIST const &list, F f) {
+    for (int i = 0; i < list.count(); ++i)
+        if (ENTITY *e = list[i]; e && e != LIST_ENTRY_DELETED)
+            f(e);
+}
 
-// Adds every entity of the kind met walking down from e. The walk keeps its own list of what
-// it has visited, so that rings and shared edges are entered once.
-void collect(ENTITY *top, kind_test is_kind, ENTITY_LIST &out) {
-    ENTITY_LIST met;
-    met.add(top);
-    for (int i = 0; i < met.count(); ++i) {
-        ENTITY *e = met[i];
-        if (e == nullptr || e == LIST_ENTRY_DELETED)
-            continue;
-        if (is_kind(e)) {
-            out.add(e);
-            continue;  // nothing of the same kind lies below
-        }
-        if (is_BODY(e)) {
-            BODY *b = static_cast<BODY *>(e);
-            for (LUMP *l = b->lump(); l; l = l->next())
-                met.add(l);
-            for (WIRE *w = b->wire(); w; w = w->next())
-                met.add(w);
-        } else if (is_LUMP(e)) {
-            for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
-                met.add(s);
-        } else if (is_SHELL(e)) {
-            SHELL *s = static_cast<SHELL *>(e);
-            for (FACE *f = s->first_face(); f; f = f->next())
-                met.add(f);
-            for (WIRE *w = s->wire(); w; w = w->next())
-                met.add(w);
-        } else if (is_SUBSHELL(e)) {
-            SUBSHELL *s = static_cast<SUBSHELL *>(e);
-            for (FACE *f = s->first_face(); f; f = f->next())
-                met.add(f);
-            for (WIRE *w = s->wire(); w; w = w->next())
-                met.add(w);
-        } else if (is_FACE(e)) {
-            for (LOOP *l = static_cast<FACE *>(e)->loop(); l; l = l->next())
-                met.add(l);
-        } else if (is_LOOP(e)) {
-            COEDGE *first = static_cast<LOOP *>(e)->start();
-            COEDGE *c = first;
-            while (c) {
-                if (met.lookup(c) >= 0)
-                    break;  // round the ring, or an open chain run into itself
-                met.add(c);
-                c = c->next();
-                if (c == first)
-                    break;
-            }
-        } else if (is_WIRE(e)) {
-            ENTITY_LIST coedges;
-            zk_get_coedges_of_wire(static_cast<WIRE *>(e), coedges);
-            for (int k = 0; k < coedges.count(); ++k)
-                if (coedges[k] != LIST_ENTRY_DELETED)
-                    met.add(coedges[k]);
-        } else if (is_COEDGE(e)) {
-            met.add(static_cast<COEDGE *>(e)->edge());
-        } else if (is_EDGE(e)) {
-            EDGE *ed = static_cast<EDGE *>(e);
-            if (ed->start())
-                met.add(ed->start());
-            if (ed->end())
-                met.add(ed->end());
+// Each walk round a ring or along a chain stops at the first coedge met again, so that a
+// damaged ring cannot hang it.
+void edge_ring(EDGE *ed, ENTITY_LIST &ring) {
+    for (COEDGE *c = ed->coedge(); c && ring.lookup(c) < 0; c = c->partner()) {
+        if (c->edge() == ed)
+            ring.add(c);
+        else
+            break;
+    }
+}
+
+void loop_ring(LOOP *l, ENTITY_LIST &ring) {
+    for (COEDGE *c = l->start(); c && ring.lookup(c) < 0; c = c->next())
+        ring.add(c);
+}
+
+// The coedges of an edge's ring (a loop's ring), each given to f.
+template <class F>
+void each_of_edge_ring(EDGE *ed, F f) {
+    ENTITY_LIST ring;
+    edge_ring(ed, ring);
+    each(ring, f);
+}
+
+template <class F>
+void each_of_loop_ring(LOOP *l, F f) {
+    ENTITY_LIST ring;
+    loop_ring(l, ring);
+    each(ring, f);
+}
+
+// The edges of a wire in order along it: an open wire from its first coedge on, a closed one
+// whole. Coedges met on the far side of a branch wait in a queue, taken up only after the walk
+// has come back to a coedge it has visited.
+void wire_edges(WIRE *w, ENTITY_LIST &list) {
+    ENTITY_LIST visited;
+    std::vector<COEDGE *> waiting;
+    size_t next_waiting = 0;
+    COEDGE *c = w->coedge();
+    COEDGE *left = nullptr;
+    bool forward = true;
+    while (c) {
+        if (visited.lookup(c) < 0) {
+            visited.add(c);
+            if (c->edge() && c->edge()->coedge() == c)
+                list.add(c->edge());
+            COEDGE *onward = forward ? c->next() : c->previous();
+            COEDGE *other = forward ? c->previous() : c->next();
+            if (other && other != left && visited.lookup(other) < 0)
+                waiting.push_back(other);
+            if (onward == nullptr)
+                return;
+            VERTEX *far = forward ? c->end() : c->start();
+            forward = onward->start() == far;
+            left = c;
+            c = onward;
+        } else {
+            if (next_waiting >= waiting.size())
+                return;
+            left = c;
+            c = waiting[next_waiting++];
+            forward = visited.lookup(c->next()) < 0;
         }
     }
+}
+
+// Every edge meeting the vertex: its own list, then round the coedges at it, each coedge's
+// partners and its neighbour through the vertex.
+void vertex_edges(VERTEX *v, ENTITY_LIST &list) {
+    ENTITY_LIST work;
+    for (int i = 0, n = v->count_edges(); i < n; ++i)
+        if (EDGE *e = v->edge(i)) {
+            list.add(e);
+            work.add(e->coedge());
+        }
+    for (int k = 0; k < work.count(); ++k) {
+        auto *c = static_cast<COEDGE *>(work[k]);
+        if (c == nullptr || c == LIST_ENTRY_DELETED)
+            continue;
+        if (EDGE *e = c->edge()) {
+            list.add(e);
+            each_of_edge_ring(e, [&](ENTITY *p) { work.add(p); });
+        }
+        work.add(c->start() == v ? c->previous() : c->next());
+    }
+}
+
+void face_loops(FACE *f, ENTITY_LIST &list) {
+    for (LOOP *l = f->loop(); l; l = l->next())
+        list.add(l);
+}
+
+template <class F>
+void each_face_of(ENTITY *e, F f) {
+    if (is_BODY(e)) {
+        for (LUMP *l = static_cast<BODY *>(e)->lump(); l; l = l->next())
+            each_face_of(l, f);
+    } else if (is_LUMP(e)) {
+        for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
+            each_face_of(s, f);
+    } else if (is_SHELL(e)) {
+        for (FACE *face = static_cast<SHELL *>(e)->first_face(); face; face = face->next())
+            f(face);
+    } else if (is_SUBSHELL(e)) {
+        for (FACE *face = static_cast<SUBSHELL *>(e)->first_face(); face; face = face->next())
+            f(face);
+    }
+}
+
+// The owning body's placement applied to the face's surface, reversed with the face.
+std::unique_ptr<surface> transformed_surface(FACE *f) {
+    SURFACE *s = f->geometry();
+    if (s == nullptr)
+        return nullptr;
+    transf const t = get_owner_transf(f);
+    return std::unique_ptr<surface>(s->trans_surface(t, f->sense() == 1));
 }
 
 }  // namespace
@@ -97,39 +165,325 @@ ENTITY *get_owner(ENTITY *e) {
     return e;
 }
 
+int is_toplevel(ENTITY const *e) { return e != nullptr && (e->owner() == nullptr || e->owner() == e); }
+
+transf const *get_owner_transf_ptr(ENTITY const *e) {
+    ENTITY *top = get_owner(const_cast<ENTITY *>(e));
+    if (top == nullptr || !is_BODY(top))
+        return nullptr;
+    TRANSFORM *tr = static_cast<BODY *>(top)->transform();
+    return tr ? &tr->transform() : nullptr;
+}
+
+transf get_owner_transf(ENTITY const *e) {
+    transf const *t = get_owner_transf_ptr(e);
+    return t ? *t : transf();
+}
+
 void get_lumps(ENTITY *e, ENTITY_LIST &list) {
     if (e == nullptr)
         return;
-    if (!is_LUMP(e) && !is_BODY(e)) {
-        ENTITY *top = get_owner(e);
-        if (top == nullptr || !is_BODY(top))
-            return;
-        e = top;
+    if (is_LUMP(e)) {
+        list.add(e);
+        return;
     }
-    collect(e, is_LUMP, list);
+    ENTITY *body = is_BODY(e) ? e : get_owner(e);
+    if (body && is_BODY(body))
+        for (LUMP *l = static_cast<BODY *>(body)->lump(); l; l = l->next())
+            list.add(l);
+}
+
+void get_wires(ENTITY *e, ENTITY_LIST &list) {
+    if (e == nullptr)
+        return;
+    if (is_BODY(e)) {
+        BODY *b = static_cast<BODY *>(e);
+        for (WIRE *w = b->wire(); w; w = w->next())
+            list.add(w);
+        for (LUMP *l = b->lump(); l; l = l->next())
+            get_wires(l, list);
+    } else if (is_LUMP(e)) {
+        for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
+            get_wires(s, list);
+    } else if (is_SHELL(e)) {
+        for (WIRE *w = static_cast<SHELL *>(e)->wire(); w; w = w->next())
+            list.add(w);
+    } else if (is_SUBSHELL(e)) {
+        for (WIRE *w = static_cast<SUBSHELL *>(e)->wire(); w; w = w->next())
+            list.add(w);
+    } else if (is_WIRE(e)) {
+        list.add(e);
+    } else if (is_COEDGE(e)) {
+        if (ENTITY *o = e->owner(); o && is_WIRE(o))
+            list.add(o);
+    } else if (is_EDGE(e)) {
+        if (COEDGE *c = static_cast<EDGE *>(e)->coedge())
+            if (ENTITY *o = c->owner(); o && is_WIRE(o))
+                list.add(o);
+    } else if (is_VERTEX(e)) {
+        ENTITY_LIST edges;
+        get_edges(e, edges);
+        each(edges, [&](ENTITY *ed) { get_wires(ed, list); });
+    }
 }
 
 void get_shells(ENTITY *e, ENTITY_LIST &list) {
-    if (e)
-        collect(e, is_SHELL, list);
+    if (e == nullptr)
+        return;
+    if (is_BODY(e)) {
+        for (LUMP *l = static_cast<BODY *>(e)->lump(); l; l = l->next())
+            get_shells(l, list);
+    } else if (is_LUMP(e)) {
+        for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
+            list.add(s);
+    } else if (is_SHELL(e)) {
+        list.add(e);
+    } else if (is_FACE(e)) {
+        list.add(static_cast<FACE *>(e)->shell());
+    } else {
+        ENTITY_LIST faces;
+        get_faces(e, faces);
+        each(faces, [&](ENTITY *f) { list.add(static_cast<FACE *>(f)->shell()); });
+    }
 }
+
 void get_faces(ENTITY *e, ENTITY_LIST &list) {
-    if (e)
-        collect(e, is_FACE, list);
+    if (e == nullptr)
+        return;
+    if (is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e)) {
+        each_face_of(e, [&](FACE *f) { list.add(f); });
+    } else if (is_FACE(e)) {
+        list.add(e);
+    } else if (is_LOOP(e)) {
+        list.add(static_cast<LOOP *>(e)->face());
+    } else if (is_COEDGE(e)) {
+        if (ENTITY *o = e->owner(); o && is_LOOP(o))
+            list.add(static_cast<LOOP *>(o)->face());
+    } else if (is_EDGE(e)) {
+        each_of_edge_ring(static_cast<EDGE *>(e), [&](ENTITY *c) {
+            if (ENTITY *o = c->owner(); o && is_LOOP(o))
+                list.add(static_cast<LOOP *>(o)->face());
+        });
+    } else if (is_VERTEX(e)) {
+        ENTITY_LIST edges;
+        get_edges(e, edges);
+        each(edges, [&](ENTITY *ed) { get_faces(ed, list); });
+    }
 }
+
 void get_loops(ENTITY *e, ENTITY_LIST &list) {
-    if (e)
-        collect(e, is_LOOP, list);
+    if (e == nullptr)
+        return;
+    if (is_FACE(e)) {
+        face_loops(static_cast<FACE *>(e), list);
+    } else if (is_EDGE(e)) {
+        each_of_edge_ring(static_cast<EDGE *>(e), [&](ENTITY *c) {
+            if (ENTITY *o = c->owner(); o && is_LOOP(o))
+                list.add(o);
+        });
+    } else if (is_LOOP(e)) {
+        list.add(e);
+    } else if (is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e)) {
+        each_face_of(e, [&](FACE *f) { face_loops(f, list); });
+    } else if (is_COEDGE(e)) {
+        if (ENTITY *o = e->owner(); o && is_LOOP(o))
+            list.add(o);
+    } else {
+        ENTITY_LIST edges;
+        get_edges(e, edges);
+        each(edges, [&](ENTITY *ed) { get_loops(ed, list); });
+    }
 }
+
 void get_coedges(ENTITY *e, ENTITY_LIST &list) {
-    if (e)
-        collect(e, is_COEDGE, list);
+    if (e == nullptr)
+        return;
+    if (is_EDGE(e)) {
+        each_of_edge_ring(static_cast<EDGE *>(e), [&](ENTITY *c) { list.add(c); });
+    } else if (is_LOOP(e)) {
+        each_of_loop_ring(static_cast<LOOP *>(e), [&](ENTITY *c) { list.add(c); });
+    } else if (is_FACE(e)) {
+        for (LOOP *l = static_cast<FACE *>(e)->loop(); l; l = l->next())
+            get_coedges(l, list);
+    } else {
+        ENTITY_LIST edges;
+        get_edges(e, edges);
+        each(edges, [&](ENTITY *ed) { get_coedges(ed, list); });
+    }
 }
+
 void get_edges(ENTITY *e, ENTITY_LIST &list) {
-    if (e)
-        collect(e, is_EDGE, list);
+    if (e == nullptr)
+        return;
+    if (is_BODY(e)) {
+        BODY *b = static_cast<BODY *>(e);
+        for (LUMP *l = b->lump(); l; l = l->next())
+            get_edges(l, list);
+        for (WIRE *w = b->wire(); w; w = w->next())
+            wire_edges(w, list);
+    } else if (is_LUMP(e)) {
+        for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
+            get_edges(s, list);
+    } else if (is_SHELL(e) || is_SUBSHELL(e)) {
+        each_face_of(e, [&](FACE *f) { get_edges(f, list); });
+        WIRE *w = is_SHELL(e) ? static_cast<SHELL *>(e)->wire() : static_cast<SUBSHELL *>(e)->wire();
+        for (; w; w = w->next())
+            wire_edges(w, list);
+    } else if (is_FACE(e)) {
+        for (LOOP *l = static_cast<FACE *>(e)->loop(); l; l = l->next())
+            get_edges(l, list);
+    } else if (is_LOOP(e)) {
+        each_of_loop_ring(static_cast<LOOP *>(e), [&](ENTITY *c) { list.add(static_cast<COEDGE *>(c)->edge()); });
+    } else if (is_COEDGE(e)) {
+        list.add(static_cast<COEDGE *>(e)->edge());
+    } else if (is_EDGE(e)) {
+        list.add(e);
+    } else if (is_WIRE(e)) {
+        wire_edges(static_cast<WIRE *>(e), list);
+    } else if (is_VERTEX(e)) {
+        vertex_edges(static_cast<VERTEX *>(e), list);
+    }
 }
+
 void get_vertices(ENTITY *e, ENTITY_LIST &list) {
-    if (e)
-        collect(e, is_VERTEX, list);
+    if (e == nullptr)
+        return;
+    if (is_VERTEX(e)) {
+        list.add(e);
+        return;
+    }
+    if (is_EDGE(e)) {
+        list.add(static_cast<EDGE *>(e)->start());
+        list.add(static_cast<EDGE *>(e)->end());
+        return;
+    }
+    ENTITY_LIST edges;
+    get_edges(e, edges);
+    std::vector<EDGE *> chain;
+    each(edges, [&](ENTITY *ed) { chain.push_back(static_cast<EDGE *>(ed)); });
+    if (chain.empty())
+        return;
+    // Each step adds what joins the previous edge to the next; a break in the chain adds both
+    // ends of the edge before it.
+    EDGE *prev = chain[0];
+    bool open = true;
+    for (size_t i = 1; i < chain.size(); ++i) {
+        EDGE *cur = chain[i];
+        VERTEX *ps = prev->start(), *pe = prev->end();
+        VERTEX *cs = cur->start(), *ce = cur->end();
+        bool shared = true;
+        if (pe == cs) {
+        } else if (pe == ce) {
+            std::swap(cs, ce);
+        } else if (ps == cs) {
+            std::swap(ps, pe);
+        } else if (ps == ce) {
+            std::swap(ps, pe);
+            std::swap(cs, ce);
+        } else {
+            shared = false;
+        }
+        if (open) {
+            list.add(ps);
+            list.add(pe);
+        }
+        if (shared)
+            list.add(ce);
+        open = !shared;
+        prev = cur;
+    }
+    if (open) {
+        list.add(prev->start());
+        list.add(prev->end());
+    }
+}
+
+ENTITY *find_loop(ENTITY *a, ENTITY *b) {
+    ENTITY_LIST la, lb;
+    get_loops(a, la);
+    get_loops(b, lb);
+    for (int i = 0; i < la.count(); ++i)
+        if (ENTITY *l = la[i]; l && l != LIST_ENTRY_DELETED && lb.lookup(l) >= 0)
+            return l;
+    return nullptr;
+}
+
+int get_spherical_face_center(FACE *f, position &centre) {
+    if (!is_spherical_face(f))
+        return 0;
+    std::unique_ptr<surface> s = transformed_surface(f);
+    if (!s)
+        return 0;
+    centre = static_cast<sphere const *>(s.get())->centre;
+    return 1;
+}
+
+int get_face_radius(FACE *f, double &radius) {
+    if (is_spherical_face(f)) {
+        radius = static_cast<sphere const &>(f->geometry()->equation()).radius;
+        return 1;
+    }
+    if (is_cylindrical_face(f)) {
+        radius = static_cast<cone const &>(f->geometry()->equation()).base.major_axis.len();
+        return 1;
+    }
+    return 0;
+}
+
+int get_face_axis(FACE *f, position &root, unit_vector &axis) {
+    if (!is_conical_face(f))
+        return 0;
+    std::unique_ptr<surface> s = transformed_surface(f);
+    if (!s)
+        return 0;
+    cone const *c = static_cast<cone const *>(s.get());
+    root = c->base.centre;
+    axis = c->base.normal;
+    return 1;
+}
+
+int get_cone_angle(FACE *f, double &angle) {
+    if (!is_conical_face(f))
+        return 0;
+    std::unique_ptr<surface> s = transformed_surface(f);
+    if (!s)
+        return 0;
+    cone const *c = static_cast<cone const *>(s.get());
+    if (c->cylinder()) {
+        angle = 0.0;
+        return 1;
+    }
+    double const cosine = c->cosine_angle > 1.0 ? 1.0 : c->cosine_angle < -1.0 ? -1.0 : c->cosine_angle;
+    angle = acos(cosine);
+    if (!c->expanding())
+        angle = -angle;
+    return 1;
+}
+
+int get_face_plane(FACE *f, position &root, unit_vector &normal) {
+    if (!is_planar_face(f))
+        return 0;
+    plane const &p = static_cast<plane const &>(f->geometry()->equation());
+    transf const t = get_owner_transf(f);
+    unit_vector n = f->sense() == 1 ? -p.normal : p.normal;
+    root = p.root_point * t;
+    normal = n * t;
+    return 1;
+}
+
+int get_face_normal(FACE *f, unit_vector &normal) {
+    position root;
+    return get_face_plane(f, root, normal);
+}
+
+surface *get_surface_from_face(FACE *f) {
+    if (f == nullptr)
+        return nullptr;
+    return transformed_surface(f).release();
+}
+
+position get_vertex_position(VERTEX *v) {
+    if (v == nullptr || v->geometry() == nullptr)
+        return position(0.0, 0.0, 0.0);
+    return v->geometry()->coords() * get_owner_transf(v);
 }

@@ -958,18 +958,13 @@ bs3_surface bs3_surface_restore() {
     if (nu < pu + 1 || nv < pv + 1 || nu > max_saved_points || nv > max_saved_points ||
         (long long)nu * nv > max_saved_points)
         raise(NK_BAD_COUNT);
-    std::vector<double> KU((size_t)(nu + pu + 1)), KV((size_t)(nv + pv + 1)), P((size_t)nu * nv * 3), W;
-    for (double &x : KU)
-        x = read_real();
-    for (double &x : KV)
-        x = read_real();
-    for (double &x : P)
-        x = read_real();
-    if (rational) {
-        W.resize((size_t)nu * nv);
-        for (double &x : W)
-            x = read_real();
-    }
+    // Gathered as the values arrive: the counts alone size nothing.
+    std::vector<double> KU, KV, P, W;
+    read_reals(KU, (size_t)(nu + pu + 1));
+    read_reals(KV, (size_t)(nv + pv + 1));
+    read_reals(P, (size_t)nu * (size_t)nv * 3);
+    if (rational)
+        read_reals(W, (size_t)nu * (size_t)nv);
     double fit = read_real();
     for (std::vector<double> const *v : {&KU, &KV, &P, &W})
         for (double x : *v)

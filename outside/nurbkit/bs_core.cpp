@@ -1,4 +1,5 @@
 #include "outside/nurbkit/bs_core.h"
+#include "outside/nurbkit/nk_services.h"
 
 #include <math.h>
 #include <string.h>
@@ -514,6 +515,12 @@ int eval_any(curve_rec const *c, double t, int side, int nd, double *out) {
     return c->w != nullptr ? eval_deg<D, true>(c, t, side, nd, out) : eval_deg<D, false>(c, t, side, nd, out);
 }
 
+int eval_at(curve_rec const *c, double t, int side, int nd, double *out) {
+    return c->dim == 3   ? eval_any<3>(c, t, side, nd, out)
+           : c->dim == 2 ? eval_any<2>(c, t, side, nd, out)
+                         : eval_any<1>(c, t, side, nd, out);
+}
+
 }  // namespace
 
 int eval(curve_rec const *c, double t, int side, int nd, double *out) {
@@ -525,14 +532,14 @@ int eval(curve_rec const *c, double t, int side, int nd, double *out) {
     // not its low end when the ends lie a period apart in a surface's parameters.
     if (c->form == form_periodic && !(t >= t_start(c) && t <= t_end(c)))
         t = wrap(c, t);
-    int got = c->dim == 3   ? eval_any<3>(c, t, side, nd, out)
-              : c->dim == 2 ? eval_any<2>(c, t, side, nd, out)
-                            : eval_any<1>(c, t, side, nd, out);
+    int got = eval_at(c, t, side, nd, out);
     if (got < 0) {
         // Far outside the range the weight function of a rational curve may vanish: hold the
-        // curve at its nearer end there.
+        // curve at its nearer end there, once. A damaged record may vanish there too.
         double a = t_start(c), b = t_end(c);
-        return eval(c, t < a ? a : b, side, nd, out);
+        got = eval_at(c, t < a ? a : b, side, nd, out);
+        if (got < 0)
+            nk::raise(NK_BAD_EVAL);
     }
     return got;
 }

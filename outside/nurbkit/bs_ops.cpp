@@ -504,6 +504,11 @@ namespace {
 int const max_saved_points = 10000000;
 }
 
+void read_reals(std::vector<double> &into, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        into.push_back(read_real());
+}
+
 void save(curve_rec const *c, int dim) {
     // Kind: 0 none, else the dimension; then degree, rational, form, points, knots, the knot
     // values, the points (dim reals each) and the weights of a rational curve.
@@ -547,16 +552,13 @@ curve_rec *restore(int dim) {
     int nk = read_int();
     if (nk != ncp + degree + 1)
         raise(NK_BAD_COUNT);
-    std::vector<double> K((size_t)nk), P((size_t)ncp * (size_t)dim), W;
-    for (double &k : K)
-        k = read_real();
-    for (double &x : P)
-        x = read_real();
-    if (rational) {
-        W.resize((size_t)ncp);
-        for (double &x : W)
-            x = read_real();
-    }
+    // The counts size nothing: values are gathered as they arrive, so a record claiming more
+    // than its file holds ends at the end of the file, not in an allocation.
+    std::vector<double> K, P, W;
+    read_reals(K, (size_t)nk);
+    read_reals(P, (size_t)ncp * (size_t)dim);
+    if (rational)
+        read_reals(W, (size_t)ncp);
     for (double x : K)
         if (!isfinite(x))
             raise(NK_BAD_VALUE);

@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 #include "outside/nurbkit/bs_core.h"
 
 namespace nk {
@@ -31,6 +33,8 @@ curve_rec *construct(int dim, int n, double const *ctrl, double const *params, i
 // Save and restore in nurbkit's own form (dim tells the family; null saved as its absence).
 void save(curve_rec const *c, int dim);
 curve_rec *restore(int dim);
+// Appends n values read from the save stream, one at a time (nothing sized from n).
+void read_reals(std::vector<double> &into, size_t n);
 void debug(curve_rec const *c, char const *family, char const *leader, FILE *fp);
 
 }  // namespace nk

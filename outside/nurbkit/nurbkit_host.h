@@ -16,7 +16,8 @@ enum nurbkit_error {
     NK_BAD_RECORD = 5,    // a record of unknown kind or cut short
     NK_NULL_CURVE = 6,    // an operation needs a curve and was given none
     NK_NULL_SURFACE = 7,  // an operation needs a surface and was given none
-    NK_ERROR_COUNT = 8
+    NK_BAD_EVAL = 8,      // a rational curve whose weights vanish where it is evaluated
+    NK_ERROR_COUNT = 9
 };
 
 struct nurbkit_host {

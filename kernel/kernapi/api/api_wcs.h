@@ -10,6 +10,6 @@ class WCS;
 outcome api_wcs_get_active(WCS *&wcs);
 // Plain frame: makes wcs (or none) active and tells the callbacks.
 outcome api_wcs_set_active(WCS *wcs);
-// A new system owned by the caller; COLLINEAR_POINTS of "kernel/geomhusk" and null for
-// collinear points.
+// In the full frame: a new WCS entity (lost like any other entity); COLLINEAR_POINTS of
+// "kernel/geomhusk" and null for collinear points.
 outcome api_wcs_create(position const &origin, position const &x_point, position const &y_point, WCS *&wcs);

@@ -266,11 +266,13 @@ void ENTITY::fix_pointers(ENTITY **array) { fix_common(array); }
 void ENTITY::fix_common(ENTITY **array) {
     ENTITY *a = read_array(array, pointer_index(attrib_ptr_));
     // A damaged file may name any record here: only an attribute may head the chain.
+    // Should the error return, the chain is dropped, never kept.
     if (a != nullptr && !is_ATTRIB(a)) {
         attrib_ptr_ = nullptr;
         sys_error(BAD_ENTITY_ID);
+    } else {
+        attrib_ptr_ = static_cast<ATTRIB *>(a);
     }
-    attrib_ptr_ = static_cast<ATTRIB *>(a);
     if (unknown_text_ != nullptr)
         unknown_text_->fix_pointers(array);
 }

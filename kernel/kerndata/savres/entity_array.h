@@ -17,9 +17,11 @@ public:
     ENTITY_ARRAY(ENTITY_ARRAY const &) = delete;
     ENTITY_ARRAY &operator=(ENTITY_ARRAY const &) = delete;
 
-    // Grows by n zeroed slots, keeping the contents.
+    // Grows by n zeroed slots, keeping the contents; FREE_STORE_OVERFLOW when the size would
+    // pass INT_MAX.
     void extend(unsigned n);
-    // Slot i (below size()); raises the highest index used to i.
+    // Slot i (below size()); raises the highest index used to i. BAD_ENTITY_ID for any other
+    // index (should the error return, a detached empty slot).
     ENTITY *&operator[](int i);
     int num_ents() const { return highest_ + 1; }
     ENTITY **ents() const { return ents_; }
@@ -35,7 +37,9 @@ struct restore_data {
     int stopped;
     int records;
     int owed;
+    // Records read so far: sequence numbers may run only a little ahead of it.
+    int read;
 
     explicit restore_data(ENTITY_LIST &caller_list)
-        : list(caller_list), history(0), current(0), highest(0), stopped(0), records(0), owed(0) {}
+        : list(caller_list), history(0), current(0), highest(0), stopped(0), records(0), owed(0), read(0) {}
 };

@@ -321,9 +321,20 @@ int restore_some_entities(restore_data &data) {
     char name[256];
     for (;;) {
         int seq = read_sequence();
-        if (seq >= 0)
+        if (seq >= 0) {
+            // A counted file numbers its records below its count.
+            if (data.records > 0 && seq >= data.records) {
+                sys_error(BAD_ENTITY_ID);
+                return 0;
+            }
             data.current = seq;
-        if (data.current - data.highest > max_sequence_jump) {
+        }
+        // In 64 bits: the highest starts at -1 and a number may be near INT_MAX. However
+        // large the header's count, the array stays within a small multiple of the records
+        // actually read.
+        long long const at = data.current;
+        if (at - (long long)data.highest > max_sequence_jump ||
+            at >= 2 * (long long)data.read + (long long)first_array_size) {
             sys_error(BAD_ENTITY_ID);
             return 0;
         }
@@ -337,8 +348,12 @@ int restore_some_entities(restore_data &data) {
                 data.history = 0;
             return 1;
         }
-        while ((unsigned)data.current >= array.size())
-            array.extend(array.size() ? array.size() : first_array_size);
+        while ((unsigned)data.current >= array.size()) {
+            unsigned const before = array.size();
+            array.extend(before ? before : first_array_size);
+            if (array.size() == before)
+                return 0;
+        }
         ENTITY *&slot = array[data.current];
         if (data.current > data.highest) {
             data.highest = data.current;
@@ -366,6 +381,7 @@ int restore_some_entities(restore_data &data) {
         }
         int code = 0;
         ENTITY *e = read_record(name, code);
+        ++data.read;
         array[data.current] = e;
         if (data.owed > 0) {
             data.list.add(e);

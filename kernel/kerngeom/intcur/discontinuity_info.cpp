@@ -1,7 +1,12 @@
 #include "kernel/kerngeom/intcur/discontinuity_info.h"
 
+#include <limits.h>
 #include <string.h>
 
+#include <vector>
+
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/fileio_errmod.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs3_curve.h"
@@ -261,13 +266,23 @@ void discontinuity_info::restore() {
         if (n <= 0)
             continue;
         int before = total();
-        double *grown = new double[(size_t)before + (size_t)n];
+        if (n > INT_MAX - before) {
+            // More values than the counts can hold.
+            sys_error(RESTORE_NO_INT);
+            return;
+        }
+        // Nothing is sized from the count: the values are gathered as they arrive, so a
+        // damaged count ends at the end of the file, not in an allocation.
+        std::vector<double> read;
+        for (int i = 0; i < n; ++i)
+            read.push_back(read_real());
+        double *grown = new double[(size_t)before + read.size()];
         for (int i = 0; i < before; ++i)
             grown[i] = values[i];
+        for (size_t i = 0; i < read.size(); ++i)
+            grown[before + i] = read[i];
         delete[] values;
         values = grown;
-        for (int i = 0; i < n; ++i)
-            values[before + i] = read_real();
         *count_of(g + 1) += n;
     }
 }

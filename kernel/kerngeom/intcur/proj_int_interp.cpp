@@ -3,7 +3,7 @@
 #include <math.h>
 
 #include "kernel/kerngeom/curve/curve.h"
-#include "kernel/kerngeom/intcur/surf_int_cur.h"
+#include "kernel/kerngeom/intcur/proj_int_cur.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
@@ -161,8 +161,14 @@ int_cur *proj_int_interp::make_int_cur() {
         return nullptr;
     }
     // The definition takes copies: par_bs still hands the fitted curves out.
-    bs2_curve p = surf_data[i].bs();
-    bs2_curve keep = bs2_curve_copy(p);
-    surf_data[i].set(keep);
-    return new surf_int_cur(c, obj_fitol(0), *S, p, on_surf1);
+    bs2_curve p[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k) {
+        if (surf_data[k].surf == nullptr)
+            continue;
+        p[k] = surf_data[k].bs();
+        surf_data[k].set(bs2_curve_copy(p[k]));
+    }
+    surface const &s1 = surf_data[0].surf ? *surf_data[0].surf : null_ref_object<surface>();
+    surface const &s2 = surf_data[1].surf ? *surf_data[1].surf : null_ref_object<surface>();
+    return new proj_int_cur(*proj_curve, proj_range, c, obj_fitol(0), s1, s2, on_surf1, p[0], p[1]);
 }

@@ -28,8 +28,8 @@ public:
     ~proj_int_interp() override;
 
     void true_point(double tol, point_data &pt) const override;
-    // A curve on the projection surface over the fitted curve; the fitted parameter curves
-    // stay available through par_bs.
+    // The projection curve over the fitted curve and parameter curves, which stay available
+    // through par_bs as well.
     int_cur *make_int_cur() override;
     int surf_eval(int i, par_pos const &uv, position &P, vector *Suv) const override;
 };

@@ -2,11 +2,15 @@
 
 #include <errno.h>
 #include <fenv.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/syscall.h>
+#include <stdint.h>
+#include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <new>
 #include <stdexcept>
@@ -56,10 +60,15 @@ constinit int deferred_interrupt = 0;
 constinit int interrupted = 0;
 constinit int un_begin_count = 0;
 constinit long owner_thread = 0;
+constinit pthread_t owner_self = 0;  // the same thread, for the cheap test of sys_error
 fenv_t saved_fenv;
 fenv_t un_saved_fenv;
 
 constexpr int trapped_fp = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+int c_unwind_number();
+
+constinit int jump_number = 0;
 
 constexpr int max_warnings = 20;
 constinit int warnings[max_warnings] = {};
@@ -108,7 +117,7 @@ bool report_untrapped(int status) {
     abort();
 }
 
-void error_signal_handler(int sig);
+void error_signal_handler(int sig, siginfo_t *info, void *context);
 
 void install_handler(signal_entry &e) {
     if (e.sig < 0)
@@ -117,9 +126,9 @@ void install_handler(signal_entry &e) {
         return;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
-    sa.sa_handler = error_signal_handler;
+    sa.sa_sigaction = error_signal_handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_NODEFER;
+    sa.sa_flags = SA_NODEFER | SA_SIGINFO;
     if (e.sig == SIGSEGV) {
         if (!alt_stack_set) {
             stack_t st;
@@ -139,22 +148,184 @@ void restore_handler(signal_entry &e) {
     e.installed = false;
 }
 
-// Leaves a signal handler for the innermost trap (handlers cannot throw).
-[[noreturn]] void fault_to_trap(int status) {
-    if (!crash_option.on() && error_mark.flag != 0)
-        siglongjmp(error_mark.buffer, status);
-    report_untrapped(status);
-    abort_program();
+// Writes s with write(2) alone: safe inside a signal handler.
+void write_text(char const *s, int fd = STDOUT_FILENO) {
+    size_t n = 0;
+    while (s[n] != '\0')
+        ++n;
+    while (n > 0) {
+        ssize_t const w = write(fd, s, n);
+        if (w <= 0)
+            return;
+        s += w;
+        n -= (size_t)w;
+    }
 }
 
-void error_signal_handler(int sig) {
+// A fault with no trap to take it: the message, then stop. Only async-signal-safe calls (no
+// stdio, no formatting, no debug file).
+[[noreturn]] void fault_untrapped(int entry) {
+    message_list const &m = errorsys_messages[entry];
+    write_text("*** Error (");
+    write_text(kernel_errorsys_errmod.module());
+    write_text(":");
+    write_text(m.ident);
+    write_text(")\n    ");
+    write_text(m.message);
+    write_text("\nAborting program\n");
+    abort();
+}
+
+// A raise on a thread that does not own the traps: there is no trap on its stack to unwind to.
+[[noreturn]] void foreign_thread_abort(int status) {
+    write_text("*** Error raised on a thread that does not own the error trap: ", STDERR_FILENO);
+    char const *ident = find_err_ident(status);
+    write_text(ident != nullptr ? ident : "?", STDERR_FILENO);
+    write_text("\nAborting program\n", STDERR_FILENO);
+    abort();
+}
+
+// A stack overflow: the fault lies just beside the stack pointer of the faulting code. Its
+// frames have no room to run destructors in, so this fault jumps to the trap instead.
+bool stack_overflow(siginfo_t const *info, void const *context) {
+#if defined(__x86_64__)
+    ucontext_t const *uc = static_cast<ucontext_t const *>(context);
+    uintptr_t const sp = (uintptr_t)uc->uc_mcontext.gregs[REG_RSP];
+#elif defined(__aarch64__)
+    ucontext_t const *uc = static_cast<ucontext_t const *>(context);
+    uintptr_t const sp = (uintptr_t)uc->uc_mcontext.sp;
+#else
+    uintptr_t const sp = 0;
+    (void)context;
+    return false;
+#endif
+    uintptr_t const at = (uintptr_t)info->si_addr;
+    return at + 65536 >= sp && at <= sp + (1u << 20);
+}
+
+[[noreturn]] void unwind_to_c_trap(int n);
+[[noreturn]] void land_in_c_trap(int n, sigjmp_buf &target);
+uintptr_t c_trap_limit();
+
+// The stack position of the innermost local trap: the compiler's jump buffer keeps the stack
+// pointer of the trap's frame in its third word.
+uintptr_t trap_stack_position() { return (uintptr_t)((void **)&error_mark.buffer)[2]; }
+
+uintptr_t read_uleb(unsigned char const *&p) {
+    uintptr_t v = 0;
+    int shift = 0;
+    unsigned char b;
+    do {
+        b = *p++;
+        if (shift < (int)(8 * sizeof v))
+            v |= (uintptr_t)(b & 0x7f) << shift;
+        shift += 7;
+    } while (b & 0x80);
+    return v;
+}
+
+// Reads one value of the call-site table in the encodings the compiler writes there; false for
+// any other encoding.
+bool read_site_value(unsigned char const *&p, unsigned char enc, uintptr_t &v) {
+    switch (enc & 0x0f) {
+    case 0x01:  // uleb128
+        v = read_uleb(p);
+        return true;
+    case 0x03: {  // udata4
+        uint32_t x;
+        memcpy(&x, p, 4);
+        p += 4;
+        v = x;
+        return true;
+    }
+    case 0x0b: {  // sdata4
+        int32_t x;
+        memcpy(&x, p, 4);
+        p += 4;
+        v = (uintptr_t)(intptr_t)x;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Whether a throw from ip passes the frame whose handler data is lsda: the call-site table must
+// hold ip, else the runtime stops the program.
+bool site_listed(unsigned char const *lsda, uintptr_t region, uintptr_t ip) {
+    unsigned char const *p = lsda;
+    unsigned char const lp_enc = *p++;
+    if (lp_enc != 0xff) {
+        uintptr_t ignored;
+        if (!read_site_value(p, lp_enc, ignored))
+            return false;
+    }
+    unsigned char const ttype_enc = *p++;
+    if (ttype_enc != 0xff)
+        read_uleb(p);
+    unsigned char const cs_enc = *p++;
+    uintptr_t const length = read_uleb(p);
+    unsigned char const *const end = p + length;
+    while (p < end) {
+        uintptr_t start, len, lp;
+        if (!read_site_value(p, cs_enc, start) || !read_site_value(p, cs_enc, len) ||
+            !read_site_value(p, cs_enc, lp))
+            return false;
+        read_uleb(p);  // the action
+        if (ip < region + start)
+            return false;  // sorted: passed it
+        if (ip < region + start + len)
+            return true;
+    }
+    return false;
+}
+
+struct unwind_check {
+    uintptr_t limit;     // stack position of the trap's frame
+    bool started;        // past the handler's own frames
+    bool safe;
+};
+
+_Unwind_Reason_Code check_frame(_Unwind_Context *context, void *arg) {
+    unwind_check &c = *static_cast<unwind_check *>(arg);
+    int before = 0;
+    uintptr_t ip = (uintptr_t)_Unwind_GetIPInfo(context, &before);
+    if (!c.started) {
+        // The first frame entered at an instruction, not a return, is the faulting one.
+        if (!before)
+            return _URC_NO_REASON;
+        c.started = true;
+    }
+    if ((uintptr_t)_Unwind_GetCFA(context) > c.limit) {
+        c.safe = true;  // the trap's own frame is reached
+        return _URC_END_OF_STACK;
+    }
+    if (!before)
+        --ip;
+    unsigned char const *lsda = (unsigned char const *)_Unwind_GetLanguageSpecificData(context);
+    if (lsda != nullptr && !site_listed(lsda, (uintptr_t)_Unwind_GetRegionStart(context), ip))
+        return _URC_END_OF_STACK;  // not safe
+    return _URC_NO_REASON;
+}
+
+// Whether a throw from the faulting instruction would reach the frame at stack position limit:
+// every frame on the way has unwind tables and lists its instruction.
+bool frames_can_unwind(uintptr_t limit) {
+    unwind_check c{limit, false, false};
+    _Unwind_Backtrace(check_frame, &c);
+    return c.safe;
+}
+
+// Index in the message table of the error a signal raises.
+int fault_entry(int sig) { return sig == SIGFPE ? 11 : (sig == SIGSEGV ? 13 : 14); }
+
+void error_signal_handler(int sig, siginfo_t *info, void *context) {
     int entry = -1;
     for (int i = 0; i < 3; ++i)
         if (signal_table[i].sig == sig)
             entry = i;
     if (entry < 0) {
-        obri_printf("Unknown signal trapped\n");
-        obri_fflush(stdout);
+        write_text("Unknown signal trapped\n");
         abort();
     }
     if (begin_count == 0 || current_thread() != owner_thread) {
@@ -163,14 +334,28 @@ void error_signal_handler(int sig) {
         raise(sig);
         return;
     }
-    // The handler runs with a fresh floating-point state and the jump keeps it: trap again.
+    int const message = fault_entry(sig);
+    if (crash_option.on() || error_mark.flag == 0)
+        fault_untrapped(message);
+    // The handler runs with a fresh floating-point state, and leaving it by a throw or a jump
+    // keeps that state: trap again, as error handling does.
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(trapped_fp);
-    if (sig == SIGFPE)
-        fault_to_trap(SIGFPE_FAULT);
-    if (sig == SIGSEGV)
-        fault_to_trap(SIGSEGV_FAULT);
-    fault_to_trap(SIGSOFT_FAULT);
+    int const n = kernel_errorsys_errmod.message_code(message);
+    bool const overflow = sig == SIGSEGV && stack_overflow(info, context);
+    if (error_mark.c_trap) {
+        if (overflow || !frames_can_unwind(c_trap_limit()))
+            land_in_c_trap(n, error_mark.buffer);
+        unwind_to_c_trap(n);
+    }
+    // The kernel's code is built to throw from any instruction that can fault; a fault in an
+    // outside library called where a throw cannot pass (a call the compiler was told never
+    // throws, as the C library's are) takes the jump instead, as a stack overflow does.
+    if (overflow || !frames_can_unwind(trap_stack_position())) {
+        jump_number = n;
+        __builtin_longjmp((void **)&error_mark.buffer, 1);
+    }
+    throw error_throw(n);
 }
 
 void raise_string_error() {
@@ -179,6 +364,8 @@ void raise_string_error() {
 }
 }  // namespace
 
+int error_jump_number() { return jump_number; }
+
 // ---- raising
 
 void sys_error(int status) {
@@ -186,8 +373,10 @@ void sys_error(int status) {
         status = SIGINT_FAULT;
     if (!crash_option.on() && error_mark.flag != 0) {
         int n = status != 0 ? status : 1;
+        if (!pthread_equal(pthread_self(), owner_self))
+            foreign_thread_abort(n);
         if (error_mark.c_trap)
-            siglongjmp(error_mark.buffer, n);
+            unwind_to_c_trap(n);
         throw error_throw(n);
     }
     if (report_untrapped(status)) {
@@ -234,7 +423,8 @@ int obri_trap_caught() {
     } catch (std::length_error const &) {
         return FREE_STORE_OVERFLOW;
     } catch (...) {
-        return SIGSOFT_FAULT;
+        // A trap below a C-style trap's caller also sees that trap's unwinding.
+        return c_unwind_number();
     }
 }
 
@@ -244,6 +434,7 @@ void error_begin() {
     if (begin_count++ != 0)
         return;
     owner_thread = current_thread();
+    owner_self = pthread_self();
     fegetenv(&saved_fenv);
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(trapped_fp);
@@ -333,6 +524,11 @@ exception_save &exception_save::operator=(exception_save const &other) {
     return *this;
 }
 
+void exception_save::disarm() {
+    if (active_)
+        error_mark = saved_;
+}
+
 void exception_save::restore() {
     if (!active_)
         return;
@@ -345,14 +541,77 @@ namespace {
 struct c_trap_record {
     c_trap_record *older;
     error_save saved;
+    uintptr_t frame;  // the caller's stack position: frames below it are unwound
+    int level;        // error nesting at which the record was pushed
 };
 constinit c_trap_record *c_trap_chain = nullptr;
+
+// The unwinding from a raise down to a C-style trap's caller. One at a time: it ends in the
+// caller's jump before anything can raise again.
+struct c_unwind_state {
+    _Unwind_Exception exception;
+    int number;
+    uintptr_t limit;
+    sigjmp_buf target;
+};
+c_unwind_state c_unwind;
+constinit int c_unwinding = 0;
+
+void c_unwind_cleanup(_Unwind_Reason_Code, _Unwind_Exception *) { c_unwinding = 0; }
+
+// Jumps to the caller of the innermost C-style trap. error_mark goes back to the outer trap first,
+// so that an error in the caller's freeing code goes there, not to this trap again.
+[[noreturn]] void land_in_c_trap(int n, sigjmp_buf &target) {
+    sigjmp_buf to;
+    memcpy(&to, &target, sizeof to);
+    c_unwinding = 0;
+    if (c_trap_chain != nullptr)
+        error_mark = c_trap_chain->saved;
+    else
+        error_mark.flag = 0;
+    siglongjmp(to, n);
+}
+
+_Unwind_Reason_Code c_unwind_stop(int, _Unwind_Action actions, _Unwind_Exception_Class,
+                                  _Unwind_Exception *, _Unwind_Context *context, void *) {
+    // Called before each frame's cleanups run: the first frame at or above the caller's stack
+    // position is the caller itself.
+    if ((actions & _UA_END_OF_STACK) == 0 && (uintptr_t)_Unwind_GetCFA(context) <= c_unwind.limit)
+        return _URC_NO_REASON;
+    land_in_c_trap(c_unwind.number, c_unwind.target);
+}
+
+// Runs the destructors of every frame between here and the C-style trap's caller, then jumps
+// to the caller's buffer.
+[[noreturn]] void unwind_to_c_trap(int n) {
+    c_unwind.number = n;
+    c_unwind.limit = c_trap_chain != nullptr ? c_trap_chain->frame : UINTPTR_MAX;
+    memcpy(&c_unwind.target, &error_mark.buffer, sizeof c_unwind.target);
+    memset(&c_unwind.exception, 0, sizeof c_unwind.exception);
+    c_unwind.exception.exception_class = 0x4f42524943545250ull;  // "OBRICTRP"
+    c_unwind.exception.exception_cleanup = c_unwind_cleanup;
+    c_unwinding = 1;
+    _Unwind_ForcedUnwind(&c_unwind.exception, c_unwind_stop, nullptr);
+    // Only when the frames cannot be walked: jump as a plain C caller expects.
+    land_in_c_trap(n, c_unwind.target);
+}
 }  // namespace
 
-void c_exception_begin(jmp_buf buf) {
+namespace {
+int c_unwind_number() { return c_unwinding ? c_unwind.number : SIGSOFT_FAULT; }
+uintptr_t c_trap_limit() { return c_trap_chain != nullptr ? c_trap_chain->frame : UINTPTR_MAX; }
+}  // namespace
+
+__attribute__((noinline)) void c_exception_begin(jmp_buf buf) {
     error_begin();
     c_trap_record *r = (c_trap_record *)malloc(sizeof(c_trap_record));
-    new (r) c_trap_record{c_trap_chain, error_mark};
+    if (r == nullptr) {
+        // No record, so no arming: the caller's buffer takes the error, the outer trap stays.
+        sigjmp_buf to;
+        memcpy(&to, buf, sizeof(jmp_buf));
+        siglongjmp(to, FREE_STORE_OVERFLOW);
+    }
+    new (r) c_trap_record{c_trap_chain, error_mark, (uintptr_t)__builtin_dwarf_cfa(), begin_count};
     c_trap_chain = r;
     error_mark.flag = 1;
     error_mark.c_trap = 1;
@@ -360,7 +619,7 @@ void c_exception_begin(jmp_buf buf) {
 }
 
 void c_exception_end() {
-    if (c_trap_chain != nullptr) {
+    if (c_trap_chain != nullptr && c_trap_chain->level == begin_count) {
         c_trap_record *r = c_trap_chain;
         error_mark = r->saved;
         c_trap_chain = r->older;

@@ -7,13 +7,20 @@
 
 #include "kernel/kernutil/errorsys/errmsg.h"
 
-// One trap: the armed flag and the buffer the trap armed with sigsetjmp.
+// One trap: the armed flag and its jump buffer. A local trap arms the buffer with the
+// compiler's own setjmp (__builtin_setjmp, in its first words): the compiler then keeps every
+// local of the trap's frame right across the jump, so no local needs to be volatile. The jump
+// is taken only by a stack overflow, which cannot unwind; every other error and fault arrives
+// as the trap exception. A C-style trap holds its caller's setjmp buffer instead.
 struct error_save {
     int32_t flag;    // 0 not armed, 1 armed
-    int32_t c_trap;  // armed by c_exception_begin: raised by a jump, not by the trap exception
+    int32_t c_trap;  // armed by c_exception_begin: the buffer is the caller's
     sigjmp_buf buffer;
     error_save();
 };
+
+// The error number a jump to a local trap carries (the compiler's jump carries only 1).
+int error_jump_number();
 
 // The innermost trap, process-wide.
 extern error_save error_mark;
@@ -27,11 +34,16 @@ public:
     ~exception_save();
     exception_save(exception_save const &) = delete;
     exception_save &operator=(exception_save const &other);
+    // Puts the outer trap back in error_mark, keeping error handling: an error or a fault in
+    // the freeing block then goes to the outer trap instead of this one again.
+    void disarm();
     // Disarms now: copies the saved record back and ends error handling (once).
     void restore();
 };
 
-// The one type that carries an error number to a trap. Nothing but a trap catches it.
+// The one type that carries an error number to a trap. Nothing but a trap catches it. A fault
+// (SIGFPE, SIGSEGV) in the kernel's code is thrown as one too, from the point of the fault: the
+// kernel is built with -fnon-call-exceptions, so every frame in between is unwound.
 class error_throw {
 public:
     int number;
@@ -58,7 +70,8 @@ int error_nesting();
 // Harden count.
 int error_harden_count();
 
-// The trap for plain-function callers: the caller fills buf with setjmp first.
+// The trap for plain-function callers: the caller fills buf with setjmp first. An error below
+// unwinds every C++ frame down to the caller (destructors run), then jumps to buf.
 void c_exception_begin(jmp_buf buf);
 void c_exception_end();
 
@@ -123,7 +136,7 @@ extern message_module kernel_errorsys_errmod;
 #define EXCEPTION_TRY                                                                            \
     error_mark.flag = 1;                                                                         \
     error_mark.c_trap = 0;                                                                       \
-    error_no = sigsetjmp(error_mark.buffer, 0);                                                  \
+    error_no = __builtin_setjmp((void **)&error_mark.buffer) ? error_jump_number() : 0;         \
     try {                                                                                        \
         error_soften();                                                                          \
         if (error_no == 0) {
@@ -134,6 +147,7 @@ extern message_module kernel_errorsys_errmod;
     catch (...) {                                                                                \
         error_no = obri_trap_caught();                                                           \
     }                                                                                            \
+    exception_save_mark.disarm();                                                                \
     if ((always) || error_no != 0) {
 
 #define EXCEPTION_END                                                                            \

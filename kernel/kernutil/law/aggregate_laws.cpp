@@ -339,9 +339,9 @@ law *dot_law::derivative(int which) {
         return cache_derivative(which, law_constant(0.0));
     law_use da(subs_[0]->derivative(which));
     law_use db(subs_[1]->derivative(which));
-    law *first = new dot_law(da.get(), subs_[1]);
-    law *second = new dot_law(subs_[0], db.get());
-    return cache_derivative(which, law_plus(first, second));
+    law_use first(new dot_law(da.get(), subs_[1]));
+    law_use second(new dot_law(subs_[0], db.get()));
+    return cache_derivative(which, law_plus(first.release(), second.release()));
 }
 
 // CROSS.
@@ -379,9 +379,9 @@ law *cross_law::derivative(int which) {
         return cache_derivative(which, law_constant(0.0));
     law_use da(subs_[0]->derivative(which));
     law_use db(subs_[1]->derivative(which));
-    law *first = new cross_law(da.get(), subs_[1]);
-    law *second = new cross_law(subs_[0], db.get());
-    return cache_derivative(which, law_plus(first, second));
+    law_use first(new cross_law(da.get(), subs_[1]));
+    law_use second(new cross_law(subs_[0], db.get()));
+    return cache_derivative(which, law_plus(first.release(), second.release()));
 }
 
 // LOG.
@@ -431,8 +431,10 @@ law *log_law::derivative(int which) {
         return cache_derivative(which, law_constant(0.0));
     double const b = subs_[1]->eval(1.0);
     // c * ((1 / A) * A')
-    law *c = law_constant(1.0 / law_guard_divisor(log(b)));
-    law *inv = law_divide(law_constant(1.0), law_share(subs_[0]));
-    law *inner = law_times(inv, subs_[0]->derivative(which));
-    return cache_derivative(which, law_times(c, inner));
+    law_use c(law_constant(1.0 / law_guard_divisor(log(b))));
+    law_use one(law_constant(1.0));
+    law_use inv(law_divide(one.release(), law_share(subs_[0])));
+    law_use da(subs_[0]->derivative(which));
+    law_use inner(law_times(inv.release(), da.release()));
+    return cache_derivative(which, law_times(c.release(), inner.release()));
 }

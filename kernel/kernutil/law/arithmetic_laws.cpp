@@ -80,7 +80,9 @@ void plus_law::evaluate(double *in, double *out) {
 law *plus_law::derivative(int which) {
     if (law *d = cached_derivative(which))
         return d;
-    return cache_derivative(which, law_plus(left_->derivative(which), right_->derivative(which)));
+    law_use l(left_->derivative(which));
+    law_use r(right_->derivative(which));
+    return cache_derivative(which, law_plus(l.release(), r.release()));
 }
 
 // Difference.
@@ -100,7 +102,9 @@ void minus_law::evaluate(double *in, double *out) {
 law *minus_law::derivative(int which) {
     if (law *d = cached_derivative(which))
         return d;
-    return cache_derivative(which, law_minus(left_->derivative(which), right_->derivative(which)));
+    law_use l(left_->derivative(which));
+    law_use r(right_->derivative(which));
+    return cache_derivative(which, law_minus(l.release(), r.release()));
 }
 
 // Product.
@@ -127,9 +131,12 @@ void times_law::evaluate(double *in, double *out) {
 law *times_law::derivative(int which) {
     if (law *d = cached_derivative(which))
         return d;
-    law *l = law_times(left_->derivative(which), law_share(right_));
-    law *r = law_times(right_->derivative(which), law_share(left_));
-    return cache_derivative(which, law_plus(l, r));
+    // Each part is held until it is handed on, so that a part that raises leaks nothing.
+    law_use dl(left_->derivative(which));
+    law_use l(law_times(dl.release(), law_share(right_)));
+    law_use dr(right_->derivative(which));
+    law_use r(law_times(dr.release(), law_share(left_)));
+    return cache_derivative(which, law_plus(l.release(), r.release()));
 }
 
 // Quotient.
@@ -157,11 +164,14 @@ law *division_law::derivative(int which) {
     if (law *d = cached_derivative(which))
         return d;
     // ((B * A') - (A * B')) / (B ^ 2)
-    law *first = law_times(law_share(right_), left_->derivative(which));
-    law *second = law_times(law_share(left_), right_->derivative(which));
-    law *top = law_minus(first, second);
-    law *bottom = law_power(law_share(right_), law_constant(2.0));
-    return cache_derivative(which, law_divide(top, bottom));
+    law_use dl(left_->derivative(which));
+    law_use first(law_times(law_share(right_), dl.release()));
+    law_use dr(right_->derivative(which));
+    law_use second(law_times(law_share(left_), dr.release()));
+    law_use top(law_minus(first.release(), second.release()));
+    law_use two(law_constant(2.0));
+    law_use bottom(law_power(law_share(right_), two.release()));
+    return cache_derivative(which, law_divide(top.release(), bottom.release()));
 }
 
 // Power.
@@ -186,24 +196,31 @@ void exponent_law::evaluate(double *in, double *out) {
 law *exponent_law::derivative(int which) {
     if (law *d = cached_derivative(which))
         return d;
-    law *result;
+    law_use result;
     if (right_->tdim() == 0) {
         // (B * A') * (A ^ c), c = B - 1 as a number.
         double const c = right_->eval(0.0) - 1.0;
-        law *l = law_times(law_share(right_), left_->derivative(which));
-        law *r = law_power(law_share(left_), law_constant(c));
-        result = law_times(l, r);
+        law_use dl(left_->derivative(which));
+        law_use l(law_times(law_share(right_), dl.release()));
+        law_use exponent(law_constant(c));
+        law_use r(law_power(law_share(left_), exponent.release()));
+        result.reset(law_times(l.release(), r.release()));
     } else {
         // ((B * A') * (A ^ (B - 1))) + (LN(A) * ((A ^ B) * B'))
-        law *ba = law_times(law_share(right_), left_->derivative(which));
-        law *bm1 = law_minus(law_share(right_), law_constant(1.0));
-        law *first = law_times(ba, law_power(law_share(left_), bm1));
+        law_use dl(left_->derivative(which));
+        law_use ba(law_times(law_share(right_), dl.release()));
+        law_use one(law_constant(1.0));
+        law_use bm1(law_minus(law_share(right_), one.release()));
+        law_use power(law_power(law_share(left_), bm1.release()));
+        law_use first(law_times(ba.release(), power.release()));
         law_use ln(new natural_log_law(left_));
-        law *ab = law_power(law_share(left_), law_share(right_));
-        law *second = law_times(law_share(ln.get()), law_times(ab, right_->derivative(which)));
-        result = law_plus(first, second);
+        law_use ab(law_power(law_share(left_), law_share(right_)));
+        law_use dr(right_->derivative(which));
+        law_use abdr(law_times(ab.release(), dr.release()));
+        law_use second(law_times(law_share(ln.get()), abdr.release()));
+        result.reset(law_plus(first.release(), second.release()));
     }
-    return cache_derivative(which, result);
+    return cache_derivative(which, result.release());
 }
 
 // Composition.
@@ -232,26 +249,28 @@ law *composite_law::derivative(int which) {
         return d;
     int const m = right_->rdim();
     law_use inner_d(right_->derivative(which));
-    law *result;
+    law_use result;
     if (m <= 1) {
         // (A'_0 O B) * B'
-        law *outer = law_compose(left_->derivative(0), law_share(right_));
-        result = law_times(outer, law_share(inner_d.get()));
+        law_use outer_d(left_->derivative(0));
+        law_use outer(law_compose(outer_d.release(), law_share(right_)));
+        result.reset(law_times(outer.release(), law_share(inner_d.get())));
     } else if (inner_d->zero(resabs)) {
-        result = law_constant(0.0);
+        result.reset(law_constant(0.0));
     } else {
         law_uses terms(m);
         for (int j = 0; j < m; ++j) {
-            law_use outer(law_compose(left_->derivative(j), law_share(right_)));
+            law_use outer_d(left_->derivative(j));
+            law_use outer(law_compose(outer_d.release(), law_share(right_)));
             law_use index(law_constant(j + 1.0));
             law *parts[2] = {inner_d.get(), index.get()};
-            law *term = new term_law(parts, 2);
-            terms.put(j, law_times(outer.release(), term));
+            law_use term(new term_law(parts, 2));
+            terms.put(j, law_times(outer.release(), term.release()));
         }
         law_use proto(new plus_law(nullptr, nullptr));
-        result = make_list_law(terms.data(), m, static_cast<binary_law *>(proto.get()));
+        result.reset(make_list_law(terms.data(), m, static_cast<binary_law *>(proto.get())));
     }
-    return cache_derivative(which, result);
+    return cache_derivative(which, result.release());
 }
 
 // Negation.

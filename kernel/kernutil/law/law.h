@@ -116,6 +116,10 @@ public:
     // The text and the law_data items it refers to, in index order; each listed item carries
     // one use for the caller, and the array is delete[] by the caller.
     char *string_and_data(law_data ***items, int *count, int form);
+
+    // Writes the law record (text, item count, items) at the active save stream's position;
+    // LAW_NO_SAVE, before anything is written, for a law whose text would not read back.
+    void save();
 };
 
 // A use of a law held for a stretch of code: given back when the holder goes, also when an
@@ -138,6 +142,13 @@ public:
         law *l = l_;
         l_ = nullptr;
         return l;
+    }
+    // Gives back the use held and takes over the one l carries.
+    void reset(law *l) {
+        law *old = l_;
+        l_ = l;
+        if (old)
+            old->remove();
     }
 };
 

@@ -1,11 +1,13 @@
 #include "kernel/kernutil/law/law_chain.h"
 
+#include <memory>
+
 #include "kernel/kernutil/law/binary_law.h"
 
 int same_law_list(law **a, law **b, int n) {
     if (n <= 0)
         return 1;
-    bool *matched = new bool[n];
+    std::unique_ptr<bool[]> matched(new bool[n]);  // the comparisons may evaluate, and fault
     for (int i = 0; i < n; ++i)
         matched[i] = false;
     int answer = 1;
@@ -19,7 +21,6 @@ int same_law_list(law **a, law **b, int n) {
         else
             matched[found] = true;
     }
-    delete[] matched;
     return answer;
 }
 

@@ -5,10 +5,15 @@
 #include "kernel/kernutil/law/arithmetic_laws.h"
 #include "kernel/kernutil/law/derivative_law.h"
 #include "kernel/kernutil/law/elementary_laws.h"
+#include "kernel/kernutil/law/geometric_laws.h"
 #include "kernel/kernutil/law/law_data.h"
 #include "kernel/kernutil/law/law_list.h"
 #include "kernel/kernutil/law/logic_laws.h"
+#include "kernel/kernutil/law/path_law_data.h"
+#include "kernel/kernutil/law/path_laws.h"
+#include "kernel/kernutil/law/surface_law_data.h"
 #include "kernel/kernutil/law/transform_law_data.h"
+#include "kernel/kernutil/law/wire_law_data.h"
 
 namespace {
 
@@ -41,8 +46,10 @@ struct law_prototype_registration {
         multiple<dot_law>();
         multiple<cross_law>();
         multiple<log_law>();
-        // twist_path_law "TWIST", surfvec_law "SURFVEC", step_law "STEP",
-        // min_rotation_law "MINROT": path and frame laws register here.
+        multiple<twist_path_law>();
+        multiple<surfvec_law>();
+        multiple<step_law>();
+        multiple<min_rotation_law>();
         binary<plus_law>();
         binary<minus_law>();
         binary<times_law>();
@@ -88,14 +95,27 @@ struct law_prototype_registration {
         unary<arccsch_law>();
         unary<abs_law>();
         unary<sqrt_law>();
-        // norm_law "NORM", frenet_law "FRENET", surfnorm_law "SURFNORM", curvature_law "CURC",
-        // intersect_law "CURI", distance_law "CURD", curve_law "CUR", surface_law "SURF",
-        // wire_law "WIRE", map_law "MAP", dcurve_law "DCUR", dwire_law "DWIRE",
-        // dsurface_law "DSURF", transform_law "TRANS", rotate_law "ROTATE",
-        // surfperp_law "SURFPERP": geometric laws register here.
+        unary<norm_law>();
+        unary<frenet_law>();
+        unary<surfnorm_law>();
+        unary<curvature_law>();
+        unary<intersect_law>();
+        unary<distance_law>();
+        unary<curve_law>();
+        unary<surface_law>();
+        unary<wire_law>();
+        multiple<map_law>();
+        multiple<dcurve_law>();
+        multiple<dwire_law>();
+        multiple<dsurface_law>();
+        multiple<transform_law>();
+        multiple<rotate_law>();
+        multiple<surfperp_law>();
 
-        // Data items, in this order: curve "EDGE", surface "SURF" and wire "WIRE" items
-        // register here with the geometric items, then the transform.
+        // Data items: the head of the data registry is the transform item.
+        new law_data_list(new curve_law_data(nullptr, 0.0, 0.0));
+        new law_data_list(new surface_law_data(nullptr, nullptr, nullptr));
+        new law_data_list(new wire_law_data(static_cast<WIRE *>(nullptr)));
         new law_data_list(new transform_law_data(nullptr));
     }
     ~law_prototype_registration() {

@@ -4,6 +4,8 @@
 #include <limits.h>
 #include <math.h>
 
+#include <memory>
+
 #include "kernel/kernutil/law/aggregate_laws.h"
 #include "kernel/kernutil/law/arithmetic_laws.h"
 #include "kernel/kernutil/law/constant_law.h"
@@ -12,6 +14,8 @@
 #include "kernel/kernutil/law/law_chain.h"
 #include "kernel/kernutil/law/law_multiple.h"
 #include "kernel/kernutil/law/law_simplify.h"
+
+#include <memory>
 
 namespace {
 
@@ -66,12 +70,10 @@ struct operands {
 // carrying one use, taken over here).
 law *rebuilt(law *l, operands &ops, int i, law *at_i, int j, law *at_j) {
     law_use hi(at_i), hj(at_j);
-    law **parts = new law *[ops.n];
+    std::unique_ptr<law *[]> parts(new law *[ops.n]);
     for (int k = 0; k < ops.n; ++k)
         parts[k] = k == i ? at_i : k == j ? at_j : ops.v[k];
-    law *chain = make_list_law(parts, ops.n, static_cast<binary_law *>(l));
-    delete[] parts;
-    return chain;
+    return make_list_law(parts.get(), ops.n, static_cast<binary_law *>(l));
 }
 
 // List 0.
@@ -515,27 +517,22 @@ law *r_fold_constants(law *l) {
             ++constants;
     if (constants < 2)
         return nullptr;
-    law **cs = new law *[constants];
-    law **rest = new law *[ops.n - constants + 1];
+    // Held by owners: folding evaluates, and an evaluation may fault.
+    std::unique_ptr<law *[]> cs(new law *[constants]);
+    std::unique_ptr<law *[]> rest(new law *[ops.n - constants + 1]);
     int nc = 0, nr = 0;
     for (int i = 0; i < ops.n; ++i)
         (is_c(ops.v[i]) ? cs[nc++] : rest[nr++]) = ops.v[i];
-    law *folded = nullptr;
+    law_use folded;
     {
-        law_use chain(make_list_law(cs, nc, static_cast<binary_law *>(l)));
+        law_use chain(make_list_law(cs.get(), nc, static_cast<binary_law *>(l)));
         if (folded_value(chain.get(), &v))
-            folded = law_constant(v);
+            folded.reset(law_constant(v));
     }
-    delete[] cs;
-    if (!folded) {
-        delete[] rest;
+    if (!folded.get())
         return nullptr;
-    }
-    law_use c(folded);
-    rest[nr++] = c.get();
-    law *result = make_list_law(rest, nr, static_cast<binary_law *>(l));
-    delete[] rest;
-    return result;
+    rest[nr++] = folded.get();
+    return make_list_law(rest.get(), nr, static_cast<binary_law *>(l));
 }
 
 // List 1.

@@ -17,7 +17,8 @@ public:
     explicit transform_law_data(transf const *t);
     transf const &get_transform() const { return transform_; }
 
-    // Saving the item ("TRANS" and the transform) joins with the saving of laws.
+    // "TRANS" and the transform.
+    void save() override;
     char const *symbol(int form) override;
 
     position transform(position p) const { return p * transform_; }

@@ -24,6 +24,7 @@ message_list const nurbkit_errmod_table[] = {
     {"BS_BAD_RECORD", "B-spline record of unknown kind or cut short"},
     {"BS_NULL_CURVE", "B-spline operation given no curve"},
     {"BS_NULL_SURFACE", "B-spline operation given no surface"},
+    {"BS_BAD_EVAL", "B-spline curve cannot be evaluated: its weights vanish"},
     {nullptr, nullptr},
 };
 }  // namespace

@@ -19,8 +19,10 @@
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/vbl_sing_list.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kernutil/vector/constants.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/surface/surface_test_support.h"
 
@@ -471,4 +473,48 @@ TEST_F(VblBoundedTest, TrimThatStaysSingularEnds) {
     BOUNDARY *side = f.b->boundary(2);
     ASSERT_TRUE(side->degenerate());
     EXPECT_EQ(f.b->trim_back_from_singularity(0.01, *static_cast<DEGENERATE_BOUNDARY *>(side)), nullptr);
+}
+
+namespace {
+
+// A curve of a trim or an offset line: a parameter-line curve of fit tolerance 0.01 whose true
+// points are the vertex blend's at the line's (u, v).
+void expect_parameter_line_of(curve const *cu, surface const &s, char const *what) {
+    ASSERT_NE(cu, nullptr) << what;
+    ASSERT_STREQ(cu->type_name(), "parcur-intcurve") << what;
+    intcurve const &ic = *static_cast<intcurve const *>(cu);
+    EXPECT_EQ(ic.fitol(), 0.01) << what;
+    ASSERT_NE(ic.pcur1(), nullptr) << what;
+    ASSERT_NE(ic.surf1(), nullptr) << what;
+    for (double t : {0.0, 0.25, 0.5, 0.8, 1.0}) {
+        par_pos uv = bs2_curve_position(t, ic.pcur1());
+        position want = s.eval_position(uv);
+        position got = cu->eval_position(t);
+        EXPECT_LT((got - want).len(), 1e-12) << what << " at " << t;
+    }
+}
+
+}  // namespace
+
+TEST_F(VblBoundedTest, TrimsAndOffsetLinesHoldParameterLineCurves) {
+    fake_mode = 1;
+    vbl_fixture f(new fake_vbl(0.0, unit_square, {0, 0, 1, 0}));
+    BOUNDED_VBL_SURFACE *b = f.vbl();
+    BOUNDARY *side = b->boundary(2);
+    ASSERT_TRUE(side->degenerate());
+    std::unique_ptr<BOUNDED_SURFACE> t(b->trim_back_from_singularity(0.1, *static_cast<DEGENERATE_BOUNDARY *>(side)));
+    ASSERT_NE(t, nullptr);
+    BOUNDED_VBL_SURFACE *tv = dynamic_cast<BOUNDED_VBL_SURFACE *>(t.get());
+    ASSERT_NE(tv, nullptr);
+    ASSERT_NE(tv->sing_list(), nullptr);
+    expect_parameter_line_of(tv->sing_list()->cur(), f.sp, "trim");
+
+    std::vector<par_pos> const sq = {par_pos(0, 0), par_pos(1, 0), par_pos(1, 1), par_pos(0, 1)};
+    vbl_fixture g(new fake_vbl(0.3, sq));
+    curve *cu = nullptr;
+    interval r;
+    par_pos s, e;
+    g.vbl()->offset_boundary_curve(2, 0.25, cu, r, s, e);
+    std::unique_ptr<curve> owned(cu);
+    expect_parameter_line_of(cu, g.sp, "offset line");
 }

@@ -109,6 +109,39 @@ TEST_F(BsSave, MalformedRecordsRaiseNurbkitErrors) {
     EXPECT_EQ(c, nullptr);
 }
 
+// Weights that pass as positive but whose sums vanish (below the smallest normal double): the
+// curve cannot be evaluated anywhere, its ends included. Restoring or evaluating it fails with
+// an error and does not recurse for ever.
+TEST_F(BsSave, ARationalRecordThatCannotBeEvaluatedFailsWithAnError) {
+    char const *const records[] = {
+        "3 1 1 0 2 4 0 0 1 1 0 0 0 1 1 1 1e-310 2e-310 ",
+        "3 2 1 0 3 6 0 0 0 1 1 1 0 0 0 1 1 0 2 0 0 3e-312 1e-312 2e-312 ",
+    };
+    double const params[] = {0.5, 0.0, 1.0, -5.0, 7.0};
+    int evaluated = 0;
+    for (char const *text : records) {
+        scratch file(text);
+        std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
+        set_savres_file(in.get());
+        bs3_curve c = nullptr;
+        int const restored = trapped([&] { c = bs3_curve_restore(); });
+        set_savres_file(nullptr);
+        if (restored != 0) {
+            EXPECT_EQ(c, nullptr) << text;
+            continue;
+        }
+        ASSERT_NE(c, nullptr) << text;
+        for (double t : params)
+            EXPECT_EQ(trapped([&] { bs3_curve_position(t, c); }), nurbkit_error("BS_BAD_EVAL"))
+                << text << " at " << t;
+        ++evaluated;
+        bs3_curve_delete(c);
+    }
+    // Such records are read today (their weights are positive numbers): the evaluation is what
+    // must fail.
+    EXPECT_EQ(evaluated, 2);
+}
+
 TEST_F(BsSave, AGoodHandWrittenRecordReads) {
     scratch file("3 1 0 0 2 4 0 0 1 1 0 0 0 1 2 3 ");
     std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/geomhusk/wcs.h"
+#include "kernel/zk_husk/api/api_history.h"
+#include "kernel/kernapi/api/api_wcs.h"
 #include "kernel/kernapi/api/api_transform.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -112,9 +114,11 @@ TEST_F(CoreApiEnquiry, GatherersFindTheBlocksPartsOfEachKind) {
         gatherer get;
         int from_body, from_face, from_edge, from_vertex;
     } const rows[] = {
-        {"lumps", api_get_lumps, 1, 1, 1, 1},     {"shells", api_get_shells, 1, 0, 0, 0},
-        {"faces", api_get_faces, 6, 1, 0, 0},     {"loops", api_get_loops, 6, 1, 0, 0},
-        {"coedges", api_get_coedges, 24, 4, 0, 0}, {"edges", api_get_edges, 12, 4, 1, 0},
+        // Up as well as down: an edge lies on two faces, a corner vertex meets three edges
+        // (found round its coedges although it lists one) and three faces.
+        {"lumps", api_get_lumps, 1, 1, 1, 1},     {"shells", api_get_shells, 1, 1, 1, 1},
+        {"faces", api_get_faces, 6, 1, 2, 3},     {"loops", api_get_loops, 6, 1, 2, 3},
+        {"coedges", api_get_coedges, 24, 4, 2, 6}, {"edges", api_get_edges, 12, 4, 1, 3},
         {"vertices", api_get_vertices, 8, 4, 2, 1},
     };
     FACE *top = b.faces[5];  // the face at the high end of z
@@ -174,13 +178,14 @@ TEST_F(CoreApiEnquiry, EntityBoxInModelSpaceAndInAWorkingSystem) {
     ASSERT_TRUE(api_get_entity_box(list, nullptr, low, high).ok());
     expect_near(low, position(10.0 - block_high.y(), block_low.x(), block_low.z() + 1.0));
     expect_near(high, position(10.0 - block_low.y(), block_high.x(), block_high.z() + 1.0));
-    // A system turned back by a quarter about its origin at (10, 0, 1): the block's own box.
+    // A system turned back by a quarter about its origin at (10, 0, 1): the block's own box in
+    // its coordinates, whose corners come back in model space.
     WCS *wcs = nullptr;
-    ASSERT_TRUE(wcs_create(position(10, 0, 1), position(10, 1, 1), position(9, 0, 1), wcs).ok());
+    ASSERT_TRUE(api_wcs_create(position(10, 0, 1), position(10, 1, 1), position(9, 0, 1), wcs).ok());
     ASSERT_TRUE(api_get_entity_box(list, wcs, low, high).ok());
-    expect_near(low, block_low);
-    expect_near(high, block_high);
-    delete wcs;
+    expect_near(low, block_low * wcs->to_model());
+    expect_near(high, block_high * wcs->to_model());
+    ASSERT_TRUE(api_del_entity(wcs).ok());
     // One face: its own slab.
     ENTITY_LIST face;
     face.add(b.faces[5]);
@@ -200,8 +205,8 @@ TEST_F(CoreApiEnquiry, EntityBoxOfNothingBoxableIsRefused) {
     for (ENTITY_LIST *list : {&empty, &vertex_only}) {
         position low(5, 5, 5), high(6, 6, 6);
         EXPECT_EQ(api_get_entity_box(*list, nullptr, low, high).error_number(), not_valid);
-        expect_near(low, position(5, 5, 5), 0.0);
-        expect_near(high, position(6, 6, 6), 0.0);
+        expect_near(low, position(0, 0, 0), 0.0);
+        expect_near(high, position(0, 0, 0), 0.0);
     }
     operation([&] { v->lose(); });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/geomhusk/wcs.h"
+#include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kernapi/api/core_api_support.h"
 
 namespace {
@@ -29,9 +30,7 @@ TEST_F(CoreApiWcs, ASystemFromThreePointsMapsItsAxes) {
         expect_near(r.model * wcs->to_wcs(), r.local, 1e-12);
     }
     expect_near(wcs->origin(), position(1, 2, 3), 1e-12);
-    WCS copy(*wcs);
-    expect_near(position(2, 3, 4) * copy.to_model(), position(-2, 4, 7), 1e-12);
-    delete wcs;
+    ASSERT_TRUE(api_del_entity(wcs).ok());
 }
 
 TEST_F(CoreApiWcs, CollinearPointsMakeNoSystem) {
@@ -45,38 +44,42 @@ TEST_F(CoreApiWcs, CollinearPointsMakeNoSystem) {
         {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}},  // y point on the origin
     };
     for (row const &r : rows) {
-        WCS other;
-        WCS *wcs = &other;  // a system that the failure must clear
+        WCS *wcs = reinterpret_cast<WCS *>(this);  // a pointer that the failure must clear
         EXPECT_EQ(api_wcs_create(r.o, r.x, r.y, wcs).error_number(), collinear);
         EXPECT_EQ(wcs, nullptr);
     }
 }
 
-struct recorder : wcs_callback {
-    std::vector<std::pair<WCS *, WCS *>> *seen;
-    explicit recorder(std::vector<std::pair<WCS *, WCS *>> *s) : seen(s) {}
-    void set_active(WCS *old_wcs, WCS *new_wcs) override { seen->push_back({old_wcs, new_wcs}); }
-};
+std::vector<std::pair<WCS *, WCS *>> *seen = nullptr;
+
+void record(wcs_change_type type, WCS *old_wcs, WCS *new_wcs) {
+    if (type == WCS_ACTIVE_CHANGED)
+        seen->push_back({old_wcs, new_wcs});
+}
 
 TEST_F(CoreApiWcs, TheActiveSystemAndItsCallbacks) {
     WCS *active = reinterpret_cast<WCS *>(this);
     ASSERT_TRUE(api_wcs_get_active(active).ok());
     EXPECT_EQ(active, nullptr);
-    std::vector<std::pair<WCS *, WCS *>> seen;
-    auto *cb = new recorder(&seen);
-    add_wcs_callback(cb);
-    WCS a(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0));
-    WCS b(position(1, 0, 0), position(1, 1, 0), position(0, 0, 0));
-    ASSERT_TRUE(api_wcs_set_active(&a).ok());
-    ASSERT_TRUE(api_wcs_set_active(&b).ok());
+    std::vector<std::pair<WCS *, WCS *>> calls;
+    seen = &calls;
+    register_wcs_change_callback(record);
+    WCS *a = nullptr, *b = nullptr;
+    ASSERT_TRUE(api_wcs_create(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0), a).ok());
+    ASSERT_TRUE(api_wcs_create(position(1, 0, 0), position(1, 1, 0), position(0, 0, 0), b).ok());
+    ASSERT_TRUE(api_wcs_set_active(a).ok());
+    ASSERT_TRUE(api_wcs_set_active(b).ok());
     ASSERT_TRUE(api_wcs_get_active(active).ok());
-    EXPECT_EQ(active, &b);
+    EXPECT_EQ(active, b);
     ASSERT_TRUE(api_wcs_set_active(nullptr).ok());
-    remove_wcs_callback(cb);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], std::make_pair(static_cast<WCS *>(nullptr), &a));
-    EXPECT_EQ(seen[1], std::make_pair(&a, &b));
-    EXPECT_EQ(seen[2], std::make_pair(&b, static_cast<WCS *>(nullptr)));
+    get_WCS_callback_list().clear();
+    seen = nullptr;
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], std::make_pair(static_cast<WCS *>(nullptr), a));
+    EXPECT_EQ(calls[1], std::make_pair(a, b));
+    EXPECT_EQ(calls[2], std::make_pair(b, static_cast<WCS *>(nullptr)));
+    ASSERT_TRUE(api_del_entity(a).ok());
+    ASSERT_TRUE(api_del_entity(b).ok());
 }
 
 }  // namespace

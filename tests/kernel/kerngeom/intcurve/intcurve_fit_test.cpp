@@ -11,6 +11,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/intcur/proj_int_cur.h"
 #include "kernel/kerngeom/intcur/proj_int_interp.h"
 #include "kernel/kerngeom/intcur/surf_int_cur.h"
 #include "kernel/kerngeom/surface/cone.h"
@@ -60,7 +61,7 @@ TEST_F(IntCurveFit, ProjectionOfACircleOntoACylinder) {
         fitter.set_params(s.t.data());
         intcurve ic(fitter, NULL_REF);
         ASSERT_FALSE(ic.undef()) << radius;
-        EXPECT_EQ(ic.get_int_cur().type(), surf_int_cur::id());
+        EXPECT_EQ(ic.get_int_cur().type(), proj_int_cur::id());
         ASSERT_NE(ic.surf1(), nullptr);
         ASSERT_NE(ic.pcur1(), nullptr);
         EXPECT_LE(ic.fitol(), tol);

@@ -69,7 +69,8 @@ TEST_F(LawTest, ItemTextsAndListing) {
 
 TEST_F(LawTest, ItemSavingAndTransforms) {
     law_data *t = new transform_law_data(nullptr);
-    EXPECT_EQ(trapped([&] { t->save(); }), LAW_DATA_SAVE);
+    // A transform item has a saved form (here with no stream open: nothing written).
+    EXPECT_EQ(trapped([&] { t->save(); }), 0);
     EXPECT_EQ(t->date(), 202);
     transform_law_data *tr = static_cast<transform_law_data *>(t);
     position p = tr->transform(position(1, 2, 3));

@@ -153,7 +153,7 @@ TEST_F(LawTest, UnreadableTextPrintsAndReturnsNull) {
         {"LAW0", "Error law 0 was not given\n"},
         {"LAW", "Error law 1 was not given\n"},
         {"LAW1234", "Error bad syntax at LAW1234\n"},
-        {"EDGE1", "Error bad syntax at DGE1\n"},
+        {"EDGE1", "Error bad syntax at EDGE1\n"},
         {"TRANS1", "Error bad syntax at TRANS1\n"},
         {"MAX", "Error bad syntax at MAX\n"},
         {"MAX()", "Error bad syntax at MAX()\n"},
@@ -273,7 +273,8 @@ TEST_F(LawTest, PrototypesRegisteredInOrder) {
     // Newest first: the head is the class registered last.
     char const *const order[] = {
         "pi_law", "e_law", "derivative_law", "max_law", "matrix_law", "min_law", "vector_law",
-        "term_law", "domain_law", "dot_law", "cross_law", "log_law", "plus_law", "minus_law",
+        "term_law", "domain_law", "dot_law", "cross_law", "log_law", "twist_path_law",
+        "surfvec_law", "step_law", "min_rotation_law", "plus_law", "minus_law",
         "times_law", "division_law", "exponent_law", "composite_law", "less_than_law",
         "greater_than_law", "less_than_or_equal_law", "greater_than_or_equal_law", "equal_law",
         "not_equal_law", "and_law", "not_law", "or_law", "set_law", "negate_law",
@@ -281,7 +282,9 @@ TEST_F(LawTest, PrototypesRegisteredInOrder) {
         "csc_law", "arcsin_law", "arccos_law", "arctan_law", "arccot_law", "arcsec_law",
         "arccsc_law", "sinh_law", "cosh_law", "tanh_law", "coth_law", "sech_law", "csch_law",
         "arcsinh_law", "arccosh_law", "arctanh_law", "arccoth_law", "arcsech_law", "arccsch_law",
-        "abs_law", "sqrt_law",
+        "abs_law", "sqrt_law", "norm_law", "frenet_law", "surfnorm_law", "curvature_law",
+        "intersect_law", "distance_law", "curve_law", "surface_law", "wire_law", "map_law",
+        "dcurve_law", "dwire_law", "dsurface_law", "transform_law", "rotate_law", "surfperp_law",
     };
     std::vector<std::string> registered;
     for (law_list *l = law_list_head(); l; l = l->next)
@@ -289,12 +292,11 @@ TEST_F(LawTest, PrototypesRegisteredInOrder) {
     ASSERT_EQ(registered.size(), sizeof order / sizeof order[0]);
     for (size_t i = 0; i < registered.size(); ++i)
         EXPECT_EQ(registered[i], order[i]) << i;
-    int data = 0;
-    for (law_data_list *d = law_data_list_head(); d; d = d->next) {
-        EXPECT_STREQ(d->item->symbol(1), "TRANS");
-        ++data;
-    }
-    EXPECT_EQ(data, 1);
+    // Newest first: curve, surface, wire, then the transform at the head.
+    std::vector<std::string> data;
+    for (law_data_list *d = law_data_list_head(); d; d = d->next)
+        data.push_back(d->item->symbol(1));
+    EXPECT_EQ(data, (std::vector<std::string>{"TRANS", "WIRE", "SURF", "EDGE"}));
 }
 
 TEST_F(LawTest, MinusIsNegationWhereAnOperandIsExpected) {

@@ -1,0 +1,100 @@
+#include "fuzz/fuzz_support.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/data/entity.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/freelist.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/zk_husk/api/api_history.h"
+
+namespace fuzz {
+
+void start_modeller_once() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    if (!api_start_modeller(0).ok()) {
+        fprintf(stderr, "fuzz: the modeller did not start\n");
+        abort();
+    }
+}
+
+input_stream::input_stream(uint8_t const *data, size_t size) : fp_(nullptr), copy_(nullptr) {
+    // fmemopen refuses an empty buffer: one byte held back stands for none.
+    copy_ = static_cast<char *>(malloc(size + 1));
+    if (size)
+        memcpy(copy_, data, size);
+    fp_ = size ? fmemopen(copy_, size, "rb") : fmemopen(copy_, 1, "rb");
+    if (fp_ && size == 0)
+        fgetc(fp_);
+    if (fp_ == nullptr)
+        abort();
+}
+
+input_stream::~input_stream() {
+    fclose(fp_);
+    free(copy_);
+}
+
+file_form form_of(uint8_t const *data, size_t size) {
+    static char const magic[] = "OBRI BinaryFile";
+    size_t const n = size < 15 ? size : 15;
+    if (n == 15 && memcmp(data, magic, 15) == 0)
+        return binary_form;
+    size_t i = 0;
+    while (i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
+        ++i;
+    if (i < n && ((data[i] >= '0' && data[i] <= '9') || data[i] == '-'))
+        return text_form;
+    return old_binary_form;
+}
+
+void delete_all(ENTITY_LIST &list) {
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = list.next_from(index, entry))
+        api_del_entity(e);
+}
+
+namespace {
+
+// Items in use of each live free list, newest first, as far as there is room.
+void count_by_list(int *counts, int room) {
+    int i = 0;
+    for (free_list_data *d = get_free_list_head(); d && i < room; d = d->next)
+        counts[i++] = d->status != free_list_delete ? d->in_use : 0;
+}
+
+}  // namespace
+
+clean_scope::clean_scope() {
+    delete_all_delta_states();
+    in_use_ = check_free_lists();
+    count_by_list(by_list_, max_lists);
+}
+
+clean_scope::~clean_scope() {
+    delete_all_delta_states();
+    int const now = check_free_lists();
+    if (now != in_use_) {
+        fprintf(stderr, "fuzz: %d free-list items in use after the input, %d before\n", now, in_use_);
+        int after[max_lists];
+        count_by_list(after, max_lists);
+        int i = 0;
+        for (free_list_data *d = get_free_list_head(); d && i < max_lists; d = d->next, ++i)
+            if (after[i] != by_list_[i])
+                fprintf(stderr, "fuzz:   %s: %d, %d before\n", d->name, after[i], by_list_[i]);
+        abort();
+    }
+    if (error_nesting() != 0) {
+        fprintf(stderr, "fuzz: error nesting %d after the input\n", error_nesting());
+        abort();
+    }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,54 @@
+#pragma once
+// What every fuzz target shares: the modeller started once per process, one input as a read
+// stream, the form of a save file told from its first bytes, and the check that an input left
+// nothing behind (every free-list item back, history dropped).
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+class ENTITY_LIST;
+
+namespace fuzz {
+
+// Starts the modeller the first time; later calls do nothing.
+void start_modeller_once();
+
+// The input as a stream open for reading (never null; an empty input is an empty stream).
+class input_stream {
+    FILE *fp_;
+    char *copy_;
+
+public:
+    input_stream(uint8_t const *data, size_t size);
+    ~input_stream();
+    input_stream(input_stream const &) = delete;
+    input_stream &operator=(input_stream const &) = delete;
+    FILE *fp() const { return fp_; }
+};
+
+enum file_form { text_form, binary_form, old_binary_form };
+// As `obri info` tells it: the tagged magic text, digits of a text header, else old binary.
+file_form form_of(uint8_t const *data, size_t size);
+
+// Deletes every live entity of the list, each in its own api call (an error is fine: a
+// damaged file may list an entity that another one reaches).
+void delete_all(ENTITY_LIST &list);
+
+// Where one input starts: history dropped, the items in use counted.
+class clean_scope {
+    int in_use_;
+    // Items in use by free list, to name the lists that differ.
+    static constexpr int max_lists = 256;
+    int by_list_[max_lists];
+
+public:
+    clean_scope();
+    // Drops history, then aborts (a finding) when items are still in use or an error trap
+    // was left open.
+    ~clean_scope();
+    clean_scope(clean_scope const &) = delete;
+    clean_scope &operator=(clean_scope const &) = delete;
+};
+
+}  // namespace fuzz

@@ -1,0 +1,197 @@
+// Writes the seed inputs that the fuzz targets start from: the block with history in the text
+// and binary forms (for the restore targets), and saved B-spline curves and surfaces with the
+// form byte the B-spline targets read first. The example files and the law texts are copied
+// by scripts/fuzz.sh.
+// Usage: make_corpus DIR (the corpus folder, one subfolder per target)
+
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/api_state.h"
+#include "kernel/kernapi/api/api_transform.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/bulletin/delta_state_list.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernutil/fileio/qbx_file.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/transf.h"
+#include "kernel/zk_husk/api/api_history.h"
+#include "outside/nurbkit/bs2_curve.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "outside/nurbkit/bs3_surface.h"
+#include "tests/support/block_body.h"
+
+namespace {
+
+std::string dir;
+
+bool fail(char const *what, outcome const &r) {
+    if (r.ok())
+        return false;
+    fprintf(stderr, "make_corpus: %s: %s\n", what, find_err_ident(r.error_number()));
+    return true;
+}
+
+FILE *open_out(std::string const &target, std::string const &name) {
+    std::string const folder = dir + "/" + target;
+    mkdir(folder.c_str(), 0777);
+    std::string const path = folder + "/" + name;
+    FILE *fp = fopen(path.c_str(), "wb");
+    if (fp == nullptr)
+        fprintf(stderr, "make_corpus: cannot write %s\n", path.c_str());
+    return fp;
+}
+
+outcome make_block(BODY *&body) {
+    API_BEGIN
+        body = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body;
+    API_END
+    return result;
+}
+
+// The block made, moved and moved again, a state noted after each step.
+bool block_with_history(ENTITY_LIST &list) {
+    BODY *body = nullptr;
+    DELTA_STATE *ds = nullptr;
+    if (fail("block", make_block(body)) || fail("note", api_note_state(ds)))
+        return false;
+    if (fail("move", api_transform_entity(body, translate_transf(vector(1, 2, 3)))) || fail("note", api_note_state(ds)))
+        return false;
+    if (fail("turn", api_transform_entity(body, rotate_transf(0.5, vector(0, 0, 1)))) || fail("note", api_note_state(ds)))
+        return false;
+    list.add(body);
+    return true;
+}
+
+void save_with_history(ENTITY_LIST const &list, std::string const &name, int text) {
+    HISTORY_STREAM_LIST streams;
+    streams.add(get_default_stream());
+    DELTA_STATE_LIST states;
+    for (char const *target : {text ? "restore_text" : "restore_binary", "restore_history"}) {
+        FILE *fp = open_out(target, name);
+        if (fp == nullptr)
+            continue;
+        fail(name.c_str(), api_save_entity_list_with_history(fp, text, list, streams, states));
+        fclose(fp);
+    }
+}
+
+bs2_curve bs2_line(par_pos const &p, par_pos const &q) {
+    double achieved = 0.0;
+    bs2_curve c = bs2_curve_make_line(p, q, 0.0, achieved);
+    bs2_curve_reparam(0.0, 4.0, c);
+    return c;
+}
+
+// The line where the planes z = 0 and y = 0 meet, as an intersection curve: B-spline records,
+// surfaces, parameter curves and discontinuities inside an entity file.
+outcome make_meeting_line(ENTITY_LIST &list) {
+    API_BEGIN
+        plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
+        plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
+        intcurve const c(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
+                         bs2_line(par_pos(0, 0), par_pos(4, 0)), bs2_line(par_pos(0, 0), par_pos(0, 4)));
+        list.add(new INTCURVE(c));
+    API_END
+    return result;
+}
+
+void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
+    FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
+    if (fp == nullptr)
+        return;
+    fail(name.c_str(), api_save_entity_list(fp, text, list));
+    fclose(fp);
+}
+
+// A B-spline record after its form byte: 0 text, 1 tagged binary.
+template <class F>
+void save_record(std::string const &target, std::string const &name, int binary, F write) {
+    FILE *fp = open_out(target, name);
+    if (fp == nullptr)
+        return;
+    fputc(binary, fp);
+    FileInterface *previous = get_savres_file();
+    {
+        QtxFile text_file(fp);
+        QbxFile binary_file(fp);
+        set_savres_file(binary ? static_cast<FileInterface *>(&binary_file) : &text_file);
+        write();
+        set_savres_file(previous);
+    }
+    fclose(fp);
+}
+
+outcome save_splines() {
+    API_NOP_BEGIN
+        position const pts[5] = {position(0, 0, 0), position(1, 2, 0), position(2, 1, 1), position(3, 3, 0),
+                                 position(4, 0, 2)};
+        double achieved = 0.0;
+        bs3_curve curves[3] = {
+            bs3_curve_make_line(position(0, 0, 0), position(4, 3, 2), 0.0, 1.0),
+            bs3_curve_make_ellipse(position(0, 0, 0), vector(0, 0, 1), vector(2, 0, 0), 0.5, 0.0, 3.0),
+            bs3_curve_interp(5, pts, unit_vector(1, 0, 0), unit_vector(0, 1, 0), 0.0, achieved),
+        };
+        char const *curve_names[3] = {"line", "ellipse_arc", "interpolated"};
+        for (int i = 0; i < 3; ++i)
+            for (int binary : {0, 1})
+                save_record("bs3_curve_restore", std::string(curve_names[i]) + (binary ? ".bin" : ".txt"), binary,
+                            [&] { bs3_curve_save(curves[i]); });
+        double err = 0.0;
+        bs3_surface surfaces[3] = {
+            bs3_surface_ruled(curves[0], curves[2]),
+            bs3_surface_revolve_curve(curves[2], position(0, 0, 0), unit_vector(0, 0, 1), 0.0, 2.0, 0.0, err),
+            bs3_surface_sum_curves(curves[1], curves[2], 0.0, err),
+        };
+        char const *surface_names[3] = {"ruled", "revolved", "summed"};
+        for (int i = 0; i < 3; ++i)
+            for (int binary : {0, 1})
+                save_record("bs3_surface_restore", std::string(surface_names[i]) + (binary ? ".bin" : ".txt"), binary,
+                            [&] { bs3_surface_save(surfaces[i]); });
+        for (bs3_surface &s : surfaces)
+            bs3_surface_delete(s);
+        for (bs3_curve &c : curves)
+            bs3_curve_delete(c);
+    API_NOP_END
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: make_corpus DIR\n");
+        return 1;
+    }
+    dir = argv[1];
+    mkdir(dir.c_str(), 0777);
+    if (fail("start", api_start_modeller(0)))
+        return 1;
+    ENTITY_LIST list;
+    if (!block_with_history(list))
+        return 1;
+    for (int version : {300, 107}) {
+        std::string const v = std::to_string(version);
+        api_save_version(version / 100, version % 100);
+        save_with_history(list, "block_history_" + v + ".txt", 1);
+        save_with_history(list, "block_history_" + v + ".bin", 0);
+    }
+    api_save_version(0, -1);
+    ENTITY_LIST curve;
+    if (fail("intersection curve", make_meeting_line(curve)))
+        return 1;
+    save_plain(curve, "intersection_curve.txt", 1);
+    save_plain(curve, "intersection_curve.bin", 0);
+    if (fail("splines", save_splines()))
+        return 1;
+    return 0;
+}

@@ -1,0 +1,15 @@
+// One input restored as a text save file; what it made is deleted again.
+
+#include "fuzz/fuzz_support.h"
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernutil/list/entity_list.h"
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
+    fuzz::start_modeller_once();
+    fuzz::clean_scope clean;
+    fuzz::input_stream in(data, size);
+    ENTITY_LIST list;
+    api_restore_entity_list(in.fp(), 1, list);
+    fuzz::delete_all(list);
+    return 0;
+}
