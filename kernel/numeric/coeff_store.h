@@ -191,11 +191,13 @@ protected:
     static coeff_store<T> *product(coeff_holder const &a, coeff_holder const &b) {
         int const da = a.def_->degree, db = b.def_->degree;
         coeff_store<T> *r = new coeff_store<T>(da + db);
+        T const *pa = a.def_->items, *pb = b.def_->items;
+        T *c = r->items;
         for (int k = 0; k <= da + db; ++k)
-            r->items[k] = T(0.0);
+            c[k] = T(0.0);
         for (int i = 0; i <= da; ++i)
             for (int j = 0; j <= db; ++j)
-                r->items[i + j] += a.def_->items[i] * b.def_->items[j];
+                c[i + j] += pa[i] * pb[j];
         r->degree = da + db;
         return r;
     }
