@@ -4,6 +4,7 @@
 // by scripts/fuzz.sh.
 // Usage: make_corpus DIR (the corpus folder, one subfolder per target)
 
+#include <math.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -16,8 +17,15 @@
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/derived/offset_int_cur.h"
 #include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/off_int_cur.h"
+#include "kernel/kerngeom/intcur/silh_int_cur.h"
+#include "kernel/kernutil/law/law.h"
+#include "kernel/kernutil/law/law_parser.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
@@ -101,6 +109,48 @@ outcome make_meeting_line(ENTITY_LIST &list) {
         intcurve const c(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
                          bs2_line(par_pos(0, 0), par_pos(4, 0)), bs2_line(par_pos(0, 0), par_pos(0, 4)));
         list.add(new INTCURVE(c));
+    API_END
+    return result;
+}
+
+// The offset line of the same planes, and a parallel and a perspective silhouette of a sphere.
+outcome make_offset_and_silhouette_curves(ENTITY_LIST &list) {
+    API_BEGIN
+        plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
+        plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
+        sphere const ball(position(0, 0, 0), 2.0);
+        list.add(new INTCURVE(intcurve(new off_int_cur(
+            bs3_curve_make_line(position(0, 0.5, 0.25), position(4, 0.5, 0.25), 0.0, 4.0), 1e-6, floor, wall, 0.25,
+            0.5, bs2_line(par_pos(0, 0), par_pos(4, 0)), bs2_line(par_pos(0, 0), par_pos(0, 4))))));
+        bs3_curve equator = bs3_curve_make_ellipse(position(0, 0, 0), vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 3.0);
+        bs3_curve tangency = bs3_curve_make_ellipse(position(0, 0, 1), vector(0, 0, 1), vector(sqrt(3.0), 0, 0), 1.0,
+                                                    0.0, 3.0);
+        list.add(new INTCURVE(
+            intcurve(new para_silh_int_cur(unit_vector(0, 0, 1), 0.0, equator, 1e-6, ball, nullptr, NULL_REF))));
+        list.add(new INTCURVE(
+            intcurve(new persp_silh_int_cur(position(0, 0, 4), tangency, 1e-6, ball, nullptr, NULL_REF))));
+    API_END
+    return result;
+}
+
+// A line offset by a varying distance with a twist: base-curve and law records inside an
+// entity file.
+outcome make_offset_line(ENTITY_LIST &list) {
+    API_BEGIN
+        straight const base(position(0, 0, 0), unit_vector(1, 0, 0));
+        law_use d(str_to_law("1+0.1*X", nullptr, 0));
+        law_use w(str_to_law("0.2*X", nullptr, 0));
+        unit_vector const up(0, 0, 1);
+        int const n = 5;
+        position pts[n];
+        vector dirs[n];
+        double ts[n];
+        for (int i = 0; i < n; ++i) {
+            ts[i] = i;
+            zk_point_on_offset(base, interval(0, 4), up, ts[i], pts[i], dirs[i], NULL_REF, d.get(), w.get());
+        }
+        offset_int_interp fitter(base, interval(0, 4), up, n, pts, dirs, ts, 1e-4, d.get(), w.get());
+        list.add(new INTCURVE(intcurve(fitter, NULL_REF)));
     API_END
     return result;
 }
@@ -191,6 +241,16 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(curve, "intersection_curve.txt", 1);
     save_plain(curve, "intersection_curve.bin", 0);
+    ENTITY_LIST kinds;
+    if (fail("offset and silhouette curves", make_offset_and_silhouette_curves(kinds)))
+        return 1;
+    save_plain(kinds, "offset_silhouette_curves.txt", 1);
+    save_plain(kinds, "offset_silhouette_curves.bin", 0);
+    ENTITY_LIST offset;
+    if (fail("offset curve", make_offset_line(offset)))
+        return 1;
+    save_plain(offset, "offset_curve.txt", 1);
+    save_plain(offset, "offset_curve.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;

@@ -33,8 +33,10 @@ int disc_count(discontinuity_info const &d) {
     return total;
 }
 
-// A stand-in for the parallel-silhouette definition: a B-spline curve that is its own shape,
-// with one second-order discontinuity at t = 1, saved under the id "parasil".
+// A parallel-silhouette definition without its surface: a B-spline curve that is its own
+// shape, with one second-order discontinuity at t = 1, saved as a "parasil" record (the base
+// data, the view direction z and the value 0) and so restored as the real kind, which answers
+// from the B-spline without a surface.
 class test_parasil : public int_cur {
 public:
     test_parasil() { ++parasil_alive; }
@@ -71,21 +73,12 @@ public:
                 *derivs[i] = d[i];
         return n;
     }
-    static subtype_object *restore() {
-        test_parasil *volatile made = nullptr;
-        EXCEPTION_BEGIN
-        EXCEPTION_TRY
-            made = new test_parasil;
-            made->restore_data();
-        EXCEPTION_CATCH(false)
-            delete made;
-            made = nullptr;
-        EXCEPTION_END
-        return made;
+    void save_data() const override {
+        int_cur::save_data();
+        write_vector(vector(0, 0, 1));
+        write_real(0.0);
     }
 };
-
-restore_subtype_def parasil_def("parasil", test_parasil::restore);
 
 // The ball's parallel at latitude 0.35 as a parallel silhouette of the draft z.
 intcurve parasil_line() {
