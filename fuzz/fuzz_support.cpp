@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -57,8 +58,14 @@ file_form form_of(uint8_t const *data, size_t size) {
 void delete_all(ENTITY_LIST &list) {
     int index = -1;
     void *entry = nullptr;
-    while (ENTITY *e = list.next_from(index, entry))
+    while (ENTITY *e = list.next_from(index, entry)) {
+        // An entity an earlier deletion lost (an attribute with its owner) is gone: a caller
+        // deletes it no more. (Deleting it again through the api is a fault of the deletion,
+        // not of the restore.)
+        if (e->rollback() && bulletin_type(e->rollback()) == DELETE_BULLETIN)
+            continue;
         api_del_entity(e);
+    }
 }
 
 namespace {

@@ -31,9 +31,10 @@ for t in "${targets[@]}"; do
   # The work folder first: libFuzzer adds what it finds there, the seeds stay as they are.
   if ! "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$dir/crashes/$t-" ${FUZZ_ARGS:-} \
-      "$work" "fuzz/corpus/$t" 2>"$dir/$t.log"; then
+      "$work" "fuzz/corpus/$t" >"$dir/$t.log" 2>&1; then
     status=1
     echo "fuzz $t found a fault: see $dir/$t.log and $dir/crashes/"
+    tail -n 40 "$dir/$t.log"
   fi
   grep -E '^(#[0-9]+ +DONE|stat::(number_of_executed_units|average_exec_per_sec|new_units_added))' "$dir/$t.log" |
     awk '!seen[$0]++' || true

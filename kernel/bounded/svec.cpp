@@ -920,3 +920,9 @@ void SVEC::adjust_period(par_pos const &ref) {
         }
     }
 }
+
+template <>
+SVEC &null_ref_object<SVEC>() {
+    static SVEC null_svec;
+    return null_svec;
+}

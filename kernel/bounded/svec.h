@@ -172,3 +172,7 @@ public:
     // side that continue the curve. 0 when no two regular points near it could be found.
     int parametrise_singular(CVEC &cv, int forward);
 };
+
+// The omitted surface point (a function value without a second surface answers it).
+template <>
+SVEC &null_ref_object<SVEC>();

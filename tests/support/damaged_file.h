@@ -140,6 +140,33 @@ public:
         bytes_.insert(items_[(size_t)item].at, what);
         scan();
     }
+    // Where item i starts.
+    size_t item_start(int item) const { return items_[(size_t)item].at; }
+    // The item ending the record that item i is in, -1 when the file ends first.
+    int terminator(int item) const {
+        for (size_t i = (size_t)item; i < items_.size(); ++i)
+            if (is_terminator(items_[i]))
+                return (int)i;
+        return -1;
+    }
+    // The first item at or after item i with the binary tag given, -1 when the record ends
+    // first (binary only).
+    int tagged(int item, int tag) const {
+        if (text_ || item < 0)
+            return -1;
+        for (size_t i = (size_t)item; i < items_.size() && !is_terminator(items_[i]); ++i)
+            if (items_[i].tag == tag)
+                return (int)i;
+        return -1;
+    }
+    // The bytes of item i from offset on (after its tag at 0) overwritten (binary only).
+    bool overwrite(int item, size_t offset, std::string const &with) {
+        if (text_ || item < 0 || offset + with.size() > items_[(size_t)item].length)
+            return false;
+        bytes_.replace(items_[(size_t)item].at + offset, with.size(), with);
+        scan();
+        return true;
+    }
     // The record a reference item names.
     int pointer_value(int item) const {
         file_item const &it = items_[(size_t)item];

@@ -14,3 +14,13 @@ obri_command *obri_commands();
 int obri_fail(int error_number);
 // Prints a usage error for the command and answers 1.
 int obri_usage(obri_command const &cmd);
+
+// A library above the core: its command file registers its initialise and terminate calls at
+// load, and the program calls every one around each command (the core library's first).
+struct obri_library {
+    char const *name;
+    int (*initialise)();
+    int (*terminate)();
+    obri_library *next;
+    obri_library(char const *name, int (*initialise)(), int (*terminate)());
+};

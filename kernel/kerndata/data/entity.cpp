@@ -110,7 +110,10 @@ int ENTITY::identity(int level) const { return level == 0 ? ENTITY_TYPE : -1; }
 char const *ENTITY::type_name() const { return "unknown"; }
 int ENTITY::size() const { return (int)sizeof(ENTITY); }
 ENTITY *ENTITY::owner() const { return nullptr; }
-bool ENTITY::deletable() const { return unknown_text_ == nullptr; }
+// A record of an unknown type, kept as plain data, goes only by its own loss; a record of a
+// known class that carried data of a later version goes with its owner as any of its class
+// (kept, it would outlive the owner and name it after it is freed).
+bool ENTITY::deletable() const { return unknown_text_ == nullptr || identity() != ENTITY_TYPE; }
 int ENTITY::apply_transform(transf const &, ENTITY_LIST &, int) { return 0; }
 
 ENTITY *ENTITY::attrib_entity() const {

@@ -144,7 +144,7 @@ bool entity_ok(ENTITY_ARRAY const &array, int i) { return i >= -1 && i < array.n
 // Every index of the section names a record that was read, and every stream's attribute is a
 // history attribute named by no other stream, and every bulletin can be rolled: fixing then
 // cannot fail half-way.
-void check_section(section const &r, ENTITY_ARRAY const &array, int first_history) {
+void check_section(section const &r, ENTITY_ARRAY const &array, int first_history, ENTITY_LIST const &list) {
     bool ok = true;
     std::vector<ENTITY *> attributes;
     for (auto const &[s, l] : r.stream_refs) {
@@ -169,7 +169,8 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     // A roll swaps a change bulletin's two objects byte for byte: they must be of one class
     // and size. An old entity is a backup or a lost entity of the section, held by one
     // bulletin only; a record of the live model cannot be one.
-    std::vector<ENTITY *> olds;
+    // An entity is made once: one creation bulletin (a new entity without an old) names it.
+    std::vector<ENTITY *> olds, created;
     for (auto const &[b, l] : r.bulletin_refs) {
         if (!ok)
             break;
@@ -180,12 +181,38 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
         if (old_entity) {
             ok = ok && l.old_entity >= first_history;
             olds.push_back(old_entity);
+        } else if (new_entity) {
+            created.push_back(new_entity);
         }
     }
     std::sort(olds.begin(), olds.end());
-    ok = ok && std::adjacent_find(olds.begin(), olds.end()) == olds.end();
+    std::sort(created.begin(), created.end());
+    ok = ok && std::adjacent_find(olds.begin(), olds.end()) == olds.end() &&
+         std::adjacent_find(created.begin(), created.end()) == created.end();
     if (!ok)
         sys_error(HM_RESTORE_ERROR);
+    // Every record is reached from the list or from a bulletin's entities: one that nothing
+    // holds would outlive the model and its history.
+    ENTITY_LIST reached;
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = list.next_from(index, entry))
+        reached.add(e);
+    for (auto const &[s, l] : r.stream_refs)
+        if (l.attribute >= 0)
+            reached.add(array.ents()[l.attribute]);
+    for (auto const &[b, l] : r.bulletin_refs) {
+        if (l.old_entity >= 0)
+            reached.add(array.ents()[l.old_entity]);
+        if (l.new_entity >= 0)
+            reached.add(array.ents()[l.new_entity]);
+    }
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i])
+            e->copy_scan(reached);
+    for (int i = 0; i < array.num_ents(); ++i)
+        if (ENTITY *e = array.ents()[i]; e != nullptr && reached.lookup(e) < 0)
+            sys_error(HM_RESTORE_ERROR);
 }
 
 // The terminator of a stream or delta state record (the old binary form writes none).
@@ -682,7 +709,7 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
             data.owed = 0;
             restore_some_entities(data);
             fix_entities_in_entity_array(data.array, first_history);
-            check_section(read, data.array, first_history);
+            check_section(read, data.array, first_history, list);
             HISTORY_STREAM_LIST no_streams;
             DELTA_STATE_LIST no_states;
             for (size_t i = 0; i < read.states.size(); ++i) {

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
@@ -90,6 +92,74 @@ void lose_restored_entities(restore_data &data) {
         data.list.remove(e);
         e->lose_restored();
     }
+}
+
+// A save writes the entities of its list and what they reach, nothing else: a record that
+// nothing restored names, reached from no entity of the list, is a damaged file (kept, it
+// could never be deleted, and a use it holds on shared geometry would keep that alive too).
+void refuse_unreached_records(restore_data &data) {
+    ENTITY_LIST reached;
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = data.list.next_from(index, entry))
+        reached.add(e);
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i])
+            e->copy_scan(reached);
+    ENTITY **ents = data.array.ents();
+    for (int i = 0; i < data.array.num_ents(); ++i)
+        if (ents[i] != nullptr && reached.lookup(ents[i]) < 0) {
+            sys_error(BAD_ENTITY_ID);
+            return;
+        }
+}
+
+// A file with history restored without it: the records of the entity section that only the
+// history held (reached from no entity of the list) are the history's and go with it. Each
+// record that goes on deletion is lost; the others (geometry, attributes, transforms) go with
+// them through their uses and owners, or are lost themselves when no record names them.
+void lose_history_only_records(restore_data &data) {
+    ENTITY_LIST reached;
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = data.list.next_from(index, entry))
+        reached.add(e);
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i])
+            e->copy_scan(reached);
+    ENTITY **ents = data.array.ents();
+    int const n = data.array.num_ents();
+    std::vector<ENTITY *> deletable, others;
+    ENTITY_LIST with_deletable, named;
+    for (int i = 0; i < n; ++i) {
+        ENTITY *e = ents[i];
+        if (e == nullptr || reached.lookup(e) >= 0)
+            continue;
+        (e->deletable() ? deletable : others).push_back(e);
+    }
+    if (deletable.empty() && others.empty())
+        return;
+    for (ENTITY *e : deletable)
+        with_deletable.add(e);
+    for (int i = 0; i < with_deletable.count(); ++i)
+        if (ENTITY *e = with_deletable[i]; e != nullptr && reached.lookup(e) < 0)
+            e->copy_scan(with_deletable);
+    for (ENTITY *e : others) {
+        ENTITY_LIST refs;
+        e->copy_scan(refs);
+        for (int i = 0; i < refs.count(); ++i)
+            if (refs[i] != e)
+                named.add(refs[i]);
+    }
+    // The records leave the array before they are lost: a later failure frees nothing twice.
+    for (int i = 0; i < n; ++i)
+        if (ents[i] != nullptr && reached.lookup(ents[i]) < 0)
+            ents[i] = nullptr;
+    for (ENTITY *e : deletable)
+        e->lose();
+    for (ENTITY *e : others)
+        if (with_deletable.lookup(e) < 0 && named.lookup(e) < 0)
+            e->lose();
 }
 
 // Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
@@ -429,6 +499,8 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
     // their table index: a caller that reads the section empties the table after it.
     bool const section_reader = data.history != 0;
     int result = 1;
+    // Set after the trap's mark: volatile, so that a jump back sees it.
+    volatile bool skip_failure_loses = false;
     EXCEPTION_BEGIN
         locale_scope locale;
         active_file_scope active(file);
@@ -451,6 +523,8 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                 restored_file_info().restore(version);
             else
                 restored_file_info().reset();
+            // Whether the header counts the list's entities (a file before 107 may not).
+            bool const counted_list = entities > 0;
             if (entities <= 0 && version < 107)
                 entities = 1;
             if (version > current_version()) {
@@ -480,6 +554,10 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                     quiet = new logging_off_scope;
                 restore_some_entities(data);
                 fix_entities_in_entity_array(data.array, 0);
+                // When a history section follows, its bulletins hold entities too: it checks
+                // them itself. A header without an entity count leaves the list uncounted.
+                if (data.history == 0 && (counted_list || version >= 107))
+                    refuse_unreached_records(data);
             EXCEPTION_CATCH(true)
                 delete quiet;
                 if (error_no != 0)
@@ -492,11 +570,18 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                     wires_on_restore(e);
             }
             // Records of a history section that the caller did not ask for.
-            if (data.history && !caller_history)
+            if (data.history && !caller_history) {
+                skip_failure_loses = true;
                 skip_history_section();
+                lose_history_only_records(data);
+            }
         }
     EXCEPTION_CATCH(true)
         delete unrecorded;
+        // The entity section restored, the rest of the file did not: what was made goes and the
+        // caller's list is left as it was (the api frame's roll would free it under the list).
+        if (error_no != 0 && skip_failure_loses)
+            lose_restored_entities(data);
         if (!section_reader)
             empty_subtype_io_table();
     EXCEPTION_END

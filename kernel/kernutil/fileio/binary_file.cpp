@@ -121,23 +121,23 @@ int16_t take_i16(BinaryFile &f) {
 double take_double(BinaryFile &f) {
     unsigned char b[8];
     f.read_and_test(b, 8, 1);
-    double v = bits_double(get_le64(b));
-    if (!isfinite(v)) {
+    uint64_t bits = get_le64(b);
+    if (!finite_double_bits(bits)) {
         sys_error(RESTORE_NO_REAL);
         return 0.0;
     }
-    return v;
+    return bits_double(bits);
 }
 
 float take_float(BinaryFile &f) {
     unsigned char b[4];
     f.read_and_test(b, 4, 1);
-    float v = bits_float(get_le32(b));
-    if (!isfinite(v)) {
+    uint32_t bits = get_le32(b);
+    if (!finite_float_bits(bits)) {
         sys_error(RESTORE_NO_REAL);
         return 0.0f;
     }
-    return v;
+    return bits_float(bits);
 }
 
 void put_i32(BinaryFile &f, int32_t v) {

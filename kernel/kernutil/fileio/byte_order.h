@@ -57,3 +57,7 @@ inline float bits_float(uint32_t u) {
     memcpy(&f, &u, sizeof f);
     return f;
 }
+// Whether stored bits hold a finite value, told without loading them as a floating-point
+// number (a signalling NaN would raise the invalid-operation exception in a test).
+inline bool finite_double_bits(uint64_t u) { return ((u >> 52) & 0x7ffu) != 0x7ffu; }
+inline bool finite_float_bits(uint32_t u) { return ((u >> 23) & 0xffu) != 0xffu; }

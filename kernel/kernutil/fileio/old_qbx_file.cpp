@@ -58,12 +58,12 @@ long take_long(FILE *fp) {
 double take_double(FILE *fp) {
     unsigned char b[8];
     take(fp, b, 8, RESTORE_NO_REAL);
-    double v = byte_swap_double(bits_double(get_le64(b)));
-    if (!isfinite(v)) {
+    uint64_t bits = get_le64(b);
+    if (!finite_double_bits(bits)) {
         sys_error(RESTORE_NO_REAL);
         return 0.0;
     }
-    return v;
+    return byte_swap_double(bits_double(bits));
 }
 
 size_t text_length(char const *text, unsigned length) {
@@ -121,12 +121,12 @@ void OldQbxFile::write_float(float v) {
 float OldQbxFile::read_float() {
     unsigned char b[4];
     take(fp_, b, 4, RESTORE_NO_REAL);
-    float v = byte_swap_float(bits_float(get_le32(b)));
-    if (!isfinite(v)) {
+    uint32_t bits = get_le32(b);
+    if (!finite_float_bits(bits)) {
         sys_error(RESTORE_NO_REAL);
         return 0.0f;
     }
-    return v;
+    return byte_swap_float(bits_float(bits));
 }
 
 void OldQbxFile::write_double(double v) { put_double(fp_, v); }

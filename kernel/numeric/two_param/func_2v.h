@@ -67,6 +67,12 @@ protected:
     HELP_POINT *&turning_point_list() { return turning_points_; }
     TERMINATOR *&terminator_list() { return terminators_; }
     REGION *&region_list() { return regions_; }
+    FN2_CURVE *&curve_list() { return curves_; }
+    // A derived function's own kind of working value in place of the plain one (taken).
+    void replace_current_fval(FVAL_2V *v) {
+        delete current_fval_;
+        current_fval_ = v;
+    }
 
     // The surviving terminator of the two, or null.
     TERMINATOR *merge_terminators(TERMINATOR *t1, TERMINATOR *t2);

@@ -111,7 +111,8 @@ TEST_F(EntityRecords, AnUnknownPartIsKeptAndWrittenBackUnchanged) {
     unknown_entity_text *kept = back[0]->unknown_text();
     ASSERT_NE(kept, nullptr);
     EXPECT_STREQ(kept->id(), "mystery");
-    EXPECT_FALSE(back[0]->deletable());
+    // Of a known class, it goes with its owner as any of the class would.
+    EXPECT_TRUE(back[0]->deletable());
 
     ENTITY_LIST again;
     again.add(back[0]);

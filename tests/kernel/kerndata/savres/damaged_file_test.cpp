@@ -21,6 +21,8 @@
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/kernapi/api/api_transform.h"
+#include "kernel/zk_husk/api/api_history.h"
 #include "kernel/zk_husk/history/history_errmod.h"
 #include "kernel/zk_husk/history/history_manager.h"
 #include "outside/nurbkit/bs2_curve.h"
@@ -115,6 +117,7 @@ struct damage_case {
 
 int bad_entity_id() { return BAD_ENTITY_ID; }
 int restore_no_int() { return RESTORE_NO_INT; }
+int restore_no_real() { return RESTORE_NO_REAL; }
 
 // The coedges of the first loop, in ring order from its start.
 std::vector<int> first_ring(damaged_file const &f) {
@@ -248,7 +251,36 @@ damage_case const damages[] = {
          return f.append_record("mystery", {-1, n + 40}) == n;
      },
      bad_entity_id},
+    // Records that nothing names: kept, they could never be deleted.
+    {"unknown record that nothing names", damage_case::block,
+     [](damaged_file &f) {
+         int const n = f.record_number(f.end_marker());
+         return f.append_record("mystery", {-1}) == n;
+     },
+     bad_entity_id},
+    {"curve that nothing names: its edge names another edge's", damage_case::block,
+     [](damaged_file &f) {
+         int const other = f.record_reference(f.record_of("edge", 1), 4);
+         return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
+                f.set_reference("edge", 0, 4, other);
+     },
+     bad_entity_id},
+    {"version 105 file with a curve that nothing names", damage_case::block_105,
+     [](damaged_file &f) {
+         int const other = f.record_reference(f.record_of("edge", 1), 4);
+         return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
+                f.set_reference("edge", 0, 4, other);
+     },
+     bad_entity_id, true},
     // Values that cannot be held.
+    {"signalling NaN for a coordinate", damage_case::block,
+     [](damaged_file &f) {
+         // The bits of a signalling NaN, little-endian, as the first coordinate of the plane's
+         // root.
+         std::string const nan_bits("\x01\x00\x00\x00\x00\x00\xf0\x7f", 8);
+         return f.overwrite(f.tagged(f.find_name("plane"), 19), 1, nan_bits);
+     },
+     restore_no_real, false, true},
     {"unknown data tag byte", damage_case::block,
      [](damaged_file &f) { return f.set_tag(f.reference(f.find_name("coedge"), 1), 200); }, restore_no_int, false,
      true},
@@ -334,6 +366,38 @@ TEST_F(DamagedFiles, TheGoodFilesOfTheTableRestore) {
 
 }  // namespace
 
+// A record of a known class with one field more than its class reads (as a later version
+// writes it) restores, keeps the field, and goes with its body.
+TEST_F(DamagedFiles, ARecordWithLaterDataGoesWithItsBody) {
+    for (char const *record : {"coedge", "face", "loop", "edge", "vertex", "lump"}) {
+        for (int text : {1, 0}) {
+            SCOPED_TRACE(std::string(record) + (text ? " text" : " binary"));
+            damaged_file f(block_file(text), text != 0);
+            ASSERT_TRUE(f.ok());
+            int const end = f.terminator(f.find_name(record));
+            ASSERT_GE(end, 0);
+            std::string field = "7 ";
+            if (!text) {
+                field = std::string(5, '\0');
+                field[0] = (char)4;
+                field[1] = (char)7;
+            }
+            f.insert_before(end, field);
+            delete_all_delta_states();
+            int const before = check_free_lists();
+            ENTITY_LIST back;
+            ASSERT_EQ(restored(f.bytes(), text, back), 0);
+            std::vector<ENTITY *> got = live(back);
+            ASSERT_EQ(got.size(), 1u);
+            ASSERT_TRUE(is_BODY(got[0]));
+            EXPECT_TRUE(api_del_entity(got[0]).ok());
+            back.clear();
+            delete_all_delta_states();
+            EXPECT_EQ(check_free_lists(), before);
+        }
+    }
+}
+
 namespace {
 
 // A model with history: e made with 1 beside a lone sub-entity s in the first state, e set to
@@ -418,7 +482,25 @@ int change_bulletin(damaged_file const &f, int n) {
     }
 }
 
+// The n-th bulletin with a new entity and no old: a creation.
+int creation_bulletin(damaged_file const &f, int n) {
+    for (int i = 0;; ++i) {
+        int const at = f.find_name("bulletin", i);
+        if (at < 0)
+            return -1;
+        if (f.pointer_value(f.reference(at, 0)) < 0 && f.pointer_value(f.reference(at, 1)) >= 0 && n-- == 0)
+            return at;
+    }
+}
+
 history_damage const history_damages[] = {
+    {"entity made by two creation bulletins",
+     [](damaged_file &f) {
+         // The first made (of the list) is made by nothing else, the second twice.
+         int const first = creation_bulletin(f, 0), second = creation_bulletin(f, 1);
+         return first >= 0 && second >= 0 &&
+                f.set_pointer(f.reference(first, 1), f.pointer_value(f.reference(second, 1)));
+     }},
     {"change bulletin whose old and new entities differ in class",
      [](damaged_file &f) {
          int const at = change_bulletin(f, 0);
@@ -430,6 +512,11 @@ history_damage const history_damages[] = {
          int const first = change_bulletin(f, 0), second = change_bulletin(f, 1);
          return first >= 0 && second >= 0 &&
                 f.set_pointer(f.reference(second, 0), f.pointer_value(f.reference(first, 0)));
+     }},
+    {"change bulletin without its old entity: the backup is held by nothing",
+     [](damaged_file &f) {
+         int const at = change_bulletin(f, 0);
+         return at >= 0 && f.set_pointer(f.reference(at, 0), -1);
      }},
     {"old entity that is the live model's record",
      [](damaged_file &f) {
@@ -499,6 +586,65 @@ INSTANTIATE_TEST_SUITE_P(
     HistoryDamages, DamagedHistoryTable,
     ::testing::Combine(::testing::Range(0, (int)(sizeof history_damages / sizeof history_damages[0])),
                        ::testing::Values(1, 0)));
+
+// Restored without history, a file whose history section breaks off fails after the entity
+// section is made: what was made goes and the caller's list is left as it was.
+TEST_F(DamagedHistory, ABrokenSectionSkippedLeavesTheListAsItWas) {
+    std::string const files[2] = {history_file(0), history_file(1)};
+    for (int text : {1, 0}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        damaged_file f(files[text], text != 0);
+        ASSERT_TRUE(f.ok());
+        int const stream = f.find_name("history_stream");
+        ASSERT_GE(stream, 0);
+        std::string const cut = f.bytes().substr(0, f.item_start(stream + 2));
+        int const entities = in_use("tent");
+        ENTITY_LIST back;
+        int const error = restored(cut, text, back);
+        EXPECT_NE(error, 0);
+        EXPECT_TRUE(live(back).empty());
+        EXPECT_EQ(in_use("tent"), entities);
+    }
+}
+
+// Restored without history, the records only the history held go with it: here a plane that
+// no face names any more (which no deletion of the body would reach).
+TEST_F(DamagedHistory, ARestoreWithoutHistoryKeepsNothingOnlyTheHistoryHeld) {
+    BODY *body = nullptr;
+    operation([&] { body = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body; });
+    note_state();
+    EXPECT_TRUE(api_transform_entity(body, translate_transf(vector(1, 2, 3))).ok());
+    note_state();
+    std::string files[2];
+    for (int text : {1, 0}) {
+        ENTITY_LIST list;
+        list.add(body);
+        HISTORY_STREAM_LIST streams;
+        streams.add(get_default_stream());
+        DELTA_STATE_LIST states;
+        captured_file out;
+        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
+        files[text] = out.text();
+    }
+    for (int text : {1, 0}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        damaged_file f(files[text], text != 0);
+        ASSERT_TRUE(f.ok());
+        int const first = f.record_reference(f.record_of("face", 0), 5);
+        ASSERT_TRUE(f.set_reference("face", 1, 5, first));
+        delete_all_delta_states();
+        int const before = check_free_lists();
+        ENTITY_LIST back;
+        ASSERT_EQ(restored(f.bytes(), text, back), 0);
+        std::vector<ENTITY *> got = live(back);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_TRUE(is_BODY(got[0]));
+        EXPECT_TRUE(api_del_entity(got[0]).ok());
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), before);
+    }
+}
 
 // The undamaged file of the table restores and rolls to every state with each class kept.
 TEST_F(DamagedHistory, TheGoodHistoryFileRollsToEveryState) {

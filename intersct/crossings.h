@@ -1,0 +1,11 @@
+#pragma once
+// The crossings library: the general solvers (marching, root finding, subdivision),
+// silhouettes, checks and extension, with the library's start and stop.
+
+#include "intersct/interface/intersectors.h"
+#include "intersct/kernint/march/fit.h"
+#include "intersct/kernint/march/sfn_curve.h"
+#include "intersct/kernint/march/step_fit.h"
+#include "intersct/kernint/march/surf_func.h"
+#include "intersct/kernint/march/surf_fval.h"
+#include "intersct/kernint/march/march_options.h"

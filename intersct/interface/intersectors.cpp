@@ -1,0 +1,66 @@
+#include "intersct/interface/intersectors.h"
+
+#include "intersct/kernint/march/march_anchor.h"
+#include "kernel/kernutil/heap/kernel_init.h"
+#include "outside/nurbkit/spline_life.h"
+
+namespace {
+constinit int use_count = 0;
+constinit int start_result = 1;
+using life_fn = int (*)();
+constinit life_fn kernel_start_fn = nullptr;
+constinit life_fn spline_start_fn = nullptr;
+constinit life_fn kernel_stop_fn = nullptr;
+constinit life_fn spline_stop_fn = nullptr;
+
+// The units that register at load; each later unit adds its anchor here.
+void call_anchors() {
+    surf_func_anchor();
+    march_options_anchor();
+}
+}  // namespace
+
+void set_intersectors_dependencies(int (*ks)(), int (*ss)(), int (*kt)(), int (*st)()) {
+    kernel_start_fn = ks;
+    spline_start_fn = ss;
+    kernel_stop_fn = kt;
+    spline_stop_fn = st;
+}
+
+int intersectors_use_count() { return use_count; }
+
+int initialize_intersectors() {
+    int was = use_count++;
+    if (was != 0)
+        return start_result;
+    int k = kernel_start_fn ? kernel_start_fn() : initialize_kernel();
+    start_result = start_result && k;
+    int s = spline_start_fn ? spline_start_fn() : initialize_spline();
+    start_result = start_result && s;
+    call_anchors();
+    return start_result;
+}
+
+int terminate_intersectors() {
+    if (use_count == 0)
+        return 0;
+    if (--use_count > 0)
+        return 1;
+    int k = kernel_stop_fn ? kernel_stop_fn() : terminate_kernel();
+    int s = spline_stop_fn ? spline_stop_fn() : terminate_spline();
+    return k && s;
+}
+
+outcome api_initialize_intersectors() {
+    API_BEGIN
+        result = api_result(initialize_intersectors());
+    API_END
+    return result;
+}
+
+outcome api_terminate_intersectors() {
+    API_BEGIN
+        result = api_result(terminate_intersectors());
+    API_END
+    return result;
+}

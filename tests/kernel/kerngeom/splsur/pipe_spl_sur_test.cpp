@@ -1,0 +1,335 @@
+// The pipe: exact positions and derivatives on a torus, the perpendicular with its half-turn
+// rules, parameter lines, transforms, the saved forms and the typed pipe makers.
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <memory>
+#include <string>
+
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/restore_cu_def.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/pipe_spl_sur.h"
+#include "kernel/kerngeom/splsur/splsur_errmod.h"
+#include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/support/test_helpers.h"
+
+namespace {
+
+using namespace splsur_test;
+
+double const two_pi = 2.0 * M_PI;
+double const R = 4.0;
+
+ellipse spine_circle() { return ellipse(position(0, 0, 0), z_axis, vector(R, 0, 0), 1.0); }
+ellipse guide_circle() { return ellipse(position(0, 0, 0), z_axis, vector(R + 2, 0, 0), 1.0); }
+
+// The pipe of radius r round the circle of radius 4 in z = 0 over the spine's v in [0.3, 2.9].
+pipe_spl_sur *torus_pipe(double r, interval const &u_range = interval(0, two_pi)) {
+    std::unique_ptr<curve> spine(spine_circle().subset(interval(0.3, 2.9)));
+    return new pipe_spl_sur(r, *spine, guide_circle(), u_range);
+}
+
+double torus_residual(position const &P, double r) {
+    double const rho = hypot(P.x(), P.y());
+    return (rho - R) * (rho - R) + P.z() * P.z() - r * r;
+}
+
+class PipeTest : public SplsurTest {};
+
+TEST_F(PipeTest, ExactPositionsLieOnTheTorus) {
+    for (double r : {0.5, -0.5}) {
+        SCOPED_TRACE(r);
+        spline hold(torus_pipe(r));
+        pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+        ellipse const s = spine_circle();
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j) {
+                par_pos const uv(two_pi * i / 10, 0.3 + 2.6 * j / 9);
+                position const P = p->eval_position(uv);
+                position S;
+                vector d1;
+                vector *slots[1] = {&d1};
+                s.evaluate(uv.v, S, slots, 1);
+                EXPECT_NEAR((P - S).len(), 0.5, 1e-10);
+                EXPECT_NEAR((P - S) % d1, 0.0, 1e-10);
+                EXPECT_NEAR(torus_residual(P, 0.5), 0.0, 1e-10);
+                // And the approximation within its fit.
+                EXPECT_LT((P - bs3_surface_position(uv, p->sur())).len(), p->fitol() + 1e-9);
+            }
+    }
+}
+
+TEST_F(PipeTest, DerivativesToThreeAgreeWithDifferencesOfPositions) {
+    for (double r : {0.5, -0.5}) {
+        SCOPED_TRACE(r);
+        spline hold(torus_pipe(r));
+        pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+        auto at = [&](double u, double v) { return p->eval_position(par_pos(u, v)); };
+        for (par_pos const uv : {par_pos(0.7, 1.0), par_pos(3.0, 2.2), par_pos(5.5, 0.9)}) {
+            position P;
+            vector d1[2], d2[3], d3[4], d4[5];
+            vector *slots[4] = {d1, d2, d3, d4};
+            // Four levels asked for give three.
+            EXPECT_EQ(p->evaluate(uv, P, slots, 4), 3);
+            double const u = uv.u, v = uv.v;
+            double h = 1e-5;
+            expect_same_point(position(0, 0, 0) + d1[0], position(0, 0, 0) + (at(u + h, v) - at(u - h, v)) / (2 * h),
+                              1e-8, "Pu");
+            expect_same_point(position(0, 0, 0) + d1[1], position(0, 0, 0) + (at(u, v + h) - at(u, v - h)) / (2 * h),
+                              1e-8, "Pv");
+            h = 1e-4;
+            // Second differences: index k counts v derivatives.
+            for (int k = 0; k < 3; ++k) {
+                vector want;
+                if (k == 0)
+                    want = (at(u + h, v) - 2.0 * (at(u, v) - position(0, 0, 0)) - position(0, 0, 0) +
+                            (at(u - h, v) - position(0, 0, 0))) /
+                           (h * h);
+                else if (k == 1)
+                    want = ((at(u + h, v + h) - at(u + h, v - h)) - (at(u - h, v + h) - at(u - h, v - h))) / (4 * h * h);
+                else
+                    want = (at(u, v + h) - 2.0 * (at(u, v) - position(0, 0, 0)) - position(0, 0, 0) +
+                            (at(u, v - h) - position(0, 0, 0))) /
+                           (h * h);
+                EXPECT_LT((d2[k] - want).len(), 1e-5) << "second " << k;
+            }
+            // Third: differences of the exact second derivatives' closed form are avoided; the
+            // third level against central differences of positions (step 1e-3).
+            h = 1e-3;
+            auto third = [&](int k) {
+                // d³P / du^(3-k) dv^k by the tensor stencil of central differences.
+                double const wts[4] = {-1, 3, -3, 1};
+                double const offs[4] = {-1.5, -0.5, 0.5, 1.5};
+                vector sum = null_vector;
+                if (k == 0 || k == 3) {
+                    for (int i = 0; i < 4; ++i) {
+                        position const Q = k == 0 ? at(u + offs[i] * h, v) : at(u, v + offs[i] * h);
+                        sum += wts[i] * (Q - position(0, 0, 0));
+                    }
+                    return sum / (h * h * h);
+                }
+                // Mixed: second differences in one parameter of first differences in the other.
+                double const d2w[3] = {1, -2, 1};
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 2; ++j) {
+                        double const sgn = j == 0 ? -1.0 : 1.0;
+                        position const Q = k == 1 ? at(u + (i - 1) * h, v + sgn * h) : at(u + sgn * h, v + (i - 1) * h);
+                        sum += d2w[i] * sgn * (Q - position(0, 0, 0));
+                    }
+                return sum / (2 * h * h * h);
+            };
+            for (int k = 0; k < 4; ++k)
+                EXPECT_LT((d3[k] - third(k)).len(), 1e-4) << "third " << k;
+        }
+    }
+}
+
+TEST_F(PipeTest, PerpendicularGivesTheTorusFootNormalAndCurvatures) {
+    for (double r : {0.5, -0.5})
+        for (int with_guess = 0; with_guess < 2; ++with_guess) {
+            SCOPED_TRACE(std::to_string(r) + (with_guess ? " guess" : " no guess"));
+            spline hold(torus_pipe(r));
+            pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+            for (double dist : {1.3, 0.2})
+                for (double phi : {0.5, 1.7, 2.6})
+                    for (double theta : {0.3, 1.9, 4.0}) {
+                        unit_vector const e(cos(phi), sin(phi), 0);
+                        position const F = position(0, 0, 0) + R * e;
+                        vector const out = cos(theta) * e + sin(theta) * z_axis;
+                        position const P = F + dist * out;
+                        position foot;
+                        unit_vector normal;
+                        surf_princurv pc;
+                        par_pos uv;
+                        // The foot's parameters (param does not bring u into the range), for
+                        // a guess near them inside the range.
+                        par_pos const exact = p->param(F + 0.5 * out);
+                        double const inside = fmod(exact.u + two_pi, two_pi);
+                        if (with_guess)
+                            p->point_perp(P, foot, normal, pc, par_pos(inside > 3.0 ? inside - 0.1 : inside + 0.1, phi),
+                                          uv);
+                        else
+                            p->point_perp(P, foot, normal, pc, NULL_REF, uv);
+                        expect_same_point(foot, F + 0.5 * out, 1e-10);
+                        EXPECT_NEAR(normal % out, r < 0 ? -1.0 : 1.0, 1e-10);
+                        EXPECT_NEAR(pc.cur1, 1.0 / r, 1e-10);
+                        double const along = cos(theta) / (R + 0.5 * cos(theta));
+                        EXPECT_NEAR(pc.cur2, r < 0 ? -along : along, 1e-10);
+                        // The parameters are the foot's.
+                        expect_same_point(p->eval_position(uv), foot, 1e-10);
+                        EXPECT_NEAR(uv.v, phi, 1e-10);
+                    }
+        }
+}
+
+TEST_F(PipeTest, HalfPipeTurnsAFarPointRoundToItsOwnSide) {
+    // u over [0, π]: a point beyond the range is turned half a turn (and its side with it), or
+    // held at an end.
+    spline hold(torus_pipe(0.5, interval(0, M_PI)));
+    pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+    double const phi = 1.2;
+    unit_vector const e(cos(phi), sin(phi), 0);
+    position const F = position(0, 0, 0) + R * e;
+    position const zero = p->eval_position(par_pos(0.0, phi));
+    vector const X = normalise(zero - F);
+    vector const Y = normalise(p->eval_position(par_pos(0.5 * M_PI, phi)) - F);
+    struct half_case {
+        double angle;      // of the point, from X towards Y
+        double guess_u;    // < 0: none
+        double want_u;
+        double side;       // +1: foot on the point's side, -1 opposite
+    };
+    half_case const cases[] = {
+        {1.0, -1, 1.0, 1},                      // inside the range
+        {-M_PI / 2 + 0.3, -1, M_PI / 2 + 0.3, -1},  // beyond: half a turn, the other side
+        {-M_PI / 2 - 0.3, -1, M_PI / 2 - 0.3, -1},
+        {1.0, 1.1, 1.0, 1},                     // with a guess near it
+        {1.0 + M_PI, 1.1, 1.0, -1},             // a guess half a turn away: odd steps
+        {-0.4, 0.1, 0.0, 0},                    // with a guess, outside: clamped to the end
+    };
+    for (half_case const &c : cases) {
+        SCOPED_TRACE(c.angle);
+        position const P = F + 1.5 * (cos(c.angle) * X + sin(c.angle) * Y);
+        position foot;
+        unit_vector normal;
+        par_pos uv;
+        if (c.guess_u < 0)
+            p->point_perp(P, foot, normal, NULL_REF, NULL_REF, uv);
+        else
+            p->point_perp(P, foot, normal, NULL_REF, par_pos(c.guess_u, phi), uv);
+        EXPECT_NEAR(uv.u, c.want_u, 1e-9);
+        expect_same_point(foot, p->eval_position(uv), 1e-9);
+        if (c.side != 0) {
+            EXPECT_NEAR(normal % normalise(P - F), c.side, 1e-9);
+        }
+    }
+}
+
+TEST_F(PipeTest, ParameterLines) {
+    spline hold(torus_pipe(-0.5));
+    pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+    std::unique_ptr<curve> line(p->u_param_line(1.4, hold));
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->type_name(), "ellipse");
+    for (double u : {0.0, 1.0, 2.5, 4.0})
+        expect_same_point(line->eval_position(u), p->eval_position(par_pos(u, 1.4)), 1e-10);
+    std::unique_ptr<curve> vline(p->v_param_line(1.0, hold));
+    ASSERT_NE(vline, nullptr);
+    EXPECT_STREQ(vline->type_name(), "parcur-intcurve");
+}
+
+TEST_F(PipeTest, TransformsKeepTheTorusAndAShearRaises) {
+    std::unique_ptr<pipe_spl_sur> p(torus_pipe(0.5));
+    std::unique_ptr<pipe_spl_sur> q(static_cast<pipe_spl_sur *>(p->copy()));
+    *q *= scale_transf(2.0);
+    EXPECT_DOUBLE_EQ(q->pipe_radius(), 1.0);
+    for (double u : {0.5, 3.0})
+        expect_same_point(q->eval_position(par_pos(u, 1.0)), p->eval_position(par_pos(u, 1.0)) * scale_transf(2.0),
+                          1e-9);
+    EXPECT_EQ(trapped([&] { *p *= scale_transf(1.0, 1.0, 3.0); }), splsur_error("SHEAR_TUBE"));
+    EXPECT_DOUBLE_EQ(p->pipe_radius(), 0.5);
+}
+
+TEST_F(PipeTest, SavedFormIsTheDefiningDataAndRestoreRefits) {
+    for (int version : {300, 200}) {
+        SCOPED_TRACE(version);
+        spline hold(torus_pipe(0.5));
+        pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+        std::string const got = saved_text(version, [&] { p->save_data(); });
+        std::string const want = saved_text(version, [&] {
+            write_real(0.5);
+            write_newline(0);
+            save_curve(p->spine());
+            write_newline(0);
+            save_curve(p->zero_u_curve());
+            write_newline(0);
+            write_interval(interval(0, two_pi));
+            if (version >= 300) {
+                p->u_disc_info_of().save();
+                p->v_disc_info_of().save();
+            }
+        });
+        EXPECT_EQ(got, want);
+        // No approximation in it.
+        EXPECT_EQ(got.find(saved_text(version, [&] { bs3_surface_save(p->sur()); })), std::string::npos);
+        set_versions(version);
+        text_file f;
+        init_subtype_io_table();
+        save_subtype(p);
+        empty_subtype_io_table();
+        f.bytes();
+        spline back = restored_definition();
+        ASSERT_NE(back.get_spl_sur(), nullptr);
+        ASSERT_STREQ(back.get_spl_sur()->type_name(), "pipesur");
+        pipe_spl_sur const *r = static_cast<pipe_spl_sur const *>(back.get_spl_sur());
+        EXPECT_DOUBLE_EQ(r->pipe_radius(), 0.5);
+        EXPECT_TRUE(*r->spine() == *p->spine());
+        // The approximation was refitted (its error includes the fits of the curves).
+        ASSERT_NE(r->sur(), nullptr);
+        EXPECT_GT(r->fitol(), 0.0);
+        for (double u : {0.5, 3.0})
+            for (double v : {0.5, 2.0})
+                expect_same_point(r->eval_position(par_pos(u, v)), p->eval_position(par_pos(u, v)),
+                                  p->fitol() + r->fitol());
+    }
+}
+
+TEST_F(PipeTest, BeforeTheProceduralIdsAPipeWarnsOnceAndIsItsApproximation) {
+    spline hold(torus_pipe(0.5));
+    pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+    init_warnings();
+    EXPECT_EQ(saved_text(102, [&] { p->save_data(); }), saved_text(102, [&] { p->spl_sur::save_data(); }));
+    EXPECT_EQ(warnings_of(splsur_error("OLD_PIPE_SPLSUR")), 1);
+}
+
+TEST_F(PipeTest, TypedMakersAgreeWithFitsOfTheSameCurves) {
+    ellipse const spine = spine_circle();
+    std::unique_ptr<curve> part(spine.subset(interval(0.3, 2.9)));
+    ellipse const guide = guide_circle();
+    double e_typed = 0, e1 = 0, e2 = 0, e_untyped = 0;
+    bs3_surface typed = bs3_surface_make_pipe(0.5, *part, guide, interval(0, two_pi), 1e-4, e_typed);
+    ASSERT_NE(typed, nullptr);
+    bs3_curve s = bs3_curve_make_cur(spine, 0.3, 2.9, 1e-4, e1);
+    bs3_curve g = bs3_curve_make_cur(guide, 0.3, 2.9, 1e-4, e2);
+    bs3_surface untyped = bs3_surface_make_pipe(0.5, s, g, interval(0, two_pi), 1e-4, e_untyped);
+    ASSERT_NE(untyped, nullptr);
+    for (double u : {0.2, 2.0, 5.0})
+        for (double v : {0.4, 1.5, 2.8}) {
+            position const a = bs3_surface_position(par_pos(u, v), typed);
+            position const b = bs3_surface_position(par_pos(u, v), untyped);
+            EXPECT_LT((a - b).len(), e_typed + e_untyped + 1e-9);
+            // Both within their errors of the torus.
+            EXPECT_LT(fabs(torus_residual(a, 0.5)), 2 * e_typed + 1e-9);
+        }
+    EXPECT_GE(e_typed, e1);
+    bs3_surface_delete(typed);
+    bs3_surface_delete(untyped);
+    bs3_curve_delete(s);
+    bs3_curve_delete(g);
+    // The boundary form: u from 0 on one boundary to 1 on the other.
+    std::unique_ptr<curve> b1(ellipse(position(0, 0, 0), z_axis, vector(R + 0.5, 0, 0), 1.0).subset(interval(0.3, 2.9)));
+    std::unique_ptr<curve> b2(ellipse(position(0, 0, 0.5), z_axis, vector(R, 0, 0), 1.0).subset(interval(0.3, 2.9)));
+    bs2_curve pc1 = nullptr, pc2 = nullptr;
+    double eb = 0;
+    bs3_surface bound = bs3_surface_make_pipe_boundary(0.5, *part, *b1, *b2, 1e-4, eb, pc1, pc2);
+    ASSERT_NE(bound, nullptr);
+    for (double v : {0.4, 1.5, 2.8}) {
+        expect_same_point(bs3_surface_position(par_pos(0, v), bound), b1->eval_position(v), eb + 1e-9);
+        expect_same_point(bs3_surface_position(par_pos(1, v), bound), b2->eval_position(v), eb + 1e-9);
+    }
+    bs3_surface_delete(bound);
+    bs2_curve_delete(pc1);
+    bs2_curve_delete(pc2);
+}
+
+}  // namespace
