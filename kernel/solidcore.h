@@ -139,6 +139,7 @@
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerndata/top/topology_delete.h"
 #include "kernel/kerndata/top/topology_edit.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_gather.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/top/vertex.h"

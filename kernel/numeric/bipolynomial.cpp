@@ -5,14 +5,14 @@
 
 module_debug bipoly_module_header("bipoly");
 
-bipolynomial::bipolynomial(bipoly_def *def) : def_(def) {
-    if (def_)
-        def_->add_ref();
-}
+bipolynomial::bipolynomial() {}
 
-bipolynomial::bipolynomial() : def_(nullptr) {}
+// Out of line: inlined everywhere, the release confuses the compiler's use-after-free check.
+bipolynomial::bipolynomial(bipolynomial const &other) = default;
+bipolynomial &bipolynomial::operator=(bipolynomial const &other) = default;
+bipolynomial::~bipolynomial() = default;
 
-bipolynomial::bipolynomial(double c) : def_(nullptr) {
+bipolynomial::bipolynomial(double c) {
     if (c != 0) {
         set_def(new bipoly_def(0));
         def_->items[0] = polynomial(c);
@@ -20,7 +20,7 @@ bipolynomial::bipolynomial(double c) : def_(nullptr) {
     }
 }
 
-bipolynomial::bipolynomial(int nu, int nv, double const *c) : def_(nullptr) {
+bipolynomial::bipolynomial(int nu, int nv, double const *c) {
     if (nu <= 0)
         return;
     set_def(new bipoly_def(nu - 1));
@@ -29,31 +29,6 @@ bipolynomial::bipolynomial(int nu, int nv, double const *c) : def_(nullptr) {
     def_->degree = nu - 1;
     trim();
 }
-
-bipolynomial::bipolynomial(bipolynomial const &other) : def_(other.def_) {
-    if (def_)
-        def_->add_ref();
-}
-
-bipolynomial &bipolynomial::operator=(bipolynomial const &other) {
-    if (other.def_)
-        other.def_->add_ref();
-    if (def_)
-        def_->release();
-    def_ = other.def_;
-    return *this;
-}
-
-bipolynomial::~bipolynomial() {
-    if (def_)
-        def_->release();
-}
-
-void bipolynomial::set_def(bipoly_def *def) { coeff_slot::set(def_, def); }
-
-void bipolynomial::make_single_ref() { coeff_slot::unshare(def_); }
-
-void bipolynomial::trim() { coeff_slot::trim(def_); }
 
 int bipolynomial::u_degree() const { return is_zero() ? 0 : def_->degree; }
 
@@ -111,17 +86,7 @@ polynomial bipolynomial::v_eval(double v) const {
     return r;
 }
 
-bipolynomial bipolynomial::u_deriv() const {
-    if (is_zero())
-        return *this;
-    int const d = def_->degree;
-    bipolynomial r(new bipoly_def(d - 1));
-    for (int i = 1; i <= d; ++i)
-        r.def_->items[i - 1] = def_->items[i] * polynomial((double)i);
-    r.def_->degree = d - 1;
-    r.trim();
-    return r;
-}
+bipolynomial bipolynomial::u_deriv() const { return is_zero() ? *this : bipolynomial(derived()); }
 
 bipolynomial bipolynomial::v_deriv() const {
     if (is_zero())
@@ -135,16 +100,7 @@ bipolynomial bipolynomial::v_deriv() const {
     return r;
 }
 
-bipolynomial bipolynomial::u_integ() const {
-    if (is_zero())
-        return *this;
-    int const d = def_->degree;
-    bipolynomial r(new bipoly_def(d + 1));
-    for (int i = 0; i <= d; ++i)
-        r.def_->items[i + 1] = def_->items[i] / (double)(i + 1);
-    r.def_->degree = d + 1;
-    return r;
-}
+bipolynomial bipolynomial::u_integ() const { return is_zero() ? *this : bipolynomial(integrated()); }
 
 bipolynomial bipolynomial::v_integ() const {
     if (is_zero())
@@ -171,34 +127,14 @@ void bipolynomial::print(char const *prefix, FILE *fp) const {
     obri_fprintf(fp, "\n%s)", p);
 }
 
-bipolynomial bipolynomial::operator-() const {
-    if (is_zero())
-        return *this;
-    bipolynomial r(new bipoly_def(def_->degree));
-    for (int i = 0; i <= def_->degree; ++i)
-        r.def_->items[i] = -def_->items[i];
-    r.def_->degree = def_->degree;
-    return r;
-}
-
-namespace {
-
-bipolynomial combine(bipolynomial const &a, bipolynomial const &b, bool subtract) {
-    bipolynomial r;
-    int const n = a.u_degree() > b.u_degree() ? a.u_degree() : b.u_degree();
-    for (int i = n; i >= 0; --i)
-        r[i] = subtract ? a[i] - b[i] : a[i] + b[i];
-    return r;
-}
-
-}  // namespace
+bipolynomial bipolynomial::operator-() const { return is_zero() ? *this : bipolynomial(negated()); }
 
 bipolynomial operator+(bipolynomial const &a, bipolynomial const &b) {
     if (b.is_zero())
         return a;
     if (a.is_zero())
         return b;
-    return combine(a, b, false);
+    return bipolynomial(bipolynomial::sum(a, b, false));
 }
 
 bipolynomial operator-(bipolynomial const &a, bipolynomial const &b) {
@@ -206,29 +142,20 @@ bipolynomial operator-(bipolynomial const &a, bipolynomial const &b) {
         return a;
     if (a.is_zero())
         return -b;
-    return combine(a, b, true);
+    return bipolynomial(bipolynomial::sum(a, b, true));
 }
 
+// Unlike a polynomial's, no shortcut for a factor 1: the product is always a new store.
 bipolynomial operator*(bipolynomial const &a, bipolynomial const &b) {
     if (a.is_zero() || b.is_zero())
         return bipolynomial();
-    int const da = a.def_->degree, db = b.def_->degree;
-    bipolynomial r(new bipoly_def(da + db));
-    for (int i = 0; i <= da; ++i)
-        for (int j = 0; j <= db; ++j)
-            r.def_->items[i + j] += a.def_->items[i] * b.def_->items[j];
-    r.def_->degree = da + db;  // not trimmed
-    return r;
+    return bipolynomial(bipolynomial::product(a, b));
 }
 
 bipolynomial operator/(bipolynomial const &a, double d) {
     if (a.is_zero())
         return a;
-    bipolynomial r(new bipoly_def(a.def_->degree));
-    for (int i = 0; i <= a.def_->degree; ++i)
-        r.def_->items[i] = a.def_->items[i] / d;
-    r.def_->degree = a.def_->degree;
-    return r;
+    return bipolynomial(a.quotient(d));
 }
 
 bipolynomial &bipolynomial::operator+=(bipolynomial const &b) {
@@ -244,32 +171,13 @@ bipolynomial &bipolynomial::operator-=(bipolynomial const &b) {
 }
 
 bipolynomial &bipolynomial::operator*=(bipolynomial const &b) {
-    if (is_zero())
-        return *this;
-    if (b.is_zero()) {
-        make_single_ref();
-        def_->degree = -1;
-        return *this;
-    }
-    if (b.def_->degree >= 1) {
+    if (!multiply_by_constant(b))
         *this = *this * b;
-        return *this;
-    }
-    polynomial const row = b.def_->items[0];
-    if (row == 1.0)
-        return *this;
-    make_single_ref();
-    for (int i = 0; i <= def_->degree; ++i)
-        def_->items[i] *= row;
     return *this;
 }
 
 bipolynomial &bipolynomial::operator/=(double d) {
-    if (d == 1 || is_zero())
-        return *this;
-    make_single_ref();
-    for (int i = 0; i <= def_->degree; ++i)
-        def_->items[i] /= d;
+    divide_in_place(d);
     return *this;
 }
 

@@ -41,14 +41,10 @@ public:
     bipoly_coeff operator[](int j) { return bipoly_coeff(poly_, index_, j); }
 };
 
-class bipolynomial {
+class bipolynomial : public coeff_holder<polynomial> {
     friend class bipoly_row;
-    bipoly_def *def_;
 
-    explicit bipolynomial(bipoly_def *def);
-    void make_single_ref();
-    void set_def(bipoly_def *def);
-    void trim();
+    explicit bipolynomial(bipoly_def *def) : coeff_holder(def) {}
 
 public:
     bipolynomial();
@@ -61,8 +57,6 @@ public:
 
     int u_degree() const;
     int v_degree() const;
-    bool is_zero() const { return !def_ || def_->degree < 0; }
-    int use_count() const { return def_ ? def_->use_count : 0; }
     // The stored u-degree (-1 for the zero bipolynomial).
     int stored_u_degree() const { return def_ ? def_->degree : -1; }
 

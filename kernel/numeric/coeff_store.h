@@ -117,3 +117,120 @@ void put(coeff_store<T> *&slot, int i, T const &v) {
 }
 
 }  // namespace coeff_slot
+
+// The handle both polynomial kinds are: one slot on a shared store, copied by reference, with
+// the arithmetic that is the same whatever the coefficients are. A kind adds what is its own
+// (evaluation, printing, the rows of a bipolynomial).
+template <class T>
+class coeff_holder {
+protected:
+    coeff_store<T> *def_;  // null for zero without storage
+
+    coeff_holder() : def_(nullptr) {}
+    explicit coeff_holder(coeff_store<T> *def) : def_(def) {
+        if (def_)
+            def_->add_ref();
+    }
+    coeff_holder(coeff_holder const &other) : coeff_holder(other.def_) {}
+    coeff_holder &operator=(coeff_holder const &other) {
+        coeff_slot::set(def_, other.def_);
+        return *this;
+    }
+    ~coeff_holder() {
+        if (def_)
+            def_->release();
+    }
+
+    void set_def(coeff_store<T> *def) { coeff_slot::set(def_, def); }
+    void make_single_ref() { coeff_slot::unshare(def_); }
+    void trim() { coeff_slot::trim(def_); }
+
+    // New stores (use count 0) made from non-zero holders.
+    coeff_store<T> *negated() const {
+        coeff_store<T> *r = new coeff_store<T>(def_->degree);
+        for (int i = 0; i <= def_->degree; ++i)
+            r->items[i] = -def_->items[i];
+        r->degree = def_->degree;
+        return r;
+    }
+    coeff_store<T> *quotient(double d) const {
+        coeff_store<T> *r = new coeff_store<T>(def_->degree);
+        for (int i = 0; i <= def_->degree; ++i)
+            r->items[i] = def_->items[i] / d;
+        r->degree = def_->degree;
+        return r;
+    }
+    // The derivative, trimmed; degree at least 1.
+    coeff_store<T> *derived() const {
+        int const d = def_->degree;
+        coeff_store<T> *r = new coeff_store<T>(d - 1);
+        for (int i = 1; i <= d; ++i)
+            r->items[i - 1] = def_->items[i] * T((double)i);
+        r->degree = d - 1;
+        coeff_slot::trim(r);
+        return r;
+    }
+    // The integral from 0, not trimmed.
+    coeff_store<T> *integrated() const {
+        int const d = def_->degree;
+        coeff_store<T> *r = new coeff_store<T>(d + 1);
+        r->items[0] = T(0.0);
+        for (int i = 0; i <= d; ++i)
+            r->items[i + 1] = def_->items[i] / (double)(i + 1);
+        r->degree = d + 1;
+        return r;
+    }
+    // a + b or a - b, trimmed.
+    static coeff_store<T> *sum(coeff_holder const &a, coeff_holder const &b, bool subtract) {
+        int const n = a.def_->degree > b.def_->degree ? a.def_->degree : b.def_->degree;
+        coeff_store<T> *r = new coeff_store<T>(*a.def_, n);
+        coeff_slot::accumulate(r, *b.def_, subtract);
+        return r;
+    }
+    // a b, not trimmed.
+    static coeff_store<T> *product(coeff_holder const &a, coeff_holder const &b) {
+        int const da = a.def_->degree, db = b.def_->degree;
+        coeff_store<T> *r = new coeff_store<T>(da + db);
+        T const *pa = a.def_->items, *pb = b.def_->items;
+        T *c = r->items;
+        for (int k = 0; k <= da + db; ++k)
+            c[k] = T(0.0);
+        for (int i = 0; i <= da; ++i)
+            for (int j = 0; j <= db; ++j)
+                c[i + j] += pa[i] * pb[j];
+        r->degree = da + db;
+        return r;
+    }
+
+    // this *= q where no product is needed (this or q zero, q a constant); false otherwise.
+    bool multiply_by_constant(coeff_holder const &q) {
+        if (is_zero())
+            return true;
+        if (q.is_zero()) {
+            make_single_ref();
+            def_->degree = -1;
+            return true;
+        }
+        if (q.def_->degree >= 1)
+            return false;
+        T const c = q.def_->items[0];
+        if (c == 1.0)
+            return true;
+        make_single_ref();
+        for (int i = 0; i <= def_->degree; ++i)
+            def_->items[i] *= c;
+        return true;
+    }
+    void divide_in_place(double d) {
+        if (d == 1 || is_zero())
+            return;
+        make_single_ref();
+        for (int i = 0; i <= def_->degree; ++i)
+            def_->items[i] /= d;
+    }
+
+public:
+    bool is_zero() const { return !def_ || def_->degree < 0; }
+    // References held on the storage (0 without storage), to see sharing.
+    int use_count() const { return def_ ? def_->use_count : 0; }
+};

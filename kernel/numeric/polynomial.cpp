@@ -3,14 +3,14 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/numeric/rat_poly.h"
 
-polynomial::polynomial(poly_def *def) : def_(def) {
-    if (def_)
-        def_->add_ref();
-}
+polynomial::polynomial() {}
 
-polynomial::polynomial() : def_(nullptr) {}
+// Out of line: inlined everywhere, the release confuses the compiler's use-after-free check.
+polynomial::polynomial(polynomial const &other) = default;
+polynomial &polynomial::operator=(polynomial const &other) = default;
+polynomial::~polynomial() = default;
 
-polynomial::polynomial(double c) : def_(nullptr) {
+polynomial::polynomial(double c) {
     if (c != 0) {
         set_def(new poly_def(0));
         def_->items[0] = c;
@@ -18,7 +18,7 @@ polynomial::polynomial(double c) : def_(nullptr) {
     }
 }
 
-polynomial::polynomial(double a, double b, double c) : def_(nullptr) {
+polynomial::polynomial(double a, double b, double c) {
     set_def(new poly_def(2));
     def_->items[0] = a;
     def_->items[1] = b;
@@ -27,7 +27,7 @@ polynomial::polynomial(double a, double b, double c) : def_(nullptr) {
     trim();
 }
 
-polynomial::polynomial(int n, double const *coefficients) : def_(nullptr) {
+polynomial::polynomial(int n, double const *coefficients) {
     if (n <= 0)
         return;
     set_def(new poly_def(n - 1));
@@ -36,31 +36,6 @@ polynomial::polynomial(int n, double const *coefficients) : def_(nullptr) {
     def_->degree = n - 1;
     trim();
 }
-
-polynomial::polynomial(polynomial const &other) : def_(other.def_) {
-    if (def_)
-        def_->add_ref();
-}
-
-polynomial &polynomial::operator=(polynomial const &other) {
-    if (other.def_)
-        other.def_->add_ref();
-    if (def_)
-        def_->release();
-    def_ = other.def_;
-    return *this;
-}
-
-polynomial::~polynomial() {
-    if (def_)
-        def_->release();
-}
-
-void polynomial::set_def(poly_def *def) { coeff_slot::set(def_, def); }
-
-void polynomial::make_single_ref() { coeff_slot::unshare(def_); }
-
-void polynomial::trim() { coeff_slot::trim(def_); }
 
 int polynomial::degree() const { return is_zero() ? 0 : def_->degree; }
 
@@ -82,28 +57,12 @@ double polynomial::eval(double t) const {
 polynomial polynomial::deriv() const {
     if (is_zero())
         return *this;
-    int const d = def_->degree;
-    if (d == 0)
+    if (def_->degree == 0)
         return polynomial();
-    polynomial r(new poly_def(d - 1));
-    for (int i = 1; i <= d; ++i)
-        r.def_->items[i - 1] = i * def_->items[i];
-    r.def_->degree = d - 1;
-    r.trim();
-    return r;
+    return polynomial(derived());
 }
 
-polynomial polynomial::integ() const {
-    if (is_zero())
-        return *this;
-    int const d = def_->degree;
-    polynomial r(new poly_def(d + 1));
-    r.def_->items[0] = 0;
-    for (int i = 0; i <= d; ++i)
-        r.def_->items[i + 1] = def_->items[i] / (i + 1);
-    r.def_->degree = d + 1;
-    return r;
-}
+polynomial polynomial::integ() const { return is_zero() ? *this : polynomial(integrated()); }
 
 bool polynomial::operator==(double v) const {
     if (is_zero())
@@ -120,37 +79,14 @@ void polynomial::print(FILE *fp) const {
     obri_fprintf(fp, " )");
 }
 
-polynomial polynomial::operator-() const {
-    if (is_zero())
-        return *this;
-    polynomial r(new poly_def(def_->degree));
-    for (int i = 0; i <= def_->degree; ++i)
-        r.def_->items[i] = -def_->items[i];
-    r.def_->degree = def_->degree;
-    return r;
-}
-
-namespace {
-
-// p + sign q, both non-zero, trimmed.
-polynomial combine(polynomial const &p, polynomial const &q, double sign) {
-    int const n = p.degree() > q.degree() ? p.degree() : q.degree();
-    double *c = new double[n + 1];
-    for (int i = 0; i <= n; ++i)
-        c[i] = p[i] + sign * q[i];
-    polynomial r(n + 1, c);
-    delete[] c;
-    return r;
-}
-
-}  // namespace
+polynomial polynomial::operator-() const { return is_zero() ? *this : polynomial(negated()); }
 
 polynomial operator+(polynomial const &p, polynomial const &q) {
     if (q.is_zero())
         return p;
     if (p.is_zero())
         return q;
-    return combine(p, q, 1);
+    return polynomial(polynomial::sum(p, q, false));
 }
 
 polynomial operator-(polynomial const &p, polynomial const &q) {
@@ -158,7 +94,7 @@ polynomial operator-(polynomial const &p, polynomial const &q) {
         return p;
     if (p.is_zero())
         return -q;
-    return combine(p, q, -1);
+    return polynomial(polynomial::sum(p, q, true));
 }
 
 polynomial operator*(polynomial const &p, polynomial const &q) {
@@ -168,26 +104,13 @@ polynomial operator*(polynomial const &p, polynomial const &q) {
         return q;
     if (q == 1.0)
         return p;
-    int const dp = p.def_->degree, dq = q.def_->degree;
-    polynomial r(new poly_def(dp + dq));
-    double *c = r.def_->items;
-    for (int k = 0; k <= dp + dq; ++k)
-        c[k] = 0;
-    for (int i = 0; i <= dp; ++i)
-        for (int j = 0; j <= dq; ++j)
-            c[i + j] += p.def_->items[i] * q.def_->items[j];
-    r.def_->degree = dp + dq;  // not trimmed
-    return r;
+    return polynomial(polynomial::product(p, q));
 }
 
 polynomial operator/(polynomial const &p, double d) {
     if (d == 1 || p.is_zero())
         return p;
-    polynomial r(new poly_def(p.def_->degree));
-    for (int i = 0; i <= p.def_->degree; ++i)
-        r.def_->items[i] = p.def_->items[i] / d;
-    r.def_->degree = p.def_->degree;
-    return r;
+    return polynomial(p.quotient(d));
 }
 
 polynomial &polynomial::operator+=(polynomial const &q) {
@@ -211,32 +134,13 @@ polynomial &polynomial::operator-=(polynomial const &q) {
 }
 
 polynomial &polynomial::operator*=(polynomial const &q) {
-    if (is_zero())
-        return *this;
-    if (q.is_zero()) {
-        make_single_ref();
-        def_->degree = -1;
-        return *this;
-    }
-    if (q.def_->degree >= 1) {
+    if (!multiply_by_constant(q))
         *this = *this * q;
-        return *this;
-    }
-    double const c = q.def_->items[0];
-    if (c == 1)
-        return *this;
-    make_single_ref();
-    for (int i = 0; i <= def_->degree; ++i)
-        def_->items[i] *= c;
     return *this;
 }
 
 polynomial &polynomial::operator/=(double d) {
-    if (d == 1 || is_zero())
-        return *this;
-    make_single_ref();
-    for (int i = 0; i <= def_->degree; ++i)
-        def_->items[i] /= d;
+    divide_in_place(d);
     return *this;
 }
 

@@ -26,14 +26,10 @@ public:
     double operator=(poly_coeff const &other) { return *this = (double)other; }
 };
 
-class polynomial {
+class polynomial : public coeff_holder<double> {
     friend class poly_coeff;
-    poly_def *def_;  // null for the zero polynomial without storage
 
-    explicit polynomial(poly_def *def);
-    void make_single_ref();
-    void set_def(poly_def *def);
-    void trim();
+    explicit polynomial(poly_def *def) : coeff_holder(def) {}
 
 public:
     polynomial();
@@ -48,9 +44,6 @@ public:
 
     // The degree, 0 for the zero polynomial.
     int degree() const;
-    bool is_zero() const { return !def_ || def_->degree < 0; }
-    // References held on the storage (0 without storage), to see sharing.
-    int use_count() const { return def_ ? def_->use_count : 0; }
     double const *coefficients() const { return def_ ? def_->items : nullptr; }
 
     double operator[](int i) const;

@@ -5,96 +5,49 @@
 
 #include <vector>
 
-#include "outside/nurbkit/bs_curve_def.h"
-#include "outside/nurbkit/bs_ops.h"
+#include "outside/nurbkit/bs_curve_calls.h"
 #include "outside/nurbkit/nk_geom.h"
-#include "outside/nurbkit/nk_services.h"
 
 namespace nk {
 
-bs3_curve wrap3(curve_rec *r) {
-    if (r == nullptr)
-        return nullptr;
-    bs3_curve c = new bs3_curve_def;
-    c->rec = r;
-    return c;
-}
-
-curve_rec *unwrap(bs3_curve c) {
-    if (c == nullptr)
-        return nullptr;
-    curve_rec *r = c->rec;
-    delete c;
-    return r;
-}
+bs3_curve wrap3(curve_rec *r) { return wrap_as<bs3_curve_def>(r); }
+curve_rec *unwrap(bs3_curve c) { return unwrap_from(c); }
 
 }  // namespace nk
 
 using namespace nk;
+using namespace nk::curve_calls;
 
 namespace {
 
-std::vector<double> flat(int n, position const *pts) {
-    std::vector<double> v((size_t)n * 3);
-    for (int i = 0; i < n; ++i)
-        for (int d = 0; d < 3; ++d)
-            v[(size_t)i * 3 + d] = pts[i].coordinate(d);
-    return v;
-}
-
-position pos_of(double const *x) { return position(x[0], x[1], x[2]); }
-vector vec_of(double const *x) { return vector(x[0], x[1], x[2]); }
+position pos_of(double const *x) { return curve_kind<bs3_curve>::point_of(x); }
 
 }  // namespace
 
 bs3_curve_evaluator::~bs3_curve_evaluator() = default;
 
-bs3_curve bs3_curve_copy(bs3_curve c) { return c == nullptr ? nullptr : wrap3(copy_rec(c->rec)); }
-
-void bs3_curve_delete(bs3_curve &c) {
-    if (c != nullptr)
-        free_rec(unwrap(c));
-    c = nullptr;
-}
+bs3_curve bs3_curve_copy(bs3_curve c) { return copy(c); }
+void bs3_curve_delete(bs3_curve &c) { del(c); }
 
 bs3_curve bs3_curve_from_ctrlpts(int degree, int rational, int closed, int periodic, int num_pts,
                                  position const *ctrlpts, double const *weights, double, int num_knots,
                                  double const *knots, double, int const &) {
     if (num_pts < 1 || ctrlpts == nullptr)
         return nullptr;
-    std::vector<double> P = flat(num_pts, ctrlpts);
+    std::vector<double> P = flat<bs3_curve>(num_pts, ctrlpts);
     return wrap3(from_ctrlpts(3, degree, rational, closed, periodic, num_pts, P.data(), weights, num_knots, knots));
 }
 
 void bs3_curve_to_array(bs3_curve c, int &degree, int &rational, int &form, int &num_pts,
                         position *&ctrlpts, double *&weights, int &num_knots, double *&knots) {
-    degree = rational = form = num_pts = num_knots = 0;
-    ctrlpts = nullptr;
-    weights = knots = nullptr;
-    if (c == nullptr)
-        return;
-    curve_rec const *r = c->rec;
-    degree = r->degree;
-    rational = r->w != nullptr;
-    form = r->form;
-    num_pts = r->ncp;
-    num_knots = nknots(r);
-    ctrlpts = new position[(size_t)r->ncp];
-    for (int i = 0; i < r->ncp; ++i)
-        ctrlpts[i] = pos_of(r->cp + (size_t)i * 3);
-    if (r->w != nullptr) {
-        weights = new double[(size_t)r->ncp];
-        memcpy(weights, r->w, sizeof(double) * (size_t)r->ncp);
-    }
-    knots = new double[(size_t)num_knots];
-    memcpy(knots, r->knots, sizeof(double) * (size_t)num_knots);
+    to_array(c, degree, rational, form, num_pts, ctrlpts, weights, num_knots, knots);
 }
 
 bs3_curve bs3_curve_interp(int n, position const *pts, unit_vector const &start_dir,
                            unit_vector const &end_dir, double, double &achieved) {
     if (n < 2 || pts == nullptr)
         return nullptr;
-    std::vector<double> P = flat(n, pts);
+    std::vector<double> P = flat<bs3_curve>(n, pts);
     double d0[3], d1[3];
     bool h0 = !omitted(start_dir) && start_dir.len_sq() > 0.0, h1 = !omitted(end_dir) && end_dir.len_sq() > 0.0;
     for (int d = 0; d < 3; ++d) {
@@ -111,7 +64,7 @@ bs3_curve bs3_curve_interp_knots(int n, position const *pts, double const *knots
                                  vector const &d1) {
     if (n < 2 || pts == nullptr)
         return nullptr;
-    std::vector<double> P = flat(n, pts);
+    std::vector<double> P = flat<bs3_curve>(n, pts);
     double a[3] = {d0.x(), d0.y(), d0.z()}, b[3] = {d1.x(), d1.y(), d1.z()};
     return wrap3(interp_knots(3, n, P.data(), knots, a, b));
 }
@@ -119,7 +72,7 @@ bs3_curve bs3_curve_interp_knots(int n, position const *pts, double const *knots
 bs3_curve bs3_curve_hermite_interp(int n, position const *pts, vector const *derivs, double const *params) {
     if (n < 2 || pts == nullptr || derivs == nullptr)
         return nullptr;
-    std::vector<double> P = flat(n, pts), D((size_t)n * 3);
+    std::vector<double> P = flat<bs3_curve>(n, pts), D((size_t)n * 3);
     for (int i = 0; i < n; ++i)
         for (int d = 0; d < 3; ++d)
             D[(size_t)i * 3 + d] = derivs[i].component(d);
@@ -127,11 +80,7 @@ bs3_curve bs3_curve_hermite_interp(int n, position const *pts, vector const *der
 }
 
 bs3_curve bs3_curve_construct(int n, position const *ctrl, double const *params, int k) {
-    if (n < 2 || ctrl == nullptr)
-        return nullptr;
-    int m = k == 2 ? 2 * n : 3 * n - 2;
-    std::vector<double> P = flat(m, ctrl);
-    return wrap3(construct(3, n, P.data(), params, k));
+    return construct_from<bs3_curve>(n, ctrl, params, k);
 }
 
 bs3_curve bs3_curve_from_bs2(bs2_curve c) {
@@ -153,44 +102,12 @@ bs3_curve bs3_curve_from_bs2(bs2_curve c) {
 
 // ---- evaluation
 
-void bs3_curve_eval(double t, bs3_curve c, position &P, vector &D1, vector &D2) {
-    if (c == nullptr)
-        raise(NK_NULL_CURVE);
-    bool want2 = !omitted(D2), want1 = !omitted(D1);
-    double out[9];
-    eval(c->rec, t, 0, want2 ? 2 : want1 ? 1 : 0, out);
-    if (!omitted(P))
-        P = pos_of(out);
-    if (want1)
-        D1 = vec_of(out + 3);
-    if (want2)
-        D2 = vec_of(out + 6);
-}
+void bs3_curve_eval(double t, bs3_curve c, position &P, vector &D1, vector &D2) { eval_to(t, c, P, D1, D2); }
 
-position bs3_curve_position(double t, bs3_curve c) {
-    if (c == nullptr)
-        raise(NK_NULL_CURVE);
-    double out[3];
-    eval(c->rec, t, 0, 0, out);
-    return pos_of(out);
-}
+position bs3_curve_position(double t, bs3_curve c) { return position_at(t, c); }
 
 int bs3_curve_evaluate(double t, bs3_curve c, position &P, vector **derivs, int nd, int side) {
-    if (c == nullptr)
-        raise(NK_NULL_CURVE);
-    if (nd > max_deriv)
-        nd = max_deriv;
-    if (nd < 0)
-        nd = 0;
-    double out[3 * (max_deriv + 1)];
-    int got = eval(c->rec, t, side, nd, out);
-    if (!omitted(P))
-        P = pos_of(out);
-    if (derivs != nullptr)
-        for (int i = 0; i < got; ++i)
-            if (derivs[i] != nullptr)
-                *derivs[i] = vec_of(out + 3 * (i + 1));
-    return got;
+    return evaluate(t, c, P, derivs, nd, side);
 }
 
 int bs3_curve_accurate_derivs(bs3_curve c) { return c == nullptr ? 0 : max_deriv; }
@@ -217,11 +134,7 @@ unit_vector bs3_curve_end_tangent(bs3_curve c) {
 // ---- nearest points
 
 double bs3_curve_invert(position const &P, double, bs3_curve c, double const &guess) {
-    if (c == nullptr)
-        raise(NK_NULL_CURVE);
-    double x[3] = {P.x(), P.y(), P.z()};
-    bool g = !omitted(guess);
-    return invert(c->rec, x, g, g ? guess : 0.0);
+    return invert_at(P, c, guess);
 }
 
 void bs3_curve_perp(position const &P, bs3_curve c, position &foot, unit_vector &tangent,
@@ -259,37 +172,15 @@ double bs3_curve_estimate_param(bs3_curve c, position const &P) {
 
 // ---- enquiries
 
-interval bs3_curve_range(bs3_curve c) {
-    if (c == nullptr)
-        raise(NK_NULL_CURVE);
-    return interval(t_start(c->rec), t_end(c->rec));
-}
-int bs3_curve_periodic(bs3_curve c) { return c != nullptr && c->rec->form == form_periodic; }
-int bs3_curve_closed(bs3_curve c) { return c != nullptr && c->rec->form != form_open; }
-double bs3_curve_period(bs3_curve c) {
-    return bs3_curve_periodic(c) ? t_end(c->rec) - t_start(c->rec) : 0.0;
-}
-int bs3_curve_degree(bs3_curve c) { return c == nullptr ? 0 : c->rec->degree; }
-int bs3_curve_rational(bs3_curve c) { return c != nullptr && c->rec->w != nullptr; }
-int bs3_curve_nspans(bs3_curve c) { return c == nullptr ? 0 : nspans(c->rec); }
-
-interval bs3_curve_span_range(int i, bs3_curve c) {
-    double a = 0.0, b = 0.0;
-    if (c == nullptr || !span(c->rec, i, a, b))
-        return interval();
-    return interval(a, b);
-}
-
-void bs3_curve_knots(bs3_curve c, int &num_knots, double *&knots) {
-    num_knots = 0;
-    knots = nullptr;
-    if (c == nullptr)
-        return;
-    num_knots = nknots(c->rec);
-    knots = new double[(size_t)num_knots];
-    memcpy(knots, c->rec->knots, sizeof(double) * (size_t)num_knots);
-}
-
+interval bs3_curve_range(bs3_curve c) { return range(c); }
+int bs3_curve_periodic(bs3_curve c) { return periodic(c); }
+int bs3_curve_closed(bs3_curve c) { return closed(c); }
+double bs3_curve_period(bs3_curve c) { return period(c); }
+int bs3_curve_degree(bs3_curve c) { return degree(c); }
+int bs3_curve_rational(bs3_curve c) { return rational(c); }
+int bs3_curve_nspans(bs3_curve c) { return span_count(c); }
+interval bs3_curve_span_range(int i, bs3_curve c) { return span_range(i, c); }
+void bs3_curve_knots(bs3_curve c, int &num_knots, double *&knots) { curve_calls::knots(c, num_knots, knots); }
 double bs3_curve_knottol() { return knot_tol; }
 
 double bs3_curve_param_length(bs3_curve c, double t0, double t1) {
@@ -304,106 +195,35 @@ double bs3_curve_length_param(bs3_curve c, double t0, double len) {
     return length_param(c->rec, t0, len);
 }
 
-box bs3_curve_box(bs3_curve c, double tol) {
-    if (c == nullptr)
-        raise(NK_NULL_CURVE);
-    double lo[3], hi[3];
-    bound(c->rec, lo, hi);
-    if (!(tol > 0.0))
-        tol = 0.0;
-    return box(position(lo[0] - tol, lo[1] - tol, lo[2] - tol), position(hi[0] + tol, hi[1] + tol, hi[2] + tol));
-}
+box bs3_curve_box(bs3_curve c, double tol) { return bounds(c, tol); }
 
-int bs3_curve_same(bs3_curve a, bs3_curve b, double tol) {
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return same(a->rec, b->rec, tol);
-}
+int bs3_curve_same(bs3_curve a, bs3_curve b, double tol) { return same_as(a, b, tol); }
 
 // ---- editing
 
-void bs3_curve_shift(double d, bs3_curve c) {
-    if (c != nullptr)
-        shift(c->rec, d);
-}
-void bs3_curve_reparam(double a, double b, bs3_curve c) {
-    if (c != nullptr && b > a)
-        reparam(c->rec, a, b);
-}
-void bs3_curve_reverse(bs3_curve c) {
-    if (c != nullptr)
-        reverse(c->rec);
-}
+void bs3_curve_shift(double d, bs3_curve c) { shift_by(d, c); }
+void bs3_curve_reparam(double a, double b, bs3_curve c) { reparam_to(a, b, c); }
+void bs3_curve_reverse(bs3_curve c) { reverse_dir(c); }
 void bs3_curve_trans(bs3_curve c, transf const &T) {
     if (c == nullptr || omitted(T) || T.identity())
         return;
     transform_points(c->rec, T);
 }
-void bs3_curve_set_periodic(bs3_curve c) {
-    if (c != nullptr)
-        c->rec->form = form_periodic;
-}
-void bs3_curve_set_closed(bs3_curve c) {
-    if (c != nullptr)
-        c->rec->form = form_closed;
-}
-void bs3_curve_set_open(bs3_curve c) {
-    if (c != nullptr)
-        c->rec->form = form_open;
-}
+void bs3_curve_set_periodic(bs3_curve c) { set_form(c, form_periodic); }
+void bs3_curve_set_closed(bs3_curve c) { set_form(c, form_closed); }
+void bs3_curve_set_open(bs3_curve c) { set_form(c, form_open); }
 
+// No periodic-end rule here: that one is for curves in (u, v), whose ends may lie a surface
+// period apart.
 bs3_curve bs3_curve_split(bs3_curve &c, double t, position const &P, vector const &D) {
-    if (c == nullptr)
-        return nullptr;
-    double p[3], d[3];
-    bool hp = !omitted(P), hd = !omitted(D);
-    if (hp)
-        for (int i = 0; i < 3; ++i)
-            p[i] = P.coordinate(i);
-    if (hd)
-        for (int i = 0; i < 3; ++i)
-            d[i] = D.component(i);
-    curve_rec *r = c->rec;
-    curve_rec *lo = split_at(r, t, hp ? p : nullptr, hd ? d : nullptr);
-    if (r == nullptr) {
-        // The whole curve lies below t.
-        bs3_curve whole = c;
-        c = nullptr;
-        return whole;
-    }
-    c->rec = r;
-    return wrap3(lo);
+    return c == nullptr ? nullptr : split(c, t, P, D);
 }
 
 bs3_curve bs3_curve_subset(bs3_curve c, interval const &I, double, double &achieved) {
-    if (c == nullptr || omitted(I) || !I.finite())
-        return nullptr;
-    if (!omitted(achieved))
-        achieved = 0.0;
-    return wrap3(subset(c->rec, I.start_pt(), I.end_pt()));
+    return subset_of(c, I, achieved);
 }
-
-bs3_curve bs3_curve_join(bs3_curve a, bs3_curve b) {
-    if (a == nullptr || b == nullptr)
-        return nullptr;
-    curve_rec *r = join(a->rec, b->rec, abs_tol());
-    if (r == nullptr)
-        return nullptr;
-    bs3_curve_delete(a);
-    bs3_curve_delete(b);
-    return wrap3(r);
-}
-
-bs3_curve bs3_curve_connect(bs3_curve a, bs3_curve b) {
-    if (a == nullptr || b == nullptr)
-        return nullptr;
-    curve_rec *r = connect(a->rec, b->rec);
-    if (r == nullptr)
-        return nullptr;
-    bs3_curve_delete(a);
-    bs3_curve_delete(b);
-    return wrap3(r);
-}
+bs3_curve bs3_curve_join(bs3_curve a, bs3_curve b) { return joined(a, b, true); }
+bs3_curve bs3_curve_connect(bs3_curve a, bs3_curve b) { return joined(a, b, false); }
 
 interval bs3_curve_extend(bs3_curve &c, interval const &R, interval const &) {
     if (c == nullptr)
@@ -428,8 +248,6 @@ int bs3_curve_remove_knot(bs3_curve c, double t, double tol) {
     return 0;
 }
 
-void bs3_curve_save(bs3_curve c) { save(c == nullptr ? nullptr : c->rec, 3); }
-bs3_curve bs3_curve_restore() { return wrap3(restore(3)); }
-void bs3_curve_debug(bs3_curve c, char const *leader, FILE *fp) {
-    debug(c == nullptr ? nullptr : c->rec, "bs3_curve", leader, fp);
-}
+void bs3_curve_save(bs3_curve c) { save_to(c); }
+bs3_curve bs3_curve_restore() { return restore_from<bs3_curve>(); }
+void bs3_curve_debug(bs3_curve c, char const *leader, FILE *fp) { debug_to(c, leader, fp); }

@@ -21,6 +21,14 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/heap/freelist.h"
 
+// A setter of one field: backs the entity up (its first change in the board records its old
+// state), then stores the value, unconditionally.
+template <class E, class T, class V>
+void backed_up_set(E *entity, T &field, V const &value) {
+    entity->backup();
+    field = value;
+}
+
 #define ENTITY_DECLARATIONS(X, LEVEL)                                                           \
     class X;                                                                                     \
     constexpr int X##_LEVEL = (LEVEL);                                                           \

@@ -45,10 +45,7 @@ void APOINT::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
         static_cast<APOINT *>(other)->use_count_ = use_count_;
 }
 
-void APOINT::set_coords(position const &p) {
-    backup();
-    coords_ = p;
-}
+void APOINT::set_coords(position const &p) { backed_up_set(this, coords_, p); }
 
 void APOINT::operator*=(transf const &t) {
     backup();

@@ -2,6 +2,7 @@
 // CONE: the surface entity holding a cone.
 
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/geometry_entity_pattern.h"
 #include "kernel/kerngeom/surface/cone.h"
 
 ENTITY_DECLARATIONS(CONE, 2)
@@ -10,15 +11,12 @@ class CONE : public SURFACE {
     cone def_;
 
     ENTITY_FUNCTIONS(CONE)
+    SURFACE_ENTITY_FUNCTIONS(CONE, cone)
 
 public:
-    CONE();
-    explicit CONE(cone const &g);
     // The angle pair is normalised; a pair of length not above resnor becomes 0, 0.
     CONE(position const &centre, unit_vector const &axis, vector const &major_axis, double radius_ratio,
          double sine_angle, double cosine_angle);
-    CONE(CONE const &other);
-    CONE &operator=(CONE const &other);
 
     position const & root_point() const { return def_.base.centre; }
     void set_root_point(position const &v);
@@ -32,13 +30,4 @@ public:
     void set_sine_angle(double v);
     double cosine_angle() const { return def_.cosine_angle; }
     void set_cosine_angle(double v);
-
-    surface const &equation() const override;
-    surface &equation_for_update() override;
-    surface *trans_surface(transf const &t = NULL_REF, int negate = 0) const override;
-    void operator*=(transf const &t) override;
-    void lose() override;
-
-protected:
-    ~CONE() override;
 };

@@ -2,6 +2,7 @@
 // ELLIPSE: the curve entity holding a ellipse.
 
 #include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/geometry_entity_pattern.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 
 ENTITY_DECLARATIONS(ELLIPSE, 2)
@@ -10,13 +11,10 @@ class ELLIPSE : public CURVE {
     ellipse def_;
 
     ENTITY_FUNCTIONS(ELLIPSE)
+    CURVE_ENTITY_FUNCTIONS(ELLIPSE, ellipse)
 
 public:
-    ELLIPSE();
-    explicit ELLIPSE(ellipse const &g);
     ELLIPSE(position const &centre, unit_vector const &normal, vector const &major_axis, double radius_ratio);
-    ELLIPSE(ELLIPSE const &other);
-    ELLIPSE &operator=(ELLIPSE const &other);
 
     position const &centre() const { return def_.centre; }
     unit_vector const &normal() const { return def_.normal; }
@@ -27,14 +25,6 @@ public:
     void set_major_axis(vector const &v);
     void set_radius_ratio(double r);
 
-    curve const &equation() const override;
-    curve &equation_for_update() override;
-    curve *trans_curve(transf const &t = NULL_REF, int negate = 0) const override;
-    void operator*=(transf const &t) override;
     // The ellipse's own bound between the points; a missing one bounds the whole range.
     box make_box(APOINT *start, APOINT *end, transf const *t = nullptr) const override;
-    void lose() override;
-
-protected:
-    ~ELLIPSE() override;
 };

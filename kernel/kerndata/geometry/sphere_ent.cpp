@@ -6,71 +6,12 @@
 #include "kernel/kernutil/callback/hooks.h"
 
 ENTITY_DEF_LISTS(SPHERE, SURFACE, "sphere", "sphere", "SURFACE")
+SURFACE_ENTITY_DEF(SPHERE, sphere)
+GEOMETRY_ENTITY_RECORD(SPHERE, SURFACE, "sphere")
 
-SPHERE::SPHERE() {}
-SPHERE::SPHERE(sphere const &g) : def_(g) {}
-SPHERE::SPHERE(SPHERE const &other) : SURFACE(other), def_(other.def_) {}
+void SPHERE::set_centre(position const &v) { backed_up_set(this, def_.centre, v); }
 
-SPHERE &SPHERE::operator=(SPHERE const &other) {
-    SURFACE::operator=(other);
-    def_ = other.def_;
-    return *this;
-}
-
-SPHERE::~SPHERE() { check_destroy(); }
-
-void SPHERE::lose() { SURFACE::lose(); }
-
-surface const &SPHERE::equation() const { return def_; }
-
-surface &SPHERE::equation_for_update() {
-    backup();
-    return def_;
-}
-
-surface *SPHERE::trans_surface(transf const &t, int negate) const {
-    sphere *made = new sphere(def_);
-    if (!is_null_ref(t))
-        *made *= t;
-    if (negate)
-        made->negate();
-    return made;
-}
-
-void SPHERE::operator*=(transf const &t) {
-    backup();
-    def_ *= t;
-}
-
-void SPHERE::save_common(ENTITY_LIST &list) const {
-    write_id_level("sphere", SPHERE_LEVEL);
-    SURFACE::save_common(list);
-    def_.save_data();
-}
-
-void SPHERE::restore_common() {
-    SURFACE::restore_common();
-    def_.restore_data();
-}
-
-void SPHERE::fix_common(ENTITY **array) { SURFACE::fix_common(array); }
-
-void SPHERE::copy_common(ENTITY_LIST &list, SPHERE const *from) {
-    SURFACE::copy_common(list, from);
-    def_ = from->def_;
-}
-
-void SPHERE::copy_scan(ENTITY_LIST &list) const { SURFACE::copy_scan(list); }
-
-void SPHERE::set_centre(position const &v) {
-    backup();
-    def_.centre = v;
-}
-
-void SPHERE::set_radius(double v) {
-    backup();
-    def_.radius = v;
-}
+void SPHERE::set_radius(double v) { backed_up_set(this, def_.radius, v); }
 
 SPHERE::SPHERE(position const &centre, double radius) : def_(centre, radius) {}
 

@@ -6,6 +6,7 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 
 ENTITY_DEF_LISTS(SPLINE, SURFACE, "spline", "spline", "SURFACE")
+SURFACE_ENTITY_DEF(SPLINE, spline)
 
 namespace {
 
@@ -21,45 +22,7 @@ module_debug spline_module_header("spline");
 
 }  // namespace
 
-SPLINE::SPLINE() {}
-SPLINE::SPLINE(spline const &g) : def_(g) {}
-SPLINE::SPLINE(SPLINE const &other) : SURFACE(other), def_(other.def_) {}
-
-SPLINE &SPLINE::operator=(SPLINE const &other) {
-    SURFACE::operator=(other);
-    def_ = other.def_;
-    return *this;
-}
-
-SPLINE::~SPLINE() { check_destroy(); }
-
-void SPLINE::lose() { SURFACE::lose(); }
-
-void SPLINE::set_def(spline const &g) {
-    backup();
-    def_ = g;
-}
-
-surface const &SPLINE::equation() const { return def_; }
-
-surface &SPLINE::equation_for_update() {
-    backup();
-    return def_;
-}
-
-surface *SPLINE::trans_surface(transf const &t, int negate) const {
-    spline *made = new spline(def_);
-    if (!is_null_ref(t))
-        *made *= t;
-    if (negate)
-        made->negate();
-    return made;
-}
-
-void SPLINE::operator*=(transf const &t) {
-    backup();
-    def_ *= t;
-}
+void SPLINE::set_def(spline const &g) { backed_up_set(this, def_, g); }
 
 box SPLINE::make_box(LOOP *) const {
     if (def_.undef())
@@ -85,15 +48,6 @@ void SPLINE::restore_common() {
     if (reversed)
         def_.negate();
 }
-
-void SPLINE::fix_common(ENTITY **array) { SURFACE::fix_common(array); }
-
-void SPLINE::copy_common(ENTITY_LIST &list, SPLINE const *from) {
-    SURFACE::copy_common(list, from);
-    def_ = from->def_;
-}
-
-void SPLINE::copy_scan(ENTITY_LIST &list) const { SURFACE::copy_scan(list); }
 
 void SPLINE::debug_ent(FILE *fp) const {
     SURFACE::debug_ent(fp);

@@ -7,6 +7,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 
 ENTITY_DEF_LISTS(STRIPC, SURFACE, "stripc", "stripc", "SURFACE")
+SURFACE_ENTITY_DEF(STRIPC, stripc)
 
 module_debug stripc_module_header("stripc");
 
@@ -26,22 +27,7 @@ SURFACE_constructor stripc_constructor(20, make_stripc_entity);
 
 }  // namespace
 
-STRIPC::STRIPC() {}
-STRIPC::STRIPC(stripc const &g) : def_(g) {}
-STRIPC::STRIPC(STRIPC const &other) : SURFACE(other), def_(other.def_) {}
-
-STRIPC &STRIPC::operator=(STRIPC const &other) {
-    SURFACE::operator=(other);
-    def_ = other.def_;
-    return *this;
-}
-
-STRIPC::~STRIPC() { check_destroy(); }
-
-void STRIPC::set_def(stripc const &g) {
-    backup();
-    def_ = g;
-}
+void STRIPC::set_def(stripc const &g) { backed_up_set(this, def_, g); }
 
 box STRIPC::make_box(LOOP *) const {
     if (def_.undef())
@@ -49,29 +35,6 @@ box STRIPC::make_box(LOOP *) const {
     par_box const &whole = NULL_REF;
     transf const &none = NULL_REF;
     return def_.bound(whole, none);
-}
-
-void STRIPC::lose() { SURFACE::lose(); }
-
-surface const &STRIPC::equation() const { return def_; }
-
-surface &STRIPC::equation_for_update() {
-    backup();
-    return def_;
-}
-
-surface *STRIPC::trans_surface(transf const &t, int negate) const {
-    stripc *made = new stripc(def_);
-    if (!is_null_ref(t))
-        *made *= t;
-    if (negate)
-        made->negate();
-    return made;
-}
-
-void STRIPC::operator*=(transf const &t) {
-    backup();
-    def_ *= t;
 }
 
 void STRIPC::save_common(ENTITY_LIST &list) const {
@@ -87,15 +50,6 @@ void STRIPC::restore_common() {
     SURFACE::restore_common();
     def_.restore_data();
 }
-
-void STRIPC::fix_common(ENTITY **array) { SURFACE::fix_common(array); }
-
-void STRIPC::copy_common(ENTITY_LIST &list, STRIPC const *from) {
-    SURFACE::copy_common(list, from);
-    def_ = from->def_;
-}
-
-void STRIPC::copy_scan(ENTITY_LIST &list) const { SURFACE::copy_scan(list); }
 
 void STRIPC::debug_ent(FILE *fp) const {
     SURFACE::debug_ent(fp);

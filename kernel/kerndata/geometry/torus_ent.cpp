@@ -10,81 +10,16 @@
 #include "kernel/kernutil/callback/hooks.h"
 
 ENTITY_DEF_LISTS(TORUS, SURFACE, "torus", "torus", "SURFACE")
+SURFACE_ENTITY_DEF(TORUS, torus)
+GEOMETRY_ENTITY_RECORD(TORUS, SURFACE, "torus")
 
-TORUS::TORUS() {}
-TORUS::TORUS(torus const &g) : def_(g) {}
-TORUS::TORUS(TORUS const &other) : SURFACE(other), def_(other.def_) {}
+void TORUS::set_centre(position const &v) { backed_up_set(this, def_.centre, v); }
 
-TORUS &TORUS::operator=(TORUS const &other) {
-    SURFACE::operator=(other);
-    def_ = other.def_;
-    return *this;
-}
+void TORUS::set_normal(unit_vector const &v) { backed_up_set(this, def_.normal, v); }
 
-TORUS::~TORUS() { check_destroy(); }
+void TORUS::set_major_radius(double v) { backed_up_set(this, def_.major_radius, v); }
 
-void TORUS::lose() { SURFACE::lose(); }
-
-surface const &TORUS::equation() const { return def_; }
-
-surface &TORUS::equation_for_update() {
-    backup();
-    return def_;
-}
-
-surface *TORUS::trans_surface(transf const &t, int negate) const {
-    torus *made = new torus(def_);
-    if (!is_null_ref(t))
-        *made *= t;
-    if (negate)
-        made->negate();
-    return made;
-}
-
-void TORUS::operator*=(transf const &t) {
-    backup();
-    def_ *= t;
-}
-
-void TORUS::save_common(ENTITY_LIST &list) const {
-    write_id_level("torus", TORUS_LEVEL);
-    SURFACE::save_common(list);
-    def_.save_data();
-}
-
-void TORUS::restore_common() {
-    SURFACE::restore_common();
-    def_.restore_data();
-}
-
-void TORUS::fix_common(ENTITY **array) { SURFACE::fix_common(array); }
-
-void TORUS::copy_common(ENTITY_LIST &list, TORUS const *from) {
-    SURFACE::copy_common(list, from);
-    def_ = from->def_;
-}
-
-void TORUS::copy_scan(ENTITY_LIST &list) const { SURFACE::copy_scan(list); }
-
-void TORUS::set_centre(position const &v) {
-    backup();
-    def_.centre = v;
-}
-
-void TORUS::set_normal(unit_vector const &v) {
-    backup();
-    def_.normal = v;
-}
-
-void TORUS::set_major_radius(double v) {
-    backup();
-    def_.major_radius = v;
-}
-
-void TORUS::set_minor_radius(double v) {
-    backup();
-    def_.minor_radius = v;
-}
+void TORUS::set_minor_radius(double v) { backed_up_set(this, def_.minor_radius, v); }
 
 TORUS::TORUS(position const &centre, unit_vector const &normal, double major_radius, double minor_radius)
     : def_(centre, normal, major_radius, minor_radius) {}

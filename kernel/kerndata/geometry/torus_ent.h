@@ -2,6 +2,7 @@
 // TORUS: the surface entity holding a torus.
 
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/geometry_entity_pattern.h"
 #include "kernel/kerngeom/surface/torus.h"
 
 ENTITY_DECLARATIONS(TORUS, 2)
@@ -10,13 +11,10 @@ class TORUS : public SURFACE {
     torus def_;
 
     ENTITY_FUNCTIONS(TORUS)
+    SURFACE_ENTITY_FUNCTIONS(TORUS, torus)
 
 public:
-    TORUS();
-    explicit TORUS(torus const &g);
     TORUS(position const &centre, unit_vector const &normal, double major_radius, double minor_radius);
-    TORUS(TORUS const &other);
-    TORUS &operator=(TORUS const &other);
 
     position const & centre() const { return def_.centre; }
     void set_centre(position const &v);
@@ -27,15 +25,7 @@ public:
     double minor_radius() const { return def_.minor_radius; }
     void set_minor_radius(double v);
 
-    surface const &equation() const override;
-    surface &equation_for_update() override;
-    surface *trans_surface(transf const &t = NULL_REF, int negate = 0) const override;
-    void operator*=(transf const &t) override;
     // "tight_t#orus_box" on with a point-in-loop function: the loops' box grown by the axis
     // extremes inside the face; otherwise the cube about the centre.
     box make_box(LOOP *loop = nullptr) const override;
-    void lose() override;
-
-protected:
-    ~TORUS() override;
 };

@@ -17,10 +17,7 @@ TRANSFORM &TRANSFORM::operator=(TRANSFORM const &other) {
 
 TRANSFORM::~TRANSFORM() { check_destroy(); }
 
-void TRANSFORM::set_transform(transf const &t) {
-    backup();
-    transform_ = t;
-}
+void TRANSFORM::set_transform(transf const &t) { backed_up_set(this, transform_, t); }
 
 TRANSFORM &TRANSFORM::operator*=(transf const &t) {
     if (is_null_ref(t))

@@ -2,6 +2,7 @@
 // UNDEFC: the curve entity holding a undefc.
 
 #include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/geometry_entity_pattern.h"
 #include "kernel/kerngeom/curve/undefc.h"
 
 ENTITY_DECLARATIONS(UNDEFC, 2)
@@ -10,14 +11,11 @@ class UNDEFC : public CURVE {
     undefc def_;
 
     ENTITY_FUNCTIONS(UNDEFC)
+    CURVE_ENTITY_FUNCTIONS(UNDEFC, undefc)
 
 public:
-    UNDEFC();
-    explicit UNDEFC(undefc const &g);
     UNDEFC(position const &start, unit_vector const &start_dir, vector const &start_curv, position const &end,
            unit_vector const &end_dir, vector const &end_curv);
-    UNDEFC(UNDEFC const &other);
-    UNDEFC &operator=(UNDEFC const &other);
 
     position const &start_point() const { return def_.start_point; }
     void set_start_point(position const &v);
@@ -31,13 +29,4 @@ public:
     void set_end_dir(unit_vector const &v);
     vector const &end_curv() const { return def_.end_curv; }
     void set_end_curv(vector const &v);
-
-    curve const &equation() const override;
-    curve &equation_for_update() override;
-    curve *trans_curve(transf const &t = NULL_REF, int negate = 0) const override;
-    void operator*=(transf const &t) override;
-    void lose() override;
-
-protected:
-    ~UNDEFC() override;
 };

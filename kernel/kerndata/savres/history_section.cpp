@@ -26,6 +26,7 @@
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/fileio/text_rules.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/list/list_header.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
@@ -231,32 +232,6 @@ void expect_name(char const *name) {
     if (strcmp(read, name) != 0)
         sys_error(HM_RESTORE_ERROR);
 }
-
-// The locale for a stretch, back on every path.
-class locale_scope {
-    locale_t made_ = (locale_t)0;
-    locale_t previous_ = (locale_t)0;
-
-public:
-    locale_scope() = default;
-    locale_scope(locale_scope const &) = delete;
-    locale_scope &operator=(locale_scope const &) = delete;
-    ~locale_scope() {
-        if (made_ != (locale_t)0) {
-            uselocale(previous_);
-            freelocale(made_);
-        }
-    }
-    void set(char const *name) {
-        locale_t l = newlocale(LC_ALL_MASK, name ? name : "", (locale_t)0);
-        if (l == (locale_t)0) {
-            sys_error(BAD_RESTORE_LOCALE);
-            return;
-        }
-        previous_ = uselocale(l);
-        made_ = l;
-    }
-};
 
 class active_file_scope {
     FileInterface *previous_;
@@ -603,7 +578,7 @@ int save_entity_list_on_file_with_history(FileInterface *file, ENTITY_LIST const
     EXCEPTION_BEGIN
         locale_scope locale;
     EXCEPTION_TRY
-        locale.set("C");
+        locale.set("C", BAD_RESTORE_LOCALE);
         empty_subtype_io_table();
         ENTITY_LIST written;
         int count = 0;
@@ -705,7 +680,7 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
         quiet = new logging_off_scope;
         result = restore_entity_list_from_file(file, data);
         if (result && data.history) {
-            locale.set(restore_locale_option.string());
+            locale.set(restore_locale_option.string(), BAD_RESTORE_LOCALE);
             active_file_scope active(file);
             bare_records_scope bare;
             reading_scope reader(read);

@@ -19,6 +19,7 @@
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/fileio/text_rules.h"
 #include "kernel/kernutil/interrupt/version.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
@@ -47,38 +48,6 @@ constinit QtxFile *local_file = nullptr;
 int current_version() { return get_major_version() * 100 + get_minor_version(); }
 
 bool tracing(unsigned level) { return savres_module_header.level >= level && debug_file_ptr; }
-
-// Switches the thread's locale for a stretch; the previous one comes back when it ends, on
-// every path.
-class locale_scope {
-    locale_t made_ = (locale_t)0;
-    locale_t previous_ = (locale_t)0;
-
-public:
-    locale_scope() = default;
-    locale_scope(locale_scope const &) = delete;
-    locale_scope &operator=(locale_scope const &) = delete;
-    ~locale_scope() {
-        if (made_ != (locale_t)0) {
-            uselocale(previous_);
-            freelocale(made_);
-        }
-    }
-    void set(char const *name) {
-        locale_t l = newlocale(LC_ALL_MASK, name ? name : "", (locale_t)0);
-        if (l == (locale_t)0) {
-            sys_error(BAD_RESTORE_LOCALE);
-            return;
-        }
-        locale_t previous = uselocale(l);
-        if (made_ == (locale_t)0) {
-            previous_ = previous;
-        } else {
-            freelocale(made_);
-        }
-        made_ = l;
-    }
-};
 
 // The active stream for a stretch; the previous one comes back when it ends, on every path.
 class active_file_scope {
@@ -325,7 +294,7 @@ int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int h
         active_file_scope active(file);
         bool converted = false;
     EXCEPTION_TRY
-        locale.set("C");
+        locale.set("C", BAD_RESTORE_LOCALE);
         if (save_major_version <= 0)
             set_save_file_version(0, -1);
         int const version = save_version_number;
@@ -542,7 +511,7 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
         // raises NO_CUR_BB.
         if (logging_opt_on() && current_bb() == nullptr)
             unrecorded = new logging_off_scope;
-        locale.set(restore_locale_option.string());
+        locale.set(restore_locale_option.string(), BAD_RESTORE_LOCALE);
         int version = 0, records = 0, entities = 0, history = 0;
         if (!read_header(version, records, entities, history) || (records == 0 && version < 106)) {
             result = 0;

@@ -3,6 +3,7 @@
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
@@ -12,6 +13,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(BODY, ENTITY, "body")
+TOPOLOGY_BOXED_COPY_DEF(BODY)
 
 void BODY_anchor() {}
 
@@ -39,54 +41,23 @@ BODY::BODY(WIRE *wires) : lump_ptr_(nullptr), wire_ptr_(wires), transform_ptr_(n
         w->set_body(this);
 }
 
-BODY::BODY(BODY const &other)
-    : ENTITY(other), lump_ptr_(other.lump_ptr_), wire_ptr_(other.wire_ptr_), transform_ptr_(other.transform_ptr_),
-      box_(other.box_), old_shell_index_(other.old_shell_index_) {}
-
-BODY &BODY::operator=(BODY const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    lump_ptr_ = other.lump_ptr_;
-    wire_ptr_ = other.wire_ptr_;
-    transform_ptr_ = other.transform_ptr_;
-    old_shell_index_ = other.old_shell_index_;
-    box_ = other.box_;
-    return *this;
-}
-
 BODY::~BODY() {
     check_destroy();
-}
-
-void BODY::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    BODY *b = static_cast<BODY *>(copy);
-    b->box_.clear();
 }
 
 // Between reading and fix-up the field holds a record index, which no checked cast may see.
 TRANSFORM *BODY::transform() const { return reinterpret_cast<TRANSFORM *>(transform_ptr_); }
 
-void BODY::set_lump(LUMP *l) {
-    backup();
-    lump_ptr_ = l;
-}
+void BODY::set_lump(LUMP *l) { backed_up_set(this, lump_ptr_, l); }
 
-void BODY::set_wire(WIRE *w) {
-    backup();
-    wire_ptr_ = w;
-}
+void BODY::set_wire(WIRE *w) { backed_up_set(this, wire_ptr_, w); }
 
 void BODY::set_transform(TRANSFORM *t) {
     backup();
     transform_ptr_ = as_entity(t);
 }
 
-void BODY::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void BODY::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void BODY::lose() {
     box_.clear();
@@ -96,10 +67,8 @@ void BODY::lose() {
 }
 
 int BODY::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
     bool const moved = !is_null_ref(t);
     if (reverse) {
         if (moved && box_.get())

@@ -12,6 +12,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/top/vertex.h"
@@ -107,16 +108,7 @@ void COEDGE::set_loop(LOOP *loop) { set_owner(loop); }
 void COEDGE::set_wire(WIRE *wire) { set_owner(wire); }
 void COEDGE::set_shell(SHELL *shell) { set_owner(shell); }
 
-void COEDGE::set_geometry(PCURVE *pc) {
-    if (pc == geometry_ptr_)
-        return;
-    backup();
-    if (geometry_ptr_)
-        geometry_ptr_->remove(1);
-    geometry_ptr_ = pc;
-    if (geometry_ptr_)
-        geometry_ptr_->add();
-}
+void COEDGE::set_geometry(PCURVE *pc) { set_geometry_use(this, geometry_ptr_, pc); }
 
 namespace {
 
@@ -168,10 +160,8 @@ void COEDGE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
 }
 
 int COEDGE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
     if (geometry_ptr_)
         geometry_ptr_->apply_transform(t, done, reverse);
     if (edge_ptr_)

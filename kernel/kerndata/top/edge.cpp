@@ -8,6 +8,7 @@
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/top_errmod.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/top/vertex.h"
@@ -196,27 +197,14 @@ void EDGE::set_sense(int s) {
     drop_param_range();
 }
 
-void EDGE::set_coedge(COEDGE *c) {
-    backup();
-    coedge_ptr_ = c;
-}
+void EDGE::set_coedge(COEDGE *c) { backed_up_set(this, coedge_ptr_, c); }
 
 void EDGE::set_geometry(CURVE *c) {
-    if (c == geometry_ptr_)
-        return;
-    backup();
-    if (geometry_ptr_)
-        geometry_ptr_->remove(1);
-    geometry_ptr_ = c;
-    if (geometry_ptr_)
-        geometry_ptr_->add();
-    drop_param_range();
+    if (set_geometry_use(this, geometry_ptr_, c))
+        drop_param_range();
 }
 
-void EDGE::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void EDGE::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void EDGE::lose() {
     box_.clear();
@@ -231,10 +219,8 @@ void EDGE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
 }
 
 int EDGE::apply_transform(transf const &t, ENTITY_LIST &done, int) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
     if (is_null_ref(t))
         return 1;
     if (box_.get())

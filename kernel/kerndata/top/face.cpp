@@ -2,6 +2,7 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
@@ -13,6 +14,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(FACE, ENTITY, "face")
+TOPOLOGY_BOXED_COPY_DEF(FACE)
 
 void FACE_anchor() {}
 
@@ -63,33 +65,8 @@ FACE::FACE(FACE *model, LOOP *loops, int link)
     }
 }
 
-FACE::FACE(FACE const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), loop_ptr_(other.loop_ptr_), shell_ptr_(other.shell_ptr_),
-      subshell_ptr_(other.subshell_ptr_), geometry_ptr_(other.geometry_ptr_), flags_(other.flags_),
-      box_(other.box_) {}
-
-FACE &FACE::operator=(FACE const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    loop_ptr_ = other.loop_ptr_;
-    shell_ptr_ = other.shell_ptr_;
-    subshell_ptr_ = other.subshell_ptr_;
-    geometry_ptr_ = other.geometry_ptr_;
-    flags_ = other.flags_;
-    box_ = other.box_;
-    return *this;
-}
-
 FACE::~FACE() {
     check_destroy();
-}
-
-void FACE::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    FACE *f = static_cast<FACE *>(copy);
-    f->box_.clear();
 }
 
 ENTITY *FACE::owner() const { return shell_ptr_; }
@@ -107,25 +84,13 @@ FACE *FACE::next() const {
     return nullptr;
 }
 
-void FACE::set_next(FACE *f) {
-    backup();
-    next_ptr_ = f;
-}
+void FACE::set_next(FACE *f) { backed_up_set(this, next_ptr_, f); }
 
-void FACE::set_loop(LOOP *l) {
-    backup();
-    loop_ptr_ = l;
-}
+void FACE::set_loop(LOOP *l) { backed_up_set(this, loop_ptr_, l); }
 
-void FACE::set_shell(SHELL *s) {
-    backup();
-    shell_ptr_ = s;
-}
+void FACE::set_shell(SHELL *s) { backed_up_set(this, shell_ptr_, s); }
 
-void FACE::set_subshell(SUBSHELL *s) {
-    backup();
-    subshell_ptr_ = s;
-}
+void FACE::set_subshell(SUBSHELL *s) { backed_up_set(this, subshell_ptr_, s); }
 
 void FACE::set_sense(int s) {
     backup();
@@ -142,21 +107,9 @@ void FACE::set_cont(int c) {
     flags_.cont = c & 3;
 }
 
-void FACE::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void FACE::set_bound(box *b) { backed_up_set(this, box_, b); }
 
-void FACE::set_geometry(SURFACE *s) {
-    if (s == geometry_ptr_)
-        return;
-    backup();
-    if (geometry_ptr_)
-        geometry_ptr_->remove(1);
-    geometry_ptr_ = s;
-    if (s)
-        s->add();
-}
+void FACE::set_geometry(SURFACE *s) { set_geometry_use(this, geometry_ptr_, s); }
 
 void FACE::lose() {
     box_.clear();
@@ -170,13 +123,9 @@ void FACE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
 }
 
 int FACE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
     bool const moved = !is_null_ref(t);
-    if (moved && box_.get())
-        set_bound(nullptr);
     bool const reflect = moved && t.reflect();
     // The loops are about to be reversed, and each parameter curve with them.
     if ((reverse != 0) != reflect && unshare_pcurves)

@@ -2,6 +2,7 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -10,6 +11,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(LOOP, ENTITY, "loop")
+TOPOLOGY_BOXED_COPY_DEF(LOOP)
 
 void LOOP_anchor() {}
 
@@ -44,52 +46,19 @@ LOOP::LOOP(COEDGE *start, LOOP *next) : next_ptr_(next), start_ptr_(start), face
     }
 }
 
-LOOP::LOOP(LOOP const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), start_ptr_(other.start_ptr_), face_ptr_(other.face_ptr_),
-      box_(other.box_) {}
-
-LOOP &LOOP::operator=(LOOP const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    start_ptr_ = other.start_ptr_;
-    face_ptr_ = other.face_ptr_;
-    box_ = other.box_;
-    return *this;
-}
-
 LOOP::~LOOP() {
     check_destroy();
 }
 
-void LOOP::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    LOOP *l = static_cast<LOOP *>(copy);
-    l->box_.clear();
-}
-
 ENTITY *LOOP::owner() const { return face_ptr_; }
 
-void LOOP::set_next(LOOP *l) {
-    backup();
-    next_ptr_ = l;
-}
+void LOOP::set_next(LOOP *l) { backed_up_set(this, next_ptr_, l); }
 
-void LOOP::set_start(COEDGE *c) {
-    backup();
-    start_ptr_ = c;
-}
+void LOOP::set_start(COEDGE *c) { backed_up_set(this, start_ptr_, c); }
 
-void LOOP::set_face(FACE *f) {
-    backup();
-    face_ptr_ = f;
-}
+void LOOP::set_face(FACE *f) { backed_up_set(this, face_ptr_, f); }
 
-void LOOP::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void LOOP::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void LOOP::lose() {
     box_.clear();
@@ -97,13 +66,9 @@ void LOOP::lose() {
 }
 
 int LOOP::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
     bool const moved = !is_null_ref(t);
-    if (moved && box_.get())
-        set_bound(nullptr);
     bool const reversed = (reverse != 0) != (moved && t.reflect());
     // Each coedge once, also when the ring does not close on the start.
     ENTITY_LIST seen;

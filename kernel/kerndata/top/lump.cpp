@@ -2,12 +2,14 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(LUMP, ENTITY, "lump")
+TOPOLOGY_BOXED_COPY_DEF(LUMP)
 
 void LUMP_anchor() {}
 
@@ -18,52 +20,19 @@ LUMP::LUMP(SHELL *shells, LUMP *next) : next_ptr_(next), shell_ptr_(shells), bod
         s->set_lump(this);
 }
 
-LUMP::LUMP(LUMP const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), shell_ptr_(other.shell_ptr_), body_ptr_(other.body_ptr_),
-      box_(other.box_) {}
-
-LUMP &LUMP::operator=(LUMP const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    shell_ptr_ = other.shell_ptr_;
-    body_ptr_ = other.body_ptr_;
-    box_ = other.box_;
-    return *this;
-}
-
 LUMP::~LUMP() {
     check_destroy();
 }
 
-void LUMP::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    LUMP *l = static_cast<LUMP *>(copy);
-    l->box_.clear();
-}
-
 ENTITY *LUMP::owner() const { return body_ptr_; }
 
-void LUMP::set_next(LUMP *l) {
-    backup();
-    next_ptr_ = l;
-}
+void LUMP::set_next(LUMP *l) { backed_up_set(this, next_ptr_, l); }
 
-void LUMP::set_shell(SHELL *s) {
-    backup();
-    shell_ptr_ = s;
-}
+void LUMP::set_shell(SHELL *s) { backed_up_set(this, shell_ptr_, s); }
 
-void LUMP::set_body(BODY *b) {
-    backup();
-    body_ptr_ = b;
-}
+void LUMP::set_body(BODY *b) { backed_up_set(this, body_ptr_, b); }
 
-void LUMP::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void LUMP::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void LUMP::lose() {
     box_.clear();
@@ -71,12 +40,8 @@ void LUMP::lose() {
 }
 
 int LUMP::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
-    if (!is_null_ref(t) && box_.get())
-        set_bound(nullptr);
     for (SHELL *s = shell_ptr_; s; s = s->next())
         s->apply_transform(t, done, reverse);
     return 1;

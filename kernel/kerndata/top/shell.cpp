@@ -2,6 +2,7 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/face.h"
@@ -11,6 +12,7 @@
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(SHELL, ENTITY, "shell")
+TOPOLOGY_BOXED_COPY_DEF(SHELL)
 
 void SHELL_anchor() {}
 
@@ -35,32 +37,8 @@ SHELL::SHELL(FACE *faces, SUBSHELL *subshells, SHELL *next)
     give_shell_to_tree(subshells, this);
 }
 
-SHELL::SHELL(SHELL const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), subshell_ptr_(other.subshell_ptr_), face_ptr_(other.face_ptr_),
-      wire_ptr_(other.wire_ptr_), lump_ptr_(other.lump_ptr_),
-      box_(other.box_) {}
-
-SHELL &SHELL::operator=(SHELL const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    subshell_ptr_ = other.subshell_ptr_;
-    face_ptr_ = other.face_ptr_;
-    wire_ptr_ = other.wire_ptr_;
-    lump_ptr_ = other.lump_ptr_;
-    box_ = other.box_;
-    return *this;
-}
-
 SHELL::~SHELL() {
     check_destroy();
-}
-
-void SHELL::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    SHELL *s = static_cast<SHELL *>(copy);
-    s->box_.clear();
 }
 
 ENTITY *SHELL::owner() const { return lump_ptr_; }
@@ -69,35 +47,17 @@ FACE *SHELL::face() const { return face_ptr_ ? face_ptr_ : subshells_first_face(
 
 WIRE *SHELL::wire() const { return wire_ptr_ ? wire_ptr_ : subshells_first_wire(subshell_ptr_); }
 
-void SHELL::set_next(SHELL *s) {
-    backup();
-    next_ptr_ = s;
-}
+void SHELL::set_next(SHELL *s) { backed_up_set(this, next_ptr_, s); }
 
-void SHELL::set_subshell(SUBSHELL *s) {
-    backup();
-    subshell_ptr_ = s;
-}
+void SHELL::set_subshell(SUBSHELL *s) { backed_up_set(this, subshell_ptr_, s); }
 
-void SHELL::set_face(FACE *f) {
-    backup();
-    face_ptr_ = f;
-}
+void SHELL::set_face(FACE *f) { backed_up_set(this, face_ptr_, f); }
 
-void SHELL::set_wire(WIRE *w) {
-    backup();
-    wire_ptr_ = w;
-}
+void SHELL::set_wire(WIRE *w) { backed_up_set(this, wire_ptr_, w); }
 
-void SHELL::set_lump(LUMP *l) {
-    backup();
-    lump_ptr_ = l;
-}
+void SHELL::set_lump(LUMP *l) { backed_up_set(this, lump_ptr_, l); }
 
-void SHELL::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void SHELL::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void SHELL::lose() {
     box_.clear();
@@ -105,18 +65,9 @@ void SHELL::lose() {
 }
 
 int SHELL::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
-    if (!is_null_ref(t) && box_.get())
-        set_bound(nullptr);
-    for (FACE *f = face_ptr_; f; f = f->next_in_list())
-        f->apply_transform(t, done, reverse);
-    for (WIRE *w = wire_ptr_; w; w = w->next_in_list())
-        w->apply_transform(t, done, reverse);
-    for (SUBSHELL *s = subshell_ptr_; s; s = s->sibling())
-        s->apply_transform(t, done, reverse);
+    transform_shell_lists(face_ptr_, wire_ptr_, subshell_ptr_, t, done, reverse);
     return 1;
 }
 

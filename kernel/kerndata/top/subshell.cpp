@@ -2,12 +2,14 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(SUBSHELL, ENTITY, "subshell")
+TOPOLOGY_BOXED_COPY_DEF(SUBSHELL)
 
 void SUBSHELL_anchor() {}
 
@@ -22,32 +24,8 @@ SUBSHELL::SUBSHELL(FACE *faces, SUBSHELL *children, SUBSHELL *sibling)
         f->set_subshell(this);
 }
 
-SUBSHELL::SUBSHELL(SUBSHELL const &other)
-    : ENTITY(other), parent_ptr_(other.parent_ptr_), sibling_ptr_(other.sibling_ptr_), child_ptr_(other.child_ptr_),
-      face_ptr_(other.face_ptr_), wire_ptr_(other.wire_ptr_),
-      box_(other.box_) {}
-
-SUBSHELL &SUBSHELL::operator=(SUBSHELL const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    parent_ptr_ = other.parent_ptr_;
-    sibling_ptr_ = other.sibling_ptr_;
-    child_ptr_ = other.child_ptr_;
-    face_ptr_ = other.face_ptr_;
-    wire_ptr_ = other.wire_ptr_;
-    box_ = other.box_;
-    return *this;
-}
-
 SUBSHELL::~SUBSHELL() {
     check_destroy();
-}
-
-void SUBSHELL::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    SUBSHELL *s = static_cast<SUBSHELL *>(copy);
-    s->box_.clear();
 }
 
 ENTITY *SUBSHELL::owner() const { return parent_ptr_; }
@@ -92,35 +70,17 @@ WIRE *subshells_first_wire(SUBSHELL const *first) {
     return nullptr;
 }
 
-void SUBSHELL::set_parent(SUBSHELL *s) {
-    backup();
-    parent_ptr_ = s;
-}
+void SUBSHELL::set_parent(SUBSHELL *s) { backed_up_set(this, parent_ptr_, s); }
 
-void SUBSHELL::set_sibling(SUBSHELL *s) {
-    backup();
-    sibling_ptr_ = s;
-}
+void SUBSHELL::set_sibling(SUBSHELL *s) { backed_up_set(this, sibling_ptr_, s); }
 
-void SUBSHELL::set_child(SUBSHELL *s) {
-    backup();
-    child_ptr_ = s;
-}
+void SUBSHELL::set_child(SUBSHELL *s) { backed_up_set(this, child_ptr_, s); }
 
-void SUBSHELL::set_face(FACE *f) {
-    backup();
-    face_ptr_ = f;
-}
+void SUBSHELL::set_face(FACE *f) { backed_up_set(this, face_ptr_, f); }
 
-void SUBSHELL::set_wire(WIRE *w) {
-    backup();
-    wire_ptr_ = w;
-}
+void SUBSHELL::set_wire(WIRE *w) { backed_up_set(this, wire_ptr_, w); }
 
-void SUBSHELL::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void SUBSHELL::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void SUBSHELL::lose() {
     box_.clear();
@@ -128,19 +88,20 @@ void SUBSHELL::lose() {
 }
 
 int SUBSHELL::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
-    if (!is_null_ref(t) && box_.get())
-        set_bound(nullptr);
-    for (FACE *f = face_ptr_; f; f = f->next_in_list())
-        f->apply_transform(t, done, reverse);
-    for (WIRE *w = wire_ptr_; w; w = w->next_in_list())
-        w->apply_transform(t, done, reverse);
-    for (SUBSHELL *c = child_ptr_; c; c = c->sibling())
-        c->apply_transform(t, done, reverse);
+    transform_shell_lists(face_ptr_, wire_ptr_, child_ptr_, t, done, reverse);
     return 1;
+}
+
+void transform_shell_lists(FACE *faces, WIRE *wires, SUBSHELL *subshells, transf const &t, ENTITY_LIST &done,
+                           int reverse) {
+    for (FACE *f = faces; f; f = f->next_in_list())
+        f->apply_transform(t, done, reverse);
+    for (WIRE *w = wires; w; w = w->next_in_list())
+        w->apply_transform(t, done, reverse);
+    for (SUBSHELL *s = subshells; s; s = s->sibling())
+        s->apply_transform(t, done, reverse);
 }
 
 void SUBSHELL::save_common(ENTITY_LIST &list) const {

@@ -72,3 +72,7 @@ WIRE *subshell_next_wire(SUBSHELL const *sub);
 // with its own tree; null when none holds one.
 FACE *subshells_first_face(SUBSHELL const *first);
 WIRE *subshells_first_wire(SUBSHELL const *first);
+// A shell's or subshell's part of the transform walk: its faces, its wires, then the subshells
+// from `subshells` on through their siblings.
+void transform_shell_lists(FACE *faces, WIRE *wires, SUBSHELL *subshells, transf const &t, ENTITY_LIST &done,
+                           int reverse);

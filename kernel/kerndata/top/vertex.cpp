@@ -6,6 +6,7 @@
 #include "kernel/kerndata/top/attrib_vertedge.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -104,6 +105,7 @@ void VERTEX::delete_edge(EDGE *e) {
     }
 }
 
+// Not set_geometry_use: a vertex releases its old point before it backs itself up.
 void VERTEX::set_geometry(APOINT *p) {
     if (p == geometry_ptr_)
         return;
@@ -126,10 +128,8 @@ void VERTEX::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
 }
 
 int VERTEX::apply_transform(transf const &t, ENTITY_LIST &done, int) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
     if (geometry_ptr_)
         geometry_ptr_->apply_transform(t, done, 0);
     return 1;

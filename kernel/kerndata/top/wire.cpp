@@ -7,11 +7,13 @@
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/subshell.h"
 #include "kernel/kerndata/top/top_errmod.h"
+#include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF(WIRE, ENTITY, "wire")
+TOPOLOGY_BOXED_COPY_DEF(WIRE)
 
 void WIRE_anchor() {}
 
@@ -21,32 +23,8 @@ WIRE::WIRE()
 WIRE::WIRE(COEDGE *coedge, WIRE *next)
     : next_ptr_(next), coedge_ptr_(coedge), owner_ptr_(nullptr), subshell_ptr_(nullptr), cont_data_(0) {}
 
-WIRE::WIRE(WIRE const &other)
-    : ENTITY(other), next_ptr_(other.next_ptr_), coedge_ptr_(other.coedge_ptr_), owner_ptr_(other.owner_ptr_),
-      subshell_ptr_(other.subshell_ptr_), cont_data_(other.cont_data_),
-      box_(other.box_) {}
-
-WIRE &WIRE::operator=(WIRE const &other) {
-    if (this == &other)
-        return *this;
-    ENTITY::operator=(other);
-    next_ptr_ = other.next_ptr_;
-    coedge_ptr_ = other.coedge_ptr_;
-    owner_ptr_ = other.owner_ptr_;
-    subshell_ptr_ = other.subshell_ptr_;
-    cont_data_ = other.cont_data_;
-    box_ = other.box_;
-    return *this;
-}
-
 WIRE::~WIRE() {
     check_destroy();
-}
-
-void WIRE::fixup_copy(ENTITY *copy) const {
-    ENTITY::fixup_copy(copy);
-    WIRE *w = static_cast<WIRE *>(copy);
-    w->box_.clear();
 }
 
 WIRE *WIRE::next() const {
@@ -66,38 +44,20 @@ WIRE *WIRE::next() const {
 BODY *WIRE::body() const { return is_BODY(owner_ptr_) ? static_cast<BODY *>(owner_ptr_) : nullptr; }
 SHELL *WIRE::shell() const { return is_SHELL(owner_ptr_) ? static_cast<SHELL *>(owner_ptr_) : nullptr; }
 
-void WIRE::set_next(WIRE *w) {
-    backup();
-    next_ptr_ = w;
-}
+void WIRE::set_next(WIRE *w) { backed_up_set(this, next_ptr_, w); }
 
-void WIRE::set_coedge(COEDGE *c) {
-    backup();
-    coedge_ptr_ = c;
-}
+void WIRE::set_coedge(COEDGE *c) { backed_up_set(this, coedge_ptr_, c); }
 
-void WIRE::set_owner(ENTITY *owner) {
-    backup();
-    owner_ptr_ = owner;
-}
+void WIRE::set_owner(ENTITY *owner) { backed_up_set(this, owner_ptr_, owner); }
 
 void WIRE::set_body(BODY *b) { set_owner(b); }
 void WIRE::set_shell(SHELL *s) { set_owner(s); }
 
-void WIRE::set_subshell(SUBSHELL *s) {
-    backup();
-    subshell_ptr_ = s;
-}
+void WIRE::set_subshell(SUBSHELL *s) { backed_up_set(this, subshell_ptr_, s); }
 
-void WIRE::set_cont(int c) {
-    backup();
-    cont_data_ = c;
-}
+void WIRE::set_cont(int c) { backed_up_set(this, cont_data_, c); }
 
-void WIRE::set_bound(box *b) {
-    backup();
-    box_.set(b);
-}
+void WIRE::set_bound(box *b) { backed_up_set(this, box_, b); }
 
 void WIRE::lose() {
     box_.clear();
@@ -105,12 +65,8 @@ void WIRE::lose() {
 }
 
 int WIRE::apply_transform(transf const &t, ENTITY_LIST &done, int reverse) {
-    if (done.lookup(this) >= 0)
+    if (!transform_visit_boxed(this, t, done))
         return 1;
-    done.add(this);
-    trans_attrib(this, t);
-    if (!is_null_ref(t) && box_.get())
-        set_bound(nullptr);
     if (reverse)
         set_cont(cont_data_ ? 0 : 1);
     // Every coedge reached from the wire's, through its neighbours and partners, once each.

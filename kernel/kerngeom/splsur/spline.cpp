@@ -192,11 +192,7 @@ surface &spline::negate() {
     return *this;
 }
 
-spline spline::operator-() const {
-    spline s(*this);
-    s.negate();
-    return s;
-}
+spline spline::operator-() const { return negated_copy(*this); }
 
 surface &spline::operator*=(transf const &t) {
     if (is_null_ref(t) || t.identity() || fit == nullptr)
@@ -209,11 +205,7 @@ surface &spline::operator*=(transf const &t) {
     return *this;
 }
 
-spline operator*(spline const &s, transf const &t) {
-    spline r(s);
-    r *= t;
-    return r;
-}
+spline operator*(spline const &s, transf const &t) { return transformed_copy(s, t); }
 
 bool spline::operator==(surface const &other) const {
     if (other.type() != 10)
@@ -667,11 +659,5 @@ void spline::debug(char const *leader, FILE *fp) const {
     } else {
         obri_fprintf(fp, " NULL");
     }
-    obri_fprintf(fp, "\n%srange ", lead);
-    size_t n = strlen(lead);
-    char *inner = new char[n + 7];
-    memcpy(inner, lead, n);
-    memcpy(inner + n, "      ", 7);
-    subset_range.debug(inner, fp);
-    delete[] inner;
+    debug_range(lead, fp);
 }

@@ -165,23 +165,11 @@ cone::cone(position const &centre, unit_vector const &normal, vector const &majo
            double cosine)
     : base(centre, normal, major_axis, ratio, 0.0), sine_angle(sine), cosine_angle(cosine), reverse_u(0) {}
 
-cone::cone(cone const &other)
-    : surface(other),
-      base(other.base),
-      sine_angle(other.sine_angle),
-      cosine_angle(other.cosine_angle),
-      reverse_u(other.reverse_u) {}
+// Member by member.
+cone::cone(cone const &) = default;
+cone &cone::operator=(cone const &) = default;
 
-cone &cone::operator=(cone const &other) {
-    surface::operator=(other);
-    base = other.base;
-    sine_angle = other.sine_angle;
-    cosine_angle = other.cosine_angle;
-    reverse_u = other.reverse_u;
-    return *this;
-}
-
-cone::~cone() {}
+cone::~cone() = default;
 
 surface *cone::make_copy() const { return new cone(*this); }
 
@@ -362,8 +350,6 @@ surf_normcone cone::normal_cone(par_box const &r, int, transf const &t) const {
     unit_vector moved = is_null_ref(t) ? axis : axis * t;
     return surf_normcone(moved, angle, surface_vardir_v, 0, 0);
 }
-
-int cone::parametric() const { return 0; }
 
 unit_vector cone::point_normal(position const &p, par_pos const &) const {
     unit_vector const &A = base.normal;
@@ -614,11 +600,8 @@ int cone::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, ev
 
 int cone::accurate_derivs(par_box const &) const { return 9999; }
 
-int cone::periodic_u() const { return 0; }
 int cone::periodic_v() const { return 1; }
-int cone::closed_u() const { return 0; }
 int cone::closed_v() const { return 1; }
-double cone::param_period_u() const { return 0.0; }
 double cone::param_period_v() const { return TWO_PI; }
 
 par_box cone::param_range(box const &b) const { return par_box(param_range_u(b), param_range_v(b)); }
@@ -700,7 +683,6 @@ int cone::singular_u(double u) const {
     return u == apex;
 }
 
-int cone::singular_v(double) const { return 0; }
 int cone::left_handed_uv() const { return hollow() == reverse_u; }
 
 curve *cone::u_param_line(double v) const {
@@ -785,22 +767,12 @@ void cone::debug(char const *leader, FILE *fp) const {
     debug_real(cosine_angle, fp);
     if (reverse_u)
         obri_fprintf(fp, ", reversed u");
-    obri_fprintf(fp, "\n%srange ", lead);
-    std::string six = std::string(lead) + "      ";
-    subset_range.debug(six.c_str(), fp);
+    debug_range(lead, fp);
 }
 
-cone cone::operator-() const {
-    cone c(*this);
-    c.negate();
-    return c;
-}
+cone cone::operator-() const { return negated_copy(*this); }
 
-cone operator*(cone const &c, transf const &t) {
-    cone r(c);
-    r *= t;
-    return r;
-}
+cone operator*(cone const &c, transf const &t) { return transformed_copy(c, t); }
 
 // Files before 103 carry the type number twice: the registry read the first.
 surface *restore_cone() {

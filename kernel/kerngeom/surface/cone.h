@@ -55,7 +55,6 @@ public:
     // without bound. A null rectangle gives the default box.
     box bound(par_box const &r, transf const &t = NULL_REF) const override;
     surf_normcone normal_cone(par_box const &r, int approx_ok = 0, transf const &t = NULL_REF) const override;
-    int parametric() const override;
     unit_vector point_normal(position const &p, par_pos const &guess = NULL_REF) const override;
     unit_vector point_outdir(position const &p, par_pos const &guess = NULL_REF) const override;
     void point_prin_curv(position const &p, unit_vector &dir1, double &cur1, unit_vector &dir2, double &cur2,
@@ -74,17 +73,13 @@ public:
     int evaluate(par_pos const &uv, position &pos, vector **derivs = nullptr, int nd = 0,
                  evaluate_surface_quadrant q = evaluate_surface_unknown) const override;
     int accurate_derivs(par_box const &r = NULL_REF) const override;
-    int periodic_u() const override;
     int periodic_v() const override;
-    int closed_u() const override;
     int closed_v() const override;
-    double param_period_u() const override;
     double param_period_v() const override;
     par_box param_range(box const &b = NULL_REF) const override;
     interval param_range_u(box const &b = NULL_REF) const override;
     interval param_range_v(box const &b = NULL_REF) const override;
     int singular_u(double u) const override;
-    int singular_v(double v) const override;
     int left_handed_uv() const override;
     // A straight whose parameter is u.
     curve *u_param_line(double v) const override;

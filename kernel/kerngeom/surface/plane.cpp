@@ -57,23 +57,11 @@ plane::plane(position const &root, unit_vector const &norm)
         u_deriv = u_axis();
 }
 
-plane::plane(plane const &other)
-    : surface(other),
-      root_point(other.root_point),
-      normal(other.normal),
-      u_deriv(other.u_deriv),
-      reverse_v(other.reverse_v) {}
+// Member by member.
+plane::plane(plane const &) = default;
+plane &plane::operator=(plane const &) = default;
 
-plane &plane::operator=(plane const &other) {
-    surface::operator=(other);
-    root_point = other.root_point;
-    normal = other.normal;
-    u_deriv = other.u_deriv;
-    reverse_v = other.reverse_v;
-    return *this;
-}
-
-plane::~plane() {}
+plane::~plane() = default;
 
 vector plane::u_axis() const {
     vector w = u_deriv - (u_deriv % normal) * normal;
@@ -167,8 +155,6 @@ surf_normcone plane::normal_cone(par_box const &, int, transf const &t) const {
         axis *= t;
     return surf_normcone(axis, 0.0, surface_vardir_none, 0, 0);
 }
-
-int plane::parametric() const { return 0; }
 
 unit_vector plane::point_normal(position const &, par_pos const &) const { return normal; }
 
@@ -289,13 +275,6 @@ int plane::planar(position &root, unit_vector &norm) const {
     return 1;
 }
 
-int plane::periodic_u() const { return 0; }
-int plane::periodic_v() const { return 0; }
-int plane::closed_u() const { return 0; }
-int plane::closed_v() const { return 0; }
-double plane::param_period_u() const { return 0.0; }
-double plane::param_period_v() const { return 0.0; }
-
 par_box plane::param_range(box const &b) const { return par_box(param_range_u(b), param_range_v(b)); }
 
 interval plane::param_range_u(box const &b) const {
@@ -314,8 +293,6 @@ interval plane::param_range_v(box const &b) const {
     return ((b % dir) - (root_point % static_cast<vector const &>(dir))) / V.len() & subset_range.v_range();
 }
 
-int plane::singular_u(double) const { return 0; }
-int plane::singular_v(double) const { return 0; }
 int plane::left_handed_uv() const { return reverse_v; }
 
 curve *plane::u_param_line(double v) const {
@@ -387,21 +364,11 @@ void plane::debug(char const *leader, FILE *fp) const {
     u_deriv.debug(fp);
     if (reverse_v)
         obri_fprintf(fp, ", reversed v");
-    obri_fprintf(fp, "\n%srange ", lead);
-    std::string inner = std::string(lead) + "      ";
-    subset_range.debug(inner.c_str(), fp);
+    debug_range(lead, fp);
 }
 
-plane plane::operator-() const {
-    plane p(*this);
-    p.negate();
-    return p;
-}
+plane plane::operator-() const { return negated_copy(*this); }
 
-plane operator*(plane const &p, transf const &t) {
-    plane c(p);
-    c *= t;
-    return c;
-}
+plane operator*(plane const &p, transf const &t) { return transformed_copy(p, t); }
 
 surface *restore_plane() { return restore_surface_kind<plane>(); }

@@ -43,25 +43,11 @@ sphere::sphere() : centre(0.0, 0.0, 0.0), radius(0.0), uv_origin(x_axis), pole_d
 
 sphere::sphere(position const &c, double r) : centre(c), radius(r), uv_origin(x_axis), pole_dir(z_axis), reverse_v(0) {}
 
-sphere::sphere(sphere const &other)
-    : surface(other),
-      centre(other.centre),
-      radius(other.radius),
-      uv_origin(other.uv_origin),
-      pole_dir(other.pole_dir),
-      reverse_v(other.reverse_v) {}
+// Member by member.
+sphere::sphere(sphere const &) = default;
+sphere &sphere::operator=(sphere const &) = default;
 
-sphere &sphere::operator=(sphere const &other) {
-    surface::operator=(other);
-    centre = other.centre;
-    radius = other.radius;
-    uv_origin = other.uv_origin;
-    pole_dir = other.pole_dir;
-    reverse_v = other.reverse_v;
-    return *this;
-}
-
-sphere::~sphere() {}
+sphere::~sphere() = default;
 
 surface *sphere::make_copy() const { return new sphere(*this); }
 
@@ -245,8 +231,6 @@ surf_normcone sphere::normal_cone(par_box const &r, int, transf const &t) const 
     return surf_normcone(moved, angle, dir, 0, 0);
 }
 
-int sphere::parametric() const { return 0; }
-
 unit_vector sphere::point_normal(position const &p, par_pos const &) const {
     surface_evaluator_poll();
     unit_vector n = normalise(p - centre);
@@ -420,11 +404,8 @@ int sphere::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, 
 
 int sphere::accurate_derivs(par_box const &) const { return 9999; }
 
-int sphere::periodic_u() const { return 0; }
 int sphere::periodic_v() const { return 1; }
-int sphere::closed_u() const { return 0; }
 int sphere::closed_v() const { return 1; }
-double sphere::param_period_u() const { return 0.0; }
 double sphere::param_period_v() const { return TWO_PI; }
 
 par_box sphere::param_range(box const &) const { return par_box(interval(-HALF_PI, HALF_PI), interval(-PI, PI)); }
@@ -432,7 +413,6 @@ interval sphere::param_range_u(box const &) const { return interval(-HALF_PI, HA
 interval sphere::param_range_v(box const &) const { return interval(-PI, PI); }
 
 int sphere::singular_u(double u) const { return u == -HALF_PI || u == HALF_PI; }
-int sphere::singular_v(double) const { return 0; }
 int sphere::left_handed_uv() const { return hollow() == reverse_v; }
 
 curve *sphere::u_param_line(double v) const {
@@ -506,21 +486,11 @@ void sphere::debug(char const *leader, FILE *fp) const {
     pole_dir.debug(fp);
     if (reverse_v)
         obri_fprintf(fp, ", reversed v");
-    obri_fprintf(fp, "\n%srange ", lead);
-    std::string six = std::string(lead) + "      ";
-    subset_range.debug(six.c_str(), fp);
+    debug_range(lead, fp);
 }
 
-sphere sphere::operator-() const {
-    sphere s(*this);
-    s.negate();
-    return s;
-}
+sphere sphere::operator-() const { return negated_copy(*this); }
 
-sphere operator*(sphere const &s, transf const &t) {
-    sphere r(s);
-    r *= t;
-    return r;
-}
+sphere operator*(sphere const &s, transf const &t) { return transformed_copy(s, t); }
 
 surface *restore_sphere() { return restore_surface_kind<sphere>(); }

@@ -112,17 +112,9 @@ surface &stripc::negate() {
 
 int stripc::undef() const { return surf == nullptr; }
 
-stripc stripc::operator-() const {
-    stripc s(*this);
-    s.negate();
-    return s;
-}
+stripc stripc::operator-() const { return negated_copy(*this); }
 
-stripc operator*(stripc const &s, transf const &t) {
-    stripc c(s);
-    c *= t;
-    return c;
-}
+stripc operator*(stripc const &s, transf const &t) { return transformed_copy(s, t); }
 
 // ---- bounds and ranges
 
@@ -141,16 +133,11 @@ surf_normcone stripc::normal_cone(par_box const &, int, transf const &) const {
 
 int stripc::parametric() const { return 1; }
 int stripc::periodic_u() const { return cur->periodic(); }
-int stripc::periodic_v() const { return 0; }
 int stripc::closed_u() const { return cur->closed(); }
-int stripc::closed_v() const { return 0; }
 double stripc::param_period_u() const { return cur->param_period(); }
-double stripc::param_period_v() const { return 0.0; }
 par_box stripc::param_range(box const &b) const { return par_box(param_range_u(b), param_range_v(b)); }
 interval stripc::param_range_u(box const &b) const { return cur->param_range(b); }
 interval stripc::param_range_v(box const &) const { return interval(0.0, 0.0); }
-int stripc::singular_u(double) const { return 0; }
-int stripc::singular_v(double) const { return 0; }
 int stripc::left_handed_uv() const { return reverse_v; }
 
 curve *stripc::u_param_line(double v) const { return v == 0.0 ? cur->make_copy() : nullptr; }
@@ -492,7 +479,5 @@ void stripc::debug(char const *leader, FILE *fp) const {
     }
     if (reverse_v)
         obri_fprintf(fp, "\n%sreverse v parameter direction", lead);
-    obri_fprintf(fp, "\n%srange ", lead);
-    std::string const range_lead = std::string(lead) + "      ";
-    subset_range.debug(range_lead.c_str(), fp);
+    debug_range(lead, fp);
 }

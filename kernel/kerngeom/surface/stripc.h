@@ -58,17 +58,12 @@ public:
     par_vec param_unitvec(unit_vector const &dir, par_pos const &uv) const override;
     void eval(par_pos const &uv, position &pos, vector *first = nullptr, vector *second = nullptr) const override;
     int periodic_u() const override;
-    int periodic_v() const override;
     int closed_u() const override;
-    int closed_v() const override;
     double param_period_u() const override;
-    double param_period_v() const override;
     par_box param_range(box const &b = NULL_REF) const override;
     interval param_range_u(box const &b = NULL_REF) const override;
     // [0, 0].
     interval param_range_v(box const &b = NULL_REF) const override;
-    int singular_u(double u) const override;
-    int singular_v(double v) const override;
     int left_handed_uv() const override;
     // A copy of the curve at v exactly 0, else null.
     curve *u_param_line(double v) const override;

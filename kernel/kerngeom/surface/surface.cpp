@@ -2,8 +2,11 @@
 
 #include <math.h>
 
+#include <string>
+
 #include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
+#include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/constants.h"
@@ -322,6 +325,12 @@ surface *surface::unsubset_v() const {
 }
 
 // ---- save and restore
+
+void surface::debug_range(char const *lead, FILE *fp) const {
+    obri_fprintf(fp, "\n%srange ", lead);
+    std::string const inner = std::string(lead) + "      ";
+    subset_range.debug(inner.c_str(), fp);
+}
 
 void surface::save_data() const {
     if (save_version_number >= 106) {

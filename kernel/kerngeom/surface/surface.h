@@ -43,6 +43,8 @@ protected:
     // nd, or nfound when nothing was to be done. Counted.
     int finite_difference_derivatives(par_pos const &uv, position &pos, vector **derivs, int nd, int nfound,
                                       double du, double dv, evaluate_surface_quadrant quadrant) const;
+    // The last lines of every kind's debug: "range" and the subset range, indented under lead.
+    void debug_range(char const *lead, FILE *fp) const;
 
 public:
     // Unrestricted in both directions.
@@ -171,6 +173,21 @@ public:
     void save_data() const;
     void restore_data();
 };
+
+// What every kind's operator- and operator* return: a negated copy, a transformed copy.
+template <class S>
+S negated_copy(S const &s) {
+    S r(s);
+    r.negate();
+    return r;
+}
+
+template <class S>
+S transformed_copy(S const &s, transf const &t) {
+    S r(s);
+    r *= t;
+    return r;
+}
 
 // The sentinel passed as NULL_REF for an omitted surface.
 template <>

@@ -437,7 +437,6 @@ surf_normcone torus::normal_cone(par_box const &r, int approx_ok, transf const &
     return surf_normcone(moved, angle, dir, 0, 0);
 }
 
-int torus::parametric() const { return 0; }
 
 unit_vector torus::point_normal(position const &p, par_pos const &) const {
     surface_evaluator_poll();
@@ -790,7 +789,6 @@ int torus::singular_u(double u) const {
     return fabs(fabs(apex_angle()) - fabs(u)) < resmch;
 }
 
-int torus::singular_v(double) const { return 0; }
 int torus::left_handed_uv() const { return hollow() == reverse_v; }
 
 curve *torus::u_param_line(double v) const {
@@ -872,21 +870,11 @@ void torus::debug(char const *leader, FILE *fp) const {
     debug_real(minor_radius, fp);
     if (reverse_v)
         obri_fprintf(fp, ", reversed v");
-    obri_fprintf(fp, "\n%srange ", lead);
-    std::string six = std::string(lead) + "      ";
-    subset_range.debug(six.c_str(), fp);
+    debug_range(lead, fp);
 }
 
-torus torus::operator-() const {
-    torus t(*this);
-    t.negate();
-    return t;
-}
+torus torus::operator-() const { return negated_copy(*this); }
 
-torus operator*(torus const &t, transf const &tr) {
-    torus r(t);
-    r *= tr;
-    return r;
-}
+torus operator*(torus const &t, transf const &tr) { return transformed_copy(t, tr); }
 
 surface *restore_torus() { return restore_surface_kind<torus>(); }

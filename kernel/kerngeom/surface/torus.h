@@ -61,7 +61,6 @@ public:
     box bound(box const &b, transf const &t = NULL_REF) const override;
     box bound(par_box const &r, transf const &t = NULL_REF) const override;
     surf_normcone normal_cone(par_box const &r, int approx_ok = 0, transf const &t = NULL_REF) const override;
-    int parametric() const override;
     unit_vector point_normal(position const &p, par_pos const &guess = NULL_REF) const override;
     unit_vector point_outdir(position const &p, par_pos const &guess = NULL_REF) const override;
     void point_prin_curv(position const &p, unit_vector &dir1, double &cur1, unit_vector &dir2, double &cur2,
@@ -89,7 +88,6 @@ public:
     interval param_range_u(box const &b = NULL_REF) const override;
     interval param_range_v(box const &b = NULL_REF) const override;
     int singular_u(double u) const override;
-    int singular_v(double v) const override;
     int left_handed_uv() const override;
     // The tube circle at v, an ellipse whose parameter is u.
     curve *u_param_line(double v) const override;

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "kernel/kernutil/errorsys/errorsys.h"
+
 namespace {
 struct c_locale_holder {
     locale_t loc;
@@ -27,6 +29,27 @@ c_locale_scope::c_locale_scope() : old_((locale_t)0) {
 c_locale_scope::~c_locale_scope() {
     if (old_ != (locale_t)0)
         uselocale(old_);
+}
+
+locale_scope::~locale_scope() {
+    if (made_ != (locale_t)0) {
+        uselocale(previous_);
+        freelocale(made_);
+    }
+}
+
+void locale_scope::set(char const *name, int error) {
+    locale_t l = newlocale(LC_ALL_MASK, name ? name : "", (locale_t)0);
+    if (l == (locale_t)0) {
+        sys_error(error);
+        return;
+    }
+    locale_t previous = uselocale(l);
+    if (made_ == (locale_t)0)
+        previous_ = previous;
+    else
+        freelocale(made_);
+    made_ = l;
 }
 
 fp_quiet_scope::fp_quiet_scope() : traps_(fegetexcept()) {

@@ -24,6 +24,22 @@ public:
     c_locale_scope &operator=(c_locale_scope const &) = delete;
 };
 
+// Switches this thread to a named locale for a stretch ("" for the environment's); the locale
+// before the first switch comes back when the stretch ends, on every path. A second switch
+// frees the locale of the first.
+class locale_scope {
+    locale_t made_ = (locale_t)0;
+    locale_t previous_ = (locale_t)0;
+
+public:
+    locale_scope() = default;
+    ~locale_scope();
+    locale_scope(locale_scope const &) = delete;
+    locale_scope &operator=(locale_scope const &) = delete;
+    // Raises error (the caller's number) when there is no such locale; the current one stays.
+    void set(char const *name, int error);
+};
+
 // Masks the floating-point traps of error handling while the runtime converts a number: an
 // overflowing text ("1e999") must end in the stream's error, not in a trap. The exception flags
 // and the traps come back as they were.

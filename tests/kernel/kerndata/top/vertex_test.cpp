@@ -42,6 +42,24 @@ std::vector<EDGE *> bare_edges(int n) {
     return e;
 }
 
+// A vertex (on a point at p when given) and n bare edges, the first `added` of them added to it
+// in order, made in one operation.
+struct fan {
+    VERTEX *v = nullptr;
+    std::vector<EDGE *> e;
+};
+
+fan vertex_with_edges(int n, int added, position const *p = nullptr) {
+    fan f;
+    operation([&] {
+        f.v = p ? new VERTEX(new APOINT(*p)) : new VERTEX;
+        f.e = bare_edges(n);
+        for (int i = 0; i < added; ++i)
+            f.v->add_edge(f.e[(size_t)i]);
+    });
+    return f;
+}
+
 void lose_all(VERTEX *v, std::vector<EDGE *> const &edges) {
     operation([&] {
         for (EDGE *e : edges)
@@ -53,13 +71,7 @@ void lose_all(VERTEX *v, std::vector<EDGE *> const &edges) {
 }
 
 TEST_F(Vertex, SecondEdgeMovesBothIntoTheAttributeAndDeletingOneBringsTheOtherBack) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(2);
-        v->add_edge(e[0]);
-    });
+    auto const [v, e] = vertex_with_edges(2, 1);
     EXPECT_EQ(v->edge(), e[0]);
     EXPECT_EQ(vertedge(v), nullptr);
     operation([&] { v->add_edge(e[1]); });
@@ -119,13 +131,7 @@ TEST_F(Vertex, EdgeByIndexAndCountFollowWhereTheEdgesAreRecorded) {
 }
 
 TEST_F(Vertex, DeletingAnEdgeItDoesNotRecordChangesNothing) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(2);
-        v->add_edge(e[0]);
-    });
+    auto const [v, e] = vertex_with_edges(2, 1);
     BULLETIN_BOARD *bb = operation([&] {
         v->delete_edge(e[1]);
         v->delete_edge(nullptr);
@@ -139,14 +145,7 @@ TEST_F(Vertex, DeletingAnEdgeItDoesNotRecordChangesNothing) {
 }
 
 TEST_F(Vertex, SetEdgeLosesTheAttribute) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(3);
-        for (EDGE *x : e)
-            v->add_edge(x);
-    });
+    auto const [v, e] = vertex_with_edges(3, 3);
     ATTRIB *a = vertedge(v);
     operation([&] { v->set_edge(e[2]); });
     EXPECT_TRUE(lost(a));
@@ -196,13 +195,7 @@ TEST_F(Vertex, PointUseFollowsTheVertexThroughSetterLoseAndRollBack) {
 }
 
 TEST_F(Vertex, RollingBackASecondEdgeTakesTheAttributeAway) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(2);
-        v->add_edge(e[0]);
-    });
+    auto const [v, e] = vertex_with_edges(2, 1);
     BULLETIN_BOARD *bb = operation([&] { v->add_edge(e[1]); });
     bb->roll();
     EXPECT_EQ(v->edge(), e[0]);
@@ -213,14 +206,8 @@ TEST_F(Vertex, RollingBackASecondEdgeTakesTheAttributeAway) {
 }
 
 TEST_F(Vertex, DebugListsEveryEdgeAfterThePointerLine) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX(new APOINT(0, 0, 0));
-        e = bare_edges(3);
-        for (EDGE *x : e)
-            v->add_edge(x);
-    });
+    position const where(0, 0, 0);
+    auto const [v, e] = vertex_with_edges(3, 3, &where);
     captured_file out;
     v->debug_ent(out.fp());
     std::string const t = out.text();
@@ -235,14 +222,7 @@ TEST_F(Vertex, DebugListsEveryEdgeAfterThePointerLine) {
 }
 
 TEST_F(Vertedge, GrowsByFourAtAFifthEdgeShrinksToFitAndGoesAtOneEdge) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(5);
-        for (int i = 0; i < 4; ++i)
-            v->add_edge(e[i]);
-    });
+    auto const [v, e] = vertex_with_edges(5, 4);
     ATTRIB_VERTEDGE *a = vertedge(v);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->slot_count(), 4);
@@ -272,14 +252,7 @@ TEST_F(Vertedge, GrowsByFourAtAFifthEdgeShrinksToFitAndGoesAtOneEdge) {
 }
 
 TEST_F(Vertedge, RollingBackGrowthAndShrinkingGivesBackEachArray) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(5);
-        for (int i = 0; i < 4; ++i)
-            v->add_edge(e[i]);
-    });
+    auto const [v, e] = vertex_with_edges(5, 4);
     ATTRIB_VERTEDGE *a = vertedge(v);
     BULLETIN_BOARD *grow = operation([&] { v->add_edge(e[4]); });
     BULLETIN_BOARD *shrink = operation([&] { v->delete_edge(e[0]); });
@@ -297,16 +270,9 @@ TEST_F(Vertedge, RollingBackGrowthAndShrinkingGivesBackEachArray) {
 }
 
 TEST_F(Vertedge, FourSlotsAndTwoEdgesSaveTheCountAndTwoNullSlots) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
+    auto const [v, e] = vertex_with_edges(2, 2);
     ENTITY_LIST list;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(2);
-        v->add_edge(e[0]);
-        v->add_edge(e[1]);
-        list.add(v);
-    });
+    list.add(v);
     std::string const whole = saved(list);
     std::string const file = records(whole);
     // The ATTRIB part (attrib, next, previous, owner), the slot count, then the slots.
@@ -334,15 +300,10 @@ TEST_F(Vertedge, FourSlotsAndTwoEdgesSaveTheCountAndTwoNullSlots) {
 }
 
 TEST_F(Vertedge, ACopiedVertexListsTheCopiedEdges) {
-    VERTEX *v = nullptr, *copy = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX(new APOINT(1, 2, 3));
-        e = bare_edges(3);
-        for (EDGE *x : e)
-            v->add_edge(x);
-        copy = static_cast<VERTEX *>(copy_entity_from_entity(v));
-    });
+    position const where(1, 2, 3);
+    auto const [v, e] = vertex_with_edges(3, 3, &where);
+    VERTEX *copy = nullptr;
+    operation([&] { copy = static_cast<VERTEX *>(copy_entity_from_entity(v)); });
     ASSERT_TRUE(is_VERTEX(copy));
     ASSERT_NE(copy, v);
     ASSERT_EQ(copy->count_edges(), 3);
@@ -359,16 +320,9 @@ TEST_F(Vertedge, ACopiedVertexListsTheCopiedEdges) {
 }
 
 TEST_F(Vertedge, ASlotCountTheRecordDoesNotHoldIsADamagedFile) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
+    auto const [v, e] = vertex_with_edges(2, 2);
     ENTITY_LIST list;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(2);
-        v->add_edge(e[0]);
-        v->add_edge(e[1]);
-        list.add(v);
-    });
+    list.add(v);
     std::string const good = saved(list);
     for (char const *count : {"-4", "1000000000"}) {
         std::string const file = top_test::with_field(good, "vertedge-sys-attrib", 5, count);
@@ -383,14 +337,7 @@ TEST_F(Vertedge, ASlotCountTheRecordDoesNotHoldIsADamagedFile) {
 }
 
 TEST_F(Vertedge, SavedNameAndLevel) {
-    VERTEX *v = nullptr;
-    std::vector<EDGE *> e;
-    operation([&] {
-        v = new VERTEX;
-        e = bare_edges(2);
-        v->add_edge(e[0]);
-        v->add_edge(e[1]);
-    });
+    auto const [v, e] = vertex_with_edges(2, 2);
     ATTRIB_VERTEDGE *a = vertedge(v);
     EXPECT_STREQ(a->type_name(), "vertedge");
     EXPECT_EQ(a->identity(3), ATTRIB_VERTEDGE_TYPE);
