@@ -1,6 +1,9 @@
 #pragma once
 // Shared helpers of the geometry entity tests.
 
+#include <stdint.h>
+#include <string.h>
+
 #include <string>
 
 #include "kernel/kerndata/bulletin/bulletin.h"
@@ -18,10 +21,20 @@ inline bool same(position const &p, position const &q) {
     return p.x() == q.x() && p.y() == q.y() && p.z() == q.z();
 }
 
-// The saved text of a list without the file head, that is its records.
-inline std::string records(std::string const &text) {
-    size_t at = text.find("1.000000000000000036e-10 \n");
-    return at == std::string::npos ? text : text.substr(at + 26);
+// The saved file of a list without its head (which holds the time of saving), that is its
+// records: the head ends with resnor, written as text or as a little-endian double.
+inline std::string records(std::string const &file) {
+    size_t at = file.find("1.000000000000000036e-10 \n");
+    if (at != std::string::npos)
+        return file.substr(at + 26);
+    double const resnor_value = 1e-10;
+    uint64_t bits = 0;
+    memcpy(&bits, &resnor_value, 8);
+    std::string le(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        le[i] = (char)((bits >> (8 * i)) & 0xff);
+    at = file.find(le);
+    return at == std::string::npos ? file : file.substr(at + 8);
 }
 
 }  // namespace geometry_test
