@@ -9,6 +9,7 @@
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/intcur/composed_derivs.h"
 #include "kernel/kerngeom/intcur/int_int_cur.h"
+#include "kernel/kerngeom/intcur/surf_int_cur.h"
 #include "kernel/kerngeom/intcur/intcur_errmod.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/surface/surface_evaldata.h"
@@ -149,32 +150,7 @@ void proj_int_cur::debug(char const *leader, int brief, FILE *fp) const {
 }
 
 void proj_int_cur::set_safe_range() {
-    safe_range = unbounded_interval();
-    surface const *S = on_surface();
-    bs2_curve pc = on_pcurve();
-    if (cur_data == nullptr || S == nullptr || bs3_curve_periodic(cur_data))
-        return;
-    interval r = bs3_curve_range(cur_data);
-    // An end where the normal vanishes moves inward by resabs along the curve.
-    auto moved = [&](double t, double dir, double &to) {
-        position A;
-        vector D;
-        bs3_curve_eval(t, cur_data, A, D);
-        unit_vector n = pc ? S->point_normal(A, bs2_curve_position(t, pc)) : S->point_normal(A);
-        if (!(vector(n).len() < resnor))
-            return false;
-        double L = D.len();
-        to = L > 0.0 ? t + dir * resabs / L : t;
-        return true;
-    };
-    double t0 = r.start_pt(), t1 = r.end_pt();
-    bool lo = moved(r.start_pt(), 1.0, t0), hi = moved(r.end_pt(), -1.0, t1);
-    if (lo && hi)
-        safe_range = interval(t0, t1);
-    else if (lo)
-        safe_range = interval(finite_below_interval, t0, NULL_REF);
-    else if (hi)
-        safe_range = interval(finite_above_interval, NULL_REF, t1);
+    safe_range = curve_on_surface_safe_range(cur_data, on_surface(), on_pcurve());
     if (tracing(35)) {
         obri_fprintf(debug_file_ptr, "proj_int_cur::set_safe_range ");
         safe_range.debug(debug_file_ptr);

@@ -62,18 +62,14 @@ int surf_int_cur::operator==(subtype_object const &other) const {
     return static_cast<surf_int_cur const &>(other).on_surf1_data == on_surf1_data;
 }
 
-void surf_int_cur::set_safe_range() {
-    safe_range = unbounded_interval();
-    surface const *S = on_surface();
-    bs2_curve pc = on_pcurve();
-    if (cur_data == nullptr || S == nullptr || bs3_curve_periodic(cur_data))
-        return;
-    interval r = bs3_curve_range(cur_data);
-    // An end where the normal vanishes moves inward by resabs along the curve.
+interval curve_on_surface_safe_range(bs3_curve cur, surface const *S, bs2_curve pc) {
+    if (cur == nullptr || S == nullptr || bs3_curve_periodic(cur))
+        return unbounded_interval();
+    interval r = bs3_curve_range(cur);
     auto moved = [&](double t, double dir, double &to) {
         position A;
         vector D;
-        bs3_curve_eval(t, cur_data, A, D);
+        bs3_curve_eval(t, cur, A, D);
         unit_vector n = pc ? S->point_normal(A, bs2_curve_position(t, pc)) : S->point_normal(A);
         if (!(vector(n).len() < resnor))
             return false;
@@ -84,11 +80,16 @@ void surf_int_cur::set_safe_range() {
     double t0 = r.start_pt(), t1 = r.end_pt();
     bool lo = moved(r.start_pt(), 1.0, t0), hi = moved(r.end_pt(), -1.0, t1);
     if (lo && hi)
-        safe_range = interval(t0, t1);
-    else if (lo)
-        safe_range = interval(finite_below_interval, t0, NULL_REF);
-    else if (hi)
-        safe_range = interval(finite_above_interval, NULL_REF, t1);
+        return interval(t0, t1);
+    if (lo)
+        return interval(finite_below_interval, t0, NULL_REF);
+    if (hi)
+        return interval(finite_above_interval, NULL_REF, t1);
+    return unbounded_interval();
+}
+
+void surf_int_cur::set_safe_range() {
+    safe_range = curve_on_surface_safe_range(cur_data, on_surface(), on_pcurve());
     if (tracing(35)) {
         obri_fprintf(debug_file_ptr, "surf_int_cur::set_safe_range ");
         safe_range.debug(debug_file_ptr);

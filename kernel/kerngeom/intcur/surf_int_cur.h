@@ -52,4 +52,8 @@ private:
     void foot(double t, position const &A, position &P, unit_vector &n, par_pos &uv) const;
 };
 
+// The safe range of a curve on a surface: an end where the surface normal vanishes moves inward
+// by resabs along the curve (unbounded for a periodic curve or without curve or surface).
+interval curve_on_surface_safe_range(bs3_curve cur, surface const *S, bs2_curve pc);
+
 subtype_object *restore_surf_int_cur();
