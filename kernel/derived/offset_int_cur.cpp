@@ -201,7 +201,8 @@ int offset_int_cur::operator==(subtype_object const &other) const {
         return 0;
     if (base_ == nullptr || o->base_ == nullptr)
         return base_ == o->base_;
-    return !(*base_ != *o->base_);
+    curve const &mine = *base_, &theirs = *o->base_;
+    return mine == theirs;
 }
 
 void offset_int_cur::operator*=(transf const &t) {

@@ -42,7 +42,8 @@ int imp_par_cur::operator==(subtype_object const &other) const {
     imp_par_cur const &o = static_cast<imp_par_cur const &>(other);
     if (side != o.side || (curve_data == nullptr) != (o.curve_data == nullptr))
         return 0;
-    return curve_data == nullptr || !(*curve_data != *o.curve_data);
+    return curve_data == nullptr ||
+           static_cast<curve const &>(*curve_data) == static_cast<curve const &>(*o.curve_data);
 }
 
 subtrans_object *imp_par_cur::copy() const { return new imp_par_cur(*this); }
