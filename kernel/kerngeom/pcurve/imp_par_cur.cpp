@@ -124,18 +124,7 @@ void imp_par_cur::restore_data() {
     side = read_logical("surf2", "surf1");
 }
 
-subtype_object *restore_imp_par_cur() {
-    imp_par_cur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new imp_par_cur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_imp_par_cur() { return restore_subtype_kind([] { return new imp_par_cur; }); }
 
 void imp_par_cur::debug(char const *leader, int brief, FILE *fp) const {
     if (fp == nullptr)

@@ -261,18 +261,7 @@ void pipe_spl_sur::restore_data() {
     add_spine_discontinuities();
 }
 
-subtype_object *restore_pipe_spl_sur() {
-    pipe_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new pipe_spl_sur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_pipe_spl_sur() { return restore_subtype_kind([] { return new pipe_spl_sur; }); }
 
 // ---- debug
 

@@ -64,17 +64,8 @@ void ruled_tpr_spl_sur::restore_data() {
 }
 
 subtype_object *restore_ruled_tpr_spl_sur() {
-    ruled_tpr_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new ruled_tpr_spl_sur;
-        made->restore_data();
-        made->finish_construction(0);
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
+    return restore_subtype_kind([] { return new ruled_tpr_spl_sur; },
+                                [](ruled_tpr_spl_sur *made) { made->finish_construction(0); });
 }
 
 void ruled_tpr_spl_sur::debug(char const *leader, int brief, FILE *fp) const {

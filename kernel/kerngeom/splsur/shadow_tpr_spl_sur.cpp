@@ -63,17 +63,8 @@ void shadow_tpr_spl_sur::restore_data() {
 }
 
 subtype_object *restore_shadow_tpr_spl_sur() {
-    shadow_tpr_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new shadow_tpr_spl_sur;
-        made->restore_data();
-        made->finish_construction(0);
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
+    return restore_subtype_kind([] { return new shadow_tpr_spl_sur; },
+                                [](shadow_tpr_spl_sur *made) { made->finish_construction(0); });
 }
 
 void shadow_tpr_spl_sur::debug(char const *leader, int brief, FILE *fp) const {

@@ -61,17 +61,8 @@ void swept_tpr_spl_sur::restore_data() {
 }
 
 subtype_object *restore_swept_tpr_spl_sur() {
-    swept_tpr_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new swept_tpr_spl_sur;
-        made->restore_data();
-        made->finish_construction(0);
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
+    return restore_subtype_kind([] { return new swept_tpr_spl_sur; },
+                                [](swept_tpr_spl_sur *made) { made->finish_construction(0); });
 }
 
 void swept_tpr_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
