@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include "kernel/bounded/boundary.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "tests/intersct/kernint/cusf/cusf_test_support.h"
 #include "tests/kernel/kerngeom/curve/curve_test_support.h"
 
@@ -126,6 +127,8 @@ TEST_F(CusfTest, CurveThroughTheApexGivesOneRootThere) {
         ASSERT_TRUE(parts.root);
         EXPECT_NEAR(parts.root->cvec().t(), 0.5, 1e-6);
         EXPECT_EQ(parts.root->coi_end(), nullptr);
+        // A root at the singular point is a bound of what the crawls learnt.
+        EXPECT_EQ(parts.root->value()->type(), FVAL_BOUND);
         EXPECT_EQ(parts.done, 0);
         // The parts on either side, beyond the trimmed neighbourhood.
         ASSERT_TRUE(parts.surface);
@@ -163,4 +166,27 @@ TEST_F(CusfTest, CrawlFromTheApexEndsWhereTheCurveStopsThere) {
     EXPECT_GT(rec.high_range->start_pt(), 0.0);
     EXPECT_TRUE(std::isfinite(rec.low_range->end_pt()));
     EXPECT_TRUE(std::isfinite(rec.high_range->start_pt()));
+}
+
+TEST_F(CusfTest, PeriodicCurveThroughTheApexLeavesOneRangeShorterThanAPeriod) {
+    apex_cone c;
+    // A circle of radius 0.3 in the plane y = 0 through the apex at t = pi.
+    ellipse circle(position(0.3, 0, -1), unit_vector(0, 1, 0), vector(0.3, 0, 0), 1.0);
+    csi_case k(circle, interval(0.0, 2 * PI), c.cn, c.box, 1e-6);
+    ASSERT_TRUE(k.bc->periodic());
+    DEGENERATE_BOUNDARY *db = k.bs->degenerate_boundary(0);
+    CVEC cv(k.bc.get(), PI, 0);
+    ASSERT_NEAR((cv.P() - c.apex()).len(), 0.0, 1e-12);
+    SVEC sv(k.bs.get(), db->mid_point(), 99, 99);
+    SING_CRAWL rec;
+    rec.cvec = &cv;
+    rec.svec = &sv;
+    ASSERT_EQ(k.csi->crawl_from_singularity(rec), 1);
+    ASSERT_TRUE(rec.root);
+    EXPECT_FALSE(rec.high_range);
+    if (rec.low_range) {
+        EXPECT_LT(rec.low_range->length(), 2 * PI);
+        EXPECT_GT(rec.low_range->start_pt(), PI);
+    }
+    EXPECT_GE(rec.radius, 10 * 1e-6);
 }
