@@ -528,7 +528,8 @@ curve_surf_int *d3_cu_sf_int(curve const &cu, interval const &range, surface con
         csi.reset();
         bs.reset();
         bc.reset();
-        if (error_no != 0) {
+        // On an error, or an interrupt that is about to be raised, the caller gets nothing.
+        if (error_no != 0 || obri_interrupted()) {
             while (head) {
                 curve_surf_int *n = head->next;
                 delete head;

@@ -132,3 +132,35 @@ TEST_F(CusfTest, CurveLyingInTheSurfaceIsOneCoincidentRoot) {
         EXPECT_EQ(recs[1].fuzzy, 0);
     }
 }
+
+TEST_F(CusfTest, StretchTouchingABoundaryShrinksToAPointRoot) {
+    square_plane sq;
+    // y = 1 + 2 (t - 1/2)^2 touches the side y = 1 from outside at t = 1/2. In the plane, or
+    // bowed by 3e-6 (t - 1/2)^2 off it (within tolerance), when the distance falls on one side
+    // of the touch and rises on the other.
+    double const h = 0.75e-6;
+    struct touch_case {
+        char const *name;
+        double bow;
+        FVAL_TYPE kind;
+    } const cases[] = {{"in the plane", 0.0, FVAL_OTHER}, {"bowed off it", h, FVAL_TANGENT}};
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        intcurve touch(cubic_bs(position(0.1, 1.5, c.bow), position(0.1 + 0.8 / 3, 1.5 - 2.0 / 3, -c.bow / 3),
+                                position(0.1 + 1.6 / 3, 1.5 - 2.0 / 3, -c.bow / 3), position(0.9, 1.5, c.bow)),
+                       0.0);
+        csi_case k(touch, interval(0.0, 1.0), sq.pl, sq.box);
+        add_coincident_root(*k.csi, 0.0, 1.0);
+        k.csi->split_at_boundaries();
+        auto got = stretches(*k.csi);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NEAR(got[0].first, 0.5, 1e-3);
+        EXPECT_EQ(got[0].first, got[0].second);
+        CSI_ROOT *r = k.csi->first_csi_root();
+        EXPECT_EQ(r->coi_end(), nullptr);
+        if (c.kind == FVAL_TANGENT)
+            EXPECT_EQ(r->value()->type(), FVAL_TANGENT);
+        else
+            EXPECT_NE(r->value()->type(), FVAL_TANGENT);
+    }
+}
