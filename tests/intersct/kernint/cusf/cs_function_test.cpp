@@ -124,10 +124,8 @@ TEST_F(CusfTest, EvaluationsNearTheIntervalEndsDoNotEnterTheHistory) {
         k.csi->prepare_interval(*a, *b, 0);
         k.csi->fval(p.t, 'U');
         ASSERT_FALSE(k.csi->aborted());
-        if (p.recorded)
-            EXPECT_EQ(k.csi->tuv_last().t, p.t);
-        else
-            EXPECT_EQ(k.csi->tuv_last().t, null);
+        double const want = p.recorded ? p.t : null;
+        EXPECT_EQ(k.csi->tuv_last().t, want);
     }
 }
 

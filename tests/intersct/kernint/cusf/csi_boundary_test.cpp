@@ -158,9 +158,6 @@ TEST_F(CusfTest, StretchTouchingABoundaryShrinksToAPointRoot) {
         EXPECT_EQ(got[0].first, got[0].second);
         CSI_ROOT *r = k.csi->first_csi_root();
         EXPECT_EQ(r->coi_end(), nullptr);
-        if (c.kind == FVAL_TANGENT)
-            EXPECT_EQ(r->value()->type(), FVAL_TANGENT);
-        else
-            EXPECT_NE(r->value()->type(), FVAL_TANGENT);
+        EXPECT_EQ(r->value()->type() == FVAL_TANGENT, c.kind == FVAL_TANGENT);
     }
 }

@@ -1,5 +1,7 @@
 // Errors raised inside an intersection, and the step budget of nested intersections.
 
+#include <math.h>
+
 #include "tests/intersct/kernint/cusf/cusf_test_support.h"
 
 using namespace cusf_test;
@@ -102,4 +104,75 @@ TEST_F(CusfTest, NestedIntersectionLeavesTheOuterStepBudgetAlone) {
     }
     // And the caller's count is as it was.
     EXPECT_EQ(csi_subdivision_steps(), 17);
+}
+
+namespace {
+
+// An intersector whose first evaluation finds the step budget all but spent.
+class spent_csi : public CSI {
+public:
+    using CSI::CSI;
+    int evaluations = 0;
+    CS_FVAL &cs_fval(CVEC &c, SVEC &s) override {
+        if (evaluations++ == 0)
+            set_csi_subdivision_steps(CSI_MAX_SUBDIVISION_STEPS);
+        return CSI::cs_fval(c, s);
+    }
+};
+
+}  // namespace
+
+TEST_F(CusfTest, SearchStopsQuietlyAtTheStepLimitAndKeepsWhatItFound) {
+    double const third = 3.1415926535897932 / 3;
+    spline sp(sphere_fit_bs(2.0, -HALF_PI_FULL, 3 * HALF_PI_FULL, -third, third, 1e-7));
+    straight line(position(-3, 0, 0), unit_vector(1, 0, 0));
+    std::unique_ptr<BOUNDED_CURVE> bc(new BOUNDED_CURVE(&line, interval(0.0, 6.0)));
+    std::unique_ptr<BOUNDED_SURFACE> bs(BSF_make_bounded_surface(&sp, sp.param_range()));
+    spent_csi csi(bc.get(), bs.get(), resabs, 0.0);
+    csi.produce_close_regions();
+    EXPECT_EQ(csi_subdivision_steps(), CSI_MAX_SUBDIVISION_STEPS + 1);
+    // The one region recorded before the limit is still worked.
+    int regions = 0;
+    for (CLOSE_REGION *r = csi.close_regions(); r; r = r->next())
+        ++regions;
+    EXPECT_EQ(regions, 1);
+    csi.process_close_regions();
+    csi.process_roots();
+    int n = 0;
+    for (CSI_ROOT *r = csi.first_csi_root(); r; r = r->next_root(), ++n) {
+        double const t = r->cvec().t();
+        EXPECT_TRUE(fabs(t - 1.0) < resabs || fabs(t - 5.0) < resabs) << t;
+    }
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(CusfTest, RootsOutsideTheBoxArePulledBackOrDropped) {
+    // The plane z = 0 over the unit square of x and y; lines crossing it at 30 degrees.
+    plane pl(position(0, 0, 0), unit_vector(0, 0, 1));
+    par_pos a = pl.param(position(0, 0, 0)), b = pl.param(position(1, 1, 0));
+    par_box const box(interval(fmin(a.u, b.u), fmax(a.u, b.u)), interval(fmin(a.v, b.v), fmax(a.v, b.v)));
+    double const c30 = 0.8660254037844386;
+    struct pull_case {
+        char const *name;
+        double x;     // where the line meets the plane (at t = 1)
+        bool kept;
+    } const cases[] = {{"just outside, within its fuzzy range", 1.0 + 1e-7, true}, {"far outside", 2.0, false}};
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        straight line(position(c.x - c30, 0.5, 0.5), unit_vector(c30, 0, -0.5));
+        csi_case k(line, interval(0.0, 2.0), pl, box, resabs, 2.0);
+        std::unique_ptr<FVAL> v(k.csi->fval(1.0, 'U').copy());
+        ASSERT_FALSE(k.csi->aborted());
+        ASSERT_TRUE(k.csi->zero(*v));
+        ROOT *r = k.csi->new_root(v.get(), nullptr);
+        v.release();
+        k.csi->add_root(nullptr, r);
+        k.csi->process_roots();
+        ASSERT_EQ(k.count(), c.kept ? 1 : 0);
+        if (c.kept) {
+            CSI_ROOT *kept = k.csi->first_csi_root();
+            EXPECT_TRUE(kept->svec().uv() << box);
+            EXPECT_NEAR(kept->cvec().t(), 1.0, 1e-5);
+        }
+    }
 }

@@ -81,8 +81,9 @@ TEST_F(CusfTest, GrazingAngleDecidesWhichCrossingsAreFuzzy) {
         SCOPED_TRACE(testing::Message() << "angle " << c.angle);
         {
             csi_case k(line, interval(0.0, 2.0), wp.pl, wp.box, resabs, c.angle);
-            if (c.angle == 0.0)
+            if (c.angle == 0.0) {
                 EXPECT_EQ(k.csi->fuzzy_cos(), 0.0);
+            }
             EXPECT_NEAR(k.csi->fuzzy_cos(), c.fuzzy_cos, 1e-12);
         }
         auto recs = take(d3_cu_sf_int(line, interval(0.0, 2.0), wp.pl, wp.box, resabs, c.angle));
