@@ -190,3 +190,29 @@ TEST_F(CusfTest, PeriodicCurveThroughTheApexLeavesOneRangeShorterThanAPeriod) {
     }
     EXPECT_GE(rec.radius, 10 * 1e-6);
 }
+
+TEST_F(CusfTest, ApexIsABoundRootWhenNeitherSideCanBeCrawled) {
+    apex_cone c;
+    // A piece of the axis shorter than the tolerance on either side of the apex.
+    straight axis_line(position(0, 0, -1.5), unit_vector(0, 0, 1));
+    double const e = 1e-6;
+    csi_case k(axis_line, interval(0.5 - 0.4 * e, 0.5 + 0.4 * e), c.cn, c.box, e);
+    DEGENERATE_BOUNDARY *db = k.bs->degenerate_boundary(0);
+    CVEC cv(k.bc.get(), 0.5, 0);
+    SVEC sv(k.bs.get(), db->mid_point(), 99, 99);
+    SING_CRAWL rec;
+    rec.cvec = &cv;
+    rec.svec = &sv;
+    ASSERT_EQ(k.csi->crawl_from_singularity(rec), 1);
+    ASSERT_TRUE(rec.root);
+    EXPECT_EQ(rec.root->value()->type(), FVAL_BOUND);
+    EXPECT_EQ(rec.root->coi_end(), nullptr);
+    EXPECT_EQ(rec.whole, 0);
+    EXPECT_EQ(rec.radius, 10 * e);
+    EXPECT_FALSE(rec.low_range);
+    EXPECT_FALSE(rec.high_range);
+
+    k.csi->intersect();
+    ASSERT_EQ(k.count(), 1);
+    EXPECT_NEAR((k.csi->first_csi_root()->cvec().P() - c.apex()).len(), 0.0, 1e-6);
+}
