@@ -195,3 +195,19 @@ TEST_F(CusfTest, RegionEndsAtTheCurveStartOrATouchAreHandedOverAsSuch) {
         EXPECT_EQ(r->value()->type(), c.kind);
     }
 }
+
+TEST_F(CusfTest, ZeroValuesWithOneFootAtAPoleAreNotCoincident) {
+    // The unit sphere up to its north pole, and the z axis crossing it there.
+    sphere ball(position(0, 0, 0), 1.0);
+    par_box const box(interval(-1.0, HALF_PI_FULL), interval(-PI, PI));
+    straight axis(position(0, 0, 0), unit_vector(0, 0, 1));
+    csi_case k(axis, interval(0.5, 1.5), ball, box);
+    ASSERT_FALSE(k.bs->regular());
+    auto a = value_at(*k.csi, 1.0 - 0.8e-6);
+    auto b = value_at(*k.csi, 1.0 + 0.8e-6);
+    ASSERT_TRUE(k.csi->zero(*a));
+    ASSERT_TRUE(k.csi->zero(*b));
+    EXPECT_LT((cs(a).svec().P() - cs(b).svec().P()).len(), 10 * resabs);
+    EXPECT_FALSE(VEC_equal(cs(a).cvec().P(), cs(b).cvec().P()));
+    EXPECT_FALSE(k.csi->coincident_region(*a, *b));
+}
