@@ -3,6 +3,8 @@
 // silhouettes, checks and extension, with the library's start and stop.
 
 #include "intersct/interface/intersectors.h"
+#include "intersct/kernint/cusf/boundary_function.h"
+#include "intersct/kernint/cusf/csi.h"
 #include "intersct/kernint/march/fit.h"
 #include "intersct/kernint/march/sfn_curve.h"
 #include "intersct/kernint/march/step_fit.h"
