@@ -134,6 +134,10 @@ protected:
     // Third and fourth derivatives by differences of level L at p + a and p + b.
     void vbl_fd_derivs(par_pos const &p, vector **derivs, int k, int L, par_vec const &a, par_vec const &b) const;
     void vbl_fd_steps(par_pos const &p, par_vec &a, par_vec &b) const;
+    // The twist correction at a corner, W0 = DD0 of the side after it, W1 = DD1 of the side
+    // before it: out = T, T_s, T_t, T_ss, T_ts, T_tt to the level asked for.
+    static void vbl_twist_term(double s, double t, int differs, vector const &W0, vector const &W1, int level,
+                               vector out[6]);
 
 public:
     // No sides.

@@ -13,9 +13,10 @@ namespace {
 
 vector const zero_vec(0.0, 0.0, 0.0);
 
-// The twist correction at a corner, with W0 = DD0 of the side after it and W1 = DD1 of the side
-// before it; out = T, T_s, T_t, T_ss, T_ts, T_tt to the level asked for.
-void vbl_twist_term(double s, double t, int differs, vector const &W0, vector const &W1, int level, vector out[6]) {
+}  // namespace
+
+void VBL_SURF::vbl_twist_term(double s, double t, int differs, vector const &W0, vector const &W1, int level,
+                              vector out[6]) {
     for (int k = 0; k < 6; ++k)
         out[k] = zero_vec;
     if (!differs) {
@@ -53,8 +54,6 @@ void vbl_twist_term(double s, double t, int differs, vector const &W0, vector co
         out[5] = W0 - W1;
     }
 }
-
-}  // namespace
 
 // ---- weights
 
