@@ -487,7 +487,7 @@ int VBL_SURF::evaluate(par_pos const &uv, position &P, vector **derivs, int nd, 
     } else {
         vector local2[3];
         vector *arr[5] = {d1, d2 ? d2 : local2, nullptr, nullptr, nullptr};
-        for (int j = 2; j < nd && j < 5; ++j)
+        for (int j = 2; derivs && j < nd && j < 5; ++j)
             arr[j] = derivs[j];
         par_vec a, b;
         vbl_fd_steps(uv, a, b);

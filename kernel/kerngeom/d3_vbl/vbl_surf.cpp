@@ -51,12 +51,13 @@ void VBL_SURF::_initialize() {
 
 int VBL_SURF::_allocate(int n) {
     _initialize();
+    // No polygon without sides (a copy of an empty surface).
+    if (n <= 0)
+        return 0;
     n_ = n;
     angle = PI / n;
     cos_angle_ = cos(angle);
     sin_angle = sin(angle);
-    if (n <= 0)
-        return 0;
     bdy = new BDY_GEOM *[n];
     for (int i = 0; i < n; ++i)
         bdy[i] = nullptr;
@@ -101,8 +102,11 @@ void VBL_SURF::_store(int i, BDY_GEOM *side) {
     // A filled slot gives up its side: the surface owns every side it holds.
     delete bdy[i];
     bdy[i] = side;
+    // New geometry: set up again, and the cached answers worked out again.
     cache->bounds_done = 0;
     cache->got_centre = 0;
+    cache->accurate_level = -1;
+    cache->continuity = -2;
 }
 
 // ---- building the sides

@@ -39,30 +39,44 @@ double const h = 1e-5;
 }  // namespace
 
 TEST_F(VblEvalTest, DerivativesAgreeWithDifferences) {
-    std::unique_ptr<open_vbl> s(five_sided());
-    for (par_pos const &p : {par_pos(0.1, 0.2), par_pos(-0.3, 0.4), par_pos(0.5, -0.5), par_pos(-0.6, -0.2)}) {
-        position P;
-        vector d1[2], d2[3];
-        s->eval(p, P, d1, d2);
-        expect_near(P, at(*s, p), 0.0);
-        vector const Su = (vec(at(*s, par_pos(p.u + h, p.v))) - vec(at(*s, par_pos(p.u - h, p.v)))) / (2 * h);
-        vector const Sv = (vec(at(*s, par_pos(p.u, p.v + h))) - vec(at(*s, par_pos(p.u, p.v - h)))) / (2 * h);
-        expect_near(d1[0], Su, 1e-6, "Su");
-        expect_near(d1[1], Sv, 1e-6, "Sv");
-        vector a[2], b[2], c[2], d[2];
-        firsts(*s, par_pos(p.u + h, p.v), a);
-        firsts(*s, par_pos(p.u - h, p.v), b);
-        firsts(*s, par_pos(p.u, p.v + h), c);
-        firsts(*s, par_pos(p.u, p.v - h), d);
-        expect_near(d2[0], (a[0] - b[0]) / (2 * h), 1e-4, "Suu");
-        expect_near(d2[1], (c[0] - d[0]) / (2 * h), 1e-4, "Suv");
-        expect_near(d2[1], (a[1] - b[1]) / (2 * h), 1e-4, "Svu");
-        expect_near(d2[2], (c[1] - d[1]) / (2 * h), 1e-4, "Svv");
-        // Second derivatives alone are the same.
-        vector only[3];
-        seconds(*s, p, only);
-        for (int k = 0; k < 3; ++k)
-            expect_near(only[k], d2[k], 1e-12, "second alone");
+    struct blend_case {
+        char const *what;
+        open_vbl *(*make)();
+    } const cases[] = {
+        {"five sides, one collapsed", [] { return five_sided(); }},
+        {"octant", [] { return octant(); }},
+        {"octant, differing twists", [] { return octant(false, vector(0.1, 0.2, 0.3)); }},
+        {"octant, cross pcurve", [] { return octant_cross_pcurve(); }},
+        {"octant, full cross pcurve", [] { return octant_cross_pcurve(1.7); }},
+        {"square, cross plane", [] { return square_cross_plane(); }},
+        {"hexagon", [] { return flat_polygon(6); }},
+    };
+    for (auto const &c : cases) {
+        std::unique_ptr<open_vbl> s(c.make());
+        for (par_pos const &p : {par_pos(0.1, 0.2), par_pos(-0.3, 0.4), par_pos(0.5, -0.5), par_pos(-0.6, -0.2)}) {
+            position P;
+            vector d1[2], d2[3];
+            s->eval(p, P, d1, d2);
+            expect_near(P, at(*s, p), 0.0, c.what);
+            vector const Su = (vec(at(*s, par_pos(p.u + h, p.v))) - vec(at(*s, par_pos(p.u - h, p.v)))) / (2 * h);
+            vector const Sv = (vec(at(*s, par_pos(p.u, p.v + h))) - vec(at(*s, par_pos(p.u, p.v - h)))) / (2 * h);
+            expect_near(d1[0], Su, 1e-6, c.what);
+            expect_near(d1[1], Sv, 1e-6, c.what);
+            vector a[2], b[2], e[2], f[2];
+            firsts(*s, par_pos(p.u + h, p.v), a);
+            firsts(*s, par_pos(p.u - h, p.v), b);
+            firsts(*s, par_pos(p.u, p.v + h), e);
+            firsts(*s, par_pos(p.u, p.v - h), f);
+            expect_near(d2[0], (a[0] - b[0]) / (2 * h), 1e-4, c.what);
+            expect_near(d2[1], (e[0] - f[0]) / (2 * h), 1e-4, c.what);
+            expect_near(d2[1], (a[1] - b[1]) / (2 * h), 1e-4, c.what);
+            expect_near(d2[2], (e[1] - f[1]) / (2 * h), 1e-4, c.what);
+            // Second derivatives alone are the same.
+            vector only[3];
+            seconds(*s, p, only);
+            for (int k = 0; k < 3; ++k)
+                expect_near(only[k], d2[k], 1e-12, c.what);
+        }
     }
 }
 
@@ -94,6 +108,10 @@ TEST_F(VblEvalTest, LevelsByDifferences) {
             for (int k = 0; k < 6; ++k)
                 expect_near(l5[k], vector(0, 0, 0), 0.0, c.what);
     }
+    // Without arrays only the position is asked for.
+    position Q;
+    EXPECT_EQ(s->evaluate(inside, Q, nullptr, 3), -3);
+    expect_near(Q, at(*s, inside), 0.0);
     // The third derivatives are differences of the second.
     vector l1[2], l2[3], l3[4];
     vector *d[3] = {l1, l2, l3};

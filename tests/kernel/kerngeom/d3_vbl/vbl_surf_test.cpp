@@ -105,25 +105,36 @@ TEST_F(VblSurfTest, FlatPatchesFollowTheirSides) {
 }
 
 TEST_F(VblSurfTest, OctantMeetsTheSphereTangentially) {
-    std::unique_ptr<open_vbl> s(octant());
-    for (int k = 0; k < 3; ++k) {
-        BDY_GEOM *side = s->boundary(k);
-        for (double x : {0.1, 0.3, 0.5, 0.7, 0.9}) {
-            position P;
-            vector d[2];
-            s->eval(along(s->vertex(k - 1), s->vertex(k), x), P, d);
-            side->set_l(x);
-            expect_near(P, side->P(), 1e-9);
-            // The sphere's normal there is the side's N; the patch's normal lies along it.
-            vector const n = normalise(d[0] * d[1]);
-            vector const N = side->N();
-            EXPECT_LT((n * N).len(), 1e-6) << k << " " << x;
-            EXPECT_NEAR(vec(P).len(), 1.0, 1e-9);
+    struct octant_case {
+        char const *what;
+        open_vbl *(*make)();
+    } const cases[] = {
+        {"circles", [] { return octant(); }},
+        {"a pipe side", [] { return octant(true); }},
+        {"a cross pcurve side", [] { return octant_cross_pcurve(); }},
+    };
+    for (auto const &c : cases) {
+        std::unique_ptr<open_vbl> s(c.make());
+        for (int k = 0; k < 3; ++k) {
+            BDY_GEOM *side = s->boundary(k);
+            for (double x : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+                position P;
+                vector d[2];
+                s->eval(along(s->vertex(k - 1), s->vertex(k), x), P, d);
+                side->set_l(x);
+                expect_near(P, side->P(), 1e-9, c.what);
+                // The sphere's normal there is the side's N; the patch's normal lies along it.
+                vector const n = normalise(d[0] * d[1]);
+                vector const N = side->N();
+                EXPECT_LT((n * N).len(), 1e-6) << c.what << " " << k << " " << x;
+                EXPECT_NEAR(vec(P).len(), 1.0, 1e-9) << c.what;
+            }
         }
+        // The corner twists agree and vanish: full continuity.
+        EXPECT_EQ(s->get_continuity(), 2) << c.what;
     }
-    // The corner twists agree and vanish: full continuity.
-    EXPECT_EQ(s->get_continuity(), 2);
-    // By symmetry the centre lies on the diagonal.
+    // By symmetry the centre of the plain octant lies on the diagonal.
+    std::unique_ptr<open_vbl> s(octant());
     position const c = at(*s, par_pos(0, 0));
     EXPECT_NEAR(c.x(), c.y(), 1e-10);
     EXPECT_NEAR(c.y(), c.z(), 1e-10);
@@ -177,8 +188,15 @@ TEST_F(VblSurfTest, CachedAnswersAndCopies) {
     assigned = *twisted;
     EXPECT_EQ(assigned.n(), 3);
     expect_near(at(assigned, par_pos(0.3, -0.2)), at(*twisted, par_pos(0.3, -0.2)), 1e-14);
-    assigned = assigned;
+    open_vbl &same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.n(), 3);
+    expect_near(at(assigned, par_pos(0.3, -0.2)), at(*twisted, par_pos(0.3, -0.2)), 1e-14);
+
+    // A copy of an empty surface has no polygon.
+    open_vbl empty;
+    open_vbl empty_copy(empty);
+    EXPECT_EQ(empty_copy.n(), 0);
 
     std::unique_ptr<subtrans_object> made(twisted->copy());
     EXPECT_EQ(static_cast<VBL_SURF *>(made.get())->n(), 3);
@@ -191,6 +209,9 @@ TEST_F(VblSurfTest, NotAccurateWhenASideIsNot) {
     spline saddle(new saddle_def);
     double achieved = 0.0;
     pcurve pc(bs2_curve_make_line(par_pos(1, 0), par_pos(1, 1), 0.0, achieved), 0.0, saddle);
+    EXPECT_EQ(sq->accurate_derivs(), 2);
+    EXPECT_EQ(sq->get_continuity(), 2);
+    // A new side makes the answer worked out again.
     sq->set_geometry(0, pc, 0, NULL_REF, 1.0, 0, 0);
     EXPECT_EQ(sq->accurate_derivs(), 1);
     open_vbl copy(*sq);

@@ -138,6 +138,25 @@ inline open_vbl *octant(bool pipe = false, vector const &side1_twist0 = vector(0
     return s;
 }
 
+// The octant with side 1 as a cross curve on the unit cylinder about z (a pcurve side, so its
+// cross field follows the support's normal), smooth at both ends.
+inline open_vbl *octant_cross_pcurve(double fullness = 1.0) {
+    open_vbl *s = octant();
+    cone cyl(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    double achieved = 0.0;
+    pcurve pc(bs2_curve_make_line(par_pos(0.0, 0.0), par_pos(0.0, HALF_PI), 0.0, achieved), 0.0, cyl);
+    s->set_geometry(1, pc, 1, NULL_REF, fullness, 1, 1);
+    return s;
+}
+
+// The flat square with side 1 a cross curve of constant cross direction (0.2, -1, 0.5).
+inline open_vbl *square_cross_plane() {
+    open_vbl *s = flat_square();
+    position const a(1, 1, 0), b(0, 1, 0);
+    s->set_geometry(1, straight(a, normalise(b - a)), 0.0, 1.0, 0.8, 1, unit_vector(0.2, -1, 0.5));
+    return s;
+}
+
 // A five-sided blend: two quarter circles of the unit sphere, two straight sides and a side
 // collapsed to the pole (0, 0, 1) whose normal turns from normal0 to normal1.
 inline open_vbl *five_sided() {
