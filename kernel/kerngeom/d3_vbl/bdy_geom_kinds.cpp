@@ -82,13 +82,15 @@ BDY_GEOM_PCURVE::BDY_GEOM_PCURVE(int cross_curve, double fullness, int smooth0, 
       support(nullptr), svec(), uv_l(0, 0), uv_ll(0, 0), uv_level(-1), box_cache(), box_valid(0),
       accurate_flag(-1) {}
 
+// Copies delegate to the plain constructor, so that the side owns each piece as it is made and
+// an error on the way frees it.
 BDY_GEOM_PCURVE::BDY_GEOM_PCURVE(BDY_GEOM_PCURVE const &other)
-    : BDY_GEOM(other), pcur(nullptr), space_curve(nullptr), support(nullptr), svec(), uv_l(0, 0), uv_ll(0, 0),
-      uv_level(-1), box_cache(), box_valid(0), accurate_flag(other.accurate_flag) {
-    std::unique_ptr<pcurve> p(other.pcur ? new pcurve(*other.pcur) : nullptr);
-    std::unique_ptr<curve> c(other.space_curve ? other.space_curve->copy_curve() : nullptr);
-    pcur = p.release();
-    space_curve = c.release();
+    : BDY_GEOM_PCURVE(other.cross_curve_, other.fullness_, other.smooth0_, other.smooth1_, other.magic_) {
+    accurate_flag = other.accurate_flag;
+    if (other.pcur)
+        pcur = new pcurve(*other.pcur);
+    if (other.space_curve)
+        space_curve = other.space_curve->copy_curve();
     if (pcur)
         make_support();
 }
@@ -267,9 +269,7 @@ BDY_GEOM_PLANE::BDY_GEOM_PLANE(int cross_curve, double fullness, int smooth0, in
       one_sided_(1), cP(0, 0, 0), cPt(0, 0, 0), cPtt(0, 0, 0), normal_(0.0, 0.0, 0.0) {}
 
 BDY_GEOM_PLANE::BDY_GEOM_PLANE(BDY_GEOM_PLANE const &other)
-    : BDY_GEOM(other), base_curve(nullptr), a_(other.a_), b_(other.b_), level_(-1),
-      one_sided_(other.one_sided_), cP(0, 0, 0), cPt(0, 0, 0),
-      cPtt(0, 0, 0), normal_(other.normal_) {
+    : BDY_GEOM_PLANE(other.cross_curve_, other.fullness_, other.smooth0_, other.smooth1_, other.magic_) {
     copy_curve_from(other);
 }
 
@@ -277,6 +277,11 @@ BDY_GEOM_PLANE::~BDY_GEOM_PLANE() { delete base_curve; }
 
 void BDY_GEOM_PLANE::copy_curve_from(BDY_GEOM_PLANE const &other) {
     base_curve = other.base_curve ? other.base_curve->copy_curve() : nullptr;
+    a_ = other.a_;
+    b_ = other.b_;
+    one_sided_ = other.one_sided_;
+    normal_ = other.normal_;
+    level_ = -1;
 }
 
 void BDY_GEOM_PLANE::set_curve(curve const &c, double a, double b) {
@@ -382,8 +387,10 @@ BDY_GEOM_CIRCLE::BDY_GEOM_CIRCLE(int cross_curve, double fullness, int smooth0, 
 }
 
 BDY_GEOM_CIRCLE::BDY_GEOM_CIRCLE(BDY_GEOM_CIRCLE const &other)
-    : BDY_GEOM_PLANE(other), radius_(other.radius_), form_(other.form_), torus_centre(0, 0, 0),
-      pipe_pcur(nullptr), pipe_surface(nullptr), twist0(0, 0, 0), twist1(0, 0, 0) {
+    : BDY_GEOM_CIRCLE(other.cross_curve_, other.fullness_, other.smooth0_, other.smooth1_, other.magic_) {
+    copy_curve_from(other);
+    radius_ = other.radius_;
+    form_ = other.form_;
     switch (form_) {
     case torus: torus_centre = other.torus_centre; break;
     case pipe:

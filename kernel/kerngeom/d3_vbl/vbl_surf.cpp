@@ -13,8 +13,9 @@ VBL_SURF::VBL_SURF() : spl_sur(), cache(new VBL_CACHE), n_(0), bdy(nullptr) { _i
 
 VBL_SURF::VBL_SURF(int n) : spl_sur(), cache(new VBL_CACHE), n_(0), bdy(nullptr) { _allocate(n); }
 
-VBL_SURF::VBL_SURF(VBL_SURF const &other) : spl_sur(), cache(new VBL_CACHE), n_(0), bdy(nullptr) {
-    _allocate(other.n_);
+// Delegating: once the sides are allocated the surface owns them, so that an error while
+// copying frees what was copied.
+VBL_SURF::VBL_SURF(VBL_SURF const &other) : VBL_SURF(other.n_) {
     sur_data = bs3_surface_copy(other.sur_data);
     fitol_data = other.fitol_data;
     _copy_vbl(other);

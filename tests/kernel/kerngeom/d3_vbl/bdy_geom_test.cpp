@@ -386,6 +386,35 @@ TEST_F(BdyGeomTest, ArcAcrossTheSeamInverts) {
     }
 }
 
+TEST_F(BdyGeomTest, NewtonStopsWhereTheSideIsStationary) {
+    // The base iteration on a side whose tangent vanishes everywhere stops at its start value
+    // instead of dividing by the tangent's length.
+    struct still : BDY_GEOM_DEG {
+        int _param(position const &X, double guess) override { return BDY_GEOM::_param(X, guess); }
+    };
+    still g;
+    g.set_geometry(position(1, 2, 3), unit_vector(0, 0, 1), unit_vector(0, 1, 0));
+    EXPECT_EQ(g._param(position(0, 0, 0), 0.3), 0);
+    EXPECT_EQ(g.l(), 0.3);
+    EXPECT_EQ(g.param(position(0, 0, 0), 1.7), 1.0);
+}
+
+TEST_F(BdyGeomTest, DegenerateGeometryOfTheKinds) {
+    // Normals opposite up to rounding: the turn is π, with no arc cosine of a value beyond -1.
+    unit_vector const n0(1, 1, 1);
+    std::unique_ptr<BDY_GEOM> deg(make_BDY_GEOM(0, position(0, 0, 0), n0, -n0));
+    EXPECT_NEAR(static_cast<BDY_GEOM_DEG *>(deg.get())->turn_angle(), acos(-1.0), 1e-7);
+    // A meridian circle through the torus axis: at the axis the cylinder rule holds.
+    vector const X(0.3, -0.2, 0.9);
+    ellipse m = circle(position(0.5, 0, 0), unit_vector(0, -1, 0), vector(0.5, 0, 0));
+    std::unique_ptr<BDY_GEOM> tor(make_BDY_GEOM(0, m, HALF_PI, 3 * HALF_PI, position(0, 0, 0)));
+    std::unique_ptr<BDY_GEOM> cyl(make_BDY_GEOM(0, m, HALF_PI, 3 * HALF_PI));
+    tor->set_l(0.5);
+    cyl->set_l(0.5);
+    ASSERT_LT(vec(tor->P()).len(), 1e-12);
+    expect_near(tor->_Xderiv(X), cyl->_Xderiv(X), 1e-12);
+}
+
 TEST_F(BdyGeomTest, SidesOfNoLengthDoNotInvert) {
     straight line(position(1, 1, 1), unit_vector(1, 0, 0));
     ellipse c = circle(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0));

@@ -167,6 +167,9 @@ TEST_F(VblEvalTest, Coordinates) {
     // The corner points: the opposite corner for four sides, none for six.
     std::unique_ptr<open_vbl> sq(flat_square());
     sq->set_up();
+    // For four sides cos θ_1 is that of the decimal π over 2: small, not 0.
+    EXPECT_LT(fabs(sq->boundary(1)->cosine()), 1e-14);
+    EXPECT_NE(sq->boundary(1)->cosine(), 0.0);
     for (int k = 0; k < 4; ++k) {
         EXPECT_NEAR(sq->uvp(k).u, sq->corner(k - 2).u, 1e-12);
         EXPECT_NEAR(sq->uvp(k).v, sq->corner(k - 2).v, 1e-12);
