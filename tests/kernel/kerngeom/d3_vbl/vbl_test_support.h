@@ -119,8 +119,7 @@ inline ellipse quarter_circle(position const &a, unit_vector const &nrm) {
 // unit cylinder about z (whose tangent plane along the equator is the sphere's).
 inline open_vbl *octant(bool pipe = false, vector const &side1_twist0 = vector(0, 0, 0)) {
     open_vbl *s = new open_vbl(3);
-    // (0,0,1) -> (1,0,0): major (0,0,1), minor (1,0,0) = n x major, n = (0,1,0)... minor is
-    // n x major; with n = (0, 1, 0), (0,1,0) x (0,0,1) = (1, 0, 0).
+    // Each circle starts on its major axis and turns towards normal × major.
     s->set_geometry(0, quarter_circle(position(0, 0, 1), unit_vector(0, 1, 0)), 0.0, HALF_PI, 1.0, 0, 1, 1);
     ellipse const eq = quarter_circle(position(1, 0, 0), unit_vector(0, 0, 1));
     if (pipe) {
