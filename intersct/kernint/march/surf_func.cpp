@@ -207,20 +207,6 @@ void SURF_FUNC::strip() {
     end_param = null;
 }
 
-// ---- curve points (the result builder refines these)
-
-FN2_CURVE_POINT *SURF_FUNC::make_curve_point(FVAL_2V &v, par_dir const &duv) {
-    return FUNC_2V::make_curve_point(v, duv);
-}
-
-void SURF_FUNC::edit_curve_point(FN2_CURVE_POINT &p, int at_end) { FUNC_2V::edit_curve_point(p, at_end); }
-
-void SURF_FUNC::start_new_curve() {
-    current_curve = new SFN_CURVE(curve_list());
-    curve_list() = current_curve;
-    lambda0_ = lambda1_ = null;
-}
-
 // ---- the surface function's own slots
 
 int SURF_FUNC::total_boundaries() { return base_surface->number_of_geometric_boundaries(); }
@@ -228,14 +214,11 @@ surface const &SURF_FUNC::sf0() { return base_sf(); }
 surface const &SURF_FUNC::sf1() { return NULL_REF; }
 BOUNDED_SURFACE *SURF_FUNC::bsf0() { return base_surface; }
 BOUNDED_SURFACE *SURF_FUNC::bsf1() { return nullptr; }
-void SURF_FUNC::process_boundaries() {}
 int SURF_FUNC::order_elevation() { return 0; }
-void SURF_FUNC::process_singularities() {}
 int SURF_FUNC::special_singularity_processing(DEGENERATE_BOUNDARY *) { return 0; }
 void SURF_FUNC::other_singularity_processing() {}
-void SURF_FUNC::find_degenerate_help_points_of_order(int) {}
-int SURF_FUNC::no_root_in_bispan(BISPAN &) { return 0; }
-void SURF_FUNC::subdivide() {}
+int SURF_FUNC::find_degenerate_help_points_of_order(int order) { return order >= 0 && order <= 2 ? 1 : 0; }
+int SURF_FUNC::no_root_in_bispan(BISPAN &) { return 1; }
 int SURF_FUNC::base_pcurve() { return base_surface && base_surface->sf()->parametric() ? 1 : 0; }
 int SURF_FUNC::other_pcurve() { return 0; }
 int SURF_FUNC::reverse_curves() { return 0; }
