@@ -28,7 +28,7 @@ public:
     int fail_subdivision = 0;
 
     height_fn(BOUNDED_SURFACE *bs, double fit_tol = 1e-3, int completeness = 5)
-        : SURF_FUNC(bs, box(), fit_tol, resabs, completeness, 0) {}
+        : SURF_FUNC(bs, box(position(-10, -10, -10), position(10, 10, 10)), fit_tol, resabs, completeness, 0) {}
 
     int evaluate_surf_fval(SURF_FVAL &v) override {
         ++evaluations;
