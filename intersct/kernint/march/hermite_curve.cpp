@@ -39,10 +39,9 @@ SFN_CURVE_POINT *point_before(SFN_CURVE &c, FN2_CURVE_POINT *x) {
 
 bool unset_vector(vector const &v) { return v.x() == null; }
 
-// The span from a traced point P (unit direction v towards S) to a terminator at S (unit
-// direction w there), with the curve's curvature K at P: the control points next to P and next
-// to S, and the magnitude at P.
-double terminator_rule(position const &P, unit_vector const &v, position const &S, unit_vector const &w,
+}  // namespace
+
+double SFN_terminator_span(position const &P, unit_vector const &v, position const &S, unit_vector const &w,
                        vector const &K_in, position &nearP, position &nearS) {
     vector d = S - P;
     double L = d.len();
@@ -80,8 +79,7 @@ double terminator_rule(position const &P, unit_vector const &v, position const &
     return 3 * q;
 }
 
-// The span into a black hole at S, whose direction is free in the tangent plane (normal N).
-double black_hole_rule(position const &P, unit_vector const &v, position const &S, vector const &K_in,
+double SFN_black_hole_span(position const &P, unit_vector const &v, position const &S, vector const &K_in,
                        unit_vector const &N, position &nearP, position &nearS) {
     vector d = S - P;
     vector K = unset_vector(K_in) ? vector(0, 0, 0) : K_in;
@@ -99,6 +97,8 @@ double black_hole_rule(position const &P, unit_vector const &v, position const &
     nearS = P + s * v + c * K;
     return lambda;
 }
+
+namespace {
 
 // Puts the settings that step 1 of the conversion loosens back on every path.
 class loosened_judgement {
@@ -523,11 +523,11 @@ void SURF_FUNC::make_hermite_curve(SFN_CURVE &curve, TERMINATOR *start, TERMINAT
             position nearP, nearS;
             double lambda;
             if (start->black_hole()) {
-                lambda = black_hole_rule(P0->sfval().P(), -T0, Sp, K0, tv.base().N(), nearP, nearS);
+                lambda = SFN_black_hole_span(P0->sfval().P(), -T0, Sp, K0, tv.base().N(), nearP, nearS);
             } else {
                 par_dir bt = branch_tangent(start, P0->duv(), 0);
                 unit_vector Tt = tv.T(map_norm_to_surf(par_vec(bt)));
-                lambda = terminator_rule(P0->sfval().P(), -T0, Sp, -Tt, K0, nearP, nearS);
+                lambda = SFN_terminator_span(P0->sfval().P(), -T0, Sp, -Tt, K0, nearP, nearS);
             }
             double len = first_speed == null ? lambda : lambda / first_speed;
             params[0] = params[1] - len;
@@ -559,11 +559,11 @@ void SURF_FUNC::make_hermite_curve(SFN_CURVE &curve, TERMINATOR *start, TERMINAT
             position nearP, nearS;
             double lambda;
             if (end->black_hole()) {
-                lambda = black_hole_rule(PL->sfval().P(), TL, Sp, KL, tv.base().N(), nearP, nearS);
+                lambda = SFN_black_hole_span(PL->sfval().P(), TL, Sp, KL, tv.base().N(), nearP, nearS);
             } else {
                 par_dir bt = branch_tangent(end, -PL->duv(), 1);
                 unit_vector Tt = tv.T(map_norm_to_surf(-par_vec(bt)));
-                lambda = terminator_rule(PL->sfval().P(), TL, Sp, Tt, KL, nearP, nearS);
+                lambda = SFN_terminator_span(PL->sfval().P(), TL, Sp, Tt, KL, nearP, nearS);
             }
             params[(size_t)n - 1] = params[(size_t)last] + lambda * last_scale;
             c3[(size_t)(2 * n - 3)] = nearP;
@@ -620,11 +620,15 @@ void SURF_FUNC::make_hermite_curve(SFN_CURVE &curve, TERMINATOR *start, TERMINAT
         // 15. Reversal.
         TERMINATOR *t_start = start, *t_end = end;
         if (reverse_curves()) {
+            // Reversed curves run over the negated range, as the negated safe range does.
+            double const t0 = params.front(), t1 = params.back();
             bs3_curve_reverse(bs3.get());
-            if (pcb.get())
-                bs2_curve_reverse(pcb.get());
-            if (pco.get())
-                bs2_curve_reverse(pco.get());
+            bs3_curve_reparam(-t1, -t0, bs3.get());
+            for (bs2_curve c : {pcb.get(), pco.get()})
+                if (c) {
+                    bs2_curve_reverse(c);
+                    bs2_curve_reparam(-t1, -t0, c);
+                }
             pcb.swap(pco);
             TERMINATOR *t = t_start;
             t_start = t_end;
@@ -634,14 +638,18 @@ void SURF_FUNC::make_hermite_curve(SFN_CURVE &curve, TERMINATOR *start, TERMINAT
 
         // 16. The curve object.
         int kind = 0;
+        // A zero tolerance would make an exact curve that has lost its surfaces and safe
+        // range: an exact fit gets the tolerance floor instead.
+        auto floor_tol = [](double t) { return t < resabs ? resabs : t; };
         if (tangential) {
-            made.reset(new intcurve(bs3.get(), curve.fit_error(), sf0(), NULL_REF, pcb.get(), nullptr, safe));
+            made.reset(
+                new intcurve(bs3.get(), floor_tol(curve.fit_error()), sf0(), NULL_REF, pcb.get(), nullptr, safe));
             bs3.release();
             pcb.release();
             kind = surf_fval().tangency() ? 1 : -1;
         } else {
             double fe = curve.fit_error();
-            double ft = fe == 1000 ? 1000 : 1.1 * fe;
+            double ft = fe == 1000 ? 1000 : floor_tol(1.1 * fe);
             bs2_curve q0 = pcb.release(), q1 = pco.release();
             bs3_curve b3 = bs3.release();
             made.reset(make_nt_intcurve(b3, ft, q0, q1, safe));

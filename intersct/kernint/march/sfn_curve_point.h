@@ -20,3 +20,12 @@ public:
     SURF_FVAL &sfval() const { return static_cast<SURF_FVAL &>(fval()); }
     SFN_CURVE_POINT *next_point() const { return static_cast<SFN_CURVE_POINT *>(next()); }
 };
+
+// The end span from a traced point P (unit direction v towards S) to a terminator at S (unit
+// direction w there), K the curve's curvature vector at P (unset counts as zero): the inner
+// control points next to P and next to S; returns the magnitude at P.
+double SFN_terminator_span(position const &P, unit_vector const &v, position const &S, unit_vector const &w,
+                           vector const &K, position &nearP, position &nearS);
+// The same into a black hole at S, whose direction is free in the tangent plane with normal N.
+double SFN_black_hole_span(position const &P, unit_vector const &v, position const &S, vector const &K,
+                           unit_vector const &N, position &nearP, position &nearS);

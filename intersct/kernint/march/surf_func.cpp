@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 
 void surf_func_anchor() {}
@@ -226,7 +227,10 @@ int SURF_FUNC::reverse_curves() { return 0; }
 intcurve *SURF_FUNC::make_nt_intcurve(bs3_curve bs3, double ft, bs2_curve &pc0, bs2_curve &pc1, interval range) {
     bs2_curve p0 = pc0, p1 = pc1;
     pc0 = pc1 = nullptr;
-    return new intcurve(bs3, ft, sf0(), sf1(), p0, p1, range);
+    // A parameter curve for a surface that is not there has no place in the curve.
+    if (is_null_ref(sf1()) && p1)
+        bs2_curve_delete(p1);
+    return new intcurve(bs3, ft, sf0(), sf1(), p0, is_null_ref(sf1()) ? nullptr : p1, range);
 }
 
 // ---- regions
