@@ -12,22 +12,6 @@ double const pi = 3.1415926535898;
 
 using Driver = CrossingsTest;
 
-// f given in closed form on the base surface's parameters.
-class closed_fn : public height_fn {
-public:
-    double (*g)(double u, double v, double *d);  // d: fu, fv, fuu, fuv, fvv
-    closed_fn(BOUNDED_SURFACE *bs, double (*f)(double, double, double *), int completeness = 5)
-        : height_fn(bs, 1e-3, completeness), g(f) {}
-    int evaluate_surf_fval(SURF_FVAL &v) override {
-        ++evaluations;
-        par_pos uv = v.base().uv();
-        double d[5];
-        double f = g(uv.u, uv.v, d);
-        v.set_values(f, d[0], d[1], d[2], d[3], d[4], v.uv());
-        return 1;
-    }
-};
-
 double zero_everywhere(double, double, double *d) {
     for (int i = 0; i < 5; ++i)
         d[i] = 0;

@@ -5,6 +5,7 @@
 
 #include <math.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,25 @@ public:
     using SURF_FUNC::merge_entry_and_exit_points;
     using SURF_FUNC::merge_isolated_terminators;
     using SURF_FUNC::merge_help_point_lists;
+};
+
+// f in closed form on the base surface's parameters: g(u, v, d) returns f and writes fu, fv,
+// fuu, fuv, fvv into d.
+class closed_fn : public height_fn {
+public:
+    std::function<double(double, double, double *)> g;
+    closed_fn(BOUNDED_SURFACE *bs, std::function<double(double, double, double *)> f, int completeness = 5)
+        : height_fn(bs, 1e-3, completeness), g(std::move(f)) {}
+    int evaluate_surf_fval(SURF_FVAL &v) override {
+        ++evaluations;
+        if (raise_at && evaluations == raise_at)
+            sys_error(raise_number);
+        par_pos uv = v.base().uv();
+        double d[5];
+        double f = g(uv.u, uv.v, d);
+        v.set_values(f, d[0], d[1], d[2], d[3], d[4], v.uv());
+        return 1;
+    }
 };
 
 // A bounded patch of a surface that the patch owns.
