@@ -53,6 +53,7 @@ public:
     using SURF_FUNC::merge_entry_and_exit_points;
     using SURF_FUNC::merge_isolated_terminators;
     using SURF_FUNC::merge_help_point_lists;
+    using SURF_FUNC::fit_pcurve;
 };
 
 // f in closed form on the base surface's parameters: g(u, v, d) returns f and writes fu, fv,

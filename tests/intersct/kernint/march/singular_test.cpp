@@ -5,7 +5,9 @@
 
 #include "kernel/bounded/boundary.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "tests/intersct/kernint/march/height_fn.h"
 
@@ -139,4 +141,30 @@ TEST_F(Singular, SeedsOnTheApexAreClearedUnlessTheyCarryATerm) {
     EXPECT_NEAR(f.map_norm_to_surf(f.help_points()->uv()).u, -0.5, 1e-12);
     ASSERT_EQ(count(f.terminators()), 1);
     EXPECT_EQ(f.terminators(), kept);
+}
+
+TEST_F(Singular, ParameterCurveThroughASingularPointWithoutRegularNeighbours) {
+    // A curve that stays at the apex: every point of it is singular, so no regular neighbour
+    // can be found for any; each takes its own parameters.
+    owned_patch p(test_cone(), cone_patch());
+    closed_fn f(p.bs.get(), [](double u, double, double *d) {
+        d[0] = 1, d[1] = d[2] = d[3] = d[4] = 0;
+        return u + 0.5;
+    });
+    position const apex(0, 0, 0.8 * apex_u);
+    ASSERT_LT((p.sf->eval_position(par_pos(apex_u, 0.4)) - apex).len(), 1e-12);
+    curve *c = new straight(apex, unit_vector(1, 0, 0), 0.0);
+    c->limit(interval(0.0, 1.0));
+    bs2_curve pc = f.fit_pcurve(*c, p.bs.get());
+    delete c;
+    ASSERT_NE(pc, nullptr);
+    {
+        interval r = bs2_curve_range(pc);
+        for (int i = 0; i <= 4; ++i) {
+            par_pos uv = bs2_curve_position(r.start_pt() + r.length() * i / 4, pc);
+            EXPECT_NEAR(uv.u, apex_u, 1e-9) << i;
+            EXPECT_TRUE(std::isfinite(uv.v)) << i;
+        }
+        bs2_curve_delete(pc);
+    }
 }
