@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "tests/intersct/kernint/march/traced_arc.h"
 
@@ -88,4 +89,30 @@ TEST_F(Ownership, StripAndDestructionFreeRecordsAndTerms) {
     f.strip();
     EXPECT_EQ(f.results(), nullptr);
     EXPECT_EQ(f.curves(), nullptr);
+}
+
+TEST_F(Ownership, AnErrorAtABaseSingularityComesOutAndFreesEverything) {
+    double const apex_u = -1.0 / 0.6;
+    owned_patch p(new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.6, 0.8),
+                  par_box(interval(apex_u, 0.0), interval(-pi, pi)));
+    auto silhouette = [](double, double v, double *d) {
+        d[0] = 0, d[1] = -sin(v), d[2] = 0, d[3] = 0, d[4] = -cos(v);
+        return cos(v);
+    };
+    int total = 0, before_singularities = 0;
+    {
+        closed_fn f(p.bs.get(), silhouette);
+        f.process_boundaries();
+        before_singularities = f.evaluations;
+        f.process_singularities();
+        total = f.evaluations;
+    }
+    ASSERT_GT(total, before_singularities);
+    for (int at = before_singularities + 1; at <= total; at += (total - before_singularities) / 5 + 1) {
+        closed_fn f(p.bs.get(), silhouette);
+        f.make_regions = 0;
+        f.raise_at = at;
+        f.raise_number = MATH_DOMAIN;
+        EXPECT_EQ(raised_by([&] { f.solve(); }), MATH_DOMAIN) << at;
+    }
 }

@@ -168,3 +168,30 @@ TEST_F(Singular, ParameterCurveThroughASingularPointWithoutRegularNeighbours) {
         bs2_curve_delete(pc);
     }
 }
+
+TEST_F(Singular, SilhouetteGeneratorsRunFromTheApex) {
+    owned_patch p(test_cone(), cone_patch());
+    closed_fn f(p.bs.get(), [](double, double v, double *d) {
+        d[0] = 0, d[1] = -sin(v), d[2] = 0, d[3] = 0, d[4] = -cos(v);
+        return cos(v);
+    });
+    f.make_regions = 0;
+    surf_surf_int *r = f.solve();
+    ASSERT_EQ(record_count(r), 2);
+    position const apex(0, 0, 0.8 * apex_u);
+    for (surf_surf_int *s = r; s; s = s->next) {
+        ASSERT_NE(s->int_curve, nullptr);
+        ASSERT_NE(s->start_term, nullptr);
+        ASSERT_NE(s->end_term, nullptr);
+        // One end at the apex, the other on the base circle at v = +-pi/2.
+        position a = s->start_term->point, b = s->end_term->point;
+        double da = (a - apex).len(), db = (b - apex).len();
+        position base = da < db ? b : a;
+        EXPECT_LT(fmin(da, db), 1e-6);
+        EXPECT_NEAR(fabs(base.y()), 1.0, 1e-6);
+        EXPECT_NEAR(base.x(), 0.0, 1e-6);
+        interval cr = s->int_curve->param_range();
+        for (int i = 0; i <= 4; ++i)
+            EXPECT_NEAR(s->int_curve->eval_position(cr.start_pt() + cr.length() * i / 4).x(), 0.0, 1e-6);
+    }
+}
