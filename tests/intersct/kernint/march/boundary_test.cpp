@@ -3,6 +3,7 @@
 
 #include "kernel/bounded/boundary.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "tests/intersct/kernint/march/height_fn.h"
 
@@ -232,4 +233,50 @@ TEST_F(Boundary, FailedEvaluationEndsTheBoundarySilently) {
         f.process_boundary(*p.bs->geometric_boundary(i));
     // The crossing at v = -1 is found; the one at v = 1.5 lies where evaluation fails.
     EXPECT_EQ(count(f.entry_points()) + count(f.exit_points()), 1 + help_before);
+}
+
+namespace {
+// The plane z = 0 over [0, 2] x [0, 1] as a spline whose u = 1 is a C0 knot (a triple knot of
+// the cubic): x = u, y = v.
+surface *kinked_plane() {
+    double const ku[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    double const kv[] = {0, 0, 1, 1};
+    position ctrl[14];
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 2; ++j)
+            ctrl[i * 2 + j] = position(i / 3.0, j, 0);
+    bs3_surface s = bs3_surface_from_ctrlpts(3, 0, 0, 0, 7, 1, 0, 0, 0, 2, ctrl, nullptr, 1e-9, 11, ku, 4, kv, 1e-9);
+    // The definition records the knot as a discontinuity of the first derivative.
+    struct kinked_def : exact_spl_sur {
+        explicit kinked_def(bs3_surface b) : exact_spl_sur(b) { u_disc_info.add_discontinuity(1.0, 1); }
+    };
+    return new spline(new kinked_def(s));
+}
+}  // namespace
+
+TEST_F(Boundary, ZeroOnAFirstOrderInternalBoundaryGivesTwoPartners) {
+    owned_patch p(kinked_plane(), par_box(interval(0, 2), interval(0, 1)));
+    int nu = p.bs->number_of_internal_u_boundaries(1), nv = p.bs->number_of_internal_v_boundaries(1);
+    ASSERT_EQ(nu + nv, 1);
+    INTERNAL_BOUNDARY *b = nu ? p.bs->internal_u_boundary(0, 1) : p.bs->internal_v_boundary(0, 1);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NEAR(b->uv0().u, 1.0, 1e-12);
+    // f = v - 0.5 crosses the internal boundary at (1, 0.5).
+    closed_fn f(p.bs.get(), [](double, double v, double *d) {
+        d[0] = 0, d[1] = 1, d[2] = d[3] = d[4] = 0;
+        return v - 0.5;
+    });
+    f.process_boundary(*b);
+    HELP_POINT *e = f.entry_points(), *x = f.exit_points();
+    ASSERT_EQ(count(e), 1);
+    ASSERT_EQ(count(x), 1);
+    EXPECT_TRUE(HPT_partners(e, x));
+    for (HELP_POINT *h : {e, x}) {
+        par_pos uv = f.map_norm_to_surf(h->uv());
+        EXPECT_NEAR(uv.u, 1.0, 1e-9);
+        EXPECT_NEAR(uv.v, 0.5, 1e-9);
+    }
+    // The two lie on opposite sides of the internal boundary.
+    SURF_FVAL &ve = *static_cast<SURF_FVAL *>(e->fval()), &vx = *static_cast<SURF_FVAL *>(x->fval());
+    EXPECT_NE(ve.base().uside() * 2 + ve.base().vside(), vx.base().uside() * 2 + vx.base().vside());
 }
