@@ -171,3 +171,31 @@ TEST_F(Driver, BaseNeedingMoreThanTheBispanLimitTracesNoInteriorCurveUnderTheOpt
         EXPECT_EQ(f.aborted(), c.option) << c.what;
     }
 }
+
+TEST_F(Driver, UnvisitedTerminatorsBecomeIsolatedPointsOutsideSingleCurveMode) {
+    owned_patch p(unit_sphere(), par_box(interval(0.1, 1.3), interval(-1.0, 1.5)));
+    struct Case {
+        char const *what;
+        int completeness;
+        int isolated;
+    } const cases[] = {{"tracing everything", 5, 1}, {"single curve", 1, 0}};
+    for (Case const &c : cases) {
+        closed_fn f(p.bs.get(),
+                    [](double u, double v, double *d) {
+                        double a = u - 0.7, b = v - 0.2;
+                        d[0] = b, d[1] = a, d[2] = 0, d[3] = 1, d[4] = 0;
+                        return a * b;
+                    },
+                    c.completeness);
+        SURF_FVAL &v = f.surf_fval();
+        ASSERT_TRUE(v.overwrite_svec(par_pos(0.7, 0.2)));
+        int made = 0;
+        ASSERT_NE(f.add_terminator(v, 0, made, 0, nullptr), nullptr);
+        f.merge_isolated_terminators();
+        EXPECT_EQ(f.terminators(), nullptr) << c.what;
+        int n = 0;
+        for (HELP_POINT *h = f.isolated_points(); h; h = h->next())
+            ++n;
+        EXPECT_EQ(n, c.isolated) << c.what;
+    }
+}

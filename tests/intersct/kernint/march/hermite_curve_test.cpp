@@ -308,3 +308,19 @@ TEST_F(HermiteCurve, TooSmallCurveIsAnIsolatedPointOnlyWithoutTerminators) {
         EXPECT_EQ(n, c.isolated) << c.what;
     }
 }
+
+TEST_F(HermiteCurve, BothEndsPrescribedAreBalancedToTheirSpeeds) {
+    owned_patch p(unit_sphere(), patch());
+    height_fn f(p.bs.get());
+    SFN_CURVE *a = trace_arc(f, -0.6, 0.7, 8);
+    f.set_start_data(1.0, pt(a->start())->sfval().P(), 2.0);
+    f.set_end_data(9.0, pt(a->end())->sfval().P(), 3.0);
+    f.make_hermite_curve(*a, nullptr, nullptr);
+    ASSERT_NE(a->obri_ssi(), nullptr);
+    curve const &cu = *a->obri_ssi()->int_curve;
+    interval r = cu.param_range();
+    EXPECT_NEAR(r.start_pt(), 1.0, 1e-12);
+    EXPECT_NEAR(deriv_len(cu, r.start_pt()), 2.0, 1e-9);
+    // The end speed follows from the balanced magnitudes: its ratio to the start's is met.
+    EXPECT_NEAR(deriv_len(cu, r.end_pt()) / deriv_len(cu, r.start_pt()), 1.5, 1e-3);
+}
