@@ -161,14 +161,12 @@ void SURF_FUNC::merge_entry_and_exit_points() {
             if (m == 0) {
                 HPT_make_partners(E, X);
             } else if (m == 1) {
-                HELP_POINT *e = unlink_next_entry_point(eprev);
-                HELP_POINT *x = unlink_next_exit_point(xprev);
-                bool alone_e = !e->partner() || e->unique_partner() == x;
-                bool alone_x = !x->partner() || x->unique_partner() == e;
+                std::unique_ptr<HELP_POINT> e(unlink_next_entry_point(eprev));
+                std::unique_ptr<HELP_POINT> x(unlink_next_exit_point(xprev));
+                bool alone_e = !e->partner() || e->unique_partner() == x.get();
+                bool alone_x = !x->partner() || x->unique_partner() == e.get();
                 if (alone_e && alone_x)
                     add_isolated_point(*e->fval(), null);
-                delete e;
-                delete x;
                 gone = true;
                 break;
             }
