@@ -24,6 +24,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
+#include "tests/kernel/kerngeom/splsur/cached_curve.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/support/test_helpers.h"
 
@@ -102,16 +103,25 @@ TEST_F(RotTest, EveryDerivativeLevelMatchesTheClosedForm) {
 }
 
 TEST_F(RotTest, EvaluationThroughItsCacheGivesTheSame) {
-    std::unique_ptr<rot_spl_sur> s(torus());
-    std::unique_ptr<surface_evaldata> data(s->make_evaldata());
-    ASSERT_NE(data, nullptr);
+    cached_ellipse const profile(torus_profile(), 0.25);
+    rot_spl_sur s(profile, position(0, 0, 0), z_axis);
+    cached_ellipse const *held = dynamic_cast<cached_ellipse const *>(s.profile());
+    ASSERT_NE(held, nullptr);
+    std::unique_ptr<surface_evaldata> data(s.make_evaldata());
+    ASSERT_NE(dynamic_cast<rot_evaldata *>(data.get()), nullptr);
+    data->cached_a = 1e-5;
     for (double u : {0.1, 2.0})
         for (double v : {0.3, 4.0}) {
             position P, Q;
             vector a[2], b[2];
             vector *sa[1] = {a}, *sb[1] = {b};
-            s->evaluate_iter(par_pos(u, v), data.get(), P, sa, 1);
-            s->evaluate(par_pos(u, v), Q, sb, 1);
+            int const calls = held->cached_calls;
+            s.evaluate_iter(par_pos(u, v), data.get(), P, sa, 1);
+            EXPECT_EQ(held->cached_calls, calls + 1);
+            EXPECT_EQ(held->asked_tol, 1e-5);
+            EXPECT_EQ(data->cached_b, 0.25);
+            s.evaluate(par_pos(u, v), Q, sb, 1);
+            EXPECT_EQ(held->cached_calls, calls + 1);
             expect_same_point(P, Q, 0.0);
             EXPECT_EQ((a[0] - b[0]).len(), 0.0);
             EXPECT_EQ((a[1] - b[1]).len(), 0.0);

@@ -21,6 +21,7 @@
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs3_surface.h"
+#include "tests/kernel/kerngeom/splsur/cached_curve.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/support/test_helpers.h"
 
@@ -115,6 +116,30 @@ TEST_F(SumTest, HigherOrdersStopAtTheShorterCurveAndMixedOnesVanish) {
             EXPECT_LT((store[(size_t)j - 1][(size_t)j] - bd[j - 1]).len(), 1e-12) << j;
         }
     }
+}
+
+TEST_F(SumTest, EvaluationCacheAddsWhatBothCurvesAchieved) {
+    cached_ellipse const a(circle_a(), 0.25), b(circle_b(), 0.5);
+    sum_spl_sur s(a, b, NULL_REF, interval(0, 2));
+    cached_ellipse const *ha = dynamic_cast<cached_ellipse const *>(s.curve_a());
+    cached_ellipse const *hb = dynamic_cast<cached_ellipse const *>(s.curve_b());
+    ASSERT_NE(ha, nullptr);
+    ASSERT_NE(hb, nullptr);
+    std::unique_ptr<surface_evaldata> data(s.make_evaldata());
+    ASSERT_NE(dynamic_cast<sum_evaldata *>(data.get()), nullptr);
+    data->cached_a = 1e-6;
+    data->cached_b = 7.0;
+    position P, Q;
+    vector d[2], e[2];
+    vector *sd[1] = {d}, *se[1] = {e};
+    s.evaluate_iter(par_pos(0.4, 1.2), data.get(), P, sd, 1);
+    EXPECT_EQ(ha->asked_tol, 1e-6);
+    EXPECT_EQ(hb->asked_tol, 1e-6);
+    EXPECT_EQ(data->cached_b, 0.75) << "cleared, then both added";
+    s.evaluate(par_pos(0.4, 1.2), Q, se, 1);
+    expect_same_point(P, Q, 0.0);
+    EXPECT_EQ((d[0] - e[0]).len(), 0.0);
+    EXPECT_EQ((d[1] - e[1]).len(), 0.0);
 }
 
 TEST_F(SumTest, TheDatumPlacesTheSurface) {
