@@ -15,6 +15,7 @@
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
@@ -45,6 +46,25 @@ double torus_residual(position const &P, double r) {
     double const rho = hypot(P.x(), P.y());
     return (rho - R) * (rho - R) + P.z() * P.z() - r * r;
 }
+
+// A text stream that reads the given bytes.
+class text_reader {
+    FILE *fp_;
+    QtxFile file_;
+
+public:
+    explicit text_reader(std::string const &text) : fp_(tmpfile()), file_(fp_) {
+        fputs(text.c_str(), fp_);
+        rewind(fp_);
+        set_savres_file(&file_);
+    }
+    ~text_reader() {
+        set_savres_file(nullptr);
+        fclose(fp_);
+    }
+    text_reader(text_reader const &) = delete;
+    text_reader &operator=(text_reader const &) = delete;
+};
 
 class PipeTest : public SplsurTest {};
 
@@ -503,6 +523,44 @@ TEST_F(PipeTest, SavingAnIntcurveSpineLeavesTheModelAsItWasAndRestoreSplitsBack)
     EXPECT_FALSE(r->spine()->subsetted()) << "restore unlimits the spine";
     for (double v : {0.4, 1.0, 1.5})
         expect_same_point(r->eval_position(par_pos(1.0, v)), p->eval_position(par_pos(1.0, v)), 1e-9);
+}
+
+TEST_F(PipeTest, TheToleranceFactorOptionSetsTheFitButRestoreUsesFiveTimesResfit) {
+    auto spans = [](spl_sur const *d) { return bs3_surface_nspans_u(d->sur()) * bs3_surface_nspans_v(d->sur()); };
+    std::string saved;
+    int fine = 0, coarse = 0;
+    {
+        option_header factor("pipe_tolerance_factor", 0.5);
+        spline a(torus_pipe(0.5));
+        fine = spans(a.get_spl_sur());
+        factor.set(200.0);
+        spline b(torus_pipe(0.5));
+        coarse = spans(b.get_spl_sur());
+        EXPECT_GT(b.get_spl_sur()->fitol(), a.get_spl_sur()->fitol());
+        set_versions(300);
+        text_file f;
+        init_subtype_io_table();
+        save_subtype(a.get_spl_sur());
+        empty_subtype_io_table();
+        saved = f.bytes();
+    }
+    EXPECT_GT(fine, coarse);
+    // Whatever the option says, a restore fits at 5 × resfit.
+    bs3_surface restored[3] = {nullptr, nullptr, nullptr};
+    double const factors[3] = {0.5, 200.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<option_header> opt(factors[i] > 0.0 ? new option_header("pipe_tolerance_factor", factors[i])
+                                                            : nullptr);
+        set_versions(300);
+        text_reader f(saved);
+        spline back = restored_definition();
+        ASSERT_NE(back.get_spl_sur(), nullptr);
+        restored[i] = bs3_surface_copy(back.get_spl_sur()->sur());
+    }
+    EXPECT_TRUE(bs3_surface_same(restored[0], restored[1], 0.0));
+    EXPECT_TRUE(bs3_surface_same(restored[0], restored[2], 0.0));
+    for (bs3_surface &r : restored)
+        bs3_surface_delete(r);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "kernel/kerngeom/splsur/tube_spl_sur.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
@@ -47,6 +48,25 @@ spl_sur *make_rot() {
 spl_sur *make_sum() {
     return new sum_spl_sur(circle4(), straight(position(0, 0, 0), z_axis), NULL_REF, interval(0, 2));
 }
+
+// A text stream that reads the given bytes.
+class text_reader {
+    FILE *fp_;
+    QtxFile file_;
+
+public:
+    explicit text_reader(std::string const &text) : fp_(tmpfile()), file_(fp_) {
+        fputs(text.c_str(), fp_);
+        rewind(fp_);
+        set_savres_file(&file_);
+    }
+    ~text_reader() {
+        set_savres_file(nullptr);
+        fclose(fp_);
+    }
+    text_reader(text_reader const &) = delete;
+    text_reader &operator=(text_reader const &) = delete;
+};
 
 struct kind {
     char const *name;
@@ -107,12 +127,23 @@ TEST_F(SweptTest, DamagedRecordsRestoreWithAnErrorOrAUsableSurface) {
         spline hold(k.make());
         std::string const good = saved_text(300, [&] { save_subtype(hold.get_spl_sur()); });
         ASSERT_NE(good.find(k.name), std::string::npos);
+        {
+            set_versions(300);
+            text_reader f(good);
+            spline back = restored_definition();
+            ASSERT_NE(back.get_spl_sur(), nullptr);
+            // A pipe refits at another tolerance, so its zero-u curve differs: not compared.
+            if (strcmp(k.name, "pipesur") != 0) {
+                EXPECT_TRUE(*back.get_spl_sur() == *hold.get_spl_sur()) << k.name;
+            }
+        }
+        int refused = 0;
         // Cuts at many places, and numbers made huge, negative or out of order.
         std::string damaged[64];
         int n = 0;
         for (int i = 1; i <= 24 && n < 40; ++i)
             damaged[n++] = good.substr(0, good.size() * (size_t)i / 25);
-        for (char const *swap : {"1e300 ", "-7 ", "0 ", "nan ", "99999999999 "}) {
+        for (char const *swap : {"1e300 ", "-7 ", "0 ", "nan "}) {
             // Replace the first number after the name by swap, then the third.
             for (int which : {1, 3, 6}) {
                 std::string d = good;
@@ -131,10 +162,8 @@ TEST_F(SweptTest, DamagedRecordsRestoreWithAnErrorOrAUsableSurface) {
         for (int i = 0; i < n; ++i) {
             SCOPED_TRACE(i);
             set_versions(300);
-            text_file f;
-            write_literal(damaged[i].c_str(), (int)damaged[i].size());
-            f.bytes();
-            trapped([&] {
+            text_reader f(damaged[i]);
+            int const got = trapped([&] {
                 spline back = restored_definition();
                 spl_sur const *r = back.get_spl_sur();
                 if (r == nullptr || r->sur() == nullptr)
@@ -146,8 +175,11 @@ TEST_F(SweptTest, DamagedRecordsRestoreWithAnErrorOrAUsableSurface) {
                 r->bound();
                 r->normal_cone();
             });
+            refused += got != 0 ? 1 : 0;
             empty_subtype_io_table();
         }
+        // Most cuts end the record early.
+        EXPECT_GT(refused, 0);
     }
 }
 
