@@ -221,6 +221,24 @@ TEST_F(RotTest, TheNormalFunctionTakesItsLimitOnTheAxis) {
     }
 }
 
+TEST_F(RotTest, TheNormalFunctionIsNullWhereTheNormalIsUndefined) {
+    // A profile lying on the axis turns into no surface at all.
+    straight const on_axis(position(0, 0, 0), z_axis, 1.0);
+    BOUNDED_CURVE bc(&on_axis, interval(0, 1));
+    ROT_CUR_FCTN f(&bc, position(0, 0, 0), unit_vector(1, 0, 0), z_axis);
+    EXPECT_EQ((f.root() - position(0, 0, 0)).len(), 0.0);
+    CVEC p(&bc, 0.5, 0);
+    CURVE_FVAL const *v = f.curve_fval(p);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->value(), null);
+    EXPECT_EQ(v->derivative(), null);
+    EXPECT_EQ(v->second_derivative(), null);
+    // Copies keep the directions.
+    ROT_CUR_FCTN g(f);
+    EXPECT_EQ((g.M() - unit_vector(1, 0, 0)).len(), 0.0);
+    EXPECT_EQ((g.A() - z_axis).len(), 0.0);
+}
+
 TEST_F(RotTest, BoxesOfFullAndPartialTurns) {
     struct box_case {
         char const *what;
