@@ -276,9 +276,12 @@ bool pipe_spl_sur::build(curve const &guide, interval const &u_range, double tol
     set_sur(made);
     fitol_data = err;
     // The exact frame takes its zero direction from the fit's own u = 0 line, so that exact
-    // and approximate parameters agree.
-    bs3_curve line = bs3_curve_v_param_line(sur_data, u_range.start_pt());
-    std::unique_ptr<curve> zc(line != nullptr ? new intcurve(line, 0.0) : nullptr);
+    // and approximate parameters agree. A range that leaves out 0 has no such line: the guide,
+    // whose direction the library measures u from, serves.
+    interval const fitted_u = bs3_surface_range_u(sur_data);
+    bool const has_zero = fitted_u.start_pt() <= resnor && fitted_u.end_pt() >= -resnor;
+    bs3_curve line = has_zero ? bs3_curve_v_param_line(sur_data, 0.0) : nullptr;
+    std::unique_ptr<curve> zc(line != nullptr ? new intcurve(line, 0.0) : copy_curve(&guide));
     delete zero_data;
     zero_data = zc.release();
     if (rad_data < 0.0) {

@@ -91,6 +91,27 @@ TEST_F(PipeTest, ExactPositionsLieOnTheTorus) {
     }
 }
 
+TEST_F(PipeTest, ExactAndFittedPointsAgreeOverAnyAngleRange) {
+    interval const ranges[] = {interval(0, two_pi), interval(-1, 1), interval(1, 2), interval(0, M_PI),
+                               interval(-2, -0.5)};
+    for (double r : {0.5, -0.5})
+        for (interval const &ur : ranges) {
+            SCOPED_TRACE(std::to_string(r) + " [" + std::to_string(ur.start_pt()) + ", " +
+                         std::to_string(ur.end_pt()) + "]");
+            spline hold(torus_pipe(r, ur));
+            pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+            ASSERT_NE(p->sur(), nullptr);
+            EXPECT_EQ(bs3_surface_range_u(p->sur()), ur);
+            for (double a : {0.0, 0.3, 0.7, 1.0})
+                for (double v : {0.3, 1.6, 2.9}) {
+                    par_pos const uv(ur.interpolate(a), v);
+                    position const P = p->eval_position(uv);
+                    EXPECT_NEAR(torus_residual(P, 0.5), 0.0, 1e-10);
+                    EXPECT_LT((bs3_surface_position(uv, p->sur()) - P).len(), p->fitol() + 1e-9);
+                }
+        }
+}
+
 TEST_F(PipeTest, DerivativesToThreeAgreeWithDifferencesOfPositions) {
     for (double r : {0.5, -0.5}) {
         SCOPED_TRACE(r);
@@ -387,6 +408,24 @@ TEST_F(PipeTest, BetweenTwoBoundariesUIsTheAngleFromTheFirst) {
         }
         bs2_curve_delete(pc1);
         bs2_curve_delete(pc2);
+        // It saves and restores as any pipe, over the same angles.
+        set_versions(300);
+        text_file f;
+        init_subtype_io_table();
+        save_subtype(p);
+        empty_subtype_io_table();
+        f.bytes();
+        spline back = restored_definition();
+        ASSERT_NE(back.get_spl_sur(), nullptr);
+        pipe_spl_sur const *q = static_cast<pipe_spl_sur const *>(back.get_spl_sur());
+        ASSERT_NE(q->sur(), nullptr);
+        EXPECT_EQ(bs3_surface_range_u(q->sur()), ur);
+        for (double v : {0.4, 2.8})
+            for (double f : {0.0, 0.5, 1.0}) {
+                par_pos const uv(f * theta, v);
+                expect_same_point(q->eval_position(uv), p->eval_position(uv), 1e-6);
+                EXPECT_LT((bs3_surface_position(uv, q->sur()) - q->eval_position(uv)).len(), q->fitol() + 1e-9);
+            }
     }
 }
 
