@@ -156,6 +156,27 @@ TEST_F(RotTest, ApproximationLiesOnTheSurface) {
     }
 }
 
+TEST_F(RotTest, FeetOfPerpendicularsAreTheTorussOwn) {
+    spline hold(torus());
+    rot_spl_sur const *s = static_cast<rot_spl_sur const *>(hold.get_spl_sur());
+    for (double phi : {0.4, 2.0, 4.5})
+        for (double theta : {0.3, 1.9, 3.5})
+            for (double d : {0.3, -0.4}) {
+                // The torus point at angle theta round the tube, phi round the axis.
+                unit_vector const e(cos(phi), sin(phi), 0);
+                vector const out = cos(theta) * e + sin(theta) * z_axis;
+                position const foot_want = position(0, 0, 0) + R0 * e + r * out;
+                position const P = foot_want + d * out;
+                position foot;
+                par_pos uv;
+                s->point_perp(P, foot, NULL_REF, NULL_REF, NULL_REF, uv);
+                expect_same_point(foot, foot_want, 1e-9);
+                expect_same_point(s->eval_position(uv), foot_want, 1e-9);
+                par_pos const back = s->param(P);
+                expect_same_point(s->eval_position(back), foot_want, 1e-9);
+            }
+}
+
 TEST_F(RotTest, PrincipalCurvaturesOfTheTorus) {
     std::unique_ptr<rot_spl_sur> s(torus());
     for (par_pos const uv : {par_pos(0.3, 0.4), par_pos(2.0, 1.1), par_pos(4.0, 5.0), par_pos(HALF_PI_FULL, 0.2)}) {

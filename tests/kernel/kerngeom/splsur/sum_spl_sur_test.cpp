@@ -239,6 +239,27 @@ TEST_F(SumTest, PrincipalCurvaturesAgreeWithTheDerivativeMethod) {
     }
 }
 
+TEST_F(SumTest, FeetOfPerpendicularsAreTheCylindersOwn) {
+    spline hold(new sum_spl_sur(circle_a(), up(), NULL_REF, interval(0, 3)));
+    spl_sur const *s = hold.get_spl_sur();
+    for (double phi : {0.4, 2.0, -2.5})
+        for (double z : {0.5, 2.2})
+            for (double d : {0.3, -0.7}) {
+                unit_vector const e(cos(phi), sin(phi), 0);
+                position const want = position(0, 0, z) + rad * e;
+                position const P = want + d * e;
+                position foot;
+                par_pos uv;
+                s->point_perp(P, foot, NULL_REF, NULL_REF, NULL_REF, uv);
+                expect_same_point(foot, want, 1e-9);
+                EXPECT_NEAR(uv.u, phi, 1e-9);
+                EXPECT_NEAR(uv.v, z, 1e-9);
+                par_pos const back = s->param(P);
+                EXPECT_NEAR(back.u, phi, 1e-9);
+                EXPECT_NEAR(back.v, z, 1e-9);
+            }
+}
+
 TEST_F(SumTest, BadInputRaises) {
     ellipse const a = circle_a();
     // Parallel tangents: a line swept along itself.
