@@ -297,6 +297,8 @@
 #include "kernel/kernutil/registry/polyadic_function.h"
 #include "kernel/kernutil/registry/string_match.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
+#include "kernel/kernutil/spline/bs3_surface_revolve_curve.h"
 #include "kernel/kernutil/spline/nurbkit_bridge.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtrans_object.h"
