@@ -401,7 +401,11 @@ void blend_spl_sur::restore_data() {
         }
         radius = left_radius;
         cross_section = restore_cross_section();
-    } else if (form != -1) {
+    } else if (form == -1) {
+        // As a blend made from supports: a circular section, so that a read-back blend
+        // compares equal to the one saved.
+        cross_section = new var_cross_section(CIRCULAR);
+    } else {
         sys_error(UNIMPLEMENTED_SURFACE);
     }
     u_range = read_interval();
