@@ -6,12 +6,14 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/cvec.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/splsur/blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
@@ -110,5 +112,49 @@ public:
         : rb_blend_spl_sur(l, r, def, vr, lo, ro, CLOSURE_OPEN, CLOSURE_OPEN) {}
     using blend_spl_sur::section_cache;
 };
+
+// An approximation of the blend through its exact points (the blend approximation is later
+// work): a bicubic interpolation over nu × nv nodes.
+inline bs3_surface sampled_approximation(blend_spl_sur const &b, int nu, int nv) {
+    interval const ur = b.u_range_of(), vr = b.v_range_of();
+    std::vector<position> pts(nu * nv);
+    std::vector<double> ku(nu + 4), kv(nv + 4);
+    std::vector<double> uu(nu), vv(nv);
+    for (int i = 0; i < nu; ++i)
+        uu[i] = ur.start_pt() + ur.length() * i / (nu - 1);
+    for (int j = 0; j < nv; ++j)
+        vv[j] = vr.start_pt() + vr.length() * j / (nv - 1);
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i)
+            pts[j * nu + i] = b.eval_position(par_pos(uu[i], vv[j]));
+    // The nodes with the first and last three times.
+    auto knots = [](std::vector<double> const &x, std::vector<double> &k) {
+        k[0] = k[1] = x.front();
+        for (size_t i = 0; i < x.size(); ++i)
+            k[i + 2] = x[i];
+        k[x.size() + 2] = k[x.size() + 3] = x.back();
+    };
+    knots(uu, ku);
+    knots(vv, kv);
+    std::vector<vector> du(2 * nv), dv(2 * nu);
+    for (int j = 0; j < nv; ++j) {
+        vector d[2];
+        position P;
+        b.eval(par_pos(uu.front(), vv[j]), P, d);
+        du[j] = d[0];
+        b.eval(par_pos(uu.back(), vv[j]), P, d);
+        du[nv + j] = d[0];
+    }
+    for (int i = 0; i < nu; ++i) {
+        vector d[2];
+        position P;
+        b.eval(par_pos(uu[i], vv.front()), P, d);
+        dv[i] = d[1];
+        b.eval(par_pos(uu[i], vv.back()), P, d);
+        dv[nu + i] = d[1];
+    }
+    vector tw[4] = {vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0)};
+    return bs3_surface_interp_knots(nu, nv, pts.data(), ku.data(), kv.data(), du.data(), dv.data(), tw);
+}
 
 }  // namespace blend_test
