@@ -10,6 +10,7 @@
 
 #include "kernel/bounded/bounded_vbl_surface.h"
 #include "kernel/bounded/surface_predicates.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/off_spl_sur.h"
@@ -116,7 +117,15 @@ TEST_F(SurKindPredicateTest, EachPredicateAnswersForItsKindOnly) {
         {"tube", over<fake_def<tube_spl_sur>>(), 0, 0, 0, 0, 0, 0},
         {"revolution", over<fake_def<rot_spl_sur>>(), 0, 0, 0, 0, 0, 0},
         {"sum", over<fake_def<sum_spl_sur>>(), 0, 0, 0, 0, 0, 1},
-        {"rolling-ball blend", over<fake_def<rb_blend_spl_sur>>(), 0, 1, 0, 0, 0, 0},
+        {"rolling-ball blend",
+         [] {
+             straight spine(position(2, 2, 0), z_axis);
+             spine.limit(interval(-1, 11));
+             return new spline(new rb_blend_spl_sur(plane(position(0, 0, 0), x_axis), plane(position(0, 0, 0), y_axis),
+                                                    nullptr, nullptr, spine, interval(0, 10), 2.0, 2.0, CLOSURE_OPEN,
+                                                    CLOSURE_OPEN));
+         },
+         0, 1, 0, 0, 0, 0},
         {"offset", [&ball] { return new spline(new fake_def<off_spl_sur>(ball)); }, 0, 0, 1, 0, 0, 0},
         {"vertex blend", over<fake_blend<VBL_SURF>>(), 0, 0, 0, 0, 1, 1},
         {"offset vertex blend", over<fake_blend<VBL_OFFSURF>>(), 0, 0, 0, 0, 1, 0},
