@@ -72,6 +72,14 @@ TEST_F(BlendSupportTest, ContactDerivativesAgreeWithClosedFormsAndDifferences) {
              double const s = atan2(p.y(), p.x());
              return position(R * cos(s), R * sin(s), 0.0);
          }},
+        {"straight curve, its own foot",
+         [] { return new blend_support_curve(*std::unique_ptr<curve>(limited_line(position(0, 0, 0), z_axis, -9, 9)), nullptr); },
+         [&] { return make_helix(1.5, c, -6, 6); }, 0.9, 0.0, 4, 4,
+         [&](double t) { return position(0, 0, c * t); }},
+        {"circle curve, its own foot",
+         [] { return new blend_support_curve(ellipse(position(0, 0, 0), z_axis, vector(2, 0, 0), 1.0), nullptr); },
+         [] { return new ellipse(position(0, 0, 1.5), z_axis, vector(3, 0, 0), 1.0); }, 0.9, 0.0, 4, 4,
+         [](double t) { return position(2 * cos(t), 2 * sin(t), 0); }},
         {"zero curve", [&] { return new blend_support_zero_curve(*std::unique_ptr<curve>(make_helix(R, c, -6, 6))); },
          [&] { return make_helix(0.5, c, -6, 6); }, 0.8, 0.7, 4, 4,
          [&](double t) {
