@@ -446,4 +446,31 @@ TEST_F(BlendBaseTest, ShiftsMoveTheRangesAndEmptyTheCache) {
     EXPECT_EQ(b->section_range_of(), interval(2, 3));
 }
 
+TEST_F(BlendBaseTest, ATransformMovesTheSupportsAndSpineAndScalesTheOffsets) {
+    spline hold(new two_plane_ball(true));
+    two_plane_ball *b = const_cast<two_plane_ball *>(static_cast<two_plane_ball const *>(hold.get_spl_sur()));
+    b->eval_position(par_pos(0.5, 3.0));
+    transf const t = scale_transf(2.0) * translate_transf(vector(0, 0, 1));
+    *b *= t;
+    EXPECT_DOUBLE_EQ(b->left_off(), 4.0);
+    EXPECT_DOUBLE_EQ(b->right_off(), 4.0);
+    EXPECT_EQ(b->section_data().spine_count, -1);
+    // The ball of radius 4 between the same planes, its centre on x = y = 4.
+    for (double u : {0.0, 0.5, 1.0}) {
+        position const was = two_plane_ball(true).eval_position(par_pos(u, 3.0));
+        expect_near(b->eval_position(par_pos(u, 3.0)), was * t, 1e-9, "moved");
+    }
+}
+
+TEST_F(BlendBaseTest, DebugNamesTheBlendAndItsParts) {
+    spline hold(new two_plane_ball(true));
+    blend_spl_sur const *b = static_cast<blend_spl_sur const *>(hold.get_spl_sur());
+    std::string const text = written([&](FILE *fp) { b->debug("", 0, fp); });
+    EXPECT_EQ(text.rfind("blend spline surf\n", 0), 0u);
+    for (char const *part : {"Left support entity: ", "Right support entity: ", "Defining Curve:", "Constant Radius:",
+                             "Left offset", "Right offset", "Blend Cross Sec", "u-param range", "v-param range"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(written([&](FILE *) { b->debug("", 0, nullptr); }), "");
+}
+
 }  // namespace
