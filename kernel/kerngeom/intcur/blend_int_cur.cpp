@@ -243,7 +243,7 @@ int blend_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos,
         int count;
         vector cd[4];
         position cp;
-        if (curve_support && sup != nullptr) {
+        if (curve_support && sup != nullptr && rb->defining_curve() != nullptr) {
             CVEC &cv = rb->def_cvec();
             if ((double)cv.t() != v || (cv.side() == 1 && s == evaluate_curve_below) ||
                 (cv.side() == -1 && s == evaluate_curve_above))

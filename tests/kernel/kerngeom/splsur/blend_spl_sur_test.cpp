@@ -411,6 +411,14 @@ TEST_F(BlendBaseTest, ParameterLinesWithAndWithoutAnApproximation) {
     // With one: the v line is a blend parameter-space curve.
     b->set_sur(sampled_approximation(*b, 9, 11));
     b->set_fitol(1e-3);
+    // The ranges of u and v now come from the approximation, the box from it too.
+    b->set_u_range(0.0, 2.0);
+    EXPECT_EQ(b->param_range_u(), interval(0, 1));
+    EXPECT_EQ(b->param_range(NULL_REF).u_range(), interval(0, 2));
+    b->set_u_range(0.0, 1.0);
+    box const bb = b->bound();
+    EXPECT_LT(bb.high().x(), 4.0 + 1e-2);
+    EXPECT_GT(bb.high().x(), 2.0);
     std::unique_ptr<curve> v_line(b->v_param_line(0.0, hold));
     ASSERT_NE(v_line, nullptr);
     EXPECT_STREQ(v_line->type_name(), "bldcur-intcurve");
