@@ -293,8 +293,9 @@ TEST_F(BlendIntCurTest, SaveLadder) {
                     write_logical(on1, 200, "surf2", "surf1");
             });
             EXPECT_EQ(text, want);
-            if (version >= 200)
+            if (version >= 200) {
                 EXPECT_NE(text.find(on1 ? "surf1" : "surf2"), std::string::npos);
+            }
             int const warned_par2 = warnings_of(intcur_error("OLD_PAR2_CUR"));
             int const warned_par = warnings_of(intcur_error("OLD_PAR_CUR"));
             EXPECT_EQ(warned_par2, (version == 103 || version == 104) && !on1 ? 1 : 0);
