@@ -143,7 +143,15 @@ TEST_F(SurKindPredicateTest, EachPredicateAnswersForItsKindOnly) {
         {"tube", real_tube, 0, 0, 0, 0, 0, 0},
         {"revolution", real_revolution, 0, 0, 0, 0, 0, 0},
         {"sum", real_sum, 0, 0, 0, 0, 0, 1},
-        {"rolling-ball blend", over<fake_def<rb_blend_spl_sur>>(), 0, 1, 0, 0, 0, 0},
+        {"rolling-ball blend",
+         [] {
+             straight spine(position(2, 2, 0), z_axis);
+             spine.limit(interval(-1, 11));
+             return new spline(new rb_blend_spl_sur(plane(position(0, 0, 0), x_axis), plane(position(0, 0, 0), y_axis),
+                                                    nullptr, nullptr, spine, interval(0, 10), 2.0, 2.0, CLOSURE_OPEN,
+                                                    CLOSURE_OPEN));
+         },
+         0, 1, 0, 0, 0, 0},
         {"offset", [&ball] { return new spline(new fake_def<off_spl_sur>(ball)); }, 0, 0, 1, 0, 0, 0},
         {"vertex blend", over<fake_blend<VBL_SURF>>(), 0, 0, 0, 0, 1, 1},
         {"offset vertex blend", over<fake_blend<VBL_OFFSURF>>(), 0, 0, 0, 0, 1, 0},
