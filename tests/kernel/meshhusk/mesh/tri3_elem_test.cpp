@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/restore_def.h"
@@ -309,6 +310,43 @@ TEST_F(Triangles, MeshRecordRestoreAndIdentity) {
     EXPECT_TRUE(is_TRI3_ELEM(t));
     EXPECT_FALSE(is_TRI3_ELEM(n0));
     EXPECT_FALSE(is_TRI3_ELEM(nullptr));
+}
+
+// Saved as entities (a history, a copy) the triangle keeps its nodes and neighbours.
+TEST_F(Triangles, EntityRecordsKeepNodesAndNeighbours) {
+    logging_off_scope quiet;
+    mesh_maker mk;
+    P2NODE *n[4] = {mk.node(0, 0), mk.node(1, 0), mk.node(0, 1), mk.node(1, 1)};
+    TRI3_ELEM *a = mk.tri(n[0], n[1], n[2]);
+    TRI3_ELEM *b = mk.tri(n[1], n[3], n[2]);
+    mesh_maker::join(a, 1, b, 2);
+    for (int text = 0; text < 2; ++text) {
+        SCOPED_TRACE(text);
+        ENTITY_LIST list;
+        for (ENTITY *e : std::vector<ENTITY *>{n[0], n[1], n[2], n[3], a, b})
+            list.add(e);
+        FILE *fp = tmpfile();
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(api_save_entity_list(fp, text, list).ok());
+        rewind(fp);
+        ENTITY_LIST back;
+        ASSERT_TRUE(api_restore_entity_list(fp, text, back).ok());
+        fclose(fp);
+        ASSERT_EQ(back.count(), 6);
+        for (int i = 0; i < 6; ++i)
+            mk.keep(back[i]);
+        ASSERT_TRUE(is_TRI3_ELEM(back[4]));
+        ASSERT_TRUE(is_TRI3_ELEM(back[5]));
+        TRI3_ELEM *ra = static_cast<TRI3_ELEM *>(back[4]), *rb = static_cast<TRI3_ELEM *>(back[5]);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ra->index_node(i), back[list.lookup(a->index_node(i))]) << i;
+            EXPECT_EQ(rb->index_node(i), back[list.lookup(b->index_node(i))]) << i;
+        }
+        EXPECT_EQ(ra->index_element(1), rb);
+        EXPECT_EQ(rb->index_element(2), ra);
+        EXPECT_EQ(ra->index_element(0), nullptr);
+        EXPECT_EQ(static_cast<P2NODE *>(back[3])->uv().u, 1.0);
+    }
 }
 
 TEST_F(Triangles, RegisteredOnceEach) {
