@@ -11,6 +11,7 @@
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/data/method.h"
 #include "kernel/kerndata/data/restore_def.h"
 #include "kernel/meshhusk/mesh/mesh_attrib.h"
 #include "kernel/meshhusk/mesh/par_tree.h"
@@ -375,6 +376,24 @@ TEST_F(Triangles, RegisteredOnceEach) {
     for (module_debug *m = get_module_list(); m; m = m->next())
         trees += strcmp(m->name(), "tree") == 0;
     EXPECT_EQ(trees, 1);
+}
+
+int triangle_method_runs = 0;
+int triangle_method(void *, METHOD_ARGS const &) { return ++triangle_method_runs; }
+
+TEST_F(Triangles, NamedMethodsOfTheirOwn) {
+    logging_off_scope quiet;
+    mesh_maker mk;
+    TRI3_ELEM *t = mk.tri(mk.node(0, 0), mk.node(1, 0), mk.node(0, 1));
+    TEST_TRI *other = mk.keep(new TEST_TRI);
+    METHOD_ID id("test_tri3_method", "void");
+    EXPECT_EQ(TRI3_ELEM::add_method(id, triangle_method), nullptr);
+    triangle_method_runs = 0;
+    EXPECT_EQ(t->call_method(id, VOID_ARGS()), 1);
+    EXPECT_EQ(other->call_method(id, VOID_ARGS()), 0);  // another surface element
+    EXPECT_EQ(t->call_method(id, METHOD_ARGS()), 0);    // other arguments
+    EXPECT_EQ(triangle_method_runs, 1);
+    EXPECT_EQ(TRI3_ELEM::add_method(id, nullptr), triangle_method);
 }
 
 // ---- check
