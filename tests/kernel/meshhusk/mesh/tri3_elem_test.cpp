@@ -627,6 +627,12 @@ ENTITY_NO_FIELDS_DEF(OFFERED_ATTRIB, ATTRIB_MESH, "offered_attrib")
 
 namespace {
 
+int counted(mesh_tree const *t) {
+    if (t == nullptr)
+        return 0;
+    return t->count() + counted(t->left()) + counted(t->right());
+}
+
 TEST_F(Triangles, RefinementEntersThePiecesAfterTheElement) {
     logging_off_scope quiet;
     mesh_maker mk;
@@ -647,6 +653,7 @@ TEST_F(Triangles, RefinementEntersThePiecesAfterTheElement) {
     EXPECT_EQ(tree.find_list(e), entry);
     EXPECT_EQ(entry->next ? entry->next->element : nullptr, after);
 
+    int const count_before = counted(tree.branches());
     OFFERED_ATTRIB *offered = new OFFERED_ATTRIB(e);
     triangulation_hooks const previous =
         set_triangulation_hooks({three_way::triangulate, nullptr, three_way::split, nullptr});
@@ -666,6 +673,8 @@ TEST_F(Triangles, RefinementEntersThePiecesAfterTheElement) {
         EXPECT_EQ(l->level, level);
     }
     EXPECT_EQ(l ? l->element : nullptr, after);
+    // The leaf's count stays: only its next split comes later.
+    EXPECT_EQ(counted(tree.branches()), count_before);
     EXPECT_EQ(offered->offered, 3);
     EXPECT_EQ(offered->first, pieces[1]);
     // The hooks are back to nothing to refine.
