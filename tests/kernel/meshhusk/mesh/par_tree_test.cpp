@@ -300,6 +300,48 @@ TEST_F(ParTrees, BulkBuildOfAChain) {
     EXPECT_EQ(tree.find_element((double)n), c.back());
 }
 
+TEST_F(ParTrees, CurveTreesRemoveAndClearAlongTheSideRule) {
+    logging_off_scope quiet;
+    mesh_maker mk;
+    int const n = 25;
+    std::vector<ELEM1D *> c = mk.chain(n);
+    int const before = entries_in_use();
+    par1_tree tree(interval(0, n));
+    tree.add(c.front(), c.back(), n);
+    EXPECT_EQ(entries_in_use(), before + n);
+
+    // Caches everywhere, then cleared along the path to one element only.
+    tree.branches()->bound();
+    std::vector<mesh_tree const *> leaves;
+    leaves_of(tree.branches(), leaves);
+    ELEM1D *changed = c[13];
+    mesh_tree const *home = nullptr;
+    for (mesh_tree const *l : leaves)
+        for (tree_list const *e = l->list(); e; e = e->next)
+            if (e->element == changed)
+                home = l;
+    ASSERT_NE(home, nullptr);
+    tree.branches()->clear_boxes(changed->param_range(), changed, tree.domain());
+    for (mesh_tree const *l : leaves)
+        EXPECT_EQ(l->cached_box() == nullptr, l == home);
+    EXPECT_EQ(tree.branches()->cached_box(), nullptr);
+    // The box of everything is the chain's.
+    box const b = tree.branches()->bound();
+    EXPECT_EQ(b.x_range().start_pt(), 0.0);
+    EXPECT_EQ(b.x_range().end_pt(), (double)n);
+
+    tree.remove(changed);
+    EXPECT_EQ(tree.find_element(13.5), nullptr);
+    EXPECT_EQ(tree.find_element(12.5), c[12]);
+    EXPECT_EQ(tree.find_element(14.5), c[14]);
+    EXPECT_EQ(entries_in_use(), before + n - 1);
+    for (ELEM1D *e : c)
+        if (e != changed)
+            tree.remove(e);
+    EXPECT_EQ(tree.branches(), nullptr);
+    EXPECT_EQ(entries_in_use(), before);
+}
+
 TEST_F(ParTrees, StatisticsCountNodesEntriesAndBytes) {
     logging_off_scope quiet;
     par2_tree empty2;
