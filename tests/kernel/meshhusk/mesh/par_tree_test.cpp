@@ -26,7 +26,18 @@ static_assert(!std::is_copy_constructible_v<par1_tree> && !std::is_copy_assignab
 static_assert(!std::is_copy_constructible_v<tree_branches> && !std::is_copy_assignable_v<tree_leaf>);
 static_assert(!std::is_copy_constructible_v<mesh_tree> && !std::is_copy_constructible_v<tree_list>);
 
-class ParTrees : public ModellerTest {};
+// Run inside error handling, as the mesh code runs: floating-point faults trap.
+class ParTrees : public ModellerTest {
+protected:
+    void SetUp() override {
+        ModellerTest::SetUp();
+        error_begin();
+    }
+    void TearDown() override {
+        error_end();
+        ModellerTest::TearDown();
+    }
+};
 
 void leaves_of(mesh_tree const *t, std::vector<mesh_tree const *> &out) {
     if (t == nullptr)

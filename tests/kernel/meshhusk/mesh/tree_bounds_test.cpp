@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/meshhusk/mesh/par_tree.h"
 #include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
 #include "tests/support/modeller_fixture.h"
@@ -14,7 +15,18 @@ namespace {
 
 using namespace tri3_test;
 
-class TreeBounds : public ModellerTest {};
+// Run inside error handling, as the mesh code runs: floating-point faults trap.
+class TreeBounds : public ModellerTest {
+protected:
+    void SetUp() override {
+        ModellerTest::SetUp();
+        error_begin();
+    }
+    void TearDown() override {
+        error_end();
+        ModellerTest::TearDown();
+    }
+};
 
 double const cone_pi = 3.1415926535898;
 
@@ -94,9 +106,39 @@ TEST_F(TreeBounds, ConeUnionOfOppositeAxesHoldsBoth) {
         EXPECT_NEAR(u.axis.len(), 1.0, 1e-12);
         EXPECT_NEAR(u.angle, (M_PI + a[0] + a[1]) / 2, 1e-12);
         // Each cone's far edge lies within the union.
-        EXPECT_LE(acos(u.axis % x.axis) + x.angle, u.angle + 1e-9);
-        EXPECT_LE(acos(fmax(-1.0, u.axis % y.axis)) + y.angle, u.angle + 1e-9);
+        EXPECT_LE(acos(fmin(1.0, u.axis % x.axis)) + x.angle, u.angle + 1e-9);
+        EXPECT_LE(acos(fmax(-1.0, fmin(1.0, u.axis % y.axis))) + y.angle, u.angle + 1e-9);
     }
+}
+
+TEST_F(TreeBounds, ConesOfEmptyNodesAndCurveTrees) {
+    logging_off_scope quiet;
+    // An inner node without subtrees.
+    tree_branches bare(par_box(par_pos(0, 0), par_pos(1, 1)));
+    surf_normcone const none = static_cast<mesh_tree const &>(bare).cone();
+    EXPECT_EQ(none.axis.x(), 1.0);
+    EXPECT_EQ(none.angle, 0.0);
+    EXPECT_EQ(bare.cached_cone(), nullptr);
+    EXPECT_EQ(bare.cone().axis.x(), 1.0);
+    EXPECT_NE(bare.cached_cone(), nullptr);
+
+    // A curve tree's cone is of the tangents: along the chain, with or without curves.
+    mesh_maker mk;
+    std::vector<ELEM1D *> c = mk.chain(12);
+    c[3]->set_equation(new straight(position(3, 0, 0), unit_vector(1, 0, 0)));
+    par1_tree tree(interval(0, 12));
+    tree.add(c.front(), c.back(), 12);
+    surf_normcone const along = tree.branches()->cone();
+    EXPECT_NEAR(along.axis.x(), 1.0, 1e-15);
+    EXPECT_NEAR(along.angle, 0.0, 1e-15);
+    // A bend opens the cone to the angle the tangents make.
+    P1NODE *tip = mk.keep(new P1NODE(position(13, 1, 0), 13.0));
+    ELEM1D *bend = mk.keep(new ELEM1D(c.back()->end(), tip, nullptr));
+    par1_tree bent(interval(0, 13));
+    for (ELEM1D *e : c)
+        bent.add(e);
+    bent.add(bend);
+    EXPECT_NEAR(bent.branches()->cone().angle, M_PI / 8, 1e-12);
 }
 
 TEST_F(TreeBounds, BoundaryLevelsFollowTheSplits) {

@@ -24,7 +24,18 @@ namespace {
 
 using namespace tri3_test;
 
-class Triangles : public ModellerTest {};
+// Run inside error handling, as the mesh code runs: floating-point faults trap.
+class Triangles : public ModellerTest {
+protected:
+    void SetUp() override {
+        ModellerTest::SetUp();
+        error_begin();
+    }
+    void TearDown() override {
+        error_end();
+        ModellerTest::TearDown();
+    }
+};
 
 void expect_pos(position const &p, double x, double y, double z, double tol = 1e-12) {
     EXPECT_NEAR(p.x(), x, tol);
@@ -183,6 +194,28 @@ TEST_F(Triangles, PointsNodesSidesAndParameters) {
         SCOPED_TRACE(c.name);
         c.run();
     }
+}
+
+TEST_F(Triangles, ClosestPointTracesUnderElement) {
+    logging_off_scope quiet;
+    mesh_maker mk;
+    unit_triangle u(mk);
+    std::string const quiet_text = debug_text([&] { u.t->closest_point(position(0.2, 0.2, 1), NULL_REF, NULL_REF); });
+    EXPECT_EQ(quiet_text, "");
+    std::string const text = debug_text([&] {
+        element_module_header.level = 30;
+        u.t->closest_point(position(0.2, 0.2, 1), NULL_REF, NULL_REF);
+        element_module_header.level = 0;
+    });
+    char const *const parts[] = {"Calling tri3 closest point with ", "Projected uv is ", "Bounded uv is ", "Foot is "};
+    size_t at = 0;
+    for (char const *p : parts) {
+        size_t const found = text.find(p, at);
+        ASSERT_NE(found, std::string::npos) << p << " in " << text;
+        EXPECT_EQ(found == 0 || text[found - 1] == '\n', true) << p;
+        at = found;
+    }
+    EXPECT_EQ(text.back(), '\n');
 }
 
 TEST_F(Triangles, SlotsAndDegenerateCases) {
