@@ -4,13 +4,19 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/bulletin/delta_state_list.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/savres/history_section.h"
+#include "kernel/kerndata/savres/savres.h"
+#include "kernel/zk_husk/history/history_manager.h"
 #include "kernel/kerndata/data/method.h"
 #include "kernel/kerndata/data/restore_def.h"
 #include "kernel/meshhusk/mesh/mesh_attrib.h"
@@ -19,6 +25,7 @@
 #include "tests/kernel/meshhusk/mesh/mesh_test_support.h"
 #include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -381,6 +388,92 @@ TEST_F(Triangles, EntityRecordsKeepNodesAndNeighbours) {
         EXPECT_EQ(ra->index_element(0), nullptr);
         EXPECT_EQ(static_cast<P2NODE *>(back[3])->uv().u, 1.0);
     }
+}
+
+// A restored history rolls a triangle's neighbour and node back and forward.
+TEST_F(Triangles, ARestoredHistoryRollsTheSlotsBack) {
+    P2NODE *n[4] = {};
+    TRI3_ELEM *a = nullptr, *b = nullptr;
+    entity_test::operation([&] {
+        n[0] = new P2NODE(position(0, 0, 0), par_pos(0, 0));
+        n[1] = new P2NODE(position(1, 0, 0), par_pos(1, 0));
+        n[2] = new P2NODE(position(0, 1, 0), par_pos(0, 1));
+        n[3] = new P2NODE(position(1, 1, 0), par_pos(1, 1));
+        a = new TRI3_ELEM(n[0], n[1], n[2]);
+        b = new TRI3_ELEM(n[1], n[3], n[2]);
+        for (int i = 0; i < 3; ++i)
+            n[i]->set_element(a);
+        n[3]->set_element(b);
+    });
+    note_state();
+    entity_test::operation([&] {
+        a->set_element(1, b);
+        b->set_element(2, a);
+        b->set_node(1, n[0]);
+    });
+    note_state();
+
+    ENTITY_LIST list;
+    list.add(a);
+    HISTORY_STREAM_LIST streams;
+    streams.add(get_default_stream());
+    DELTA_STATE_LIST states;
+    entity_test::captured_file out;
+    ASSERT_EQ(obri_test::trapped([&] { save_entity_list_on_file_with_history(out.fp(), 1, list, streams, states); }),
+              0);
+    std::string const text = out.text();
+    entity_test::captured_file in;
+    fwrite(text.data(), 1, text.size(), in.fp());
+    rewind(in.fp());
+    ENTITY_LIST back_list;
+    HISTORY_STREAM_LIST back_streams;
+    DELTA_STATE_LIST back_states;
+    ASSERT_EQ(obri_test::trapped([&] {
+                  restore_entity_list_from_file_with_history(in.fp(), 1, back_list, back_streams, back_states);
+              }),
+              0);
+    ASSERT_EQ(back_streams.count(), 1);
+    ASSERT_TRUE(is_TRI3_ELEM(back_list[0]));
+    TRI3_ELEM *ra = static_cast<TRI3_ELEM *>(back_list[0]);
+    ASSERT_TRUE(is_TRI3_ELEM(ra->index_element(1)));
+    TRI3_ELEM *rb = static_cast<TRI3_ELEM *>(ra->index_element(1));
+    EXPECT_EQ(rb->index_element(2), ra);
+    EXPECT_EQ(rb->index_node(1), ra->index_node(0));
+
+    EXPECT_EQ(HISTORY_MANAGER::rollNStates(back_streams[0], -1), -1);
+    EXPECT_EQ(ra->index_element(1), nullptr);
+    EXPECT_EQ(rb->index_element(2), nullptr);
+    EXPECT_NE(rb->index_node(1), ra->index_node(0));
+    // The node the later state lets go of, lost with the rest at the end.
+    NODE *back_spare = rb->index_node(1);
+    ASSERT_TRUE(is_P2NODE(back_spare));
+    EXPECT_EQ(back_spare->coords().x(), 1.0);
+    EXPECT_EQ(back_spare->coords().y(), 1.0);
+    EXPECT_EQ(HISTORY_MANAGER::rollNStates(back_streams[0], 1), 1);
+    EXPECT_EQ(ra->index_element(1), rb);
+    EXPECT_EQ(rb->index_node(1), ra->index_node(0));
+
+    delete back_streams[0];
+    auto lose_mesh = [](TRI3_ELEM *x, TRI3_ELEM *y) {
+        std::vector<ENTITY *> nodes;
+        for (TRI3_ELEM *t : {x, y})
+            for (int i = 0; i < 3; ++i)
+                if (std::find(nodes.begin(), nodes.end(), t->index_node(i)) == nodes.end())
+                    nodes.push_back(t->index_node(i));
+        for (ENTITY *e : nodes)
+            e->lose();
+        x->lose();
+        y->lose();
+    };
+    P2NODE *spare = n[3];
+    entity_test::operation([&] {
+        lose_mesh(ra, rb);
+        back_spare->lose();
+    });
+    entity_test::operation([&] {
+        lose_mesh(a, b);
+        spare->lose();
+    });
 }
 
 TEST_F(Triangles, RegisteredOnceEach) {
