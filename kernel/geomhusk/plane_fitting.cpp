@@ -188,12 +188,6 @@ int get_plane_from_points(int n, position const *pts, position &point, unit_vect
     if (n == 3)
         return get_plane_from_points(pts[0], pts[1], pts[2], point, normal);
     point = pts[0];
-    normal = wcs_z_axis();
-    bool on = true;
-    for (int i = 1; i < n && on; ++i)
-        on = is_on_plane(pts[i], pts[0], normal);
-    if (on)
-        return 1;
     int far = 0;
     double far_d = 0.0;
     for (int i = 1; i < n; ++i) {
@@ -203,8 +197,15 @@ int get_plane_from_points(int n, position const *pts, position &point, unit_vect
             far = i;
         }
     }
+    // Points all at one place fix no plane, not even the working one.
     if (far_d <= resabs)
         return 0;
+    normal = wcs_z_axis();
+    bool on = true;
+    for (int i = 1; i < n && on; ++i)
+        on = is_on_plane(pts[i], pts[0], normal);
+    if (on)
+        return 1;
     unit_vector u = normalise(pts[far] - pts[0]);
     int second = 0;
     double second_d = 0.0;
