@@ -439,4 +439,43 @@ TEST_F(BoundedCurves, EdgesAndTheirBoundedCurves) {
     });
 }
 
+TEST_F(BoundedCurves, Enquiries) {
+    bounded_line line(position(0, 0, 0), position(4, 0, 0));
+    struct {
+        position p;
+        int side;
+    } const sides[] = {{{1, 1, 0}, -1}, {{1, -1, 0}, 1}, {{2, 0, 0}, 0}};  // (p - foot) x tangent along n
+    for (auto const &c : sides)
+        EXPECT_EQ(line.get_side(unit_vector(0, 0, 1), c.p), c.side) << c.p.y();
+    EXPECT_TRUE(line.is_in_parallel_plane(unit_vector(0, 1, 0)));
+    EXPECT_FALSE(line.is_in_parallel_plane(normalise(vector(1, 1, 0))));
+    EXPECT_TRUE(line.is_in_plane(position(7, 8, 0), unit_vector(0, 0, 1)));
+    EXPECT_FALSE(line.is_in_plane(position(7, 8, 1), unit_vector(0, 0, 1)));
+    EXPECT_NEAR(line.param_to_01(3.0), 0.75, 1e-15);
+    EXPECT_NEAR(line.param_from_01(0.25), 1.0, 1e-15);
+    box b = line.bound();
+    EXPECT_NEAR(b.x_range().end_pt(), 4.0, 1e-6);
+
+    bounded_arc arc(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.5, 1.5);
+    std::unique_ptr<bounded_curve> full(arc.get_full_curve());
+    EXPECT_NEAR(full->get_range(), TWO_PI, 1e-12);
+    EXPECT_TRUE(arc.is_in_plane(position(3, 3, 0), unit_vector(0, 0, -1)));
+    bs3_curve approx = arc.make_bs3_curve();
+    ASSERT_TRUE(approx);
+    interval r = bs3_curve_range(approx);
+    EXPECT_NEAR((bs3_curve_position(r.start_pt(), approx) - arc.get_start_pt()).len(), 0.0, 1e-6);
+    EXPECT_NEAR((bs3_curve_position(r.end_pt(), approx) - arc.get_end_pt()).len(), 0.0, 1e-6);
+    bs3_curve_delete(approx);
+
+    std::unique_ptr<bounded_curve> e(new_ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5, 0.0, 1.0));
+    EXPECT_FALSE(e->is_arc());
+    EXPECT_NEAR(e->get_normal().z(), 1.0, 1e-15);
+    intcurve flat = parabola();
+    bounded_curve spline(&flat, 0.0, 1.0);
+    EXPECT_NEAR(fabs(spline.get_normal().z()), 1.0, 1e-9);
+    std::unique_ptr<bounded_curve> pt(new_point(position(1, 2, 3)));
+    EXPECT_EQ(pt->get_normal().len(), 0.0);
+    EXPECT_EQ(line.get_normal().len(), 0.0);
+}
+
 }  // namespace
