@@ -30,7 +30,9 @@ struct wire_curves {
             std::unique_ptr<bounded_curve> bc(get_bounded_curve(edge, model));
             if (!bc)
                 continue;
-            if (along_coedges && edge->coedge() && edge->sense() != edge->coedge()->sense())
+            // The bounded curve already runs the way its edge runs, so only a coedge running
+            // against its edge turns it (also for an edge running against its curve).
+            if (along_coedges && edge->coedge() && edge->coedge()->sense())
                 bc->negate();
             curves.push_back(bc.get());
             owned.push_back(std::move(bc));

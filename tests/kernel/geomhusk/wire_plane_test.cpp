@@ -34,6 +34,9 @@ struct wire_spec {
     std::vector<position> pts;
     bool closed;
     std::vector<int> backwards;  // one flag per edge, or empty
+    // One flag per edge, or empty: the edge keeps its ends but runs against its curve, which
+    // is stored the other way.
+    std::vector<int> against_curve = {};
 };
 
 BODY *make_wire(wire_spec const &w) {
@@ -48,7 +51,9 @@ BODY *make_wire(wire_spec const &w) {
         bool back = !w.backwards.empty() && w.backwards[i];
         VERTEX *a = back ? v[j] : v[i], *b = back ? v[i] : v[j];
         position pa = back ? w.pts[j] : w.pts[i], pb = back ? w.pts[i] : w.pts[j];
-        EDGE *e = new EDGE(a, b, new STRAIGHT(pa, normalise(pb - pa)), 0);
+        bool rev = !w.against_curve.empty() && w.against_curve[i];
+        EDGE *e = rev ? new EDGE(a, b, new STRAIGHT(pb, normalise(pa - pb)), 1)
+                      : new EDGE(a, b, new STRAIGHT(pa, normalise(pb - pa)), 0);
         COEDGE *c = new COEDGE(e, back ? 1 : 0, prev, (w.closed && i == edges - 1) ? first : nullptr);
         if (!first)
             first = c;
@@ -89,7 +94,8 @@ protected:
 };
 
 TEST_F(WirePlane, PlanarAndBestPlanes) {
-    BODY *flat = nullptr, *bent = nullptr, *bumpy = nullptr, *bumpy_back = nullptr, *mixed = nullptr;
+    BODY *flat = nullptr, *bent = nullptr, *bumpy = nullptr, *bumpy_back = nullptr, *mixed = nullptr,
+         *against = nullptr, *both = nullptr;
     std::vector<position> square = {{0, 0, 0.1}, {2, 0, -0.1}, {2, 2, 0.1}, {0, 2, -0.1}};
     std::vector<position> reversed(square.rbegin(), square.rend());
     operation([&] {
@@ -98,6 +104,8 @@ TEST_F(WirePlane, PlanarAndBestPlanes) {
         bumpy = add(make_wire({square, true, {}}));
         bumpy_back = add(make_wire({reversed, true, {}}));
         mixed = add(make_wire({square, true, {0, 1, 0, 1}}));
+        against = add(make_wire({square, true, {}, {0, 1, 1, 0}}));
+        both = add(make_wire({square, true, {0, 1, 1, 0}, {1, 1, 0, 0}}));
         flat->set_transform(new TRANSFORM(translate_transf(vector(0, 0, 5))));
     });
     position p;
@@ -120,6 +128,8 @@ TEST_F(WirePlane, PlanarAndBestPlanes) {
         {"anticlockwise from +z", bumpy, 1.0},
         {"clockwise", bumpy_back, -1.0},
         {"edges against their coedges", mixed, 1.0},
+        {"edges against their curves", against, 1.0},
+        {"edges against coedges and curves", both, 1.0},
     };
     for (auto const &c : cases) {
         ASSERT_EQ(get_wire_plane(wire_of(c.body), p, n, 0), 1) << c.what;
