@@ -234,4 +234,27 @@ TEST_F(PlaneFitting, Straightness) {
     EXPECT_EQ((p - position(7, 7, 7)).len(), 0.0);
 }
 
+TEST_F(PlaneFitting, OrientationWithAnInwardArc) {
+    // An anticlockwise loop with a flat top and, lower down, an arc bulging into it: the arc
+    // turns the other way round, and its circle rises far above the loop, but only points of
+    // the loop may decide the orientation.
+    position const P[] = {{-3, -2, 0}, {3, -2, 0}, {3, 3, 0}, {2, 3, 0}, {1, 1, 0}, {-1, 1, 0}, {-2, 3, 0}, {-3, 3, 0}};
+    std::vector<std::unique_ptr<bounded_curve>> loop;
+    for (int i = 0; i < 8; ++i) {
+        if (i == 4)
+            loop.emplace_back(new bounded_arc(P[4], position(0, 0.9, 0), P[5], 0));
+        else
+            loop.emplace_back(new bounded_line(P[i], P[(i + 1) % 8]));
+    }
+    ASSERT_NEAR((loop[4]->get_end_pt() - P[5]).len(), 0.0, 1e-9);
+    ASSERT_NEAR(loop[4]->get_normal().z(), -1.0, 1e-12);
+    std::vector<bounded_curve *> list;
+    for (auto const &bc : loop)
+        list.push_back(bc.get());
+    position p;
+    unit_vector n;
+    ASSERT_EQ(get_plane_from_non_planar_curves(8, list.data(), p, n), 1);
+    EXPECT_TRUE(same(n, unit_vector(0, 0, 1)));
+}
+
 }  // namespace
