@@ -84,7 +84,12 @@ protected:
         bodies.push_back(b);
         return b;
     }
+    void SetUp() override {
+        ModellerTest::SetUp();
+        error_begin();
+    }
     void TearDown() override {
+        error_end();
         operation([&] {
             for (BODY *b : bodies)
                 obri_test::lose_body_tree(b);
