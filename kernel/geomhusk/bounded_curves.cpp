@@ -95,7 +95,7 @@ bounded_curve::bounded_curve(EDGE *edge, transf const *t) : curve_(nullptr), sta
     if (edge && edge->geometry()) {
         curve_ = edge->geometry()->trans_curve(t ? *t : NULL_REF, edge->sense());
         interval r = static_cast<EDGE const *>(edge)->param_range();
-        if (curve_ && r.finite())
+        if (curve_ && r.finite() && !r.empty())
             set_parameter_range(r.start_pt(), r.end_pt());
     }
     make_valid(0);
@@ -740,8 +740,9 @@ bounded_point::bounded_point(EDGE *edge, transf const *t) {
         p = p * *t;
     set_obri_curve(new degenerate_curve(p));
     if (edge) {
+        // An edge without a curve has no range of its own: the point keeps 0 to 1.
         interval r = static_cast<EDGE const *>(edge)->param_range();
-        if (r.finite())
+        if (r.finite() && !r.empty())
             set_parameter_range(r.start_pt(), r.end_pt());
     }
     make_valid(0);

@@ -412,6 +412,9 @@ TEST_F(BoundedCurves, EdgesAndTheirBoundedCurves) {
         EXPECT_EQ(bc->is_point(), c.pt) << c.what;
         EXPECT_TRUE(near(bc->get_start_pt(), c.start)) << c.what;
     }
+    std::unique_ptr<bounded_curve> dot(get_bounded_curve(point, 0));
+    EXPECT_EQ(dot->get_start_param(), 0.0);
+    EXPECT_EQ(dot->get_end_param(), 1.0);
     std::unique_ptr<bounded_curve> whole(get_bounded_curve(circle, 0));
     EXPECT_TRUE(whole->closed());
     EXPECT_NEAR(whole->length(whole->get_start_param(), whole->get_end_param()), 2 * PI * 2.0, 1e-9);
