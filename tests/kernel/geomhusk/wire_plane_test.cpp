@@ -30,7 +30,7 @@ bool same(unit_vector const &a, unit_vector const &b, double tol = 1e-9) { retur
 
 // A wire through the points in order (closed back to the first when asked). An edge marked
 // backwards is stored from its far point to its near one, and its coedge runs against it.
-struct wire_spec {
+struct wire_shape {
     std::vector<position> pts;
     bool closed;
     std::vector<int> backwards;  // one flag per edge, or empty
@@ -39,7 +39,7 @@ struct wire_spec {
     std::vector<int> against_curve = {};
 };
 
-BODY *make_wire(wire_spec const &w) {
+BODY *make_wire(wire_shape const &w) {
     std::vector<VERTEX *> v;
     for (position const &p : w.pts)
         v.push_back(new VERTEX(new APOINT(p)));
