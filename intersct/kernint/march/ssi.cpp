@@ -32,7 +32,7 @@ SSI *SSI_FVAL::ssi() const { return static_cast<SSI *>(sfn()); }
 void SSI_FVAL::reset() {
     SURF_FVAL::reset();
     // While evaluation holds the base point (new numbers being stored), the foot stays too.
-    if (base().uv_unset()) {
+    if (base().unset()) {
         other_.overwrite(null, null, 99, 99);
         offset_point_ = position(null, null, null);
     }
@@ -50,21 +50,21 @@ FVAL_2V *SSI_FVAL::copy() const { return new SSI_FVAL(*this); }
 
 bool SSI_FVAL::degenerate() {
     BOUNDED_SURFACE *ob = other_.bsf();
-    if (ob && !other_.uv_unset() && ob->non_C2_point(other_.uv()))
+    if (ob && !other_.unset() && ob->non_C2_point(other_.uv()))
         return true;
     return SURF_FVAL::degenerate();
 }
 
 void SSI_FVAL::move_to_base_range() {
     SURF_FVAL::move_to_base_range();
-    if (!other_.uv_unset())
+    if (!other_.unset())
         other_.overwrite(other_.base_uv(), other_.uside(), other_.vside());
 }
 
 void SSI_FVAL::adjust_period(FVAL_2V &ref) {
     SURF_FVAL::adjust_period(ref);
     SSI_FVAL &r = static_cast<SSI_FVAL &>(ref);
-    if (!other_.uv_unset() && !r.other_.uv_unset())
+    if (!other_.unset() && !r.other_.unset())
         other_.adjust_period(r.other_.uv());
 }
 
@@ -76,7 +76,7 @@ int SSI_FVAL::mergeable(FVAL_2V &w, double tol) {
     }
     surface const &osf = other_.sf();
     BOUNDED_SURFACE *ob = other_.bsf();
-    if (!is_null_ref(osf) && ob && !other_.uv_unset() && !o.other_.uv_unset() &&
+    if (!is_null_ref(osf) && ob && !other_.unset() && !o.other_.unset() &&
         ((osf.closed_u() && !osf.periodic_u()) || (osf.closed_v() && !osf.periodic_v()))) {
         // Either side of the seam of a closed surface without period are different points.
         double du = fabs(other_.uv().u - o.other_.uv().u), dv = fabs(other_.uv().v - o.other_.uv().v);
@@ -226,7 +226,7 @@ int SSI::special_termination(STEP &step) {
             if (o == 0.0)
                 continue;
             SVEC &sv = k == 0 ? B->base() : B->other();
-            if (sv.uv_unset())
+            if (sv.unset())
                 continue;
             unit_vector N, d1, d2;
             if (!sv.principal_directions(N, d1, d2)) {
@@ -246,14 +246,14 @@ int SSI::special_termination(STEP &step) {
 
 void SSI::save_state() {
     SVEC &o = other();
-    saved_other_uv = o.uv_unset() ? par_pos(null, null) : o.uv();
+    saved_other_uv = o.unset() ? par_pos(null, null) : o.uv();
 }
 
 void SSI::restore_state() { other().overwrite(saved_other_uv, 99, 99); }
 
 void SSI::reset_state(FVAL_2V &value) {
     SVEC &from = static_cast<SSI_FVAL &>(value).other();
-    par_pos uv = from.uv_unset() ? par_pos(null, null) : from.uv();
+    par_pos uv = from.unset() ? par_pos(null, null) : from.uv();
     other().overwrite(uv, 99, 99);
 }
 
@@ -273,6 +273,15 @@ int SSI::out_of_bounds(FVAL_2V &v, double tol) {
 
 int SSI::total_boundaries() {
     return base_bsf()->number_of_geometric_boundaries() + other_bsf()->number_of_geometric_boundaries();
+}
+
+int SSI::no_root_in_bispan(BISPAN &b) {
+    box const here = enlarge_box(b.bx(), fabs(base_offset()) + resabs);
+    BISPAN *oroot = other_bsf()->root();
+    if (!oroot)
+        return 0;
+    box const there = enlarge_box(oroot->bx(), fabs(other_offset()) + resabs);
+    return !(here && there) || !(here && bx());
 }
 
 int SSI::base_pcurve() {

@@ -88,6 +88,9 @@ public:
     BOUNDED_SURFACE *bsf1() override { return bsf1_; }
     SURF_FVAL &mid_fval(SURF_FVAL &a, SURF_FVAL &b) override;
     int evaluate_surf_fval(SURF_FVAL &v) override;
+    // Until the subdivision of the intersector proper: a bispan whose box (widened by the base
+    // offset) misses the other surface's box (widened by its offset) or the box of interest.
+    int no_root_in_bispan(BISPAN &b) override;
     int base_pcurve() override;
     int other_pcurve() override;
     intcurve *make_nt_intcurve(bs3_curve bs3, double fit_tol, bs2_curve &pc0, bs2_curve &pc1,

@@ -44,6 +44,7 @@ unit_vector unset_unit() {
 struct offset_frame {
     vector Qu, Qv, Quu, Quv, Qvv;
     unit_vector N;
+    double det_P;  // |Pu x Pv|^2 of the surface itself, the scale of a collapse
 };
 
 int frame_of(SVEC &sv, double o, int order, offset_frame &f) {
@@ -51,6 +52,8 @@ int frame_of(SVEC &sv, double o, int order, offset_frame &f) {
         return 0;
     f.Qu = sv.Pu();
     f.Qv = sv.Pv();
+    vector const c = f.Qu * f.Qv;
+    f.det_P = c % c;
     if (order >= 2) {
         f.Quu = sv.Puu();
         f.Quv = sv.Puv();
@@ -71,6 +74,9 @@ int frame_of(SVEC &sv, double o, int order, offset_frame &f) {
     return 1;
 }
 
+// The offset tangents no longer span a plane: the offset reaches a radius of curvature.
+bool collapsed(offset_frame const &f, double det) { return !(det > resnor * resnor * f.det_P) || !(det > 0.0); }
+
 // The least-squares parameter direction of d on the (offset) tangent plane; unset where the
 // tangents do not span a plane.
 par_vec direction_on(SVEC &sv, double o, vector const &d) {
@@ -82,7 +88,7 @@ par_vec direction_on(SVEC &sv, double o, vector const &d) {
     double E = f.Qu % f.Qu, F = f.Qu % f.Qv, G = f.Qv % f.Qv;
     double a = d % f.Qu, b = d % f.Qv;
     double det = E * G - F * F;
-    if (!(det > 1e-24 * E * G) || !(det > 0.0))
+    if (collapsed(f, det))
         return par_vec(null, null);
     return par_vec((G * a - F * b) / det, (E * b - F * a) / det);
 }
@@ -99,7 +105,7 @@ int SSI::evaluate_surf_fval(SURF_FVAL &value) {
         v.set_values(null, null, null, null, null, null, here);
         return 0;
     };
-    if (b.uv_unset() || o.uv_unset())
+    if (b.unset() || o.unset())
         return fail();
     if (b.prepare_data(ob != 0.0 ? 3 : 2) < 2)
         return fail();
@@ -151,7 +157,7 @@ int SSI::evaluate_third(FVAL_2V &value, double &fuuu, double &fuuv, double &fuvv
     SVEC &b = v.base();
     SVEC &o = v.other();
     double const ob = base_offset();
-    if (b.uv_unset() || o.uv_unset())
+    if (b.unset() || o.unset())
         return 0;
     if (b.prepare_data(3) < 3)
         return 0;
@@ -211,7 +217,7 @@ int SSI_FVAL::place_other() {
 
 void SSI_FVAL::sides_from_other_direction(vector const &d) {
     par_vec od = other_direction(d);
-    if (od.u == null || od.v == null || other_.uv_unset())
+    if (od.u == null || od.v == null || other_.unset())
         return;
     par_pos uv = other_.uv();
     other_.overwrite(uv, SFN_side_sign(od.u), SFN_side_sign(od.v));
@@ -296,7 +302,8 @@ unit_vector SSI_FVAL::T(par_vec const &dir) {
     if (!frame_of(base(), ob, 1, f))
         return unset_unit();
     vector t = dir.u * f.Qu + dir.v * f.Qv;
-    if (!(t.len() > 0.0))
+    double const scale = (dir.u * base().Pu() + dir.v * base().Pv()).len();
+    if (!(t.len() > resnor * scale) || !(t.len() > 0.0))
         return unset_unit();
     return normalise(t);
 }
@@ -365,7 +372,7 @@ int SSI_FVAL::tangents(unit_vector &t, vector &dt_du, vector &dt_dv, par_vec con
 par_vec SSI_FVAL::base_direction(vector const &d) { return direction_on(base(), ssi()->base_offset(), d); }
 
 par_vec SSI_FVAL::other_direction(vector const &d) {
-    if (other_.uv_unset())
+    if (other_.unset())
         return par_vec(null, null);
     return direction_on(other_, ssi()->other_offset(), d);
 }
