@@ -462,3 +462,42 @@ TEST_F(SsiTest, SolveTwoPlanesAtRightAnglesGivesTheLine) {
     EXPECT_NEAR(ylo, -2.0, resabs);
     EXPECT_NEAR(yhi, 2.0, resabs);
 }
+
+// Trial moves of the framework: the foot's parameters kept, put back, and taken from another
+// value.
+TEST_F(SsiTest, StateBracketsMoveTheFootBack) {
+    patch pl(spline_plane(position(-3, -3, 0.5), vector(6, 0, 0), vector(0, 6, 0)));
+    patch cy(spline_cylinder(2.0, -1, 2));
+    std::unique_ptr<SSI> s = make_ssi(pl, cy, 1);
+    SSI_FVAL &v = s->ssi_fval();
+    ASSERT_EQ(v.overwrite_svec(par_pos(0.8, 0.5)), 1);
+    par_pos const kept = v.other().uv();
+    std::unique_ptr<FVAL_2V> there(v.copy());
+    s->save_state();
+    ASSERT_EQ(v.overwrite_svec(par_pos(0.6, 0.8)), 1);
+    par_pos const moved = v.other().uv();
+    ASSERT_GT((moved - kept).len(), 0.1);
+    s->restore_state();
+    EXPECT_EQ(v.other().uv().u, kept.u);
+    EXPECT_EQ(v.other().uv().v, kept.v);
+    v.other().overwrite(moved);
+    s->reset_state(*there);
+    EXPECT_EQ(v.other().uv().u, kept.u);
+    EXPECT_EQ(v.other().uv().v, kept.v);
+}
+
+TEST_F(SsiTest, ParameterCurvesOnParametricSurfacesOnlyAndBoundsOfBoth) {
+    patch pl = plane_patch(position(0, 0, 0), unit_vector(0, 0, 1), 3);
+    patch cy(spline_cylinder(2.0, -1, 2));
+    std::unique_ptr<SSI> s = make_ssi(pl, cy, 1);
+    EXPECT_EQ(s->base_pcurve(), 0);  // an analytic plane
+    EXPECT_EQ(s->other_pcurve(), 1);
+    // Inside both, then outside the cylinder's height though inside the plane's square.
+    SSI_FVAL &v = s->ssi_fval();
+    v.overwrite_svecs(pl.sf->param(position(2, 0, 0)), par_pos(0.0, 0.0));
+    EXPECT_TRUE(s->internal(v, null));
+    EXPECT_FALSE(s->out_of_bounds(v, null));
+    v.overwrite_svecs(pl.sf->param(position(2, 0, 0)), par_pos(3.0, 0.0));
+    EXPECT_FALSE(s->internal(v, null));
+    EXPECT_TRUE(s->out_of_bounds(v, null));
+}
