@@ -501,3 +501,51 @@ TEST_F(SsiTest, ParameterCurvesOnParametricSurfacesOnlyAndBoundsOfBoth) {
     EXPECT_FALSE(s->internal(v, null));
     EXPECT_TRUE(s->out_of_bounds(v, null));
 }
+
+namespace {
+
+// The intersector raising on its n-th evaluation.
+class raising_ssi : public SSI {
+public:
+    int evaluations = 0, raise_at = 0;
+    raising_ssi(BOUNDED_SURFACE *a, BOUNDED_SURFACE *b, int base_flag, double o0)
+        : SSI(a, b, big_box(), 1e-4, resabs, 5, 0, base_flag, o0, 0.0) {}
+    int evaluate_surf_fval(SURF_FVAL &v) override {
+        if (++evaluations == raise_at)
+            sys_error(MATH_DOMAIN);
+        return SSI::evaluate_surf_fval(v);
+    }
+};
+
+}  // namespace
+
+// An error anywhere in a whole intersection comes out with its number; the fixture checks the
+// free lists and the sanitizer build the heap.
+TEST_F(SsiTest, AnErrorAnywhereInTheIntersectionComesOutAndFreesEverything) {
+    for (double o : {0.0, 0.1}) {
+        patch pl(spline_plane(position(-3, -3, 0.5), vector(6, 0, 0), vector(0, 6, 0)));
+        patch cy(spline_cylinder(2.0, -1, 2));
+        int total = 0;
+        {
+            raising_ssi s(pl.bs.get(), cy.bs.get(), 1, o);
+            ASSERT_EQ(record_count(s.solve()), 1) << o;
+            total = s.evaluations;
+        }
+        ASSERT_GT(total, 10);
+        for (double at : {0.01, 0.3, 0.6, 0.9, 1.0}) {
+            raising_ssi s(pl.bs.get(), cy.bs.get(), 1, o);
+            s.raise_at = (int)fmax(1.0, at * total);
+            EXPECT_EQ(raised_by([&] { s.solve(); }), MATH_DOMAIN) << o << " at " << s.raise_at;
+        }
+    }
+}
+
+TEST_F(SsiTest, EmptyIntersectorHasAValueAndNoSurfaces) {
+    SSI s;
+    EXPECT_EQ(s.bsf0(), nullptr);
+    EXPECT_EQ(s.bsf1(), nullptr);
+    EXPECT_FALSE(s.reversed());
+    EXPECT_TRUE(s.ssi_fval().other().unset());
+    EXPECT_EQ(s.ssi_fval().ssi(), &s);
+    EXPECT_EQ(s.base_bdry_processed(0), 0);
+}
