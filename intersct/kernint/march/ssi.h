@@ -91,6 +91,12 @@ public:
     // Until the subdivision of the intersector proper: a bispan whose box (widened by the base
     // offset) misses the other surface's box (widened by its offset) or the box of interest.
     int no_root_in_bispan(BISPAN &b) override;
+    // The base surface's boundaries by the function along them, then each boundary of the other
+    // surface not yet processed through process_ssi_boundary.
+    void process_boundaries() override;
+    // The points where the boundary curve meets the opposite surface become tracer points;
+    // the index of a boundary of the other surface found along it (-1: none).
+    int process_ssi_boundary(GEOMETRIC_BOUNDARY &b, int report);
     int base_pcurve() override;
     int other_pcurve() override;
     intcurve *make_nt_intcurve(bs3_curve bs3, double fit_tol, bs2_curve &pc0, bs2_curve &pc1,

@@ -4,6 +4,8 @@
 
 #include <math.h>
 
+#include "kernel/bounded/boundary.h"
+#include "kernel/bounded/bounded_curve.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/intcur/off_int_cur.h"
@@ -548,4 +550,79 @@ TEST_F(SsiTest, EmptyIntersectorHasAValueAndNoSurfaces) {
     EXPECT_TRUE(s.ssi_fval().other().unset());
     EXPECT_EQ(s.ssi_fval().ssi(), &s);
     EXPECT_EQ(s.base_bdry_processed(0), 0);
+}
+
+// Half a cylinder (angles 0 to pi) cut by a plane square on: the half circle, which ends where
+// it leaves the cylinder through its straight boundaries, found from either surface as base.
+TEST_F(SsiTest, CurveEndingOnTheOtherSurfacesBoundaries) {
+    patch pl(spline_plane(position(-3, -3, 0.5), vector(6, 0, 0), vector(0, 6, 0)));
+    surface *cs = spline_cylinder(2.0, -1, 2);
+    patch cy(cs, par_box(interval(-1, 2), interval(0.0, 0.5 * cs->param_range_v().end_pt())));
+    for (int base_flag : {1, 0}) {
+        std::unique_ptr<SSI> s = make_ssi(pl, cy, base_flag, 0, 0, 1e-4);
+        surf_surf_int *r = s->solve();
+        ASSERT_EQ(record_count(r), 1) << base_flag;
+        ASSERT_NE(r->int_curve, nullptr);
+        curve const &c = *r->int_curve;
+        interval range = c.param_range();
+        position a = c.eval_position(range.start_pt()), b = c.eval_position(range.end_pt());
+        EXPECT_NEAR(fabs(a.x()), 2.0, 1e-4);
+        EXPECT_NEAR(a.y(), 0.0, 1e-4);
+        EXPECT_NEAR(a.x() + b.x(), 0.0, 1e-4);
+        EXPECT_NEAR(b.y(), 0.0, 1e-4);
+        for (int k = 0; k <= 20; ++k) {
+            position P = c.eval_position(range.interpolate(k / 20.0));
+            EXPECT_NEAR(hypot(P.x(), P.y()), 2.0, 1e-4);
+            EXPECT_GE(P.y(), -1e-4);
+        }
+    }
+}
+
+namespace {
+
+// The intersector with the tracer's point lists in reach.
+class open_ssi : public SSI {
+public:
+    using SSI::SSI;
+    using SSI::entry_point_list;
+    using SSI::exit_point_list;
+    using SSI::help_point_list;
+};
+
+}  // namespace
+
+// The plane z = 0.5 over x in [-3, 0]: its boundary x = 0 crosses the cylinder of radius 2 at
+// y = 2 and y = -2. One is an entry point and the other an exit point, the entry where the
+// curve runs into the plane's side (x < 0), whichever surface is the base.
+TEST_F(SsiTest, BoundaryCrossingIsEntryOrExitBySide) {
+    for (bool plane_base : {true, false}) {
+        patch pl(spline_plane(position(-3, -3, 0.5), vector(3, 0, 0), vector(0, 6, 0)));
+        patch cy(spline_cylinder(2.0, -1, 2));
+        BOUNDED_SURFACE *a = plane_base ? pl.bs.get() : cy.bs.get(), *b = plane_base ? cy.bs.get() : pl.bs.get();
+        open_ssi s(a, b, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        GEOMETRIC_BOUNDARY *edge = nullptr;
+        for (int i = 0; i < pl.bs->number_of_geometric_boundaries(); ++i) {
+            GEOMETRIC_BOUNDARY *g = pl.bs->geometric_boundary(i);
+            interval r = g->bcu()->range();
+            if (fabs(g->cu()->eval_position(r.mid_pt()).x()) < 1e-9)
+                edge = g;
+        }
+        ASSERT_NE(edge, nullptr);
+        EXPECT_EQ(s.process_ssi_boundary(*edge, plane_base ? 1 : 0), -1);
+        auto check = [&](HELP_POINT *list, double want_sign, char const *what) {
+            int n = 0;
+            for (HELP_POINT *h = list; h; h = h->next(), ++n) {
+                SSI_FVAL &v = static_cast<SSI_FVAL &>(*h->fval());
+                EXPECT_NEAR(fabs(v.P().y()), 2.0, 1e-6) << what;
+                EXPECT_NEAR(v.P().x(), 0.0, 1e-6) << what;
+                par_dir t = v.tangent();
+                vector T = v.T(s.map_norm_to_surf(par_vec(t.u, t.v)));
+                EXPECT_GT(want_sign * T.x(), 0.5) << what << " plane base " << plane_base;
+            }
+            EXPECT_EQ(n, 1) << what << " plane base " << plane_base;
+        };
+        check(s.entry_point_list(), -1.0, "entry");
+        check(s.exit_point_list(), 1.0, "exit");
+        EXPECT_EQ(s.help_point_list(), nullptr);
+    }
 }
