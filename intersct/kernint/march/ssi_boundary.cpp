@@ -118,6 +118,21 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int) {
             continue;
         }
         int const lo = rec->low_rel, hi = rec->high_rel;
+        if (lo == 3 || lo == 4 || hi == 3 || hi == 4) {
+            // Touching where the opposite normal lies across the boundary's outward direction.
+            SVEC &own = own_is_base ? value.base() : value.other();
+            SVEC &o = own_is_base ? value.other() : value.base();
+            vector const out = bdry.outwards(own);
+            if (out.len() > 0.0 && fabs(normalise(out) % o.N()) < resnor) {
+                if (value.isolated())
+                    add_isolated_point(value, r);
+                else {
+                    int made = 0;
+                    add_terminator(value, r, made, 0, nullptr);
+                }
+                continue;
+            }
+        }
         bool const a = lo == 2 || lo == 4, b = lo == 1 || lo == 3, c = hi == 2 || hi == 4, d = hi == 1 || hi == 3;
         bool const crossing = (a && !c) || (b && !d) || (d && !b) || (c && !a);
         if (crossing) {

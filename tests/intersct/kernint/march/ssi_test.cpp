@@ -587,6 +587,8 @@ public:
     using SSI::entry_point_list;
     using SSI::exit_point_list;
     using SSI::help_point_list;
+    using SSI::isolated_point_list;
+    using SSI::terminator_list;
 };
 
 }  // namespace
@@ -624,5 +626,36 @@ TEST_F(SsiTest, BoundaryCrossingIsEntryOrExitBySide) {
         check(s.entry_point_list(), -1.0, "entry");
         check(s.exit_point_list(), 1.0, "exit");
         EXPECT_EQ(s.help_point_list(), nullptr);
+    }
+}
+
+// The plane x = 2 touches the cylinder of radius 2 along the line x = 2, y = 0; its boundary
+// z = 0.5 touches the cylinder at (2, 0, 0.5), where the cylinder's normal lies across the
+// boundary's outward direction: a terminator or an isolated point, never a crossing.
+TEST_F(SsiTest, BoundaryTouchingAcrossItsOutwardDirectionIsATerminatorOrIsolated) {
+    for (bool plane_base : {true, false}) {
+        patch pl(spline_plane(position(2, -3, 0.5), vector(0, 6, 0), vector(0, 0, 2.5)));
+        patch cy(spline_cylinder(2.0, -1, 4));
+        BOUNDED_SURFACE *a = plane_base ? pl.bs.get() : cy.bs.get(), *b = plane_base ? cy.bs.get() : pl.bs.get();
+        open_ssi s(a, b, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        GEOMETRIC_BOUNDARY *edge = nullptr;
+        for (int i = 0; i < pl.bs->number_of_geometric_boundaries(); ++i) {
+            GEOMETRIC_BOUNDARY *g = pl.bs->geometric_boundary(i);
+            interval r = g->bcu()->range();
+            position m = g->cu()->eval_position(r.mid_pt());
+            if (fabs(m.z() - 0.5) < 1e-9 && fabs(m.y()) < 1e-9)
+                edge = g;
+        }
+        ASSERT_NE(edge, nullptr);
+        s.process_ssi_boundary(*edge, 0);
+        EXPECT_EQ(s.entry_point_list(), nullptr) << plane_base;
+        EXPECT_EQ(s.exit_point_list(), nullptr) << plane_base;
+        EXPECT_EQ(s.help_point_list(), nullptr) << plane_base;
+        int n = 0;
+        for (HELP_POINT *h = s.isolated_point_list(); h; h = h->next())
+            ++n;
+        for (TERMINATOR *t = s.terminator_list(); t; t = static_cast<TERMINATOR *>(t->next()))
+            ++n;
+        EXPECT_EQ(n, 1) << plane_base;
     }
 }
