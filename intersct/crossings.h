@@ -2,6 +2,7 @@
 // The crossings library: the general solvers (marching, root finding, subdivision),
 // silhouettes, checks and extension, with the library's start and stop.
 
+#include "intersct/interface/int_cur_sur.h"
 #include "intersct/interface/intersectors.h"
 #include "intersct/kernint/cusf/boundary_function.h"
 #include "intersct/kernint/cusf/csi.h"
@@ -14,3 +15,4 @@
 #include "intersct/kernint/march/surf_func.h"
 #include "intersct/kernint/march/surf_fval.h"
 #include "intersct/kernint/march/march_options.h"
+#include "intersct/kernint/march/ssi.h"

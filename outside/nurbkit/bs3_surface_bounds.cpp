@@ -105,6 +105,69 @@ double angle_between(vector const &a, vector const &b) {
     return atan2((a * b).len(), a % b);
 }
 
+
+double binom(int n, int k) {
+    double c = 1.0;
+    for (int i = 1; i <= k; ++i)
+        c = c * (double)(n - k + i) / (double)i;
+    return c;
+}
+
+// With H = (X, W) the homogeneous surface, Su x Sv = n / W^3 where
+// n = W (Xu x Xv) + Wu (Xv x X) + Wv (X x Xu), a polynomial of degree (3p - 1, 3q - 1). Its
+// Bezier coefficients on a bispan hold every normal there among their non-negative
+// combinations (weights are positive), and they close in on the normals as the bispan shrinks.
+void rational_normal_generators(bs3_surface s, int si, int sj, std::vector<vector> &g) {
+    int p = 0, q = 0;
+    std::unique_ptr<double[]> net(bs3_surface_bispan_bezier(si, sj, s, p, q));
+    if (!net || p < 1 || q < 1) {
+        // A line of points has no normal; leave the whole sphere.
+        g.push_back(vector(0, 0, 1));
+        g.push_back(vector(0, 0, -1));
+        return;
+    }
+    auto H = [&](int a, int b, int k) { return net[(size_t)(a * (q + 1) + b) * 4 + k]; };
+    // Derivative nets (constant positive factors dropped): Hu is (p - 1, q), Hv is (p, q - 1).
+    std::vector<double> Hu((size_t)p * (q + 1) * 4), Hv((size_t)(p + 1) * q * 4);
+    for (int a = 0; a < p; ++a)
+        for (int b = 0; b <= q; ++b)
+            for (int k = 0; k < 4; ++k)
+                Hu[(size_t)(a * (q + 1) + b) * 4 + k] = H(a + 1, b, k) - H(a, b, k);
+    for (int a = 0; a <= p; ++a)
+        for (int b = 0; b < q; ++b)
+            for (int k = 0; k < 4; ++k)
+                Hv[(size_t)(a * q + b) * 4 + k] = H(a, b + 1, k) - H(a, b, k);
+    int const mu = 3 * p - 1, mv = 3 * q - 1;
+    std::vector<vector> N((size_t)(mu + 1) * (mv + 1), vector(0, 0, 0));
+    for (int a1 = 0; a1 <= p; ++a1)
+        for (int a2 = 0; a2 <= q; ++a2) {
+            double const *h = &net[(size_t)(a1 * (q + 1) + a2) * 4];
+            vector X(h[0], h[1], h[2]);
+            double W = h[3];
+            for (int b1 = 0; b1 < p; ++b1)
+                for (int b2 = 0; b2 <= q; ++b2) {
+                    double const *hu = &Hu[(size_t)(b1 * (q + 1) + b2) * 4];
+                    vector Xu(hu[0], hu[1], hu[2]);
+                    double Wu = hu[3];
+                    for (int c1 = 0; c1 <= p; ++c1)
+                        for (int c2 = 0; c2 < q; ++c2) {
+                            double const *hv = &Hv[(size_t)(c1 * q + c2) * 4];
+                            vector Xv(hv[0], hv[1], hv[2]);
+                            double Wv = hv[3];
+                            int k = a1 + b1 + c1, l = a2 + b2 + c2;
+                            double f = binom(p, a1) * binom(p - 1, b1) * binom(p, c1) / binom(mu, k) *
+                                       (binom(q, a2) * binom(q, b2) * binom(q - 1, c2) / binom(mv, l));
+                            N[(size_t)(k * (mv + 1) + l)] += f * (W * (Xu * Xv) + Wu * (Xv * X) + Wv * (X * Xu));
+                        }
+                }
+        }
+    double big = 0.0;
+    for (vector const &n : N)
+        big = n.len() > big ? n.len() : big;
+    for (vector const &n : N)
+        if (n.len() > 1e-14 * big)
+            g.push_back(n / n.len());
+}
 }  // namespace
 
 box bs3_surface_box(bs3_surface s) {
@@ -123,21 +186,29 @@ box bs3_surface_box(bs3_surface s) {
 
 bs3_surface_normcone bs3_surface_normal_cone(bs3_surface s, int) {
     surf_rec const *r = need(s);
-    // Su x Sv is a non-negative combination of the cross products of the generators.
     std::vector<vector> g, A, B;
-    for (int ku = r->pu; ku < r->nu; ++ku) {
-        if (!(r->ku[ku + 1] > r->ku[ku]))
-            continue;
-        for (int kv = r->pv; kv < r->nv; ++kv) {
-            if (!(r->kv[kv + 1] > r->kv[kv]))
+    if (r->w != nullptr) {
+        // Rational: the homogeneous normal's Bezier coefficients, bispan by bispan.
+        int const nsu = bs3_surface_nspans_u(s), nsv = bs3_surface_nspans_v(s);
+        for (int i = 0; i < nsu; ++i)
+            for (int j = 0; j < nsv; ++j)
+                rational_normal_generators(s, i, j, g);
+    } else {
+        // Su x Sv is a non-negative combination of the cross products of the generators.
+        for (int ku = r->pu; ku < r->nu; ++ku) {
+            if (!(r->ku[ku + 1] > r->ku[ku]))
                 continue;
-            A.clear();
-            B.clear();
-            u_generators(r, ku, kv, A);
-            v_generators(r, ku, kv, B);
-            for (vector const &a : A)
-                for (vector const &b : B)
-                    push_unit(g, a * b);
+            for (int kv = r->pv; kv < r->nv; ++kv) {
+                if (!(r->kv[kv + 1] > r->kv[kv]))
+                    continue;
+                A.clear();
+                B.clear();
+                u_generators(r, ku, kv, A);
+                v_generators(r, ku, kv, B);
+                for (vector const &a : A)
+                    for (vector const &b : B)
+                        push_unit(g, a * b);
+            }
         }
     }
     bs3_surface_normcone c;

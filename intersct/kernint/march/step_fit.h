@@ -2,6 +2,8 @@
 // STEP_FIT: the Hermite fit of one marching step of a surface function, whose true curve is
 // found by relaxing onto the function's zero set.
 
+#include <memory>
+
 #include "intersct/kernint/march/fit.h"
 #include "intersct/kernint/march/surf_fval.h"
 
@@ -20,7 +22,10 @@ protected:
     double end_cosine;
     int base_pcurve;
     int other_pcurve;
-    SURF_FVAL work;  // the true curve's point at the last parameter asked for
+    // The true curve's point at the last parameter asked for: a copy of the step's own kind of
+    // value, so that a value with a second surface point keeps it.
+    std::unique_ptr<FVAL_2V> work_value;
+    SURF_FVAL &work;
 
 public:
     STEP_FIT(SURF_FUNC *f, STEP &s, int base_pc, int other_pc, int equal, int angle_check);

@@ -19,7 +19,8 @@ STEP_FIT::STEP_FIT(SURF_FUNC *f, STEP &s, int base_pc, int other_pc, int equal, 
       end_cosine(0.999999999),
       base_pcurve(base_pc),
       other_pcurve(other_pc),
-      work(*static_cast<SURF_FVAL *>(s.A())) {
+      work_value(s.A()->copy()),
+      work(*static_cast<SURF_FVAL *>(work_value.get())) {
     SURF_FVAL &A = *static_cast<SURF_FVAL *>(s.A());
     SURF_FVAL &B = *static_cast<SURF_FVAL *>(s.B());
     if (other_pcurve && (is_null_ref(A.other()) || is_null_ref(B.other()) || A.other().uv_unset() ||

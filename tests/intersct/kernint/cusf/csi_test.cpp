@@ -48,6 +48,27 @@ TEST_F(CusfTest, LineThroughSphereCentreCrossesTwiceOutsideInOut) {
     }
 }
 
+// The same lines through the exact sphere of rational arcs: subdivision settles on patches
+// whose normal cones shrink, and the two crossings are found.
+TEST_F(CusfTest, LineThroughExactRationalSphereCrossesTwice) {
+    spline sp(sphere_patch_bs(2.0, -third, third, -HALF_PI_FULL, 3 * HALF_PI_FULL));
+    struct line_case {
+        unit_vector dir;
+    } const cases[] = {{unit_vector(1, 0, 0)}, {normalise(vector(1, 1, 0.5))}, {normalise(vector(-1, 0.2, -0.7))}};
+    for (auto const &c : cases) {
+        straight line(position(0, 0, 0) - 3.0 * c.dir, c.dir);
+        auto recs = take(d3_cu_sf_int(line, interval(0.0, 6.0), sp, NULL_REF, 0.0, 0.0));
+        ASSERT_EQ(recs.size(), 2u);
+        double const want[2] = {1.0, 5.0};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(recs[i].param, want[i], resabs);
+            position const P = position(0, 0, 0) + (want[i] - 3.0) * c.dir;
+            EXPECT_NEAR((recs[i].point - P).len(), 0.0, resabs);
+            EXPECT_NEAR((sp.eval_position(recs[i].uv) - P).len(), 0.0, resabs);
+        }
+    }
+}
+
 namespace {
 
 // The plane z = 0 bounded to x and y in [-5, 5].

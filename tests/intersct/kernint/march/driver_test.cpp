@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
@@ -147,26 +151,57 @@ TEST_F(Driver, FailedSubdivisionAbortsOnlyUnderTheOption) {
 }
 
 TEST_F(Driver, BaseNeedingMoreThanTheBispanLimitTracesNoInteriorCurveUnderTheOption) {
-    // An exact rational sphere zone: its pieces' normal cones stay wide, so subdivision passes
-    // the bispan limit.
-    double const half_pi = 1.5707963267948966;
-    bs3_curve prof = bs3_curve_make_ellipse(position(0, 0, 0), vector(0, -1, 0), vector(0, 0, -1), 1.0,
-                                            0.1 + half_pi, 1.3 + half_pi);
-    double err = 0;
-    bs3_surface s = bs3_surface_revolve_curve(prof, position(0, 0, 0), unit_vector(0, 0, 1), 0, 2 * pi, 0, err);
-    bs3_curve_delete(prof);
+    // z = x + a sin(w y): a plane rippled sixty times across y, its normal swinging by some 55
+    // degrees either way in each ripple, so subdivision needs more regions than the bispan
+    // limit allows (a third of the ripples already take some 400). The height 0.5 crosses it
+    // along one rippled line.
+    int const nv = 800;
+    double const w = 2 * pi * 60, a = 2.0 / w;
+    std::vector<position> P;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < nv; ++j) {
+            double y = (j - 1.0) / (nv - 3.0);  // near the Greville points of the cubic
+            P.push_back(position(i, y, i + a * sin(w * y)));
+        }
+    std::vector<double> kv;
+    for (int k = 0; k < nv + 4; ++k)
+        kv.push_back(k < 4 ? 0.0 : k >= nv ? 1.0 : (k - 3.0) / (nv - 3.0));
+    double const ku[4] = {0, 0, 1, 1};
+    bs3_surface s = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 3, 0, 0, 0, nv, P.data(), nullptr, 1e-12, 4, ku,
+                                             (int)kv.size(), kv.data(), 1e-12);
+    ASSERT_NE(s, nullptr);
     struct Case {
         char const *what;
         int option;
         int records;
-    } const cases[] = {{"option off", 0, 1}, {"option on", 1, 0}};
+    } const cases[] = {{"option off", 0, 1}, {"option on", 1, 0}};  // records: 0 none, 1 the line
     std::unique_ptr<surface> sp(new spline(s));
     for (Case const &c : cases) {
         option_set o("abort_on_illegal_surface", c.option);
         std::unique_ptr<BOUNDED_SURFACE> bs(
-            BSF_make_bounded_surface(sp.get(), par_box(interval(0.1 + half_pi, 1.3 + half_pi), interval(0.5, 3.0))));
+            BSF_make_bounded_surface(sp.get(), par_box(interval(0.0, 1.0), interval(0.0, 1.0))));
         height_fn f(bs.get());
-        EXPECT_EQ(record_count(f.solve()), c.records) << c.what;
+        surf_surf_int *rr = f.solve();
+        if (c.records == 0) {
+            EXPECT_EQ(record_count(rr), 0) << c.what;
+        } else {
+            // The rippled line from y = 0 to y = 1, perhaps in pieces that meet end to end.
+            ASSERT_GE(record_count(rr), 1) << c.what;
+            std::vector<std::pair<double, double>> spans;
+            for (surf_surf_int *q = rr; q; q = q->next) {
+                ASSERT_NE(q->int_curve, nullptr) << c.what;
+                interval r = q->int_curve->param_range();
+                double y0 = q->int_curve->eval_position(r.start_pt()).y(), y1 = q->int_curve->eval_position(r.end_pt()).y();
+                spans.push_back({fmin(y0, y1), fmax(y0, y1)});
+                for (int k = 0; k <= 20; ++k)
+                    EXPECT_NEAR(q->int_curve->eval_position(r.interpolate(k / 20.0)).z(), 0.5, 1e-3) << c.what;
+            }
+            std::sort(spans.begin(), spans.end());
+            EXPECT_NEAR(spans.front().first, 0.0, 1e-2) << c.what;
+            EXPECT_NEAR(spans.back().second, 1.0, 1e-2) << c.what;
+            for (size_t k = 1; k < spans.size(); ++k)
+                EXPECT_NEAR(spans[k].first, spans[k - 1].second, 1e-3) << c.what;
+        }
         EXPECT_GT(SFN_bispans_counted(), SFN_BISPAN_LIMIT) << c.what;
         EXPECT_EQ(f.aborted(), c.option) << c.what;
     }

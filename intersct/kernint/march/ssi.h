@@ -1,0 +1,131 @@
+#pragma once
+// SSI: the surface-surface intersector as a surface function. On the parameters of one of the
+// two bounded surfaces (the base) its value is the signed distance from the base point, moved
+// by the base offset along the base normal, to the other surface moved by its offset,
+// measured along the other normal at the foot. Its zero set is the intersection of the two
+// (offset) surfaces. SSI_FVAL is its value: a base point and the foot on the other surface.
+
+#include "intersct/kernint/march/surf_func.h"
+#include "intersct/kernint/march/surf_fval.h"
+#include "kernel/bounded/svec.h"
+
+class SSI;
+
+class SSI_FVAL : public SURF_FVAL {
+    SVEC other_;
+    position offset_point_;  // x = null while not computed
+
+public:
+    explicit SSI_FVAL(SSI *ssi);
+    SSI_FVAL(SSI_FVAL const &other);
+
+    void reset() override;
+    FVAL_2V &operator=(FVAL_2V const &other) override;
+    FVAL_2V *copy() const override;
+    ~SSI_FVAL() override;
+    bool degenerate() override;
+    void move_to_base_range() override;
+    void adjust_period(FVAL_2V &ref) override;
+    int mergeable(FVAL_2V &w, double tol) override;
+
+    SVEC &other() override { return other_; }
+    int overwrite_svec(par_pos const &uv, vector const &dir = NULL_REF) override;
+    int overwrite_svec_side(par_pos const &uv, int uside, int vside) override;
+    // Both points placed as given (no relaxation), then evaluated.
+    int overwrite_svecs(par_pos const &base_uv, par_pos const &other_uv, vector const &dir = NULL_REF);
+    position const &P() override;
+    unit_vector T(par_vec const &dir) override;
+    vector K(par_vec const &dir) override;
+    int tangents(unit_vector &t, vector &dt_du, vector &dt_dv, par_vec const &dir) override;
+    // (null, null) where the (offset) tangent plane gives no direction.
+    par_vec base_direction(vector const &d) override;
+    par_vec other_direction(vector const &d) override;
+    int tangency() override;
+
+    SSI *ssi() const;
+    position const &offset_point() const { return offset_point_; }
+    void set_offset_point(position const &p) { offset_point_ = p; }
+    void set_other(SVEC const &o) { other_ = o; }
+
+private:
+    // Relaxes the other point onto the foot from the offset point: 0 when it cannot.
+    int place_other();
+    void sides_from_other_direction(vector const &d);
+};
+
+class SSI : public SURF_FUNC {
+    BOUNDED_SURFACE *bsf0_;
+    BOUNDED_SURFACE *bsf1_;
+    double offset0_;
+    double offset1_;
+    int *base_bdry_flags;
+    int *other_bdry_flags;
+    par_pos saved_other_uv;
+
+    void pick_surface();
+    void place_on(BOUNDED_SURFACE *base, BOUNDED_SURFACE *other);
+
+public:
+    // base_flag nonzero: the first surface is the base; 0: the better one is chosen.
+    SSI(BOUNDED_SURFACE *bsf0, BOUNDED_SURFACE *bsf1, box const &region, double fit_tol, double epsilon,
+        int completeness, int safe_area, int base_flag, double offset0 = 0.0, double offset1 = 0.0);
+    SSI();
+    ~SSI() override;
+    SSI(SSI const &) = delete;
+    SSI &operator=(SSI const &) = delete;
+
+    int special_termination(STEP &step) override;
+    int evaluate_third(FVAL_2V &v, double &fuuu, double &fuuv, double &fuvv, double &fvvv) override;
+    void save_state() override;
+    void restore_state() override;
+    void reset_state(FVAL_2V &value) override;
+    int internal(FVAL_2V &v, double tol) override;
+    int out_of_bounds(FVAL_2V &v, double tol) override;
+    int total_boundaries() override;
+    surface const &sf0() override;
+    surface const &sf1() override;
+    BOUNDED_SURFACE *bsf0() override { return bsf0_; }
+    BOUNDED_SURFACE *bsf1() override { return bsf1_; }
+    SURF_FVAL &mid_fval(SURF_FVAL &a, SURF_FVAL &b) override;
+    int evaluate_surf_fval(SURF_FVAL &v) override;
+    // Until the subdivision of the intersector proper: a bispan whose box (widened by the base
+    // offset) misses the other surface's box (widened by its offset) or the box of interest.
+    int no_root_in_bispan(BISPAN &b) override;
+    // The base surface's boundaries by the function along them, then each boundary of the other
+    // surface not yet processed through process_ssi_boundary.
+    void process_boundaries() override;
+    // The points where the boundary curve meets the opposite surface become tracer points;
+    // the index of a boundary of the other surface found along it (-1: none).
+    int process_ssi_boundary(GEOMETRIC_BOUNDARY &b, int report);
+    int base_pcurve() override;
+    int other_pcurve() override;
+    intcurve *make_nt_intcurve(bs3_curve bs3, double fit_tol, bs2_curve &pc0, bs2_curve &pc1,
+                               interval range) override;
+    int reverse_curves() override { return reversed(); }
+
+    // Accessors.
+    SSI_FVAL &ssi_fval() const { return *static_cast<SSI_FVAL *>(current_fval()); }
+    SVEC &base() const { return ssi_fval().base(); }
+    SVEC &other() const { return ssi_fval().other(); }
+    bool reversed() const { return base_surface != nullptr && base_surface != bsf0_; }
+    SVEC &svec0() const { return reversed() ? other() : base(); }
+    SVEC &svec1() const { return reversed() ? base() : other(); }
+    BOUNDED_SURFACE *other_bsf() const { return reversed() ? bsf0_ : bsf1_; }
+    surface const &other_sf() const;
+    double offset0() const { return offset0_; }
+    double offset1() const { return offset1_; }
+    double base_offset() const { return reversed() ? offset1_ : offset0_; }
+    double other_offset() const { return reversed() ? offset0_ : offset1_; }
+    int base_bdry_processed(int i) const { return base_bdry_flags ? base_bdry_flags[i] : 0; }
+    int other_bdry_processed(int i) const { return other_bdry_flags ? other_bdry_flags[i] : 0; }
+    void set_base_bdry_processed(int i, int value) {
+        if (base_bdry_flags)
+            base_bdry_flags[i] = value;
+    }
+    void set_other_bdry_processed(int i, int value) {
+        if (other_bdry_flags)
+            other_bdry_flags[i] = value;
+    }
+    // Largest normal curvature times offset below which marching goes on.
+    static double offset_curvature_limit() { return 0.95; }
+};
