@@ -268,24 +268,6 @@ void VBL_SURF::split_v(double, spl_sur *pieces[2]) {
     pieces[1] = nullptr;
 }
 
-par_pos VBL_SURF::param(position const &, par_pos const &) const { return par_pos(0.0, 0.0); }
-
-par_pos VBL_SURF::param_guess(position const &, int &side) const {
-    side = -1;
-    return par_pos(0.0, 0.0);
-}
-
-par_box VBL_SURF::vbl_param_range() const {
-    if (n_ <= 0)
-        return par_box();
-    _ensure_bounds();
-    par_box b(_vertex(0), _vertex(0));
-    for (int i = 1; i < n_; ++i)
-        b |= par_box(_vertex(i), _vertex(i));
-    return b;
-}
-
-curve *VBL_SURF::boundary_curve(int, double &, double &, par_pos &, par_pos &) const { return nullptr; }
 
 VBL_SURF *VBL_SURF::offset(double) const { return nullptr; }
 
@@ -297,3 +279,5 @@ int VBL_OFFSURF::id() {
 }
 
 int VBL_OFFSURF::type() const { return id(); }
+void VBL_SURF::save_data() const { spl_sur::save_data(); }
+void VBL_SURF::restore_data() {}
