@@ -243,9 +243,7 @@ int VBL_SURF::type() const { return id(); }
 
 char const *VBL_SURF::type_name() const { return "vertexblendsur"; }
 
-// ---- what the inversion, save and restore, splitting and offsetting of the blend fill in
-
-void VBL_SURF::debug(char const *, int, FILE *) const {}
+// ---- what splitting and offsetting of the blend fill in
 
 subtrans_object *VBL_SURF::copy() const { return new VBL_SURF(*this); }
 
@@ -279,5 +277,3 @@ int VBL_OFFSURF::id() {
 }
 
 int VBL_OFFSURF::type() const { return id(); }
-void VBL_SURF::save_data() const { spl_sur::save_data(); }
-void VBL_SURF::restore_data() {}

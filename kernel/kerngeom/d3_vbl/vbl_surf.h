@@ -266,3 +266,6 @@ public:
     static int id();
     int type() const override;
 };
+
+// Called by the kernel's start-up so that the blend's registrations for restore are linked.
+void VBL_SURF_savres_anchor();

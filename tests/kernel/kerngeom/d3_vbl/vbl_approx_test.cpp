@@ -86,8 +86,9 @@ TEST_F(VblApproxTest, SquareIsFittedOnItsOwnPolygon) {
             position P;
             sq->eval(k, P);
             expect_near(bs3_surface_position(k, sq->sur()), P, 1e-9);
-            if (i < 8 && j < 8)
+            if (i < 8 && j < 8) {
                 EXPECT_LE(off_approx(*sq, par_pos(k.u + 0.125, k.v + 0.125)), sq->fitol() / 1.2 + 1e-12);
+            }
         }
 }
 

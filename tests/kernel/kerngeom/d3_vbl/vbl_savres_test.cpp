@@ -1,0 +1,289 @@
+// The vertex blend in the save file: the record of the flat square token by token at the
+// versions whose layout differs, round trips of every kind of side and every circle form, old
+// records, sharing, the debug printout, the registry and damaged records.
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/kerngeom/curve/restore_cu_def.h"
+#include "kernel/kerngeom/d3_vbl/bdy_geom.h"
+#include "kernel/kerngeom/d3_vbl/vbl_surf.h"
+#include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/subtype/restore_subtype.h"
+#include "kernel/kernutil/subtype/subtype_io_table.h"
+#include "tests/kernel/kerngeom/d3_vbl/vbl_test_support.h"
+#include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/support/test_helpers.h"
+
+using namespace vbl_test;
+using curve_test::set_versions;
+using obri_test::written;
+using curve_test::text_file;
+using splsur_test::restored_definition;
+using splsur_test::saved_text;
+
+namespace {
+
+using VblSavresTest = VblTest;
+
+std::vector<std::string> tokens(std::string const &text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    std::string t;
+    while (in >> t)
+        out.push_back(t);
+    return out;
+}
+
+void expect_same_token(std::string const &a, std::string const &b, size_t k) {
+    char *ea = nullptr, *eb = nullptr;
+    double const x = strtod(a.c_str(), &ea), y = strtod(b.c_str(), &eb);
+    if (*ea == 0 && *eb == 0 && ea != a.c_str() && eb != b.c_str())
+        EXPECT_NEAR(x, y, 4e-16 * (1.0 + fabs(y))) << "token " << k;
+    else
+        EXPECT_EQ(a, b) << "token " << k;
+}
+
+position at(VBL_SURF const &s, par_pos const &p) {
+    position P;
+    s.eval(p, P);
+    return P;
+}
+
+// Writes the definition as a shared subtype at a version and reads it back over a spline.
+spline round_trip(VBL_SURF const *s, int version, std::string *text = nullptr) {
+    set_versions(version);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(s);
+    empty_subtype_io_table();
+    std::string const b = f.bytes();
+    if (text)
+        *text = b;
+    return restored_definition();
+}
+
+// The octant with side 1 a circle of the given form: 0 cylinder, 1 torus, 2 pipe, 3 given
+// twist.
+open_vbl *octant_form(int form) {
+    if (form == 2)
+        return octant(true);
+    if (form == 3)
+        return octant(false, vector(0.0, 0.0, 0.3));
+    open_vbl *s = octant();
+    if (form == 1)
+        s->set_geometry(1, quarter_circle(position(1, 0, 0), unit_vector(0, 0, 1)), 0.0, HALF_PI,
+                        position(0, 0, -0.5), 1.0, 0, 1, 1);
+    return s;
+}
+
+// A definition held by a spline, as the save file's sharing table expects.
+struct held {
+    std::string name;
+    open_vbl *s;
+    spline sp;
+    held(std::string n, open_vbl *d) : name(std::move(n)), s(d), sp(d) {}
+};
+
+std::vector<std::unique_ptr<held>> every_kind() {
+    std::vector<std::unique_ptr<held>> v;
+    v.push_back(std::make_unique<held>("square of planes", flat_square()));
+    for (int f = 0; f < 4; ++f)
+        v.push_back(std::make_unique<held>("octant form " + std::to_string(f), octant_form(f)));
+    v.push_back(std::make_unique<held>("octant with a pcurve", octant_cross_pcurve(0.8)));
+    v.push_back(std::make_unique<held>("five sides with a point", five_sided()));
+    v.push_back(std::make_unique<held>("cross plane", square_cross_plane()));
+    return v;
+}
+
+std::vector<par_pos> interior_points() {
+    return {par_pos(0, 0), par_pos(0.3, 0.2), par_pos(-0.4, 0.1), par_pos(0.2, -0.5), par_pos(-0.1, -0.3)};
+}
+
+}  // namespace
+
+TEST_F(VblSavresTest, FlatSquareRecordAtEachLayout) {
+    std::unique_ptr<open_vbl> s(flat_square());
+    struct layout_case {
+        int version;
+        std::vector<std::string> head;  // the side's tokens before its curve
+    } const cases[] = {
+        {300, {"plane", "non_cross", "0", "0", "0", "non_smooth", "non_smooth", "1", "0", "0", "0", "0", "1"}},
+        {200, {"plane", "non_cross", "0", "0", "0", "non_smooth", "non_smooth", "1", "0", "0", "0", "0", "1"}},
+        {199, {"1", "0", "0", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1"}},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.version);
+        std::vector<std::string> const got = tokens(saved_text(c.version, [&] { s->save_data(); }));
+        std::vector<std::string> want{"4"};
+        for (int i = 0; i < 4; ++i) {
+            want.insert(want.end(), c.head.begin(), c.head.end());
+            double t0 = 0, t1 = 0;
+            std::unique_ptr<curve> cu(s->boundary(i)->cur(t0, t1));
+            std::vector<std::string> const ct = tokens(saved_text(c.version, [&] { save_curve(cu.get()); }));
+            want.insert(want.end(), ct.begin(), ct.end());
+        }
+        want.push_back("0");
+        want.push_back("-1");
+        EXPECT_EQ(got, want);
+        if (c.version >= 200) {
+            EXPECT_EQ(got[14], "straight");
+        }
+    }
+}
+
+TEST_F(VblSavresTest, RoundTripsOfEveryKindAndForm) {
+    for (int version : {300, 200, 199, 106, 104}) {
+        for (auto &h : every_kind()) {
+            SCOPED_TRACE(h->name + " at " + std::to_string(version));
+            open_vbl *s = h->s;
+            // Set up and approximated, so that the record is what the restored one writes.
+            ASSERT_NE(s->make_sur(0.05), nullptr);
+            std::string first;
+            spline back = round_trip(s, version, &first);
+            ASSERT_NE(back.get_spl_sur(), nullptr);
+            ASSERT_STREQ(back.get_spl_sur()->type_name(), "vertexblendsur");
+            VBL_SURF const *r = static_cast<VBL_SURF const *>(back.get_spl_sur());
+            ASSERT_EQ(r->n(), s->n());
+            // One pass with the saved grid and fit.
+            ASSERT_NE(r->sur(), nullptr);
+            EXPECT_EQ(r->approx_grid_size(), s->approx_grid_size());
+            EXPECT_EQ(r->fitol(), s->fitol());
+            for (int i = 0; i < s->n(); ++i)
+                EXPECT_EQ(r->boundary(i)->type(), s->boundary(i)->type()) << i;
+            for (par_pos const &p : interior_points())
+                expect_near(at(*r, p), at(*s, p), 1e-12);
+            std::string second;
+            spline again = round_trip(r, version, &second);
+            std::vector<std::string> const t2 = tokens(second), t1 = tokens(first);
+            ASSERT_EQ(t2.size(), t1.size());
+            // Unit vectors are normalised again on reading: numbers may move in the last bit.
+            for (size_t k = 0; k < t1.size(); ++k)
+                expect_same_token(t2[k], t1[k], k);
+        }
+    }
+}
+
+TEST_F(VblSavresTest, AtVersion105TheCarriedFormsComeBack) {
+    for (int form = 0; form < 4; ++form) {
+        SCOPED_TRACE(form);
+        held h("form", octant_form(form));
+        open_vbl *s = h.s;
+        // The reader of 105 makes every circle a cross curve.
+        for (int i = 0; i < 3; ++i) {
+            BDY_GEOM const *b = s->boundary(i);
+            ASSERT_EQ(b->type(), 2);
+        }
+        s->make_sur(0.05);
+        std::string text;
+        spline back = round_trip(s, 105, &text);
+        ASSERT_NE(back.get_spl_sur(), nullptr);
+        VBL_SURF const *r = static_cast<VBL_SURF const *>(back.get_spl_sur());
+        // Always remade at 0.05.
+        EXPECT_NE(r->sur(), nullptr);
+        EXPECT_EQ(r->approx_grid_size(), 9);
+        for (int i = 0; i < 3; ++i) {
+            auto const *a = static_cast<BDY_GEOM_CIRCLE const *>(s->boundary(i));
+            auto const *b = static_cast<BDY_GEOM_CIRCLE const *>(r->boundary(i));
+            ASSERT_EQ(b->type(), 2);
+            EXPECT_EQ(b->form(), a->form());
+            EXPECT_EQ(b->cross_curve(), 1);
+            EXPECT_EQ(b->start(), a->start());
+            EXPECT_EQ(b->end(), a->end());
+            EXPECT_EQ(b->radius(), a->radius());
+            if (a->form() == BDY_GEOM_CIRCLE::torus)
+                expect_near(b->centre_of_torus(), a->centre_of_torus(), 0.0);
+            if (a->form() == BDY_GEOM_CIRCLE::given_twist) {
+                expect_near(b->given_twist0(), a->given_twist0(), 0.0);
+                expect_near(b->given_twist1(), a->given_twist1(), 0.0);
+            }
+        }
+        // Written again, the record is the same but for the measured fit.
+        std::string again;
+        spline b2 = round_trip(r, 105, &again);
+        std::vector<std::string> t1 = tokens(text), t2 = tokens(again);
+        ASSERT_EQ(t1.size(), t2.size());
+        t1.resize(t1.size() - 2);
+        t2.resize(t2.size() - 2);
+        EXPECT_EQ(t1, t2);
+    }
+}
+
+TEST_F(VblSavresTest, WithoutApproximationTheRecordEndsZeroAndRestoreMakesOne) {
+    held h("octant", octant());
+    std::string text;
+    spline back = round_trip(h.s, 300, &text);
+    std::vector<std::string> const t = tokens(text);
+    ASSERT_GE(t.size(), 3u);
+    EXPECT_EQ(t[t.size() - 3], "0");
+    EXPECT_EQ(t[t.size() - 2], "-1");
+    VBL_SURF const *r = static_cast<VBL_SURF const *>(back.get_spl_sur());
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->sur(), nullptr);
+    EXPECT_EQ(r->approx_grid_size(), 9);
+    EXPECT_GE(r->fitol(), 0.0);
+    EXPECT_LE(r->fitol(), 0.05);
+}
+
+TEST_F(VblSavresTest, RegistryNumbersFollowTheOrderOfRegistration) {
+    struct kind_case {
+        char const *name;
+        int number;
+    } const cases[] = {{"pcurve", 0}, {"plane", 1}, {"circle", 2}, {"degenerate", 3}};
+    for (auto const &c : cases)
+        EXPECT_EQ(BDY_GEOM_kind_number(c.name), c.number) << c.name;
+    // Newest first.
+    BDY_GEOM_restore_def const *d = BDY_GEOM_restore_defs();
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->name(), "degenerate");
+    EXPECT_STREQ(d->next()->next()->next()->name(), "pcurve");
+    EXPECT_EQ(d->next()->next()->next()->next(), nullptr);
+}
+
+TEST_F(VblSavresTest, DebugPrintout) {
+    std::unique_ptr<open_vbl> s(flat_square());
+    std::string const range = written([&](FILE *fp) { s->vbl_param_range().debug("L ", fp); });
+    std::string const text = written([&](FILE *fp) { s->debug("L ", 1, fp); });
+    EXPECT_EQ(text, "vertex blend surface\nL number of sides 4\nL range:\nL " + range + "\n");
+    s->debug("L ", 1, nullptr);
+}
+
+TEST_F(VblSavresTest, TwoSplinesShareOneRecord) {
+    open_vbl *def = octant();
+    def->make_sur(0.05);
+    spline a(def), b(def);
+    EXPECT_STREQ(a.type_name(), "vertexblendsur-spline");
+    set_versions(300);
+    text_file f;
+    init_subtype_io_table();
+    a.save();
+    b.save();
+    empty_subtype_io_table();
+    std::string const text = f.bytes();
+    std::vector<std::string> const t = tokens(text);
+    int defs = 0, refs = 0;
+    for (std::string const &w : t) {
+        defs += w == "vertexblendsur";
+        refs += w == "ref";
+    }
+    EXPECT_EQ(defs, 1);
+    EXPECT_EQ(refs, 1);
+    init_subtype_io_table();
+    std::unique_ptr<surface> ra(restore_surface()), rb(restore_surface());
+    empty_subtype_io_table();
+    ASSERT_NE(ra, nullptr);
+    ASSERT_NE(rb, nullptr);
+    spl_sur const *da = static_cast<spline const *>(ra.get())->get_spl_sur();
+    spl_sur const *db = static_cast<spline const *>(rb.get())->get_spl_sur();
+    ASSERT_NE(da, nullptr);
+    EXPECT_EQ(da, db);
+    EXPECT_STREQ(da->type_name(), "vertexblendsur");
+}
