@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kerndata/geometry/spline_ent.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
@@ -19,6 +20,7 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
+#include "tests/kernel/kerndata/savres/savres_test_support.h"
 #include "tests/kernel/kerngeom/d3_vbl/vbl_test_support.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/support/test_helpers.h"
@@ -286,4 +288,89 @@ TEST_F(VblSavresTest, TwoSplinesShareOneRecord) {
     ASSERT_NE(da, nullptr);
     EXPECT_EQ(da, db);
     EXPECT_STREQ(da->type_name(), "vertexblendsur");
+}
+
+namespace {
+
+// A model of one spline surface over a vertex blend, saved as a text file at a version.
+std::string blend_model(VBL_SURF *def, int version) {
+    ENTITY_LIST list;
+    SPLINE *e = nullptr;
+    entity_test::operation([&] { e = new SPLINE(spline(def)); });
+    list.add(e);
+    set_save_file_version(version / 100, version % 100);
+    std::string const text = savres_test::saved(list, 1);
+    set_save_file_version(0, -1);
+    entity_test::operation([&] { e->lose(); });
+    return text;
+}
+
+// The text with the first word after the blend's record name that equals from made to.
+std::string edited(std::string text, std::string const &from, std::string const &to) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t const start = text.find("vertexblendsur");
+    EXPECT_NE(start, std::string::npos);
+    for (size_t at = start; at != std::string::npos && at < text.size(); at = text.find(from, at + 1)) {
+        size_t const end = at + from.size();
+        if (at > 0 && space(text[at - 1]) && end < text.size() && space(text[end])) {
+            text.replace(at, from.size(), to);
+            return text;
+        }
+    }
+    ADD_FAILURE() << "no word " << from;
+    return text;
+}
+
+int bdy_error() { return obri_test::error_number("kernel/kerngeom/d3_vbl", "UNRECOGNIZED_BDY_GEOM"); }
+
+}  // namespace
+
+TEST_F(VblSavresTest, DamagedRecordsAreRefused) {
+    std::string const square = blend_model(flat_square(), 300);
+    std::string const square108 = blend_model(flat_square(), 108);
+    std::string const octant300 = blend_model(octant(), 300);
+    // The good files restore.
+    for (std::string const *good : {&square, &square108, &octant300}) {
+        ENTITY_LIST list;
+        EXPECT_EQ(savres_test::restored(*good, 1, list), 0);
+        EXPECT_EQ(list.count(), 1);
+        entity_test::operation([&] {
+            for (ENTITY *e : savres_test::live(list))
+                e->lose();
+        });
+    }
+    struct bad_case {
+        char const *what;
+        std::string file;
+        int error;
+    } const cases[] = {
+        {"side named ellipse", edited(square, "plane", "ellipse"), bdy_error()},
+        {"old kind code 7", edited(square108, "1", "7"), bdy_error()},
+        {"no sides", edited(square, "4", "0"), RESTORE_NO_INT},
+        {"minus one side", edited(square, "4", "-1"), RESTORE_NO_INT},
+        {"5000 sides", edited(square, "4", "5000"), RESTORE_NO_INT},
+        {"unknown circle form", edited(octant300, "cylinder", "spiral"), bdy_error()},
+    };
+    for (auto const &c : cases) {
+        ENTITY_LIST list;
+        EXPECT_EQ(savres_test::restored(c.file, 1, list), c.error) << c.what;
+        EXPECT_EQ(list.count(), 0) << c.what;
+    }
+}
+
+TEST_F(VblSavresTest, FileCutAtEveryTokenOfTheBlendIsRefused) {
+    std::string const file = blend_model(octant(), 300);
+    size_t const from = file.find("vertexblendsur");
+    ASSERT_NE(from, std::string::npos);
+    size_t const to = file.find("End-of-", from);
+    int cuts = 0;
+    for (size_t k = from; k < to && k < file.size(); ++k) {
+        if (file[k] != ' ' && file[k] != '\n')
+            continue;
+        ENTITY_LIST list;
+        EXPECT_NE(savres_test::restored(file.substr(0, k), 1, list), 0) << k;
+        EXPECT_EQ(list.count(), 0) << k;
+        ++cuts;
+    }
+    EXPECT_GT(cuts, 50);
 }
