@@ -372,6 +372,8 @@ public:
     position const &centre_of_torus() const { return torus_centre; }
     vector const &given_twist0() const { return twist0; }
     vector const &given_twist1() const { return twist1; }
+    // The pipe form's curve on its surface (on [0, 1]); null in the other forms.
+    pcurve const *pipe_pcurve_of() const { return pipe_pcur; }
 };
 
 // A side collapsed to a point, whose normal turns from normal0 to normal1 as l goes from 0 to 1.

@@ -374,3 +374,91 @@ TEST_F(VblSavresTest, FileCutAtEveryTokenOfTheBlendIsRefused) {
     }
     EXPECT_GT(cuts, 50);
 }
+
+namespace {
+
+// A record of version 105 of the octant's three circles: fullness, flag and torus centre per
+// side, as an old file has them.
+void write_octant_105(double const fullness[3], int const flag[3]) {
+    std::unique_ptr<open_vbl> o(octant());
+    {
+        write_int(3);
+        for (int i = 0; i < 3; ++i) {
+            auto const *c = static_cast<BDY_GEOM_PLANE const *>(o->boundary(i));
+            write_int(2);
+            write_real(fullness[i]);
+            save_curve(c->base_curve_of());
+            write_int(flag[i]);
+            if (flag[i] != 0)
+                write_position(position(0, 0, -0.25 * (i + 1)));
+            write_real(c->start());
+            write_real(c->end());
+            write_int(0);
+        }
+        write_int(0);
+        write_real(-1.0);
+    }
+}
+
+}  // namespace
+
+TEST_F(VblSavresTest, OldRecordsOfVersion105) {
+    double const fullness[3] = {0.37, 0.0, 1.0};
+    int const flag[3] = {0, 1, 0};
+    set_versions(105);
+    text_file f;
+    write_octant_105(fullness, flag);
+    f.bytes();
+    VBL_SURF *v = new VBL_SURF;
+    spline hold(v);
+    v->restore_data();
+    ASSERT_EQ(v->n(), 3);
+    struct old_case {
+        double fullness;
+        int form;
+    } const want[3] = {{1.0, BDY_GEOM_CIRCLE::cylinder}, {0.0, BDY_GEOM_CIRCLE::torus}, {1.0, BDY_GEOM_CIRCLE::cylinder}};
+    for (int i = 0; i < 3; ++i) {
+        auto const *c = static_cast<BDY_GEOM_CIRCLE const *>(v->boundary(i));
+        ASSERT_EQ(c->type(), 2);
+        EXPECT_EQ(c->fullness(), want[i].fullness) << i;
+        EXPECT_EQ(c->form(), want[i].form) << i;
+        EXPECT_EQ(c->cross_curve(), 1);
+        EXPECT_EQ(c->smooth0(), 1);
+        EXPECT_EQ(c->smooth1(), 1);
+    }
+    auto const *t = static_cast<BDY_GEOM_CIRCLE const *>(v->boundary(1));
+    expect_near(t->centre_of_torus(), position(0, 0, -0.5), 0.0);
+    // Remade at 0.05.
+    EXPECT_NE(v->sur(), nullptr);
+}
+
+TEST_F(VblSavresTest, PipeSideRestoresItsCurveOnTheUnitRange) {
+    cone cyl(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    ellipse const eq = quarter_circle(position(1, 0, 0), unit_vector(0, 0, 1));
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        SCOPED_TRACE(reversed);
+        double achieved = 0.0;
+        pcurve pc(bs2_curve_make_line(par_pos(0.0, 0.0), par_pos(0.0, HALF_PI), 0.0, achieved), 0.0, cyl);
+        if (reversed)
+            pc.negate();
+        std::unique_ptr<BDY_GEOM> side(make_BDY_GEOM(0, eq, 0.0, HALF_PI, pc));
+        set_versions(300);
+        text_file f;
+        side->save();
+        std::string const text = f.bytes();
+        EXPECT_NE(text.find(reversed ? "reversed" : "forward"), std::string::npos);
+        std::unique_ptr<BDY_GEOM> back(BDY_GEOM_restore());
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->type(), 2);
+        auto const *c = static_cast<BDY_GEOM_CIRCLE const *>(back.get());
+        ASSERT_EQ(c->form(), BDY_GEOM_CIRCLE::pipe);
+        ASSERT_NE(c->pipe_pcurve_of(), nullptr);
+        interval const r = c->pipe_pcurve_of()->param_range();
+        EXPECT_NEAR(r.start_pt(), 0.0, 1e-12);
+        EXPECT_NEAR(r.end_pt(), 1.0, 1e-12);
+        // The line from (0, 0) to (0, π/2) on the cylinder, run backwards when reversed.
+        par_pos const start = c->pipe_pcurve_of()->eval_position(0.0);
+        EXPECT_NEAR(start.u, 0.0, 1e-12);
+        EXPECT_NEAR(start.v, reversed ? HALF_PI : 0.0, 1e-9);
+    }
+}
