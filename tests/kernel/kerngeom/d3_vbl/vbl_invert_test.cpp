@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#include "kernel/bounded/bounded_vbl_surface.h"
+#include "kernel/bounded/polygon.h"
+#include "kernel/bounded/svec.h"
+#include "kernel/bounded/svec_list.h"
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 #include "kernel/kernutil/vector/constants.h"
@@ -270,4 +274,94 @@ TEST_F(VblInvertTest, PointPerpCurvaturesAreThoseOfTheParameters) {
     EXPECT_EQ(curv.cur1, k1);
     EXPECT_EQ(curv.cur2, k2);
     expect_near(nrm, n, 1e-6);
+}
+
+namespace {
+
+// The flat square made singular along u = 1, as a blend whose side there collapses would be.
+class singular_square : public open_vbl {
+public:
+    singular_square() : open_vbl(*std::unique_ptr<open_vbl>(flat_square())) {}
+    int singular_u(double u) const override { return u == 1.0; }
+};
+
+// A blend whose normal vanishes outside the disc of radius r about (0, 0), counting the normals
+// asked for.
+class flat_centre : public open_vbl {
+public:
+    double r;
+    mutable int asked = 0;
+    explicit flat_centre(double radius) : open_vbl(*std::unique_ptr<open_vbl>(flat_square())), r(radius) {}
+    unit_vector eval_normal(par_pos const &uv) const override {
+        ++asked;
+        if (r >= 0.0 && uv.u * uv.u + uv.v * uv.v <= r * r)
+            return unit_vector(0, 0, 1);
+        return unit_vector(0, 0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(VblInvertTest, AtASingularCornerTheGuessThatIsThePointWins) {
+    for (int singular = 0; singular < 2; ++singular) {
+        std::unique_ptr<open_vbl> s(singular ? new singular_square : flat_square());
+        s->give_approximation(flat_approximation(0.0, 2.0), 0.01);
+        position const C = s->boundary(0)->C1();  // corner 0 at (1, 1)
+        par_pos const guess(1.0, 1.0 - 1.5 * resabs);
+        par_pos const r = s->param(C, guess);
+        EXPECT_NEAR(r.u, 1.0, 1e-14);
+        if (singular) {
+            EXPECT_EQ(r.v, guess.v);
+        } else {
+            EXPECT_EQ(r.v, s->vertex(0).v);
+        }
+    }
+}
+
+TEST_F(VblInvertTest, OutwardDirectionShrinksTowardsTheCentre) {
+    // The normal exists within 0.3 of the centre: from (0.8, 0) twenty shrinks by 0.95 reach it.
+    flat_centre s(0.3);
+    s.set_up();
+    s.asked = 0;
+    unit_vector const n = s.point_outdir(position(0.9, 0.5, 0.0), par_pos(0.8, 0.0));
+    EXPECT_EQ(n.z(), 1.0);
+    int k = 0;
+    for (double x = 0.8; x > 0.3; x *= 0.95)
+        ++k;
+    EXPECT_EQ(s.asked, k + 1);
+    // Nowhere a normal: the steps are bounded, and the approximation's normal answers.
+    flat_centre none(-1.0);
+    none.asked = 0;
+    unit_vector const m = none.point_outdir(position(0.9, 0.5, 0.0), par_pos(0.8, 0.0));
+    EXPECT_EQ(none.asked, 201);
+    EXPECT_EQ(m.len_sq(), 0.0);
+    none.give_approximation(flat_approximation(0.0, 2.0), 0.01);
+    unit_vector const a = none.point_outdir(position(0.9, 0.5, 0.0), par_pos(0.8, 0.0));
+    EXPECT_NEAR(fabs(a.z()), 1.0, 1e-12);
+}
+
+TEST_F(VblInvertTest, BoundedSurfaceOverARealBlend) {
+    open_vbl *def = octant();
+    spline sp(def);
+    // The span tree's boxes come from the approximation, which every restored blend has.
+    def->make_sur(0.05);
+    std::unique_ptr<BOUNDED_SURFACE> b(BSF_make_bounded_surface(&sp, def->vbl_param_range()));
+    ASSERT_NE(b, nullptr);
+    auto *vb = dynamic_cast<BOUNDED_VBL_SURFACE *>(b.get());
+    ASSERT_NE(vb, nullptr);
+    int k = 0;
+    for (svec_list *l = vb->polygon()->vertex_list(); l != nullptr; l = l->next(), ++k) {
+        EXPECT_EQ(l->uv().u, def->vertex(k).u);
+        EXPECT_EQ(l->uv().v, def->vertex(k).v);
+    }
+    EXPECT_EQ(k, 3);
+    // A point known by its position is parametrised from the first guess of the blend.
+    for (par_pos const &uv : {par_pos(0.2, 0.1), par_pos(-0.5, -0.3)}) {
+        position P;
+        def->eval(uv, P);
+        SVEC sv(b.get(), P);
+        par_pos const got = sv.uv();
+        EXPECT_NEAR(got.u, uv.u, 1e-8);
+        EXPECT_NEAR(got.v, uv.v, 1e-8);
+    }
 }
