@@ -366,12 +366,20 @@ vector curvature_along(vector const &T, vector const &A) {
 par_pos approx_foot(position const &X, bs3_surface s, par_pos uv, par_box const &range) {
     double const u0 = range.low().u, u1 = range.high().u, v0 = range.low().v, v1 = range.high().v;
     double const small = 0.001 * resabs;
+    par_pos last = uv;
+    double last_d2 = d3_large_value;
     for (int it = 0; it < 12; ++it) {
         position B;
         vector d1[2], d2[3];
         bs3_surface_eval(uv, s, B, d1, d2);
         vector const &Bu = d1[0], &Bv = d1[1];
         vector const w = X - B;
+        // A step that took the point further away has left the foot's basin (the
+        // extrapolation folds outside the polygon): keep the point before it.
+        if (w.len_sq() > last_d2)
+            return last;
+        last = uv;
+        last_d2 = w.len_sq();
         vector const nrm = normalise(Bu * Bv);
         if ((nrm * w).len() < small)
             return uv;

@@ -106,9 +106,46 @@ TEST_F(VblApproxTest, ToleranceTooSmallLeavesNoApproximation) {
     EXPECT_NEAR((P - position(0, 0, 0)).len(), 1.0, 0.05);
 }
 
+TEST_F(VblApproxTest, PassesGrowByTheRule) {
+    // Ten straight sides round the unit circle, every other corner raised: a curved patch.
+    std::vector<position> zig;
+    for (int k = 0; k < 10; ++k) {
+        double const a = (2 * k + 1) * PI / 10;
+        zig.push_back(position(cos(a), sin(a), (k % 2) * 0.3));
+    }
+    struct growth_case {
+        char const *what;
+        bool ten;
+        double tol;
+        int first, grid;
+    } const cases[] = {
+        // The octant fits to 0.0032 at 9, to 0.0015 at 13: within 8 tolerances, 4 more.
+        {"octant", false, 0.003, 9, 13},
+        {"octant at once", false, 0.01, 9, 9},
+        // Ten sides fit to 0.0064 at 17: 4 more, and 4 more again for ten sides.
+        {"ten sides", true, 0.003, 17, 25},
+        {"ten sides at once", true, 0.01, 17, 17},
+    };
+    for (auto const &c : cases) {
+        std::unique_ptr<open_vbl> s(c.ten ? flat_blend(zig) : octant());
+        std::unique_ptr<open_vbl> first(c.ten ? flat_blend(zig) : octant());
+        int m = c.first;
+        first->make_sur(null, m, 0, -1.0);
+        // The first pass fails exactly when its fit is above the tolerance.
+        EXPECT_EQ(first->fitol() > c.tol, c.grid != c.first) << c.what;
+        int grid = 0;
+        ASSERT_NE(s->make_sur(c.tol, grid), nullptr) << c.what;
+        EXPECT_EQ(grid, c.grid) << c.what;
+        EXPECT_LE(s->fitol(), c.tol) << c.what;
+    }
+}
+
 TEST_F(VblApproxTest, FitIsWithinItsToleranceAlongTheBoundaryAndInside) {
     std::unique_ptr<open_vbl> s(five_sided());
-    ASSERT_NE(s->make_sur(0.05), nullptr);
+    int grid = 0;
+    ASSERT_NE(s->make_sur(0.05, grid), nullptr);
+    // One pass.
+    EXPECT_EQ(grid, 9);
     double const f = s->fitol();
     EXPECT_GE(f, 0.0);
     EXPECT_LE(f, 0.05 + resabs);
