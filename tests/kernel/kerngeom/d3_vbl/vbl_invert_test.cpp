@@ -365,3 +365,39 @@ TEST_F(VblInvertTest, BoundedSurfaceOverARealBlend) {
         EXPECT_NEAR(got.v, uv.v, 1e-8);
     }
 }
+
+TEST_F(VblInvertTest, RelaxGivesUpAfterAPassPerSide) {
+    // Behind the octant every circle answers beyond its ends, one way then the other.
+    std::unique_ptr<open_vbl> s(octant());
+    double t = 0.5;
+    int side = 1;
+    EXPECT_EQ(s->bdy_relax(position(-1, -1, -1), t, side), 0);
+    EXPECT_GE(side, 0);
+    EXPECT_LT(side, 3);
+}
+
+TEST_F(VblInvertTest, ParamUnitvecAtACollapsedCorner) {
+    // At the corners of the collapsed side Pu and Pv are parallel: the radial derivative
+    // W = u Pu + v Pv answers, (u, v) / (W . d), unless d is exactly along W or exactly across.
+    std::unique_ptr<open_vbl> s(five_sided());
+    for (int k : {3, 4}) {
+        par_pos const c = s->vertex(k);
+        vector d[2];
+        s->eval(c, NULL_REF, d, nullptr);
+        ASSERT_LE((d[0] * d[1]).len_sq(), resnor * resnor) << k;
+        vector const W = c.u * d[0] + c.v * d[1];
+        unit_vector const off = normalise(W + 0.2 * W.len() * normalise(W * vector(0.3, -0.2, 1.0)));
+        par_vec const r = s->param_unitvec(off, c);
+        double const Wd = W % off;
+        EXPECT_NEAR(r.u, c.u / Wd, 1e-12) << k;
+        EXPECT_NEAR(r.v, c.v / Wd, 1e-12) << k;
+        // The image is W / (W . d): along W, with the length that makes its component along d one.
+        expect_near(r.u * d[0] + r.v * d[1], W / Wd, 1e-12);
+        unit_vector const along = normalise(W);
+        if ((W * along).len() == 0.0) {
+            par_vec const z = s->param_unitvec(along, c);
+            EXPECT_EQ(z.u, 0.0);
+            EXPECT_EQ(z.v, 0.0);
+        }
+    }
+}
