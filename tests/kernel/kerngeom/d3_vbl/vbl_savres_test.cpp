@@ -17,6 +17,7 @@
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
@@ -460,5 +461,50 @@ TEST_F(VblSavresTest, PipeSideRestoresItsCurveOnTheUnitRange) {
         par_pos const start = c->pipe_pcurve_of()->eval_position(0.0);
         EXPECT_NEAR(start.u, 0.0, 1e-12);
         EXPECT_NEAR(start.v, reversed ? HALF_PI : 0.0, 1e-9);
+    }
+}
+
+TEST_F(VblSavresTest, SavedGridSizeOutsideItsRangeIsRebuilt) {
+    held h("octant", octant());
+    h.s->make_sur(0.05);
+    std::string text;
+    {
+        spline b = round_trip(h.s, 300, &text);
+    }
+    std::vector<std::string> t = tokens(text);
+    // ... grid fit "}" at the end of the record.
+    ASSERT_GE(t.size(), 4u);
+    ASSERT_EQ(t[t.size() - 1], "}");
+    ASSERT_EQ(t[t.size() - 3], "9");
+    struct grid_case {
+        char const *grid;
+        int rebuilt;  // 1: remade at 0.05 with grid 9 and the measured fit
+    } const cases[] = {{"100000", 1}, {"501", 1}, {"1", 1}, {"-3", 1}, {"500", 0}, {"2", 0}, {"13", 0}};
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.grid);
+        t[t.size() - 3] = c.grid;
+        t[t.size() - 2] = "0.0123";
+        std::string joined;
+        for (std::string const &w : t)
+            joined += w + " ";
+        set_versions(300);
+        FILE *fp = tmpfile();
+        fputs(joined.c_str(), fp);
+        rewind(fp);
+        QtxFile in(fp);
+        set_savres_file(&in);
+        spline back = restored_definition();
+        set_savres_file(nullptr);
+        fclose(fp);
+        VBL_SURF const *r = static_cast<VBL_SURF const *>(back.get_spl_sur());
+        ASSERT_NE(r, nullptr);
+        ASSERT_NE(r->sur(), nullptr);
+        if (c.rebuilt) {
+            EXPECT_EQ(r->approx_grid_size(), 9);
+            EXPECT_EQ(r->fitol(), h.s->fitol());
+        } else {
+            EXPECT_EQ(r->approx_grid_size(), atoi(c.grid));
+            EXPECT_EQ(r->fitol(), 0.0123);
+        }
     }
 }
