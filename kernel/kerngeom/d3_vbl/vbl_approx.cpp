@@ -63,6 +63,11 @@ curve *VBL_SURF::boundary_curve(int i, double &t0, double &t1, par_pos &start, p
 
 bs3_surface VBL_SURF::make_sur(double tol, int &grid, int mode, double err) {
     set_sur(nullptr);
+    // No polygon, no approximation.
+    if (n_ < 3) {
+        fitol_data = -1.0;
+        return nullptr;
+    }
     _ensure_bounds();
     if (tol < resabs)
         tol = resabs;
@@ -105,8 +110,6 @@ bs3_surface VBL_SURF::make_sur(double tol, int &grid, int mode, double err) {
         double const q = 0.5 / B(1).cosine();
         coord_tol = 0.01 * fitol_data * q * q * q * q;
     }
-    // The coordinate choice depends on the approximation.
-    _reset();
     return made;
 }
 
