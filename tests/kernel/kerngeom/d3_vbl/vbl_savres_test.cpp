@@ -220,6 +220,36 @@ TEST_F(VblSavresTest, AtVersion105TheCarriedFormsComeBack) {
     }
 }
 
+TEST_F(VblSavresTest, AtVersion105EveryKindReadsBackItsRecord) {
+    std::vector<std::unique_ptr<held>> kinds;
+    kinds.push_back(std::make_unique<held>("pcurve", octant_cross_pcurve(1.0)));
+    kinds.push_back(std::make_unique<held>("planes, circles and a point", five_sided()));
+    kinds.push_back(std::make_unique<held>("planes", flat_square()));
+    for (auto &h : kinds) {
+        SCOPED_TRACE(h->name);
+        h->s->make_sur(0.05);
+        std::string text, again;
+        spline back = round_trip(h->s, 105, &text);
+        VBL_SURF const *r = static_cast<VBL_SURF const *>(back.get_spl_sur());
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->n(), h->s->n());
+        for (int i = 0; i < r->n(); ++i) {
+            EXPECT_EQ(r->boundary(i)->type(), h->s->boundary(i)->type()) << i;
+            EXPECT_EQ(r->boundary(i)->fullness(), h->s->boundary(i)->fullness()) << i;
+            if (r->boundary(i)->type() == 0) {
+                EXPECT_EQ(r->boundary(i)->cross_curve(), h->s->boundary(i)->cross_curve()) << i;
+            }
+        }
+        spline b2 = round_trip(r, 105, &again);
+        std::vector<std::string> t1 = tokens(text), t2 = tokens(again);
+        ASSERT_EQ(t1.size(), t2.size());
+        t1.resize(t1.size() - 3);
+        t2.resize(t2.size() - 3);
+        for (size_t k = 0; k < t1.size(); ++k)
+            expect_same_token(t2[k], t1[k], k);
+    }
+}
+
 TEST_F(VblSavresTest, WithoutApproximationTheRecordEndsZeroAndRestoreMakesOne) {
     held h("octant", octant());
     std::string text;
