@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <memory>
+#include <tuple>
 
 #include "kernel/bounded/bounded_vbl_surface.h"
 #include "kernel/bounded/polygon.h"
@@ -399,5 +400,29 @@ TEST_F(VblInvertTest, ParamUnitvecAtACollapsedCorner) {
             EXPECT_EQ(z.u, 0.0);
             EXPECT_EQ(z.v, 0.0);
         }
+    }
+}
+
+TEST_F(VblInvertTest, NextToTheCollapsedSideTheStripIsStretched) {
+    // The strip of side 4 (collapsed to the pole) is the triangle of the half points either
+    // side of it and the pole, with parameters MB, M, MA. A point a hB + b pole + c hA of it
+    // is first found at a MB + b M + c MA, then stretched across the strip towards the side,
+    // about D = (MA + MB) / 2: with w = MB - MA, e = M - D (|e| = 1/2 on the polygon) and
+    // k = b e.e, the answer is D + b e + ((1 + k) / (1 - k)) ((a - c) / 2) w.
+    std::unique_ptr<open_vbl> s(five_sided());
+    ASSERT_TRUE(s->boundary_degenerate(4));
+    s->param_guess(position(0, 0, 0), NULL_REF);  // the half points are worked out
+    par_pos const A = s->vertex(3), B = s->vertex(4);
+    par_pos const M(0.5 * (A.u + B.u), 0.5 * (A.v + B.v)), MA(0.5 * A.u, 0.5 * A.v), MB(0.5 * B.u, 0.5 * B.v);
+    position const hA = s->boundary(3)->half_C1(), hB = s->boundary(4)->half_C1(), pole = s->boundary(4)->C_mid();
+    par_pos const D(0.5 * (MA.u + MB.u), 0.5 * (MA.v + MB.v));
+    par_vec const w = MB - MA, e = M - D;
+    for (auto const &[a, b, c] : {std::tuple{0.3, 0.5, 0.2}, std::tuple{0.1, 0.3, 0.6}, std::tuple{0.45, 0.1, 0.45}}) {
+        position const P = position(0, 0, 0) + a * vec(hB) + b * vec(pole) + c * vec(hA);
+        par_pos const g = s->param_guess(P, NULL_REF);
+        double const k = b * (e.u * e.u + e.v * e.v);
+        par_pos const want = D + b * e + ((1 + k) / (1 - k)) * ((a - c) / 2) * w;
+        EXPECT_NEAR(g.u, want.u, 1e-9) << a << " " << b << " " << c;
+        EXPECT_NEAR(g.v, want.v, 1e-9) << a << " " << b << " " << c;
     }
 }
