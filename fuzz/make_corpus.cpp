@@ -32,6 +32,8 @@
 #include "kernel/kerngeom/intcur/blend_int_cur.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/d3_vbl/vbl_surf.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/intcur/off_int_cur.h"
 #include "kernel/kerngeom/intcur/silh_int_cur.h"
 #include "kernel/kernutil/law/law.h"
@@ -216,6 +218,25 @@ void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     fclose(fp);
 }
 
+// A spline surface over a vertex blend: the three quarter circles round the octant x, y, z >= 0
+// of the unit sphere, the middle one of torus form.
+outcome make_vertex_blend(ENTITY_LIST &list) {
+    API_BEGIN
+        VBL_SURF *def = new VBL_SURF(3);
+        spline hold(def);
+        position const O(0, 0, 0);
+        def->set_geometry(0, ellipse(O, unit_vector(0, 1, 0), vector(0, 0, 1), 1.0), 0.0, 1.5707963267949, 1.0, 0,
+                          1, 1);
+        def->set_geometry(1, ellipse(O, unit_vector(0, 0, 1), vector(1, 0, 0), 1.0), 0.0, 1.5707963267949,
+                          position(0, 0, -0.5), 1.0, 0, 1, 1);
+        def->set_geometry(2, ellipse(O, unit_vector(1, 0, 0), vector(0, 1, 0), 1.0), 0.0, 1.5707963267949, 1.0, 0,
+                          1, 1);
+        def->make_sur(0.05);
+        list.add(new SPLINE(hold));
+    API_END
+    return result;
+}
+
 // A B-spline record after its form byte: 0 text, 1 tagged binary.
 template <class F>
 void save_record(std::string const &target, std::string const &name, int binary, F write) {
@@ -314,6 +335,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(blends, "blends.txt", 1);
     save_plain(blends, "blends.bin", 0);
+    ENTITY_LIST blend;
+    if (fail("vertex blend", make_vertex_blend(blend)))
+        return 1;
+    save_plain(blend, "vertex_blend.txt", 1);
+    save_plain(blend, "vertex_blend.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;

@@ -128,9 +128,10 @@ public:
     virtual BDY_GEOM &operator*=(transf const &t);
     // A new curve of the side (the caller's) and its range; null when the side has none.
     virtual curve *cur(double &start, double &end) = 0;
-    // Writing and reading the kinds' records: filled in with the blend's save and restore.
-    virtual void save() const {}
-    virtual void restore() {}
+    // The kind's record: its tag, the part common to all kinds (written and read here, in the
+    // base) and its own data. restore reads all but the tag, which chose the kind.
+    virtual void save() const;
+    virtual void restore();
 
     // Deletes what slot holds, then stores a copy of this side there.
     void replace(BDY_GEOM *&slot) const;
@@ -262,6 +263,8 @@ public:
     box bound() override;
     BDY_GEOM &operator*=(transf const &t) override;
     curve *cur(double &start, double &end) override;
+    void save() const override;
+    void restore() override;
 
     // space may be NULL_REF.
     virtual void set_geometry(pcurve const &pc, curve const &space);
@@ -309,6 +312,8 @@ public:
     box bound() override;
     BDY_GEOM &operator*=(transf const &t) override;
     curve *cur(double &start, double &end) override;
+    void save() const override;
+    void restore() override;
 
     virtual void set_geometry(curve const &c, unit_vector const &normal, double a, double b);
 
@@ -354,6 +359,8 @@ public:
     vector Nll() override;
     BDY_GEOM *copy() const override;
     BDY_GEOM &operator*=(transf const &t) override;
+    void save() const override;
+    void restore() override;
 
     virtual void set_geometry(ellipse const &e, double a, double b, vector const &twist0, vector const &twist1);
     virtual void set_geometry(ellipse const &e, double a, double b, pcurve const &p);
@@ -365,6 +372,8 @@ public:
     position const &centre_of_torus() const { return torus_centre; }
     vector const &given_twist0() const { return twist0; }
     vector const &given_twist1() const { return twist1; }
+    // The pipe form's curve on its surface (on [0, 1]); null in the other forms.
+    pcurve const *pipe_pcurve_of() const { return pipe_pcur; }
 };
 
 // A side collapsed to a point, whose normal turns from normal0 to normal1 as l goes from 0 to 1.
@@ -400,6 +409,8 @@ public:
     box bound() override { return box(point_); }
     BDY_GEOM &operator*=(transf const &t) override;
     curve *cur(double &, double &) override { return nullptr; }
+    void save() const override;
+    void restore() override;
 
     virtual void set_geometry(position const &p, unit_vector const &normal0, unit_vector const &normal1);
 
@@ -433,3 +444,29 @@ BDY_GEOM *make_BDY_GEOM(int cross_curve, position const &p, unit_vector const &n
                         unit_vector const &magic = NULL_REF);
 BDY_GEOM *make_BDY_GEOM(int cross_curve, curve const &c, double a, double b, double fullness = 1.0,
                         unit_vector const &magic = NULL_REF);
+
+// The registry of side kinds by saved name, newest first: each entry's number is the count of
+// entries registered before it.
+class BDY_GEOM_restore_def {
+    BDY_GEOM_restore_def *next_;
+    char const *name_;  // not copied
+    BDY_GEOM *(*restore_)();
+
+public:
+    BDY_GEOM_restore_def(char const *name, BDY_GEOM *(*restore)(), int &number);
+    ~BDY_GEOM_restore_def();
+    BDY_GEOM_restore_def(BDY_GEOM_restore_def const &) = delete;
+    BDY_GEOM_restore_def &operator=(BDY_GEOM_restore_def const &) = delete;
+
+    char const *name() const { return name_; }
+    BDY_GEOM_restore_def *next() const { return next_; }
+    BDY_GEOM *restore() const { return restore_(); }
+};
+
+// The most recently registered kind (null before any).
+BDY_GEOM_restore_def *BDY_GEOM_restore_defs();
+// Reads a kind name and the side of that kind; UNRECOGNIZED_BDY_GEOM for a name nobody
+// registered.
+BDY_GEOM *BDY_GEOM_restore();
+// The numbers the kinds got at registration: "pcurve", "plane", "circle", "degenerate".
+int BDY_GEOM_kind_number(char const *name);

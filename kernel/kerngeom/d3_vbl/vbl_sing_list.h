@@ -20,10 +20,13 @@ class VBL_SING_LIST {
     curve *cur_;  // owned
 
 public:
-    // An untrimmed record of the side, in front of next.
+    // An untrimmed record of the side, in front of next; positions (0, 0), no curve.
     VBL_SING_LIST(int side, VBL_SING_LIST *next);
-    VBL_SING_LIST(VBL_SING_LIST const &) = delete;
-    VBL_SING_LIST &operator=(VBL_SING_LIST const &) = delete;
+    // The record alone (next null), its curve copied.
+    VBL_SING_LIST(VBL_SING_LIST const &other);
+    // Every field but the curve as it stands; the curve is copied, so that each record owns
+    // its own. next is taken over as it stands.
+    VBL_SING_LIST &operator=(VBL_SING_LIST const &other);
     // Deletes the record's curve, never the rest of the chain.
     ~VBL_SING_LIST();
 
@@ -34,6 +37,8 @@ public:
     par_pos const &uv1() const { return uv1_; }
     double first() const { return first_; }
     double second() const { return second_; }
+    double trim_next() const { return first_; }
+    double trim_prev() const { return second_; }
     curve *cur() const { return cur_; }
 
     // A copy of the chain from this record on, curves copied.
@@ -42,6 +47,9 @@ public:
     void kill();
     // The first untrimmed record from this one on; null when none.
     VBL_SING_LIST *check_untrimmed();
+    // The number of records from this one on, and of those untrimmed.
+    int n() const;
+    int n_untrimmed() const;
     // Marks the record trimmed with the two ends of the cut and the two fractions.
     void trim(par_pos const &a, par_pos const &b, double first, double second);
     // Takes the curve, deleting the one held before.

@@ -243,9 +243,7 @@ int VBL_SURF::type() const { return id(); }
 
 char const *VBL_SURF::type_name() const { return "vertexblendsur"; }
 
-// ---- what the inversion, save and restore, splitting and offsetting of the blend fill in
-
-void VBL_SURF::debug(char const *, int, FILE *) const {}
+// ---- what splitting and offsetting of the blend fill in
 
 subtrans_object *VBL_SURF::copy() const { return new VBL_SURF(*this); }
 
@@ -268,24 +266,6 @@ void VBL_SURF::split_v(double, spl_sur *pieces[2]) {
     pieces[1] = nullptr;
 }
 
-par_pos VBL_SURF::param(position const &, par_pos const &) const { return par_pos(0.0, 0.0); }
-
-par_pos VBL_SURF::param_guess(position const &, int &side) const {
-    side = -1;
-    return par_pos(0.0, 0.0);
-}
-
-par_box VBL_SURF::vbl_param_range() const {
-    if (n_ <= 0)
-        return par_box();
-    _ensure_bounds();
-    par_box b(_vertex(0), _vertex(0));
-    for (int i = 1; i < n_; ++i)
-        b |= par_box(_vertex(i), _vertex(i));
-    return b;
-}
-
-curve *VBL_SURF::boundary_curve(int, double &, double &, par_pos &, par_pos &) const { return nullptr; }
 
 VBL_SURF *VBL_SURF::offset(double) const { return nullptr; }
 

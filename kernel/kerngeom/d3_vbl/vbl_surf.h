@@ -138,6 +138,12 @@ protected:
     // before it: out = T, T_s, T_t, T_ss, T_ts, T_tt to the level asked for.
     static void vbl_twist_term(double s, double t, int differs, vector const &W0, vector const &W1, int level,
                                vector out[6]);
+    // The inversion: exact asks for a last parametrisation when the relaxed foot is not P.
+    par_pos vbl_invert(position const &P, par_pos const &guess, int exact) const;
+    // One approximation of grid size m; err < 0 is measured (stopping early above tol).
+    bs3_surface vbl_make_approx(int m, int mode, double &err, double tol) const;
+    // The largest distance between the surface and the approximation s, as far as measured.
+    double vbl_sur_fit_error(bs3_surface s, int m, double tol) const;
 
 public:
     // No sides.
@@ -153,12 +159,24 @@ public:
     int type() const override;
     char const *type_name() const override;
     void debug(char const *leader, int brief, FILE *fp) const override;
+    // The sides, the grid size and the fit tolerance; never the approximation.
+    void save_data() const override;
+    // Reads what save_data writes and makes the approximation again.
+    void restore_data();
     subtrans_object *copy() const override;
     // Transforms the approximation and the sides; they are set up again on the next query.
     void operator*=(transf const &t) override;
     void split_u(double t, spl_sur *pieces[2]) override;
     void split_v(double t, spl_sur *pieces[2]) override;
     par_pos param(position const &P, par_pos const &guess = NULL_REF) const override;
+    void point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
+                    par_pos const &guess = NULL_REF, par_pos &param = NULL_REF) const override;
+    using spl_sur::point_perp;
+    int test_point_tol(position const &P, double tol, par_pos const &guess = NULL_REF,
+                       par_pos &param = NULL_REF) const override;
+    // At a point where the normal vanishes, the normal a little towards the centre.
+    unit_vector point_outdir(position const &P, par_pos const &guess = NULL_REF) const override;
+    par_vec param_unitvec(unit_vector const &dir, par_pos const &uv) const override;
     // first = [Su, Sv], second = [Suu, Suv, Svv]; second without first is allowed.
     void eval(par_pos const &uv, position &P, vector *first = nullptr, vector *second = nullptr) const override;
     // Levels 3 and 4 by differences: answers nd for nd <= 2, else -k, k the highest level filled.
@@ -200,12 +218,36 @@ public:
     // The smallest continuity of the sides (1 where a corner's twists differ, else 2).
     int get_continuity() const;
 
-    // The blend's parameter box (the box of the corners).
+    // The blend's parameter box: u from the far corner to 1, v symmetric.
     virtual par_box vbl_param_range() const;
-    // A first (u, v) for a position, and the side it lies nearest (-1 when none).
-    virtual par_pos param_guess(position const &P, int &side) const;
+    interval vbl_param_range_u() const;
+    interval vbl_param_range_v() const;
+    // 1 when uv lies in the polygon (with resnor slack).
+    int on_surface(par_pos const &uv) const;
+    // 1 when the line u = const meets side i: v there (null for a side along the line) and,
+    // when t is given, the fraction along the side.
+    int v_for_u_on_i(int i, double u, double &v, double &t = NULL_REF) const;
+    int u_for_v_on_i(int i, double v, double &u, double &t = NULL_REF) const;
+    // The polygon's range at u (at v); empty when the line misses it.
+    interval v_range_for_u(double u) const;
+    interval u_range_for_v(double v) const;
+    // The side whose sector holds uv (-1 only for input that is not finite), and the
+    // coefficient of corner k when uv is written as a combination of the ends of side k.
+    int vbl_sector(par_pos const &uv) const;
+    double vbl_side_fraction(par_pos const &uv, int k) const;
+    // A first (u, v) for a position. at_corner (when given) is set to 1 when the guess is
+    // exact at a corner of the polygon or of the triangle net; it is never cleared.
+    virtual par_pos param_guess(position const &P, int &at_corner) const;
+    // The foot of P on the sides, from side and t, moving across neighbours; 1 when found.
+    int bdy_relax(position const &P, double &t, int &side) const;
+    // Replaces the approximation (deleting the old): tolerance tol (at least resabs), the
+    // grid size from grid when it is given and above 1 (with err the known fit error), else
+    // measured; 10 passes at most. Null, fit tolerance -1, when none was within tol.
+    bs3_surface make_sur(double tol, int &grid = NULL_REF, int mode = 0, double err = -1.0);
+    int approx_grid_size() const { return grid_size; }
+    double approx_coord_tol() const { return coord_tol; }
     // A new curve along side i (the caller's) or null, its parameter range and its ends in
-    // (u, v).
+    // (u, v), corners i - 1 and i.
     virtual curve *boundary_curve(int i, double &t0, double &t1, par_pos &start, par_pos &end) const;
     // Whether side i collapses to a point.
     virtual bool boundary_degenerate(int i) const;
@@ -224,3 +266,6 @@ public:
     static int id();
     int type() const override;
 };
+
+// Called by the kernel's start-up so that the blend's registrations for restore are linked.
+void VBL_SURF_savres_anchor();

@@ -2,6 +2,9 @@
 
 #include "outside/nurbkit/nurbkit.h"
 
+// The vertex blend's restore registrations (kernel/kerngeom/d3_vbl).
+void VBL_SURF_savres_anchor();
+
 namespace {
 int kernel_use_count = 0;
 int kernel_result = 1;  // remembered from load on, ANDed with nurbkit's start
@@ -11,6 +14,7 @@ int kernel_result = 1;  // remembered from load on, ANDed with nurbkit's start
 // happens at load, and solidcore is one shared library whose every object file is linked and
 // initialised whole, so no hook is needed to pull a registering object into the link.
 int initialize_kernel() {
+    VBL_SURF_savres_anchor();
     if (kernel_use_count++ == 0)
         kernel_result = (initialize_spline() != 0) && kernel_result;
     return kernel_result;

@@ -21,7 +21,11 @@ TEST_F(VblBoundedSingListTest, TrimAndUntrimmedSearch) {
     EXPECT_EQ(chain->boundary(), 1);
     EXPECT_EQ(chain->next()->boundary(), 3);
     EXPECT_FALSE(chain->trimmed());
-    EXPECT_EQ(chain->uv0().u, null);
+    EXPECT_EQ(chain->uv0().u, 0.0);
+    EXPECT_EQ(chain->uv1().v, 0.0);
+    EXPECT_EQ(chain->n(), 3);
+    EXPECT_EQ(chain->next()->next()->n(), 1);
+    EXPECT_EQ(chain->n_untrimmed(), 3);
     EXPECT_EQ(chain->cur(), nullptr);
     EXPECT_EQ(chain->check_untrimmed(), chain);
     chain->trim(par_pos(0.1, 0.2), par_pos(0.3, 0.4), 0.25, 0.5);
@@ -29,6 +33,9 @@ TEST_F(VblBoundedSingListTest, TrimAndUntrimmedSearch) {
     EXPECT_EQ(chain->uv1().v, 0.4);
     EXPECT_EQ(chain->first(), 0.25);
     EXPECT_EQ(chain->second(), 0.5);
+    EXPECT_EQ(chain->trim_next(), 0.25);
+    EXPECT_EQ(chain->trim_prev(), 0.5);
+    EXPECT_EQ(chain->n_untrimmed(), 2);
     EXPECT_EQ(chain->check_untrimmed(), chain->next());
     chain->next()->trim(par_pos(0, 0), par_pos(1, 1), 0.1, 0.1);
     chain->next()->next()->trim(par_pos(0, 0), par_pos(1, 1), 0.1, 0.1);
@@ -57,6 +64,38 @@ TEST_F(VblBoundedSingListTest, CopiesAreDeep) {
     c->next()->cur()->eval(2.0, P);
     EXPECT_EQ(P.y(), 2.0);
     c->kill();
+}
+
+TEST_F(VblBoundedSingListTest, CopyConstructorAndAssignmentOwnTheirCurves) {
+    VBL_SING_LIST *chain = new VBL_SING_LIST(2, new VBL_SING_LIST(4, nullptr));
+    chain->trim(par_pos(0.5, 0.1), par_pos(0.2, 0.6), 0.3, 0.7);
+    chain->set_cur(new straight(position(0, 0, 0), x_axis));
+    {
+        VBL_SING_LIST one(*chain);
+        EXPECT_EQ(one.next(), nullptr);
+        EXPECT_EQ(one.n(), 1);
+        EXPECT_EQ(one.boundary(), 2);
+        EXPECT_TRUE(one.trimmed());
+        EXPECT_EQ(one.uv0().u, 0.5);
+        EXPECT_EQ(one.uv1().v, 0.6);
+        EXPECT_EQ(one.trim_next(), 0.3);
+        EXPECT_EQ(one.trim_prev(), 0.7);
+        ASSERT_NE(one.cur(), nullptr);
+        EXPECT_NE(one.cur(), chain->cur());
+        VBL_SING_LIST other(7, nullptr);
+        other.set_cur(new straight(position(0, 0, 0), y_axis));
+        other = *chain;
+        EXPECT_EQ(other.boundary(), 2);
+        EXPECT_EQ(other.next(), chain->next());
+        EXPECT_EQ(other.trim_prev(), 0.7);
+        ASSERT_NE(other.cur(), nullptr);
+        EXPECT_NE(other.cur(), chain->cur());
+        // Each record deletes its own curve (the sanitizer sees a double delete otherwise).
+    }
+    position P;
+    chain->cur()->eval(2.0, P);
+    EXPECT_EQ(P.x(), 2.0);
+    chain->kill();
 }
 
 TEST_F(VblBoundedSingListTest, BlendKindsHaveTheirOwnNumbers) {
