@@ -371,15 +371,16 @@ unit_vector msh_sur::eval_normal(par_pos const &uv) {
     return normalise(sum);
 }
 
-int msh_sur::evaluate(par_pos const &uv, position &pos, vector **derivs, int, evaluate_surface_quadrant) {
+int msh_sur::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, evaluate_surface_quadrant) {
     ELEM2D *e = chosen_element(uv);
     if (e == nullptr)
         raise_not_in_mesh();
     if (!is_null_ref(pos))
         pos = e->eval_position(e->element_parameters(uv));
     combination const c(e, uv);
-    vector *first = derivs ? derivs[0] : nullptr;
-    vector *second = derivs ? derivs[1] : nullptr;
+    // The array holds nd entries: nothing past them is read.
+    vector *first = derivs && nd >= 1 ? derivs[0] : nullptr;
+    vector *second = derivs && nd >= 2 ? derivs[1] : nullptr;
     if (c.single != nullptr) {
         position p;
         vector *d[2] = {first, second};
