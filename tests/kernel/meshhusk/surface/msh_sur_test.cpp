@@ -768,3 +768,111 @@ TEST_F(MeshDebug, SurfaceAndMeshLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the one-shot settings
+
+TEST_F(MeshEvaluation, NeighbourhoodIsTakenOnlyWhereElementsMeet) {
+    held r(make_r());
+    std::vector<TRI3_ELEM *> e = elems_of(*r);
+    double const s = 0.5773502691896258;
+    vector const mean(0.32505758367186816, -0.32505758367186816, 0.8880738339771151);
+    r->set_neighborhood(neighborhood(e[0]));
+    // Inside the second element: that element answers and the neighbourhood stays.
+    expect_vec(r->eval_normal(par_pos(0.25, 0.75)), vector(s, -s, s));
+    EXPECT_TRUE(r->neighborhood_pending());
+    // On the shared side the neighbourhood element alone answers, once.
+    expect_vec(r->eval_normal(par_pos(0.5, 0.5)), vector(0, 0, 1));
+    EXPECT_FALSE(r->neighborhood_pending());
+    expect_vec(r->eval_normal(par_pos(0.5, 0.5)), mean);
+    // param_unitvec takes it wherever the point is.
+    r->set_neighborhood(neighborhood(e[1]));
+    par_pos const ep = e[1]->element_parameters(par_pos(0.75, 0.25));
+    par_vec const want = e[1]->mesh_direction(e[1]->param_unitvec(unit_vector(1, 0, 0), ep), ep);
+    par_vec const got = r->param_unitvec(unit_vector(1, 0, 0), par_pos(0.75, 0.25));
+    EXPECT_NEAR(got.u, want.u, 1e-12);
+    EXPECT_NEAR(got.v, want.v, 1e-12);
+    EXPECT_FALSE(r->neighborhood_pending());
+}
+
+TEST_F(MeshEvaluation, PendingElementIsTakenByTheNextEvaluationOnAnyMesh) {
+    held r(make_r());
+    held other(make_grid(2));
+    pending_eval_element = elems_of(*r)[0];
+    // The other mesh's evaluation answers from the pending element of the roof, and clears it.
+    expect_vec(other->eval_normal(par_pos(0.25, 0.75)), vector(0, 0, 1));
+    EXPECT_EQ(pending_eval_element, nullptr);
+    pending_eval_element = elems_of(*r)[1];
+    position p;
+    other->eval(par_pos(0.25, 0.75), p);
+    expect_pos(p, position(0.25, 0.75, 0.5));
+    EXPECT_EQ(pending_eval_element, nullptr);
+}
+
+// ---- what is freed
+
+struct in_use {
+    int nodes = P2NODE::free_list().data->in_use;
+    int elems = TRI3_ELEM::free_list().data->in_use;
+};
+
+TEST_F(MeshCopies, NothingIsLeftBehind) {
+    in_use const before;
+    {
+        held ring(make_grid(3, {4}, false));
+        // The hole's centre node is gone once the mesh is parametrised.
+        EXPECT_EQ(P2NODE::free_list().data->in_use - before.nodes, 16);
+        {
+            held s(ring->copy_pointers());
+        }
+        EXPECT_EQ(P2NODE::free_list().data->in_use - before.nodes, 16);
+        EXPECT_EQ(TRI3_ELEM::free_list().data->in_use - before.elems, 16);
+        held deep(ring->copy());
+        deep->fix_pointers(nullptr);
+        EXPECT_EQ(P2NODE::free_list().data->in_use - before.nodes, 32);
+    }
+    EXPECT_EQ(P2NODE::free_list().data->in_use, before.nodes);
+    EXPECT_EQ(TRI3_ELEM::free_list().data->in_use, before.elems);
+    std::vector<position> p = {position(0, 0, 0), position(1, 0, 0), position(0, 1, 0), position(0, 0, 1)};
+    std::vector<int> t = {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2};
+    EXPECT_NE(trapped([&] { delete make_mesh(p, t); }), 0);
+    EXPECT_EQ(P2NODE::free_list().data->in_use, before.nodes);
+    EXPECT_EQ(TRI3_ELEM::free_list().data->in_use, before.elems);
+}
+
+TEST_F(MeshSaving, FailedRestoresLeaveNothing) {
+    in_use const before;
+    std::string const good = saved_r;
+    for (std::string const &text : {replaced(good, "$3", "$9"), good.substr(0, good.size() / 2),
+                                    replaced(good, "$0 $-1 $-1 I", "$5 $-1 $-1 I")}) {
+        surface *back = nullptr;
+        EXPECT_NE(restore_text(text, back), 0);
+        EXPECT_EQ(P2NODE::free_list().data->in_use, before.nodes);
+        EXPECT_EQ(TRI3_ELEM::free_list().data->in_use, before.elems);
+    }
+}
+
+TEST_F(MeshSaving, PlainSaveRefuses) {
+    meshsurf r(make_r());
+    entity_test::captured_file out;
+    QtxFile file(out.fp());
+    FileInterface *previous = get_savres_file();
+    set_savres_file(&file);
+    int const got = trapped([&] { save_surface(&r); });
+    set_savres_file(previous);
+    EXPECT_EQ(got, err("CANT_WRITE_MESH"));
+}
+
+TEST_F(MeshDebug, FullListingWhenNotBrief) {
+    held r(make_r());
+    brief_mesh_debug_option.push(0);
+    std::string const text = obri_test::written([&](FILE *fp) { r->debug("", 0, fp); });
+    brief_mesh_debug_option.pop();
+    EXPECT_EQ(text.rfind("planar triangular mesh\n", 0), 0u);
+    EXPECT_EQ(text.find("attribute count "), std::string::npos);
+    EXPECT_NE(text.find("node count "), std::string::npos);
+    EXPECT_NE(text.find("total_bytes "), std::string::npos);
+}
+
+}  // namespace
