@@ -19,6 +19,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/vector.h"
 #include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/meshhusk/mesh/com_cur.h"
 #include "kernel/meshhusk/mesh/mesh_attrib.h"
 #include "kernel/meshhusk/mesh/mesh_elem.h"
 #include "kernel/meshhusk/mesh/mesh_node.h"
@@ -71,15 +72,15 @@ struct pending_clear {
 // The elements that meet at the point of e: one (inside, or on a free side), the pair across
 // a shared side, or the fan of a node.
 struct combination {
-    ENTITY_LIST fan;
+    ENTITY_LIST fan;  // a node's elements
+    ELEM2D *pair[2] = {nullptr, nullptr};
+    int pair_count = 0;
     ELEM2D *single = nullptr;
-    bool at_node = false;
 
     combination(ELEM2D *e, par_pos const &uv) {
         par_pos const ep = e->element_parameters(uv);
         if (NODE *n = e->eval_node(ep)) {
             n->adjacent_elements(fan);
-            at_node = true;
             // A node whose fan is not made of surface elements answers from e alone.
             for (int i = 0; i < fan.count(); ++i)
                 if (!is_ELEM2D(fan[i])) {
@@ -89,14 +90,15 @@ struct combination {
             if (fan.count() == 0)
                 single = e;
         } else if (ELEM2D *nb = e->eval_neighbor(ep)) {
-            fan.add(e);
-            fan.add(nb);
+            pair[0] = e;
+            pair[1] = nb;
+            pair_count = 2;
         } else {
             single = e;
         }
     }
-    int count() const { return fan.count(); }
-    ELEM2D *operator[](int i) const { return static_cast<ELEM2D *>(fan[i]); }
+    int count() const { return pair_count ? pair_count : fan.count(); }
+    ELEM2D *operator[](int i) const { return pair_count ? pair[i] : static_cast<ELEM2D *>(fan[i]); }
 };
 
 void raise_not_in_mesh() { sys_error(POINT_IN_MESH_ERROR); }
@@ -858,10 +860,14 @@ void msh_sur::release_numbering(scan_list &own, ENTITY_LIST const &collected) {
     mesh_entity_hooks const &hooks = get_mesh_entity_hooks();
     for (int i = 0; i < collected.count(); ++i) {
         ENTITY *e = collected[i];
-        msh_sur *other = hooks.mesh_surface_def ? hooks.mesh_surface_def(e) : nullptr;
-        if (other != nullptr) {
+        bool const surf = hooks.is_mesh_surface && hooks.mesh_surface_def && hooks.is_mesh_surface(e);
+        bool const curv = hooks.is_mesh_curve && hooks.mesh_curve_def && hooks.is_mesh_curve(e);
+        if (msh_sur *other = surf ? hooks.mesh_surface_def(e) : nullptr) {
             other->get_scan_list().note_use(self);
             own.note_use(other);
+        } else if (com_cur *curve = curv ? hooks.mesh_curve_def(e) : nullptr) {
+            curve->get_scan_list().note_use(self);
+            own.note_use(curve);
         }
     }
     own.note_use(self);
