@@ -9,6 +9,7 @@
 
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/mesh/par_tree.h"
 #include "kernel/meshhusk/surface/tri3_msh_sur.h"
 
 namespace {
@@ -83,6 +84,15 @@ void BM_MeshEvalElement(benchmark::State &state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(h.m->eval_element(at[i++ & 1023]));
     }
+    // How many elements the tree offers per position.
+    long offered = 0;
+    for (par_pos const &uv : at) {
+        tree_list *c = h.m->boxes()->find_candidates(uv);
+        for (tree_list *l = c; l; l = l->next)
+            ++offered;
+        delete c;
+    }
+    state.counters["candidates"] = (double)offered / (double)at.size();
 }
 BENCHMARK(BM_MeshEvalElement);
 

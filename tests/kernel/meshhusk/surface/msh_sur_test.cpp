@@ -29,6 +29,7 @@
 #include "kernel/meshhusk/surface/msh_sur_errmod.h"
 #include "kernel/meshhusk/surface/tri3_msh_sur.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
@@ -143,7 +144,7 @@ struct stdout_capture : output_callback {
 };
 
 // Entities go at once: these tests record no history.
-class quiet_test : public ::testing::Test {
+class quiet_test : public ModellerTest {
     logging_off_scope quiet_;
 };
 class TriangleMesh : public quiet_test {};
