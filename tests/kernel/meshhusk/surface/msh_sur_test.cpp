@@ -537,6 +537,10 @@ TEST_F(MeshSurface, ReversalTransformAndSharing) {
     EXPECT_FALSE(a == b);
     meshsurf c(b);
     EXPECT_TRUE(c == b);
+    // A hard transform moves the shared mesh under both holders.
+    c.hard_transform(translate_transf(vector(1, 0, 0)));
+    EXPECT_EQ(c.get_msh_sur(), b.get_msh_sur());
+    expect_pos(b.eval_position(par_pos(0.25, 0.75)), position(1.25, 0.75, 0.5));
 }
 
 // A mesh whose name is chosen by the test.
