@@ -325,23 +325,46 @@ surf_normcone msh_sur::normal_cone(par_box const &region, int approx) {
 
 // ---- element search
 
+namespace {
+
+// The first element holding uv below node, in the order of the tree's candidate lists (left
+// subtree first, leaf entries in list order), without making the list.
+ELEM2D *element_below(mesh_tree const *node, par_pos const &uv, par_box const &node_box) {
+    if (tree_list const *l = node->list()) {
+        for (; l != nullptr; l = l->next) {
+            if (!is_ELEM2D(l->element))
+                continue;
+            ELEM2D *e = static_cast<ELEM2D *>(l->element);
+            if (e->inside(e->element_parameters(uv)))
+                return e;
+        }
+        return nullptr;
+    }
+    mesh_tree const *left = node->left(), *right = node->right();
+    if (left == nullptr && right == nullptr)
+        return nullptr;  // an empty leaf, or branches without children
+    tree_branches const *b = static_cast<tree_branches const *>(node);
+    if (left != nullptr) {
+        par_box const lb = b->left_box(node_box);
+        if (lb >> uv)
+            if (ELEM2D *e = element_below(left, uv, lb))
+                return e;
+    }
+    if (right != nullptr) {
+        par_box const rb = b->right_box(node_box);
+        if (rb >> uv)
+            return element_below(right, uv, rb);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 ELEM2D *msh_sur::eval_element(par_pos const &uv) {
     par2_tree *tree = boxes();
     if (tree == nullptr || tree->branches() == nullptr)
         return nullptr;
-    tree_list *candidates = tree->find_candidates(uv);
-    ELEM2D *found = nullptr;
-    for (tree_list *c = candidates; c != nullptr; c = c->next) {
-        if (!is_ELEM2D(c->element))
-            continue;
-        ELEM2D *e = static_cast<ELEM2D *>(c->element);
-        if (e->inside(e->element_parameters(uv))) {
-            found = e;
-            break;
-        }
-    }
-    delete candidates;
-    return found;
+    return element_below(tree->branches(), uv, tree->domain());
 }
 
 ELEM2D *msh_sur::chosen_element(par_pos const &uv) {

@@ -881,3 +881,32 @@ TEST_F(MeshDebug, FullListingWhenNotBrief) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshEvaluation, ElementSearchAgreesWithAWalkOverEveryElement) {
+    held g(make_grid(8, {10, 27, 28}));
+    std::vector<TRI3_ELEM *> const all = elems_of(*g);
+    unsigned x = 7;
+    for (int i = 0; i < 400; ++i) {
+        x = x * 1103515245u + 12345u;
+        double const u = (double)((x >> 8) % 10000) / 1000.0 - 0.5;
+        x = x * 1103515245u + 12345u;
+        double const v = (double)((x >> 8) % 10000) / 1000.0 - 0.5;
+        par_pos const uv(u, v);
+        TRI3_ELEM *first = nullptr;
+        for (TRI3_ELEM *e : all)
+            if (e->inside(e->element_parameters(uv))) {
+                first = e;
+                break;
+            }
+        ELEM2D *found = g->eval_element(uv);
+        SCOPED_TRACE(testing::Message() << u << " " << v);
+        EXPECT_EQ(found == nullptr, first == nullptr);
+        if (found != nullptr) {
+            EXPECT_TRUE(found->inside(found->element_parameters(uv)));
+        }
+    }
+}
+
+}  // namespace
