@@ -610,20 +610,21 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
                 if ((n * normalise(p - f)).len() < resnor)
                     break;
                 par_pos const ec = cur->element_parameters(uv);
-                ENTITY_LIST candidates;
+                ENTITY_LIST fan;
+                ELEM2D *across = nullptr;
                 if (NODE *nd = cur->eval_node(ec)) {
-                    nd->adjacent_elements(candidates);
-                } else if (ELEM2D *nb = cur->eval_neighbor(ec)) {
-                    candidates.add(cur);
-                    candidates.add(nb);
-                } else {
+                    nd->adjacent_elements(fan);
+                } else if ((across = cur->eval_neighbor(ec)) == nullptr) {
                     if (tracing(DEBUG_FLOW))
                         obri_fprintf(debug_file_ptr, "Stopping on boundary.\n");
                     break;
                 }
+                // Across a side the candidates are the element and its neighbour: only the
+                // neighbour can move the foot.
+                int const count = across ? 1 : fan.count();
                 bool moved = false;
-                for (int i = 0; i < candidates.count() && !moved; ++i) {
-                    ENTITY *c = candidates[i];
+                for (int i = 0; i < count && !moved; ++i) {
+                    ENTITY *c = across ? across : fan[i];
                     if (c == cur || !is_ELEM2D(c))
                         continue;
                     ELEM2D *ce = static_cast<ELEM2D *>(c);
