@@ -910,3 +910,48 @@ TEST_F(MeshEvaluation, ElementSearchAgreesWithAWalkOverEveryElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh kind read by the generic reader, which looks every record up in the entity registry.
+class generic_mesh : public tri3_msh_sur {
+public:
+    char const *type_name() const override { return "gensur"; }
+    void save(ENTITY_LIST &list) const override {
+        write_id("gensur");
+        save_data(list);
+    }
+    static msh_sur *restore() {
+        std::unique_ptr<generic_mesh> m(new generic_mesh);
+        m->restore_data();
+        return m.release();
+    }
+};
+int generic_mesh_id = 0;
+msh_sur_restore_def generic_mesh_def("gensur", generic_mesh::restore, generic_mesh_id);
+
+TEST_F(MeshSaving, GenericReaderRefusesUnknownAndWronglyClassedRecords) {
+    int const bad_id = error_number("kernel/kerndata/savres", "BAD_ENTITY_ID");
+    std::string const good = replaced(saved_r, "tri3sur", "gensur");
+    surface *back = nullptr;
+    ASSERT_EQ(restore_text(good, back), 0);
+    expect_r_answers(*back);
+    delete back;
+    in_use const before;
+    struct row {
+        char const *name;
+        std::string text;
+    } const rows[] = {
+        {"unknown node record", replaced(good, "p2-node $-1 $0", "nosuch $-1 $0")},
+        {"element in a node's place", replaced(good, "p2-node $-1 $0 1 0 0 1 0", "t3-2d-elem $-1 $0 $1 $2 $-1 $-1 $1")},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(restore_text(r.text, back), bad_id);
+        EXPECT_EQ(back, nullptr);
+        EXPECT_EQ(P2NODE::free_list().data->in_use, before.nodes);
+        EXPECT_EQ(TRI3_ELEM::free_list().data->in_use, before.elems);
+    }
+}
+
+}  // namespace
