@@ -52,8 +52,17 @@ public:
 
 namespace mesh_test {
 
-// A surface definition standing in for the mesh surface kinds.
-class test_msh_sur : public msh_sur {};
+// A surface definition standing in for the mesh surface kinds. Its chains belong to the test,
+// which loses them itself: the owner never loses them.
+class test_msh_sur : public msh_sur {
+public:
+    test_msh_sur() { set_lost(1); }
+    msh_sur *copy(ENTITY_LIST const & = NULL_REF) const override { return nullptr; }
+    msh_sur *copy_pointers() const override { return nullptr; }
+    char const *type_name() const override { return "testsur"; }
+    void save(ENTITY_LIST &) const override {}
+    void debug(char const *, int, FILE *) const override {}
+};
 
 // Loses every entity given (logging off: freed at once).
 void lose_all(std::vector<ENTITY *> const &ents);

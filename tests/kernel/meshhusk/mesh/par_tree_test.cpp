@@ -13,6 +13,7 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/meshhusk/mesh/scan_list.h"
 #include "kernel/meshhusk/surface/msh_sur.h"
+#include "tests/kernel/meshhusk/mesh/mesh_test_support.h"
 #include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
 #include "tests/support/modeller_fixture.h"
 
@@ -428,7 +429,7 @@ TEST_F(ParTrees, CopiesMapElementsThroughTheScanLists) {
     tree.mark_boundaries();
 
     // The source numbering follows the element chain; the copies take the same numbers.
-    msh_sur owner;
+    mesh_test::test_msh_sur owner;
     owner.set_element(g.front());
     scan_list &source = owner.get_scan_list();
     scan_list target;
