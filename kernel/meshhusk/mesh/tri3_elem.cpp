@@ -34,6 +34,16 @@ double corner_weight(position const &q, position const &k, position const &a, po
 
 position on_plane(par_pos const &uv) { return position(uv.u, uv.v, 0.0); }
 
+// The same weight for points of the parameter plane, without the normalised cross product: for
+// a plane the two agree to the bit (the normal is exactly ±z and its length exactly |c|).
+double corner_weight(par_pos const &q, par_pos const &k, par_pos const &a, par_pos const &b) {
+    double const bu = b.u - a.u, bv = b.v - a.v;
+    double const c = (k.u - a.u) * bv - (k.v - a.v) * bu;
+    if (fabs(c) < resnor)
+        return 0.0;
+    return ((q.u - a.u) * bv - (q.v - a.v) * bu) / c;
+}
+
 // The least-squares coefficients of w on e1 and e2; zero when they are (nearly) parallel.
 void fit_pair(double w1, double w2, double e11, double e22, double e12, double &a, double &b) {
     double const d = e11 * e22 - e12 * e12;
@@ -197,9 +207,8 @@ par_vec TRI3_ELEM::mesh_direction(par_vec const &d, par_pos const &) const {
 }
 
 par_pos TRI3_ELEM::element_parameters(par_pos const &uv) const {
-    position const q = on_plane(uv), p0 = on_plane(corner_uv(0)), p1 = on_plane(corner_uv(1)),
-                   p2 = on_plane(corner_uv(2));
-    return par_pos(corner_weight(q, p2, p0, p1), corner_weight(q, p0, p1, p2));
+    par_pos const p0 = corner_uv(0), p1 = corner_uv(1), p2 = corner_uv(2);
+    return par_pos(corner_weight(uv, p2, p0, p1), corner_weight(uv, p0, p1, p2));
 }
 
 position TRI3_ELEM::eval_position(par_pos const &e) const {
