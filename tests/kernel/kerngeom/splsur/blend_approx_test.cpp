@@ -16,6 +16,7 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/splsur/blend_test_support.h"
@@ -383,6 +384,102 @@ TEST_F(BlendApproxTest, RestoreRebuildsTheApproximation) {
         EXPECT_EQ(bs3_surface_range_v(r->sur()), interval(0, 10));
         EXPECT_LE(largest_error(*r), r->fitol());
         EXPECT_LE(r->fitol(), c.want_tol);
+    }
+}
+
+// A variable-radius blend of the tests' own: the ruled strip between the springs
+// L(v) = (v, 1, 0.1 v^2) and R(v) = (v, -1, 0), its slices on the x axis, their left radius
+// turning negative above v = 5.
+class ruled_var_blend : public var_blend_spl_sur {
+    mutable v_bl_contacts slice_;
+
+public:
+    static position L(double v) { return position(v, 1, 0.1 * v * v); }
+    static position R(double v) { return position(v, -1, 0); }
+    ruled_var_blend()
+        : var_blend_spl_sur(new blend_support_surface(plane(position(0, 1, 0), y_axis), nullptr),
+                            new blend_support_surface(plane(position(0, -1, 0), -y_axis), nullptr),
+                            *std::unique_ptr<straight>(limited_line(position(0, 0, 0), x_axis, -10, 10)),
+                            interval(0, 8), 1.0, 1.0, nullptr, nullptr, nullptr, CLOSURE_OPEN, CLOSURE_OPEN) {
+        section_range = u_range = interval(0, 1);
+    }
+    ruled_var_blend(ruled_var_blend const &o) : var_blend_spl_sur(o) {}
+    v_bl_contacts *get_slice(double v, int n, v_bl_contacts *, int, int) const override {
+        slice_ = v_bl_contacts();
+        slice_.v = v;
+        slice_.nderiv = n;
+        slice_.def_pt = slice_.off_pt = position(v, 0, 0);
+        slice_.def_tan = slice_.off_d1 = vector(1, 0, 0);
+        slice_.left_rad = v > 5.0 ? -1.0 : 1.0;
+        slice_.right_rad = 1.0;
+        slice_.left_contact = L(v);
+        slice_.right_contact = R(v);
+        return &slice_;
+    }
+    int type() const override { return 9104; }
+    char const *type_name() const override { return "testruledvarblend"; }
+    subtrans_object *copy() const override { return new ruled_var_blend(*this); }
+    void debug(char const *, int, FILE *) const override {}
+    int evaluate(par_pos const &uv, position &P, vector **d = nullptr, int nd = 0,
+                 evaluate_surface_quadrant = evaluate_surface_unknown) const override {
+        double const u = uv.u, v = uv.v;
+        vector const Lv(1, 0, 0.2 * v), Lvv(0, 0, 0.2), Rv(1, 0, 0);
+        if (!is_null_ref(P))
+            P = L(v) + u * (R(v) - L(v));
+        if (nd >= 1 && d && d[0]) {
+            d[0][0] = R(v) - L(v);
+            d[0][1] = Lv + u * (Rv - Lv);
+        }
+        if (nd >= 2 && d && d[1]) {
+            d[1][0] = vector(0, 0, 0);
+            d[1][1] = Rv - Lv;
+            d[1][2] = (1 - u) * Lvv;
+        }
+        return nd > 2 ? 2 : nd;
+    }
+    int accurate_derivs(par_box const & = NULL_REF) const override { return 2; }
+    double blend_total_angle(position const &, unit_vector const &, vector const &, vector const &, double &,
+                             double &) const override {
+        return 0.0;
+    }
+    double blend_angle(unit_vector const &, vector const &, vector const &, double &, double &) const override {
+        return 0.0;
+    }
+    void compute_section(double v, int, int, int, blend_section &rec, int) const override {
+        rec.v = v;
+        rec.spine_count = rec.spine_count2 = rec.support_count = -1;
+    }
+};
+
+TEST_F(BlendApproxTest, AVariableRadiusBlendMarchesOnItsSlicesAndStopsAtABadOne) {
+    {
+        SCOPED_TRACE("default interval: the blend's own v range");
+        spline hold(new ruled_var_blend);
+        blend_spl_sur *b = held_blend(hold);
+        EXPECT_EQ(b->default_approx_range(), interval(0, 8));
+        b->update_legal_range(6.0, 1);
+        EXPECT_EQ(b->default_approx_range(), interval(0, 6));
+    }
+    {
+        SCOPED_TRACE("without the check the march crosses the bad slices");
+        spline hold(new ruled_var_blend);
+        blend_spl_sur *b = held_blend(hold);
+        EXPECT_EQ(b->make_approximating_surface(1e-3), 1);
+        EXPECT_EQ(bs3_surface_range_v(b->sur()), interval(0, 8));
+        EXPECT_LE(largest_error(*b), b->fitol());
+    }
+    {
+        SCOPED_TRACE("from a start the check stops the march where the radius turns negative");
+        spline hold(new ruled_var_blend);
+        blend_spl_sur *b = held_blend(hold);
+        EXPECT_EQ(b->make_approximating_surface(1e-3, NULL_REF, 1.0), 1);
+        interval const vr = bs3_surface_range_v(b->sur());
+        EXPECT_EQ(vr.start_pt(), 0.0);
+        EXPECT_LE(vr.end_pt(), 5.0);
+        EXPECT_GT(vr.end_pt(), 4.0);
+        ASSERT_TRUE(b->legal_range_of().bounded_above());
+        EXPECT_EQ(b->legal_range_of().end_pt(), vr.end_pt());
+        EXPECT_LE(largest_error(*b), b->fitol());
     }
 }
 
