@@ -265,6 +265,40 @@ public:
     }
 };
 
+// The two-plane ball with a step of 0.1 in z above v = 3, which no halving resolves.
+class stepped_ball : public two_plane_ball {
+public:
+    stepped_ball() : two_plane_ball(false) {}
+    int evaluate(par_pos const &uv, position &P, vector **d = nullptr, int nd = 0,
+                 evaluate_surface_quadrant q = evaluate_surface_unknown) const override {
+        int const got = two_plane_ball::evaluate(uv, P, d, nd, q);
+        if (!is_null_ref(P) && uv.v > 3.0)
+            P = P + vector(0, 0, 0.1);
+        return got;
+    }
+};
+
+TEST_F(BlendApproxTest, AStripBeyondTheHalvingLimitIsTakenWithItsEstimate) {
+    spline hold(new stepped_ball);
+    blend_spl_sur *b = held_blend(hold);
+    EXPECT_EQ(b->extend_approx_sf(0.0, 10.0, 1e-3, 0), 1);
+    ASSERT_NE(b->sur(), nullptr);
+    EXPECT_EQ(bs3_surface_range_v(b->sur()), interval(0, 10));
+    // The step's strip is taken after sixteen halvings of a strip no longer than the range,
+    // its estimate far above the tolerance and recorded as the fit tolerance.
+    EXPECT_GT(b->fitol(), 1e-2);
+    double shortest = 1e9;
+    for (int j = 0; j < bs3_surface_nspans_v(b->sur()); ++j)
+        shortest = std::min(shortest, bs3_surface_span_range_v(j, b->sur()).length());
+    EXPECT_LT(shortest, 10.0 / 65536.0);
+    EXPECT_GT(shortest, 10.0 / 131072.0 / 8.0);
+    // Away from the step the strips are as close as the tolerance asks.
+    bs3_surface s = b->sur();
+    for (double v : {1.0, 2.0, 5.0, 8.0})
+        for (double u : {0.0, 0.5, 1.0})
+            EXPECT_LT((bs3_surface_position(par_pos(u, v), s) - b->eval_position(par_pos(u, v))).len(), 1e-3);
+}
+
 TEST_F(BlendApproxTest, MarchStopsAtAFailedSectionOrAFold) {
     {
         SCOPED_TRACE("failed section");
