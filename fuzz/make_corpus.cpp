@@ -30,6 +30,7 @@
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
 #include "kernel/kerngeom/intcur/blend_int_cur.h"
+#include "kernel/kerngeom/intcur/spring_int_cur.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
@@ -190,7 +191,8 @@ outcome make_swept_surfaces(ENTITY_LIST &list) {
 }
 
 // Rolling-ball blends between two planes and round one shared zero curve, and a boundary line
-// of a blend as a blend parameter-space curve: blend and support records inside an entity file.
+// of a blend as a blend parameter-space curve and as a spring curve: blend and support records
+// inside an entity file.
 outcome make_blends(ENTITY_LIST &list) {
     API_BEGIN
         plane const left(position(0, 0, 0), unit_vector(1, 0, 0));
@@ -206,6 +208,9 @@ outcome make_blends(ENTITY_LIST &list) {
         list.add(new INTCURVE(intcurve(new blend_int_cur(
             bs3_curve_make_line(position(0, 2, 0), position(0, 2, 10), 0.0, 10.0), 1e-3, corner,
             bs2_line(par_pos(0, 0), par_pos(0, 10)), 1))));
+        list.add(new INTCURVE(intcurve(new spring_int_cur(
+            bs3_curve_make_line(position(0, 2, 0), position(0, 2, 10), 0.0, 10.0), 1e-3, corner, left, nullptr,
+            nullptr, 1))));
     API_END
     return result;
 }

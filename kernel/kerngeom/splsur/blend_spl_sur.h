@@ -170,6 +170,21 @@ public:
     curve *u_param_line(double v, spline const &owner) const override;
     curve *v_param_line(double u, spline const &owner) const override;
 
+    // ---- the approximation
+    // Makes the approximation over range, or from start both ways (range then unused), or over
+    // the default v interval; 1 when the blend then has one.
+    int make_approximating_surface(double tol, interval const &range = NULL_REF, double const &start = NULL_REF,
+                                   box const &region = NULL_REF);
+    // Makes the approximation from v0 to v1, or extends one from its end v0 to v1 (the ends may
+    // be exchanged); check asks for the fold test. 0 when the march stopped early or did not
+    // start.
+    int extend_approx_sf(double v0, double v1, double tol, int check, box const &region = NULL_REF);
+    // The default v interval of an approximation.
+    interval default_approx_range() const;
+    // From v, up or down, the first stationary contact on either support curve; narrows the
+    // legal range there. Non-zero when either support gave one.
+    int find_stationary_pt(double v, int upward, int search, double &limit = NULL_REF);
+
     // ---- added slots
     virtual bs3_surface old_make_approximating_surface(double tol);
     virtual void extend_surface(interval const &range);

@@ -120,7 +120,6 @@ int blend_support::id() {
 }
 int blend_support::type() const { return id(); }
 
-void blend_support::extend(curve const &, int) {}
 
 int blend_support::operator==(blend_support const &other) const {
     if ((support_surface == nullptr) != (other.support_surface == nullptr))
@@ -493,7 +492,6 @@ int blend_support_zero_curve::id() {
 }
 int blend_support_zero_curve::type() const { return id(); }
 char const *blend_support_zero_curve::type_name() const { return "blendsupzro"; }
-void blend_support_zero_curve::extend(curve const &, int) {}
 
 int blend_support_zero_curve::evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs,
                                                 int count) {
@@ -579,5 +577,4 @@ int blend_support_curve_on_surface::id() {
 }
 int blend_support_curve_on_surface::type() const { return id(); }
 char const *blend_support_curve_on_surface::type_name() const { return "blendsupcos"; }
-void blend_support_curve_on_surface::extend(curve const &, int) {}
 int blend_support_curve_on_surface::evaluate_internal(CVEC &, double, position &, vector *, int) { return -1; }

@@ -61,8 +61,10 @@ public:
     // kinds are not compared.
     virtual int operator==(blend_support const &other) const;
     virtual void operator*=(transf const &t);
-    // Extension of the support's geometry with the blend; the blend approximation's work.
-    virtual void extend(curve const &spine, int at_end);
+    // Makes the support cover the blend's longer spine (after the spine's extension): side 1
+    // for the left support (a support shared by both sides is extended once, with 1), 0 for
+    // the right one.
+    virtual void extend(curve const &spine, int side);
     virtual int type() const;
     virtual char const *type_name() const = 0;
 
@@ -121,7 +123,7 @@ public:
     ~blend_support_zero_curve() override;
     int evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs, int count) override;
     blend_support *copy() const override;
-    void extend(curve const &spine, int at_end) override;
+    void extend(curve const &spine, int side) override;
     int type() const override;
     char const *type_name() const override;
     static int id();
@@ -146,11 +148,18 @@ public:
     ~blend_support_curve_on_surface() override;
     int evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs, int count) override;
     blend_support *copy() const override;
-    void extend(curve const &spine, int at_end) override;
+    void extend(curve const &spine, int side) override;
     int type() const override;
     char const *type_name() const override;
     static int id();
 };
+
+// The bridge along the spine from parameter a to b, starting at X0 with derivative D0: it
+// keeps the start distance from the spine and carries its direction without twist; with a
+// target (X1 and D1 both given) it is turned to land on X1 with derivative D1. Null when it
+// cannot be made.
+bs3_curve blend_support_bridge(curve const &spine, double a, double b, position const &X0, vector const &D0,
+                               position const &X1 = NULL_REF, vector const &D1 = NULL_REF);
 
 // The support named by the first 11 characters of name, made empty; null for any other name.
 blend_support *make_empty_blend_support(char const *name);

@@ -135,11 +135,13 @@ TEST_F(BlendBaseTest, SavedFormOfABlendWithoutRadiusFunctions) {
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "rbblnsur");
         rb_blend_spl_sur const *r = static_cast<rb_blend_spl_sur const *>(back.get_spl_sur());
-        EXPECT_TRUE(*r == *b);
+        // Below 201 the read-back blend rebuilds an approximation the saved one lacks.
+        EXPECT_EQ(*r == *b, version == 300);
         ASSERT_NE(r->cross_sec(), nullptr);
         EXPECT_EQ(r->cross_sec()->form(), CIRCULAR);
         EXPECT_TRUE(r->legal_range_of().infinite());
-        EXPECT_EQ(r->sur(), nullptr);  // the approximation is the blend approximation's work
+        // Saved without an approximation at 300; below 201 the flag is not saved and one is made.
+        EXPECT_EQ(r->sur() != nullptr, version == 200);
         for (double u : {0.0, 0.4, 1.0})
             expect_near(r->eval_position(par_pos(u, 3.0)), b->eval_position(par_pos(u, 3.0)), 1e-12, "same surface");
     }

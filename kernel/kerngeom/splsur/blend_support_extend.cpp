@@ -1,0 +1,259 @@
+// The extension of blend supports along a longer spine: surfaces and curves are unlimited or
+// taken from an intersection-curve spine, parameter-space curves replaced, and zero curves
+// continued by bridges that follow the spine.
+#include <math.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "kernel/bounded/curve_predicates.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/splsur/blend_spl_sur.h"
+#include "kernel/kerngeom/splsur/blend_support.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/vector/constants.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
+#include "outside/nurbkit/bs3_curve.h"
+
+namespace {
+
+constexpr double bridge_turn = 0.392699081698725;
+// Nodes beyond this mean a spine no bridge can follow.
+constexpr int node_limit = 10000;
+
+// The blend a surface is defined by, or null. The spline is told by its type first: other
+// surfaces (the strip among them) are parametric too.
+blend_spl_sur const *blend_of(surface const *s) {
+    if (s == nullptr || s->type() != 10)
+        return nullptr;
+    return dynamic_cast<blend_spl_sur const *>(static_cast<spline const *>(s)->get_spl_sur());
+}
+
+struct bridge_node {
+    double t;
+    position K;
+    vector K1;
+    position X;
+};
+
+bool eval_node(curve const &c, bridge_node &n, int code, double &omega) {
+    vector d1, d2;
+    vector *d[2] = {&d1, &d2};
+    evaluate_curve_side const side =
+        code == 0 ? evaluate_curve_above : code == 1 ? evaluate_curve_below : evaluate_curve_unknown;
+    if (c.evaluate(n.t, n.K, d, 2, side) < 2)
+        return false;
+    n.K1 = d1;
+    double const l2 = d1 % d1;
+    if (!(l2 > 0.0))
+        return false;
+    vector const perp = d2 - ((d1 % d2) / l2) * d1;
+    omega = perp.len() / sqrt(l2);
+    return true;
+}
+
+// A B-spline curve owned until handed on.
+struct held_bs3 {
+    bs3_curve c = nullptr;
+    held_bs3() = default;
+    held_bs3(held_bs3 const &) = delete;
+    held_bs3 &operator=(held_bs3 const &) = delete;
+    ~held_bs3() {
+        if (c)
+            bs3_curve_delete(c);
+    }
+    bs3_curve release() {
+        bs3_curve r = c;
+        c = nullptr;
+        return r;
+    }
+};
+
+}  // namespace
+
+bs3_curve blend_support_bridge(curve const &spine, double a, double b, position const &X0, vector const &D0,
+                               position const &X1, vector const &D1) {
+    if (!(fabs(b - a) > resnor))
+        return nullptr;
+    interval const r = spine.param_range();
+    double const span = spine.periodic() ? spine.param_period() : (r.finite() ? r.length() : fabs(b - a));
+    double const h_max = std::max(span, fabs(b - a)) / 8.0;
+    bool const up = b > a;
+    std::vector<bridge_node> nodes;
+    double rho = 0.0;
+    double t = a;
+    for (;;) {
+        if ((int)nodes.size() >= node_limit)
+            return nullptr;
+        bool const at_end = t == b;
+        int const code = nodes.empty() ? (up ? 0 : 1) : at_end ? (up ? 1 : 0) : 2;
+        bridge_node n;
+        n.t = t;
+        double omega = 0.0;
+        if (!eval_node(spine, n, code, omega))
+            return nullptr;
+        if (!nodes.empty()) {
+            bridge_node const &p = nodes.back();
+            for (int k = 0; k < 4; ++k) {
+                vector const T = normalise(n.K1), Tp = normalise(p.K1);
+                if (!((T % Tp) <= 0.0 && (T * Tp).len() >= 1.5 * bridge_turn))
+                    break;
+                n.t = 0.5 * (n.t + p.t);
+                if (!eval_node(spine, n, 2, omega))
+                    return nullptr;
+            }
+            vector off = p.X - p.K;
+            off = off - ((off % n.K1) / (n.K1 % n.K1)) * n.K1;
+            double const l = off.len();
+            n.X = l > 0.0 ? n.K + (rho / l) * off : n.K;
+        } else {
+            n.X = X0;
+            rho = (X0 - n.K).len();
+        }
+        nodes.push_back(n);
+        if (n.t == b)
+            break;
+        double h = omega > resnor ? bridge_turn / omega : h_max;
+        h = std::min(h, h_max);
+        t = h / fabs(b - n.t) > 0.9 ? b : (up ? n.t + h : n.t - h);
+    }
+    if (nodes.size() < 2)
+        return nullptr;
+    bridge_node const &last = nodes.back();
+    vector const Tb = normalise(last.K1);
+    vector Dend;
+    if (!is_null_ref(X1) && !is_null_ref(D1)) {
+        vector const v = last.X - last.K, w = X1 - last.K;
+        double phi = atan2((v * w).len(), v % w);
+        if (((v * w) % Tb) > 0.0)
+            phi = -phi;
+        for (bridge_node &n : nodes) {
+            double const th = phi * (n.t - a) / (b - a);
+            vector const T = normalise(n.K1);
+            vector const off = n.X - n.K;
+            n.X = n.K + cos(th) * off + sin(th) * (off * T);
+        }
+        Dend = D1;
+    } else {
+        bridge_node const &prev = nodes[nodes.size() - 2];
+        Dend = (((last.X - prev.X) % Tb) / (last.t - prev.t)) * Tb;
+    }
+    if (!up)
+        std::reverse(nodes.begin(), nodes.end());
+    int const m = (int)nodes.size();
+    std::vector<position> pts(m);
+    std::vector<double> knots(m + 4);
+    for (int i = 0; i < m; ++i) {
+        pts[i] = nodes[i].X;
+        knots[i + 2] = nodes[i].t;
+    }
+    knots[0] = knots[1] = knots[2];
+    knots[m + 2] = knots[m + 3] = knots[m + 1];
+    return bs3_curve_interp_knots(m, pts.data(), knots.data(), up ? D0 : Dend, up ? Dend : D0);
+}
+
+void blend_support::extend(curve const &spine, int side) {
+    if (CUR_is_intcurve(spine)) {
+        intcurve const &ic = static_cast<intcurve const &>(spine);
+        int const r = ic.reversed() ? 0 : 1;
+        bool const second = side == r;
+        surface const *s = second ? ic.surf2(1) : ic.surf1(1);
+        bs2_curve const pc = second ? ic.pcur2(1) : ic.pcur1(1);
+        if (support_surface != nullptr && s != nullptr)
+            set_surface(s->copy_surf());
+        if (support_curve != nullptr) {
+            blend_spl_sur const *bl = blend_of(s);
+            if (bl != nullptr && bl->defining_curve() != nullptr)
+                set_curve(bl->defining_curve()->make_copy());
+            else
+                support_curve->unlimit();
+        }
+        if (bs2 != nullptr && pc != nullptr) {
+            bs2_curve c = bs2_curve_copy(pc);
+            if (ic.reversed())
+                bs2_curve_reverse(c);
+            bs2_curve_delete(bs2);
+            bs2 = c;
+        }
+    } else {
+        if (support_curve != nullptr)
+            support_curve->unlimit();
+        if (support_surface != nullptr)
+            support_surface->unlimit();
+    }
+    // The bounded curve and surface over the whole of the new geometry.
+    if (bcu_ != nullptr)
+        make_curve_cursor();
+    if (bsf_ != nullptr)
+        make_surface_cursor();
+    clear_cache();
+}
+
+void blend_support_curve_on_surface::extend(curve const &spine, int side) { blend_support::extend(spine, side); }
+
+void blend_support_zero_curve::extend(curve const &spine, int) {
+    curve *Z = support_curve;
+    if (Z == nullptr)
+        return;
+    if (!CUR_is_intcurve(*Z)) {
+        Z->unlimit();
+        // The bounded curve is rebuilt over the new range.
+        make_curve_cursor();
+        clear_cache();
+        return;
+    }
+    if (Z->periodic())
+        return;
+    intcurve const &zi = static_cast<intcurve const &>(*Z);
+    if (zi.cur() == nullptr)
+        return;
+    interval const zr = Z->param_range(), cr = spine.param_range();
+    if (!zr.finite())
+        return;
+    double const z0 = zr.start_pt(), z1 = zr.end_pt();
+    position X0, X1;
+    vector D0, D1;
+    Z->eval(z0, X0, D0);
+    Z->eval(z1, X1, D1);
+    // Joined in order; both consumed whatever happens.
+    auto join = [](bs3_curve a, bs3_curve b) -> bs3_curve {
+        if (a == nullptr)
+            return b;
+        if (b == nullptr)
+            return a;
+        bs3_curve j = bs3_curve_join(a, b);
+        if (j == nullptr) {
+            bs3_curve_delete(a);
+            bs3_curve_delete(b);
+        }
+        return j;
+    };
+    held_bs3 made;
+    if (spine.periodic()) {
+        double const P = spine.param_period();
+        held_bs3 bridge;
+        bridge.c = blend_support_bridge(spine, z1, z0 + P, X1, D1, X0, D0);
+        if (bridge.c == nullptr)
+            return;
+        made.c = join(bs3_curve_copy(zi.cur()), bridge.release());
+        if (made.c == nullptr)
+            return;
+        bs3_curve_set_periodic(made.c);
+    } else {
+        held_bs3 lower, upper;
+        if (cr.bounded_below() && z0 - resnor > cr.start_pt())
+            lower.c = blend_support_bridge(spine, z0, cr.start_pt(), X0, D0);
+        if (cr.bounded_above() && z1 + resnor < cr.end_pt())
+            upper.c = blend_support_bridge(spine, z1, cr.end_pt(), X1, D1);
+        bs3_curve const first = join(lower.release(), bs3_curve_copy(zi.cur()));
+        made.c = join(first, upper.release());
+        if (made.c == nullptr)
+            return;
+    }
+    std::unique_ptr<intcurve> next(new intcurve(made.release(), 0.0));
+    set_curve(next.release());
+}
