@@ -26,6 +26,7 @@
 #include "kernel/kerngeom/splsur/rot_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/splsur/sum_spl_sur.h"
+#include "kernel/derived/off_spl_sur.h"
 #include "kernel/kerngeom/splsur/tube_spl_sur.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
@@ -38,6 +39,7 @@
 #include "kernel/kernutil/law/law_parser.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
@@ -183,6 +185,8 @@ outcome make_swept_surfaces(ENTITY_LIST &list) {
                                                      interval(0, 2.0)))));
         straight const up(position(0, 0, 0), unit_vector(0, 0, 1));
         list.add(make_surface(spline(new sum_spl_sur(circle, up, NULL_REF, interval(0, 3), position(0, 0, -1)))));
+        par_box const band(interval(-1.0, 1.0), interval(0.0, 2.0));
+        list.add(make_surface(spline(new off_spl_sur(torus(position(0, 0, 0), unit_vector(0, 0, 1), 4.0, 1.0), 0.25, &band))));
     API_END
     return result;
 }
