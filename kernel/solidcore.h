@@ -23,6 +23,7 @@
 #include "kernel/bounded/surface_span.h"
 #include "kernel/bounded/svec.h"
 #include "kernel/bounded/svec_list.h"
+#include "kernel/derived/extend_spline.h"
 #include "kernel/derived/law_int_cur.h"
 #include "kernel/derived/law_spl_sur.h"
 #include "kernel/derived/off_spl_sur.h"
