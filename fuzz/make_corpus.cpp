@@ -27,6 +27,7 @@
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/derived/off_spl_sur.h"
+#include "kernel/derived/sub_spl_sur.h"
 #include "kernel/kerngeom/splsur/tube_spl_sur.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
@@ -179,7 +180,9 @@ outcome make_swept_surfaces(ENTITY_LIST &list) {
         double err = 0.0;
         bs3_surface approx = bs3_surface_make_pipe(0.5, *arc, guide, interval(0, 6.0), 1e-4, err);
         list.add(make_surface(spline(new tube_spl_sur(0.5, arc.get(), approx, err))));
-        list.add(make_surface(spline(new pipe_spl_sur(-0.5, *arc, guide, interval(0, 3.0)))));
+        spline const piped(new pipe_spl_sur(-0.5, *arc, guide, interval(0, 3.0)));
+        list.add(make_surface(piped));
+        list.add(make_surface(spline(new sub_spl_sur(piped, par_box(interval(0, 3.0), interval(0.1, 3.1))))));
         ellipse const profile(position(3, 0, 0), unit_vector(0, -1, 0), vector(1, 0, 0), 1.0);
         list.add(make_surface(spline(new rot_spl_sur(profile, position(0, 0, 0), unit_vector(0, 0, 1), NULL_REF,
                                                      interval(0, 2.0)))));
