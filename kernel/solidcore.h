@@ -28,6 +28,7 @@
 #include "kernel/derived/law_spl_sur.h"
 #include "kernel/derived/off_spl_sur.h"
 #include "kernel/derived/sub_spl_sur.h"
+#include "kernel/derived/subset_int_cur.h"
 #include "kernel/derived/offset_int_cur.h"
 #include "kernel/geomhusk/attrib_kwx_rel_attr.h"
 #include "kernel/geomhusk/attrib_zk.h"
