@@ -28,6 +28,7 @@
 #include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/derived/off_spl_sur.h"
 #include "kernel/derived/sub_spl_sur.h"
+#include "kernel/derived/subset_int_cur.h"
 #include "kernel/kerngeom/splsur/tube_spl_sur.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
@@ -144,6 +145,9 @@ outcome make_offset_and_silhouette_curves(ENTITY_LIST &list) {
             intcurve(new para_silh_int_cur(unit_vector(0, 0, 1), 0.0, equator, 1e-6, ball, nullptr, NULL_REF))));
         list.add(new INTCURVE(
             intcurve(new persp_silh_int_cur(position(0, 0, 4), tangency, 1e-6, ball, nullptr, NULL_REF))));
+        ellipse const rim(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
+        std::unique_ptr<curve> longer(zk_extend_curve(rim, interval(0, 1), interval(-0.5, 2), CURVE_EXTENSION_TANGENT));
+        list.add(new INTCURVE(*static_cast<intcurve *>(longer.get())));
     API_END
     return result;
 }
