@@ -131,7 +131,8 @@ TEST_F(ExtendSplineTest, Traces) {
     spline wide(wide_square());
     auto traced = [&](unsigned level, auto f) {
         return written([&](FILE *fp) {
-            FILE *old = set_debug_file_ptr(fp);
+            FILE *old = get_debug_file_ptr();
+            set_debug_file_ptr(fp);
             zk_splsur_module_header.level = level;
             f();
             zk_splsur_module_header.level = 0;

@@ -433,7 +433,8 @@ TEST_F(SubSplSurTest, DebugAndTrace) {
                              "\n> subset v parameter range "})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     std::string const trace = written([&](FILE *fp) {
-        FILE *old = set_debug_file_ptr(fp);
+        FILE *old = get_debug_file_ptr();
+        set_debug_file_ptr(fp);
         splsur_module_header.level = 30;
         hold.get_spl_sur()->eval_position(par_pos(0.25, 0.5));
         splsur_module_header.level = 0;
