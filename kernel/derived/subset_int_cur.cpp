@@ -163,8 +163,11 @@ subset_int_cur::subset_int_cur(curve const &c, interval const &orig, interval co
                                CURVE_EXTENSION_TYPE const &ext)
     : int_cur(nullptr, 0.0, NULL_REF, NULL_REF, nullptr, nullptr, NULL_REF, NULL_REF), ext_type(ext),
       subset_curve(nullptr) {
-    subset_curve = c.subset(orig);
+    // Held until the approximation is made: a raised error skips the destructor.
+    std::unique_ptr<curve> held(c.subset(orig));
+    subset_curve = held.get();
     set_cur(make_sub_approx(range));
+    held.release();
     intcurve const *ic = dynamic_cast<intcurve const *>(subset_curve);
     fitol_data = ic != nullptr ? ic->fitol() : 0.0;
     if (fitol_data < resabs)
