@@ -26,6 +26,9 @@
 #include "kernel/kerngeom/splsur/rot_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/splsur/sum_spl_sur.h"
+#include "kernel/derived/off_spl_sur.h"
+#include "kernel/derived/sub_spl_sur.h"
+#include "kernel/derived/subset_int_cur.h"
 #include "kernel/kerngeom/splsur/tube_spl_sur.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
@@ -41,6 +44,7 @@
 #include "kernel/kernutil/law/law_parser.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
@@ -144,6 +148,9 @@ outcome make_offset_and_silhouette_curves(ENTITY_LIST &list) {
             intcurve(new para_silh_int_cur(unit_vector(0, 0, 1), 0.0, equator, 1e-6, ball, nullptr, NULL_REF))));
         list.add(new INTCURVE(
             intcurve(new persp_silh_int_cur(position(0, 0, 4), tangency, 1e-6, ball, nullptr, NULL_REF))));
+        ellipse const rim(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
+        std::unique_ptr<curve> longer(zk_extend_curve(rim, interval(0, 1), interval(-0.5, 2), CURVE_EXTENSION_TANGENT));
+        list.add(new INTCURVE(*static_cast<intcurve *>(longer.get())));
     API_END
     return result;
 }
@@ -180,12 +187,16 @@ outcome make_swept_surfaces(ENTITY_LIST &list) {
         double err = 0.0;
         bs3_surface approx = bs3_surface_make_pipe(0.5, *arc, guide, interval(0, 6.0), 1e-4, err);
         list.add(make_surface(spline(new tube_spl_sur(0.5, arc.get(), approx, err))));
-        list.add(make_surface(spline(new pipe_spl_sur(-0.5, *arc, guide, interval(0, 3.0)))));
+        spline const piped(new pipe_spl_sur(-0.5, *arc, guide, interval(0, 3.0)));
+        list.add(make_surface(piped));
+        list.add(make_surface(spline(new sub_spl_sur(piped, par_box(interval(0, 3.0), interval(0.1, 3.1))))));
         ellipse const profile(position(3, 0, 0), unit_vector(0, -1, 0), vector(1, 0, 0), 1.0);
         list.add(make_surface(spline(new rot_spl_sur(profile, position(0, 0, 0), unit_vector(0, 0, 1), NULL_REF,
                                                      interval(0, 2.0)))));
         straight const up(position(0, 0, 0), unit_vector(0, 0, 1));
         list.add(make_surface(spline(new sum_spl_sur(circle, up, NULL_REF, interval(0, 3), position(0, 0, -1)))));
+        par_box const band(interval(-1.0, 1.0), interval(0.0, 2.0));
+        list.add(make_surface(spline(new off_spl_sur(torus(position(0, 0, 0), unit_vector(0, 0, 1), 4.0, 1.0), 0.25, &band))));
     API_END
     return result;
 }

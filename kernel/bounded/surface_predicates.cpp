@@ -6,7 +6,7 @@
 #include "kernel/bounded/bounded_vbl_surface.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
-#include "kernel/kerngeom/splsur/off_spl_sur.h"
+#include "kernel/derived/off_spl_sur.h"
 #include "kernel/kerngeom/splsur/pipe_spl_sur.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
@@ -58,7 +58,8 @@ int SUR_equiv_parametrisation(surface const &s) {
 surface const &SUR_offset_progenitor(surface const &s) {
     if (!SUR_is_offset(s))
         return null_ref_object<surface>();
-    return static_cast<off_spl_sur const *>(definition(s))->get_progenitor();
+    surface const *p = static_cast<off_spl_sur const *>(definition(s))->get_progenitor();
+    return p != nullptr ? *p : null_ref_object<surface>();
 }
 
 spline *SUR_offset_vertex_blend(surface const &s, double d) {

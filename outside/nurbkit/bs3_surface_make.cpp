@@ -531,8 +531,16 @@ class offset_source : public bs3_surface_evaluator {
         vector Suu(out[9], out[10], out[11]), Suv(out[12], out[13], out[14]), Svv(out[15], out[16], out[17]);
         vector m = Su * Sv;
         double L = m.len();
-        if (!(L > 0.0)) {
-            O = P;
+        if (!(L > 1e-10 * (Su % Su + Sv % Sv))) {
+            // A side collapsed to a point (a pole): the normal is the limit from inside.
+            double u0 = u_start(s_), u1 = u_end(s_), v0 = v_start(s_), v1 = v_end(s_);
+            double uu = u + (2.0 * u < u0 + u1 ? 1e-6 : -1e-6) * (u1 - u0);
+            double vv = v + (2.0 * v < v0 + v1 ? 1e-6 : -1e-6) * (v1 - v0);
+            double near[9];
+            eval_surf(s_, uu, vv, 0, 0, 1, near);
+            vector m2 = vector(near[3], near[4], near[5]) * vector(near[6], near[7], near[8]);
+            double L2 = m2.len();
+            O = L2 > 0.0 ? P + m2 * (d_ / L2) : P;
             Ou = Su;
             Ov = Sv;
             return;

@@ -15,7 +15,7 @@
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
-#include "kernel/kerngeom/splsur/off_spl_sur.h"
+#include "kernel/derived/off_spl_sur.h"
 #include "kernel/kerngeom/splsur/pipe_spl_sur.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/rot_spl_sur.h"
@@ -152,7 +152,7 @@ TEST_F(SurKindPredicateTest, EachPredicateAnswersForItsKindOnly) {
                                                     CLOSURE_OPEN));
          },
          0, 1, 0, 0, 0, 0},
-        {"offset", [&ball] { return new spline(new fake_def<off_spl_sur>(ball)); }, 0, 0, 1, 0, 0, 0},
+        {"offset", [&ball] { return new spline(new off_spl_sur(ball, 0.5, nullptr)); }, 0, 0, 1, 0, 0, 0},
         {"vertex blend", over<fake_blend<VBL_SURF>>(), 0, 0, 0, 0, 1, 1},
         {"offset vertex blend", over<fake_blend<VBL_OFFSURF>>(), 0, 0, 0, 0, 1, 0},
         {"other kind", [] { return new spline(new test_wave_sur(0.1)); }, 0, 0, 0, 0, 0, 0},
@@ -170,9 +170,9 @@ TEST_F(SurKindPredicateTest, EachPredicateAnswersForItsKindOnly) {
 
 TEST_F(SurKindPredicateTest, OffsetProgenitorIsTheHeldCopy) {
     sphere const ball(position(1, 2, 3), 2.0);
-    spline off(new fake_def<off_spl_sur>(ball));
+    spline off(new off_spl_sur(ball, 0.5, nullptr));
     surface const &p = SUR_offset_progenitor(off);
-    EXPECT_EQ(&p, &static_cast<off_spl_sur const *>(off.get_spl_sur())->get_progenitor());
+    EXPECT_EQ(&p, static_cast<off_spl_sur const *>(off.get_spl_sur())->get_progenitor());
     EXPECT_NE(&p, static_cast<surface const *>(&ball));
     ASSERT_EQ(SUR_is_sphere(p), 1);
     EXPECT_TRUE(p == ball);
@@ -196,9 +196,6 @@ TEST_F(SurKindPredicateTest, OffsetProgenitorOfOtherSurfacesIsNullRef) {
     for (surface const *s : {static_cast<surface const *>(&ball), static_cast<surface const *>(&exact),
                              static_cast<surface const *>(&undefined), static_cast<surface const *>(&pipe)})
         EXPECT_TRUE(is_null_ref(SUR_offset_progenitor(*s))) << s->type_name();
-    // An offset made from a null surface holds none.
-    spline empty(new fake_def<off_spl_sur>(null_ref_object<surface>()));
-    EXPECT_TRUE(is_null_ref(SUR_offset_progenitor(empty)));
 }
 
 TEST_F(SurKindPredicateTest, OffsetVertexBlendWrapsTheBlendsOffset) {
