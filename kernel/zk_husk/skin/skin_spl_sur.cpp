@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/intcur/par_int_cur.h"
+#include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
@@ -55,6 +56,13 @@ void trace(unsigned level, char const *text) {
 ENTITY *as_entry(curve *c) { return reinterpret_cast<ENTITY *>(c); }
 
 // Knots must strictly increase: a repeated knot makes a span of no width.
+void check_increasing(int n, double const *knots) {
+    for (int i = 1; i < n; ++i)
+        if (!(knots[i] > knots[i - 1]))
+            sys_error(outside_nurbkit_errmod.message_code(2));
+}
+
+// A new skin needs a span, so two sections at least.
 void check_knots(int n, double const *knots) {
     if (n < 2)
         sys_error(BAD_UV_VALUE);
@@ -548,7 +556,7 @@ void skin_spl_sur::save_data() const {
 void skin_spl_sur::restore_data() {
     initialize();
     if (restore_version_number < 103) {
-        // Such a record holds the approximation alone: an exact spline over it.
+        // The approximation alone (the restore function makes an exact spline of such records).
         spl_sur::restore_data();
         return;
     }
@@ -608,13 +616,18 @@ void skin_spl_sur::restore_data() {
         tangent_surfaces.clear();
         tangent_factors.clear();
     }
-    check_knots(num_curves, v_knots.data());
+    check_increasing(num_curves, v_knots.data());
     spl_sur::restore_data();
     if (regen_skin_approx_option.on())
         regen_approx_surf(*this, 10.0 * resfit);
 }
 
-subtype_object *restore_skin_spl_sur() { return restore_subtype_kind([] { return new skin_spl_sur; }); }
+subtype_object *restore_skin_spl_sur() {
+    // Records before 103 hold the approximation alone: they restore as the exact spline they are.
+    if (restore_version_number < 103)
+        return restore_exact_spl_sur();
+    return restore_subtype_kind([] { return new skin_spl_sur; });
+}
 
 // ---- debug
 
