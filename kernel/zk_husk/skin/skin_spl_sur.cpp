@@ -22,6 +22,14 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
 #include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/law/aggregate_laws.h"
+#include "kernel/kernutil/law/arithmetic_laws.h"
+#include "kernel/kernutil/law/constant_law.h"
+#include "kernel/kernutil/law/geometric_laws.h"
+#include "kernel/kernutil/law/identity_law.h"
+#include "kernel/kernutil/law/law.h"
+#include "kernel/kernutil/law/surface_law_data.h"
+#include "kernel/kernutil/law/zk_curve_law.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/spline/nurbkit_bridge.h"
@@ -672,6 +680,43 @@ void skin_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
 
 // ---- approximation
 
+namespace {
+
+struct data_use {
+    law_data *d;
+    ~data_use() {
+        if (d != nullptr)
+            d->remove();
+    }
+};
+
+// The knots of the lines u = start and u = end of the skin, each traced as a law curve over the
+// v range: in arc-length mode the v spacing of the sections changes along u, and these lines
+// show where the approximation needs v values.
+void arc_v_values(skin_spl_sur const &sur, interval const &u_range, interval const &v_range, double tol, knot &V) {
+    spline whole(static_cast<spl_sur *>(sur.copy()));
+    data_use data{new surface_law_data(&whole, &u_range, &v_range)};
+    law_use on(new surface_law(data.d));
+    knot second;
+    for (int side = 0; side < 2; ++side) {
+        double const c = side == 0 ? u_range.start_pt() : u_range.end_pt();
+        law_use cc(new constant_law(c));
+        law_use x(new identity_law(0, 'X'));
+        law *inner[2] = {cc.get(), x.get()};
+        law_use along(new vector_law(inner, 2));
+        law_use line(law_compose(law_share(on.get()), law_share(along.get())));
+        curve *made = nullptr;
+        zk_curve_law(line.get(), v_range.start_pt(), v_range.end_pt(), 10.0 * tol, &made);
+        std::unique_ptr<curve> hold(made);
+        intcurve const *ic = dynamic_cast<intcurve const *>(made);
+        if (ic != nullptr && ic->cur() != nullptr)
+            inner_knots(ic->cur(), side == 0 ? V : second, true);
+    }
+    V.merge(&second);
+}
+
+}  // namespace
+
 bs3_surface make_skin_approx(skin_spl_sur const &sur, interval const &u_range, interval const &v_range,
                              double const &req_tol, double &actual_tol) {
     if (sur.two_one_skin)
@@ -679,8 +724,12 @@ bs3_surface make_skin_approx(skin_spl_sur const &sur, interval const &u_range, i
     trace(20, "make_skin_approx is called.\n");
     actual_tol = req_tol > 0.0 ? req_tol : 10.0 * resfit;
     knot V;
-    for (int i = 0; i < sur.num_curves; ++i)
-        V.append(sur.v_knots[i]);
+    if (!sur.arc_param) {
+        for (int i = 0; i < sur.num_curves; ++i)
+            V.append(sur.v_knots[i]);
+    } else {
+        arc_v_values(sur, u_range, v_range, actual_tol, V);
+    }
     V.cull(v_range.start_pt(), v_range.end_pt());
     knot U;
     for (int i = 0; i < sur.num_curves; ++i) {

@@ -177,7 +177,8 @@ TEST_F(SkinEvalTest, SpanSearchAndItsTrace) {
     for (span_case const &c : cases) {
         SCOPED_TRACE(c.v);
         std::string const text = obri_test::written([&](FILE *fp) {
-            FILE *was = set_debug_file_ptr(fp);
+            FILE *was = get_debug_file_ptr();
+            set_debug_file_ptr(fp);
             surface_module_header.level = 30;
             EXPECT_EQ(zk_find_vind(c.v, knots, 3), c.span);
             surface_module_header.level = old;

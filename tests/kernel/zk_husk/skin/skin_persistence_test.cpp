@@ -295,7 +295,8 @@ TEST_F(SkinPersistenceTest, RegenerationRebuildsTheApproximationAndTraces) {
     unsigned const old = surface_module_header.level;
     spline back;
     std::string const text = obri_test::written([&](FILE *fp) {
-        FILE *was = set_debug_file_ptr(fp);
+        FILE *was = get_debug_file_ptr();
+        set_debug_file_ptr(fp);
         surface_module_header.level = 29;
         back = round_trip(hold.get_spl_sur(), 300);
         surface_module_header.level = old;
