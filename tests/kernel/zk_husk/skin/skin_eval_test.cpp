@@ -9,6 +9,10 @@
 #include <string>
 
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/zk_husk/skin/skin_vknots.h"
@@ -306,6 +310,111 @@ TEST_F(SkinEvalTest, ACurveErrorInsideAnEvaluationPassesThrough) {
     spline hold(skin_of(s, {0, 1}));
     EXPECT_EQ(obri_test::trapped([&] { hold.get_spl_sur()->eval_position(par_pos(NAN, 0.5)); }),
               skin_error("BAD_UV_VALUE"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace skin_surface_test;
+
+class SkinTangentSurfaceTest : public SplsurTest {};
+
+// One-sided differences where the surface ends in u.
+void expect_consistent_at_end(spl_sur const &s, double u, double v, double tol) {
+    double const h = u > 0.5 ? -1e-5 : 1e-5;
+    evaluated const e = eval_all(s, u, v);
+    position const p0 = s.eval_position(par_pos(u, v)), p1 = s.eval_position(par_pos(u + h, v)),
+                   p2 = s.eval_position(par_pos(u + 2 * h, v));
+    vector const a = p1 - p0, b = p2 - p0;
+    expect_vec(e.d1[0], (4.0 * a - b) / (2 * h), tol, "du");
+}
+
+TEST_F(SkinTangentSurfaceTest, NormalsAlongASectionVaryAndTheirDerivativesAreOneSidedAtTheEnds) {
+    for (int perp : {1, 0}) {
+        SCOPED_TRACE(perp);
+        sections s = f2();
+        double knots[2] = {0, 1};
+        // A sphere below the first section: its normal turns along the section.
+        surface *surfs[2] = {new sphere(position(1, 0, -5), 5.0), nullptr};
+        spline hold(new skin_spl_sur(0, perp, 2, s.data(), knots, nullptr, nullptr, surfs, nullptr));
+        spl_sur const *k = hold.get_spl_sur();
+        evaluated const a = eval_all(*k, 0.1, 0.0), b = eval_all(*k, 0.5, 0.0);
+        EXPECT_GT((a.d1[1] - b.d1[1]).len(), 1e-3);  // the cross tangent follows the normal
+        expect_consistent(*k, 0.5, 0.3, 1e-4);
+        for (double u : {0.0, 1.0}) {
+            SCOPED_TRACE(u);
+            expect_consistent_at_end(*k, u, 0.3, 1e-4);
+            expect_consistent_at_end(*k, u, 0.0, 1e-4);
+        }
+    }
+}
+
+TEST_F(SkinTangentSurfaceTest, TraceLinesOfAnEvaluation) {
+    sections s = f2();
+    double knots[2] = {0, 1};
+    surface *surfs[2] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr};
+    spline hold(new skin_spl_sur(0, 1, 2, s.data(), knots, nullptr, nullptr, surfs, nullptr));
+    unsigned const old = surface_module_header.level;
+    struct trace_case {
+        unsigned level;
+        std::vector<std::string> present, absent;
+    };
+    trace_case const cases[] = {
+        {10, {"skin_spl_sur::eval for par_pos", "skin_spl_sur::eval a Loft surface\n"}, {"\tc0\t:\t", "Bernstein"}},
+        {30,
+         {"\tc0\t:\t", "\tn0\t:\t", "\n\tc1\t:\t", "\tn1\t:\t", "\tt : 0.500000, Bernstein : 0.125000,0.375000,0.375000,0.125000\n",
+          "Position computed is : ", "First partials computed are : \n", "\t du\t: ", "\t var\t: ", "\t dv\t: ",
+          "Second partials computed are : \n", "\t duu\t: ", "\t duv\t: ", "\t dvv\t: "},
+         {}},
+    };
+    for (trace_case const &c : cases) {
+        SCOPED_TRACE(c.level);
+        std::string const text = obri_test::written([&](FILE *fp) {
+            FILE *was = get_debug_file_ptr();
+            set_debug_file_ptr(fp);
+            surface_module_header.level = c.level;
+            eval_all(*hold.get_spl_sur(), 0.5, 0.5);
+            surface_module_header.level = old;
+            set_debug_file_ptr(was);
+        });
+        for (std::string const &p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << p;
+        for (std::string const &p : c.absent)
+            EXPECT_EQ(text.find(p), std::string::npos) << p;
+    }
+}
+
+TEST_F(SkinTangentSurfaceTest, ARestoredSingleSectionAnswersBadValues) {
+    // The record of a one-section skin, made by hand from a good record of two.
+    sections s = f2();
+    double knots[2] = {0, 1};
+    spline hold(new skin_spl_sur(0, 2, s.data(), knots));
+    std::string text = saved_text(300, [&] { save_subtype(hold.get_spl_sur()); });
+    size_t const two = text.find("SKIN 2");
+    ASSERT_NE(two, std::string::npos);
+    text.replace(two, 6, "SKIN 1");
+    size_t const second = text.find("-1 -1 -1 -1 1");
+    size_t const after = text.find("null_surface 0", second);
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(after, std::string::npos);
+    text.erase(second, after + 14 - second);
+    FILE *fp = tmpfile();
+    fputs(text.c_str(), fp);
+    rewind(fp);
+    {
+        QtxFile file(fp);
+        set_savres_file(&file);
+        set_versions(300);
+        spline back = restored_definition();
+        set_savres_file(nullptr);
+        ASSERT_NE(back.get_spl_sur(), nullptr);
+        EXPECT_EQ(static_cast<skin_spl_sur const *>(back.get_spl_sur())->get_num_curves(), 1);
+        for (double v : {-1.0, 0.0, 2.0})
+            EXPECT_EQ(obri_test::trapped([&] { back.get_spl_sur()->eval_position(par_pos(0.5, v)); }),
+                      skin_error("BAD_UV_VALUE"));
+    }
+    fclose(fp);
 }
 
 }  // namespace
