@@ -305,11 +305,39 @@ TEST_F(SkinEvalTest, OneSectionAndRepeatedKnotsAreRefused) {
     EXPECT_NE(mine->type_name(), nullptr);
 }
 
-TEST_F(SkinEvalTest, ACurveErrorInsideAnEvaluationPassesThrough) {
-    sections s = f2();
+// A line whose evaluation raises the armed error (0: none).
+int raise_in_line = 0;
+class raising_line : public straight {
+public:
+    raising_line() : straight(position(0, 0, 0), unit_vector(1, 0, 0), 1.0) { limit(interval(0, 2)); }
+    curve *make_copy() const override { return new raising_line(*this); }
+    int evaluate(double t, position &P, vector **derivs = nullptr, int nd = 0,
+                 evaluate_curve_side side = evaluate_curve_unknown) const override {
+        if (raise_in_line != 0)
+            sys_error(raise_in_line);
+        return straight::evaluate(t, P, derivs, nd, side);
+    }
+};
+
+TEST_F(SkinEvalTest, ErrorsInsideAnEvaluationPassThrough) {
+    sections s;
+    s.add(new raising_line);
+    s.add(line(position(0, 3, 1), vector(1, 0, 0), 2));
     spline hold(skin_of(s, {0, 1}));
+    int const planted = curve_error("UNIMPLEMENTED_CURVE");
+    raise_in_line = planted;
+    EXPECT_EQ(obri_test::trapped([&] { eval_all(*hold.get_spl_sur(), 0.5, 0.5); }), planted);
+    raise_in_line = 0;
+    expect_same_point(hold.get_spl_sur()->eval_position(par_pos(0.5, 0.5)), position(1, 1.5, 0.5), 1e-12);
     EXPECT_EQ(obri_test::trapped([&] { hold.get_spl_sur()->eval_position(par_pos(NAN, 0.5)); }),
               skin_error("BAD_UV_VALUE"));
+    // A constructor whose approximation meets the error frees its copies and raises it.
+    raise_in_line = planted;
+    sections t;
+    t.add(new raising_line);
+    t.add(line(position(0, 3, 1), vector(1, 0, 0), 2));
+    EXPECT_EQ(obri_test::trapped([&] { delete skin_of(t, {0, 1}); }), planted);
+    raise_in_line = 0;
 }
 
 }  // namespace
