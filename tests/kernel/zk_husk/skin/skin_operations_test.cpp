@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/kerngeom/curve/degenerate_curve.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/intcur/par_int_cur.h"
@@ -252,6 +253,67 @@ TEST_F(SkinOperationsTest, ParameterLinesLieOnTheSkin) {
             position const Q = dir == 0 ? position(2 * t, 1.5, 0.5) : position(1, 3 * t, t);
             expect_same_point(P, Q, k.get_spl_sur()->fitol() + 1e-9);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace skin_surface_test;
+
+class SkinPointSectionTest : public SplsurTest {};
+
+int distinct_u_knots(bs3_surface s) {
+    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, mu, mv;
+    position *P = nullptr;
+    double *w = nullptr, *ku = nullptr, *kv = nullptr;
+    bs3_surface_to_array(s, du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, w, mu, ku, mv, kv);
+    int count = 0;
+    for (int i = 0; i < mu; ++i)
+        if (i == 0 || ku[i] != ku[i - 1])
+            ++count;
+    delete[] P;
+    delete[] w;
+    delete[] ku;
+    delete[] kv;
+    return count;
+}
+
+sections apex_and_line() {
+    sections s;
+    curve *apex = new degenerate_curve(position(1, 0, 0));
+    apex->limit(interval(0, 1));
+    s.add(apex);
+    s.add(line(position(0, 3, 1), vector(1, 0, 0), 2));
+    return s;
+}
+
+TEST_F(SkinPointSectionTest, APointSectionAddsNoValuesAndHasNoPerpendicularDirection) {
+    sections s = apex_and_line();
+    double knots[2] = {0, 1};
+    spline k(new skin_spl_sur(0, 2, s.data(), knots));
+    sections lines = f2();
+    spline both(new skin_spl_sur(0, 2, lines.data(), knots));
+    EXPECT_EQ(distinct_u_knots(k.get_spl_sur()->sur()), distinct_u_knots(both.get_spl_sur()->sur()));
+    expect_same_point(k.get_spl_sur()->eval_position(par_pos(0.7, 0)), position(1, 0, 0), 1e-15);
+    expect_same_point(k.get_spl_sur()->eval_position(par_pos(0.7, 1)), position(1.4, 3, 1), 1e-15);
+    // The section's direction is shorter than resnor: its perpendicular tangent is zero,
+    // whatever the factor, with no division by its length.
+    for (int perp : {1, 0}) {
+        SCOPED_TRACE(perp);
+        sections t = apex_and_line();
+        surface *surfs[2] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr};
+        spline loft(new skin_spl_sur(0, perp, 2, t.data(), knots, nullptr, nullptr, surfs, nullptr));
+        int const got = obri_test::trapped([&] {
+            evaluated const e = eval_all(*loft.get_spl_sur(), 0.4, 0.0);
+            if (perp)
+                expect_vec(e.d1[1], vector(0, 0, 0), 0.0);
+            else  // the chord turned into the plane, keeping its length
+                expect_vec(e.d1[1], vector(-0.2, 3.0, 0) * (sqrt(0.04 + 9 + 1) / sqrt(0.04 + 9)), 1e-9);
+            EXPECT_TRUE(isfinite(e.d2[0].x()) && isfinite(e.d2[1].y()) && isfinite(e.d2[2].z()));
+        });
+        EXPECT_EQ(got, 0);
     }
 }
 
