@@ -52,6 +52,7 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
+#include "kernel/zk_husk/skin/skin_spl_sur.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
@@ -201,6 +202,25 @@ outcome make_swept_surfaces(ENTITY_LIST &list) {
     return result;
 }
 
+// Skin surfaces: through three lines (chord-length v), and a loft with a tangent plane.
+outcome make_skin_surfaces(ENTITY_LIST &list) {
+    API_BEGIN
+        straight a(position(0, 0, 0), unit_vector(1, 0, 0)), b(position(0, 1, 0), unit_vector(1, 0, 0)),
+            c(position(0, 3, 1), unit_vector(1, 0, 0));
+        a.limit(interval(0, 2));
+        b.limit(interval(0, 2));
+        c.limit(interval(0, 2));
+        curve *sections[3] = {&a, &b, &c};
+        double knots[3] = {0, 1, 3};
+        double start[3] = {4, 2, 2}, end[3] = {2, 2, 3};
+        list.add(new SPLINE(spline(new skin_spl_sur(1, 3, sections, knots, start, end))));
+        surface *tangent[3] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr, nullptr};
+        double factors[3] = {1.5, 1, 1};
+        list.add(new SPLINE(spline(new skin_spl_sur(0, 1, 3, sections, knots, nullptr, nullptr, tangent, factors))));
+    API_END
+    return result;
+}
+
 // Rolling-ball blends between two planes and round one shared zero curve, and a boundary line
 // of a blend as a blend parameter-space curve and as a spring curve: blend and support records
 // inside an entity file.
@@ -346,6 +366,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(swept, "swept_surfaces.txt", 1);
     save_plain(swept, "swept_surfaces.bin", 0);
+    ENTITY_LIST skins;
+    if (fail("skin surfaces", make_skin_surfaces(skins)))
+        return 1;
+    save_plain(skins, "skin_surfaces.txt", 1);
+    save_plain(skins, "skin_surfaces.bin", 0);
     ENTITY_LIST blends;
     if (fail("blends", make_blends(blends)))
         return 1;

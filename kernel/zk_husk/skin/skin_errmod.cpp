@@ -1,0 +1,14 @@
+#include "kernel/zk_husk/skin/skin_errmod.h"
+
+namespace {
+message_list const skin_messages[] = {
+    {"BAD_UV_VALUE", "Skin Evaluator called with Bad UV values"},
+    {"G1_DISCONT_LOFT", "Lofting G1 discontinuous sections, result will have gaps at vertices"},
+    {"BAD_LOFT_DIR", "Lofting Bad loft take off direction found, perpendicular option was used to create the loft"},
+    {"BAD_UV_SKIN_DIR", "Surface U and V are in the same or opposite direction."},
+    {"BAD_UV_LOFT_DIR", "Surface U and V are in the same or opposite direction."},
+    {nullptr, nullptr},
+};
+}  // namespace
+
+message_module kernel_skin_errmod("kernel/zk_husk/skin", skin_messages);

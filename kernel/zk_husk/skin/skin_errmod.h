@@ -1,0 +1,12 @@
+#pragma once
+// The error module of the directory "kernel/zk_husk/skin" (numbers computed when used). The
+// lofting library raises the last four while it makes skins and lofts.
+
+#include "kernel/kernutil/errorsys/errmsg.h"
+
+extern message_module kernel_skin_errmod;
+#define BAD_UV_VALUE kernel_skin_errmod.message_code(0)
+#define G1_DISCONT_LOFT kernel_skin_errmod.message_code(1)
+#define BAD_LOFT_DIR kernel_skin_errmod.message_code(2)
+#define BAD_UV_SKIN_DIR kernel_skin_errmod.message_code(3)
+#define BAD_UV_LOFT_DIR kernel_skin_errmod.message_code(4)

@@ -1,0 +1,525 @@
+// The evaluation of skin surfaces: section sampling, cross tangents, blend weights and sums, in
+// the current modes and by the 2.1 rules. Quantities that vary along u are carried as jets
+// (value, d/du, d2/du2), so that every u-derivative is the exact total derivative of its value.
+
+#include <math.h>
+
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/kernutil/vector/unit_vector.h"
+#include "kernel/zk_husk/skin/skin_errmod.h"
+#include "kernel/zk_husk/skin/skin_spl_sur.h"
+#include "kernel/zk_husk/skin/skin_vknots.h"
+
+namespace {
+
+bool tracing(unsigned level) { return surface_module_header.level >= level && debug_file_ptr != nullptr; }
+
+vector const zero_vec(0.0, 0.0, 0.0);
+
+struct sj {
+    double v = 0.0, d = 0.0, dd = 0.0;
+};
+
+struct vj {
+    vector v = zero_vec, d = zero_vec, dd = zero_vec;
+};
+
+vj operator+(vj const &a, vj const &b) { return {a.v + b.v, a.d + b.d, a.dd + b.dd}; }
+vj operator-(vj const &a, vj const &b) { return {a.v - b.v, a.d - b.d, a.dd - b.dd}; }
+vj operator*(double f, vj const &a) { return {f * a.v, f * a.d, f * a.dd}; }
+sj operator-(sj const &a, sj const &b) { return {a.v - b.v, a.d - b.d, a.dd - b.dd}; }
+sj operator+(sj const &a, sj const &b) { return {a.v + b.v, a.d + b.d, a.dd + b.dd}; }
+sj operator*(sj const &a, sj const &b) { return {a.v * b.v, a.d * b.v + a.v * b.d, a.dd * b.v + 2.0 * a.d * b.d + a.v * b.dd}; }
+vj operator*(sj const &a, vj const &b) {
+    return {a.v * b.v, a.d * b.v + a.v * b.d, a.dd * b.v + 2.0 * a.d * b.d + a.v * b.dd};
+}
+sj dot(vj const &a, vj const &b) {
+    return {a.v % b.v, a.d % b.v + a.v % b.d, a.dd % b.v + 2.0 * (a.d % b.d) + a.v % b.dd};
+}
+vj cross(vj const &a, vj const &b) {
+    return {a.v * b.v, a.d * b.v + a.v * b.d, a.dd * b.v + 2.0 * (a.d * b.d) + a.v * b.dd};
+}
+// 1/a for a non-zero a.
+sj inv(sj const &a) {
+    double const r = 1.0 / a.v;
+    return {r, -a.d * r * r, 2.0 * a.d * a.d * r * r * r - a.dd * r * r};
+}
+// sqrt(a) for a positive a.
+sj root(sj const &a) {
+    double const s = sqrt(a.v);
+    return {s, a.d / (2.0 * s), a.dd / (2.0 * s) - a.d * a.d / (4.0 * s * s * s)};
+}
+sj constant(double x) { return {x, 0.0, 0.0}; }
+vj constant(vector const &x) { return {x, zero_vec, zero_vec}; }
+
+// a / |a| with its derivatives; zero below resnor, what normalise gives.
+vj unit(vj const &a) {
+    double const c = a.v.len();
+    if (c < resnor)
+        return vj();
+    return inv(root(dot(a, a))) * a;
+}
+
+// The tangent at section j of the parabola through sections j - 1, j, j + 1.
+vj three_point(sj const &k0, sj const &k1, sj const &k2, vj const &p0, vj const &p1, vj const &p2) {
+    sj const da = k1 - k0;
+    sj const db = k2 - k1;
+    sj const alpha = da * inv(da + db);
+    sj const one_less = constant(1.0) - alpha;
+    return (one_less * inv(da)) * (p1 - p0) + (alpha * inv(db)) * (p2 - p1);
+}
+
+// An estimate n (jet) turned into the tangent plane of normal N, on the side of w1 x N, keeping
+// its length times f. Zero where it has no direction in the plane.
+vj turn_into_plane(vj const &n, vj const &N, vector const &w1, double f) {
+    double const s = ((w1 * N.v) % n.v) >= 0.0 ? 1.0 : -1.0;
+    vj const O = s * n;
+    if (O.v.len() < resnor)
+        return vj();
+    sj const r = root(dot(O, O));
+    vj const U = inv(r) * O;
+    vj const Q = dot(N, N) * U - dot(U, N) * N;
+    if (Q.v.len() < resnor)
+        return vj();
+    sj const q = root(dot(Q, Q));
+    return constant(f) * ((r * inv(q)) * Q);
+}
+
+void trace_vec(char const *label, vector const &v) {
+    obri_fprintf(debug_file_ptr, "%s", label);
+    v.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
+void trace_pos(char const *label, position const &p) {
+    obri_fprintf(debug_file_ptr, "%s", label);
+    p.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
+// The weights of the blend of one span and the sums into the outputs. a and e are the jets of
+// the span's knots (zero derivatives when the knots are fixed).
+struct blend_result {
+    position P;
+    vector du, var, dv, duu, duv, dvv;
+};
+
+void blend(double v, sj const &a, sj const &e, int need1, int need2, vj const X[4], blend_result &out) {
+    double const D = e.v - a.v;
+    double const t = (v - a.v) / D;
+    double const s = 1.0 - t;
+    double const b0 = s * s * s, b1 = 3.0 * t * s * s, b2 = 3.0 * t * t * s, b3 = t * t * t;
+    double const b0p = -3.0 * s * s, b1p = 3.0 * s * s - 6.0 * t * s, b2p = 6.0 * t * s - 3.0 * t * t,
+                 b3p = 3.0 * t * t;
+    double const b0pp = 6.0 * s, b1pp = 6.0 * t - 12.0 * s, b2pp = 6.0 * s - 12.0 * t, b3pp = 6.0 * t;
+    if (tracing(30))
+        obri_fprintf(debug_file_ptr, "\tt : %f, Bernstein : %f,%f,%f,%f\n", t, b0, b1, b2, b3);
+    double const Dp = e.d - a.d, Dpp = e.dd - a.dd;
+    double const w = v - a.v;
+    double const tu = ((v - e.v) * a.d - w * e.d) / (D * D);
+    double const tuu = -a.dd / D + 2.0 * a.d * Dp / (D * D) - w * Dpp / (D * D) + 2.0 * w * Dp * Dp / (D * D * D);
+    double const tuv = -Dp / (D * D);
+    double const W[4] = {b0 + b1, D * b1 / 3.0, -D * b2 / 3.0, b2 + b3};
+    auto dot4 = [](double const *wt, vector const *x) {
+        return wt[0] * x[0] + wt[1] * x[1] + wt[2] * x[2] + wt[3] * x[3];
+    };
+    vector pv[4], pu[4], puu[4];
+    for (int i = 0; i < 4; ++i) {
+        pv[i] = X[i].v;
+        pu[i] = X[i].d;
+        puu[i] = X[i].dd;
+    }
+    vector const pos = dot4(W, pv);
+    out.P = position(pos.x(), pos.y(), pos.z());
+    if (!need1)
+        return;
+    double const Wv[4] = {(b0p + b1p) / D, b1p / 3.0, -b2p / 3.0, (b2p + b3p) / D};
+    double const Wu[4] = {(b0p + b1p) * tu, (D * b1p * tu + b1 * Dp) / 3.0, -(D * b2p * tu + b2 * Dp) / 3.0,
+                          (b2p + b3p) * tu};
+    out.var = dot4(Wu, pv);
+    out.du = dot4(W, pu) + out.var;
+    out.dv = dot4(Wv, pv);
+    if (!need2)
+        return;
+    double const Wvv[4] = {(b0pp + b1pp) / (D * D), b1pp / (3.0 * D), -b2pp / (3.0 * D), (b2pp + b3pp) / (D * D)};
+    double const Wuu[4] = {
+        (b0pp + b1pp) * tu * tu + (b0p + b1p) * tuu,
+        (D * b1pp * tu * tu + 2.0 * b1p * tu * Dp + D * b1p * tuu + b1 * Dpp) / 3.0,
+        -(D * b2pp * tu * tu + 2.0 * b2p * tu * Dp + D * b2p * tuu + b2 * Dpp) / 3.0,
+        (b2pp + b3pp) * tu * tu + (b2p + b3p) * tuu,
+    };
+    double const Wuv[4] = {
+        (b0pp + b1pp) * tu / D + (b0p + b1p) * tuv,
+        (b1pp * tu + D * b1p * tuv + b1p * Dp / D) / 3.0,
+        -(b2pp * tu + D * b2p * tuv + b2p * Dp / D) / 3.0,
+        (b2pp + b3pp) * tu / D + (b2p + b3p) * tuv,
+    };
+    out.duu = dot4(W, puu) + 2.0 * dot4(Wu, pu) + dot4(Wuu, pv);
+    out.duv = dot4(Wv, pu) + dot4(Wuv, pv);
+    out.dvv = dot4(Wvv, pv);
+}
+
+void write_results(blend_result const &r, position &P, vector *first, vector *second, bool with_var) {
+    if (!is_null_ref(P))
+        P = r.P;
+    if (tracing(30))
+        trace_pos("Position computed is : ", r.P);
+    if (first != nullptr) {
+        first[0] = r.du;
+        first[1] = r.dv;
+    }
+    if (second != nullptr) {
+        second[0] = r.duu;
+        second[1] = r.duv;
+        second[2] = r.dvv;
+    }
+    if (tracing(30) && (first != nullptr || second != nullptr)) {
+        obri_fprintf(debug_file_ptr, "First partials computed are : \n");
+        trace_vec("\t du\t: ", r.du);
+        if (with_var)
+            trace_vec("\t var\t: ", r.var);
+        trace_vec("\t dv\t: ", r.dv);
+    }
+    if (tracing(30) && second != nullptr) {
+        obri_fprintf(debug_file_ptr, "Second partials computed are : \n");
+        trace_vec("\t duu\t: ", r.duu);
+        trace_vec("\t duv\t: ", r.duv);
+        trace_vec("\t dvv\t: ", r.dvv);
+    }
+}
+
+void trace_sections(vj const &c0, vj const &n0, vj const &c1, vj const &n1) {
+    if (!tracing(30))
+        return;
+    trace_vec("\tc0\t:\t", c0.v);
+    trace_vec("\tn0\t:\t", n0.v);
+    trace_vec("\n\tc1\t:\t", c1.v);
+    trace_vec("\tn1\t:\t", n1.v);
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
+}  // namespace
+
+// ---- section sampling
+
+void skin_spl_sur::remap_and_eval(int i, curve const *c, double u, position &P, vector &d1, vector &d2,
+                                  vector &d3) const {
+    interval const r = c->param_range();
+    double const s = r.start_pt();
+    double const L = r.length();
+    bool matched = false;
+    double A0 = 0.0, A1 = 0.0, B0 = 0.0, B1 = 0.0;
+    if (!natural_derivs.empty() && !matching_derivs.empty()) {
+        A0 = natural_derivs[2 * i];
+        A1 = natural_derivs[2 * i + 1];
+        B0 = matching_derivs[2 * i];
+        B1 = matching_derivs[2 * i + 1];
+        matched = fabs(A0 - B0) >= resnor || fabs(A1 - B1) >= resnor;
+    }
+    bool const want1 = !is_null_ref(d1), want2 = !is_null_ref(d2), want3 = !is_null_ref(d3);
+    if (!matched) {
+        vector *derivs[3] = {want1 ? &d1 : nullptr, want2 ? &d2 : nullptr, want3 ? &d3 : nullptr};
+        c->evaluate(s + u * L, P, derivs, 3, evaluate_curve_unknown);
+        if (want1)
+            d1 *= L;
+        if (want2)
+            d2 *= L * L;
+        if (want3)
+            d3 *= L * L * L;
+        return;
+    }
+    // A zero natural end length makes the derivative there zero whatever the slope: take 1.
+    double const m0 = A0 != 0.0 ? (A0 + B0) / (2.0 * A0) : 1.0;
+    double const m1 = A1 != 0.0 ? (A1 + B1) / (2.0 * A1) : 1.0;
+    double const w = 1.0 - u;
+    double const beta1 = 3.0 * u * w * w, beta2 = 3.0 * u * u * w, beta3 = u * u * u;
+    double const beta1p = 3.0 * w * w - 6.0 * u * w, beta2p = 6.0 * u * w - 3.0 * u * u, beta3p = 3.0 * u * u;
+    double const beta1pp = 6.0 * u - 12.0 * w, beta2pp = 6.0 * w - 12.0 * u, beta3pp = 6.0 * u;
+    double const sigma = (m0 / 3.0) * beta1 + (beta2 + beta3) - (m1 / 3.0) * beta2;
+    double const sp = (m0 / 3.0) * beta1p + (beta2p + beta3p) - (m1 / 3.0) * beta2p;
+    double const spp = (m0 / 3.0) * beta1pp + (beta2pp + beta3pp) - (m1 / 3.0) * beta2pp;
+    double const sppp = 6.0 * m0 + 6.0 * m1 - 12.0;
+    vector D1 = zero_vec, D2 = zero_vec, D3 = zero_vec;
+    vector *derivs[3] = {(want1 || want2 || want3) ? &D1 : nullptr, (want2 || want3) ? &D2 : nullptr,
+                         want3 ? &D3 : nullptr};
+    c->evaluate(s + sigma * L, P, derivs, 3, evaluate_curve_unknown);
+    D1 *= L;
+    D2 *= L * L;
+    D3 *= L * L * L;
+    if (want1)
+        d1 = sp * D1;
+    if (want2)
+        d2 = spp * D1 + sp * sp * D2;
+    if (want3)
+        d3 = sppp * D1 + 3.0 * sp * spp * D2 + sp * sp * sp * D3;
+}
+
+void skin_spl_sur::zk_calculate_surface_normal_dervs(par_pos const &uv, int need1, int need2, position P,
+                                                     curve const *c, surface const *s, vector *out) const {
+    double h = 0.0001;
+    double const u = uv.u;
+    interval const r = c->param_range();
+    double const st = r.start_pt(), L = r.length();
+    auto normal_at = [&](double x) { return vector(s->eval_normal(s->param(c->eval_position(st + x * L)))); };
+    vector const N = s->eval_normal(s->param(P));
+    out[0] = N;
+    if (!need1 && !need2)
+        return;
+    if (u - h >= 0.0 && u + h <= 1.0) {
+        vector const Nm = normal_at(u - h), Np = normal_at(u + h);
+        if (need1)
+            out[1] = (Np - Nm) / (2.0 * h);
+        if (need2)
+            out[2] = (Np + Nm - 2.0 * N) / (h * h);
+        return;
+    }
+    if (u + h > 1.0)
+        h = -h;
+    vector Nm[5] = {N, zero_vec, zero_vec, zero_vec, zero_vec};
+    Nm[1] = normal_at(u + h);
+    Nm[2] = normal_at(u + 2.0 * h);
+    if (need2) {
+        Nm[3] = normal_at(u + 3.0 * h);
+        Nm[4] = normal_at(u + 4.0 * h);
+    }
+    vector g[3];
+    for (int m = 0; m < 3; ++m)
+        g[m] = (-3.0 * Nm[m] + 4.0 * Nm[m + 1] - Nm[m + 2]) / (2.0 * h);
+    if (need1)
+        out[1] = g[0];
+    if (need2)
+        out[2] = (-3.0 * g[0] + 4.0 * g[1] - g[2]) / (2.0 * h);
+}
+
+namespace {
+
+// One section sampled at u into a jet, with the third derivative beside it.
+struct section_sample {
+    vj c;
+    vector third = zero_vec;
+};
+
+}  // namespace
+
+// ---- the current evaluation
+
+void skin_spl_sur::eval_skin(par_pos const &uv, position &P, vector *first, vector *second) const {
+    int const need1 = first != nullptr || second != nullptr;
+    int const need2 = second != nullptr;
+    int const n = num_curves;
+    double const u = uv.u, v = uv.v;
+    if (n < 2)
+        sys_error(BAD_UV_VALUE);
+    bool const arcwise = arc_param && (n > 2 || !tangent_surfaces.empty());
+    if (arcwise)
+        zk_recalculate_vknots(u, curves, n, v_knots[0], v_knots[n - 1], v_knots.data());
+    int const k = zk_find_vind(v, v_knots.data(), n);
+    if (k < 0)
+        sys_error(BAD_UV_VALUE);
+    // Jets of the knots k - 1 .. k + 2 (index offset 1).
+    sj kj[4];
+    for (int j = 0; j < 4; ++j) {
+        int const idx = k - 1 + j;
+        if (idx >= 0 && idx < n)
+            kj[j] = constant(v_knots[idx]);
+    }
+    if (arcwise && need1 && n > 2) {
+        double t0[3] = {0, 0, 0}, t1[3] = {0, 0, 0}, t2[3] = {0, 0, 0}, t3[3] = {0, 0, 0};
+        zk_calculate_vknots_dervs(u, curves, n, k, v_knots[0], v_knots[n - 1], t0, t1, t2, t3);
+        kj[1].d = t0[1], kj[1].dd = t0[2];
+        kj[2].d = t1[1], kj[2].dd = t1[2];
+        if (k == 0) {
+            kj[3].d = t2[1], kj[3].dd = t2[2];
+        } else {
+            kj[0].d = t2[1], kj[0].dd = t2[2];
+            if (k + 2 < n)
+                kj[3].d = t3[1], kj[3].dd = t3[2];
+        }
+    }
+    surface const *S[2] = {nullptr, nullptr};
+    double f[2] = {1.0, 1.0};
+    if (!tangent_surfaces.empty()) {
+        S[0] = tangent_surfaces[k];
+        S[1] = tangent_surfaces[k + 1];
+        if (tracing(10))
+            obri_fprintf(debug_file_ptr, "skin_spl_sur::eval a Loft surface\n");
+    }
+    if (!tangent_factors.empty()) {
+        f[0] = tangent_factors[k];
+        f[1] = tangent_factors[k + 1];
+    }
+    section_sample cs[2];
+    position pos[2];
+    for (int side = 0; side < 2; ++side) {
+        bool const has = S[side] != nullptr;
+        bool const w1 = need1 || has, w2 = need2 || (has && need1), w3 = has && need2;
+        remap_and_eval(k + side, section(k + side), u, pos[side], w1 ? cs[side].c.d : NULL_REF,
+                       w2 ? cs[side].c.dd : NULL_REF, w3 ? cs[side].third : NULL_REF);
+        cs[side].c.v = pos[side] - position(0.0, 0.0, 0.0);
+    }
+    vj nt[2];
+    bool estimate[2] = {false, false};
+    if (!tangents.empty()) {
+        nt[0] = constant(tangents[k]);
+        nt[1] = constant(tangents[k + 1]);
+    } else {
+        for (int side = 0; side < 2; ++side) {
+            if (S[side] != nullptr && perpendicular) {
+                vector N[3] = {zero_vec, zero_vec, zero_vec};
+                zk_calculate_surface_normal_dervs(uv, need1, need2, pos[side], section(k + side), S[side], N);
+                vj const w = {cs[side].c.d, cs[side].c.dd, cs[side].third};
+                vj const T = unit(w);
+                nt[side] = constant(f[side] / 3.0) * cross(T, vj{N[0], N[1], N[2]});
+            } else {
+                estimate[side] = true;
+            }
+        }
+        if (estimate[0] || estimate[1]) {
+            if (n == 2) {
+                vj const chord = cs[1].c - cs[0].c;
+                for (int side = 0; side < 2; ++side)
+                    if (estimate[side])
+                        nt[side] = chord;
+            } else {
+                vj neighbour[2];
+                for (int side = 0; side < 2; ++side) {
+                    int const idx = side == 0 ? k - 1 : k + 2;
+                    if (idx < 0 || idx >= n)
+                        continue;
+                    position q;
+                    remap_and_eval(idx, section(idx), u, q, need1 ? neighbour[side].d : NULL_REF,
+                                   need2 ? neighbour[side].dd : NULL_REF);
+                    neighbour[side].v = q - position(0.0, 0.0, 0.0);
+                }
+                // T(k) and T(k + 1) where they exist.
+                vj Tk, Tk1;
+                if (k > 0)
+                    Tk = three_point(kj[0], kj[1], kj[2], neighbour[0], cs[0].c, cs[1].c);
+                if (k + 2 < n)
+                    Tk1 = three_point(kj[1], kj[2], kj[3], cs[0].c, cs[1].c, neighbour[1]);
+                sj const span_inv = inv(kj[2] - kj[1]);
+                vj const chord2 = (constant(2.0) * span_inv) * (cs[1].c - cs[0].c);
+                if (estimate[0])
+                    nt[0] = k == 0 ? chord2 - Tk1 : Tk;
+                if (estimate[1])
+                    nt[1] = k + 2 == n ? chord2 - Tk : Tk1;
+            }
+        }
+    }
+    if (!tangent_surfaces.empty() && !perpendicular) {
+        for (int side = 0; side < 2; ++side) {
+            if (S[side] == nullptr)
+                continue;
+            vector N[3] = {zero_vec, zero_vec, zero_vec};
+            zk_calculate_surface_normal_dervs(uv, need1, need2, pos[side], section(k + side), S[side], N);
+            nt[side] = turn_into_plane(nt[side], vj{N[0], N[1], N[2]}, cs[side].c.d, f[side]);
+        }
+    }
+    trace_sections(cs[0].c, nt[0], cs[1].c, nt[1]);
+    vj const X[4] = {cs[0].c, nt[0], nt[1], cs[1].c};
+    blend_result r;
+    blend(v, kj[1], kj[2], need1, need2, X, r);
+    write_results(r, P, first, second, true);
+}
+
+// ---- the 2.1 evaluation
+
+void skin_spl_sur::eval_2p1_skin(par_pos const &uv, position &P, vector *first, vector *second) const {
+    int const need1 = first != nullptr || second != nullptr;
+    int const need2 = second != nullptr;
+    int const n = num_curves;
+    double const u = uv.u, v = uv.v;
+    if (n < 2)
+        sys_error(BAD_UV_VALUE);
+    int const k = zk_find_vind(v, v_knots.data(), n);
+    if (k < 0)
+        sys_error(BAD_UV_VALUE);
+    sj kj[4];
+    for (int j = 0; j < 4; ++j) {
+        int const idx = k - 1 + j;
+        if (idx >= 0 && idx < n)
+            kj[j] = constant(v_knots[idx]);
+    }
+    surface const *S[2] = {nullptr, nullptr};
+    double f[2] = {1.0, 1.0};
+    if (!tangent_surfaces.empty()) {
+        S[0] = tangent_surfaces[k];
+        S[1] = tangent_surfaces[k + 1];
+        if (tracing(10))
+            obri_fprintf(debug_file_ptr, "skin_spl_sur::eval a Loft surface\n");
+    }
+    if (!tangent_factors.empty()) {
+        f[0] = tangent_factors[k];
+        f[1] = tangent_factors[k + 1];
+    }
+    f[0] /= 3.0;
+    f[1] /= 3.0;
+    section_sample cs[2];
+    position pos[2];
+    for (int side = 0; side < 2; ++side) {
+        bool const has = S[side] != nullptr;
+        bool const w1 = need1 || has, w2 = need2 || (has && need1), w3 = has && need2;
+        remap_and_eval(k + side, section(k + side), u, pos[side], w1 ? cs[side].c.d : NULL_REF,
+                       w2 ? cs[side].c.dd : NULL_REF, w3 ? cs[side].third : NULL_REF);
+        cs[side].c.v = pos[side] - position(0.0, 0.0, 0.0);
+    }
+    vj nt[2];
+    if (!tangents.empty()) {
+        nt[0] = constant(tangents[k]);
+        nt[1] = constant(tangents[k + 1]);
+    } else {
+        bool estimate[2] = {false, false};
+        for (int side = 0; side < 2; ++side) {
+            // A side with a tangent surface takes its tangent from it, with its normal taken,
+            // whatever the option (the normal would otherwise be missing with one surface).
+            if (S[side] != nullptr) {
+                vector N[3] = {zero_vec, zero_vec, zero_vec};
+                zk_calculate_surface_normal_dervs(uv, need1, need2, pos[side], section(k + side), S[side], N);
+                vj const w = {cs[side].c.d, cs[side].c.dd, cs[side].third};
+                nt[side] = constant(f[side]) * cross(w, vj{N[0], N[1], N[2]});
+            } else {
+                estimate[side] = true;
+            }
+        }
+        if (estimate[0] || estimate[1]) {
+            if (n == 2) {
+                vj const chord = (1.0 / 3.0) * (cs[1].c - cs[0].c);
+                for (int side = 0; side < 2; ++side)
+                    if (estimate[side])
+                        nt[side] = chord;
+            } else {
+                vj neighbour[2];
+                for (int side = 0; side < 2; ++side) {
+                    int const idx = side == 0 ? k - 1 : k + 2;
+                    if (idx < 0 || idx >= n)
+                        continue;
+                    position q;
+                    remap_and_eval(idx, section(idx), u, q, need1 ? neighbour[side].d : NULL_REF,
+                                   need2 ? neighbour[side].dd : NULL_REF);
+                    neighbour[side].v = q - position(0.0, 0.0, 0.0);
+                }
+                vj Tk, Tk1;
+                if (k > 0)
+                    Tk = three_point(kj[0], kj[1], kj[2], neighbour[0], cs[0].c, cs[1].c);
+                if (k + 2 < n)
+                    Tk1 = three_point(kj[1], kj[2], kj[3], cs[0].c, cs[1].c, neighbour[1]);
+                sj const span_inv = inv(kj[2] - kj[1]);
+                vj const chord2 = (constant(2.0) * span_inv) * (cs[1].c - cs[0].c);
+                if (estimate[0])
+                    nt[0] = k == 0 ? chord2 - Tk1 : Tk;
+                if (estimate[1])
+                    nt[1] = k + 2 == n ? chord2 - Tk : Tk1;
+            }
+        }
+    }
+    trace_sections(cs[0].c, nt[0], cs[1].c, nt[1]);
+    vj const X[4] = {cs[0].c, nt[0], nt[1], cs[1].c};
+    blend_result r;
+    blend(v, kj[1], kj[2], need1, need2, X, r);
+    write_results(r, P, first, second, false);
+}

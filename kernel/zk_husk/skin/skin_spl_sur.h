@@ -1,0 +1,137 @@
+#pragma once
+// skin_spl_sur: the surface through an ordered set of section curves. v runs across the
+// sections (section i at v_knots[i]), u along them (the same fraction of every section's
+// range). Between neighbouring sections the surface is the cubic Hermite blend in v of the two
+// section points and of a cross tangent at each: fixed vectors, tangent surfaces (a loft:
+// perpendicular to the section, or an estimate turned into the tangent plane) or estimates
+// from the neighbouring sections. In arc-length mode the interior knots follow the chord
+// lengths between the sections at the u evaluated. Surfaces restored from files before 202
+// evaluate by older rules (two_one_skin). Saved id "skinsur".
+//
+// An arc-length evaluation rewrites the interior v_knots although eval is const: two
+// evaluations of one surface must not run at the same time.
+
+#include <vector>
+
+#include "kernel/kerngeom/splsur/spl_sur.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/interval.h"
+
+class curve;
+class surface;
+class option_header;
+class skin_spl_sur;
+
+// The option "regen_skin_approx" (logical, off): a restored skin rebuilds its approximation.
+extern option_header regen_skin_approx_option;
+
+// The approximation of the skin over the ranges on the grid of the section and v values; the
+// caller owns it. actual_tol is the requested tolerance when above 0, else 10 x resfit.
+bs3_surface make_skin_approx(skin_spl_sur const &sur, interval const &u_range, interval const &v_range,
+                             double const &req_tol, double &actual_tol);
+// The approximation of a 2.1 skin: equally spaced values refined against the surface.
+bs3_surface make_skin_approx_old(skin_spl_sur const &sur, interval const &u_range, interval const &v_range,
+                                 double const &req_tol, double &actual_tol);
+// The measured distance of approx from the skin.
+double surface_tolerance(skin_spl_sur const &sur, bs3_surface &approx);
+// Rebuilds the approximation of the skin at tol over its ranges; TRUE.
+int regen_approx_surf(skin_spl_sur &sur, double tol);
+
+class skin_spl_sur : public spl_sur {
+    friend bs3_surface make_skin_approx(skin_spl_sur const &, interval const &, interval const &, double const &,
+                                        double &);
+    friend bs3_surface make_skin_approx_old(skin_spl_sur const &, interval const &, interval const &,
+                                            double const &, double &);
+    friend int regen_approx_surf(skin_spl_sur &, double);
+    friend subtype_object *restore_skin_spl_sur();
+
+protected:
+    int num_curves;
+    std::vector<double> natural_derivs;   // 2 per section, or empty (no matching)
+    std::vector<double> matching_derivs;  // empty whenever natural_derivs is
+    int arc_param;                        // 1: ARC, 0: ISO
+    int perpendicular;                    // 1: PERPENDICULAR, 0: SKIN
+    int two_one_skin;                     // 1: the older evaluation and approximation
+    ENTITY_LIST curves;                   // owned section curves (curve pointers)
+    std::vector<vector> tangents;         // one per section, or empty
+    std::vector<surface *> tangent_surfaces;  // owned, entries may be null; empty when all are
+    std::vector<double> tangent_factors;  // empty with tangent_surfaces, or when not given
+    mutable std::vector<double> v_knots;  // interior entries rewritten by arc-length evaluation
+
+    skin_spl_sur();
+    void initialize();
+    // Deletes every owned section and tangent surface and empties the arrays.
+    void release_data();
+    // Copies the skin data of other (not the spl_sur part) into this emptied surface.
+    void copy_skin_data(skin_spl_sur const &other);
+    // The shared body of the constructors after the data are in place.
+    void complete();
+
+    curve const *section(int i) const { return reinterpret_cast<curve const *>(curves[i]); }
+
+    void eval_skin(par_pos const &uv, position &P, vector *first, vector *second) const;
+    void eval_2p1_skin(par_pos const &uv, position &P, vector *first, vector *second) const;
+
+    void remap_and_eval(int i, curve const *c, double u, position &P, vector &d1 = NULL_REF,
+                        vector &d2 = NULL_REF, vector &d3 = NULL_REF) const;
+    void zk_calculate_surface_normal_dervs(par_pos const &uv, int need1, int need2, position P, curve const *c,
+                                           surface const *s, vector *out) const;
+
+    void debug_data(char const *leader, int brief, FILE *fp) const;
+
+public:
+    // Reads what save_data writes (the restore function's step).
+    void restore_data();
+
+    // Through n sections at the knots; start and end derivative lengths and tangents optional.
+    skin_spl_sur(int arc_param, int n, curve **curves, double *knots, double *start_derivs = nullptr,
+                 double *end_derivs = nullptr, vector *tangents = nullptr);
+    // A loft: takes the tangent surfaces on success (the caller keeps them when this raises).
+    skin_spl_sur(int arc_param, int perpendicular, int n, curve **curves, double *knots, double *start_derivs,
+                 double *end_derivs, surface **surfaces, double *factors);
+    skin_spl_sur(skin_spl_sur const &other);
+    skin_spl_sur &operator=(skin_spl_sur const &) = delete;
+    ~skin_spl_sur() override;
+
+    int get_num_curves() const { return num_curves; }
+    int get_arc_param() const { return arc_param; }
+    int get_perpendicular() const { return perpendicular; }
+    int get_two_one_skin() const { return two_one_skin; }
+    void set_arc_param(int a) { arc_param = a ? 1 : 0; }
+    double const *get_v_knots() const { return v_knots.data(); }
+    curve const *get_curve(int i) const { return i >= 0 && i < num_curves ? section(i) : nullptr; }
+    int has_natural_derivs() const { return !natural_derivs.empty(); }
+    int has_tangents() const { return !tangents.empty(); }
+    vector const *get_tangents() const { return tangents.empty() ? nullptr : tangents.data(); }
+    int has_tangent_surfaces() const { return !tangent_surfaces.empty(); }
+    surface const *get_tangent_surface(int i) const {
+        return i >= 0 && i < (int)tangent_surfaces.size() ? tangent_surfaces[i] : nullptr;
+    }
+    double const *get_tangent_factors() const { return tangent_factors.empty() ? nullptr : tangent_factors.data(); }
+    double const *get_natural_derivs() const { return natural_derivs.empty() ? nullptr : natural_derivs.data(); }
+
+    // The irregularities of the intcurve sections into the u discontinuities (called by the
+    // extender of crossings as by the constructors).
+    void curve_add_discontinuities();
+
+    static int id();
+    int type() const override;
+    char const *type_name() const override;
+    int operator==(subtype_object const &other) const override;
+    void save() const override;
+    void save_data() const override;
+    void debug(char const *leader, int brief, FILE *fp) const override;
+    subtrans_object *copy() const override;
+    void operator*=(transf const &t) override;
+    void shift_u(double d) override;
+    void shift_v(double d) override;
+    void split_u(double t, spl_sur *pieces[2]) override;
+    void split_v(double t, spl_sur *pieces[2]) override;
+    par_pos param(position const &P, par_pos const &guess = NULL_REF) const override;
+    void eval(par_pos const &uv, position &P, vector *first = nullptr, vector *second = nullptr) const override;
+    int accurate_derivs(par_box const &range = NULL_REF) const override;
+    curve *u_param_line(double v, spline const &owner) const override;
+    curve *v_param_line(double u, spline const &owner) const override;
+};
+
+subtype_object *restore_skin_spl_sur();

@@ -1,0 +1,320 @@
+// The skin surface's operations: shifts, splits, copies, comparison, transforms, parameter
+// inversion, periodic reduction, parameter lines, the registrations and the approximation's
+// values.
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <memory>
+#include <string>
+
+#include "kernel/kerngeom/curve/degenerate_curve.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/intcur/par_int_cur.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "kernel/kernutil/subtype/restore_subtype.h"
+#include "kernel/kernutil/vector/transf.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "tests/kernel/zk_husk/skin/skin_fixtures.h"
+
+namespace {
+
+using namespace skin_surface_test;
+
+class SkinOperationsTest : public SplsurTest {};
+
+skin_spl_sur const *as_skin(spline const &s) { return dynamic_cast<skin_spl_sur const *>(s.get_spl_sur()); }
+
+spline f3_skin(int arc = 0) {
+    sections s = f3();
+    double knots[3] = {0, 1, 3};
+    return spline(new skin_spl_sur(arc, 3, s.data(), knots));
+}
+
+TEST_F(SkinOperationsTest, RegistrationsOfTheModuleTheOptionAndTheRecord) {
+    char const *const idents[5] = {"BAD_UV_VALUE", "G1_DISCONT_LOFT", "BAD_LOFT_DIR", "BAD_UV_SKIN_DIR",
+                                   "BAD_UV_LOFT_DIR"};
+    char const *const texts[5] = {
+        "Skin Evaluator called with Bad UV values",
+        "Lofting G1 discontinuous sections, result will have gaps at vertices",
+        "Lofting Bad loft take off direction found, perpendicular option was used to create the loft",
+        "Surface U and V are in the same or opposite direction.",
+        "Surface U and V are in the same or opposite direction.",
+    };
+    int const first = skin_error(idents[0]);
+    ASSERT_NE(first, 0);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(idents[i]);
+        EXPECT_EQ(skin_error(idents[i]), first + i);
+        EXPECT_STREQ(find_err_mess(skin_error(idents[i])), texts[i]);
+    }
+    option_header *o = find_option("regen_skin_approx");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->on(), 0);
+    EXPECT_NE(search_subtype_table("skinsur"), nullptr);
+    spline k = f3_skin();
+    EXPECT_STREQ(k.get_spl_sur()->type_name(), "skinsur");
+    EXPECT_EQ(k.get_spl_sur()->type(), skin_spl_sur::id());
+    EXPECT_EQ(k.get_spl_sur()->accurate_derivs(), 2);
+}
+
+TEST_F(SkinOperationsTest, ShiftsMoveTheKnotsOrTheApproximationAlone) {
+    spline k = f3_skin();
+    skin_spl_sur *s = const_cast<skin_spl_sur *>(as_skin(k));
+    s->shift_v(2.5);
+    double const *kn = s->get_v_knots();
+    EXPECT_EQ(kn[0], 2.5);
+    EXPECT_EQ(kn[1], 3.5);
+    EXPECT_EQ(kn[2], 5.5);
+    EXPECT_EQ(s->param_range_v().start_pt(), 2.5);
+    expect_same_point(s->eval_position(par_pos(0.5, 4.0)), position(1, 1.5, 0), 1e-12);
+    s->shift_u(1.0);
+    EXPECT_EQ(s->get_v_knots()[1], 3.5);
+    EXPECT_EQ(s->param_range_u().start_pt(), 1.0);
+    // The skin itself did not move in u.
+    expect_same_point(s->eval_position(par_pos(0.5, 4.0)), position(1, 1.5, 0), 1e-12);
+}
+
+TEST_F(SkinOperationsTest, SplitPiecesKeepEverySection) {
+    spline k = f3_skin();
+    skin_spl_sur *s = const_cast<skin_spl_sur *>(as_skin(k));
+    spl_sur *pieces[2] = {nullptr, nullptr};
+    s->split_u(0.4, pieces);
+    ASSERT_NE(pieces[0], nullptr);
+    ASSERT_NE(pieces[1], nullptr);
+    spline p0(pieces[0] == s ? static_cast<spl_sur *>(s->copy()) : pieces[0]);
+    spline p1(pieces[1] == s ? static_cast<spl_sur *>(s->copy()) : pieces[1]);
+    struct piece_case {
+        spl_sur const *p;
+        double u0, u1;
+    };
+    for (piece_case const &c : {piece_case{p0.get_spl_sur(), 0.0, 0.4}, piece_case{p1.get_spl_sur(), 0.4, 1.0}}) {
+        skin_spl_sur const *q = dynamic_cast<skin_spl_sur const *>(c.p);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->get_num_curves(), 3);
+        EXPECT_NEAR(q->param_range_u().start_pt(), c.u0, 1e-12);
+        EXPECT_NEAR(q->param_range_u().end_pt(), c.u1, 1e-12);
+        double const u = 0.5 * (c.u0 + c.u1);
+        expect_same_point(q->eval_position(par_pos(u, 2)), position(2 * u, 2, 0), 1e-12);
+    }
+}
+
+TEST_F(SkinOperationsTest, CopiesOwnTheirTangentSurfacesAndCompareEqual) {
+    sections s = f3();
+    double knots[3] = {0, 1, 3};
+    double factors[3] = {1, 2, 3};
+    surface *surfs[3] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr,
+                         new plane(position(0, 3, 0), unit_vector(0, 0, -1))};
+    spline loft(new skin_spl_sur(0, 1, 3, s.data(), knots, nullptr, nullptr, surfs, factors));
+    skin_spl_sur const *a = as_skin(loft);
+    spline c(static_cast<spl_sur *>(a->copy()));
+    skin_spl_sur const *b = as_skin(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->get_tangent_surface(0), a->get_tangent_surface(0));
+    EXPECT_NE(b->get_tangent_surface(0), nullptr);
+    EXPECT_EQ(b->get_tangent_surface(1), nullptr);
+    EXPECT_NE(b->get_tangent_surface(2), nullptr);
+    EXPECT_NE(b->get_curve(0), a->get_curve(0));
+    EXPECT_TRUE(*a == *b);
+    expect_same_point(b->eval_position(par_pos(0.3, 0.5)), a->eval_position(par_pos(0.3, 0.5)), 0.0);
+    // Knots, derivative lengths, surfaces and factors are not compared; sections are.
+    sections t = f3();
+    double other_knots[3] = {0, 2, 3};
+    spline d(new skin_spl_sur(0, 1, 3, t.data(), other_knots, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(*as_skin(d) == *a);
+    sections u = f3();
+    u.held[2].reset(line(position(0, 4, 0), vector(1, 0, 0), 2));
+    u.ptrs[2] = u.held[2].get();
+    spline e(new skin_spl_sur(0, 1, 3, u.data(), knots, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(*as_skin(e) == *a);
+    spline f(new skin_spl_sur(0, 0, 3, t.data(), knots, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(*as_skin(f) == *a);  // the perpendicular option differs
+}
+
+TEST_F(SkinOperationsTest, TransformsScaleFactorsAndDerivativeLengths) {
+    sections s = f2();
+    double knots[2] = {0, 1};
+    double start[2] = {4, 2}, end[2] = {3, 2};
+    spline k(new skin_spl_sur(0, 2, s.data(), knots, start, end));
+    skin_spl_sur *a = const_cast<skin_spl_sur *>(as_skin(k));
+    position const before = a->eval_position(par_pos(0.3, 0.4));
+    *a *= scale_transf(2.0);
+    ASSERT_NE(a->get_natural_derivs(), nullptr);
+    EXPECT_DOUBLE_EQ(a->get_natural_derivs()[0], 4.0);
+    expect_same_point(a->eval_position(par_pos(0.3, 0.4)), position(2 * before.x(), 2 * before.y(), 2 * before.z()),
+                      1e-12);
+    expect_same_point(a->eval_position(par_pos(0.0, 0.0)), position(0, 0, 0), 1e-12);
+    sections t = f2();
+    double factors[2] = {1.5, 1};
+    surface *surfs[2] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr};
+    spline loft(new skin_spl_sur(0, 1, 2, t.data(), knots, nullptr, nullptr, surfs, factors));
+    skin_spl_sur *b = const_cast<skin_spl_sur *>(as_skin(loft));
+    *b *= scale_transf(2.0);
+    EXPECT_DOUBLE_EQ(b->get_tangent_factors()[0], 3.0);
+    // The perpendicular tangent scales with the surface: (0, 1.5/3, 0) becomes (0, 1, 0).
+    vector d[2];
+    position P;
+    b->eval(par_pos(0.5, 0), P, d);
+    expect_vec(d[1], vector(0, 1, 0), 1e-9);
+}
+
+TEST_F(SkinOperationsTest, ParamKeepsAGoodGuessAndFindsFeet) {
+    spline k = f3_skin();
+    skin_spl_sur const *s = as_skin(k);
+    par_pos const guess(0.3, 1.7);
+    position const P = s->eval_position(guess) + vector(0.1 * resabs, 0, 0) * 0.5;
+    par_pos const got = s->param(P, guess);
+    EXPECT_EQ(got.u, guess.u);
+    EXPECT_EQ(got.v, guess.v);
+    par_pos const foot = s->param(position(1.0, 2.0, 0.0));
+    expect_same_point(s->eval_position(foot), position(1, 2, 0), 1e-6);
+}
+
+TEST_F(SkinOperationsTest, PeriodicSkinsReduceByWholePeriods) {
+    sections s;
+    s.add(new ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0));
+    s.add(new ellipse(position(0, 0, 2), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0));
+    double knots[2] = {0, 1};
+    spline k(new skin_spl_sur(0, 2, s.data(), knots));
+    skin_spl_sur *a = const_cast<skin_spl_sur *>(as_skin(k));
+    bs3_surface_set_periodic_u(a->sur());
+    ASSERT_TRUE(a->periodic_u());
+    double const period = a->param_period_u();
+    ASSERT_DOUBLE_EQ(period, 1.0);
+    for (double u : {0.1, 0.55}) {
+        SCOPED_TRACE(u);
+        evaluated const e = eval_all(*a, u, 0.4), f = eval_all(*a, u + 3 * period, 0.4);
+        expect_same_point(f.P, e.P, 1e-12);
+        expect_vec(f.d1[0], e.d1[0], 1e-9);
+        expect_same_point(a->eval_position(par_pos(u - 2 * period, 0.4)), e.P, 1e-12);
+        // A huge parameter ends; a non-finite one is refused.
+        a->eval_position(par_pos(1e17, 0.4));
+    }
+    EXPECT_EQ(obri_test::trapped([&] { a->eval_position(par_pos(INFINITY, 0.4)); }), skin_error("BAD_UV_VALUE"));
+    // After a whole period's shift the approximation still matches the exact points.
+    a->shift_u(period);
+    position Q;
+    bs3_surface_eval(par_pos(0.3, 0.4), a->sur(), Q);
+    expect_same_point(a->eval_position(par_pos(0.3, 0.4)), Q, 10 * a->fitol());
+}
+
+TEST_F(SkinOperationsTest, ApproximationValuesAndTolerance) {
+    // A point section adds no u values; the requested tolerance 0 gives 10 x resfit.
+    sections s;
+    s.add(line(position(0, 0, 0), vector(1, 0, 0), 2));
+    s.add(line(position(0, 1, 0), vector(1, 0, 0), 2));
+    spline k(new skin_spl_sur(0, 2, s.data(), std::vector<double>{0, 1}.data()));
+    double actual = -1;
+    bs3_surface made = make_skin_approx(*as_skin(k), interval(0, 1), interval(0, 1), 0.0, actual);
+    EXPECT_DOUBLE_EQ(actual, 0.01);
+    ASSERT_NE(made, nullptr);
+    bs3_surface_delete(made);
+    // A reversed intcurve section contributes the knots of its B-spline over [0, 1].
+    std::unique_ptr<curve> base(line(position(0, 2, 0), vector(1, 0, 0), 2));
+    double achieved = 0;
+    bs3_curve fit = bs3_curve_make_cur(*base, 0, 2, 1e-6, achieved);
+    ASSERT_NE(fit, nullptr);
+    std::unique_ptr<intcurve> ic(new intcurve(fit, 0.0));
+    ic->negate();
+    sections r;
+    r.add(line(position(2, 0, 0), vector(-1, 0, 0), 2));
+    r.add(ic.release());
+    spline rk(new skin_spl_sur(0, 2, r.data(), std::vector<double>{0, 1}.data()));
+    skin_spl_sur const *rs = as_skin(rk);
+    expect_same_point(rs->eval_position(par_pos(0.25, 1)), position(1.5, 2, 0), 1e-9);
+    EXPECT_NEAR(rs->param_range_u().start_pt(), 0.0, 1e-15);
+    EXPECT_NEAR(rs->param_range_u().end_pt(), 1.0, 1e-15);
+    // In arc-length mode the approximation is measured within its fit.
+    spline arc = f3_skin(1);
+    bs3_surface approx = arc.get_spl_sur()->sur();
+    EXPECT_LT(surface_tolerance(*as_skin(arc), approx), 1e-6);
+    EXPECT_DOUBLE_EQ(arc.get_spl_sur()->fitol(), resfit);
+}
+
+TEST_F(SkinOperationsTest, ParameterLinesLieOnTheSkin) {
+    sections s = f2();
+    double knots[2] = {0, 1};
+    spline k(new skin_spl_sur(0, 2, s.data(), knots));
+    for (int dir : {0, 1}) {
+        SCOPED_TRACE(dir);
+        std::unique_ptr<curve> c(dir == 0 ? k.get_spl_sur()->u_param_line(0.5, k)
+                                          : k.get_spl_sur()->v_param_line(0.5, k));
+        ASSERT_NE(c, nullptr);
+        intcurve const *ic = dynamic_cast<intcurve const *>(c.get());
+        ASSERT_NE(ic, nullptr);
+        EXPECT_NE(dynamic_cast<par_int_cur const *>(&ic->get_int_cur()), nullptr);
+        interval const r = c->param_range();
+        for (int i = 0; i <= 4; ++i) {
+            double const t = r.start_pt() + r.length() * i / 4;
+            position const P = c->eval_position(t);
+            position const Q = dir == 0 ? position(2 * t, 1.5, 0.5) : position(1, 3 * t, t);
+            expect_same_point(P, Q, k.get_spl_sur()->fitol() + 1e-9);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace skin_surface_test;
+
+class SkinPointSectionTest : public SplsurTest {};
+
+int distinct_u_knots(bs3_surface s) {
+    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, mu, mv;
+    position *P = nullptr;
+    double *w = nullptr, *ku = nullptr, *kv = nullptr;
+    bs3_surface_to_array(s, du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, w, mu, ku, mv, kv);
+    int count = 0;
+    for (int i = 0; i < mu; ++i)
+        if (i == 0 || ku[i] != ku[i - 1])
+            ++count;
+    delete[] P;
+    delete[] w;
+    delete[] ku;
+    delete[] kv;
+    return count;
+}
+
+sections apex_and_line() {
+    sections s;
+    curve *apex = new degenerate_curve(position(1, 0, 0));
+    apex->limit(interval(0, 1));
+    s.add(apex);
+    s.add(line(position(0, 3, 1), vector(1, 0, 0), 2));
+    return s;
+}
+
+TEST_F(SkinPointSectionTest, APointSectionAddsNoValuesAndHasNoPerpendicularDirection) {
+    sections s = apex_and_line();
+    double knots[2] = {0, 1};
+    spline k(new skin_spl_sur(0, 2, s.data(), knots));
+    sections lines = f2();
+    spline both(new skin_spl_sur(0, 2, lines.data(), knots));
+    EXPECT_EQ(distinct_u_knots(k.get_spl_sur()->sur()), distinct_u_knots(both.get_spl_sur()->sur()));
+    expect_same_point(k.get_spl_sur()->eval_position(par_pos(0.7, 0)), position(1, 0, 0), 1e-15);
+    expect_same_point(k.get_spl_sur()->eval_position(par_pos(0.7, 1)), position(1.4, 3, 1), 1e-15);
+    // The section's direction is shorter than resnor: its perpendicular tangent is zero,
+    // whatever the factor, with no division by its length.
+    for (int perp : {1, 0}) {
+        SCOPED_TRACE(perp);
+        sections t = apex_and_line();
+        surface *surfs[2] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr};
+        spline loft(new skin_spl_sur(0, perp, 2, t.data(), knots, nullptr, nullptr, surfs, nullptr));
+        int const got = obri_test::trapped([&] {
+            evaluated const e = eval_all(*loft.get_spl_sur(), 0.4, 0.0);
+            if (perp)
+                expect_vec(e.d1[1], vector(0, 0, 0), 0.0);
+            else  // the chord turned into the plane, keeping its length
+                expect_vec(e.d1[1], vector(-0.2, 3.0, 0) * (sqrt(0.04 + 9 + 1) / sqrt(0.04 + 9)), 1e-9);
+            EXPECT_TRUE(isfinite(e.d2[0].x()) && isfinite(e.d2[1].y()) && isfinite(e.d2[2].z()));
+        });
+        EXPECT_EQ(got, 0);
+    }
+}
+
+}  // namespace
