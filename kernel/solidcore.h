@@ -383,5 +383,8 @@
 #include "kernel/zk_husk/history/stream_finder.h"
 #include "kernel/zk_husk/skin/grid_approx.h"
 #include "kernel/zk_husk/skin/knot.h"
+#include "kernel/zk_husk/sweep/sweep_coedge.h"
+#include "kernel/zk_husk/sweep/sweep_errmod.h"
+#include "kernel/zk_husk/sweep/sweep_options.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
