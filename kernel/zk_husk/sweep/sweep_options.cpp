@@ -53,6 +53,18 @@ int same_law(law *a, law *b) {
     return *a == *b;
 }
 
+// A use of a law item held for a stretch of code, given back also when an error unwinds.
+class item_use {
+    law_data *d_;
+
+public:
+    explicit item_use(law_data *d) : d_(d) {}
+    ~item_use() { d_->remove(); }
+    item_use(item_use const &) = delete;
+    item_use &operator=(item_use const &) = delete;
+    law_data *get() const { return d_; }
+};
+
 // c0 + c1 X, without the constant when c0 is 0.
 law *linear_law(double c0, double c1) {
     law_use x(new identity_law(0, 'X'));
@@ -209,12 +221,8 @@ void sweep_options::fix_up(law *path, unit_vector *normal, transf *t) {
 }
 
 void sweep_options::fix_up(COEDGE *start, transf *t) {
-    law_use path;
-    {
-        wire_law_data *data = new wire_law_data(start, transf());
-        path.reset(new wire_law(data));
-        data->remove();
-    }
+    item_use data(new wire_law_data(start, transf()));
+    law_use path(new wire_law(data.get()));
     unit_vector n(0.0, 0.0, 0.0);
     int const r = zk_coedge_plane_normal(start, n);
     fix_up(path.get(), r != 0 ? &n : nullptr, t);

@@ -428,3 +428,11 @@ TEST(SweepMessages, ModuleTableInOrder) {
         EXPECT_EQ(found, i) << idents[i];
     }
 }
+
+TEST_F(SweepOptions, FixUpOnNoChainMakesNoLaws) {
+    sweep_options o;
+    int const got = trapped([&] { o.fix_up(static_cast<COEDGE *>(nullptr), nullptr); });
+    EXPECT_EQ(got, VALUE_OUT_RANGE);
+    EXPECT_EQ(o.get_rail_law(), nullptr);
+    EXPECT_EQ(o.get_draft_law(), nullptr);
+}
