@@ -211,7 +211,7 @@ void sweep_options::fix_up(law *path, unit_vector *normal, transf *t) {
     }
 
     if (t && built && (t->rotate() || t->reflect())) {
-        if (rail_law->isa(vector_law::id()) && rail_law->constant()) {
+        if (rail_law->constant()) {
             vector const v = rail_law->evaluateV(0.0) * *t;
             take(rail_law, new vector_law(v));
         } else {
