@@ -1,0 +1,48 @@
+#include "kernel/zk_husk/sweep/sweep_errmod.h"
+
+namespace {
+message_list const sweep_messages[] = {
+    {"PROF_NOT_PLANAR", "Sweep profile not planar"},
+    {"TWIST_NOT_PERP", "Path not perpendicular to profile for sweep with twist"},
+    {"PATH_TANGENT", "Path Curve tangential to the sweep profile"},
+    {"FACE_NOT_LAMINA", "Swept face not a lamina for complete sweep"},
+    {"MITRE_PLANE_ZERO", "Mitre plane normal, zero length"},
+    {"LAT_CURVE_NULL", "Unable to construct Lateral curve"},
+    {"NO_X_LAT_TOSUR", "Lateral curve does not intersect to_surface"},
+    {"TO_CURVE_NULL", "Unable to compute top curve"},
+    {"NEG_VOLUME", "Result of the sweep might be void"},
+    {"RIGID_W_DRAFT", "Rigid sweep with draft"},
+    {"ENDS_NOT_DSTNCT", "Cannot convert the profile to a valid sheet"},
+    {"SW_ANGLE_OR", "sweep angle out of Range > 2*pi or < -2*pi"},
+    {"DR_ANGLE_OR", "The Draft angle results in a self intersecting body"},
+    {"SMOOTH_W_DRAFT", "Smooth sweep with draft"},
+    {"COMP_W_DRAFT", "Complete sweep with draft"},
+    {"MULTIPLE_WIRES", "Multiple wires, too complex for sweep to handle"},
+    {"OPEN_FACE", "One of the loops in the face is open"},
+    {"AXIS_N_PLANE", "Axis is not on the plane face"},
+    {"WIRE_X_AXIS", "Wire Intersects Axis"},
+    {"NO_PT_OFF_AXIS", "Could Not find any point off Axis"},
+    {"UNSMOOTH_DRAFT", "Adjacent Edges Not continuous for draft sweep"},
+    {"SELF_INTER", "The min radius of curvature is less than profile length"},
+    {"DRAFT_ON_SMOOTH", "Draft Sweep for curved Path"},
+    {"PATH_OFF_PROF", "Start of the path is not in the plane of the profile"},
+    {"PATH_NOT_PLANAR", "Sweep path not planar or degenerate"},
+    {"CMPLX_PROF", "Sweep profile too complex for sweep with draft"},
+    {"RAIL_CURVE_NULL", "Unable to compute the guide curve for sweep surface"},
+    {"LAT_SURF_NULL", "Unable to compute the sweep surface"},
+    {"CHAIN_NO_OWNER", "The chain of coedges to be swept have no owner."},
+    {"CHAIN_NO_ENDS", "The chain of coedges to be swept do not end."},
+    {"CHAIN_BRANCHING", "The chain of coedges to be swept have branches."},
+    {"CHAIN_BAD_ORDER", "The chain of coedges to be swept are not connected properly."},
+    {"PROF_NOT_MITRE", "The swept profile does not lie in the mitre plane at start of a closed path."},
+    {"COVER_FACE_NULL", "Unable to cover wires for sweep."},
+    {"LAT_SURF_INTER", "Lateral surface would self-intersect. Try splitting profile."},
+    {"TOP_BOT_INTER", "Top and bottom profiles of sweep would intersect."},
+    {"CHAIN_PARALLEL_PATH", "The chain to be swept is parallel to the path"},
+    {"SWEEP_DANGLING_WIRE", "Cannot sweep dangling wires"},
+    {"DIRTY_WIRE", "Coedge has a partner. Try cleanwire before sweeping."},
+    {nullptr, nullptr},
+};
+}  // namespace
+
+message_module kernel_sweep_errmod("kernel/zk_husk/sweep", sweep_messages);
