@@ -96,6 +96,17 @@ TEST_F(SsiTest, WholeClosedBoundaryOnTheOtherSurfaceIsOneRecord) {
         EXPECT_EQ(r->int_kind, int_normal);
         EXPECT_TRUE(r->int_curve->periodic() || r->int_curve->closed());
         expect_on_circle(*r->int_curve, 2.0);
+        // Runs along the first surface's normal across the second's: the plane's +z across the
+        // cylinder's normal at the axis turns clockwise seen from above, the other way round
+        // anticlockwise.
+        double const turn = cylinder_base ? 1.0 : -1.0;
+        interval cr = r->int_curve->param_range();
+        for (int k = 0; k < 8; ++k) {
+            double t = cr.interpolate((k + 0.5) / 8.0);
+            position P = r->int_curve->eval_position(t);
+            vector D = r->int_curve->eval_deriv(t);
+            EXPECT_GT(turn * (P.x() * D.y() - P.y() * D.x()), 0.0) << cylinder_base;
+        }
         EXPECT_EQ(count(s.terminator_list()), 0) << cylinder_base;
     }
 }
@@ -128,6 +139,12 @@ TEST_F(SsiTest, OpenStretchWithATouchingPointIsTwoRecordsMeetingThere) {
             EXPECT_NEAR(fmin(fabs(p0.x()), fabs(p1.x())), 0.0, 1e-6);
             EXPECT_NEAR(fmax(fabs(p0.x()), fabs(p1.x())), 1.0, 1e-6);
             total += (p1 - p0).len();
+            // Along the first surface's normal across the second's: the plane's z across the
+            // saddle's (0, -x, 1) is (x, 0, 0), away from the touching point; the other way
+            // round towards it.
+            position m = r->int_curve->eval_position(pr.mid_pt());
+            vector D = r->int_curve->eval_deriv(pr.mid_pt());
+            EXPECT_GT((plane_base ? 1.0 : -1.0) * m.x() * D.x(), 0.0) << plane_base;
         }
         EXPECT_NEAR(total, 2.0, 1e-6);
     }
@@ -157,3 +174,32 @@ TEST_F(SsiTest, TangentStretchIsOneRecordWithItsSense) {
     }
 }
 
+
+// Two planes sharing an edge: z = 0 over x, y in [0, 1] and x = 0 over y, z in [0, 1]. The
+// first's edge x = 0 lies on the second and runs along its boundary z = 0, whose index comes
+// back when asked for.
+TEST_F(SsiTest, SharedBoundaryEdgeIsReportedByIndex) {
+    patch a(spline_plane(position(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)));
+    patch b(spline_plane(position(0, 0, 0), vector(0, 1, 0), vector(0, 0, 1)));
+    GEOMETRIC_BOUNDARY *edge = boundary_through(*a.bs, position(0, 0.5, 0));
+    GEOMETRIC_BOUNDARY *along = boundary_through(*b.bs, position(0, 0.5, 0));
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(along, nullptr);
+    for (int report : {1, 0}) {
+        open_ssi s(a.bs.get(), b.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        EXPECT_EQ(s.process_ssi_boundary(*edge, report), report ? along->index() : -1);
+        ASSERT_EQ(count(s.results()), 1) << report;
+        interval pr = s.results()->int_curve->param_range();
+        position p0 = s.results()->int_curve->eval_position(pr.start_pt());
+        position p1 = s.results()->int_curve->eval_position(pr.end_pt());
+        EXPECT_NEAR((p1 - p0).len(), 1.0, 1e-9);
+        EXPECT_NEAR(p0.x(), 0.0, 1e-12);
+        EXPECT_NEAR(p0.z(), 0.0, 1e-12);
+    }
+    // An edge that leaves the other plane's boundary: its own edge y = 0 lies on nothing.
+    open_ssi s(a.bs.get(), b.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+    GEOMETRIC_BOUNDARY *off = boundary_through(*a.bs, position(0.5, 1, 0));
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(s.process_ssi_boundary(*off, 1), -1);
+    EXPECT_EQ(count(s.results()), 0);
+}
