@@ -203,3 +203,40 @@ TEST_F(SsiTest, SharedBoundaryEdgeIsReportedByIndex) {
     EXPECT_EQ(s.process_ssi_boundary(*off, 1), -1);
     EXPECT_EQ(count(s.results()), 0);
 }
+
+namespace {
+
+class raising_coi_ssi : public SSI {
+public:
+    int evaluations = 0, raise_at = 0;
+    using SSI::SSI;
+    int evaluate_surf_fval(SURF_FVAL &v) override {
+        if (++evaluations == raise_at)
+            sys_error(MATH_DOMAIN);
+        return SSI::evaluate_surf_fval(v);
+    }
+};
+
+}  // namespace
+
+// An error at any evaluation while a coincident stretch is split comes out with its number;
+// the fixture checks the free lists and the sanitizer build the heap.
+TEST_F(SsiTest, AnErrorInsideACoincidentStretchComesOutAndFreesEverything) {
+    patch pl(spline_plane(position(-1, 0, 0), vector(2, 0, 0), vector(0, 1, 0)));
+    patch sd(spline_saddle());
+    GEOMETRIC_BOUNDARY *edge = boundary_through(*pl.bs, position(0, 0, 0));
+    ASSERT_NE(edge, nullptr);
+    int total = 0;
+    {
+        raising_coi_ssi s(pl.bs.get(), sd.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        s.process_ssi_boundary(*edge, 0);
+        ASSERT_EQ(count(s.results()), 2);
+        total = s.evaluations;
+    }
+    ASSERT_GE(total, 1);
+    for (int at = 1; at <= total; ++at) {
+        raising_coi_ssi s(pl.bs.get(), sd.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        s.raise_at = at;
+        EXPECT_EQ(raised_by([&] { s.process_ssi_boundary(*edge, 0); }), MATH_DOMAIN) << at;
+    }
+}
