@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "intersct/kernint/march/ssi.h"
+#include "intersct/interface/int_cur_sur.h"
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/kernint/intsfsf/int_rel.h"
@@ -238,5 +239,37 @@ TEST_F(SsiTest, AnErrorInsideACoincidentStretchComesOutAndFreesEverything) {
         raising_coi_ssi s(pl.bs.get(), sd.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
         s.raise_at = at;
         EXPECT_EQ(raised_by([&] { s.process_ssi_boundary(*edge, 0); }), MATH_DOMAIN) << at;
+    }
+}
+
+// The plane x = 2 over y in [-0.001, 3], z in [0.5, 3] touches the cylinder of radius 2 along
+// the line y = 0; its edge z = 0.5 touches the cylinder at (2, 0, 0.5), a root whose fuzzy range
+// (about 0.002 either side) reaches past the edge's start, where the two surfaces are still within
+// resabs. The point the tracer gets lies at the start itself.
+TEST_F(SsiTest, FuzzyRootReachingTheCurveStartMovesThere) {
+    patch pl(spline_plane(position(2, -0.001, 0.5), vector(0, 3, 0), vector(0, 0, 2.5)));
+    patch cy(spline_cylinder(2.0, -1, 4));
+    GEOMETRIC_BOUNDARY *edge = boundary_through(*pl.bs, position(2, 1.499, 0.5));
+    ASSERT_NE(edge, nullptr);
+    interval r = edge->bcu()->range();
+    position p0 = edge->cu()->eval_position(r.start_pt()), p1 = edge->cu()->eval_position(r.end_pt());
+    if (p0.y() > p1.y())
+        std::swap(p0, p1);
+    curve_bounds bounds(&p0, r.start_pt(), &p1, r.end_pt());
+    curve_surf_int *raw = int_cur_sur(*edge->cu(), *cy.sf, bounds);
+    ASSERT_NE(raw, nullptr);
+    bool const fuzzy = raw->fuzzy;
+    for (curve_surf_int *n; raw; raw = n) {
+        n = raw->next;
+        delete raw;
+    }
+    ASSERT_TRUE(fuzzy);
+    for (bool plane_base : {true, false}) {
+        BOUNDED_SURFACE *a = plane_base ? pl.bs.get() : cy.bs.get(), *b = plane_base ? cy.bs.get() : pl.bs.get();
+        open_ssi s(a, b, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        s.process_ssi_boundary(*edge, 0);
+        SSI_FVAL &v = s.ssi_fval();
+        SVEC &own = plane_base ? v.base() : v.other();
+        EXPECT_NEAR((own.P() - p0).len(), 0.0, 1e-9) << plane_base;
     }
 }
