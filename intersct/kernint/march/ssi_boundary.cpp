@@ -166,7 +166,9 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
             }
             c0.prepare_data(1);
             bool const empty = (c0.P() - c1.P()).len() < resabs && ((t1 - t0) * c0.Pt()).len() < resabs;
-            if (!empty) {
+            // A stretch of the other surface's boundary that runs along a boundary of the base
+            // surface has been recorded by the base surface's own boundary search.
+            if (!empty && (own_is_base || common_boundary_index(bdry, t0, t1, s0, s1) < 0)) {
                 add_ssi_coi_bdry_curve(bdry, c0, s0, c1, s1);
                 if (report)
                     result = common_boundary_index(bdry, t0, t1, s0, s1);

@@ -273,3 +273,23 @@ TEST_F(SsiTest, FuzzyRootReachingTheCurveStartMovesThere) {
         EXPECT_NEAR((own.P() - p0).len(), 0.0, 1e-9) << plane_base;
     }
 }
+
+// The same shared edge in a whole intersection, from either base: one record along it, made by
+// the base surface's boundary search alone.
+TEST_F(SsiTest, SharedBoundaryEdgeIsOneRecordOfTheWholeIntersection) {
+    for (int first_base : {1, 0}) {
+        patch a(spline_plane(position(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)));
+        patch b(spline_plane(position(0, 0, 0), vector(0, 1, 0), vector(0, 0, 1)));
+        BOUNDED_SURFACE *p = first_base ? a.bs.get() : b.bs.get(), *q = first_base ? b.bs.get() : a.bs.get();
+        open_ssi s(p, q, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        surf_surf_int *r = s.solve();
+        ASSERT_EQ(count(r), 1) << first_base;
+        ASSERT_NE(r->int_curve, nullptr);
+        interval pr = r->int_curve->param_range();
+        for (int k = 0; k <= 4; ++k) {
+            position P = r->int_curve->eval_position(pr.interpolate(k / 4.0));
+            EXPECT_NEAR(P.x(), 0.0, 1e-9);
+            EXPECT_NEAR(P.z(), 0.0, 1e-9);
+        }
+    }
+}
