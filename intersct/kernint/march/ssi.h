@@ -7,6 +7,7 @@
 
 #include "intersct/kernint/march/surf_func.h"
 #include "intersct/kernint/march/surf_fval.h"
+#include "kernel/bounded/cvec.h"
 #include "kernel/bounded/svec.h"
 
 class SSI;
@@ -63,6 +64,8 @@ class SSI : public SURF_FUNC {
     par_pos saved_other_uv;
 
     void pick_surface();
+    // The current value at the own and opposite points of a boundary, evaluated.
+    void place_coi_value(GEOMETRIC_BOUNDARY &bdry, SVEC &own, SVEC &opp);
     void place_on(BOUNDED_SURFACE *base, BOUNDED_SURFACE *other);
 
 public:
@@ -97,6 +100,13 @@ public:
     // The points where the boundary curve meets the opposite surface become tracer points;
     // the index of a boundary of the other surface found along it (-1: none).
     int process_ssi_boundary(GEOMETRIC_BOUNDARY &b, int report);
+    // The stretch of the boundary curve from c0 to c1 lying on the opposite surface (s0 and s1
+    // its points there): coincident records split at the points where the surfaces touch,
+    // each a terminator.
+    void add_ssi_coi_bdry_curve(GEOMETRIC_BOUNDARY &bdry, CVEC &c0, SVEC &s0, CVEC &c1, SVEC &s1);
+    // The index of the opposite surface's geometric boundary that the stretch [t0, t1] of the
+    // boundary curve runs along (s0, s1 its ends there), or -1.
+    int common_boundary_index(GEOMETRIC_BOUNDARY &bdry, double t0, double t1, SVEC &s0, SVEC &s1);
     int base_pcurve() override;
     int other_pcurve() override;
     intcurve *make_nt_intcurve(bs3_curve bs3, double fit_tol, bs2_curve &pc0, bs2_curve &pc1,

@@ -33,6 +33,24 @@ struct record_list {
 
 bool is_coincident(int rel) { return rel == 5 || rel == 6; }
 
+// A parameter of a periodic curve brought into the bounded range by whole periods.
+double into_range(double t, double P, interval const &r) {
+    if (!(P > 0))
+        return t;
+    while (t < r.start_pt() - resnor)
+        t += P;
+    if (t < r.start_pt())
+        t = r.start_pt();
+    while (t > r.end_pt() + resnor)
+        t -= P;
+    if (t > r.end_pt())
+        t = r.end_pt();
+    return t;
+}
+
+// Whether i is one of the pair (i1, i2).
+bool one_of(int i, int i1, int i2) { return i != -1 && (i == i1 || i == i2); }
+
 }  // namespace
 
 void SSI::process_boundaries() {
@@ -52,7 +70,42 @@ void SSI::process_boundaries() {
     }
 }
 
-int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int) {
+int SSI::common_boundary_index(GEOMETRIC_BOUNDARY &bdry, double t0, double t1, SVEC &s0, SVEC &s1) {
+    BOUNDED_SURFACE *B = s0.bsf();
+    curve const *cu = bdry.cu();
+    if (!B || !cu)
+        return -1;
+    int a1 = -1, a2 = -1, b1 = -1, b2 = -1;
+    if (B->on_boundary(s0, a1, a2, resabs) != BSF_ON_BOUNDARY || B->on_boundary(s1, b1, b2, resabs) != BSF_ON_BOUNDARY)
+        return -1;
+    int idx = a1;
+    if (!one_of(idx, b1, b2)) {
+        if (!one_of(a2, b1, b2))
+            return -1;
+        idx = a2;
+        a2 = -1;
+    }
+    par_pos const u0 = s0.uv(), u1 = s1.uv();
+    for (int k = 1; k <= 4; ++k) {
+        double const f = 0.2 * k;
+        position const X = cu->eval_position(t0 + f * (t1 - t0));
+        SVEC m(B, par_pos(u0.u + f * (u1.u - u0.u), u0.v + f * (u1.v - u0.v)), 99, 99);
+        if (!m.relax(X, 0))
+            return -1;
+        int m1 = -1, m2 = -1;
+        if (B->on_boundary(m, m1, m2, resabs) != BSF_ON_BOUNDARY)
+            return -1;
+        if (!one_of(idx, m1, m2)) {
+            if (!one_of(a2, m1, m2))
+                return -1;
+            idx = a2;
+            a2 = -1;
+        }
+    }
+    return idx;
+}
+
+int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
     bool const own_is_base = bdry.bsf() == base_bsf();
     BOUNDED_SURFACE *own_bsf = bdry.bsf();
     BOUNDED_SURFACE *opp_bsf = own_is_base ? other_bsf() : base_bsf();
@@ -68,20 +121,95 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int) {
     record_list recs;
     recs.head = int_cur_sur(*cu, opp_sf, bounds);
 
+    int result = -1;
+    bool const periodic = cu->periodic() != 0;
+    double const P = periodic ? cu->param_period() : 0.0;
     SSI_FVAL &value = ssi_fval();
     for (curve_surf_int *rec = recs.head; rec; rec = rec->next) {
-        // Stretches lying on the opposite surface are not taken here.
-        if (is_coincident(rec->low_rel) || is_coincident(rec->high_rel))
+        double t0 = rec->param;
+        if (rec->low_rel == 6)
+            t0 = range.start_pt();
+        else if (periodic)
+            t0 = into_range(t0, P, range);
+        if (is_coincident(rec->high_rel)) {
+            // A stretch lying on the opposite surface, up to the next record (the curve
+            // intersector marks a stretch by the relation after its first record).
+            double t1;
+            if (rec->low_rel == 6 || !rec->next) {
+                t1 = range.end_pt();
+                if (t1 - t0 < resnor)
+                    t0 = range.start_pt();
+            } else {
+                t1 = rec->next->param;
+            }
+            if (periodic) {
+                t1 = into_range(t1, P, range);
+                if (t1 < t0) {
+                    if (cu->param_range().mid_pt() >= t0)
+                        t1 += P;
+                    else
+                        t0 -= P;
+                }
+            }
+            if (t0 < range.start_pt())
+                t0 = range.start_pt();
+            if (t1 > range.end_pt())
+                t1 = range.end_pt();
+            CVEC c0(bc, t0, 0), c1(bc, t1, 0);
+            SVEC s0(opp_bsf, null, null, 99, 99), s1(opp_bsf, null, null, 99, 99);
+            if (opp_sf.parametric() && rec->next) {
+                s0.overwrite(rec->uv, 99, 99);
+                s1.overwrite(rec->next->uv, 99, 99);
+            } else {
+                s0.overwrite(c0.P(), 99, 99);
+                s1.overwrite(c1.P(), 99, 99);
+            }
+            c0.prepare_data(1);
+            bool const empty = (c0.P() - c1.P()).len() < resabs && ((t1 - t0) * c0.Pt()).len() < resabs;
+            // A stretch of the other surface's boundary that runs along a boundary of the base
+            // surface has been recorded by the base surface's own boundary search.
+            if (!empty && (own_is_base || common_boundary_index(bdry, t0, t1, s0, s1) < 0)) {
+                add_ssi_coi_bdry_curve(bdry, c0, s0, c1, s1);
+                if (report)
+                    result = common_boundary_index(bdry, t0, t1, s0, s1);
+            }
+            // The stretch's last record is passed over unless another stretch starts there.
+            if (rec->low_rel != 6 && rec->next && (!is_coincident(rec->next->high_rel) || !rec->next->next))
+                rec = rec->next;
             continue;
-        double const t0 = rec->param;
+        }
         if (t0 < range.start_pt() - resnor || t0 > range.end_pt() + resnor)
             continue;
-        par_pos const own_uv = bdry.uv(t0);
         SVEC opp(opp_bsf, null, null, 99, 99);
         if (opp_sf.parametric())
             opp.overwrite(rec->uv, 99, 99);
         else if (!opp.relax(rec->point, 0))
             continue;
+        // A fuzzy range reaching the curve's end: the point moves there when the function is
+        // zero at the end.
+        if (rec->fuzzy) {
+            double t = t0;
+            if (rec->low_param != null && rec->low_param < range.start_pt() + resnor)
+                t = range.start_pt();
+            else if (rec->high_param != null && rec->high_param > range.end_pt() - resnor)
+                t = range.end_pt();
+            if (t != t0) {
+                SSI_FVAL trial(this);
+                SVEC own_t(own_bsf, bdry.uv(t), 99, 99);
+                SVEC opp_t(opp);
+                if (opp_t.relax(own_t.P(), 0)) {
+                    if (!own_is_base)
+                        own_t.relax(opp_t.P(), 0);
+                    par_pos const bu = own_is_base ? own_t.uv() : opp_t.uv(), ou = own_is_base ? opp_t.uv() : own_t.uv();
+                    trial.overwrite_svecs(bu, ou);
+                    if (trial.value() != null && trial.zero() && !opp_bsf->out_of_bounds(opp_t, resnor)) {
+                        opp = opp_t;
+                        t0 = t;
+                    }
+                }
+            }
+        }
+        par_pos const own_uv = bdry.uv(t0);
         if ((!opp.regular() && own_bsf->valid_ranges()) || opp_bsf->out_of_bounds(opp, resabs))
             continue;
         par_pos const opp_uv = opp.uv();
@@ -163,5 +291,5 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int) {
         else
             add_help_point(value, r);
     }
-    return -1;
+    return result;
 }
