@@ -286,7 +286,7 @@ TEST(FaultHandler, ARaiseOnAThreadThatDoesNotOwnTheTrapAborts) {
 
 namespace {
 
-void integer_division_by_zero() {
+[[maybe_unused]] void integer_division_by_zero() {
     volatile int zero = 0;
     volatile int r = 1 / zero;
     (void)r;
@@ -402,12 +402,15 @@ TEST(KeptSignalHandlers, SignalsThatAreNotTheKernelsGoToTheApplicationsHandler) 
 // Without the application's own handler a fault outside any trap takes the default action, as
 // it would without the kernel; an ignored signal that is sent stays ignored.
 TEST(KeptSignalHandlers, WithNoHandlerOfTheApplicationsTheDispositionIsKept) {
+#ifndef OBRI_SANITIZE
+    // (The sanitizer has a handler of its own for SIGFPE, which the signal goes on to.)
     EXPECT_EXIT(
         {
             error_signals_start();
             integer_division_by_zero();
         },
         testing::KilledBySignal(SIGFPE), "");
+#endif
     EXPECT_EXIT(
         {
             signal(SIGFPE, SIG_IGN);
