@@ -143,18 +143,13 @@ surf_rec *from_rows(std::vector<curve_rec *> const &rows, int pv, double const *
     return s.release();
 }
 
-}  // namespace
-
-bs3_surface bs3_surface_hermite_intp(int nu, int nv, position const *P, vector const *Pu, vector const *Pv,
-                                     vector const *Puv, double const *u_values, double const *v_values) {
-    if (nu < 2 || nv < 2 || P == nullptr || Pu == nullptr || Pv == nullptr || Puv == nullptr ||
-        !increasing(nu, u_values) || !increasing(nv, v_values))
-        return nullptr;
-    int mu = 2 * nu, mv = 2 * nv;
-    srec_ptr s(make_surf(3, 3, mu, mv, false));
-    hermite_knots(nu, u_values, s->ku);
-    hermite_knots(nv, v_values, s->kv);
-    // Each control point is the node's point plus its derivatives scaled by the span steps.
+// Each control point of the Hermite surface is the node's point plus its derivatives scaled by
+// the span steps. Apart from its caller, which owns the record: a loop in a function with
+// something to free on a fault is compiled with every instruction that may fault ending a block.
+__attribute__((noinline)) void hermite_points(int nu, int nv, position const *P, vector const *Pu,
+                                              vector const *Pv, vector const *Puv, double const *u_values,
+                                              double const *v_values, double *cp) {
+    int const mu = 2 * nu, mv = 2 * nv;
     for (int a = 0; a < mu; ++a) {
         int i;
         double cu;
@@ -166,9 +161,23 @@ bs3_surface bs3_surface_hermite_intp(int nu, int nv, position const *P, vector c
             int n = i * nv + j;
             vector Q = vector(P[n].x(), P[n].y(), P[n].z()) + Pu[n] * cu + Pv[n] * cv + Puv[n] * (cu * cv);
             for (int d = 0; d < 3; ++d)
-                s->cp[(size_t)(a * mv + b) * 3 + d] = Q.component(d);
+                cp[(size_t)(a * mv + b) * 3 + d] = Q.component(d);
         }
     }
+}
+
+}  // namespace
+
+bs3_surface bs3_surface_hermite_intp(int nu, int nv, position const *P, vector const *Pu, vector const *Pv,
+                                     vector const *Puv, double const *u_values, double const *v_values) {
+    if (nu < 2 || nv < 2 || P == nullptr || Pu == nullptr || Pv == nullptr || Puv == nullptr ||
+        !increasing(nu, u_values) || !increasing(nv, v_values))
+        return nullptr;
+    int mu = 2 * nu, mv = 2 * nv;
+    srec_ptr s(make_surf(3, 3, mu, mv, false));
+    hermite_knots(nu, u_values, s->ku);
+    hermite_knots(nv, v_values, s->kv);
+    hermite_points(nu, nv, P, Pu, Pv, Puv, u_values, v_values, s->cp);
     if (validate_surf(s.get()) != nullptr)
         return nullptr;
     return wrap_s(s.release());

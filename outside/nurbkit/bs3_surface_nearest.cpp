@@ -200,27 +200,35 @@ private:
     box_queue queue_;
 };
 
+// The nearest of the 5 x 5 samples of patch b where nearer than best (squared). The loops over
+// samples live apart from the callers that own a queue of patches: a loop in a function with
+// something to free on a fault is compiled with every instruction that may fault ending a block.
+__attribute__((noinline)) void estimate_patch(surf_rec const *s, double const *P, patch_bound const &b,
+                                              double &best, double &bu, double &bv) {
+    int const n = 4;
+    double u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double u = u0 + (u1 - u0) * i / n, v = v0 + (v1 - v0) * j / n;
+            double out[3];
+            eval_surf(s, u, v, 0, 0, 0, out);
+            double d = dist_sq(out, P);
+            if (d < best) {
+                best = d;
+                bu = u;
+                bv = v;
+            }
+        }
+}
+
 // The estimate: the nearest sample of the patches nearer than the best sample so far.
 par_pos estimate(surf_rec const *s, double const *P) {
     patches_by_bound spans(s, P);
     double best = 1e300, bu = u_start(s), bv = v_start(s);
-    int const n = 4;
     for (patch_bound b; spans.next(b);) {
         if (b.lb > best)
             break;
-        double u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];
-        for (int i = 0; i <= n; ++i)
-            for (int j = 0; j <= n; ++j) {
-                double u = u0 + (u1 - u0) * i / n, v = v0 + (v1 - v0) * j / n;
-                double out[3];
-                eval_surf(s, u, v, 0, 0, 0, out);
-                double d = dist_sq(out, P);
-                if (d < best) {
-                    best = d;
-                    bu = u;
-                    bv = v;
-                }
-            }
+        estimate_patch(s, P, b, best, bu, bv);
     }
     return par_pos(bu, bv);
 }
@@ -282,6 +290,79 @@ void edge_search(surf_rec const *s, double const *P, bool along_v, double fixed,
     }
 }
 
+// Patch b of the nearest-point search (apart from the caller, as estimate_patch is).
+__attribute__((noinline)) void global_patch(surf_rec const *s, double const *P, patch_bound const &b, int n,
+                                            double &best_d, double &bu, double &bv) {
+    double us[9], vs[9], ds[9][9];
+    double u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];
+    uv_box const patch = {u0, u1, v0, v1, false, false};
+    // Edges on the boundary of the surface: searched as curves.
+    bool const open_u = s->form_u != form_periodic, open_v = s->form_v != form_periodic;
+    if (open_u && u0 == u_start(s))
+        edge_search(s, P, true, u0, v0, v1, 2 * n, best_d, bu, bv);
+    if (open_u && u1 == u_end(s))
+        edge_search(s, P, true, u1, v0, v1, 2 * n, best_d, bu, bv);
+    if (open_v && v0 == v_start(s))
+        edge_search(s, P, false, v0, u0, u1, 2 * n, best_d, bu, bv);
+    if (open_v && v1 == v_end(s))
+        edge_search(s, P, false, v1, u0, u1, 2 * n, best_d, bu, bv);
+    for (int i = 0; i <= n; ++i) {
+        us[i] = i == n ? u1 : u0 + (u1 - u0) * i / n;
+        vs[i] = i == n ? v1 : v0 + (v1 - v0) * i / n;
+    }
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double out[3];
+            eval_surf(s, us[i], vs[j], i == n ? -1 : 0, j == n ? -1 : 0, 0, out);
+            ds[i][j] = dist_sq(out, P);
+            if (ds[i][j] < best_d) {
+                best_d = ds[i][j];
+                bu = us[i];
+                bv = vs[j];
+            }
+        }
+    // Besides the sampled minima, the nearest sample inside the patch: where the patch
+    // folds, the sampled minima may all be on its edges while the nearest point is inside.
+    int bi = 1, bj = 1;
+    for (int i = 1; i < n; ++i)
+        for (int j = 1; j < n; ++j)
+            if (ds[i][j] < ds[bi][bj]) {
+                bi = i;
+                bj = j;
+            }
+    auto sampled_minimum = [&](int i, int j) {
+        for (int di = -1; di <= 1; ++di)
+            for (int dj = -1; dj <= 1; ++dj) {
+                int x = i + di, y = j + dj;
+                if (x >= 0 && x <= n && y >= 0 && y <= n && ds[x][y] < ds[i][j])
+                    return false;
+            }
+        return true;
+    };
+    // The inside start is needed only when every sampled minimum is on the patch's edges, and
+    // only when that sample is not much farther than the best found (within twice its
+    // distance): a fold that brings the patch nearer shows in its samples.
+    bool inner_minimum = !(ds[bi][bj] < 4.0 * best_d);
+    for (int i = 1; i < n && !inner_minimum; ++i)
+        for (int j = 1; j < n && !inner_minimum; ++j)
+            inner_minimum = sampled_minimum(i, j);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            bool start = (i == bi && j == bj) ? !inner_minimum || sampled_minimum(i, j) : sampled_minimum(i, j);
+            if (!start)
+                continue;
+            // Inside the patch, where the surface is smooth: a minimum on a crease or on the
+            // boundary is found with the patch's edge as the active bound.
+            double u = us[i], v = vs[j];
+            double d = newton_in(s, P, u, v, patch);
+            if (d < best_d) {
+                best_d = d;
+                bu = u;
+                bv = v;
+            }
+        }
+}
+
 // The nearest point: the patches nearer than the best distance found, each sampled on a grid
 // (its corners and edges, so the surface's corners and boundary, among the samples); Newton,
 // bounded by the range, from every sample nearer than its neighbours in the patch.
@@ -290,77 +371,10 @@ par_pos global(surf_rec const *s, double const *P) {
     int const p = s->pu > s->pv ? s->pu : s->pv;
     int const n = p < 4 ? 4 : p + 1 > 8 ? 8 : p + 1;
     double best_d = 1e300, bu = u_start(s), bv = v_start(s);
-    double us[9], vs[9], ds[9][9];
     for (patch_bound b; spans.next(b);) {
         if (b.lb > best_d)
             break;
-        double u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];
-        uv_box const patch = {u0, u1, v0, v1, false, false};
-        // Edges on the boundary of the surface: searched as curves.
-        bool const open_u = s->form_u != form_periodic, open_v = s->form_v != form_periodic;
-        if (open_u && u0 == u_start(s))
-            edge_search(s, P, true, u0, v0, v1, 2 * n, best_d, bu, bv);
-        if (open_u && u1 == u_end(s))
-            edge_search(s, P, true, u1, v0, v1, 2 * n, best_d, bu, bv);
-        if (open_v && v0 == v_start(s))
-            edge_search(s, P, false, v0, u0, u1, 2 * n, best_d, bu, bv);
-        if (open_v && v1 == v_end(s))
-            edge_search(s, P, false, v1, u0, u1, 2 * n, best_d, bu, bv);
-        for (int i = 0; i <= n; ++i) {
-            us[i] = i == n ? u1 : u0 + (u1 - u0) * i / n;
-            vs[i] = i == n ? v1 : v0 + (v1 - v0) * i / n;
-        }
-        for (int i = 0; i <= n; ++i)
-            for (int j = 0; j <= n; ++j) {
-                double out[3];
-                eval_surf(s, us[i], vs[j], i == n ? -1 : 0, j == n ? -1 : 0, 0, out);
-                ds[i][j] = dist_sq(out, P);
-                if (ds[i][j] < best_d) {
-                    best_d = ds[i][j];
-                    bu = us[i];
-                    bv = vs[j];
-                }
-            }
-        // Besides the sampled minima, the nearest sample inside the patch: where the patch
-        // folds, the sampled minima may all be on its edges while the nearest point is inside.
-        int bi = 1, bj = 1;
-        for (int i = 1; i < n; ++i)
-            for (int j = 1; j < n; ++j)
-                if (ds[i][j] < ds[bi][bj]) {
-                    bi = i;
-                    bj = j;
-                }
-        auto sampled_minimum = [&](int i, int j) {
-            for (int di = -1; di <= 1; ++di)
-                for (int dj = -1; dj <= 1; ++dj) {
-                    int x = i + di, y = j + dj;
-                    if (x >= 0 && x <= n && y >= 0 && y <= n && ds[x][y] < ds[i][j])
-                        return false;
-                }
-            return true;
-        };
-        // The inside start is needed only when every sampled minimum is on the patch's edges, and
-        // only when that sample is not much farther than the best found (within twice its
-        // distance): a fold that brings the patch nearer shows in its samples.
-        bool inner_minimum = !(ds[bi][bj] < 4.0 * best_d);
-        for (int i = 1; i < n && !inner_minimum; ++i)
-            for (int j = 1; j < n && !inner_minimum; ++j)
-                inner_minimum = sampled_minimum(i, j);
-        for (int i = 0; i <= n; ++i)
-            for (int j = 0; j <= n; ++j) {
-                bool start = (i == bi && j == bj) ? !inner_minimum || sampled_minimum(i, j) : sampled_minimum(i, j);
-                if (!start)
-                    continue;
-                // Inside the patch, where the surface is smooth: a minimum on a crease or on the
-                // boundary is found with the patch's edge as the active bound.
-                double u = us[i], v = vs[j];
-                double d = newton_in(s, P, u, v, patch);
-                if (d < best_d) {
-                    best_d = d;
-                    bu = u;
-                    bv = v;
-                }
-            }
+        global_patch(s, P, b, n, best_d, bu, bv);
     }
     keep(s, bu, bv);
     return par_pos(bu, bv);

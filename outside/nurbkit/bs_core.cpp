@@ -982,6 +982,43 @@ double bracketed_foot(curve_rec const *c, double const *P, double lo, double hi,
     return t;
 }
 
+// The nearest point of span sk to P, where nearer than best_d (squared): its samples, then a
+// bracketed search from each change of g from negative to positive. Apart from the caller, which
+// owns the queue of spans: a loop in a function with something to free on a fault is compiled
+// with every instruction that may fault ending a block, which keeps it from being optimised.
+__attribute__((noinline)) void search_span(curve_rec const *c, double const *P, int sk, int per, double &best_t,
+                                           double &best_d) {
+    int const dim = c->dim;
+    double u0 = c->knots[sk], u1 = c->knots[sk + 1];
+    double ts[max_span_samples + 1], gs[max_span_samples + 1];
+    for (int i = 0; i <= per; ++i) {
+        double out[6];
+        ts[i] = i == per ? u1 : u0 + (u1 - u0) * i / per;
+        eval(c, ts[i], i == per ? -1 : 0, 1, out);
+        double d2 = 0.0, g = 0.0;
+        for (int d = 0; d < dim; ++d) {
+            double r = out[d] - P[d];
+            d2 += r * r;
+            g += r * out[dim + d];
+        }
+        gs[i] = g;
+        if (d2 < best_d) {
+            best_d = d2;
+            best_t = ts[i];
+        }
+    }
+    for (int i = 0; i < per; ++i) {
+        if (!(gs[i] < 0.0 && gs[i + 1] > 0.0))
+            continue;
+        double d2;
+        double t = bracketed_foot(c, P, ts[i], ts[i + 1], d2);
+        if (d2 < best_d) {
+            best_d = d2;
+            best_t = t;
+        }
+    }
+}
+
 }  // namespace
 
 double invert(curve_rec const *c, double const *P, bool has_guess, double guess) {
@@ -1023,34 +1060,7 @@ double invert(curve_rec const *c, double const *P, bool has_guess, double guess)
     while (spans.next(sk, unused, slb)) {
         if (slb > best_d)
             break;
-        double u0 = c->knots[sk], u1 = c->knots[sk + 1];
-        double ts[max_span_samples + 1], gs[max_span_samples + 1];
-        for (int i = 0; i <= per; ++i) {
-            double out[6];
-            ts[i] = i == per ? u1 : u0 + (u1 - u0) * i / per;
-            eval(c, ts[i], i == per ? -1 : 0, 1, out);
-            double d2 = 0.0, g = 0.0;
-            for (int d = 0; d < dim; ++d) {
-                double r = out[d] - P[d];
-                d2 += r * r;
-                g += r * out[dim + d];
-            }
-            gs[i] = g;
-            if (d2 < best_d) {
-                best_d = d2;
-                best_t = ts[i];
-            }
-        }
-        for (int i = 0; i < per; ++i) {
-            if (!(gs[i] < 0.0 && gs[i + 1] > 0.0))
-                continue;
-            double d2;
-            double t = bracketed_foot(c, P, ts[i], ts[i + 1], d2);
-            if (d2 < best_d) {
-                best_d = d2;
-                best_t = t;
-            }
-        }
+        search_span(c, P, sk, per, best_t, best_d);
     }
     if (c->form == form_periodic)
         best_t = wrap(c, best_t);

@@ -115,20 +115,27 @@ struct farther {
     }
 };
 
-}  // namespace
-
-box_queue::box_queue(std::vector<span_box> const &boxes, double const *P, int dim) {
-    heap_.reserve(boxes.size());
-    int order = 0;
-    for (span_box const &b : boxes) {
+// The heap of the boxes' squared distances from P. Apart from the queue's constructor, whose
+// vector is freed on a fault: a loop in a function with something to free on a fault is
+// compiled with every instruction that may fault ending a block.
+template <class E>
+__attribute__((noinline)) void make_bound_heap(span_box const *boxes, size_t n, double const *P, int dim, E *heap) {
+    for (size_t k = 0; k < n; ++k) {
+        span_box const &b = boxes[k];
         double lb = 0.0;
         for (int d = 0; d < dim; ++d) {
             double e = P[d] < b.lo[d] ? b.lo[d] - P[d] : P[d] > b.hi[d] ? P[d] - b.hi[d] : 0.0;
             lb += e * e;
         }
-        heap_.push_back({lb, order++, b.a, b.b});
+        heap[k] = {lb, (int)k, b.a, b.b};
     }
-    std::make_heap(heap_.begin(), heap_.end(), farther());
+    std::make_heap(heap, heap + n, farther());
+}
+
+}  // namespace
+
+box_queue::box_queue(std::vector<span_box> const &boxes, double const *P, int dim) : heap_(boxes.size()) {
+    make_bound_heap(boxes.data(), boxes.size(), P, dim, heap_.data());
 }
 
 bool box_queue::next(int &a, int &b, double &lb) {

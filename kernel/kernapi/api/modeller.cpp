@@ -21,6 +21,7 @@ int static_init_done() { return static_init_flag; }
 int modeller_started() { return started_flag; }
 
 outcome api_start_modeller(int) {
+    error_signals_start();
     outcome result(0);
     EXCEPTION_BEGIN
     EXCEPTION_TRY
@@ -52,6 +53,7 @@ outcome api_stop_modeller() {
         if (check_free_lists() != 0)
             result = outcome(FREELIST_IN_USE);
     API_NOP_END
+    error_signals_stop();
     return result;
 }
 

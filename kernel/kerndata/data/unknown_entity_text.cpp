@@ -128,11 +128,15 @@ unknown_text_pointer &unknown_text_pointer::operator=(unknown_entity_text *text)
 unknown_entity_text *restore_unknown_entity_text(char const *id) {
     if (!unknown_types_ok())
         return nullptr;
+    // The first item tells whether anything was left: a record read whole makes nothing.
+    std::unique_ptr<TaggedData> first(read_data());
+    if (!first && (id == nullptr || id[0] == 0))
+        return nullptr;
     unknown_entity_text *text = new unknown_entity_text(id);
     // A damaged record may fail half-way: the text is not kept then.
     EXCEPTION_BEGIN
     EXCEPTION_TRY
-        text->data()->restore();
+        text->data()->restore_from(first.release());
     EXCEPTION_CATCH(false)
         delete text;
     EXCEPTION_END

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/syscall.h>
 #include <stdint.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -59,8 +58,10 @@ constinit int harden_count = 0;
 constinit int deferred_interrupt = 0;
 constinit int interrupted = 0;
 constinit int un_begin_count = 0;
-constinit long owner_thread = 0;
-constinit pthread_t owner_self = 0;  // the same thread, for the cheap test of sys_error
+constinit pthread_t owner_self = 0;  // the thread that owns error handling
+// The handlers stay installed while the modeller runs (error_signals_start to _stop); outside
+// that, the outermost error_begin installs them and the matching error_end puts the old back.
+constinit bool handlers_kept = false;
 fenv_t saved_fenv;
 fenv_t un_saved_fenv;
 
@@ -80,10 +81,9 @@ void (*interrupt_checker)(char const *) = nullptr;
 struct signal_entry {
     int sig;
     struct sigaction previous;
-    struct sigaction modeller;  // kept while un_error_begin is in force
     bool installed;
 };
-signal_entry signal_table[3] = {{SIGFPE, {}, {}, false}, {SIGSEGV, {}, {}, false}, {-1, {}, {}, false}};
+signal_entry signal_table[3] = {{SIGFPE, {}, false}, {SIGSEGV, {}, false}, {-1, {}, false}};
 
 #ifdef OBRI_SANITIZE
 constexpr bool handle_segv = false;  // the sanitizer owns SIGSEGV
@@ -94,8 +94,6 @@ constexpr bool handle_segv = true;
 // An alternate stack, so that a stack overflow still reaches the handler.
 alignas(16) char alt_stack[64 * 1024];
 bool alt_stack_set = false;
-
-long current_thread() { return (long)syscall(SYS_gettid); }
 
 // Same for untrapped errors and faults: say it, frame it in the debug file, then stop or go on.
 bool report_untrapped(int status) {
@@ -122,7 +120,7 @@ void error_signal_handler(int sig, siginfo_t *info, void *context);
 void install_handler(signal_entry &e) {
     if (e.sig < 0)
         return;  // the platform hook does nothing here
-    if (e.sig == SIGSEGV && !handle_segv)
+    if ((e.sig == SIGSEGV && !handle_segv) || e.installed)
         return;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
@@ -316,6 +314,34 @@ bool frames_can_unwind(uintptr_t limit) {
     return c.safe;
 }
 
+// A signal that is not the kernel's goes where it would have gone without our handler: to the
+// handler installed before ours (under its own mask and flags), else to the default action.
+void pass_on(signal_entry &e, int sig, siginfo_t *info, void *context) {
+    struct sigaction const prev = e.previous;
+    if (prev.sa_handler == SIG_DFL || prev.sa_handler == SIG_IGN) {
+        // An ignored signal that was sent is dropped; an ignored fault cannot be (the system
+        // ends the program for it), nor can one with the default action.
+        if (prev.sa_handler == SIG_IGN && info != nullptr && info->si_code <= 0)
+            return;
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    if (prev.sa_flags & SA_RESETHAND) {
+        e.previous.sa_handler = SIG_DFL;
+        e.previous.sa_flags &= ~SA_SIGINFO;
+    }
+    sigset_t mask = prev.sa_mask, old;
+    if ((prev.sa_flags & SA_NODEFER) == 0)
+        sigaddset(&mask, sig);
+    pthread_sigmask(SIG_BLOCK, &mask, &old);
+    if (prev.sa_flags & SA_SIGINFO)
+        prev.sa_sigaction(sig, info, context);
+    else
+        prev.sa_handler(sig);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 // Index in the message table of the error a signal raises.
 int fault_entry(int sig) { return sig == SIGFPE ? 11 : (sig == SIGSEGV ? 13 : 14); }
 
@@ -328,10 +354,10 @@ void error_signal_handler(int sig, siginfo_t *info, void *context) {
         write_text("Unknown signal trapped\n");
         abort();
     }
-    if (begin_count == 0 || current_thread() != owner_thread) {
-        // Not ours to handle: the default action, again.
-        signal(sig, SIG_DFL);
-        raise(sig);
+    if (begin_count == 0 || un_begin_count > 0 || !pthread_equal(pthread_self(), owner_self)) {
+        // Not raised by the kernel's code: outside error handling, in the application's code
+        // called from the kernel, or on another thread.
+        pass_on(signal_table[entry], sig, info, context);
         return;
     }
     int const message = fault_entry(sig);
@@ -433,13 +459,13 @@ int obri_trap_caught() {
 void error_begin() {
     if (begin_count++ != 0)
         return;
-    owner_thread = current_thread();
     owner_self = pthread_self();
     fegetenv(&saved_fenv);
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(trapped_fp);
-    for (signal_entry &e : signal_table)
-        install_handler(e);
+    if (!handlers_kept)
+        for (signal_entry &e : signal_table)
+            install_handler(e);
     harden_count = 0;
     deferred_interrupt = 0;
     interrupted = 0;
@@ -453,10 +479,30 @@ void error_end() {
         return;
     feclearexcept(FE_ALL_EXCEPT);
     fesetenv(&saved_fenv);
-    for (signal_entry &e : signal_table)
-        restore_handler(e);
+    if (!handlers_kept)
+        for (signal_entry &e : signal_table)
+            restore_handler(e);
     if (interrupted)
         raise(SIGINT);
+}
+
+void error_signals_start() {
+    if (handlers_kept)
+        return;
+    // Inside error handling they are in already, with the application's kept.
+    for (signal_entry &e : signal_table)
+        install_handler(e);
+    handlers_kept = true;
+}
+
+void error_signals_stop() {
+    if (!handlers_kept)
+        return;
+    handlers_kept = false;
+    // Inside error handling the outermost error_end puts them back.
+    if (begin_count == 0)
+        for (signal_entry &e : signal_table)
+            restore_handler(e);
 }
 
 int error_nesting() { return begin_count; }
@@ -479,14 +525,10 @@ void error_soften() {
 void un_error_begin() {
     if (un_begin_count++ != 0)
         return;
+    // The handler passes signals on to the application's handlers meanwhile.
     if (begin_count > 0) {
         fegetenv(&un_saved_fenv);
         fesetenv(&saved_fenv);
-        for (signal_entry &e : signal_table) {
-            if (!e.installed)
-                continue;
-            sigaction(e.sig, &e.previous, &e.modeller);
-        }
     }
     if (interrupted)
         raise(SIGINT);
@@ -500,11 +542,6 @@ void un_error_end() {
     if (begin_count > 0) {
         feclearexcept(FE_ALL_EXCEPT);
         fesetenv(&un_saved_fenv);
-        for (signal_entry &e : signal_table) {
-            if (!e.installed)
-                continue;
-            sigaction(e.sig, &e.modeller, nullptr);
-        }
     }
 }
 

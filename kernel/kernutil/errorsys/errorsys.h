@@ -63,6 +63,11 @@ void error_harden();
 void error_soften();
 void un_error_begin();
 void un_error_end();
+// Installs the SIGFPE and SIGSEGV handlers for the modeller's life, keeping the ones in force
+// (a signal that is not the kernel's goes on to them); stop puts them back. Outside that time
+// the outermost error_begin installs them and its error_end puts them back.
+void error_signals_start();
+void error_signals_stop();
 int obri_interrupted();
 
 // Nesting count of error_begin (0 outside error handling).

@@ -3,9 +3,12 @@
 #include <math.h>
 #include <stdarg.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
 #include <memory>
+#include <string>
 
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -72,19 +75,19 @@ void take_separator(FILE *fp) {
 // White space as the C locale's isspace sees it.
 bool is_c_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+enum class scanned { number, end_of_file, no_number };
+
 // A 32-bit integer, read as the runtime's "%ld" reads it in the C locale (white space, an
 // optional sign, decimal digits, the first other character put back), straight from the stream
-// as that does, without a format to interpret or a locale to switch for every number;
-// no_number is raised when something else stands there or the value does not fit.
-long scan_long(FILE *fp, int no_number) {
+// as that does, without a format to interpret or a locale to switch for every number; a value
+// that does not fit is no number.
+scanned scan_integer(FILE *fp, long &value) {
     int c;
     do
         c = getc(fp);
     while (c != EOF && is_c_space(c));
-    if (c == EOF) {
-        sys_error(RESTORE_EOF);
-        return 0;
-    }
+    if (c == EOF)
+        return scanned::end_of_file;
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
@@ -93,8 +96,7 @@ long scan_long(FILE *fp, int no_number) {
     if (!(c >= '0' && c <= '9')) {
         if (c != EOF)
             ungetc(c, fp);
-        sys_error(no_number);
-        return 0;
+        return scanned::no_number;
     }
     // Every digit is taken, as the runtime does; past 2^32 the value no longer matters.
     long long v = 0;
@@ -110,29 +112,158 @@ long scan_long(FILE *fp, int no_number) {
         ungetc(c, fp);
     if (negative)
         v = -v;
-    if (too_big || !fits_int32(v)) {
-        sys_error(no_number);
-        return 0;
-    }
-    return (long)v;
+    if (too_big || !fits_int32(v))
+        return scanned::no_number;
+    value = (long)v;
+    return scanned::number;
 }
 
-double scan_double(FILE *fp) {
-    double v = 0.0;
-    int n;
-    {
-        c_locale_scope c_conventions;
-        fp_quiet_scope quiet;
-        n = fscanf(fp, "%lg", &v);
+// As scan_integer, raising RESTORE_EOF at the end of the file and no_number for anything else.
+long scan_long(FILE *fp, int no_number) {
+    long v = 0;
+    scanned const r = scan_integer(fp, v);
+    if (r == scanned::number)
+        return v;
+    sys_error(r == scanned::end_of_file ? RESTORE_EOF : no_number);
+    return 0;
+}
+
+// The characters of one number, kept here while short; a longer one (the runtime takes any
+// length) moves to the heap.
+class number_token {
+    char local_[64];
+    std::string more_;
+    size_t n_ = 0;
+
+public:
+    void add(char c) {
+        if (n_ < sizeof local_) {
+            local_[n_++] = c;
+            return;
+        }
+        if (n_ == sizeof local_)
+            more_.assign(local_, n_);
+        more_.push_back(c);
+        ++n_;
     }
-    if (n == EOF) {
+    char const *data() const { return n_ <= sizeof local_ ? local_ : more_.data(); }
+    size_t size() const { return n_; }
+};
+
+char c_lower(int c) { return (char)(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
+bool is_hex_digit(int c) { return (c >= '0' && c <= '9') || (c_lower(c) >= 'a' && c_lower(c) <= 'f'); }
+
+double convert_fallback(char const *text, double) { return strtod_l(text, nullptr, c_locale()); }
+float convert_fallback(char const *text, float) { return strtof_l(text, nullptr, c_locale()); }
+
+// A real read as the runtime's "%lg" (or "%g" for a float) reads it in the C locale, straight
+// from the stream and with no locale switched: white space; a sign; a hexadecimal "0x" form or
+// digits with one point, then an exponent whose sign follows its letter; the first other
+// character put back. The runtime then converts the longest prefix of those characters that is
+// a number (so "1e+" is 1), which is converted here by from_chars. Infinities and NaNs never
+// answer a finite number, so a leading 'i' or 'n' answers no number at once.
+template <class T>
+scanned scan_real(FILE *fp, T &v) {
+    int c;
+    do
+        c = getc(fp);
+    while (c != EOF && is_c_space(c));
+    if (c == EOF)
+        return scanned::end_of_file;
+    number_token t;
+    bool negative = false, sign = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        sign = true;
+        t.add((char)c);
+        if ((c = getc(fp)) == EOF)
+            return scanned::no_number;
+    }
+    if (c_lower(c) == 'i' || c_lower(c) == 'n')
+        return scanned::no_number;
+    bool hex = false, got_digit = false, got_dot = false, got_e = false;
+    if (c == '0') {
+        t.add('0');
+        c = getc(fp);
+        if (c_lower(c) == 'x') {
+            t.add('x');
+            hex = true;
+            c = getc(fp);
+        } else {
+            got_digit = true;
+        }
+    }
+    char const exp_char = hex ? 'p' : 'e';
+    char last = 0;  // the last character taken, for the exponent's sign
+    size_t mantissa_digits = got_digit ? 1 : 0;
+    size_t mantissa_end = 0, exponent_digits = 0;
+    while (c != EOF) {
+        if (c >= '0' && c <= '9') {
+            got_digit = true;
+            if (got_e)
+                ++exponent_digits;
+            else
+                ++mantissa_digits;
+        } else if (!got_e && hex && is_hex_digit(c)) {
+            got_digit = true;
+            ++mantissa_digits;
+        } else if (got_e && last == exp_char && (c == '-' || c == '+')) {
+        } else if (got_digit && !got_e && c_lower(c) == exp_char) {
+            c = exp_char;
+            mantissa_end = t.size();
+            got_e = got_dot = true;
+        } else if (!got_dot && c == '.') {
+            got_dot = true;
+        } else {
+            ungetc(c, fp);
+            break;
+        }
+        t.add((char)c);
+        last = (char)c;
+        c = getc(fp);
+    }
+    if (t.size() == (sign ? 1u : 0u) + (hex ? 2u : 0u))
+        return scanned::no_number;
+    if (mantissa_digits == 0) {
+        // Only a point, or "0x" and a point: the runtime converts the "0" of "0x", or nothing.
+        if (!hex)
+            return scanned::no_number;
+        v = negative ? -T(0) : T(0);
+        return scanned::number;
+    }
+    // An exponent without digits is not converted.
+    size_t const end = got_e && exponent_digits == 0 ? mantissa_end : t.size();
+    char const *first = t.data() + (sign ? 1 : 0) + (hex ? 2 : 0);
+    char const *last_char = t.data() + end;
+    std::from_chars_result const r =
+        std::from_chars(first, last_char, v, hex ? std::chars_format::hex : std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr == last_char) {
+        if (negative)
+            v = -v;
+        return scanned::number;
+    }
+    // Beyond the type's range (an overflow is refused by the caller, an underflow gives what the
+    // runtime gives), or any form the two conversions see differently: the runtime's own, on
+    // the same characters.
+    std::string text(t.data(), end);
+    fp_quiet_scope quiet;
+    v = convert_fallback(text.c_str(), T());
+    return scanned::number;
+}
+
+// A finite real, or an error: RESTORE_EOF at the end of the file, RESTORE_NO_REAL for anything
+// else ("inf", "nan", an overflowing value are no reals of a save file).
+template <class T>
+T read_real_value(FILE *fp) {
+    T v = 0;
+    scanned const r = scan_real(fp, v);
+    if (r == scanned::end_of_file) {
         sys_error(RESTORE_EOF);
-        return 0.0;
+        return 0;
     }
-    // An overflowing or non-numeric value ("inf", "nan") is no real of a save file.
-    if (n != 1 || !isfinite(v)) {
+    if (r != scanned::number || !isfinite(v)) {
         sys_error(RESTORE_NO_REAL);
-        return 0.0;
+        return 0;
     }
     return v;
 }
@@ -232,17 +363,8 @@ char QtxFile::read_char() {
 void QtxFile::write_short(short v) { put_text(fp_, "%d ", (int)v); }
 
 short QtxFile::read_short() {
-    int v = 0;
-    int n;
-    {
-        c_locale_scope c_conventions;
-        n = fscanf(fp_, "%d", &v);
-    }
-    if (n == EOF) {
-        sys_error(RESTORE_EOF);
-        return 0;
-    }
-    if (n != 1 || v < INT16_MIN || v > INT16_MAX) {
+    long v = scan_long(fp_, RESTORE_NO_INT);
+    if (v < INT16_MIN || v > INT16_MAX) {
         sys_error(RESTORE_NO_INT);
         return 0;
     }
@@ -267,21 +389,7 @@ long QtxFile::read_long() {
 void QtxFile::write_float(float v) { put_text(fp_, "%.6g ", (double)v); }
 
 float QtxFile::read_float() {
-    float v = 0.0f;
-    int n;
-    {
-        c_locale_scope c_conventions;
-        fp_quiet_scope quiet;
-        n = fscanf(fp_, "%g", &v);
-    }
-    if (n == EOF) {
-        sys_error(RESTORE_EOF);
-        return 0.0f;
-    }
-    if (n != 1 || !isfinite(v)) {
-        sys_error(RESTORE_NO_REAL);
-        return 0.0f;
-    }
+    float v = read_real_value<float>(fp_);
     take_separator(fp_);
     return v;
 }
@@ -289,7 +397,7 @@ float QtxFile::read_float() {
 void QtxFile::write_double(double v) { put_text(fp_, "%.*g ", text_precision, v); }
 
 double QtxFile::read_double() {
-    double v = scan_double(fp_);
+    double v = read_real_value<double>(fp_);
     take_separator(fp_);
     return v;
 }
@@ -382,11 +490,8 @@ int QtxFile::read_header(int &version, int &records, int &entities, int &history
     long mark = set_mark();
     long v[4];
     bool ok = true;
-    {
-        c_locale_scope c_conventions;
-        for (int i = 0; ok && i < 4; ++i)
-            ok = fscanf(fp_, "%ld", &v[i]) == 1 && fits_int32(v[i]);
-    }
+    for (int i = 0; ok && i < 4; ++i)
+        ok = scan_integer(fp_, v[i]) == scanned::number;
     if (ok) {
         int c;
         do

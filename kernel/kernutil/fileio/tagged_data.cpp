@@ -304,11 +304,10 @@ void TaggedDataList::save(UnknownPointerHelper *helper) const {
     }
 }
 
-void TaggedDataList::restore() {
-    for (;;) {
-        TaggedData *item = read_data();
-        if (item == nullptr)
-            return;
+void TaggedDataList::restore() { restore_from(read_data()); }
+
+void TaggedDataList::restore_from(TaggedData *item) {
+    for (; item != nullptr; item = read_data()) {
         append(item);
         if (item->type() == TaggedData::subtype_end_type)
             return;

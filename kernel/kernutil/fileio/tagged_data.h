@@ -133,6 +133,8 @@ public:
     void save(UnknownPointerHelper *helper) const;
     // Reads items until the end of the record or until a subtype-end item was appended.
     void restore();
+    // As restore, after the list's first item, already read (taken over; null reads nothing).
+    void restore_from(TaggedData *first);
 };
 
 class TaggedDataIterator {

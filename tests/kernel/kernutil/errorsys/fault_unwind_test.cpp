@@ -5,9 +5,12 @@
 #include <locale.h>
 #include <math.h>
 #include <setjmp.h>
+#include <signal.h>
+#include <string.h>
 
 #include <thread>
 
+#include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -278,3 +281,143 @@ TEST(FaultHandler, ARaiseOnAThreadThatDoesNotOwnTheTrapAborts) {
 }
 
 }  // namespace
+
+// ---- the handlers kept while the modeller runs
+
+namespace {
+
+[[maybe_unused]] void integer_division_by_zero() {
+    volatile int zero = 0;
+    volatile int r = 1 / zero;
+    (void)r;
+}
+
+int application_saw = 0;
+void application_handler(int sig) { application_saw = sig; }
+void application_info_handler(int sig, siginfo_t *info, void *) {
+    application_saw = info != nullptr && info->si_signo == sig ? sig : -1;
+}
+
+// The disposition of sig now: its handler's address, or SIG_DFL / SIG_IGN.
+void *disposition(int sig) {
+    struct sigaction now;
+    sigaction(sig, nullptr, &now);
+    return (now.sa_flags & SA_SIGINFO) ? (void *)now.sa_sigaction : (void *)now.sa_handler;
+}
+
+void install_application_handler(int sig, bool with_info) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    if (with_info) {
+        sa.sa_sigaction = application_info_handler;
+        sa.sa_flags = SA_SIGINFO;
+    } else {
+        sa.sa_handler = application_handler;
+    }
+    sigaction(sig, &sa, nullptr);
+}
+
+// Each scenario runs in a process of its own (the handlers are process-wide) and answers the
+// number of failed checks, saying each on the error stream.
+int failures = 0;
+void check(bool ok, char const *what) {
+    if (!ok) {
+        fprintf(stderr, "failed: %s\n", what);
+        ++failures;
+    }
+}
+
+struct started_modeller {
+    bool through_api;
+    explicit started_modeller(bool api) : through_api(api) {
+        if (through_api)
+            check(api_start_modeller(0).ok(), "the modeller starts");
+        else
+            error_signals_start();
+    }
+    ~started_modeller() {
+        if (through_api)
+            check(api_stop_modeller().ok(), "the modeller stops");
+        else
+            error_signals_stop();
+    }
+};
+
+struct signal_scenario {
+    char const *name;
+    int sig;
+    bool with_info;  // the application's handler takes the signal's information
+    bool through_api;
+};
+
+int run_scenario(signal_scenario const &s) {
+    install_application_handler(s.sig, s.with_info);
+    void *const application = disposition(s.sig);
+    {
+        started_modeller modeller(s.through_api);
+        check(disposition(s.sig) != application, "the kernel's handler is in while the modeller runs");
+        // Sent with no trap armed: the application's handler has it.
+        application_saw = 0;
+        raise(s.sig);
+        check(application_saw == s.sig, "a signal with no trap armed reaches the application's handler");
+        // Raised inside the application's code that the kernel calls: the same.
+        application_saw = 0;
+        trapped([&] {
+            un_error_begin();
+            raise(s.sig);
+            un_error_end();
+        });
+        check(application_saw == s.sig, "a signal in the application's code under a trap reaches its handler");
+        // A fault of the kernel's own inside a trap still unwinds as an error.
+        application_saw = 0;
+        for (fault_case const &c : fault_cases(false)) {
+            destroyed = 0;
+            check(trapped([&] { hold_then(c.fault); }) == c.expected, "a fault inside a trap arrives as its error");
+            check(destroyed == 1, "the destructors between the fault and the trap run");
+        }
+        // The outermost trap leaves the handler where it is.
+        check(disposition(s.sig) != application, "the kernel's handler stays after the outermost trap ends");
+        check(application_saw == 0, "the application's handler saw none of the kernel's faults");
+    }
+    check(disposition(s.sig) == application, "the application's handler is back after stop");
+    return failures;
+}
+
+}  // namespace
+
+TEST(KeptSignalHandlers, SignalsThatAreNotTheKernelsGoToTheApplicationsHandler) {
+    std::vector<signal_scenario> const scenarios = {
+        {"SIGFPE, plain handler, modeller start and stop", SIGFPE, false, true},
+        {"SIGFPE, handler with information, error_signals_start and stop", SIGFPE, true, false},
+#ifndef OBRI_SANITIZE
+        {"SIGSEGV, handler with information, modeller start and stop", SIGSEGV, true, true},
+        {"SIGSEGV, plain handler, error_signals_start and stop", SIGSEGV, false, false},
+#endif
+    };
+    for (signal_scenario const &s : scenarios)
+        EXPECT_EXIT(exit(run_scenario(s)), testing::ExitedWithCode(0), "") << s.name;
+}
+
+// Without the application's own handler a fault outside any trap takes the default action, as
+// it would without the kernel; an ignored signal that is sent stays ignored.
+TEST(KeptSignalHandlers, WithNoHandlerOfTheApplicationsTheDispositionIsKept) {
+#ifndef OBRI_SANITIZE
+    // (The sanitizer has a handler of its own for SIGFPE, which the signal goes on to.)
+    EXPECT_EXIT(
+        {
+            error_signals_start();
+            integer_division_by_zero();
+        },
+        testing::KilledBySignal(SIGFPE), "");
+#endif
+    EXPECT_EXIT(
+        {
+            signal(SIGFPE, SIG_IGN);
+            error_signals_start();
+            raise(SIGFPE);
+            error_signals_stop();
+            exit(disposition(SIGFPE) == (void *)SIG_IGN ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}

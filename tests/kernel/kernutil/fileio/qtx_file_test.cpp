@@ -5,9 +5,11 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "tests/kernel/kernutil/fileio/stream_test_support.h"
@@ -461,6 +463,175 @@ TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
         if (want_error == 0 && got_error == 0) {
             EXPECT_EQ(got, want) << '"' << text << '"';
             EXPECT_EQ(got_next, want_next) << '"' << text << '"';
+        }
+    }
+}
+
+namespace {
+
+// What the runtime's formatted reader makes of a text in the C locale: the count it answers,
+// the value and the character after it (a blank after the number skipped, as the reader does).
+template <class T>
+struct runtime_verdict {
+    int n = 0;
+    T value = 0;
+    int next = EOF;
+};
+
+template <class T>
+runtime_verdict<T> runtime_reads(char const *text, char const *format) {
+    runtime_verdict<T> r;
+    scratch file(text);
+    locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    locale_t old = uselocale(c_locale);
+    r.n = fscanf(file.fp(), format, &r.value);
+    uselocale(old);
+    freelocale(c_locale);
+    if (r.n == 1) {
+        int c = getc(file.fp());
+        if (c == ' ')
+            c = getc(file.fp());
+        r.next = c;
+    }
+    return r;
+}
+
+// Texts for the readers of reals: every form the runtime's reader takes whole or in part,
+// hexadecimal ones, partial exponents, signs, infinities, values beyond the range, and long
+// tokens.
+std::vector<std::string> real_texts() {
+    std::vector<std::string> texts = {
+        "0 x", "0", "-0 x", "+0 x", "2.5 x", "-2.5 x", "+2.5 x", "  \t\n\v\f\r42 x", "007 x", ".5 x",
+        "5. x", "-.5e-3x", "1e5 x", "1E5 x", "1e+5 x", "1e-5 x", "1e x", "1e", "1e+ x", "1e- x",
+        "1.e5x", "1.2.3", "1e5e", "1e5.5", "1-2", "0e", "0.", "00x1", "e5", ".", "-.", ".e5", "-",
+        "+", "- 5", "+-5", "--5", "", "   ", "abc", "$5 x",
+        "0x10 x", "0X1P-2", "0x1p x", "0x1p", "0x1P+", "0x.8 x", "0x. x", "-0x. x", "0x x", "0x",
+        "0xg", "0xp3", "-0x1.8p1 x", "0x1e3", "0x1.p1", "0x1.fffffffffffffp1023 x", "0x1p-1074 x",
+        "0x1p1024 x", "0x1p-1080 x",
+        "inf", "-inf x", "INF", "infinity", "infinit", "nan", "NaN(1)", "-nan x", "i", "n",
+        "1e308 x", "1.7976931348623157e308 x", "1.7976931348623159e308 x", "1e309 x", "-1e309 x",
+        "2.2250738585072014e-308 x", "4.9406564584124654e-324 x", "2.4703282292062328e-324 x",
+        "2.4703282292062327e-324 x", "1e-400 x", "-1e-400 x", "1e-99999999999999999999 x",
+        "1e99999999999999999999 x", "0.1000000000000000055511151231257827 x",
+        "9007199254740993 x", "123456789012345678901234567890 x", "3.4028235e38 x", "3.5e38 x",
+        "1e-46 x", "1.4e-45 x", "0.30000000000000004 x", "12abc", "5\xa0x", "\xa0" "5 x",
+    };
+    // Long tokens: the runtime takes any length.
+    texts.push_back("0." + std::string(300, '0') + "1 x");
+    texts.push_back("1" + std::string(400, '0') + " x");
+    texts.push_back(std::string(200, '9') + "e-250 x");
+    texts.push_back("0x" + std::string(100, 'f') + "p-300 x");
+    return texts;
+}
+
+}  // namespace
+
+// Reals are read without the runtime's formatted input, but accept and refuse exactly what its
+// "%lg" (in the C locale, then refusing what is not finite) does, with the same value to the
+// bit and the stream left where it leaves it: the runtime's own reader is the oracle.
+TEST_F(TextForm, RealsReadAsTheRuntimeReadsThem) {
+    int const no_real = fileio_error("RESTORE_NO_REAL");
+    int const eof = fileio_error("RESTORE_EOF");
+    for (std::string const &text : real_texts()) {
+        runtime_verdict<double> const want = runtime_reads<double>(text.c_str(), "%lg");
+        int const want_error = want.n == EOF ? eof : (want.n != 1 || !std::isfinite(want.value) ? no_real : 0);
+        double got = 0;
+        int got_next = EOF;
+        scratch file(text);
+        QtxFile q(file.fp());
+        set_savres_file(&q);
+        int got_error = trapped([&] { got = read_real(); });
+        set_savres_file(nullptr);
+        if (got_error == 0)
+            got_next = getc(file.fp());
+        EXPECT_EQ(got_error, want_error) << '"' << text << '"';
+        if (want_error == 0 && got_error == 0) {
+            EXPECT_EQ(memcmp(&got, &want.value, sizeof got), 0) << '"' << text << "\" " << got << " " << want.value;
+            EXPECT_EQ(got_next, want.next) << '"' << text << '"';
+        }
+    }
+}
+
+// The same for floats and "%g".
+TEST_F(TextForm, FloatsReadAsTheRuntimeReadsThem) {
+    int const no_real = fileio_error("RESTORE_NO_REAL");
+    int const eof = fileio_error("RESTORE_EOF");
+    for (std::string const &text : real_texts()) {
+        runtime_verdict<float> const want = runtime_reads<float>(text.c_str(), "%g");
+        int const want_error = want.n == EOF ? eof : (want.n != 1 || !std::isfinite(want.value) ? no_real : 0);
+        float got = 0;
+        scratch file(text);
+        QtxFile q(file.fp());
+        set_savres_file(&q);
+        int got_error = trapped([&] { got = ActiveFile->read_float(); });
+        set_savres_file(nullptr);
+        EXPECT_EQ(got_error, want_error) << '"' << text << '"';
+        if (want_error == 0 && got_error == 0) {
+            EXPECT_EQ(memcmp(&got, &want.value, sizeof got), 0) << '"' << text << "\" " << got << " " << want.value;
+        }
+    }
+}
+
+// Shorts take the integers' rule, then the 16-bit range: a value beyond 32 bits is refused,
+// where the runtime's "%d" cut it to an int first (4294967297 read as 1).
+TEST_F(TextForm, ShortsAreIntegersWithinSixteenBits) {
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    int const eof = fileio_error("RESTORE_EOF");
+    struct {
+        char const *text;
+        int error;
+        short value;
+    } const cases[] = {
+        {"0 x", 0, 0},         {"-17 x", 0, -17},      {"+17 x", 0, 17},      {"32767 x", 0, 32767},
+        {"-32768 x", 0, -32768}, {"32768 x", no_int, 0}, {"-32769 x", no_int, 0}, {"4294967297 x", no_int, 0},
+        {"99999999999999999999 x", no_int, 0}, {"1.5 x", 0, 1}, {"abc", no_int, 0}, {"", eof, 0},
+        {"- 5", no_int, 0},
+    };
+    for (auto const &c : cases) {
+        short got = -1;
+        EXPECT_EQ(error_reading(c.text, [&] { got = ActiveFile->read_short(); }), c.error) << c.text;
+        if (c.error == 0) {
+            EXPECT_EQ(got, c.value) << c.text;
+        }
+    }
+}
+
+// The header's four numbers follow the integers' rule; a header that does not read leaves the
+// stream where it was.
+TEST_F(TextForm, HeadersReadTheirFourIntegersOrNothing) {
+    struct {
+        char const *text;
+        bool ok;
+        int version, records, entities, history;
+    } const cases[] = {
+        {"700 0 3 0 \nx", true, 700, 0, 3, 0},
+        {"700 +12 -3 1\rx", true, 700, 12, -3, 1},
+        {"  106\t1 2 3 trailing words\nx", true, 106, 1, 2, 3},
+        {"700 4294967296 3 0\nx", false, 0, 0, 0, 0},
+        {"700 2147483648 3 0\nx", false, 0, 0, 0, 0},
+        {"700 1 2\nx", false, 0, 0, 0, 0},
+        {"700 1 2 3", false, 0, 0, 0, 0},
+        {"700 1.5 2 3\nx", false, 0, 0, 0, 0},
+        {"a 1 2 3\nx", false, 0, 0, 0, 0},
+    };
+    for (auto const &c : cases) {
+        int v = -1, r = -1, e = -1, h = -1;
+        int ok = -1, first = EOF;
+        EXPECT_EQ(error_reading(c.text, [&] {
+                      ok = read_header(v, r, e, h);
+                      first = getc(((QtxFile *)ActiveFile)->stream());
+                  }),
+                  0)
+            << c.text;
+        EXPECT_EQ(ok != 0, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.version) << c.text;
+            EXPECT_EQ(r, c.records) << c.text;
+            EXPECT_EQ(e, c.entities) << c.text;
+            EXPECT_EQ(h, c.history) << c.text;
+            EXPECT_EQ(first, 'x') << c.text;
+        } else {
+            EXPECT_EQ(first, (unsigned char)c.text[0]) << c.text;
         }
     }
 }
