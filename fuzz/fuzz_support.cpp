@@ -5,6 +5,7 @@
 
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/bulletin/delta_state.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -55,17 +56,50 @@ file_form form_of(uint8_t const *data, size_t size) {
     return old_binary_form;
 }
 
-void delete_all(ENTITY_LIST &list) {
+namespace {
+
+bool gone(ENTITY *e, ENTITY_LIST const &lost) {
+    // A creation rolled back by the history target is not in the model either.
+    return lost.lookup(e) >= 0 || (e->rollback() && bulletin_type(e->rollback()) == DELETE_BULLETIN);
+}
+
+// Deletes e in its own api call; what the call lost with it joins lost.
+void delete_one(ENTITY *e, ENTITY_LIST &lost) {
+    if (!api_del_entity(e).ok())
+        return;
+    if (HISTORY_STREAM *s = find_default_stream())
+        if (DELTA_STATE *ds = s->get_active_ds())
+            ds->find_entities(2, lost);
+}
+
+}  // namespace
+
+void delete_all(ENTITY_LIST &list, ENTITY_LIST &lost) {
     int index = -1;
     void *entry = nullptr;
-    while (ENTITY *e = list.next_from(index, entry)) {
-        // An entity an earlier deletion lost (an attribute with its owner) is gone: a caller
-        // deletes it no more. (Deleting it again through the api is a fault of the deletion,
-        // not of the restore.)
-        if (e->rollback() && bulletin_type(e->rollback()) == DELETE_BULLETIN)
-            continue;
-        api_del_entity(e);
-    }
+    while (ENTITY *e = list.next_from(index, entry))
+        if (!gone(e, lost))
+            delete_one(e, lost);
+}
+
+void delete_all(ENTITY_LIST &list) {
+    ENTITY_LIST lost;
+    delete_all(list, lost);
+}
+
+void delete_made(ENTITY_LIST &made, ENTITY_LIST &lost) {
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = made.next_from(index, entry))
+        if (!gone(e, lost) && e->deletable())
+            delete_one(e, lost);
+    // Then what nothing holds any more (geometry no one uses, records of unknown types); the
+    // rest goes with its owners.
+    index = -1;
+    entry = nullptr;
+    while (ENTITY *e = made.next_from(index, entry))
+        if (!gone(e, lost) && !e->deletable() && !e->held_by_others())
+            delete_one(e, lost);
 }
 
 namespace {

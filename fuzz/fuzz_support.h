@@ -32,8 +32,16 @@ enum file_form { text_form, binary_form, old_binary_form };
 file_form form_of(uint8_t const *data, size_t size);
 
 // Deletes every live entity of the list, each in its own api call (an error is fine: a
-// damaged file may list an entity that another one reaches).
+// damaged file may list an entity that another one reaches). An entity that an earlier call
+// lost with what it was given (an attribute with its owner, a face with its body) is gone from
+// the model, though only history says so, and is passed by: deleting it again would lose a
+// record that a bulletin owns, as a caller that deletes through a freed pointer. lost holds
+// what is gone (what the calls lose joins it).
+void delete_all(ENTITY_LIST &list, ENTITY_LIST &lost);
 void delete_all(ENTITY_LIST &list);
+// What a restored history made that is still in the model, though its list may not reach it
+// (a point no one uses): the deletable entities, then those nothing holds any more.
+void delete_made(ENTITY_LIST &made, ENTITY_LIST &lost);
 
 // Where one input starts: history dropped, the items in use counted.
 class clean_scope {

@@ -114,11 +114,12 @@ void refuse_unreached_records(restore_data &data) {
         }
 }
 
-// A file with history restored without it: the records of the entity section that only the
-// history held (reached from no entity of the list) are the history's and go with it. Each
-// record that goes on deletion is lost; the others (geometry, attributes, transforms) go with
-// them through their uses and owners, or are lost themselves when no record names them.
-void lose_history_only_records(restore_data &data) {
+// The records reached from no entity of the list go: those that only the history held, in a
+// file with history restored without it, and those beyond the first record's reach in a file
+// that leaves its list uncounted. Each record that goes on deletion is lost; the others
+// (geometry, attributes, transforms) go with them through their uses and owners, or are lost
+// themselves when no record names them.
+void lose_unreached_records(restore_data &data) {
     ENTITY_LIST reached;
     int index = -1;
     void *entry = nullptr;
@@ -555,9 +556,13 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                 restore_some_entities(data);
                 fix_entities_in_entity_array(data.array, 0);
                 // When a history section follows, its bulletins hold entities too: it checks
-                // them itself. A header without an entity count leaves the list uncounted.
+                // them itself. A header without an entity count gives the list its first
+                // record only: what that does not reach is no part of the list and goes (kept,
+                // nothing could ever delete it).
                 if (data.history == 0 && (counted_list || version >= 107))
                     refuse_unreached_records(data);
+                else if (data.history == 0)
+                    lose_unreached_records(data);
             EXCEPTION_CATCH(true)
                 delete quiet;
                 if (error_no != 0)
@@ -573,7 +578,7 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
             if (data.history && !caller_history) {
                 skip_failure_loses = true;
                 skip_history_section();
-                lose_history_only_records(data);
+                lose_unreached_records(data);
             }
         }
     EXCEPTION_CATCH(true)
