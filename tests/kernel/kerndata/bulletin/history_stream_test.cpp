@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "kernel/kerndata/bulletin/bulletin_errmod.h"
+#include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/vertex.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
 
@@ -270,6 +277,61 @@ TEST_F(Streams, DeletingAllHistoryFreesWhatOnlyHistoryHeld) {
         EXPECT_EQ(in_use(name), 0) << name;
     EXPECT_EQ(find_default_stream(), nullptr);
     EXPECT_EQ(logging_opt_on(), 1);
+}
+
+// Geometry made in history that no owner uses any more goes with the history; geometry that
+// an owner made outside history still uses stays, with its count.
+TEST_F(Streams, DeletingAllHistoryLosesGeometryNothingUses) {
+    struct made {
+        APOINT *point = nullptr;
+        STRAIGHT *line = nullptr;
+    };
+    auto point = [](made &m) { m.point = new APOINT(1, 2, 3); };
+    auto line = [](made &m) { m.line = new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)); };
+    auto both = [&](made &m) {
+        point(m);
+        line(m);
+    };
+    struct row {
+        char const *what;
+        std::function<void(made &)> first, later;
+        bool used_outside;
+    } const rows[] = {
+        {"a point no one ever uses", point, nullptr, false},
+        {"a straight no one ever uses", line, nullptr, false},
+        {"a point changed in a later state", point, [](made &m) { m.point->set_coords(position(4, 5, 6)); }, false},
+        {"a point whose vertex was made and lost in history", point,
+         [](made &m) { (new VERTEX(m.point))->lose(); }, false},
+        {"a point and a straight that an edge made outside history uses", both, nullptr, true},
+    };
+    int const points = in_use("point"), straights = in_use("straight");
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        made m;
+        step([&] { r.first(m); });
+        if (r.later)
+            step([&] { r.later(m); });
+        EDGE *outside = nullptr;
+        VERTEX *ends = nullptr;
+        if (r.used_outside) {
+            logging_off_scope unrecorded;
+            ends = new VERTEX(m.point);
+            outside = new EDGE(ends, ends, m.line, 0);
+        }
+        delete_all_delta_states();
+        s = get_default_stream();
+        EXPECT_EQ(in_use("point"), points + (r.used_outside ? 1 : 0));
+        EXPECT_EQ(in_use("straight"), straights + (r.used_outside ? 1 : 0));
+        if (outside) {
+            EXPECT_EQ(m.point->use_count(), 1);
+            EXPECT_EQ(m.line->use_count(), 1);
+            logging_off_scope unrecorded;
+            outside->lose();
+            ends->lose();
+            EXPECT_EQ(in_use("point"), points);
+            EXPECT_EQ(in_use("straight"), straights);
+        }
+    }
 }
 
 TEST_F(Streams, ClearCurrentDeltaStateKeepsTheChangesUnrecorded) {

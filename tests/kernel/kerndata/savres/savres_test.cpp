@@ -176,6 +176,58 @@ TEST_F(SaveRestore, AnUnknownRecordRestoresAsAnEntityAndIsWrittenBackWhole) {
     operation([&] { unknown->lose(); });
 }
 
+// Kept in history and lost by no one, a record of unknown type goes when the history does.
+TEST_F(SaveRestore, AKeptRecordOfUnknownTypeGoesWithTheHistory) {
+    std::string const records = "tent $-1 5 $1 $-1 #\nwidget-gadget $-1 12 #\nEnd-of-OBRI-data ";
+    delete_all_delta_states();
+    int const unknowns = in_use("unknown_entity"), tents = in_use("tent");
+    ENTITY_LIST back;
+    ASSERT_EQ(restored(text_head() + records, 1, back), 0);
+    ASSERT_EQ(back.iteration_count(), 1);
+    EXPECT_EQ(in_use("unknown_entity"), unknowns + 1);
+    operation([&] { back[0]->lose(); });
+    back.clear();
+    delete_all_delta_states();
+    EXPECT_EQ(in_use("unknown_entity"), unknowns);
+    EXPECT_EQ(in_use("tent"), tents);
+}
+
+// A file before 107 that leaves its list uncounted lists its first record: the records that
+// one does not reach are no part of the list and go, the others stay with it.
+TEST_F(SaveRestore, AnUncountedListKeepsWhatItsFirstRecordReaches) {
+    struct row {
+        char const *what;
+        std::string file;
+        int tents, straights;
+    } const rows[] = {
+        {"106, a second record reached from nothing",
+         "106 0 0 0 \ntent $-1 1 $-1 $-1 #\ntent $-1 2 $-1 $-1 #\nEnd-of-OBRI-data ", 1, 0},
+        {"106, a second record the first names",
+         "106 0 0 0 \ntent $-1 1 $1 $-1 #\ntent $-1 2 $-1 $-1 #\nEnd-of-OBRI-data ", 2, 0},
+        {"104, a counted unit with a record reached from nothing",
+         "104 2 0 0 \ntent $-1 1 $-1 $-1 #\ntent $-1 2 $-1 $-1 #\n", 1, 0},
+        {"104, a curve reached from nothing", "104 2 0 0 \ntent $-1 1 $-1 $-1 #\nstraight-curve $-1 0 3 0 1 0 0 I I #\n", 1,
+         0},
+        {"104, a curve the first names", "104 2 0 0 \ntent $-1 1 $1 $-1 #\nstraight-curve $-1 0 3 0 1 0 0 I I #\n", 1, 1},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        delete_all_delta_states();
+        int const tents = in_use("tent"), straights = in_use("straight");
+        ENTITY_LIST back;
+        ASSERT_EQ(find_err_ident(restored(r.file, 1, back)), std::string("SUCCESS"));
+        ASSERT_EQ(back.iteration_count(), 1);
+        EXPECT_EQ(static_cast<TEST_ENT *>(back[0])->value(), 1);
+        EXPECT_EQ(in_use("tent"), tents + r.tents);
+        EXPECT_EQ(in_use("straight"), straights + r.straights);
+        // The first record and what it reaches go with the history.
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(in_use("tent"), tents);
+        EXPECT_EQ(in_use("straight"), straights);
+    }
+}
+
 TEST_F(SaveRestore, UnknownTypesAreErrorsInTheOldBinaryForm) {
     ENTITY_LIST list;
     make([&] {
