@@ -170,14 +170,20 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     // and size. An old entity is a backup or a lost entity of the section, held by one
     // bulletin only; a record of the live model cannot be one.
     // An entity is made once: one creation bulletin (a new entity without an old) names it.
-    std::vector<ENTITY *> olds, created;
+    // The old entity of a change is its backup copy, which no other bulletin names (made or
+    // changed elsewhere, it would be freed with the change and live on there).
+    std::vector<ENTITY *> olds, created, news, backups;
     for (auto const &[b, l] : r.bulletin_refs) {
         if (!ok)
             break;
         ENTITY *old_entity = l.old_entity >= 0 ? array.ents()[l.old_entity] : nullptr;
         ENTITY *new_entity = l.new_entity >= 0 ? array.ents()[l.new_entity] : nullptr;
-        if (old_entity && new_entity)
+        if (old_entity && new_entity) {
             ok = typeid(*old_entity) == typeid(*new_entity) && old_entity->size() == new_entity->size();
+            backups.push_back(old_entity);
+        }
+        if (new_entity)
+            news.push_back(new_entity);
         if (old_entity) {
             ok = ok && l.old_entity >= first_history;
             olds.push_back(old_entity);
@@ -187,8 +193,11 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     }
     std::sort(olds.begin(), olds.end());
     std::sort(created.begin(), created.end());
+    std::sort(news.begin(), news.end());
     ok = ok && std::adjacent_find(olds.begin(), olds.end()) == olds.end() &&
          std::adjacent_find(created.begin(), created.end()) == created.end();
+    for (ENTITY *backup : backups)
+        ok = ok && !std::binary_search(news.begin(), news.end(), backup);
     if (!ok)
         sys_error(HM_RESTORE_ERROR);
     // Every record is reached from the list or from a bulletin's entities: one that nothing

@@ -12,6 +12,8 @@
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/mesh/mesh_node.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
 
@@ -332,6 +334,21 @@ TEST_F(Streams, DeletingAllHistoryLosesGeometryNothingUses) {
             EXPECT_EQ(in_use("straight"), straights);
         }
     }
+}
+
+// Mesh nodes and elements made in history that no one lost go with the history.
+TEST_F(Streams, DeletingAllHistoryLosesMeshNodesAndElements) {
+    int const nodes = in_use("p1"), elements = in_use("2d");
+    step([&] {
+        new P1NODE(position(1, 0, 0), 0.5);
+        new ELEM2D;
+    });
+    step([&] { new P1NODE(position(2, 0, 0), 1.5); });
+    EXPECT_EQ(in_use("p1"), nodes + 2);
+    delete_all_delta_states();
+    s = get_default_stream();
+    EXPECT_EQ(in_use("p1"), nodes);
+    EXPECT_EQ(in_use("2d"), elements);
 }
 
 TEST_F(Streams, ClearCurrentDeltaStateKeepsTheChangesUnrecorded) {

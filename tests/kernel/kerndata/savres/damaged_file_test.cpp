@@ -518,6 +518,13 @@ history_damage const history_damages[] = {
          int const at = change_bulletin(f, 0);
          return at >= 0 && f.set_pointer(f.reference(at, 0), -1);
      }},
+    {"change bulletin whose old entity a creation bulletin makes",
+     [](damaged_file &f) {
+         // The backup copy is freed with its change and would live on as a made entity.
+         int const made = creation_bulletin(f, 0), change = change_bulletin(f, 0);
+         return made >= 0 && change >= 0 &&
+                f.set_pointer(f.reference(made, 1), f.pointer_value(f.reference(change, 0)));
+     }},
     {"old entity that is the live model's record",
      [](damaged_file &f) {
          int const at = change_bulletin(f, 0);
