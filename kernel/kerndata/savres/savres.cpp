@@ -152,15 +152,20 @@ void lose_unreached_records(restore_data &data) {
             if (refs[i] != e)
                 named.add(refs[i]);
     }
+    // Decided before anything goes: what nothing holds (geometry no record uses, named only
+    // through kept data) would not go with its namers.
+    std::vector<ENTITY *> alone;
+    for (ENTITY *e : others)
+        if ((with_deletable.lookup(e) < 0 && named.lookup(e) < 0) || !e->held_by_others())
+            alone.push_back(e);
     // The records leave the array before they are lost: a later failure frees nothing twice.
     for (int i = 0; i < n; ++i)
         if (ents[i] != nullptr && reached.lookup(ents[i]) < 0)
             ents[i] = nullptr;
     for (ENTITY *e : deletable)
         e->lose();
-    for (ENTITY *e : others)
-        if (with_deletable.lookup(e) < 0 && named.lookup(e) < 0)
-            e->lose();
+    for (ENTITY *e : alone)
+        e->lose();
 }
 
 // Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
@@ -486,6 +491,7 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
     if (first <= 0) {
         if (restored_structure_check check = get_restored_structure_check())
             check(ents, n);
+        run_restored_records_checks(ents, n);
     }
     if (restore_version_number < 105 && sort_coedges_hook) {
         for (int i = first < 0 ? 0 : first; i < n; ++i)
