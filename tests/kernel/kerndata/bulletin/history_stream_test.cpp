@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kerndata/attrib/attrib_sys.h"
 #include "kernel/kerndata/bulletin/bulletin_errmod.h"
+#include "kernel/kerndata/data/data_errmod.h"
+#include "kernel/geomhusk/del_entity.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
@@ -349,6 +352,68 @@ TEST_F(Streams, DeletingAllHistoryLosesMeshNodesAndElements) {
     s = get_default_stream();
     EXPECT_EQ(in_use("p1"), nodes);
     EXPECT_EQ(in_use("2d"), elements);
+}
+
+// An entity lost in an earlier operation stays lost: reached again (through a stale pointer,
+// a reference kept in unknown data, an attribute that went with its owner) it is never lost or
+// changed a second time, and the history frees it once.
+TEST_F(Streams, AnEntityLostInAnEarlierOperationStaysLost) {
+    struct row {
+        char const *what;
+        int (*again)(TEST_ENT *e, ATTRIB *a);
+        int error;
+    } const rows[] = {
+        {"its attribute deleted after it", [](TEST_ENT *, ATTRIB *a) { return trapped([&] { del_entity(a); }); }, 0},
+        {"deleted again", [](TEST_ENT *e, ATTRIB *) { return trapped([&] { del_entity(e); }); }, 0},
+        // The lost record holds its contents from before the loss, attribute included: that
+        // unhooks first, and the lost owner refuses the change.
+        {"lost again", [](TEST_ENT *e, ATTRIB *) { return trapped([&] { e->lose(); }); }, CHANGE_LOST_ENT},
+        {"changed", [](TEST_ENT *e, ATTRIB *) { return trapped([&] { e->set_value(5); }); }, CHANGE_LOST_ENT},
+        {"its attribute lost again", [](TEST_ENT *, ATTRIB *a) { return trapped([&] { a->lose(); }); }, CHANGE_LOST_ENT},
+        {"a lost entity without attribute lost again",
+         [](TEST_ENT *e, ATTRIB *) {
+             TEST_ENT *other = static_cast<TEST_ENT *>(e->first());
+             return trapped([&] { other->lose(); });
+         },
+         ALREADY_LOST},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        int const tents = in_use("tent");
+        TEST_ENT *e = nullptr;
+        ATTRIB *a = nullptr;
+        step([&] {
+            e = new TEST_ENT(1, new TEST_ENT(2));
+            a = new ATTRIB_SYS(e);
+        });
+        // The entity it names goes with it.
+        step([&] { del_entity(e); });
+        int error = 0;
+        BULLETIN_BOARD *bb = operation([&] { error = r.again(e, a); });
+        EXPECT_EQ(error, r.error) << find_err_ident(error);
+        EXPECT_EQ(bulletin_count(bb), 0);
+        note_state();
+        delete_all_delta_states();
+        s = get_default_stream();
+        EXPECT_EQ(in_use("tent"), tents);
+    }
+}
+
+// Rolled back, a deletion gives the entity back to the model: its next change is recorded.
+// Rolled back, a creation makes it lost again.
+TEST_F(Streams, RollingMarksWhatIsLostAndWhatIsBack) {
+    TEST_ENT *e = nullptr;
+    DELTA_STATE *made = step([&] { e = new TEST_ENT(1); });
+    DELTA_STATE *gone = step([&] { e->lose(); });
+    change_state(gone);
+    DELTA_STATE *changed = step([&] { e->set_value(7); });
+    EXPECT_EQ(e->value(), 7);
+    change_state(changed);
+    EXPECT_EQ(e->value(), 1);
+    change_state(made);
+    EXPECT_EQ(trapped([&] { operation([&] { e->set_value(3); }, 0); }), CHANGE_LOST_ENT);
+    delete_all_delta_states();
+    s = get_default_stream();
 }
 
 TEST_F(Streams, ClearCurrentDeltaStateKeepsTheChangesUnrecorded) {
