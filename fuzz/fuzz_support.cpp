@@ -4,6 +4,12 @@
 #include <string.h>
 
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kernutil/list/list_header.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/delta_state.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
@@ -88,18 +94,52 @@ void delete_all(ENTITY_LIST &list) {
 }
 
 void delete_made(ENTITY_LIST &made, ENTITY_LIST &lost) {
+    auto each = [&](auto test) {
+        int index = -1;
+        void *entry = nullptr;
+        while (ENTITY *e = made.next_from(index, entry))
+            if (!gone(e, lost) && test(e))
+                delete_one(e, lost);
+    };
+    auto counted = [](ENTITY const *e) { return is_APOINT(e) || is_CURVE(e) || is_SURFACE(e) || is_PCURVE(e); };
+    each([](ENTITY *e) { return e->deletable(); });
+    // Then what nothing holds any more (geometry no one uses, records of unknown types).
+    each([](ENTITY *e) { return !e->held_by_others(); });
+    // Then what its owner would have taken and no owner holds (a transform no body names);
+    // attributes go with their owners, geometry with its last use.
+    each([&](ENTITY *e) { return !is_ATTRIB(e) && !counted(e); });
+    each([](ENTITY *e) { return !e->held_by_others(); });
+}
+
+void made_by_last_call(ENTITY_LIST &made) {
+    if (HISTORY_STREAM *s = find_default_stream())
+        if (DELTA_STATE *ds = s->get_active_ds())
+            ds->find_entities(0, made);
+}
+
+void add_reached(ENTITY_LIST &list, ENTITY_LIST const &lost) {
+    for (int i = 0; i < list.count(); ++i) {
+        ENTITY *e = list[i];
+        if (e && e != LIST_ENTRY_DELETED && lost.lookup(e) < 0)
+            e->copy_scan(list);
+    }
+}
+
+void check_reached(ENTITY_LIST const &list, ENTITY_LIST const &made) {
+    ENTITY_LIST reached;
     int index = -1;
     void *entry = nullptr;
-    while (ENTITY *e = made.next_from(index, entry))
-        if (!gone(e, lost) && e->deletable())
-            delete_one(e, lost);
-    // Then what nothing holds any more (geometry no one uses, records of unknown types); the
-    // rest goes with its owners.
+    while (ENTITY *e = list.next_from(index, entry))
+        reached.add(e);
+    add_reached(reached, ENTITY_LIST());
     index = -1;
     entry = nullptr;
-    while (ENTITY *e = made.next_from(index, entry))
-        if (!gone(e, lost) && !e->deletable() && !e->held_by_others())
-            delete_one(e, lost);
+    while (ENTITY *e = made.next_from(index, entry)) {
+        if (reached.lookup(e) < 0) {
+            fprintf(stderr, "fuzz: the restore made a %s that its list does not reach\n", e->type_name());
+            abort();
+        }
+    }
 }
 
 namespace {

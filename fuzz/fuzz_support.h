@@ -39,9 +39,17 @@ file_form form_of(uint8_t const *data, size_t size);
 // what is gone (what the calls lose joins it).
 void delete_all(ENTITY_LIST &list, ENTITY_LIST &lost);
 void delete_all(ENTITY_LIST &list);
-// What a restored history made that is still in the model, though its list may not reach it
-// (a point no one uses): the deletable entities, then those nothing holds any more.
+// Every entity a restore made that is still in the model, as a caller deletes them all (a
+// damaged file may hand back a point no one uses, or a transform no body names): the
+// deletable ones, then those nothing holds any more, then what no owner took along;
+// attributes go with their owners and geometry with its last use.
 void delete_made(ENTITY_LIST &made, ENTITY_LIST &lost);
+// The entities the last api call made (the creations its delta state recorded).
+void made_by_last_call(ENTITY_LIST &made);
+// The list grows by what its entities reach (those of lost not followed).
+void add_reached(ENTITY_LIST &list, ENTITY_LIST const &lost);
+// Aborts (a finding) when the restore made an entity its list does not reach.
+void check_reached(ENTITY_LIST const &list, ENTITY_LIST const &made);
 
 // Where one input starts: history dropped, the items in use counted.
 class clean_scope {

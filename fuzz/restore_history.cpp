@@ -3,6 +3,7 @@
 // and entities are deleted.
 
 #include "fuzz/fuzz_support.h"
+#include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -55,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
                 s->find_entities(4, made);
             }
         }
+        // And what the model's entities reach (records made before the first state).
+        int index = -1;
+        void *entry = nullptr;
+        while (ENTITY *e = list.next_from(index, entry))
+            made.add(e);
+        fuzz::add_reached(made, lost);
         for (int i = 0; i < streams.count(); ++i)
             delete streams[i];
     }

@@ -10,6 +10,10 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/savres/savres_options.h"
@@ -22,6 +26,7 @@
 #include "kernel/kernutil/fileio/text_rules.h"
 #include "kernel/kernutil/interrupt/version.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/list/list_header.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 
 namespace {
@@ -162,10 +167,36 @@ void lose_unreached_records(restore_data &data) {
     for (int i = 0; i < n; ++i)
         if (ents[i] != nullptr && reached.lookup(ents[i]) < 0)
             ents[i] = nullptr;
+    // Each loss takes its entity off the pending list (as at the end of history): what is
+    // still there after the losses above was named only through data kept unread, by no owner,
+    // and goes now; geometry still in use goes with its last use.
+    ENTITY_LIST pending;
     for (ENTITY *e : deletable)
-        e->lose();
+        pending.add(e);
+    for (ENTITY *e : others)
+        pending.add(e);
+    struct pending_scope {
+        ENTITY_LIST *was = active_entities;
+        explicit pending_scope(ENTITY_LIST *l) { active_entities = l; }
+        ~pending_scope() { active_entities = was; }
+    } tracking(&pending);
+    for (ENTITY *e : deletable)
+        if (pending.lookup(e) >= 0)
+            e->lose();
     for (ENTITY *e : alone)
-        e->lose();
+        if (pending.lookup(e) >= 0)
+            e->lose();
+    auto counted = [](ENTITY const *e) { return is_APOINT(e) || is_CURVE(e) || is_SURFACE(e) || is_PCURVE(e); };
+    for (bool lost = true; lost;) {
+        lost = false;
+        for (int i = 0; i < pending.count(); ++i) {
+            ENTITY *e = pending[i];
+            if (e == nullptr || e == LIST_ENTRY_DELETED || (counted(e) && e->held_by_others()))
+                continue;
+            e->lose();
+            lost = true;
+        }
+    }
 }
 
 // Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
