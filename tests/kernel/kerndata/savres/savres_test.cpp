@@ -215,13 +215,16 @@ TEST_F(SaveRestore, AnUncountedListKeepsWhatItsFirstRecordReaches) {
         {"104, a curve the first names", "104 2 0 0 \ntent $-1 1 $1 $-1 #\nstraight-curve $-1 0 3 0 1 0 0 I I #\n", 1, 1},
         {"104, a curve named only by the kept data of a record reached from nothing",
          "104 3 0 0 \ntent $-1 1 $-1 $-1 #\nwidget $-1 $2 #\nstraight-curve $-1 0 3 0 1 0 0 I I #\n", 1, 0},
+        {"104, a transform named only by the kept data of a record reached from nothing",
+         "104 3 0 0 \ntent $-1 1 $-1 $-1 #\nwidget $-1 $2 #\ntransform $-1 1 0 0 0 1 0 0 0 1 1 2 3 1 0 0 0 #\n", 1, 0},
     };
     for (row const &r : rows) {
         SCOPED_TRACE(r.what);
         delete_all_delta_states();
-        int const tents = in_use("tent"), straights = in_use("straight");
+        int const tents = in_use("tent"), straights = in_use("straight"), transforms = in_use("transform");
         ENTITY_LIST back;
         ASSERT_EQ(find_err_ident(restored(r.file, 1, back)), std::string("SUCCESS"));
+        EXPECT_EQ(in_use("transform"), transforms);
         ASSERT_EQ(back.iteration_count(), 1);
         EXPECT_EQ(static_cast<TEST_ENT *>(back[0])->value(), 1);
         EXPECT_EQ(in_use("tent"), tents + r.tents);
