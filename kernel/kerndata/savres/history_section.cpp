@@ -166,6 +166,49 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     }
     for (auto const &[b, l] : r.bulletin_refs)
         ok = ok && entity_ok(array, l.old_entity) && entity_ok(array, l.new_entity);
+    // Every state belongs to a stream that reaches it (from its active state through the
+    // links a stream walks): one that no stream reaches would be freed by nothing.
+    if (ok) {
+        std::vector<int> owner_of(r.states.size(), -2);
+        for (size_t k = 0; k < r.streams.size(); ++k) {
+            auto const found = r.stream_refs.find(r.streams[k]);
+            if (found == r.stream_refs.end() || found->second.active < 0)
+                continue;
+            std::vector<int> walk{found->second.active};
+            while (!walk.empty()) {
+                int const i = walk.back();
+                walk.pop_back();
+                if (i < 0 || owner_of[(size_t)i] != -2)
+                    continue;
+                owner_of[(size_t)i] = (int)k;
+                auto const links = r.state_refs.find(r.states[(size_t)i]);
+                if (links == r.state_refs.end())
+                    continue;
+                walk.push_back(links->second.prev);
+                walk.push_back(links->second.next);
+                walk.push_back(links->second.partner);
+            }
+        }
+        for (size_t i = 0; i < r.states.size() && ok; ++i) {
+            auto const links = r.state_refs.find(r.states[i]);
+            ok = links != r.state_refs.end() && owner_of[i] >= 0 && links->second.owner == owner_of[i];
+        }
+        // A state's partners form a ring, and the state made after it (its prev) was made on
+        // a member of that ring (its next): a roll moves states by these links, and links
+        // that disagree would leave a state out of its stream.
+        auto links_of = [&](int i) -> state_links const & { return r.state_refs.find(r.states[(size_t)i])->second; };
+        for (size_t i = 0; i < r.states.size() && ok; ++i) {
+            std::vector<int> ring{(int)i};
+            for (int m = links_of((int)i).partner; ok && m != (int)i; m = links_of(m).partner) {
+                ok = m >= 0 && ring.size() <= r.states.size();
+                if (ok)
+                    ring.push_back(m);
+            }
+            int const prev = links_of((int)i).prev;
+            if (ok && prev >= 0)
+                ok = std::find(ring.begin(), ring.end(), links_of(prev).next) != ring.end();
+        }
+    }
     // A roll swaps a change bulletin's two objects byte for byte: they must be of one class
     // and size. An old entity is a backup or a lost entity of the section, held by one
     // bulletin only; a record of the live model cannot be one.
