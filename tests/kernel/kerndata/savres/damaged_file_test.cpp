@@ -525,6 +525,19 @@ history_damage const history_damages[] = {
          return made >= 0 && change >= 0 &&
                 f.set_pointer(f.reference(made, 1), f.pointer_value(f.reference(change, 0)));
      }},
+    {"delta state made on a state outside the ring of the one made after it",
+     [](damaged_file &f) {
+         // The newest state's next skips the state it was made on.
+         int const newest = f.find_name("delta_state", 0);
+         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
+         int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
+         return below >= 0 && f.set_pointer(f.reference(newest, 1), f.pointer_value(f.reference(below, 1)));
+     }},
+    {"delta state of no stream",
+     [](damaged_file &f) {
+         int const newest = f.find_name("delta_state", 0);
+         return newest >= 0 && f.set_pointer(f.reference(newest, 4), -1);
+     }},
     {"old entity that is the live model's record",
      [](damaged_file &f) {
          int const at = change_bulletin(f, 0);
