@@ -167,6 +167,33 @@ void lose_unreached_records(restore_data &data) {
     for (int i = 0; i < n; ++i)
         if (ents[i] != nullptr && reached.lookup(ents[i]) < 0)
             ents[i] = nullptr;
+    // The list's geometry is the caller's whatever its uses: an unreached record that used one
+    // (a parameter curve of a listed curve) must not take it along with its last use. A use is
+    // held on each for the span of the losses and given back uncounted.
+    std::vector<ENTITY *> held_geometry;
+    auto use = [](ENTITY *e, bool add) {
+        if (is_APOINT(e))
+            add ? static_cast<APOINT *>(e)->add() : static_cast<APOINT *>(e)->remove(0);
+        else if (is_CURVE(e))
+            add ? static_cast<CURVE *>(e)->add() : static_cast<CURVE *>(e)->remove(0);
+        else if (is_SURFACE(e))
+            add ? static_cast<SURFACE *>(e)->add() : static_cast<SURFACE *>(e)->remove(0);
+        else if (is_PCURVE(e))
+            add ? static_cast<PCURVE *>(e)->add() : static_cast<PCURVE *>(e)->remove(0);
+    };
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i]; e != nullptr && e != LIST_ENTRY_DELETED) {
+            use(e, true);
+            held_geometry.push_back(e);
+        }
+    struct give_back {
+        std::vector<ENTITY *> &held;
+        decltype(use) &uses;
+        ~give_back() {
+            for (ENTITY *e : held)
+                uses(e, false);
+        }
+    } given_back{held_geometry, use};
     // Each loss takes its entity off the pending list (as at the end of history): what is
     // still there after the losses above was named only through data kept unread, by no owner,
     // and goes now; geometry still in use goes with its last use.
