@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
 #include "kernel/kernapi/api/api_frame.h"
@@ -19,6 +20,17 @@
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/derived/offset_int_cur.h"
 #include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/splsur/pipe_spl_sur.h"
+#include "kernel/kerngeom/splsur/rot_spl_sur.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/splsur/sum_spl_sur.h"
+#include "kernel/kerngeom/splsur/tube_spl_sur.h"
+#include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
+#include "kernel/kerndata/geometry/spline_ent.h"
+#include "kernel/kerngeom/intcur/blend_int_cur.h"
+#include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/off_int_cur.h"
 #include "kernel/kerngeom/intcur/silh_int_cur.h"
@@ -155,6 +167,47 @@ outcome make_offset_line(ENTITY_LIST &list) {
     return result;
 }
 
+// The swept spline surfaces: a tube and a pipe round an arc, a torus turned from a circle and
+// a circle swept along a line.
+outcome make_swept_surfaces(ENTITY_LIST &list) {
+    API_BEGIN
+        ellipse const circle(position(0, 0, 0), unit_vector(0, 0, 1), vector(4, 0, 0), 1.0);
+        ellipse const guide(position(0, 0, 0), unit_vector(0, 0, 1), vector(6, 0, 0), 1.0);
+        std::unique_ptr<curve> arc(circle.subset(interval(0.3, 2.9)));
+        double err = 0.0;
+        bs3_surface approx = bs3_surface_make_pipe(0.5, *arc, guide, interval(0, 6.0), 1e-4, err);
+        list.add(make_surface(spline(new tube_spl_sur(0.5, arc.get(), approx, err))));
+        list.add(make_surface(spline(new pipe_spl_sur(-0.5, *arc, guide, interval(0, 3.0)))));
+        ellipse const profile(position(3, 0, 0), unit_vector(0, -1, 0), vector(1, 0, 0), 1.0);
+        list.add(make_surface(spline(new rot_spl_sur(profile, position(0, 0, 0), unit_vector(0, 0, 1), NULL_REF,
+                                                     interval(0, 2.0)))));
+        straight const up(position(0, 0, 0), unit_vector(0, 0, 1));
+        list.add(make_surface(spline(new sum_spl_sur(circle, up, NULL_REF, interval(0, 3), position(0, 0, -1)))));
+    API_END
+    return result;
+}
+
+// Rolling-ball blends between two planes and round one shared zero curve, and a boundary line
+// of a blend as a blend parameter-space curve: blend and support records inside an entity file.
+outcome make_blends(ENTITY_LIST &list) {
+    API_BEGIN
+        plane const left(position(0, 0, 0), unit_vector(1, 0, 0));
+        plane const right(position(0, 0, 0), unit_vector(0, 1, 0));
+        straight spine(position(2, 2, 0), unit_vector(0, 0, 1));
+        spine.limit(interval(-1, 11));
+        spline const corner(new rb_blend_spl_sur(left, right, nullptr, nullptr, spine, interval(0, 10), 2.0, 2.0,
+                                                 CLOSURE_OPEN, CLOSURE_OPEN));
+        list.add(new SPLINE(corner));
+        straight zero(position(3, 2, 0), unit_vector(0, 0, 1));
+        zero.limit(interval(-1, 11));
+        list.add(new SPLINE(spline(new rb_blend_spl_sur(zero, spine, interval(0, 10), 0.5, CLOSURE_OPEN))));
+        list.add(new INTCURVE(intcurve(new blend_int_cur(
+            bs3_curve_make_line(position(0, 2, 0), position(0, 2, 10), 0.0, 10.0), 1e-3, corner,
+            bs2_line(par_pos(0, 0), par_pos(0, 10)), 1))));
+    API_END
+    return result;
+}
+
 void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
@@ -251,6 +304,16 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(offset, "offset_curve.txt", 1);
     save_plain(offset, "offset_curve.bin", 0);
+    ENTITY_LIST swept;
+    if (fail("swept surfaces", make_swept_surfaces(swept)))
+        return 1;
+    save_plain(swept, "swept_surfaces.txt", 1);
+    save_plain(swept, "swept_surfaces.bin", 0);
+    ENTITY_LIST blends;
+    if (fail("blends", make_blends(blends)))
+        return 1;
+    save_plain(blends, "blends.txt", 1);
+    save_plain(blends, "blends.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;

@@ -3,8 +3,13 @@
 // silhouettes, checks and extension, with the library's start and stop.
 
 #include "intersct/interface/intersectors.h"
+#include "intersct/kernint/cusf/boundary_function.h"
+#include "intersct/kernint/cusf/csi.h"
+#include "intersct/kernint/march/degenerate_edge_hp.h"
 #include "intersct/kernint/march/fit.h"
 #include "intersct/kernint/march/sfn_curve.h"
+#include "intersct/kernint/march/sfn_curve_point.h"
+#include "intersct/kernint/march/sfn_results.h"
 #include "intersct/kernint/march/step_fit.h"
 #include "intersct/kernint/march/surf_func.h"
 #include "intersct/kernint/march/surf_fval.h"

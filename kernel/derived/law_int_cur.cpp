@@ -169,18 +169,7 @@ void law_int_cur::restore_data() {
     law_data_ = l;
 }
 
-subtype_object *restore_law_int_cur() {
-    law_int_cur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new law_int_cur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_law_int_cur() { return restore_subtype_kind([] { return new law_int_cur; }); }
 
 void law_int_cur::debug_data(char const *leader, int brief, FILE *fp) const {
     int_cur::debug_data(leader, brief, fp);

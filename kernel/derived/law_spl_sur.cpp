@@ -662,15 +662,4 @@ void law_spl_sur::restore_data() {
     spl_sur::restore_data();
 }
 
-subtype_object *restore_law_spl_sur() {
-    law_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new law_spl_sur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_law_spl_sur() { return restore_subtype_kind([] { return new law_spl_sur; }); }

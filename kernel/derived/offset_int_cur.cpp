@@ -201,7 +201,8 @@ int offset_int_cur::operator==(subtype_object const &other) const {
         return 0;
     if (base_ == nullptr || o->base_ == nullptr)
         return base_ == o->base_;
-    return !(*base_ != *o->base_);
+    curve const &mine = *base_, &theirs = *o->base_;
+    return mine == theirs;
 }
 
 void offset_int_cur::operator*=(transf const &t) {
@@ -500,18 +501,7 @@ void offset_int_cur::restore_data() {
     }
 }
 
-subtype_object *restore_offset_int_cur() {
-    offset_int_cur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new offset_int_cur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_offset_int_cur() { return restore_subtype_kind([] { return new offset_int_cur; }); }
 
 void offset_int_cur::debug_own(char const *leader, int brief, FILE *fp) const {
     std::string lead = std::string(leader ? leader : "") + "\t";

@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 
 void surf_func_anchor() {}
@@ -207,20 +208,6 @@ void SURF_FUNC::strip() {
     end_param = null;
 }
 
-// ---- curve points (the result builder refines these)
-
-FN2_CURVE_POINT *SURF_FUNC::make_curve_point(FVAL_2V &v, par_dir const &duv) {
-    return FUNC_2V::make_curve_point(v, duv);
-}
-
-void SURF_FUNC::edit_curve_point(FN2_CURVE_POINT &p, int at_end) { FUNC_2V::edit_curve_point(p, at_end); }
-
-void SURF_FUNC::start_new_curve() {
-    current_curve = new SFN_CURVE(curve_list());
-    curve_list() = current_curve;
-    lambda0_ = lambda1_ = null;
-}
-
 // ---- the surface function's own slots
 
 int SURF_FUNC::total_boundaries() { return base_surface->number_of_geometric_boundaries(); }
@@ -228,14 +215,11 @@ surface const &SURF_FUNC::sf0() { return base_sf(); }
 surface const &SURF_FUNC::sf1() { return NULL_REF; }
 BOUNDED_SURFACE *SURF_FUNC::bsf0() { return base_surface; }
 BOUNDED_SURFACE *SURF_FUNC::bsf1() { return nullptr; }
-void SURF_FUNC::process_boundaries() {}
 int SURF_FUNC::order_elevation() { return 0; }
-void SURF_FUNC::process_singularities() {}
 int SURF_FUNC::special_singularity_processing(DEGENERATE_BOUNDARY *) { return 0; }
 void SURF_FUNC::other_singularity_processing() {}
-void SURF_FUNC::find_degenerate_help_points_of_order(int) {}
-int SURF_FUNC::no_root_in_bispan(BISPAN &) { return 0; }
-void SURF_FUNC::subdivide() {}
+int SURF_FUNC::find_degenerate_help_points_of_order(int order) { return order >= 0 && order <= 2 ? 1 : 0; }
+int SURF_FUNC::no_root_in_bispan(BISPAN &) { return 1; }
 int SURF_FUNC::base_pcurve() { return base_surface && base_surface->sf()->parametric() ? 1 : 0; }
 int SURF_FUNC::other_pcurve() { return 0; }
 int SURF_FUNC::reverse_curves() { return 0; }
@@ -243,7 +227,10 @@ int SURF_FUNC::reverse_curves() { return 0; }
 intcurve *SURF_FUNC::make_nt_intcurve(bs3_curve bs3, double ft, bs2_curve &pc0, bs2_curve &pc1, interval range) {
     bs2_curve p0 = pc0, p1 = pc1;
     pc0 = pc1 = nullptr;
-    return new intcurve(bs3, ft, sf0(), sf1(), p0, p1, range);
+    // A parameter curve for a surface that is not there has no place in the curve.
+    if (is_null_ref(sf1()) && p1)
+        bs2_curve_delete(p1);
+    return new intcurve(bs3, ft, sf0(), sf1(), p0, is_null_ref(sf1()) ? nullptr : p1, range);
 }
 
 // ---- regions

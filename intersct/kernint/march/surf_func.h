@@ -13,7 +13,10 @@
 
 class BISPAN;
 class BOUNDED_SURFACE;
+class CVEC;
 class DEGENERATE_BOUNDARY;
+class GEOMETRIC_BOUNDARY;
+class curve;
 class intcurve;
 class interval;
 class surf_surf_int;
@@ -90,9 +93,10 @@ public:
     virtual void process_singularities();
     virtual int special_singularity_processing(DEGENERATE_BOUNDARY *b);
     virtual void other_singularity_processing();
-    virtual void find_degenerate_help_points_of_order(int order);
+    virtual int find_degenerate_help_points_of_order(int order);
     virtual int no_root_in_bispan(BISPAN &b);
-    virtual void subdivide();
+    // 1 on success, 0 once the bispan limit was passed.
+    virtual int subdivide();
     virtual int base_pcurve();
     virtual int other_pcurve();
     // A new intersection curve that takes over bs3, pc0 and pc1 (both pointers become null).
@@ -143,6 +147,69 @@ public:
 
     // The error ratio of the step with prescribed magnitudes.
     double check_step(STEP &s, double lambda0, double lambda1);
+
+    // The whole march: the records found (the function keeps them until remove_results);
+    // null when the base surface's ranges are not valid.
+    surf_surf_int *solve();
+    // p lies within tol of the curve of a record already made.
+    int point_on_curve(position const &p, double tol);
+
+    // Boundary processing: the zeros along one geometric boundary become help points,
+    // terminators and coincident boundary curves.
+    void process_boundary(GEOMETRIC_BOUNDARY &b);
+    // before and after are the side codes of the zero (-1, 0, +1); the point added, or null.
+    HELP_POINT *process_boundary_root(SURF_FVAL &v, int before, int after, int tangent);
+    void add_coi_bdry_curve(GEOMETRIC_BOUNDARY &b, CVEC &start, SURF_FVAL &start_value, CVEC &end,
+                            SURF_FVAL &end_value);
+    SFN_CURVE *coi_start() const { return coi_start_curve; }
+    SFN_CURVE *coi_end() const { return coi_end_curve; }
+
+    // One traced curve becomes a fitted intersection curve in a new record (either
+    // terminator may be null).
+    void make_hermite_curve(SFN_CURVE &curve, TERMINATOR *start, TERMINATOR *end);
+    // Spreads the tangent magnitudes so that the end derivative lengths stand in the ratio;
+    // count grows with the points inserted.
+    void balance_end_derivatives(SFN_CURVE &curve, int &count, double ratio);
+
+    // Result records. The term of the point (made on first use; null for no point).
+    surf_surf_term *convert_terminator(HELP_POINT *hp);
+    // Takes the curve and both parameter curves (either may be null).
+    surf_surf_int *add_curve(curve *cu, bs2_curve pc1, bs2_curve pc2, int type, TERMINATOR *start,
+                             TERMINATOR *end);
+    // Finds or fits the parameter curves, then add_curve; takes the curve (cu becomes null).
+    surf_surf_int *add_parcurve(curve *&cu, int type, TERMINATOR *start, TERMINATOR *end);
+    // second appended to first and freed: first, or null (nothing changed) when they cannot join.
+    surf_surf_int *merge_ss_ints(surf_surf_int *first, surf_surf_int *second, int continuity);
+    void make_curves();
+    void make_points();
+    int process_bispan(BISPAN &b);
+
+    // Base-surface singularities.
+    void find_help_points_at_base_singularity(DEGENERATE_BOUNDARY *b);
+    void add_isolated_base_singularity(DEGENERATE_BOUNDARY *b);
+    void add_help_point_at_base_singularity(par_pos const &uv, int order, int flag);
+    void process_singular_terminators();
+    void remove_singular_help_points(HELP_POINT *&list);
+    int help_point_at_base_singularity(HELP_POINT *hp);
+    int uv_at_base_singularity(par_pos const &uv, double tol);
+
+protected:
+    // A parameter curve on the bounded surface fitted to a curve lying on it (null when the
+    // curve cannot be marched).
+    bs2_curve fit_pcurve(curve const &cu, BOUNDED_SURFACE *bsf);
+    void merge_help_point_lists(HELP_POINT *&list, HELP_POINT *other);
+    void merge_entry_and_exit_points();
+    void merge_help_points_and_curves(HELP_POINT *&list);
+    void merge_terminators_and_curves(TERMINATOR *&list);
+    void merge_isolated_terminators();
+    // Lists of the tracer, for the driver's clean-up.
+    using FUNC_2V::entry_point_list;
+    using FUNC_2V::exit_point_list;
+    using FUNC_2V::help_point_list;
+    using FUNC_2V::isolated_point_list;
+    using FUNC_2V::terminator_list;
+
+public:
 
 private:
     double scratch_fit_error_;

@@ -1,11 +1,20 @@
 #pragma once
-// VBL_SURF: the procedural definition of an n-sided vertex blend, a spline surface whose
-// domain is the convex polygon of its n corners in (u, v) rather than its whole parameter box.
-// Side i runs from corner i - 1 to corner i (modulo n) and has the blend on its left.
-// VBL_OFFSURF is the definition of a blend offset from another.
+// VBL_SURF: the procedural definition of an n-sided vertex blend, the patch that fills the gap
+// where several blends meet at a vertex. It is parametrised over the regular n-gon whose
+// inscribed circle is the unit circle about (0, 0); side i of the polygon runs from corner i - 1
+// to corner i (modulo n), corner i lying at polar angle (2i + 1)π/n, side 0 being the vertical
+// side at u = 1. Side i carries boundary geometry i (BDY_GEOM): the curve along which the blend
+// meets its neighbour and the cross-boundary derivative it matches there. The surface point is a
+// weighted sum of n corner interpolants built from the sides:
+//   S(p) = Σ b_i(p) Q_i(s_i(p), t_i(p)) / Σ b_i(p),
+// Q_i and b_i belonging to corner i - 1. Outside the polygon a blend with a B-spline
+// approximation moves over to the approximation.
 //
-// Only the operations the bounded geometry asks of a blend are declared here; the kinds of
-// blend (and their saving, splitting and parametrisation) implement them.
+// The sides are set up once, on the first query that needs them, and again after a transform;
+// evaluation writes the cache and the sides even through constant operations, so one surface
+// must not be evaluated from two threads at once.
+//
+// VBL_OFFSURF is the definition of a blend offset from another.
 
 #include "kernel/kerngeom/splsur/spl_sur.h"
 #include "kernel/kernutil/vector/par_box.h"
@@ -13,35 +22,195 @@
 
 class BDY_GEOM;
 class curve;
+class ellipse;
+class pcurve;
+
+// How a parameter position is evaluated: the exact surface, the approximation alone, or the two
+// blended with the weight w of the cache.
+enum blend_coord_type { coords_exact = 0, coords_approx = 1, coords_blended = 2 };
+
+// What a vertex blend keeps between calls; one per surface, never shared.
+class VBL_CACHE {
+public:
+    char bounds_done = 0;
+    position centre;
+    char got_centre = 0;
+    int outside0 = -1, outside1 = -1;
+    double w = 0.0, wu = 0.0, wv = 0.0, wuu = 0.0, wuv = 0.0, wvv = 0.0;
+    char skip_zero_b = 0;
+    double S_b = 0.0, S_bu = 0.0, S_bv = 0.0, S_buu = 0.0, S_buv = 0.0, S_bvv = 0.0;
+    int accurate_level = -1;
+    int continuity = -2;
+    // The corner whose interpolant alone answers where every weight vanishes; -1 none.
+    int lone_corner = -1;
+};
 
 class VBL_SURF : public spl_sur {
 protected:
-    VBL_SURF() = default;
-    VBL_SURF(VBL_SURF const &other) = default;
+    VBL_CACHE *cache;  // owned
+    int n_;
+    double angle;      // 3.1415926535898 / n
+    double cos_angle_;
+    double sin_angle;
+    double coord_tol;  // 0 until the approximation is made
+    int grid_size;
+    BDY_GEOM **bdy;    // owned array of n owned sides
+    VBL_SURF *inv_surf;
+
+    void _initialize();
+    int _allocate(int n);
+    int _reallocate(int n);
+    void _deallocate();
+    void _reset() const;
+    void _copy_vbl(VBL_SURF const &other);
+    // Stores a new side in slot i, deleting what was there.
+    void _store(int i, BDY_GEOM *side);
+
+    // ---- by index: side k is entry k mod n
+    BDY_GEOM &B(int k) const { return *bdy[((k % n_) + n_) % n_]; }
+    double _s(int i) const;
+    double &_su(int i) const;
+    double &_sv(int i) const;
+    double &_suu(int i) const;
+    double &_suv(int i) const;
+    double &_svv(int i) const;
+    void _set_s(int i, double s) const;
+    double _t(int i) const;
+    double _tu(int i) const;
+    double _tv(int i) const;
+    double _tuu(int i) const;
+    double _tuv(int i) const;
+    double _tvv(int i) const;
+    double &_tu_r(int i) const;
+    double &_tv_r(int i) const;
+    double &_tuu_r(int i) const;
+    double &_tuv_r(int i) const;
+    double &_tvv_r(int i) const;
+    void _set_t(int i, double t) const;
+    double _sine(int i) const;
+    double _cosine(int i) const;
+    double _sine_1(int i) const;
+    double _cosine_1(int i) const;
+    par_pos const &_vertex(int i) const;
+    par_dir &_l1(int i) const;
+    par_dir &_l2(int i) const;
+    par_pos &_uvp(int i) const;
+    double &_b(int i) const;
+    double &_bu(int i) const;
+    double &_bv(int i) const;
+    double &_buu(int i) const;
+    double &_buv(int i) const;
+    double &_bvv(int i) const;
+    vector &_Q(int i) const;
+    vector &_Qs(int i) const;
+    vector &_Qt(int i) const;
+    vector &_Qss(int i) const;
+    vector &_Qst(int i) const;
+    vector &_Qtt(int i) const;
+    position &_centre() const { return cache->centre; }
+    char &_got_centre() const { return cache->got_centre; }
+    double &_S_b() const { return cache->S_b; }
+    double &_S_bu() const { return cache->S_bu; }
+    double &_S_bv() const { return cache->S_bv; }
+    double &_S_buu() const { return cache->S_buu; }
+    double &_S_buv() const { return cache->S_buv; }
+    double &_S_bvv() const { return cache->S_bvv; }
+
+    // ---- evaluation
+    virtual blend_coord_type _eval_with_offset(par_pos const &p, position &P, vector *dP, vector *ddP) const;
+    blend_coord_type _eval_no_offset(par_pos const &p, position &P, vector *dP, vector *ddP) const;
+    blend_coord_type _setup(par_pos const &p, int level) const;
+    void _ensure_bounds() const;
+    void _ensure_coords(par_pos const &p, int level) const;
+    blend_coord_type _decide_coord_type() const;
+    void _ensure_blend_fn(int level) const;
+    void _compute_blend_param(int i, int level, double &F, double *Fd, double *Fdd) const;
+    void _eval_internal(position &P, vector *dP, vector *ddP) const;
+    void _ensure_bs(par_pos const &p, int level) const;
+    void _ensure_points(int level) const;
+    void _ensure_Qs(int level) const;
+    // Whether corner interpolant i takes part in the sum.
+    bool _uses(int i) const;
+    // Third and fourth derivatives by differences of level L at p + a and p + b.
+    void vbl_fd_derivs(par_pos const &p, vector **derivs, int k, int L, par_vec const &a, par_vec const &b) const;
+    void vbl_fd_steps(par_pos const &p, par_vec &a, par_vec &b) const;
+    // The twist correction at a corner, W0 = DD0 of the side after it, W1 = DD1 of the side
+    // before it: out = T, T_s, T_t, T_ss, T_ts, T_tt to the level asked for.
+    static void vbl_twist_term(double s, double t, int differs, vector const &W0, vector const &W1, int level,
+                               vector out[6]);
 
 public:
+    // No sides.
+    VBL_SURF();
+    // n empty sides, to be filled by set_geometry.
+    explicit VBL_SURF(int n);
+    // The other's approximation and sides copied; the copy sets its sides up again.
+    VBL_SURF(VBL_SURF const &other);
+    virtual VBL_SURF &operator=(VBL_SURF const &other);
     ~VBL_SURF() override;
 
     static int id();
     int type() const override;
+    char const *type_name() const override;
+    void debug(char const *leader, int brief, FILE *fp) const override;
+    subtrans_object *copy() const override;
+    // Transforms the approximation and the sides; they are set up again on the next query.
+    void operator*=(transf const &t) override;
+    void split_u(double t, spl_sur *pieces[2]) override;
+    void split_v(double t, spl_sur *pieces[2]) override;
+    par_pos param(position const &P, par_pos const &guess = NULL_REF) const override;
+    // first = [Su, Sv], second = [Suu, Suv, Svv]; second without first is allowed.
+    void eval(par_pos const &uv, position &P, vector *first = nullptr, vector *second = nullptr) const override;
+    // Levels 3 and 4 by differences: answers nd for nd <= 2, else -k, k the highest level filled.
+    int evaluate(par_pos const &uv, position &P, vector **derivs = nullptr, int nd = 0,
+                 evaluate_surface_quadrant q = evaluate_surface_unknown) const override;
+    // 2 when every side is accurate, else 1; worked out once.
+    int accurate_derivs(par_box const &range = NULL_REF) const override;
 
+    // ---- building the sides: side i made and stored, replacing what was there
+    void set_geometry(int i, pcurve const &pc, int cross_curve, curve const &space, double fullness, int smooth0,
+                      int smooth1, unit_vector const &magic = NULL_REF);
+    void set_geometry(int i, curve const &c, unit_vector const &normal, double a, double b, double fullness,
+                      int cross_curve, int smooth0, int smooth1, unit_vector const &magic = NULL_REF);
+    void set_geometry(int i, ellipse const &e, double a, double b, double fullness, int cross_curve, int smooth0,
+                      int smooth1, unit_vector const &magic = NULL_REF);
+    void set_geometry(int i, ellipse const &e, double a, double b, position const &centre, double fullness,
+                      int cross_curve, int smooth0, int smooth1, unit_vector const &magic = NULL_REF);
+    void set_geometry(int i, ellipse const &e, double a, double b, pcurve const &p, double fullness,
+                      int cross_curve, int smooth0, int smooth1, unit_vector const &magic = NULL_REF);
+    void set_geometry(int i, ellipse const &e, double a, double b, vector const &twist0, vector const &twist1,
+                      double fullness, int cross_curve, int smooth0, int smooth1,
+                      unit_vector const &magic = NULL_REF);
+    void set_geometry(int i, position const &p, unit_vector const &normal0, unit_vector const &normal1,
+                      double fullness, int cross_curve, int smooth0, int smooth1,
+                      unit_vector const &magic = NULL_REF);
+    void set_geometry(int i, curve const &c, double a, double b, double fullness, int cross_curve,
+                      unit_vector const &magic = NULL_REF);
+
+    // ---- queries
     // The number of sides.
-    virtual int n() const = 0;
+    virtual int n() const { return n_; }
+    double cos_angle() const { return cos_angle_; }
     // The (u, v) of corner i, the start of side i + 1; i is taken modulo n.
-    virtual par_pos vertex(int i) const = 0;
-    // The geometry of side i.
-    virtual BDY_GEOM *boundary(int i) const = 0;
-    // The blend's parameter box.
-    virtual par_box vbl_param_range() const = 0;
+    virtual par_pos vertex(int i) const;
+    // The geometry of side i, set up so that its corner data are valid.
+    virtual BDY_GEOM *boundary(int i) const;
+    // 1 when the surface is well formed along its sides.
+    int check() const;
+    // The smallest continuity of the sides (1 where a corner's twists differ, else 2).
+    int get_continuity() const;
+
+    // The blend's parameter box (the box of the corners).
+    virtual par_box vbl_param_range() const;
     // A first (u, v) for a position, and the side it lies nearest (-1 when none).
-    virtual par_pos param_guess(position const &P, int &side) const = 0;
+    virtual par_pos param_guess(position const &P, int &side) const;
     // A new curve along side i (the caller's) or null, its parameter range and its ends in
     // (u, v).
-    virtual curve *boundary_curve(int i, double &t0, double &t1, par_pos &start, par_pos &end) const = 0;
+    virtual curve *boundary_curve(int i, double &t0, double &t1, par_pos &start, par_pos &end) const;
     // Whether side i collapses to a point.
-    virtual bool boundary_degenerate(int i) const = 0;
+    virtual bool boundary_degenerate(int i) const;
     // A new offset definition at distance d, or null when none can be made.
-    virtual VBL_SURF *offset(double d) const = 0;
+    virtual VBL_SURF *offset(double d) const;
 };
 
 class VBL_OFFSURF : public VBL_SURF {

@@ -125,15 +125,4 @@ double exact_int_cur::evaluate_end(position &pos, vector &deriv, int at_end) con
     return t;
 }
 
-subtype_object *restore_exact_int_cur() {
-    exact_int_cur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new exact_int_cur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_exact_int_cur() { return restore_subtype_kind([] { return new exact_int_cur; }); }

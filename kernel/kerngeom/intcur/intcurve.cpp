@@ -165,7 +165,8 @@ bool intcurve::operator==(curve const &other) const {
         return false;
     if ((fit == nullptr) != (o.fit == nullptr))
         return false;
-    return fit == o.fit || (*fit == *o.fit) != 0;
+    return fit == o.fit || (static_cast<subtype_object const &>(*fit) ==
+                            static_cast<subtype_object const &>(*o.fit)) != 0;
 }
 
 curve &intcurve::operator*=(transf const &t) {

@@ -373,15 +373,4 @@ vector surf_int_cur::point_curvature(position const &P, parameter const &guess) 
     return C;
 }
 
-subtype_object *restore_surf_int_cur() {
-    surf_int_cur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new surf_int_cur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_surf_int_cur() { return restore_subtype_kind([] { return new surf_int_cur; }); }

@@ -134,18 +134,7 @@ void exp_par_cur::restore_data() {
     surf_data = restore_surface();
 }
 
-subtype_object *restore_exp_par_cur() {
-    exp_par_cur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new exp_par_cur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_exp_par_cur() { return restore_subtype_kind([] { return new exp_par_cur; }); }
 
 void exp_par_cur::debug(char const *leader, int brief, FILE *fp) const {
     if (fp == nullptr)

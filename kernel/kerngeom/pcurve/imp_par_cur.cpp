@@ -42,7 +42,8 @@ int imp_par_cur::operator==(subtype_object const &other) const {
     imp_par_cur const &o = static_cast<imp_par_cur const &>(other);
     if (side != o.side || (curve_data == nullptr) != (o.curve_data == nullptr))
         return 0;
-    return curve_data == nullptr || !(*curve_data != *o.curve_data);
+    return curve_data == nullptr ||
+           static_cast<curve const &>(*curve_data) == static_cast<curve const &>(*o.curve_data);
 }
 
 subtrans_object *imp_par_cur::copy() const { return new imp_par_cur(*this); }
@@ -123,18 +124,7 @@ void imp_par_cur::restore_data() {
     side = read_logical("surf2", "surf1");
 }
 
-subtype_object *restore_imp_par_cur() {
-    imp_par_cur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new imp_par_cur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_imp_par_cur() { return restore_subtype_kind([] { return new imp_par_cur; }); }
 
 void imp_par_cur::debug(char const *leader, int brief, FILE *fp) const {
     if (fp == nullptr)

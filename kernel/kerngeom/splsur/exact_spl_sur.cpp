@@ -177,18 +177,7 @@ void exact_spl_sur::restore_data() {
     }
 }
 
-subtype_object *restore_exact_spl_sur() {
-    exact_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new exact_spl_sur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_exact_spl_sur() { return restore_subtype_kind([] { return new exact_spl_sur; }); }
 
 void exact_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
     if (fp == nullptr)

@@ -49,17 +49,8 @@ void ortho_spl_sur::restore_data() {
 }
 
 subtype_object *restore_ortho_spl_sur() {
-    ortho_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new ortho_spl_sur;
-        made->restore_data();
-        made->finish_construction(0);
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
+    return restore_subtype_kind([] { return new ortho_spl_sur; },
+                                [](ortho_spl_sur *made) { made->finish_construction(0); });
 }
 
 void ortho_spl_sur::debug(char const *leader, int brief, FILE *fp) const {

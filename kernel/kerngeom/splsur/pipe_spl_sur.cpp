@@ -9,6 +9,9 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/intcur/par_int_cur.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -19,6 +22,7 @@
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 
@@ -61,6 +65,88 @@ void unit_rates(vector const &U, double len, vector const *W, int n, vector *out
     out[2] = (W[2] - L3 * U - 3.0 * L2 * out[0] - 3.0 * L1 * out[1]) / len;
 }
 
+// The pipe's exact evaluation as a fitting source over a parameter box.
+struct exact_source : bs3_surface_evaluator {
+    pipe_spl_sur const &p;
+    par_box range;
+    exact_source(pipe_spl_sur const &x, par_box const &r) : p(x), range(r) {}
+    void eval(par_pos const &uv, position &P, vector &Pu, vector &Pv, vector *Puv) const override {
+        vector d1[2], d2[3];
+        vector *slots[2] = {d1, d2};
+        p.evaluate(uv, P, slots, Puv != nullptr ? 2 : 1);
+        Pu = d1[0];
+        Pv = d1[1];
+        if (Puv != nullptr)
+            *Puv = d2[1];
+    }
+    par_box param_range(box const &) const override { return range; }
+};
+
+struct bs2_owner {
+    bs2_curve c = nullptr;
+    bs2_owner() = default;
+    bs2_owner(bs2_owner const &) = delete;
+    bs2_owner &operator=(bs2_owner const &) = delete;
+    ~bs2_owner() { bs2_curve_delete(c); }
+};
+
+bool tracing(unsigned level) { return surface_module_header.level > level && debug_file_ptr != nullptr; }
+void trace_text(char const *text) { obri_fprintf(debug_file_ptr, "%s", text); }
+void trace_vec(char const *before, vector const &v, char const *after) {
+    obri_fprintf(debug_file_ptr, "%s", before);
+    v.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "%s", after);
+}
+void trace_pos(char const *before, position const &p, char const *after) {
+    obri_fprintf(debug_file_ptr, "%s", before);
+    p.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "%s", after);
+}
+void trace_uv(char const *before, par_pos const &uv, char const *after) {
+    obri_fprintf(debug_file_ptr, "%s", before);
+    uv.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "%s", after);
+}
+void trace_real(char const *before, double x, char const *after) {
+    obri_fprintf(debug_file_ptr, "%s", before);
+    debug_real(x, debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "%s", after);
+}
+// One level of derivatives, labelled "Pu", "Pv" or "Puu", …, each in ( ), on one line.
+void trace_level(int level, vector const *d) {
+    static char const *const names[3][4] = {
+        {"Pu", "Pv", nullptr, nullptr}, {"Puu", "Puv", "Pvv", nullptr}, {"Puuu", "Puuv", "Puvv", "Pvvv"}};
+    for (int k = 0; k <= level; ++k) {
+        obri_fprintf(debug_file_ptr, "%s\t\t\t%s(u,v)   (", k == 0 ? "" : "\n", names[level - 1][k]);
+        d[k].debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, ")");
+    }
+    obri_fprintf(debug_file_ptr, "\n");
+}
+// The frame's derivatives of one order ("tt" or "ttt").
+void trace_frame(char const *order, vector const &T, vector const &M, vector const &X, vector const &Y,
+                 vector const &D) {
+    char const *const names[5] = {"T", "M", "X", "Y", "D"};
+    vector const *values[5] = {&T, &M, &X, &Y, &D};
+    for (int i = 0; i < 5; ++i) {
+        obri_fprintf(debug_file_ptr, "%s\t\t\t%s%s   (", i == 0 ? "" : "\n", names[i], order);
+        values[i]->debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, ")");
+    }
+    obri_fprintf(debug_file_ptr, "\n");
+}
+void trace_curve_point(char const *title, position const &P, vector const *d, int n) {
+    obri_fprintf(debug_file_ptr, "%s", title);
+    P.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, ")");
+    for (int i = 0; i < n; ++i) {
+        obri_fprintf(debug_file_ptr, " (");
+        d[i].debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, ")");
+    }
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
 // Holds a surface while later steps may raise.
 struct surface_owner {
     bs3_surface s;
@@ -72,9 +158,97 @@ struct surface_owner {
 
 }  // namespace
 
+// ---- the cache
+
+pipe_evaldata::pipe_evaldata(curve const *spine, curve const *zero) : spine_data(nullptr), zero_data(nullptr) {
+    std::unique_ptr<curve_evaldata> s(spine ? spine->make_evaldata() : nullptr);
+    zero_data = zero ? zero->make_evaldata() : nullptr;
+    spine_data = s.release();
+}
+
+pipe_evaldata::~pipe_evaldata() {
+    delete spine_data;
+    delete zero_data;
+}
+
+surface_evaldata *pipe_spl_sur::make_evaldata() const { return new pipe_evaldata(spine_data, zero_data); }
+
 // ---- construction
 
 pipe_spl_sur::pipe_spl_sur() : zero_data(nullptr) {}
+
+pipe_spl_sur::pipe_spl_sur(double radius, curve const &spine, curve const &b1, curve const &b2, bs2_curve &pc1,
+                           bs2_curve &pc2)
+    : zero_data(nullptr) {
+    rad_data = radius;
+    spine_data = copy_curve(&spine);
+    pc1 = nullptr;
+    pc2 = nullptr;
+    build_between(b1, b2, make_tolerance(), pc1, pc2);
+    add_spine_discontinuities();
+}
+
+bool pipe_spl_sur::build_between(curve const &b1, curve const &b2, double tol, bs2_curve &pc1, bs2_curve &pc2) {
+    if (spine_data == nullptr)
+        return false;
+    double err = 0.0;
+    bs2_owner l1, l2;
+    surface_owner made(
+        bs3_surface_make_pipe_boundary(fabs(rad_data), *spine_data, b1, b2, tol, err, l1.c, l2.c));
+    if (made.s == nullptr)
+        return false;
+    // The zero-u curve is the fit's u = 0 line, the first boundary.
+    bs3_curve line = bs3_curve_v_param_line(made.s, 0.0);
+    std::unique_ptr<curve> zc(line != nullptr ? new intcurve(line, 0.0) : nullptr);
+    if (zc == nullptr)
+        return false;
+    delete zero_data;
+    zero_data = zc.release();
+    // The library runs u over the fraction of the turn between the boundaries; this pipe's u is
+    // the angle from the first, so the second lies at the angle of b2 in the frame (taken at
+    // the middle of the spine), and the approximation is fitted again from the exact pipe.
+    interval const vr = bs3_surface_range_v(made.s);
+    double const vm = vr.mid_pt();
+    position S;
+    vector d1;
+    vector *slots[1] = {&d1};
+    spine_data->evaluate(vm, S, slots, 1);
+    if (!(d1.len() > 0.0))
+        return false;
+    unit_vector const T = normalise(d1);
+    vector M = zero_data->eval_position(vm) - S;
+    M = M - (M % T) * T;
+    vector D = b2.eval_position(vm) - S;
+    D = D - (D % T) * T;
+    if (!(M.len() > resabs) || !(D.len() > resabs))
+        return false;
+    vector const X = M / M.len();
+    vector const Y = T * X;
+    double const sense = rad_data < 0.0 ? -1.0 : 1.0;
+    double const theta = atan2(sense * (D % Y), D % X);
+    if (!(fabs(theta) > resnor))
+        return false;
+    interval const ur = theta > 0.0 ? interval(0.0, theta) : interval(theta, 0.0);
+    exact_source const src(*this, par_box(ur, vr));
+    double got = 0.0;
+    bs3_surface again = bs3_surface_make_sur(src, NULL_REF, tol, got);
+    if (again == nullptr)
+        return false;
+    set_sur(again);
+    fitol_data = got;
+    double e = 0.0;
+    bs2_owner n1, n2;
+    n1.c = bs2_curve_make_line(par_pos(0.0, vr.start_pt()), par_pos(0.0, vr.end_pt()), 0.0, e);
+    n2.c = bs2_curve_make_line(par_pos(theta, vr.start_pt()), par_pos(theta, vr.end_pt()), 0.0, e);
+    // Both run with the spine's parameter.
+    bs2_curve_reparam(vr.start_pt(), vr.end_pt(), n1.c);
+    bs2_curve_reparam(vr.start_pt(), vr.end_pt(), n2.c);
+    pc1 = n1.c;
+    n1.c = nullptr;
+    pc2 = n2.c;
+    n2.c = nullptr;
+    return true;
+}
 
 pipe_spl_sur::pipe_spl_sur(double radius, curve const &spine, curve const &guide, interval const &u_range)
     : zero_data(nullptr) {
@@ -102,29 +276,17 @@ bool pipe_spl_sur::build(curve const &guide, interval const &u_range, double tol
     set_sur(made);
     fitol_data = err;
     // The exact frame takes its zero direction from the fit's own u = 0 line, so that exact
-    // and approximate parameters agree.
-    bs3_curve line = bs3_curve_v_param_line(sur_data, u_range.start_pt());
-    std::unique_ptr<curve> zc(line != nullptr ? new intcurve(line, 0.0) : nullptr);
+    // and approximate parameters agree. A range that leaves out 0 has no such line: the guide,
+    // whose direction the library measures u from, serves.
+    interval const fitted_u = bs3_surface_range_u(sur_data);
+    bool const has_zero = fitted_u.start_pt() <= resnor && fitted_u.end_pt() >= -resnor;
+    bs3_curve line = has_zero ? bs3_curve_v_param_line(sur_data, 0.0) : nullptr;
+    std::unique_ptr<curve> zc(line != nullptr ? new intcurve(line, 0.0) : copy_curve(&guide));
     delete zero_data;
     zero_data = zc.release();
     if (rad_data < 0.0) {
         // The library fits the positive sense; a negative radius runs u the other way, so the
         // approximation is fitted again from this pipe's exact evaluation.
-        struct exact_source : bs3_surface_evaluator {
-            pipe_spl_sur const &p;
-            par_box range;
-            exact_source(pipe_spl_sur const &x, par_box const &r) : p(x), range(r) {}
-            void eval(par_pos const &uv, position &P, vector &Pu, vector &Pv, vector *Puv) const override {
-                vector d1[2], d2[3];
-                vector *slots[2] = {d1, d2};
-                p.evaluate(uv, P, slots, Puv != nullptr ? 2 : 1);
-                Pu = d1[0];
-                Pv = d1[1];
-                if (Puv != nullptr)
-                    *Puv = d2[1];
-            }
-            par_box param_range(box const &) const override { return range; }
-        };
         exact_source const src(*this, bs3_surface_range(sur_data));
         double got = 0.0;
         bs3_surface again = bs3_surface_make_sur(src, NULL_REF, tol, got);
@@ -261,18 +423,7 @@ void pipe_spl_sur::restore_data() {
     add_spine_discontinuities();
 }
 
-subtype_object *restore_pipe_spl_sur() {
-    pipe_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new pipe_spl_sur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_pipe_spl_sur() { return restore_subtype_kind([] { return new pipe_spl_sur; }); }
 
 // ---- debug
 
@@ -320,11 +471,20 @@ void pipe_spl_sur::append_v(spl_sur &other) {
 }
 
 void pipe_spl_sur::split_u(double u, spl_sur *pieces[2]) {
-    if (sur_data == nullptr)
+    if (sur_data == nullptr) {
+        pieces[0] = this;
+        pieces[1] = nullptr;
         return;
+    }
     interval const ur = bs3_surface_range_u(sur_data);
     double const vs = bs3_surface_range_v(sur_data).start_pt();
-    double const su = bs3_surface_invert(eval_position(par_pos(u, vs)), sur_data, par_pos(u, vs)).u;
+    position const test = eval_position(par_pos(u, vs));
+    double const su = bs3_surface_invert(test, sur_data, par_pos(u, vs)).u;
+    if (tracing(29)) {
+        trace_real("pipe_spl_sur::split_u at ", u, "");
+        trace_pos("\n\ttest point ", test, "");
+        trace_real("\n\tspline parameter ", su, "\n");
+    }
     std::unique_ptr<pipe_spl_sur> made(new pipe_spl_sur);
     if (!split_spl_sur_u(su, made.get(), pieces))
         return;
@@ -343,11 +503,20 @@ void pipe_spl_sur::split_u(double u, spl_sur *pieces[2]) {
 }
 
 void pipe_spl_sur::split_v(double v, spl_sur *pieces[2]) {
-    if (sur_data == nullptr)
+    if (sur_data == nullptr) {
+        pieces[0] = this;
+        pieces[1] = nullptr;
         return;
+    }
     interval const vr = bs3_surface_range_v(sur_data);
     double const um = bs3_surface_range_u(sur_data).mid_pt();
-    double const sv = bs3_surface_invert(eval_position(par_pos(um, v)), sur_data, par_pos(um, v)).v;
+    position const test = eval_position(par_pos(um, v));
+    double const sv = bs3_surface_invert(test, sur_data, par_pos(um, v)).v;
+    if (tracing(29)) {
+        trace_real("pipe_spl_sur::split_v at ", v, "");
+        trace_pos("\n\ttest point ", test, "");
+        trace_real("\n\tspline parameter ", sv, "\n");
+    }
     std::unique_ptr<pipe_spl_sur> made(new pipe_spl_sur);
     if (!split_spl_sur_v(sv, made.get(), pieces))
         return;
@@ -376,7 +545,7 @@ int pipe_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs, int 
     return evaluate_iter(uv, nullptr, P, derivs, nd, q);
 }
 
-int pipe_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *, position &P, vector **derivs, int nd,
+int pipe_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *data, position &P, vector **derivs, int nd,
                                 evaluate_surface_quadrant q) const {
     surface_evaluator_poll();
     int const n = nd < 0 ? 0 : nd > 3 ? 3 : nd;
@@ -395,8 +564,31 @@ int pipe_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *, position 
         Sd[i] = null_vector;
     for (int i = 0; i < 3; ++i)
         Zd[i] = null_vector;
-    spine_data->evaluate(v, S, sslots, n + 1, side);
-    zero_data->evaluate(v, Z, zslots, n, side);
+    // Each curve's cache takes the surface cache's tolerance (and is invalidated with it); the
+    // surface cache then holds the sum of what the two achieved.
+    pipe_evaldata *cache = dynamic_cast<pipe_evaldata *>(data);
+    curve_evaldata *cs = cache != nullptr ? cache->spine_data : nullptr;
+    curve_evaldata *cz = cache != nullptr ? cache->zero_data : nullptr;
+    for (curve_evaldata *c : {cs, cz})
+        if (c != nullptr) {
+            c->requested_tol = cache->cached_a;
+            if (!cache->cached_flag)
+                c->valid = 0;
+        }
+    spine_data->evaluate_iter(v, cs, S, sslots, n + 1, side);
+    zero_data->evaluate_iter(v, cz, Z, zslots, n, side);
+    if (cache != nullptr) {
+        cache->cached_b = (cs != nullptr ? cs->residue : 0.0) + (cz != nullptr ? cz->residue : 0.0);
+        cache->cached_flag = 1;
+    }
+    if (tracing(34)) {
+        static char const *const quadrants[4] = {" (above,above) ", " (below,above) ", " (below,below) ",
+                                                 " (above,below) "};
+        trace_uv("pipe_spl_sur::evaluate for par_pos ", uv, q >= 0 && q < 4 ? quadrants[q] : " ");
+        trace_text("\n");
+        trace_curve_point("\tSpine: (", S, Sd, n + 1);
+        trace_curve_point("\tZero curve: (", Z, Zd, n);
+    }
 
     double const L = Sd[0].len();
     vector const D0 = Z - S;
@@ -437,20 +629,39 @@ int pipe_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *, position 
     double const cu = cos(uv.u), su = sin(uv.u);
     if (!is_null_ref(P))
         P = S + a * cu * X + b * su * Y;
-    if (derivs != nullptr && n >= 1 && derivs[0] != nullptr) {
-        derivs[0][0] = -a * su * X + b * cu * Y;
-        derivs[0][1] = Sd[0] + a * cu * Xd[0] + b * su * Yd[0];
+    bool const details = tracing(29);
+    if (details) {
+        if (is_null_ref(P))
+            trace_text("&pos == NULL\n");
+        else
+            trace_pos("\t\t\tP(u,v)   (", P, ")\n");
     }
-    if (derivs != nullptr && n >= 2 && derivs[1] != nullptr) {
-        derivs[1][0] = -a * cu * X - b * su * Y;
-        derivs[1][1] = -a * su * Xd[0] + b * cu * Yd[0];
-        derivs[1][2] = Sd[1] + a * cu * Xd[1] + b * su * Yd[1];
-    }
-    if (derivs != nullptr && n >= 3 && derivs[2] != nullptr) {
-        derivs[2][0] = a * su * X - b * cu * Y;
-        derivs[2][1] = -a * cu * Xd[0] - b * su * Yd[0];
-        derivs[2][2] = -a * su * Xd[1] + b * cu * Yd[1];
-        derivs[2][3] = Sd[2] + a * cu * Xd[2] + b * su * Yd[2];
+    for (int level = 1; level <= n; ++level) {
+        vector *out = derivs != nullptr ? derivs[level - 1] : nullptr;
+        if (out == nullptr) {
+            if (details && level <= 2)
+                obri_fprintf(debug_file_ptr, "deriv[%d] == NULL\n", level - 1);
+            continue;
+        }
+        if (level == 1) {
+            out[0] = -a * su * X + b * cu * Y;
+            out[1] = Sd[0] + a * cu * Xd[0] + b * su * Yd[0];
+        } else if (level == 2) {
+            out[0] = -a * cu * X - b * su * Y;
+            out[1] = -a * su * Xd[0] + b * cu * Yd[0];
+            out[2] = Sd[1] + a * cu * Xd[1] + b * su * Yd[1];
+        } else {
+            out[0] = a * su * X - b * cu * Y;
+            out[1] = -a * cu * Xd[0] - b * su * Yd[0];
+            out[2] = -a * su * Xd[1] + b * cu * Yd[1];
+            out[3] = Sd[2] + a * cu * Xd[2] + b * su * Yd[2];
+        }
+        if (details) {
+            if (level >= 2)
+                trace_frame(level == 2 ? "tt" : "ttt", Td[level - 1], Md[level - 1], Xd[level - 1], Yd[level - 1],
+                            Dd[level - 1]);
+            trace_level(level, out);
+        }
     }
     return n;
 }
@@ -493,6 +704,25 @@ curve *pipe_spl_sur::u_param_line(double v, spline const &) const {
     return new ellipse(S, rad_data < 0.0 ? -T : T, M * (fabs(rad_data) / M.len()), 1.0);
 }
 
+curve *pipe_spl_sur::v_param_line(double u, spline const &owner) const {
+    if (sur_data == nullptr || is_null_ref(owner))
+        return nullptr;
+    double const vs = bs3_surface_range_v(sur_data).start_pt();
+    double const su = bs3_surface_invert(eval_position(par_pos(u, vs)), sur_data, par_pos(u, vs)).u;
+    bs3_curve line = bs3_curve_v_param_line(sur_data, su);
+    bs2_curve pline = bs2_curve_v_param_line(sur_data, su);
+    if (line == nullptr || pline == nullptr) {
+        bs3_curve_delete(line);
+        bs2_curve_delete(pline);
+        return nullptr;
+    }
+    // The definition takes the two lines; the intcurve then takes the definition.
+    std::unique_ptr<par_int_cur> def(new par_int_cur(line, fitol_data, owner, pline, 1));
+    curve *made = new intcurve(def.get());
+    def.release();
+    return made;
+}
+
 // ---- enquiries by position
 
 double pipe_spl_sur::normalise_spine_param(double t) const {
@@ -518,7 +748,19 @@ void pipe_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
     unit_vector T;
     vector k;
     double t = 0.0;
+    bool const details = tracing(29);
+    if (details) {
+        trace_pos("pipe_spl_sur::point_perp from ", P, "\n");
+        if (is_null_ref(guess))
+            trace_text("\tuv guess none\n");
+        else
+            trace_uv("\tuv guess ", guess, "\n");
+    }
     spine_foot(P, guess, F, T, k, t);
+    if (details) {
+        trace_pos("Spine point ", F, "");
+        trace_real("\n\tparameter ", t, "\n");
+    }
     interval const vr = bs3_surface_range_v(sur_data);
     if (!bs3_surface_periodic_v(sur_data)) {
         t = normalise_spine_param(t);
@@ -530,6 +772,8 @@ void pipe_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
             T = normalise(d1);
             double const l2 = d1 % d1;
             k = l2 > 0.0 ? (d2 - (d2 % T) * T) / l2 : null_vector;
+            if (details)
+                trace_pos("Not in range: new point ", F, "\n");
         }
     }
     vector e0 = zero_data->eval_position(t) - F;
@@ -542,11 +786,15 @@ void pipe_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
     double const s = rad_data < 0.0 ? -1.0 : 1.0;
     double u = 0.0;
     bool rebuild = false;
+    char const *how = "Off spine, u param ";
     if (d.len() >= resabs) {
         u = atan2((e0u * d) % T, e0u % d);
         if (rad_data < 0.0)
             u = -u;
+        if (details)
+            trace_real(how, u, "\n");
         if (!is_null_ref(guess)) {
+            how = "Adjusted to guess ";
             int steps = 0;
             while (u < guess.u - 0.5 * M_PI) {
                 u += M_PI;
@@ -559,10 +807,12 @@ void pipe_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
             if (u < us || u > ue) {
                 u = u < us ? us : ue;
                 rebuild = true;
+                how = "Adjusted to range ";
             } else if (steps % 2 == 1) {
                 d = -d;
             }
         } else {
+            how = "Adjusted to range ";
             double const eps = resabs / fabs(rad_data);
             while (u < us - eps)
                 u += 2.0 * M_PI;
@@ -584,7 +834,12 @@ void pipe_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
     } else {
         u = is_null_ref(guess) ? mid : guess.u < us ? us : guess.u > ue ? ue : guess.u;
         rebuild = true;
+        how = "On spine, u param ";
     }
+    if (details && how[0] != 'O')
+        trace_real(how, u, "\n");
+    else if (details && how[1] == 'n')
+        trace_real(how, u, "\n");
     if (rebuild)
         d = cos(u) * e0u + s * sin(u) * (T * e0u);
     unit_vector N = normalise(d);
@@ -604,6 +859,11 @@ void pipe_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
     }
     if (!is_null_ref(param_out))
         param_out = par_pos(u, t);
+    if (details) {
+        trace_pos("\tresult (", F + rad_data * N, "),\n\t\t(");
+        trace_vec("", N, ")\n");
+        trace_uv("\t\tparam ", par_pos(u, t), "\n");
+    }
 }
 
 par_pos pipe_spl_sur::param(position const &P, par_pos const &guess) const {
@@ -628,6 +888,10 @@ par_pos pipe_spl_sur::param(position const &P, par_pos const &guess) const {
             u = -u;
     } else {
         u = is_null_ref(guess) ? bs3_surface_range_u(sur_data).mid_pt() : guess.u;
+    }
+    if (tracing(34)) {
+        trace_pos("pipe_spl_sur::param for point ", P, "\n");
+        trace_uv("\tresult ", par_pos(u, t), "\n");
     }
     return par_pos(u, t);
 }

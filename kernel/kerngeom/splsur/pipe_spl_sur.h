@@ -16,6 +16,18 @@
 
 #include "kernel/kerngeom/splsur/tube_spl_sur.h"
 
+// The surface cache: one cache for the spine and one for the zero-u curve.
+class pipe_evaldata : public surface_evaldata {
+public:
+    curve_evaldata *spine_data;  // owned; may be null
+    curve_evaldata *zero_data;
+
+    pipe_evaldata(curve const *spine, curve const *zero);
+    pipe_evaldata(pipe_evaldata const &) = delete;
+    pipe_evaldata &operator=(pipe_evaldata const &) = delete;
+    ~pipe_evaldata() override;
+};
+
 class pipe_spl_sur : public tube_spl_sur {
 protected:
     curve *zero_data;  // owned: the line u = 0
@@ -26,6 +38,9 @@ protected:
     // The approximation within tol about the spine, towards guide, over u_range; the zero-u
     // curve then becomes the approximation's u = 0 line. False when no surface was made.
     bool build(curve const &guide, interval const &u_range, double tol);
+    // The approximation between two curves on the pipe, the first becoming the zero-u curve;
+    // the boundaries' parameter curves into pc1 and pc2.
+    bool build_between(curve const &b1, curve const &b2, double tol, bs2_curve &pc1, bs2_curve &pc2);
     void add_spine_discontinuities();
 
     // The spine foot's parameter moved by whole periods towards the approximation's v range.
@@ -33,6 +48,11 @@ protected:
 
 public:
     pipe_spl_sur(double radius, curve const &spine, curve const &guide, interval const &u_range);
+    // The pipe between two curves on it: u from 0 on b1 (the zero-u curve) to the angle of b2,
+    // the shorter way round. The parameter curves of the two boundaries are handed back (the
+    // lines u = 0 and u = that angle), owned by the caller; null when nothing was made.
+    pipe_spl_sur(double radius, curve const &spine, curve const &b1, curve const &b2, bs2_curve &pc1,
+                 bs2_curve &pc2);
     pipe_spl_sur(pipe_spl_sur const &other);
     pipe_spl_sur &operator=(pipe_spl_sur const &) = delete;
     ~pipe_spl_sur() override;
@@ -65,9 +85,12 @@ public:
                  evaluate_surface_quadrant q = evaluate_surface_unknown) const override;
     int evaluate_iter(par_pos const &uv, surface_evaldata *data, position &P, vector **derivs = nullptr, int nd = 0,
                       evaluate_surface_quadrant q = evaluate_surface_unknown) const override;
+    surface_evaldata *make_evaldata() const override;
     int accurate_derivs(par_box const &range = NULL_REF) const override;
     // The circle at v, its parameter the pipe's u.
     curve *u_param_line(double v, spline const &owner) const override;
+    // The approximation's v line through the pipe's point at (u, v start), on owner.
+    curve *v_param_line(double u, spline const &owner) const override;
 
     void restore_data();
     friend subtype_object *restore_pipe_spl_sur();

@@ -43,37 +43,26 @@ int shadow_tpr_spl_sur::operator==(subtype_object const &other) const {
     if (!taper_spl_sur::operator==(other))
         return 0;
     shadow_tpr_spl_sur const *o = dynamic_cast<shadow_tpr_spl_sur const *>(&other);
-    return o != nullptr && (draft_data * o->draft_data).len() <= resnor && fabs(sine_data - o->sine_data) <= resnor && fabs(cosine_data - o->cosine_data) <= resnor;
+    return o != nullptr && (draft_data * o->draft_data).len() <= resnor && same_angle(sine_data, cosine_data, o->sine_data, o->cosine_data);
 }
 
 void shadow_tpr_spl_sur::save_data() const {
     taper_spl_sur::save_data();
     if (save_version_number > 102) {
         write_vector(draft_data);
-        write_real(sine_data);
-        write_real(cosine_data);
+        write_angle(sine_data, cosine_data);
     }
 }
 
 void shadow_tpr_spl_sur::restore_data() {
     taper_spl_sur::restore_data();
     draft_data = read_unit_vector();
-    sine_data = read_real();
-    cosine_data = read_real();
+    read_angle(sine_data, cosine_data);
 }
 
 subtype_object *restore_shadow_tpr_spl_sur() {
-    shadow_tpr_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new shadow_tpr_spl_sur;
-        made->restore_data();
-        made->finish_construction(0);
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
+    return restore_subtype_kind([] { return new shadow_tpr_spl_sur; },
+                                [](shadow_tpr_spl_sur *made) { made->finish_construction(0); });
 }
 
 void shadow_tpr_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
@@ -84,8 +73,7 @@ void shadow_tpr_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
     taper_spl_sur::debug_data(lead, brief, fp);
     obri_fprintf(fp, "\n%sdraft vector : ", lead);
     draft_data.debug(fp);
-    obri_fprintf(fp, "\n%ssine of taper angle : %lf", lead, sine_data);
-    obri_fprintf(fp, "\n%scosine of taper angle : %lf", lead, cosine_data);
+    debug_angle(lead, sine_data, cosine_data, fp);
 }
 
 void shadow_tpr_spl_sur::operator*=(transf const &t) {

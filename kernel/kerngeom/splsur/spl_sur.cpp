@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <memory>
+
 #include "kernel/kerngeom/intcur/int_cur.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -742,9 +744,12 @@ int spl_sur::iterate_perp(position const &P, surface_evaldata *data, position &f
     if (bv)
         uv.v = uv.v < lv.start_pt() ? lv.start_pt() : uv.v > lv.end_pt() ? lv.end_pt() : uv.v;
 
-    surface_evaldata *own = nullptr;
-    if (data == nullptr && use_perp_data.on())
-        own = data = make_evaldata();
+    // Owned here, so that an error raised by an evaluation frees it.
+    std::unique_ptr<surface_evaldata> own;
+    if (data == nullptr && use_perp_data.on()) {
+        own.reset(make_evaldata());
+        data = own.get();
+    }
 
     position S, prev_S = P;
     vector d1[2], d2[3];
@@ -935,7 +940,6 @@ int spl_sur::iterate_perp(position const &P, surface_evaldata *data, position &f
         }
         uv = next;
     }
-    delete own;
     surf_princurv c(e1, k1, e2, k2);
     unit_vector n = N;
     turn_for_handedness(n, c, left_handed_uv());
@@ -969,7 +973,8 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
         trace("\n");
     }
     int const left = left_handed_uv();
-    surface_evaldata *data = use_perp_data.on() ? make_evaldata() : nullptr;
+    std::unique_ptr<surface_evaldata> data_owner(use_perp_data.on() ? make_evaldata() : nullptr);
+    surface_evaldata *data = data_owner.get();
     double best_err = -1.0;
     par_pos best;
     par_pos candidates[2];
@@ -1007,7 +1012,6 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
                 trace("\texact spline, returning\n");
                 trace_result(f, nn, uv);
             }
-            delete data;
             return;
         }
         candidates[n] = uv;
@@ -1048,7 +1052,6 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
                 trace("\tfirst guess good, returning\n");
                 trace_result(S, N, candidates[i]);
             }
-            delete data;
             return;
         }
         if (best_err < 0.0 || err < best_err) {
@@ -1067,7 +1070,6 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
     surf_princurv c;
     par_pos uv;
     int ok = iterate_perp(P, data, f, nn, c, best, uv, 0);
-    delete data;
     data = nullptr;
     if (!ok) {
         if (tracing(30))

@@ -215,7 +215,8 @@ bool spline::operator==(surface const &other) const {
         return false;
     if (fit == o.fit)
         return true;
-    return fit != nullptr && o.fit != nullptr && (*fit == *o.fit) != 0;
+    return fit != nullptr && o.fit != nullptr && (static_cast<subtype_object const &>(*fit) ==
+                                                    static_cast<subtype_object const &>(*o.fit)) != 0;
 }
 
 // ---- enquiries forwarded to the definition

@@ -43,35 +43,24 @@ int swept_tpr_spl_sur::operator==(subtype_object const &other) const {
     if (!edge_tpr_spl_sur::operator==(other))
         return 0;
     swept_tpr_spl_sur const *o = dynamic_cast<swept_tpr_spl_sur const *>(&other);
-    return o != nullptr && fabs(sine_data - o->sine_data) <= resnor && fabs(cosine_data - o->cosine_data) <= resnor;
+    return o != nullptr && same_angle(sine_data, cosine_data, o->sine_data, o->cosine_data);
 }
 
 void swept_tpr_spl_sur::save_data() const {
     edge_tpr_spl_sur::save_data();
     if (save_version_number > 102) {
-        write_real(sine_data);
-        write_real(cosine_data);
+        write_angle(sine_data, cosine_data);
     }
 }
 
 void swept_tpr_spl_sur::restore_data() {
     edge_tpr_spl_sur::restore_data();
-    sine_data = read_real();
-    cosine_data = read_real();
+    read_angle(sine_data, cosine_data);
 }
 
 subtype_object *restore_swept_tpr_spl_sur() {
-    swept_tpr_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new swept_tpr_spl_sur;
-        made->restore_data();
-        made->finish_construction(0);
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
+    return restore_subtype_kind([] { return new swept_tpr_spl_sur; },
+                                [](swept_tpr_spl_sur *made) { made->finish_construction(0); });
 }
 
 void swept_tpr_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
@@ -80,8 +69,7 @@ void swept_tpr_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
     char const *lead = leader ? leader : "";
     obri_fprintf(fp, "taper surface\n%s", lead);
     edge_tpr_spl_sur::debug_data(lead, brief, fp);
-    obri_fprintf(fp, "\n%ssine of taper angle : %lf", lead, sine_data);
-    obri_fprintf(fp, "\n%scosine of taper angle : %lf", lead, cosine_data);
+    debug_angle(lead, sine_data, cosine_data, fp);
 }
 
 void swept_tpr_spl_sur::operator*=(transf const &t) { edge_tpr_spl_sur::operator*=(t); }

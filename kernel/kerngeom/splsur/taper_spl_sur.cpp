@@ -800,3 +800,22 @@ void taper_spl_sur::reset_discontinuities() {
     if (periodic_u())
         u_disc_info.set_periodic(param_period_u());
 }
+
+bool taper_spl_sur::same_angle(double sine0, double cosine0, double sine1, double cosine1) {
+    return fabs(sine0 - sine1) <= resnor && fabs(cosine0 - cosine1) <= resnor;
+}
+
+void taper_spl_sur::write_angle(double sine, double cosine) {
+    write_real(sine);
+    write_real(cosine);
+}
+
+void taper_spl_sur::read_angle(double &sine, double &cosine) {
+    sine = read_real();
+    cosine = read_real();
+}
+
+void taper_spl_sur::debug_angle(char const *lead, double sine, double cosine, FILE *fp) {
+    obri_fprintf(fp, "\n%ssine of taper angle : %lf", lead, sine);
+    obri_fprintf(fp, "\n%scosine of taper angle : %lf", lead, cosine);
+}

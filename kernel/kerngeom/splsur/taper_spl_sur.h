@@ -98,6 +98,12 @@ protected:
 
     void debug_data(char const *leader, int brief, FILE *fp) const;
 
+    // The taper angle that the ruled, swept and shadow kinds keep as its sine and cosine.
+    static bool same_angle(double sine0, double cosine0, double sine1, double cosine1);
+    static void write_angle(double sine, double cosine);
+    static void read_angle(double &sine, double &cosine);
+    static void debug_angle(char const *lead, double sine, double cosine, FILE *fp);
+
 public:
     ~taper_spl_sur() override;
 

@@ -120,18 +120,7 @@ void tube_spl_sur::restore_data() {
     spine_data = restore_curve();
 }
 
-subtype_object *restore_tube_spl_sur() {
-    tube_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new tube_spl_sur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_tube_spl_sur() { return restore_subtype_kind([] { return new tube_spl_sur; }); }
 
 // ---- debug
 

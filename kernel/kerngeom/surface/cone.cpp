@@ -177,7 +177,8 @@ bool cone::operator==(surface const &other) const {
     if (other.type() != 2)
         return false;
     cone const &c = static_cast<cone const &>(other);
-    return base == c.base && sine_angle == c.sine_angle && cosine_angle == c.cosine_angle &&
+    curve const &mine = base, &theirs = c.base;
+    return mine == theirs && sine_angle == c.sine_angle && cosine_angle == c.cosine_angle &&
            reverse_u == c.reverse_u;
 }
 

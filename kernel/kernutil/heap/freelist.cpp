@@ -53,7 +53,7 @@ inline void *load_link(void const *at) {
     return p;
 }
 
-inline void store_link(void *at, void *p) {
+[[maybe_unused]] inline void store_link(void *at, void *p) {
     memcpy(at, &p, sizeof p);
 }
 

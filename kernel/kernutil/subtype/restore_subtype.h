@@ -2,6 +2,8 @@
 // The registry of saved subtype names and their restore functions (filled at load by static
 // objects of the subtype classes, newest first), and the reading of one subtype object.
 
+#include "kernel/kernutil/errorsys/errorsys.h"
+
 class subtype_object;
 
 class restore_subtype_def {
@@ -32,3 +34,27 @@ restore_subtype_def *search_subtype_table(char const *name);
 // data and a bracket was read. With "test_share" on, an equal object read before is taken
 // instead of the new one.
 subtype_object *dispatch_restore_subtype(char const *suffix, char const *given_name, int bracket_read);
+
+// The body of a kind's restore function: make() gives a default object of the kind, it reads its
+// data and then() completes it (both lambdas of the restore function, which may reach what the
+// kind keeps private); on an error it is freed and the error raised again, so a failed restore
+// leaves nothing behind.
+template <class Make, class Then>
+subtype_object *restore_subtype_kind(Make make, Then then) {
+    decltype(make()) volatile made = nullptr;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        made = make();
+        made->restore_data();
+        then(made);
+    EXCEPTION_CATCH(false)
+        delete made;
+        made = nullptr;
+    EXCEPTION_END
+    return made;
+}
+
+template <class Make>
+subtype_object *restore_subtype_kind(Make make) {
+    return restore_subtype_kind(make, [](auto *) {});
+}

@@ -25,3 +25,28 @@ FN2_CURVE::~FN2_CURVE() {
         p = n;
     }
 }
+
+void FN2_CURVE::insert(FN2_CURVE_POINT *after, FN2_CURVE_POINT *point) {
+    if (after == nullptr) {
+        point->next_ = start_;
+        start_ = point;
+    } else {
+        point->next_ = after->next_;
+        after->next_ = point;
+    }
+    if (point->next_ == nullptr)
+        end_ = point;
+}
+
+void FN2_CURVE::remove_after(FN2_CURVE_POINT *prev) {
+    FN2_CURVE_POINT *p = prev ? prev->next_ : start_;
+    if (p == nullptr)
+        return;
+    if (prev)
+        prev->next_ = p->next_;
+    else
+        start_ = p->next_;
+    if (end_ == p)
+        end_ = prev;
+    delete p;
+}

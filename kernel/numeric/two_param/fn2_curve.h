@@ -13,6 +13,7 @@ class FN2_CURVE_POINT {
     par_dir duv_;
     FN2_CURVE_POINT *next_;
     friend class FUNC_2V;
+    friend class FN2_CURVE;
 
 public:
     // Holds the value's own copy (FVAL_2V::copy).
@@ -50,4 +51,8 @@ public:
     void set_next(FN2_CURVE *c) { next_ = c; }
     int tangent() const { return tangent_; }
     void set_tangent(int t) { tangent_ = t; }
+    // Links point after the given one (at the start when after is null); the curve owns it.
+    void insert(FN2_CURVE_POINT *after, FN2_CURVE_POINT *point);
+    // Unlinks and deletes the point after prev (the first point when prev is null).
+    void remove_after(FN2_CURVE_POINT *prev);
 };

@@ -129,6 +129,7 @@ public:
     void set_termination(FN2_RELAX_TYPE t) { relax_termination_ = t; }
     FN2_RELAX_TYPE relax_termination() const { return relax_termination_; }
     par_box const &safe_range() const { return safe_range_; }
+    void set_safe_range(par_box const &b) { safe_range_ = b; }
     void set_control_angle(double a);
     double exploration_control_angle() const { return control_angle_; }
     double sin_control_angle() const { return sin_control_angle_; }

@@ -72,12 +72,15 @@ void fake_derivs(double c, par_pos const &uv, vector f[2], vector s[3]) {
     }
 }
 
-class fake_side : public BDY_GEOM {
+// A side that starts at a given point with a given continuity (a point side whose corner data
+// are written directly, as the blend's set-up would).
+class fake_side : public BDY_GEOM_DEG {
 public:
-    position start;
     int cont;
-    fake_side(position const &s, int c) : start(s), cont(c) {}
-    position C0() const override { return start; }
+    fake_side(position const &s, int c) : cont(c) {
+        set_geometry(s, z_axis, z_axis);
+        C0_ = s;
+    }
     int continuity() const override { return cont; }
 };
 

@@ -1,5 +1,6 @@
-// The kinds of spline surfaces by their definitions: analytic surfaces, an exact spline and
-// definitions of each kind with no geometry of their own; which predicate answers, whose
+// The kinds of spline surfaces by their definitions: analytic surfaces, an exact spline, the
+// swept kinds built from real geometry and definitions of the other kinds with no geometry of
+// their own; which predicate answers, whose
 // parametrisation is the surface's own, the progenitor an offset holds and the offset of a
 // vertex blend.
 
@@ -10,6 +11,8 @@
 
 #include "kernel/bounded/bounded_vbl_surface.h"
 #include "kernel/bounded/surface_predicates.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/off_spl_sur.h"
@@ -23,6 +26,7 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 
@@ -101,6 +105,29 @@ maker over() {
     return [] { return new spline(new D); };
 }
 
+// The swept kinds round, about or along a circle of radius 4 in z = 0.
+ellipse swept_circle() { return ellipse(position(0, 0, 0), z_axis, vector(4, 0, 0), 1.0); }
+ellipse swept_guide() { return ellipse(position(0, 0, 0), z_axis, vector(6, 0, 0), 1.0); }
+
+spline *real_pipe() {
+    std::unique_ptr<curve> arc(swept_circle().subset(interval(0.3, 2.9)));
+    return new spline(new pipe_spl_sur(0.5, *arc, swept_guide(), interval(0, 6.0)));
+}
+spline *real_tube() {
+    std::unique_ptr<curve> arc(swept_circle().subset(interval(0.3, 2.9)));
+    double err = 0.0;
+    bs3_surface approx = bs3_surface_make_pipe(0.5, *arc, swept_guide(), interval(0, 6.0), 1e-4, err);
+    return new spline(new tube_spl_sur(0.5, arc.get(), approx, err));
+}
+spline *real_revolution() {
+    ellipse const profile(position(3, 0, 0), unit_vector(0, -1, 0), vector(1, 0, 0), 1.0);
+    return new spline(new rot_spl_sur(profile, position(0, 0, 0), z_axis));
+}
+spline *real_sum() {
+    straight const up(position(0, 0, 0), z_axis);
+    return new spline(new sum_spl_sur(swept_circle(), up, NULL_REF, interval(0, 2)));
+}
+
 TEST_F(SurKindPredicateTest, EachPredicateAnswersForItsKindOnly) {
     sphere const ball(position(0, 0, 0), 1.0);
     kind_case const cases[] = {
@@ -112,11 +139,19 @@ TEST_F(SurKindPredicateTest, EachPredicateAnswersForItsKindOnly) {
         {"undefined spline", [] { return new spline(); }, 0, 0, 0, 0, 0, 0},
         {"exact spline", [] { return new spline(biquad()); }, 0, 0, 0, 1, 0, 1},
         {"reversed exact spline", [] { return new spline(-spline(biquad())); }, 0, 0, 0, 1, 0, 1},
-        {"pipe", over<fake_def<pipe_spl_sur>>(), 1, 0, 0, 0, 0, 0},
-        {"tube", over<fake_def<tube_spl_sur>>(), 0, 0, 0, 0, 0, 0},
-        {"revolution", over<fake_def<rot_spl_sur>>(), 0, 0, 0, 0, 0, 0},
-        {"sum", over<fake_def<sum_spl_sur>>(), 0, 0, 0, 0, 0, 1},
-        {"rolling-ball blend", over<fake_def<rb_blend_spl_sur>>(), 0, 1, 0, 0, 0, 0},
+        {"pipe", real_pipe, 1, 0, 0, 0, 0, 0},
+        {"tube", real_tube, 0, 0, 0, 0, 0, 0},
+        {"revolution", real_revolution, 0, 0, 0, 0, 0, 0},
+        {"sum", real_sum, 0, 0, 0, 0, 0, 1},
+        {"rolling-ball blend",
+         [] {
+             straight spine(position(2, 2, 0), z_axis);
+             spine.limit(interval(-1, 11));
+             return new spline(new rb_blend_spl_sur(plane(position(0, 0, 0), x_axis), plane(position(0, 0, 0), y_axis),
+                                                    nullptr, nullptr, spine, interval(0, 10), 2.0, 2.0, CLOSURE_OPEN,
+                                                    CLOSURE_OPEN));
+         },
+         0, 1, 0, 0, 0, 0},
         {"offset", [&ball] { return new spline(new fake_def<off_spl_sur>(ball)); }, 0, 0, 1, 0, 0, 0},
         {"vertex blend", over<fake_blend<VBL_SURF>>(), 0, 0, 0, 0, 1, 1},
         {"offset vertex blend", over<fake_blend<VBL_OFFSURF>>(), 0, 0, 0, 0, 1, 0},
@@ -156,7 +191,8 @@ TEST_F(SurKindPredicateTest, OffsetProgenitorOfOtherSurfacesIsNullRef) {
     sphere const ball(position(0, 0, 0), 1.0);
     spline exact(biquad());
     spline undefined;
-    spline pipe(new fake_def<pipe_spl_sur>);
+    std::unique_ptr<spline> pipe_owner(real_pipe());
+    spline const &pipe = *pipe_owner;
     for (surface const *s : {static_cast<surface const *>(&ball), static_cast<surface const *>(&exact),
                              static_cast<surface const *>(&undefined), static_cast<surface const *>(&pipe)})
         EXPECT_TRUE(is_null_ref(SUR_offset_progenitor(*s))) << s->type_name();

@@ -10,16 +10,19 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/pipe_spl_sur.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "tests/kernel/kerngeom/splsur/cached_curve.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/support/test_helpers.h"
 
@@ -44,6 +47,25 @@ double torus_residual(position const &P, double r) {
     return (rho - R) * (rho - R) + P.z() * P.z() - r * r;
 }
 
+// A text stream that reads the given bytes.
+class text_reader {
+    FILE *fp_;
+    QtxFile file_;
+
+public:
+    explicit text_reader(std::string const &text) : fp_(tmpfile()), file_(fp_) {
+        fputs(text.c_str(), fp_);
+        rewind(fp_);
+        set_savres_file(&file_);
+    }
+    ~text_reader() {
+        set_savres_file(nullptr);
+        fclose(fp_);
+    }
+    text_reader(text_reader const &) = delete;
+    text_reader &operator=(text_reader const &) = delete;
+};
+
 class PipeTest : public SplsurTest {};
 
 TEST_F(PipeTest, ExactPositionsLieOnTheTorus) {
@@ -67,6 +89,27 @@ TEST_F(PipeTest, ExactPositionsLieOnTheTorus) {
                 EXPECT_LT((P - bs3_surface_position(uv, p->sur())).len(), p->fitol() + 1e-9);
             }
     }
+}
+
+TEST_F(PipeTest, ExactAndFittedPointsAgreeOverAnyAngleRange) {
+    interval const ranges[] = {interval(0, two_pi), interval(-1, 1), interval(1, 2), interval(0, M_PI),
+                               interval(-2, -0.5)};
+    for (double r : {0.5, -0.5})
+        for (interval const &ur : ranges) {
+            SCOPED_TRACE(std::to_string(r) + " [" + std::to_string(ur.start_pt()) + ", " +
+                         std::to_string(ur.end_pt()) + "]");
+            spline hold(torus_pipe(r, ur));
+            pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+            ASSERT_NE(p->sur(), nullptr);
+            EXPECT_EQ(bs3_surface_range_u(p->sur()), ur);
+            for (double a : {0.0, 0.3, 0.7, 1.0})
+                for (double v : {0.3, 1.6, 2.9}) {
+                    par_pos const uv(ur.interpolate(a), v);
+                    position const P = p->eval_position(uv);
+                    EXPECT_NEAR(torus_residual(P, 0.5), 0.0, 1e-10);
+                    EXPECT_LT((bs3_surface_position(uv, p->sur()) - P).len(), p->fitol() + 1e-9);
+                }
+        }
 }
 
 TEST_F(PipeTest, DerivativesToThreeAgreeWithDifferencesOfPositions) {
@@ -330,6 +373,233 @@ TEST_F(PipeTest, TypedMakersAgreeWithFitsOfTheSameCurves) {
     bs3_surface_delete(bound);
     bs2_curve_delete(pc1);
     bs2_curve_delete(pc2);
+}
+
+TEST_F(PipeTest, BetweenTwoBoundariesUIsTheAngleFromTheFirst) {
+    for (double r : {0.5, -0.5}) {
+        SCOPED_TRACE(r);
+        std::unique_ptr<curve> spine(spine_circle().subset(interval(0.3, 2.9)));
+        // The outer equator and the top circle of the torus.
+        std::unique_ptr<curve> b1(ellipse(position(0, 0, 0), z_axis, vector(R + 0.5, 0, 0), 1.0).subset(interval(0.3, 2.9)));
+        std::unique_ptr<curve> b2(ellipse(position(0, 0, 0.5), z_axis, vector(R, 0, 0), 1.0).subset(interval(0.3, 2.9)));
+        bs2_curve pc1 = nullptr, pc2 = nullptr;
+        spline hold(new pipe_spl_sur(r, *spine, *b1, *b2, pc1, pc2));
+        pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+        ASSERT_NE(p->sur(), nullptr);
+        ASSERT_NE(pc1, nullptr);
+        ASSERT_NE(pc2, nullptr);
+        // Y = T × X points down for a positive radius: the top lies a quarter turn below 0.
+        double const theta = r > 0 ? -0.5 * M_PI : 0.5 * M_PI;
+        interval const ur = bs3_surface_range_u(p->sur());
+        EXPECT_NEAR(r > 0 ? ur.start_pt() : ur.end_pt(), theta, 1e-9);
+        EXPECT_NEAR(r > 0 ? ur.end_pt() : ur.start_pt(), 0.0, 1e-12);
+        for (double v : {0.4, 1.5, 2.8}) {
+            expect_same_point(p->eval_position(par_pos(0.0, v)), b1->eval_position(v), 1e-6);
+            expect_same_point(p->eval_position(par_pos(theta, v)), b2->eval_position(v), 1e-6);
+            for (bs2_curve pc : {pc1, pc2}) {
+                par_pos const uv = bs2_curve_position(v, pc);
+                EXPECT_NEAR(uv.v, v, 1e-12);
+                EXPECT_LT((bs3_surface_position(uv, p->sur()) - p->eval_position(uv)).len(), p->fitol() + 1e-9);
+            }
+            for (double f : {0.25, 0.5, 0.75}) {
+                position const P = p->eval_position(par_pos(f * theta, v));
+                EXPECT_NEAR(torus_residual(P, 0.5), 0.0, 1e-9);
+            }
+        }
+        bs2_curve_delete(pc1);
+        bs2_curve_delete(pc2);
+        // It saves and restores as any pipe, over the same angles.
+        set_versions(300);
+        text_file f;
+        init_subtype_io_table();
+        save_subtype(p);
+        empty_subtype_io_table();
+        f.bytes();
+        spline back = restored_definition();
+        ASSERT_NE(back.get_spl_sur(), nullptr);
+        pipe_spl_sur const *q = static_cast<pipe_spl_sur const *>(back.get_spl_sur());
+        ASSERT_NE(q->sur(), nullptr);
+        EXPECT_EQ(bs3_surface_range_u(q->sur()), ur);
+        for (double v : {0.4, 2.8})
+            for (double f : {0.0, 0.5, 1.0}) {
+                par_pos const uv(f * theta, v);
+                expect_same_point(q->eval_position(uv), p->eval_position(uv), 1e-6);
+                EXPECT_LT((bs3_surface_position(uv, q->sur()) - q->eval_position(uv)).len(), q->fitol() + 1e-9);
+            }
+    }
+}
+
+TEST_F(PipeTest, EvaluationCacheFeedsTheCurveCaches) {
+    std::unique_ptr<curve> spine(spine_circle().subset(interval(0.3, 2.9)));
+    cached_ellipse const cached(*static_cast<ellipse const *>(spine.get()), 0.125);
+    spline hold(new pipe_spl_sur(0.5, cached, guide_circle(), interval(0, two_pi)));
+    pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+    cached_ellipse const *held = dynamic_cast<cached_ellipse const *>(p->spine());
+    ASSERT_NE(held, nullptr);
+    std::unique_ptr<surface_evaldata> data(p->make_evaldata());
+    ASSERT_NE(dynamic_cast<pipe_evaldata *>(data.get()), nullptr);
+    data->cached_a = 1e-4;
+    for (par_pos const uv : {par_pos(0.5, 1.0), par_pos(4.0, 2.5)}) {
+        position P, Q;
+        vector a[2], b[2];
+        vector *sa[1] = {a}, *sb[1] = {b};
+        int const calls = held->cached_calls;
+        p->evaluate_iter(uv, data.get(), P, sa, 1);
+        EXPECT_EQ(held->cached_calls, calls + 1);
+        EXPECT_EQ(held->asked_tol, 1e-4);
+        // The zero-u curve keeps no cache: the sum is the spine's alone.
+        EXPECT_EQ(data->cached_b, 0.125);
+        p->evaluate(uv, Q, sb, 1);
+        EXPECT_EQ(held->cached_calls, calls + 1) << "no cache, no use";
+        expect_same_point(P, Q, 0.0);
+        EXPECT_EQ((a[0] - b[0]).len(), 0.0);
+        EXPECT_EQ((a[1] - b[1]).len(), 0.0);
+    }
+}
+
+TEST_F(PipeTest, OwnVParameterLineIsTheFitsLineOnTheSpline) {
+    spline hold(torus_pipe(0.5));
+    pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+    for (double u : {0.0, 1.3, 4.0}) {
+        std::unique_ptr<curve> line(p->v_param_line(u, hold));
+        ASSERT_NE(line, nullptr);
+        EXPECT_STREQ(line->type_name(), "parcur-intcurve");
+        for (double v : {0.3, 1.0, 2.9}) {
+            position const Q = line->eval_position(v);
+            EXPECT_LT(fabs(torus_residual(Q, 0.5)), 2 * p->fitol() + 1e-9);
+            expect_same_point(Q, p->eval_position(par_pos(u, v)), p->fitol() + 1e-9);
+        }
+    }
+    EXPECT_EQ(p->v_param_line(1.0, NULL_REF), nullptr);
+}
+
+TEST_F(PipeTest, TracesNameTheSteps) {
+    spline hold(torus_pipe(0.5));
+    pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());
+    auto traced = [&](unsigned level, auto f) {
+        return written([&](FILE *fp) {
+            FILE *old = get_debug_file_ptr();
+            set_debug_file_ptr(fp);
+            surface_module_header.level = level;
+            f();
+            surface_module_header.level = 0;
+            set_debug_file_ptr(old);
+        });
+    };
+    std::string const eval = traced(35, [&] {
+        position P;
+        vector d1[2], d2[3], d3[4];
+        vector *slots[3] = {d1, d2, d3};
+        p->evaluate(par_pos(1.0, 1.0), P, slots, 3, evaluate_surface_below_above);
+    });
+    for (char const *label : {"pipe_spl_sur::evaluate for par_pos ", " (below,above) ", "\tSpine: (",
+                              "\tZero curve: (", "\t\t\tP(u,v)   (", "\t\t\tPu(u,v)   (", "\n\t\t\tPv(u,v)   (",
+                              "\t\t\tTtt   (", "\n\t\t\tMtt   (", "\n\t\t\tDttt   (", "\t\t\tPuuu(u,v)   ("})
+        EXPECT_NE(eval.find(label), std::string::npos) << label << "\n" << eval;
+    // Only the details at 30.
+    std::string const details = traced(30, [&] { p->eval_position(par_pos(1.0, 1.0)); });
+    EXPECT_EQ(details.find("pipe_spl_sur::evaluate"), std::string::npos) << details;
+    EXPECT_NE(details.find("\t\t\tP(u,v)   ("), std::string::npos) << details;
+    std::string const missing = traced(30, [&] {
+        vector *none[2] = {nullptr, nullptr};
+        p->evaluate(par_pos(1.0, 1.0), NULL_REF, none, 2);
+    });
+    EXPECT_NE(missing.find("&pos == NULL\n"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("deriv[0] == NULL\n"), std::string::npos) << missing;
+    std::string const perp = traced(30, [&] { position foot;
+        p->point_perp(position(4.0, 1.0, 1.0), foot, NULL_REF, NULL_REF, NULL_REF, NULL_REF);
+    });
+    for (char const *label : {"pipe_spl_sur::point_perp from ", "\tuv guess none", "Spine point ", "\n\tparameter ",
+                              "Off spine, u param ", "\tresult (", "),\n\t\t(", "\t\tparam "})
+        EXPECT_NE(perp.find(label), std::string::npos) << label << "\n" << perp;
+    std::string const inv = traced(35, [&] { p->param(position(4.0, 1.0, 1.0)); });
+    EXPECT_NE(inv.find("pipe_spl_sur::param for point "), std::string::npos) << inv;
+    EXPECT_NE(inv.find("\tresult "), std::string::npos) << inv;
+    EXPECT_EQ(traced(30, [&] { p->param(position(4.0, 1.0, 1.0)); }).find("param for point"), std::string::npos);
+    std::string const split = traced(30, [&] {
+        std::unique_ptr<pipe_spl_sur> c(static_cast<pipe_spl_sur *>(p->copy()));
+        spl_sur *pieces[2] = {nullptr, nullptr};
+        c->split_v(1.5, pieces);
+        if (pieces[1] != c.get())
+            delete pieces[1];
+    });
+    for (char const *label : {"pipe_spl_sur::split_v at ", "\n\ttest point ", "\n\tspline parameter "})
+        EXPECT_NE(split.find(label), std::string::npos) << label << "\n" << split;
+}
+
+TEST_F(PipeTest, SavingAnIntcurveSpineLeavesTheModelAsItWasAndRestoreSplitsBack) {
+    // An intcurve spine: a fit of the arc, so that the saved form limits it.
+    double e = 0;
+    bs3_curve arc = bs3_curve_make_cur(spine_circle(), 0.3, 2.9, 1e-6, e);
+    ASSERT_NE(arc, nullptr);
+    intcurve const spine(arc, e);
+    spline hold(new pipe_spl_sur(0.5, spine, guide_circle(), interval(0, two_pi)));
+    pipe_spl_sur *p = static_cast<pipe_spl_sur *>(const_cast<spl_sur *>(hold.get_spl_sur()));
+    // Split in v: the lower piece runs over [0.3, 1.6] on a spine limited to it.
+    spl_sur *pieces[2] = {nullptr, nullptr};
+    p->split_v(1.6, pieces);
+    ASSERT_EQ(pieces[0], p);
+    std::unique_ptr<spl_sur> upper(pieces[1]);
+    interval const vr = bs3_surface_range_v(p->sur());
+    EXPECT_NEAR(vr.end_pt(), 1.6, 1e-12);
+    // Unlimit the spine in memory: the save limits a copy, not it.
+    const_cast<curve *>(p->spine())->unlimit();
+    ASSERT_FALSE(p->spine()->subsetted());
+    set_versions(300);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(p);
+    empty_subtype_io_table();
+    std::string const text = f.bytes();
+    EXPECT_FALSE(p->spine()->subsetted()) << "the save changed the model";
+    spline back = restored_definition();
+    ASSERT_NE(back.get_spl_sur(), nullptr);
+    pipe_spl_sur const *r = static_cast<pipe_spl_sur const *>(back.get_spl_sur());
+    ASSERT_NE(r->sur(), nullptr);
+    interval const rv = bs3_surface_range_v(r->sur());
+    EXPECT_NEAR(rv.start_pt(), vr.start_pt(), 1e-9);
+    EXPECT_NEAR(rv.end_pt(), vr.end_pt(), 1e-9);
+    EXPECT_FALSE(r->spine()->subsetted()) << "restore unlimits the spine";
+    for (double v : {0.4, 1.0, 1.5})
+        expect_same_point(r->eval_position(par_pos(1.0, v)), p->eval_position(par_pos(1.0, v)), 1e-9);
+}
+
+TEST_F(PipeTest, TheToleranceFactorOptionSetsTheFitButRestoreUsesFiveTimesResfit) {
+    auto spans = [](spl_sur const *d) { return bs3_surface_nspans_u(d->sur()) * bs3_surface_nspans_v(d->sur()); };
+    std::string saved;
+    int fine = 0, coarse = 0;
+    {
+        option_header factor("pipe_tolerance_factor", 0.5);
+        spline a(torus_pipe(0.5));
+        fine = spans(a.get_spl_sur());
+        factor.set(200.0);
+        spline b(torus_pipe(0.5));
+        coarse = spans(b.get_spl_sur());
+        EXPECT_GT(b.get_spl_sur()->fitol(), a.get_spl_sur()->fitol());
+        set_versions(300);
+        text_file f;
+        init_subtype_io_table();
+        save_subtype(a.get_spl_sur());
+        empty_subtype_io_table();
+        saved = f.bytes();
+    }
+    EXPECT_GT(fine, coarse);
+    // Whatever the option says, a restore fits at 5 × resfit.
+    bs3_surface restored[3] = {nullptr, nullptr, nullptr};
+    double const factors[3] = {0.5, 200.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<option_header> opt(factors[i] > 0.0 ? new option_header("pipe_tolerance_factor", factors[i])
+                                                            : nullptr);
+        set_versions(300);
+        text_reader f(saved);
+        spline back = restored_definition();
+        ASSERT_NE(back.get_spl_sur(), nullptr);
+        restored[i] = bs3_surface_copy(back.get_spl_sur()->sur());
+    }
+    EXPECT_TRUE(bs3_surface_same(restored[0], restored[1], 0.0));
+    EXPECT_TRUE(bs3_surface_same(restored[0], restored[2], 0.0));
+    for (bs3_surface &r : restored)
+        bs3_surface_delete(r);
 }
 
 }  // namespace

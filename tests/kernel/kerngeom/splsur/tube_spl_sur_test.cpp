@@ -327,4 +327,32 @@ TEST_F(TubeTest, DebugNamesRadiusAndSpine) {
     EXPECT_NE(text.find("\n> spine "), std::string::npos) << text;
 }
 
+TEST_F(TubeTest, APointOnTheSpineIsAnsweredByTheApproximation) {
+    for (spine_case const &c : spines()) {
+        SCOPED_TRACE(c.name);
+        spline hold(make_tube(c, -0.5));
+        tube_spl_sur const *t = static_cast<tube_spl_sur const *>(hold.get_spl_sur());
+        std::unique_ptr<curve> spine(c.spine());
+        double const v = c.v_range.mid_pt();
+        position const P = spine->eval_position(v);
+        position want_foot;
+        unit_vector want_normal;
+        par_pos want_uv;
+        bs3_surface_perp(P, t->sur(), want_foot, want_normal, NULL_REF, want_uv);
+        position foot;
+        unit_vector normal;
+        surf_princurv pc;
+        par_pos uv;
+        t->point_perp(P, foot, normal, pc, NULL_REF, uv);
+        expect_same_point(foot, want_foot, 1e-12);
+        EXPECT_NEAR(normal % want_normal, 1.0, 1e-12);
+        EXPECT_NEAR(c.distance(foot), 0.5, t->fitol() + 1e-9);
+        EXPECT_NEAR((t->point_normal(P) - want_normal).len(), 0.0, 1e-12);
+        unit_vector d1, d2;
+        double k1 = 0, k2 = 0;
+        t->point_prin_curv(P, d1, k1, d2, k2);
+        EXPECT_TRUE(std::isfinite(k1) && std::isfinite(k2));
+    }
+}
+
 }  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// Truncated Taylor series in one parameter, for the contact and section derivatives of the
+// blends: c[k] is the k-th derivative divided by k!. Products, quotients, roots and the
+// composition of a surface with two parameter series follow from the coefficients, so that
+// the derivatives of an implicitly defined contact come order by order from one linear solve.
+
+#include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/vector.h"
+
+namespace blend_jets {
+
+constexpr int jet_size = 7;  // orders 0..6
+
+struct jet {
+    double c[jet_size] = {0, 0, 0, 0, 0, 0, 0};
+    jet() = default;
+    explicit jet(double a) { c[0] = a; }
+};
+
+struct vjet {
+    jet x, y, z;
+    vjet() = default;
+    explicit vjet(vector const &v) : x(v.x()), y(v.y()), z(v.z()) {}
+    vector coeff(int k) const { return vector(x.c[k], y.c[k], z.c[k]); }
+    void set(int k, vector const &v) {
+        x.c[k] = v.x();
+        y.c[k] = v.y();
+        z.c[k] = v.z();
+    }
+};
+
+double factorial(int k);
+
+jet operator+(jet const &a, jet const &b);
+jet operator-(jet const &a, jet const &b);
+jet operator*(jet const &a, jet const &b);
+jet operator*(double s, jet const &a);
+vjet operator+(vjet const &a, vjet const &b);
+vjet operator-(vjet const &a, vjet const &b);
+vjet operator*(jet const &s, vjet const &a);
+vjet operator*(double s, vjet const &a);
+jet dot(vjet const &a, vjet const &b);
+vjet cross(vjet const &a, vjet const &b);
+// 1/a and sqrt(a); a.c[0] must be non-zero (positive for the root).
+jet inv(jet const &a);
+jet root(jet const &a);
+// cos and sin of a series.
+void cos_sin(jet const &a, jet &c, jet &s);
+// The series of a function from its value and derivatives d[0..n-1] (orders 1..n).
+vjet from_derivs(position const &p, vector const *d, int n);
+vjet from_derivs(vector const &p, vector const *d, int n);
+jet from_derivs(double p, double const *d, int n);
+// The k-th derivative held by a series.
+inline vector deriv(vjet const &a, int k) { return factorial(k) * a.coeff(k); }
+inline double deriv(jet const &a, int k) { return factorial(k) * a.c[k]; }
+// The unit vector along a series (its value non-zero).
+vjet unit(vjet const &a);
+
+// f(u0 + du, v0 + dv) to order n, from the partial derivatives of f: part(i, j) is
+// d^(i+j) f / du^i dv^j for i + j <= n (part(0, 0) the value); du and dv have no constant.
+template <class Part>
+vjet compose(Part const &part, jet const &du, jet const &dv, int n) {
+    // Powers of du and dv.
+    jet pu[jet_size], pv[jet_size];
+    pu[0] = jet(1.0);
+    pv[0] = jet(1.0);
+    for (int i = 1; i <= n; ++i) {
+        pu[i] = pu[i - 1] * du;
+        pv[i] = pv[i - 1] * dv;
+    }
+    vjet out;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; i + j <= n; ++j) {
+            jet const w = (1.0 / (factorial(i) * factorial(j))) * (pu[i] * pv[j]);
+            vector const d = part(i, j);
+            out = out + w * vjet(d);
+        }
+    return out;
+}
+
+}  // namespace blend_jets

@@ -1,0 +1,105 @@
+#include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
+
+#include <ctype.h>
+
+#include <algorithm>
+
+#include "kernel/kerndata/bulletin/logging.h"
+
+namespace tri3_test {
+
+mesh_maker::~mesh_maker() {
+    logging_off_scope quiet;
+    for (ENTITY *e : made)
+        e->lose();
+}
+
+P2NODE *mesh_maker::node(position const &p, double u, double v) { return keep(new P2NODE(p, par_pos(u, v))); }
+
+TRI3_ELEM *mesh_maker::tri(NODE *a, NODE *b, NODE *c) {
+    TRI3_ELEM *t = keep(new TRI3_ELEM(a, b, c));
+    for (NODE *n : {a, b, c})
+        if (n != nullptr && n->element() == nullptr)
+            n->set_element(t);
+    return t;
+}
+
+void mesh_maker::join(TRI3_ELEM *a, int sa, TRI3_ELEM *b, int sb) {
+    a->set_element(sa, b);
+    b->set_element(sb, a);
+}
+
+std::vector<TRI3_ELEM *> mesh_maker::grid(int n, int m, double h) {
+    std::vector<P2NODE *> nodes;
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i)
+            nodes.push_back(node(i * h, j * h));
+    auto at = [&](int i, int j) { return nodes[j * (n + 1) + i]; };
+    std::vector<TRI3_ELEM *> elems;
+    for (int j = 0; j < m; ++j) {
+        for (int i = 0; i < n; ++i) {
+            elems.push_back(tri(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
+            elems.push_back(tri(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
+            join(elems[elems.size() - 2], 2, elems.back(), 0);
+        }
+    }
+    auto lower = [&](int i, int j) { return elems[2 * (j * n + i)]; };
+    auto upper = [&](int i, int j) { return elems[2 * (j * n + i) + 1]; };
+    for (int j = 0; j < m; ++j) {
+        for (int i = 0; i < n; ++i) {
+            if (i + 1 < n)
+                join(lower(i, j), 1, upper(i + 1, j), 2);
+            if (j + 1 < m)
+                join(upper(i, j), 1, lower(i, j + 1), 0);
+        }
+    }
+    // The element chain, as a mesh keeps it.
+    for (size_t k = 0; k + 1 < elems.size(); ++k) {
+        elems[k]->set_next(elems[k + 1]);
+        elems[k + 1]->set_previous(elems[k]);
+    }
+    return elems;
+}
+
+std::vector<ELEM1D *> mesh_maker::chain(int n, std::vector<int> const &broken) {
+    std::vector<ELEM1D *> elems;
+    P1NODE *start = keep(new P1NODE(position(0, 0, 0), 0.0));
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && std::find(broken.begin(), broken.end(), i) != broken.end())
+            start = keep(new P1NODE(position(i, 0, 0), (double)i));
+        P1NODE *end = keep(new P1NODE(position(i + 1, 0, 0), (double)(i + 1)));
+        ELEM1D *e = keep(new ELEM1D(start, end, nullptr));
+        if (start->element() == nullptr)
+            start->set_element(e);
+        end->set_element(e);
+        if (!elems.empty()) {
+            elems.back()->set_next(e);
+            e->set_previous(elems.back());
+        }
+        elems.push_back(e);
+        start = end;
+    }
+    return elems;
+}
+
+std::string masked_addresses(std::string const &s) {
+    std::string out;
+    std::string const key = "element ";
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s.compare(i, key.size(), key) == 0) {
+            out += key;
+            i += key.size();
+            if (i < s.size() && (isdigit((unsigned char)s[i]) || s[i] == '-')) {
+                out += '#';
+                while (i < s.size() && (isdigit((unsigned char)s[i]) || s[i] == '-'))
+                    ++i;
+            }
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
+}  // namespace tri3_test
