@@ -208,6 +208,27 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
             if (ok && prev >= 0)
                 ok = std::find(ring.begin(), ring.end(), links_of(prev).next) != ring.end();
         }
+        // The next, prev and dependent chains end: rolls and moves between streams follow
+        // them (recursively), and a chain that comes back on itself would never end.
+        auto chains_end = [&](int state_links::*link) {
+            std::vector<char> seen(r.states.size(), 0);  // 1 on the walk now, 2 known to end
+            for (size_t start = 0; start < r.states.size(); ++start) {
+                std::vector<int> walk;
+                int i = (int)start;
+                while (i >= 0 && seen[(size_t)i] == 0) {
+                    seen[(size_t)i] = 1;
+                    walk.push_back(i);
+                    i = links_of(i).*link;
+                }
+                if (i >= 0 && seen[(size_t)i] == 1)
+                    return false;
+                for (int w : walk)
+                    seen[(size_t)w] = 2;
+            }
+            return true;
+        };
+        ok = ok && chains_end(&state_links::next) && chains_end(&state_links::prev) &&
+             chains_end(&state_links::dependent);
     }
     // A roll swaps a change bulletin's two objects byte for byte: they must be of one class
     // and size. An old entity is a backup or a lost entity of the section, held by one

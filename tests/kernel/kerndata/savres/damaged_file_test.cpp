@@ -533,6 +533,15 @@ history_damage const history_damages[] = {
          int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
          return below >= 0 && f.set_pointer(f.reference(newest, 1), f.pointer_value(f.reference(below, 1)));
      }},
+    {"delta states whose next and prev chains come back on themselves",
+     [](damaged_file &f) {
+         // The newest state and the one it was made on name each other both ways.
+         int const newest = f.find_name("delta_state", 0);
+         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
+         int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
+         return below >= 0 && f.set_pointer(f.reference(newest, 0), on) &&
+                f.set_pointer(f.reference(below, 1), 0);
+     }},
     {"delta state of no stream",
      [](damaged_file &f) {
          int const newest = f.find_name("delta_state", 0);
