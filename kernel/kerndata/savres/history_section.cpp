@@ -229,6 +229,18 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
         };
         ok = ok && chains_end(&state_links::next) && chains_end(&state_links::prev) &&
              chains_end(&state_links::dependent);
+        // A state's dependent lists it among its merged states, and a merged state names the
+        // state as its dependent: the first of the two to go clears the other's link, which a
+        // one-sided link would leave naming a freed state.
+        for (size_t i = 0; i < r.states.size() && ok; ++i) {
+            state_links const &l = links_of((int)i);
+            if (l.dependent >= 0) {
+                std::vector<int> const &merged = links_of(l.dependent).merged;
+                ok = std::find(merged.begin(), merged.end(), (int)i) != merged.end();
+            }
+            for (size_t k = 0; k < l.merged.size() && ok; ++k)
+                ok = l.merged[k] < 0 || links_of(l.merged[k]).dependent == (int)i;
+        }
     }
     // A roll swaps a change bulletin's two objects byte for byte: they must be of one class
     // and size. An old entity is a backup or a lost entity of the section, held by one

@@ -542,6 +542,12 @@ history_damage const history_damages[] = {
          return below >= 0 && f.set_pointer(f.reference(newest, 0), on) &&
                 f.set_pointer(f.reference(below, 1), 0);
      }},
+    {"delta state whose dependent does not list it among its merged states",
+     [](damaged_file &f) {
+         int const newest = f.find_name("delta_state", 0);
+         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
+         return on >= 0 && f.set_pointer(f.reference(newest, 3), on);
+     }},
     {"delta state of no stream",
      [](damaged_file &f) {
          int const newest = f.find_name("delta_state", 0);
