@@ -4,7 +4,14 @@
 #include <string.h>
 
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kernutil/list/list_header.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/bulletin/delta_state.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -55,16 +62,83 @@ file_form form_of(uint8_t const *data, size_t size) {
     return old_binary_form;
 }
 
-void delete_all(ENTITY_LIST &list) {
+namespace {
+
+bool gone(ENTITY *e, ENTITY_LIST const &lost) {
+    // A creation rolled back by the history target is not in the model either.
+    return lost.lookup(e) >= 0 || (e->rollback() && bulletin_type(e->rollback()) == DELETE_BULLETIN);
+}
+
+// Deletes e in its own api call; what the call lost with it joins lost.
+void delete_one(ENTITY *e, ENTITY_LIST &lost) {
+    if (!api_del_entity(e).ok())
+        return;
+    if (HISTORY_STREAM *s = find_default_stream())
+        if (DELTA_STATE *ds = s->get_active_ds())
+            ds->find_entities(2, lost);
+}
+
+}  // namespace
+
+void delete_all(ENTITY_LIST &list, ENTITY_LIST &lost) {
     int index = -1;
     void *entry = nullptr;
-    while (ENTITY *e = list.next_from(index, entry)) {
-        // An entity an earlier deletion lost (an attribute with its owner) is gone: a caller
-        // deletes it no more. (Deleting it again through the api is a fault of the deletion,
-        // not of the restore.)
-        if (e->rollback() && bulletin_type(e->rollback()) == DELETE_BULLETIN)
-            continue;
-        api_del_entity(e);
+    while (ENTITY *e = list.next_from(index, entry))
+        if (!gone(e, lost))
+            delete_one(e, lost);
+}
+
+void delete_all(ENTITY_LIST &list) {
+    ENTITY_LIST lost;
+    delete_all(list, lost);
+}
+
+void delete_made(ENTITY_LIST &made, ENTITY_LIST &lost) {
+    auto each = [&](auto test) {
+        int index = -1;
+        void *entry = nullptr;
+        while (ENTITY *e = made.next_from(index, entry))
+            if (!gone(e, lost) && test(e))
+                delete_one(e, lost);
+    };
+    auto counted = [](ENTITY const *e) { return is_APOINT(e) || is_CURVE(e) || is_SURFACE(e) || is_PCURVE(e); };
+    each([](ENTITY *e) { return e->deletable(); });
+    // Then what nothing holds any more (geometry no one uses, records of unknown types).
+    each([](ENTITY *e) { return !e->held_by_others(); });
+    // Then what its owner would have taken and no owner holds (a transform no body names);
+    // attributes go with their owners, geometry with its last use.
+    each([&](ENTITY *e) { return !is_ATTRIB(e) && !counted(e); });
+    each([](ENTITY *e) { return !e->held_by_others(); });
+}
+
+void made_by_last_call(ENTITY_LIST &made) {
+    if (HISTORY_STREAM *s = find_default_stream())
+        if (DELTA_STATE *ds = s->get_active_ds())
+            ds->find_entities(0, made);
+}
+
+void add_reached(ENTITY_LIST &list, ENTITY_LIST const &lost) {
+    for (int i = 0; i < list.count(); ++i) {
+        ENTITY *e = list[i];
+        if (e && e != LIST_ENTRY_DELETED && lost.lookup(e) < 0)
+            e->copy_scan(list);
+    }
+}
+
+void check_reached(ENTITY_LIST const &list, ENTITY_LIST const &made) {
+    ENTITY_LIST reached;
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = list.next_from(index, entry))
+        reached.add(e);
+    add_reached(reached, ENTITY_LIST());
+    index = -1;
+    entry = nullptr;
+    while (ENTITY *e = made.next_from(index, entry)) {
+        if (reached.lookup(e) < 0) {
+            fprintf(stderr, "fuzz: the restore made a %s that its list does not reach\n", e->type_name());
+            abort();
+        }
     }
 }
 

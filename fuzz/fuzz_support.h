@@ -32,8 +32,24 @@ enum file_form { text_form, binary_form, old_binary_form };
 file_form form_of(uint8_t const *data, size_t size);
 
 // Deletes every live entity of the list, each in its own api call (an error is fine: a
-// damaged file may list an entity that another one reaches).
+// damaged file may list an entity that another one reaches). An entity that an earlier call
+// lost with what it was given (an attribute with its owner, a face with its body) is gone from
+// the model, though only history says so, and is passed by: deleting it again would lose a
+// record that a bulletin owns, as a caller that deletes through a freed pointer. lost holds
+// what is gone (what the calls lose joins it).
+void delete_all(ENTITY_LIST &list, ENTITY_LIST &lost);
 void delete_all(ENTITY_LIST &list);
+// Every entity a restore made that is still in the model, as a caller deletes them all (a
+// damaged file may hand back a point no one uses, or a transform no body names): the
+// deletable ones, then those nothing holds any more, then what no owner took along;
+// attributes go with their owners and geometry with its last use.
+void delete_made(ENTITY_LIST &made, ENTITY_LIST &lost);
+// The entities the last api call made (the creations its delta state recorded).
+void made_by_last_call(ENTITY_LIST &made);
+// The list grows by what its entities reach (those of lost not followed).
+void add_reached(ENTITY_LIST &list, ENTITY_LIST const &lost);
+// Aborts (a finding) when the restore made an entity its list does not reach.
+void check_reached(ENTITY_LIST const &list, ENTITY_LIST const &made);
 
 // Where one input starts: history dropped, the items in use counted.
 class clean_scope {

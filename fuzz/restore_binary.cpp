@@ -13,6 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     // As `obri info` does: the form from the first bytes; a binary stream without the tagged
     // header goes on to the old form's reader.
     api_restore_entity_list(in.fp(), fuzz::form_of(data, size) == fuzz::text_form, list);
-    fuzz::delete_all(list);
+    // What the restore made, all reached from its list; deleted as a caller deletes every
+    // restored entity.
+    ENTITY_LIST made, lost;
+    fuzz::made_by_last_call(made);
+    fuzz::check_reached(list, made);
+    fuzz::delete_all(list, lost);
+    fuzz::delete_made(made, lost);
     return 0;
 }

@@ -3,6 +3,7 @@
 // and entities are deleted.
 
 #include "fuzz/fuzz_support.h"
+#include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     ENTITY_LIST list;
     HISTORY_STREAM_LIST streams;
     DELTA_STATE_LIST states;
+    ENTITY_LIST lost, made;
     int const text = fuzz::form_of(data, size) == fuzz::text_form;
     if (api_restore_entity_list_with_history(in.fp(), text, list, streams, states).ok()) {
         for (int i = 0; i < streams.count(); ++i) {
@@ -46,9 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
                 api_change_to_state(s, ds, n);
             }
         }
+        // What the streams hold gone from the model, and what they made and is still in it,
+        // before they go.
+        for (int i = 0; i < streams.count(); ++i) {
+            if (HISTORY_STREAM *s = streams[i]) {
+                s->find_entities(2, lost);
+                s->find_entities(4, made);
+            }
+        }
+        // And what the model's entities reach (records made before the first state).
+        int index = -1;
+        void *entry = nullptr;
+        while (ENTITY *e = list.next_from(index, entry))
+            made.add(e);
+        fuzz::add_reached(made, lost);
         for (int i = 0; i < streams.count(); ++i)
             delete streams[i];
     }
-    fuzz::delete_all(list);
+    fuzz::delete_all(list, lost);
+    fuzz::delete_made(made, lost);
     return 0;
 }

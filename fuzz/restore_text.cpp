@@ -10,6 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     fuzz::input_stream in(data, size);
     ENTITY_LIST list;
     api_restore_entity_list(in.fp(), 1, list);
-    fuzz::delete_all(list);
+    // What the restore made, all reached from its list; deleted as a caller deletes every
+    // restored entity.
+    ENTITY_LIST made, lost;
+    fuzz::made_by_last_call(made);
+    fuzz::check_reached(list, made);
+    fuzz::delete_all(list, lost);
+    fuzz::delete_made(made, lost);
     return 0;
 }

@@ -2,6 +2,10 @@
 
 #include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/data/entity.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/list/list_header.h"
@@ -13,6 +17,17 @@ namespace {
 bool lost_already(ENTITY *e) {
     BULLETIN_TYPE t = bulletin_type(e->rollback());
     return e->rollback() != nullptr && (t == DELETE_BULLETIN || t == NO_BULLETIN);
+}
+
+// Reached, held by nothing and lost by no owner: a record of an unknown type (named through
+// data kept unread), or geometry no one uses. It goes with what reached it, or nothing ever
+// would lose it.
+bool goes_along(ENTITY const *r) {
+    if (r->held_by_others())
+        return false;
+    if (r->unknown_text() != nullptr && r->identity() == ENTITY_TYPE)
+        return true;
+    return is_APOINT(r) || is_CURVE(r) || is_SURFACE(r) || is_PCURVE(r);
 }
 
 }  // namespace
@@ -34,7 +49,7 @@ void del_entity(ENTITY *e) {
         }
         for (int i = 0; i < reached->count(); ++i) {
             ENTITY *r = (*reached)[i];
-            if (r && r != LIST_ENTRY_DELETED && r != e && r->deletable())
+            if (r && r != LIST_ENTRY_DELETED && r != e && (r->deletable() || goes_along(r)))
                 doomed->add(r);
         }
         doomed->add(e);

@@ -130,6 +130,8 @@ void BULLETIN::roll() {
         new_entity_->roll_notify(CREATE_BULLETIN, nullptr);
         old_entity_ = new_entity_;
         new_entity_ = nullptr;
+        // Lost again: marked as any lost entity is.
+        old_entity_->rollback_ptr_ = this;
         break;
     case CHANGE_BULLETIN:
         new_entity_->roll_notify(CHANGE_BULLETIN, old_entity_);
@@ -141,6 +143,9 @@ void BULLETIN::roll() {
         old_entity_->roll_notify(DELETE_BULLETIN, nullptr);
         new_entity_ = old_entity_;
         old_entity_ = nullptr;
+        // Back in the model: its next change is recorded afresh.
+        if (new_entity_->rollback_ptr_ == this)
+            new_entity_->rollback_ptr_ = nullptr;
         break;
     case NO_BULLETIN:
         break;

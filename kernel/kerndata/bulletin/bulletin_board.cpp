@@ -217,7 +217,10 @@ void clear_rollback_ptrs(BULLETIN_BOARD *bb) {
         trace_pointers("clearing rollback ptrs for bulletin ", b);
         if (b->new_entity_ptr())
             b->new_entity_ptr()->rollback() = nullptr;
-        if (b->old_entity_ptr())
+        // A lost entity keeps naming its deletion: a later operation that reaches it (a
+        // caller's stale pointer, a reference kept in unknown data) then finds it lost rather
+        // than recording a second loss of a record this bulletin owns.
+        if (b->old_entity_ptr() && b->type() != DELETE_BULLETIN)
             b->old_entity_ptr()->rollback() = nullptr;
     }
 }

@@ -611,6 +611,19 @@ void delete_all_delta_states() {
         if (e->deletable())
             e->lose();
     }
+    // Then what nothing holds any more (geometry no owner uses, records of unknown types):
+    // nothing else would ever lose it. A loss can free the last use of another, so the sweep
+    // goes on until a round loses nothing.
+    for (bool lost = true; lost;) {
+        lost = false;
+        for (int i = 0; i < survivors->count(); ++i) {
+            ENTITY *e = (*survivors)[i];
+            if (e == nullptr || e == LIST_ENTRY_DELETED || e->held_by_others())
+                continue;
+            e->lose();
+            lost = true;
+        }
+    }
     delete survivors;
     survivors = nullptr;
     active_entities = nullptr;

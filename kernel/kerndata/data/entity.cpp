@@ -115,6 +115,9 @@ ENTITY *ENTITY::owner() const { return nullptr; }
 // (kept, it would outlive the owner and name it after it is freed).
 bool ENTITY::deletable() const { return unknown_text_ == nullptr || identity() != ENTITY_TYPE; }
 int ENTITY::apply_transform(transf const &, ENTITY_LIST &, int) { return 0; }
+// No owner knows a record of an unknown type; every other class is held by its owner or says
+// otherwise.
+bool ENTITY::held_by_others() const { return unknown_text_ == nullptr || identity() != ENTITY_TYPE; }
 
 ENTITY *ENTITY::attrib_entity() const {
     return static_cast<ENTITY *>(attrib_ptr_);

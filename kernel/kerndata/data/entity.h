@@ -66,6 +66,9 @@ public:
     virtual bool deletable() const;
     virtual int lookup(int create) const;
     virtual int apply_transform(transf const &t, ENTITY_LIST &list, int flag);
+    // Whether something besides its caller keeps the entity: an owner, or uses counted on it
+    // (geometry). When all history is deleted, what nothing holds goes as well.
+    virtual bool held_by_others() const;
 
     // Records a creation bulletin when the internal logging flag is on.
     ENTITY();

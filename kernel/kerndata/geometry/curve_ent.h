@@ -40,6 +40,7 @@ public:
     virtual box make_box(APOINT *start, APOINT *end, transf const *t = nullptr) const;
 
     bool deletable() const override;
+    bool held_by_others() const override { return use_count_ > 0; }
     int apply_transform(transf const &t, ENTITY_LIST &done, int reverse) override;
     void lose() override;
 

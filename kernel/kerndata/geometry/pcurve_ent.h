@@ -59,6 +59,7 @@ public:
 
     void lose() override;
     bool deletable() const override;
+    bool held_by_others() const override { return use_count_ > 0; }
     int apply_transform(transf const &t, ENTITY_LIST &done, int reverse) override;
 
 protected:

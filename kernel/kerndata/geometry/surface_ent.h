@@ -32,6 +32,7 @@ public:
     virtual box make_box(LOOP *loop = nullptr) const;
 
     bool deletable() const override;
+    bool held_by_others() const override { return use_count_ > 0; }
     int apply_transform(transf const &t, ENTITY_LIST &done, int reverse) override;
     void lose() override;
 

@@ -166,18 +166,100 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     }
     for (auto const &[b, l] : r.bulletin_refs)
         ok = ok && entity_ok(array, l.old_entity) && entity_ok(array, l.new_entity);
+    // Every state belongs to a stream that reaches it (from its active state through the
+    // links a stream walks): one that no stream reaches would be freed by nothing.
+    if (ok) {
+        std::vector<int> owner_of(r.states.size(), -2);
+        for (size_t k = 0; k < r.streams.size(); ++k) {
+            auto const found = r.stream_refs.find(r.streams[k]);
+            if (found == r.stream_refs.end() || found->second.active < 0)
+                continue;
+            std::vector<int> walk{found->second.active};
+            while (!walk.empty()) {
+                int const i = walk.back();
+                walk.pop_back();
+                if (i < 0 || owner_of[(size_t)i] != -2)
+                    continue;
+                owner_of[(size_t)i] = (int)k;
+                auto const links = r.state_refs.find(r.states[(size_t)i]);
+                if (links == r.state_refs.end())
+                    continue;
+                walk.push_back(links->second.prev);
+                walk.push_back(links->second.next);
+                walk.push_back(links->second.partner);
+            }
+        }
+        for (size_t i = 0; i < r.states.size() && ok; ++i) {
+            auto const links = r.state_refs.find(r.states[i]);
+            ok = links != r.state_refs.end() && owner_of[i] >= 0 && links->second.owner == owner_of[i];
+        }
+        // A state's partners form a ring, and the state made after it (its prev) was made on
+        // a member of that ring (its next): a roll moves states by these links, and links
+        // that disagree would leave a state out of its stream.
+        auto links_of = [&](int i) -> state_links const & { return r.state_refs.find(r.states[(size_t)i])->second; };
+        for (size_t i = 0; i < r.states.size() && ok; ++i) {
+            std::vector<int> ring{(int)i};
+            for (int m = links_of((int)i).partner; ok && m != (int)i; m = links_of(m).partner) {
+                ok = m >= 0 && ring.size() <= r.states.size();
+                if (ok)
+                    ring.push_back(m);
+            }
+            int const prev = links_of((int)i).prev;
+            if (ok && prev >= 0)
+                ok = std::find(ring.begin(), ring.end(), links_of(prev).next) != ring.end();
+        }
+        // The next, prev and dependent chains end: rolls and moves between streams follow
+        // them (recursively), and a chain that comes back on itself would never end.
+        auto chains_end = [&](int state_links::*link) {
+            std::vector<char> seen(r.states.size(), 0);  // 1 on the walk now, 2 known to end
+            for (size_t start = 0; start < r.states.size(); ++start) {
+                std::vector<int> walk;
+                int i = (int)start;
+                while (i >= 0 && seen[(size_t)i] == 0) {
+                    seen[(size_t)i] = 1;
+                    walk.push_back(i);
+                    i = links_of(i).*link;
+                }
+                if (i >= 0 && seen[(size_t)i] == 1)
+                    return false;
+                for (int w : walk)
+                    seen[(size_t)w] = 2;
+            }
+            return true;
+        };
+        ok = ok && chains_end(&state_links::next) && chains_end(&state_links::prev) &&
+             chains_end(&state_links::dependent);
+        // A state's dependent lists it among its merged states, and a merged state names the
+        // state as its dependent: the first of the two to go clears the other's link, which a
+        // one-sided link would leave naming a freed state.
+        for (size_t i = 0; i < r.states.size() && ok; ++i) {
+            state_links const &l = links_of((int)i);
+            if (l.dependent >= 0) {
+                std::vector<int> const &merged = links_of(l.dependent).merged;
+                ok = std::find(merged.begin(), merged.end(), (int)i) != merged.end();
+            }
+            for (size_t k = 0; k < l.merged.size() && ok; ++k)
+                ok = l.merged[k] < 0 || links_of(l.merged[k]).dependent == (int)i;
+        }
+    }
     // A roll swaps a change bulletin's two objects byte for byte: they must be of one class
     // and size. An old entity is a backup or a lost entity of the section, held by one
     // bulletin only; a record of the live model cannot be one.
     // An entity is made once: one creation bulletin (a new entity without an old) names it.
-    std::vector<ENTITY *> olds, created;
+    // The old entity of a change is its backup copy, which no other bulletin names (made or
+    // changed elsewhere, it would be freed with the change and live on there).
+    std::vector<ENTITY *> olds, created, news, backups;
     for (auto const &[b, l] : r.bulletin_refs) {
         if (!ok)
             break;
         ENTITY *old_entity = l.old_entity >= 0 ? array.ents()[l.old_entity] : nullptr;
         ENTITY *new_entity = l.new_entity >= 0 ? array.ents()[l.new_entity] : nullptr;
-        if (old_entity && new_entity)
+        if (old_entity && new_entity) {
             ok = typeid(*old_entity) == typeid(*new_entity) && old_entity->size() == new_entity->size();
+            backups.push_back(old_entity);
+        }
+        if (new_entity)
+            news.push_back(new_entity);
         if (old_entity) {
             ok = ok && l.old_entity >= first_history;
             olds.push_back(old_entity);
@@ -187,8 +269,11 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     }
     std::sort(olds.begin(), olds.end());
     std::sort(created.begin(), created.end());
+    std::sort(news.begin(), news.end());
     ok = ok && std::adjacent_find(olds.begin(), olds.end()) == olds.end() &&
          std::adjacent_find(created.begin(), created.end()) == created.end();
+    for (ENTITY *backup : backups)
+        ok = ok && !std::binary_search(news.begin(), news.end(), backup);
     if (!ok)
         sys_error(HM_RESTORE_ERROR);
     // Every record is reached from the list or from a bulletin's entities: one that nothing

@@ -61,3 +61,9 @@ public:
 typedef void (*restored_structure_check)(ENTITY **ents, int count);
 void set_restored_structure_check(restored_structure_check check);
 restored_structure_check get_restored_structure_check();
+
+// Checks of what a restore made that a subsystem adds at load (references kept in pairs, which
+// no single record's fix-up can see): run after the structural pass, each raising
+// BAD_ENTITY_ID for a break. The records' chains are sound by then.
+void add_restored_records_check(restored_structure_check check);
+void run_restored_records_checks(ENTITY **ents, int count);

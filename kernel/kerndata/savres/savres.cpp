@@ -10,6 +10,10 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/savres/savres_options.h"
@@ -22,6 +26,7 @@
 #include "kernel/kernutil/fileio/text_rules.h"
 #include "kernel/kernutil/interrupt/version.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/list/list_header.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 
 namespace {
@@ -114,11 +119,12 @@ void refuse_unreached_records(restore_data &data) {
         }
 }
 
-// A file with history restored without it: the records of the entity section that only the
-// history held (reached from no entity of the list) are the history's and go with it. Each
-// record that goes on deletion is lost; the others (geometry, attributes, transforms) go with
-// them through their uses and owners, or are lost themselves when no record names them.
-void lose_history_only_records(restore_data &data) {
+// The records reached from no entity of the list go: those that only the history held, in a
+// file with history restored without it, and those beyond the first record's reach in a file
+// that leaves its list uncounted. Each record that goes on deletion is lost; the others
+// (geometry, attributes, transforms) go with them through their uses and owners, or are lost
+// themselves when no record names them.
+void lose_unreached_records(restore_data &data) {
     ENTITY_LIST reached;
     int index = -1;
     void *entry = nullptr;
@@ -151,15 +157,73 @@ void lose_history_only_records(restore_data &data) {
             if (refs[i] != e)
                 named.add(refs[i]);
     }
+    // Decided before anything goes: what nothing holds (geometry no record uses, named only
+    // through kept data) would not go with its namers.
+    std::vector<ENTITY *> alone;
+    for (ENTITY *e : others)
+        if ((with_deletable.lookup(e) < 0 && named.lookup(e) < 0) || !e->held_by_others())
+            alone.push_back(e);
     // The records leave the array before they are lost: a later failure frees nothing twice.
     for (int i = 0; i < n; ++i)
         if (ents[i] != nullptr && reached.lookup(ents[i]) < 0)
             ents[i] = nullptr;
+    // The list's geometry is the caller's whatever its uses: an unreached record that used one
+    // (a parameter curve of a listed curve) must not take it along with its last use. A use is
+    // held on each for the span of the losses and given back uncounted.
+    std::vector<ENTITY *> held_geometry;
+    auto use = [](ENTITY *e, bool add) {
+        if (is_APOINT(e))
+            add ? static_cast<APOINT *>(e)->add() : static_cast<APOINT *>(e)->remove(0);
+        else if (is_CURVE(e))
+            add ? static_cast<CURVE *>(e)->add() : static_cast<CURVE *>(e)->remove(0);
+        else if (is_SURFACE(e))
+            add ? static_cast<SURFACE *>(e)->add() : static_cast<SURFACE *>(e)->remove(0);
+        else if (is_PCURVE(e))
+            add ? static_cast<PCURVE *>(e)->add() : static_cast<PCURVE *>(e)->remove(0);
+    };
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i]; e != nullptr && e != LIST_ENTRY_DELETED) {
+            use(e, true);
+            held_geometry.push_back(e);
+        }
+    struct give_back {
+        std::vector<ENTITY *> &held;
+        decltype(use) &uses;
+        ~give_back() {
+            for (ENTITY *e : held)
+                uses(e, false);
+        }
+    } given_back{held_geometry, use};
+    // Each loss takes its entity off the pending list (as at the end of history): what is
+    // still there after the losses above was named only through data kept unread, by no owner,
+    // and goes now; geometry still in use goes with its last use.
+    ENTITY_LIST pending;
     for (ENTITY *e : deletable)
-        e->lose();
+        pending.add(e);
     for (ENTITY *e : others)
-        if (with_deletable.lookup(e) < 0 && named.lookup(e) < 0)
+        pending.add(e);
+    struct pending_scope {
+        ENTITY_LIST *was = active_entities;
+        explicit pending_scope(ENTITY_LIST *l) { active_entities = l; }
+        ~pending_scope() { active_entities = was; }
+    } tracking(&pending);
+    for (ENTITY *e : deletable)
+        if (pending.lookup(e) >= 0)
             e->lose();
+    for (ENTITY *e : alone)
+        if (pending.lookup(e) >= 0)
+            e->lose();
+    auto counted = [](ENTITY const *e) { return is_APOINT(e) || is_CURVE(e) || is_SURFACE(e) || is_PCURVE(e); };
+    for (bool lost = true; lost;) {
+        lost = false;
+        for (int i = 0; i < pending.count(); ++i) {
+            ENTITY *e = pending[i];
+            if (e == nullptr || e == LIST_ENTRY_DELETED || (counted(e) && e->held_by_others()))
+                continue;
+            e->lose();
+            lost = true;
+        }
+    }
 }
 
 // Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
@@ -485,6 +549,7 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
     if (first <= 0) {
         if (restored_structure_check check = get_restored_structure_check())
             check(ents, n);
+        run_restored_records_checks(ents, n);
     }
     if (restore_version_number < 105 && sort_coedges_hook) {
         for (int i = first < 0 ? 0 : first; i < n; ++i)
@@ -555,9 +620,13 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
                 restore_some_entities(data);
                 fix_entities_in_entity_array(data.array, 0);
                 // When a history section follows, its bulletins hold entities too: it checks
-                // them itself. A header without an entity count leaves the list uncounted.
+                // them itself. A header without an entity count gives the list its first
+                // record only: what that does not reach is no part of the list and goes (kept,
+                // nothing could ever delete it).
                 if (data.history == 0 && (counted_list || version >= 107))
                     refuse_unreached_records(data);
+                else if (data.history == 0)
+                    lose_unreached_records(data);
             EXCEPTION_CATCH(true)
                 delete quiet;
                 if (error_no != 0)
@@ -573,7 +642,7 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
             if (data.history && !caller_history) {
                 skip_failure_loses = true;
                 skip_history_section();
-                lose_history_only_records(data);
+                lose_unreached_records(data);
             }
         }
     EXCEPTION_CATCH(true)

@@ -400,6 +400,35 @@ ATTRIB_SURFBACK *back_pointer_on(ENTITY *element, ATTRIB_CURSURF const *a) {
 }
 }  // namespace
 
+namespace {
+// A curve attribute and the back-pointer on its surface element name each other: a restored
+// back-pointer whose curve attribute finds another (or none), or a curve attribute whose
+// back-pointer names another, would be left naming a lost attribute when its partner goes.
+void check_restored_partners(ENTITY **ents, int count) {
+    for (int i = 0; i < count; ++i) {
+        ENTITY *e = ents[i];
+        if (is_ATTRIB_SURFBACK(e)) {
+            auto *back = static_cast<ATTRIB_SURFBACK *>(e);
+            ATTRIB_CURSURF *user = back->user();
+            // The curve attribute's partner, as its loss finds it.
+            ATTRIB_SURFBACK *named = user && user->surf_attrib() ? user->surf_attrib()
+                                     : user                      ? back_pointer_on(user->element(), user)
+                                                                 : nullptr;
+            if (user && named != back)
+                sys_error(BAD_ENTITY_ID);
+        } else if (is_ATTRIB_CURSURF(e)) {
+            auto *curve = static_cast<ATTRIB_CURSURF *>(e);
+            if (ATTRIB_SURFBACK *back = curve->surf_attrib(); back && back->user() != curve)
+                sys_error(BAD_ENTITY_ID);
+        }
+    }
+}
+
+struct partners_check_at_load {
+    partners_check_at_load() { add_restored_records_check(check_restored_partners); }
+} partners_check_made;
+}  // namespace
+
 // A curve attribute that still names its surface element directly may already have a
 // back-pointer there naming it: that one is its partner too, never left pointing at a lost
 // attribute.

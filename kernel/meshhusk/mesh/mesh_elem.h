@@ -62,6 +62,8 @@ public:
     void set_previous(ELEM *e);
 
     bool deletable() const override { return false; }
+    // Lost only by a direct loss (no mesh frees its elements yet): nothing else holds one.
+    bool held_by_others() const override { return false; }
     void lose() override;
 
     virtual void save(scan_list &numbering) const;

@@ -50,6 +50,8 @@ public:
     void set_element(ELEM *e);
 
     bool deletable() const override { return false; }
+    // Lost only by a direct loss (no mesh frees its nodes yet): nothing else holds one.
+    bool held_by_others() const override { return false; }
     void lose() override;
     // Once per done list: the attributes, and the coordinates of a plain NODE.
     int apply_transform(transf const &t, ENTITY_LIST &done, int flag) override;

@@ -2,9 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "kernel/kerndata/attrib/attrib_sys.h"
 #include "kernel/kerndata/bulletin/bulletin_errmod.h"
+#include "kernel/kerndata/data/data_errmod.h"
+#include "kernel/geomhusk/del_entity.h"
+#include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/mesh/mesh_node.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
 
@@ -270,6 +282,138 @@ TEST_F(Streams, DeletingAllHistoryFreesWhatOnlyHistoryHeld) {
         EXPECT_EQ(in_use(name), 0) << name;
     EXPECT_EQ(find_default_stream(), nullptr);
     EXPECT_EQ(logging_opt_on(), 1);
+}
+
+// Geometry made in history that no owner uses any more goes with the history; geometry that
+// an owner made outside history still uses stays, with its count.
+TEST_F(Streams, DeletingAllHistoryLosesGeometryNothingUses) {
+    struct made {
+        APOINT *point = nullptr;
+        STRAIGHT *line = nullptr;
+    };
+    auto point = [](made &m) { m.point = new APOINT(1, 2, 3); };
+    auto line = [](made &m) { m.line = new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)); };
+    auto both = [&](made &m) {
+        point(m);
+        line(m);
+    };
+    struct row {
+        char const *what;
+        std::function<void(made &)> first, later;
+        bool used_outside;
+    } const rows[] = {
+        {"a point no one ever uses", point, nullptr, false},
+        {"a straight no one ever uses", line, nullptr, false},
+        {"a point changed in a later state", point, [](made &m) { m.point->set_coords(position(4, 5, 6)); }, false},
+        {"a point whose vertex was made and lost in history", point,
+         [](made &m) { (new VERTEX(m.point))->lose(); }, false},
+        {"a point and a straight that an edge made outside history uses", both, nullptr, true},
+    };
+    int const points = in_use("point"), straights = in_use("straight");
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        made m;
+        step([&] { r.first(m); });
+        if (r.later)
+            step([&] { r.later(m); });
+        EDGE *outside = nullptr;
+        VERTEX *ends = nullptr;
+        if (r.used_outside) {
+            logging_off_scope unrecorded;
+            ends = new VERTEX(m.point);
+            outside = new EDGE(ends, ends, m.line, 0);
+        }
+        delete_all_delta_states();
+        s = get_default_stream();
+        EXPECT_EQ(in_use("point"), points + (r.used_outside ? 1 : 0));
+        EXPECT_EQ(in_use("straight"), straights + (r.used_outside ? 1 : 0));
+        if (outside) {
+            EXPECT_EQ(m.point->use_count(), 1);
+            EXPECT_EQ(m.line->use_count(), 1);
+            logging_off_scope unrecorded;
+            outside->lose();
+            ends->lose();
+            EXPECT_EQ(in_use("point"), points);
+            EXPECT_EQ(in_use("straight"), straights);
+        }
+    }
+}
+
+// Mesh nodes and elements made in history that no one lost go with the history.
+TEST_F(Streams, DeletingAllHistoryLosesMeshNodesAndElements) {
+    int const nodes = in_use("p1"), elements = in_use("2d");
+    step([&] {
+        new P1NODE(position(1, 0, 0), 0.5);
+        new ELEM2D;
+    });
+    step([&] { new P1NODE(position(2, 0, 0), 1.5); });
+    EXPECT_EQ(in_use("p1"), nodes + 2);
+    delete_all_delta_states();
+    s = get_default_stream();
+    EXPECT_EQ(in_use("p1"), nodes);
+    EXPECT_EQ(in_use("2d"), elements);
+}
+
+// An entity lost in an earlier operation stays lost: reached again (through a stale pointer,
+// a reference kept in unknown data, an attribute that went with its owner) it is never lost or
+// changed a second time, and the history frees it once.
+TEST_F(Streams, AnEntityLostInAnEarlierOperationStaysLost) {
+    struct row {
+        char const *what;
+        int (*again)(TEST_ENT *e, ATTRIB *a);
+        int error;
+    } const rows[] = {
+        {"its attribute deleted after it", [](TEST_ENT *, ATTRIB *a) { return trapped([&] { del_entity(a); }); }, 0},
+        {"deleted again", [](TEST_ENT *e, ATTRIB *) { return trapped([&] { del_entity(e); }); }, 0},
+        // The lost record holds its contents from before the loss, attribute included: that
+        // unhooks first, and the lost owner refuses the change.
+        {"lost again", [](TEST_ENT *e, ATTRIB *) { return trapped([&] { e->lose(); }); }, CHANGE_LOST_ENT},
+        {"changed", [](TEST_ENT *e, ATTRIB *) { return trapped([&] { e->set_value(5); }); }, CHANGE_LOST_ENT},
+        {"its attribute lost again", [](TEST_ENT *, ATTRIB *a) { return trapped([&] { a->lose(); }); }, CHANGE_LOST_ENT},
+        {"a lost entity without attribute lost again",
+         [](TEST_ENT *e, ATTRIB *) {
+             TEST_ENT *other = static_cast<TEST_ENT *>(e->first());
+             return trapped([&] { other->lose(); });
+         },
+         ALREADY_LOST},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        int const tents = in_use("tent");
+        TEST_ENT *e = nullptr;
+        ATTRIB *a = nullptr;
+        step([&] {
+            e = new TEST_ENT(1, new TEST_ENT(2));
+            a = new ATTRIB_SYS(e);
+        });
+        // The entity it names goes with it.
+        step([&] { del_entity(e); });
+        int error = 0;
+        BULLETIN_BOARD *bb = operation([&] { error = r.again(e, a); });
+        EXPECT_EQ(error, r.error) << find_err_ident(error);
+        EXPECT_EQ(bulletin_count(bb), 0);
+        note_state();
+        delete_all_delta_states();
+        s = get_default_stream();
+        EXPECT_EQ(in_use("tent"), tents);
+    }
+}
+
+// Rolled back, a deletion gives the entity back to the model: its next change is recorded.
+// Rolled back, a creation makes it lost again.
+TEST_F(Streams, RollingMarksWhatIsLostAndWhatIsBack) {
+    TEST_ENT *e = nullptr;
+    DELTA_STATE *made = step([&] { e = new TEST_ENT(1); });
+    DELTA_STATE *gone = step([&] { e->lose(); });
+    change_state(gone);
+    DELTA_STATE *changed = step([&] { e->set_value(7); });
+    EXPECT_EQ(e->value(), 7);
+    change_state(changed);
+    EXPECT_EQ(e->value(), 1);
+    change_state(made);
+    EXPECT_EQ(trapped([&] { operation([&] { e->set_value(3); }, 0); }), CHANGE_LOST_ENT);
+    delete_all_delta_states();
+    s = get_default_stream();
 }
 
 TEST_F(Streams, ClearCurrentDeltaStateKeepsTheChangesUnrecorded) {

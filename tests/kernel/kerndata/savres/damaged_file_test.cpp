@@ -518,6 +518,41 @@ history_damage const history_damages[] = {
          int const at = change_bulletin(f, 0);
          return at >= 0 && f.set_pointer(f.reference(at, 0), -1);
      }},
+    {"change bulletin whose old entity a creation bulletin makes",
+     [](damaged_file &f) {
+         // The backup copy is freed with its change and would live on as a made entity.
+         int const made = creation_bulletin(f, 0), change = change_bulletin(f, 0);
+         return made >= 0 && change >= 0 &&
+                f.set_pointer(f.reference(made, 1), f.pointer_value(f.reference(change, 0)));
+     }},
+    {"delta state made on a state outside the ring of the one made after it",
+     [](damaged_file &f) {
+         // The newest state's next skips the state it was made on.
+         int const newest = f.find_name("delta_state", 0);
+         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
+         int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
+         return below >= 0 && f.set_pointer(f.reference(newest, 1), f.pointer_value(f.reference(below, 1)));
+     }},
+    {"delta states whose next and prev chains come back on themselves",
+     [](damaged_file &f) {
+         // The newest state and the one it was made on name each other both ways.
+         int const newest = f.find_name("delta_state", 0);
+         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
+         int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
+         return below >= 0 && f.set_pointer(f.reference(newest, 0), on) &&
+                f.set_pointer(f.reference(below, 1), 0);
+     }},
+    {"delta state whose dependent does not list it among its merged states",
+     [](damaged_file &f) {
+         int const newest = f.find_name("delta_state", 0);
+         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
+         return on >= 0 && f.set_pointer(f.reference(newest, 3), on);
+     }},
+    {"delta state of no stream",
+     [](damaged_file &f) {
+         int const newest = f.find_name("delta_state", 0);
+         return newest >= 0 && f.set_pointer(f.reference(newest, 4), -1);
+     }},
     {"old entity that is the live model's record",
      [](damaged_file &f) {
          int const at = change_bulletin(f, 0);

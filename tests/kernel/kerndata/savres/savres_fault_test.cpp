@@ -134,6 +134,36 @@ TEST_F(SaveRestoreFaultCurves, AFailingLaterUnitLeavesNothingRestored) {
     EXPECT_EQ(in_use("intcurve"), before);
 }
 
+// A unit whose list is its curve, with a parameter curve of it that nothing reaches: the
+// parameter curve goes, the listed curve stays though it has no use left.
+TEST_F(SaveRestoreFaultCurves, AnUnreachedParameterCurveLeavesItsListedCurve) {
+    set_save_file_version(1, 4);
+    std::string const file = saved(list_, 1);
+    set_save_file_version(0, -1);
+    // The second unit: its header, the parameter curve, then its own copy of the curve.
+    size_t const unit = file.find("\n104 ", 1);
+    ASSERT_NE(unit, std::string::npos) << file;
+    size_t const header_end = file.find('\n', unit + 1);
+    std::string const head = file.substr(unit + 1, header_end - unit);
+    std::string const pcurve = "pcurve $-1 1 $1 #\n";
+    ASSERT_EQ(file.compare(header_end + 1, pcurve.size(), pcurve), 0) << file;
+    std::string const curve = file.substr(header_end + 1 + pcurve.size());
+    std::string const doctored = head + curve + "pcurve $-1 1 $0 #\n";
+    int const pcurves = in_use("pcurve"), curves = in_use("intcurve");
+    ENTITY_LIST back;
+    int error = 0;
+    operation([&] { error = restored(doctored, 1, back); });
+    ASSERT_EQ(error, 0) << find_err_ident(error) << doctored;
+    std::vector<ENTITY *> const got = live(back);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_TRUE(is_INTCURVE(got[0]));
+    EXPECT_EQ(static_cast<CURVE *>(got[0])->use_count(), 0);
+    // Made and lost in the restore's board: freed at once.
+    EXPECT_EQ(in_use("pcurve"), pcurves);
+    EXPECT_EQ(in_use("intcurve"), curves + 1);
+    operation([&] { got[0]->lose(); });
+}
+
 // Logging on and no board current: the restore works, unrecorded, or fails with its error
 // leaving nothing behind.
 class SaveRestoreFaultNoBoard : public SaveRestore {};

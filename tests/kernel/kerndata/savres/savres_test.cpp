@@ -2,8 +2,11 @@
 #include <locale.h>
 
 #include <string>
+#include <vector>
 
+#include "kernel/geomhusk/del_entity.h"
 #include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/attrib/attrib_sys.h"
 #include "kernel/kerndata/attrib/attrib_hbl.h"
@@ -12,6 +15,7 @@
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
+#include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
 
 namespace {
@@ -174,6 +178,138 @@ TEST_F(SaveRestore, AnUnknownRecordRestoresAsAnEntityAndIsWrittenBackWhole) {
     EXPECT_EQ(again.substr(again.size() - records.size()), records) << again;
     // Nothing deletes a kept record of unknown type with history: lose it here.
     operation([&] { unknown->lose(); });
+}
+
+// Kept in history and lost by no one, a record of unknown type goes when the history does.
+TEST_F(SaveRestore, AKeptRecordOfUnknownTypeGoesWithTheHistory) {
+    std::string const records = "tent $-1 5 $1 $-1 #\nwidget-gadget $-1 12 #\nEnd-of-OBRI-data ";
+    delete_all_delta_states();
+    int const unknowns = in_use("unknown_entity"), tents = in_use("tent");
+    ENTITY_LIST back;
+    ASSERT_EQ(restored(text_head() + records, 1, back), 0);
+    ASSERT_EQ(back.iteration_count(), 1);
+    EXPECT_EQ(in_use("unknown_entity"), unknowns + 1);
+    operation([&] { back[0]->lose(); });
+    back.clear();
+    delete_all_delta_states();
+    EXPECT_EQ(in_use("unknown_entity"), unknowns);
+    EXPECT_EQ(in_use("tent"), tents);
+}
+
+// A file before 107 that leaves its list uncounted lists its first record: the records that
+// one does not reach are no part of the list and go, the others stay with it.
+TEST_F(SaveRestore, AnUncountedListKeepsWhatItsFirstRecordReaches) {
+    struct row {
+        char const *what;
+        std::string file;
+        int tents, straights;
+    } const rows[] = {
+        {"106, a second record reached from nothing",
+         "106 0 0 0 \ntent $-1 1 $-1 $-1 #\ntent $-1 2 $-1 $-1 #\nEnd-of-OBRI-data ", 1, 0},
+        {"106, a second record the first names",
+         "106 0 0 0 \ntent $-1 1 $1 $-1 #\ntent $-1 2 $-1 $-1 #\nEnd-of-OBRI-data ", 2, 0},
+        {"104, a counted unit with a record reached from nothing",
+         "104 2 0 0 \ntent $-1 1 $-1 $-1 #\ntent $-1 2 $-1 $-1 #\n", 1, 0},
+        {"104, a curve reached from nothing", "104 2 0 0 \ntent $-1 1 $-1 $-1 #\nstraight-curve $-1 0 3 0 1 0 0 I I #\n", 1,
+         0},
+        {"104, a curve the first names", "104 2 0 0 \ntent $-1 1 $1 $-1 #\nstraight-curve $-1 0 3 0 1 0 0 I I #\n", 1, 1},
+        {"104, a curve named only by the kept data of a record reached from nothing",
+         "104 3 0 0 \ntent $-1 1 $-1 $-1 #\nwidget $-1 $2 #\nstraight-curve $-1 0 3 0 1 0 0 I I #\n", 1, 0},
+        {"104, a transform named only by the kept data of a record reached from nothing",
+         "104 3 0 0 \ntent $-1 1 $-1 $-1 #\nwidget $-1 $2 #\ntransform $-1 1 0 0 0 1 0 0 0 1 1 2 3 1 0 0 0 #\n", 1, 0},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        delete_all_delta_states();
+        int const tents = in_use("tent"), straights = in_use("straight"), transforms = in_use("transform");
+        ENTITY_LIST back;
+        ASSERT_EQ(find_err_ident(restored(r.file, 1, back)), std::string("SUCCESS"));
+        EXPECT_EQ(in_use("transform"), transforms);
+        ASSERT_EQ(back.iteration_count(), 1);
+        EXPECT_EQ(static_cast<TEST_ENT *>(back[0])->value(), 1);
+        EXPECT_EQ(in_use("tent"), tents + r.tents);
+        EXPECT_EQ(in_use("straight"), straights + r.straights);
+        // The first record and what it reaches go with the history.
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(in_use("tent"), tents);
+        EXPECT_EQ(in_use("straight"), straights);
+    }
+}
+
+// Deleting an entity takes along what it reaches that nothing holds: a record of unknown type
+// and geometry no one uses, named through a plain reference or through data kept unread.
+TEST_F(SaveRestore, DeletingAnEntityTakesAlongWhatNothingHolds) {
+    struct row {
+        char const *what;
+        std::string records;
+    } const rows[] = {
+        {"a record of unknown type", "tent $-1 5 $1 $-1 #\nwidget-gadget $-1 12 #\n"},
+        {"a curve no one uses", "tent $-1 5 $1 $-1 #\nstraight-curve $-1 0 0 0 0 0 1 I I #\n"},
+        {"a curve named by the kept data of a record of unknown type",
+         "tent $-1 5 $1 $-1 #\nwidget-gadget $-1 $2 #\nstraight-curve $-1 0 0 0 0 0 1 I I #\n"},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        int const tents = in_use("tent"), unknowns = in_use("unknown_entity"), straights = in_use("straight");
+        // Unrecorded: what the deletion loses is freed at once, and nothing else would free it.
+        logging_off_scope unrecorded;
+        ENTITY_LIST back;
+        ASSERT_EQ(restored(text_head() + r.records + "End-of-OBRI-data ", 1, back), 0);
+        ASSERT_EQ(back.iteration_count(), 1);
+        EXPECT_EQ(trapped([&] { del_entity(back[0]); }), 0);
+        EXPECT_EQ(in_use("tent"), tents);
+        EXPECT_EQ(in_use("unknown_entity"), unknowns);
+        EXPECT_EQ(in_use("straight"), straights);
+    }
+}
+
+// A list that holds an entity and its attribute, deleted entity by entity as a caller does:
+// the attribute went with its owner, and deleting it again changes nothing.
+TEST_F(SaveRestore, AListOfAnEntityAndItsAttributeDeletesOneByOne) {
+    std::string const records = "tent $1 5 $-1 $-1 #\nsys-attrib $-1 $-1 $-1 $0 #\nEnd-of-OBRI-data ";
+    delete_all_delta_states();
+    int const before = check_free_lists();
+    ENTITY_LIST back;
+    ASSERT_EQ(restored(text_head(300, 0, 2) + records, 1, back), 0);
+    ASSERT_EQ(back.iteration_count(), 2);
+    std::vector<ENTITY *> const got = live(back);
+    for (ENTITY *e : got)
+        EXPECT_TRUE(api_del_entity(e).ok());
+    back.clear();
+    delete_all_delta_states();
+    EXPECT_EQ(check_free_lists(), before);
+}
+
+// A mesh curve attribute and the back-pointer on its surface element name each other; a
+// file where one names a partner that does not name it back is refused.
+TEST_F(SaveRestore, MeshAttributePartnersMustNameEachOther) {
+    auto file = [](char const *curve_element) {
+        return text_head(300, 0, 2) + "1d-elem $2 straight 0 0 0 1 0 0 I I #\n2d-elem $3 #\n" +
+               "cs-ms-attrib $-1 $-1 $-1 $0 $-1 " + curve_element + " $-1 $-1 -1 2 -1 #\n" +
+               "bk-ms-attrib $-1 $-1 $-1 $1 $2 $-1 #\nEnd-of-OBRI-data ";
+    };
+    struct row {
+        char const *what;
+        char const *curve_element;
+        char const *expect;
+    } const rows[] = {
+        {"each names the other", "$3", "SUCCESS"},
+        {"the curve attribute names no back-pointer", "$-1", "BAD_ENTITY_ID"},
+        {"the curve attribute names the surface element, the back-pointer there names it", "$1", "SUCCESS"},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        delete_all_delta_states();
+        int const before = check_free_lists();
+        ENTITY_LIST back;
+        EXPECT_STREQ(find_err_ident(restored(file(r.curve_element), 1, back)), r.expect);
+        for (ENTITY *e : live(back))
+            api_del_entity(e);
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), before);
+    }
 }
 
 TEST_F(SaveRestore, UnknownTypesAreErrorsInTheOldBinaryForm) {

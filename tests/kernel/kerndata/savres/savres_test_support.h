@@ -41,11 +41,16 @@ inline int restored(std::string const &bytes, int text, ENTITY_LIST &list) {
     return api_restore_entity_list(in.fp(), text, list).error_number();
 }
 
-// The text with the 24 date characters after "NT 24 " blanked out.
+// The file with the 24 date characters blanked out: after "NT 24 " in text, after the string
+// item of 24 bytes that follows the product in binary.
 inline std::string without_date(std::string s) {
     size_t at = s.find(" NT 24 ");
     if (at != std::string::npos && at + 7 + 24 <= s.size())
         s.replace(at + 7, 24, 24, '*');
+    static char const binary[] = {'N', 'T', 7, 24};
+    at = s.find(std::string(binary, 4));
+    if (at != std::string::npos && at + 4 + 24 <= s.size())
+        s.replace(at + 4, 24, 24, '*');
     return s;
 }
 
