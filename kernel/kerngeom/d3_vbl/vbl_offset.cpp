@@ -247,18 +247,6 @@ int VBL_OFFSURF::accurate_derivs(par_box const &range) const {
 
 box VBL_OFFSURF::vbl_bound() const { return enlarge_box(VBL_SURF::vbl_bound(), fabs(offset_)); }
 
-curve *VBL_OFFSURF::boundary_curve(int i, double &t0, double &t1, par_pos &start, par_pos &end) const {
-    if (!is_null_ref(t0))
-        t0 = 0.0;
-    if (!is_null_ref(t1))
-        t1 = 1.0;
-    if (!is_null_ref(start))
-        start = vertex(i - 1);
-    if (!is_null_ref(end))
-        end = vertex(i);
-    return nullptr;
-}
-
 bool VBL_OFFSURF::boundary_degenerate(int) const { return false; }
 
 VBL_SURF *VBL_OFFSURF::offset(double d) const { return _offset_by(d + offset_); }

@@ -265,6 +265,10 @@ public:
     virtual curve *boundary_curve(int i, double &t0, double &t1, par_pos &start, par_pos &end) const;
     // Whether side i collapses to a point.
     virtual bool boundary_degenerate(int i) const;
+    // The lines of constant v and of constant u across the polygon, on S (null where the
+    // line misses the polygon or has no length).
+    curve *u_param_line(double v, spline const &S) const override;
+    curve *v_param_line(double u, spline const &S) const override;
     // A new offset definition at distance d, or null when none can be made.
     virtual VBL_SURF *offset(double d) const;
     // A box holding the surface: its extremes along the axes and the sides' boxes.
@@ -310,12 +314,22 @@ public:
     // One less than the base's, not below 0.
     int accurate_derivs(par_box const &range = NULL_REF) const override;
     box vbl_bound() const override;
-    // The ends and the corners; no curve yet (the base's side is not the offset's boundary).
+    // The parameter line along side i over [0, 1], with the corners.
     curve *boundary_curve(int i, double &t0, double &t1, par_pos &start, par_pos &end) const override;
     bool boundary_degenerate(int i) const override;
     VBL_SURF *offset(double d) const override;
     interval suggest_offset() const override;
 };
+
+class intcurve;
+class surface;
+
+// The curve along the polygon's straight line from A to B, parametrised from t0 to t1, on S;
+// null when its ends coincide or its parameter range has no length. The counts it uses: m main
+// points, k fine ones at each end; answers their total.
+intcurve *vbl_param_line(VBL_SURF const &s, par_pos const &A, par_pos const &B, double t0, double t1,
+                         surface const &S);
+int vbl_param_line_counts(VBL_SURF const &s, par_pos const &A, par_pos const &B, int &m, int &k);
 
 // Called by the kernel's start-up so that the blend's registrations for restore are linked.
 void VBL_SURF_savres_anchor();

@@ -11,6 +11,7 @@
 
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
@@ -318,6 +319,7 @@ TEST_F(VblOffsetTest, OperationsOfTheOffsetBlend) {
     EXPECT_EQ(t0, 0.0);
     EXPECT_EQ(t1, 1.0);
     EXPECT_EQ(p0.u, o->vertex(0).u);
+    EXPECT_NE(bc, nullptr);
     EXPECT_EQ(p1.v, o->vertex(1).v);
 
     // Split pieces are offset blends of the same distance.
@@ -381,5 +383,97 @@ TEST_F(VblOffsetTest, SavedOffsetBlendRestoresEqual) {
         EXPECT_EQ(b->sur() != nullptr, true);
         for (par_pos const &p : interior())
             EXPECT_LT((at(*b, p) - at(*o, p)).len(), 1e-7);
+    }
+}
+
+TEST_F(VblOffsetTest, FlatSquareLineCounts) {
+    std::unique_ptr<open_vbl> s(flat_square());
+    int m = 0, k = 0;
+    EXPECT_EQ(vbl_param_line_counts(*s, par_pos(-1, 0.3), par_pos(1, 0.3), m, k), 16);
+    EXPECT_EQ(m, 8);
+    EXPECT_EQ(k, 4);
+    // A short line keeps two main points.
+    EXPECT_EQ(vbl_param_line_counts(*s, par_pos(0, 0), par_pos(0.05, 0), m, k), 2);
+    EXPECT_EQ(m, 2);
+    EXPECT_EQ(k, 0);
+}
+
+TEST_F(VblOffsetTest, ParameterLinesFollowThePolygonLines) {
+    struct line_case {
+        char const *name;
+        open_vbl *(*make)();
+        bool along_u;
+        double at;
+    } const cases[] = {
+        {"square, v = 0.3", [] { return flat_square(); }, true, 0.3},
+        {"square, u = -0.2", [] { return flat_square(); }, false, -0.2},
+        {"octant, v = 0.1", [] { return octant(); }, true, 0.1},
+        {"octant, u = 0.2", [] { return octant(); }, false, 0.2},
+        {"five sides, u = 0", [] { return five_sided(); }, false, 0.0},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        open_vbl *def = c.make();
+        spline S(def);
+        interval const I = c.along_u ? def->u_range_for_v(c.at) : def->v_range_for_u(c.at);
+        std::unique_ptr<curve> cu(c.along_u ? def->u_param_line(c.at, S) : def->v_param_line(c.at, S));
+        ASSERT_NE(cu, nullptr);
+        ASSERT_EQ(cu->type(), 11);  // an intcurve
+        intcurve const *ic = static_cast<intcurve const *>(cu.get());
+        interval const r = cu->param_range();
+        EXPECT_NEAR(r.start_pt(), I.start_pt(), 1e-12);
+        EXPECT_NEAR(r.end_pt(), I.end_pt(), 1e-12);
+        double const tol = ic->fitol() > 1e-9 ? ic->fitol() : 1e-9;
+        // The cubic's points densely, as a polyline; each surface point lies within the fit
+        // tolerance of it (the two need not share the parametrisation).
+        std::vector<position> poly;
+        for (int j = 0; j <= 4000; ++j)
+            poly.push_back(cu->eval_position(I.interpolate(j / 4000.0), 0, 1));
+        expect_near(poly.front(), at(*def, c.along_u ? par_pos(I.start_pt(), c.at) : par_pos(c.at, I.start_pt())),
+                    1e-9, "start");
+        expect_near(poly.back(), at(*def, c.along_u ? par_pos(I.end_pt(), c.at) : par_pos(c.at, I.end_pt())), 1e-9,
+                    "end");
+        for (int j = 0; j <= 40; ++j) {
+            double const t = I.interpolate(j / 40.0);
+            position const P = at(*def, c.along_u ? par_pos(t, c.at) : par_pos(c.at, t));
+            double best = 1e300;
+            for (size_t q = 0; q + 1 < poly.size(); ++q) {
+                vector const e = poly[q + 1] - poly[q];
+                double const ee = e % e;
+                double f = ee > 0.0 ? ((P - poly[q]) % e) / ee : 0.0;
+                f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+                double const dd = (P - (poly[q] + f * e)).len();
+                if (dd < best)
+                    best = dd;
+            }
+            EXPECT_LT(best, tol) << t;
+        }
+    }
+}
+
+TEST_F(VblOffsetTest, LinesWithoutLengthAreNull) {
+    open_vbl *def = flat_square();
+    spline S(def);
+    EXPECT_EQ(vbl_param_line(*def, par_pos(0.2, 0.2), par_pos(0.2, 0.2), 0.0, 1.0, S), nullptr);
+    EXPECT_EQ(vbl_param_line(*def, par_pos(-1, 0), par_pos(1, 0), 0.5, 0.5 + 1e-12, S), nullptr);
+    // A line that misses the polygon.
+    EXPECT_EQ(def->u_param_line(5.0, S), nullptr);
+}
+
+TEST_F(VblOffsetTest, OffsetBoundaryIsTheLineAlongTheSide) {
+    std::unique_ptr<open_vbl> s(flat_square());
+    std::unique_ptr<VBL_SURF> o(s->offset(1.0));
+    ASSERT_NE(o, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        double t0 = -1, t1 = -1;
+        par_pos a, b;
+        std::unique_ptr<curve> cu(o->boundary_curve(i, t0, t1, a, b));
+        ASSERT_NE(cu, nullptr);
+        EXPECT_EQ(t0, 0.0);
+        EXPECT_EQ(t1, 1.0);
+        expect_near(cu->eval_position(0.0, 0, 1), at(*o, o->vertex(i - 1)), 1e-9, "start");
+        expect_near(cu->eval_position(1.0, 0, 1), at(*o, o->vertex(i)), 1e-9, "end");
+        EXPECT_NEAR(cu->eval_position(0.5, 0, 1).z(), 1.0, 1e-9);
     }
 }
