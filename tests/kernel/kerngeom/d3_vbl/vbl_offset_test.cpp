@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -476,4 +477,60 @@ TEST_F(VblOffsetTest, OffsetBoundaryIsTheLineAlongTheSide) {
         expect_near(cu->eval_position(1.0, 0, 1), at(*o, o->vertex(i)), 1e-9, "end");
         EXPECT_NEAR(cu->eval_position(0.5, 0, 1).z(), 1.0, 1e-9);
     }
+}
+
+namespace {
+
+// An offset blend over four collinear corners: the base's Su × Sv vanishes everywhere.
+class flat_line_off : public VBL_OFFSURF {
+public:
+    flat_line_off() : VBL_OFFSURF(4, 1.0) {
+        position const pts[4] = {position(3, 0, 0), position(1, 0, 0), position(0, 0, 0), position(2, 0, 0)};
+        for (int i = 0; i < 4; ++i) {
+            position const &a = pts[(i + 3) % 4], &b = pts[i];
+            set_geometry(i, straight(a, normalise(b - a)), 0.0, (b - a).len(), 1.0, 0);
+        }
+    }
+    void give_approximation(bs3_surface s, double band) {
+        set_sur(s);
+        coord_tol = band;
+    }
+    position base_at(par_pos const &p) const {
+        position P;
+        _eval_no_offset(p, P, nullptr, nullptr);
+        return P;
+    }
+};
+
+}  // namespace
+
+TEST_F(VblOffsetTest, WhereTheBaseNormalVanishes) {
+    flat_line_off plain;
+    for (par_pos const &p : interior()) {
+        position P;
+        vector d1[2], d2[3];
+        plain.eval(p, P, d1, d2);
+        // Nothing to move along: the base point.
+        expect_near(P, plain.base_at(p), 1e-15, "base");
+        EXPECT_TRUE(std::isfinite(d2[0].x()) && std::isfinite(d2[2].z()));
+    }
+    flat_line_off approximated;
+    approximated.give_approximation(flat_approximation(7.0), 0.01);
+    for (par_pos const &p : interior()) {
+        position P;
+        approximated.eval(p, P);
+        // The approximation answers.
+        EXPECT_NEAR(P.z(), 7.0, 1e-12);
+    }
+}
+
+TEST_F(VblOffsetTest, OffsetOfAVertexBlendSpline) {
+    spline S(flat_square());
+    std::unique_ptr<spline> off(SUR_offset_vertex_blend(S, 1.0));
+    ASSERT_NE(off, nullptr);
+    ASSERT_EQ(off->get_spl_sur()->type(), VBL_OFFSURF::id());
+    EXPECT_EQ(static_cast<VBL_OFFSURF const *>(off->get_spl_sur())->offset_distance(), 1.0);
+    for (par_pos const &p : interior())
+        EXPECT_NEAR(off->eval_position(p).z(), 1.0, 1e-12);
+    EXPECT_EQ(SUR_offset_vertex_blend(S, 1e5), nullptr);
 }
