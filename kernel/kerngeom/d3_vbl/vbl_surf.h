@@ -271,6 +271,11 @@ public:
     curve *v_param_line(double u, spline const &S) const override;
     // A new offset definition at distance d, or null when none can be made.
     virtual VBL_SURF *offset(double d) const;
+    // Patch a's point at (s, t) of the unit square: uv always set, P and derivs[0] = [Ps, Pt],
+    // derivs[1] = [Pss, Pst, Ptt] as asked; the number of levels made (count at most 2), 0
+    // outside the square.
+    int st_evaluate(int a, par_pos const &st, par_pos &uv, position &P = NULL_REF, vector **derivs = nullptr,
+                    int count = 0, evaluate_surface_quadrant q = evaluate_surface_unknown) const;
     // A box holding the surface: its extremes along the axes and the sides' boxes.
     virtual box vbl_bound() const;
     // The distances for which an offset stays regular.

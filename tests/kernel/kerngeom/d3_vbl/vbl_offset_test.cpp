@@ -534,3 +534,86 @@ TEST_F(VblOffsetTest, OffsetOfAVertexBlendSpline) {
         EXPECT_NEAR(off->eval_position(p).z(), 1.0, 1e-12);
     EXPECT_EQ(SUR_offset_vertex_blend(S, 1e5), nullptr);
 }
+
+TEST_F(VblOffsetTest, PatchCoordinatesCornersAndOutside) {
+    struct patch_case {
+        char const *name;
+        open_vbl *(*make)();
+    } const cases[] = {{"square", [] { return flat_square(); }},
+                       {"octant", [] { return octant(); }},
+                       {"five sides", [] { return five_sided(); }}};
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<open_vbl> s(c.make());
+        for (int a = 0; a < s->n(); ++a) {
+            par_pos uv;
+            position P;
+            EXPECT_EQ(s->st_evaluate(a, par_pos(1, 1), uv, P), 0);
+            EXPECT_NEAR(uv.u, s->vertex(a).u, 1e-12);
+            EXPECT_NEAR(uv.v, s->vertex(a).v, 1e-12);
+            expect_near(P, at(*s, s->vertex(a)), 1e-9, "corner");
+            s->st_evaluate(a, par_pos(0, 0), uv);
+            EXPECT_NEAR(uv.u, 0.0, 1e-15);
+            EXPECT_NEAR(uv.v, 0.0, 1e-15);
+            // Outside the square: nothing written.
+            par_pos keep(7, 7);
+            position untouched(5, 5, 5);
+            vector d1[2] = {vector(9, 9, 9), vector(9, 9, 9)};
+            vector *d[1] = {d1};
+            EXPECT_EQ(s->st_evaluate(a, par_pos(1.1, 0.5), keep, untouched, d, 1), 0);
+            EXPECT_EQ(keep.u, 7.0);
+            expect_near(untouched, position(5, 5, 5), 0.0, "P");
+            expect_near(d1[0], vector(9, 9, 9), 0.0, "Ps");
+        }
+    }
+    // On four sides the squares are the quadrants: patch 0 is the identity.
+    std::unique_ptr<open_vbl> sq(flat_square());
+    for (par_pos const &st : {par_pos(0.3, 0.7), par_pos(0.9, 0.1), par_pos(0.5, 0.5)}) {
+        par_pos uv;
+        sq->st_evaluate(0, st, uv);
+        EXPECT_NEAR(uv.u, st.u, 1e-13);
+        EXPECT_NEAR(uv.v, st.v, 1e-13);
+    }
+}
+
+TEST_F(VblOffsetTest, PatchDerivativesAgainstDifferences) {
+    struct patch_case {
+        char const *name;
+        open_vbl *(*make)();
+    } const cases[] = {{"octant", [] { return octant(); }}, {"five sides", [] { return five_sided(); }}};
+    double const h = 1e-5;
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<open_vbl> s(c.make());
+        auto point = [&](int a, double x, double y) {
+            par_pos uv;
+            position P;
+            s->st_evaluate(a, par_pos(x, y), uv, P);
+            return P;
+        };
+        auto firsts = [&](int a, double x, double y, vector out[2]) {
+            par_pos uv;
+            vector *d[1] = {out};
+            s->st_evaluate(a, par_pos(x, y), uv, NULL_REF, d, 1);
+        };
+        for (int a = 0; a < s->n(); ++a)
+            for (par_pos const &st : {par_pos(0.3, 0.4), par_pos(0.7, 0.2), par_pos(0.5, 0.8)}) {
+                par_pos uv;
+                position P;
+                vector d1[2], d2[3];
+                vector *d[2] = {d1, d2};
+                ASSERT_EQ(s->st_evaluate(a, st, uv, P, d, 2), 2);
+                double const x = st.u, y = st.v;
+                expect_near(d1[0], (point(a, x + h, y) - point(a, x - h, y)) / (2 * h), 1e-6, "Ps");
+                expect_near(d1[1], (point(a, x, y + h) - point(a, x, y - h)) / (2 * h), 1e-6, "Pt");
+                vector sp[2], sm[2], tp[2], tm[2];
+                firsts(a, x + h, y, sp);
+                firsts(a, x - h, y, sm);
+                firsts(a, x, y + h, tp);
+                firsts(a, x, y - h, tm);
+                expect_near(d2[0], (sp[0] - sm[0]) / (2 * h), 1e-4, "Pss");
+                expect_near(d2[1], (tp[0] - tm[0]) / (2 * h), 1e-4, "Pst");
+                expect_near(d2[2], (tp[1] - tm[1]) / (2 * h), 1e-4, "Ptt");
+            }
+    }
+}
