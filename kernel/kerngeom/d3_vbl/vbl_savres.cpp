@@ -398,7 +398,7 @@ void VBL_OFFSURF::debug(char const *leader, int brief, FILE *fp) const {
     VBL_SURF::debug(leader, brief, fp);
     if (fp == nullptr)
         return;
-    obri_fprintf(fp, "%soffset:", leader);
+    obri_fprintf(fp, "%soffset: ", leader);
     debug_real(offset_, fp);
     obri_fprintf(fp, "\n");
 }

@@ -1,4 +1,5 @@
-// The blend's box, transforms, copies, splits, the offset range and the offset blend: its
+// The blend's box, transforms, copies, splits, parameter lines, patch coordinates, the offset
+// range and the offset blend: its
 // evaluation against differences and the base normal, its operations and its record.
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/kernel/kerngeom/d3_vbl/vbl_test_support.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/support/test_helpers.h"
 
 using namespace vbl_test;
 using curve_test::set_versions;
@@ -616,4 +618,14 @@ TEST_F(VblOffsetTest, PatchDerivativesAgainstDifferences) {
                 expect_near(d2[2], (tp[1] - tm[1]) / (2 * h), 1e-4, "Ptt");
             }
     }
+}
+
+TEST_F(VblOffsetTest, OffsetDebugPrintsTheDistanceAfterTheBlend) {
+    std::unique_ptr<open_vbl> s(flat_square());
+    std::unique_ptr<VBL_SURF> o(s->offset(1.25));
+    ASSERT_NE(o, nullptr);
+    std::string const base = obri_test::written([&](FILE *fp) { s->debug("L ", 1, fp); });
+    std::string const text = obri_test::written([&](FILE *fp) { o->debug("L ", 1, fp); });
+    EXPECT_EQ(text, base + "L offset: 1.25\n");
+    o->debug("L ", 1, nullptr);
 }
