@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <cmath>
+
 #include <memory>
 
 #include "kernel/kerngeom/curve/curve.h"
@@ -391,6 +393,9 @@ void VBL_OFFSURF::save_data() const {
 
 void VBL_OFFSURF::restore_data() {
     offset_ = read_real();
+    // A distance that is not a number would fault every evaluation.
+    if (!std::isfinite(offset_))
+        sys_error(RESTORE_NO_REAL);
     VBL_SURF::restore_data();
 }
 

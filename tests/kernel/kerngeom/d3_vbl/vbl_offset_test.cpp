@@ -1,6 +1,6 @@
 // The blend's box, transforms, copies, splits, parameter lines, patch coordinates, the offset
-// range and the offset blend: its
-// evaluation against differences and the base normal, its operations and its record.
+// range and the offset blend: its evaluation against differences and the base normal, its
+// operations and its record.
 
 #include <gtest/gtest.h>
 #include <math.h>
