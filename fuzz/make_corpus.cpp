@@ -255,7 +255,7 @@ void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
 }
 
 // A spline surface over a vertex blend: the three quarter circles round the octant x, y, z >= 0
-// of the unit sphere, the middle one of torus form.
+// of the unit sphere, the middle one of torus form, and its offset.
 outcome make_vertex_blend(ENTITY_LIST &list) {
     API_BEGIN
         VBL_SURF *def = new VBL_SURF(3);
@@ -269,6 +269,10 @@ outcome make_vertex_blend(ENTITY_LIST &list) {
                           1, 1);
         def->make_sur(0.05);
         list.add(new SPLINE(hold));
+        // And its offset, a record of its own.
+        VBL_SURF *off = def->offset(-0.1);
+        if (off != nullptr)
+            list.add(new SPLINE(spline(off)));
     API_END
     return result;
 }

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <cmath>
+
 #include <memory>
 
 #include "kernel/kerngeom/curve/curve.h"
@@ -16,6 +18,7 @@
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
 #include "kernel/kernutil/fileio/savres_io.h"
@@ -128,6 +131,10 @@ BDY_GEOM *restore_by_number(int code) {
 subtype_object *restore_vbl_surf() { return restore_subtype_kind([] { return new VBL_SURF; }); }
 
 restore_subtype_def const vertexblendsur_def("vertexblendsur", restore_vbl_surf);
+
+subtype_object *restore_vbl_offsurf() { return restore_subtype_kind([] { return new VBL_OFFSURF; }); }
+
+restore_subtype_def const offsetvbsur_def("offsetvbsur", restore_vbl_offsurf);
 
 }  // namespace
 
@@ -373,5 +380,30 @@ void VBL_SURF::debug(char const *leader, int, FILE *fp) const {
     obri_fprintf(fp, "number of sides %d\n%s", n_, leader);
     obri_fprintf(fp, "range:\n%s", leader);
     vbl_param_range().debug(leader, fp);
+    obri_fprintf(fp, "\n");
+}
+
+// ---- the offset surface
+
+void VBL_OFFSURF::save_data() const {
+    write_real(offset_);
+    write_newline(1);
+    VBL_SURF::save_data();
+}
+
+void VBL_OFFSURF::restore_data() {
+    offset_ = read_real();
+    // A distance that is not a number would fault every evaluation.
+    if (!std::isfinite(offset_))
+        sys_error(RESTORE_NO_REAL);
+    VBL_SURF::restore_data();
+}
+
+void VBL_OFFSURF::debug(char const *leader, int brief, FILE *fp) const {
+    VBL_SURF::debug(leader, brief, fp);
+    if (fp == nullptr)
+        return;
+    obri_fprintf(fp, "%soffset: ", leader);
+    debug_real(offset_, fp);
     obri_fprintf(fp, "\n");
 }

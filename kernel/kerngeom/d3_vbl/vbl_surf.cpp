@@ -243,7 +243,7 @@ int VBL_SURF::type() const { return id(); }
 
 char const *VBL_SURF::type_name() const { return "vertexblendsur"; }
 
-// ---- what splitting and offsetting of the blend fill in
+// ---- copies and transforms
 
 subtrans_object *VBL_SURF::copy() const { return new VBL_SURF(*this); }
 
@@ -255,25 +255,3 @@ void VBL_SURF::operator*=(transf const &t) {
         if (bdy[i] != nullptr)
             *bdy[i] *= t;
 }
-
-void VBL_SURF::split_u(double, spl_sur *pieces[2]) {
-    pieces[0] = this;
-    pieces[1] = nullptr;
-}
-
-void VBL_SURF::split_v(double, spl_sur *pieces[2]) {
-    pieces[0] = this;
-    pieces[1] = nullptr;
-}
-
-
-VBL_SURF *VBL_SURF::offset(double) const { return nullptr; }
-
-VBL_OFFSURF::~VBL_OFFSURF() {}
-
-int VBL_OFFSURF::id() {
-    static int const number = assign_subtype_number();
-    return number;
-}
-
-int VBL_OFFSURF::type() const { return id(); }

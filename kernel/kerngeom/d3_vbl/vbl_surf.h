@@ -21,6 +21,8 @@
 #include "kernel/kernutil/vector/param.h"
 
 class BDY_GEOM;
+class VBL_HEIGHT_FUNCTION;
+class box;
 class curve;
 class ellipse;
 class pcurve;
@@ -46,6 +48,8 @@ public:
 };
 
 class VBL_SURF : public spl_sur {
+    friend class VBL_HEIGHT_FUNCTION;
+
 protected:
     VBL_CACHE *cache;  // owned
     int n_;
@@ -144,6 +148,13 @@ protected:
     bs3_surface vbl_make_approx(int m, int mode, double &err, double tol) const;
     // The largest distance between the surface and the approximation s, as far as measured.
     double vbl_sur_fit_error(bs3_surface s, int m, double tol) const;
+    // An empty piece of this kind for a split: the same side count (and offset).
+    virtual VBL_SURF *_new_piece() const;
+    void _split(int dir, double t, spl_sur *pieces[2]);
+    // The plain blend's offset range, whatever the kind.
+    interval _suggest_offset() const;
+    // The offset of the plain blend under this surface's sides by d, or null.
+    VBL_SURF *_offset_by(double d) const;
 
 public:
     // No sides.
@@ -168,6 +179,9 @@ public:
     void operator*=(transf const &t) override;
     void split_u(double t, spl_sur *pieces[2]) override;
     void split_v(double t, spl_sur *pieces[2]) override;
+    // Vertex blends are never joined: both surfaces stay as they are.
+    void append_u(spl_sur &other) override;
+    void append_v(spl_sur &other) override;
     par_pos param(position const &P, par_pos const &guess = NULL_REF) const override;
     void point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
                     par_pos const &guess = NULL_REF, par_pos &param = NULL_REF) const override;
@@ -251,21 +265,76 @@ public:
     virtual curve *boundary_curve(int i, double &t0, double &t1, par_pos &start, par_pos &end) const;
     // Whether side i collapses to a point.
     virtual bool boundary_degenerate(int i) const;
+    // The lines of constant v and of constant u across the polygon, on S (null where the
+    // line misses the polygon or has no length).
+    curve *u_param_line(double v, spline const &S) const override;
+    curve *v_param_line(double u, spline const &S) const override;
     // A new offset definition at distance d, or null when none can be made.
     virtual VBL_SURF *offset(double d) const;
+    // Patch a's point at (s, t) of the unit square: uv always set, P and derivs[0] = [Ps, Pt],
+    // derivs[1] = [Pss, Pst, Ptt] as asked; the number of levels made (count at most 2), 0
+    // outside the square.
+    int st_evaluate(int a, par_pos const &st, par_pos &uv, position &P = NULL_REF, vector **derivs = nullptr,
+                    int count = 0, evaluate_surface_quadrant q = evaluate_surface_unknown) const;
+    // A box holding the surface: its extremes along the axes and the sides' boxes.
+    virtual box vbl_bound() const;
+    // The distances for which an offset stays regular.
+    virtual interval suggest_offset() const;
 };
 
+// The blend moved by a signed distance along the unit normal of its base, the blend of the
+// same sides; its approximation, when there is one, approximates the offset surface.
 class VBL_OFFSURF : public VBL_SURF {
 protected:
-    VBL_OFFSURF() = default;
-    VBL_OFFSURF(VBL_OFFSURF const &other) = default;
+    double offset_;
+
+    blend_coord_type _eval_with_offset(par_pos const &p, position &P, vector *dP, vector *ddP) const override;
+    VBL_SURF *_new_piece() const override;
 
 public:
+    // Empty, for restore.
+    VBL_OFFSURF();
+    // n empty sides at distance d.
+    VBL_OFFSURF(int n, double d);
+    VBL_OFFSURF(VBL_OFFSURF const &other);
+    VBL_OFFSURF &operator=(VBL_OFFSURF const &other);
+    VBL_SURF &operator=(VBL_SURF const &other) override;
     ~VBL_OFFSURF() override;
+
+    double offset_distance() const { return offset_; }
 
     static int id();
     int type() const override;
+    char const *type_name() const override;
+    void debug(char const *leader, int brief, FILE *fp) const override;
+    // The distance, then the blend's record.
+    void save_data() const override;
+    void restore_data();
+    subtrans_object *copy() const override;
+    // The distance scales with the transform.
+    void operator*=(transf const &t) override;
+    // Nothing above second order: for nd > 2 the negative of the highest level filled.
+    int evaluate(par_pos const &uv, position &P, vector **derivs = nullptr, int nd = 0,
+                 evaluate_surface_quadrant q = evaluate_surface_unknown) const override;
+    // One less than the base's, not below 0.
+    int accurate_derivs(par_box const &range = NULL_REF) const override;
+    box vbl_bound() const override;
+    // The parameter line along side i over [0, 1], with the corners.
+    curve *boundary_curve(int i, double &t0, double &t1, par_pos &start, par_pos &end) const override;
+    bool boundary_degenerate(int i) const override;
+    VBL_SURF *offset(double d) const override;
+    interval suggest_offset() const override;
 };
+
+class intcurve;
+class surface;
+
+// The curve along the polygon's straight line from A to B, parametrised from t0 to t1, on S;
+// null when its ends coincide or its parameter range has no length. The counts it uses: m main
+// points, k fine ones at each end; answers their total.
+intcurve *vbl_param_line(VBL_SURF const &s, par_pos const &A, par_pos const &B, double t0, double t1,
+                         surface const &S);
+int vbl_param_line_counts(VBL_SURF const &s, par_pos const &A, par_pos const &B, int &m, int &k);
 
 // Called by the kernel's start-up so that the blend's registrations for restore are linked.
 void VBL_SURF_savres_anchor();

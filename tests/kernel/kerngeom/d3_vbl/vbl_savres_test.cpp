@@ -389,6 +389,45 @@ TEST_F(VblSavresTest, DamagedRecordsAreRefused) {
     }
 }
 
+TEST_F(VblSavresTest, DamagedOffsetRecordsAreRefused) {
+    std::unique_ptr<open_vbl> base(flat_square());
+    std::string const good = blend_model(base->offset(1.0), 300);
+    size_t const at = good.find("offsetvbsur 1 ");
+    ASSERT_NE(at, std::string::npos);
+    {
+        ENTITY_LIST list;
+        EXPECT_EQ(savres_test::restored(good, 1, list), 0);
+        EXPECT_EQ(list.count(), 1);
+        entity_test::operation([&] {
+            for (ENTITY *e : savres_test::live(list))
+                e->lose();
+        });
+    }
+    auto with = [&](std::string const &distance, std::string const &sides) {
+        std::string t = good;
+        t.replace(at, 14, "offsetvbsur " + distance + " ");
+        size_t const n = t.find("4 plane", at);
+        EXPECT_NE(n, std::string::npos);
+        t.replace(n, 1, sides);
+        return t;
+    };
+    struct bad_case {
+        char const *what;
+        std::string file;
+        int error;
+    } const cases[] = {
+        {"distance past the largest double", with("1e999", "4"), RESTORE_NO_REAL},
+        {"distance not a number", with("abc", "4"), RESTORE_NO_REAL},
+        {"no sides", with("1", "0"), RESTORE_NO_INT},
+        {"5000 sides", with("1", "5000"), RESTORE_NO_INT},
+    };
+    for (auto const &c : cases) {
+        ENTITY_LIST list;
+        EXPECT_EQ(savres_test::restored(c.file, 1, list), c.error) << c.what;
+        EXPECT_EQ(list.count(), 0) << c.what;
+    }
+}
+
 TEST_F(VblSavresTest, FileCutAtEveryTokenOfTheBlendIsRefused) {
     std::string const file = blend_model(octant(), 300);
     size_t const from = file.find("vertexblendsur");
