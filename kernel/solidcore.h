@@ -391,6 +391,7 @@
 #include "kernel/zk_husk/history/stream_finder.h"
 #include "kernel/zk_husk/skin/grid_approx.h"
 #include "kernel/zk_husk/skin/knot.h"
+#include "kernel/zk_husk/skin/net_basis.h"
 #include "kernel/zk_husk/skin/net_corner.h"
 #include "kernel/zk_husk/skin/net_errmod.h"
 #include "kernel/zk_husk/skin/skin_errmod.h"
