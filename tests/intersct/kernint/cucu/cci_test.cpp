@@ -1,0 +1,230 @@
+// The curve-curve intersector on cases with closed-form answers: a straight across an ellipse,
+// two fitted circles, touching, coincidence in either sense, ranges that end near a crossing.
+
+#include <math.h>
+
+#include <memory>
+#include <vector>
+
+#include "intersct/kernint/cucu/cci.h"
+#include "kernel/bounded/bounded_curve.h"
+#include "kernel/kernint/intsfsf/curve_curve_int.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/vector/constants.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "tests/intersct/crossings_fixture.h"
+
+namespace {
+
+using CucuTest = CrossingsTest;
+
+double const PIc = 3.14159265358979323846;
+
+struct record {
+    position point;
+    double p1, p2;
+    int low, high;
+};
+
+std::vector<record> take(curve_curve_int *list) {
+    std::vector<record> out;
+    while (list) {
+        out.push_back({list->point, list->param1, list->param2, list->low_rel, list->high_rel});
+        curve_curve_int *n = list->next;
+        delete list;
+        list = n;
+    }
+    return out;
+}
+
+// The circle of radius r about (cx, 0, 0) in z = 0, at angle t.
+class circle_source : public bs3_curve_evaluator {
+public:
+    double r, cx;
+    circle_source(double radius, double centre) : r(radius), cx(centre) {}
+    void eval(double t, position &P, vector &D1, vector *D2) const override {
+        P = position(cx + r * cos(t), r * sin(t), 0);
+        D1 = vector(-r * sin(t), r * cos(t), 0);
+        if (D2)
+            *D2 = vector(-r * cos(t), -r * sin(t), 0);
+    }
+};
+
+intcurve fitted_circle(double r, double cx, double t0, double t1) {
+    circle_source src(r, cx);
+    double achieved = 0;
+    bs3_curve bs = bs3_curve_make_cur(src, t0, t1, 1e-9, achieved);
+    return intcurve(bs, achieved);
+}
+
+// The ellipse with semi-axes 2 (x) and 1 (y) about the origin.
+ellipse const &ell() {
+    static ellipse e(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5);
+    return e;
+}
+
+}  // namespace
+
+TEST_F(CucuTest, StraightAcrossEllipseCrossesAtTheClosedFormPointsInEitherOrder) {
+    // x = 1: y = +-sqrt(3)/2; the straight runs up y from -2.
+    straight line(position(1, -2, 0), unit_vector(0, 1, 0));
+    double const h = sqrt(3.0) / 2;
+    for (double tol : {0.0, 1e-6}) {
+        for (int line_first = 0; line_first < 2; ++line_first) {
+            curve const &a = line_first ? static_cast<curve const &>(line) : ell();
+            curve const &b = line_first ? static_cast<curve const &>(ell()) : line;
+            interval const ra = line_first ? interval(0, 4) : interval(-PIc, PIc);
+            interval const rb = line_first ? interval(-PIc, PIc) : interval(0, 4);
+            auto recs = take(d3_cu_cu_int(a, ra, b, rb, tol));
+            ASSERT_EQ(recs.size(), 2u) << line_first;
+            for (auto const &r : recs) {
+                EXPECT_EQ(r.low, cur_cur_normal);
+                EXPECT_EQ(r.high, cur_cur_normal);
+                EXPECT_NEAR(r.point.x(), 1.0, resabs);
+                EXPECT_NEAR(fabs(r.point.y()), h, resabs);
+            }
+            EXPECT_LT(recs[0].p1, recs[1].p1);
+            // The parameter of the straight is 2 + y; that of the ellipse the angle.
+            for (auto const &r : recs) {
+                double const ts = line_first ? r.p1 : r.p2, te = line_first ? r.p2 : r.p1;
+                EXPECT_NEAR(ts, 2 + r.point.y(), resabs);
+                EXPECT_NEAR(te, r.point.y() > 0 ? PIc / 3 : -PIc / 3, 1e-6);
+            }
+        }
+    }
+}
+
+TEST_F(CucuTest, BaseChoiceFollowsTheKindsOfTheCurves) {
+    straight line(position(1, -2, 0), unit_vector(0, 1, 0));
+    intcurve ic = fitted_circle(1.0, 0.0, -PIc, PIc);
+    struct base_case {
+        curve const *a;
+        curve const *b;
+        int reversed;
+    } const cases[] = {
+        {&line, &ell(), 1},  // a straight against an ellipse: the ellipse
+        {&ell(), &line, 0},
+        {&ell(), &ic, 1},    // an intcurve against anything else: the intcurve
+        {&ic, &ell(), 0},
+        {&ic, &line, 0},
+        {&line, &ic, 1},
+    };
+    for (auto const &c : cases) {
+        BOUNDED_CURVE b0(c.a, c.a == &line ? interval(0, 4) : interval(-PIc, PIc));
+        BOUNDED_CURVE b1(c.b, c.b == &line ? interval(0, 4) : interval(-PIc, PIc));
+        CCI cci(&b0, &b1, resabs);
+        EXPECT_EQ(cci.reversed(), c.reversed);
+        EXPECT_EQ(cci.bcu0(), &b0);
+        EXPECT_EQ(cci.bcu1(), &b1);
+    }
+}
+
+TEST_F(CucuTest, FittedCirclesMeetAtTheirTwoClosedFormPoints) {
+    // Radii 1 and 2, centres 2 apart: x = 1/4, y = +-sqrt(15)/4.
+    intcurve c1 = fitted_circle(1.0, 0.0, -PIc, PIc);
+    intcurve c2 = fitted_circle(2.0, 2.0, 0.0, 2 * PIc);
+    auto recs = take(d3_cu_cu_int(c1, NULL_REF, c2, NULL_REF, 0.0));
+    ASSERT_EQ(recs.size(), 2u);
+    double const y = sqrt(15.0) / 4;
+    double const want_y[2] = {-y, y};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(recs[i].point.x(), 0.25, 1e-6);
+        EXPECT_NEAR(recs[i].point.y(), want_y[i], 1e-6);
+        EXPECT_EQ(recs[i].low, cur_cur_normal);
+        EXPECT_EQ(recs[i].high, cur_cur_normal);
+        EXPECT_NEAR(recs[i].p1, atan2(want_y[i], 0.25), 1e-6);
+        EXPECT_NEAR(recs[i].p2, atan2(want_y[i], 0.25 - 2.0) + (i == 0 ? 2 * PIc : 0.0), 1e-6);
+    }
+}
+
+TEST_F(CucuTest, StraightTouchingTheEllipseIsTangent) {
+    straight line(position(-3, 1, 0), unit_vector(1, 0, 0));
+    auto recs = take(d3_cu_cu_int(line, interval(0, 6), ell(), interval(-PIc, PIc), 0.0));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].low, cur_cur_tangent);
+    EXPECT_EQ(recs[0].high, cur_cur_tangent);
+    EXPECT_NEAR(recs[0].point.x(), 0.0, 1e-4);
+    EXPECT_NEAR(recs[0].point.y(), 1.0, resabs);
+}
+
+TEST_F(CucuTest, CurvesWhoseBoxesAreApartGiveNothing) {
+    straight line(position(5, -2, 0), unit_vector(0, 1, 0));
+    BOUNDED_CURVE b0(&line, interval(0, 4));
+    BOUNDED_CURVE b1(&ell(), interval(-PIc, PIc));
+    CCI cci(&b0, &b1, resabs);
+    cci.intersect();
+    EXPECT_EQ(cci.first_root(), nullptr);
+    EXPECT_EQ(cci.close_regions(), nullptr);
+    EXPECT_EQ(take(d3_cu_cu_int(line, interval(0, 4), ell(), interval(-PIc, PIc), 0.0)).size(), 0u);
+}
+
+TEST_F(CucuTest, SameSenseCoincidenceOverTheWholeBaseRangeIsOneRoot) {
+    // The second (the base) lies within the first, running the same way.
+    straight a(position(0, 0, 0), unit_vector(1, 0, 0));
+    straight b(position(1, 0, 0), unit_vector(1, 0, 0));
+    BOUNDED_CURVE b0(&a, interval(0, 4));
+    BOUNDED_CURVE b1(&b, interval(0, 2));
+    CCI cci(&b0, &b1, resabs);
+    cci.intersect();
+    ROOT *r = cci.first_root();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->next(), nullptr);
+    ASSERT_NE(r->coi_region(), nullptr);
+    EXPECT_EQ(r->entry_type(), ROOT_ZERO);
+    EXPECT_EQ(r->leave_type(), ROOT_ZERO);
+    EXPECT_NEAR(static_cast<CCI_FVAL *>(r->fval())->base().t(), 0.0, resabs);
+    EXPECT_NEAR(static_cast<CCI_FVAL *>(r->coi_region())->base().t(), 2.0, resabs);
+    // Found at the first span pair: neither tree was split.
+    EXPECT_FALSE(cci.base_root_span()->subdivided());
+    EXPECT_FALSE(cci.other_root_span()->subdivided());
+    // The search's own count is put back when it ends.
+    EXPECT_EQ(cci_span_pairs(), 0);
+    auto recs = take(d3_cu_cu_int(a, interval(0, 4), b, interval(0, 2), 0.0));
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_NEAR(recs[0].p1, 1.0, resabs);
+    EXPECT_NEAR(recs[0].p2, 0.0, resabs);
+    EXPECT_NEAR(recs[1].p1, 3.0, resabs);
+    EXPECT_NEAR(recs[1].p2, 2.0, resabs);
+    EXPECT_EQ(recs[0].low, cur_cur_unknown);
+    EXPECT_EQ(recs[0].high, cur_cur_coincident);
+    EXPECT_EQ(recs[1].low, cur_cur_coincident);
+    EXPECT_EQ(recs[1].high, cur_cur_unknown);
+}
+
+TEST_F(CucuTest, OppositeCoincidenceWithTheSecondAsBaseIsSortedByTheFirstCurve) {
+    straight a(position(0, 0, 0), unit_vector(1, 0, 0));
+    straight b(position(3, 0, 0), unit_vector(-1, 0, 0));
+    auto recs = take(d3_cu_cu_int(a, interval(0, 4), b, interval(0, 2), 0.0));
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_NEAR(recs[0].p1, 1.0, resabs);
+    EXPECT_NEAR(recs[0].p2, 2.0, resabs);
+    EXPECT_NEAR(recs[1].p1, 3.0, resabs);
+    EXPECT_NEAR(recs[1].p2, 0.0, resabs);
+    EXPECT_EQ(recs[0].low, cur_cur_unknown);
+    EXPECT_EQ(recs[0].high, cur_cur_coincident);
+    EXPECT_EQ(recs[1].low, cur_cur_coincident);
+    EXPECT_EQ(recs[1].high, cur_cur_unknown);
+}
+
+TEST_F(CucuTest, RootJustOutsideTheOtherRangeMovesToItsEndOrGoes) {
+    // The ellipse is the base; the straight (y = 2 + its parameter... ) ends near the crossing
+    // at y = sqrt(3)/2, parameter 2 + sqrt(3)/2.
+    straight line(position(1, -2, 0), unit_vector(0, 1, 0));
+    double const s = 2 + sqrt(3.0) / 2;
+    double const tol = 1e-4;
+    struct end_case {
+        double end;
+        size_t n;
+    } const cases[] = {{s - 0.5 * tol, 2u}, {s - 50 * tol, 1u}};
+    for (auto const &c : cases) {
+        auto recs = take(d3_cu_cu_int(line, interval(0, c.end), ell(), interval(-PIc, PIc), tol));
+        ASSERT_EQ(recs.size(), c.n) << c.end;
+        for (auto const &r : recs)
+            EXPECT_LE(r.p1, c.end + resnor);
+        if (c.n == 2) {
+            EXPECT_NEAR(recs[1].p1, c.end, resnor);
+        }
+    }
+}
