@@ -8,6 +8,7 @@
 
 #include "intersct/kernint/cucu/cci.h"
 #include "kernel/bounded/bounded_curve.h"
+#include "kernel/bounded/span.h"
 #include "kernel/kernint/intsfsf/curve_curve_int.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
