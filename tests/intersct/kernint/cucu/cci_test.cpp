@@ -229,3 +229,54 @@ TEST_F(CucuTest, RootJustOutsideTheOtherRangeMovesToItsEndOrGoes) {
         }
     }
 }
+
+namespace {
+
+// The straight (1 + t, t, 0) fitted as an intcurve over [t0, t1].
+class line_source : public bs3_curve_evaluator {
+public:
+    void eval(double t, position &P, vector &D1, vector *D2) const override {
+        P = position(1 + t, t, 0);
+        D1 = vector(1, 1, 0);
+        if (D2)
+            *D2 = vector(0, 0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(CucuTest, ClosedOtherCurveMetAtItsSeamKeepsBothRootsInOrder) {
+    line_source src;
+    double achieved = 0;
+    intcurve line(bs3_curve_make_cur(src, -0.5, 7.0, 1e-9, achieved), achieved);
+    intcurve circle = fitted_circle(1.0, 0.0, 0.0, 2 * PIc);
+    ASSERT_TRUE(circle.closed());
+    ASSERT_FALSE(circle.periodic());
+    BOUNDED_CURVE b0(&line, interval(-0.5, 7.0));
+    BOUNDED_CURVE b1(&circle, interval(0.0, 2 * PIc));
+    {
+        CCI cci(&b0, &b1, resabs);
+        ASSERT_EQ(cci.reversed(), 0);
+    }
+    auto recs = take(d3_cu_cu_int(line, interval(-0.5, 7.0), circle, interval(0.0, 2 * PIc), 0.0));
+    ASSERT_EQ(recs.size(), 2u);
+    for (auto const &r : recs) {
+        EXPECT_NEAR((r.point - position(1, 0, 0)).len(), 0.0, 1e-6);
+        EXPECT_NEAR(r.p1, 0.0, 1e-6);
+    }
+    EXPECT_NEAR(recs[0].p2, 0.0, 1e-6);
+    EXPECT_NEAR(recs[1].p2, 2 * PIc, 1e-6);
+}
+
+TEST_F(CucuTest, ClosedBaseCoincidentOverItsWholeRangeIsOneStretch) {
+    intcurve circle = fitted_circle(1.0, 0.0, 0.0, 2 * PIc);
+    ellipse round(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0);
+    auto recs = take(d3_cu_cu_int(circle, NULL_REF, round, NULL_REF, 1e-6));
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_NEAR(recs[0].p1, 0.0, 1e-6);
+    EXPECT_NEAR(recs[1].p1, 2 * PIc, 1e-6);
+    EXPECT_EQ(recs[0].low, cur_cur_unknown);
+    EXPECT_EQ(recs[0].high, cur_cur_coincident);
+    EXPECT_EQ(recs[1].low, cur_cur_coincident);
+    EXPECT_EQ(recs[1].high, cur_cur_unknown);
+}
