@@ -13,6 +13,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "tests/intersct/crossings_fixture.h"
@@ -279,4 +280,89 @@ TEST_F(CucuTest, ClosedBaseCoincidentOverItsWholeRangeIsOneStretch) {
     EXPECT_EQ(recs[0].high, cur_cur_coincident);
     EXPECT_EQ(recs[1].low, cur_cur_coincident);
     EXPECT_EQ(recs[1].high, cur_cur_unknown);
+}
+
+namespace {
+
+// An ellipse that raises on a chosen evaluation.
+class raising_ellipse : public ellipse {
+public:
+    mutable int calls = 0;
+    int raise_at = 0;
+    raising_ellipse() : ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5) {}
+    curve *make_copy() const override { return new raising_ellipse(*this); }
+    void tick() const {
+        ++calls;
+        if (raise_at && calls >= raise_at)
+            sys_error(MATH_ERROR);
+    }
+    int evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side side) const override {
+        tick();
+        return ellipse::evaluate(t, P, derivs, nd, side);
+    }
+    void eval(double t, position &P, vector &D1, vector &D2, int repeat, int approx_ok) const override {
+        tick();
+        ellipse::eval(t, P, D1, D2, repeat, approx_ok);
+    }
+};
+
+// An intersector that runs a whole nested intersection after its own search.
+class nesting_cci : public CCI {
+public:
+    int pairs_before = -1, pairs_after = -1;
+    using CCI::CCI;
+    int produce_close_regions() override {
+        int const r = CCI::produce_close_regions();
+        pairs_before = cci_span_pairs();
+        straight line(position(1, -2, 0), unit_vector(0, 1, 0));
+        curve_curve_int *inner = d3_cu_cu_int(line, interval(0, 4), ell(), interval(-PIc, PIc), 0.0);
+        zk_delete_cci(inner);
+        pairs_after = cci_span_pairs();
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(CucuTest, AnErrorInsideFreesEverythingAndReachesTheCaller) {
+    raising_ellipse re;
+    straight line(position(1, -2, 0), unit_vector(0, 1, 0));
+    ASSERT_EQ(take(d3_cu_cu_int(line, interval(0, 4), re, interval(-PIc, PIc), 0.0)).size(), 2u);
+    int const needed = re.calls;
+    ASSERT_GT(needed, 4);
+    for (int at : {1, 2, needed / 2, needed - 1, needed}) {
+        SCOPED_TRACE(testing::Message() << "raise at evaluation " << at);
+        re.calls = 0;
+        re.raise_at = at;
+        curve_curve_int *got = nullptr;
+        int const caught = raised_by([&] { got = d3_cu_cu_int(line, interval(0, 4), re, interval(-PIc, PIc), 0.0); });
+        EXPECT_EQ(caught, MATH_ERROR);
+        EXPECT_EQ(got, nullptr);
+    }
+}
+
+TEST_F(CucuTest, NestedIntersectionLeavesTheOuterSearchAlone) {
+    intcurve c1 = fitted_circle(1.0, 0.0, -PIc, PIc);
+    intcurve c2 = fitted_circle(2.0, 2.0, 0.0, 2 * PIc);
+    BOUNDED_CURVE b0(&c1, interval(-PIc, PIc));
+    BOUNDED_CURVE b1(&c2, interval(0.0, 2 * PIc));
+    std::vector<double> plain, nested;
+    {
+        CCI cci(&b0, &b1, resabs);
+        cci.intersect();
+        for (ROOT *r = cci.first_root(); r; r = r->next())
+            plain.push_back(r->t());
+    }
+    BOUNDED_CURVE n0(&c1, interval(-PIc, PIc));
+    BOUNDED_CURVE n1(&c2, interval(0.0, 2 * PIc));
+    nesting_cci cci(&n0, &n1, resabs);
+    cci.intersect();
+    for (ROOT *r = cci.first_root(); r; r = r->next())
+        nested.push_back(r->t());
+    EXPECT_GT(cci.pairs_before, 0);
+    EXPECT_EQ(cci.pairs_after, cci.pairs_before);
+    ASSERT_EQ(plain.size(), 2u);
+    ASSERT_EQ(nested.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR(nested[i], plain[i], 1e-12);
 }
