@@ -366,3 +366,35 @@ TEST_F(CucuTest, NestedIntersectionLeavesTheOuterSearchAlone) {
     for (size_t i = 0; i < plain.size(); ++i)
         EXPECT_NEAR(nested[i], plain[i], 1e-12);
 }
+
+TEST_F(CucuTest, CloseRegionsAreKeptInBaseParameterOrder) {
+    // Two parallel straights half a unit apart: every piece matches, none coincides.
+    straight a(position(0, 0.5, 0), unit_vector(1, 0, 0));
+    straight b(position(0, 0, 0), unit_vector(1, 0, 0));
+    BOUNDED_CURVE b0(&a, interval(0, 1));
+    BOUNDED_CURVE b1(&b, interval(0, 1));
+    CCI cci(&b0, &b1, resabs);
+    ASSERT_EQ(cci.base_bcu(), &b1);
+    SPAN *other = cci.other_root_span();
+    ASSERT_NE(other, nullptr);
+    double const starts[] = {0.6, 0.1, 0.35};
+    for (double s : starts) {
+        CHORD piece(&b1, interval(s, s + 0.2));
+        EXPECT_EQ(cci.add_close_region(piece, other), CCI_REGION_ADDED);
+    }
+    double const want[] = {0.1, 0.35, 0.6};
+    int i = 0;
+    for (CCI_CLOSE_REGION *r = cci.close_regions(); r; r = r->next, ++i) {
+        ASSERT_LT(i, 3);
+        EXPECT_NEAR(r->base_start().t(), want[i], resabs);
+        EXPECT_NEAR(r->base_end().t(), want[i] + 0.2, resabs);
+        // The matched other points lie at the feet, half a unit across.
+        EXPECT_NEAR(r->other_start().t(), want[i], resabs);
+        EXPECT_NEAR((r->base_start().P() - r->other_start().P()).len(), 0.5, resabs);
+    }
+    EXPECT_EQ(i, 3);
+    // Nothing is found between regions half a unit apart, and the list is emptied.
+    cci.process_close_regions();
+    EXPECT_EQ(cci.close_regions(), nullptr);
+    EXPECT_EQ(cci.first_root(), nullptr);
+}
