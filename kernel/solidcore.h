@@ -393,3 +393,4 @@
 #include "kernel/zk_husk/skin/knot.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "kernel/zk_husk/vrbln/vrbln_errmod.h"

@@ -22,6 +22,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "kernel/zk_husk/vrbln/vrbln_errmod.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/splsur/blend_test_support.h"
@@ -34,9 +35,9 @@ using namespace blend_test;
 int radii_alive = 0;
 class test_radius : public var_radius {
 public:
-    double r, start = 0.0, end = 0.0;
+    double r;
     explicit test_radius(double x) : r(x) { ++radii_alive; }
-    test_radius(test_radius const &o) : var_radius(), r(o.r), start(o.start), end(o.end) { ++radii_alive; }
+    test_radius(test_radius const &o) : var_radius(o), r(o.r) { ++radii_alive; }
     ~test_radius() override { --radii_alive; }
     var_radius *copy() const override { return new test_radius(*this); }
     void save() const override {
@@ -47,12 +48,14 @@ public:
     void operator*=(transf const &t) override { r *= t.scaling(); }
     double start_radius() const override { return r; }
     double end_radius() const override { return r; }
-    void set_start_param(double v) override { start = v; }
-    void set_end_param(double v) override { end = v; }
+    int form() const override;
+    char const *type_name() const override { return "testradius"; }
+    int is_constant(double *v) const override { return *v = r, 1; }
     static var_radius *restore() { return new test_radius(read_real()); }
 };
 int test_radius_form = -1;
 var_radius_restore_def const test_radius_def("testradius", test_radius::restore, test_radius_form);
+int test_radius::form() const { return test_radius_form; }
 
 // A blend kind of the tests' own that holds radius functions (the rolling ball has none).
 class var_test_blend : public rb_blend_spl_sur {
@@ -226,6 +229,7 @@ void damaged_record(char const *left_name, int radius_form, char const *radius_n
 
 TEST_F(BlendBaseTest, RecordsThisProgramCannotMakeRaiseAndLeakNothing) {
     int const unimplemented = surface_error("UNIMPLEMENTED_SURFACE");
+    int const unrecognized = UNRECOGNIZED_RADIUS_FORM;
     struct rec_case {
         char const *what, *left;
         int form;
@@ -234,7 +238,7 @@ TEST_F(BlendBaseTest, RecordsThisProgramCannotMakeRaiseAndLeakNothing) {
     };
     rec_case const cases[] = {
         {"unknown support", "blendsupxyz", -1, "", unimplemented},
-        {"unregistered radius form", "blendsuppnt", 0, "two_ends", unimplemented},
+        {"unregistered radius form", "blendsuppnt", 0, "Two_Ends", unrecognized},
         {"a registered radius form", "blendsuppnt", 0, "testradius", 0},
         {"support name longer than its kind", "blendsuppnt_and_more", -1, "", 0},
     };
@@ -266,8 +270,8 @@ TEST_F(BlendBaseTest, RadiusFunctionsAreHeldCopiedSavedAndComparedByPresence) {
         EXPECT_TRUE(b->is_var_rad_type());
         EXPECT_EQ(b->left_rad(), l);
         EXPECT_EQ(b->right_rad() == l, !two);
-        EXPECT_DOUBLE_EQ(l->start, 1.0);
-        EXPECT_DOUBLE_EQ(l->end, 9.0);
+        EXPECT_DOUBLE_EQ(l->start_param(), 1.0);
+        EXPECT_DOUBLE_EQ(l->end_param(), 9.0);
         ASSERT_NE(b->cross_sec(), nullptr);
         EXPECT_EQ(b->cross_sec()->form(), CIRCULAR);
         std::string const text = saved_text(300, [&] { b->save_data(); });
