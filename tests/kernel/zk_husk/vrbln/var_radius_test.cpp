@@ -13,6 +13,8 @@
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
 #include "kernel/zk_husk/vrbln/vrbln_errmod.h"
 #include "outside/nurbkit/bs2_curve.h"
@@ -472,6 +474,112 @@ TEST_F(VarRadiusTest, RecordsAndRoundTrips) {
     write_int(7);
     f.bytes();
     EXPECT_EQ(trapped([] { delete restore_radius(); }), UNRECOGNIZED_RADIUS_FORM);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace splsur_test;
+
+class CrossSectionFormTest : public SplsurTest {};
+
+std::string trimmed_text(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\n'))
+        s.pop_back();
+    return s;
+}
+
+TEST_F(CrossSectionFormTest, ValueConstructorsContinuityAndEquality) {
+    var_cross_section const tw(THUMBWEIGHTS, 0.7, -1.0);
+    EXPECT_EQ(tw.left_thumb(), 0.7);
+    EXPECT_EQ(tw.right_thumb(), 0.7);
+    var_cross_section const rc(ROUNDED_CHAMFER, 2.0, -1.0);
+    ASSERT_NE(rc.chamfer_round_height(), nullptr);
+    for (double t : {0.0, 0.4, 1.0}) {
+        double r = 0;
+        rc.chamfer_round_height()->eval(t, &r);
+        EXPECT_EQ(r, 2.0);
+    }
+    struct cont_case {
+        var_cross_section x;
+        bl_continuity c;
+    };
+    cont_case const table[] = {
+        {var_cross_section(G2_CONTINUOUS), curvature_continuous},
+        {var_cross_section(THUMBWEIGHTS, 0.5, 0.8), tangent_continuous},
+        {var_cross_section(THUMBWEIGHTS, 0.5 * resnor, 0.8), position_continuous},
+        {var_cross_section(ROUNDED_CHAMFER, 1.0, 1.0), position_continuous},
+        {var_cross_section(FLAT_CHAMFER), position_continuous},
+        {var_cross_section(UNKNOWN_FORM), tangent_continuous},
+        {var_cross_section(CIRCULAR), tangent_continuous},
+        {var_cross_section(ROTATED_ELLIPSE), tangent_continuous},
+    };
+    for (cont_case const &k : table)
+        EXPECT_EQ(k.x.continuity(), k.c) << k.x.form();
+    EXPECT_TRUE(var_cross_section(ROUNDED_CHAMFER) == var_cross_section(ROUNDED_CHAMFER));
+    EXPECT_FALSE(var_cross_section(ROUNDED_CHAMFER) == rc);
+    EXPECT_FALSE(rc == var_cross_section(ROUNDED_CHAMFER));
+    EXPECT_TRUE(rc == var_cross_section(ROUNDED_CHAMFER, 2.0, 2.0));
+    EXPECT_TRUE(rc != var_cross_section(ROUNDED_CHAMFER, 2.0, 3.0));
+    EXPECT_TRUE(var_cross_section(FLAT_CHAMFER) == var_cross_section(FLAT_CHAMFER));
+    EXPECT_TRUE(var_cross_section(CIRCULAR) != var_cross_section(FLAT_CHAMFER));
+    EXPECT_TRUE(tw != var_cross_section(THUMBWEIGHTS, 0.7, 0.6));
+    // Reverse swaps thumbweights, nothing for a chamfer; calibration reaches the round height.
+    var_cross_section sw(THUMBWEIGHTS, 0.5, 0.25);
+    sw.reverse();
+    EXPECT_EQ(sw.left_thumb(), 0.25);
+    EXPECT_EQ(sw.right_thumb(), 0.5);
+    var_cross_section rr(ROUNDED_CHAMFER, 1.0, 3.0);
+    var_cross_section const before(rr);
+    rr.reverse();
+    EXPECT_TRUE(rr == before);
+    rr.calibrate_v_params(0.0, 4.0);
+    EXPECT_TRUE(rr.chamfer_round_height()->calibrated());
+    double r = 0;
+    rr.chamfer_round_height()->eval(1.0, &r);
+    EXPECT_DOUBLE_EQ(r, 1.5);
+}
+
+TEST_F(CrossSectionFormTest, Records) {
+    var_cross_section const tw(THUMBWEIGHTS, 0.5, 0.25);
+    EXPECT_EQ(trimmed_text(saved_text(300, [&] { tw.save(); })), "thumbweights 0.5 0.25");
+    EXPECT_EQ(trimmed_text(saved_text(199, [&] { tw.save(); })), "1 0.5 0.25");
+    var_cross_section const rc(ROUNDED_CHAMFER, 2.0, -1.0);
+    EXPECT_EQ(trimmed_text(saved_text(300, [&] { rc.save(); })), "rounded_chamfer radius two_ends uncalibrated 1 0 2 2");
+    EXPECT_EQ(trimmed_text(saved_text(199, [&] { rc.save(); })), "3 1 0 0 1 0 2 2");
+    for (int version : {300, 199}) {
+        for (var_cross_section const *x : {&tw, &rc}) {
+            set_versions(version);
+            text_file f;
+            x->save();
+            f.bytes();
+            std::unique_ptr<var_cross_section> back(restore_cross_section());
+            EXPECT_TRUE(*back == *x) << version;
+        }
+    }
+    // A restored rotated ellipse takes its thumbweights from the radius function: -1 here.
+    {
+        set_versions(300);
+        text_file f;
+        var_cross_section(ROTATED_ELLIPSE).save();
+        f.bytes();
+        std::unique_ptr<var_cross_section> back(restore_cross_section());
+        EXPECT_EQ(back->form(), ROTATED_ELLIPSE);
+        EXPECT_EQ(back->left_thumb(), -1.0);
+        EXPECT_EQ(back->right_thumb(), -1.0);
+    }
+    // A word outside the table reads as -9999, which cannot be saved by name.
+    set_versions(300);
+    text_file f;
+    write_id("parabolic");
+    f.bytes();
+    std::unique_ptr<var_cross_section> odd(restore_cross_section());
+    EXPECT_EQ(static_cast<int>(odd->form()), -9999);
+    EXPECT_EQ(odd->left_thumb(), -1.0);
+    set_versions(200);
+    text_file g;
+    EXPECT_EQ(trapped([&] { odd->save(); }), SAVE_BAD_ENUM);
 }
 
 }  // namespace
