@@ -60,11 +60,11 @@ int test_radius::form() const { return test_radius_form; }
 // A blend kind of the tests' own that holds radius functions (the rolling ball has none).
 class var_test_blend : public rb_blend_spl_sur {
 public:
-    var_test_blend(var_radius *l, var_radius *r) {
+    var_test_blend(var_radius *l, var_radius *r, var_cross_section const *xs = nullptr) {
         left_support = new blend_support_plane_x;
         right_support = new blend_support_point(position(2, 0, 0));
         std::unique_ptr<curve> def(limited_line(position(2, 2, 0), z_axis, -5, 15));
-        init_blend(*def, interval(1, 9), 2.0, 2.0, l, r, nullptr, CLOSURE_OPEN, CLOSURE_OPEN);
+        init_blend(*def, interval(1, 9), 2.0, 2.0, l, r, xs, CLOSURE_OPEN, CLOSURE_OPEN);
     }
     struct blend_support_plane_x : blend_support_surface {
         blend_support_plane_x() : blend_support_surface(plane(position(0, 0, 0), x_axis), nullptr) {}
@@ -298,6 +298,46 @@ TEST_F(BlendBaseTest, RadiusFunctionsAreHeldCopiedSavedAndComparedByPresence) {
         std::unique_ptr<blend_spl_sur> c(static_cast<blend_spl_sur *>(b->copy()));
         EXPECT_NE(c->left_rad(), b->left_rad());
         EXPECT_EQ(c->right_rad() == c->left_rad(), !two);
+    }
+}
+
+TEST_F(BlendBaseTest, TheRecordCarriesTwoEndsRadiiAndAThumbweightsSection) {
+    for (int two : {0, 1}) {
+        SCOPED_TRACE(two);
+        var_cross_section const xs(THUMBWEIGHTS, 0.5, 0.25);
+        var_radius *l = new var_rad_two_ends(1.0, 2.0);
+        var_radius *r = two ? new var_rad_two_ends(3.0, 4.0) : nullptr;
+        // The blend takes its cross-section.
+        spline hold(new var_test_blend(l, r, new var_cross_section(xs)));
+        blend_spl_sur const *b = static_cast<blend_spl_sur const *>(hold.get_spl_sur());
+        std::string const text = saved_text(300, [&] { b->save_data(); });
+        std::string const lrec = saved_text(300, [&] { b->left_rad()->save(); });
+        std::string const rrec = saved_text(300, [&] { b->right_rad()->save(); });
+        std::string const xrec = saved_text(300, [&] { xs.save(); });
+        size_t const word = text.find(two ? "two_radii" : "single_radius");
+        ASSERT_NE(word, std::string::npos);
+        size_t const at_l = text.find(lrec, word);
+        ASSERT_NE(at_l, std::string::npos) << text;
+        size_t at_x = at_l + lrec.size();
+        if (two) {
+            EXPECT_EQ(text.find(rrec, at_x), at_x) << text;
+            at_x = text.find(rrec, at_x) + rrec.size();
+        }
+        EXPECT_NE(text.find(xrec, at_x), std::string::npos) << text;
+        set_versions(300);
+        text_file f;
+        b->save_data();
+        f.bytes();
+        subtype_object *got = nullptr;
+        ASSERT_EQ(trapped([&] { got = restore_rb_blend_spl_sur(); }), 0);
+        std::unique_ptr<subtype_object> own(got);
+        blend_spl_sur const *back = static_cast<blend_spl_sur const *>(got);
+        EXPECT_TRUE(*back == *b);
+        EXPECT_TRUE(*back->left_rad() == *b->left_rad());
+        EXPECT_TRUE(*back->right_rad() == *b->right_rad());
+        EXPECT_EQ(back->right_rad() == back->left_rad(), !two);
+        ASSERT_NE(back->cross_sec(), nullptr);
+        EXPECT_TRUE(*back->cross_sec() == xs);
     }
 }
 
