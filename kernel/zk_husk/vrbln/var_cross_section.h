@@ -11,7 +11,8 @@
 
 class var_radius;
 
-enum cross_section_forms {
+// Fixed to int: a form word outside the table reads as -9999.
+enum cross_section_forms : int {
     UNKNOWN_FORM = -1,
     CIRCULAR = 0,
     THUMBWEIGHTS = 1,
