@@ -56,6 +56,9 @@
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
+#include "kernel/kerngeom/splsur/blend_support.h"
+#include "kernel/zk_husk/vrbln/var_cross_section.h"
+#include "kernel/zk_husk/vrbln/var_radius.h"
 #include "tests/support/block_body.h"
 
 namespace {
@@ -224,6 +227,20 @@ outcome make_skin_surfaces(ENTITY_LIST &list) {
 // Rolling-ball blends between two planes and round one shared zero curve, and a boundary line
 // of a blend as a blend parameter-space curve and as a spring curve: blend and support records
 // inside an entity file.
+// A rolling ball between two planes holding two-ends radii and a thumbweights section, so
+// that the seeds carry radius and cross-section records.
+class radius_blend : public rb_blend_spl_sur {
+public:
+    radius_blend(plane const &l, plane const &r, curve const &spine) {
+        left_support = new blend_support_surface(l, nullptr);
+        right_support = new blend_support_surface(r, nullptr);
+        std::unique_ptr<var_radius> lr(new var_rad_two_ends(2.0, 3.0)), rr(new var_rad_two_ends(2.0, 2.5));
+        std::unique_ptr<var_cross_section> xs(new var_cross_section(THUMBWEIGHTS, 0.8, 0.6));
+        init_blend(spine, interval(0, 10), 2.0, 2.0, lr.get(), rr.get(), xs.get(), CLOSURE_OPEN, CLOSURE_OPEN);
+        lr.release(), rr.release(), xs.release();
+    }
+};
+
 outcome make_blends(ENTITY_LIST &list) {
     API_BEGIN
         plane const left(position(0, 0, 0), unit_vector(1, 0, 0));
@@ -236,6 +253,7 @@ outcome make_blends(ENTITY_LIST &list) {
         straight zero(position(3, 2, 0), unit_vector(0, 0, 1));
         zero.limit(interval(-1, 11));
         list.add(new SPLINE(spline(new rb_blend_spl_sur(zero, spine, interval(0, 10), 0.5, CLOSURE_OPEN))));
+        list.add(new SPLINE(spline(new radius_blend(left, right, spine))));
         list.add(new INTCURVE(intcurve(new blend_int_cur(
             bs3_curve_make_line(position(0, 2, 0), position(0, 2, 10), 0.0, 10.0), 1e-3, corner,
             bs2_line(par_pos(0, 0), par_pos(0, 10)), 1))));

@@ -402,3 +402,4 @@
 #include "kernel/zk_husk/sweep/sweep_options.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "kernel/zk_husk/vrbln/vrbln_errmod.h"

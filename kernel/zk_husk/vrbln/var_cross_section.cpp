@@ -1,10 +1,13 @@
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 
+#include <math.h>
+
 #include <memory>
 
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
 
 namespace {
@@ -18,6 +21,60 @@ enum_table const cross_section_form_table(form_entries);
 
 var_cross_section::var_cross_section(cross_section_forms form)
     : form_(form), left_thumb_(1.0), right_thumb_(1.0), round_height_(nullptr) {}
+
+var_cross_section::var_cross_section(cross_section_forms form, double first, double second)
+    : form_(form), left_thumb_(1.0), right_thumb_(1.0), round_height_(nullptr) {
+    if (second < 0.0)
+        second = first;
+    if (form_ == THUMBWEIGHTS) {
+        left_thumb_ = first;
+        right_thumb_ = second;
+    } else if (form_ == ROUNDED_CHAMFER) {
+        round_height_ = new var_rad_two_ends(first, second);
+    }
+}
+
+int var_cross_section::operator==(var_cross_section const &o) const {
+    if (this == &o)
+        return 1;
+    if (form_ != o.form_)
+        return 0;
+    if (form_ == THUMBWEIGHTS)
+        return fabs(left_thumb_ - o.left_thumb_) < resabs && fabs(right_thumb_ - o.right_thumb_) < resabs;
+    if (form_ == ROUNDED_CHAMFER) {
+        if (round_height_ == nullptr || o.round_height_ == nullptr)
+            return round_height_ == o.round_height_;
+        return *round_height_ == *o.round_height_;
+    }
+    return 1;
+}
+
+bl_continuity var_cross_section::continuity() const {
+    switch (form_) {
+    case G2_CONTINUOUS:
+        return curvature_continuous;
+    case THUMBWEIGHTS:
+        return left_thumb_ >= resnor && right_thumb_ >= resnor ? tangent_continuous : position_continuous;
+    case ROUNDED_CHAMFER:
+    case FLAT_CHAMFER:
+        return position_continuous;
+    default:
+        return tangent_continuous;
+    }
+}
+
+void var_cross_section::reverse() {
+    if (form_ == THUMBWEIGHTS) {
+        double const l = left_thumb_;
+        left_thumb_ = right_thumb_;
+        right_thumb_ = l;
+    }
+}
+
+void var_cross_section::calibrate_v_params(double start, double end) {
+    if (form_ == ROUNDED_CHAMFER && round_height_ != nullptr)
+        round_height_->calibrate_radius(start, end);
+}
 
 var_cross_section::var_cross_section(var_cross_section const &other)
     : form_(other.form_), left_thumb_(other.left_thumb_), right_thumb_(other.right_thumb_), round_height_(nullptr) {

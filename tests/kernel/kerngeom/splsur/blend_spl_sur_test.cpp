@@ -22,6 +22,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "kernel/zk_husk/vrbln/vrbln_errmod.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/splsur/blend_test_support.h"
@@ -34,9 +35,9 @@ using namespace blend_test;
 int radii_alive = 0;
 class test_radius : public var_radius {
 public:
-    double r, start = 0.0, end = 0.0;
+    double r;
     explicit test_radius(double x) : r(x) { ++radii_alive; }
-    test_radius(test_radius const &o) : var_radius(), r(o.r), start(o.start), end(o.end) { ++radii_alive; }
+    test_radius(test_radius const &o) : var_radius(o), r(o.r) { ++radii_alive; }
     ~test_radius() override { --radii_alive; }
     var_radius *copy() const override { return new test_radius(*this); }
     void save() const override {
@@ -47,21 +48,23 @@ public:
     void operator*=(transf const &t) override { r *= t.scaling(); }
     double start_radius() const override { return r; }
     double end_radius() const override { return r; }
-    void set_start_param(double v) override { start = v; }
-    void set_end_param(double v) override { end = v; }
+    int form() const override;
+    char const *type_name() const override { return "testradius"; }
+    int is_constant(double *v) const override { return *v = r, 1; }
     static var_radius *restore() { return new test_radius(read_real()); }
 };
 int test_radius_form = -1;
 var_radius_restore_def const test_radius_def("testradius", test_radius::restore, test_radius_form);
+int test_radius::form() const { return test_radius_form; }
 
 // A blend kind of the tests' own that holds radius functions (the rolling ball has none).
 class var_test_blend : public rb_blend_spl_sur {
 public:
-    var_test_blend(var_radius *l, var_radius *r) {
+    var_test_blend(var_radius *l, var_radius *r, var_cross_section const *xs = nullptr) {
         left_support = new blend_support_plane_x;
         right_support = new blend_support_point(position(2, 0, 0));
         std::unique_ptr<curve> def(limited_line(position(2, 2, 0), z_axis, -5, 15));
-        init_blend(*def, interval(1, 9), 2.0, 2.0, l, r, nullptr, CLOSURE_OPEN, CLOSURE_OPEN);
+        init_blend(*def, interval(1, 9), 2.0, 2.0, l, r, xs, CLOSURE_OPEN, CLOSURE_OPEN);
     }
     struct blend_support_plane_x : blend_support_surface {
         blend_support_plane_x() : blend_support_surface(plane(position(0, 0, 0), x_axis), nullptr) {}
@@ -226,6 +229,7 @@ void damaged_record(char const *left_name, int radius_form, char const *radius_n
 
 TEST_F(BlendBaseTest, RecordsThisProgramCannotMakeRaiseAndLeakNothing) {
     int const unimplemented = surface_error("UNIMPLEMENTED_SURFACE");
+    int const unrecognized = UNRECOGNIZED_RADIUS_FORM;
     struct rec_case {
         char const *what, *left;
         int form;
@@ -234,7 +238,7 @@ TEST_F(BlendBaseTest, RecordsThisProgramCannotMakeRaiseAndLeakNothing) {
     };
     rec_case const cases[] = {
         {"unknown support", "blendsupxyz", -1, "", unimplemented},
-        {"unregistered radius form", "blendsuppnt", 0, "two_ends", unimplemented},
+        {"unregistered radius form", "blendsuppnt", 0, "Two_Ends", unrecognized},
         {"a registered radius form", "blendsuppnt", 0, "testradius", 0},
         {"support name longer than its kind", "blendsuppnt_and_more", -1, "", 0},
     };
@@ -266,8 +270,8 @@ TEST_F(BlendBaseTest, RadiusFunctionsAreHeldCopiedSavedAndComparedByPresence) {
         EXPECT_TRUE(b->is_var_rad_type());
         EXPECT_EQ(b->left_rad(), l);
         EXPECT_EQ(b->right_rad() == l, !two);
-        EXPECT_DOUBLE_EQ(l->start, 1.0);
-        EXPECT_DOUBLE_EQ(l->end, 9.0);
+        EXPECT_DOUBLE_EQ(l->start_param(), 1.0);
+        EXPECT_DOUBLE_EQ(l->end_param(), 9.0);
         ASSERT_NE(b->cross_sec(), nullptr);
         EXPECT_EQ(b->cross_sec()->form(), CIRCULAR);
         std::string const text = saved_text(300, [&] { b->save_data(); });
@@ -294,6 +298,46 @@ TEST_F(BlendBaseTest, RadiusFunctionsAreHeldCopiedSavedAndComparedByPresence) {
         std::unique_ptr<blend_spl_sur> c(static_cast<blend_spl_sur *>(b->copy()));
         EXPECT_NE(c->left_rad(), b->left_rad());
         EXPECT_EQ(c->right_rad() == c->left_rad(), !two);
+    }
+}
+
+TEST_F(BlendBaseTest, TheRecordCarriesTwoEndsRadiiAndAThumbweightsSection) {
+    for (int two : {0, 1}) {
+        SCOPED_TRACE(two);
+        var_cross_section const xs(THUMBWEIGHTS, 0.5, 0.25);
+        var_radius *l = new var_rad_two_ends(1.0, 2.0);
+        var_radius *r = two ? new var_rad_two_ends(3.0, 4.0) : nullptr;
+        // The blend takes its cross-section.
+        spline hold(new var_test_blend(l, r, new var_cross_section(xs)));
+        blend_spl_sur const *b = static_cast<blend_spl_sur const *>(hold.get_spl_sur());
+        std::string const text = saved_text(300, [&] { b->save_data(); });
+        std::string const lrec = saved_text(300, [&] { b->left_rad()->save(); });
+        std::string const rrec = saved_text(300, [&] { b->right_rad()->save(); });
+        std::string const xrec = saved_text(300, [&] { xs.save(); });
+        size_t const word = text.find(two ? "two_radii" : "single_radius");
+        ASSERT_NE(word, std::string::npos);
+        size_t const at_l = text.find(lrec, word);
+        ASSERT_NE(at_l, std::string::npos) << text;
+        size_t at_x = at_l + lrec.size();
+        if (two) {
+            EXPECT_EQ(text.find(rrec, at_x), at_x) << text;
+            at_x = text.find(rrec, at_x) + rrec.size();
+        }
+        EXPECT_NE(text.find(xrec, at_x), std::string::npos) << text;
+        set_versions(300);
+        text_file f;
+        b->save_data();
+        f.bytes();
+        subtype_object *got = nullptr;
+        ASSERT_EQ(trapped([&] { got = restore_rb_blend_spl_sur(); }), 0);
+        std::unique_ptr<subtype_object> own(got);
+        blend_spl_sur const *back = static_cast<blend_spl_sur const *>(got);
+        EXPECT_TRUE(*back == *b);
+        EXPECT_TRUE(*back->left_rad() == *b->left_rad());
+        EXPECT_TRUE(*back->right_rad() == *b->right_rad());
+        EXPECT_EQ(back->right_rad() == back->left_rad(), !two);
+        ASSERT_NE(back->cross_sec(), nullptr);
+        EXPECT_TRUE(*back->cross_sec() == xs);
     }
 }
 

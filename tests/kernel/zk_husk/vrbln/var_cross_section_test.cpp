@@ -9,6 +9,7 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "kernel/zk_husk/vrbln/vrbln_errmod.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 
 namespace {
@@ -31,12 +32,14 @@ public:
     void operator*=(transf const &t) override { h *= t.scaling(); }
     double start_radius() const override { return h; }
     double end_radius() const override { return h; }
-    void set_start_param(double) override {}
-    void set_end_param(double) override {}
+    int form() const override;
+    char const *type_name() const override { return "testheight"; }
+    int is_constant(double *v) const override { return *v = h, 1; }
     static var_radius *restore() { return new test_height(read_real()); }
 };
 int test_height_form = -1;
 var_radius_restore_def const test_height_def("testheight", test_height::restore, test_height_form);
+int test_height::form() const { return test_height_form; }
 
 // A rounded chamfer holding a height of the tests' own, made through the saved form.
 var_cross_section *rounded(double h) {
@@ -97,11 +100,11 @@ TEST_F(VarCrossSectionTest, SavedFormsReadBack) {
     text_file f;
     write_enum(ROUNDED_CHAMFER, cross_section_form_table);
     write_logical(1, "no_radius", "radius");
-    write_id("two_ends");
+    write_id("Two_Ends");
     write_real(1.0);
     write_real(1.0);
     f.bytes();
-    EXPECT_EQ(trapped([] { delete restore_cross_section(); }), surface_error("UNIMPLEMENTED_SURFACE"));
+    EXPECT_EQ(trapped([] { delete restore_cross_section(); }), UNRECOGNIZED_RADIUS_FORM);
 }
 
 TEST_F(VarCrossSectionTest, ACircularFormPrintsItsName) {
