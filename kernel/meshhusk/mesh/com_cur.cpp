@@ -1,5 +1,843 @@
 #include "kernel/meshhusk/mesh/com_cur.h"
 
-com_cur::com_cur() : numbering_(nullptr, this), element_(nullptr) {}
+#include <math.h>
 
-com_cur::~com_cur() = default;
+#include <memory>
+
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/meshhusk/mesh/mesh_attrib.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/mesh/mesh_node.h"
+#include "kernel/meshhusk/mesh/par_tree.h"
+
+namespace {
+
+bool tracing() { return curve_module_header.level >= DEBUG_DETAILS && debug_file_ptr != nullptr; }
+
+ELEM1D *next_of(ELEM1D const *e) { return static_cast<ELEM1D *>(e->next()); }
+ELEM1D *previous_of(ELEM1D const *e) { return static_cast<ELEM1D *>(e->previous()); }
+
+// An element without a curve stands for the straight from its start node to its end node,
+// parameter 0 at the start.
+double low_of(ELEM1D const *e) {
+    curve const *c = e->equation_ptr();
+    return c ? c->param_range().start_pt() : 0.0;
+}
+
+double high_of(ELEM1D const *e) {
+    curve const *c = e->equation_ptr();
+    if (c)
+        return c->param_range().end_pt();
+    return e->start() && e->end() ? (e->end()->coords() - e->start()->coords()).len() : 0.0;
+}
+
+double t_start(ELEM1D const *e) { return e->start() ? e->start()->t() : 0.0; }
+double t_end(ELEM1D const *e) { return e->end() ? e->end()->t() : t_start(e) + high_of(e) - low_of(e); }
+
+double local(ELEM1D const *e, double t) { return low_of(e) + (t - t_start(e)); }
+double composite(ELEM1D const *e, double u) { return t_start(e) + (u - low_of(e)); }
+
+bool near(position const &p, NODE const *n) {
+    return n != nullptr && (p - n->coords()).len_sq() < resabs * resabs;
+}
+
+// The element curve at u; the derivatives only where wanted.
+void eval_element(ELEM1D const *e, double u, position &P, vector *D1, vector *D2, int flag) {
+    curve const *c = e->equation_ptr();
+    if (c != nullptr) {
+        c->eval(u, P, D1 ? *D1 : NULL_REF, D2 ? *D2 : NULL_REF, 0, flag);
+        return;
+    }
+    position const a = e->start() ? e->start()->coords() : position(0, 0, 0);
+    position const b = e->end() ? e->end()->coords() : a;
+    unit_vector const d = normalise(b - a);
+    P = a + u * d;
+    if (D1)
+        *D1 = d;
+    if (D2)
+        *D2 = vector(0, 0, 0);
+}
+
+double element_length(ELEM1D const *e, double u0, double u1) {
+    curve const *c = e->equation_ptr();
+    return c ? c->length(u0, u1) : u1 - u0;
+}
+
+// The foot on the element of the perpendicular from p (no guess) and its local parameter.
+position element_foot(ELEM1D const *e, position const &p, double &u) {
+    position f;
+    if (curve const *c = e->equation_ptr()) {
+        parameter v;
+        c->point_perp(p, f, NULL_REF, v);
+        u = (double)v;
+        return f;
+    }
+    position const a = e->start()->coords();
+    unit_vector const d = normalise(e->end()->coords() - a);
+    double const hi = high_of(e);
+    double s = (p - a) % d;
+    s = s < 0 ? 0 : s > hi ? hi : s;
+    u = s;
+    return a + s * d;
+}
+
+void lose_node(P1NODE *n) {
+    if (n != nullptr)
+        n->lose();
+}
+
+}  // namespace
+
+void add_use(com_cur *c) {
+    if (c != nullptr)
+        ++*c;
+}
+
+void release_use(com_cur *c) {
+    if (c == nullptr)
+        return;
+    // The destructor is reached through the last release only.
+    if (c->release() <= 0)
+        delete c;
+}
+
+com_cur::com_cur()
+    : use_count_(0), side_(evaluate_curve_unknown), lost_(0), shallow_(0), numbering_(nullptr, this),
+      boxes_(nullptr), element_(nullptr) {}
+
+com_cur::com_cur(int n, curve **curves, position *points, int closed) : com_cur() {
+    if (n <= 0 || curves == nullptr || points == nullptr)
+        return;
+    P1NODE *start = new P1NODE(points[0], curves[0]->param_range().start_pt());
+    ELEM1D *previous = nullptr;
+    for (int i = 0; i < n; ++i) {
+        interval const r = curves[i]->param_range();
+        P1NODE *end = new P1NODE(points[i + 1], start->t() + r.end_pt() - r.start_pt());
+        ELEM1D *e = new ELEM1D(start, end, curves[i]);
+        start->set_element(e);
+        if (previous == nullptr) {
+            element_ = e;
+        } else {
+            previous->set_next(e);
+            e->set_previous(previous);
+        }
+        previous = e;
+        start = end;
+    }
+    start->set_element(previous);
+    if (closed) {
+        previous->set_next(element_);
+        element_->set_previous(previous);
+    }
+    build_boxes();
+}
+
+com_cur::com_cur(ELEM1D *first) : com_cur() {
+    element_ = first;
+    if (first == nullptr)
+        return;
+    if (first->start())
+        first->start()->set_t(low_of(first));
+    for (ELEM1D *e = first; e != nullptr;) {
+        ELEM1D *next = next_of(e);
+        double const t = t_start(e) + high_of(e) - low_of(e);
+        if (next == first && e->end() == first->start()) {
+            // A shared seam node would carry two parameters: the last element ends at a seam
+            // node of its own, as the chains this class makes do.
+            P1NODE *seam = new P1NODE(first->start()->coords(), t);
+            seam->set_element(e);
+            e->set_end(seam);
+        } else if (e->end()) {
+            e->end()->set_t(t);
+        }
+        if (next == first)
+            break;
+        e = next;
+    }
+    build_boxes();
+}
+
+com_cur::~com_cur() {
+    if (tracing())
+        obri_fprintf(debug_file_ptr, "deleting comp_cur\n");
+    delete boxes_;
+    boxes_ = nullptr;
+    if (!lost_ && !shallow_) {
+        // A destructor never raises: without a board the entities go at once, and an error of
+        // a damaged chain stops the losing here.
+        std::unique_ptr<logging_off_scope> quiet;
+        if (current_bb() == nullptr)
+            quiet.reset(new logging_off_scope);
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+            lose();
+        EXCEPTION_CATCH(false)
+        EXCEPTION_END_NO_RESIGNAL
+        }
+    }
+}
+
+void com_cur::lose() {
+    if (lost_)
+        return;
+    lost_ = 1;
+    if (tracing())
+        obri_fprintf(debug_file_ptr, "losing comp_cur entities\n");
+    ELEM1D *first = element_;
+    if (first == nullptr)
+        return;
+    lose_node(first->start());
+    ELEM1D *e = first;
+    P1NODE *const first_start = first->start();
+    while (e != nullptr) {
+        ELEM1D *next = next_of(e);
+        if (e->end() != first_start)
+            lose_node(e->end());
+        e->lose();
+        if (next == first)
+            break;
+        e = next;
+    }
+    element_ = nullptr;
+}
+
+ELEM1D *com_cur::last_element() const {
+    if (element_ == nullptr)
+        return nullptr;
+    if (element_->previous())
+        return previous_of(element_);
+    ELEM1D *e = element_;
+    while (e->next() != nullptr)
+        e = next_of(e);
+    return e;
+}
+
+void com_cur::build_boxes() {
+    if (boxes_ != nullptr || element_ == nullptr)
+        return;
+    if (tracing())
+        obri_fprintf(debug_file_ptr, "Starting to build R1 tree...\n");
+    int n = 0;
+    ELEM1D *last = element_;
+    for (ELEM1D *e = element_; e != nullptr;) {
+        ++n;
+        last = e;
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    std::unique_ptr<par1_tree> tree(new par1_tree(interval(t_start(element_), t_end(last))));
+    tree->add(element_, last, n);
+    boxes_ = tree.release();
+    if (tracing()) {
+        obri_fprintf(debug_file_ptr, "R1 tree complete.\n");
+        boxes_->debug(debug_file_ptr);
+    }
+}
+
+ELEM1D *com_cur::get_element(double t) const {
+    if (boxes_ != nullptr)
+        return boxes_->find_element(t);
+    for (ELEM1D *e = element_; e != nullptr;) {
+        if (t_start(e) - resnor < t && t < t_end(e) + resnor)
+            return e;
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    return nullptr;
+}
+
+ELEM1D *com_cur::element_at(double &t) const {
+    ELEM1D *e = get_element(t);
+    if (e != nullptr || element_ == nullptr)
+        return e;
+    if (t < t_start(element_)) {
+        t = t_start(element_);
+        return element_;
+    }
+    e = last_element();
+    t = t_end(e);
+    return e;
+}
+
+int com_cur::closed() const { return element_ != nullptr && element_->previous() != nullptr; }
+
+interval com_cur::param_range(box const &) const {
+    if (boxes_ != nullptr)
+        return boxes_->domain();
+    if (element_ == nullptr)
+        return interval();
+    interval const r(t_start(element_), t_end(last_element()));
+    if (tracing()) {
+        obri_fprintf(debug_file_ptr, "\tparam_range called ");
+        r.debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\n");
+    }
+    return r;
+}
+
+int com_cur::operator==(com_cur const &other) const {
+    ELEM1D *a = element_, *b = other.element_;
+    while (a != nullptr && b != nullptr) {
+        if (a != b)
+            return 0;
+        a = next_of(a);
+        b = next_of(b);
+        bool const a_back = a == element_, b_back = b == other.element_;
+        if (a_back || b_back)
+            return a_back && b_back;
+    }
+    return a == nullptr && b == nullptr;
+}
+
+box com_cur::bound(interval const &range) {
+    box result;
+    ELEM1D *e = element_;
+    if (!is_null_ref(range)) {
+        while (e != nullptr && range.start_pt() > t_end(e)) {
+            e = next_of(e);
+            if (e == element_)
+                return result;
+        }
+    }
+    for (ELEM1D *first = e; e != nullptr;) {
+        if (!is_null_ref(range) && !(range.end_pt() > t_start(e)))
+            break;
+        result |= e->bound();
+        e = next_of(e);
+        if (e == first || e == element_)
+            break;
+    }
+    return result;
+}
+
+curve_tancone com_cur::tangent_cone(interval const &, int) {
+    if (boxes_ == nullptr || boxes_->branches() == nullptr)
+        return curve_tancone(unit_vector(0, 0, 1), M_PI, 0, 0);
+    surf_normcone const c = boxes_->branches()->cone();
+    return curve_tancone(c.axis, c.angle, c.approximate, c.enclosing);
+}
+
+com_cur &com_cur::operator*=(transf const &t) {
+    if (element_ != nullptr) {
+        if (element_->start())
+            *element_->start() *= t;
+        for (ELEM1D *e = element_; e != nullptr;) {
+            *e *= t;
+            if (e->end() && e->end() != element_->start())
+                *e->end() *= t;
+            e = next_of(e);
+            if (e == element_)
+                break;
+        }
+    }
+    if (boxes_ != nullptr)
+        *boxes_ *= t;
+    return *this;
+}
+
+void com_cur::eval(double t, position &pos, vector &first, vector &second, int flag) const {
+    evaluate_curve_side const side = side_;
+    side_ = evaluate_curve_unknown;
+    ELEM1D *e = element_at(t);
+    bool const w1 = !is_null_ref(first), w2 = !is_null_ref(second);
+    if (e == nullptr) {
+        if (!is_null_ref(pos))
+            pos = position(0, 0, 0);
+        if (w1)
+            first = vector(0, 0, 0);
+        if (w2)
+            second = vector(0, 0, 0);
+        return;
+    }
+    position P, Q;
+    vector D1, D2, E1, E2;
+    eval_element(e, local(e, t), P, w1 ? &D1 : nullptr, w2 ? &D2 : nullptr, flag);
+    ELEM1D *other = nullptr;
+    evaluate_curve_side keep = evaluate_curve_above;
+    if (near(P, e->start()) && e->previous() != nullptr) {
+        other = previous_of(e);
+        eval_element(other, high_of(other), Q, w1 ? &E1 : nullptr, w2 ? &E2 : nullptr, flag);
+        keep = evaluate_curve_above;
+    } else if (near(P, e->end()) && e->next() != nullptr) {
+        other = next_of(e);
+        eval_element(other, low_of(other), Q, w1 ? &E1 : nullptr, w2 ? &E2 : nullptr, flag);
+        keep = evaluate_curve_below;
+    }
+    if (other != nullptr && side != keep) {
+        if (side == evaluate_curve_unknown) {
+            P = interpolate(0.5, P, Q);
+            D1 = (D1 + E1) / 2;
+            D2 = (D2 + E2) / 2;
+        } else {
+            P = Q;
+            D1 = E1;
+            D2 = E2;
+        }
+    }
+    if (!is_null_ref(pos))
+        pos = P;
+    if (w1)
+        first = D1;
+    if (w2)
+        second = D2;
+}
+
+position com_cur::eval_position(double t, int flag) const {
+    position p;
+    eval(t, p, NULL_REF, NULL_REF, flag);
+    return p;
+}
+
+vector com_cur::eval_deriv(double t, int flag) const {
+    position p;
+    vector d;
+    eval(t, p, d, NULL_REF, flag);
+    return d;
+}
+
+vector com_cur::eval_curvature(double t, int flag) const {
+    position p;
+    vector d1, d2;
+    eval(t, p, d1, d2, flag);
+    double const s = d1 % d1;
+    if (s * s <= 0.0)
+        return vector(0, 0, 0);
+    return ((d1 * d2) * d1) / (s * s);
+}
+
+int com_cur::evaluate(double t, position &pos, vector **derivs, int n, evaluate_curve_side side) const {
+    side_ = side;
+    vector *first = n > 0 && derivs ? derivs[0] : nullptr;
+    vector *second = n > 1 && derivs ? derivs[1] : nullptr;
+    eval(t, pos, first ? *first : NULL_REF, second ? *second : NULL_REF, 0);
+    return n < 2 ? n : 2;
+}
+
+double com_cur::approx_error() const {
+    double err = 0.0;
+    for (ELEM1D *e = element_; e != nullptr;) {
+        curve const *c = e->equation_ptr();
+        if (c != nullptr && c->type() == 11) {
+            double const f = static_cast<intcurve const *>(c)->fitol();
+            if (f > err)
+                err = f;
+        }
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    return err;
+}
+
+curve_boundcyl com_cur::enclosing_cylinder(interval const &) {
+    if (element_ == nullptr)
+        return curve_boundcyl();
+    ELEM1D *last = last_element();
+    position const A = element_->start() ? element_->start()->coords() : position(0, 0, 0);
+    position const B = last->end() ? last->end()->coords() : A;
+    unit_vector const d = normalise(B - A);
+    double r2 = 0.0;
+    for (ELEM1D *e = element_; e != nullptr;) {
+        box const b = e->bound();
+        position const lo = b.low(), hi = b.high();
+        for (int k = 0; k < 8; ++k) {
+            position const X((k & 1) ? hi.x() : lo.x(), (k & 2) ? hi.y() : lo.y(), (k & 4) ? hi.z() : lo.z());
+            vector const w = X - A;
+            double const s = (w - (w % d) * d).len_sq();
+            if (s > r2)
+                r2 = s;
+        }
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    return curve_boundcyl(A, d, sqrt(r2));
+}
+
+double com_cur::length(double t0, double t1) const {
+    double sign = 1.0;
+    if (t0 > t1) {
+        double const s = t0;
+        t0 = t1;
+        t1 = s;
+        sign = -1.0;
+    }
+    ELEM1D *e0 = element_at(t0);
+    ELEM1D *e1 = element_at(t1);
+    if (e0 == nullptr)
+        return 0.0;
+    if (e0 == e1)
+        return sign * element_length(e0, local(e0, t0), local(e0, t1));
+    double sum = element_length(e0, local(e0, t0), high_of(e0));
+    for (ELEM1D *e = next_of(e0); e != nullptr && e != e1 && e != e0; e = next_of(e))
+        sum += element_length(e, low_of(e), high_of(e));
+    sum += element_length(e1, low_of(e1), local(e1, t1));
+    return sign * sum;
+}
+
+double com_cur::length_param(double t0, double len) const {
+    ELEM1D *e = element_at(t0);
+    if (e == nullptr)
+        return t0;
+    double a = local(e, t0);
+    double sum = element_length(e, a, high_of(e));
+    double before = 0.0;
+    ELEM1D *const start = e;
+    double lap_start = 0.0;
+    while (sum < len && e->next() != nullptr) {
+        before = sum;
+        e = next_of(e);
+        a = low_of(e);
+        sum += element_length(e, a, high_of(e));
+        if (e == start) {
+            // A closed chain is walked past its seam; a lap that adds nothing ends the walk.
+            if (sum - lap_start < resabs)
+                break;
+            lap_start = sum;
+        }
+    }
+    curve const *c = e->equation_ptr();
+    double const u = c ? c->length_param(a, len - before) : a + (len - before);
+    return composite(e, u);
+}
+
+curve_extremum *com_cur::find_extrema(unit_vector const &dir) const {
+    curve_extremum *head = nullptr;
+    curve_extremum **tail = &head;
+    auto append = [&](double t, extremum_type kind) {
+        *tail = new curve_extremum(nullptr, t, kind);
+        tail = &(*tail)->next;
+    };
+    auto join = [&](ELEM1D const *before, ELEM1D const *after, double t) {
+        unit_vector const dm = before->equation_ptr() ? before->equation().eval_direction(high_of(before), 0, 0)
+                                                      : normalise(before->end()->coords() - before->start()->coords());
+        unit_vector const dp = after->equation_ptr() ? after->equation().eval_direction(low_of(after), 0, 0)
+                                                     : normalise(after->end()->coords() - after->start()->coords());
+        double const a = dm % dir, b = dp % dir;
+        if (a * b < 0)
+            append(t, a > 0 ? extremum_maximum : extremum_minimum);
+    };
+    if (element_ == nullptr)
+        return nullptr;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        if (closed())
+            join(previous_of(element_), element_, t_start(element_));
+        for (ELEM1D *e = element_; e != nullptr;) {
+            if (curve const *c = e->equation_ptr()) {
+                curve_extremum *own = c->find_extrema(dir);
+                for (curve_extremum *x = own; x; x = x->next)
+                    append(composite(e, (double)x->param), x->type);
+                delete_curve_extrema(own);
+            }
+            ELEM1D *next = next_of(e);
+            if (next != nullptr)
+                join(e, next, t_end(e));
+            if (next == element_)
+                break;
+            e = next;
+        }
+    EXCEPTION_CATCH(true)
+        if (error_no != 0) {
+            delete_curve_extrema(head);
+            head = nullptr;
+        }
+    EXCEPTION_END
+    return head;
+}
+
+position com_cur::closest_point(mesh_tree *node, position const &p, position const &guess, double &dist,
+                                ELEM1D *&elem, double &u) const {
+    position result = guess;
+    if (node == nullptr)
+        return result;
+    if (tree_list const *l = node->list()) {
+        double best = dist * dist;
+        bool taken = false;
+        for (; l; l = l->next) {
+            ELEM1D *e = static_cast<ELEM1D *>(l->element);
+            double v = 0.0;
+            position const f = element_foot(e, p, v);
+            double const d2 = (f - p).len_sq();
+            if (d2 < best) {
+                best = d2;
+                elem = e;
+                u = v;
+                result = f;
+                taken = true;
+            }
+        }
+        if (taken)
+            dist = sqrt(best);
+        return result;
+    }
+    for (mesh_tree *sub : {node->left(), node->right()}) {
+        if (sub == nullptr)
+            continue;
+        box const B = sub->bound();
+        double const c = (p - B.mid()).len() - (B.high() - B.low()).len() / 2;
+        if (c < dist)
+            result = closest_point(sub, p, result, dist, elem, u);
+    }
+    return result;
+}
+
+void com_cur::point_perp(position const &p, position &foot, unit_vector &tangent, vector &curvature,
+                         parameter const &guess, parameter &actual) const {
+    if (element_ == nullptr)
+        return;
+    evaluate_curve_side const caller_side = side_;
+    if (!is_null_ref(guess)) {
+        double g = (double)guess;
+        ELEM1D *e = element_at(g);
+        ELEM1D *const e0 = e;
+        bool forward = false, backward = false;
+        position f;
+        parameter u;
+        for (;;) {
+            if (curve const *c = e->equation_ptr()) {
+                c->point_perp(p, f, tangent, curvature, parameter(local(e, g)), u);
+            } else {
+                position const a = e->start()->coords();
+                unit_vector const d = normalise(e->end()->coords() - a);
+                double s = (p - a) % d;
+                double const hi = high_of(e);
+                s = s < 0 ? 0 : s > hi ? hi : s;
+                f = a + s * d;
+                u = s;
+                if (!is_null_ref(tangent))
+                    tangent = d;
+                if (!is_null_ref(curvature))
+                    curvature = vector(0, 0, 0);
+            }
+            if (!is_null_ref(foot))
+                foot = f;
+            if (near(f, e->start())) {
+                ELEM1D *prev = previous_of(e);
+                if (prev != nullptr && prev != e0) {
+                    if (forward)
+                        break;
+                    e = prev;
+                    backward = true;
+                    g = t_start(e);
+                    continue;
+                }
+                if (!is_null_ref(actual))
+                    actual = t_start(e) + ((double)u - low_of(e));
+                side_ = evaluate_curve_unknown;
+                return;
+            }
+            if (near(f, e->end())) {
+                ELEM1D *next = next_of(e);
+                if (next != nullptr && next != e0) {
+                    if (backward)
+                        break;
+                    e = next;
+                    forward = true;
+                    g = t_end(e);
+                    continue;
+                }
+                if (!is_null_ref(actual))
+                    actual = t_end(e) + ((double)u - high_of(e));
+                side_ = evaluate_curve_unknown;
+                return;
+            }
+            forward = backward = false;
+            break;
+        }
+        double const t = composite(e, (double)u);
+        if (forward || backward) {
+            position P;
+            vector D1;
+            side_ = caller_side;
+            eval(t, P, D1, NULL_REF, 0);
+            if (!is_null_ref(foot))
+                foot = P;
+            if (!is_null_ref(tangent))
+                tangent = normalise(D1);
+            if (!is_null_ref(curvature)) {
+                side_ = caller_side;
+                curvature = eval_curvature(t, 0);
+            }
+        }
+        side_ = evaluate_curve_unknown;
+        if (!is_null_ref(actual))
+            actual = t;
+        return;
+    }
+    if (boxes_ == nullptr || boxes_->branches() == nullptr)
+        return;
+    tree_leaf const *leaf = boxes_->find_close_leaf(p);
+    ELEM1D *e = nullptr;
+    double u = 0.0, best = 0.0;
+    position f;
+    for (tree_list const *l = leaf ? leaf->list() : nullptr; l; l = l->next) {
+        ELEM1D *x = static_cast<ELEM1D *>(l->element);
+        double uu = 0.0;
+        position const fx = element_foot(x, p, uu);
+        double const d2 = (fx - p).len_sq();
+        if (e == nullptr || d2 < best) {
+            e = x;
+            u = uu;
+            f = fx;
+            best = d2;
+        }
+    }
+    double dist = e ? sqrt(best) : HUGE_VAL;
+    f = closest_point(boxes_->branches(), p, f, dist, e, u);
+    if (e == nullptr)
+        return;
+    double t = composite(e, u);
+    if (tracing() && e->end())
+        debug_entity(e->end(), debug_file_ptr);
+    if (closed() && e == previous_of(element_) && element_->start() &&
+        (f - element_->start()->coords()).len_sq() < resabs && caller_side != evaluate_curve_below)
+        t = t_start(element_);
+    if (!is_null_ref(foot))
+        foot = f;
+    if (!is_null_ref(tangent)) {
+        side_ = caller_side;
+        tangent = normalise(eval_deriv(t, 0));
+    }
+    if (!is_null_ref(curvature)) {
+        side_ = caller_side;
+        curvature = eval_curvature(t, 0);
+    }
+    if (!is_null_ref(tangent) || !is_null_ref(curvature))
+        side_ = evaluate_curve_unknown;
+    if (!is_null_ref(actual))
+        actual = t;
+}
+
+double com_cur::param(position const &p, parameter const &guess) const {
+    parameter actual(0.0);
+    point_perp(p, NULL_REF, NULL_REF, NULL_REF, guess, actual);
+    return (double)actual;
+}
+
+unit_vector com_cur::point_direction(position const &p, parameter const &guess) {
+    evaluate_curve_side const s = side_;
+    double const t = param(p, guess);
+    side_ = s;
+    return normalise(eval_deriv(t, 0));
+}
+
+vector com_cur::point_curvature(position const &p, parameter const &guess) {
+    evaluate_curve_side const s = side_;
+    double const t = param(p, guess);
+    side_ = s;
+    return eval_curvature(t, 0);
+}
+
+int com_cur::test_point_tol(position const &p, double tol, parameter const &guess, parameter &actual) const {
+    position foot;
+    point_perp(p, foot, NULL_REF, NULL_REF, guess, actual);
+    return (p - foot).len() < tol;
+}
+
+void com_cur::split(double t, position const &, com_cur **pieces) {
+    pieces[0] = pieces[1] = nullptr;
+    ELEM1D *e = get_element(t);
+    auto open_chain = [this] {
+        if (element_ != nullptr && element_->previous() != nullptr) {
+            ELEM1D *last = previous_of(element_);
+            last->set_next(nullptr);
+            element_->set_previous(nullptr);
+        }
+    };
+    if (e == nullptr) {
+        if (element_ != nullptr && t < t_start(element_))
+            pieces[1] = this;
+        else
+            pieces[0] = this;
+        return;
+    }
+    position P;
+    eval_element(e, local(e, t), P, nullptr, nullptr, 0);
+    std::unique_ptr<com_cur> after;
+    if (near(P, e->start())) {
+        if (e == element_) {
+            pieces[1] = this;
+            open_chain();
+            return;
+        }
+        ELEM1D *prev = previous_of(e);
+        P1NODE *n = new P1NODE(e->start()->coords(), e->start()->t());
+        if (tracing())
+            obri_fprintf(debug_file_ptr, "Making new node %p\n", (void *)n);
+        e->start()->set_element(e);
+        prev->set_end(n);
+        n->set_element(prev);
+        prev->set_next(nullptr);
+        e->set_previous(nullptr);
+        after.reset(new com_cur);
+        after->element_ = e;
+    } else if (near(P, e->end())) {
+        ELEM1D *next = next_of(e);
+        if (next == nullptr || (closed() && e == previous_of(element_))) {
+            pieces[0] = this;
+            open_chain();
+            return;
+        }
+        P1NODE *n = new P1NODE(e->end()->coords(), e->end()->t());
+        if (tracing())
+            obri_fprintf(debug_file_ptr, "Making new node %p\n", (void *)n);
+        after.reset(new com_cur);
+        after->element_ = next;
+        e->end()->set_element(e);
+        next->set_start(n);
+        n->set_element(next);
+        next->set_previous(nullptr);
+        e->set_next(nullptr);
+    } else {
+        P1NODE *na = new P1NODE(P, t);
+        P1NODE *nb = new P1NODE(P, t);
+        if (tracing())
+            obri_fprintf(debug_file_ptr, "Making new nodes %p %p\n", (void *)na, (void *)nb);
+        std::unique_ptr<curve> c;
+        curve *before = nullptr;
+        if (e->equation_ptr() != nullptr) {
+            c.reset(e->equation().make_copy());
+            split_curves_option.push(1);
+            EXCEPTION_BEGIN
+            EXCEPTION_TRY
+                before = c->split(c->param_range().start_pt() + t - t_start(e));
+            EXCEPTION_CATCH(true)
+                split_curves_option.pop();
+            EXCEPTION_END
+        }
+        ELEM1D *e1 = new ELEM1D(e->start(), na, before);
+        na->set_element(e1);
+        e->start()->set_element(e1);
+        ELEM1D *old_prev = previous_of(e);
+        e1->set_previous(old_prev);
+        if (old_prev != nullptr)
+            old_prev->set_next(e1);
+        e->set_previous(nullptr);
+        e->set_start(nb);
+        nb->set_element(e);
+        e->set_bound(nullptr);
+        if (c)
+            e->set_equation(c.release());
+        after.reset(new com_cur);
+        after->element_ = e;
+        if (element_ == e)
+            element_ = e1;
+        split_attrib(e, e1);
+    }
+    pieces[0] = this;
+    open_chain();
+    delete boxes_;
+    boxes_ = nullptr;
+    build_boxes();
+    pieces[1] = after.release();
+    pieces[1]->build_boxes();
+}
