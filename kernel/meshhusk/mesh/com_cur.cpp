@@ -15,8 +15,14 @@
 #include "kernel/meshhusk/mesh/mesh_elem.h"
 #include "kernel/meshhusk/mesh/mesh_node.h"
 #include "kernel/meshhusk/mesh/par_tree.h"
+#include "kernel/meshhusk/surface/msh_sur.h"
 
 namespace {
+
+struct com_cur_deleter {
+    void operator()(com_cur *c) const { delete c; }
+};
+using com_cur_owner = std::unique_ptr<com_cur, com_cur_deleter>;
 
 bool tracing() { return curve_module_header.level >= DEBUG_DETAILS && debug_file_ptr != nullptr; }
 
@@ -840,4 +846,123 @@ void com_cur::split(double t, position const &, com_cur **pieces) {
     build_boxes();
     pieces[1] = after.release();
     pieces[1]->build_boxes();
+}
+
+void com_cur::release_numbering(ENTITY_LIST const &met) {
+    numbering_.note_use(this);
+    for (int i = 0; i < met.count(); ++i) {
+        ENTITY *e = met[i];
+        mesh_entity_hooks const &hooks = get_mesh_entity_hooks();
+        bool const surf = hooks.is_mesh_surface && hooks.mesh_surface_def && hooks.is_mesh_surface(e);
+        if (msh_sur *m = surf ? hooks.mesh_surface_def(e) : nullptr) {
+            m->get_scan_list().note_use(this);
+            numbering_.note_use(m);
+        }
+    }
+    numbering_.note_use(this);
+}
+
+com_cur *com_cur::copy(ENTITY_LIST const &list) const {
+    if (tracing())
+        obri_fprintf(debug_file_ptr, "Making real copy of mesh curve\n");
+    com_cur_owner made(new com_cur);
+    com_cur *N = made.get();
+    scan_list &S = const_cast<com_cur *>(this)->numbering_;
+    scan_list &T = N->numbering_;
+    ENTITY_LIST met;
+    ELEM1D *previous = nullptr;
+    for (ELEM1D *e = element_; e != nullptr;) {
+        ELEM1D *c = static_cast<ELEM1D *>(e->copy(S));
+        T.add_element(c);
+        if (previous != nullptr) {
+            previous->set_next(c);
+            c->set_previous(previous);
+            c->set_start(previous->end());
+        } else {
+            N->element_ = c;
+            P1NODE *start = e->start() ? static_cast<P1NODE *>(e->start()->copy(S)) : nullptr;
+            c->set_start(start);
+            if (start)
+                T.add_node(start);
+        }
+        P1NODE *end = e->end() ? static_cast<P1NODE *>(e->end()->copy(S)) : nullptr;
+        c->set_end(end);
+        if (end)
+            T.add_node(end);
+        previous = c;
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    if (closed() && previous != nullptr) {
+        previous->set_next(N->element_);
+        N->element_->set_previous(previous);
+    }
+    for (int i = 0;; ++i) {
+        ATTRIB_MESH *a = S.get_attrib_from_list(i);
+        if (a == nullptr)
+            break;
+        T.add_attrib(a->copy(list, S, met));
+    }
+    if (boxes_ != nullptr)
+        N->boxes_ = boxes_->copy(&T, S);
+    const_cast<com_cur *>(this)->release_numbering(met);
+    return made.release();
+}
+
+com_cur *com_cur::copy_pointers() const {
+    com_cur_owner made(new com_cur);
+    made->shallow_ = 1;
+    made->element_ = element_;
+    if (boxes_ != nullptr)
+        made->boxes_ = boxes_->copy(nullptr, const_cast<com_cur *>(this)->numbering_);
+    return made.release();
+}
+
+void com_cur::fix_pointers(ENTITY **array) {
+    ENTITY_LIST met;
+    for (ELEM1D *e = element_; e != nullptr;) {
+        static_cast<ELEM *>(e)->fix_pointers(numbering_);
+        if (e == element_ && e->start())
+            e->start()->fix_pointers(numbering_);
+        if (e->end())
+            e->end()->fix_pointers(numbering_);
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    for (int i = 0;; ++i) {
+        ATTRIB_MESH *a = numbering_.index_attrib(i);
+        if (a == nullptr)
+            break;
+        a->fix_pointers(array, numbering_, met);
+    }
+    release_numbering(met);
+    build_boxes();
+}
+
+com_cur *com_cur::subset(interval const &range) const {
+    interval const R = param_range();
+    if (!(range.start_pt() >= R.start_pt() + resnor || range.end_pt() <= R.end_pt() - resnor))
+        return nullptr;
+    com_cur *c = copy();
+    c->fix_pointers(nullptr);
+    com_cur *pieces[2] = {nullptr, nullptr};
+    {
+        com_cur_owner hold(c);
+        c->split(range.start_pt(), NULL_REF, pieces);
+        hold.release();
+    }
+    com_cur_owner before(pieces[0]);
+    com_cur_owner after(pieces[1]);
+    if (!after)
+        return nullptr;
+    before.reset();
+    com_cur *tail = after.release();
+    com_cur_owner hold(tail);
+    tail->split(range.end_pt(), NULL_REF, pieces);
+    hold.release();
+    com_cur_owner keep(pieces[0]);
+    com_cur_owner drop(pieces[1]);
+    return keep.release();
 }

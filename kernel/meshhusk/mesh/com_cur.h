@@ -20,6 +20,8 @@
 
 class ELEM1D;
 class P1NODE;
+class ENTITY;
+class ENTITY_LIST;
 class mesh_tree;
 class par1_tree;
 
@@ -33,6 +35,8 @@ class com_cur {
     ELEM1D *element_;
 
     void lose();
+    // The numbering bracket with the mesh surfaces the attributes met.
+    void release_numbering(ENTITY_LIST const &met);
     void build_boxes();
     // The element at t, else the one at the nearer end with t clamped to its range.
     ELEM1D *element_at(double &t) const;
@@ -68,6 +72,16 @@ public:
     scan_list &get_scan_list() { return numbering_; }
     par1_tree *boxes() const { return boxes_; }
     evaluate_curve_side side() const { return side_; }
+
+    // A deep copy whose references are numbers until its fix_pointers; list is handed to the
+    // attributes (NULL_REF outside an entity-list copy).
+    com_cur *copy(ENTITY_LIST const &list = NULL_REF) const;
+    // Over the same chain, with a tree of its own; never loses the chain when deleted.
+    com_cur *copy_pointers() const;
+    // Numbers to pointers after copy or reading; builds the tree when there is none.
+    void fix_pointers(ENTITY **array);
+    // Of the part in range; null when range covers the curve within resnor.
+    com_cur *subset(interval const &range) const;
 
     ELEM1D *get_element(double t) const;
     int operator==(com_cur const &other) const;

@@ -342,4 +342,65 @@ TEST_F(CompositeCurves, TransformMovesNodesElementsAndTree) {
     EXPECT_FALSE(*c == *d);
 }
 
+std::vector<ELEM1D *> elements_of(com_cur const &c) {
+    std::vector<ELEM1D *> out;
+    for (ELEM1D *e = c.element(); e;) {
+        out.push_back(e);
+        e = static_cast<ELEM1D *>(e->next());
+        if (e == c.element())
+            break;
+    }
+    return out;
+}
+
+TEST_F(CompositeCurves, DeepAndShallowCopies) {
+    logging_off_scope quiet;
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        com_cur_ptr c = closed ? square() : c3();
+        com_cur_ptr d(c->copy());
+        d->fix_pointers(nullptr);
+        EXPECT_EQ(d->closed(), c->closed());
+        std::vector<ELEM1D *> const a = elements_of(*c), b = elements_of(*d);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_NE(a[i], b[i]);
+            EXPECT_NE(a[i]->end(), b[i]->end());
+            EXPECT_EQ(b[i]->start()->element(), b[i]) << "node elements fixed to the copies";
+            if (i > 0) {
+                EXPECT_EQ(b[i]->start(), b[i - 1]->end());
+            }
+        }
+        if (closed) {
+            EXPECT_NE(b.back()->end(), b.front()->start()) << "two seam nodes of its own";
+        }
+        ASSERT_NE(d->boxes(), nullptr);
+        for (double t : {0.2, 1.5, 2.5, 3.7})
+            expect_near(d->eval_position(t), c->eval_position(t), "copy evaluates alike");
+        EXPECT_FALSE(*c == *d);
+
+        com_cur_ptr s(c->copy_pointers());
+        EXPECT_TRUE(*s == *c);
+        EXPECT_NE(s->boxes(), c->boxes());
+        EXPECT_EQ(s->get_element(2.5), c->get_element(2.5));
+        s.reset();  // the chain stays with c
+        expect_near(c->eval_position(2.5), d->eval_position(2.5), "source whole after the shallow copy goes");
+    }
+}
+
+TEST_F(CompositeCurves, SubsetsCutACopy) {
+    logging_off_scope quiet;
+    com_cur_ptr c = c3();
+    EXPECT_EQ(c->subset(interval(0, 4)), nullptr);
+    EXPECT_EQ(c->subset(interval(-1e-11, 4 + 1e-11)), nullptr);
+    com_cur_ptr m(c->subset(interval(1, 3.5)));
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(m->param_range().start_pt(), 1, 1e-12);
+    EXPECT_NEAR(m->param_range().end_pt(), 3.5, 1e-12);
+    for (double t : {1.0, 2.0, 2.5, 3.5})
+        expect_near(m->eval_position(t), c->eval_position(t), "subset evaluates alike");
+    EXPECT_EQ(node_params(*c), (std::vector<double>{0, 2, 3, 4})) << "the original is unchanged";
+    EXPECT_NEAR(c->length(0, 4), 4, 1e-12);
+}
+
 }  // namespace
