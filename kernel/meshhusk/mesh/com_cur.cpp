@@ -7,7 +7,13 @@
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/data/restore_def.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -114,8 +120,8 @@ void release_use(com_cur *c) {
 }
 
 com_cur::com_cur()
-    : use_count_(0), side_(evaluate_curve_unknown), lost_(0), shallow_(0), numbering_(nullptr, this),
-      boxes_(nullptr), element_(nullptr) {}
+    : use_count_(0), side_(evaluate_curve_unknown), lost_(0), shallow_(0), unfixed_(0), restored_(nullptr),
+      numbering_(nullptr, this), boxes_(nullptr), element_(nullptr) {}
 
 com_cur::com_cur(int n, curve **curves, position *points, int closed) : com_cur() {
     if (n <= 0 || curves == nullptr || points == nullptr)
@@ -174,6 +180,10 @@ com_cur::~com_cur() {
         obri_fprintf(debug_file_ptr, "deleting comp_cur\n");
     delete boxes_;
     boxes_ = nullptr;
+    struct list_deleter {
+        ENTITY_LIST *&l;
+        ~list_deleter() { delete l; l = nullptr; }
+    } drop{restored_};
     if (!lost_ && !shallow_) {
         // A destructor never raises: without a board the entities go at once, and an error of
         // a damaged chain stops the losing here.
@@ -195,6 +205,14 @@ void com_cur::lose() {
     lost_ = 1;
     if (tracing())
         obri_fprintf(debug_file_ptr, "losing comp_cur entities\n");
+    if (unfixed_) {
+        // A restore that did not finish: the records still hold numbers.
+        for (int i = 0; restored_ && i < restored_->count(); ++i)
+            (*restored_)[i]->lose_restored();
+        unfixed_ = 0;
+        element_ = nullptr;
+        return;
+    }
     ELEM1D *first = element_;
     if (first == nullptr)
         return;
@@ -921,6 +939,9 @@ com_cur *com_cur::copy_pointers() const {
 
 void com_cur::fix_pointers(ENTITY **array) {
     ENTITY_LIST met;
+    unfixed_ = 0;
+    delete restored_;
+    restored_ = nullptr;
     for (ELEM1D *e = element_; e != nullptr;) {
         static_cast<ELEM *>(e)->fix_pointers(numbering_);
         if (e == element_ && e->start())
@@ -965,4 +986,175 @@ com_cur *com_cur::subset(interval const &range) const {
     com_cur_owner keep(pieces[0]);
     com_cur_owner drop(pieces[1]);
     return keep.release();
+}
+
+option_header brief_comp_debug_option("brief_comp#_debug", 1);
+
+void com_cur::save(ENTITY_LIST &list) const {
+    scan_list &S = const_cast<com_cur *>(this)->numbering_;
+    write_newline(0);
+    write_int(S.count_elem());
+    write_int(S.count_attrib());
+    write_logical(closed(), "open", "closed");
+    write_newline(0);
+    if (element_ != nullptr && element_->start()) {
+        element_->start()->save(S);
+        write_newline(0);
+    }
+    for (ELEM1D *e = element_; e != nullptr;) {
+        e->save(S);
+        write_newline(0);
+        if (e->end())
+            e->end()->save(S);
+        write_newline(0);
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    ENTITY_LIST met;
+    for (int i = 0;; ++i) {
+        ATTRIB_MESH *a = S.get_attrib_from_list(i);
+        if (a == nullptr)
+            break;
+        a->save(list, S, met);
+        write_newline(0);
+    }
+    const_cast<com_cur *>(this)->release_numbering(met);
+}
+
+namespace {
+
+void skip_id() {
+    char id[256];
+    read_id(id, sizeof id);
+}
+
+}  // namespace
+
+void com_cur::restore_data() {
+    int const n = read_int();
+    int const m = read_int();
+    if (n <= 0 || m < 0)
+        sys_error(RESTORE_NO_INT);
+    int const is_closed = read_logical("open", "closed");
+    unfixed_ = 1;
+    if (restored_ == nullptr)
+        restored_ = new ENTITY_LIST;
+    // Made one by one as their records arrive: a short file ends in an error, not in a
+    // count's worth of empty records.
+    ELEM1D *previous = nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) {
+            skip_id();
+            P1NODE *start = new P1NODE;
+            restored_->add(start);
+            start->restore_common();
+            numbering_.add_node(start);
+            skip_id();
+            ELEM1D *e = new ELEM1D(start, nullptr, nullptr);
+            restored_->add(e);
+            element_ = e;
+            e->restore_common();
+            previous = e;
+        } else {
+            skip_id();
+            ELEM1D *e = new ELEM1D(previous->end(), nullptr, nullptr);
+            restored_->add(e);
+            previous->set_next(e);
+            e->set_previous(previous);
+            e->restore_common();
+            previous = e;
+        }
+        // restore_common reads the fields after the identifier; the nodes stay as linked here.
+        numbering_.add_element(previous);
+        skip_id();
+        P1NODE *end = new P1NODE;
+        restored_->add(end);
+        end->restore_common();
+        numbering_.add_node(end);
+        previous->set_end(end);
+    }
+    if (is_closed) {
+        previous->set_next(element_);
+        element_->set_previous(previous);
+    }
+    for (ELEM1D *e = element_; e != nullptr;) {
+        if (e->equation_ptr() == nullptr) {
+            position const a = e->start()->coords(), b = e->end()->coords();
+            std::unique_ptr<straight> s(new straight(a, normalise(b - a), 1.0));
+            s->limit(interval(s->param(a), s->param(b)));
+            e->set_equation(s.release());
+        }
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    for (int i = 0; i < m; ++i) {
+        char id[256];
+        if (read_id(id, sizeof id) <= 0)
+            sys_error(BAD_ENTITY_ID);
+        restore_def const *r = find_restore_def(id);
+        ENTITY *a = r ? r->restore_function()() : nullptr;
+        if (a != nullptr)
+            restored_->add(a);
+        numbering_.add_attrib(a != nullptr && is_ATTRIB_MESH(a) ? static_cast<ATTRIB_MESH *>(a) : nullptr);
+    }
+}
+
+com_cur *restore_com_cur() {
+    com_cur_owner made(new com_cur);
+    made->restore_data();
+    return made.release();
+}
+
+void com_cur::debug(char const *, int, FILE *fp) const {
+    if (fp == nullptr)
+        return;
+    obri_fprintf(fp, "mesh curve\n");
+    if (boxes_ != nullptr)
+        boxes_->debug(fp);
+    int elements = 0, element_bytes = 0, node_bytes = 0, attribs = 0, attrib_bytes = 0;
+    for (ELEM1D *e = element_; e != nullptr;) {
+        ++elements;
+        element_bytes += e->size();
+        if (e->end())
+            node_bytes += e->end()->size();
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    if (element_ && element_->start())
+        node_bytes += element_->start()->size();
+    bool const brief = brief_comp_debug_option.on();
+    debug_int("element count ", elements, fp);
+    debug_int("bytes ", element_bytes, fp);
+    debug_int("node count ", elements + 1, fp);
+    debug_int("bytes ", node_bytes, fp);
+    if (!brief && element_ != nullptr) {
+        if (element_->start())
+            element_->start()->debug_ent(fp);
+        for (ELEM1D *e = element_; e != nullptr;) {
+            e->debug_ent(fp);
+            if (e->end())
+                e->end()->debug_ent(fp);
+            e = next_of(e);
+            if (e == element_)
+                break;
+        }
+    }
+    for (ELEM1D *e = element_; e != nullptr;) {
+        for (ATTRIB *a = e->attrib(); a != nullptr; a = a->next()) {
+            ++attribs;
+            attrib_bytes += a->size();
+            if (!brief)
+                a->debug_ent(fp);
+        }
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    debug_int("attribute count ", attribs, fp);
+    debug_int("attribute bytes ", attrib_bytes, fp);
+    int const tree_bytes = boxes_ ? boxes_->byte_count() : 0;
+    debug_int("total_bytes ", tree_bytes + attrib_bytes + element_bytes + node_bytes, fp);
 }

@@ -29,7 +29,9 @@ class com_cur {
     int use_count_;
     mutable evaluate_curve_side side_;
     int lost_;
-    int shallow_;  // a shallow copy: its chain belongs to its source, never lost on deletion
+    int shallow_;
+    int unfixed_;                // read but not yet fixed: the records hold numbers
+    ENTITY_LIST *restored_;      // owned; what a restore made, until fixed  // a shallow copy: its chain belongs to its source, never lost on deletion
     scan_list numbering_;
     par1_tree *boxes_;  // owned
     ELEM1D *element_;
@@ -78,6 +80,11 @@ public:
     com_cur *copy(ENTITY_LIST const &list = NULL_REF) const;
     // Over the same chain, with a tree of its own; never loses the chain when deleted.
     com_cur *copy_pointers() const;
+    // The definition inside its curve's record.
+    void save(ENTITY_LIST &list) const;
+    // Reads what save wrote; the records hold numbers until fix_pointers.
+    void restore_data();
+    void debug(char const *leader, int brief, FILE *file) const;
     // Numbers to pointers after copy or reading; builds the tree when there is none.
     void fix_pointers(ENTITY **array);
     // Of the part in range; null when range covers the curve within resnor.
@@ -118,6 +125,12 @@ public:
                        parameter &actual = NULL_REF) const;
     char const *type_name() const { return "com_cur"; }
 };
+
+// A new definition read from the stream (the reader of the composite curve record).
+com_cur *restore_com_cur();
+
+// "brief_comp#_debug": on, the debug output leaves out the nodes, elements and attributes.
+extern option_header brief_comp_debug_option;
 
 // Add and release a use; the last release deletes the definition. Both take null.
 void add_use(com_cur *c);

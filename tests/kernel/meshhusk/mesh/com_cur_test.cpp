@@ -5,6 +5,8 @@
 #include <math.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "kernel/kerndata/bulletin/logging.h"
@@ -14,7 +16,12 @@
 #include "kernel/meshhusk/mesh/mesh_elem.h"
 #include "kernel/meshhusk/mesh/mesh_node.h"
 #include "kernel/meshhusk/mesh/par_tree.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/kernel/meshhusk/mesh/mesh_test_support.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -324,8 +331,8 @@ TEST_F(CompositeCurves, UseCountsDeleteOnTheLastRelease) {
     release_use(c);
     EXPECT_FALSE(c->mult());
     release_use(c);  // deletes; the free-list check of the fixture shows nothing left
-    add_use(nullptr);
-    release_use(nullptr);
+    add_use((com_cur *)nullptr);
+    release_use((com_cur *)nullptr);
 }
 
 TEST_F(CompositeCurves, TransformMovesNodesElementsAndTree) {
@@ -401,6 +408,131 @@ TEST_F(CompositeCurves, SubsetsCutACopy) {
         expect_near(m->eval_position(t), c->eval_position(t), "subset evaluates alike");
     EXPECT_EQ(node_params(*c), (std::vector<double>{0, 2, 3, 4})) << "the original is unchanged";
     EXPECT_NEAR(c->length(0, 4), 4, 1e-12);
+}
+
+std::vector<std::string> tokens(std::string const &text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+std::string saved(com_cur const &c) {
+    return mesh_test::text_of([&] {
+        ENTITY_LIST list;
+        c.save(list);
+    });
+}
+
+// Reads a definition back and fixes it; the error number, 0 when it came back.
+int restored(std::string const &text, com_cur_ptr &made) {
+    entity_test::captured_file in;
+    fputs(text.c_str(), in.fp());
+    rewind(in.fp());
+    QtxFile file(in.fp());
+    FileInterface *previous = get_savres_file();
+    int const old = restore_version_number;
+    restore_version_number = 300;
+    set_savres_file(&file);
+    made.reset();
+    int const got = obri_test::trapped([&] {
+        com_cur_ptr c(restore_com_cur());
+        c->fix_pointers(nullptr);
+        made = std::move(c);
+    });
+    set_savres_file(previous);
+    restore_version_number = old;
+    return got;
+}
+
+char const *const saved_c3 =
+    "3 0 open p1-node $-1 $0 0 0 0 0 1d-elem $-1 s p1-node $-1 $1 2 0 0 2 1d-elem $-1 s p1-node $-1 $2 2 1 0 3 "
+    "1d-elem $-1 s p1-node $-1 $2 1 1 0 4";
+
+TEST_F(CompositeCurves, SavedFormAndRoundTrips) {
+    logging_off_scope quiet;
+    com_cur_ptr c = c3();
+    std::string const text = saved(*c);
+    EXPECT_EQ(tokens(text), tokens(saved_c3)) << text;
+    com_cur_ptr back;
+    ASSERT_EQ(restored(text, back), 0);
+    expect_near(back->eval_position(2.5), position(2, 0.5, 0), "2.5 read back");
+    EXPECT_EQ(node_params(*back), (std::vector<double>{0, 2, 3, 4}));
+    ASSERT_NE(back->boxes(), nullptr);
+    EXPECT_EQ(saved(*back), text);
+
+    // A closed chain comes back closed with two seam nodes.
+    com_cur_ptr sq = square();
+    std::string const closed_text = saved(*sq);
+    EXPECT_EQ(tokens(closed_text)[2], "closed");
+    ASSERT_EQ(restored(closed_text, back), 0);
+    EXPECT_TRUE(back->closed());
+    ELEM1D *first = back->element();
+    EXPECT_NE(static_cast<ELEM1D *>(first->previous())->end(), first->start());
+    for (double t : {0.5, 1.5, 3.25})
+        expect_near(back->eval_position(t), sq->eval_position(t), "square read back");
+}
+
+TEST_F(CompositeCurves, AStraightOfAnotherScaleKeepsItsSpeedThroughASave) {
+    logging_off_scope quiet;
+    curve *curves[1] = {line(position(0, 0, 0), unit_vector(1, 0, 0), 0, 1, 2.0)};
+    position points[2] = {position(0, 0, 0), position(2, 0, 0)};
+    com_cur_ptr c(new com_cur(1, curves, points, 0));
+    expect_near(c->eval_position(0.5), position(1, 0, 0), "before");
+    com_cur_ptr back;
+    ASSERT_EQ(restored(saved(*c), back), 0);
+    expect_near(back->eval_position(0.5), position(1, 0, 0), "after");
+    EXPECT_NEAR(back->param_range().end_pt(), 1, 1e-12);
+}
+
+TEST_F(CompositeCurves, DamagedDefinitionsAreRefusedLeavingNothing) {
+    logging_off_scope quiet;
+    int const no_int = obri_test::error_number("kernel/kernutil/fileio", "RESTORE_NO_INT");
+    int const eof = obri_test::error_number("kernel/kernutil/fileio", "RESTORE_EOF");
+    std::string const good = saved_c3;
+    auto replaced = [](std::string s, std::string const &a, std::string const &b) {
+        return s.replace(s.find(a), a.size(), b);
+    };
+    struct row {
+        char const *name;
+        std::string text;
+        int want;
+    } const rows[] = {
+        {"no elements", replaced(good, "3 0 open", "0 0 open"), no_int},
+        {"negative elements", replaced(good, "3 0 open", "-3 0 open"), no_int},
+        {"negative attributes", replaced(good, "3 0 open", "3 -1 open"), no_int},
+        {"huge count, short file", replaced(good, "3 0 open", "2000000000 0 open"), eof},
+        {"cut short", good.substr(0, good.size() / 2), eof},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.name);
+        com_cur_ptr back;
+        int const got = restored(r.text, back);
+        EXPECT_NE(got, 0);
+        if (r.want != eof) {
+            EXPECT_EQ(got, r.want);
+        }
+        EXPECT_EQ(back, nullptr);
+    }
+}
+
+TEST_F(CompositeCurves, DebugOutput) {
+    logging_off_scope quiet;
+    com_cur_ptr c = c3();
+    entity_test::captured_file out;
+    c->debug("", 0, out.fp());
+    std::string const brief = out.text();
+    for (char const *label : {"mesh curve\n", "element count ", "node count ", "attribute count ", "attribute bytes ",
+                              "total_bytes "})
+        EXPECT_NE(brief.find(label), std::string::npos) << label;
+    EXPECT_EQ(find_option("brief_comp"), &brief_comp_debug_option);
+    EXPECT_NE(find_option("brief_c"), &brief_comp_debug_option);
+    brief_comp_debug_option.push(0);
+    entity_test::captured_file full;
+    c->debug("", 0, full.fp());
+    brief_comp_debug_option.pop();
+    EXPECT_GT(full.text().size(), brief.size()) << "the nodes and elements follow when not brief";
 }
 
 }  // namespace
