@@ -26,6 +26,7 @@ class mesh_tree;
 class par1_tree;
 
 class com_cur {
+    friend class compcurv;  // its lose() is the definition's
     int use_count_;
     mutable evaluate_curve_side side_;
     int lost_;
