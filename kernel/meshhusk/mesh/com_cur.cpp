@@ -940,6 +940,12 @@ com_cur *com_cur::copy_pointers() const {
 void com_cur::fix_pointers(ENTITY **array) {
     ENTITY_LIST met;
     unfixed_ = 0;
+    // A record of a kind no mesh attribute has was kept out of the numbering: it goes now.
+    for (int i = 0; restored_ && i < restored_->count(); ++i) {
+        ENTITY *x = (*restored_)[i];
+        if (!is_NODE(x) && !is_ELEM(x) && !is_ATTRIB_MESH(x))
+            x->lose_restored();
+    }
     delete restored_;
     restored_ = nullptr;
     for (ELEM1D *e = element_; e != nullptr;) {

@@ -156,6 +156,28 @@ TEST_F(CompositeCurveKind, SavedFormAndReader) {
     EXPECT_STREQ(find_err_mess(cant_write()), "cannot save out mesh class in old version format");
 }
 
+TEST_F(CompositeCurveKind, DebugOutput) {
+    logging_off_scope quiet;
+    struct row {
+        char const *name;
+        bool defined, reversed;
+        char const *head;
+    } const rows[] = {{"undefined", false, false, "mesh curve NULL curve\n>range "},
+                      {"forward", true, false, "mesh curve:\n>mesh curve\n"},
+                      {"reversed", true, true, "mesh curve reversed from:\n>mesh curve\n"}};
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.name);
+        compcurv c(r.defined ? c3() : nullptr);
+        if (r.reversed)
+            c.negate();
+        entity_test::captured_file out;
+        c.debug(">", out.fp());
+        std::string const text = out.text();
+        EXPECT_EQ(text.rfind(r.head, 0), 0u) << text;
+        EXPECT_NE(text.find("\n>range "), std::string::npos) << text;
+    }
+}
+
 TEST_F(CompositeCurveKind, Registrations) {
     bool found = false;
     for (restore_cu_def *d = restore_cu_list(); d; d = d->next)
