@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/logging.h"
@@ -99,10 +100,6 @@ position element_foot(ELEM1D const *e, position const &p, double &u) {
     return a + s * d;
 }
 
-void lose_node(P1NODE *n) {
-    if (n != nullptr)
-        n->lose();
-}
 
 }  // namespace
 
@@ -216,18 +213,22 @@ void com_cur::lose() {
     ELEM1D *first = element_;
     if (first == nullptr)
         return;
-    lose_node(first->start());
-    ELEM1D *e = first;
-    P1NODE *const first_start = first->start();
-    while (e != nullptr) {
-        ELEM1D *next = next_of(e);
-        if (e->end() != first_start)
-            lose_node(e->end());
-        e->lose();
-        if (next == first)
-            break;
-        e = next;
+    // Gathered first, each once: nothing is read from an entity after it has gone.
+    std::vector<ENTITY *> order;
+    ENTITY_LIST seen;
+    auto take = [&](ENTITY *x) {
+        if (x != nullptr && seen.lookup(x) < 0) {
+            seen.add(x);
+            order.push_back(x);
+        }
+    };
+    take(first->start());
+    for (ELEM1D *e = first; e != nullptr && seen.lookup(e) < 0; e = next_of(e)) {
+        take(e->end());
+        take(e);
     }
+    for (ENTITY *x : order)
+        x->lose();
     element_ = nullptr;
 }
 
