@@ -334,6 +334,7 @@
 #include "kernel/kernutil/vector/unit_vector.h"
 #include "kernel/kernutil/vector/vector.h"
 #include "kernel/kernutil/vector/vector_errmod.h"
+#include "kernel/meshhusk/curve/compcurv.h"
 #include "kernel/meshhusk/mesh/com_cur.h"
 #include "kernel/meshhusk/mesh/large_ptr_array.h"
 #include "kernel/meshhusk/mesh/mesh_attrib.h"

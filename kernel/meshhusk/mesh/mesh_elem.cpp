@@ -1,5 +1,6 @@
 #include "kernel/meshhusk/mesh/mesh_elem.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "kernel/kerndata/attrib/attrib.h"
@@ -8,7 +9,9 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/meshhusk/mesh/mesh_attrib.h"
 #include "kernel/meshhusk/mesh/mesh_node.h"
 
@@ -163,7 +166,10 @@ void ELEM1D::write_fields(mesh_ref_writer const &w) const {
     ELEM::write_fields(w);
     // Inside its mesh a straight is remade from the end nodes; an entity record (a history)
     // has no composite curve to do that and keeps the curve whole.
-    if (equation_ == nullptr || (w.by_number() && equation_->type() == 1))
+    // Only a unit-speed straight: one of another scale would come back at another speed, its
+    // node parameters then mapping to other points.
+    if (equation_ == nullptr || (w.by_number() && equation_->type() == 1 &&
+                                 fabs(static_cast<straight const *>(equation_)->param_scale - 1.0) <= resnor))
         write_id(straight_id);
     else
         equation_->save();

@@ -157,14 +157,14 @@ TEST_F(CurveRegistry, LatestRegistrationWinsWhileItExists) {
 TEST_F(CurveRegistry, NamesMatchExactlyAndUnknownKindsRaise) {
     int unimplemented = curve_error("UNIMPLEMENTED_CURVE");
     ASSERT_NE(unimplemented, 0);
-    char const *bad[] = {"Straight", "straigh", "straight_", "", "compcurv"};
+    char const *bad[] = {"Straight", "straigh", "straight_", "", "compcurve"};
     for (char const *name : bad) {
         curve *volatile got = nullptr;
         EXPECT_EQ(trapped([&] { got = dispatch_restore_cu(name); }), unimplemented) << name;
         EXPECT_EQ(got, nullptr);
     }
     EXPECT_EQ(trapped([&] { dispatch_restore_cu(nullptr); }), unimplemented);
-    EXPECT_EQ(trapped([&] { dispatch_restore_cu(40); }), unimplemented);
+    EXPECT_EQ(trapped([&] { dispatch_restore_cu(9999); }), unimplemented);
     EXPECT_EQ(dispatch_restore_cu("null_curve"), nullptr);
     EXPECT_EQ(dispatch_restore_cu(-1), nullptr);
 }

@@ -225,6 +225,8 @@ TEST_F(MeshAttributes, NWaySplitsOfferTheHooksAndTrace) {
 class AttributeRecords : public MeshAttributes {
 protected:
     com_cur cur_;
+    // The test loses its chain itself.
+    AttributeRecords() { cur_.set_lost(1); }
     void TearDown() override {
         cur_.get_scan_list().clear_lists();
         MeshAttributes::TearDown();
@@ -429,6 +431,7 @@ TEST_F(CrossMeshRecords, ACurveAttributeNamesTheSurfacesObjectsInTheSurfacesNumb
     ENTITY *surface_entity = keep(new TEST_ENT(1));
 
     com_cur cur;
+    cur.set_lost(1);  // the test loses its chain itself
     ELEM1D *e = piece(position(0, 0, 0), position(1, 0, 0));
     cur.set_element(e);
     ATTRIB_CURSURF *cs = new ATTRIB_CURSURF(e);

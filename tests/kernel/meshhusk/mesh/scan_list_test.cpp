@@ -93,6 +93,7 @@ TEST_F(ScanLists, CurveChainsNumberTheirNodesOnce) {
     };
     for (chain_case const &c : cases) {
         com_cur cur;
+        cur.set_lost(1);  // the test loses its chain itself
         std::vector<P1NODE *> nodes;
         cur.set_element(curve_chain(c.elements, c.closed, c.two_seam_nodes, nodes));
         scan_list &s = cur.get_scan_list();
@@ -110,6 +111,7 @@ TEST_F(ScanLists, CurveChainsNumberTheirNodesOnce) {
 // Elements first, then nodes, each in its chain order; attributes of attributes not listed.
 TEST_F(ScanLists, AttributesAreNumberedElementsFirstThenNodes) {
     com_cur cur;
+    cur.set_lost(1);  // the test loses its chain itself
     std::vector<P1NODE *> nodes;
     ELEM1D *first = curve_chain(2, false, false, nodes);
     cur.set_element(first);
