@@ -85,6 +85,13 @@ void p1_wide_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
     d1[1] = vector(0, 0, 1);
     d2[0] = d2[1] = d2[2] = vector(0, 0, 0);
 }
+void p1_square_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    X = position(1 + 0.1 * v * v, u, v);
+    d1[0] = vector(0, 1, 0);
+    d1[1] = vector(0.2 * v, 0, 1);
+    d2[0] = d2[1] = vector(0, 0, 0);
+    d2[2] = vector(0.2, 0, 0);
+}
 void annulus_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
     double const r = 2 + u, c = cos(v), s = sin(v);
     X = position(r * c, r * s, 0);
@@ -126,12 +133,16 @@ TEST_F(SweepSurface, EvaluatesToTheClosedForms) {
         {"P1 rail (2,0,0) no draft", 2, p1_wide_form},
         {"P2 annulus", 3, annulus_form},
         {"P2 shape along z", 4, cylinder_form},
+        {"P1 draft 0.1 X^2", 5, p1_square_form},
     };
     for (closed_case const &c : cases) {
         std::unique_ptr<sweep_laws> l;
         std::unique_ptr<sweep_spl_sur> s;
         if (c.which == 1) {
             l.reset(new sweep_laws(P1_RAIL, P1_DRAFT));
+            s = p1(*l);
+        } else if (c.which == 5) {
+            l.reset(new sweep_laws(P1_RAIL, "0.1*X^2"));
             s = p1(*l);
         } else if (c.which == 2) {
             l.reset(new sweep_laws("VEC(2,0,0)", "0"));
@@ -353,4 +364,48 @@ TEST_F(SweepSurface, OldVersionsTakeTheApproximationOfVaryingLaws) {
     spline other(p1(m).release());
     std::string const old = saved_text(102, [&] { save_subtype(other.get_spl_sur()); });
     EXPECT_EQ(old.find("sweepsur"), std::string::npos);
+}
+
+TEST_F(SweepSurface, ParamFindsThePointsParameters) {
+    sweep_laws a(P1_RAIL, P1_DRAFT), b(P2_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> s1 = p1(a), s2 = p2(b);
+    struct {
+        sweep_spl_sur const *s;
+        par_pos uv;
+    } const cases[] = {{s1.get(), par_pos(1, 2)}, {s1.get(), par_pos(0.3, 3.5)}, {s2.get(), par_pos(0.5, M_PI / 2)},
+                       {s2.get(), par_pos(0.2, 4.0)}};
+    for (auto const &c : cases) {
+        position X;
+        c.s->eval(c.uv, X);
+        par_pos const got = c.s->param(X);
+        EXPECT_NEAR(got.u, c.uv.u, 1e-6);
+        EXPECT_NEAR(got.v, c.uv.v, 1e-6);
+    }
+}
+
+// A path that counts its evaluations: asking for nothing evaluates nothing.
+class counting_straight : public straight {
+public:
+    static int evaluations;
+    using straight::straight;
+    curve *make_copy() const override { return new counting_straight(*this); }
+    int evaluate(double t, position &P, vector **d, int nd, evaluate_curve_side side) const override {
+        ++evaluations;
+        return straight::evaluate(t, P, d, nd, side);
+    }
+};
+int counting_straight::evaluations = 0;
+
+TEST_F(SweepSurface, EvalWithNothingAskedEvaluatesNothing) {
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    counting_straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    counting_straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    sweep_spl_sur s(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                    nullptr, nullptr, NULL_REF);
+    counting_straight::evaluations = 0;
+    s.eval(par_pos(1, 2), NULL_REF);
+    EXPECT_EQ(counting_straight::evaluations, 0);
+    position X;
+    s.eval(par_pos(1, 2), X);
+    EXPECT_GT(counting_straight::evaluations, 0);
 }
