@@ -14,6 +14,8 @@
 
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
@@ -408,4 +410,23 @@ TEST_F(SweepSurface, EvalWithNothingAskedEvaluatesNothing) {
     position X;
     s.eval(par_pos(1, 2), X);
     EXPECT_GT(counting_straight::evaluations, 0);
+}
+
+TEST_F(SweepSurface, OldRecordOnATwistedPathIsRefusedLeavingNothing) {
+    // A cubic path whose control points span space: no plane holds it.
+    position const ends[2] = {position(0, 0, 0), position(1, 1, 1)};
+    double const knots[6] = {0, 0, 0, 1, 1, 1};
+    intcurve path(bs3_curve_interp_knots(2, ends, knots, vector(0, 0, 3), vector(3, 0, 0)), 0.0);
+    straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    spline held(new sweep_spl_sur(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2),
+                                  interval(0, 1), 1, nullptr, nullptr, NULL_REF));
+    set_versions(201);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(held.get_spl_sur());
+    empty_subtype_io_table();
+    EXPECT_NE(f.bytes().find("sweepsur"), std::string::npos);
+    int const err = law_test::trapped([&] { spline back = restored_definition(); });
+    EXPECT_EQ(err, LAW_MR);
 }
