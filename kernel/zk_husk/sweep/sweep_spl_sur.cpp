@@ -419,6 +419,30 @@ par_pos sweep_spl_sur::param(position const &P, par_pos const &guess) const {
     return result;
 }
 
+// Through the first fundamental form; where X_u and X_v are parallel, straight along v,
+// pointing into the path range.
+par_vec sweep_spl_sur::param_unitvec(unit_vector const &dir, par_pos const &uv) const {
+    surface_evaluator_poll();
+    position X;
+    vector d1[2];
+    eval(uv, X, d1);
+    double const a = dir % d1[0], b = dir % d1[1];
+    double const E = d1[0] % d1[0], F = d1[0] % d1[1], G = d1[1] % d1[1];
+    double const D = E * G - F * F;
+    if (fabs(D) > resnor)
+        return par_vec((a * G - b * F) / D, (b * E - a * F) / D);
+    return uv.v > v_range.mid_pt() ? par_vec(0, -1) : par_vec(0, 1);
+}
+
+unit_vector sweep_spl_sur::eval_normal(par_pos const &uv) const {
+    surface_evaluator_poll();
+    trace(20, "eval_normal function called : ");
+    position X;
+    vector d1[2];
+    eval(uv, X, d1);
+    return normalise(d1[0] * d1[1]);
+}
+
 curve *sweep_spl_sur::u_param_line(double v, spline const &owner) const {
     if (tracing(20))
         obri_fprintf(debug_file_ptr, "sweep_spl_sur::u_param_line called:%f\n", v);

@@ -98,6 +98,8 @@ public:
     void split_u(double t, spl_sur *pieces[2]) override;
     void split_v(double t, spl_sur *pieces[2]) override;
     par_pos param(position const &P, par_pos const &guess = NULL_REF) const override;
+    par_vec param_unitvec(unit_vector const &dir, par_pos const &uv) const override;
+    unit_vector eval_normal(par_pos const &uv) const override;
     void eval(par_pos const &uv, position &P, vector *first = nullptr, vector *second = nullptr) const override;
     int accurate_derivs(par_box const &range = NULL_REF) const override;
     curve *u_param_line(double v, spline const &owner) const override;

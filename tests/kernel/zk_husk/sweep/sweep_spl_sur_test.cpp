@@ -430,3 +430,32 @@ TEST_F(SweepSurface, OldRecordOnATwistedPathIsRefusedLeavingNothing) {
     int const err = law_test::trapped([&] { spline back = restored_definition(); });
     EXPECT_EQ(err, LAW_MR);
 }
+
+TEST_F(SweepSurface, NormalsAndParameterDirections) {
+    sweep_laws b(P2_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> annulus = p2(b);
+    for (double v : {0.0, 1.0, 4.0}) {
+        expect_vec(annulus->eval_normal(par_pos(0.5, v)), vector(0, 0, 1), 1e-12, "annulus normal");
+        // The radial direction is u at unit speed; the circumferential one v at 1 / radius.
+        par_vec const radial = annulus->param_unitvec(unit_vector(cos(v), sin(v), 0), par_pos(0.5, v));
+        EXPECT_NEAR(radial.u, 1, 1e-12);
+        EXPECT_NEAR(radial.v, 0, 1e-12);
+        par_vec const round = annulus->param_unitvec(unit_vector(-sin(v), cos(v), 0), par_pos(0.5, v));
+        EXPECT_NEAR(round.u, 0, 1e-12);
+        EXPECT_NEAR(round.v, 1 / 2.5, 1e-12);
+    }
+    // A shape running along the path: X_u parallel to X_v everywhere.
+    sweep_laws l(P1_RAIL, "0");
+    straight shape(position(1, 0, 0), unit_vector(0, 0, 1), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    sweep_spl_sur flat(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                       nullptr, nullptr, NULL_REF);
+    struct {
+        double v, dv;
+    } const cases[] = {{1.0, 1.0}, {2.0, 1.0}, {3.0, -1.0}};
+    for (auto const &c : cases) {
+        par_vec const d = flat.param_unitvec(unit_vector(1, 0, 0), par_pos(1, c.v));
+        EXPECT_EQ(d.u, 0.0) << c.v;
+        EXPECT_EQ(d.v, c.dv) << c.v;
+    }
+}
