@@ -409,13 +409,94 @@ void sweep_spl_sur::eval(par_pos const &uv, position &X, vector *du, vector *dd)
 
 int sweep_spl_sur::accurate_derivs(par_box const &) const { return 2; }
 
+namespace {
+
+// t brought within half a period of the middle of the range, with a margin.
+double near_middle(double t, interval const &r, double period, double margin) {
+    double const mid = r.mid_pt();
+    while (t < mid - period / 2 - margin)
+        t += period;
+    while (t > mid + period / 2 + margin)
+        t -= period;
+    return t;
+}
+
+}  // namespace
+
+// A normal sweep without draft projects on the path, then within the start plane on the shape;
+// the others iterate on the surface from that projection (or from the guess).
+void sweep_spl_sur::point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
+                               par_pos const &guess, par_pos &uv) const {
+    surface_evaluator_poll();
+    trace(20, "sweep_spl_sur::point_perp called : ");
+    double const vs = v_range.start_pt(), ve = v_range.end_pt();
+    double const us = u_range.start_pt(), ue = u_range.end_pt();
+    bool const given = !is_null_ref(guess);
+    bool const direct = sweep_norm && fabs(draft_law->eval(ve - vs)) < resabs;
+    if (!direct && given) {
+        spl_sur::point_perp(P, foot, normal, curv, guess, uv);
+        return;
+    }
+    double const margin = direct ? resnor : 0.0;
+    double tp0 = given ? guess.v : bs3_curve_invert(P, resfit, path_bs3);
+    position F;
+    unit_vector tan;
+    parameter tp(tp0);
+    path->point_perp(P, F, tan, NULL_REF, parameter(tp0), tp);
+    double t = (double)tp;
+    if (path->periodic() && !(given && periodic_v()))
+        t = near_middle(t, v_range, path->param_period(), margin);
+    if (!periodic_v() && (t < vs - resabs || t > ve + resabs)) {
+        t = t < vs ? vs : ve;
+        F = path->eval_position(t);
+        tan = normalise(path->eval_deriv(t));
+    }
+    vector const R = rail_law->evaluateDV(t, 0);
+    vector const B = tan * R;
+    vector const w = P - F;
+    position const Q = path_start + (w % R) * local_frame.row(0) + (w % B) * local_frame.row(1);
+    double const ts0 = given ? guess.u : bs3_curve_invert(Q, resfit, shape_bs3);
+    position G;
+    unit_vector gt;
+    parameter ts(ts0);
+    shape->point_perp(Q, G, gt, NULL_REF, parameter(ts0), ts);
+    double s = (double)ts;
+    if (shape->periodic() && !(given && periodic_u()))
+        s = near_middle(s, u_range, shape->param_period(), margin);
+    if (!periodic_u() && (s < us - resabs || s > ue + resabs))
+        s = s < us ? us : ue;
+    par_pos found(s, t);
+    if (!direct) {
+        spl_sur::point_perp(P, foot, normal, curv, found, uv);
+        return;
+    }
+    if (!is_null_ref(curv)) {
+        // The curvature from the derivatives at the parameters found.
+        spl_sur::point_perp(P, foot, normal, curv, found, NULL_REF);
+    }
+    if (!is_null_ref(foot) || !is_null_ref(normal)) {
+        position X;
+        vector d1[2];
+        eval(found, X, d1);
+        if (!is_null_ref(foot))
+            foot = X;
+        if (!is_null_ref(normal))
+            normal = normalise(d1[0] * d1[1]);
+    }
+    if (!is_null_ref(uv))
+        uv = found;
+}
+
 par_pos sweep_spl_sur::param(position const &P, par_pos const &guess) const {
     surface_evaluator_poll();
     if (tracing(10))
         obri_fprintf(debug_file_ptr, "sweep_spl_sur::param called : %f %f %f\n", P.x(), P.y(), P.z());
     par_pos result;
-    position foot;
-    spl_sur::point_perp(P, foot, guess, result);
+    point_perp(P, NULL_REF, NULL_REF, NULL_REF, guess, result);
+    if ((eval_position(result) - P).len() > resabs) {
+        position foot;
+        spl_sur::point_perp(P, foot, guess, result);
+    }
     return result;
 }
 

@@ -97,6 +97,8 @@ public:
     void shift_v(double d) override;
     void split_u(double t, spl_sur *pieces[2]) override;
     void split_v(double t, spl_sur *pieces[2]) override;
+    void point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
+                    par_pos const &guess = NULL_REF, par_pos &param = NULL_REF) const override;
     par_pos param(position const &P, par_pos const &guess = NULL_REF) const override;
     par_vec param_unitvec(unit_vector const &dir, par_pos const &uv) const override;
     unit_vector eval_normal(par_pos const &uv) const override;

@@ -459,3 +459,19 @@ TEST_F(SweepSurface, NormalsAndParameterDirections) {
         EXPECT_EQ(d.v, c.dv) << c.v;
     }
 }
+
+TEST_F(SweepSurface, FootBeyondThePathEndIsOnTheLastProfile) {
+    sweep_laws l(P1_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> s = p1(l);
+    position foot;
+    unit_vector n;
+    par_pos uv;
+    s->point_perp(position(1, 1, 6), foot, n, NULL_REF, NULL_REF, uv);
+    EXPECT_NEAR(uv.v, 4, 1e-12);
+    EXPECT_NEAR(uv.u, 1, 1e-9);
+    expect_vec(foot - position(1, 1, 4), vector(0, 0, 0), 1e-9, "foot");
+    expect_vec(n, vector(1, 0, 0) * (n.x() < 0 ? -1.0 : 1.0), 1e-9, "normal across the strip");
+    s->point_perp(position(3, 0.5, 2), foot, n, NULL_REF, NULL_REF, uv);
+    EXPECT_NEAR(uv.u, 0.5, 1e-9);
+    EXPECT_NEAR(uv.v, 2, 1e-9);
+}
