@@ -475,3 +475,34 @@ TEST_F(SweepSurface, FootBeyondThePathEndIsOnTheLastProfile) {
     EXPECT_NEAR(uv.u, 0.5, 1e-9);
     EXPECT_NEAR(uv.v, 2, 1e-9);
 }
+
+TEST_F(SweepSurface, AnnulusOnSurfaceTestAndCurvature) {
+    sweep_laws l(P2_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> s = p2(l);
+    struct {
+        position p;
+        bool on;
+    } const cases[] = {{position(0, 2.5, 0), true},
+                       {position(-2.2, 0, 0), true},
+                       {position(0, 2.5, 0.1), false},
+                       {position(1.5, 0, 0), false}};
+    for (auto const &c : cases)
+        EXPECT_EQ(s->test_point_tol(c.p, 0.01) != 0, c.on) << c.p.x() << " " << c.p.y() << " " << c.p.z();
+    unit_vector d1, d2;
+    double k1 = 1, k2 = 1;
+    s->eval_prin_curv(par_pos(0.5, 1.0), d1, k1, d2, k2);
+    EXPECT_NEAR(k1, 0, 1e-9);
+    EXPECT_NEAR(k2, 0, 1e-9);
+}
+
+TEST_F(SweepSurface, AngledSweepTakesTheGivenOrThePathNormal) {
+    sweep_laws l(P1_RAIL, "0");
+    straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    sweep_spl_sur given(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 0,
+                        nullptr, nullptr, unit_vector(1, 0, 0));
+    expect_vec(given.get_shape_nor(), vector(1, 0, 0), 1e-12, "given normal kept");
+    sweep_spl_sur normal(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                         nullptr, nullptr, unit_vector(1, 0, 0));
+    expect_vec(normal.get_shape_nor(), vector(0, 0, 1), 1e-12, "normal sweep takes the tangent");
+}
