@@ -53,6 +53,8 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "kernel/zk_husk/skin/skin_spl_sur.h"
+#include "kernel/zk_husk/sweep/sweep_spl_sur.h"
+#include "kernel/kernutil/law/law_parser.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
@@ -220,6 +222,27 @@ outcome make_skin_surfaces(ENTITY_LIST &list) {
         surface *tangent[3] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr, nullptr};
         double factors[3] = {1.5, 1, 1};
         list.add(new SPLINE(spline(new skin_spl_sur(0, 1, 3, sections, knots, nullptr, nullptr, tangent, factors))));
+    API_END
+    return result;
+}
+
+// Sweep surfaces: a drafted strip up a line, and an annulus round a circle with a turning rail.
+outcome make_sweep_surfaces(ENTITY_LIST &list) {
+    API_BEGIN
+        law_use scale(str_to_law("VEC(1,1,1)", nullptr, 0));
+        law_use rail(str_to_law("VEC(1,0,0)", nullptr, 0));
+        law_use draft(str_to_law("0.1*X", nullptr, 0));
+        law_use turning(str_to_law("VEC(COS(X),SIN(X),0)", nullptr, 0));
+        law_use none(str_to_law("0", nullptr, 0));
+        straight const strip(position(1, 0, 0), unit_vector(0, 1, 0));
+        straight const up(position(0, 0, 0), unit_vector(0, 0, 1));
+        list.add(new SPLINE(spline(new sweep_spl_sur(strip, up, rail.get(), draft.get(), scale.get(), interval(0, 2),
+                                                     interval(0, 4), 1, nullptr, nullptr, NULL_REF))));
+        straight const spoke(position(2, 0, 0), unit_vector(1, 0, 0));
+        ellipse const round(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1);
+        list.add(new SPLINE(spline(new sweep_spl_sur(spoke, round, turning.get(), none.get(), scale.get(),
+                                                     interval(0, 1), interval(0, 2 * M_PI), 1, nullptr, nullptr,
+                                                     NULL_REF))));
     API_END
     return result;
 }
@@ -393,6 +416,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(skins, "skin_surfaces.txt", 1);
     save_plain(skins, "skin_surfaces.bin", 0);
+    ENTITY_LIST sweeps;
+    if (fail("sweep surfaces", make_sweep_surfaces(sweeps)))
+        return 1;
+    save_plain(sweeps, "sweep_surfaces.txt", 1);
+    save_plain(sweeps, "sweep_surfaces.bin", 0);
     ENTITY_LIST blends;
     if (fail("blends", make_blends(blends)))
         return 1;

@@ -4,6 +4,8 @@
 
 // The vertex blend's restore registrations (kernel/kerngeom/d3_vbl).
 void VBL_SURF_savres_anchor();
+// The sweep surface's (kernel/zk_husk/sweep).
+void sweep_spl_sur_anchor();
 
 namespace {
 int kernel_use_count = 0;
@@ -15,6 +17,7 @@ int kernel_result = 1;  // remembered from load on, ANDed with nurbkit's start
 // initialised whole, so no hook is needed to pull a registering object into the link.
 int initialize_kernel() {
     VBL_SURF_savres_anchor();
+    sweep_spl_sur_anchor();
     if (kernel_use_count++ == 0)
         kernel_result = (initialize_spline() != 0) && kernel_result;
     return kernel_result;

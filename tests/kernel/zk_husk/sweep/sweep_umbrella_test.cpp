@@ -43,5 +43,20 @@ TEST(SweepUmbrella, EveryExportIsReachable) {
     EXPECT_NEAR(zk_project_ellipse(e, plane(position(0, 0, 0), unit_vector(0, 0, 1))).radius_ratio, 1.0, 1e-12);
     EXPECT_NEAR(zk_parallel_ellipse(e, position(2, 0, 0)).major_axis.len(), 2.0, 1e-12);
     EXPECT_EQ(zk_number_faces(nullptr), 0);
+    sweep_spl_sur_anchor();
+    {
+        law *rail = str_to_law("VEC(1,0,0)", nullptr, 0);
+        law *draft = str_to_law("0", nullptr, 0);
+        law *scale = str_to_law("VEC(1,1,1)", nullptr, 0);
+        straight const shape(position(1, 0, 0), unit_vector(0, 1, 0));
+        straight const path(position(0, 0, 0), unit_vector(0, 0, 1));
+        spline const s(new sweep_spl_sur(shape, path, rail, draft, scale, interval(0, 1), interval(0, 1), 1, nullptr,
+                                         nullptr, NULL_REF));
+        EXPECT_EQ(s.get_spl_sur()->type(), sweep_spl_sur::id());
+        EXPECT_STREQ(s.get_spl_sur()->type_name(), "sweepsur");
+        rail->remove();
+        draft->remove();
+        scale->remove();
+    }
     EXPECT_TRUE(terminate_kernel());
 }

@@ -1,0 +1,508 @@
+// The sweep surface: exact evaluation against closed forms of two sweeps (a drafted plane
+// strip along a line, an annulus swept round a circle), construction, copies, splits,
+// transforms, and the saved forms.
+
+#include "kernel/zk_husk/sweep/sweep_spl_sur.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/kernapi/api/api_errmod.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/law/aggregate_laws.h"
+#include "kernel/kernutil/law/law.h"
+#include "kernel/kernutil/law/law_errmod.h"
+#include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/subtype/subtype_io_table.h"
+#include "kernel/kernutil/vector/transf.h"
+#include "outside/nurbkit/bs3_surface.h"
+#include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/kernel/kernutil/law/law_test_support.h"
+
+using namespace splsur_test;
+using law_test::parse;
+
+
+namespace {
+
+void expect_vec(vector const &got, vector const &want, double tol, std::string const &what) {
+    EXPECT_NEAR(got.x(), want.x(), tol) << what;
+    EXPECT_NEAR(got.y(), want.y(), tol) << what;
+    EXPECT_NEAR(got.z(), want.z(), tol) << what;
+}
+
+// Laws held for one sweep; the sweep holds its own uses.
+struct sweep_laws {
+    law_use rail, draft, scale;
+    sweep_laws(char const *r, char const *d) : rail(parse(r)), draft(parse(d)), scale(parse("VEC(1,1,1)")) {}
+};
+
+// P1: the strip u along y at x = 1 swept up z over [0, 4], drafted 0.1 v outwards in x.
+std::unique_ptr<sweep_spl_sur> p1(sweep_laws &l) {
+    straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    return std::unique_ptr<sweep_spl_sur>(new sweep_spl_sur(shape, path, l.rail.get(), l.draft.get(),
+                                                            l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                                                            nullptr, nullptr, NULL_REF));
+}
+
+// P2: the segment [2, 3] of the x axis swept round the unit circle of radius 2: an annulus.
+std::unique_ptr<sweep_spl_sur> p2(sweep_laws &l, unit_vector const &dir = unit_vector(1, 0, 0)) {
+    straight shape(position(2, 0, 0), dir, 1);
+    ellipse path(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1);
+    return std::unique_ptr<sweep_spl_sur>(new sweep_spl_sur(shape, path, l.rail.get(), l.draft.get(),
+                                                            l.scale.get(), interval(0, 1), interval(0, 2 * M_PI),
+                                                            1, nullptr, nullptr, NULL_REF));
+}
+
+char const *const P1_RAIL = "VEC(1,0,0)";
+char const *const P1_DRAFT = "0.1*X";
+char const *const P2_RAIL = "VEC(COS(X),SIN(X),0)";
+
+struct closed_case {
+    char const *name;
+    int which;  // 1: P1; 2: P1 with rail (2,0,0), no draft; 3: P2; 4: P2 with the shape along z
+    void (*form)(double u, double v, position &X, vector d1[2], vector d2[3]);
+};
+
+void p1_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    X = position(1 + 0.1 * v, u, v);
+    d1[0] = vector(0, 1, 0);
+    d1[1] = vector(0.1, 0, 1);
+    d2[0] = d2[1] = d2[2] = vector(0, 0, 0);
+}
+void p1_wide_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    X = position(2, 2 * u, v);
+    d1[0] = vector(0, 2, 0);
+    d1[1] = vector(0, 0, 1);
+    d2[0] = d2[1] = d2[2] = vector(0, 0, 0);
+}
+void p1_square_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    X = position(1 + 0.1 * v * v, u, v);
+    d1[0] = vector(0, 1, 0);
+    d1[1] = vector(0.2 * v, 0, 1);
+    d2[0] = d2[1] = vector(0, 0, 0);
+    d2[2] = vector(0.2, 0, 0);
+}
+void annulus_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    double const r = 2 + u, c = cos(v), s = sin(v);
+    X = position(r * c, r * s, 0);
+    d1[0] = vector(c, s, 0);
+    d1[1] = vector(-r * s, r * c, 0);
+    d2[0] = vector(0, 0, 0);
+    d2[1] = vector(-s, c, 0);
+    d2[2] = vector(-r * c, -r * s, 0);
+}
+void cylinder_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    double const c = cos(v), s = sin(v);
+    X = position(2 * c, 2 * s, u);
+    d1[0] = vector(0, 0, 1);
+    d1[1] = vector(-2 * s, 2 * c, 0);
+    d2[0] = vector(0, 0, 0);
+    d2[1] = vector(0, 0, 0);
+    d2[2] = vector(-2 * c, -2 * s, 0);
+}
+
+class SweepSurface : public SplsurTest {
+protected:
+    int laws_at_start = 0;
+    void SetUp() override {
+        SplsurTest::SetUp();
+        laws_at_start = law::how_many_laws;
+    }
+    void TearDown() override {
+        EXPECT_EQ(law::how_many_laws, laws_at_start) << "laws left alive";
+        EXPECT_EQ(sweep_selfint_option.count(), 0) << "sweep_selfint left on";
+        SplsurTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(SweepSurface, EvaluatesToTheClosedForms) {
+    closed_case const cases[] = {
+        {"P1", 1, p1_form},
+        {"P1 rail (2,0,0) no draft", 2, p1_wide_form},
+        {"P2 annulus", 3, annulus_form},
+        {"P2 shape along z", 4, cylinder_form},
+        {"P1 draft 0.1 X^2", 5, p1_square_form},
+    };
+    for (closed_case const &c : cases) {
+        std::unique_ptr<sweep_laws> l;
+        std::unique_ptr<sweep_spl_sur> s;
+        if (c.which == 1) {
+            l.reset(new sweep_laws(P1_RAIL, P1_DRAFT));
+            s = p1(*l);
+        } else if (c.which == 5) {
+            l.reset(new sweep_laws(P1_RAIL, "0.1*X^2"));
+            s = p1(*l);
+        } else if (c.which == 2) {
+            l.reset(new sweep_laws("VEC(2,0,0)", "0"));
+            s = p1(*l);
+        } else {
+            l.reset(new sweep_laws(P2_RAIL, "0"));
+            s = p2(*l, c.which == 3 ? unit_vector(1, 0, 0) : unit_vector(0, 0, 1));
+        }
+        interval const U = s->get_u_range(), V = s->get_v_range();
+        for (double fu : {0.0, 0.25, 0.5, 1.0})
+            for (double fv : {0.0, 0.25, 0.5, 0.8}) {
+                double const u = U.start_pt() + fu * U.length(), v = V.start_pt() + fv * V.length();
+                position X, W;
+                vector d1[2], d2[3], w1[2], w2[3];
+                s->eval(par_pos(u, v), X, d1, d2);
+                c.form(u, v, W, w1, w2);
+                std::string const at = std::string(c.name) + " at " + std::to_string(u) + " " + std::to_string(v);
+                expect_vec(X - position(0, 0, 0), W - position(0, 0, 0), 1e-9, at + " X");
+                expect_vec(d1[0], w1[0], 1e-9, at + " Xu");
+                expect_vec(d1[1], w1[1], 1e-9, at + " Xv");
+                expect_vec(d2[0], w2[0], 1e-9, at + " Xuu");
+                expect_vec(d2[1], w2[1], 1e-9, at + " Xuv");
+                expect_vec(d2[2], w2[2], 1e-9, at + " Xvv");
+                // The position alone agrees with the full evaluation.
+                position Y;
+                s->eval(par_pos(u, v), Y);
+                expect_vec(Y - X, vector(0, 0, 0), 1e-12, at + " position only");
+            }
+    }
+}
+
+TEST_F(SweepSurface, ConstructionKeepsTheFitAndTheStartFrame) {
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    std::unique_ptr<sweep_spl_sur> s = p1(l);
+    EXPECT_EQ(bs3_surface_nspans_u(s->sur()), 1);
+    EXPECT_EQ(bs3_surface_nspans_v(s->sur()), 1);
+    EXPECT_NEAR(s->fitol(), 10 * resfit, 1e-15);
+    double fit = 0;
+    bs3_surface again = make_sweep_approx(*s, fit);
+    EXPECT_NEAR(fit, 10 * resfit, 1e-15);
+    bs3_surface_delete(again);
+    expect_vec(s->get_shape_nor(), vector(0, 0, 1), 1e-12, "normal sweep takes the tangent");
+    EXPECT_EQ(sweep_selfint_option.count(), 0);
+    // The approximation follows the exact surface.
+    position A = bs3_surface_position(par_pos(1, 2), s->sur());
+    expect_vec(A - position(1.2, 1, 2), vector(0, 0, 0), 1e-6, "approximation");
+}
+
+TEST_F(SweepSurface, RailMustBeNearlyPerpendicularAndLawsGiven) {
+    struct {
+        double degrees;
+        bool accepted;
+    } const cases[] = {{90, true}, {89.5, true}, {88, false}};
+    for (auto const &c : cases) {
+        double const a = c.degrees * M_PI / 180;
+        sweep_laws l(P1_RAIL, "0");
+        l.rail.reset(new vector_law(vector(sin(a), 0, cos(a))));
+        int const err = law_test::trapped([&] { p1(l); });
+        EXPECT_EQ(err, c.accepted ? 0 : LAW_BAD_RAIL_LAW) << c.degrees;
+    }
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    straight line(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    int const err = law_test::trapped([&] {
+        sweep_spl_sur s(line, line, l.rail.get(), nullptr, l.scale.get(), interval(0, 1), interval(0, 1), 1,
+                        nullptr, nullptr, NULL_REF);
+    });
+    EXPECT_EQ(err, NULL_LAW);
+}
+
+TEST_F(SweepSurface, CopySharesTheLawsAndEquality) {
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    std::unique_ptr<sweep_spl_sur> s = p1(l);
+    int const uses = s->get_rail_law()->use_count();
+    std::unique_ptr<sweep_spl_sur> c(static_cast<sweep_spl_sur *>(s->copy()));
+    EXPECT_EQ(s->get_rail_law()->use_count(), uses + 1);
+    EXPECT_EQ(c->get_draft_law(), s->get_draft_law());
+    EXPECT_TRUE(*c == *s);
+    sweep_laws m(P1_RAIL, P1_DRAFT);
+    std::unique_ptr<sweep_spl_sur> t = p1(m);
+    EXPECT_FALSE(*t == *s) << "equal but distinct laws";
+    c.reset();
+    EXPECT_EQ(s->get_rail_law()->use_count(), uses);
+}
+
+TEST_F(SweepSurface, SplitsKeepTheRightRanges) {
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    {
+        std::unique_ptr<sweep_spl_sur> whole = p1(l);
+        spl_sur *pieces[2] = {nullptr, nullptr};
+        spl_sur &def = *whole;
+        def.split_u(0.5, pieces);
+        sweep_spl_sur *a = dynamic_cast<sweep_spl_sur *>(pieces[0]);
+        sweep_spl_sur *b = dynamic_cast<sweep_spl_sur *>(pieces[1]);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->get_u_range(), interval(0, 0.5));
+        EXPECT_EQ(b->get_u_range(), interval(0.5, 2));
+        EXPECT_EQ(b->get_v_range(), interval(0, 4));
+        position X;
+        b->eval(par_pos(1, 2), X);
+        expect_vec(X - position(1.2, 1, 2), vector(0, 0, 0), 1e-12, "upper piece");
+        if (pieces[1] != &def)
+            delete pieces[1];
+    }
+    {
+        std::unique_ptr<sweep_spl_sur> whole = p1(l);
+        spl_sur *pieces[2] = {nullptr, nullptr};
+        spl_sur &def = *whole;
+        def.split_v(1.0, pieces);
+        sweep_spl_sur *a = dynamic_cast<sweep_spl_sur *>(pieces[0]);
+        sweep_spl_sur *b = dynamic_cast<sweep_spl_sur *>(pieces[1]);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->get_v_range(), interval(0, 4));
+        EXPECT_EQ(b->get_v_range(), interval(0, 4));
+        position X;
+        b->eval(par_pos(1, 2), X);
+        expect_vec(X - position(1.2, 1, 2), vector(0, 0, 0), 1e-12, "keeps the draft origin");
+        if (pieces[1] != &def)
+            delete pieces[1];
+    }
+}
+
+TEST_F(SweepSurface, TransformMovesPointsAndWrapsTheRail) {
+    sweep_laws l(P2_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> s = p2(l);
+    law *scale = s->get_scale_law();
+    transf const r = rotate_transf(M_PI / 2, vector(0, 0, 1));
+    *s *= r;
+    EXPECT_EQ(s->get_scale_law(), scale);
+    for (double u : {0.0, 0.5, 1.0})
+        for (double v : {0.0, 1.0, 2.5}) {
+            position X, W;
+            vector w1[2], w2[3];
+            s->eval(par_pos(u, v), X);
+            annulus_form(u, v + M_PI / 2, W, w1, w2);
+            expect_vec(X - W, vector(0, 0, 0), 1e-9, "rotated annulus");
+        }
+    sweep_laws m(P1_RAIL, P1_DRAFT);
+    std::unique_ptr<sweep_spl_sur> t = p1(m);
+    *t *= reflect_transf(vector(0, 1, 0));
+    position X;
+    t->eval(par_pos(1, 2), X);
+    expect_vec(X - position(1.2, -1, 2), vector(0, 0, 0), 1e-9, "reflected strip");
+}
+
+namespace {
+
+std::vector<std::string> words(std::string const &text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+std::string joined_from(std::string const &text, std::string const &first, size_t n) {
+    std::vector<std::string> all = words(text);
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i] == first) {
+            std::string out;
+            for (size_t j = i; j < all.size() && j < i + n; ++j)
+                out += (j > i ? " " : "") + all[j];
+            return out;
+        }
+    return "";
+}
+
+bool warned(int code) {
+    int *list = nullptr;
+    int const n = get_warnings(list);
+    for (int i = 0; i < n; ++i)
+        if (list[i] == code)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(SweepSurface, SavedRecordAndRoundTrips) {
+    std::string const head =
+        "sweepsur normal straight 1 0 0 0 1 0 I I straight 0 0 0 0 0 1 I I normal 0 0 1 0 0 0 1 0 0 0 1 0 0 0 1 0 "
+        "2 0 4 0 0.4000000000000000222";
+    size_t const n = words(head).size();
+    for (int version : {202, 201}) {
+        sweep_laws l(P1_RAIL, P1_DRAFT);
+        spline held(p1(l).release());
+        sweep_spl_sur const *s = static_cast<sweep_spl_sur const *>(held.get_spl_sur());
+        std::string const text = saved_text(version, [&] { save_subtype(s); });
+        EXPECT_EQ(joined_from(text, "sweepsur", n), head) << version;
+        set_versions(version);
+        text_file f;
+        init_subtype_io_table();
+        save_subtype(s);
+        empty_subtype_io_table();
+        f.bytes();
+        spline back = restored_definition();
+        sweep_spl_sur const *r = dynamic_cast<sweep_spl_sur const *>(back.get_spl_sur());
+        ASSERT_NE(r, nullptr) << version;
+        EXPECT_FALSE(*r == *s) << "restored laws are other objects";
+        position X;
+        vector d1[2];
+        r->eval(par_pos(1, 2), X, d1);
+        expect_vec(X - position(1.2, 1, 2), vector(0, 0, 0), 1e-9, "restored point");
+        expect_vec(d1[1], vector(0.1, 0, 1), 1e-9, "restored v derivative");
+        EXPECT_TRUE(r->get_rail_law()->constant());
+    }
+}
+
+TEST_F(SweepSurface, OldVersionsTakeTheApproximationOfVaryingLaws) {
+    sweep_laws l(P2_RAIL, "0");
+    spline held(p2(l).release());
+    init_warnings();
+    std::string const text = saved_text(201, [&] { save_subtype(held.get_spl_sur()); });
+    EXPECT_TRUE(warned(LAW_SAVE_APPROX));
+    EXPECT_NE(text.find("exactsur"), std::string::npos);
+    EXPECT_EQ(text.find("sweepsur"), std::string::npos);
+    init_warnings();
+    sweep_laws m(P1_RAIL, P1_DRAFT);
+    spline other(p1(m).release());
+    std::string const old = saved_text(102, [&] { save_subtype(other.get_spl_sur()); });
+    EXPECT_EQ(old.find("sweepsur"), std::string::npos);
+}
+
+TEST_F(SweepSurface, ParamFindsThePointsParameters) {
+    sweep_laws a(P1_RAIL, P1_DRAFT), b(P2_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> s1 = p1(a), s2 = p2(b);
+    struct {
+        sweep_spl_sur const *s;
+        par_pos uv;
+    } const cases[] = {{s1.get(), par_pos(1, 2)}, {s1.get(), par_pos(0.3, 3.5)}, {s2.get(), par_pos(0.5, M_PI / 2)},
+                       {s2.get(), par_pos(0.2, 4.0)}};
+    for (auto const &c : cases) {
+        position X;
+        c.s->eval(c.uv, X);
+        par_pos const got = c.s->param(X);
+        EXPECT_NEAR(got.u, c.uv.u, 1e-6);
+        EXPECT_NEAR(got.v, c.uv.v, 1e-6);
+    }
+}
+
+// A path that counts its evaluations: asking for nothing evaluates nothing.
+class counting_straight : public straight {
+public:
+    static int evaluations;
+    using straight::straight;
+    curve *make_copy() const override { return new counting_straight(*this); }
+    int evaluate(double t, position &P, vector **d, int nd, evaluate_curve_side side) const override {
+        ++evaluations;
+        return straight::evaluate(t, P, d, nd, side);
+    }
+};
+int counting_straight::evaluations = 0;
+
+TEST_F(SweepSurface, EvalWithNothingAskedEvaluatesNothing) {
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    counting_straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    counting_straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    sweep_spl_sur s(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                    nullptr, nullptr, NULL_REF);
+    counting_straight::evaluations = 0;
+    s.eval(par_pos(1, 2), NULL_REF);
+    EXPECT_EQ(counting_straight::evaluations, 0);
+    position X;
+    s.eval(par_pos(1, 2), X);
+    EXPECT_GT(counting_straight::evaluations, 0);
+}
+
+TEST_F(SweepSurface, OldRecordOnATwistedPathIsRefusedLeavingNothing) {
+    // A cubic path whose control points span space: no plane holds it.
+    position const ends[2] = {position(0, 0, 0), position(1, 1, 1)};
+    double const knots[6] = {0, 0, 0, 1, 1, 1};
+    intcurve path(bs3_curve_interp_knots(2, ends, knots, vector(0, 0, 3), vector(3, 0, 0)), 0.0);
+    straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    spline held(new sweep_spl_sur(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2),
+                                  interval(0, 1), 1, nullptr, nullptr, NULL_REF));
+    set_versions(201);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(held.get_spl_sur());
+    empty_subtype_io_table();
+    EXPECT_NE(f.bytes().find("sweepsur"), std::string::npos);
+    int const err = law_test::trapped([&] { spline back = restored_definition(); });
+    EXPECT_EQ(err, LAW_MR);
+}
+
+TEST_F(SweepSurface, NormalsAndParameterDirections) {
+    sweep_laws b(P2_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> annulus = p2(b);
+    for (double v : {0.0, 1.0, 4.0}) {
+        expect_vec(annulus->eval_normal(par_pos(0.5, v)), vector(0, 0, 1), 1e-12, "annulus normal");
+        // The radial direction is u at unit speed; the circumferential one v at 1 / radius.
+        par_vec const radial = annulus->param_unitvec(unit_vector(cos(v), sin(v), 0), par_pos(0.5, v));
+        EXPECT_NEAR(radial.u, 1, 1e-12);
+        EXPECT_NEAR(radial.v, 0, 1e-12);
+        par_vec const round = annulus->param_unitvec(unit_vector(-sin(v), cos(v), 0), par_pos(0.5, v));
+        EXPECT_NEAR(round.u, 0, 1e-12);
+        EXPECT_NEAR(round.v, 1 / 2.5, 1e-12);
+    }
+    // A shape running along the path: X_u parallel to X_v everywhere.
+    sweep_laws l(P1_RAIL, "0");
+    straight shape(position(1, 0, 0), unit_vector(0, 0, 1), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    sweep_spl_sur flat(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                       nullptr, nullptr, NULL_REF);
+    struct {
+        double v, dv;
+    } const cases[] = {{1.0, 1.0}, {2.0, 1.0}, {3.0, -1.0}};
+    for (auto const &c : cases) {
+        par_vec const d = flat.param_unitvec(unit_vector(1, 0, 0), par_pos(1, c.v));
+        EXPECT_EQ(d.u, 0.0) << c.v;
+        EXPECT_EQ(d.v, c.dv) << c.v;
+    }
+}
+
+TEST_F(SweepSurface, FootBeyondThePathEndIsOnTheLastProfile) {
+    sweep_laws l(P1_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> s = p1(l);
+    position foot;
+    unit_vector n;
+    par_pos uv;
+    s->point_perp(position(1, 1, 6), foot, n, NULL_REF, NULL_REF, uv);
+    EXPECT_NEAR(uv.v, 4, 1e-12);
+    EXPECT_NEAR(uv.u, 1, 1e-9);
+    expect_vec(foot - position(1, 1, 4), vector(0, 0, 0), 1e-9, "foot");
+    expect_vec(n, vector(1, 0, 0) * (n.x() < 0 ? -1.0 : 1.0), 1e-9, "normal across the strip");
+    s->point_perp(position(3, 0.5, 2), foot, n, NULL_REF, NULL_REF, uv);
+    EXPECT_NEAR(uv.u, 0.5, 1e-9);
+    EXPECT_NEAR(uv.v, 2, 1e-9);
+}
+
+TEST_F(SweepSurface, AnnulusOnSurfaceTestAndCurvature) {
+    sweep_laws l(P2_RAIL, "0");
+    std::unique_ptr<sweep_spl_sur> s = p2(l);
+    struct {
+        position p;
+        bool on;
+    } const cases[] = {{position(0, 2.5, 0), true},
+                       {position(-2.2, 0, 0), true},
+                       {position(0, 2.5, 0.1), false},
+                       {position(1.5, 0, 0), false}};
+    for (auto const &c : cases)
+        EXPECT_EQ(s->test_point_tol(c.p, 0.01) != 0, c.on) << c.p.x() << " " << c.p.y() << " " << c.p.z();
+    unit_vector d1, d2;
+    double k1 = 1, k2 = 1;
+    s->eval_prin_curv(par_pos(0.5, 1.0), d1, k1, d2, k2);
+    EXPECT_NEAR(k1, 0, 1e-9);
+    EXPECT_NEAR(k2, 0, 1e-9);
+}
+
+TEST_F(SweepSurface, AngledSweepTakesTheGivenOrThePathNormal) {
+    sweep_laws l(P1_RAIL, "0");
+    straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    sweep_spl_sur given(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 0,
+                        nullptr, nullptr, unit_vector(1, 0, 0));
+    expect_vec(given.get_shape_nor(), vector(1, 0, 0), 1e-12, "given normal kept");
+    sweep_spl_sur normal(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                         nullptr, nullptr, unit_vector(1, 0, 0));
+    expect_vec(normal.get_shape_nor(), vector(0, 0, 1), 1e-12, "normal sweep takes the tangent");
+}
