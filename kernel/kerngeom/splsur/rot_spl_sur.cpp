@@ -234,18 +234,7 @@ void rot_spl_sur::restore_data() {
     }
 }
 
-subtype_object *restore_rot_spl_sur() {
-    rot_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new rot_spl_sur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_rot_spl_sur() { return restore_subtype_kind([] { return new rot_spl_sur; }); }
 
 // ---- debug
 

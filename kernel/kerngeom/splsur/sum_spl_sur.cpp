@@ -248,18 +248,7 @@ void sum_spl_sur::restore_data() {
     }
 }
 
-subtype_object *restore_sum_spl_sur() {
-    sum_spl_sur *volatile made = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        made = new sum_spl_sur;
-        made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
-    EXCEPTION_END
-    return made;
-}
+subtype_object *restore_sum_spl_sur() { return restore_subtype_kind([] { return new sum_spl_sur; }); }
 
 // ---- debug
 
