@@ -29,12 +29,6 @@ namespace {
 restore_subtype_def lawintcur_def("lawintcur", restore_law_int_cur);
 int const lawintcur_number = law_int_cur::id();
 
-// The subtype base's option: on, versions that do not know this kind get the approximation.
-bool approx_for_old_versions() {
-    option_header *o = find_option("save_unknown_subtype_as_approx");
-    return o && o->on();
-}
-
 bool tracing(unsigned level) { return curve_module_header.level >= level && debug_file_ptr != nullptr; }
 void trace_vec(char const *before, vector const &v) {
     obri_fprintf(debug_file_ptr, "%s", before);
@@ -139,7 +133,7 @@ int law_int_cur::operator==(subtype_object const &other) const {
 }
 
 void law_int_cur::save() const {
-    if (save_version_number < 106 && approx_for_old_versions())
+    if (save_version_number < 106 && save_unknown_subtype_as_approx_on())
         save_as_approx();
     else if (save_version_number > 202)
         int_cur::save();

@@ -56,11 +56,6 @@ void trace_law(char const *before, law *l) {
     delete[] s;
 }
 
-bool approx_for_old_versions() {
-    option_header *o = find_option("save_unknown_subtype_as_approx");
-    return o && o->on();
-}
-
 // The base as an intcurve: a copy of one, else an exact fit over the range.
 intcurve *held_base(curve const &base, interval const &range) {
     if (base.type() == 11)
@@ -436,7 +431,7 @@ bool plain_laws(law *dist, law *twist) { return dist && twist && dist->constant(
 }  // namespace
 
 void offset_int_cur::save() const {
-    if (save_version_number < 106 && approx_for_old_versions())
+    if (save_version_number < 106 && save_unknown_subtype_as_approx_on())
         save_as_approx();
     else if (save_version_number >= 103 && save_version_number < 202 && !plain_laws(dist_, twist_))
         // The old full form holds only a constant distance: such a curve is written as its

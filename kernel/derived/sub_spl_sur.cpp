@@ -208,8 +208,7 @@ int sub_spl_sur::operator==(subtype_object const &other) const {
 // ---- persistence
 
 void sub_spl_sur::save() const {
-    option_header const *as_approx = find_option("save_unknown_subtype_as_approx");
-    if (save_version_number < 106 && as_approx != nullptr && as_approx->on())
+    if (save_version_number < 106 && save_unknown_subtype_as_approx_on())
         save_as_approx();
     else
         spl_sur::save();

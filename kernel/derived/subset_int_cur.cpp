@@ -249,8 +249,7 @@ int subset_int_cur::operator==(subtype_object const &other) const {
 // ---- persistence
 
 void subset_int_cur::save() const {
-    option_header const *as_approx = find_option("save_unknown_subtype_as_approx");
-    if (save_version_number < 106 && as_approx != nullptr && as_approx->on())
+    if (save_version_number < 106 && save_unknown_subtype_as_approx_on())
         save_as_approx();
     else
         int_cur::save();

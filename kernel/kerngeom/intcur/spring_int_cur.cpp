@@ -26,11 +26,6 @@ surface const &no_surface() { return null_ref_object<surface>(); }
 
 bool tracing(unsigned level) { return curve_module_header.level >= level && debug_file_ptr != nullptr; }
 
-bool approx_for_old_versions() {
-    option_header *o = find_option("save_unknown_subtype_as_approx");
-    return o && o->on();
-}
-
 // The variable-radius blend a surface is defined by, or null.
 var_blend_spl_sur const *var_blend_of(surface const *s) {
     spline const *sp = dynamic_cast<spline const *>(s);
@@ -94,7 +89,7 @@ void spring_int_cur::split(double t, position const &pos, int_cur **const pieces
 // ---- save and restore
 
 void spring_int_cur::save() const {
-    if (save_version_number < 106 && approx_for_old_versions())
+    if (save_version_number < 106 && save_unknown_subtype_as_approx_on())
         save_as_approx();
     else
         int_cur::save();

@@ -11,12 +11,13 @@
 namespace {
 
 option_header use_count_error_abort("use_count#_error_abort", 0);
-// Read by name by the subtype classes of other subsystems when they save below version 106.
 option_header save_unknown_subtype_as_approx("save_unknown_subtype_as_approx", 0);
 
 constinit int last_subtype_number = 0;
 
 }  // namespace
+
+bool save_unknown_subtype_as_approx_on() { return save_unknown_subtype_as_approx.on(); }
 
 subtype_object::subtype_object() : use_count_(0) {}
 subtype_object::subtype_object(subtype_object const &other) : use_count_(other.use_count_) {}

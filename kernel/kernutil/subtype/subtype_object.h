@@ -46,3 +46,7 @@ void save_subtype(subtype_object const *obj);
 
 // The next subtype type number: 1 for the first call of the process, then 2, 3 ...
 int assign_subtype_number();
+
+// The option "save_unknown_subtype_as_approx": on, kinds that a saved version cannot hold write
+// their approximation instead.
+bool save_unknown_subtype_as_approx_on();

@@ -48,12 +48,6 @@ namespace {
 
 restore_subtype_def skinsur_def("skinsur", restore_skin_spl_sur);
 
-// The subtype base's option: on, versions that cannot hold the skin get its approximation.
-bool approx_for_old_versions() {
-    option_header *o = find_option("save_unknown_subtype_as_approx");
-    return o && o->on();
-}
-
 bool tracing(unsigned level) { return surface_module_header.level >= level && debug_file_ptr != nullptr; }
 
 void trace(unsigned level, char const *text) {
@@ -516,7 +510,7 @@ void skin_spl_sur::save() const {
     int const version = save_version_number;
     bool const needs_current =
         version < 202 && !two_one_skin && (!tangent_surfaces.empty() || arc_param == 1 || num_curves == 2);
-    if ((version < 106 || needs_current) && approx_for_old_versions())
+    if ((version < 106 || needs_current) && save_unknown_subtype_as_approx_on())
         save_as_approx();
     else
         subtype_object::save();

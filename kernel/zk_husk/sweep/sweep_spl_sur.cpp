@@ -49,11 +49,6 @@ namespace {
 
 restore_subtype_def sweepsur_def("sweepsur", restore_sweep_spl_sur);
 
-bool approx_for_old_versions() {
-    option_header *o = find_option("save_unknown_subtype_as_approx");
-    return o && o->on();
-}
-
 bool tracing(unsigned level) { return surface_module_header.level >= level && debug_file_ptr != nullptr; }
 
 void trace(unsigned level, char const *text) {
@@ -622,7 +617,7 @@ bs3_surface make_sweep_approx(sweep_spl_sur const &sur, double &fit, interval *u
 
 void sweep_spl_sur::save() const {
     int const V = save_version_number;
-    if ((V < 106 && approx_for_old_versions()) || V < 103 || (V < 202 && !plain_laws())) {
+    if ((V < 106 && save_unknown_subtype_as_approx_on()) || V < 103 || (V < 202 && !plain_laws())) {
         sys_warning(LAW_SAVE_APPROX);
         save_as_approx();
     } else
