@@ -169,8 +169,9 @@ curve_rec *make_rec(int dim, int degree, int ncp, bool rational) {
     c->ncp = ncp;
     c->rational = rational ? 1 : 0;
     c->form = form_open;
-    c->knots = new double[(size_t)(ncp + degree + 1)];
-    c->cp = new double[(size_t)ncp * (size_t)dim];
+    // Zeroed: some makers check the knots before the control points are written.
+    c->knots = new double[(size_t)(ncp + degree + 1)]();
+    c->cp = new double[(size_t)ncp * (size_t)dim]();
     c->w = nullptr;
     if (rational) {
         c->w = new double[(size_t)ncp];
