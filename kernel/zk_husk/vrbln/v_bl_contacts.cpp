@@ -321,8 +321,9 @@ int print_slice(v_bl_contacts const *s, int level) {
 list_of_contacts::list_of_contacts()
     : count(0), head(nullptr), start_slice(nullptr), end_slice(nullptr), incr(1), tol(resabs) {}
 
+// A null slice makes an empty list, not a list of one that holds nothing.
 list_of_contacts::list_of_contacts(v_bl_contacts *s)
-    : count(1), head(s), start_slice(nullptr), end_slice(nullptr), incr(1), tol(resabs) {}
+    : count(s != nullptr ? 1 : 0), head(s), start_slice(nullptr), end_slice(nullptr), incr(1), tol(resabs) {}
 
 list_of_contacts::list_of_contacts(list_of_contacts const &other) : list_of_contacts() { copy_from(other); }
 

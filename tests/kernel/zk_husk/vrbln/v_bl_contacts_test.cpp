@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <ctype.h>
 #include <stdio.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,9 +26,22 @@ using namespace blend_test;
 class SliceTest : public SplsurTest {};
 class SliceListTest : public SplsurTest {};
 
+// Every printed pointer ("0x" and hex digits, or "(nil)") as PTR.
 std::string masked(std::string const &s) {
-    static std::regex const ptr("0x[0-9a-f]+|\\(nil\\)");
-    return std::regex_replace(s, ptr, "PTR");
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (s.compare(i, 5, "(nil)") == 0) {
+            out += "PTR";
+            i += 5;
+        } else if (s.compare(i, 2, "0x") == 0 && i + 2 < s.size() && isxdigit((unsigned char)s[i + 2])) {
+            out += "PTR";
+            for (i += 2; i < s.size() && isxdigit((unsigned char)s[i]); ++i) {
+            }
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
 }
 
 std::string pointer_text(void const *p) {
@@ -580,6 +593,10 @@ TEST_F(SliceListTest, AListOfOneSliceTakesItsChain) {
     EXPECT_EQ(l.last_slice(), nullptr);
     EXPECT_EQ(l.increasing(), 1);
     EXPECT_EQ(marker(l.end()), 2.0);
+    list_of_contacts none((v_bl_contacts *)nullptr);
+    EXPECT_EQ(none.n_contacts(), 0);
+    none.add(slice_at(3));
+    EXPECT_EQ(none.n_contacts(), 1);
 }
 
 // A copied list owns copies of every slice, their evaluators included, with its markers on the
