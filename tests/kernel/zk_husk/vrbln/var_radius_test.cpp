@@ -469,6 +469,26 @@ TEST_F(VarRadiusTest, DebugTextsOfTheFourForms) {
     EXPECT_FALSE(curve_text.empty());
 }
 
+// Zero when no control point's first coordinate exceeds tol in absolute value, whatever the
+// second coordinate; no curve is not zero.
+TEST_F(VarRadiusTest, ARadiusCurveIsZeroWithinTheToleranceOfEveryControlPoint) {
+    struct zero_case {
+        double r0, r1, tol;
+        int want;
+    };
+    zero_case const table[] = {
+        {0.0, 0.0, 0.0, 1},   {0.5, -0.5, 0.5, 1}, {0.5, -0.50001, 0.5, 0},
+        {-0.6, 0.1, 0.5, 0},  {1e-9, 2e-9, 1e-8, 1}, {3.0, 3.0, 1.0, 0},
+    };
+    for (zero_case const &k : table) {
+        SCOPED_TRACE(testing::Message() << k.r0 << " " << k.r1 << " " << k.tol);
+        bs2_curve c = line_curve(2, 7, k.r0, k.r1);
+        EXPECT_EQ(bs2_radius_is_zero(c, k.tol), k.want);
+        bs2_curve_delete(c);
+    }
+    EXPECT_EQ(bs2_radius_is_zero(nullptr, 1.0), 0);
+}
+
 TEST_F(VarRadiusTest, RecordsAndRoundTrips) {
     var_rad_two_ends cal(1.0, 2.0);
     cal.calibrate_radius(0.0, 8.0);
