@@ -402,6 +402,7 @@
 #include "kernel/zk_husk/sweep/sweep_errmod.h"
 #include "kernel/zk_husk/sweep/sweep_options.h"
 #include "kernel/zk_husk/sweep/sweep_spl_sur.h"
+#include "kernel/zk_husk/vrbln/v_bl_contacts.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
 #include "kernel/zk_husk/vrbln/vrbln_errmod.h"

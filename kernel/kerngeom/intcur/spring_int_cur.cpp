@@ -141,14 +141,15 @@ int spring_int_cur::evaluate(double t, position &P, vector **derivs, int nd, eva
     if (vb == nullptr)
         return -1;
     v_bl_contacts const *s = vb->get_slice(t, n, nullptr, 0, 0);
-    if (s == nullptr || s->nderiv < n)
+    if (s == nullptr || s->num_derivs < n)
         return -1;
     if (!is_null_ref(P))
         P = left_ ? s->left_pt() : s->right_pt();
-    vector const *d = left_ ? s->left_d : s->right_d;
+    vector const *d[3] = {left_ ? &s->left_dv : &s->right_dv, left_ ? &s->left_dvv : &s->right_dvv,
+                          left_ ? &s->left_dvvv : &s->right_dvvv};
     for (int k = 1; k <= n; ++k)
         if (derivs && derivs[k - 1])
-            *derivs[k - 1] = d[k - 1];
+            *derivs[k - 1] = *d[k - 1];
     return n;
 }
 
@@ -217,7 +218,7 @@ void spring_int_interp::true_point(double, point_data &pt) const {
     if (s == nullptr)
         return;
     bool const left = left_edge();
-    vector const d = left ? s->left_d[0] : s->right_d[0];
+    vector const d = left ? s->left_dv : s->right_dv;
     pt.point = left ? s->left_pt() : s->right_pt();
     double const m = d.len();
     if (m > 0.0)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/bounded/bounded_curve.h"
+#include "kernel/bounded/cvec.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/blend_spl_sur.h"
@@ -113,8 +114,8 @@ struct section_sample {
                 return false;
             slice.reset(new v_bl_contacts(*s));
             K = slice->off_pt;
-            d1 = slice->off_d1;
-            d2 = slice->off_d2;
+            d1 = slice->off_pt_dv;
+            d2 = slice->off_pt_dvv;
         } else {
             blend_section &rec = blend->section_data();
             // Inside the march the section is taken with the side the evaluation below asks
@@ -375,23 +376,24 @@ section_sample *fold_start(sample_pool &pool, section_sample *A, section_sample 
 }
 
 bool bad_slice(v_bl_contacts const *s, v_bl_contacts const *first, int range_check) {
-    if (s == nullptr || s->nderiv < 0 || s->left_rad < 0.0 || s->right_rad < 0.0)
+    if (s == nullptr || s->num_derivs < 0 || s->left_rad < 0.0 || s->right_rad < 0.0)
         return true;
-    int const on_curves = (s->left_cvec.bcu() != nullptr) + (s->right_cvec.bcu() != nullptr);
+    int const on_curves = (s->left_cvec != nullptr && s->left_cvec->bcu() != nullptr) +
+                          (s->right_cvec != nullptr && s->right_cvec->bcu() != nullptr);
     if (on_curves <= 1) {
-        if (s->nderiv > 0) {
-            double const a = s->def_tan.len(), b = s->off_d1.len();
-            if (a > 0.0 && b > 0.0 && (s->def_tan % s->off_d1) / (a * b) < 0.15)
+        if (s->num_derivs > 0) {
+            double const a = s->plane_norm.len(), b = s->off_pt_dv.len();
+            if (a > 0.0 && b > 0.0 && (s->plane_norm % s->off_pt_dv) / (a * b) < 0.15)
                 return true;
         }
-        double const moved_def = (s->def_pt - first->def_pt).len();
+        double const moved_def = (s->plane_pt - first->plane_pt).len();
         double const moved_off = (s->off_pt - first->off_pt).len();
         if (moved_off > 5.0 * moved_def)
             return true;
     }
     if (range_check) {
-        for (CVEC const *c : {&s->left_cvec, &s->right_cvec}) {
-            if (c->bcu() == nullptr || c->bcu()->cu() == nullptr || c->bcu()->cu()->type() != 11)
+        for (CVEC const *c : {s->left_cvec, s->right_cvec}) {
+            if (c == nullptr || c->bcu() == nullptr || c->bcu()->cu() == nullptr || c->bcu()->cu()->type() != 11)
                 continue;
             interval const r = c->bcu()->cu()->param_range();
             if (!(r >> (double)c->t()))

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "kernel/bounded/bounded_curve.h"
+#include "kernel/bounded/cvec.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/intcur/spring_int_cur.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
@@ -44,9 +46,49 @@ vector right_d(double t, int k) {
     }
 }
 
+bs3_curve spring_fit(bool left);
+
+// A spring as a curve evaluated in closed form, on which the slices' curve contacts sit.
+class spring_shape_cur : public int_cur {
+public:
+    bool left;
+    explicit spring_shape_cur(bool l) : left(l) {
+        cur_data = spring_fit(l);
+        fitol_data = 1e-6;
+    }
+    spring_shape_cur(spring_shape_cur const &o) : int_cur(o), left(o.left) {}
+    int type() const override { return 9105; }
+    char const *type_name() const override { return "testspringshape"; }
+    subtrans_object *copy() const override { return new spring_shape_cur(*this); }
+    void debug(char const *, int, FILE *) const override {}
+    void split(double, position const &, int_cur **const) override {}
+    void save_data() const override { int_cur::save_data(); }
+    int evaluate(double t, position &P, vector **derivs = nullptr, int nd = 0,
+                 evaluate_curve_side = evaluate_curve_unknown) const override {
+        if (!is_null_ref(P))
+            P = left ? left_spring(t) : right_spring(t);
+        int const n = nd < 0 ? 0 : nd > 3 ? 3 : nd;
+        for (int k = 1; k <= n; ++k)
+            if (derivs && derivs[k - 1])
+                *derivs[k - 1] = left ? left_d(t, k) : right_d(t, k);
+        return n;
+    }
+    int accurate_derivs(interval const & = NULL_REF) const override { return 3; }
+};
+
+// Both springs with the bounded curves that the slices' contacts run on.
+struct spring_contacts {
+    intcurve left_cu, right_cu;
+    BOUNDED_CURVE left_bc, right_bc;
+    spring_contacts()
+        : left_cu(new spring_shape_cur(true)), right_cu(new spring_shape_cur(false)),
+          left_bc(&left_cu, interval(0, 8)), right_bc(&right_cu, interval(0, 8)) {}
+};
+
 // A variable-radius blend of the tests' own: its slices come from the springs above, with at
 // most `levels` derivative levels, and none above v = 8.
 class test_var_blend : public var_blend_spl_sur {
+    std::shared_ptr<spring_contacts> contacts_ = std::make_shared<spring_contacts>();
     mutable v_bl_contacts slice_;
 
 public:
@@ -62,13 +104,16 @@ public:
             return nullptr;
         slice_ = v_bl_contacts();
         slice_.v = v;
-        slice_.nderiv = n < levels ? n : levels;
-        slice_.left_contact = left_spring(v);
-        slice_.right_contact = right_spring(v);
-        for (int k = 1; k <= 3; ++k) {
-            slice_.left_d[k - 1] = left_d(v, k);
-            slice_.right_d[k - 1] = right_d(v, k);
-        }
+        slice_.num_derivs = n < levels ? n : levels;
+        slice_.left_cvec = new CVEC(&contacts_->left_bc, v);
+        slice_.right_cvec = new CVEC(&contacts_->right_bc, v);
+        slice_.left_set = slice_.right_set = 1;
+        slice_.left_dv = left_d(v, 1);
+        slice_.left_dvv = left_d(v, 2);
+        slice_.left_dvvv = left_d(v, 3);
+        slice_.right_dv = right_d(v, 1);
+        slice_.right_dvv = right_d(v, 2);
+        slice_.right_dvvv = right_d(v, 3);
         slice_.left_rad = slice_.right_rad = 1.0;
         return &slice_;
     }

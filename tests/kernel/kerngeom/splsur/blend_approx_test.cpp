@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/bounded/svec.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/splsur/blend_approx.h"
 #include "kernel/kerngeom/splsur/blend_spl_sur.h"
@@ -439,15 +440,17 @@ public:
     }
     ruled_var_blend(ruled_var_blend const &o) : var_blend_spl_sur(o) {}
     v_bl_contacts *get_slice(double v, int n, v_bl_contacts *, int, int) const override {
-        slice_ = v_bl_contacts();
+        // The contacts sit on the supports' planes.
+        slice_ = v_bl_contacts(const_cast<ruled_var_blend *>(this));
         slice_.v = v;
-        slice_.nderiv = n;
-        slice_.def_pt = slice_.off_pt = position(v, 0, 0);
-        slice_.def_tan = slice_.off_d1 = vector(1, 0, 0);
+        slice_.num_derivs = n;
+        slice_.plane_pt = slice_.off_pt = position(v, 0, 0);
+        slice_.plane_norm = slice_.off_pt_dv = vector(1, 0, 0);
         slice_.left_rad = v > 5.0 ? -1.0 : 1.0;
         slice_.right_rad = 1.0;
-        slice_.left_contact = L(v);
-        slice_.right_contact = R(v);
+        slice_.left_svec->overwrite(L(v));
+        slice_.right_svec->overwrite(R(v));
+        slice_.left_set = slice_.right_set = 1;
         return &slice_;
     }
     int type() const override { return 9104; }

@@ -1,11 +1,13 @@
 // The extended view of a curve: evaluation and feet beyond the ends along the end tangents.
 
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <memory>
 
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/extended_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
@@ -116,6 +118,38 @@ TEST_F(ExtendedCurveTest, TheCurvesSubsetRangeIsKeptExactly) {
     ASSERT_TRUE(lim.subsetted());
     EXPECT_EQ(lim.subset_range_of().start_pt(), 0.25);
     EXPECT_EQ(lim.subset_range_of().end_pt(), 1.5);
+}
+
+// A periodic curve runs round, never along an end tangent: the unit circle as a periodic
+// intcurve, evaluated a period beyond its range and with a foot beyond its end's tangent.
+TEST_F(ExtendedCurveTest, APeriodicCurveIsNeverExtended) {
+    intcurve c(bs3_curve_make_ellipse(position(0, 0, 0), vector(0, 0, 1), vector(1, 0, 0), 1.0, -PI, PI), 0.0);
+    ASSERT_TRUE(c.periodic());
+    interval const R = c.param_range();
+    double const per = R.length();
+    extended_curve x(&c);
+    for (double d : {0.5, 2.0}) {
+        SCOPED_TRACE(d);
+        position P;
+        vector D1;
+        vector *dp[1] = {&D1};
+        x.eval(R.end_pt() + d, 1, P, dp);
+        EXPECT_NEAR((P - position(0, 0, 0)).len(), 1.0, 1e-12);
+        EXPECT_NEAR((P - c.eval_position(R.end_pt() + d - per)).len(), 0.0, 1e-12);
+        x.eval(R.start_pt() - d, 0, P, nullptr);
+        EXPECT_NEAR((P - position(0, 0, 0)).len(), 1.0, 1e-12);
+    }
+    // (-2, -0.5) lies beyond the end (-1, 0) along its tangent (0, -1); its foot on the circle is
+    // the point in its own direction.
+    position const X(-2, -0.5, 0);
+    position foot;
+    unit_vector tan;
+    double t = 0;
+    x.point_perp(X, foot, tan, NULL_REF, t);
+    vector const want = normalise(X - position(0, 0, 0));
+    EXPECT_NEAR((foot - (position(0, 0, 0) + want)).len(), 0.0, 1e-9);
+    EXPECT_NEAR(fabs(vector(tan) % want), 0.0, 1e-9);
+    EXPECT_EQ(x.start_set() + x.end_set(), 0);
 }
 
 }  // namespace

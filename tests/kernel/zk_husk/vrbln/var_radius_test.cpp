@@ -428,6 +428,67 @@ TEST_F(VarRadiusTest, ConnectAndFunctionalSplitAndAppend) {
     EXPECT_EQ(static_cast<var_rad_functional *>(above.get())->rad_function(), nullptr);
 }
 
+// The printed forms: the common part (a title field is 16 characters wide, longer titles cut),
+// the calibration line that only the uncalibrated form indents, then each form's fields.
+TEST_F(VarRadiusTest, DebugTextsOfTheFourForms) {
+    var_rad_two_ends two(1.0, 2.0);
+    two.calibrate_radius(0.0, 8.0);
+    var_rad_fixed_width fixed(2.5);
+    var_rad_rot_ellipse ell(2, 3, 1, 0.5, 0.25, 0.75, 1);
+    var_rad_rot_ellipse right_ref(2, 3, 1, 0.5, 0.25, 0.75, 0);
+    var_rad_functional fun(line_curve(0, 4, 1, 3));
+    std::string const curve_text =
+        obri_test::written([&](FILE *fp) { bs2_curve_debug(fun.rad_function(), "L", fp); });
+    std::string const calibrated_0_4 =
+        "\t\tVariable Radius: \n\t\tRad Start Param: 0\n\t\tRad End Param  : 4\nLCalibrated.\n";
+    std::string const ellipse_fields =
+        "\t\tForm           : Rotated Elliptical\n\t\tStart Major Axi: 2\n\t\tEnd Major Axis : 3\n"
+        "\t\tStart Minor Axi: 1\n\t\tEnd Minor Axis : 0.5\n\t\tStart Rotation : 0.25\n"
+        "\t\tEnd Rotation An: 0.75\n";
+    std::string const uncalibrated =
+        "\t\tVariable Radius: \n\t\tRad Start Param: 1\n\t\tRad End Param  : 0\n\tLNot Calibrated.\n";
+    struct debug_case {
+        char const *name;
+        var_radius const *r;
+        std::string want;
+    };
+    debug_case const table[] = {
+        {"two ends", &two,
+         "\t\tVariable Radius: \n\t\tRad Start Param: 0\n\t\tRad End Param  : 8\nLCalibrated.\n"
+         "\t\tForm           : Two Ends\n\t\tStart Radius   : 1\n\t\tEnd Radius     : 2\n"},
+        {"fixed width", &fixed, uncalibrated + "\t\tForm           : Fixed Width\n\t\tWidth          : 2.5\n"},
+        {"elliptical, left", &ell, uncalibrated + ellipse_fields + "\tLeft face is the reference face\n"},
+        {"elliptical, right", &right_ref, uncalibrated + ellipse_fields + "\tRight face is the reference face\n"},
+        {"functional", &fun, calibrated_0_4 + "\t\tForm           : Functional\n\n" + curve_text + "\n"},
+    };
+    for (debug_case const &k : table) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(obri_test::written([&](FILE *fp) { k.r->debug("L", fp); }), k.want);
+        k.r->debug("L", nullptr);  // no file: nothing
+    }
+    EXPECT_FALSE(curve_text.empty());
+}
+
+// Zero when no control point's first coordinate exceeds tol in absolute value, whatever the
+// second coordinate; no curve is not zero.
+TEST_F(VarRadiusTest, ARadiusCurveIsZeroWithinTheToleranceOfEveryControlPoint) {
+    struct zero_case {
+        double r0, r1, tol;
+        int want;
+    };
+    zero_case const table[] = {
+        {0.0, 0.0, 0.0, 1},   {0.5, -0.5, 0.5, 1}, {0.5, -0.50001, 0.5, 0},
+        {-0.6, 0.1, 0.5, 0},  {1e-9, 2e-9, 1e-8, 1}, {3.0, 3.0, 1.0, 0},
+    };
+    for (zero_case const &k : table) {
+        SCOPED_TRACE(testing::Message() << k.r0 << " " << k.r1 << " " << k.tol);
+        bs2_curve c = line_curve(2, 7, k.r0, k.r1);
+        EXPECT_EQ(bs2_radius_is_zero(c, k.tol), k.want);
+        bs2_curve_delete(c);
+    }
+    EXPECT_EQ(bs2_radius_is_zero(nullptr, 1.0), 0);
+}
+
 TEST_F(VarRadiusTest, RecordsAndRoundTrips) {
     var_rad_two_ends cal(1.0, 2.0);
     cal.calibrate_radius(0.0, 8.0);
