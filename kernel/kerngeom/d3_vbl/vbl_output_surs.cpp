@@ -158,7 +158,10 @@ bool VBL_SIDE_FIT_FUNCTION::flat(FVAL &v) const { return fabs(v.derivative()) < 
 VBL_INTERIOR_FIT_FUNCTION::VBL_INTERIOR_FIT_FUNCTION(VBL_SURF const &sur, int side, bs3_surface patch)
     : FUNC_2V(resabs, 5, 0), sur_(sur), side_(side) {
     replace_current_fval(new FVAL_2V(this, FVAL_2V_GENERAL));
-    patch_surface_.reset(new spline(bs3_surface_copy(patch)));
+    surface_owner copy;
+    copy.s = bs3_surface_copy(patch);
+    patch_surface_.reset(new spline(copy.s));
+    copy.s = nullptr;
     bounded_patch_.reset(BSF_make_bounded_surface(patch_surface_.get(), par_box(interval(0, 1), interval(0, 1))));
     foot_.reset(new SVEC(bounded_patch_.get(), par_pos(0.5, 0.5), 99, 99));
 }

@@ -411,4 +411,16 @@ TEST_F(VblOutputTest, AnErrorInsideReachesTheOutcomeAndFreesThePatches) {
         EXPECT_EQ(count, 0);
         EXPECT_EQ(checks, after);
     }
+    // Called directly, the maker passes the error on and leaves the count as it was.
+    std::unique_ptr<open_vbl> s(octant());
+    checks = 0;
+    raised_after = 5;
+    set_obri_interrupt_checker(raising_checker);
+    int count = 9;
+    double t1 = 0.0, t2 = 0.0;
+    bs3_surf_def **volatile got = nullptr;
+    EXPECT_EQ(trapped([&] { got = s->make_output_surs(count, t1, t2); }), UNRECOGNIZED_BDY_GEOM);
+    set_obri_interrupt_checker(nullptr);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(count, 9);
 }
