@@ -419,7 +419,7 @@ TEST_F(VblOutputTest, AnErrorInsideReachesTheOutcomeAndFreesThePatches) {
     int count = 9;
     double t1 = 0.0, t2 = 0.0;
     bs3_surf_def **volatile got = nullptr;
-    EXPECT_EQ(trapped([&] { got = s->make_output_surs(count, t1, t2); }), UNRECOGNIZED_BDY_GEOM);
+    EXPECT_EQ(obri_test::trapped([&] { got = s->make_output_surs(count, t1, t2); }), UNRECOGNIZED_BDY_GEOM);
     set_obri_interrupt_checker(nullptr);
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(count, 9);
