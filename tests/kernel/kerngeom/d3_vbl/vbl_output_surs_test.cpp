@@ -395,9 +395,10 @@ TEST_F(VblOutputTest, TheApplicationCallReachesThePatchMaker) {
 }
 
 TEST_F(VblOutputTest, AnErrorInsideReachesTheOutcomeAndFreesThePatches) {
-    // The checker raises at its first call, or later, once patches were made.
+    // The checker raises at its first call (the frame's), or later, once patches were made: a
+    // whole run polls it 46 times.
     spline const blend(octant());
-    for (int after : {1, 3, 12}) {
+    for (int after : {1, 20, 44}) {
         checks = 0;
         raised_after = after;
         set_obri_interrupt_checker(raising_checker);
@@ -414,7 +415,7 @@ TEST_F(VblOutputTest, AnErrorInsideReachesTheOutcomeAndFreesThePatches) {
     // Called directly, the maker passes the error on and leaves the count as it was.
     std::unique_ptr<open_vbl> s(octant());
     checks = 0;
-    raised_after = 5;
+    raised_after = 30;
     set_obri_interrupt_checker(raising_checker);
     int count = 9;
     double t1 = 0.0, t2 = 0.0;
