@@ -167,6 +167,7 @@
 #include "kernel/kerngeom/curve/undefc.h"
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/d3_vbl_errmod.h"
+#include "kernel/kerngeom/d3_vbl/vbl_fit_function.h"
 #include "kernel/kerngeom/d3_vbl/vbl_sing_list.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 #include "kernel/kerngeom/intcur/blend_int_cur.h"

@@ -22,9 +22,10 @@ vbl_output_surfaces_function set_vbl_output_surfaces_function(vbl_output_surface
 
 outcome api_make_VBL_output_surfaces(surface const *surf, double &tol1, double &tol2, bs3_surf_def **&patches,
                                      int &count) {
+    // Before the frame, whose first interrupt poll may raise.
+    patches = nullptr;
+    count = 0;
     API_BEGIN
-        patches = nullptr;
-        count = 0;
         if (surf && surf->type() == spline_surface_type &&
             strcmp(surf->type_name(), "vertexblendsur-spline") == 0) {
             spl_sur const *definition = static_cast<spline const *>(surf)->get_spl_sur();

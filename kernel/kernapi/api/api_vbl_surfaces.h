@@ -1,7 +1,7 @@
 #pragma once
 // The B-spline patches that approximate a vertex blend surface, handed to the application.
-// The vertex blend surfaces arrive later: until their subsystem sets the patch maker below, a
-// vertex blend surface yields no patches, as every other surface does.
+// The vertex blend surfaces set the patch maker below at load; without one a vertex blend
+// surface yields no patches, as every other surface does.
 
 #include "kernel/kernapi/api/outcome.h"
 #include "outside/nurbkit/bs_handles.h"

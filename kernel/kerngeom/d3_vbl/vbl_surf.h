@@ -31,6 +31,10 @@ class pcurve;
 // blended with the weight w of the cache.
 enum blend_coord_type { coords_exact = 0, coords_approx = 1, coords_blended = 2 };
 
+// How far a fit measure looks: fully; at span mid-points only; or fully until the error found
+// exceeds the tolerance, then at mid-points only (the mode then turns to 1).
+enum error_type { error_full = 0, error_mid_points = 1, error_full_until_over = 2 };
+
 // What a vertex blend keeps between calls; one per surface, never shared.
 class VBL_CACHE {
 public:
@@ -153,6 +157,9 @@ protected:
     void _split(int dir, double t, spl_sur *pieces[2]);
     // The plain blend's offset range, whatever the kind.
     interval _suggest_offset() const;
+    // The number of interpolation points the output patches start from, at most 50: 4, or
+    // more along a circular side of large radius for the tolerances given.
+    int _output_start_count(double pos_tol, double norm_tol) const;
     // The offset of the plain blend under this surface's sides by d, or null.
     VBL_SURF *_offset_by(double d) const;
 
@@ -276,6 +283,25 @@ public:
     // outside the square.
     int st_evaluate(int a, par_pos const &st, par_pos &uv, position &P = NULL_REF, vector **derivs = nullptr,
                     int count = 0, evaluate_surface_quadrant q = evaluate_surface_unknown) const;
+    // n four-sided patches (a new array of new patches, the caller's), patch a over the
+    // quadrilateral of st_evaluate, within the two tolerances where 50 points a direction
+    // suffice. The tolerances are taken positive, at least resabs and resabs / 100, and come
+    // back as the errors reached; count becomes n. An error raised meanwhile frees every patch
+    // made and passes on, count and the array untouched.
+    bs3_surf_def **make_output_surs(int &count, double &pos_tol, double &norm_tol) const;
+    // Patch a interpolating nu x nv points of its square, or null where the surface gives too
+    // few derivatives. Each error asked for goes in as its tolerance and comes back measured:
+    // the position error along the shared edges and inside, the errors along the boundary
+    // edges 1 (across, nu) and 3 (along, nv). A measure that may grow stops looking closely
+    // once its tolerance is exceeded.
+    bs3_surf_def *make_approximating_patch(int side, int nu, int nv, double &pos_err = NULL_REF,
+                                           double &norm_err_across = NULL_REF, double &norm_err_along = NULL_REF,
+                                           int may_grow_u = 0, int may_grow_v = 0) const;
+    // The largest distance from the surface along an edge of patch a (0: t = 0, 1: t = 1,
+    // 2: s = 0, 3: s = 1) to the patch's edge; 0 on a collapsed side.
+    double st_measure_side_fit(bs3_surf_def *patch, int side, int edge, error_type &mode, double tol) const;
+    // The largest distance from the surface over patch a's square to the patch.
+    double st_measure_interior_fit(bs3_surf_def *patch, int side, error_type &mode, double tol) const;
     // A box holding the surface: its extremes along the axes and the sides' boxes.
     virtual box vbl_bound() const;
     // The distances for which an offset stays regular.

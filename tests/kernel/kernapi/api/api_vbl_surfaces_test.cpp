@@ -43,13 +43,16 @@ bs3_surf_def **stand_in_maker(spl_sur const *definition, int &count, double &tol
 
 class LawApiVblSurfaces : public ModellerTest {
 protected:
+    vbl_output_surfaces_function installed = nullptr;
     void SetUp() override {
         ModellerTest::SetUp();
         record = maker_record();
+        // Without the maker installed at load, to be put back after.
+        installed = set_vbl_output_surfaces_function(nullptr);
         error_begin();
     }
     void TearDown() override {
-        set_vbl_output_surfaces_function(nullptr);
+        set_vbl_output_surfaces_function(installed);
         error_end();
         ModellerTest::TearDown();
     }
@@ -81,7 +84,7 @@ TEST_F(LawApiVblSurfaces, AVertexBlendSurfaceGoesToThePatchMaker) {
     double tol1 = 1e-3, tol2 = 1e-4;
     bs3_surf_def **patches = nullptr;
     int count = 9;
-    // Until the vertex blend surfaces set their maker there are no patches.
+    // Without a maker there are no patches.
     EXPECT_TRUE(api_make_VBL_output_surfaces(&blend, tol1, tol2, patches, count).ok());
     EXPECT_EQ(patches, nullptr);
     EXPECT_EQ(count, 0);

@@ -68,6 +68,7 @@ public:
     static void twist(double s, double t, int differs, vector const &W0, vector const &W1, int level, vector out[6]) {
         vbl_twist_term(s, t, differs, W0, W1, level, out);
     }
+    int start_count(double pos_tol, double norm_tol) const { return _output_start_count(pos_tol, norm_tol); }
     void give_approximation(bs3_surface s, double band) {
         set_sur(s);
         coord_tol = band;
