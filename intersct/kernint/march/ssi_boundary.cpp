@@ -113,7 +113,7 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
     curve const *cu = bdry.cu();
     if (!bc || !cu || !opp_bsf || !own_bsf)
         return -1;
-    if (0 && use_csi_from_ssi(*bc, *opp_bsf))
+    if (use_csi_from_ssi(*bc, *opp_bsf))
         return process_csi_boundary(bdry, report);
     surface const &opp_sf = *opp_bsf->sf();
     interval const range = bc->range();
