@@ -111,7 +111,7 @@ public:
     // intersector: an intersection curve, a spline opposite surface or an irregular one.
     static int use_csi_from_ssi(BOUNDED_CURVE &bcu, BOUNDED_SURFACE &bsf);
 
-private:
+protected:
     // ---- boundary points (ssi_boundary.cpp, ssi_csi.cpp, ssi_turning.cpp)
     // One point where a boundary curve meets the opposite surface, as either intersector gives it.
     struct bdry_hit {

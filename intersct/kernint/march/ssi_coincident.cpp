@@ -298,7 +298,14 @@ void SSI::add_ssi_coi_bdry_curve(GEOMETRIC_BOUNDARY &bdry, CVEC &c0, SVEC &s0, C
         crv.reset(cp);
         if (whole) {
             first = term;
-            t_end = t + (crv ? crv->param_range().length() : 0.0);
+            // The rest runs over one period from the root, which may lie a period away (a root
+            // at the seam's far end): its own range says where.
+            if (crv) {
+                t = crv->param_range().start_pt();
+                t_end = crv->param_range().end_pt();
+            } else {
+                t_end = t;
+            }
             whole = false;
         } else {
             if (!piece) {
