@@ -10,6 +10,7 @@
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/numeric/two_param/terminator.h"
 #include "tests/intersct/kernint/march/ssi_support.h"
 
@@ -62,6 +63,12 @@ int count(TERMINATOR *t) {
     for (; t; t = static_cast<TERMINATOR *>(t->next()))
         ++n;
     return n;
+}
+
+// The cylinder of radius 2 about the z axis for z in [-1, 2], analytic.
+patch analytic_cylinder() {
+    cone *c = new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0);
+    return patch(c, par_box(interval(-1, 2), c->param_range().v_range()));
 }
 
 // Every point of the record's curve on the circle of radius R in z = 0 / the line given.
@@ -159,14 +166,17 @@ TEST_F(SsiTest, OpenStretchWithATouchingPointIsTwoRecordsMeetingThere) {
 TEST_F(SsiTest, TangentStretchIsOneRecordWithItsSense) {
     struct row {
         vector e1, e2;  // the plane's u and v: normal e1 x e2
+        bool analytic;  // the analytic cylinder, whose normal points away from the axis
         int kind;
     } const rows[] = {
-        {vector(0, 1, 0), vector(0, 0, 1), int_antitangent},  // normal +x, the cylinder's -x
-        {vector(0, 0, 1), vector(0, 1, 0), int_tangent},      // normal -x
+        {vector(0, 1, 0), vector(0, 0, 1), false, int_antitangent},  // normal +x, the cylinder's -x
+        {vector(0, 0, 1), vector(0, 1, 0), false, int_tangent},      // normal -x
+        {vector(0, 1, 0), vector(0, 0, 1), true, int_tangent},       // normal +x, the cylinder's +x
+        {vector(0, 0, 1), vector(0, 1, 0), true, int_antitangent},   // normal -x
     };
     for (row const &w : rows) {
         patch pl(spline_plane(position(2, 0, 0), w.e1, w.e2));
-        patch cy(spline_cylinder(2.0, -1, 2));
+        patch cy = w.analytic ? analytic_cylinder() : patch(spline_cylinder(2.0, -1, 2));
         open_ssi s(cy.bs.get(), pl.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
         GEOMETRIC_BOUNDARY *edge = boundary_through(*pl.bs, position(2, 0, 0.5));
         ASSERT_NE(edge, nullptr);
@@ -340,9 +350,11 @@ void expect_along_normals(curve const &c, surface const &first, surface const &s
 // (2, 0, 0) only: one closed record that starts and ends at the one terminator there, whichever
 // surface is first.
 TEST_F(SsiTest, WholeClosedBoundaryWithOneTouchingPointStartsAndEndsThere) {
+    for (bool analytic : {false, true})
     for (bool ruled_first : {true, false}) {
         patch own(tilted_ruled());
-        patch pl(spline_plane(position(-4, -4, 0), vector(8, 0, 0), vector(0, 8, 0)));
+        patch pl = analytic ? plane_patch(position(0, 0, 0), unit_vector(0, 0, 1), 4.0)
+                            : patch(spline_plane(position(-4, -4, 0), vector(8, 0, 0), vector(0, 8, 0)));
         BOUNDED_SURFACE *a = ruled_first ? own.bs.get() : pl.bs.get(), *b = ruled_first ? pl.bs.get() : own.bs.get();
         open_ssi s(a, b, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
         GEOMETRIC_BOUNDARY *edge = boundary_through(*own.bs, position(-2, 0, 0));
