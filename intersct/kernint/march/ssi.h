@@ -127,7 +127,8 @@ protected:
     // A stretch of the boundary curve from c0 to c1 on the opposite surface (s0, s1) unless it
     // is empty: the common boundary index when report is set, -1 without, -2 when nothing was added.
     int process_ssi_stretch(GEOMETRIC_BOUNDARY &bdry, CVEC &c0, SVEC &s0, CVEC &c1, SVEC &s1, int report);
-    // The boundary curve against the opposite surface through CSI.
+    // The boundary curve against the opposite surface through the analytic intersector, or CSI.
+    int process_record_boundary(GEOMETRIC_BOUNDARY &bdry, int report);
     int process_csi_boundary(GEOMETRIC_BOUNDARY &bdry, int report);
     // A touching point of the current value examined by its turning point: 1 when a tracer
     // point has been made for it, 0 when it goes on to be classified.

@@ -13,6 +13,7 @@
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernint/intsfsf/int_rel.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -113,8 +114,20 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
     curve const *cu = bdry.cu();
     if (!bc || !cu || !opp_bsf || !own_bsf)
         return -1;
-    if (use_csi_from_ssi(*bc, *opp_bsf))
-        return process_csi_boundary(bdry, report);
+    volatile int result = -1;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        result = use_csi_from_ssi(*bc, *opp_bsf) ? process_csi_boundary(bdry, report) : process_record_boundary(bdry, report);
+    EXCEPTION_CATCH(false)
+    EXCEPTION_END
+    return result;
+}
+
+int SSI::process_record_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
+    bool const own_is_base = bdry.bsf() == base_bsf();
+    BOUNDED_SURFACE *opp_bsf = own_is_base ? other_bsf() : base_bsf();
+    BOUNDED_CURVE *bc = bdry.bcu();
+    curve const *cu = bdry.cu();
     surface const &opp_sf = *opp_bsf->sf();
     interval const range = bc->range();
     position const p0 = cu->eval_position(range.start_pt()), p1 = cu->eval_position(range.end_pt());
