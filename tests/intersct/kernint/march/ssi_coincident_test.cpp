@@ -462,3 +462,34 @@ TEST_F(SsiTest, EmptyStretchAddsNothing) {
         EXPECT_EQ(got, w.records ? -1 : -2) << w.what;
     }
 }
+
+// The plane z = 0 over x, y in [0, 1] on the saddle: the touching point at the origin is an end
+// of the stretch along the edge y = 0. One record, and the terminator at that end.
+TEST_F(SsiTest, TouchingPointAtAStretchEndIsOneRecordEndingAtItsTerminator) {
+    for (bool plane_base : {true, false}) {
+        patch pl(spline_plane(position(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)));
+        patch sd(spline_saddle());
+        BOUNDED_SURFACE *a = plane_base ? pl.bs.get() : sd.bs.get(), *b = plane_base ? sd.bs.get() : pl.bs.get();
+        open_ssi s(a, b, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        GEOMETRIC_BOUNDARY *edge = boundary_through(*pl.bs, position(0.5, 0, 0));
+        ASSERT_NE(edge, nullptr);
+        s.process_ssi_boundary(*edge, 0);
+        ASSERT_EQ(count(s.terminator_list()), 1) << plane_base;
+        position const T = static_cast<SSI_FVAL &>(*s.terminator_list()->fval()).P();
+        EXPECT_NEAR((T - position(0, 0, 0)).len(), 0.0, 1e-9) << plane_base;
+        ASSERT_EQ(count(s.results()), 1) << plane_base;
+        surf_surf_int *r = s.results();
+        ASSERT_NE(r->int_curve, nullptr);
+        interval pr = r->int_curve->param_range();
+        position p0 = r->int_curve->eval_position(pr.start_pt()), p1 = r->int_curve->eval_position(pr.end_pt());
+        EXPECT_NEAR(fmin(p0.x(), p1.x()), 0.0, 1e-9) << plane_base;
+        EXPECT_NEAR(fmax(p0.x(), p1.x()), 1.0, 1e-9) << plane_base;
+        // The terminator stands at the record's end at the origin.
+        surf_surf_term *at_origin = p0.x() < p1.x() ? r->start_term : r->end_term;
+        surf_surf_term *at_one = p0.x() < p1.x() ? r->end_term : r->start_term;
+        EXPECT_NE(at_origin, nullptr) << plane_base;
+        EXPECT_EQ(at_one, nullptr) << plane_base;
+        expect_along_normals(*r->int_curve, plane_base ? *pl.sf : *sd.sf, plane_base ? *sd.sf : *pl.sf,
+                             plane_base ? "plane first" : "saddle first");
+    }
+}
