@@ -107,6 +107,37 @@ public:
     // The index of the opposite surface's geometric boundary that the stretch [t0, t1] of the
     // boundary curve runs along (s0, s1 its ends there), or -1.
     int common_boundary_index(GEOMETRIC_BOUNDARY &bdry, double t0, double t1, SVEC &s0, SVEC &s1);
+    // Whether a boundary curve meets the opposite surface through the general curve-surface
+    // intersector: an intersection curve, a spline opposite surface or an irregular one.
+    static int use_csi_from_ssi(BOUNDED_CURVE &bcu, BOUNDED_SURFACE &bsf);
+
+protected:
+    // ---- boundary points (ssi_boundary.cpp, ssi_csi.cpp, ssi_turning.cpp)
+    // One point where a boundary curve meets the opposite surface, as either intersector gives it.
+    struct bdry_hit {
+        double t;           // curve parameter
+        double lo, hi;      // fuzzy range along the curve (null where none)
+        vector D;           // curve derivative at t
+        bool tangent;       // the curve touches the opposite surface there
+        bool a, b, c, d;    // outside before, inside before, outside after, inside after
+        bool enter;         // enters the opposite surface's inside, before the side rules
+    };
+    // The tracer point of a hit whose opposite point is opp (steps shared by both intersectors).
+    void process_ssi_bdry_hit(GEOMETRIC_BOUNDARY &bdry, SVEC &opp, bdry_hit const &hit);
+    // A stretch of the boundary curve from c0 to c1 on the opposite surface (s0, s1) unless it
+    // is empty: the common boundary index when report is set, -1 without, -2 when nothing was added.
+    int process_ssi_stretch(GEOMETRIC_BOUNDARY &bdry, CVEC &c0, SVEC &s0, CVEC &c1, SVEC &s1, int report);
+    // The boundary curve against the opposite surface through the analytic intersector, or CSI.
+    int process_record_boundary(GEOMETRIC_BOUNDARY &bdry, int report);
+    int process_csi_boundary(GEOMETRIC_BOUNDARY &bdry, int report);
+    // A touching point of the current value examined by its turning point: 1 when a tracer
+    // point has been made for it, 0 when it goes on to be classified.
+    int boundary_turning_point(GEOMETRIC_BOUNDARY &bdry, double r);
+    int turning_point_made(GEOMETRIC_BOUNDARY &bdry, FVAL_2V &k, double r);
+    // The current value as an isolated point or a terminator.
+    void add_isolated_or_terminator(FVAL_2V &v, double r);
+
+public:
     int base_pcurve() override;
     int other_pcurve() override;
     intcurve *make_nt_intcurve(bs3_curve bs3, double fit_tol, bs2_curve &pc0, bs2_curve &pc1,

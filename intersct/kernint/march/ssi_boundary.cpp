@@ -13,6 +13,7 @@
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernint/intsfsf/int_rel.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -113,8 +114,21 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
     curve const *cu = bdry.cu();
     if (!bc || !cu || !opp_bsf || !own_bsf)
         return -1;
+    volatile int result = -1;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        result = use_csi_from_ssi(*bc, *opp_bsf) ? process_csi_boundary(bdry, report) : process_record_boundary(bdry, report);
+    EXCEPTION_CATCH(false)
+    EXCEPTION_END
+    return result;
+}
+
+int SSI::process_record_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
+    bool const own_is_base = bdry.bsf() == base_bsf();
+    BOUNDED_SURFACE *opp_bsf = own_is_base ? other_bsf() : base_bsf();
+    BOUNDED_CURVE *bc = bdry.bcu();
+    curve const *cu = bdry.cu();
     surface const &opp_sf = *opp_bsf->sf();
-    surface const &own_sf = *own_bsf->sf();
     interval const range = bc->range();
     position const p0 = cu->eval_position(range.start_pt()), p1 = cu->eval_position(range.end_pt());
     curve_bounds bounds(&p0, range.start_pt(), &p1, range.end_pt());
@@ -124,7 +138,6 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
     int result = -1;
     bool const periodic = cu->periodic() != 0;
     double const P = periodic ? cu->param_period() : 0.0;
-    SSI_FVAL &value = ssi_fval();
     for (curve_surf_int *rec = recs.head; rec; rec = rec->next) {
         double t0 = rec->param;
         if (rec->low_rel == 6)
@@ -164,15 +177,9 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
                 s0.overwrite(c0.P(), 99, 99);
                 s1.overwrite(c1.P(), 99, 99);
             }
-            c0.prepare_data(1);
-            bool const empty = (c0.P() - c1.P()).len() < resabs && ((t1 - t0) * c0.Pt()).len() < resabs;
-            // A stretch of the other surface's boundary that runs along a boundary of the base
-            // surface has been recorded by the base surface's own boundary search.
-            if (!empty && (own_is_base || common_boundary_index(bdry, t0, t1, s0, s1) < 0)) {
-                add_ssi_coi_bdry_curve(bdry, c0, s0, c1, s1);
-                if (report)
-                    result = common_boundary_index(bdry, t0, t1, s0, s1);
-            }
+            int const idx = process_ssi_stretch(bdry, c0, s0, c1, s1, report);
+            if (report && idx != -2)
+                result = idx;
             // The stretch's last record is passed over unless another stretch starts there.
             if (rec->low_rel != 6 && rec->next && (!is_coincident(rec->next->high_rel) || !rec->next->next))
                 rec = rec->next;
@@ -185,111 +192,166 @@ int SSI::process_ssi_boundary(GEOMETRIC_BOUNDARY &bdry, int report) {
             opp.overwrite(rec->uv, 99, 99);
         else if (!opp.relax(rec->point, 0))
             continue;
-        // A fuzzy range reaching the curve's end: the point moves there when the function is
-        // zero at the end.
-        if (rec->fuzzy) {
-            double t = t0;
-            if (rec->low_param != null && rec->low_param < range.start_pt() + resnor)
-                t = range.start_pt();
-            else if (rec->high_param != null && rec->high_param > range.end_pt() - resnor)
-                t = range.end_pt();
-            if (t != t0) {
-                SSI_FVAL trial(this);
-                SVEC own_t(own_bsf, bdry.uv(t), 99, 99);
-                SVEC opp_t(opp);
-                if (opp_t.relax(own_t.P(), 0)) {
-                    if (!own_is_base)
-                        own_t.relax(opp_t.P(), 0);
-                    par_pos const bu = own_is_base ? own_t.uv() : opp_t.uv(), ou = own_is_base ? opp_t.uv() : own_t.uv();
-                    trial.overwrite_svecs(bu, ou);
-                    if (trial.value() != null && trial.zero() && !opp_bsf->out_of_bounds(opp_t, resnor)) {
-                        opp = opp_t;
-                        t0 = t;
-                    }
-                }
-            }
-        }
-        par_pos const own_uv = bdry.uv(t0);
-        if ((!opp.regular() && own_bsf->valid_ranges()) || opp_bsf->out_of_bounds(opp, resabs))
-            continue;
-        par_pos const opp_uv = opp.uv();
-        par_pos const base_uv = own_is_base ? own_uv : opp_uv, other_uv = own_is_base ? opp_uv : own_uv;
-        if (!value.overwrite_svecs(base_uv, other_uv) && value.value() == null)
-            continue;
-
-        // The radius: the fuzzy range along the curve seen in the base parameters, and resabs.
-        double r = 0.0;
-        if (rec->fuzzy && !SUR_is_pipe(own_sf)) {
-            r = fmax(t0 - rec->low_param, rec->high_param - t0);
-            vector const D = cu->eval_deriv(t0);
-            if (D % D > resabs * resabs) {
-                SVEC &b = value.base();
-                r *= map_surf_to_norm(b.direction(D)).len();
-            }
-        }
-        {
-            SVEC &b = value.base();
-            double su = b.Pu().len(), sv = b.Pv().len();
-            su = su > resabs ? su : 1.0;
-            sv = sv > resabs ? sv : 1.0;
-            r += map_surf_to_norm(par_vec(resabs / su, resabs / sv)).len();
-        }
-        if (value.value() == null || value.fu() == null)
-            continue;
-        if (value.flat()) {
-            if (value.isolated())
-                add_isolated_point(value, r);
-            else {
-                int made = 0;
-                add_terminator(value, r, made, 0, nullptr);
-            }
-            continue;
-        }
         int const lo = rec->low_rel, hi = rec->high_rel;
-        if (lo == 3 || lo == 4 || hi == 3 || hi == 4) {
-            // Touching where the opposite normal lies across the boundary's outward direction.
-            SVEC &own = own_is_base ? value.base() : value.other();
-            SVEC &o = own_is_base ? value.other() : value.base();
-            vector const out = bdry.outwards(own);
-            if (out.len() > 0.0 && fabs(normalise(out) % o.N()) < resnor) {
-                if (value.isolated())
-                    add_isolated_point(value, r);
-                else {
-                    int made = 0;
-                    add_terminator(value, r, made, 0, nullptr);
-                }
-                continue;
-            }
-        }
-        bool const a = lo == 2 || lo == 4, b = lo == 1 || lo == 3, c = hi == 2 || hi == 4, d = hi == 1 || hi == 3;
-        bool const crossing = (a && !c) || (b && !d) || (d && !b) || (c && !a);
-        if (crossing) {
-            bool enter = lo == 2 || hi == 1;
-            if (!bdry.sf_on_left())
-                enter = !enter;
-            if (own_sf.left_handed_uv())
-                enter = !enter;
-            if (own_is_base)
-                enter = !enter;
-            if (enter)
-                add_entry_point(value, r);
-            else
-                add_exit_point(value, r);
-            continue;
-        }
-        // Touching or unclassified: a help point where the curve stays on the surfaces' side.
-        bool keep = true;
-        if (a || b || c || d) {
-            keep = a || c;
-            SVEC &own = own_is_base ? value.base() : value.other();
-            SVEC &o = own_is_base ? value.other() : value.base();
-            if (bdry.outwards(own) % o.N() < 0)
-                keep = !keep;
-        }
-        if (!keep)
-            add_isolated_point(value, r);
-        else
-            add_help_point(value, r);
+        bdry_hit hit;
+        hit.t = t0;
+        hit.lo = rec->fuzzy ? rec->low_param : null;
+        hit.hi = rec->fuzzy ? rec->high_param : null;
+        hit.D = cu->eval_deriv(t0);
+        hit.tangent = lo == 3 || lo == 4 || hi == 3 || hi == 4;
+        hit.a = lo == 2 || lo == 4;
+        hit.b = lo == 1 || lo == 3;
+        hit.c = hi == 2 || hi == 4;
+        hit.d = hi == 1 || hi == 3;
+        hit.enter = lo == 2 || hi == 1;
+        process_ssi_bdry_hit(bdry, opp, hit);
     }
     return result;
+}
+
+int SSI::process_ssi_stretch(GEOMETRIC_BOUNDARY &bdry, CVEC &c0, SVEC &s0, CVEC &c1, SVEC &s1, int report) {
+    c0.prepare_data(1);
+    double const t0 = c0.t(), t1 = c1.t();
+    if ((c0.P() - c1.P()).len() < resabs && ((t1 - t0) * c0.Pt()).len() < resabs)
+        return -2;
+    // A stretch of the other surface's boundary that runs along a boundary of the base surface
+    // has been recorded by the base surface's own boundary search.
+    if (bdry.bsf() != base_bsf() && common_boundary_index(bdry, t0, t1, s0, s1) >= 0)
+        return -2;
+    add_ssi_coi_bdry_curve(bdry, c0, s0, c1, s1);
+    return report ? common_boundary_index(bdry, t0, t1, s0, s1) : -1;
+}
+
+void SSI::add_isolated_or_terminator(FVAL_2V &v, double r) {
+    if (v.isolated()) {
+        add_isolated_point(v, r);
+    } else {
+        int made = 0;
+        add_terminator(v, r, made, 0, nullptr);
+    }
+}
+
+void SSI::process_ssi_bdry_hit(GEOMETRIC_BOUNDARY &bdry, SVEC &opp_in, bdry_hit const &hit) {
+    bool const own_is_base = bdry.bsf() == base_bsf();
+    BOUNDED_SURFACE *own_bsf = bdry.bsf();
+    BOUNDED_SURFACE *opp_bsf = own_is_base ? other_bsf() : base_bsf();
+    BOUNDED_CURVE *bc = bdry.bcu();
+    curve const *cu = bdry.cu();
+    surface const &own_sf = *own_bsf->sf();
+    interval const range = bc->range();
+    SSI_FVAL &value = ssi_fval();
+
+    if ((!opp_in.regular() && own_bsf->valid_ranges()) || opp_bsf->out_of_bounds(opp_in, resabs))
+        return;
+    SVEC opp(opp_in);
+    SVEC own(own_bsf, bdry.uv(hit.t), 99, 99);
+    double t0 = hit.t;
+    bool const fuzzy = (hit.lo != null || hit.hi != null) && !SUR_is_pipe(own_sf);
+    if (fuzzy) {
+        // A fuzzy range reaching the curve's end: the point moves there when the function is
+        // zero at the end.
+        double t = t0;
+        if (hit.lo != null && hit.lo < range.start_pt() + resnor)
+            t = range.start_pt();
+        else if (hit.hi != null && hit.hi > range.end_pt() - resnor)
+            t = range.end_pt();
+        if (t != t0) {
+            SSI_FVAL trial(this);
+            SVEC own_t(own_bsf, bdry.uv(t), 99, 99);
+            SVEC opp_t(opp);
+            if (opp_t.relax(own_t.P(), 0)) {
+                if (!own_is_base)
+                    own_t.relax(opp_t.P(), 0);
+                par_pos const bu = own_is_base ? own_t.uv() : opp_t.uv(), ou = own_is_base ? opp_t.uv() : own_t.uv();
+                trial.overwrite_svecs(bu, ou);
+                if (trial.value() != null && trial.zero() && !opp_bsf->out_of_bounds(opp_t, resnor)) {
+                    opp = opp_t;
+                    own = own_t;
+                    t0 = t;
+                }
+            }
+        }
+    }
+    par_pos const own_uv = own.uv(), opp_uv = opp.uv();
+    par_pos const base_uv = own_is_base ? own_uv : opp_uv, other_uv = own_is_base ? opp_uv : own_uv;
+    if (!value.overwrite_svecs(base_uv, other_uv) && value.value() == null)
+        return;
+
+    // The radius: the fuzzy range along the curve seen in the base parameters, and resabs.
+    double r = 0.0;
+    if (fuzzy) {
+        if (hit.lo != null)
+            r = t0 - hit.lo;
+        if (hit.hi != null && hit.hi - t0 > r)
+            r = hit.hi - t0;
+        vector const D = t0 == hit.t ? hit.D : cu->eval_deriv(t0);
+        if (D % D > resabs * resabs) {
+            par_vec const dd = value.base().direction(D);
+            if (dd.u != null)
+                r *= map_surf_to_norm(dd).len();
+        }
+    }
+    {
+        SVEC &b = value.base();
+        double su = b.Pu().len(), sv = b.Pv().len();
+        su = su > resabs ? su : 1.0;
+        sv = sv > resabs ? sv : 1.0;
+        r += map_surf_to_norm(par_vec(resabs / su, resabs / sv)).len();
+    }
+    if (value.value() == null || value.fu() == null)
+        return;
+    if (value.flat()) {
+        add_isolated_or_terminator(value, r);
+        return;
+    }
+    SVEC &own_pt = own_is_base ? value.base() : value.other();
+    SVEC &opp_pt = own_is_base ? value.other() : value.base();
+    if (hit.tangent) {
+        // Touching where the opposite normal lies across the boundary's outward direction.
+        vector const out = bdry.outwards(own_pt);
+        if (out.len() > 0.0 && fabs(normalise(out) % opp_pt.N()) < resnor) {
+            add_isolated_or_terminator(value, r);
+            return;
+        }
+        if (boundary_turning_point(bdry, r))
+            return;
+    }
+    bool const a = hit.a, b = hit.b, c = hit.c, d = hit.d;
+    bool const crossing = (a && !c) || (b && !d) || (d && !b) || (c && !a);
+    if (crossing) {
+        bool enter = hit.enter;
+        if (!bdry.sf_on_left())
+            enter = !enter;
+        if (own_sf.left_handed_uv())
+            enter = !enter;
+        if (own_is_base)
+            enter = !enter;
+        if (enter)
+            add_entry_point(value, r);
+        else
+            add_exit_point(value, r);
+        return;
+    }
+    // Touching or unclassified: a help point where the curve stays on the surfaces' side.
+    bool keep = true;
+    if (a || b || c || d) {
+        keep = a || c;
+        SVEC &own_now = own_is_base ? value.base() : value.other();
+        SVEC &opp_now = own_is_base ? value.other() : value.base();
+        if (bdry.outwards(own_now) % opp_now.N() < 0)
+            keep = !keep;
+    }
+    if (!keep) {
+        add_isolated_point(value, r);
+        return;
+    }
+    par_pos const here = value.uv();
+    FVAL_2V &np = nearpoint(value, unit_par_box);
+    if (!is_null_ref(np) && !out_of_bounds(np, null)) {
+        add_help_point(np, r);
+        return;
+    }
+    SSI_FVAL &w = ssi_fval();
+    if (w.overwrite(here, NULL_REF))
+        add_help_point(w, r);
 }

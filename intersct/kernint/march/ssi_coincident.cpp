@@ -16,6 +16,7 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/constants.h"
+#include "kernel/kernutil/vector/tensor.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/numeric/root.h"
 #include "kernel/numeric/two_param/help_point.h"
@@ -92,31 +93,53 @@ public:
         double const t = c.t();
         par_vec const d = boundary->duv(t);
         vector const &Pu = own.Pu(), &Pv = own.Pv();
-        vector X, X1;
+        // The own surface's vector across the boundary and its first two derivatives along it.
+        vector X, X1, X2;
         if (d.u == 0.0) {
             double const sg = d.v > 0 ? 1.0 : -1.0;
             X = sg * Pu;
             X1 = (sg * d.v) * own.Puv();
+            X2 = (sg * d.v * d.v) * own.Puvv();
         } else if (d.v == 0.0) {
             double const sg = d.u < 0 ? 1.0 : -1.0;
             X = sg * Pv;
             X1 = (sg * d.u) * own.Puv();
+            X2 = (sg * d.u * d.u) * own.Puuv();
         } else {
             X = d.v * Pu - d.u * Pv;
             X1 = (d.u * d.v) * (own.Puu() - own.Pvv()) + (d.v * d.v - d.u * d.u) * own.Puv();
+            X2 = (d.u * d.v) * (d.u * own.Puuu() + d.v * own.Puuv() - d.u * own.Puvv() - d.v * own.Pvvv()) +
+                 (d.v * d.v - d.u * d.u) * (d.u * own.Puuv() + d.v * own.Puvv());
         }
-        unit_vector N;
-        vector Nd[2];
-        double g = null, g1 = null;
-        if (s.normals(N, Nd, 1) >= 1) {
-            par_vec const duv = s.direction(c.Pt());
-            g = X % N;
-            if (duv.u != null)
-                g1 = X1 % N + X % (duv.u * Nd[0] + duv.v * Nd[1]);
+        double g = null, g1 = null, g2 = null;
+        if (!s.sf().parametric()) {
+            // Closed forms give the opposite surface's curvature and its rate at the point.
+            double dist = null;
+            CURVATURE_MATRIX M;
+            THIRD_RANK_TENSOR K;
+            int const ord = s.distance(own.P(), dist, M, K);
+            if (ord > 1) {
+                vector const &Ct = c.Pt();
+                unit_vector const &N = M.N();
+                g = X % N;
+                g1 = X1 % N + (X % M) % Ct;
+                if (ord > 2)
+                    g2 = X2 % N + 2 * ((X1 % M) % Ct) + X % ((K % Ct) % Ct) + (X % M) % c.Ptt();
+            }
+        }
+        if (g1 == null) {
+            unit_vector N;
+            vector Nd[2];
+            if (s.normals(N, Nd, 1) >= 1) {
+                par_vec const duv = s.direction(c.Pt());
+                g = X % N;
+                if (duv.u != null)
+                    g1 = X1 % N + X % (duv.u * Nd[0] + duv.v * Nd[1]);
+            }
         }
         if (g == null)
             return NULL_REF;
-        coi_value.overwrite_cs(c, s, g, g1, null, FVAL_OTHER);
+        coi_value.overwrite_cs(c, s, g, g1, g2, FVAL_OTHER);
         return coi_value;
     }
     SSI_COI_FVAL &value() { return coi_value; }
@@ -133,11 +156,21 @@ public:
         if (!place(c, s, 2))
             return NULL_REF;
         SVEC &own = coi_value.own;
-        par_vec const d = boundary->duv(c.t());
-        vector T = d.u * own.Pu() + d.v * own.Pv();
+        // The boundary's tangent on the own surface: along it, or where that collapses (a
+        // singular end) the first derivative across it that does not.
+        own.prepare_data(3, -1);
+        vector Pr, Ps, Prr, Prs, Pss, Prrr, Prrs;
+        int const got = boundary->natural_derivs(own, Pr, Ps, Prr, Prs, Pss, Prrr, Prrs);
+        vector T = Ps;
+        if (T.len() < resnor || VEC_parallel(T, Pr, resnor))
+            T = got >= 2 ? Prs : vector(0, 0, 0);
+        if (T.len() < resnor || VEC_parallel(T, Pr, resnor))
+            T = got >= 3 ? Prrs : vector(0, 0, 0);
         if (T.len() < resnor)
             return NULL_REF;
         T = normalise(T);
+        if (boundary->sf_on_left())
+            T = -T;
         double const sg = (s.N() % own.N()) >= 0 ? 1.0 : -1.0;
         double const ko = s.kn(T), kw = own.kn(T);
         double const h = (ko == null || kw == null) ? null : ko - sg * kw;
@@ -298,7 +331,14 @@ void SSI::add_ssi_coi_bdry_curve(GEOMETRIC_BOUNDARY &bdry, CVEC &c0, SVEC &s0, C
         crv.reset(cp);
         if (whole) {
             first = term;
-            t_end = t + (crv ? crv->param_range().length() : 0.0);
+            // The rest runs over one period from the root, which may lie a period away (a root
+            // at the seam's far end): its own range says where.
+            if (crv) {
+                t = crv->param_range().start_pt();
+                t_end = crv->param_range().end_pt();
+            } else {
+                t_end = t;
+            }
             whole = false;
         } else {
             if (!piece) {

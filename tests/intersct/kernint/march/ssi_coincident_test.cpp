@@ -9,6 +9,8 @@
 #include "kernel/kernint/intsfsf/int_rel.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/numeric/two_param/terminator.h"
 #include "tests/intersct/kernint/march/ssi_support.h"
 
@@ -19,6 +21,7 @@ namespace {
 class open_ssi : public SSI {
 public:
     using SSI::SSI;
+    using SSI::process_ssi_stretch;
     using SSI::terminator_list;
 };
 
@@ -60,6 +63,12 @@ int count(TERMINATOR *t) {
     for (; t; t = static_cast<TERMINATOR *>(t->next()))
         ++n;
     return n;
+}
+
+// The cylinder of radius 2 about the z axis for z in [-1, 2], analytic.
+patch analytic_cylinder() {
+    cone *c = new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0);
+    return patch(c, par_box(interval(-1, 2), c->param_range().v_range()));
 }
 
 // Every point of the record's curve on the circle of radius R in z = 0 / the line given.
@@ -157,14 +166,17 @@ TEST_F(SsiTest, OpenStretchWithATouchingPointIsTwoRecordsMeetingThere) {
 TEST_F(SsiTest, TangentStretchIsOneRecordWithItsSense) {
     struct row {
         vector e1, e2;  // the plane's u and v: normal e1 x e2
+        bool analytic;  // the analytic cylinder, whose normal points away from the axis
         int kind;
     } const rows[] = {
-        {vector(0, 1, 0), vector(0, 0, 1), int_antitangent},  // normal +x, the cylinder's -x
-        {vector(0, 0, 1), vector(0, 1, 0), int_tangent},      // normal -x
+        {vector(0, 1, 0), vector(0, 0, 1), false, int_antitangent},  // normal +x, the cylinder's -x
+        {vector(0, 0, 1), vector(0, 1, 0), false, int_tangent},      // normal -x
+        {vector(0, 1, 0), vector(0, 0, 1), true, int_tangent},       // normal +x, the cylinder's +x
+        {vector(0, 0, 1), vector(0, 1, 0), true, int_antitangent},   // normal -x
     };
     for (row const &w : rows) {
         patch pl(spline_plane(position(2, 0, 0), w.e1, w.e2));
-        patch cy(spline_cylinder(2.0, -1, 2));
+        patch cy = w.analytic ? analytic_cylinder() : patch(spline_cylinder(2.0, -1, 2));
         open_ssi s(cy.bs.get(), pl.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
         GEOMETRIC_BOUNDARY *edge = boundary_through(*pl.bs, position(2, 0, 0.5));
         ASSERT_NE(edge, nullptr);
@@ -291,5 +303,193 @@ TEST_F(SsiTest, SharedBoundaryEdgeIsOneRecordOfTheWholeIntersection) {
             EXPECT_NEAR(P.x(), 0.0, 1e-9);
             EXPECT_NEAR(P.z(), 0.0, 1e-9);
         }
+    }
+}
+
+namespace {
+
+// The ruled surface from the circle of radius 2 in z = 0 (v = 0) to the ellipse
+// (3 cos a, 3 sin a, 1 - cos a) above it (v = 1), u the angle: the cylinder's control net with
+// its top row moved by that affine map. Its direction across the bottom circle,
+// (cos a, sin a, 1 - cos a), lies in the plane z = 0 only at a = 0: there the generator from
+// (2, 0, 0) to (3, 0, 0) lies in the plane too.
+surface *tilted_ruled() {
+    std::unique_ptr<surface> cyl(spline_cylinder(2.0, 0, 1));
+    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, nku, nkv;
+    position *cp = nullptr;
+    double *w = nullptr, *ku = nullptr, *kv = nullptr;
+    bs3_surface_to_array(static_cast<spline &>(*cyl).sur(), du, ru, fu, pu, nu, dv, rv, fv, pv, nv, cp, w, nku, ku, nkv, kv);
+    for (int j = 0; j < nv; ++j) {
+        position &p = cp[(nu - 1) * nv + j];
+        p = position(1.5 * p.x(), 1.5 * p.y(), 1.0 - p.x() / 2);
+    }
+    bs3_surface t = bs3_surface_from_ctrlpts(du, ru, fu, pu, nu, dv, rv, fv, pv, nv, cp, w, 1e-12, nku, ku, nkv, kv, 1e-12);
+    delete[] cp;
+    delete[] w;
+    delete[] ku;
+    delete[] kv;
+    return new spline(t);
+}
+
+// At interior points the record runs along the first surface's normal across the second's.
+void expect_along_normals(curve const &c, surface const &first, surface const &second, char const *what) {
+    interval r = c.param_range();
+    for (int k = 0; k < 8; ++k) {
+        double const t = r.interpolate((k + 0.5) / 8.0);
+        position const P = c.eval_position(t);
+        vector const across = first.eval_normal(first.param(P)) * second.eval_normal(second.param(P));
+        if (across.len() < 1e-3)
+            continue;  // a touching point
+        EXPECT_GT(c.eval_deriv(t) % across, 0.0) << what << " at " << t;
+    }
+}
+
+}  // namespace
+
+// The bottom circle of the tilted ruled surface lies on the plane z = 0 and touches it at
+// (2, 0, 0) only: one closed record that starts and ends at the one terminator there, whichever
+// surface is first.
+TEST_F(SsiTest, WholeClosedBoundaryWithOneTouchingPointStartsAndEndsThere) {
+    for (bool analytic : {false, true})
+    for (bool ruled_first : {true, false}) {
+        patch own(tilted_ruled());
+        patch pl = analytic ? plane_patch(position(0, 0, 0), unit_vector(0, 0, 1), 4.0)
+                            : patch(spline_plane(position(-4, -4, 0), vector(8, 0, 0), vector(0, 8, 0)));
+        BOUNDED_SURFACE *a = ruled_first ? own.bs.get() : pl.bs.get(), *b = ruled_first ? pl.bs.get() : own.bs.get();
+        open_ssi s(a, b, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        GEOMETRIC_BOUNDARY *edge = boundary_through(*own.bs, position(-2, 0, 0));
+        if (!edge) {
+            for (int i = 0; i < own.bs->number_of_geometric_boundaries(); ++i) {
+                GEOMETRIC_BOUNDARY *g = own.bs->geometric_boundary(i);
+                if (g && g->cu() && fabs(g->cu()->eval_position(g->bcu()->range().mid_pt()).z()) < 1e-9)
+                    edge = g;
+            }
+        }
+        ASSERT_NE(edge, nullptr);
+        s.process_ssi_boundary(*edge, 0);
+        ASSERT_EQ(count(s.terminator_list()), 1) << ruled_first;
+        position const T = static_cast<SSI_FVAL &>(*s.terminator_list()->fval()).P();
+        EXPECT_NEAR((T - position(2, 0, 0)).len(), 0.0, 1e-6) << ruled_first;
+        ASSERT_EQ(count(s.results()), 1) << ruled_first;
+        surf_surf_int *r = s.results();
+        ASSERT_NE(r->int_curve, nullptr);
+        EXPECT_EQ(r->int_kind, int_normal);
+        ASSERT_NE(r->start_term, nullptr);
+        EXPECT_EQ(r->start_term, r->end_term) << ruled_first;
+        interval pr = r->int_curve->param_range();
+        EXPECT_NEAR((r->int_curve->eval_position(pr.start_pt()) - position(2, 0, 0)).len(), 0.0, 1e-6);
+        EXPECT_NEAR((r->int_curve->eval_position(pr.end_pt()) - position(2, 0, 0)).len(), 0.0, 1e-6);
+        // Once round the whole circle.
+        EXPECT_NEAR((r->int_curve->eval_position(pr.mid_pt()) - position(-2, 0, 0)).len(), 0.0, 1e-6);
+        expect_on_circle(*r->int_curve, 2.0);
+        expect_along_normals(*r->int_curve, ruled_first ? *own.sf : *pl.sf, ruled_first ? *pl.sf : *own.sf,
+                             ruled_first ? "ruled first" : "plane first");
+    }
+}
+
+// The plane z = 0 over y in [0, 1] on the saddle z = x y, the plane given with v along +y or
+// (left-handed) along -y: the same two records, in the same directions, along the normals.
+TEST_F(SsiTest, LeftHandedOwnSurfaceKeepsTheRecordsAlongTheNormals) {
+    for (bool plane_first : {true, false}) {
+        std::vector<std::pair<position, position>> ends[2];
+        for (int left_handed : {0, 1}) {
+            patch pl = plane_patch(position(0, 0.5, 0), unit_vector(0, 0, 1), 0.5, left_handed);
+            ASSERT_EQ(pl.sf->left_handed_uv(), left_handed);
+            patch sd(spline_saddle());
+            BOUNDED_SURFACE *a = plane_first ? pl.bs.get() : sd.bs.get(), *b = plane_first ? sd.bs.get() : pl.bs.get();
+            open_ssi s(a, b, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+            GEOMETRIC_BOUNDARY *edge = boundary_through(*pl.bs, position(0, 0, 0));
+            ASSERT_NE(edge, nullptr);
+            s.process_ssi_boundary(*edge, 0);
+            ASSERT_EQ(count(s.results()), 2) << left_handed;
+            for (surf_surf_int *r = s.results(); r; r = r->next) {
+                interval pr = r->int_curve->param_range();
+                ends[left_handed].push_back({r->int_curve->eval_position(pr.start_pt()), r->int_curve->eval_position(pr.end_pt())});
+                expect_along_normals(*r->int_curve, plane_first ? *pl.sf : *sd.sf, plane_first ? *sd.sf : *pl.sf,
+                                     left_handed ? "left-handed" : "right-handed");
+            }
+        }
+        ASSERT_EQ(ends[0].size(), ends[1].size());
+        for (auto const &e : ends[0]) {
+            bool same = false;
+            for (auto const &f : ends[1])
+                same = same || ((e.first - f.first).len() < 1e-6 && (e.second - f.second).len() < 1e-6);
+            EXPECT_TRUE(same) << plane_first << ": (" << e.first.x() << ") to (" << e.second.x() << ")";
+        }
+    }
+}
+
+// A stretch of the shared edge whose ends are one point and whose parameter length times the
+// speed is below resabs adds nothing; the whole of a closed curve (ends one point, a period
+// long) and a real piece are stretches.
+TEST_F(SsiTest, EmptyStretchAddsNothing) {
+    patch a(spline_plane(position(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)));
+    patch b(spline_plane(position(0, 0, 0), vector(0, 1, 0), vector(0, 0, 1)));
+    GEOMETRIC_BOUNDARY *edge = boundary_through(*a.bs, position(0, 0.5, 0));
+    ASSERT_NE(edge, nullptr);
+    patch pl(spline_plane(position(-4, -4, 0), vector(8, 0, 0), vector(0, 8, 0)));
+    patch cy(spline_cylinder(2.0, 0, 2));
+    GEOMETRIC_BOUNDARY *circle = nullptr;
+    for (int i = 0; i < cy.bs->number_of_geometric_boundaries(); ++i) {
+        GEOMETRIC_BOUNDARY *g = cy.bs->geometric_boundary(i);
+        if (g && g->cu() && fabs(g->cu()->eval_position(g->bcu()->range().mid_pt()).z()) < 1e-9)
+            circle = g;
+    }
+    ASSERT_NE(circle, nullptr);
+    interval const er = edge->bcu()->range(), cr = circle->bcu()->range();
+    double const speed = edge->cu()->eval_deriv(er.mid_pt()).len();
+    struct row {
+        char const *what;
+        bool closed;
+        double t0, t1;
+        int records;
+    } const rows[] = {
+        {"a point", false, er.mid_pt(), er.mid_pt(), 0},
+        {"shorter than resabs", false, er.mid_pt(), er.mid_pt() + 0.5 * resabs / speed, 0},
+        {"half the edge", false, er.start_pt(), er.mid_pt(), 1},
+        {"the whole circle", true, cr.start_pt(), cr.end_pt(), 1},
+    };
+    for (row const &w : rows) {
+        BOUNDED_SURFACE *own = w.closed ? cy.bs.get() : a.bs.get(), *opp = w.closed ? pl.bs.get() : b.bs.get();
+        GEOMETRIC_BOUNDARY &g = w.closed ? *circle : *edge;
+        open_ssi s(own, opp, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        CVEC c0(g.bcu(), w.t0, 0), c1(g.bcu(), w.t1, 0);
+        SVEC s0(opp, null, null, 99, 99), s1(opp, null, null, 99, 99);
+        s0.overwrite(c0.P(), 99, 99);
+        s1.overwrite(c1.P(), 99, 99);
+        int const got = s.process_ssi_stretch(g, c0, s0, c1, s1, 0);
+        EXPECT_EQ(count(s.results()), w.records) << w.what;
+        EXPECT_EQ(got, w.records ? -1 : -2) << w.what;
+    }
+}
+
+// The plane z = 0 over x, y in [0, 1] on the saddle: the touching point at the origin is an end
+// of the stretch along the edge y = 0. One record, and the terminator at that end.
+TEST_F(SsiTest, TouchingPointAtAStretchEndIsOneRecordEndingAtItsTerminator) {
+    for (bool plane_base : {true, false}) {
+        patch pl(spline_plane(position(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)));
+        patch sd(spline_saddle());
+        BOUNDED_SURFACE *a = plane_base ? pl.bs.get() : sd.bs.get(), *b = plane_base ? sd.bs.get() : pl.bs.get();
+        open_ssi s(a, b, big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        GEOMETRIC_BOUNDARY *edge = boundary_through(*pl.bs, position(0.5, 0, 0));
+        ASSERT_NE(edge, nullptr);
+        s.process_ssi_boundary(*edge, 0);
+        ASSERT_EQ(count(s.terminator_list()), 1) << plane_base;
+        position const T = static_cast<SSI_FVAL &>(*s.terminator_list()->fval()).P();
+        EXPECT_NEAR((T - position(0, 0, 0)).len(), 0.0, 1e-9) << plane_base;
+        ASSERT_EQ(count(s.results()), 1) << plane_base;
+        surf_surf_int *r = s.results();
+        ASSERT_NE(r->int_curve, nullptr);
+        interval pr = r->int_curve->param_range();
+        position p0 = r->int_curve->eval_position(pr.start_pt()), p1 = r->int_curve->eval_position(pr.end_pt());
+        EXPECT_NEAR(fmin(p0.x(), p1.x()), 0.0, 1e-9) << plane_base;
+        EXPECT_NEAR(fmax(p0.x(), p1.x()), 1.0, 1e-9) << plane_base;
+        // The terminator stands at the record's end at the origin.
+        surf_surf_term *at_origin = p0.x() < p1.x() ? r->start_term : r->end_term;
+        surf_surf_term *at_one = p0.x() < p1.x() ? r->end_term : r->start_term;
+        EXPECT_NE(at_origin, nullptr) << plane_base;
+        EXPECT_EQ(at_one, nullptr) << plane_base;
+        expect_along_normals(*r->int_curve, plane_base ? *pl.sf : *sd.sf, plane_base ? *sd.sf : *pl.sf,
+                             plane_base ? "plane first" : "saddle first");
     }
 }
