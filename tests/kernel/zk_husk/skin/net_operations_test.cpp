@@ -234,4 +234,59 @@ TEST_F(NetOperationsTest, ParameterLinesFollowTheSurface) {
     }
 }
 
+// A closed net round a cone: u curves the lines from (cos θ, 0, sin θ) to (2 cos θ, 1, 2 sin θ)
+// at θ = u = 0, π/2, π, 3π/2 and 2π, v curves the whole circles of radius 1 + y at y = v = 0
+// and 1. The cross derivatives turn with θ, so the end spans' cubics extended beyond 2π are not
+// the net.
+net_data closed_cone() {
+    double const pi = 3.14159265358979323846;
+    net_data n;
+    for (int i = 0; i < 5; ++i) {
+        double const th = 0.5 * pi * i;
+        n.u.add(segment(position(cos(th), 0, sin(th)), vector(cos(th), 1, sin(th))));
+        n.u_knots.push_back(th);
+    }
+    for (double y : {0.0, 1.0}) {
+        curve *c = new ellipse(position(0, y, 0), unit_vector(0, -1, 0), vector(1 + y, 0, 0), 1.0);
+        c->limit(interval(0.0, 2 * pi));
+        n.v.add(c);
+        n.v_knots.push_back(y);
+    }
+    n.t_par.assign(5, std::vector<double>(2));
+    n.s_par.assign(5, std::vector<double>(2));
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 2; ++j) {
+            n.t_par[i][j] = 0.25 * i;
+            n.s_par[i][j] = j;
+        }
+    return n;
+}
+
+TEST_F(NetOperationsTest, PeriodicNetsReduceByWholePeriods) {
+    net_data n = closed_cone();
+    spline k(n.make());
+    net_spl_sur *s = const_cast<net_spl_sur *>(as_net(k));
+    // Before the approximation is periodic nothing is reduced: the end spans extend.
+    double const period = 2 * 3.14159265358979323846;
+    position const far = s->eval_position(par_pos(0.3 + period, 0.4));
+    EXPECT_GT((far - s->eval_position(par_pos(0.3, 0.4))).len(), 1e-3);
+    bs3_surface_set_periodic_u(s->sur());
+    ASSERT_TRUE(s->periodic_u());
+    ASSERT_NEAR(s->param_period_u(), period, 1e-12);
+    for (double u : {0.3, 2.0, 5.9}) {
+        SCOPED_TRACE(u);
+        expect_same_point(s->eval_position(par_pos(u + period, 0)), position(cos(u), 0, sin(u)), 1e-12);
+        evaluated const e = eval_all(*s, u, 0.4);
+        for (double turns : {1.0, -2.0, 3.0, 1e6}) {
+            evaluated const f = eval_all(*s, u + turns * period, 0.4);
+            expect_same_point(f.P, e.P, 1e-12 * (fabs(turns) + 1));
+            expect_vec(f.d1[0], e.d1[0], 1e-6);
+        }
+        // A huge parameter ends (whole periods in one step).
+        s->eval_position(par_pos(1e17, 0.4));
+    }
+    EXPECT_EQ(obri_test::trapped([&] { s->eval_position(par_pos(INFINITY, 0.4)); }), net_error("BAD_UV_VALUE_NET"));
+    EXPECT_EQ(obri_test::trapped([&] { s->eval_position(par_pos(-NAN, 0.4)); }), net_error("BAD_UV_VALUE_NET"));
+}
+
 }  // namespace
