@@ -180,7 +180,6 @@ void net_spl_sur::copy_net_data(net_spl_sur const &other) {
 }
 
 net_spl_sur::net_spl_sur(net_spl_sur const &other) : spl_sur(other), num_u_curves(0), num_v_curves(0), corners(nullptr) {
-    trace(20, "net_spl_sur::Copy constructor called\n");
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         copy_net_data(other);
