@@ -16,6 +16,7 @@
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
+#include "kernel/kernutil/vector/transf.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/zk_husk/skin/net_fixtures.h"
 
@@ -272,6 +273,42 @@ TEST_F(NetPersistenceTest, DebugWritesCountsCurvesKnotsAndCorners) {
     std::string const base = obri_test::written([&](FILE *fp) { h->base_debug("> ", 1, fp); });
     ASSERT_GE(text.size(), base.size());
     EXPECT_EQ(text.substr(text.size() - base.size()), base);
+}
+
+TEST_F(NetPersistenceTest, TheFlowIsTracedAtItsLevels) {
+    unsigned const old = surface_module_header.level;
+    net_data n = n2();
+    struct level_case {
+        unsigned level;
+        bool flow;  // level-20 lines written
+    };
+    for (level_case const &c : {level_case{10, false}, level_case{20, true}}) {
+        SCOPED_TRACE(c.level);
+        std::string const text = obri_test::written([&](FILE *fp) {
+            FILE *was = get_debug_file_ptr();
+            set_debug_file_ptr(fp);
+            surface_module_header.level = c.level;
+            {
+                spline k(n.make());
+                spl_sur *s = const_cast<spl_sur *>(k.get_spl_sur());
+                s->eval_position(par_pos(0.5, 0.5));
+                s->shift_u(1.0);
+                s->shift_v(1.0);
+                spline c2(static_cast<spl_sur *>(s->copy()));
+                (void)(*s == *c2.get_spl_sur());
+                *s *= translate_transf(vector(0, 0, 1));
+            }
+            surface_module_header.level = old;
+            set_debug_file_ptr(was);
+        });
+        EXPECT_NE(text.find("net_spl_sur::eval for par_pos 0.500000 0.500000"), std::string::npos);
+        for (char const *line : {"net_spl_sur::Main constructor called\n", "Make_net_approx is called.\n",
+                                 "net_spl_sur::shift_u is called.\n", "net_spl_sur::shift_v is called.\n",
+                                 "net_spl_sur::copy function called\n", "net_spl_sur::Equality function called\n",
+                                 "net_spl_sur::Transform function called\n", "net_spl_sur::Destructor called\n"})
+            EXPECT_EQ(text.find(line) != std::string::npos, c.flow) << line;
+        EXPECT_EQ(text.find("\tnum curves\t: 2\n"), std::string::npos);  // a level-30 line
+    }
 }
 
 }  // namespace
