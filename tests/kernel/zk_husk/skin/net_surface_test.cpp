@@ -152,6 +152,29 @@ TEST_F(NetSurfaceTest, TheSphereNetHoldsEveryCurve) {
             EXPECT_NEAR((s.eval_position(par_pos(u, v)) - position(0, 0, 0)).len(), 1.0, 1e-3);
 }
 
+TEST_F(NetSurfaceTest, UnevenKnotsStillLeaveEveryCurveOnTheSurface) {
+    // The crossings' curve parameters no longer follow the knots linearly: the blends of the
+    // parameters carry the surface along each curve all the same.
+    net_data n = s3();
+    n.u_knots = {0, 1, 3};
+    n.v_knots = {-1, 0, 0.5};
+    spline hold(n.make());
+    spl_sur const &s = *hold.get_spl_sur();
+    for (int k = 0; k < 3; ++k)
+        for (double f : {0.1, 0.35, 0.6, 0.95}) {
+            std::string const at = std::to_string(k) + "," + std::to_string(f);
+            double const v = -1 + 1.5 * f, u = 3 * f;
+            // On meridian k: longitude 0.5 k, on the sphere.
+            position const P = s.eval_position(par_pos(n.u_knots[k], v));
+            EXPECT_NEAR((P - position(0, 0, 0)).len(), 1.0, 1e-12) << at;
+            EXPECT_NEAR(atan2(P.y(), P.x()), 0.5 * k, 1e-12) << at;
+            // On parallel k: latitude 0.4 k.
+            position const Q = s.eval_position(par_pos(u, n.v_knots[k]));
+            EXPECT_NEAR(Q.z(), sin(0.4 * k), 1e-12) << at;
+            EXPECT_NEAR(hypot(Q.x(), Q.y()), cos(0.4 * k), 1e-12) << at;
+        }
+}
+
 TEST_F(NetSurfaceTest, DerivativesMatchDifferencesOfPoints) {
     net_data n = s3();
     spline hold(n.make());
