@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
@@ -52,6 +53,7 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
+#include "kernel/zk_husk/skin/net_spl_sur.h"
 #include "kernel/zk_husk/skin/skin_spl_sur.h"
 #include "kernel/zk_husk/sweep/sweep_spl_sur.h"
 #include "kernel/kernutil/law/law_parser.h"
@@ -222,6 +224,64 @@ outcome make_skin_surfaces(ENTITY_LIST &list) {
         surface *tangent[3] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr, nullptr};
         double factors[3] = {1.5, 1, 1};
         list.add(new SPLINE(spline(new skin_spl_sur(0, 1, 3, sections, knots, nullptr, nullptr, tangent, factors))));
+    API_END
+    return result;
+}
+
+// Net surfaces: the saddle z = uv through four lines, and a net of meridians and parallels on
+// the unit sphere (three each, with interior knots).
+outcome make_net_surfaces(ENTITY_LIST &list) {
+    API_BEGIN
+        struct net {
+            std::vector<std::unique_ptr<curve>> u, v;
+            std::vector<double> uk, vk;
+        } nets[2];
+        straight sl[4] = {straight(position(0, 0, 0), unit_vector(0, 1, 0)),
+                          straight(position(1, 0, 0), unit_vector(0, M_SQRT1_2, M_SQRT1_2), M_SQRT2),
+                          straight(position(0, 0, 0), unit_vector(1, 0, 0)),
+                          straight(position(0, 1, 0), unit_vector(M_SQRT1_2, 0, M_SQRT1_2), M_SQRT2)};
+        for (int k = 0; k < 4; ++k) {
+            sl[k].limit(interval(0, 1));
+            (k < 2 ? nets[0].u : nets[0].v).emplace_back(sl[k].copy_curve());
+        }
+        nets[0].uk = nets[0].vk = {0, 1};
+        for (int k = 0; k < 3; ++k) {
+            double const th = 0.5 * k, ph = 0.4 * k;
+            vector const a(cos(th), sin(th), 0);
+            ellipse m(position(0, 0, 0), normalise(a * vector(0, 0, 1)), a, 1.0);
+            m.limit(interval(0, 0.8));
+            ellipse p(position(0, 0, sin(ph)), unit_vector(0, 0, 1), vector(cos(ph), 0, 0), 1.0);
+            p.limit(interval(0, 1));
+            nets[1].u.emplace_back(m.copy_curve());
+            nets[1].v.emplace_back(p.copy_curve());
+            nets[1].uk.push_back(th);
+            nets[1].vk.push_back(ph);
+        }
+        for (net &n : nets) {
+            int const nu = (int)n.u.size(), nv = (int)n.v.size();
+            std::vector<curve *> u, v;
+            for (auto &c : n.u)
+                u.push_back(c.get());
+            for (auto &c : n.v)
+                v.push_back(c.get());
+            corner **c = zk_create_corner_data(nv, nu);
+            for (int i = 0; i < nu; ++i)
+                for (int j = 0; j < nv; ++j) {
+                    c[i][j].set_t_par(i / (nu - 1.0));
+                    c[i][j].set_s_par(j / (nv - 1.0));
+                }
+            spl_sur *made = nullptr;
+            EXCEPTION_BEGIN
+            EXCEPTION_TRY
+                zk_create_corner_data(c, nv, nu, v.data(), u.data());
+                zk_calculate_surface_parameter_derivatives(c, nv, nu, n.vk.data(), n.uk.data());
+                zk_calculate_twist_vectors(c, nv, nu, n.vk.data(), n.uk.data());
+                made = new net_spl_sur(nv, nu, v.data(), u.data(), n.vk.data(), n.uk.data(), c);
+            EXCEPTION_CATCH(false)
+                zk_delete_corner_data(c, nu);
+            EXCEPTION_END
+            list.add(new SPLINE(spline(made)));
+        }
     API_END
     return result;
 }
@@ -416,6 +476,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(skins, "skin_surfaces.txt", 1);
     save_plain(skins, "skin_surfaces.bin", 0);
+    ENTITY_LIST nets;
+    if (fail("net surfaces", make_net_surfaces(nets)))
+        return 1;
+    save_plain(nets, "net_surfaces.txt", 1);
+    save_plain(nets, "net_surfaces.bin", 0);
     ENTITY_LIST sweeps;
     if (fail("sweep surfaces", make_sweep_surfaces(sweeps)))
         return 1;

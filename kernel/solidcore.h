@@ -396,6 +396,7 @@
 #include "kernel/zk_husk/skin/net_basis.h"
 #include "kernel/zk_husk/skin/net_corner.h"
 #include "kernel/zk_husk/skin/net_errmod.h"
+#include "kernel/zk_husk/skin/net_spl_sur.h"
 #include "kernel/zk_husk/skin/skin_errmod.h"
 #include "kernel/zk_husk/skin/skin_spl_sur.h"
 #include "kernel/zk_husk/skin/skin_vknots.h"

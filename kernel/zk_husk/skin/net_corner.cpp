@@ -92,7 +92,9 @@ void remap_and_eval(curve const *c, double x, position &p, vector &d1, vector &d
     interval const r = c->param_range();
     double const L = r.length();
     bool const w1 = !is_null_ref(d1), w2 = !is_null_ref(d2), w3 = !is_null_ref(d3);
-    // The curve is asked for every derivative; the unwanted ones land in scratch.
+    // The curve is asked for derivatives up to the highest wanted; lower unwanted ones land in
+    // scratch.
+    int const nd = w3 ? 3 : w2 ? 2 : w1 ? 1 : 0;
     vector s1(0.0, 0.0, 0.0), s2(0.0, 0.0, 0.0), s3(0.0, 0.0, 0.0);
     vector *derivs[3] = {w1 ? &d1 : &s1, w2 ? &d2 : &s2, w3 ? &d3 : &s3};
     if (w1)
@@ -102,7 +104,7 @@ void remap_and_eval(curve const *c, double x, position &p, vector &d1, vector &d
     if (w3)
         d3 = vector(0.0, 0.0, 0.0);
     position q;
-    c->evaluate(r.start_pt() + x * L, is_null_ref(p) ? q : p, derivs, 3, evaluate_curve_unknown);
+    c->evaluate(r.start_pt() + x * L, is_null_ref(p) ? q : p, nd > 0 ? derivs : nullptr, nd, evaluate_curve_unknown);
     if (w1)
         d1 *= L;
     if (w2)

@@ -78,5 +78,6 @@ void zk_calculate_surface_parameter_derivatives(corner **corners, int num_v, int
 void zk_calculate_twist_vectors(corner **corners, int num_v, int num_u, double const *v_knots,
                                 double const *u_knots);
 
-// c at the fraction x of its range; derivatives in x, written only when not NULL_REF.
+// c at the fraction x of its range; derivatives in x, written only when not NULL_REF. The curve
+// is asked for derivatives up to the highest one wanted, none when none is.
 void remap_and_eval(curve const *c, double x, position &p, vector &d1, vector &d2, vector &d3);
