@@ -16,4 +16,5 @@
 #include "intersct/kernint/march/surf_func.h"
 #include "intersct/kernint/march/surf_fval.h"
 #include "intersct/kernint/march/march_options.h"
+#include "intersct/kernint/march/sfsf_relax.h"
 #include "intersct/kernint/march/ssi.h"
