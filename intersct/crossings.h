@@ -16,5 +16,7 @@
 #include "intersct/kernint/march/surf_func.h"
 #include "intersct/kernint/march/surf_fval.h"
 #include "intersct/kernint/march/march_options.h"
+#include "intersct/kernint/march/d3_sf_sf_int.h"
+#include "intersct/kernint/march/help_point.h"
 #include "intersct/kernint/march/sfsf_relax.h"
 #include "intersct/kernint/march/ssi.h"

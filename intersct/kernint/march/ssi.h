@@ -11,6 +11,7 @@
 #include "kernel/bounded/svec.h"
 
 class SSI;
+class help_point;
 
 class SSI_FVAL : public SURF_FVAL {
     SVEC other_;
@@ -136,6 +137,18 @@ public:
         if (other_bdry_flags)
             other_bdry_flags[i] = value;
     }
+    // ---- the entry (ssi_entry.cpp)
+    // One run over an intersector the caller built and seeded: the function's result list,
+    // which it still holds (remove_results before destroying it to keep the list).
+    surf_surf_int *intersect();
+    // A caller's hint placed on both surfaces, evaluated and recorded by its kind (entry and
+    // exit exchanged when the second surface is the base).
+    void place_hint(help_point const &hp);
+    // One surface an offset of the other, or both offsets of one surface.
+    int offsets_of_one_surface();
+    // The two (offset) points of the current value lie within resabs.
+    int points_meet();
+
     // Largest normal curvature times offset below which marching goes on.
     static double offset_curvature_limit() { return 0.95; }
 };
