@@ -83,6 +83,11 @@ surface *spline_saddle() {
     return new spline(bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 3, 0, 0, 0, 4, P.data(), nullptr, 1e-12, 8, k, 8, k, 1e-12));
 }
 
+patch torus_patch_whole() {
+    torus *t = new torus(position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0);
+    return patch(t, par_box(interval(0.0, two_pi), interval(0.0, two_pi)));
+}
+
 bool all_coincident(surf_surf_int const &r) {
     return r.left_containment[0] == surf_coincident && r.left_containment[1] == surf_coincident &&
            r.right_containment[0] == surf_coincident && r.right_containment[1] == surf_coincident;
@@ -373,5 +378,31 @@ TEST_F(SsiTest, EntryErrorsReachTheCallerAndFreeEverything) {
                   MATH_DOMAIN)
             << "after " << calls << " of " << total;
         EXPECT_EQ(got, reinterpret_cast<surf_surf_int *>(1)) << "no partial list";
+    }
+}
+
+TEST_F(SsiTest, EntryReportsCoincidentSurfaces) {
+    {
+        // Two identical patches: the records of their boundary curves, every code coincident.
+        std::unique_ptr<surface> a(spline_plane(position(0, 0, 0), vector(2, 0, 0), vector(0, 1, 0)));
+        std::unique_ptr<surface> b(spline_plane(position(0, 0, 0), vector(2, 0, 0), vector(0, 1, 0)));
+        records r(d3_sf_sf_int(*a, *b, big_box(), 1e-4, nullptr, 5, 0, 0.0, 0.0));
+        ASSERT_GE(r.count(), 1);
+        double length = 0;
+        for (surf_surf_int *s = r.head; s; s = s->next) {
+            EXPECT_TRUE(all_coincident(*s));
+            ASSERT_NE(s->int_curve, nullptr);
+            interval const rg = s->int_curve->param_range();
+            length += s->int_curve->length(rg.start_pt(), rg.end_pt());
+        }
+        EXPECT_NEAR(length, 6.0, 1e-3) << "the four sides of the 2 x 1 patch";
+    }
+    {
+        // Two identical closed surfaces without boundaries: one record without a curve.
+        patch a = torus_patch_whole(), b = torus_patch_whole();
+        records r(d3_sf_sf_int(*a.sf, *b.sf, big_box(), 1e-4, nullptr, 5, 0, 0.0, 0.0));
+        ASSERT_EQ(r.count(), 1);
+        EXPECT_EQ(r.head->int_curve, nullptr);
+        EXPECT_TRUE(all_coincident(*r.head));
     }
 }
