@@ -20,3 +20,4 @@
 #include "intersct/kernint/march/help_point.h"
 #include "intersct/kernint/march/sfsf_relax.h"
 #include "intersct/kernint/march/ssi.h"
+#include "intersct/kernint/march/ssi_region.h"

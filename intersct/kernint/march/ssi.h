@@ -149,6 +149,13 @@ public:
     // The two (offset) points of the current value lie within resabs.
     int points_meet();
 
+    // ---- regions (ssi_regions.cpp)
+    // Both surfaces split together into the pairs of nodes that may meet, each a region;
+    // 0 when the call limit was passed (the regions made so far stay).
+    int subdivide() override;
+    int process_bispans(BISPAN &base_node, BISPAN &other_node);
+    void add_ssi_region(BISPAN &base_node, BISPAN &other_node, int seek);
+
     // Largest normal curvature times offset below which marching goes on.
     static double offset_curvature_limit() { return 0.95; }
 };
