@@ -43,6 +43,10 @@ public:
     par_vec base_direction(vector const &d) override;
     par_vec other_direction(vector const &d) override;
     int tangency() override;
+    // Both points onto the intersection near target (in the plane normal to dir when given),
+    // by the relaxation that suits the two surfaces' kinds (ssi_relax.cpp): 1 when the value
+    // is then evaluated and zero.
+    int relax(position const &target, unit_vector const &dir = NULL_REF) override;
 
     SSI *ssi() const;
     position const &offset_point() const { return offset_point_; }
