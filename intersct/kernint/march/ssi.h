@@ -153,6 +153,11 @@ public:
     // The two (offset) points of the current value lie within resabs.
     int points_meet();
 
+    // ---- extra start points (ssi_help_points.cpp)
+    // One more help point or terminator from a region no curve has visited: 1 when one was
+    // recorded, 0 once every region has been visited. Counts coincident regions on the way.
+    int extra_help_points() override;
+
     // ---- regions (ssi_regions.cpp)
     // Both surfaces split together into the pairs of nodes that may meet, each a region;
     // 0 when the call limit was passed (the regions made so far stay).

@@ -129,7 +129,7 @@ TEST_F(SsiTest, EntryFindsTheClosedFormCurves) {
     }
 }
 
-TEST_F(SsiTest, DISABLED_EntryFindsALoopTouchingNoBoundary) {
+TEST_F(SsiTest, EntryFindsALoopTouchingNoBoundary) {
     double const fitol = 1e-4;
     std::unique_ptr<surface> a(spline_sphere(position(0, 0, 0), 1.0)), b(spline_sphere(position(0, 0, 1), 1.0));
     records r(d3_sf_sf_int(*a, *b, big_box(), fitol, nullptr, 5, 0, 0.0, 0.0));
