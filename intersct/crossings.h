@@ -21,3 +21,4 @@
 #include "intersct/kernint/march/sfsf_relax.h"
 #include "intersct/kernint/march/ssi.h"
 #include "intersct/kernint/march/ssi_region.h"
+#include "intersct/kernint/march/ssi_relax.h"

@@ -158,6 +158,10 @@ public:
     // recorded, 0 once every region has been visited. Counts coincident regions on the way.
     int extra_help_points() override;
 
+    // Where a step from inside to outside left either bounded surface: the intersector's own
+    // value on the boundary crossed (ssi_boundary_point.cpp), or NULL_REF.
+    FVAL_2V &boundary_point(FVAL_2V &inside, FVAL_2V &outside) override;
+
     // ---- regions (ssi_regions.cpp)
     // Both surfaces split together into the pairs of nodes that may meet, each a region;
     // 0 when the call limit was passed (the regions made so far stay).

@@ -379,3 +379,71 @@ int SSI_FVAL::relax(position const &target, unit_vector const &dir) {
         return 0;
     return zero() ? 1 : 0;
 }
+
+// ---- onto a boundary
+
+int ssi_relax_to_boundary(SVEC &own, SVEC &opp, BOUNDARY &bdry, double oo, double op) {
+    surface const &so = *opp.bsf()->sf();
+    interval const rr = bdry.r_range();
+    double const rlen = rr.finite() && rr.length() > 0 ? rr.length() : 1.0;
+    double const lim[3] = {0.1 * rlen, 0.1 * range_length(so, 1, 1), 0.1 * range_length(so, 0, 1)};
+    double const neg[3] = {resnor * rlen, resnor * lim[1] * 10, resnor * lim[2] * 10};
+    if (own.unset() || opp.unset())
+        return 0;
+    double r = bdry.uv_to_rs(own.uv()).u;
+    own.overwrite(bdry.rs_to_uv(par_pos(r, 0.0)), 99, 99);
+    double best_r = r;
+    par_pos best_uv = opp.uv();
+    double best = d3_large_value;
+    double step[3] = {0, 0, 0};
+    offset_frame fo, fp;
+    auto place = [&](double rr_, par_pos const &uv) {
+        own.overwrite(bdry.rs_to_uv(par_pos(rr_, 0.0)), 99, 99);
+        opp.overwrite(uv, 99, 99);
+    };
+    for (int it = 0; it < iteration_limit; ++it) {
+        if (!fo.make(own, oo, false) || !fp.make(opp, op, false)) {
+            for (double &s : step)
+                s *= 0.5;
+            place(bdry.uv_to_rs(own.uv()).u - step[0], opp.uv() - par_vec(step[1], step[2]));
+            continue;
+        }
+        vector const res = fo.P - fp.P;
+        double const err = res % res;
+        if (err == 0.0)
+            break;
+        if (it > 0) {
+            bool negligible = true;
+            for (int i = 0; i < 3; ++i)
+                negligible = negligible && fabs(step[i]) <= neg[i];
+            if (negligible) {
+                if (err > best)
+                    place(best_r, best_uv);
+                break;
+            }
+            if (err > best) {
+                double const w = damping(best, err, false);
+                for (double &s : step)
+                    s *= w;
+                place(best_r + step[0], best_uv + par_vec(step[1], step[2]));
+                continue;
+            }
+        }
+        best = err;
+        best_r = bdry.uv_to_rs(own.uv()).u;
+        best_uv = opp.uv();
+        vector Pr, Ps;
+        bdry.duv_to_drs(fo.Pu, fo.Pv, Pr, Ps);
+        double A[9] = {Pr.x(), -fp.Pu.x(), -fp.Pv.x(), Pr.y(), -fp.Pu.y(), -fp.Pv.y(), Pr.z(), -fp.Pu.z(), -fp.Pv.z()};
+        double x[3] = {-res.x(), -res.y(), -res.z()};
+        if (!LNS_3x3(A, x))
+            x[0] = x[1] = x[2] = 1.0;
+        limit_step(x, lim, 3);
+        for (int i = 0; i < 3; ++i)
+            step[i] = x[i];
+        place(best_r + step[0], best_uv + par_vec(step[1], step[2]));
+    }
+    if (!fo.make(own, oo, false) || !fp.make(opp, op, false))
+        return 0;
+    return VEC_equal(fo.P, fp.P) ? 1 : 0;
+}

@@ -29,3 +29,6 @@ position ssi_relax_impl_impl(SVEC &a, SVEC &b, position const &target, unit_vect
 // The point on the surface that owns the boundary moved along it, the other point freely,
 // until their offset points coincide: nonzero on success.
 int ssi_relax_to_boundary(SVEC &own, SVEC &opp, BOUNDARY &bdry, double offset_own, double offset_opp);
+
+// The depth of nested boundary crossings of the intersector now running (0 outside them).
+int ssi_boundary_point_depth();
