@@ -116,3 +116,13 @@ TEST_F(SsiTest, SteppingOffABoundaryMovesInwards) {
         EXPECT_TRUE(bs->internal(sv, resabs)) << i;
     }
 }
+
+TEST_F(SsiTest, SpheresTouchingAtOnePointGiveAnIsolatedPoint) {
+    patch a(spline_sphere(position(0, 0, 0), 1.0)), b(spline_sphere(position(0, 2, 0), 1.0));
+    logging_ssi s(a, b);
+    surf_surf_int *r = s.solve();
+    ASSERT_EQ(count(r), 1);
+    EXPECT_EQ(r->int_curve, nullptr);
+    ASSERT_NE(r->start_term, nullptr);
+    EXPECT_LT((r->start_term->point - position(0, 1, 0)).len(), 1e-4);
+}
