@@ -162,6 +162,14 @@ public:
     // value on the boundary crossed (ssi_boundary_point.cpp), or NULL_REF.
     FVAL_2V &boundary_point(FVAL_2V &inside, FVAL_2V &outside) override;
 
+    // ---- singular points (ssi_singular.cpp)
+    int find_degenerate_help_points_of_order(int order) override;
+    int special_singularity_processing(DEGENERATE_BOUNDARY *b) override;
+    void other_singularity_processing() override;
+    // A degenerate boundary of the other surface whose point lies on the base surface: a
+    // singular terminator with one branch per curve leaving it.
+    void add_terminator_at_other_singularity(DEGENERATE_BOUNDARY *b);
+
     // ---- regions (ssi_regions.cpp)
     // Both surfaces split together into the pairs of nodes that may meet, each a region;
     // 0 when the call limit was passed (the regions made so far stay).
