@@ -169,6 +169,9 @@ public:
     // A degenerate boundary of the other surface whose point lies on the base surface: a
     // singular terminator with one branch per curve leaving it.
     void add_terminator_at_other_singularity(DEGENERATE_BOUNDARY *b);
+    // A degenerate boundary of the base surface whose point is singular on the other surface
+    // too: a terminator for each curve arriving there.
+    void add_terminators_at_coincident_singularities(DEGENERATE_BOUNDARY *b);
 
     // ---- regions (ssi_regions.cpp)
     // Both surfaces split together into the pairs of nodes that may meet, each a region;

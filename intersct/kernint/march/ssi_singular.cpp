@@ -12,7 +12,12 @@
 #include "intersct/kernint/march/ssi_singular.h"
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_surface.h"
+#include "intersct/interface/int_cur_sur.h"
 #include "kernel/bounded/surface_predicates.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernint/intsfsf/curve_surf_int.h"
+#include "kernel/kernint/intsfsf/int_rel.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -78,8 +83,167 @@ int SSI::special_singularity_processing(DEGENERATE_BOUNDARY *b) {
     }
     if (!other_bsf()->point_is_singular(b->P()))
         return 0;
-    // The shared singular point: left to the generic treatment of base singularities.
-    return 0;
+    add_terminators_at_coincident_singularities(b);
+    return 1;
+}
+
+void ssi_match_singular_directions(SVEC &a, SVEC &b) {
+    BOUNDARY *ba = a.degenerate_boundary(), *bb = b.degenerate_boundary();
+    if (!ba || !bb)
+        return;
+    double r[2] = {ba->uv_to_rs(a.uv()).u, bb->uv_to_rs(b.uv()).u};
+    double best_r[2] = {r[0], r[1]};
+    double best = d3_large_value;
+    double step[2] = {0, 0};
+    SVEC *sv[2] = {&a, &b};
+    BOUNDARY *bd[2] = {ba, bb};
+    for (int it = 0; it < 100; ++it) {
+        vector Ps[2], Prs[2], Nr[2];
+        unit_vector N[2];
+        bool ok = true;
+        for (int k = 0; k < 2 && ok; ++k) {
+            sv[k]->overwrite(bd[k]->rs_to_uv(par_pos(r[k], 0.0)), 99, 99);
+            vector Pr, Prr;
+            ok = bd[k]->natural_derivs(*sv[k], Pr, Ps[k], Prr, Prs[k]) >= 2;
+            vector Nd[2];
+            if (ok)
+                ok = sv[k]->normals(N[k], Nd, 1, NULL_REF, -1) >= 1 && N[k].x() != null;
+            if (ok) {
+                vector Ns;
+                bd[k]->duv_to_drs(Nd[0], Nd[1], Nr[k], Ns);
+            }
+        }
+        if (!ok)
+            return;
+        double const f0 = Ps[0] % N[1], f1 = Ps[1] % N[0];
+        double const e = f0 * f0 + f1 * f1;
+        if (e == 0.0)
+            return;
+        if (it > 0 && fabs(step[0]) < resnor && fabs(step[1]) < resnor)
+            return;
+        if (it > 0 && !(e < best)) {
+            double w = best / (e + best);
+            if (w < 0.1)
+                w = 0.1;
+            step[0] *= w;
+            step[1] *= w;
+            r[0] = best_r[0] + step[0];
+            r[1] = best_r[1] + step[1];
+            continue;
+        }
+        best = e;
+        best_r[0] = r[0];
+        best_r[1] = r[1];
+        double const j00 = Prs[0] % N[1], j01 = Ps[0] % Nr[1], j10 = Ps[1] % Nr[0], j11 = Prs[1] % N[0];
+        double const det = j00 * j11 - j01 * j10;
+        if (det == 0.0)
+            return;
+        step[0] = -(f0 * j11 - f1 * j01) / det;
+        step[1] = -(j00 * f1 - j10 * f0) / det;
+        r[0] += step[0];
+        r[1] += step[1];
+    }
+}
+
+void SSI::add_terminators_at_coincident_singularities(DEGENERATE_BOUNDARY *b) {
+    BOUNDED_SURFACE *B = base_bsf(), *O = other_bsf();
+    DEGENERATE_BOUNDARY *c = nullptr;
+    for (int i = 0, n = O->number_of_degenerate_boundaries(); i < n; ++i) {
+        DEGENERATE_BOUNDARY *d = O->degenerate_boundary(i);
+        if (d && VEC_zero(d->P() - b->P(), resabs))
+            c = d;
+    }
+    if (!c)
+        return;
+    int recorded = 0;
+    curve_surf_int *volatile list = nullptr;
+    EXCEPTION_BEGIN
+        std::unique_ptr<curve> cu;
+    EXCEPTION_TRY
+        // The curve drawn close around the singularity.
+        double L = d3_large_value;
+        for (double r : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            SVEC p(B, b->interp(r), 99, 99);
+            double const l = p.singular_direction().len();
+            if (l < L)
+                L = l;
+        }
+        double const d0 = L > resnor ? 1000 * resabs / L : 1000 * resabs;
+        interval range;
+        par_pos st(null, null), en(null, null);
+        double factor = 1.0;
+        for (int attempt = 0; attempt < 12 && !cu; ++attempt) {
+            curve *made = nullptr;
+            B->offset_boundary_curve(b->index(), d0 * factor, made, range, st, en);
+            cu.reset(made);
+            factor = attempt % 2 == 0 ? 1.5 / factor : 1.0 / (1.5 * factor);
+        }
+        if (cu) {
+            position const p0 = cu->eval_position(range.start_pt()), p1 = cu->eval_position(range.end_pt());
+            curve_bounds bounds(&p0, range.start_pt(), &p1, range.end_pt());
+            list = int_cur_sur(*cu, other_sf(), bounds);
+            double const len = range.length();
+            double const period = cu->periodic() ? cu->param_period() : 0.0;
+            bool skip_next = false;
+            for (curve_surf_int *r = list; r; r = r->next) {
+                if (skip_next) {
+                    skip_next = false;
+                    continue;
+                }
+                auto coin = [](int rel) { return rel == cur_surf_coincident || rel == cur_surf_dummy_coin; };
+                if (coin(r->low_rel) && coin(r->high_rel))
+                    continue;
+                if (r->low_rel == cur_surf_coincident) {
+                    skip_next = true;
+                    continue;
+                }
+                double t = r->low_rel == cur_surf_dummy_coin ? range.start_pt() : r->param;
+                if (period > 0)
+                    t = ssi_fold_parameter(t, period, range);
+                if (t < range.start_pt() - resnor || t > range.end_pt() + resnor)
+                    continue;
+                par_pos const ouv = other_sf().parametric() ? r->uv : other_sf().param(r->point);
+                double const f = len > 0 ? (t - range.start_pt()) / len : 0.0;
+                par_pos const buv(st.u + f * (en.u - st.u), st.v + f * (en.v - st.v));
+                SSI_FVAL &v = ssi_fval();
+                base().overwrite(buv, 99, 99);
+                other().overwrite(ouv, 99, 99);
+                if (!evaluate(v))
+                    continue;
+                v.move_to_base_range();
+                par_dir const tn = v.tangent();
+                par_vec bd = map_norm_to_surf(par_vec(tn.u, tn.v));
+                if (!(hypot(tn.u, tn.v) >= resnor)) {
+                    par_dir const sa = b->s_axis();
+                    bd = par_vec(sa.u, sa.v);
+                }
+                unit_vector const T = v.T(bd);
+                par_vec const od = other().direction(T);
+                if (od.u == null || od.v == null)
+                    continue;
+                par_pos const pb = ssi_project_to_boundary_line(base().uv(), bd, *b);
+                par_pos const po = ssi_project_to_boundary_line(other().uv(), od, *c);
+                if (pb.u == null || po.u == null || !(B->range() >> pb) || !(O->range() >> po))
+                    continue;
+                base().overwrite(pb, 99, 99);
+                other().overwrite(po, 99, 99);
+                ssi_match_singular_directions(base(), other());
+                evaluate(v);
+                v.zero_null_values();
+                int made = 0;
+                add_terminator(v, 0.0, made, 0, nullptr);
+                ++recorded;
+            }
+        }
+        if (!recorded && !point_on_curve(b->P(), resabs))
+            add_isolated_base_singularity(b);
+    EXCEPTION_CATCH(true)
+        while (list) {
+            curve_surf_int *n = list->next;
+            delete list;
+            list = n;
+        }
+    EXCEPTION_END
 }
 
 void SSI::add_terminator_at_other_singularity(DEGENERATE_BOUNDARY *b) {

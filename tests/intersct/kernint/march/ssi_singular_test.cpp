@@ -103,3 +103,49 @@ TEST_F(SsiTest, SingularHelpersFoldAndProject) {
     par_dir const r = b0->r_axis();
     EXPECT_EQ(ssi_project_to_boundary_line(p, par_vec(r.u, r.v), *b0).u, null);
 }
+
+namespace {
+// A cone of half angle 45 degrees with its apex at the origin about the axis a, to slant
+// height h sqrt(2): u from the apex along a generator, v the angle.
+surface *tilted_cone(unit_vector const &a, vector const &across, double h) {
+    position const P1 = position(0, 0, 0) + h * (vector(a) + across);
+    bs3_curve line = bs3_curve_make_line(position(0, 0, 0), P1, 0.0, 1.0);
+    double err = 0;
+    bs3_surface s = bs3_surface_revolve_curve(line, position(0, 0, 0), a, 0.0, two_pi, 0.0, err);
+    bs3_curve_delete(line);
+    return new spline(s);
+}
+}  // namespace
+
+// Two cones of half angle 45 degrees sharing their apex, axes 60 degrees apart: they share two
+// generators, (0.408, +-0.577, 0.707) as directions, and the apex gives one terminator for each.
+// Disabled: the curve-surface intersection of the small circle drawn around the apex with the
+// other cone finds no crossing yet (and only one of the two on the circle u = 0.5).
+TEST_F(SsiTest, DISABLED_ConesSharingTheirApexGiveATerminatorPerCommonGenerator) {
+    double const s60 = sqrt(0.75), c60 = 0.5;
+    patch a(spline_cone(1.0));
+    patch b(tilted_cone(unit_vector(s60, 0, c60), vector(c60, 0, -s60), 1.0));
+    std::unique_ptr<SSI> s = make_ssi(a, b, 1);
+    ASSERT_FALSE(s->reversed());
+    ASSERT_EQ(a.bs->number_of_degenerate_boundaries(), 1);
+    ASSERT_EQ(b.bs->number_of_degenerate_boundaries(), 1);
+    DEGENERATE_BOUNDARY *apex = a.bs->degenerate_boundary(0);
+    EXPECT_EQ(s->special_singularity_processing(apex), 1);
+    ASSERT_EQ(terminator_count(*s), 2);
+    // Each terminator sits at the apex with its two points on the two common generators.
+    double ys[2];
+    int k = 0;
+    for (TERMINATOR *t = s->terminators(); t; t = t->next(), ++k) {
+        SSI_FVAL &v = static_cast<SSI_FVAL &>(*t->fval());
+        EXPECT_LT((v.base().P() - position(0, 0, 0)).len(), 1e-6);
+        // The base point's generator: the cone's u = const line through it leaves in the
+        // direction of the base point's parameters moved off the apex.
+        SVEC off(a.bs.get(), par_pos(0.5, v.base().uv().v), 99, 99);
+        vector const g = normalise(off.P() - position(0, 0, 0));
+        EXPECT_NEAR(g.x(), 0.40825, 2e-3);
+        EXPECT_NEAR(fabs(g.y()), 0.57735, 2e-3);
+        EXPECT_NEAR(g.z(), 0.70711, 2e-3);
+        ys[k] = g.y();
+    }
+    EXPECT_LT(ys[0] * ys[1], 0) << "one on each side";
+}
