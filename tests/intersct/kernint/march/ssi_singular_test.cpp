@@ -9,6 +9,7 @@
 #include "kernel/bounded/boundary.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/numeric/two_param/help_point.h"
 #include "kernel/numeric/two_param/terminator.h"
 #include "tests/intersct/kernint/march/ssi_support.h"
 
@@ -148,4 +149,39 @@ TEST_F(SsiTest, DISABLED_ConesSharingTheirApexGiveATerminatorPerCommonGenerator)
         ys[k] = g.y();
     }
     EXPECT_LT(ys[0] * ys[1], 0) << "one on each side";
+}
+
+// A sphere as the other surface with its south pole (0, 0, 0) on the base plane: a point of
+// contact when the plane is tangent there, a help point of radius 0 when a curve passes.
+TEST_F(SsiTest, ASpherePoleOnTheBaseSurface) {
+    struct Case {
+        char const *what;
+        position O;
+        vector e1, e2;
+        int isolated, help, terminators;
+    } const cases[] = {
+        {"the tangent plane z = 0: a point of contact", position(-2, -2, 0), vector(4, 0, 0), vector(0, 4, 0), 1, 0,
+         0},
+        {"the plane x = 0 through both poles: the great circle passes each", position(0, -2, -2), vector(0, 4, 0),
+         vector(0, 0, 4), 0, 2, 0},
+    };
+    for (Case const &c : cases) {
+        patch pl(spline_plane(c.O, c.e1, c.e2));
+        patch sp(new sphere(position(0, 0, 1), 1.0),
+                 par_box(interval(-1.5707963267948966, 1.5707963267948966), interval(0, two_pi)));
+        std::unique_ptr<SSI> s = make_ssi(pl, sp, 1);
+        ASSERT_FALSE(s->reversed());
+        ASSERT_GE(sp.bs->number_of_degenerate_boundaries(), 1) << c.what;
+        s->other_singularity_processing();
+        int iso = 0, help = 0;
+        for (HELP_POINT *h = s->isolated_points(); h; h = h->next())
+            ++iso;
+        for (HELP_POINT *h = s->help_points(); h; h = h->next()) {
+            ++help;
+            EXPECT_EQ(h->fuzzy(), 0.0) << c.what;
+        }
+        EXPECT_EQ(iso, c.isolated) << c.what;
+        EXPECT_EQ(help, c.help) << c.what;
+        EXPECT_EQ(terminator_count(*s), c.terminators) << c.what;
+    }
 }
