@@ -244,8 +244,9 @@ TEST_F(SsiTest, HintsAreRecordedByKind) {
         char const *what;
         bool plane_first;
         help_point_type type;
-        int entry, exit, help, isolated, terminators;
+        int entry, exit, help, isolated, terminators, turning = 0;
     } const cases[] = {
+        {"turning point", true, hp_turning_point, 0, 0, 0, 0, 0, 1},
         {"entry, cylinder the base", false, hp_entry, 1, 0, 0, 0, 0},
         {"exit, cylinder the base", false, hp_exit, 0, 1, 0, 0, 0},
         {"entry, plane first and the second surface the base", true, hp_entry, 0, 1, 0, 0, 0},
@@ -270,11 +271,13 @@ TEST_F(SsiTest, HintsAreRecordedByKind) {
         EXPECT_EQ(list_length(s->help_points()), c.help) << c.what;
         EXPECT_EQ(list_length(s->isolated_points()), c.isolated) << c.what;
         EXPECT_EQ(list_length(s->terminators()), c.terminators) << c.what;
+        EXPECT_EQ(list_length(s->turning_points()), c.turning) << c.what;
         EXPECT_TRUE(s->ssi_fval().zero()) << c.what;
         // The same hint again is dropped as a duplicate.
         s->place_hint(hp);
         EXPECT_EQ(list_length(s->entry_points()) + list_length(s->exit_points()) + list_length(s->help_points()) +
-                      list_length(s->isolated_points()) + list_length(s->terminators()),
+                      list_length(s->isolated_points()) + list_length(s->terminators()) +
+                      list_length(s->turning_points()),
                   1)
             << c.what;
         HELP_POINT const *h = s->entry_points() ? s->entry_points() : s->exit_points() ? s->exit_points() : nullptr;
