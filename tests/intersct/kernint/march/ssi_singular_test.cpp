@@ -185,3 +185,26 @@ TEST_F(SsiTest, ASpherePoleOnTheBaseSurface) {
         EXPECT_EQ(terminator_count(*s), c.terminators) << c.what;
     }
 }
+
+// The base surface's apex: nothing to do when it lies off the other surface (1), the generic
+// treatment when it lies on it without being singular there (0).
+TEST_F(SsiTest, BaseSingularityIsHandedOnOnlyWhereItLiesOnTheOtherSurface) {
+    struct Case {
+        char const *what;
+        position O;
+        double o0, o1;
+        int expected;
+    } const cases[] = {
+        {"the plane x = 0 through the apex", position(0, -2, -2), 0, 0, 0},
+        {"the plane x = 0.5 beside it", position(0.5, -2, -2), 0, 0, 1},
+        {"offsets: the apex's offset point off the other offset plane", position(0, -2, -2), 0.1, 0.3, 1},
+    };
+    for (Case const &c : cases) {
+        patch cn(spline_cone(1.0));
+        patch pl(spline_plane(c.O, vector(0, 4, 0), vector(0, 0, 4)));
+        std::unique_ptr<SSI> s = make_ssi(cn, pl, 1, c.o0, c.o1);
+        ASSERT_EQ(cn.bs->number_of_degenerate_boundaries(), 1);
+        EXPECT_EQ(s->special_singularity_processing(cn.bs->degenerate_boundary(0)), c.expected) << c.what;
+        EXPECT_EQ(terminator_count(*s), 0) << c.what;
+    }
+}
