@@ -208,3 +208,25 @@ TEST_F(SsiTest, BaseSingularityIsHandedOnOnlyWhereItLiesOnTheOtherSurface) {
         EXPECT_EQ(terminator_count(*s), 0) << c.what;
     }
 }
+
+// The whole intersection of the plane x = 0 with the cone: its two lines from the apex.
+TEST_F(SsiTest, ConeCutThroughItsApexGivesItsTwoLines) {
+    patch pl(spline_plane(position(0, -2, -2), vector(0, 4, 0), vector(0, 0, 4)));
+    patch cn(spline_cone(1.0));
+    std::unique_ptr<SSI> s = make_ssi(pl, cn, 1);
+    surf_surf_int *r = s->solve();
+    int n = 0;
+    for (surf_surf_int *k = r; k; k = k->next, ++n) {
+        ASSERT_NE(k->int_curve, nullptr);
+        interval const rg = k->int_curve->param_range();
+        for (int i = 0; i <= 16; ++i) {
+            position const P = k->int_curve->eval_position(rg.start_pt() + rg.length() * i / 16.0);
+            EXPECT_NEAR(P.x(), 0.0, 1e-4);
+            EXPECT_NEAR(fabs(P.y()), P.z(), 1e-4);
+        }
+        position const a = k->int_curve->eval_position(rg.start_pt()), b = k->int_curve->eval_position(rg.end_pt());
+        EXPECT_NEAR(fmin((a - position(0, 0, 0)).len(), (b - position(0, 0, 0)).len()), 0.0, 1e-4) << "from the apex";
+        EXPECT_NEAR(fmax(a.z(), b.z()), 1.0, 1e-4) << "to the cone's rim";
+    }
+    EXPECT_EQ(n, 2);
+}
