@@ -409,3 +409,28 @@ TEST_F(SsiTest, EntryReportsCoincidentSurfaces) {
         EXPECT_TRUE(all_coincident(*r.head));
     }
 }
+
+// The saddle z = xy on the plane z = 0 through the entry, with a flat hint at the origin where
+// the two axes cross: every record lies on an axis, and together they cover both.
+TEST_F(SsiTest, EntryTracesCrossingCurvesFromAFlatHint) {
+    std::unique_ptr<surface> a(spline_saddle());
+    std::unique_ptr<surface> b(spline_plane(position(-2, -2, 0), vector(4, 0, 0), vector(0, 4, 0)));
+    position const X(0, 0, 0);
+    help_point const hint(X, a->param(X), b->param(X), hp_flat, 0, nullptr);
+    records r(d3_sf_sf_int(*a, *b, big_box(), 1e-4, &hint, 5, 0, 0.0, 0.0));
+    ASSERT_GE(r.count(), 2);
+    double along_x = 0, along_y = 0;
+    for (surf_surf_int *s = r.head; s; s = s->next) {
+        ASSERT_NE(s->int_curve, nullptr);
+        interval const rg = s->int_curve->param_range();
+        position const p = s->int_curve->eval_position(rg.start_pt()), q = s->int_curve->eval_position(rg.end_pt());
+        EXPECT_LT(worst_error(*s, [](position const &P) { return fmin(fabs(P.x()), fabs(P.y())) + fabs(P.z()); }),
+                  2e-4);
+        if (fabs(p.y()) < 1e-4 && fabs(q.y()) < 1e-4)
+            along_x += fabs(q.x() - p.x());
+        else
+            along_y += fabs(q.y() - p.y());
+    }
+    EXPECT_NEAR(along_x, 2.0, 1e-3);
+    EXPECT_NEAR(along_y, 2.0, 1e-3);
+}
