@@ -230,3 +230,16 @@ TEST_F(SsiTest, ConeCutThroughItsApexGivesItsTwoLines) {
     }
     EXPECT_EQ(n, 2);
 }
+
+// Two identical cones: the circle drawn around the shared apex lies on the other cone, so no
+// terminator comes of it, and the apex is an isolated base singularity.
+TEST_F(SsiTest, CoincidentConesAtTheirSharedApex) {
+    patch a(spline_cone(1.0)), b(spline_cone(1.0));
+    std::unique_ptr<SSI> s = make_ssi(a, b, 1);
+    EXPECT_EQ(s->special_singularity_processing(a.bs->degenerate_boundary(0)), 1);
+    EXPECT_EQ(terminator_count(*s), 0);
+    int iso = 0;
+    for (HELP_POINT *h = s->isolated_points(); h; h = h->next())
+        ++iso;
+    EXPECT_EQ(iso, 1);
+}
