@@ -120,8 +120,9 @@ surface *tilted_cone(unit_vector const &a, vector const &across, double h) {
 
 // Two cones of half angle 45 degrees sharing their apex, axes 60 degrees apart: they share two
 // generators, (0.408, +-0.577, 0.707) as directions, and the apex gives one terminator for each.
-// Disabled: the curve-surface intersection of the small circle drawn around the apex with the
-// other cone finds no crossing yet (and only one of the two on the circle u = 0.5).
+// Disabled: the curve drawn around the apex is the spline's parameter line, and the
+// curve-surface intersection of that line with the other cone finds no crossing near the apex
+// (only one of the two even at u = 0.5), where an exact circle in its place gives both.
 TEST_F(SsiTest, DISABLED_ConesSharingTheirApexGiveATerminatorPerCommonGenerator) {
     double const s60 = sqrt(0.75), c60 = 0.5;
     patch a(spline_cone(1.0));
