@@ -165,9 +165,8 @@ surf_surf_int *d3_sf_sf_int(surface const &sf0, surface const &sf1, box const &r
         result = ssi->intersect();
         ssi->remove_results();
     EXCEPTION_CATCH(true)
-        // The intersector first: it refers to the bounded surfaces.
-        if (ssi && error_no != 0)
-            ssi->remove_results();
+        // The intersector first (with any records it still holds): it refers to the bounded
+        // surfaces.
         ssi.reset();
         b0.reset();
         b1.reset();

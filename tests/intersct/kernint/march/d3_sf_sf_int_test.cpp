@@ -371,7 +371,8 @@ TEST_F(SsiTest, EntryErrorsReachTheCallerAndFreeEverything) {
     int const total = surface_evaluator_poll_count + 1000000000;
     surface_evaluator_poll_count = 0;
     ASSERT_GT(total, 20);
-    for (double at : {0.0, 0.02, 0.3, 0.7, 0.99}) {
+    for (int k = 0; k <= 40; ++k) {
+        double const at = k / 40.0 * 0.999;
         poll_injection inject;
         checks_left = 1;
         int const calls = 1 + (int)(at * total);
