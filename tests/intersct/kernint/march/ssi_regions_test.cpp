@@ -192,3 +192,53 @@ TEST_F(SsiTest, ClassifyingPairsOfNodes) {
     patch d(spline_dome(0.8));
     EXPECT_EQ(ssi_classify_bispans(*c.bs->root(), *d.bs->root()), 2) << "a wide cone over a plane";
 }
+
+namespace {
+std::function<void()> inside_check;
+void calling_checker(char const *) {
+    if (inside_check) {
+        std::function<void()> f;
+        f.swap(inside_check);  // once
+        f();
+    }
+}
+}  // namespace
+
+// A subdivision run from inside another (as a surface check runs an intersection inside a
+// solve) leaves the outer one's limit and count as they were.
+TEST_F(SsiTest, NestedSubdivisionsKeepTheirOwnLimitAndCount) {
+    patch pl(spline_plane(position(-2, -2, 0.1), vector(4, 0, 0), vector(0, 4, 0)));
+    patch pp(pipe_surface());
+    int alone = 0;
+    {
+        std::unique_ptr<SSI> s = make_ssi(pl, pp, 1);
+        ASSERT_EQ(s->subdivide(), 1);
+        alone = ssi_bispan_calls();
+    }
+    ASSERT_GT(alone, 1);
+    double before = 0, after = 0;
+    int inner_calls = 0;
+    {
+        std::unique_ptr<SSI> s = make_ssi(pl, pp, 1);
+        set_obri_interrupt_checker(calling_checker);
+        inside_check = [&] {
+            before = ssi_cone_angle_limit();
+            patch a(spline_plane(position(-1.5, -1.5, 0.2), vector(3, 0, 0), vector(0, 3, 0)));
+            patch d(spline_dome(0.8));
+            std::unique_ptr<SSI> inner = make_ssi(a, d, 1);
+            inner->subdivide();
+            inner_calls = ssi_bispan_calls();
+            after = ssi_cone_angle_limit();
+        };
+        surface_evaluator_poll_count = 1001;
+        EXPECT_EQ(s->subdivide(), 1);
+        set_obri_interrupt_checker(nullptr);
+        inside_check = nullptr;
+        surface_evaluator_poll_count = 0;
+        EXPECT_EQ(ssi_bispan_calls(), alone) << "the outer count goes on from where it was";
+    }
+    EXPECT_EQ(before, 0.35);
+    EXPECT_EQ(after, 0.35) << "the inner subdivision put the outer limit back";
+    EXPECT_GT(inner_calls, 1);
+    EXPECT_EQ(ssi_cone_angle_limit(), 0.7);
+}
