@@ -242,3 +242,31 @@ TEST_F(SsiTest, NestedSubdivisionsKeepTheirOwnLimitAndCount) {
     EXPECT_GT(inner_calls, 1);
     EXPECT_EQ(ssi_cone_angle_limit(), 0.7);
 }
+
+// z = x + a sin(w y), a plane rippled sixty times across y, against the plane z = x: the
+// ripples need more pairs than one subdivision may visit. The subdivision gives up after the
+// limit and keeps the regions made so far.
+TEST_F(SsiTest, SubdivisionGivesUpPastTheCallLimitKeepingItsRegions) {
+    int const nv = 800;
+    double const w = 2 * 3.141592653589793 * 60, amp = 2.0 / w;
+    std::vector<position> P;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < nv; ++j) {
+            double const y = (j - 1.0) / (nv - 3.0);
+            P.push_back(position(i, y, i + amp * sin(w * y)));
+        }
+    std::vector<double> kv;
+    for (int k = 0; k < nv + 4; ++k)
+        kv.push_back(k < 4 ? 0.0 : k >= nv ? 1.0 : (k - 3.0) / (nv - 3.0));
+    double const ku[4] = {0, 0, 1, 1};
+    bs3_surface s = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 3, 0, 0, 0, nv, P.data(), nullptr, 1e-12, 4, ku,
+                                             (int)kv.size(), kv.data(), 1e-12);
+    ASSERT_NE(s, nullptr);
+    patch rippled(new spline(s), par_box(interval(0.0, 1.0), interval(0.0, 1.0)));
+    patch flat(spline_plane(position(-0.5, -0.5, -0.5), vector(2, 0, 2), vector(0, 2, 0)));
+    std::unique_ptr<SSI> ssi = make_ssi(rippled, flat, 1);
+    EXPECT_EQ(ssi->subdivide(), 0);
+    EXPECT_EQ(ssi_bispan_calls(), ssi_bispan_call_limit() + 1);
+    EXPECT_NE(ssi->regions(), nullptr) << "the regions made so far stay";
+    EXPECT_EQ(ssi_cone_angle_limit(), 0.7);
+}
