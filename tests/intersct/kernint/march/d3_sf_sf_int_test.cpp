@@ -435,3 +435,16 @@ TEST_F(SsiTest, EntryTracesCrossingCurvesFromAFlatHint) {
     EXPECT_NEAR(along_x, 2.0, 1e-3);
     EXPECT_NEAR(along_y, 2.0, 1e-3);
 }
+
+// A hint that is not on the intersection (its placement succeeds, the value is not zero) is
+// still recorded, with the value it has.
+TEST_F(SsiTest, AHintOffTheIntersectionIsRecordedWithItsValue) {
+    patch pl(new plane(position(0, 0, 0.25), unit_vector(0, 0, 1)), par_box(interval(-3, 3), interval(-3, 3)));
+    patch cy(spline_cylinder(2.0, -1.0, 1.0));
+    std::unique_ptr<SSI> s = make_ssi(cy, pl, 0);
+    position const off(2, 0, 0.75);  // on the cylinder, 0.5 above the plane
+    s->place_hint(help_point(off, cy.sf->param(off), pl.sf->param(off), hp_help, 0, nullptr));
+    ASSERT_EQ(list_length(s->help_points()), 1);
+    EXPECT_FALSE(s->help_points()->fval()->zero());
+    EXPECT_NEAR(fabs(s->help_points()->fval()->value()), 0.5, 1e-9);
+}
