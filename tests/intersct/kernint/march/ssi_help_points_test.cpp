@@ -126,3 +126,28 @@ TEST_F(SsiTest, SpheresTouchingAtOnePointGiveAnIsolatedPoint) {
     ASSERT_NE(r->start_term, nullptr);
     EXPECT_LT((r->start_term->point - position(0, 1, 0)).len(), 1e-4);
 }
+
+// A plane z = h cutting a sphere near its north pole: the loop touches no boundary and is
+// found from a region, unless it lies within 0.0005 of the latitude range (pi) of the pole,
+// where a start point is not recorded (the tiny loop may still come back as a point).
+TEST_F(SsiTest, NoStartPointSoCloseToAPole) {
+    struct Case {
+        double dlat;  // the loop's distance from the pole in latitude
+        int curves;
+        int first_answer;
+    } const cases[] = {{0.2, 1, 1}, {0.001, 0, 0}};
+    for (Case const &c : cases) {
+        double const h = cos(c.dlat);
+        patch a(spline_sphere(position(0, 0, 0), 1.0));
+        patch b(spline_plane(position(-2, -2, h), vector(4, 0, 0), vector(0, 4, 0)));
+        ASSERT_EQ(a.bs->number_of_geometric_boundaries(), 0);
+        logging_ssi s(a, b);
+        int curves = 0;
+        for (surf_surf_int *r = s.solve(); r; r = r->next)
+            curves += r->int_curve != nullptr;
+        EXPECT_EQ(curves, c.curves) << c.dlat;
+        ASSERT_FALSE(s.answers.empty());
+        EXPECT_EQ(s.answers.front(), c.first_answer) << c.dlat;
+        EXPECT_EQ(s.answers.back(), 0) << c.dlat;
+    }
+}
