@@ -53,7 +53,7 @@ struct offset_frame {
     }
 };
 
-// Half the whole surface's range (a tenth of it is the largest step); an infinite range
+// The whole surface's range length (a tenth of it is the largest step); an infinite range
 // counts as the given length.
 double range_length(surface const &sf, int u, double infinite) {
     interval const r = u ? sf.param_range_u() : sf.param_range_v();
@@ -78,7 +78,7 @@ void limit_step(double *x, double const *lim, int n) {
             x[i] /= worst;
 }
 
-// The 2 x 2 step of the Part's rule: plain Cramer while within the limits, else along the
+// The 2 x 2 step: plain Cramer while within the limits, else along the
 // numerators at the length of the binding limit.
 void cramer_step(double a11, double a12, double a21, double a22, double r1, double r2, double ulim, double vlim,
                  double &du, double &dv) {
