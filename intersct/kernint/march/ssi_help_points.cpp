@@ -212,6 +212,12 @@ int SSI::extra_help_points() {
                 cur->tick();
             }
         }
+        // A point on the edge it shares with a region the tracer has been through adds nothing.
+        bool seen = false;
+        for (REGION *o = regions(); o && !seen; o = o->next())
+            seen = o != reg && o != cur && o->visited() && o->in_region(w);
+        if (seen)
+            continue;
         if (coincident_region_count >= 0 && cur) {
             int const c = ssi_region_coincident(*static_cast<SSI_REGION *>(cur), w);
             if (c == 1) {

@@ -59,13 +59,13 @@ TEST_F(SsiTest, ALoopAwayFromEveryBoundaryIsFoundFromARegion) {
         EXPECT_NEAR(P.z(), 0.5, 2e-4);
         EXPECT_NEAR(hypot(P.x(), P.y()), sqrt(0.75), 2e-4);
     }
-    // The first region gives the start of the loop; the list ends with 0. (Regions the
-    // tracer stepped over without ticking give help points on the loop, which trace nothing.)
+    // The first region gives the start of the loop, and every other start lies in or on the
+    // edge of a region the tracer went through, but for the pair of nodes that meet across
+    // the seam of both spheres (base v = 0 against other v = 2 pi), which may give one more.
     ASSERT_GE(s.answers.size(), 2u);
+    ASSERT_LE(s.answers.size(), 3u);
     EXPECT_EQ(s.answers.front(), 1);
     EXPECT_EQ(s.answers.back(), 0);
-    for (size_t i = 0; i + 1 < s.answers.size(); ++i)
-        EXPECT_EQ(s.answers[i], 1) << i;
     EXPECT_LT(s.coincident_regions(), 0) << "the probe found the surfaces apart";
 }
 
