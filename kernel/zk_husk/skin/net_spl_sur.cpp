@@ -410,6 +410,17 @@ void net_spl_sur::save_data() const {
 
 namespace {
 
+// Knots and corner parameters are curve parameters: beyond this size a damaged record would
+// only overflow in the slopes of the graphs through them.
+double const net_value_limit = 1e10;
+
+double read_net_value() {
+    double const v = read_real();
+    if (!(fabs(v) <= net_value_limit))
+        sys_error(BAD_UV_VALUE_NET);
+    return v;
+}
+
 // One direction of the record: the count, then each knot with its curve. The counts only grow
 // as the curves arrive, so a short file ends in a read error, never a huge array.
 int read_direction(ENTITY_LIST &curves, std::vector<double> &knots) {
@@ -419,7 +430,7 @@ int read_direction(ENTITY_LIST &curves, std::vector<double> &knots) {
     if (n < 2)
         sys_error(BAD_UV_VALUE_NET);
     for (int k = 0; k < n; ++k) {
-        knots.push_back(read_real());
+        knots.push_back(read_net_value());
         curve *c = restore_curve();
         if (c == nullptr)
             sys_error(UNIMPLEMENTED_CURVE);
@@ -447,8 +458,8 @@ void net_spl_sur::restore_data() {
     corners = zk_create_corner_data(nv, nu);
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
-            corners[i][j].set_s_par(read_real());
-            corners[i][j].set_t_par(read_real());
+            corners[i][j].set_s_par(read_net_value());
+            corners[i][j].set_t_par(read_net_value());
         }
     zk_create_corner_data(corners, nv, nu, &v_curves, &u_curves);
     zk_calculate_surface_parameter_derivatives(corners, nv, nu, v_knots.data(), u_knots.data());

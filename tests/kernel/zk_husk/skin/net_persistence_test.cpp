@@ -218,6 +218,10 @@ TEST_F(NetPersistenceTest, DamagedRecordsAreRefusedWithoutLeaks) {
         {"repeated knot", replaced(good, "1 \nstraight 0 1 0", "0 \nstraight 0 1 0"),
          obri_test::error_number("outside/nurbkit", "BS_BAD_KNOTS")},
         {"short file", good.substr(0, u_count + 6), obri_test::error_number("kernel/kernutil/fileio", "RESTORE_EOF")},
+        {"knot beyond any curve parameter", replaced(good, "1 \nstraight 0 1 0", "1e200 \nstraight 0 1 0"),
+         net_error("BAD_UV_VALUE_NET")},
+        {"corner parameter beyond any curve parameter",
+         replaced(good, "0 0 \n1 0 \n0 1 \n1 1 \n", "0 0 \n1 0 \n0 1e300 \n1 1 \n"), net_error("BAD_UV_VALUE_NET")},
         {"huge count", replaced(good, "netsur 2", "netsur 300000000"), 0},
     };
     for (damage_case const &c : cases) {
