@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 
 #include <memory>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/law/aggregate_laws.h"
@@ -505,4 +507,239 @@ TEST_F(SweepSurface, AngledSweepTakesTheGivenOrThePathNormal) {
     sweep_spl_sur normal(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
                          nullptr, nullptr, unit_vector(1, 0, 0));
     expect_vec(normal.get_shape_nor(), vector(0, 0, 1), 1e-12, "normal sweep takes the tangent");
+}
+
+namespace {
+
+// The sheared strip: the P1 shape swept at an angle along (0, 0.6, 0.8), X(u, v) = (1, u + 0.6 v, 0.8 v).
+std::unique_ptr<sweep_spl_sur> sheared(sweep_laws &l) {
+    straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0.6, 0.8), 1);
+    return std::unique_ptr<sweep_spl_sur>(new sweep_spl_sur(shape, path, l.rail.get(), l.draft.get(),
+                                                            l.scale.get(), interval(0, 2), interval(0, 4), 0,
+                                                            nullptr, nullptr, unit_vector(0, 0, 1)));
+}
+
+void sheared_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    X = position(1, u + 0.6 * v, 0.8 * v);
+    d1[0] = vector(0, 1, 0);
+    d1[1] = vector(0, 0.6, 0.8);
+    d2[0] = d2[1] = d2[2] = vector(0, 0, 0);
+}
+
+// The ramp: P2 drafted by 0.1 X lifts the segment out of its plane, X = ((2 + u) cos v, (2 + u) sin v, 0.1 v).
+void ramp_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    double const r = 2 + u, c = cos(v), s = sin(v);
+    X = position(r * c, r * s, 0.1 * v);
+    d1[0] = vector(c, s, 0);
+    d1[1] = vector(-r * s, r * c, 0.1);
+    d2[0] = vector(0, 0, 0);
+    d2[1] = vector(-s, c, 0);
+    d2[2] = vector(-r * c, -r * s, 0);
+}
+
+// The surfaces of the inversion tests, by name.
+struct made_sweep {
+    std::unique_ptr<sweep_laws> laws;
+    std::unique_ptr<sweep_spl_sur> sur;
+};
+
+made_sweep make(char const *which) {
+    made_sweep m;
+    std::string const w = which;
+    if (w == "P1" || w == "P1 no draft") {
+        m.laws.reset(new sweep_laws(P1_RAIL, w == "P1" ? P1_DRAFT : "0"));
+        m.sur = p1(*m.laws);
+    } else if (w == "sheared") {
+        m.laws.reset(new sweep_laws(P1_RAIL, "0"));
+        m.sur = sheared(*m.laws);
+    } else if (w == "annulus" || w == "ramp") {
+        m.laws.reset(new sweep_laws(P2_RAIL, w == "ramp" ? "0.1*X" : "0"));
+        m.sur = p2(*m.laws);
+    } else if (w == "cylinder") {
+        m.laws.reset(new sweep_laws(P2_RAIL, "0"));
+        m.sur = p2(*m.laws, unit_vector(0, 0, 1));
+    }
+    return m;
+}
+
+// The output of the application's text callbacks on standard output.
+struct capture : output_callback {
+    std::string *text;
+    explicit capture(std::string *t) : output_callback(stdout), text(t) {}
+    int print_string(char const *s) override {
+        *text += s;
+        return 1;
+    }
+};
+
+std::vector<std::string> lines(std::string const &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l))
+        out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SweepSurface, AngledAndRampEvaluateToTheirClosedForms) {
+    struct {
+        char const *name;
+        void (*form)(double, double, position &, vector[2], vector[3]);
+    } const cases[] = {{"sheared", sheared_form}, {"ramp", ramp_form}};
+    for (auto const &c : cases) {
+        made_sweep m = make(c.name);
+        for (double u : {0.0, 0.7, 1.0})
+            for (double v : {0.0, 1.5, 3.9}) {
+                if (std::string(c.name) == "sheared")
+                    u *= 2;
+                position X, W;
+                vector d1[2], d2[3], w1[2], w2[3];
+                m.sur->eval(par_pos(u, v), X, d1, d2);
+                c.form(u, v, W, w1, w2);
+                std::string const at = std::string(c.name) + " at " + std::to_string(u) + " " + std::to_string(v);
+                expect_vec(X - W, vector(0, 0, 0), 1e-9, at + " X");
+                for (int k = 0; k < 2; ++k)
+                    expect_vec(d1[k], w1[k], 1e-9, at + " first " + std::to_string(k));
+                for (int k = 0; k < 3; ++k)
+                    expect_vec(d2[k], w2[k], 1e-9, at + " second " + std::to_string(k));
+            }
+    }
+}
+
+// Feet of perpendiculars against the closed forms: the direct method (normal sweeps without an
+// end draft), the general one (a draft, an angled sweep refined on the approximation), with
+// and without guesses, across the seam of a periodic path.
+TEST_F(SweepSurface, FeetAndParametersOfPointsOffTheSurface) {
+    double const k = 1.0 / sqrt(1.01);
+    struct {
+        char const *sweep;
+        position p;
+        par_pos uv;      // of the foot
+        position foot;
+        vector normal;   // up to sign
+        bool guessed;
+    } const cases[] = {
+        // The drafted strip, the plane x = 1 + 0.1 z: the foot is p less its distance along the normal.
+        {"P1", position(3, 0.5, 2), par_pos(0.5, 2 + 0.18 / 1.01), position(3 - 1.8 / 1.01, 0.5, 2 + 0.18 / 1.01),
+         vector(k, 0, -0.1 * k), false},
+        {"P1", position(3, 0.5, 2), par_pos(0.5, 2 + 0.18 / 1.01), position(3 - 1.8 / 1.01, 0.5, 2 + 0.18 / 1.01),
+         vector(k, 0, -0.1 * k), true},
+        {"P1", position(0.5, 1.5, 1), par_pos(1.5, 1 - 0.06 / 1.01), position(0.5 + 0.6 / 1.01, 1.5, 1 - 0.06 / 1.01),
+         vector(k, 0, -0.1 * k), false},
+        {"P1 no draft", position(-1, 1.5, 3), par_pos(1.5, 3), position(1, 1.5, 3), vector(1, 0, 0), true},
+        // The sheared strip (angled): the foot in x = 1, v = z / 0.8, u = y - 0.75 z.
+        {"sheared", position(2.5, 2, 1.6), par_pos(0.8, 2), position(1, 2, 1.6), vector(1, 0, 0), false},
+        {"sheared", position(0.2, 1.7, 0.4), par_pos(1.4, 0.5), position(1, 1.7, 0.4), vector(1, 0, 0), false},
+        {"sheared", position(0.2, 1.7, 0.4), par_pos(1.4, 0.5), position(1, 1.7, 0.4), vector(1, 0, 0), true},
+        // The annulus: straight down onto z = 0, either side of the seam of the path.
+        {"annulus", position(2.5 * cos(5.0), 2.5 * sin(5.0), 0.3), par_pos(0.5, 5), position(2.5 * cos(5.0),
+         2.5 * sin(5.0), 0), vector(0, 0, 1), false},
+        {"annulus", position(2.2 * cos(0.1), 2.2 * sin(0.1), -0.4), par_pos(0.2, 0.1),
+         position(2.2 * cos(0.1), 2.2 * sin(0.1), 0), vector(0, 0, 1), false},
+        {"annulus", position(2.2 * cos(-0.1), 2.2 * sin(-0.1), 0.4), par_pos(0.2, 2 * M_PI - 0.1),
+         position(2.2 * cos(-0.1), 2.2 * sin(-0.1), 0), vector(0, 0, 1), false},
+        // The cylinder of radius 2: radially in.
+        {"cylinder", position(3 * cos(2.0), 3 * sin(2.0), 0.25), par_pos(0.25, 2),
+         position(2 * cos(2.0), 2 * sin(2.0), 0.25), vector(cos(2.0), sin(2.0), 0), false},
+    };
+    for (auto const &c : cases) {
+        made_sweep m = make(c.sweep);
+        std::string const what = std::string(c.sweep) + (c.guessed ? " guessed" : "") + " from " +
+                                 std::to_string(c.p.x()) + " " + std::to_string(c.p.y()) + " " + std::to_string(c.p.z());
+        position foot;
+        unit_vector n;
+        par_pos uv;
+        par_pos const near(c.uv.u + 0.05, c.uv.v - 0.05);
+        if (c.guessed)
+            m.sur->point_perp(c.p, foot, n, NULL_REF, near, uv);
+        else
+            m.sur->point_perp(c.p, foot, n, NULL_REF, NULL_REF, uv);
+        EXPECT_NEAR(uv.u, c.uv.u, 1e-7) << what;
+        EXPECT_NEAR(uv.v, c.uv.v, 1e-7) << what;
+        expect_vec(foot - c.foot, vector(0, 0, 0), 1e-7, what + " foot");
+        double const sense = (n % c.normal) < 0 ? -1.0 : 1.0;
+        expect_vec(sense * n, c.normal, 1e-7, what + " normal");
+        // The parameters alone, and the parameters of the foot itself.
+        par_pos only;
+        m.sur->point_perp(c.p, NULL_REF, NULL_REF, NULL_REF, NULL_REF, only);
+        EXPECT_NEAR(only.u, c.uv.u, 1e-7) << what;
+        EXPECT_NEAR(only.v, c.uv.v, 1e-7) << what;
+        par_pos const back = m.sur->param(c.foot);
+        EXPECT_NEAR(back.u, c.uv.u, 1e-7) << what;
+        EXPECT_NEAR(back.v, c.uv.v, 1e-7) << what;
+    }
+}
+
+// The ramp has no simple foot: the foot found is on the surface and p - foot lies along its normal.
+TEST_F(SweepSurface, RampFeetAreFeet) {
+    made_sweep m = make("ramp");
+    for (position const &p : {position(1, 2, 0.5), position(-2.6, 0.3, 0.1), position(1.5, -2.5, 0.4)}) {
+        position foot;
+        unit_vector n;
+        par_pos uv;
+        m.sur->point_perp(p, foot, n, NULL_REF, NULL_REF, uv);
+        position X, W;
+        vector d1[2], w1[2], w2[3];
+        m.sur->eval(uv, X, d1);
+        ramp_form(uv.u, uv.v, W, w1, w2);
+        expect_vec(foot - W, vector(0, 0, 0), 1e-9, "foot on the ramp");
+        expect_vec((p - foot) * n, vector(0, 0, 0), 1e-7, "along the normal");
+        EXPECT_NEAR(n % d1[0], 0, 1e-9);
+        EXPECT_NEAR(n % d1[1], 0, 1e-9);
+    }
+    for (par_pos const uv : {par_pos(0.3, 0.3), par_pos(0.6, 3.0), par_pos(0.9, 6.0)}) {
+        position W;
+        vector w1[2], w2[3];
+        ramp_form(uv.u, uv.v, W, w1, w2);
+        par_pos const got = m.sur->param(W);
+        EXPECT_NEAR(got.u, uv.u, 1e-7) << uv.v;
+        EXPECT_NEAR(got.v, uv.v, 1e-7) << uv.v;
+    }
+}
+
+TEST_F(SweepSurface, ParamOfAFarPointRunsEveryStageAndSaysSo) {
+    struct {
+        char const *sweep;
+        position p;
+        par_pos near;      // the parameters nearest p
+        position closest;  // the surface point nearest p
+    } const cases[] = {
+        {"annulus", position(0, 2.5, 1), par_pos(0.5, M_PI / 2), position(0, 2.5, 0)},
+        {"P1 no draft", position(1, 0.5, 3) + vector(1, 0, 0), par_pos(0.5, 3), position(1, 0.5, 3)},
+    };
+    for (auto const &c : cases) {
+        made_sweep m = make(c.sweep);
+        std::string printed;
+        capture *cb = new capture(&printed);
+        add_obri_output_cb(cb);
+        par_pos const uv = m.sur->param(c.p);
+        remove_obri_output_cb(cb);
+        std::vector<std::string> const got = lines(printed);
+        ASSERT_EQ(got.size(), 4u) << printed;
+        EXPECT_EQ(got[0], "error in param");
+        double x = 0, y = 0, z = 0, u = 0, v = 0;
+        ASSERT_EQ(sscanf(got[1].c_str(), "perp  %lf %lf %lf", &x, &y, &z), 3) << got[1];
+        expect_vec(position(x, y, z) - c.closest, vector(0, 0, 0), 1e-5, std::string(c.sweep) + " perp");
+        char given[80];
+        snprintf(given, sizeof given, "given %f %f %f", c.p.x(), c.p.y(), c.p.z());
+        EXPECT_EQ(got[2], given);
+        ASSERT_EQ(sscanf(got[3].c_str(), "uv    %lf %lf", &u, &v), 2) << got[3];
+        EXPECT_NEAR(u, uv.u, 1e-6);
+        EXPECT_NEAR(v, uv.v, 1e-6);
+        // The distance minimised over the box still gives the nearest parameters.
+        EXPECT_NEAR(uv.u, c.near.u, 1e-4) << c.sweep;
+        EXPECT_NEAR(uv.v, c.near.v, 1e-4) << c.sweep;
+    }
+    // Points on the surface print nothing.
+    made_sweep m = make("annulus");
+    std::string printed;
+    capture *cb = new capture(&printed);
+    add_obri_output_cb(cb);
+    m.sur->param(position(0, -2.2, 0));
+    m.sur->param(position(2.9, 0, 0));
+    remove_obri_output_cb(cb);
+    EXPECT_EQ(printed, "");
 }
