@@ -556,6 +556,12 @@ made_sweep make(char const *which) {
     } else if (w == "annulus" || w == "ramp") {
         m.laws.reset(new sweep_laws(P2_RAIL, w == "ramp" ? "0.1*X" : "0"));
         m.sur = p2(*m.laws);
+    } else if (w == "torus") {
+        m.laws.reset(new sweep_laws(P2_RAIL, "0"));
+        ellipse shape(position(2, 0, 0), unit_vector(0, 1, 0), vector(0.5, 0, 0), 1);
+        ellipse path(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1);
+        m.sur.reset(new sweep_spl_sur(shape, path, m.laws->rail.get(), m.laws->draft.get(), m.laws->scale.get(),
+                                      interval(0, 2 * M_PI), interval(0, 2 * M_PI), 1, nullptr, nullptr, NULL_REF));
     } else if (w == "cylinder") {
         m.laws.reset(new sweep_laws(P2_RAIL, "0"));
         m.sur = p2(*m.laws, unit_vector(0, 0, 1));
@@ -742,4 +748,157 @@ TEST_F(SweepSurface, ParamOfAFarPointRunsEveryStageAndSaysSo) {
     m.sur->param(position(2.9, 0, 0));
     remove_obri_output_cb(cb);
     EXPECT_EQ(printed, "");
+}
+
+namespace {
+
+// The normal (along X_u x X_v) and the principal directions and curvatures, positive where the
+// surface bends away from its normal.
+struct curvatures {
+    position X;
+    vector N, da, db;
+    double ka, kb;
+};
+
+// The torus: the circle of radius 0.5 round (2, 0, 0) carried round the circle of radius 2,
+// X = ((2 + cos(u) / 2) cos v, (2 + cos(u) / 2) sin v, -sin(u) / 2), the normal outwards.
+curvatures torus_at(double u, double v) {
+    double const rho = 2 + 0.5 * cos(u);
+    curvatures c;
+    c.X = position(rho * cos(v), rho * sin(v), -0.5 * sin(u));
+    c.N = vector(cos(u) * cos(v), cos(u) * sin(v), -sin(u));
+    c.da = vector(-sin(u) * cos(v), -sin(u) * sin(v), -cos(u));  // round the tube
+    c.ka = 2;
+    c.db = vector(-sin(v), cos(v), 0);  // round the axis
+    c.kb = cos(u) / rho;
+    return c;
+}
+
+// The cylinder of radius 2, the normal inwards.
+curvatures cylinder_at(double u, double v) {
+    curvatures c;
+    c.X = position(2 * cos(v), 2 * sin(v), u);
+    c.N = vector(-cos(v), -sin(v), 0);
+    c.da = vector(0, 0, 1);
+    c.ka = 0;
+    c.db = vector(-sin(v), cos(v), 0);
+    c.kb = -0.5;
+    return c;
+}
+
+// The annulus: flat, the normal up.
+curvatures annulus_at(double u, double v) {
+    curvatures c;
+    c.X = position((2 + u) * cos(v), (2 + u) * sin(v), 0);
+    c.N = vector(0, 0, 1);
+    c.da = vector(cos(v), sin(v), 0);
+    c.ka = 0;
+    c.db = vector(-sin(v), cos(v), 0);
+    c.kb = 0;
+    return c;
+}
+
+// The normal curvature along t by Euler's formula from the closed form.
+double euler(curvatures const &c, vector const &t) {
+    double const a = t % c.da, b = t % c.db;
+    return c.ka * a * a + c.kb * b * b;
+}
+
+void expect_parallel(vector const &got, vector const &want, double tol, std::string const &what) {
+    expect_vec(got * want, vector(0, 0, 0), tol, what);
+    EXPECT_NEAR(got.len(), 1, tol) << what;
+}
+
+// The principal pair, in either order, against the closed form.
+void expect_curvatures(unit_vector const &d1, double k1, unit_vector const &d2, double k2, curvatures const &c,
+                       std::string const &what) {
+    bool const same_order = fabs(k1 - c.ka) + fabs(k2 - c.kb) <= fabs(k1 - c.kb) + fabs(k2 - c.ka);
+    double const ka = same_order ? k1 : k2, kb = same_order ? k2 : k1;
+    EXPECT_NEAR(ka, c.ka, 1e-8) << what;
+    EXPECT_NEAR(kb, c.kb, 1e-8) << what;
+    if (fabs(c.ka - c.kb) > 1e-6) {
+        expect_parallel(same_order ? d1 : d2, c.da, 1e-7, what + " first direction");
+        expect_parallel(same_order ? d2 : d1, c.db, 1e-7, what + " second direction");
+    }
+}
+
+}  // namespace
+
+TEST_F(SweepSurface, NormalsAndCurvaturesAgainstClosedForms) {
+    struct {
+        char const *sweep;
+        curvatures (*form)(double, double);
+        std::vector<par_pos> at;
+    } const cases[] = {
+        {"torus", torus_at, {par_pos(0, 0), par_pos(1, 0.5), par_pos(M_PI, 2), par_pos(4, 5.5), par_pos(2.5, 3.5)}},
+        {"cylinder", cylinder_at, {par_pos(0.5, 0.5), par_pos(0.1, 2), par_pos(0.9, 5)}},
+        {"annulus", annulus_at, {par_pos(0.5, 1), par_pos(0.2, 4)}},
+    };
+    for (auto const &c : cases) {
+        made_sweep m = make(c.sweep);
+        for (par_pos const &uv : c.at) {
+            curvatures const w = c.form(uv.u, uv.v);
+            std::string const what = std::string(c.sweep) + " at " + std::to_string(uv.u) + " " + std::to_string(uv.v);
+            expect_vec(m.sur->eval_normal(uv), w.N, 1e-9, what + " normal");
+            unit_vector d1, d2;
+            double k1 = 7, k2 = 7;
+            m.sur->eval_prin_curv(uv, d1, k1, d2, k2);
+            expect_curvatures(d1, k1, d2, k2, w, what);
+            // Across dir means along normal x dir.
+            for (double a : {0.0, 0.4, 1.2, M_PI / 2}) {
+                vector const t = cos(a) * w.da + sin(a) * w.db;
+                unit_vector const dir = normalise(t * w.N);
+                EXPECT_NEAR(m.sur->eval_cross(uv, dir), euler(w, t), 1e-8) << what << " cross " << a;
+            }
+            // From a point off the surface along the normal, with and without a guess.
+            position const off = w.X + 0.2 * w.N;
+            expect_vec(m.sur->point_normal(off), w.N, 1e-8, what + " point normal");
+            expect_vec(m.sur->point_normal(off, par_pos(uv.u + 0.05, uv.v + 0.05)), w.N, 1e-8,
+                       what + " point normal guessed");
+            m.sur->point_prin_curv(off, d1, k1, d2, k2);
+            expect_curvatures(d1, k1, d2, k2, w, what + " point");
+            // The foot's curvature agrees.
+            surf_princurv pc;
+            position foot;
+            m.sur->point_perp(off, foot, NULL_REF, pc, NULL_REF, NULL_REF);
+            expect_vec(foot - w.X, vector(0, 0, 0), 1e-8, what + " foot");
+            expect_curvatures(pc.dir1, pc.cur1, pc.dir2, pc.cur2, w, what + " foot");
+        }
+    }
+}
+
+TEST_F(SweepSurface, OnSurfaceTestWithinTheTolerance) {
+    struct {
+        char const *sweep;
+        curvatures (*form)(double, double);
+        par_pos uv;
+        double off, tol;  // off: along the normal
+        bool on;
+    } const cases[] = {
+        {"annulus", annulus_at, par_pos(0.5, M_PI / 2), 0.005, 0.01, true},
+        {"annulus", annulus_at, par_pos(0.5, M_PI / 2), 0.005, 0.004, false},
+        {"annulus", annulus_at, par_pos(0.9, 6), -0.02, 0.03, true},
+        {"annulus", annulus_at, par_pos(0, 3), 0, 1e-6, true},
+        {"torus", torus_at, par_pos(1, 2), 0.01, 0.011, true},
+        {"torus", torus_at, par_pos(1, 2), 0.01, 0.009, false},
+        {"torus", torus_at, par_pos(M_PI, 4), -0.3, 0.31, true},
+        {"cylinder", cylinder_at, par_pos(0.5, 1), 0.1, 0.05, false},
+    };
+    for (auto const &c : cases) {
+        made_sweep m = make(c.sweep);
+        curvatures const w = c.form(c.uv.u, c.uv.v);
+        position const p = w.X + c.off * w.N;
+        par_pos uv;
+        int const on = m.sur->test_point_tol(p, c.tol, NULL_REF, uv);
+        std::string const what = std::string(c.sweep) + " " + std::to_string(c.off) + " " + std::to_string(c.tol);
+        EXPECT_EQ(on != 0, c.on) << what;
+        EXPECT_NEAR(uv.u, c.uv.u, 1e-7) << what;
+        EXPECT_NEAR(uv.v, c.uv.v, 1e-7) << what;
+    }
+    // Beyond the rim of the annulus the nearest point is on the rim.
+    made_sweep m = make("annulus");
+    EXPECT_TRUE(m.sur->test_point_tol(position(0, 3.2, 0), 0.21));
+    EXPECT_FALSE(m.sur->test_point_tol(position(0, 3.2, 0), 0.19));
+    EXPECT_FALSE(m.sur->test_point_tol(position(1.5, 0, 0), 0.4));
+    EXPECT_TRUE(m.sur->test_point_tol(position(1.5, 0, 0), 0.6));
 }
