@@ -17,6 +17,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -901,4 +902,225 @@ TEST_F(SweepSurface, OnSurfaceTestWithinTheTolerance) {
     EXPECT_FALSE(m.sur->test_point_tol(position(0, 3.2, 0), 0.19));
     EXPECT_FALSE(m.sur->test_point_tol(position(1.5, 0, 0), 0.4));
     EXPECT_TRUE(m.sur->test_point_tol(position(1.5, 0, 0), 0.6));
+}
+
+namespace {
+
+std::vector<double> distinct_knots(int n, double const *k) {
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i)
+        if (out.empty() || k[i] > out.back() + 1e-12)
+            out.push_back(k[i]);
+    return out;
+}
+
+// The distinct knots of the approximation in u (in_u) or v.
+std::vector<double> approx_knots(sweep_spl_sur const &s, bool in_u) {
+    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, nku, nkv;
+    position *cp = nullptr;
+    double *w = nullptr, *ku = nullptr, *kv = nullptr;
+    bs3_surface_to_array(s.sur(), du, ru, fu, pu, nu, dv, rv, fv, pv, nv, cp, w, nku, ku, nkv, kv);
+    std::vector<double> const out = in_u ? distinct_knots(nku, ku) : distinct_knots(nkv, kv);
+    delete[] cp;
+    delete[] w;
+    delete[] ku;
+    delete[] kv;
+    return out;
+}
+
+// The distinct knots of a curve's own fit to resfit over [a, b].
+std::vector<double> fit_knots(curve const &c, double a, double b) {
+    double achieved = 0;
+    bs3_curve f = bs3_curve_make_cur(c, a, b, resfit, achieved);
+    int deg, rat, form, n, nk;
+    position *cp = nullptr;
+    double *w = nullptr, *k = nullptr;
+    bs3_curve_to_array(f, deg, rat, form, n, cp, w, nk, k);
+    std::vector<double> const out = distinct_knots(nk, k);
+    delete[] cp;
+    delete[] w;
+    delete[] k;
+    bs3_curve_delete(f);
+    return out;
+}
+
+void expect_knots(std::vector<double> const &got, std::vector<double> const &want, std::string const &what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-12) << what << " knot " << i;
+}
+
+}  // namespace
+
+// The grid of the approximation: the two ends for plain laws on straight curves; the curves'
+// own fits when a law is not plain; for a draft that is not linear, the seven sample
+// parameters of the drafted path in v.
+TEST_F(SweepSurface, ApproximationGridFollowsTheLaws) {
+    straight const shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight const path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    std::vector<double> const shape_fit = fit_knots(shape, 0, 2), path_fit = fit_knots(path, 0, 4);
+    std::vector<double> sevens;
+    for (int k = 0; k <= 6; ++k)
+        sevens.push_back(4.0 * k / 6.0);
+    struct {
+        char const *draft, *scale, *rail;
+        std::vector<double> u, v;
+    } const cases[] = {
+        {"0.1*X", "VEC(1,1,1)", P1_RAIL, {0, 2}, {0, 4}},
+        {"0.1*X^2", "VEC(1,1,1)", P1_RAIL, shape_fit, sevens},
+        {"0.1*X", "VEC(2,2,2)", P1_RAIL, shape_fit, path_fit},
+        {"0.1*X", "VEC(1,1,X)", P1_RAIL, shape_fit, path_fit},
+    };
+    ASSERT_NE(path_fit.size(), sevens.size()) << "the cases must tell the two grids apart";
+    for (auto const &c : cases) {
+        sweep_laws l(c.rail, c.draft);
+        l.scale.reset(parse(c.scale));
+        std::unique_ptr<sweep_spl_sur> s = p1(l);
+        std::string const what = std::string(c.draft) + " " + c.scale;
+        expect_knots(approx_knots(*s, true), c.u, what + " u");
+        expect_knots(approx_knots(*s, false), c.v, what + " v");
+        // Whatever the grid, the approximation follows the surface.
+        for (double u : {0.3, 1.7})
+            for (double v : {0.5, 2.2, 3.9}) {
+                position X;
+                s->eval(par_pos(u, v), X);
+                EXPECT_LT((bs3_surface_position(par_pos(u, v), s->sur()) - X).len(), s->fitol()) << what;
+            }
+    }
+}
+
+// The scale law is carried, compared and saved, never applied; only the unit scale (after
+// the constructor simplified it) can be written before the laws were saved.
+TEST_F(SweepSurface, ScaleLawIsCarriedNotApplied) {
+    struct {
+        char const *draft, *scale, *rail;
+        bool full_at_201;
+    } const cases[] = {
+        {P1_DRAFT, "VEC(1,1,1)", P1_RAIL, true},
+        {P1_DRAFT, "VEC(2-1,1,1+0*X)", P1_RAIL, true},
+        {P1_DRAFT, "VEC(2,2,2)", P1_RAIL, false},
+        {P1_DRAFT, "VEC(1,1,X)", P1_RAIL, false},
+        {"0.1*X^2", "VEC(1,1,1)", P1_RAIL, false},
+        {P1_DRAFT, "VEC(1,1,1)", "VEC(1,0,0.001*X)", false},
+    };
+    for (auto const &c : cases) {
+        sweep_laws l(c.rail, c.draft);
+        l.scale.reset(parse(c.scale));
+        spline held(p1(l).release());
+        sweep_spl_sur const *s = static_cast<sweep_spl_sur const *>(held.get_spl_sur());
+        std::string const what = std::string(c.draft) + " " + c.scale + " " + c.rail;
+        if (std::string(c.draft) == P1_DRAFT && std::string(c.rail) == P1_RAIL) {
+            position X;
+            s->eval(par_pos(1, 2), X);
+            expect_vec(X - position(1.2, 1, 2), vector(0, 0, 0), 1e-12, what + " unscaled");
+        }
+        init_warnings();
+        std::string const old = saved_text(201, [&] { save_subtype(s); });
+        EXPECT_EQ(old.find("sweepsur") != std::string::npos, c.full_at_201) << what;
+        EXPECT_EQ(old.find("exactsur") != std::string::npos, !c.full_at_201) << what;
+        EXPECT_EQ(warned(LAW_SAVE_APPROX), !c.full_at_201) << what;
+        init_warnings();
+        std::string const now = saved_text(202, [&] { save_subtype(s); });
+        EXPECT_NE(now.find("sweepsur"), std::string::npos) << what;
+        EXPECT_FALSE(warned(LAW_SAVE_APPROX)) << what;
+    }
+    // The scale comes back from a full record as it went.
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    l.scale.reset(parse("VEC(2,3,X)"));
+    spline held(p1(l).release());
+    set_versions(202);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(held.get_spl_sur());
+    empty_subtype_io_table();
+    f.bytes();
+    spline back = restored_definition();
+    sweep_spl_sur const *r = dynamic_cast<sweep_spl_sur const *>(back.get_spl_sur());
+    ASSERT_NE(r, nullptr);
+    expect_vec(r->get_scale_law()->evaluateDV(1.5, 0), vector(2, 3, 1.5), 1e-15, "restored scale");
+}
+
+// Shifts move the ranges and the approximation; the curves keep their parameters, so the
+// exact surface agrees with its approximation after a whole period of a periodic path only.
+TEST_F(SweepSurface, ShiftsMoveTheRangesAndTheApproximation) {
+    made_sweep a = make("annulus");
+    a.sur->shift_v(2 * M_PI);
+    EXPECT_NEAR(a.sur->get_v_range().start_pt(), 2 * M_PI, 1e-15);
+    EXPECT_NEAR(a.sur->get_v_range().end_pt(), 4 * M_PI, 1e-15);
+    for (double u : {0.2, 0.8})
+        for (double v : {0.5, 3.0, 5.5}) {
+            position X, W;
+            vector w1[2], w2[3];
+            a.sur->eval(par_pos(u, v + 2 * M_PI), X);
+            annulus_form(u, v, W, w1, w2);
+            expect_vec(X - W, vector(0, 0, 0), 1e-9, "shifted annulus");
+            EXPECT_LT((bs3_surface_position(par_pos(u, v + 2 * M_PI), a.sur->sur()) - X).len(), a.sur->fitol());
+            par_pos const got = a.sur->param(W);
+            EXPECT_NEAR(got.u, u, 1e-7);
+            EXPECT_NEAR(got.v, v + 2 * M_PI, 1e-7) << "brought into the shifted range";
+        }
+    made_sweep s = make("P1");
+    s.sur->shift_u(1);
+    EXPECT_EQ(s.sur->get_u_range(), interval(1, 3));
+    EXPECT_EQ(s.sur->get_v_range(), interval(0, 4));
+    for (double u : {0.0, 0.5, 2.0})
+        for (double v : {0.0, 2.5}) {
+            position X;
+            s.sur->eval(par_pos(u, v), X);
+            expect_vec(X - position(1 + 0.1 * v, u, v), vector(0, 0, 0), 1e-12, "the shape keeps its parameter");
+            expect_vec(bs3_surface_position(par_pos(u + 1, v), s.sur->sur()) - X, vector(0, 0, 0), 1e-6,
+                       "the approximation moved");
+        }
+}
+
+namespace {
+
+// The cubic (t - 1/2)^3 along dir from base over [0, 1]: stationary at t = 1/2.
+intcurve *stationary_cubic(position const &base, vector const &dir) {
+    position const pts[4] = {base - dir / 8, base + dir / 8, base - dir / 8, base + dir / 8};
+    double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    return new intcurve(bs3_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, resabs, 8, knots, resnor), 0.0);
+}
+
+}  // namespace
+
+// A path or shape that stops for an instant gives finite values: the frame loses its tangent
+// there and the draft its direction, and no term divides by their speed.
+TEST_F(SweepSurface, StationaryCurvesEvaluateFinitely) {
+    struct {
+        char const *name;
+        bool stationary_path;
+        char const *draft;
+        par_pos at;
+        position X;  // the closed form
+    } const cases[] = {
+        // The path z = (v - 1/2)^3: the strip x = 1 shifted along z; at the stop T = 0 leaves (1, 0, 0).
+        {"path moving", true, "0", par_pos(0.5, 0.25), position(1, 0.5, -1.0 / 64 + 1.0 / 8)},
+        {"path stopped", true, "0", par_pos(0.5, 0.5), position(1, 0, 0)},
+        // The shape y = (u - 1/2)^3 drafted 0.1 v in x, except where it stops.
+        {"shape moving", false, P1_DRAFT, par_pos(0.25, 2), position(1.2, -1.0 / 64, 2)},
+        {"shape stopped", false, P1_DRAFT, par_pos(0.5, 2), position(1, 0, 2)},
+    };
+    for (auto const &c : cases) {
+        sweep_laws l(P1_RAIL, c.draft);
+        std::unique_ptr<intcurve> cubic(c.stationary_path ? stationary_cubic(position(0, 0, 0), vector(0, 0, 1))
+                                                          : stationary_cubic(position(1, 0, 0), vector(0, 1, 0)));
+        straight const line_shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+        straight const line_path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+        curve const &shape = c.stationary_path ? static_cast<curve const &>(line_shape) : *cubic;
+        curve const &path = c.stationary_path ? static_cast<curve const &>(*cubic) : line_path;
+        std::unique_ptr<sweep_spl_sur> s;
+        position X;
+        vector d1[2], d2[3];
+        int const err = law_test::trapped([&] {
+            s.reset(new sweep_spl_sur(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 1),
+                                      c.stationary_path ? interval(0, 1) : interval(0, 4), 1, nullptr, nullptr,
+                                      NULL_REF));
+            s->eval(c.at, X, d1, d2);
+        });
+        ASSERT_EQ(err, 0) << c.name;
+        expect_vec(X - c.X, vector(0, 0, 0), 1e-12, c.name);
+        for (vector const &d : {d1[0], d1[1], d2[0], d2[1], d2[2]})
+            EXPECT_TRUE(std::isfinite(d.x()) && std::isfinite(d.y()) && std::isfinite(d.z())) << c.name;
+    }
 }
