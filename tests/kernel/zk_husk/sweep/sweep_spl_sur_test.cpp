@@ -31,6 +31,7 @@
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/kernel/kernutil/law/law_test_support.h"
+#include "tests/support/test_helpers.h"
 
 using namespace splsur_test;
 using law_test::parse;
@@ -1122,5 +1123,137 @@ TEST_F(SweepSurface, StationaryCurvesEvaluateFinitely) {
         expect_vec(X - c.X, vector(0, 0, 0), 1e-12, c.name);
         for (vector const &d : {d1[0], d1[1], d2[0], d2[1], d2[2]})
             EXPECT_TRUE(std::isfinite(d.x()) && std::isfinite(d.y()) && std::isfinite(d.z())) << c.name;
+    }
+}
+
+namespace {
+
+// What f writes to the debug file with the surface module (and the spline one) at level.
+template <class F>
+std::string traced(unsigned level, unsigned splsur_level, F f) {
+    return obri_test::written([&](FILE *fp) {
+        FILE *old = get_debug_file_ptr();
+        set_debug_file_ptr(fp);
+        surface_module_header.level = level;
+        splsur_module_header.level = splsur_level;
+        f();
+        surface_module_header.level = 0;
+        splsur_module_header.level = 0;
+        set_debug_file_ptr(old);
+    });
+}
+
+}  // namespace
+
+TEST_F(SweepSurface, EvaluatorsTraceTheirCalls) {
+    made_sweep m = make("P1 no draft");
+    std::string const top = traced(20, 0, [&] {
+        position foot;
+        m.sur->point_perp(position(1, 1, 6), foot, NULL_REF, NULL_REF, NULL_REF, NULL_REF);
+        m.sur->point_normal(position(2, 1, 1));
+        unit_vector d1, d2;
+        double k1, k2;
+        m.sur->point_prin_curv(position(2, 1, 1), d1, k1, d2, k2);
+        m.sur->eval_normal(par_pos(1, 1));
+        m.sur->eval_cross(par_pos(1, 1), unit_vector(0, 1, 0));
+        m.sur->test_point_tol(position(2, 1, 1), 0.1);
+        m.sur->param(position(1, 1, 1));
+    });
+    for (char const *label : {"sweep_spl_sur::point_perp called : ", "called function point_normal: ",
+                              "point_prin_curv is called : ", "eval_normal function called : ",
+                              "eval_prin_curv function called : ", "eval_cross function called : ",
+                              "test_point_tol function called : ", "sweep_spl_sur::param called : "})
+        EXPECT_NE(top.find(label), std::string::npos) << label << "\n" << top;
+    EXPECT_EQ(top.find("\tfoot found : "), std::string::npos) << "details only from 30";
+    EXPECT_EQ(top.find("test_point_tol returns"), std::string::npos) << "details only from 30";
+    std::string const detail = traced(30, 0, [&] {
+        position foot;
+        m.sur->point_perp(position(1, 1, 6), foot, NULL_REF, NULL_REF, NULL_REF, NULL_REF);
+        m.sur->test_point_tol(position(2, 1, 1), 0.1);
+        m.sur->test_point_tol(position(2, 1, 1), 2);
+        m.sur->param(position(1, 1, 1));
+    });
+    for (char const *label : {"Not in range : new point : ", "\tfoot found : ", "\tnorm found : ",
+                              "\tparam found : ", "test_point_tol returns : off\n", "test_point_tol returns : on\n",
+                              "uv calculated : "})
+        EXPECT_NE(detail.find(label), std::string::npos) << label << "\n" << detail;
+    // Only param traces at 10.
+    std::string const low = traced(10, 0, [&] { m.sur->param(position(1, 1, 1)); });
+    EXPECT_NE(low.find("sweep_spl_sur::param called : "), std::string::npos) << low;
+    EXPECT_EQ(low.find("point_perp called"), std::string::npos) << low;
+}
+
+// An angled sweep starts the iteration on the surface from the foot on its approximation,
+// which for the sheared strip is already the answer; the projection alone is not.
+TEST_F(SweepSurface, AngledFootStartsFromTheApproximation) {
+    made_sweep m = make("sheared");
+    std::string const text = traced(0, 30, [&] {
+        position foot;
+        m.sur->point_perp(position(2.5, 2, 1.6), foot, NULL_REF, NULL_REF, NULL_REF, NULL_REF);
+    });
+    size_t const at = text.find("initial guess ");
+    ASSERT_NE(at, std::string::npos) << text;
+    double u = 0, v = 0;
+    ASSERT_EQ(sscanf(text.c_str() + at, "initial guess %lf, %lf", &u, &v), 2) << text.substr(at, 60);
+    EXPECT_NEAR(u, 0.8, 1e-6);
+    EXPECT_NEAR(v, 2, 1e-6);
+}
+
+// At the start of the path the surface is the drafted shape itself.
+TEST_F(SweepSurface, StartProfileIsTheDraftedShape) {
+    unit_vector const T(0, 0.6, 0.8);
+    straight const path(position(0, 0, 0), T, 1);
+    straight const line(position(1, 0, 0), unit_vector(0, 0.8, -0.6), 1);
+    ellipse const circle(position(0, 0, 0), T, vector(1, 0, 0), 1);
+    struct {
+        char const *name;
+        curve const *shape;
+        interval u;
+        position (*want)(double u);
+    } const cases[] = {
+        // The draft moves the line across its tangent within its plane: along s x T = x.
+        {"line", &line, interval(0, 2), [](double u) { return position(1.3, 0.8 * u, -0.6 * u); }},
+        // It moves the circle outwards: radius 1.3.
+        {"circle", &circle, interval(0, 2 * M_PI),
+         [](double u) { return position(0, 0, 0) + 1.3 * (cos(u) * vector(1, 0, 0) + sin(u) * vector(0, 0.8, -0.6)); }},
+    };
+    for (auto const &c : cases) {
+        sweep_laws l(P1_RAIL, "0.3+0.1*X");
+        sweep_spl_sur s(*c.shape, path, l.rail.get(), l.draft.get(), l.scale.get(), c.u, interval(0, 4), 1, nullptr,
+                        nullptr, NULL_REF);
+        for (double f : {0.0, 0.3, 0.75}) {
+            double const u = c.u.start_pt() + f * c.u.length();
+            position X;
+            s.eval(par_pos(u, 0), X);
+            expect_vec(X - c.want(u), vector(0, 0, 0), 1e-12, std::string(c.name) + " at " + std::to_string(u));
+        }
+    }
+}
+
+// An angled sweep given no normal takes its shape's plane normal, turned along the path, or
+// the path's start tangent when the shape lies in no plane.
+TEST_F(SweepSurface, AngledSweepFindsTheShapeNormal) {
+    unit_vector const T(0, 0.6, 0.8);
+    straight const path(position(0, 0, 0), T, 1);
+    ellipse const up(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1);
+    ellipse const down(position(0, 0, 0), unit_vector(0, 0, -1), vector(1, 0, 0), 1);
+    position const ends[2] = {position(0, 0, 0), position(1, 1, 1)};
+    double const knots[6] = {0, 0, 0, 1, 1, 1};
+    intcurve const twisted(bs3_curve_interp_knots(2, ends, knots, vector(0, 0, 3), vector(3, 0, 0)), 0.0);
+    struct {
+        char const *name;
+        curve const *shape;
+        interval u;
+        vector want;
+    } const cases[] = {
+        {"plane normal along the path", &up, interval(0, 2 * M_PI), vector(0, 0, 1)},
+        {"plane normal against the path", &down, interval(0, 2 * M_PI), vector(0, 0, 1)},
+        {"no plane", &twisted, interval(0, 1), vector(0, 0.6, 0.8)},
+    };
+    for (auto const &c : cases) {
+        sweep_laws l(P1_RAIL, "0");
+        sweep_spl_sur s(*c.shape, path, l.rail.get(), l.draft.get(), l.scale.get(), c.u, interval(0, 4), 0, nullptr,
+                        nullptr, NULL_REF);
+        expect_vec(s.get_shape_nor(), c.want, 1e-9, c.name);
     }
 }
