@@ -1257,3 +1257,19 @@ TEST_F(SweepSurface, AngledSweepFindsTheShapeNormal) {
         expect_vec(s.get_shape_nor(), c.want, 1e-9, c.name);
     }
 }
+
+TEST_F(SweepSurface, ParameterLinesFollowTheSurface) {
+    made_sweep m = make("torus");
+    spline held(m.sur.release());
+    spl_sur const *s = held.get_spl_sur();
+    for (double fixed : {0.5, 2.0, 4.5}) {
+        std::unique_ptr<curve> ul(s->u_param_line(fixed, held));
+        std::unique_ptr<curve> vl(s->v_param_line(fixed, held));
+        ASSERT_TRUE(ul && vl);
+        for (double t : {0.0, 1.0, 3.0, 6.0}) {
+            curvatures const a = torus_at(t, fixed), b = torus_at(fixed, t);
+            EXPECT_LT((ul->eval_position(t) - a.X).len(), s->fitol()) << "u line at v " << fixed << " t " << t;
+            EXPECT_LT((vl->eval_position(t) - b.X).len(), s->fitol()) << "v line at u " << fixed << " t " << t;
+        }
+    }
+}
