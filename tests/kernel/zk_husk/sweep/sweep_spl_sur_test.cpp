@@ -1273,3 +1273,34 @@ TEST_F(SweepSurface, ParameterLinesFollowTheSurface) {
         }
     }
 }
+
+namespace {
+
+// A shape that fails while the approximation samples its grid.
+class failing_straight : public straight {
+public:
+    using straight::straight;
+    curve *make_copy() const override { return new failing_straight(*this); }
+    int evaluate(double t, position &P, vector **d, int nd, evaluate_curve_side side) const override {
+        if (sweep_selfint_option.count() != 0)
+            sys_error(LAW_MR);
+        return straight::evaluate(t, P, d, nd, side);
+    }
+};
+
+}  // namespace
+
+// The option is off again and every law given back when the sampling fails.
+TEST_F(SweepSurface, FailedSamplingLeavesTheOptionOffAndNoLaw) {
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    int const uses = l.draft->use_count();
+    failing_straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    int const err = law_test::trapped([&] {
+        sweep_spl_sur s(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                        nullptr, nullptr, NULL_REF);
+    });
+    EXPECT_EQ(err, LAW_MR);
+    EXPECT_EQ(sweep_selfint_option.count(), 0);
+    EXPECT_EQ(l.draft->use_count(), uses);
+}
