@@ -16,6 +16,8 @@
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kerngeom/surface/surf_princurv.h"
+#include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -24,13 +26,18 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/law/aggregate_laws.h"
 #include "kernel/kernutil/law/arithmetic_laws.h"
+#include "kernel/kernutil/law/complex_number.h"
 #include "kernel/kernutil/law/constant_law.h"
+#include "kernel/kernutil/law/elementary_laws.h"
 #include "kernel/kernutil/law/geometric_laws.h"
 #include "kernel/kernutil/law/identity_law.h"
 #include "kernel/kernutil/law/law.h"
 #include "kernel/kernutil/law/law_errmod.h"
 #include "kernel/kernutil/law/law_save.h"
+#include "kernel/kernutil/law/logic_laws.h"
+#include "kernel/kernutil/law/nmin.h"
 #include "kernel/kernutil/law/path_law_data.h"
+#include "kernel/kernutil/law/surface_law_data.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
@@ -418,26 +425,44 @@ double near_middle(double t, interval const &r, double period, double margin) {
 
 }  // namespace
 
-// A normal sweep without draft projects on the path, then within the start plane on the shape;
-// the others iterate on the surface from that projection (or from the guess).
-void sweep_spl_sur::point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
-                               par_pos const &guess, par_pos &uv) const {
-    surface_evaluator_poll();
-    trace(20, "sweep_spl_sur::point_perp called : ");
+namespace {
+
+void trace_pos(char const *before, position const &p) {
+    obri_fprintf(debug_file_ptr, "%s", before);
+    p.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
+void trace_uv(char const *before, par_pos const &uv) {
+    obri_fprintf(debug_file_ptr, "%s", before);
+    uv.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
+void trace_dir(char const *before, vector const &v) {
+    obri_fprintf(debug_file_ptr, "%s", before);
+    v.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
+}  // namespace
+
+// The start point in the parameters: on the path, then within the start plane on the shape.
+// The direct method guides both curve projections by inversions on the B-spline curves and
+// keeps a margin on the periodic adjustments; the general one starts the curves' projections
+// from nothing.
+par_pos sweep_spl_sur::project_on_curves(position const &P, par_pos const &guess, bool direct) const {
     double const vs = v_range.start_pt(), ve = v_range.end_pt();
     double const us = u_range.start_pt(), ue = u_range.end_pt();
-    bool const given = !is_null_ref(guess);
-    bool const direct = sweep_norm && fabs(draft_law->eval(ve - vs)) < resabs;
-    if (!direct && given) {
-        spl_sur::point_perp(P, foot, normal, curv, guess, uv);
-        return;
-    }
+    bool const given = direct && !is_null_ref(guess);
     double const margin = direct ? resnor : 0.0;
-    double tp0 = given ? guess.v : bs3_curve_invert(P, resfit, path_bs3);
     position F;
     unit_vector tan;
-    parameter tp(tp0);
-    path->point_perp(P, F, tan, NULL_REF, parameter(tp0), tp);
+    parameter tp;
+    if (direct)
+        path->point_perp(P, F, tan, NULL_REF, parameter(given ? guess.v : bs3_curve_invert(P, resfit, path_bs3)), tp);
+    else
+        path->point_perp(P, F, tan, NULL_REF, NULL_REF, tp);
     double t = (double)tp;
     if (path->periodic() && !(given && periodic_v()))
         t = near_middle(t, v_range, path->param_period(), margin);
@@ -445,56 +470,147 @@ void sweep_spl_sur::point_perp(position const &P, position &foot, unit_vector &n
         t = t < vs ? vs : ve;
         F = path->eval_position(t);
         tan = normalise(path->eval_deriv(t));
+        if (tracing(30))
+            trace_pos("Not in range : new point : ", F);
     }
     vector const R = rail_law->evaluateDV(t, 0);
     vector const B = tan * R;
     vector const w = P - F;
     position const Q = path_start + (w % R) * local_frame.row(0) + (w % B) * local_frame.row(1);
-    double const ts0 = given ? guess.u : bs3_curve_invert(Q, resfit, shape_bs3);
     position G;
     unit_vector gt;
-    parameter ts(ts0);
-    shape->point_perp(Q, G, gt, NULL_REF, parameter(ts0), ts);
+    parameter ts;
+    if (direct)
+        shape->point_perp(Q, G, gt, NULL_REF, parameter(given ? guess.u : bs3_curve_invert(Q, resfit, shape_bs3)),
+                          ts);
+    else
+        shape->point_perp(Q, G, gt, NULL_REF, NULL_REF, ts);
     double s = (double)ts;
     if (shape->periodic() && !(given && periodic_u()))
         s = near_middle(s, u_range, shape->param_period(), margin);
-    if (!periodic_u() && (s < us - resabs || s > ue + resabs))
+    if (!periodic_u() && (s < us - resabs || s > ue + resabs)) {
         s = s < us ? us : ue;
-    par_pos found(s, t);
-    if (!direct) {
-        spl_sur::point_perp(P, foot, normal, curv, found, uv);
-        return;
+        if (tracing(30))
+            trace_pos("Not in range : new point : ", shape->eval_position(s));
     }
-    if (!is_null_ref(curv)) {
-        // The curvature from the derivatives at the parameters found.
-        spl_sur::point_perp(P, foot, normal, curv, found, NULL_REF);
+    return par_pos(s, t);
+}
+
+// A normal sweep without draft at its end is solved by the projections alone; the others
+// iterate on the surface from them (refined on the approximation for an angled sweep) or
+// from the guess.
+void sweep_spl_sur::point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
+                               par_pos const &guess, par_pos &uv) const {
+    surface_evaluator_poll();
+    if (tracing(20))
+        trace_pos("sweep_spl_sur::point_perp called : ", P);
+    double const end_draft = draft_law->eval(v_range.end_pt() - v_range.start_pt());
+    bool const direct = sweep_norm && fabs(end_draft) < resabs;
+    bool const want_curv = !is_null_ref(curv);
+    par_pos found;
+    position X;
+    unit_vector N;
+    surf_princurv k;
+    if (direct) {
+        found = project_on_curves(P, guess, true);
+        bool const want_normal = !is_null_ref(normal) || want_curv || tracing(30);
+        vector d1[2], d2[3];
+        eval(found, X, want_normal ? d1 : nullptr, want_curv ? d2 : nullptr);
+        if (want_normal)
+            N = normalise(d1[0] * d1[1]);
+        if (want_curv)
+            surf_deriv_to_curv(d1, d2, k.dir1, k.cur1, k.dir2, k.cur2);
+    } else {
+        par_pos start;
+        if (!is_null_ref(guess))
+            start = guess;
+        else {
+            start = project_on_curves(P, NULL_REF, false);
+            if (!sweep_norm && sur_data != nullptr) {
+                position f;
+                unit_vector n;
+                par_pos refined;
+                bs3_surface_perp(P, sur_data, f, n, start, refined);
+                start = refined;
+            }
+        }
+        spl_sur::point_perp(P, X, N, NULL_REF, start, found);
+        if (want_curv)
+            eval_prin_curv(found, k.dir1, k.cur1, k.dir2, k.cur2);
     }
-    if (!is_null_ref(foot) || !is_null_ref(normal)) {
-        position X;
-        vector d1[2];
-        eval(found, X, d1);
-        if (!is_null_ref(foot))
-            foot = X;
-        if (!is_null_ref(normal))
-            normal = normalise(d1[0] * d1[1]);
-    }
+    if (!is_null_ref(foot))
+        foot = X;
+    if (!is_null_ref(normal))
+        normal = N;
+    if (want_curv)
+        curv = k;
     if (!is_null_ref(uv))
         uv = found;
+    if (tracing(30)) {
+        trace_pos("\tfoot found : ", X);
+        trace_dir("\tnorm found : ", N);
+        trace_uv("\tparam found : ", found);
+    }
 }
 
 par_pos sweep_spl_sur::param(position const &P, par_pos const &guess) const {
     surface_evaluator_poll();
     if (tracing(10))
-        obri_fprintf(debug_file_ptr, "sweep_spl_sur::param called : %f %f %f\n", P.x(), P.y(), P.z());
+        trace_pos("sweep_spl_sur::param called : ", P);
     par_pos result;
     point_perp(P, NULL_REF, NULL_REF, NULL_REF, guess, result);
     if ((eval_position(result) - P).len() > resabs) {
         position foot;
         spl_sur::point_perp(P, foot, guess, result);
     }
+    double const d = (eval_position(result) - P).len();
+    if (d > resabs) {
+        // The distance from P minimised over the parameter box.
+        spline whole(static_cast<spl_sur *>(copy()));
+        struct data_hold {
+            law_data *d;
+            ~data_hold() { d->remove(); }
+        } data{new surface_law_data(&whole, &u_range, &v_range)};
+        law_use on(new surface_law(data.d));
+        law_use at(new vector_law(P));
+        law_use diff(new minus_law(on.get(), at.get()));
+        law_use sq(new dot_law(diff.get(), diff.get()));
+        law_use dist(new sqrt_law(sq.get()));
+        law_use x(new identity_law(0, 'X')), y(new identity_law(1, 'Y'));
+        law_use us(new constant_law(u_range.start_pt())), ue(new constant_law(u_range.end_pt()));
+        law_use vs(new constant_law(v_range.start_pt())), ve(new constant_law(v_range.end_pt()));
+        law_use u_lo(new greater_than_or_equal_law(x.get(), us.get()));
+        law_use u_hi(new less_than_or_equal_law(x.get(), ue.get()));
+        law_use v_lo(new greater_than_or_equal_law(y.get(), vs.get()));
+        law_use v_hi(new less_than_or_equal_law(y.get(), ve.get()));
+        law_use in_u(new and_law(u_lo.get(), u_hi.get()));
+        law_use in_uv(new and_law(in_u.get(), v_lo.get()));
+        law_use domain(new and_law(in_uv.get(), v_hi.get()));
+        complex_number start(result.u, result.v);
+        if (d > 10.0 * resfit)
+            start = complex_number(u_range.mid_pt(), v_range.mid_pt());
+        double step = d;
+        if (u_range.length() / 2.0 < step)
+            step = u_range.length() / 10.0;
+        if (v_range.length() / 2.0 < step)
+            step = v_range.length() / 10.0;
+        double value = 0.0, last_step = 0.0;
+        int status = 0;
+        complex_number const got =
+            Nmin2D(dist.get(), domain.get(), start, step, 10000.0, &value, &last_step, &status, dist.get());
+        result = par_pos(got.re, got.im);
+        position const S = eval_position(result);
+        if ((S - P).len() > resabs) {
+            obri_printf("error in param\n");
+            obri_printf("perp  %lf %lf %lf\n", S.x(), S.y(), S.z());
+            obri_printf("given %lf %lf %lf\n", P.x(), P.y(), P.z());
+            obri_printf("uv    %lf %lf\n", result.u, result.v);
+        }
+    }
+    if (tracing(30))
+        trace_uv("uv calculated : ", result);
     return result;
 }
-
 // Through the first fundamental form; where X_u and X_v are parallel, straight along v,
 // pointing into the path range.
 par_vec sweep_spl_sur::param_unitvec(unit_vector const &dir, par_pos const &uv) const {
@@ -512,11 +628,90 @@ par_vec sweep_spl_sur::param_unitvec(unit_vector const &dir, par_pos const &uv) 
 
 unit_vector sweep_spl_sur::eval_normal(par_pos const &uv) const {
     surface_evaluator_poll();
-    trace(20, "eval_normal function called : ");
+    if (tracing(20))
+        trace_uv("eval_normal function called : ", uv);
     position X;
     vector d1[2];
     eval(uv, X, d1);
-    return normalise(d1[0] * d1[1]);
+    unit_vector const N = normalise(d1[0] * d1[1]);
+    if (tracing(30))
+        trace_dir("\tnormal : ", N);
+    return N;
+}
+
+void sweep_spl_sur::eval_prin_curv(par_pos const &uv, unit_vector &dir1, double &cur1, unit_vector &dir2,
+                                   double &cur2) const {
+    surface_evaluator_poll();
+    if (tracing(20))
+        trace_uv("eval_prin_curv function called : ", uv);
+    position X;
+    vector d1[2], d2[3];
+    eval(uv, X, d1, d2);
+    unit_vector a, b;
+    double ka = 0.0, kb = 0.0;
+    surf_deriv_to_curv(d1, d2, a, ka, b, kb);
+    if (tracing(30)) {
+        obri_fprintf(debug_file_ptr, "\tcurvat 1 : ");
+        vector(a).debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\t%f\n", ka);
+        obri_fprintf(debug_file_ptr, "\tcurvat 2 : ");
+        vector(b).debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\t%f\n", kb);
+    }
+    if (!is_null_ref(dir1))
+        dir1 = a;
+    if (!is_null_ref(cur1))
+        cur1 = ka;
+    if (!is_null_ref(dir2))
+        dir2 = b;
+    if (!is_null_ref(cur2))
+        cur2 = kb;
+}
+
+// The normal curvature of the section across dir: along normal x dir.
+double sweep_spl_sur::eval_cross(par_pos const &uv, unit_vector const &dir) const {
+    surface_evaluator_poll();
+    if (tracing(20))
+        trace_uv("eval_cross function called : ", uv);
+    unit_vector d1, d2;
+    double k1 = 0.0, k2 = 0.0;
+    eval_prin_curv(uv, d1, k1, d2, k2);
+    double const a = dir % d2, b = dir % d1;
+    double const k = k1 * a * a + k2 * b * b;
+    if (tracing(30))
+        obri_fprintf(debug_file_ptr, "eval_cross result : %f\n", k);
+    return k;
+}
+
+unit_vector sweep_spl_sur::point_normal(position const &P, par_pos const &guess) const {
+    surface_evaluator_poll();
+    if (tracing(20))
+        trace_pos("called function point_normal: ", P);
+    par_pos uv;
+    point_perp(P, NULL_REF, NULL_REF, NULL_REF, guess, uv);
+    return eval_normal(uv);
+}
+
+void sweep_spl_sur::point_prin_curv(position const &P, unit_vector &dir1, double &cur1, unit_vector &dir2,
+                                    double &cur2, par_pos const &guess) const {
+    surface_evaluator_poll();
+    if (tracing(20))
+        trace_pos("point_prin_curv is called : ", P);
+    par_pos uv;
+    point_perp(P, NULL_REF, NULL_REF, NULL_REF, guess, uv);
+    eval_prin_curv(uv, dir1, cur1, dir2, cur2);
+}
+
+int sweep_spl_sur::test_point_tol(position const &P, double tol, par_pos const &guess, par_pos &uv) const {
+    surface_evaluator_poll();
+    if (tracing(20))
+        trace_pos("test_point_tol function called : ", P);
+    position foot;
+    point_perp(P, foot, NULL_REF, NULL_REF, guess, uv);
+    int const on = (P - foot).len() <= tol;
+    if (tracing(30))
+        obri_fprintf(debug_file_ptr, "test_point_tol returns : %s\n", on ? "on" : "off");
+    return on;
 }
 
 curve *sweep_spl_sur::u_param_line(double v, spline const &owner) const {

@@ -59,6 +59,9 @@ class sweep_spl_sur : public spl_sur {
     void debug_data(char const *leader, int brief, FILE *fp) const;
     // The draft, scale and rail tests of the approximation and of old saves.
     bool plain_laws() const;
+    // The parameters from the projection on the path and then, in the start plane, on the
+    // shape; direct: guided by the B-spline curves (and the guess), with period margins.
+    par_pos project_on_curves(position const &P, par_pos const &guess, bool direct) const;
 
 public:
     // The laws stay the caller's: the surface holds their simplified forms. The B-spline
@@ -99,13 +102,21 @@ public:
     void split_v(double t, spl_sur *pieces[2]) override;
     void point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
                     par_pos const &guess = NULL_REF, par_pos &param = NULL_REF) const override;
+    unit_vector point_normal(position const &P, par_pos const &guess = NULL_REF) const override;
+    void point_prin_curv(position const &P, unit_vector &dir1, double &cur1, unit_vector &dir2, double &cur2,
+                         par_pos const &guess = NULL_REF) const override;
     par_pos param(position const &P, par_pos const &guess = NULL_REF) const override;
     par_vec param_unitvec(unit_vector const &dir, par_pos const &uv) const override;
     unit_vector eval_normal(par_pos const &uv) const override;
+    void eval_prin_curv(par_pos const &uv, unit_vector &dir1, double &cur1, unit_vector &dir2,
+                        double &cur2) const override;
+    double eval_cross(par_pos const &uv, unit_vector const &dir) const override;
     void eval(par_pos const &uv, position &P, vector *first = nullptr, vector *second = nullptr) const override;
     int accurate_derivs(par_box const &range = NULL_REF) const override;
     curve *u_param_line(double v, spline const &owner) const override;
     curve *v_param_line(double u, spline const &owner) const override;
+    int test_point_tol(position const &P, double tol, par_pos const &guess = NULL_REF,
+                       par_pos &param = NULL_REF) const override;
 };
 
 subtype_object *restore_sweep_spl_sur();

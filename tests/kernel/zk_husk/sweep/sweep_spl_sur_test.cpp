@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 
 #include <memory>
 #include <sstream>
@@ -16,7 +17,9 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/law/aggregate_laws.h"
@@ -28,6 +31,7 @@
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/kernel/kernutil/law/law_test_support.h"
+#include "tests/support/test_helpers.h"
 
 using namespace splsur_test;
 using law_test::parse;
@@ -505,4 +509,798 @@ TEST_F(SweepSurface, AngledSweepTakesTheGivenOrThePathNormal) {
     sweep_spl_sur normal(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
                          nullptr, nullptr, unit_vector(1, 0, 0));
     expect_vec(normal.get_shape_nor(), vector(0, 0, 1), 1e-12, "normal sweep takes the tangent");
+}
+
+namespace {
+
+// The sheared strip: the P1 shape swept at an angle along (0, 0.6, 0.8), X(u, v) = (1, u + 0.6 v, 0.8 v).
+std::unique_ptr<sweep_spl_sur> sheared(sweep_laws &l) {
+    straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0.6, 0.8), 1);
+    return std::unique_ptr<sweep_spl_sur>(new sweep_spl_sur(shape, path, l.rail.get(), l.draft.get(),
+                                                            l.scale.get(), interval(0, 2), interval(0, 4), 0,
+                                                            nullptr, nullptr, unit_vector(0, 0, 1)));
+}
+
+void sheared_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    X = position(1, u + 0.6 * v, 0.8 * v);
+    d1[0] = vector(0, 1, 0);
+    d1[1] = vector(0, 0.6, 0.8);
+    d2[0] = d2[1] = d2[2] = vector(0, 0, 0);
+}
+
+// The ramp: P2 drafted by 0.1 X lifts the segment out of its plane, X = ((2 + u) cos v, (2 + u) sin v, 0.1 v).
+void ramp_form(double u, double v, position &X, vector d1[2], vector d2[3]) {
+    double const r = 2 + u, c = cos(v), s = sin(v);
+    X = position(r * c, r * s, 0.1 * v);
+    d1[0] = vector(c, s, 0);
+    d1[1] = vector(-r * s, r * c, 0.1);
+    d2[0] = vector(0, 0, 0);
+    d2[1] = vector(-s, c, 0);
+    d2[2] = vector(-r * c, -r * s, 0);
+}
+
+// The surfaces of the inversion tests, by name.
+struct made_sweep {
+    std::unique_ptr<sweep_laws> laws;
+    std::unique_ptr<sweep_spl_sur> sur;
+};
+
+made_sweep make(char const *which) {
+    made_sweep m;
+    std::string const w = which;
+    if (w == "P1" || w == "P1 no draft") {
+        m.laws.reset(new sweep_laws(P1_RAIL, w == "P1" ? P1_DRAFT : "0"));
+        m.sur = p1(*m.laws);
+    } else if (w == "sheared") {
+        m.laws.reset(new sweep_laws(P1_RAIL, "0"));
+        m.sur = sheared(*m.laws);
+    } else if (w == "annulus" || w == "ramp") {
+        m.laws.reset(new sweep_laws(P2_RAIL, w == "ramp" ? "0.1*X" : "0"));
+        m.sur = p2(*m.laws);
+    } else if (w == "torus") {
+        m.laws.reset(new sweep_laws(P2_RAIL, "0"));
+        ellipse shape(position(2, 0, 0), unit_vector(0, 1, 0), vector(0.5, 0, 0), 1);
+        ellipse path(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1);
+        m.sur.reset(new sweep_spl_sur(shape, path, m.laws->rail.get(), m.laws->draft.get(), m.laws->scale.get(),
+                                      interval(0, 2 * M_PI), interval(0, 2 * M_PI), 1, nullptr, nullptr, NULL_REF));
+    } else if (w == "cylinder") {
+        m.laws.reset(new sweep_laws(P2_RAIL, "0"));
+        m.sur = p2(*m.laws, unit_vector(0, 0, 1));
+    }
+    return m;
+}
+
+// The output of the application's text callbacks on standard output.
+struct capture : output_callback {
+    std::string *text;
+    explicit capture(std::string *t) : output_callback(stdout), text(t) {}
+    int print_string(char const *s) override {
+        *text += s;
+        return 1;
+    }
+};
+
+std::vector<std::string> lines(std::string const &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l))
+        out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SweepSurface, AngledAndRampEvaluateToTheirClosedForms) {
+    struct {
+        char const *name;
+        void (*form)(double, double, position &, vector[2], vector[3]);
+    } const cases[] = {{"sheared", sheared_form}, {"ramp", ramp_form}};
+    for (auto const &c : cases) {
+        made_sweep m = make(c.name);
+        for (double u : {0.0, 0.7, 1.0})
+            for (double v : {0.0, 1.5, 3.9}) {
+                if (std::string(c.name) == "sheared")
+                    u *= 2;
+                position X, W;
+                vector d1[2], d2[3], w1[2], w2[3];
+                m.sur->eval(par_pos(u, v), X, d1, d2);
+                c.form(u, v, W, w1, w2);
+                std::string const at = std::string(c.name) + " at " + std::to_string(u) + " " + std::to_string(v);
+                expect_vec(X - W, vector(0, 0, 0), 1e-9, at + " X");
+                for (int k = 0; k < 2; ++k)
+                    expect_vec(d1[k], w1[k], 1e-9, at + " first " + std::to_string(k));
+                for (int k = 0; k < 3; ++k)
+                    expect_vec(d2[k], w2[k], 1e-9, at + " second " + std::to_string(k));
+            }
+    }
+}
+
+// Feet of perpendiculars against the closed forms: the direct method (normal sweeps without an
+// end draft), the general one (a draft, an angled sweep refined on the approximation), with
+// and without guesses, across the seam of a periodic path.
+TEST_F(SweepSurface, FeetAndParametersOfPointsOffTheSurface) {
+    double const k = 1.0 / sqrt(1.01);
+    struct {
+        char const *sweep;
+        position p;
+        par_pos uv;      // of the foot
+        position foot;
+        vector normal;   // up to sign
+        bool guessed;
+    } const cases[] = {
+        // The drafted strip, the plane x = 1 + 0.1 z: the foot is p less its distance along the normal.
+        {"P1", position(3, 0.5, 2), par_pos(0.5, 2 + 0.18 / 1.01), position(3 - 1.8 / 1.01, 0.5, 2 + 0.18 / 1.01),
+         vector(k, 0, -0.1 * k), false},
+        {"P1", position(3, 0.5, 2), par_pos(0.5, 2 + 0.18 / 1.01), position(3 - 1.8 / 1.01, 0.5, 2 + 0.18 / 1.01),
+         vector(k, 0, -0.1 * k), true},
+        {"P1", position(0.5, 1.5, 1), par_pos(1.5, 1 - 0.06 / 1.01), position(0.5 + 0.6 / 1.01, 1.5, 1 - 0.06 / 1.01),
+         vector(k, 0, -0.1 * k), false},
+        {"P1 no draft", position(-1, 1.5, 3), par_pos(1.5, 3), position(1, 1.5, 3), vector(1, 0, 0), true},
+        // The sheared strip (angled): the foot in x = 1, v = z / 0.8, u = y - 0.75 z.
+        {"sheared", position(2.5, 2, 1.6), par_pos(0.8, 2), position(1, 2, 1.6), vector(1, 0, 0), false},
+        {"sheared", position(0.2, 1.7, 0.4), par_pos(1.4, 0.5), position(1, 1.7, 0.4), vector(1, 0, 0), false},
+        {"sheared", position(0.2, 1.7, 0.4), par_pos(1.4, 0.5), position(1, 1.7, 0.4), vector(1, 0, 0), true},
+        // The annulus: straight down onto z = 0, either side of the seam of the path.
+        {"annulus", position(2.5 * cos(5.0), 2.5 * sin(5.0), 0.3), par_pos(0.5, 5), position(2.5 * cos(5.0),
+         2.5 * sin(5.0), 0), vector(0, 0, 1), false},
+        {"annulus", position(2.2 * cos(0.1), 2.2 * sin(0.1), -0.4), par_pos(0.2, 0.1),
+         position(2.2 * cos(0.1), 2.2 * sin(0.1), 0), vector(0, 0, 1), false},
+        {"annulus", position(2.2 * cos(-0.1), 2.2 * sin(-0.1), 0.4), par_pos(0.2, 2 * M_PI - 0.1),
+         position(2.2 * cos(-0.1), 2.2 * sin(-0.1), 0), vector(0, 0, 1), false},
+        // The cylinder of radius 2: radially in.
+        {"cylinder", position(3 * cos(2.0), 3 * sin(2.0), 0.25), par_pos(0.25, 2),
+         position(2 * cos(2.0), 2 * sin(2.0), 0.25), vector(cos(2.0), sin(2.0), 0), false},
+    };
+    for (auto const &c : cases) {
+        made_sweep m = make(c.sweep);
+        std::string const what = std::string(c.sweep) + (c.guessed ? " guessed" : "") + " from " +
+                                 std::to_string(c.p.x()) + " " + std::to_string(c.p.y()) + " " + std::to_string(c.p.z());
+        position foot;
+        unit_vector n;
+        par_pos uv;
+        par_pos const near(c.uv.u + 0.05, c.uv.v - 0.05);
+        if (c.guessed)
+            m.sur->point_perp(c.p, foot, n, NULL_REF, near, uv);
+        else
+            m.sur->point_perp(c.p, foot, n, NULL_REF, NULL_REF, uv);
+        EXPECT_NEAR(uv.u, c.uv.u, 1e-7) << what;
+        EXPECT_NEAR(uv.v, c.uv.v, 1e-7) << what;
+        expect_vec(foot - c.foot, vector(0, 0, 0), 1e-7, what + " foot");
+        double const sense = (n % c.normal) < 0 ? -1.0 : 1.0;
+        expect_vec(sense * n, c.normal, 1e-7, what + " normal");
+        // The parameters alone, and the parameters of the foot itself.
+        par_pos only;
+        m.sur->point_perp(c.p, NULL_REF, NULL_REF, NULL_REF, NULL_REF, only);
+        EXPECT_NEAR(only.u, c.uv.u, 1e-7) << what;
+        EXPECT_NEAR(only.v, c.uv.v, 1e-7) << what;
+        par_pos const back = m.sur->param(c.foot);
+        EXPECT_NEAR(back.u, c.uv.u, 1e-7) << what;
+        EXPECT_NEAR(back.v, c.uv.v, 1e-7) << what;
+    }
+}
+
+// The ramp has no simple foot: the foot found is on the surface and p - foot lies along its normal.
+TEST_F(SweepSurface, RampFeetAreFeet) {
+    made_sweep m = make("ramp");
+    for (position const &p : {position(1, 2, 0.5), position(-2.6, 0.3, 0.1), position(1.5, -2.5, 0.4)}) {
+        position foot;
+        unit_vector n;
+        par_pos uv;
+        m.sur->point_perp(p, foot, n, NULL_REF, NULL_REF, uv);
+        position X, W;
+        vector d1[2], w1[2], w2[3];
+        m.sur->eval(uv, X, d1);
+        ramp_form(uv.u, uv.v, W, w1, w2);
+        expect_vec(foot - W, vector(0, 0, 0), 1e-9, "foot on the ramp");
+        expect_vec((p - foot) * n, vector(0, 0, 0), 1e-7, "along the normal");
+        EXPECT_NEAR(n % d1[0], 0, 1e-9);
+        EXPECT_NEAR(n % d1[1], 0, 1e-9);
+    }
+    for (par_pos const uv : {par_pos(0.3, 0.3), par_pos(0.6, 3.0), par_pos(0.9, 6.0)}) {
+        position W;
+        vector w1[2], w2[3];
+        ramp_form(uv.u, uv.v, W, w1, w2);
+        par_pos const got = m.sur->param(W);
+        EXPECT_NEAR(got.u, uv.u, 1e-7) << uv.v;
+        EXPECT_NEAR(got.v, uv.v, 1e-7) << uv.v;
+    }
+}
+
+TEST_F(SweepSurface, ParamOfAFarPointRunsEveryStageAndSaysSo) {
+    struct {
+        char const *sweep;
+        position p;
+        par_pos near;      // the parameters nearest p
+        position closest;  // the surface point nearest p
+    } const cases[] = {
+        {"annulus", position(0, 2.5, 1), par_pos(0.5, M_PI / 2), position(0, 2.5, 0)},
+        {"P1 no draft", position(1, 0.5, 3) + vector(1, 0, 0), par_pos(0.5, 3), position(1, 0.5, 3)},
+    };
+    for (auto const &c : cases) {
+        made_sweep m = make(c.sweep);
+        std::string printed;
+        capture *cb = new capture(&printed);
+        add_obri_output_cb(cb);
+        par_pos const uv = m.sur->param(c.p);
+        remove_obri_output_cb(cb);
+        std::vector<std::string> const got = lines(printed);
+        ASSERT_EQ(got.size(), 4u) << printed;
+        EXPECT_EQ(got[0], "error in param");
+        double x = 0, y = 0, z = 0, u = 0, v = 0;
+        ASSERT_EQ(sscanf(got[1].c_str(), "perp  %lf %lf %lf", &x, &y, &z), 3) << got[1];
+        expect_vec(position(x, y, z) - c.closest, vector(0, 0, 0), 1e-5, std::string(c.sweep) + " perp");
+        char given[80];
+        snprintf(given, sizeof given, "given %f %f %f", c.p.x(), c.p.y(), c.p.z());
+        EXPECT_EQ(got[2], given);
+        ASSERT_EQ(sscanf(got[3].c_str(), "uv    %lf %lf", &u, &v), 2) << got[3];
+        EXPECT_NEAR(u, uv.u, 1e-6);
+        EXPECT_NEAR(v, uv.v, 1e-6);
+        // The distance minimised over the box still gives the nearest parameters.
+        EXPECT_NEAR(uv.u, c.near.u, 1e-4) << c.sweep;
+        EXPECT_NEAR(uv.v, c.near.v, 1e-4) << c.sweep;
+    }
+    // Points on the surface print nothing.
+    made_sweep m = make("annulus");
+    std::string printed;
+    capture *cb = new capture(&printed);
+    add_obri_output_cb(cb);
+    m.sur->param(position(0, -2.2, 0));
+    m.sur->param(position(2.9, 0, 0));
+    remove_obri_output_cb(cb);
+    EXPECT_EQ(printed, "");
+}
+
+namespace {
+
+// The normal (along X_u x X_v) and the principal directions and curvatures, positive where the
+// surface bends away from its normal.
+struct curvatures {
+    position X;
+    vector N, da, db;
+    double ka, kb;
+};
+
+// The torus: the circle of radius 0.5 round (2, 0, 0) carried round the circle of radius 2,
+// X = ((2 + cos(u) / 2) cos v, (2 + cos(u) / 2) sin v, -sin(u) / 2), the normal outwards.
+curvatures torus_at(double u, double v) {
+    double const rho = 2 + 0.5 * cos(u);
+    curvatures c;
+    c.X = position(rho * cos(v), rho * sin(v), -0.5 * sin(u));
+    c.N = vector(cos(u) * cos(v), cos(u) * sin(v), -sin(u));
+    c.da = vector(-sin(u) * cos(v), -sin(u) * sin(v), -cos(u));  // round the tube
+    c.ka = 2;
+    c.db = vector(-sin(v), cos(v), 0);  // round the axis
+    c.kb = cos(u) / rho;
+    return c;
+}
+
+// The cylinder of radius 2, the normal inwards.
+curvatures cylinder_at(double u, double v) {
+    curvatures c;
+    c.X = position(2 * cos(v), 2 * sin(v), u);
+    c.N = vector(-cos(v), -sin(v), 0);
+    c.da = vector(0, 0, 1);
+    c.ka = 0;
+    c.db = vector(-sin(v), cos(v), 0);
+    c.kb = -0.5;
+    return c;
+}
+
+// The annulus: flat, the normal up.
+curvatures annulus_at(double u, double v) {
+    curvatures c;
+    c.X = position((2 + u) * cos(v), (2 + u) * sin(v), 0);
+    c.N = vector(0, 0, 1);
+    c.da = vector(cos(v), sin(v), 0);
+    c.ka = 0;
+    c.db = vector(-sin(v), cos(v), 0);
+    c.kb = 0;
+    return c;
+}
+
+// The normal curvature along t by Euler's formula from the closed form.
+double euler(curvatures const &c, vector const &t) {
+    double const a = t % c.da, b = t % c.db;
+    return c.ka * a * a + c.kb * b * b;
+}
+
+void expect_parallel(vector const &got, vector const &want, double tol, std::string const &what) {
+    expect_vec(got * want, vector(0, 0, 0), tol, what);
+    EXPECT_NEAR(got.len(), 1, tol) << what;
+}
+
+// The principal pair, in either order, against the closed form.
+void expect_curvatures(unit_vector const &d1, double k1, unit_vector const &d2, double k2, curvatures const &c,
+                       std::string const &what) {
+    bool const same_order = fabs(k1 - c.ka) + fabs(k2 - c.kb) <= fabs(k1 - c.kb) + fabs(k2 - c.ka);
+    double const ka = same_order ? k1 : k2, kb = same_order ? k2 : k1;
+    EXPECT_NEAR(ka, c.ka, 1e-8) << what;
+    EXPECT_NEAR(kb, c.kb, 1e-8) << what;
+    if (fabs(c.ka - c.kb) > 1e-6) {
+        expect_parallel(same_order ? d1 : d2, c.da, 1e-7, what + " first direction");
+        expect_parallel(same_order ? d2 : d1, c.db, 1e-7, what + " second direction");
+    }
+}
+
+}  // namespace
+
+TEST_F(SweepSurface, NormalsAndCurvaturesAgainstClosedForms) {
+    struct {
+        char const *sweep;
+        curvatures (*form)(double, double);
+        std::vector<par_pos> at;
+    } const cases[] = {
+        {"torus", torus_at, {par_pos(0, 0), par_pos(1, 0.5), par_pos(M_PI, 2), par_pos(4, 5.5), par_pos(2.5, 3.5)}},
+        {"cylinder", cylinder_at, {par_pos(0.5, 0.5), par_pos(0.1, 2), par_pos(0.9, 5)}},
+        {"annulus", annulus_at, {par_pos(0.5, 1), par_pos(0.2, 4)}},
+    };
+    for (auto const &c : cases) {
+        made_sweep m = make(c.sweep);
+        for (par_pos const &uv : c.at) {
+            curvatures const w = c.form(uv.u, uv.v);
+            std::string const what = std::string(c.sweep) + " at " + std::to_string(uv.u) + " " + std::to_string(uv.v);
+            expect_vec(m.sur->eval_normal(uv), w.N, 1e-9, what + " normal");
+            unit_vector d1, d2;
+            double k1 = 7, k2 = 7;
+            m.sur->eval_prin_curv(uv, d1, k1, d2, k2);
+            expect_curvatures(d1, k1, d2, k2, w, what);
+            // Across dir means along normal x dir.
+            for (double a : {0.0, 0.4, 1.2, M_PI / 2}) {
+                vector const t = cos(a) * w.da + sin(a) * w.db;
+                unit_vector const dir = normalise(t * w.N);
+                EXPECT_NEAR(m.sur->eval_cross(uv, dir), euler(w, t), 1e-8) << what << " cross " << a;
+            }
+            // From a point off the surface along the normal, with and without a guess.
+            position const off = w.X + 0.2 * w.N;
+            expect_vec(m.sur->point_normal(off), w.N, 1e-8, what + " point normal");
+            expect_vec(m.sur->point_normal(off, par_pos(uv.u + 0.05, uv.v + 0.05)), w.N, 1e-8,
+                       what + " point normal guessed");
+            m.sur->point_prin_curv(off, d1, k1, d2, k2);
+            expect_curvatures(d1, k1, d2, k2, w, what + " point");
+            // The foot's curvature agrees.
+            surf_princurv pc;
+            position foot;
+            m.sur->point_perp(off, foot, NULL_REF, pc, NULL_REF, NULL_REF);
+            expect_vec(foot - w.X, vector(0, 0, 0), 1e-8, what + " foot");
+            expect_curvatures(pc.dir1, pc.cur1, pc.dir2, pc.cur2, w, what + " foot");
+        }
+    }
+}
+
+TEST_F(SweepSurface, OnSurfaceTestWithinTheTolerance) {
+    struct {
+        char const *sweep;
+        curvatures (*form)(double, double);
+        par_pos uv;
+        double off, tol;  // off: along the normal
+        bool on;
+    } const cases[] = {
+        {"annulus", annulus_at, par_pos(0.5, M_PI / 2), 0.005, 0.01, true},
+        {"annulus", annulus_at, par_pos(0.5, M_PI / 2), 0.005, 0.004, false},
+        {"annulus", annulus_at, par_pos(0.9, 6), -0.02, 0.03, true},
+        {"annulus", annulus_at, par_pos(0, 3), 0, 1e-6, true},
+        {"torus", torus_at, par_pos(1, 2), 0.01, 0.011, true},
+        {"torus", torus_at, par_pos(1, 2), 0.01, 0.009, false},
+        {"torus", torus_at, par_pos(M_PI, 4), -0.3, 0.31, true},
+        {"cylinder", cylinder_at, par_pos(0.5, 1), 0.1, 0.05, false},
+    };
+    for (auto const &c : cases) {
+        made_sweep m = make(c.sweep);
+        curvatures const w = c.form(c.uv.u, c.uv.v);
+        position const p = w.X + c.off * w.N;
+        par_pos uv;
+        int const on = m.sur->test_point_tol(p, c.tol, NULL_REF, uv);
+        std::string const what = std::string(c.sweep) + " " + std::to_string(c.off) + " " + std::to_string(c.tol);
+        EXPECT_EQ(on != 0, c.on) << what;
+        EXPECT_NEAR(uv.u, c.uv.u, 1e-7) << what;
+        EXPECT_NEAR(uv.v, c.uv.v, 1e-7) << what;
+    }
+    // Beyond the rim of the annulus the nearest point is on the rim.
+    made_sweep m = make("annulus");
+    EXPECT_TRUE(m.sur->test_point_tol(position(0, 3.2, 0), 0.21));
+    EXPECT_FALSE(m.sur->test_point_tol(position(0, 3.2, 0), 0.19));
+    EXPECT_FALSE(m.sur->test_point_tol(position(1.5, 0, 0), 0.4));
+    EXPECT_TRUE(m.sur->test_point_tol(position(1.5, 0, 0), 0.6));
+}
+
+namespace {
+
+std::vector<double> distinct_knots(int n, double const *k) {
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i)
+        if (out.empty() || k[i] > out.back() + 1e-12)
+            out.push_back(k[i]);
+    return out;
+}
+
+// The distinct knots of the approximation in u (in_u) or v.
+std::vector<double> approx_knots(sweep_spl_sur const &s, bool in_u) {
+    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, nku, nkv;
+    position *cp = nullptr;
+    double *w = nullptr, *ku = nullptr, *kv = nullptr;
+    bs3_surface_to_array(s.sur(), du, ru, fu, pu, nu, dv, rv, fv, pv, nv, cp, w, nku, ku, nkv, kv);
+    std::vector<double> const out = in_u ? distinct_knots(nku, ku) : distinct_knots(nkv, kv);
+    delete[] cp;
+    delete[] w;
+    delete[] ku;
+    delete[] kv;
+    return out;
+}
+
+// The distinct knots of a curve's own fit to resfit over [a, b].
+std::vector<double> fit_knots(curve const &c, double a, double b) {
+    double achieved = 0;
+    bs3_curve f = bs3_curve_make_cur(c, a, b, resfit, achieved);
+    int deg, rat, form, n, nk;
+    position *cp = nullptr;
+    double *w = nullptr, *k = nullptr;
+    bs3_curve_to_array(f, deg, rat, form, n, cp, w, nk, k);
+    std::vector<double> const out = distinct_knots(nk, k);
+    delete[] cp;
+    delete[] w;
+    delete[] k;
+    bs3_curve_delete(f);
+    return out;
+}
+
+void expect_knots(std::vector<double> const &got, std::vector<double> const &want, std::string const &what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-12) << what << " knot " << i;
+}
+
+}  // namespace
+
+// The grid of the approximation: the two ends for plain laws on straight curves; the curves'
+// own fits when a law is not plain; for a draft that is not linear, the seven sample
+// parameters of the drafted path in v.
+TEST_F(SweepSurface, ApproximationGridFollowsTheLaws) {
+    straight const shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight const path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    std::vector<double> const shape_fit = fit_knots(shape, 0, 2), path_fit = fit_knots(path, 0, 4);
+    std::vector<double> sevens;
+    for (int k = 0; k <= 6; ++k)
+        sevens.push_back(4.0 * k / 6.0);
+    struct {
+        char const *draft, *scale, *rail;
+        std::vector<double> u, v;
+    } const cases[] = {
+        {"0.1*X", "VEC(1,1,1)", P1_RAIL, {0, 2}, {0, 4}},
+        {"0.1*X^2", "VEC(1,1,1)", P1_RAIL, shape_fit, sevens},
+        {"0.1*X", "VEC(2,2,2)", P1_RAIL, shape_fit, path_fit},
+        {"0.1*X", "VEC(1,1,X)", P1_RAIL, shape_fit, path_fit},
+    };
+    ASSERT_NE(path_fit.size(), sevens.size()) << "the cases must tell the two grids apart";
+    for (auto const &c : cases) {
+        sweep_laws l(c.rail, c.draft);
+        l.scale.reset(parse(c.scale));
+        std::unique_ptr<sweep_spl_sur> s = p1(l);
+        std::string const what = std::string(c.draft) + " " + c.scale;
+        expect_knots(approx_knots(*s, true), c.u, what + " u");
+        expect_knots(approx_knots(*s, false), c.v, what + " v");
+        // Whatever the grid, the approximation follows the surface.
+        for (double u : {0.3, 1.7})
+            for (double v : {0.5, 2.2, 3.9}) {
+                position X;
+                s->eval(par_pos(u, v), X);
+                EXPECT_LT((bs3_surface_position(par_pos(u, v), s->sur()) - X).len(), s->fitol()) << what;
+            }
+    }
+}
+
+// The scale law is carried, compared and saved, never applied; only the unit scale (after
+// the constructor simplified it) can be written before the laws were saved.
+TEST_F(SweepSurface, ScaleLawIsCarriedNotApplied) {
+    struct {
+        char const *draft, *scale, *rail;
+        bool full_at_201;
+    } const cases[] = {
+        {P1_DRAFT, "VEC(1,1,1)", P1_RAIL, true},
+        {P1_DRAFT, "VEC(2-1,1,1+0*X)", P1_RAIL, true},
+        {P1_DRAFT, "VEC(2,2,2)", P1_RAIL, false},
+        {P1_DRAFT, "VEC(1,1,X)", P1_RAIL, false},
+        {"0.1*X^2", "VEC(1,1,1)", P1_RAIL, false},
+        {P1_DRAFT, "VEC(1,1,1)", "VEC(1,0,0.001*X)", false},
+    };
+    for (auto const &c : cases) {
+        sweep_laws l(c.rail, c.draft);
+        l.scale.reset(parse(c.scale));
+        spline held(p1(l).release());
+        sweep_spl_sur const *s = static_cast<sweep_spl_sur const *>(held.get_spl_sur());
+        std::string const what = std::string(c.draft) + " " + c.scale + " " + c.rail;
+        if (std::string(c.draft) == P1_DRAFT && std::string(c.rail) == P1_RAIL) {
+            position X;
+            s->eval(par_pos(1, 2), X);
+            expect_vec(X - position(1.2, 1, 2), vector(0, 0, 0), 1e-12, what + " unscaled");
+        }
+        init_warnings();
+        std::string const old = saved_text(201, [&] { save_subtype(s); });
+        EXPECT_EQ(old.find("sweepsur") != std::string::npos, c.full_at_201) << what;
+        EXPECT_EQ(old.find("exactsur") != std::string::npos, !c.full_at_201) << what;
+        EXPECT_EQ(warned(LAW_SAVE_APPROX), !c.full_at_201) << what;
+        init_warnings();
+        std::string const now = saved_text(202, [&] { save_subtype(s); });
+        EXPECT_NE(now.find("sweepsur"), std::string::npos) << what;
+        EXPECT_FALSE(warned(LAW_SAVE_APPROX)) << what;
+    }
+    // The scale comes back from a full record as it went.
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    l.scale.reset(parse("VEC(2,3,X)"));
+    spline held(p1(l).release());
+    set_versions(202);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(held.get_spl_sur());
+    empty_subtype_io_table();
+    f.bytes();
+    spline back = restored_definition();
+    sweep_spl_sur const *r = dynamic_cast<sweep_spl_sur const *>(back.get_spl_sur());
+    ASSERT_NE(r, nullptr);
+    expect_vec(r->get_scale_law()->evaluateDV(1.5, 0), vector(2, 3, 1.5), 1e-15, "restored scale");
+}
+
+// Shifts move the ranges and the approximation; the curves keep their parameters, so the
+// exact surface agrees with its approximation after a whole period of a periodic path only.
+TEST_F(SweepSurface, ShiftsMoveTheRangesAndTheApproximation) {
+    made_sweep a = make("annulus");
+    a.sur->shift_v(2 * M_PI);
+    EXPECT_NEAR(a.sur->get_v_range().start_pt(), 2 * M_PI, 1e-15);
+    EXPECT_NEAR(a.sur->get_v_range().end_pt(), 4 * M_PI, 1e-15);
+    for (double u : {0.2, 0.8})
+        for (double v : {0.5, 3.0, 5.5}) {
+            position X, W;
+            vector w1[2], w2[3];
+            a.sur->eval(par_pos(u, v + 2 * M_PI), X);
+            annulus_form(u, v, W, w1, w2);
+            expect_vec(X - W, vector(0, 0, 0), 1e-9, "shifted annulus");
+            EXPECT_LT((bs3_surface_position(par_pos(u, v + 2 * M_PI), a.sur->sur()) - X).len(), a.sur->fitol());
+            par_pos const got = a.sur->param(W);
+            EXPECT_NEAR(got.u, u, 1e-7);
+            EXPECT_NEAR(got.v, v + 2 * M_PI, 1e-7) << "brought into the shifted range";
+        }
+    made_sweep s = make("P1");
+    s.sur->shift_u(1);
+    EXPECT_EQ(s.sur->get_u_range(), interval(1, 3));
+    EXPECT_EQ(s.sur->get_v_range(), interval(0, 4));
+    for (double u : {0.0, 0.5, 2.0})
+        for (double v : {0.0, 2.5}) {
+            position X;
+            s.sur->eval(par_pos(u, v), X);
+            expect_vec(X - position(1 + 0.1 * v, u, v), vector(0, 0, 0), 1e-12, "the shape keeps its parameter");
+            expect_vec(bs3_surface_position(par_pos(u + 1, v), s.sur->sur()) - X, vector(0, 0, 0), 1e-6,
+                       "the approximation moved");
+        }
+}
+
+namespace {
+
+// The cubic (t - 1/2)^3 along dir from base over [0, 1]: stationary at t = 1/2.
+intcurve *stationary_cubic(position const &base, vector const &dir) {
+    position const pts[4] = {base - dir / 8, base + dir / 8, base - dir / 8, base + dir / 8};
+    double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    return new intcurve(bs3_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, resabs, 8, knots, resnor), 0.0);
+}
+
+}  // namespace
+
+// A path or shape that stops for an instant gives finite values: the frame loses its tangent
+// there and the draft its direction, and no term divides by their speed.
+TEST_F(SweepSurface, StationaryCurvesEvaluateFinitely) {
+    struct {
+        char const *name;
+        bool stationary_path;
+        char const *draft;
+        par_pos at;
+        position X;  // the closed form
+    } const cases[] = {
+        // The path z = (v - 1/2)^3: the strip x = 1 shifted along z; at the stop T = 0 leaves (1, 0, 0).
+        {"path moving", true, "0", par_pos(0.5, 0.25), position(1, 0.5, -1.0 / 64 + 1.0 / 8)},
+        {"path stopped", true, "0", par_pos(0.5, 0.5), position(1, 0, 0)},
+        // The shape y = (u - 1/2)^3 drafted 0.1 v in x, except where it stops.
+        {"shape moving", false, P1_DRAFT, par_pos(0.25, 2), position(1.2, -1.0 / 64, 2)},
+        {"shape stopped", false, P1_DRAFT, par_pos(0.5, 2), position(1, 0, 2)},
+    };
+    for (auto const &c : cases) {
+        sweep_laws l(P1_RAIL, c.draft);
+        std::unique_ptr<intcurve> cubic(c.stationary_path ? stationary_cubic(position(0, 0, 0), vector(0, 0, 1))
+                                                          : stationary_cubic(position(1, 0, 0), vector(0, 1, 0)));
+        straight const line_shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+        straight const line_path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+        curve const &shape = c.stationary_path ? static_cast<curve const &>(line_shape) : *cubic;
+        curve const &path = c.stationary_path ? static_cast<curve const &>(*cubic) : line_path;
+        std::unique_ptr<sweep_spl_sur> s;
+        position X;
+        vector d1[2], d2[3];
+        int const err = law_test::trapped([&] {
+            s.reset(new sweep_spl_sur(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 1),
+                                      c.stationary_path ? interval(0, 1) : interval(0, 4), 1, nullptr, nullptr,
+                                      NULL_REF));
+            s->eval(c.at, X, d1, d2);
+        });
+        ASSERT_EQ(err, 0) << c.name;
+        expect_vec(X - c.X, vector(0, 0, 0), 1e-12, c.name);
+        for (vector const &d : {d1[0], d1[1], d2[0], d2[1], d2[2]})
+            EXPECT_TRUE(std::isfinite(d.x()) && std::isfinite(d.y()) && std::isfinite(d.z())) << c.name;
+    }
+}
+
+namespace {
+
+// What f writes to the debug file with the surface module (and the spline one) at level.
+template <class F>
+std::string traced(unsigned level, unsigned splsur_level, F f) {
+    return obri_test::written([&](FILE *fp) {
+        FILE *old = get_debug_file_ptr();
+        set_debug_file_ptr(fp);
+        surface_module_header.level = level;
+        splsur_module_header.level = splsur_level;
+        f();
+        surface_module_header.level = 0;
+        splsur_module_header.level = 0;
+        set_debug_file_ptr(old);
+    });
+}
+
+}  // namespace
+
+TEST_F(SweepSurface, EvaluatorsTraceTheirCalls) {
+    made_sweep m = make("P1 no draft");
+    std::string const top = traced(20, 0, [&] {
+        position foot;
+        m.sur->point_perp(position(1, 1, 6), foot, NULL_REF, NULL_REF, NULL_REF, NULL_REF);
+        m.sur->point_normal(position(2, 1, 1));
+        unit_vector d1, d2;
+        double k1, k2;
+        m.sur->point_prin_curv(position(2, 1, 1), d1, k1, d2, k2);
+        m.sur->eval_normal(par_pos(1, 1));
+        m.sur->eval_cross(par_pos(1, 1), unit_vector(0, 1, 0));
+        m.sur->test_point_tol(position(2, 1, 1), 0.1);
+        m.sur->param(position(1, 1, 1));
+    });
+    for (char const *label : {"sweep_spl_sur::point_perp called : ", "called function point_normal: ",
+                              "point_prin_curv is called : ", "eval_normal function called : ",
+                              "eval_prin_curv function called : ", "eval_cross function called : ",
+                              "test_point_tol function called : ", "sweep_spl_sur::param called : "})
+        EXPECT_NE(top.find(label), std::string::npos) << label << "\n" << top;
+    EXPECT_EQ(top.find("\tfoot found : "), std::string::npos) << "details only from 30";
+    EXPECT_EQ(top.find("test_point_tol returns"), std::string::npos) << "details only from 30";
+    std::string const detail = traced(30, 0, [&] {
+        position foot;
+        m.sur->point_perp(position(1, 1, 6), foot, NULL_REF, NULL_REF, NULL_REF, NULL_REF);
+        m.sur->test_point_tol(position(2, 1, 1), 0.1);
+        m.sur->test_point_tol(position(2, 1, 1), 2);
+        m.sur->param(position(1, 1, 1));
+    });
+    for (char const *label : {"Not in range : new point : ", "\tfoot found : ", "\tnorm found : ",
+                              "\tparam found : ", "test_point_tol returns : off\n", "test_point_tol returns : on\n",
+                              "uv calculated : "})
+        EXPECT_NE(detail.find(label), std::string::npos) << label << "\n" << detail;
+    // Only param traces at 10.
+    std::string const low = traced(10, 0, [&] { m.sur->param(position(1, 1, 1)); });
+    EXPECT_NE(low.find("sweep_spl_sur::param called : "), std::string::npos) << low;
+    EXPECT_EQ(low.find("point_perp called"), std::string::npos) << low;
+}
+
+// An angled sweep starts the iteration on the surface from the foot on its approximation,
+// which for the sheared strip is already the answer; the projection alone is not.
+TEST_F(SweepSurface, AngledFootStartsFromTheApproximation) {
+    made_sweep m = make("sheared");
+    std::string const text = traced(0, 30, [&] {
+        position foot;
+        m.sur->point_perp(position(2.5, 2, 1.6), foot, NULL_REF, NULL_REF, NULL_REF, NULL_REF);
+    });
+    size_t const at = text.find("initial guess ");
+    ASSERT_NE(at, std::string::npos) << text;
+    double u = 0, v = 0;
+    ASSERT_EQ(sscanf(text.c_str() + at, "initial guess %lf, %lf", &u, &v), 2) << text.substr(at, 60);
+    EXPECT_NEAR(u, 0.8, 1e-6);
+    EXPECT_NEAR(v, 2, 1e-6);
+}
+
+// At the start of the path the surface is the drafted shape itself.
+TEST_F(SweepSurface, StartProfileIsTheDraftedShape) {
+    unit_vector const T(0, 0.6, 0.8);
+    straight const path(position(0, 0, 0), T, 1);
+    straight const line(position(1, 0, 0), unit_vector(0, 0.8, -0.6), 1);
+    ellipse const circle(position(0, 0, 0), T, vector(1, 0, 0), 1);
+    struct {
+        char const *name;
+        curve const *shape;
+        interval u;
+        position (*want)(double u);
+    } const cases[] = {
+        // The draft moves the line across its tangent within its plane: along s x T = x.
+        {"line", &line, interval(0, 2), [](double u) { return position(1.3, 0.8 * u, -0.6 * u); }},
+        // It moves the circle outwards: radius 1.3.
+        {"circle", &circle, interval(0, 2 * M_PI),
+         [](double u) { return position(0, 0, 0) + 1.3 * (cos(u) * vector(1, 0, 0) + sin(u) * vector(0, 0.8, -0.6)); }},
+    };
+    for (auto const &c : cases) {
+        sweep_laws l(P1_RAIL, "0.3+0.1*X");
+        sweep_spl_sur s(*c.shape, path, l.rail.get(), l.draft.get(), l.scale.get(), c.u, interval(0, 4), 1, nullptr,
+                        nullptr, NULL_REF);
+        for (double f : {0.0, 0.3, 0.75}) {
+            double const u = c.u.start_pt() + f * c.u.length();
+            position X;
+            s.eval(par_pos(u, 0), X);
+            expect_vec(X - c.want(u), vector(0, 0, 0), 1e-12, std::string(c.name) + " at " + std::to_string(u));
+        }
+    }
+}
+
+// An angled sweep given no normal takes its shape's plane normal, turned along the path, or
+// the path's start tangent when the shape lies in no plane.
+TEST_F(SweepSurface, AngledSweepFindsTheShapeNormal) {
+    unit_vector const T(0, 0.6, 0.8);
+    straight const path(position(0, 0, 0), T, 1);
+    ellipse const up(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1);
+    ellipse const down(position(0, 0, 0), unit_vector(0, 0, -1), vector(1, 0, 0), 1);
+    position const ends[2] = {position(0, 0, 0), position(1, 1, 1)};
+    double const knots[6] = {0, 0, 0, 1, 1, 1};
+    intcurve const twisted(bs3_curve_interp_knots(2, ends, knots, vector(0, 0, 3), vector(3, 0, 0)), 0.0);
+    struct {
+        char const *name;
+        curve const *shape;
+        interval u;
+        vector want;
+    } const cases[] = {
+        {"plane normal along the path", &up, interval(0, 2 * M_PI), vector(0, 0, 1)},
+        {"plane normal against the path", &down, interval(0, 2 * M_PI), vector(0, 0, 1)},
+        {"no plane", &twisted, interval(0, 1), vector(0, 0.6, 0.8)},
+    };
+    for (auto const &c : cases) {
+        sweep_laws l(P1_RAIL, "0");
+        sweep_spl_sur s(*c.shape, path, l.rail.get(), l.draft.get(), l.scale.get(), c.u, interval(0, 4), 0, nullptr,
+                        nullptr, NULL_REF);
+        expect_vec(s.get_shape_nor(), c.want, 1e-9, c.name);
+    }
+}
+
+TEST_F(SweepSurface, ParameterLinesFollowTheSurface) {
+    made_sweep m = make("torus");
+    spline held(m.sur.release());
+    spl_sur const *s = held.get_spl_sur();
+    for (double fixed : {0.5, 2.0, 4.5}) {
+        std::unique_ptr<curve> ul(s->u_param_line(fixed, held));
+        std::unique_ptr<curve> vl(s->v_param_line(fixed, held));
+        ASSERT_TRUE(ul && vl);
+        for (double t : {0.0, 1.0, 3.0, 6.0}) {
+            curvatures const a = torus_at(t, fixed), b = torus_at(fixed, t);
+            EXPECT_LT((ul->eval_position(t) - a.X).len(), s->fitol()) << "u line at v " << fixed << " t " << t;
+            EXPECT_LT((vl->eval_position(t) - b.X).len(), s->fitol()) << "v line at u " << fixed << " t " << t;
+        }
+    }
+}
+
+namespace {
+
+// A shape that fails while the approximation samples its grid.
+class failing_straight : public straight {
+public:
+    using straight::straight;
+    curve *make_copy() const override { return new failing_straight(*this); }
+    int evaluate(double t, position &P, vector **d, int nd, evaluate_curve_side side) const override {
+        if (sweep_selfint_option.count() != 0)
+            sys_error(LAW_MR);
+        return straight::evaluate(t, P, d, nd, side);
+    }
+};
+
+}  // namespace
+
+// The option is off again and every law given back when the sampling fails.
+TEST_F(SweepSurface, FailedSamplingLeavesTheOptionOffAndNoLaw) {
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    int const uses = l.draft->use_count();
+    failing_straight shape(position(1, 0, 0), unit_vector(0, 1, 0), 1);
+    straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    int const err = law_test::trapped([&] {
+        sweep_spl_sur s(shape, path, l.rail.get(), l.draft.get(), l.scale.get(), interval(0, 2), interval(0, 4), 1,
+                        nullptr, nullptr, NULL_REF);
+    });
+    EXPECT_EQ(err, LAW_MR);
+    EXPECT_EQ(sweep_selfint_option.count(), 0);
+    EXPECT_EQ(l.draft->use_count(), uses);
 }
