@@ -425,10 +425,6 @@ public:
     comparison_scope &operator=(comparison_scope const &) = delete;
 };
 
-}  // namespace
-
-namespace {
-
 unsigned long long mixed(unsigned long long x) {
     x += 0x9e3779b97f4a7c15ull;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -454,12 +450,13 @@ unsigned long long law::same_key() {
         if (b->commutative() && b->associative()) {
             // The operands of the whole chain in any order, as same_law_list matches them: a
             // sum over them, an operand of the chain's own class adding its own sum.
+            unsigned long long const base = key;
             auto part = [&](law *side) -> unsigned long long {
                 if (side && side->type() == t)
-                    return side->same_key() - key;
+                    return side->same_key() - base;
                 return mixed(of(side));
             };
-            key += part(b->fleft()) + part(b->fright());
+            key = base + part(b->fleft()) + part(b->fright());
         } else {
             key = then(then(key, of(b->fleft())), of(b->fright()));
         }
