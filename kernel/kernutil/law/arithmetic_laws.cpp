@@ -52,6 +52,57 @@ void values_of(law *l, double *in, law_values &v) {
 
 double at(law_values &v, int i) { return i < v.size() ? v[i] : 0.0; }
 
+// The values of the operands of a sum, difference, product or quotient: of up to eight outputs
+// each in plain arrays, as law_values holds them (zero beyond what the law gives). Apart from
+// the evaluations, which own nothing: a function with something to free on a fault is compiled
+// with every instruction that may fault ending a block, and these run at every node.
+int const small_values = 8;
+
+struct small_array {
+    double v[small_values];
+    int n;
+};
+
+inline void small_values_of(law *l, double *in, small_array &a, int n) {
+    for (int i = 0; i < small_values; ++i)
+        a.v[i] = 0.0;
+    a.n = n;
+    if (n == 1)
+        a.v[0] = l->evaluateS(in);
+    else
+        l->evaluate(in, a.v);
+}
+
+inline double at(small_array const &a, int i) { return i < a.n ? a.v[i] : 0.0; }
+
+// The same with law_values, for operands of more outputs.
+__attribute__((noinline)) void large_sum(law *left, law *right, double *in, double *out, int n, double sign) {
+    law_values a(left->rdim()), b(right->rdim());
+    values_of(left, in, a);
+    values_of(right, in, b);
+    if (sign > 0.0) {
+        for (int i = 0; i < n; ++i)
+            out[i] = at(a, i) + at(b, i);
+    } else {
+        for (int i = 0; i < n; ++i)
+            out[i] = at(a, i) - at(b, i);
+    }
+}
+
+__attribute__((noinline)) void large_product(law *other, double s, double *in, double *out, int n) {
+    law_values v(other->rdim());
+    values_of(other, in, v);
+    for (int i = 0; i < n; ++i)
+        out[i] = s * at(v, i);
+}
+
+__attribute__((noinline)) void large_quotient(law *top, double d, double *in, double *out, int n) {
+    law_values a(top->rdim());
+    values_of(top, in, a);
+    for (int i = 0; i < n; ++i)
+        out[i] = at(a, i) / d;
+}
+
 }  // namespace
 
 #define LAW_BINARY_COMMON(cls, op, prec)                                                         \
@@ -70,9 +121,14 @@ int plus_law::commutative() { return 1; }
 
 void plus_law::evaluate(double *in, double *out) {
     int const n = rdim();
-    law_values a(left_->rdim()), b(right_->rdim());
-    values_of(left_, in, a);
-    values_of(right_, in, b);
+    int const ra = left_->rdim(), rb = right_->rdim();
+    if (ra > small_values || rb > small_values) {
+        large_sum(left_, right_, in, out, n, 1.0);
+        return;
+    }
+    small_array a, b;
+    small_values_of(left_, in, a, ra);
+    small_values_of(right_, in, b, rb);
     for (int i = 0; i < n; ++i)
         out[i] = at(a, i) + at(b, i);
 }
@@ -92,9 +148,14 @@ char *minus_law::string(int form) { return bstring("-", form); }
 
 void minus_law::evaluate(double *in, double *out) {
     int const n = rdim();
-    law_values a(left_->rdim()), b(right_->rdim());
-    values_of(left_, in, a);
-    values_of(right_, in, b);
+    int const ra = left_->rdim(), rb = right_->rdim();
+    if (ra > small_values || rb > small_values) {
+        large_sum(left_, right_, in, out, n, -1.0);
+        return;
+    }
+    small_array a, b;
+    small_values_of(left_, in, a, ra);
+    small_values_of(right_, in, b, rb);
     for (int i = 0; i < n; ++i)
         out[i] = at(a, i) - at(b, i);
 }
@@ -122,8 +183,13 @@ void times_law::evaluate(double *in, double *out) {
     law *other = ra == 1 ? right_ : left_;
     int const n = rdim();
     double const s = scalar->evaluateS(in);
-    law_values v(other->rdim());
-    values_of(other, in, v);
+    int const ro = other->rdim();
+    if (ro > small_values) {
+        large_product(other, s, in, out, n);
+        return;
+    }
+    small_array v;
+    small_values_of(other, in, v, ro);
     for (int i = 0; i < n; ++i)
         out[i] = s * at(v, i);
 }
@@ -154,8 +220,13 @@ char *division_law::string(int form) { return bstring("/", form); }
 void division_law::evaluate(double *in, double *out) {
     double const d = law_guard_divisor(right_->evaluateS(in));
     int const n = rdim();
-    law_values a(left_->rdim());
-    values_of(left_, in, a);
+    int const ra = left_->rdim();
+    if (ra > small_values) {
+        large_quotient(left_, d, in, out, n);
+        return;
+    }
+    small_array a;
+    small_values_of(left_, in, a, ra);
     for (int i = 0; i < n; ++i)
         out[i] = at(a, i) / d;
 }

@@ -2,11 +2,14 @@
 
 #include <math.h>
 
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/law/aggregate_laws.h"
 #include "kernel/kernutil/law/arithmetic_laws.h"
 #include "kernel/kernutil/law/derivative_law.h"
 #include "kernel/kernutil/law/law_domain.h"
+#include "kernel/kernutil/law/law_errmod.h"
 #include "kernel/kernutil/law/law_law_data.h"
+#include "kernel/kernutil/law/law_size.h"
 #include "kernel/kernutil/law/law_text.h"
 #include "kernel/kernutil/law/path_law_data.h"
 #include "kernel/kernutil/law/surface_law_data.h"
@@ -66,6 +69,18 @@ law_data *order_item(double v) {
     return new law_law_data(c.get());
 }
 
+// A derivative that a frame or a normal builds on, refused when it has grown past what a law
+// of a person's text makes: each nesting of frames and normals multiplies the size of the
+// derivatives it takes (and the work of evaluating them, which meets a shared part once for
+// every path to it), and laws nested a few deep would grow without end.
+law *bounded_derivative(law *l, int which) {
+    law_use d(l->derivative(which));
+    if (law_size_up_to(d.get(), law_max_expanded_size) >= law_max_expanded_size ||
+        law_evaluation_size_up_to(d.get(), law_max_expanded_evaluation) >= law_max_expanded_evaluation)
+        sys_error(LAW_SYNTAX);
+    return d.release();
+}
+
 // D(l, which, 1): returned anew on each call, never kept in l's cache (it holds a use of l).
 law *numeric_derivative(law *l, int which) { return new derivative_law(l, which, 1); }
 
@@ -111,10 +126,10 @@ frenet_law::frenet_law(law *a) : unary_law(a), expanded_(nullptr) {
     if (!a)
         return;
     law_use s1(a->simplify(0, 0));
-    law_use d1(s1->derivative(0));
+    law_use d1(bounded_derivative(s1.get(), 0));
     law_use t(new norm_law(d1.get()));
     law_use s2(t->simplify(0, 0));
-    law_use d2(s2->derivative(0));
+    law_use d2(bounded_derivative(s2.get(), 0));
     expanded_ = new norm_law(d2.get());
 }
 
@@ -125,8 +140,8 @@ law *frenet_law::sub_simplify() { return expanded_ ? law_share(expanded_) : null
 surfnorm_law::surfnorm_law(law *s) : unary_law(s), expanded_(nullptr) {
     if (!s)
         return;
-    law_use su(s->derivative(0));
-    law_use sv(s->derivative(1));
+    law_use su(bounded_derivative(s, 0));
+    law_use sv(bounded_derivative(s, 1));
     expanded_ = new cross_law(su.get(), sv.get());
 }
 

@@ -4,14 +4,20 @@
 #include <math.h>
 #include <string.h>
 
+#include <unordered_map>
+
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/law/binary_law.h"
 #include "kernel/kernutil/law/constant_law.h"
+#include "kernel/kernutil/law/identity_law.h"
 #include "kernel/kernutil/law/law_data.h"
 #include "kernel/kernutil/law/law_domain.h"
 #include "kernel/kernutil/law/law_errmod.h"
 #include "kernel/kernutil/law/law_polynomial.h"
 #include "kernel/kernutil/law/law_simplify.h"
 #include "kernel/kernutil/law/law_text.h"
+#include "kernel/kernutil/law/multiple_law.h"
+#include "kernel/kernutil/law/unary_law.h"
 
 namespace {
 int law_id_counter = 0;
@@ -35,7 +41,8 @@ law_values::law_values(int n) : v_(small_), n_(n > 0 ? n : 0) {
 
 law::law()
     : use_count_(1), known_true_(0), known_false_(0), simplified_(nullptr), simplify_level_(-1),
-      derivs_(nullptr), deriv_count_(0), domain_(nullptr), return_dim_(-1), take_dim_(-1) {
+      derivs_(nullptr), deriv_count_(0), domain_(nullptr), return_dim_(-1), take_dim_(-1),
+      same_key_(0), same_key_known_(false) {
     ++how_many_laws;
 }
 
@@ -370,10 +377,135 @@ law *law::simplify(int level, int flags) {
     return s;
 }
 
+namespace {
+
+// The answers of one comparison and of those it asks in turn. Laws are shared, so comparing
+// two laws meets the same pair of sub-laws once for each path to them (an exponential number
+// of times in a derivative of a derivative, and each sum or product compares its operands
+// pair by pair); a law never changes while it is compared, so a pair once answered is
+// looked up. The table starts only once a comparison has asked many pairs: most are small.
+class same_answers {
+    struct pair_hash {
+        size_t operator()(std::pair<law *, law *> const &p) const {
+            return std::hash<law *>()(p.first) * 31u ^ std::hash<law *>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<law *, law *>, int, pair_hash> known_;
+    int asked_ = 0;
+
+public:
+    static constexpr int start_after = 64;
+    // Whether the pair is answered; then *answer holds it.
+    bool find(law *a, law *b, int *answer) {
+        if (++asked_ <= start_after)
+            return false;
+        auto const it = known_.find({a, b});
+        if (it == known_.end())
+            return false;
+        *answer = it->second;
+        return true;
+    }
+    void keep(law *a, law *b, int answer) {
+        if (asked_ > start_after)
+            known_.emplace(std::make_pair(a, b), answer);
+    }
+};
+
+same_answers *comparing = nullptr;
+
+// The table of the outermost comparison, gone with it (also when a comparison raises).
+class comparison_scope {
+    same_answers answers_;
+    same_answers *saved_;
+
+public:
+    comparison_scope() : saved_(comparing) { comparing = &answers_; }
+    ~comparison_scope() { comparing = saved_; }
+    comparison_scope(comparison_scope const &) = delete;
+    comparison_scope &operator=(comparison_scope const &) = delete;
+};
+
+unsigned long long mixed(unsigned long long x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+unsigned long long then(unsigned long long a, unsigned long long b) { return mixed(a * 0x100000001b3ull + b); }
+
+}  // namespace
+
+unsigned long long law::same_key() {
+    if (same_key_known_)
+        return same_key_;
+    // Each family's key reads what its same() compares and no more; a law of a family that
+    // compares nothing (or that this does not know) has the key of its type alone, which
+    // any two laws that can be the same share.
+    int const t = type();
+    unsigned long long key = mixed((unsigned long long)t);
+    auto of = [](law *l) -> unsigned long long { return l ? l->same_key() : 0; };
+    if (isa(binary_law::id())) {
+        binary_law *b = static_cast<binary_law *>(this);
+        if (b->commutative() && b->associative()) {
+            // The operands of the whole chain in any order, as same_law_list matches them: a
+            // sum over them, an operand of the chain's own class adding its own sum.
+            unsigned long long const base = key;
+            auto part = [&](law *side) -> unsigned long long {
+                if (side && side->type() == t)
+                    return side->same_key() - base;
+                return mixed(of(side));
+            };
+            key = base + part(b->fleft()) + part(b->fright());
+        } else {
+            key = then(then(key, of(b->fleft())), of(b->fright()));
+        }
+    } else if (isa(unary_law::id())) {
+        key = then(key, of(static_cast<unary_law *>(this)->fsub()));
+    } else if (isa(multiple_law::id())) {
+        multiple_law *m = static_cast<multiple_law *>(this);
+        int const n = m->fsize();
+        key = then(key, (unsigned long long)n);
+        if (m->commutative()) {
+            unsigned long long sum = 0;
+            for (int i = 0; i < n; ++i)
+                sum += mixed(of(m->fsub(i)));
+            key = then(key, sum);
+        } else {
+            for (int i = 0; i < n; ++i)
+                key = then(key, of(m->fsub(i)));
+        }
+    } else if (isa(constant_law::id())) {
+        double half = 0.5;
+        double v = evaluateS(&half);
+        if (v == 0.0)
+            v = 0.0;  // -0 is the same as 0
+        unsigned long long bits = 0;
+        memcpy(&bits, &v, sizeof bits);
+        key = then(key, bits);
+    } else if (isa(identity_law::id())) {
+        key = then(key, (unsigned long long)tdim());
+    }
+    same_key_ = key;
+    same_key_known_ = true;
+    return key;
+}
+
 int law::operator==(law &other) {
     if (&other == this)
         return 1;
-    return type() == other.type() && same(this, &other);
+    if (type() != other.type() || same_key() != other.same_key())
+        return 0;
+    if (!comparing) {
+        comparison_scope scope;
+        return *this == other;
+    }
+    int answer = 0;
+    if (comparing->find(this, &other, &answer))
+        return answer;
+    answer = same(this, &other);
+    comparing->keep(this, &other, answer);
+    return answer;
 }
 
 char *law::string_and_data(law_data ***items, int *count, int form) {

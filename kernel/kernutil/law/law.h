@@ -28,6 +28,8 @@ class law {
     law_domain *domain_;
     int return_dim_;  // return_dim() and take_dim() once asked (-1 before): a law never changes
     int take_dim_;
+    unsigned long long same_key_;  // see same_key(); 0 until asked
+    bool same_key_known_;
 
     law(law const &) = delete;
     law &operator=(law const &) = delete;
@@ -111,6 +113,9 @@ public:
     law *simplify(int level, int flags);
 
     int operator==(law &other);
+    // A number that two laws same() holds alike have alike (so laws with different numbers
+    // are not the same); made once, from the parts that law's same() compares.
+    unsigned long long same_key();
     int operator!=(law &other) { return !(*this == other); }
 
     // The text and the law_data items it refers to, in index order; each listed item carries

@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <unordered_map>
+
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/law/arithmetic_laws.h"
@@ -13,6 +15,23 @@
 
 SRule *simplify_rule_lists[3] = {nullptr, nullptr, nullptr};
 int simplify_trace_level = 0;
+
+namespace {
+// Work left to the outermost running simplification (those its rules ask share it).
+long long simplify_work_left = 0;
+int simplify_depth = 0;
+}  // namespace
+
+bool law_simplify_spend(long long units) {
+    if (simplify_depth == 0)
+        return true;
+    if (simplify_work_left < units) {
+        simplify_work_left = 0;
+        return false;
+    }
+    simplify_work_left -= units;
+    return true;
+}
 
 SRule::SRule(law *(*fn)(law *), int list, char const *rule_text) : rewrite(fn), next(nullptr), text(rule_text) {
     if (list < 0 || list > 2)
@@ -57,17 +76,66 @@ public:
     trace_level_scope &operator=(trace_level_scope const &) = delete;
 };
 
-law *simplify_pass(law *l, int *changed, int list);
+// What one pass made of the operands it met more than once. Laws are shared, so a tree walk
+// meets a shared operand once for each of its uses (an exponential number of times in a
+// derivative of a derivative) and rebuilt it each time, unsharing it; a pass on an operand
+// always makes the same, so it is made once and shared again. Each entry holds a use of the
+// operand (its address names it for the whole pass) and of what it became (null: unchanged).
+class pass_memo {
+    std::unordered_map<law *, law *> made_;
+
+public:
+    pass_memo() = default;
+    ~pass_memo() {
+        for (auto &e : made_) {
+            if (e.second)
+                e.second->remove();
+            e.first->remove();
+        }
+    }
+    pass_memo(pass_memo const &) = delete;
+    pass_memo &operator=(pass_memo const &) = delete;
+    // Whether the operand was met; then *result is what it became, with a use for the caller.
+    bool find(law *operand, law **result) {
+        auto const it = made_.find(operand);
+        if (it == made_.end())
+            return false;
+        if (it->second)
+            it->second->add();
+        *result = it->second;
+        return true;
+    }
+    void keep(law *operand, law *result) {
+        made_.emplace(operand, result);
+        operand->add();
+        if (result)
+            result->add();
+    }
+};
+
+law *simplify_pass(law *l, int *changed, int list, pass_memo &memo);
 
 // The pass on one operand: its result (one use) or null when nothing changed.
-law *pass_on(law *operand, int list) {
+law *pass_on(law *operand, int list, pass_memo &memo) {
+    // Only an operand with another use can be met again in this pass.
+    bool const shared = operand->use_count() > 1;
+    law *r = nullptr;
+    if (shared && memo.find(operand, &r))
+        return r;
     int c = 0;
-    law *r = simplify_pass(operand, &c, list);
+    r = simplify_pass(operand, &c, list, memo);
     // The operand itself back (no use added) means nothing changed there.
-    return r == operand ? nullptr : r;
+    if (r == operand)
+        r = nullptr;
+    if (shared) {
+        law_use hold(r);  // kept also when the table cannot grow
+        memo.keep(operand, r);
+        hold.release();
+    }
+    return r;
 }
 
-law *simplify_pass(law *l, int *changed, int list) {
+law *simplify_pass(law *l, int *changed, int list, pass_memo &memo) {
     l->add();
     // The law in hand and its use, given back also when a rule raises.
     struct held {
@@ -78,6 +146,11 @@ law *simplify_pass(law *l, int *changed, int list) {
         }
     } cur{l};
     *changed = 0;
+    if (!law_simplify_spend(1)) {
+        cur.p = nullptr;
+        l->remove();
+        return l;
+    }
     if (simplify_trace_level > 2)
         print_law_count("working on %s %d\n", l);
     for (SRule *rule = simplify_rule_lists[list]; rule; rule = rule->next) {
@@ -101,8 +174,8 @@ law *simplify_pass(law *l, int *changed, int list) {
     if (cur.p->isa(binary_law::id())) {
         binary_law *b = static_cast<binary_law *>(cur.p);
         if (b->fleft() && b->fright()) {
-            law_use left(pass_on(b->fleft(), list));
-            law_use right(pass_on(b->fright(), list));
+            law_use left(pass_on(b->fleft(), list, memo));
+            law_use right(pass_on(b->fright(), list, memo));
             if (left.get() || right.get()) {
                 law *made = b->make_one(left.get() ? left.get() : b->fleft(), right.get() ? right.get() : b->fright());
                 if (made) {
@@ -117,7 +190,7 @@ law *simplify_pass(law *l, int *changed, int list) {
     } else if (cur.p->isa(unary_law::id())) {
         unary_law *u = static_cast<unary_law *>(cur.p);
         if (u->fsub()) {
-            law_use sub(pass_on(u->fsub(), list));
+            law_use sub(pass_on(u->fsub(), list, memo));
             if (sub.get()) {
                 law *made = u->make_one(sub.get());
                 if (made) {
@@ -139,7 +212,7 @@ law *simplify_pass(law *l, int *changed, int list) {
             law_uses results(n);
             bool any = false;
             for (int i = 0; i < n; ++i) {
-                results.put(i, pass_on(m->fsub(i), list));
+                results.put(i, pass_on(m->fsub(i), list, memo));
                 any = any || results[i];
             }
             if (any) {
@@ -175,7 +248,8 @@ law *simplify_pass(law *l, int *changed, int list) {
 // One pass of a list on *current, replacing it (and giving back the old) when it changed.
 int run_pass(law **current, int list) {
     int changed = 0;
-    law *next = simplify_pass(*current, &changed, list);
+    pass_memo memo;
+    law *next = simplify_pass(*current, &changed, list, memo);
     if (next != *current) {
         (*current)->remove();
         *current = next;
@@ -185,9 +259,22 @@ int run_pass(law **current, int list) {
     return changed;
 }
 
+// The work of the outermost simplification, given back as it ends (also when it raises).
+class work_scope {
+public:
+    work_scope() {
+        if (simplify_depth++ == 0)
+            simplify_work_left = law_simplify_max_work;
+    }
+    ~work_scope() { --simplify_depth; }
+    work_scope(work_scope const &) = delete;
+    work_scope &operator=(work_scope const &) = delete;
+};
+
 }  // namespace
 
 law *law_simplify(law *in, int expand, int trace) {
+    work_scope work;
     trace_level_scope level(trace);
     quiet_floating_point quiet;
     in->add();

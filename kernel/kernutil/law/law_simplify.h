@@ -22,6 +22,14 @@ extern int simplify_trace_level;
 // Passes of one list after which the simplifier stops: the law is then only less simple.
 int const law_simplify_max_passes = 200;
 
+// Work of one simplification (and of those its rules ask in turn) after which it stops as
+// it stops after its passes: laws visited, and pairs of a chain's operands. The laws of the
+// tests take under 200,000; past this are laws grown, as by frames nested round frames.
+long long const law_simplify_max_work = 4000000;
+// Counts units of work of the running simplification: false once its work is spent, and the
+// rule asking then does not apply.
+bool law_simplify_spend(long long units);
+
 // The argument itself (its use count as on entry) when no rule applies, else a new law with
 // one use for the caller. A nonzero expand flag adds a pass of list 1 after each of list 0.
 law *law_simplify(law *in, int expand, int trace);

@@ -40,7 +40,8 @@ bool full_binary(law *l) { return is<binary_law>(l) && L(l) && R(l); }
 bool full_unary(law *l) { return is<unary_law>(l) && U(l); }
 
 law *S(law *l) { return law_share(l); }
-bool same(law *a, law *b) { return *a == *b; }
+// A comparison is work of the simplification; none is made once that is spent.
+bool same(law *a, law *b) { return law_simplify_spend(1) && *a == *b; }
 
 // The value of a law whose operands are constants, when it has one output and the value is
 // finite. (A power reports an input even of constants, so take_dim is not asked.)
@@ -60,7 +61,12 @@ bool folded_value(law *l, double *v) {
 struct operands {
     law **v = nullptr;
     int n = 0;
-    explicit operands(law *l) { v = get_asso_list(static_cast<binary_law *>(l), &n); }
+    explicit operands(law *l) {
+        v = get_asso_list(static_cast<binary_law *>(l), &n);
+        // A rule of a chain goes through its operands pair by pair.
+        if (!law_simplify_spend((long long)n * n))
+            n = 0;
+    }
     ~operands() { delete[] v; }
     operands(operands const &) = delete;
     operands &operator=(operands const &) = delete;

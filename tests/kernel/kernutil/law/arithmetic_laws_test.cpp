@@ -161,3 +161,46 @@ TEST_F(LawTest, ClassNamesAndShapes) {
     inner[0]->remove();
     inner[1]->remove();
 }
+
+TEST_F(LawTest, ArithmeticOfVectorsOfEveryWidth) {
+    // Operands of a few outputs and of more than the small arrays hold, against the sums,
+    // differences, products and quotients of their components (zero beyond an operand's own).
+    auto vec = [](int n, bool first) {
+        std::string t = "VEC(";
+        for (int k = 1; k <= n; ++k)
+            t += (k > 1 ? "," : "") + (first ? std::to_string(k) + "*X+1" : "X*X-" + std::to_string(k));
+        return t + ")";
+    };
+    auto a = [](int k, double x) { return k * x + 1.0; };
+    auto b = [](int k, double x) { return x * x - k; };
+    double const x = 0.37;
+    int const widths[][2] = {{1, 1}, {3, 2}, {2, 3}, {8, 8}, {8, 9}, {9, 8}, {12, 3}, {1, 12}};
+    for (auto const &w : widths) {
+        int const n = w[0] > w[1] ? w[0] : w[1];
+        std::string const l = vec(w[0], true), r = vec(w[1], false);
+        for (char op : {'+', '-'}) {
+            std::string const text = l + op + r;
+            law_use sum(parse(text.c_str()));
+            ASSERT_NE(sum.get(), nullptr) << text;
+            std::vector<double> want(n);
+            for (int i = 0; i < n; ++i) {
+                double const p = i < w[0] ? a(i + 1, x) : 0.0, q = i < w[1] ? b(i + 1, x) : 0.0;
+                want[i] = op == '+' ? p + q : p - q;
+            }
+            EXPECT_EQ(values(sum.get(), x), want) << text;
+        }
+        struct {
+            std::string text;
+            bool quotient;
+        } const scaled[] = {{"(X+2)*" + l, false}, {l + "*(X+2)", false}, {l + "/(X+2)", true}};
+        for (auto const &c : scaled) {
+            law_use f(parse(c.text.c_str()));
+            ASSERT_NE(f.get(), nullptr) << c.text;
+            std::vector<double> want(w[0]);
+            for (int i = 0; i < w[0]; ++i)
+                want[i] = c.quotient ? a(i + 1, x) / (x + 2.0) : (x + 2.0) * a(i + 1, x);
+            std::string const &text = c.text;
+            EXPECT_EQ(values(f.get(), x), want) << text;
+        }
+    }
+}
