@@ -16,6 +16,7 @@
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/numeric/function.h"
 #include "kernel/zk_husk/vrbln/extended_curve.h"
@@ -333,7 +334,8 @@ void var_blend_spl_sur::get_slicing_plane(double v, int nderiv, position *P, vec
     vector const BF = Bp - F;
     double const den = D[1] % D[1] - D[2] % BF;
     double const num = D[1] % B[1];
-    if (fabs(den) <= resnor * num) {
+    // The foot equation is degenerate: also where num < 0 (the plain test would divide by 0).
+    if (fabs(den) <= resnor * fabs(num)) {
         write(F, &B[1]);
         return;
     }
@@ -367,19 +369,15 @@ void var_blend_spl_sur::get_slicing_plane(double v, position *P, vector *d1, vec
 
 void var_blend_spl_sur::param_from_plane_point(position X, double const &guess, double *v) const {
     BOUNDED_CURVE bc(def_curve, def_curve->param_range());
-    double const start = is_null_ref(guess) ? bc.start() : guess;
-    CVEC cv(&bc, start);
+    CVEC cv(&bc, is_null_ref(guess) ? null : guess);
     if (slicing_curve == nullptr) {
-        if (is_null_ref(guess))
-            cv.estimate_and_relax(X);
-        else
-            cv.relax(X);
+        cv.estimate_and_relax(X);
         if (v != nullptr)
             *v = (double)cv.t();
         return;
     }
     BOUNDED_CURVE sc(slicing_curve, slicing_curve->param_range());
-    CVEC sv(&sc, sc.start());
+    CVEC sv(&sc, null);
     sv.estimate_and_relax(X);
     unit_vector const T = sv.T();
     double got;
