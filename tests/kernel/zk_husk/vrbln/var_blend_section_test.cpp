@@ -432,6 +432,39 @@ TEST_F(VarBlendSectionTest, EvaluationAgreesWithDifferencesOfTheRationalCurve) {
     }
 }
 
+TEST_F(VarBlendSectionTest, TheGeneralCornerNeverDividesByZero) {
+    // A vanishing left radius, or directions (nearly) alike with unequal radii: the general
+    // corner would divide by R_L or by c^2 - 1; the symmetric one stands in.
+    struct zcase {
+        char const *what;
+        vector nL, nR;
+        double RL, RR;
+    };
+    zcase const cases[] = {
+        {"a zero left radius", vector(1, 0, 0), normalise(vector(1, 0, 1)), 0.0, 1.0},
+        {"equal directions", vector(1, 0, 0), vector(1, 0, 0), 1.0, 2.0},
+        {"directions within resnor", vector(1, 0, 0), normalise(vector(1, 0, 1e-6)), 1.0, 2.0},
+    };
+    auto b = blend();
+    vector const S(0.5, 0.5, 0.5);
+    for (zcase const &c : cases) {
+        SCOPED_TRACE(c.what);
+        vector const PL = S - c.RL * c.nL - vector(0, 0, c.RL == 0.0 ? 0.5 : 0.0);
+        vector const PR = S - c.RR * c.nR;
+        auto s = slice_of(*b, still(PL, PR, S, c.RL, c.RR), 4.0, 0);
+        std::unique_ptr<ratBez_section> sec;
+        EXPECT_EQ(trapped([&] { sec.reset(b->get_section(s.get(), 0)); }), 0);
+        ASSERT_NE(sec, nullptr);
+        unit_vector const nl = normalise(S - PL), nr = normalise(S - PR);
+        double const cs = nl % nr;
+        vector const X = S + (2.0 / (1 + cs)) * (0.5 * (PL + PR) - S);
+        double const g = sqrt((1 + cs) / 2);
+        expect_near(sec->pts[0][1], (PL + 2 * g * X) / 3, 1e-12, "the symmetric corner");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(std::isfinite(sec->pts[0][i].len()) && std::isfinite(sec->wts[0][i])) << i;
+    }
+}
+
 TEST_F(VarBlendSectionTest, SlicesWithoutASection) {
     struct ncase {
         char const *what;
