@@ -13,6 +13,7 @@
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
@@ -27,6 +28,11 @@ public:
     closed_form_blend(FACE *left, FACE *right, curve *def, interval const &vr, var_radius *lrad,
                       var_radius *rrad = nullptr, var_cross_section *xs = nullptr, curve *slicing = nullptr)
         : var_blend_spl_sur(left, nullptr, right, nullptr, 0, def, vr, lrad, rrad, xs, slicing) {}
+    // The same on the surfaces themselves (no faces: for the benchmarks).
+    closed_form_blend(surface const &left, surface const &right, curve const &def, interval const &vr,
+                      var_radius *lrad)
+        : var_blend_spl_sur(new blend_support_surface(left, nullptr), new blend_support_surface(right, nullptr), def,
+                            vr, 0.0, 0.0, lrad, nullptr, nullptr, CLOSURE_OPEN, CLOSURE_OPEN) {}
     closed_form_blend(closed_form_blend const &o) = default;
 
     using var_blend_spl_sur::eval_springs;
