@@ -106,14 +106,15 @@ int three_plane_point(position const &P1, vector const &N1, position const &P2, 
 
 namespace {
 
-// Y accepted on a side: its foot converges within t1 and Y lies within t2 of the side's
-// current normal line.
+// Y accepted on a side: its foot on the side's surface converges within t1 and Y lies within
+// t2 of the surface normal line there. (Measured from the contact as it stands, a candidate set
+// off sideways by the offset distance would never pass.)
 bool on_side(SVEC *S, position const &Y, double t1, double t2) {
     par_pos uv;
     position foot;
     if (!surface_perp(S->sf(), Y, S->uv_unset() ? null_ref_object<par_pos>() : S->uv(), t1, uv, foot))
         return false;
-    return ((Y - S->P()) * S->N()).len() <= t2;
+    return ((Y - foot) * S->sf().eval_normal(uv)).len() <= t2;
 }
 
 }  // namespace
@@ -178,12 +179,27 @@ int parallel_offset_centre(v_bl_contacts *slice, position const &cL, position co
         position const cR2 = R.P() + dR * R.N();
         return three_plane_point(Q, n, cR2, R.N(), cL2, L.N(), X);
     };
+    // Facing supports with parallel normals leave the two offset planes parallel, and three
+    // planes never meet: the centre is then the common offset point, taken into the slicing
+    // plane, where both offsets reach it.
+    auto common_point = [&]() {
+        position const cL2 = L.P() + dL * L.N();
+        position const cR2 = R.P() + dR * R.N();
+        if ((cL2 - cR2).len() >= t1 || n % n < resabs * resabs)
+            return 0;
+        position const M = cL2 + 0.5 * (cR2 - cL2);
+        if (X != nullptr)
+            *X = M - (((M - Q) % n) / (n % n)) * n;
+        return 1;
+    };
     move_to(state == 1 || state == 0 ? A : B);
     int got = centre();
     if (!got && state == 0) {
         move_to(B);
         got = centre();
     }
+    if (!got)
+        got = common_point();
     return got;
 }
 

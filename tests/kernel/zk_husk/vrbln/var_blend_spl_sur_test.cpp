@@ -503,6 +503,15 @@ TEST_F(VarBlendTest, TheSpineParameterOfAPoint) {
             EXPECT_NEAR(got, v, 1e-7);
         }
     }
+    {
+        SCOPED_TRACE("no plane of the slicing curve meets the defining curve: the foot on it");
+        // Planes x = const; the defining line lies in x = 0.
+        straight *across = limited_line(position(0, 0, 0), x_axis, -30, 30);
+        auto b = make_blend(*faces, new var_rad_two_ends(1, 2), nullptr, nullptr, y_axis_line(), across);
+        double got = -1;
+        b->param_from_plane_point(position(3, 5, 1), 4.0, &got);
+        EXPECT_NEAR(got, 5.0, 1e-9);
+    }
 }
 
 // ---- evaluation
@@ -861,6 +870,108 @@ TEST_F(VarBlendTest, TheAnglesAreNotAnswered) {
     EXPECT_EQ(printed([&] { got = b->blend_angle(z_axis, x_axis, y_axis); }),
               "ERROR: var_blend_spl_sur::blend_angle() was called\n");
     EXPECT_EQ(got, -1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the solvers' shared geometry
+
+TEST_F(VarBlendTest, ThreePlanes) {
+    struct tcase {
+        char const *what;
+        position P1, P2, P3;
+        vector N1, N2, N3;
+        int ok;
+        position want;
+    };
+    tcase const cases[] = {
+        {"x = 1, y = 2, z = 3", position(1, 0, 0), position(0, 2, 0), position(0, 0, 3), vector(1, 0, 0),
+         vector(0, 1, 0), vector(0, 0, 1), 1, position(1, 2, 3)},
+        {"tilted normals, not unit", position(1, 2, 3), position(1, 2, 3), position(1, 2, 3), vector(2, 1, 0),
+         vector(0, 3, 1), vector(1, 0, 5), 1, position(1, 2, 3)},
+        {"two parallel planes", position(1, 0, 0), position(2, 0, 0), position(0, 0, 3), vector(1, 0, 0),
+         vector(1, 0, 0), vector(0, 0, 1), 0, position(0, 0, 0)},
+        {"a point 1/resabs away", position(2.0 / resabs, 0, 0), position(0, 0, 0), position(0, 0, 0),
+         vector(1, 0, 0), vector(0, 1, 0), vector(0, 0, 1), 0, position(0, 0, 0)},
+    };
+    for (tcase const &c : cases) {
+        SCOPED_TRACE(c.what);
+        position X(9, 9, 9);
+        EXPECT_EQ(three_plane_point(c.P1, c.N1, c.P2, c.N2, c.P3, c.N3, &X), c.ok);
+        if (c.ok) {
+            expect_near(X, c.want, 1e-12, "point");
+        } else {
+            expect_near(X, position(9, 9, 9), 0.0, "untouched");
+        }
+    }
+}
+
+// A blend of the tests' kind between two given planes, for its evaluators.
+std::unique_ptr<closed_form_blend> between(plane const &l, plane const &r) {
+    std::unique_ptr<curve> def(y_axis_line());
+    return std::unique_ptr<closed_form_blend>(
+        new closed_form_blend(l, r, *def, interval(0, 8), new var_rad_two_ends(1, 1)));
+}
+
+void place(SVEC *s, position const &P) { s->overwrite(s->sf().param(P)); }
+
+TEST_F(VarBlendTest, TheCentreOfParallelOffsets) {
+    {
+        SCOPED_TRACE("same side, one estimate in the plane");
+        auto b = between(plane(position(0, 0, 0), unit_vector(0, 0, 1)), plane(position(0, 0, 0.5), unit_vector(0, 0, 1)));
+        v_bl_contacts s(b->slice());
+        s.plane_pt = position(0, 3, 0);
+        s.plane_norm = vector(0, 2, 0);
+        s.plane_set = 1;
+        place(s.left_svec, position(0.2, 3, 0));
+        place(s.right_svec, position(0.2, 3, 0.5));
+        position X;
+        EXPECT_EQ(parallel_offset_centre(&s, position(0.2, 3, 1), position(0.2, 3, 1), &X), 1);
+        expect_near(X, position(0.2, 3, 1), 1e-15, "that point");
+        // Estimates along one direction off the plane: their midpoint taken into it.
+        EXPECT_EQ(parallel_offset_centre(&s, position(0.2, 3.2, 1), position(0.2, 3.1, 1), &X), 1);
+        expect_near(X, position(0.2, 3, 1), 1e-15, "projected midpoint");
+        // Directions that are not parallel.
+        EXPECT_EQ(parallel_offset_centre(&s, position(0.5, 3, 1), position(-0.5, 4, 1.5), &X), 0);
+        // A degenerate plane normal.
+        s.plane_norm = vector(0, 0, 0);
+        EXPECT_EQ(parallel_offset_centre(&s, position(0.2, 3.2, 1), position(0.2, 3.1, 1), &X), 0);
+    }
+    {
+        SCOPED_TRACE("opposed, between the facing planes z = 0 and z = 2");
+        auto b = between(plane(position(0, 0, 0), unit_vector(0, 0, 1)), plane(position(0, 0, 2), unit_vector(0, 0, -1)));
+        v_bl_contacts s(b->slice());
+        s.plane_pt = position(0, 3, 0);
+        s.plane_norm = vector(0, 1, 0);
+        s.plane_set = 1;
+        place(s.left_svec, position(0.5, 3, 0));
+        place(s.right_svec, position(0.5, 3, 2));
+        position X;
+        EXPECT_EQ(parallel_offset_centre(&s, position(0.5, 3, 1), position(0.5, 3, 1), &X), 1);
+        EXPECT_NEAR(X.z(), 1.0, 1e-12);
+        EXPECT_NEAR(X.y(), 3.0, 1e-12);
+        // Offsets that do not reach one point leave no centre.
+        EXPECT_EQ(parallel_offset_centre(&s, position(0.5, 3, 0.5), position(0.5, 3, 1.2), &X), 0);
+    }
+}
+
+TEST_F(VarBlendTest, AContactRelaxesOntoTheFootOfAPoint) {
+    auto b = between(plane(position(0, 0, 0), unit_vector(0, 0, 1)), plane(position(0, 0, 0), unit_vector(1, 0, 0)));
+    v_bl_contacts s(b->slice());
+    place(s.left_svec, position(0.5, 3, 0));
+    EXPECT_NE(relax_svec_to_point(s.left_svec, position(2, 1, 5)), 0);
+    expect_near(s.left_svec->P(), position(2, 1, 0), 1e-9, "foot");
+    EXPECT_EQ(relax_svec_to_point(nullptr, position(2, 1, 5)), 0);
+    EXPECT_EQ(check_new_slice(&s, s.left_svec, position(0, 0, 0), position(0, 0, 0), position(0, 0, 0)), 1);
+    struct fcase {
+        double x;
+        int want;
+    };
+    for (fcase const c : {fcase{1e20, 1}, fcase{-1e20, 1}, fcase{1.0000001e20, 0}, fcase{0.0, 1}}) {
+        EXPECT_EQ(value_is_finite(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &c.x), c.want) << c.x;
+    }
 }
 
 }  // namespace
