@@ -772,20 +772,37 @@ TEST_F(VarBlendTest, TheBaseTellsGoodAndFailedSectionsApartAtTheSafeRangesEnds) 
 // ---- the surface
 
 TEST_F(VarBlendTest, AccurateDerivativesAreTheLeastOfItsParts) {
-    // A curve answering a chosen count.
+    // A curve and a plane answering chosen counts.
     struct counted_line : straight {
         int n;
         counted_line(int k) : straight(position(0, 0, 0), unit_vector(0, 1, 0)), n(k) { limit(interval(-20, 20)); }
         curve *make_copy() const override { return new counted_line(*this); }
         int accurate_derivs(interval const & = NULL_REF) const override { return n; }
     };
-    struct acase {
-        int def_n, want;
+    struct counted_plane : plane {
+        int n;
+        counted_plane(position const &p, unit_vector const &u, int k) : plane(p, u), n(k) {}
+        surface *make_copy() const override { return new counted_plane(*this); }
+        int accurate_derivs(par_box const & = NULL_REF) const override { return n; }
     };
-    for (acase const c : {acase{10, 3}, acase{3, 2}, acase{1, 0}}) {
-        SCOPED_TRACE(c.def_n);
-        auto b = make_blend(*faces, new var_rad_two_ends(1, 2), nullptr, nullptr, new counted_line(c.def_n));
-        EXPECT_EQ(b->accurate_derivs(), c.want);
+    struct acase {
+        int left_n, right_n, def_n, want;
+    };
+    acase const cases[] = {
+        {10, 10, 10, 3},  // at most 3
+        {10, 10, 3, 2},   // the defining curve's count less one
+        {10, 10, 1, 0},
+        {2, 10, 10, 1},   // a support's count less one
+        {10, 3, 2, 1},    // the least of them
+        {10, 2, 4, 1},
+    };
+    for (acase const c : cases) {
+        SCOPED_TRACE(std::to_string(c.left_n) + " " + std::to_string(c.right_n) + " " + std::to_string(c.def_n));
+        counted_line const def(c.def_n);
+        closed_form_blend b(counted_plane(position(0, 0, 0), unit_vector(0, 0, 1), c.left_n),
+                            counted_plane(position(0, 0, 0), unit_vector(1, 0, 0), c.right_n), def, interval(0, 8),
+                            new var_rad_two_ends(1, 2));
+        EXPECT_EQ(b.accurate_derivs(), c.want);
     }
 }
 
