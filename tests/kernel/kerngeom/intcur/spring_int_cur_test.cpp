@@ -89,7 +89,6 @@ struct spring_contacts {
 // most `levels` derivative levels, and none above v = 8.
 class test_var_blend : public var_blend_spl_sur {
     std::shared_ptr<spring_contacts> contacts_ = std::make_shared<spring_contacts>();
-    mutable v_bl_contacts slice_;
 
 public:
     int levels = 3;
@@ -99,10 +98,11 @@ public:
                             interval(0, 8), 1.0, 1.0, nullptr, nullptr, nullptr, CLOSURE_OPEN, CLOSURE_OPEN) {}
     test_var_blend(test_var_blend const &o) : var_blend_spl_sur(o), levels(o.levels) {}
 
-    v_bl_contacts *get_slice(double v, int n, v_bl_contacts *, int, int) const override {
-        if (v > 8.0)
-            return nullptr;
+    int set_save_slice(double v, int n, v_bl_contacts *, int, int) const override {
+        v_bl_contacts &slice_ = *save_slice;
         slice_ = v_bl_contacts();
+        if (v > 8.0)
+            return 0;
         slice_.v = v;
         slice_.num_derivs = n < levels ? n : levels;
         slice_.left_cvec = new CVEC(&contacts_->left_bc, v);
@@ -115,8 +115,10 @@ public:
         slice_.right_dvv = right_d(v, 2);
         slice_.right_dvvv = right_d(v, 3);
         slice_.left_rad = slice_.right_rad = 1.0;
-        return &slice_;
+        return 1;
     }
+    void slice_derivs(int, v_bl_contacts *) const override {}
+    v_bl_contacts *eval_springs(curve const &, int, int, v_bl_contacts *, int, int) const override { return nullptr; }
     int type() const override { return 9103; }
     char const *type_name() const override { return "testvarblend"; }
     subtrans_object *copy() const override { return new test_var_blend(*this); }

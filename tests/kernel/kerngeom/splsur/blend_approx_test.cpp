@@ -426,8 +426,6 @@ TEST_F(BlendApproxTest, RestoreRebuildsTheApproximation) {
 // L(v) = (v, 1, 0.1 v^2) and R(v) = (v, -1, 0), its slices on the x axis, their left radius
 // turning negative above v = 5.
 class ruled_var_blend : public var_blend_spl_sur {
-    mutable v_bl_contacts slice_;
-
 public:
     static position L(double v) { return position(v, 1, 0.1 * v * v); }
     static position R(double v) { return position(v, -1, 0); }
@@ -439,8 +437,9 @@ public:
         section_range = u_range = interval(0, 1);
     }
     ruled_var_blend(ruled_var_blend const &o) : var_blend_spl_sur(o) {}
-    v_bl_contacts *get_slice(double v, int n, v_bl_contacts *, int, int) const override {
+    int set_save_slice(double v, int n, v_bl_contacts *, int, int) const override {
         // The contacts sit on the supports' planes.
+        v_bl_contacts &slice_ = *save_slice;
         slice_ = v_bl_contacts(const_cast<ruled_var_blend *>(this));
         slice_.v = v;
         slice_.num_derivs = n;
@@ -451,8 +450,10 @@ public:
         slice_.left_svec->overwrite(L(v));
         slice_.right_svec->overwrite(R(v));
         slice_.left_set = slice_.right_set = 1;
-        return &slice_;
+        return 1;
     }
+    void slice_derivs(int, v_bl_contacts *) const override {}
+    v_bl_contacts *eval_springs(curve const &, int, int, v_bl_contacts *, int, int) const override { return nullptr; }
     int type() const override { return 9104; }
     char const *type_name() const override { return "testruledvarblend"; }
     subtrans_object *copy() const override { return new ruled_var_blend(*this); }
