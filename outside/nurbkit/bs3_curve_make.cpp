@@ -105,12 +105,11 @@ bs3_curve bs3_curve_make_cur(bs3_curve_evaluator const &source, double t0, doubl
         D[(size_t)i] = pts[(size_t)i].D;
         T[(size_t)i] = pts[(size_t)i].t;
     }
+    // Measured before the curve is made: on damaged samples the measure itself can raise.
+    bool const closes = (P.front() - P.back()).len() <= abs_tol();
     bs3_curve c = bs3_curve_hermite_interp(n, P.data(), D.data(), T.data());
-    if (c != nullptr) {
-        vector gap = P.front() - P.back();
-        if (gap.len() <= abs_tol())
-            c->rec->form = form_closed;
-    }
+    if (c != nullptr && closes)
+        c->rec->form = form_closed;
     if (!omitted(achieved))
         achieved = worst * 1.25;
     return c;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "intersct/kernint/march/bs_owners.h"
+#include "kernel/kernutil/spline/bs_owners.h"
 #include "intersct/kernint/march/sfn_curve_point.h"
 #include "intersct/kernint/march/surf_func.h"
 #include "kernel/bounded/bounded_surface.h"

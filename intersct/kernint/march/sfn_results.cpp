@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "intersct/kernint/march/bs_owners.h"
+#include "kernel/kernutil/spline/bs_owners.h"
 #include "intersct/kernint/march/sfn_curve_point.h"
 #include "intersct/kernint/march/sfn_results.h"
 #include "intersct/kernint/march/surf_func.h"

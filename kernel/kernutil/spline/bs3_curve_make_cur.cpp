@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
@@ -75,32 +76,34 @@ bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, d
     ends.insert(ends.begin(), t0);
     ends.push_back(t1);
     double worst = 0.0;
-    bs3_curve whole = nullptr;
+    // Owned while later pieces are fitted: a fit can raise on a damaged curve.
+    bs3_owner whole;
     for (size_t i = 0; i + 1 < ends.size(); ++i) {
-        bs3_curve piece = fit_piece(c, ends[i], ends[i + 1], tol, worst);
-        if (piece == nullptr) {
-            bs3_curve_delete(whole);
+        bs3_owner piece(fit_piece(c, ends[i], ends[i + 1], tol, worst));
+        if (piece.get() == nullptr)
             return nullptr;
-        }
-        if (whole == nullptr) {
-            whole = piece;
+        if (whole.get() == nullptr) {
+            whole.reset(piece.release());
             continue;
         }
-        bs3_curve joined = bs3_curve_join(whole, piece);
+        bs3_curve joined = bs3_curve_join(whole.get(), piece.get());
         if (joined == nullptr) {
             // Pieces that will not join: one fit over the whole range instead.
-            bs3_curve_delete(whole);
-            bs3_curve_delete(piece);
+            whole.reset(nullptr);
+            piece.reset(nullptr);
             worst = 0.0;
-            whole = fit_piece(c, t0, t1, tol, worst);
+            whole.reset(fit_piece(c, t0, t1, tol, worst));
             break;
         }
-        whole = joined;
+        // The join deleted both pieces.
+        piece.release();
+        whole.release();
+        whole.reset(joined);
     }
-    if (whole != nullptr && ends.size() > 2 &&
-        (bs3_curve_position(t0, whole) - bs3_curve_position(t1, whole)).len() <= resabs)
-        bs3_curve_set_closed(whole);
+    if (whole.get() != nullptr && ends.size() > 2 &&
+        (bs3_curve_position(t0, whole.get()) - bs3_curve_position(t1, whole.get())).len() <= resabs)
+        bs3_curve_set_closed(whole.get());
     if (!is_null_ref(achieved))
         achieved = worst;
-    return whole;
+    return whole.release();
 }

@@ -21,6 +21,7 @@
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/law/aggregate_laws.h"
 #include "kernel/kernutil/law/law.h"
@@ -433,6 +434,25 @@ TEST_F(SweepSurface, OldRecordOnATwistedPathIsRefusedLeavingNothing) {
     EXPECT_NE(f.bytes().find("sweepsur"), std::string::npos);
     int const err = law_test::trapped([&] { spline back = restored_definition(); });
     EXPECT_EQ(err, LAW_MR);
+}
+
+TEST_F(SweepSurface, ARangeBeyondAnyCurveIsRefusedLeavingNothing) {
+    // Fitting the path over a damaged range overflows: the fit made so far goes with the error.
+    sweep_laws l(P1_RAIL, P1_DRAFT);
+    spline held(p1(l).release());
+    std::string text = saved_text(202, [&] { save_subtype(held.get_spl_sur()); });
+    size_t const at = text.find("\n0 2 0 4 \n");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 10, "\n0 2 0 3e156 \n");
+    set_versions(202);
+    std::unique_ptr<FILE, int (*)(FILE *)> fp(tmpfile(), fclose);
+    fputs(text.c_str(), fp.get());
+    rewind(fp.get());
+    QtxFile file(fp.get());
+    set_savres_file(&file);
+    int const err = law_test::trapped([&] { spline back = restored_definition(); });
+    set_savres_file(nullptr);
+    EXPECT_NE(err, 0);
 }
 
 TEST_F(SweepSurface, NormalsAndParameterDirections) {
