@@ -11,6 +11,7 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/restore_def.h"
+#include "kernel/geomhusk/copy_single_entity.h"
 #include "kernel/kerndata/geometry/make_curve.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/savres/savres.h"
@@ -42,6 +43,7 @@ free_list_data const *free_list_named(char const *name) {
 }
 
 bool near(position const &a, position const &b, double tol = 1e-12) { return (a - b).len() < tol; }
+bool near(unit_vector const &a, vector const &b) { return (a - b).len() < 1e-12; }
 
 TEST_F(MeshEntities, RegistrationsAndIdentity) {
     struct kind {
@@ -266,6 +268,82 @@ TEST_F(MeshEntities, ACompositeCurveRefusesOldVersionsAndAMeshSurfaceDoesNot) {
     EXPECT_EQ(text.rfind("meshsurf-surface ", 0), 0u) << text;
     EXPECT_NE(text.find("tri3sur"), std::string::npos) << text;
     operation([&] { f.body->lose(); });
+}
+
+TEST_F(MeshEntities, ReversedDefinitionsComeBackReversedFromARollBack) {
+    mesh_face t;
+    operation([&] { t = make_t(); });
+    operation([&] {
+        t.curves[0]->equation_for_update().negate();
+        t.surf->equation_for_update().negate();
+    });
+    COMPCURV *c = t.curves[0];
+    MESHSURF *m = t.surf;
+    position const p0 = c->equation().eval_position(-0.25);
+    EXPECT_TRUE(near(p0, position(1, 0.25, 0)));
+    unit_vector const n0 = m->equation().eval_normal(par_pos(0.5, 0.5));
+    EXPECT_TRUE(near(n0, vector(0, 0, -1)));
+    ELEM1D *const piece = chain_of(c)->element();
+    ELEM2D *const triangle = mesh_of(m)->element();
+    BULLETIN_BOARD *bb = operation([&] {
+        c->set_def(compcurv(polyline({position(5, 0, 0), position(6, 0, 0)})));
+        m->set_def(meshsurf(flat_mesh({position(0, 0, 3), position(1, 0, 3), position(0, 1, 3)}, {0, 1, 2})));
+    });
+    EXPECT_FALSE(static_cast<compcurv const &>(c->equation()).reversed());
+    EXPECT_TRUE(near(c->equation().eval_position(0.5), position(5.5, 0, 0)));
+    bb->roll();
+    compcurv const &back = static_cast<compcurv const &>(c->equation());
+    meshsurf const &mback = static_cast<meshsurf const &>(m->equation());
+    EXPECT_TRUE(back.reversed());
+    EXPECT_TRUE(mback.reversed());
+    EXPECT_TRUE(near(c->equation().eval_position(-0.25), p0));
+    EXPECT_TRUE(near(m->equation().eval_normal(par_pos(0.5, 0.5)), vector(n0)));
+    // The backup shares the chain and the mesh.
+    EXPECT_EQ(back.get_com_cur()->element(), piece);
+    EXPECT_EQ(mback.get_msh_sur()->element(), triangle);
+    operation([&] { t.body->lose(); });
+}
+
+TEST_F(MeshEntities, ADeepCopyHasItsOwnMeshAndKeepsTheReversal) {
+    mesh_face f;
+    operation([&] {
+        f = make_square_face();
+        f.curves[1]->equation_for_update().negate();
+        f.surf->equation_for_update().negate();
+    });
+    ENTITY *copy = nullptr;
+    operation([&] { ASSERT_EQ(copy_single_entity(f.body, copy).error_number(), 0); });
+    ASSERT_TRUE(is_BODY(copy));
+    FACE *face = face_of(static_cast<BODY *>(copy));
+    auto *m = static_cast<MESHSURF *>(face->geometry());
+    ASSERT_TRUE(is_MESHSURF(m));
+    EXPECT_NE(m, f.surf);
+    EXPECT_NE(mesh_of(m), mesh_of(f.surf));
+    EXPECT_TRUE(static_cast<meshsurf const &>(m->equation()).reversed());
+    std::vector<ELEM2D *> mine = elements_of(f.surf), theirs = elements_of(m);
+    ASSERT_EQ(theirs.size(), mine.size());
+    for (size_t i = 0; i < mine.size(); ++i) {
+        EXPECT_NE(theirs[i], mine[i]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NE(theirs[i]->index_node(k), mine[i]->index_node(k));
+            EXPECT_TRUE(near(theirs[i]->index_node(k)->coords(), mine[i]->index_node(k)->coords()));
+        }
+    }
+    COEDGE *c0 = face->loop()->start();
+    auto *second = static_cast<COMPCURV *>(c0->next()->edge()->geometry());
+    ASSERT_TRUE(is_COMPCURV(second));
+    EXPECT_NE(chain_of(second), chain_of(f.curves[1]));
+    EXPECT_TRUE(static_cast<compcurv const &>(second->equation()).reversed());
+    // The copy's attributes are tied to the copy.
+    for (ATTRIB_CURSURF *a : cursurfs(chain_of(second)->element())) {
+        EXPECT_EQ(a->surf(), m);
+        ASSERT_NE(a->surf_attrib(), nullptr);
+        EXPECT_EQ(a->surf_attrib()->curve(), second);
+    }
+    operation([&] {
+        copy->lose();
+        f.body->lose();
+    });
 }
 
 }  // namespace
