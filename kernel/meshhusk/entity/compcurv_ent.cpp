@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/make_curve.h"
@@ -119,9 +120,11 @@ COMPCURV &COMPCURV::operator=(COMPCURV const &other) {
 
 COMPCURV::~COMPCURV() {
     check_destroy();
-    // The history deletes the chain's nodes and elements itself.
+    // The history deletes the chain's nodes and elements itself; those of a restore that failed
+    // before its fix-up still hold numbers and go with the chain (as restored records, at once).
     if (com_cur *c = def_.get_com_cur())
-        c->set_lost(1);
+        if (!c->unfixed())
+            c->set_lost(1);
 }
 
 void COMPCURV::lose() {

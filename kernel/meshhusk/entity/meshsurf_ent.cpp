@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -46,9 +47,11 @@ MESHSURF &MESHSURF::operator=(MESHSURF const &other) {
 
 MESHSURF::~MESHSURF() {
     check_destroy();
-    // The history deletes the mesh's nodes and elements itself.
+    // The history deletes the mesh's nodes and elements itself; those of a restore that failed
+    // before its fix-up still hold numbers and go with the mesh (as restored records, at once).
     if (msh_sur *m = def_.get_msh_sur())
-        m->set_lost(1);
+        if (!m->unfixed())
+            m->set_lost(1);
 }
 
 void MESHSURF::lose() {

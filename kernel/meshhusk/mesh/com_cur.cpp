@@ -31,6 +31,20 @@ struct com_cur_deleter {
 };
 using com_cur_owner = std::unique_ptr<com_cur, com_cur_deleter>;
 
+// A record made by its registered reader; one failing half-way leaves nothing behind.
+ENTITY *read_whole_record(restore_def const *r) {
+    ENTITY *made = nullptr;
+    EXCEPTION_BEGIN
+        newest_entity_scope scope;
+    EXCEPTION_TRY
+        made = r->restore_function()();
+    EXCEPTION_CATCH(false)
+        if (ENTITY *half = scope.entity())
+            half->lose_restored();
+    EXCEPTION_END
+    return made;
+}
+
 bool tracing() { return curve_module_header.level >= DEBUG_DETAILS && debug_file_ptr != nullptr; }
 
 ELEM1D *next_of(ELEM1D const *e) { return static_cast<ELEM1D *>(e->next()); }
@@ -1101,7 +1115,7 @@ void com_cur::restore_data() {
         if (read_id(id, sizeof id) <= 0)
             sys_error(BAD_ENTITY_ID);
         restore_def const *r = find_restore_def(id);
-        ENTITY *a = r ? r->restore_function()() : nullptr;
+        ENTITY *a = r ? read_whole_record(r) : nullptr;
         if (a != nullptr)
             restored_->add(a);
         numbering_.add_attrib(a != nullptr && is_ATTRIB_MESH(a) ? static_cast<ATTRIB_MESH *>(a) : nullptr);

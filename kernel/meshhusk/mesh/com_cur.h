@@ -66,6 +66,8 @@ public:
     // Lowers the count; the caller deletes at 0 or less (release_use).
     int release() { return --use_count_; }
     int lost() const { return lost_; }
+    // Read and not yet fixed: the records hold numbers.
+    int unfixed() const { return unfixed_; }
     void set_lost(int l) { lost_ = l; }
     // Marks a definition whose chain belongs to another (shallow copies).
     void set_shallow(int s) { shallow_ = s; }

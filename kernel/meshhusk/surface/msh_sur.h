@@ -163,6 +163,8 @@ public:
     // A shallow copy loses nothing when deleted.
     void set_shallow(int s) { shallow_ = s; }
     int shallow() const { return shallow_; }
+    // Read and not yet fixed: the records hold numbers.
+    int unfixed() const { return unfixed_; }
     void build_boxes();
     // Loses the nodes and elements, once.
     void lose();

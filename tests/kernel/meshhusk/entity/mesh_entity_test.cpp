@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/data/restore_def.h"
 #include "kernel/geomhusk/copy_single_entity.h"
 #include "kernel/kerndata/geometry/make_curve.h"
@@ -344,6 +345,49 @@ TEST_F(MeshEntities, ADeepCopyHasItsOwnMeshAndKeepsTheReversal) {
         copy->lose();
         f.body->lose();
     });
+}
+
+// Restores the bytes; what a successful restore made is lost again, and the history goes
+// after each, so that what a failed restore left would show at once. The error number.
+int restore_and_drop(std::string const &bytes, int text) {
+    ENTITY_LIST back;
+    int error = 0;
+    operation([&] { error = restored(bytes, text, back); });
+    if (error == 0)
+        operation([&] {
+            for (ENTITY *e : savres_test::live(back))
+                if (is_BODY(e))
+                    e->lose();
+        });
+    delete_all_delta_states();
+    return error;
+}
+
+TEST_F(MeshEntities, FilesCutShortAnywhereAreRefusedLeavingNothing) {
+    mesh_face f;
+    operation([&] { f = make_square_face(); });
+    ENTITY_LIST list;
+    list.add(f.body);
+    std::string const file = saved(list, 1);
+    std::string const bin = saved(list, 0);
+    // Each case ends with the history deleted, which would take the original along.
+    operation([&] { f.body->lose(); });
+    delete_all_delta_states();
+    int const in_use = check_free_lists();
+    // Anywhere in the mesh surface and curve records and after them.
+    size_t const from = file.find("meshsurf-surface");
+    ASSERT_NE(from, std::string::npos);
+    for (size_t n = from; n + 1 < file.size(); n += 2) {
+        EXPECT_NE(restore_and_drop(file.substr(0, n), 1), 0) << n;
+        ASSERT_EQ(check_free_lists(), in_use) << n;
+    }
+    for (size_t n = bin.size() / 3; n + 1 < bin.size(); n += 3) {
+        EXPECT_NE(restore_and_drop(bin.substr(0, n), 0), 0) << n;
+        ASSERT_EQ(check_free_lists(), in_use) << n;
+    }
+    // The whole file still restores.
+    EXPECT_EQ(restore_and_drop(file, 1), 0);
+    EXPECT_EQ(restore_and_drop(bin, 0), 0);
 }
 
 }  // namespace
