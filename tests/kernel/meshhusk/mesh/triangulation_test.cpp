@@ -241,6 +241,36 @@ TEST_F(Triangulation, ACandidateOnTheFrontEdgesLineIsNeverChosen) {
     operation([&] { t.f.body->lose(); });
 }
 
+TEST_F(Triangulation, CandidatesAtEqualDistanceAreTriedInTheOrderStored) {
+    // A piece from (1, 1) on side 1 to (0, 1) on side 2: both its ends lie at distance 1 from
+    // side 0, the first front edge, and both could close a face on it. The piece's start is
+    // stored first.
+    one_triangle t;
+    operation([&] { t = make_triangle({{{P(1, 1), -1, 1}, {P(0, 1), -1, 2}}}); });
+    tri_list *list = nullptr;
+    operation([&] { list = tri3_triangulate(t.tri); });
+    ASSERT_NE(list, nullptr);
+    tri_face *first = list->faces;
+    while (first->next)
+        first = first->next;
+    std::set<tri_vertex *> corners = {first->from(0), first->from(1), first->from(2)};
+    EXPECT_EQ(corners.count(list->corner[0]), 1u);
+    EXPECT_EQ(corners.count(list->corner[1]), 1u);
+    bool apex_is_start = false;
+    for (tri_vertex *v : corners)
+        apex_is_start |= (v->where() - P(1, 1)).len() < 1e-12;
+    EXPECT_TRUE(apex_is_start);
+    shape const s = shape_of(list);
+    EXPECT_EQ(s.faces, 3);
+    EXPECT_EQ(s.vertices, 5);
+    ASSERT_EQ(s.curve_edges, 1);
+    EXPECT_TRUE(joins(s.curved[0], P(1, 1), P(0, 1)));
+    EXPECT_NEAR(face_area(list), 2.0, 1e-12);
+    expect_sound_faces(list);
+    discard_triangulation(list);
+    operation([&] { t.f.body->lose(); });
+}
+
 TEST_F(Triangulation, ErrorsLeaveTheMeshAsItWas) {
     struct error_case {
         char const *name;
