@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/geometry/apoint.h"
@@ -27,6 +28,13 @@ namespace {
 CURVE *make_compcurv_entity(curve const &c) { return new COMPCURV(static_cast<compcurv const &>(c)); }
 
 CURVE_constructor compcurv_constructor(40, make_compcurv_entity);
+
+// Whether e is being dropped as its creation in the open board is undone without a loss (a
+// failed restore dropping what it made): its bulletin holds neither state any more.
+bool creation_undone(ENTITY const *e) {
+    BULLETIN const *b = e->rollback();
+    return b != nullptr && b->old_entity_ptr() == nullptr && b->new_entity_ptr() == nullptr;
+}
 
 ELEM1D *next_of(ELEM1D const *e) { return static_cast<ELEM1D *>(e->next()); }
 ELEM1D *previous_of(ELEM1D const *e) { return static_cast<ELEM1D *>(e->previous()); }
@@ -120,11 +128,16 @@ COMPCURV &COMPCURV::operator=(COMPCURV const &other) {
 
 COMPCURV::~COMPCURV() {
     check_destroy();
-    // The history deletes the chain's nodes and elements itself; those of a restore that failed
-    // before its fix-up still hold numbers and go with the chain (as restored records, at once).
-    if (com_cur *c = def_.get_com_cur())
-        if (!c->unfixed())
+    // The history deletes the chain's nodes and elements itself. A restore that failed drops
+    // this entity while its board is open: the records it read go with it, as restored records
+    // (at once, before its fix-up; without following references, after it).
+    com_cur *c = def_.get_com_cur();
+    if (c != nullptr && !c->lost() && !c->shallow() && !c->unfixed()) {
+        if (creation_undone(this))
+            c->lose_as_restored();
+        else
             c->set_lost(1);
+    }
 }
 
 void COMPCURV::lose() {

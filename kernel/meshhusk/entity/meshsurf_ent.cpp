@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/geometry/make_surface.h"
@@ -28,6 +29,13 @@ SURFACE *make_meshsurf_entity(surface const &s) { return new MESHSURF(static_cas
 
 SURFACE_constructor meshsurf_constructor(30, make_meshsurf_entity);
 
+// Whether e is being dropped as its creation in the open board is undone without a loss (a
+// failed restore dropping what it made): its bulletin holds neither state any more.
+bool creation_undone(ENTITY const *e) {
+    BULLETIN const *b = e->rollback();
+    return b != nullptr && b->old_entity_ptr() == nullptr && b->new_entity_ptr() == nullptr;
+}
+
 }  // namespace
 
 MESHSURF::MESHSURF() {}
@@ -47,11 +55,16 @@ MESHSURF &MESHSURF::operator=(MESHSURF const &other) {
 
 MESHSURF::~MESHSURF() {
     check_destroy();
-    // The history deletes the mesh's nodes and elements itself; those of a restore that failed
-    // before its fix-up still hold numbers and go with the mesh (as restored records, at once).
-    if (msh_sur *m = def_.get_msh_sur())
-        if (!m->unfixed())
+    // The history deletes the mesh's nodes and elements itself. A restore that failed drops
+    // this entity while its board is open: the records it read go with it, as restored records
+    // (at once, before its fix-up; without following references, after it).
+    msh_sur *m = def_.get_msh_sur();
+    if (m != nullptr && !m->lost() && !m->shallow() && !m->unfixed()) {
+        if (creation_undone(this))
+            m->lose_as_restored();
+        else
             m->set_lost(1);
+    }
 }
 
 void MESHSURF::lose() {

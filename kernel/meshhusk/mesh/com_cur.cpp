@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <memory>
+#include <algorithm>
 #include <vector>
 
 #include "kernel/kerndata/bulletin/bulletin_board.h"
@@ -208,6 +209,36 @@ com_cur::~com_cur() {
         EXCEPTION_END_NO_RESIGNAL
         }
     }
+}
+
+void com_cur::lose_as_restored() {
+    if (lost_ || unfixed_)
+        return;
+    lost_ = 1;
+    std::vector<ENTITY *> records;
+    for (ELEM1D *e = element_; e != nullptr;) {
+        records.push_back(e);
+        if (e == element_ && e->start())
+            records.push_back(e->start());
+        if (e->end())
+            records.push_back(e->end());
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    std::vector<ENTITY *> unique;
+    for (ENTITY *r : records)
+        if (std::find(unique.begin(), unique.end(), r) == unique.end())
+            unique.push_back(r);
+    std::vector<ENTITY *> attribs;
+    for (ENTITY *r : unique)
+        for (ATTRIB *a = r->attrib(); a != nullptr; a = a->next())
+            attribs.push_back(a);
+    for (ENTITY *a : attribs)
+        a->lose_restored();
+    for (ENTITY *r : unique)
+        r->lose_restored();
+    element_ = nullptr;
 }
 
 void com_cur::lose() {
@@ -954,15 +985,6 @@ com_cur *com_cur::copy_pointers() const {
 
 void com_cur::fix_pointers(ENTITY **array) {
     ENTITY_LIST met;
-    unfixed_ = 0;
-    // A record of a kind no mesh attribute has was kept out of the numbering: it goes now.
-    for (int i = 0; restored_ && i < restored_->count(); ++i) {
-        ENTITY *x = (*restored_)[i];
-        if (!is_NODE(x) && !is_ELEM(x) && !is_ATTRIB_MESH(x))
-            x->lose_restored();
-    }
-    delete restored_;
-    restored_ = nullptr;
     for (ELEM1D *e = element_; e != nullptr;) {
         static_cast<ELEM *>(e)->fix_pointers(numbering_);
         if (e == element_ && e->start())
@@ -979,6 +1001,16 @@ void com_cur::fix_pointers(ENTITY **array) {
             break;
         a->fix_pointers(array, numbering_, met);
     }
+    // Fixed: a failure above leaves the records to go as restored ones, with the list whole.
+    unfixed_ = 0;
+    // A record of a kind no mesh attribute has was kept out of the numbering: it goes now.
+    for (int i = 0; restored_ && i < restored_->count(); ++i) {
+        ENTITY *x = (*restored_)[i];
+        if (!is_NODE(x) && !is_ELEM(x) && !is_ATTRIB_MESH(x))
+            x->lose_restored();
+    }
+    delete restored_;
+    restored_ = nullptr;
     release_numbering(met);
     build_boxes();
 }

@@ -1,5 +1,6 @@
 #include "kernel/meshhusk/surface/msh_sur.h"
 
+#include <vector>
 #include <math.h>
 #include <string.h>
 
@@ -144,6 +145,27 @@ void release_use(msh_sur *s) {
 void msh_sur::remove_use() {
     if (--use_count_ < 1)
         delete this;
+}
+
+void msh_sur::lose_as_restored() {
+    if (lost_)
+        return;
+    lost_ = 1;
+    std::vector<ENTITY *> records;
+    for (P2NODE *n = node_; n != nullptr; n = n->next())
+        records.push_back(n);
+    for (ELEM *e = element_; e != nullptr; e = e->next())
+        records.push_back(e);
+    std::vector<ENTITY *> attribs;
+    for (ENTITY *r : records)
+        for (ATTRIB *a = r->attrib(); a != nullptr; a = a->next())
+            attribs.push_back(a);
+    for (ENTITY *a : attribs)
+        a->lose_restored();
+    for (ENTITY *r : records)
+        r->lose_restored();
+    node_ = nullptr;
+    element_ = nullptr;
 }
 
 void msh_sur::lose() {

@@ -363,7 +363,7 @@ int restore_and_drop(std::string const &bytes, int text) {
     return error;
 }
 
-TEST_F(MeshEntities, FilesCutShortAnywhereAreRefusedLeavingNothing) {
+TEST_F(MeshEntities, DamagedFilesAreRefusedLeavingNothing) {
     mesh_face f;
     operation([&] { f = make_square_face(); });
     ENTITY_LIST list;
@@ -385,6 +385,31 @@ TEST_F(MeshEntities, FilesCutShortAnywhereAreRefusedLeavingNothing) {
         EXPECT_NE(restore_and_drop(bin.substr(0, n), 0), 0) << n;
         ASSERT_EQ(check_free_lists(), in_use) << n;
     }
+    // Any digit of those records and after them made 9, restored in a frame of its own and
+    // inside an open board: refused, or restored whole.
+    for (bool nested : {false, true})
+        for (size_t i = from; i < file.size(); ++i) {
+            if (file[i] < '0' || file[i] > '8')
+                continue;
+            std::string damaged = file;
+            damaged[i] = '9';
+            {
+                ENTITY_LIST back;
+                int error = 0;
+                if (nested)
+                    operation([&] { error = restored(damaged, 1, back); });
+                else
+                    error = restored(damaged, 1, back);
+                if (error == 0)
+                    operation([&] {
+                        for (ENTITY *e : savres_test::live(back))
+                            if (is_BODY(e))
+                                e->lose();
+                    });
+            }
+            delete_all_delta_states();
+            ASSERT_EQ(check_free_lists(), in_use) << i << (nested ? " nested" : "");
+        }
     // The whole file still restores.
     EXPECT_EQ(restore_and_drop(file, 1), 0);
     EXPECT_EQ(restore_and_drop(bin, 0), 0);
