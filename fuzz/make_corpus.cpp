@@ -63,6 +63,13 @@
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "kernel/meshhusk/entity/compcurv_ent.h"
+#include "kernel/meshhusk/entity/meshsurf_ent.h"
+#include "kernel/meshhusk/mesh/com_cur.h"
+#include "kernel/meshhusk/mesh/mesh_attrib.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/mesh/mesh_node.h"
+#include "kernel/meshhusk/surface/tri3_msh_sur.h"
 #include "tests/support/block_body.h"
 
 namespace {
@@ -347,6 +354,36 @@ outcome make_blends(ENTITY_LIST &list) {
     return result;
 }
 
+// A one-face body on a two-triangle mesh surface whose edge is a composite curve along a side
+// of the first triangle, its curve attribute tied to the face's surface.
+outcome make_mesh_face(ENTITY_LIST &list) {
+    API_BEGIN
+        position const p[4] = {position(0, 0, 0), position(1, 0, 0), position(1, 1, 0), position(0, 1, 0)};
+        par_pos const uv[4] = {par_pos(0, 0), par_pos(1, 0), par_pos(1, 1), par_pos(0, 1)};
+        int const tris[6] = {0, 1, 2, 0, 2, 3};
+        tri3_msh_sur *mesh = new tri3_msh_sur(4, 2, p, tris, uv);
+        MESHSURF *surf = new MESHSURF(meshsurf(mesh));
+        ELEM2D *first = mesh->element();
+        position ends[2] = {first->index_node(0)->coords(), first->index_node(1)->coords()};
+        straight *line = new straight(ends[0], normalise(ends[1] - ends[0]));
+        line->limit(interval(0.0, (ends[1] - ends[0]).len()));
+        curve *pieces[1] = {line};
+        com_cur *chain = new com_cur(1, pieces, ends, 0);
+        ATTRIB_CURSURF *a = new ATTRIB_CURSURF(chain->element());
+        a->set_element(first);
+        a->set_sur(mesh);
+        a->set_start(first->index_node(0));
+        a->set_end(first->index_node(1));
+        a->set_coincident_side(0);
+        COMPCURV *curve_entity = new COMPCURV(compcurv(chain));
+        EDGE *edge = new EDGE(new VERTEX(new APOINT(ends[0])), new VERTEX(new APOINT(ends[1])), curve_entity, 0);
+        FACE *face = new FACE(new LOOP(new COEDGE(edge, 0, nullptr, nullptr), nullptr), nullptr, surf, 0);
+        list.add(new BODY(new LUMP(new SHELL(face, nullptr, nullptr), nullptr)));
+        curve_entity->add_surf_attributes(edge);
+    API_END
+    return result;
+}
+
 void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
@@ -496,6 +533,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(blend, "vertex_blend.txt", 1);
     save_plain(blend, "vertex_blend.bin", 0);
+    ENTITY_LIST mesh_face;
+    if (fail("mesh face", make_mesh_face(mesh_face)))
+        return 1;
+    save_plain(mesh_face, "mesh_face.txt", 1);
+    save_plain(mesh_face, "mesh_face.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;

@@ -349,6 +349,8 @@
 #include "kernel/meshhusk/mesh/scan_list.h"
 #include "kernel/meshhusk/mesh/tri3_elem.h"
 #include "kernel/meshhusk/mesh/triangulation.h"
+#include "kernel/meshhusk/entity/compcurv_ent.h"
+#include "kernel/meshhusk/entity/meshsurf_ent.h"
 #include "kernel/meshhusk/entity/neighborhood.h"
 #include "kernel/meshhusk/surface/meshsurf.h"
 #include "kernel/meshhusk/surface/msh_sur.h"

@@ -65,6 +65,12 @@ evaluate_curve_side compcurv::mapped(evaluate_curve_side side) const {
     return side == evaluate_curve_above ? evaluate_curve_below : evaluate_curve_above;
 }
 
+void compcurv::set_com_cur(com_cur *c) {
+    add_use(c);
+    release_use(cur_);
+    cur_ = c;
+}
+
 void compcurv::lose() {
     if (cur_ != nullptr)
         cur_->lose();

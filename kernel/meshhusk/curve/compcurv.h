@@ -14,7 +14,6 @@ class compcurv : public curve {
     com_cur *cur_;  // one use
     int rev_;
 
-    void make_single_ref();
     double to_def(double s) const { return rev_ ? -s : s; }
     evaluate_curve_side mapped(evaluate_curve_side side) const;
 
@@ -27,6 +26,10 @@ public:
     ~compcurv() override;
 
     com_cur *get_com_cur() const { return cur_; }
+    // Replaces a shared definition by a private copy.
+    void make_single_ref();
+    // Holds c (one use) in place of the definition, keeping the reversal and subset range.
+    void set_com_cur(com_cur *c);
     int reversed() const { return rev_; }
     compcurv operator-() const;
     // Moves every holder of the shared definition.

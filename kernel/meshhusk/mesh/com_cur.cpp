@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <memory>
+#include <algorithm>
 #include <vector>
 
 #include "kernel/kerndata/bulletin/bulletin_board.h"
@@ -30,6 +31,20 @@ struct com_cur_deleter {
     void operator()(com_cur *c) const { delete c; }
 };
 using com_cur_owner = std::unique_ptr<com_cur, com_cur_deleter>;
+
+// A record made by its registered reader; one failing half-way leaves nothing behind.
+ENTITY *read_whole_record(restore_def const *r) {
+    ENTITY *made = nullptr;
+    EXCEPTION_BEGIN
+        newest_entity_scope scope;
+    EXCEPTION_TRY
+        made = r->restore_function()();
+    EXCEPTION_CATCH(false)
+        if (ENTITY *half = scope.entity())
+            half->lose_restored();
+    EXCEPTION_END
+    return made;
+}
 
 bool tracing() { return curve_module_header.level >= DEBUG_DETAILS && debug_file_ptr != nullptr; }
 
@@ -194,6 +209,36 @@ com_cur::~com_cur() {
         EXCEPTION_END_NO_RESIGNAL
         }
     }
+}
+
+void com_cur::lose_as_restored() {
+    if (lost_ || unfixed_)
+        return;
+    lost_ = 1;
+    std::vector<ENTITY *> records;
+    for (ELEM1D *e = element_; e != nullptr;) {
+        records.push_back(e);
+        if (e == element_ && e->start())
+            records.push_back(e->start());
+        if (e->end())
+            records.push_back(e->end());
+        e = next_of(e);
+        if (e == element_)
+            break;
+    }
+    std::vector<ENTITY *> unique;
+    for (ENTITY *r : records)
+        if (std::find(unique.begin(), unique.end(), r) == unique.end())
+            unique.push_back(r);
+    std::vector<ENTITY *> attribs;
+    for (ENTITY *r : unique)
+        for (ATTRIB *a = r->attrib(); a != nullptr; a = a->next())
+            attribs.push_back(a);
+    for (ENTITY *a : attribs)
+        a->lose_restored();
+    for (ENTITY *r : unique)
+        r->lose_restored();
+    element_ = nullptr;
 }
 
 void com_cur::lose() {
@@ -940,15 +985,6 @@ com_cur *com_cur::copy_pointers() const {
 
 void com_cur::fix_pointers(ENTITY **array) {
     ENTITY_LIST met;
-    unfixed_ = 0;
-    // A record of a kind no mesh attribute has was kept out of the numbering: it goes now.
-    for (int i = 0; restored_ && i < restored_->count(); ++i) {
-        ENTITY *x = (*restored_)[i];
-        if (!is_NODE(x) && !is_ELEM(x) && !is_ATTRIB_MESH(x))
-            x->lose_restored();
-    }
-    delete restored_;
-    restored_ = nullptr;
     for (ELEM1D *e = element_; e != nullptr;) {
         static_cast<ELEM *>(e)->fix_pointers(numbering_);
         if (e == element_ && e->start())
@@ -965,6 +1001,16 @@ void com_cur::fix_pointers(ENTITY **array) {
             break;
         a->fix_pointers(array, numbering_, met);
     }
+    // Fixed: a failure above leaves the records to go as restored ones, with the list whole.
+    unfixed_ = 0;
+    // A record of a kind no mesh attribute has was kept out of the numbering: it goes now.
+    for (int i = 0; restored_ && i < restored_->count(); ++i) {
+        ENTITY *x = (*restored_)[i];
+        if (!is_NODE(x) && !is_ELEM(x) && !is_ATTRIB_MESH(x))
+            x->lose_restored();
+    }
+    delete restored_;
+    restored_ = nullptr;
     release_numbering(met);
     build_boxes();
 }
@@ -1101,7 +1147,7 @@ void com_cur::restore_data() {
         if (read_id(id, sizeof id) <= 0)
             sys_error(BAD_ENTITY_ID);
         restore_def const *r = find_restore_def(id);
-        ENTITY *a = r ? r->restore_function()() : nullptr;
+        ENTITY *a = r ? read_whole_record(r) : nullptr;
         if (a != nullptr)
             restored_->add(a);
         numbering_.add_attrib(a != nullptr && is_ATTRIB_MESH(a) ? static_cast<ATTRIB_MESH *>(a) : nullptr);

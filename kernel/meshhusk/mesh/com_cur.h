@@ -66,9 +66,15 @@ public:
     // Lowers the count; the caller deletes at 0 or less (release_use).
     int release() { return --use_count_; }
     int lost() const { return lost_; }
+    // Read and not yet fixed: the records hold numbers.
+    int unfixed() const { return unfixed_; }
     void set_lost(int l) { lost_ = l; }
+    // Drops the chain's elements, nodes and their attributes as a failed restore drops its
+    // records, following none of their references; once.
+    void lose_as_restored();
     // Marks a definition whose chain belongs to another (shallow copies).
     void set_shallow(int s) { shallow_ = s; }
+    int shallow() const { return shallow_; }
 
     ELEM1D *element() const { return element_; }
     void set_element(ELEM1D *e) { element_ = e; }

@@ -27,10 +27,11 @@ int is_mesh_curve_entity(ENTITY const *e) { return hooks.is_mesh_curve ? hooks.i
 msh_sur *surface_def(ENTITY *e) { return e && hooks.mesh_surface_def ? hooks.mesh_surface_def(e) : nullptr; }
 com_cur *curve_def(ENTITY *e) { return e && hooks.mesh_curve_def ? hooks.mesh_curve_def(e) : nullptr; }
 
-// The other meshes consulted are collected as plain addresses.
-void note_used(ENTITY_LIST &used, void *def) {
-    if (def != nullptr && !is_null_ref(used))
-        used.add(static_cast<ENTITY *>(def));
+// The other meshes consulted are collected by the entities holding them: the numbering
+// brackets tell a surface from a curve by its entity.
+void note_used(ENTITY_LIST &used, ENTITY *holder) {
+    if (holder != nullptr && !is_null_ref(used))
+        used.add(holder);
 }
 
 void write_entity(ENTITY const *e, ENTITY_LIST const &entities) {
@@ -239,7 +240,7 @@ void ATTRIB_CURSURF::write_fields(mesh_ref_writer const &w, ENTITY_LIST const &e
         write_entity(s, entities);
         msh_sur *def = surface_def(s);
         if (def != nullptr) {
-            note_used(used, def);
+            note_used(used, s);
             mesh_ref_writer other(def->get_scan_list());
             other.write(surf_attrib(), mesh_ref_attrib);
             other.write(start(), mesh_ref_node);
@@ -317,7 +318,7 @@ void ATTRIB_CURSURF::fix_pointers(ENTITY **entities, scan_list &numbering, ENTIT
         end_node_ = nullptr;
         return;
     }
-    note_used(used, def);
+    note_used(used, s);
     scan_list &other = def->get_scan_list();
     element_ref_ = attrib_valid() ? fixed_in(other, element_ref_, mesh_ref_attrib, is_ATTRIB_SURFBACK)
                                   : fixed_in(other, element_ref_, mesh_ref_element, is_ELEM2D);
@@ -339,7 +340,7 @@ ATTRIB_MESH *ATTRIB_CURSURF::copy(ENTITY_LIST const &entities, scan_list &number
     int const index = entity_index(s, entities);
     if (index >= 0 && def != nullptr) {
         c->surface_ref_ = index_pointer(index);
-        note_used(used, def);
+        note_used(used, s);
         scan_list &other = def->get_scan_list();
         c->element_ref_ = attrib_valid() ? held<ENTITY>(other.lookup_attrib(surf_attrib()))
                                          : held<ENTITY>(other.lookup_element(element()));
@@ -556,7 +557,7 @@ void ATTRIB_SURFBACK::write_fields(mesh_ref_writer const &w, ENTITY_LIST &used) 
         write_pointer(index_pointer(-1));
         return;
     }
-    note_used(used, def);
+    note_used(used, curve_);
     mesh_ref_writer(def->get_scan_list()).write(user_, mesh_ref_attrib);
 }
 
@@ -597,7 +598,7 @@ void ATTRIB_SURFBACK::fix_pointers(ENTITY **entities, scan_list &numbering, ENTI
         user_ = nullptr;
         return;
     }
-    note_used(used, def);
+    note_used(used, c);
     user_ = static_cast<ATTRIB_CURSURF *>(fixed_in(def->get_scan_list(), user_, mesh_ref_attrib, is_ATTRIB_CURSURF));
 }
 
@@ -609,7 +610,7 @@ ATTRIB_MESH *ATTRIB_SURFBACK::copy(ENTITY_LIST const &entities, scan_list &numbe
     int const index = entity_index(curve_, entities);
     if (index >= 0 && def != nullptr) {
         c->curve_ = index_pointer(index);
-        note_used(used, def);
+        note_used(used, curve_);
         c->user_ = held<ATTRIB_CURSURF>(def->get_scan_list().lookup_attrib(user_));
     } else {
         c->curve_ = index_pointer(-1);

@@ -64,7 +64,7 @@ public:
     void lose() override;
 
     // The mesh record. entities: the list being saved (NULL_REF for none); numbering: the
-    // owning mesh's scan list; used collects the definitions of other meshes consulted.
+    // owning mesh's scan list; used collects the entities holding the other meshes consulted.
     virtual void save(ENTITY_LIST const &entities, scan_list &numbering, ENTITY_LIST &used) const;
     virtual void fix_pointers(ENTITY **entities, scan_list &numbering, ENTITY_LIST &used);
     virtual void split_owner_n_wise(ENTITY_LIST const &pieces);

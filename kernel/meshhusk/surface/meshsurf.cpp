@@ -38,6 +38,12 @@ meshsurf &meshsurf::operator=(meshsurf const &other) {
 
 meshsurf::~meshsurf() { release_use(sur_); }
 
+void meshsurf::set_msh_sur(msh_sur *s) {
+    add_use(s);
+    release_use(sur_);
+    sur_ = s;
+}
+
 void meshsurf::lose() {
     if (sur_ != nullptr)
         sur_->lose();

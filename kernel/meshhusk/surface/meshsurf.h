@@ -24,6 +24,8 @@ public:
 
     int reversed() const { return reversed_; }
     msh_sur *get_msh_sur() const { return sur_; }
+    // Holds s (one use) in place of the mesh, keeping the reversal and subset range.
+    void set_msh_sur(msh_sur *s);
     // Loses the mesh's nodes and elements (once).
     void lose();
     // Replaces a shared mesh by a private copy.

@@ -1,5 +1,6 @@
 #include "kernel/meshhusk/surface/msh_sur.h"
 
+#include <vector>
 #include <math.h>
 #include <string.h>
 
@@ -144,6 +145,27 @@ void release_use(msh_sur *s) {
 void msh_sur::remove_use() {
     if (--use_count_ < 1)
         delete this;
+}
+
+void msh_sur::lose_as_restored() {
+    if (lost_)
+        return;
+    lost_ = 1;
+    std::vector<ENTITY *> records;
+    for (P2NODE *n = node_; n != nullptr; n = n->next())
+        records.push_back(n);
+    for (ELEM *e = element_; e != nullptr; e = e->next())
+        records.push_back(e);
+    std::vector<ENTITY *> attribs;
+    for (ENTITY *r : records)
+        for (ATTRIB *a = r->attrib(); a != nullptr; a = a->next())
+            attribs.push_back(a);
+    for (ENTITY *a : attribs)
+        a->lose_restored();
+    for (ENTITY *r : records)
+        r->lose_restored();
+    node_ = nullptr;
+    element_ = nullptr;
 }
 
 void msh_sur::lose() {
@@ -1032,6 +1054,20 @@ int read_count() {
     return n;
 }
 
+// A record made by its registered reader; one failing half-way leaves nothing behind.
+ENTITY *read_whole_record(restore_def const *r) {
+    ENTITY *made = nullptr;
+    EXCEPTION_BEGIN
+        newest_entity_scope scope;
+    EXCEPTION_TRY
+        made = r->restore_function()();
+    EXCEPTION_CATCH(false)
+        if (ENTITY *half = scope.entity())
+            half->lose_restored();
+    EXCEPTION_END
+    return made;
+}
+
 // A record by the entity registry; BAD_ENTITY_ID for an unknown or a wrongly classed one.
 ENTITY *read_registered(int (*is_class)(ENTITY const *)) {
     char id[201];
@@ -1040,7 +1076,7 @@ ENTITY *read_registered(int (*is_class)(ENTITY const *)) {
     restore_def const *r = find_restore_def(id);
     if (r == nullptr)
         sys_error(BAD_ENTITY_ID);
-    ENTITY *e = r->restore_function()();
+    ENTITY *e = read_whole_record(r);
     if (e == nullptr)
         sys_error(BAD_ENTITY_ID);
     if (!is_class(e)) {
@@ -1115,7 +1151,7 @@ void msh_sur::restore_records(record_kind const *node_kind, record_kind const *e
         if (read_id(id, sizeof id) <= 0)
             sys_error(BAD_ENTITY_ID);
         restore_def const *r = find_restore_def(id);
-        ENTITY *a = r ? r->restore_function()() : nullptr;
+        ENTITY *a = r ? read_whole_record(r) : nullptr;
         if (a == nullptr || !is_ATTRIB_MESH(a)) {
             // Kept out of the mesh: lost once the mesh is fixed.
             if (a != nullptr)

@@ -163,9 +163,14 @@ public:
     // A shallow copy loses nothing when deleted.
     void set_shallow(int s) { shallow_ = s; }
     int shallow() const { return shallow_; }
+    // Read and not yet fixed: the records hold numbers.
+    int unfixed() const { return unfixed_; }
     void build_boxes();
     // Loses the nodes and elements, once.
     void lose();
+    // Drops the nodes, elements and their attributes as a failed restore drops its records,
+    // following none of their references; once.
+    void lose_as_restored();
     // Branch and bound below node: dist, element and e are lowered when a nearer foot is found.
     void closest_point(mesh_tree *node, position const &p, double &dist, ELEM2D *&element, par_pos &e);
     // The element holding uv, or null.

@@ -262,8 +262,9 @@ TEST_F(RadialOrder, CompositeCurveAndMeshSurfaceHooksAreToldBeforeEachEvaluation
     record = &got;
     radial_curve_side_hook const old_side = set_radial_curve_side_hook(side_hook);
     radial_surface_neighborhood_hook const old_mesh = set_radial_surface_neighborhood_hook(neighbourhood_hook);
-    EXPECT_EQ(old_side, nullptr);
-    EXPECT_EQ(old_mesh, nullptr);
+    // The mesh geometry entities install theirs at load; they come back afterwards.
+    EXPECT_NE(old_side, nullptr);
+    EXPECT_NE(old_mesh, nullptr);
     sort();
     EXPECT_EQ(set_radial_curve_side_hook(old_side), side_hook);
     EXPECT_EQ(set_radial_surface_neighborhood_hook(old_mesh), neighbourhood_hook);

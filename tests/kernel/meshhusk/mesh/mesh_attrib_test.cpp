@@ -411,10 +411,13 @@ class CrossMeshRecords : public MeshAttributes {
 protected:
     void SetUp() override {
         MeshAttributes::SetUp();
+        installed_ = get_mesh_entity_hooks();
         set_mesh_entity_hooks(mesh_entity_hooks{is_test_surface, test_surface_def, nullptr, nullptr});
     }
+    // The mesh geometry entities' own, installed at load.
+    mesh_entity_hooks installed_{};
     void TearDown() override {
-        set_mesh_entity_hooks(mesh_entity_hooks{nullptr, nullptr, nullptr, nullptr});
+        set_mesh_entity_hooks(installed_);
         hooked_surface = nullptr;
         MeshAttributes::TearDown();
     }
@@ -446,8 +449,9 @@ TEST_F(CrossMeshRecords, ACurveAttributeNamesTheSurfacesObjectsInTheSurfacesNumb
     ENTITY_LIST used;
     std::string const text = text_of([&] { cs->save(entities, cur.get_scan_list(), used); });
     EXPECT_EQ(text, "cs-ms-attrib $-1 $-1 $-1 $0 $0 $0 $-1 $0 1 -1 -1 ");
+    // The other mesh is noted by the entity holding it, which tells a surface from a curve.
     ASSERT_EQ(used.count(), 1);
-    EXPECT_EQ(static_cast<void *>(used[0]), static_cast<void *>(&sur));
+    EXPECT_EQ(used[0], surface_entity);
     cur.get_scan_list().clear_lists();
     sur.get_scan_list().clear_lists();
 
