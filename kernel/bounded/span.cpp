@@ -170,6 +170,19 @@ double PARA_SPAN::estimate_parm(position const &X) { return bs3_curve_estimate_p
 
 int PARA_SPAN::discontinuities() { return bs3_curve_nspans(bs3_) > 1 ? 1 : 0; }
 
+namespace {
+
+// The split takes a derivative, not a direction: the curve's tangent at the mid point with the
+// piece's own speed there, so that both halves keep the piece's shape and pass through the point
+// in the curve's direction.
+vector split_derivative(bs3_curve piece, CVEC &mid) {
+    vector D;
+    bs3_curve_eval(mid.t(), piece, NULL_REF, D);
+    return mid.T() * D.len();
+}
+
+}  // namespace
+
 int PARA_SPAN::subdivide() {
     if (child_[0] != nullptr)
         return 1;
@@ -197,7 +210,7 @@ int PARA_SPAN::subdivide() {
     bs3_curve lower = nullptr;
     if (upper) {
         if (n == 1) {
-            vector const T = mid_.T();
+            vector const T = split_derivative(upper, mid_);
             lower = bs3_curve_split(upper, mid_.t(), mid_.P(), T);
         } else {
             lower = bs3_curve_split(upper, mid_.t());
@@ -287,7 +300,7 @@ int INEXACT_PARA_SPAN::subdivide() {
     bs3_curve upper = bs3_curve_copy(bs3_);
     bs3_curve lower = nullptr;
     if (upper) {
-        vector const T = mid_.T();
+        vector const T = split_derivative(upper, mid_);
         lower = bs3_curve_split(upper, mid_.t(), mid_.P(), T);
     }
     if (lower == nullptr || upper == nullptr) {

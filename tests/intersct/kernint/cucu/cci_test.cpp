@@ -398,3 +398,38 @@ TEST_F(CucuTest, CloseRegionsAreKeptInBaseParameterOrder) {
     EXPECT_EQ(cci.close_regions(), nullptr);
     EXPECT_EQ(cci.first_root(), nullptr);
 }
+
+namespace {
+
+// x = -1.5 + 3t, y = s (x^3 - x) as one Bezier piece (power-basis coefficients in t turned into
+// control values).
+bs3_curve cubic_wave(double s) {
+    double const a0 = s * (-3.375 + 1.5), a1 = s * (20.25 - 3.0), a2 = s * -40.5, a3 = s * 27.0;
+    double const y[4] = {a0, a0 + a1 / 3, a0 + 2 * a1 / 3 + a2 / 3, a0 + a1 + a2 + a3};
+    position pts[4];
+    for (int i = 0; i < 4; ++i)
+        pts[i] = position(-1.5 + i, y[i], 0);
+    double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    return bs3_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 0.0, 8, knots, 0.0);
+}
+
+}  // namespace
+
+TEST_F(CucuTest, CubicWavesCrossAtTheRootsOfTheirDifference) {
+    // y = x^3 - x against y = s (x^3 - x), s != 1: they meet where x^3 = x, at t = 1/6, 1/2, 5/6
+    // on both (they share x = -1.5 + 3t).
+    intcurve a(cubic_wave(1.0), 0.0);
+    for (double s : {0.0, -0.2, 0.3, -1.0}) {
+        intcurve b(cubic_wave(s), 0.0);
+        auto recs = take(d3_cu_cu_int(a, NULL_REF, b, NULL_REF, 0.0));
+        ASSERT_EQ(recs.size(), 3u) << s;
+        double const want[3] = {1.0 / 6, 0.5, 5.0 / 6};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(recs[i].p1, want[i], 1e-9) << s;
+            EXPECT_NEAR(recs[i].p2, want[i], 1e-9) << s;
+            EXPECT_NEAR(recs[i].point.x(), -1.5 + 3 * want[i], 1e-9) << s;
+            EXPECT_NEAR(recs[i].point.y(), 0.0, 1e-9) << s;
+            EXPECT_EQ(recs[i].low, cur_cur_normal) << s;
+        }
+    }
+}
