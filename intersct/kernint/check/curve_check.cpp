@@ -63,6 +63,15 @@ int roots_between(SPAN &S, SPAN &T, double fitol) {
     return n;
 }
 
+// A span within resabs of a point, or too short in parameter to halve, cannot be split any
+// further to any purpose: its cone is whatever rounding makes of it.
+bool too_small_to_split(SPAN &s) {
+    if (s.range().length() <= resnor)
+        return true;
+    box const &b = s.bx();
+    return (b.high() - b.low()).len() <= resabs;
+}
+
 bool is_para_span(SPAN *s) { return dynamic_cast<PARA_SPAN *>(s) != nullptr; }
 
 }  // namespace
@@ -83,7 +92,7 @@ SPAN *find_irregular_span(SPAN *s) {
         return nullptr;
     if (kind == 2)
         return s;
-    if (!s->subdivide() || !s->sub_span0() || !s->sub_span1())
+    if (too_small_to_split(*s) || !s->subdivide() || !s->sub_span0() || !s->sub_span1())
         return s;
     if (SPAN *bad = find_irregular_span(s->sub_span0()))
         return bad;
