@@ -14,6 +14,7 @@
 #include "kernel/bounded/surface_span.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/check_status.h"
+#include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/callback/callback.h"
@@ -365,4 +366,74 @@ TEST_F(SurfaceCheck, AnErrorInsideFreesWhatTheCheckMadeAndReachesTheCaller) {
         EXPECT_EQ(caught, MATH_ERROR);
         EXPECT_EQ(got, nullptr);
     }
+}
+
+namespace {
+
+// The cubic with a cusp at t = 0.4 (its derivative zero there) extruded from z = 0 to z = 1: the
+// normal turns over along the line u = 0.4.
+bs3_surface cusp_extrusion() {
+    vector const a(1, 1, 0), b(1, -1, 0);
+    double const c = 0.4;
+    vector const d = -(((1 - c) * (1 - c)) * a + (2 * c * (1 - c)) * b) / (c * c);
+    position P[4];
+    P[0] = position(0, 0, 0);
+    P[1] = P[0] + a;
+    P[2] = P[1] + b;
+    P[3] = P[2] + d;
+    std::vector<position> net;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            net.push_back(P[i] + vector(0, 0, j));
+    double const ku[8] = {0, 0, 0, 0, 1, 1, 1, 1}, kv[4] = {0, 0, 1, 1};
+    return bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 1, 0, 0, 0, 2, net.data(), nullptr, 0.0, 8, ku, 4, kv, 0.0);
+}
+
+}  // namespace
+
+TEST_F(SurfaceCheck, AFoldInsideAPatchIsIrregularAndPrintedAtThePatchsMiddle) {
+    bs3_surface b = cusp_extrusion();
+    ASSERT_EQ(bs3_surface_check_codes(b, nullptr, 0), 0);
+    spline sp(b);
+    std::string text;
+    EXPECT_EQ(check(sp, &text), std::vector<int>{check_irregular});
+    double u = -1, v = -1;
+    ASSERT_EQ(sscanf(text.c_str(), "Irregular region around: ( %lf, %lf )\n", &u, &v), 2) << text;
+    char want[96];
+    snprintf(want, sizeof want, "Irregular region around: ( %f, %f )\n", u, v);
+    EXPECT_EQ(text, want);
+    EXPECT_NEAR(u, 0.4, 0.1);
+    EXPECT_GT(v, 0.0);
+    EXPECT_LT(v, 1.0);
+}
+
+TEST_F(SurfaceCheck, ACheckBetweenTwoIntersectionsLeavesTheSecondUnchanged) {
+    // The extrusion of the crossing curve against the plane z = 1/2: one closed-form curve, the
+    // curve itself lifted; the check runs surface-surface intersections of its own between.
+    spline sp(alpha_extrusion());
+    plane mid(position(0, 0, 0.5), unit_vector(0, 0, 1));
+    auto meet = [&] {
+        std::vector<double> out;
+        surf_surf_int *l = d3_sf_sf_int(sp, mid, box(interval(-3, 3), interval(-3, 3), interval(-1, 2)), resabs, nullptr, 5, 0, 0.0, 0.0);
+        for (surf_surf_int *r = l; r; r = r->next) {
+            out.push_back(r->int_curve ? 1.0 : 0.0);
+            if (r->int_curve) {
+                interval const rg = r->int_curve->param_range();
+                position const s = r->int_curve->eval_position(rg.start_pt());
+                out.push_back(s.x());
+                out.push_back(s.y());
+                out.push_back(s.z());
+            }
+        }
+        while (l) {
+            surf_surf_int *n = l->next;
+            delete l;
+            l = n;
+        }
+        return out;
+    };
+    std::vector<double> const before = meet();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(check(sp, nullptr, 0), std::vector<int>{check_self_intersects});
+    EXPECT_EQ(meet(), before);
 }
