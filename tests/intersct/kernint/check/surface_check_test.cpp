@@ -437,3 +437,41 @@ TEST_F(SurfaceCheck, ACheckBetweenTwoIntersectionsLeavesTheSecondUnchanged) {
     EXPECT_EQ(check(sp, nullptr, 0), std::vector<int>{check_self_intersects});
     EXPECT_EQ(meet(), before);
 }
+
+TEST_F(SurfaceCheck, AnUntreatableSingularPointIsReportedByItsPlaceAmongTheCollapsedSides) {
+    // Rows of the net collapsed at the low u end (side 2) and at the high end (side 0): one row
+    // makes a pole the solvers treat; two make the normal vanish to a higher order there.
+    struct row {
+        int lo, hi;          // rows collapsed at each end
+        char const *line;    // the line printed, or null when none
+    } const rows[] = {
+        {1, 1, nullptr},
+        {2, 0, "Untreatable singularity on boundary 0\n"},
+        {1, 2, "Untreatable singularity on boundary 0\n"},  // side 0 comes first in index order
+        {2, 1, "Untreatable singularity on boundary 1\n"},  // side 2 is the second collapsed side
+        {2, 2, "Untreatable singularity on boundary 0\n"},  // the first found stops the search
+    };
+    for (auto const &r : rows) {
+        position P[16];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                P[i * 4 + j] = i < r.lo       ? position(0, 0, 0)
+                               : i >= 4 - r.hi ? position(3, 0, 0)
+                                               : position(i, j - 1.5, (j == 1 || j == 2) ? 0.5 : 0.0);
+        double const k[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+        spline sp(bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 3, 0, 0, 0, 4, P, nullptr, 0.0, 8, k, 8, k, 0.0));
+        std::unique_ptr<BOUNDED_SURFACE> bs(BSF_make_bounded_surface(&sp, sp.param_range()));
+        ASSERT_EQ(bs->number_of_degenerate_boundaries(), (r.lo > 0) + (r.hi > 0)) << r.lo << r.hi;
+        std::string text;
+        std::vector<int> codes = check(sp, &text);
+        EXPECT_EQ(has(codes, check_untreatable_singularity), r.line != nullptr) << r.lo << r.hi;
+        if (r.line) {
+            // Printed after nurbkit's own findings, and last.
+            ASSERT_GE(text.size(), strlen(r.line));
+            EXPECT_EQ(text.substr(text.size() - strlen(r.line)), r.line) << text;
+            EXPECT_EQ(codes.front(), check_untreatable_singularity);
+        } else {
+            EXPECT_EQ(text.find("Untreatable"), std::string::npos) << text;
+        }
+    }
+}
