@@ -475,3 +475,28 @@ TEST_F(SurfaceCheck, AnUntreatableSingularPointIsReportedByItsPlaceAmongTheColla
         }
     }
 }
+
+TEST_F(SurfaceCheck, PastAThousandSplitsThePatchReachedCountsAsIrregular) {
+    // A flat bilinear patch is regular; the count of splits made so far decides alone past 1000.
+    position P[4] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
+    double const k[4] = {0, 0, 1, 1};
+    spline sp(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 0.0, 4, k, 4, k, 0.0));
+    std::unique_ptr<BOUNDED_SURFACE> bs(BSF_make_bounded_surface(&sp, sp.param_range()));
+    BISPAN *root = bs->root();
+    ASSERT_EQ(classify_bispan(*root), 0);
+    struct row {
+        int splits;
+        bool irregular;
+    } const rows[] = {{0, false}, {1000, false}, {1001, true}};
+    for (auto const &r : rows) {
+        int splits = r.splits;
+        EXPECT_EQ(find_irregular_bispan(root, splits) == root, r.irregular) << r.splits;
+    }
+    // The fold is found by splitting, well within the limit.
+    spline fold(cusp_extrusion());
+    std::unique_ptr<BOUNDED_SURFACE> fb(BSF_make_bounded_surface(&fold, fold.param_range()));
+    int splits = 0;
+    EXPECT_NE(find_irregular_bispan(fb->root(), splits), nullptr);
+    EXPECT_GT(splits, 0);
+    EXPECT_LE(splits, 1000);
+}
