@@ -169,6 +169,7 @@ TEST_F(CucuTest, SameSenseCoincidenceOverTheWholeBaseRangeIsOneRoot) {
     BOUNDED_CURVE b0(&a, interval(0, 4));
     BOUNDED_CURVE b1(&b, interval(0, 2));
     CCI cci(&b0, &b1, resabs);
+    int const count_before = cci_span_pairs();
     cci.intersect();
     ROOT *r = cci.first_root();
     ASSERT_NE(r, nullptr);
@@ -181,8 +182,9 @@ TEST_F(CucuTest, SameSenseCoincidenceOverTheWholeBaseRangeIsOneRoot) {
     // Found at the first span pair: neither tree was split.
     EXPECT_FALSE(cci.base_root_span()->subdivided());
     EXPECT_FALSE(cci.other_root_span()->subdivided());
-    // The search's own count is put back when it ends.
-    EXPECT_EQ(cci_span_pairs(), 0);
+    // The search's own count is put back when it ends (a search run alone before may have left
+    // one).
+    EXPECT_EQ(cci_span_pairs(), count_before);
     auto recs = take(d3_cu_cu_int(a, interval(0, 4), b, interval(0, 2), 0.0));
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_NEAR(recs[0].p1, 1.0, resabs);
