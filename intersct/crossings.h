@@ -6,6 +6,8 @@
 #include "intersct/interface/intersectors.h"
 #include "intersct/kernint/cusf/boundary_function.h"
 #include "intersct/kernint/cucu/cci.h"
+#include "intersct/kernint/check/curve_check.h"
+#include "intersct/kernint/check/surface_check.h"
 #include "intersct/kernint/cusf/csi.h"
 #include "intersct/kernint/march/degenerate_edge_hp.h"
 #include "intersct/kernint/march/fit.h"

@@ -170,6 +170,19 @@ double PARA_SPAN::estimate_parm(position const &X) { return bs3_curve_estimate_p
 
 int PARA_SPAN::discontinuities() { return bs3_curve_nspans(bs3_) > 1 ? 1 : 0; }
 
+namespace {
+
+// The split takes a derivative, not a direction: the curve's unit tangent T at the mid point
+// with the piece's own speed there, so that both halves keep the piece's shape and pass through
+// the point in the curve's direction.
+vector split_derivative(bs3_curve piece, double t, vector const &T) {
+    vector D;
+    bs3_curve_eval(t, piece, NULL_REF, D);
+    return T * D.len();
+}
+
+}  // namespace
+
 int PARA_SPAN::subdivide() {
     if (child_[0] != nullptr)
         return 1;
@@ -193,11 +206,15 @@ int PARA_SPAN::subdivide() {
         }
     }
     mid_.prepare_data(1);
+    // Everything that evaluates the curve (and so may raise) comes before the pieces are made.
+    vector const dir = mid_.T();
+    double const tol = fitol();
+    bool const short_piece = (start_->P() - end_->P()).len_sq() < 100.0 * tol * tol;
     bs3_curve upper = bs3_curve_copy(bs3_);
     bs3_curve lower = nullptr;
     if (upper) {
         if (n == 1) {
-            vector const T = mid_.T();
+            vector const T = split_derivative(upper, mid_.t(), dir);
             lower = bs3_curve_split(upper, mid_.t(), mid_.P(), T);
         } else {
             lower = bs3_curve_split(upper, mid_.t());
@@ -208,8 +225,6 @@ int PARA_SPAN::subdivide() {
         bs3_curve_delete(upper);
         return 0;
     }
-    double const tol = fitol();
-    bool const short_piece = (start_->P() - end_->P()).len_sq() < 100.0 * tol * tol;
     // Exact intersection curves would never be inexact; their kind is not told apart yet.
     if (n == 1 && short_piece) {
         child_[0] = new INEXACT_PARA_SPAN(lower, start_, &mid_);
@@ -284,10 +299,11 @@ int INEXACT_PARA_SPAN::subdivide() {
     if (child_[0] != nullptr)
         return 1;
     mid_.prepare_data(1);
+    vector const dir = mid_.T();
     bs3_curve upper = bs3_curve_copy(bs3_);
     bs3_curve lower = nullptr;
     if (upper) {
-        vector const T = mid_.T();
+        vector const T = split_derivative(upper, mid_.t(), dir);
         lower = bs3_curve_split(upper, mid_.t(), mid_.P(), T);
     }
     if (lower == nullptr || upper == nullptr) {

@@ -169,6 +169,7 @@ TEST_F(CucuTest, SameSenseCoincidenceOverTheWholeBaseRangeIsOneRoot) {
     BOUNDED_CURVE b0(&a, interval(0, 4));
     BOUNDED_CURVE b1(&b, interval(0, 2));
     CCI cci(&b0, &b1, resabs);
+    int const count_before = cci_span_pairs();
     cci.intersect();
     ROOT *r = cci.first_root();
     ASSERT_NE(r, nullptr);
@@ -181,8 +182,9 @@ TEST_F(CucuTest, SameSenseCoincidenceOverTheWholeBaseRangeIsOneRoot) {
     // Found at the first span pair: neither tree was split.
     EXPECT_FALSE(cci.base_root_span()->subdivided());
     EXPECT_FALSE(cci.other_root_span()->subdivided());
-    // The search's own count is put back when it ends.
-    EXPECT_EQ(cci_span_pairs(), 0);
+    // The search's own count is put back when it ends (a search run alone before may have left
+    // one).
+    EXPECT_EQ(cci_span_pairs(), count_before);
     auto recs = take(d3_cu_cu_int(a, interval(0, 4), b, interval(0, 2), 0.0));
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_NEAR(recs[0].p1, 1.0, resabs);
@@ -397,4 +399,150 @@ TEST_F(CucuTest, CloseRegionsAreKeptInBaseParameterOrder) {
     cci.process_close_regions();
     EXPECT_EQ(cci.close_regions(), nullptr);
     EXPECT_EQ(cci.first_root(), nullptr);
+}
+
+namespace {
+
+// x = -1.5 + 3t, y = s (x^3 - x) as one Bezier piece (power-basis coefficients in t turned into
+// control values).
+bs3_curve cubic_wave(double s) {
+    double const a0 = s * (-3.375 + 1.5), a1 = s * (20.25 - 3.0), a2 = s * -40.5, a3 = s * 27.0;
+    double const y[4] = {a0, a0 + a1 / 3, a0 + 2 * a1 / 3 + a2 / 3, a0 + a1 + a2 + a3};
+    position pts[4];
+    for (int i = 0; i < 4; ++i)
+        pts[i] = position(-1.5 + i, y[i], 0);
+    double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    return bs3_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 0.0, 8, knots, 0.0);
+}
+
+}  // namespace
+
+TEST_F(CucuTest, CubicWavesCrossAtTheRootsOfTheirDifference) {
+    // y = x^3 - x against y = s (x^3 - x), s != 1: they meet where x^3 = x, at t = 1/6, 1/2, 5/6
+    // on both (they share x = -1.5 + 3t).
+    intcurve a(cubic_wave(1.0), 0.0);
+    for (double s : {0.0, -0.2, 0.3, -1.0}) {
+        intcurve b(cubic_wave(s), 0.0);
+        auto recs = take(d3_cu_cu_int(a, NULL_REF, b, NULL_REF, 0.0));
+        ASSERT_EQ(recs.size(), 3u) << s;
+        double const want[3] = {1.0 / 6, 0.5, 5.0 / 6};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(recs[i].p1, want[i], 1e-9) << s;
+            EXPECT_NEAR(recs[i].p2, want[i], 1e-9) << s;
+            EXPECT_NEAR(recs[i].point.x(), -1.5 + 3 * want[i], 1e-9) << s;
+            EXPECT_NEAR(recs[i].point.y(), 0.0, 1e-9) << s;
+            EXPECT_EQ(recs[i].low, cur_cur_normal) << s;
+        }
+    }
+}
+
+namespace {
+
+// The C2 cubic through y = a cos(w x) in z = 0 at n even steps of x over [x0, x1], with the end
+// derivatives: its parameter is x itself (a spline reproduces a linear x).
+bs3_curve cosine_wave(double a, double w, double x0, double x1, int n = 81) {
+    std::vector<position> pts;
+    std::vector<double> knots;
+    for (int i = 0; i < n; ++i) {
+        double const x = x0 + (x1 - x0) * i / (n - 1);
+        pts.push_back(position(x, a * cos(w * x), 0));
+        for (int k = 0; k < (i == 0 || i == n - 1 ? 3 : 1); ++k)
+            knots.push_back(x);
+    }
+    return bs3_curve_interp_knots(n, pts.data(), knots.data(), vector(1, -a * w * sin(w * x0), 0),
+                                  vector(1, -a * w * sin(w * x1), 0));
+}
+
+}  // namespace
+
+TEST_F(CucuTest, AChordEnteringTheOtherCylinderTwiceGivesTwoRegionsInBaseOrder) {
+    // y = 2e-5 cos 3x over [-1, 1] against the x axis: both root spans are flat with narrow
+    // cones, so the first pair is trimmed at once. The straight's cylinder has the least radius,
+    // 10 resabs; the wave is inside it where |cos 3x| <= 1/2, on [-2pi/9, -pi/9] and [pi/9, 2pi/9].
+    double const a = 2e-5;
+    intcurve wave(cosine_wave(a, 3.0, -1.0, 1.0), 0.0);
+    straight axis(position(0, 0, 0), unit_vector(1, 0, 0));
+    BOUNDED_CURVE bw(&wave, interval(-1, 1));
+    BOUNDED_CURVE bx(&axis, interval(-1, 1));
+    CCI cci(&bx, &bw, resabs);
+    ASSERT_EQ(cci.base_bcu(), &bw);
+    ASSERT_EQ(cci.produce_close_regions(), 1);
+    EXPECT_EQ(cci_span_pairs(), 1);
+    std::vector<interval> got;
+    for (CCI_CLOSE_REGION *r = cci.close_regions(); r; r = r->next)
+        got.push_back(interval(r->base_start().t(), r->base_end().t()));
+    ASSERT_EQ(got.size(), 2u);
+    double const edge = 10 * resabs;
+    // Where a |cos 3x| = edge; the trims stop within the root finder's reach of it.
+    double const in = acos(edge / a) / 3, out = (PIc - acos(edge / a)) / 3;
+    EXPECT_NEAR(got[0].start_pt(), -out, 1e-3);
+    EXPECT_NEAR(got[0].end_pt(), -in, 1e-3);
+    EXPECT_NEAR(got[1].start_pt(), in, 1e-3);
+    EXPECT_NEAR(got[1].end_pt(), out, 1e-3);
+    // Each holds one crossing, at x = -+pi/6 where the wave meets the axis.
+    cci.process_close_regions();
+    std::vector<double> roots;
+    for (ROOT *r = cci.first_root(); r; r = r->next())
+        roots.push_back(r->t());
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_NEAR(roots[0], -PIc / 6, 1e-6);
+    EXPECT_NEAR(roots[1], PIc / 6, 1e-6);
+}
+
+TEST_F(CucuTest, RegionEndsOnTheRangeEndsAreBounds) {
+    // Straights crossing at the end of the base range, and at its start: the root lies on the
+    // bound, and is the range end itself.
+    struct row {
+        char const *name;
+        double lo, hi, root;
+    } const rows[] = {
+        {"crossing at the end", -1.0, 0.0, 0.0},
+        {"crossing at the start", 0.0, 1.0, 0.0},
+        {"crossing inside", -1.0, 1.0, 0.0},
+    };
+    for (auto const &r : rows) {
+        // The base is the slanted straight (the second, since both are straights).
+        straight flat(position(0, 0, 0), unit_vector(1, 0, 0));
+        straight slant(position(0, 0, 0), normalise(vector(1, 1, 0)));
+        BOUNDED_CURVE b0(&flat, interval(-2, 2));
+        BOUNDED_CURVE b1(&slant, interval(r.lo, r.hi));
+        CCI cci(&b0, &b1, resabs);
+        ASSERT_EQ(cci.base_bcu(), &b1) << r.name;
+        cci.intersect();
+        ROOT *root = cci.first_root();
+        ASSERT_NE(root, nullptr) << r.name;
+        EXPECT_EQ(root->next(), nullptr) << r.name;
+        EXPECT_NEAR(root->t(), r.root, resabs) << r.name;
+        bool const on_end = r.root == r.lo || r.root == r.hi;
+        EXPECT_EQ(root->fval()->is_bound(), on_end) << r.name;
+    }
+}
+
+TEST_F(CucuTest, TheSubdivisionStopsQuietlyPastItsLimitOfSpanPairs) {
+    // Two fast waves, one the other's mirror, y = +-0.1 cos 40x over [-1, 1]: every turn needs
+    // its spans halved, and against each other they take more pairs than the limit.
+    intcurve up(cosine_wave(0.1, 40.0, -1.0, 1.0, 401), 0.0);
+    intcurve down(cosine_wave(-0.1, 40.0, -1.0, 1.0, 401), 0.0);
+    BOUNDED_CURVE b0(&up, interval(-1, 1));
+    BOUNDED_CURVE b1(&down, interval(-1, 1));
+    CCI cci(&b0, &b1, resabs);
+    EXPECT_EQ(cci.produce_close_regions(), 1);
+    EXPECT_GT(cci_span_pairs(), CCI_MAX_SPAN_PAIRS);
+    int const pairs = cci_span_pairs();
+    cci.process_close_regions();
+    // What was found before the stop is sound: the waves meet where cos 40x = 0.
+    int n = 0;
+    for (ROOT *r = cci.first_root(); r; r = r->next(), ++n) {
+        double const k = (40.0 * r->t() - PIc / 2) / PIc;
+        EXPECT_NEAR(k, floor(k + 0.5), 1e-5) << r->t();
+    }
+    // 25 crossings over [-1, 1]: the search stopped before it found them all, and looked at no
+    // more pairs than the ones already begun when it passed the limit.
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, 25);
+    EXPECT_LT(pairs, CCI_MAX_SPAN_PAIRS + 100);
+    // The entry returns what it has, without an error.
+    curve_curve_int *recs = nullptr;
+    EXPECT_EQ(raised_by([&] { recs = d3_cu_cu_int(up, NULL_REF, down, NULL_REF, 0.0); }), 0);
+    zk_delete_cci(recs);
 }
