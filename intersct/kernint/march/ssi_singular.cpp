@@ -191,7 +191,7 @@ void SSI::add_terminators_at_coincident_singularities(DEGENERATE_BOUNDARY *b) {
                     continue;
                 }
                 auto coin = [](int rel) { return rel == cur_surf_coincident || rel == cur_surf_dummy_coin; };
-                if (coin(r->low_rel) && coin(r->high_rel))
+                if (coin(r->high_rel))
                     continue;
                 if (r->low_rel == cur_surf_coincident) {
                     skip_next = true;

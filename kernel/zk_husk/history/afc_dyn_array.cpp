@@ -74,8 +74,11 @@ void *&AfcDynArrayBase::operator[](int i) {
     }
     if (data_ == nullptr || i >= length_) {
         grow(i + 1);
-        if (i >= length_)
+        if (i >= length_) {
+            // The slots the length now takes in hold nothing, whatever the storage held before.
+            memset(data_ + length_, 0, sizeof(AfcDynSlot) * (size_t)(i + 1 - length_));
             length_ = i + 1;
+        }
     }
     return data_[i].ptr;
 }
