@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "outside/nurbkit/bs3_curve.h"
@@ -634,21 +635,41 @@ class pipe_source : public bs3_surface_evaluator {
         return d.len() > 0.0 ? d / d.len() : vector(0, 0, 0);
     }
 
-    // The point at angle u (other_ given: at the fraction u of the turn from guide to other).
-    vector at(double u, double v) const {
+    // The frame at v: the spine point, the directions of u = 0 and a quarter turn, and the
+    // turn from guide to other. It depends on v alone, and a fit asks it at few values of v for
+    // many of u: each is worked out once (every point of it inverts on the guides).
+    struct frame {
+        vector C, e1, e2;
+        double turn = 1.0;
+    };
+    mutable std::unordered_map<double, frame> frames_;
+
+    frame const &frame_at(double v) const {
+        auto found = frames_.find(v);
+        if (found != frames_.end())
+            return found->second;
         double c[6];
         nk::eval(spine_->rec, v, 0, 1, c);
-        vector C(c[0], c[1], c[2]), T(c[3], c[4], c[5]);
+        frame f;
+        f.C = vector(c[0], c[1], c[2]);
+        vector T(c[3], c[4], c[5]);
         double L = T.len();
         if (L > 0.0)
             T = T / L;
-        vector e1 = towards(spine_->rec, guide_->rec, v, C, T), e2 = T * e1;
-        double a = u;
+        f.e1 = towards(spine_->rec, guide_->rec, v, f.C, T);
+        f.e2 = T * f.e1;
         if (other_ != nullptr) {
-            vector f = towards(spine_->rec, other_->rec, v, C, T);
-            a = u * atan2(f % e2, f % e1);
+            vector g = towards(spine_->rec, other_->rec, v, f.C, T);
+            f.turn = atan2(g % f.e2, g % f.e1);
         }
-        return C + (e1 * cos(a) + e2 * sin(a)) * r_;
+        return frames_.emplace(v, f).first->second;
+    }
+
+    // The point at angle u (other_ given: at the fraction u of the turn from guide to other).
+    vector at(double u, double v) const {
+        frame const &f = frame_at(v);
+        double const a = other_ != nullptr ? u * f.turn : u;
+        return f.C + (f.e1 * cos(a) + f.e2 * sin(a)) * r_;
     }
 
 public:

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/delta_state.h"
@@ -147,7 +148,9 @@ bool entity_ok(ENTITY_ARRAY const &array, int i) { return i >= -1 && i < array.n
 // whose plane is gone, would leave the face naming a record its history frees). A stream's
 // states are visited as its rolls reach them, one state at a time from the restored one,
 // following the links as a roll moves them; each roll back must bring the links back as they
-// were, and the walk is bounded by the number of states.
+// were, and the walk is bounded by the number of states. At each state every attribute in the
+// model is in its owner's list too (a roll that gave an owner a backup without it would leave
+// the attribute behind when the owner goes).
 class roll_walk {
     section const &r_;
     size_t n_;
@@ -160,6 +163,15 @@ class roll_walk {
     std::vector<int> holders_;
     long long bad_ = 0;
     bool failed_ = false;
+    // By record: its first attribute, and for an attribute its next, previous and owner; a
+    // stamp of the owner's list walk that reached it.
+    struct attribute_links {
+        int first = -1, next = -1, previous = -1, owner = -1;
+        bool attribute = false;
+    };
+    std::vector<attribute_links> attribs_;
+    std::vector<unsigned> reached_;
+    unsigned stamp_ = 0;
     // The bulletins of each state in the order a roll takes them, as (old, new) indices that
     // roll as the bulletins do.
     struct bulletin_pair {
@@ -261,6 +273,35 @@ class roll_walk {
         }
         return true;
     }
+    // Every owner's list in the model runs over attributes that name it, each naming the one
+    // before it, within the number of records; and every attribute of the model with an owner is
+    // in that owner's list.
+    bool attributes_listed() {
+        size_t const records = content_.size();
+        ++stamp_;
+        for (size_t e = 0; e < records; ++e) {
+            if (!live_[e])
+                continue;
+            int before = -1;
+            size_t steps = 0;
+            for (int a = attribs_[(size_t)content_[e]].first; a >= 0; ++steps) {
+                if (steps >= records || !live_[(size_t)a])
+                    return false;
+                attribute_links const &l = attribs_[(size_t)content_[(size_t)a]];
+                if (!l.attribute || l.owner != (int)e || l.previous != before)
+                    return false;
+                reached_[(size_t)a] = stamp_;
+                before = a;
+                a = l.next;
+            }
+        }
+        for (size_t a = 0; a < records; ++a) {
+            attribute_links const &l = attribs_[(size_t)content_[a]];
+            if (live_[a] && l.attribute && l.owner >= 0 && reached_[a] != stamp_)
+                return false;
+        }
+        return true;
+    }
     // One roll of a state: false when the model it leaves names a record outside it.
     bool roll(int ds, std::vector<std::pair<int, int>> &log) {
         log_ = &log;
@@ -269,7 +310,7 @@ class roll_walk {
         if (!moved)
             return false;
         roll_bulletins(ds);
-        return !failed_ && bad_ == 0;
+        return !failed_ && bad_ == 0 && attributes_listed();
     }
 
 public:
@@ -284,6 +325,12 @@ public:
         content_.resize(records);
         live_.assign(records, 1);
         holders_.assign(records, 0);
+        attribs_.resize(records);
+        reached_.assign(records, 0);
+        auto index_of_pointer = [&](ENTITY const *e) {
+            auto found = e != nullptr ? index.find(e) : index.end();
+            return found != index.end() ? found->second : -1;
+        };
         for (size_t i = 0; i < records; ++i) {
             content_[i] = (int)i;
             if (ENTITY *e = array.ents()[i]) {
@@ -292,6 +339,15 @@ public:
                 for (int k = 0; k < named.count(); ++k)
                     if (auto found = index.find(named[k]); found != index.end())
                         refs_[i].push_back(found->second);
+                attribute_links &l = attribs_[i];
+                l.first = index_of_pointer(e->attrib());
+                if (is_ATTRIB(e)) {
+                    auto const *a = static_cast<ATTRIB const *>(e);
+                    l.attribute = true;
+                    l.next = index_of_pointer(a->next());
+                    l.previous = index_of_pointer(a->previous());
+                    l.owner = index_of_pointer(a->entity());
+                }
             } else {
                 live_[i] = 0;
             }
@@ -318,7 +374,7 @@ public:
 
     // The restored model names only itself, and so does every state each stream reaches.
     bool sound() {
-        if (bad_ != 0 || failed_)
+        if (bad_ != 0 || failed_ || !attributes_listed())
             return false;
         for (size_t k = 0; k < r_.streams.size(); ++k)
             if (!walk_stream((int)k))

@@ -682,8 +682,9 @@ TEST_F(DamagedHistory, ARestoreWithoutHistoryKeepsNothingOnlyTheHistoryHeld) {
 }
 
 // A model whose states make and name records: e made in the first state; t made in the second
-// and named by e; u made in the third, beside e's value set to 3. Damaged, every check of the
-// section's records still passes, but a roll would take out a record the model still names.
+// and named by e, with an attribute on e; u made in the third, beside e's value set to 3.
+// Damaged, every check of the section's records still passes, but a roll would take out a
+// record the model still names, or leave an attribute out of its owner's list.
 class RolledHistory : public DamagedHistory {
 protected:
     TEST_ENT *made_ = nullptr;
@@ -695,6 +696,7 @@ protected:
         operation([&] {
             t_ = new TEST_SUB(8);
             made_->set_first(t_);
+            new ATTRIB(made_);
         });
         note_state();
         operation([&] {
@@ -778,6 +780,13 @@ roll_damage const roll_damages[] = {
      [](damaged_file &f, int t, int u) {
          int const backup = backup_beside_creation_of(f, t);
          return backup >= 0 && f.set_pointer(f.reference(backup, 2), u);
+     }},
+    {"the third state's backup of e leaves out e's attribute: rolling that state back would "
+     "leave the attribute out of its owner's list",
+     [](damaged_file &f, int, int u) {
+         int const backup = backup_beside_creation_of(f, u);
+         return backup >= 0 && f.pointer_value(f.reference(backup, 0)) >= 0 &&
+                f.set_pointer(f.reference(backup, 0), -1);
      }},
 };
 
