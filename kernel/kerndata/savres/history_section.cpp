@@ -1130,6 +1130,7 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
                     list.remove(e);
                     e->lose_restored();
                 }
+            data.array.lose_made_in_fix_up();
         }
         delete quiet;
         empty_subtype_io_table();

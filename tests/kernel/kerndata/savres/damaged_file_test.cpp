@@ -15,6 +15,9 @@
 #include "kernel/kerndata/geometry/spline_ent.h"
 #include "kernel/kerndata/savres/history_section.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/subshell.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
@@ -395,6 +398,49 @@ TEST_F(DamagedFiles, ARecordWithLaterDataGoesWithItsBody) {
             delete_all_delta_states();
             EXPECT_EQ(check_free_lists(), before);
         }
+    }
+}
+
+// A file from before lumps: its body names its shell, and the fix-up gives the body a lump
+// for it. When a later reference of the file is refused, that lump goes with the records.
+TEST_F(DamagedFiles, ALumpMadeForAnOldBodyGoesWhenTheRestoreFails) {
+    struct old_file {
+        char const *what;
+        char const *body;
+        int error;
+    };
+    old_file const files[] = {
+        {"good", "body $-1 $1 $-1 $-1 #", 0},
+        {"the body's wire is its shell", "body $-1 $1 $1 $-1 #", BAD_ENTITY_ID},
+        {"the body's transform is its shell", "body $-1 $1 $-1 $1 #", BAD_ENTITY_ID},
+    };
+    for (old_file const &f : files) {
+        SCOPED_TRACE(f.what);
+        std::string const text =
+            std::string("100 2 1 0 \n") + f.body + "\nshell $-1 $-1 $-1 $-1 $0 #\nEnd-of-OBRI-data\n";
+        int const lumps = in_use("lump"), shells = in_use("shell"), bodies = in_use("body");
+        ENTITY_LIST back;
+        int const error = restored(text, 1, back);
+        EXPECT_EQ(error, f.error) << find_err_ident(error);
+        std::vector<ENTITY *> got = live(back);
+        if (f.error != 0) {
+            EXPECT_TRUE(got.empty());
+            EXPECT_EQ(in_use("lump"), lumps);
+            EXPECT_EQ(in_use("shell"), shells);
+            EXPECT_EQ(in_use("body"), bodies);
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_TRUE(is_BODY(got[0]));
+        auto *body = static_cast<BODY *>(got[0]);
+        ASSERT_NE(body->lump(), nullptr);
+        EXPECT_EQ(body->lump()->body(), body);
+        ASSERT_NE(body->lump()->shell(), nullptr);
+        EXPECT_EQ(body->lump()->shell()->lump(), body->lump());
+        EXPECT_TRUE(api_del_entity(body).ok());
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(in_use("lump"), lumps);
     }
 }
 
