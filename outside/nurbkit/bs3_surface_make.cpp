@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "outside/nurbkit/bs3_curve.h"
@@ -276,7 +277,8 @@ bs3_surface bs3_surface_ruled(bs3_curve c0, bs3_curve c1) {
 }
 
 namespace {
-bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, double tol, double *achieved);
+bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, double tol, double *achieved,
+                size_t max_nodes = 0);
 
 // The cubic Hermite strip in v between u curves with v derivative curves, point by point;
 // the other curves are taken over c0's range.
@@ -475,7 +477,10 @@ double fit_error(bs3_surface_evaluator const &src, surf_rec const *s, std::vecto
 
 namespace {
 
-bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, double tol, double *achieved) {
+// max_nodes, when given, bounds every grid before it is evaluated: a finer grid than it allows
+// is not tried, and the last fit is given back with the error it has.
+bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, double tol, double *achieved,
+                size_t max_nodes) {
     if (!(hi.u - lo.u > knot_tol) || !(hi.v - lo.v > knot_tol))
         return nullptr;
     double want = tol > 0.0 ? tol : abs_tol();
@@ -506,11 +511,21 @@ bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, dou
                 *achieved = e;
             return s;
         }
-        bs3_surface_delete(s);
         // Hermite bicubics converge as h^4: aim at the tolerance with a little room.
         double f = pow(e / want, 0.25) * 1.2;
         int grow = (int)ceil(f);
         grow = grow < 2 ? 2 : grow > 4 ? 4 : grow;
+        if (max_nodes != 0) {
+            while (grow >= 2 && (size_t)((nu - 1) * grow + 1) * (size_t)((nv - 1) * grow + 1) > max_nodes)
+                --grow;
+            if (grow < 2) {
+                s->rec->fitol = e;
+                if (achieved != nullptr)
+                    *achieved = e;
+                return s;
+            }
+        }
+        bs3_surface_delete(s);
         nu = (nu - 1) * grow + 1;
         nv = (nv - 1) * grow + 1;
     }
@@ -620,26 +635,56 @@ class pipe_source : public bs3_surface_evaluator {
         return d.len() > 0.0 ? d / d.len() : vector(0, 0, 0);
     }
 
-    // The point at angle u (other_ given: at the fraction u of the turn from guide to other).
-    vector at(double u, double v) const {
+    // The frame at v: the spine point, the directions of u = 0 and a quarter turn, and the
+    // turn from guide to other. It depends on v alone, and a fit asks it at few values of v for
+    // many of u: each is worked out once (every point of it inverts on the guides).
+    struct frame {
+        vector C, e1, e2;
+        double turn = 1.0;
+    };
+    mutable std::unordered_map<double, frame> frames_;
+
+    frame const &frame_at(double v) const {
+        auto found = frames_.find(v);
+        if (found != frames_.end())
+            return found->second;
         double c[6];
         nk::eval(spine_->rec, v, 0, 1, c);
-        vector C(c[0], c[1], c[2]), T(c[3], c[4], c[5]);
+        frame f;
+        f.C = vector(c[0], c[1], c[2]);
+        vector T(c[3], c[4], c[5]);
         double L = T.len();
         if (L > 0.0)
             T = T / L;
-        vector e1 = towards(spine_->rec, guide_->rec, v, C, T), e2 = T * e1;
-        double a = u;
+        f.e1 = towards(spine_->rec, guide_->rec, v, f.C, T);
+        f.e2 = T * f.e1;
         if (other_ != nullptr) {
-            vector f = towards(spine_->rec, other_->rec, v, C, T);
-            a = u * atan2(f % e2, f % e1);
+            vector g = towards(spine_->rec, other_->rec, v, f.C, T);
+            f.turn = atan2(g % f.e2, g % f.e1);
         }
-        return C + (e1 * cos(a) + e2 * sin(a)) * r_;
+        return frames_.emplace(v, f).first->second;
+    }
+
+    // The point at angle u (other_ given: at the fraction u of the turn from guide to other).
+    vector at(double u, double v) const {
+        frame const &f = frame_at(v);
+        double const a = other_ != nullptr ? u * f.turn : u;
+        return f.C + (f.e1 * cos(a) + f.e2 * sin(a)) * r_;
     }
 
 public:
     pipe_source(double r, bs3_curve spine, bs3_curve guide, bs3_curve other = nullptr)
         : r_(r), spine_(spine), guide_(guide), other_(other) {}
+    // The finest grid a refit may evaluate: each point inverts on the guides, whose work grows
+    // with their control points, so large curves get a coarser grid (and the fit reports the
+    // error it reached) rather than a refit without end.
+    size_t max_nodes() const {
+        size_t const work = (size_t)spine_->rec->ncp + (size_t)guide_->rec->ncp +
+                            (other_ != nullptr ? (size_t)other_->rec->ncp : 0);
+        size_t const budget = (size_t)1 << 21, most = 40000;
+        size_t const n = budget / (work > 0 ? work : 1);
+        return n < 9 ? 9 : n > most ? most : n;
+    }
     void eval(par_pos const &uv, position &P, vector &Pu, vector &Pv, vector *Puv) const override {
         double hu = 1e-5, hv = 1e-5 * (t_end(spine_->rec) - t_start(spine_->rec));
         vector X = at(uv.u, uv.v);
@@ -658,13 +703,15 @@ public:
 
 bs3_surface bs3_surface_make_pipe(double r, bs3_curve spine, bs3_curve guide, interval const &u_range, double tol,
                                   double &err) {
+    // u is the angle about the spine: more than a full turn would lay the pipe over itself.
     if (spine == nullptr || guide == nullptr || !(r > 0.0) || omitted(u_range) || !u_range.finite() ||
-        !(u_range.end_pt() - u_range.start_pt() > knot_tol))
+        !(u_range.end_pt() - u_range.start_pt() > knot_tol) ||
+        u_range.end_pt() - u_range.start_pt() > 2.0 * pi + 1e-9)
         return nullptr;
     pipe_source src(r, spine, guide);
     double got = 0.0;
     bs3_surface s = fit(src, par_pos(u_range.start_pt(), t_start(spine->rec)),
-                        par_pos(u_range.end_pt(), t_end(spine->rec)), tol, &got);
+                        par_pos(u_range.end_pt(), t_end(spine->rec)), tol, &got, src.max_nodes());
     if (!omitted(err))
         err = got;
     return s;
@@ -678,7 +725,7 @@ bs3_surface bs3_surface_make_pipe_boundary(double r, bs3_curve spine, bs3_curve 
         return nullptr;
     pipe_source src(r, spine, b1, b2);
     double got = 0.0, v0 = t_start(spine->rec), v1 = t_end(spine->rec);
-    bs3_surface s = fit(src, par_pos(0.0, v0), par_pos(1.0, v1), tol, &got);
+    bs3_surface s = fit(src, par_pos(0.0, v0), par_pos(1.0, v1), tol, &got, src.max_nodes());
     if (!omitted(err))
         err = got;
     if (s != nullptr) {

@@ -37,6 +37,8 @@ public:
     void lose() override;
     ENTITY *owner() const override { return entity_ptr_; }
     bool deletable() const override { return false; }
+    // Its owner holds it; one made without an owner is held by nothing.
+    bool held_by_others() const override { return entity_ptr_ != nullptr; }
 
     // Notifications: the owner was split (the new part given), is merged with the entity given
     // (flag 1 when this attribute's owner goes away), or is transformed.

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/heap_errmod.h"
@@ -45,4 +46,11 @@ ENTITY *&ENTITY_ARRAY::operator[](int i) {
     if (i > highest_)
         highest_ = i;
     return ents_[i];
+}
+
+void ENTITY_ARRAY::lose_made_in_fix_up() {
+    std::vector<ENTITY *> made;
+    made.swap(made_in_fix_up);
+    for (ENTITY *e : made)
+        e->lose_restored();
 }

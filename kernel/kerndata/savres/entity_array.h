@@ -2,6 +2,8 @@
 // ENTITY_ARRAY: the entities of a file indexed by record number; restore_data: the state of
 // one restore.
 
+#include <vector>
+
 #include "kernel/kerndata/data/entity_fwd.h"
 
 class ENTITY_LIST;
@@ -26,6 +28,12 @@ public:
     int num_ents() const { return highest_ + 1; }
     ENTITY **ents() const { return ents_; }
     unsigned size() const { return size_; }
+
+    // What the fix-up of these records made beside them (note_made_in_fix_up): lost with them
+    // when the restore fails.
+    std::vector<ENTITY *> made_in_fix_up;
+    // Loses what the fix-up made, each once.
+    void lose_made_in_fix_up();
 };
 
 struct restore_data {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/delta_state.h"
@@ -140,6 +141,310 @@ ENTITY *entity_at(ENTITY_ARRAY const &array, int i) {
 bool state_ok(section const &r, int i) { return i >= -1 && (i < 0 || (size_t)i < r.states.size()); }
 bool stream_ok(section const &r, int i) { return i >= -1 && (i < 0 || (size_t)i < r.streams.size()); }
 bool entity_ok(ENTITY_ARRAY const &array, int i) { return i >= -1 && i < array.num_ents(); }
+
+// What every state a stream can be rolled to does to the model, worked out on the record
+// indices before anything is rolled: at each state, every record in the model names only
+// records in the model (a roll that took out a plane a live face uses, or brought back a face
+// whose plane is gone, would leave the face naming a record its history frees). A stream's
+// states are visited as its rolls reach them, one state at a time from the restored one,
+// following the links as a roll moves them; each roll back must bring the links back as they
+// were, and the walk is bounded by the number of states. At each state every attribute in the
+// model is in its owner's list too (a roll that gave an owner a backup without it would leave
+// the attribute behind when the owner goes).
+class roll_walk {
+    section const &r_;
+    size_t n_;
+    // The records' references by index, the record whose contents each record holds now, which
+    // records are in the model, how many references of the model name each record, and how many
+    // of those name a record not in the model.
+    std::vector<std::vector<int>> refs_;
+    std::vector<int> content_;
+    std::vector<char> live_;
+    std::vector<int> holders_;
+    long long bad_ = 0;
+    bool failed_ = false;
+    // By record: its first attribute, and for an attribute its next, previous and owner; a
+    // stamp of the owner's list walk that reached it.
+    struct attribute_links {
+        int first = -1, next = -1, previous = -1, owner = -1;
+        bool attribute = false;
+    };
+    std::vector<attribute_links> attribs_;
+    std::vector<unsigned> reached_;
+    unsigned stamp_ = 0;
+    // The bulletins of each state in the order a roll takes them, as (old, new) indices that
+    // roll as the bulletins do.
+    struct bulletin_pair {
+        int old_entity, new_entity;
+    };
+    std::vector<std::vector<bulletin_pair>> bulletins_;
+    // The links a roll moves: prev, next and partner of each state, then the stream's active.
+    std::vector<int> links_;
+    std::vector<std::pair<int, int>> *log_ = nullptr;
+
+    int &prev(int i) { return links_[(size_t)i]; }
+    int &next(int i) { return links_[n_ + (size_t)i]; }
+    int &partner(int i) { return links_[2 * n_ + (size_t)i]; }
+    int &active() { return links_[3 * n_]; }
+    void set(int &field, int value) {
+        if (log_)
+            log_->emplace_back((int)(&field - links_.data()), field);
+        field = value;
+    }
+
+    void add_refs(int a, int sign) {
+        for (int t : refs_[(size_t)content_[(size_t)a]]) {
+            holders_[(size_t)t] += sign;
+            if (!live_[(size_t)t])
+                bad_ += sign;
+        }
+    }
+    void set_live(int a, bool in) {
+        if ((live_[(size_t)a] != 0) == in) {
+            failed_ = true;
+            return;
+        }
+        if (in) {
+            live_[(size_t)a] = 1;
+            bad_ -= holders_[(size_t)a];
+            add_refs(a, 1);
+        } else {
+            add_refs(a, -1);
+            live_[(size_t)a] = 0;
+            bad_ += holders_[(size_t)a];
+        }
+    }
+    void flip(bulletin_pair &b) {
+        if (b.old_entity < 0 && b.new_entity >= 0) {
+            set_live(b.new_entity, false);
+            b = {b.new_entity, -1};
+        } else if (b.old_entity >= 0 && b.new_entity < 0) {
+            set_live(b.old_entity, true);
+            b = {-1, b.old_entity};
+        } else if (b.old_entity >= 0) {
+            // A change: the entity in the model takes its backup's contents.
+            if (live_[(size_t)b.old_entity] || !live_[(size_t)b.new_entity]) {
+                failed_ = true;
+                return;
+            }
+            add_refs(b.new_entity, -1);
+            std::swap(content_[(size_t)b.old_entity], content_[(size_t)b.new_entity]);
+            add_refs(b.new_entity, 1);
+        }
+    }
+    void roll_bulletins(int ds) {
+        std::vector<bulletin_pair> &list = bulletins_[(size_t)ds];
+        for (bulletin_pair &b : list)
+            flip(b);
+        std::reverse(list.begin(), list.end());
+    }
+    // The links as the stream's roll moves them.
+    bool roll_links(int ds) {
+        size_t const bound = n_ + 1;
+        int const a = active();
+        set(active(), ds == a ? next(ds) : ds);
+        int const successor = partner(ds);
+        bool const alone = successor == ds;
+        size_t steps = 0;
+        for (int m = partner(ds); m != ds; m = partner(m)) {
+            if (m < 0 || ++steps > bound)
+                return false;
+            set(prev(m), ds);
+        }
+        int p = ds;
+        for (steps = 0; partner(p) != ds; p = partner(p))
+            if (partner(p) < 0 || ++steps > bound)
+                return false;
+        set(partner(p), partner(ds));
+        set(partner(ds), ds);
+        int const n = next(ds);
+        set(next(ds), alone ? -1 : (ds == a ? successor : a));
+        if (n >= 0) {
+            int m = n;
+            steps = 0;
+            do {
+                if (m < 0 || ++steps > bound)
+                    return false;
+                set(prev(m), -1);
+                m = partner(m);
+            } while (m != n);
+            set(partner(ds), partner(n));
+            set(partner(n), ds);
+        }
+        return true;
+    }
+    // Every owner's list in the model runs over attributes that name it, each naming the one
+    // before it, within the number of records; and every attribute of the model with an owner is
+    // in that owner's list.
+    bool attributes_listed() {
+        size_t const records = content_.size();
+        ++stamp_;
+        for (size_t e = 0; e < records; ++e) {
+            if (!live_[e])
+                continue;
+            int before = -1;
+            size_t steps = 0;
+            for (int a = attribs_[(size_t)content_[e]].first; a >= 0; ++steps) {
+                if (steps >= records || !live_[(size_t)a])
+                    return false;
+                attribute_links const &l = attribs_[(size_t)content_[(size_t)a]];
+                if (!l.attribute || l.owner != (int)e || l.previous != before)
+                    return false;
+                reached_[(size_t)a] = stamp_;
+                before = a;
+                a = l.next;
+            }
+        }
+        for (size_t a = 0; a < records; ++a) {
+            attribute_links const &l = attribs_[(size_t)content_[a]];
+            if (live_[a] && l.attribute && l.owner >= 0 && reached_[a] != stamp_)
+                return false;
+        }
+        return true;
+    }
+    // One roll of a state: false when the model it leaves names a record outside it.
+    bool roll(int ds, std::vector<std::pair<int, int>> &log) {
+        log_ = &log;
+        bool const moved = roll_links(ds);
+        log_ = nullptr;
+        if (!moved)
+            return false;
+        roll_bulletins(ds);
+        return !failed_ && bad_ == 0 && attributes_listed();
+    }
+
+public:
+    roll_walk(section const &r, ENTITY_ARRAY const &array) : r_(r), n_(r.states.size()) {
+        size_t const records = (size_t)array.num_ents();
+        std::unordered_map<ENTITY const *, int> index;
+        for (size_t i = 0; i < records; ++i)
+            if (ENTITY *e = array.ents()[i])
+                index.emplace(e, (int)i);
+        auto index_of_entity = [&](int i) { return i >= 0 && array.ents()[i] != nullptr ? i : -1; };
+        refs_.resize(records);
+        content_.resize(records);
+        live_.assign(records, 1);
+        holders_.assign(records, 0);
+        attribs_.resize(records);
+        reached_.assign(records, 0);
+        auto index_of_pointer = [&](ENTITY const *e) {
+            auto found = e != nullptr ? index.find(e) : index.end();
+            return found != index.end() ? found->second : -1;
+        };
+        for (size_t i = 0; i < records; ++i) {
+            content_[i] = (int)i;
+            if (ENTITY *e = array.ents()[i]) {
+                ENTITY_LIST named;
+                e->copy_scan(named);
+                for (int k = 0; k < named.count(); ++k)
+                    if (auto found = index.find(named[k]); found != index.end())
+                        refs_[i].push_back(found->second);
+                attribute_links &l = attribs_[i];
+                l.first = index_of_pointer(e->attrib());
+                if (is_ATTRIB(e)) {
+                    auto const *a = static_cast<ATTRIB const *>(e);
+                    l.attribute = true;
+                    l.next = index_of_pointer(a->next());
+                    l.previous = index_of_pointer(a->previous());
+                    l.owner = index_of_pointer(a->entity());
+                }
+            } else {
+                live_[i] = 0;
+            }
+        }
+        bulletins_.resize(n_);
+        for (size_t i = 0; i < n_; ++i) {
+            for (BULLETIN_BOARD *bb = r.states[i]->bb(); bb; bb = bb->next()) {
+                std::vector<bulletin_pair> board;
+                for (BULLETIN *b = bb->start_bulletin(); b; b = b->next()) {
+                    bulletin_links const &l = r.bulletin_refs.find(b)->second;
+                    board.push_back({index_of_entity(l.old_entity), index_of_entity(l.new_entity)});
+                }
+                // A roll takes a board's bulletins from its last.
+                bulletins_[i].insert(bulletins_[i].end(), board.rbegin(), board.rend());
+            }
+            for (bulletin_pair const &b : bulletins_[i])
+                if (b.old_entity >= 0)
+                    live_[(size_t)b.old_entity] = 0;
+        }
+        for (size_t i = 0; i < records; ++i)
+            if (live_[i])
+                add_refs((int)i, 1);
+    }
+
+    // The restored model names only itself, and so does every state each stream reaches.
+    bool sound() {
+        if (bad_ != 0 || failed_ || !attributes_listed())
+            return false;
+        for (size_t k = 0; k < r_.streams.size(); ++k)
+            if (!walk_stream((int)k))
+                return false;
+        return true;
+    }
+
+private:
+    bool walk_stream(int k) {
+        auto const found = r_.stream_refs.find(r_.streams[(size_t)k]);
+        if (found == r_.stream_refs.end() || found->second.active < 0)
+            return true;
+        int const root = found->second.root;
+        std::vector<int> mine;
+        links_.assign(3 * n_ + 1, -1);
+        for (size_t i = 0; i < n_; ++i) {
+            state_links const &l = r_.state_refs.find(r_.states[i])->second;
+            prev((int)i) = l.prev;
+            next((int)i) = l.next;
+            partner((int)i) = l.partner >= 0 ? l.partner : (int)i;
+            if (l.owner == k)
+                mine.push_back((int)i);
+        }
+        active() = found->second.active;
+        // A state can be rolled when nothing made after it is in the way and it is not the
+        // root: the roll's own test.
+        auto rollable = [&](int i) { return prev(i) < 0 && i != root; };
+        struct frame {
+            int came_by;
+            size_t tried;
+            std::vector<std::pair<int, int>> log;
+        };
+        std::vector<frame> path;
+        path.push_back({-1, 0, {}});
+        size_t rolls = 0;
+        while (!path.empty()) {
+            frame &here = path.back();
+            if (here.tried < mine.size()) {
+                int const ds = mine[here.tried++];
+                if (ds == here.came_by || !rollable(ds))
+                    continue;
+                if (++rolls > 2 * mine.size() + 2)
+                    return false;
+                frame deeper{ds, 0, {}};
+                if (!roll(ds, deeper.log))
+                    return false;
+                path.push_back(std::move(deeper));
+                continue;
+            }
+            // Back the way it came: the roll must bring the links back to what they were.
+            if (here.came_by >= 0) {
+                int const ds = here.came_by;
+                std::vector<std::pair<int, int>> forward = std::move(here.log);
+                std::vector<std::pair<int, int>> back;
+                if (!rollable(ds) || !roll(ds, back))
+                    return false;
+                std::unordered_map<int, int> before;
+                for (auto const &[field, value] : back)
+                    before.emplace(field, value);
+                for (auto it = forward.rbegin(); it != forward.rend(); ++it)
+                    before[it->first] = it->second;
+                for (auto const &[field, value] : before)
+                    if (links_[(size_t)field] != value)
+                        return false;
+            }
+            path.pop_back();
+        }
+        return true;
+    }
+};
 
 // Every index of the section names a record that was read, and every stream's attribute is a
 // history attribute named by no other stream, and every bulletin can be rolled: fixing then
@@ -298,6 +603,8 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     for (int i = 0; i < array.num_ents(); ++i)
         if (ENTITY *e = array.ents()[i]; e != nullptr && reached.lookup(e) < 0)
             sys_error(HM_RESTORE_ERROR);
+    if (!roll_walk(r, array).sound())
+        sys_error(HM_RESTORE_ERROR);
 }
 
 // The terminator of a stream or delta state record (the old binary form writes none).
@@ -823,6 +1130,7 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
                     list.remove(e);
                     e->lose_restored();
                 }
+            data.array.lose_made_in_fix_up();
         }
         delete quiet;
         empty_subtype_io_table();

@@ -67,3 +67,8 @@ restored_structure_check get_restored_structure_check();
 // BAD_ENTITY_ID for a break. The records' chains are sound by then.
 void add_restored_records_check(restored_structure_check check);
 void run_restored_records_checks(ENTITY **ents, int count);
+
+// An entity a fix-up makes beside the records (the lump a body of an old file gets for its
+// shells): it goes with the records when the restore fails, which would otherwise leave it
+// behind, held by nothing. Outside a fix-up it is the caller's.
+void note_made_in_fix_up(ENTITY *e);

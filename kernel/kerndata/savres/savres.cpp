@@ -97,6 +97,7 @@ void lose_restored_entities(restore_data &data) {
         data.list.remove(e);
         e->lose_restored();
     }
+    data.array.lose_made_in_fix_up();
 }
 
 // A save writes the entities of its list and what they reach, nothing else: a record that
@@ -531,9 +532,23 @@ int restore_some_entities(restore_data &data) {
     }
 }
 
+namespace {
+constinit ENTITY_ARRAY *fixing = nullptr;
+}  // namespace
+
+void note_made_in_fix_up(ENTITY *e) {
+    if (fixing != nullptr && e != nullptr)
+        fixing->made_in_fix_up.push_back(e);
+}
+
 void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
     int const n = array.num_ents();
     ENTITY **ents = array.ents();
+    struct fixing_scope {
+        ENTITY_ARRAY *was = fixing;
+        explicit fixing_scope(ENTITY_ARRAY *a) { fixing = a; }
+        ~fixing_scope() { fixing = was; }
+    } noting(&array);
     // A reference beyond the records read is a damaged file.
     read_array_bound_scope bound(n);
     for (int i = first < 0 ? 0 : first; i < n; ++i) {
@@ -687,6 +702,8 @@ void note_made(ENTITY_ARRAY const &array, ENTITY_LIST &made) {
     for (int i = 0; i < array.num_ents(); ++i)
         if (ents[i])
             made.add(ents[i]);
+    for (ENTITY *e : array.made_in_fix_up)
+        made.add(e);
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ LUMP *BODY::lump_of_old_file(ENTITY **array) {
     SHELL *shell = fixed_reference(array, reinterpret_cast<SHELL *>(index_pointer(old_shell_index_)), is_SHELL);
     old_shell_index_ = -1;
     LUMP *l = new LUMP(nullptr, nullptr);
+    note_made_in_fix_up(l);
     l->set_body(this);
     l->set_shell(shell);
     set_lump(l);

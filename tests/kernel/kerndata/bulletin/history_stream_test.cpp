@@ -339,6 +339,31 @@ TEST_F(Streams, DeletingAllHistoryLosesGeometryNothingUses) {
     }
 }
 
+// An attribute made in history goes with it when it has no owner, and stays with an owner
+// that outlives the history.
+TEST_F(Streams, DeletingAllHistoryLosesAnAttributeWithoutOwner) {
+    int const attribs = in_use("attrib");
+    for (bool owned : {false, true}) {
+        SCOPED_TRACE(owned ? "on an owner made outside history" : "without an owner");
+        VERTEX *owner = nullptr;
+        if (owned) {
+            logging_off_scope unrecorded;
+            owner = new VERTEX();
+        }
+        ATTRIB *a = nullptr;
+        step([&] { a = new ATTRIB(owner); });
+        delete_all_delta_states();
+        s = get_default_stream();
+        EXPECT_EQ(in_use("attrib"), attribs + (owned ? 1 : 0));
+        if (owner) {
+            EXPECT_EQ(owner->attrib(), a);
+            logging_off_scope unrecorded;
+            owner->lose();
+            EXPECT_EQ(in_use("attrib"), attribs);
+        }
+    }
+}
+
 // Mesh nodes and elements made in history that no one lost go with the history.
 TEST_F(Streams, DeletingAllHistoryLosesMeshNodesAndElements) {
     int const nodes = in_use("p1"), elements = in_use("2d");

@@ -15,6 +15,9 @@
 #include "kernel/kerndata/geometry/spline_ent.h"
 #include "kernel/kerndata/savres/history_section.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/subshell.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
@@ -398,6 +401,49 @@ TEST_F(DamagedFiles, ARecordWithLaterDataGoesWithItsBody) {
     }
 }
 
+// A file from before lumps: its body names its shell, and the fix-up gives the body a lump
+// for it. When a later reference of the file is refused, that lump goes with the records.
+TEST_F(DamagedFiles, ALumpMadeForAnOldBodyGoesWhenTheRestoreFails) {
+    struct old_file {
+        char const *what;
+        char const *body;
+        int error;
+    };
+    old_file const files[] = {
+        {"good", "body $-1 $1 $-1 $-1 #", 0},
+        {"the body's wire is its shell", "body $-1 $1 $1 $-1 #", BAD_ENTITY_ID},
+        {"the body's transform is its shell", "body $-1 $1 $-1 $1 #", BAD_ENTITY_ID},
+    };
+    for (old_file const &f : files) {
+        SCOPED_TRACE(f.what);
+        std::string const text =
+            std::string("100 2 1 0 \n") + f.body + "\nshell $-1 $-1 $-1 $-1 $0 #\nEnd-of-OBRI-data\n";
+        int const lumps = in_use("lump"), shells = in_use("shell"), bodies = in_use("body");
+        ENTITY_LIST back;
+        int const error = restored(text, 1, back);
+        EXPECT_EQ(error, f.error) << find_err_ident(error);
+        std::vector<ENTITY *> got = live(back);
+        if (f.error != 0) {
+            EXPECT_TRUE(got.empty());
+            EXPECT_EQ(in_use("lump"), lumps);
+            EXPECT_EQ(in_use("shell"), shells);
+            EXPECT_EQ(in_use("body"), bodies);
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_TRUE(is_BODY(got[0]));
+        auto *body = static_cast<BODY *>(got[0]);
+        ASSERT_NE(body->lump(), nullptr);
+        EXPECT_EQ(body->lump()->body(), body);
+        ASSERT_NE(body->lump()->shell(), nullptr);
+        EXPECT_EQ(body->lump()->shell()->lump(), body->lump());
+        EXPECT_TRUE(api_del_entity(body).ok());
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(in_use("lump"), lumps);
+    }
+}
+
 namespace {
 
 // A model with history: e made with 1 beside a lone sub-entity s in the first state, e set to
@@ -678,6 +724,180 @@ TEST_F(DamagedHistory, ARestoreWithoutHistoryKeepsNothingOnlyTheHistoryHeld) {
         back.clear();
         delete_all_delta_states();
         EXPECT_EQ(check_free_lists(), before);
+    }
+}
+
+// A model whose states make and name records: e made in the first state; t made in the second
+// and named by e, with an attribute on e; u made in the third, beside e's value set to 3.
+// Damaged, every check of the section's records still passes, but a roll would take out a
+// record the model still names, or leave an attribute out of its owner's list.
+class RolledHistory : public DamagedHistory {
+protected:
+    TEST_ENT *made_ = nullptr;
+    TEST_SUB *t_ = nullptr, *u_ = nullptr;
+
+    void make_model() {
+        operation([&] { made_ = new TEST_ENT(1); });
+        note_state();
+        operation([&] {
+            t_ = new TEST_SUB(8);
+            made_->set_first(t_);
+            new ATTRIB(made_);
+        });
+        note_state();
+        operation([&] {
+            u_ = new TEST_SUB(9);
+            made_->set_value(3);
+        });
+        note_state();
+    }
+    std::string saved_with_history(int text) {
+        ENTITY_LIST list;
+        list.add(made_);
+        HISTORY_STREAM_LIST streams;
+        streams.add(get_default_stream());
+        DELTA_STATE_LIST states;
+        captured_file out;
+        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
+        return out.text();
+    }
+};
+
+// The creation bulletin of the record, its item; -1 when there is none.
+int creation_of(damaged_file const &f, int record) {
+    for (int n = 0;; ++n) {
+        int const at = creation_bulletin(f, n);
+        if (at < 0 || f.pointer_value(f.reference(at, 1)) == record)
+            return at;
+    }
+}
+
+// The delta state record that item i is in.
+int state_of(damaged_file const &f, int item) {
+    int state = -1;
+    for (int n = 0;; ++n) {
+        int const at = f.find_name("delta_state", n);
+        if (at < 0 || at > item)
+            return state;
+        state = at;
+    }
+}
+
+// The item of the backup of e that the change bulletin in the delta state making the record
+// holds; -1 when there is none.
+int backup_beside_creation_of(damaged_file const &f, int record) {
+    int const made = creation_of(f, record);
+    int backup = -1;
+    for (int n = 0; made >= 0 && backup < 0; ++n) {
+        int const at = change_bulletin(f, n);
+        if (at < 0)
+            return -1;
+        if (state_of(f, at) == state_of(f, made))
+            backup = f.pointer_value(f.reference(at, 0));
+    }
+    for (int n = 0; backup >= 0; ++n) {
+        int const at = f.find_name("tent", n);
+        if (at < 0 || f.record_number(at) == backup)
+            return at;
+    }
+    return -1;
+}
+
+struct roll_damage {
+    char const *what;
+    bool (*edit)(damaged_file &f, int t, int u);
+};
+
+roll_damage const roll_damages[] = {
+    {"the creations of the second and third states swapped: rolling the third back takes out "
+     "the record its backup of e names",
+     [](damaged_file &f, int t, int u) {
+         int const of_t = creation_of(f, t), of_u = creation_of(f, u);
+         return of_t >= 0 && of_u >= 0 && f.set_pointer(f.reference(of_t, 1), u) &&
+                f.set_pointer(f.reference(of_u, 1), t);
+     }},
+    {"the third state's backup of e names u, which rolling that state back takes out",
+     [](damaged_file &f, int, int u) {
+         int const backup = backup_beside_creation_of(f, u);
+         return backup >= 0 && f.set_pointer(f.reference(backup, 2), u);
+     }},
+    {"the second state's backup of e names u: rolling back the third state, which takes u out, "
+     "and then the second would bring it back into e",
+     [](damaged_file &f, int t, int u) {
+         int const backup = backup_beside_creation_of(f, t);
+         return backup >= 0 && f.set_pointer(f.reference(backup, 2), u);
+     }},
+    {"the third state's backup of e leaves out e's attribute: rolling that state back would "
+     "leave the attribute out of its owner's list",
+     [](damaged_file &f, int, int u) {
+         int const backup = backup_beside_creation_of(f, u);
+         return backup >= 0 && f.pointer_value(f.reference(backup, 0)) >= 0 &&
+                f.set_pointer(f.reference(backup, 0), -1);
+     }},
+};
+
+TEST_F(RolledHistory, ARollThatWouldTakeOutANamedRecordIsRefused) {
+    make_model();
+    // Both forms saved before anything is restored.
+    std::string const files[2] = {saved_with_history(0), saved_with_history(1)};
+    for (int text : {1, 0}) {
+        for (roll_damage const &c : roll_damages) {
+            SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (binary)"));
+            damaged_file f(files[text], text != 0);
+            ASSERT_TRUE(f.ok());
+            char const *sub = f.record_of("tsub-tent") >= 0 ? "tsub-tent" : "tsub";
+            int const t = f.record_of(sub, 0), u = f.record_of(sub, 1);
+            ASSERT_GE(t, 0);
+            ASSERT_GE(u, 0);
+            ASSERT_TRUE(c.edit(f, t, u)) << "the edit found nothing to change";
+            ASSERT_NE(f.bytes(), files[text]);
+            int const states = in_use("DELTA_STATE"), entities = in_use("tent"), subs = in_use("tsub");
+            restored_history r;
+            restore(f.bytes(), text, r);
+            if (r.error == 0) {
+                ADD_FAILURE() << "the damaged section was restored";
+                delete r.streams[0];
+                continue;
+            }
+            EXPECT_STREQ(find_err_ident(r.error), "HM_RESTORE_ERROR");
+            EXPECT_TRUE(live(r.list).empty());
+            EXPECT_EQ(in_use("DELTA_STATE"), states);
+            EXPECT_EQ(in_use("tent"), entities);
+            EXPECT_EQ(in_use("tsub"), subs);
+        }
+        // The good file restores and rolls through every state, each record e names in the
+        // model at each.
+        restored_history g;
+        restore(files[text], text, g);
+        ASSERT_EQ(g.error, 0) << find_err_ident(g.error);
+        ASSERT_EQ(g.streams.count(), 1);
+        auto *back = static_cast<TEST_ENT *>(g.list[0]);
+        ASSERT_TRUE(is_TEST_ENT(back));
+        ASSERT_TRUE(is_TEST_SUB(back->first()));
+        ENTITY *t = back->first();
+        struct expected {
+            int step, value;
+            bool names_t;
+        };
+        for (expected const &x : {expected{-1, 1, true}, expected{-1, 1, false}, expected{1, 1, true},
+                                  expected{1, 3, true}}) {
+            EXPECT_EQ(HISTORY_MANAGER::rollNStates(g.streams[0], x.step), x.step);
+            EXPECT_EQ(back->value(), x.value);
+            EXPECT_EQ(back->first() == t, x.names_t);
+        }
+        std::vector<ENTITY *> made;
+        for (int i = 0; i < g.states.count(); ++i)
+            for (BULLETIN_BOARD *bb = g.states[i]->bb(); bb; bb = bb->next())
+                for (BULLETIN *b = bb->start_bulletin(); b; b = b->next())
+                    if (b->type() == CREATE_BULLETIN && is_TEST_SUB(b->new_entity_ptr()))
+                        made.push_back(b->new_entity_ptr());
+        EXPECT_EQ(made.size(), 2u);
+        delete g.streams[0];
+        operation([&] {
+            back->lose();
+            for (ENTITY *e : made)
+                e->lose();
+        });
     }
 }
 
