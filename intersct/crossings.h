@@ -7,6 +7,8 @@
 #include "intersct/kernint/cusf/boundary_function.h"
 #include "intersct/kernint/cucu/cci.h"
 #include "intersct/kernint/cusf/csi.h"
+#include "intersct/kernint/divcon/divcon.h"
+#include "intersct/kernint/divcon/divcon_errmod.h"
 #include "intersct/kernint/march/degenerate_edge_hp.h"
 #include "intersct/kernint/march/fit.h"
 #include "intersct/kernint/march/sfn_curve.h"
