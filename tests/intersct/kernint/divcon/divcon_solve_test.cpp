@@ -283,3 +283,153 @@ TEST_F(DivconSolve, SeamCrossingCurveIsJoinedWithShiftedParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pointer and time of a trace replaced by a mark.
+std::string masked(std::string const &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (s.compare(i, 7, "elapsed") == 0) {
+            size_t j = i + 7;
+            while (j < s.size() && (s[j] == ' ' || s[j] == ':' || s[j] == '.' || isdigit((unsigned char)s[j])))
+                ++j;
+            out += "<time>";
+            i = j;
+        } else if (isxdigit((unsigned char)s[i]) && (i == 0 || !isalnum((unsigned char)s[i - 1]))) {
+            // A word of hexadecimal digits holding a digit is an address.
+            size_t j = i;
+            bool digit = false, hex = true;
+            while (j < s.size() && isalnum((unsigned char)s[j])) {
+                digit |= isdigit((unsigned char)s[j]) != 0;
+                hex &= isxdigit((unsigned char)s[j]) != 0 || s[j] == 'x';
+                ++j;
+            }
+            out += digit && hex ? std::string("<p>") : s.substr(i, j - i);
+            i = j;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
+class divcon_trace {
+    FILE *old_;
+    captured_text text_;
+
+public:
+    explicit divcon_trace(unsigned level) : old_(set_debug_file_ptr(nullptr)) {
+        set_debug_file_ptr(text_.fp());
+        divcon_module_header.level = level;
+    }
+    ~divcon_trace() {
+        divcon_module_header.level = 0;
+        set_debug_file_ptr(old_);
+    }
+    divcon_trace(divcon_trace const &) = delete;
+    divcon_trace &operator=(divcon_trace const &) = delete;
+    std::string text() const { return masked(text_.text()); }
+};
+
+TEST_F(DivconSolve, TraceOfTheSolve) {
+    unit_square sq;
+    std::string at10, at20;
+    for (unsigned level : {10u, 20u}) {
+        segment_problem p(sq, {{par_pos(0, 0.3), par_pos(1, 0.5)}});
+        new dc_region(&p);
+        divcon_trace t(level);
+        delete_records(p.solve());
+        (level == 10 ? at10 : at20) = t.text();
+    }
+    // The first time only starts the clock.
+    EXPECT_EQ(at10, "Solve a subdivision setup\n\tsubdivide region\n\n\tinterpolate curve\n<time>\n\tdone\n");
+    // One heading per region solved, cut or merged: the four side cuts of the root, its cut
+    // in two, both halves and their merge, then the seams.
+    std::vector<std::string> want = {"Solve region <p>",          "Subdivide region <p>",
+                                     "Subdivide region <p>",      "Subdivide region <p>",
+                                     "Subdivide region <p>",      "Subdivide region <p>",
+                                     "Solve region <p>",          "Solve region <p>",
+                                     "Combine regions <p> <p> into <p>", "Combine across seams in region <p>"};
+    size_t from = 0;
+    for (std::string const &w : want) {
+        size_t at = at20.find(w, from);
+        ASSERT_NE(at, std::string::npos) << w << "\n" << at20;
+        from = at + w.size();
+    }
+}
+
+TEST_F(DivconSolve, OldPointsOnTheCuttingLine) {
+    unit_square sq;
+    struct row {
+        dc_point_type type;
+        bool kept;
+        dc_point_type after;
+    } const rows[] = {{dc_split1, false, dc_split1}, {dc_split1_bw, true, dc_split1}, {dc_split2_bw, true, dc_split2}};
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.type);
+        segment_problem p(sq, {});
+        new dc_region(&p);
+        dc_point *P = new dc_point(position(0.5, 0.25, 0), par_pos(0.5, 0.25), NULL_REF, r.type);
+        P->normal[0] = z_axis;
+        dc_neighbour *b = new dc_neighbour(y_axis, par_dir(0, 1), NULL_REF);
+        b->sense = dc_leaving;
+        P->add(b);
+        p.root->add_branch(b);
+        p.root->split(dc_surf1_u, 0.5);
+        ASSERT_NE(p.root->child1, nullptr);
+        ASSERT_NE(p.root->child2, nullptr);
+        if (!r.kept) {
+            EXPECT_EQ(p.root->child1->neighbours, nullptr);
+            EXPECT_EQ(p.root->child2->neighbours, nullptr);
+            continue;
+        }
+        // Neither side: the branch goes to both halves, tangent.
+        for (dc_region *c : {p.root->child1, p.root->child2}) {
+            ASSERT_NE(c->neighbours, nullptr);
+            EXPECT_EQ(c->neighbours->point, P);
+            EXPECT_EQ(c->neighbours->kind, dc_tangent);
+        }
+        EXPECT_EQ(P->type, r.after);
+    }
+}
+
+// A plane with the unit square closed and periodic in u, for cuts at the seam.
+class seamed_square : public plane {
+public:
+    seamed_square() : plane(position(0, 0, 0), z_axis) { subset_range = par_box(interval(0, 1), interval(0, 1)); }
+    int parametric() const override { return 1; }
+    int closed_u() const override { return 1; }
+    int periodic_u() const override { return 1; }
+    double param_period_u() const override { return 1.0; }
+};
+
+TEST_F(DivconSolve, CutAtTheLowSeamMovesToTheHighEnd) {
+    seamed_square sq;
+    segment_problem p(sq, {{par_pos(0.8, 0.2), par_pos(1.0, 0.6)}});
+    new dc_region(&p);
+    p.root->split(dc_surf1_u, 0.0);
+    EXPECT_EQ(p.root->child1, nullptr);
+    EXPECT_EQ(p.root->child2, nullptr);
+    EXPECT_EQ(p.root->sf[0].side[0], dc_bdy_split);
+    EXPECT_EQ(p.root->sf[0].side[1], dc_bdy_split);
+    EXPECT_EQ(p.root->sf[0].closed_u, 0);
+    EXPECT_EQ(p.root->sf[0].box.u_range().end_pt(), 1.0);
+    // The point found on the seam at u = 1 has a copy at u = 0; each holds one branch here.
+    ASSERT_NE(p.root->neighbours, nullptr);
+    dc_point *P = p.root->neighbours->point;
+    ASSERT_TRUE(P->has_copy());
+    dc_point *Q = P->next_copy;
+    EXPECT_EQ(Q->next_copy, P);
+    EXPECT_NEAR(P->uv[0].v, 0.6, 1e-12);
+    EXPECT_NEAR(Q->uv[0].v, 0.6, 1e-12);
+    EXPECT_EQ(fmin(P->uv[0].u, Q->uv[0].u), 0.0);
+    EXPECT_EQ(fmax(P->uv[0].u, Q->uv[0].u), 1.0);
+    EXPECT_EQ(P->branch_count() + Q->branch_count(), 2);
+    // The entering branch stays at the high end, the leaving one goes to the low end.
+    dc_point *high = P->uv[0].u == 1.0 ? P : Q, *low = high == P ? Q : P;
+    EXPECT_EQ(high->branches->sense, dc_entering);
+    EXPECT_EQ(low->branches->sense, dc_leaving);
+}
+
+}  // namespace
