@@ -456,6 +456,12 @@ void dc_region::split(dc_uv_select select, double value) {
         par_pos uvq = !dir ? par_pos(value, r->param) : par_pos(r->param, value);
         par_pos alt = !dir ? par_pos(other_end, r->param) : par_pos(r->param, other_end);
         interval rr = r->fuzzy ? interval(r->low_param, r->high_param) : interval(r->param);
+        if (!r->fuzzy && lc) {
+            // A single point stands for the stretch within resabs of it.
+            double speed = lc->eval_deriv(r->param).len();
+            if (speed >= resnor)
+                rr = interval(r->param - resabs / speed, r->param + resabs / speed);
+        }
         // End rule.
         bool drop_all = false, coin = false, drop_low = false, drop_high = false, drop_cross = false;
         int bottom = dir ? 0 : 2, top = dir ? 1 : 3;
