@@ -278,13 +278,17 @@ surf_surf_int *dc_setup::interp_curve(dc_point_list *list, box const &region) {
     dc_point *first = list->head->point, *last = last_of(list->head)->point;
     surf_surf_term *start_term = nullptr, *end_term = nullptr;
     if (first->type == dc_term) {
-        if (!first->term)
+        if (!first->term) {
             first->term = new surf_surf_term(first->pos);
+            first->term->add();  // the point's use
+        }
         start_term = first->term;
     }
     if (last->type == dc_term) {
-        if (!last->term)
+        if (!last->term) {
             last->term = new surf_surf_term(last->pos);
+            last->term->add();
+        }
         end_term = last->term;
     }
     std::unique_ptr<position[]> pos(new position[n]);

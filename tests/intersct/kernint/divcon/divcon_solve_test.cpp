@@ -433,3 +433,40 @@ TEST_F(DivconSolve, CutAtTheLowSeamMovesToTheHighEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DivconSolve, ChainBetweenTermPointsGivesItsTermsToTheRecord) {
+    unit_square sq;
+    segment_problem p(sq, {});
+    position const at[3] = {position(0, 0, 0), position(0.5, 0.1, 0), position(1, 0.3, 0)};
+    dc_point_type const types[3] = {dc_term, dc_normal, dc_term};
+    dc_neighbour *head = nullptr, **tail = &head;
+    for (int i = 0; i < 3; ++i) {
+        dc_point *pt = new dc_point(at[i], par_pos(at[i].x(), at[i].y()), NULL_REF, types[i]);
+        dc_neighbour *b = new dc_neighbour(normalise(vector(1, 0.3, 0)), NULL_REF, NULL_REF);
+        pt->add(b);
+        *tail = b;
+        tail = &b->next;
+    }
+    dc_point_list *chain = new dc_point_list(nullptr, head);
+    surf_surf_int *out = p.interp_curve(chain, NULL_REF);
+    ASSERT_EQ(count_records(out), 1);
+    ASSERT_EQ(p.fits.size(), 1u);
+    EXPECT_EQ(p.fits[0].count, 3);
+    ASSERT_NE(out->start_term, nullptr);
+    ASSERT_NE(out->end_term, nullptr);
+    EXPECT_LT((out->start_term->point - at[0]).len(), 1e-12);
+    EXPECT_LT((out->end_term->point - at[2]).len(), 1e-12);
+    // One use for the point, one for the record.
+    EXPECT_EQ(out->start_term->use_count, 2);
+    EXPECT_EQ(out->end_term->use_count, 2);
+    interval r = out->int_curve->param_range(NULL_REF);
+    EXPECT_EQ(out->start_param, r.start_pt());
+    EXPECT_EQ(out->end_param, r.end_pt());
+    delete chain;
+    EXPECT_EQ(out->start_term->use_count, 1);
+    delete_records(out);
+}
+
+}  // namespace
