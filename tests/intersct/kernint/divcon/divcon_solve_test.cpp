@@ -6,6 +6,7 @@
 #include "intersct/kernint/divcon/divcon.h"
 #include "intersct/kernint/divcon/divcon_errmod.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/vector/constants.h"
@@ -467,6 +468,53 @@ TEST_F(DivconSolve, ChainBetweenTermPointsGivesItsTermsToTheRecord) {
     delete chain;
     EXPECT_EQ(out->start_term->use_count, 1);
     delete_records(out);
+}
+
+}  // namespace
+
+namespace {
+
+// A line along y through (0.5, 0) whose derivative is reported at half its length, so that
+// the search for the foot of a point overshoots and swings about it for ever.
+class swinging_line : public straight {
+public:
+    swinging_line() : straight(position(0.5, 0, 0), y_axis) {}
+    void eval(double t, position &P, vector &D1, vector &D2, int, int) const override {
+        if (!is_null_ref(P))
+            P = position(0.5, t + 0.01, 0);
+        if (!is_null_ref(D1))
+            D1 = vector(0, 0.5, 0);
+        if (!is_null_ref(D2))
+            D2 = vector(0, 0, 0);
+    }
+};
+
+class swinging_problem : public segment_problem {
+public:
+    using segment_problem::segment_problem;
+    void make_param(dc_param_line &line) override {
+        delete line.line;
+        line.line = new swinging_line;
+    }
+};
+
+TEST_F(DivconSolve, FootSearchThatNeverSettlesIsOffTheLine) {
+    unit_square sq;
+    swinging_problem p(sq, {});
+    new dc_region(&p);
+    dc_point *P = new dc_point(position(0.5, 0.3, 0), par_pos(0.5, 0.3), NULL_REF, dc_normal);
+    P->normal[0] = z_axis;
+    dc_neighbour *b = new dc_neighbour(x_axis, par_dir(1, 0), NULL_REF);
+    b->sense = dc_leaving;
+    P->add(b);
+    p.root->add_branch(b);
+    p.root->split(dc_surf1_u, 0.5);
+    // Not on the line: handed whole to the side of its u, and its parameters are left alone.
+    ASSERT_NE(p.root->child2, nullptr);
+    EXPECT_EQ(p.root->child1->neighbours, nullptr);
+    ASSERT_EQ(p.root->child2->neighbours, b);
+    EXPECT_EQ(b->kind, dc_inside);
+    EXPECT_EQ(P->branch_count(), 1);
 }
 
 }  // namespace
