@@ -33,3 +33,10 @@ TEST(ObriCrossings, OptionsListTheCrossingsOptionsOnce) {
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "listed twice";
 }
+
+TEST(ObriCrossings, OptionsListTheRelaxationTraceModule) {
+    int status = 0;
+    std::string out = obri_output("options", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(out.find("debug sfsfsf off\n"), std::string::npos) << out;
+}

@@ -11,6 +11,7 @@
 #include "kernel/bounded/svec.h"
 
 class SSI;
+class help_point;
 
 class SSI_FVAL : public SURF_FVAL {
     SVEC other_;
@@ -42,6 +43,10 @@ public:
     par_vec base_direction(vector const &d) override;
     par_vec other_direction(vector const &d) override;
     int tangency() override;
+    // Both points onto the intersection near target (in the plane normal to dir when given),
+    // by the relaxation that suits the two surfaces' kinds (ssi_relax.cpp): 1 when the value
+    // is then evaluated and zero.
+    int relax(position const &target, unit_vector const &dir = NULL_REF) override;
 
     SSI *ssi() const;
     position const &offset_point() const { return offset_point_; }
@@ -167,6 +172,45 @@ public:
         if (other_bdry_flags)
             other_bdry_flags[i] = value;
     }
+    // ---- the entry (ssi_entry.cpp)
+    // One run over an intersector the caller built and seeded: the function's result list,
+    // which it still holds (remove_results before destroying it to keep the list).
+    surf_surf_int *intersect();
+    // A caller's hint placed on both surfaces, evaluated and recorded by its kind (entry and
+    // exit exchanged when the second surface is the base).
+    void place_hint(help_point const &hp);
+    // One surface an offset of the other, or both offsets of one surface.
+    int offsets_of_one_surface();
+    // The two (offset) points of the current value lie within resabs.
+    int points_meet();
+
+    // ---- extra start points (ssi_help_points.cpp)
+    // One more help point or terminator from a region no curve has visited: 1 when one was
+    // recorded, 0 once every region has been visited. Counts coincident regions on the way.
+    int extra_help_points() override;
+
+    // Where a step from inside to outside left either bounded surface: the intersector's own
+    // value on the boundary crossed (ssi_boundary_point.cpp), or NULL_REF.
+    FVAL_2V &boundary_point(FVAL_2V &inside, FVAL_2V &outside) override;
+
+    // ---- singular points (ssi_singular.cpp)
+    int find_degenerate_help_points_of_order(int order) override;
+    int special_singularity_processing(DEGENERATE_BOUNDARY *b) override;
+    void other_singularity_processing() override;
+    // A degenerate boundary of the other surface whose point lies on the base surface: a
+    // singular terminator with one branch per curve leaving it.
+    void add_terminator_at_other_singularity(DEGENERATE_BOUNDARY *b);
+    // A degenerate boundary of the base surface whose point is singular on the other surface
+    // too: a terminator for each curve arriving there.
+    void add_terminators_at_coincident_singularities(DEGENERATE_BOUNDARY *b);
+
+    // ---- regions (ssi_regions.cpp)
+    // Both surfaces split together into the pairs of nodes that may meet, each a region;
+    // 0 when the call limit was passed (the regions made so far stay).
+    int subdivide() override;
+    int process_bispans(BISPAN &base_node, BISPAN &other_node);
+    void add_ssi_region(BISPAN &base_node, BISPAN &other_node, int seek);
+
     // Largest normal curvature times offset below which marching goes on.
     static double offset_curvature_limit() { return 0.95; }
 };

@@ -1,0 +1,450 @@
+// The surface-surface intersection entry: whole intersections on spline forms against closed
+// forms, the widened box and parameter ranges, the caller's hints, offsets of one surface,
+// and errors raised from inside.
+
+#include <math.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "intersct/kernint/march/d3_sf_sf_int.h"
+#include "kernel/derived/off_spl_sur.h"
+#include "kernel/kernint/intsfsf/surf_surf_int.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/surface_poll.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/numeric/two_param/terminator.h"
+#include "tests/intersct/kernint/march/ssi_support.h"
+
+using namespace ssi_test;
+
+namespace {
+
+// The sphere of radius r about c: u the latitude from -pi/2 to pi/2 (poles at both u ends),
+// v the longitude, exact rational arcs.
+surface *spline_sphere(position const &c, double r) {
+    double const half_pi = 1.5707963267948966;
+    bs3_curve arc = bs3_curve_make_ellipse(c, vector(0, -1, 0), vector(r, 0, 0), 1.0, -half_pi, half_pi);
+    double err = 0;
+    bs3_surface s = bs3_surface_revolve_curve(arc, c, unit_vector(0, 0, 1), 0.0, two_pi, 0.0, err);
+    bs3_curve_delete(arc);
+    return new spline(s);
+}
+
+struct records {
+    surf_surf_int *head = nullptr;
+    explicit records(surf_surf_int *h) : head(h) {}
+    ~records() {
+        while (head) {
+            surf_surf_int *n = head->next;
+            delete head;
+            head = n;
+        }
+    }
+    records(records const &) = delete;
+    records &operator=(records const &) = delete;
+    int count() const {
+        int n = 0;
+        for (surf_surf_int *r = head; r; r = r->next)
+            ++n;
+        return n;
+    }
+};
+
+// The largest distance from the closed form over samples of the record's curve.
+double worst_error(surf_surf_int const &r, std::function<double(position const &)> const &off) {
+    interval const rg = r.int_curve->param_range();
+    double worst = 0;
+    for (int i = 0; i <= 64; ++i) {
+        position const P = r.int_curve->eval_position(rg.start_pt() + rg.length() * i / 64.0);
+        worst = fmax(worst, off(P));
+    }
+    return worst;
+}
+
+int list_length(HELP_POINT const *h) {
+    int n = 0;
+    for (; h; h = h->next())
+        ++n;
+    return n;
+}
+
+// The saddle z = xy over [-1, 1] x [-1, 1] as a spline: it meets the plane z = 0 in the two
+// axes, which cross at the origin where the two surfaces touch.
+surface *spline_saddle() {
+    std::vector<position> P;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double const x = -1 + 2 * i / 3.0, y = -1 + 2 * j / 3.0;
+            P.push_back(position(x, y, x * y));
+        }
+    double const k[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    return new spline(bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 3, 0, 0, 0, 4, P.data(), nullptr, 1e-12, 8, k, 8, k, 1e-12));
+}
+
+patch torus_patch_whole() {
+    torus *t = new torus(position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0);
+    return patch(t, par_box(interval(0.0, two_pi), interval(0.0, two_pi)));
+}
+
+bool all_coincident(surf_surf_int const &r) {
+    return r.left_containment[0] == surf_coincident && r.left_containment[1] == surf_coincident &&
+           r.right_containment[0] == surf_coincident && r.right_containment[1] == surf_coincident;
+}
+
+}  // namespace
+
+TEST_F(SsiTest, EntryFindsTheClosedFormCurves) {
+    double const fitol = 1e-4;
+    struct Case {
+        char const *what;
+        std::function<surface *()> a, b;
+        int records;
+        std::function<double(position const &)> off;  // distance from the closed form
+        bool closed;
+    } const cases[] = {
+        {"plane through a cylinder of radius 2: one closed circle",
+         [] { return spline_plane(position(-3, -3, 0.25), vector(6, 0, 0), vector(0, 6, 0)); },
+         [] { return spline_cylinder(2.0, -1.0, 1.0); }, 1,
+         [](position const &p) { return fabs(p.z() - 0.25) + fabs(hypot(p.x(), p.y()) - 2.0); }, true},
+        {"cylinder of radius 2 through a plane (swapped)", [] { return spline_cylinder(2.0, -1.0, 1.0); },
+         [] { return spline_plane(position(-3, -3, 0.25), vector(6, 0, 0), vector(0, 6, 0)); }, 1,
+         [](position const &p) { return fabs(p.z() - 0.25) + fabs(hypot(p.x(), p.y()) - 2.0); }, true},
+    };
+    for (Case const &c : cases) {
+        std::unique_ptr<surface> a(c.a()), b(c.b());
+        records r(d3_sf_sf_int(*a, *b, big_box(), fitol, nullptr, 5, 0, 0.0, 0.0));
+        ASSERT_EQ(r.count(), c.records) << c.what;
+        for (surf_surf_int *s = r.head; s; s = s->next) {
+            ASSERT_NE(s->int_curve, nullptr) << c.what;
+            EXPECT_LT(worst_error(*s, c.off), 2 * fitol) << c.what;
+            if (c.closed) {
+                interval const rg = s->int_curve->param_range();
+                EXPECT_LT((s->int_curve->eval_position(rg.start_pt()) - s->int_curve->eval_position(rg.end_pt())).len(),
+                          fitol)
+                    << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(SsiTest, EntryFindsALoopTouchingNoBoundary) {
+    double const fitol = 1e-4;
+    std::unique_ptr<surface> a(spline_sphere(position(0, 0, 0), 1.0)), b(spline_sphere(position(0, 0, 1), 1.0));
+    records r(d3_sf_sf_int(*a, *b, big_box(), fitol, nullptr, 5, 0, 0.0, 0.0));
+    ASSERT_EQ(r.count(), 1);
+    ASSERT_NE(r.head->int_curve, nullptr);
+    EXPECT_LT(worst_error(*r.head,
+                          [](position const &p) { return fabs(p.z() - 0.5) + fabs(hypot(p.x(), p.y()) - sqrt(0.75)); }),
+              2 * fitol);
+}
+
+TEST_F(SsiTest, EntryBoxIsWidenedOnlyWhereThin) {
+    double const w = 5 * resabs;
+    struct Case {
+        char const *what;
+        box in;
+        int completeness;
+        box out;
+    } const cases[] = {
+        {"flat in z, completeness 5: left alone", box(position(0, 0, 1), position(2, 3, 1)), 5,
+         box(position(0, 0, 1), position(2, 3, 1))},
+        {"flat in z, completeness 1: widened in z only", box(position(0, 0, 1), position(2, 3, 1)), 1,
+         box(position(0, 0, 1 - w), position(2, 3, 1 + w))},
+        {"thin in x (2 resabs): widened with any completeness", box(position(0, 0, 0), position(2 * resabs, 3, 4)), 5,
+         box(position(-w, 0, 0), position(2 * resabs + w, 3, 4))},
+        {"a point, completeness 1: widened in all three", box(position(1, 2, 3)), 1,
+         box(position(1 - w, 2 - w, 3 - w), position(1 + w, 2 + w, 3 + w))},
+        {"thicker than 5 resabs everywhere: unchanged", box(position(0, 0, 0), position(6 * resabs, 1, 1)), 1,
+         box(position(0, 0, 0), position(6 * resabs, 1, 1))},
+    };
+    for (Case const &c : cases) {
+        box const b = d3_sf_sf_int_box(c.in, c.completeness);
+        for (int i = 0; i < 3; ++i) {
+            interval const g = i == 0 ? b.x_range() : i == 1 ? b.y_range() : b.z_range();
+            interval const e = i == 0 ? c.out.x_range() : i == 1 ? c.out.y_range() : c.out.z_range();
+            EXPECT_EQ(g.start_pt(), e.start_pt()) << c.what << " axis " << i;
+            EXPECT_EQ(g.end_pt(), e.end_pt()) << c.what << " axis " << i;
+        }
+    }
+}
+
+TEST_F(SsiTest, EntryWidensAPlanesRangesOnly) {
+    box const bx(position(-1, -2, -3), position(1, 2, 3));
+    plane pl(position(0, 0, 0), unit_vector(0, 0, 1));
+    par_box const pb = d3_sf_sf_int_par_box(pl, bx);
+    par_box const raw = pl.param_range(bx);
+    ASSERT_TRUE(raw.u_range().finite() && raw.v_range().finite());
+    EXPECT_NEAR(pb.u_range().start_pt(), raw.u_range().start_pt() - 0.05, 1e-15);
+    EXPECT_NEAR(pb.u_range().end_pt(), raw.u_range().end_pt() + 0.05, 1e-15);
+    EXPECT_NEAR(pb.v_range().start_pt(), raw.v_range().start_pt() - 0.05, 1e-15);
+    EXPECT_NEAR(pb.v_range().end_pt(), raw.v_range().end_pt() + 0.05, 1e-15);
+    // Any other surface keeps its own range for the box.
+    std::unique_ptr<surface> cy(spline_cylinder(2.0, -1.0, 1.0));
+    par_box const cb = d3_sf_sf_int_par_box(*cy, bx), craw = cy->param_range(bx);
+    EXPECT_EQ(cb.u_range().start_pt(), craw.u_range().start_pt());
+    EXPECT_EQ(cb.u_range().end_pt(), craw.u_range().end_pt());
+    EXPECT_EQ(cb.v_range().start_pt(), craw.v_range().start_pt());
+    EXPECT_EQ(cb.v_range().end_pt(), craw.v_range().end_pt());
+}
+
+TEST_F(SsiTest, EntryGivesNothingForOffsetsOfOneSurface) {
+    std::unique_ptr<surface> base(spline_cylinder(2.0, -1.0, 1.0));
+    std::unique_ptr<surface> off1(new spline(new off_spl_sur(*base, 0.5, nullptr)));
+    std::unique_ptr<surface> off2(new spline(new off_spl_sur(*base, -0.25, nullptr)));
+    std::unique_ptr<surface> other(spline_plane(position(-3, -3, 0.25), vector(6, 0, 0), vector(0, 6, 0)));
+    struct Case {
+        char const *what;
+        surface const *a, *b;
+        int records;
+    } const cases[] = {
+        {"an offset against its progenitor", off1.get(), base.get(), 0},
+        {"the progenitor against its offset", base.get(), off1.get(), 0},
+        {"two offsets of one surface", off1.get(), off2.get(), 0},
+        {"an offset against another surface: its circle", off1.get(), other.get(), 1},
+    };
+    for (Case const &c : cases) {
+        records r(d3_sf_sf_int(*c.a, *c.b, big_box(), 1e-4, nullptr, 5, 0, 0.0, 0.0));
+        EXPECT_EQ(r.count(), c.records) << c.what;
+    }
+}
+
+TEST_F(SsiTest, HelpPointCopiesAllSixFields) {
+    help_point tail(position(9, 9, 9), par_pos(0, 0), par_pos(0, 0), hp_exit, 0, nullptr);
+    help_point const a(position(1, 2, 3), par_pos(0.1, 0.2), par_pos(0.3, 0.4), hp_turning_point, 1, &tail);
+    help_point b(a);
+    help_point c(position(0, 0, 0), par_pos(0, 0), par_pos(0, 0), hp_entry, 0, nullptr);
+    c = a;
+    for (help_point const *h : {&b, &c}) {
+        EXPECT_EQ(h->point.x(), 1);
+        EXPECT_EQ(h->point.y(), 2);
+        EXPECT_EQ(h->point.z(), 3);
+        EXPECT_EQ(h->uv0.u, 0.1);
+        EXPECT_EQ(h->uv0.v, 0.2);
+        EXPECT_EQ(h->uv1.u, 0.3);
+        EXPECT_EQ(h->uv1.v, 0.4);
+        EXPECT_EQ(h->type, hp_turning_point);
+        EXPECT_EQ(h->on_boundary, 1);
+        EXPECT_EQ(h->next, &tail) << "a copy shares the rest of the chain";
+    }
+    // The numbers are fixed.
+    int const numbers[] = {hp_entry, hp_exit, hp_help, hp_terminator, hp_isolated, hp_flat, hp_turning_point};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(numbers[i], i);
+    EXPECT_STREQ(help_point_type_label(hp_turning_point), "Turning_point");
+    EXPECT_STREQ(help_point_type_label(hp_flat), "Flat");
+}
+
+// Hints placed on an intersector: where each kind is recorded, and entry and exit exchanged
+// when the second surface is the base.
+TEST_F(SsiTest, HintsAreRecordedByKind) {
+    position const on(2, 0, 0.25);  // on the plane z = 0.25 and the cylinder of radius 2
+    struct Case {
+        char const *what;
+        bool plane_first;
+        help_point_type type;
+        int entry, exit, help, isolated, terminators, turning = 0;
+    } const cases[] = {
+        {"turning point", true, hp_turning_point, 0, 0, 0, 0, 0, 1},
+        {"entry, cylinder the base", false, hp_entry, 1, 0, 0, 0, 0},
+        {"exit, cylinder the base", false, hp_exit, 0, 1, 0, 0, 0},
+        {"entry, plane first and the second surface the base", true, hp_entry, 0, 1, 0, 0, 0},
+        {"exit, plane first and the second surface the base", true, hp_exit, 1, 0, 0, 0, 0},
+        {"help", true, hp_help, 0, 0, 1, 0, 0},
+        {"terminator", true, hp_terminator, 0, 0, 0, 0, 1},
+        {"isolated", false, hp_isolated, 0, 0, 0, 1, 0},
+    };
+    for (Case const &c : cases) {
+        // The analytic plane and the spline cylinder: the spline is always the base.
+        patch pl(new plane(position(0, 0, 0.25), unit_vector(0, 0, 1)), par_box(interval(-3, 3), interval(-3, 3)));
+        patch cy(spline_cylinder(2.0, -1.0, 1.0));
+        patch &first = c.plane_first ? pl : cy;
+        patch &second = c.plane_first ? cy : pl;
+        std::unique_ptr<SSI> s = make_ssi(first, second, 0);
+        ASSERT_EQ(s->reversed(), c.plane_first) << c.what;
+        par_pos const uv_cy = cy.sf->param(on), uv_pl = pl.sf->param(on);
+        help_point const hp(on, c.plane_first ? uv_pl : uv_cy, c.plane_first ? uv_cy : uv_pl, c.type, 0, nullptr);
+        s->place_hint(hp);
+        EXPECT_EQ(list_length(s->entry_points()), c.entry) << c.what;
+        EXPECT_EQ(list_length(s->exit_points()), c.exit) << c.what;
+        EXPECT_EQ(list_length(s->help_points()), c.help) << c.what;
+        EXPECT_EQ(list_length(s->isolated_points()), c.isolated) << c.what;
+        EXPECT_EQ(list_length(s->terminators()), c.terminators) << c.what;
+        EXPECT_EQ(list_length(s->turning_points()), c.turning) << c.what;
+        EXPECT_TRUE(s->ssi_fval().zero()) << c.what;
+        // The same hint again is dropped as a duplicate.
+        s->place_hint(hp);
+        EXPECT_EQ(list_length(s->entry_points()) + list_length(s->exit_points()) + list_length(s->help_points()) +
+                      list_length(s->isolated_points()) + list_length(s->terminators()) +
+                      list_length(s->turning_points()),
+                  1)
+            << c.what;
+        HELP_POINT const *h = s->entry_points() ? s->entry_points() : s->exit_points() ? s->exit_points() : nullptr;
+        if (h) {
+            EXPECT_EQ(h->fuzzy(), null) << c.what << ": a hint off the boundary has no radius";
+        }
+    }
+    // On the boundary the radius is 0.
+    patch pl(new plane(position(0, 0, 0.25), unit_vector(0, 0, 1)), par_box(interval(-3, 3), interval(-3, 3)));
+    patch cy(spline_cylinder(2.0, -1.0, 1.0));
+    std::unique_ptr<SSI> s = make_ssi(cy, pl, 0);
+    s->place_hint(help_point(on, cy.sf->param(on), pl.sf->param(on), hp_entry, 1, nullptr));
+    ASSERT_NE(s->entry_points(), nullptr);
+    EXPECT_EQ(s->entry_points()->fuzzy(), 0.0);
+}
+
+TEST_F(SsiTest, FlatHintsBecomeIsolatedPointsOrTerminators) {
+    {
+        // Two spheres touching at (0, 1, 0): an isolated point of contact.
+        patch a(spline_sphere(position(0, 0, 0), 1.0)), b(spline_sphere(position(0, 2, 0), 1.0));
+        std::unique_ptr<SSI> s = make_ssi(a, b, 1);
+        position const X(0, 1, 0);
+        s->place_hint(help_point(X, a.sf->param(X), b.sf->param(X), hp_flat, 0, nullptr));
+        EXPECT_EQ(list_length(s->isolated_points()), 1);
+        EXPECT_EQ(list_length(s->terminators()), 0);
+    }
+    {
+        // The saddle on its tangent plane: the two lines cross at the origin.
+        patch a(spline_saddle()), b(spline_plane(position(-2, -2, 0), vector(4, 0, 0), vector(0, 4, 0)));
+        std::unique_ptr<SSI> s = make_ssi(a, b, 1);
+        position const X(0, 0, 0);
+        s->place_hint(help_point(X, a.sf->param(X), b.sf->param(X), hp_flat, 0, nullptr));
+        EXPECT_EQ(list_length(s->isolated_points()), 0);
+        EXPECT_EQ(list_length(s->terminators()), 1);
+    }
+}
+
+TEST_F(SsiTest, ASurfaceCollapsedToAPointGivesAtMostOneIsolatedPoint) {
+    struct Case {
+        char const *what;
+        position at;  // the collapsed surface's point
+        int records;
+    } const cases[] = {{"the point on the other surface", position(2, 0, 0.25), 1},
+                       {"the point off it", position(1, 0, 0.25), 0}};
+    for (Case const &c : cases) {
+        plane *p = new plane(position(0, 0, 0.25), unit_vector(0, 0, 1));
+        par_pos const uv = p->param(c.at);
+        patch pt(p, par_box(interval(uv.u, uv.u), interval(uv.v, uv.v)));
+        patch cy(spline_cylinder(2.0, -1.0, 1.0));
+        for (int order : {0, 1}) {
+            std::unique_ptr<SSI> s = order ? make_ssi(pt, cy, 0) : make_ssi(cy, pt, 0);
+            surf_surf_int *r = s->intersect();
+            int n = 0;
+            for (surf_surf_int *k = r; k; k = k->next, ++n)
+                EXPECT_EQ(k->int_curve, nullptr) << c.what;
+            EXPECT_EQ(n, c.records) << c.what << " order " << order;
+        }
+    }
+}
+
+namespace {
+int checks_left = -1;
+void raising_checker(char const *) {
+    if (checks_left > 0 && --checks_left == 0)
+        sys_error(MATH_DOMAIN);
+}
+struct poll_injection {
+    poll_injection() { set_obri_interrupt_checker(raising_checker); }
+    ~poll_injection() {
+        set_obri_interrupt_checker(nullptr);
+        checks_left = -1;
+        surface_evaluator_poll_count = 0;
+    }
+};
+}  // namespace
+
+// An error raised anywhere inside (while the bounded surfaces are made, the hints placed or
+// the curves marched) reaches the caller with its number; the fixture finds the free lists
+// clean and the sanitizer build the heap.
+TEST_F(SsiTest, EntryErrorsReachTheCallerAndFreeEverything) {
+    std::unique_ptr<surface> pl(spline_plane(position(-3, -3, 0.25), vector(6, 0, 0), vector(0, 6, 0)));
+    std::unique_ptr<surface> cy(spline_cylinder(2.0, -1.0, 1.0));
+    position const on(2, 0, 0.25);
+    help_point const hint(on, pl->param(on), cy->param(on), hp_help, 0, nullptr);
+    // Counted surface calls of the whole intersection.
+    surface_evaluator_poll_count = -1000000000;
+    {
+        records r(d3_sf_sf_int(*pl, *cy, big_box(), 1e-4, &hint, 5, 0, 0.0, 0.0));
+        ASSERT_EQ(r.count(), 1);
+    }
+    int const total = surface_evaluator_poll_count + 1000000000;
+    surface_evaluator_poll_count = 0;
+    ASSERT_GT(total, 20);
+    for (int k = 0; k <= 40; ++k) {
+        double const at = k / 40.0 * 0.999;
+        poll_injection inject;
+        checks_left = 1;
+        int const calls = 1 + (int)(at * total);
+        surface_evaluator_poll_count = 1001 - calls;
+        surf_surf_int *got = reinterpret_cast<surf_surf_int *>(1);
+        EXPECT_EQ(raised_by([&] { got = d3_sf_sf_int(*pl, *cy, big_box(), 1e-4, &hint, 5, 0, 0.0, 0.0); }),
+                  MATH_DOMAIN)
+            << "after " << calls << " of " << total;
+        EXPECT_EQ(got, reinterpret_cast<surf_surf_int *>(1)) << "no partial list";
+    }
+}
+
+TEST_F(SsiTest, EntryReportsCoincidentSurfaces) {
+    {
+        // Two identical patches: the records of their boundary curves, every code coincident.
+        std::unique_ptr<surface> a(spline_plane(position(0, 0, 0), vector(2, 0, 0), vector(0, 1, 0)));
+        std::unique_ptr<surface> b(spline_plane(position(0, 0, 0), vector(2, 0, 0), vector(0, 1, 0)));
+        records r(d3_sf_sf_int(*a, *b, big_box(), 1e-4, nullptr, 5, 0, 0.0, 0.0));
+        ASSERT_GE(r.count(), 1);
+        double length = 0;
+        for (surf_surf_int *s = r.head; s; s = s->next) {
+            EXPECT_TRUE(all_coincident(*s));
+            ASSERT_NE(s->int_curve, nullptr);
+            interval const rg = s->int_curve->param_range();
+            length += s->int_curve->length(rg.start_pt(), rg.end_pt());
+        }
+        EXPECT_NEAR(length, 6.0, 1e-3) << "the four sides of the 2 x 1 patch";
+    }
+    {
+        // Two identical closed surfaces without boundaries: one record without a curve.
+        patch a = torus_patch_whole(), b = torus_patch_whole();
+        records r(d3_sf_sf_int(*a.sf, *b.sf, big_box(), 1e-4, nullptr, 5, 0, 0.0, 0.0));
+        ASSERT_EQ(r.count(), 1);
+        EXPECT_EQ(r.head->int_curve, nullptr);
+        EXPECT_TRUE(all_coincident(*r.head));
+    }
+}
+
+// The saddle z = xy on the plane z = 0 through the entry, with a flat hint at the origin where
+// the two axes cross: every record lies on an axis, and together they cover both.
+TEST_F(SsiTest, EntryTracesCrossingCurvesFromAFlatHint) {
+    std::unique_ptr<surface> a(spline_saddle());
+    std::unique_ptr<surface> b(spline_plane(position(-2, -2, 0), vector(4, 0, 0), vector(0, 4, 0)));
+    position const X(0, 0, 0);
+    help_point const hint(X, a->param(X), b->param(X), hp_flat, 0, nullptr);
+    records r(d3_sf_sf_int(*a, *b, big_box(), 1e-4, &hint, 5, 0, 0.0, 0.0));
+    ASSERT_GE(r.count(), 2);
+    double along_x = 0, along_y = 0;
+    for (surf_surf_int *s = r.head; s; s = s->next) {
+        ASSERT_NE(s->int_curve, nullptr);
+        interval const rg = s->int_curve->param_range();
+        position const p = s->int_curve->eval_position(rg.start_pt()), q = s->int_curve->eval_position(rg.end_pt());
+        EXPECT_LT(worst_error(*s, [](position const &P) { return fmin(fabs(P.x()), fabs(P.y())) + fabs(P.z()); }),
+                  2e-4);
+        if (fabs(p.y()) < 1e-4 && fabs(q.y()) < 1e-4)
+            along_x += fabs(q.x() - p.x());
+        else
+            along_y += fabs(q.y() - p.y());
+    }
+    EXPECT_NEAR(along_x, 2.0, 1e-3);
+    EXPECT_NEAR(along_y, 2.0, 1e-3);
+}
+
+// A hint that is not on the intersection (its placement succeeds, the value is not zero) is
+// still recorded, with the value it has.
+TEST_F(SsiTest, AHintOffTheIntersectionIsRecordedWithItsValue) {
+    patch pl(new plane(position(0, 0, 0.25), unit_vector(0, 0, 1)), par_box(interval(-3, 3), interval(-3, 3)));
+    patch cy(spline_cylinder(2.0, -1.0, 1.0));
+    std::unique_ptr<SSI> s = make_ssi(cy, pl, 0);
+    position const off(2, 0, 0.75);  // on the cylinder, 0.5 above the plane
+    s->place_hint(help_point(off, cy.sf->param(off), pl.sf->param(off), hp_help, 0, nullptr));
+    ASSERT_EQ(list_length(s->help_points()), 1);
+    EXPECT_FALSE(s->help_points()->fval()->zero());
+    EXPECT_NEAR(fabs(s->help_points()->fval()->value()), 0.5, 1e-9);
+}
