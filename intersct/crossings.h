@@ -15,6 +15,7 @@
 #include "intersct/kernint/march/sfn_curve_point.h"
 #include "intersct/kernint/march/sfn_results.h"
 #include "intersct/kernint/march/silh_func.h"
+#include "intersct/kernint/march/silh_march.h"
 #include "intersct/kernint/march/step_fit.h"
 #include "intersct/kernint/march/surf_func.h"
 #include "intersct/kernint/march/surf_fval.h"
