@@ -298,7 +298,7 @@ std::string masked(std::string const &s) {
             out += "<time>";
             i = j;
         } else if (isxdigit((unsigned char)s[i]) && (i == 0 || !isalnum((unsigned char)s[i - 1]))) {
-            // A word of hexadecimal digits holding a digit is an address.
+            // A word of five or more hexadecimal digits holding a digit is an address.
             size_t j = i;
             bool digit = false, hex = true;
             while (j < s.size() && isalnum((unsigned char)s[j])) {
@@ -306,7 +306,7 @@ std::string masked(std::string const &s) {
                 hex &= isxdigit((unsigned char)s[j]) != 0 || s[j] == 'x';
                 ++j;
             }
-            out += digit && hex ? std::string("<p>") : s.substr(i, j - i);
+            out += digit && hex && j - i >= 5 ? std::string("<p>") : s.substr(i, j - i);
             i = j;
         } else {
             out += s[i++];
@@ -515,6 +515,43 @@ TEST_F(DivconSolve, FootSearchThatNeverSettlesIsOffTheLine) {
     ASSERT_EQ(p.root->child2->neighbours, b);
     EXPECT_EQ(b->kind, dc_inside);
     EXPECT_EQ(P->branch_count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DivconSolve, DetailedTraces) {
+    unit_square sq;
+    std::string at30, at35;
+    {
+        segment_problem p(sq, {{par_pos(0, 0.3), par_pos(1, 0.5)}});
+        new dc_region(&p);
+        divcon_trace t(30);
+        delete_records(p.solve());
+        at30 = t.text();
+    }
+    // A half of the square: its two ends joined at once.
+    EXPECT_NE(at30.find("\t(0, 2, 0) points found - \nTest segment: OK\nconnect <p> and <p> as list <p>\n"),
+              std::string::npos)
+        << at30;
+    EXPECT_NE(at30.find("Entering dc_setup::int_param\nLeaving dc_setup::int_param\n"), std::string::npos);
+    EXPECT_EQ(at30.find("on split line"), std::string::npos);  // a level 35 line
+    {
+        segment_problem p(sq, {});
+        new dc_region(&p);
+        dc_point *P = new dc_point(position(0.5, 0.25, 0), par_pos(0.5, 0.25), NULL_REF, dc_split1);
+        P->normal[0] = z_axis;
+        dc_neighbour *b = new dc_neighbour(y_axis, par_dir(0, 1), NULL_REF);
+        P->add(b);
+        p.root->add_branch(b);
+        divcon_trace t(35);
+        p.root->split(dc_surf1_u, 0.5);
+        at35 = t.text();
+    }
+    EXPECT_NE(at35.find("\told points:\n\t\t<p> on split line, surf normal 0, 0, 1\n\t\t<p> discard\n\tnew points:\n"),
+              std::string::npos)
+        << at35;
 }
 
 }  // namespace
