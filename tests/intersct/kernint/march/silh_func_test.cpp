@@ -121,6 +121,7 @@ TEST_F(SilhFunc, OptionChoosesTheKindOfCurve) {
 TEST_F(SilhFunc, ZeroTolerances) {
     owned_patch p(unit_sphere(), par_box(interval(-1.2, 1.2), interval(-1.0, 1.5)));
     box small(position(-1, -1, -1), position(1, 1, 1)), big(position(-20, -20, -20), position(20, 20, 20));
+    box const all(unbounded_interval(), unbounded_interval(), unbounded_interval());
     double big_diag = sqrt(3.0) * 40;
     struct row {
         char const *what;
@@ -132,6 +133,8 @@ TEST_F(SilhFunc, ZeroTolerances) {
         {"eye at a corner", &big, position(20, 20, 20), big_diag * resnor},
         {"eye 3 from the middle", &small, position(0, 0, 3), 10 * resnor},
         {"eye 30 from the middle", &small, position(0, 30, 0), 30 * resnor},
+        // An unbounded box has no size to scale by: the least scale.
+        {"unbounded box", &all, position(1, 2, 3), 10 * resnor},
     };
     for (row const &r : rows) {
         SCOPED_TRACE(r.what);
