@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/spl_ranges.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -284,29 +285,19 @@ void rot_spl_sur::operator*=(transf const &t) {
 }
 
 void rot_spl_sur::shift_u(double d) {
-    u_range_data += d;
-    spl_sur::shift_u(d);
+    shift_spl_range(u_range_data, d, [this](double e) { spl_sur::shift_u(e); });
 }
 
 void rot_spl_sur::shift_v(double d) {
-    v_range_data += d;
-    spl_sur::shift_v(d);
+    shift_spl_range(v_range_data, d, [this](double e) { spl_sur::shift_v(e); });
 }
 
 void rot_spl_sur::append_u(spl_sur &other) {
-    rot_spl_sur const *r = dynamic_cast<rot_spl_sur const *>(&other);
-    interval const theirs = r != nullptr ? r->u_range_data : interval();
-    spl_sur::append_u(other);
-    if (r != nullptr)
-        u_range_data = u_range_data | theirs;
+    append_spl_range(*this, other, &rot_spl_sur::u_range_data, [this](spl_sur &o) { spl_sur::append_u(o); });
 }
 
 void rot_spl_sur::append_v(spl_sur &other) {
-    rot_spl_sur const *r = dynamic_cast<rot_spl_sur const *>(&other);
-    interval const theirs = r != nullptr ? r->v_range_data : interval();
-    spl_sur::append_v(other);
-    if (r != nullptr)
-        v_range_data = v_range_data | theirs;
+    append_spl_range(*this, other, &rot_spl_sur::v_range_data, [this](spl_sur &o) { spl_sur::append_v(o); });
 }
 
 void rot_spl_sur::split_u(double u, spl_sur *pieces[2]) {
@@ -315,14 +306,13 @@ void rot_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     double const vm = v_range_data.mid_pt();
     if (sur_data != nullptr)
         su = bs3_surface_invert(eval_position(par_pos(u, vm)), sur_data, par_pos(u, vm)).u;
-    bool const was_periodic = sur_data != nullptr && bs3_surface_periodic_u(sur_data);
-    double const period = was_periodic ? bs3_surface_range_u(sur_data).length() : 0.0;
+    spl_split_period const was = spl_split_period_u(sur_data);
     std::unique_ptr<rot_spl_sur> made(new rot_spl_sur);
     if (!split_spl_sur_u(su, made.get(), pieces)) {
         // A periodic surface opened at u: one piece, from u round to u.
-        if (was_periodic && pieces[0] == nullptr && pieces[1] == this && sur_data != nullptr) {
-            u_range_data = interval(um, um + period);
-            bs3_surface_reparam_u(um, um + period, sur_data);
+        if (was.opened(this, pieces) && sur_data != nullptr) {
+            u_range_data = interval(um, um + was.period);
+            bs3_surface_reparam_u(um, um + was.period, sur_data);
         }
         return;
     }
@@ -331,11 +321,9 @@ void rot_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     upper->root_data = root_data;
     upper->axis_data = axis_data;
     upper->v_range_data = v_range_data;
-    double const u0 = u_range_data.start_pt(), u1 = u_range_data.end_pt();
-    u_range_data = interval(u0, um);
-    upper->u_range_data = interval(um, u1);
-    bs3_surface_reparam_u(u0, um, sur_data);
-    bs3_surface_reparam_u(um, u1, upper->sur_data);
+    interval const whole = split_spl_range(u_range_data, upper->u_range_data, um);
+    bs3_surface_reparam_u(whole.start_pt(), um, sur_data);
+    bs3_surface_reparam_u(um, whole.end_pt(), upper->sur_data);
 }
 
 void rot_spl_sur::split_v(double v, spl_sur *pieces[2]) {
@@ -343,13 +331,12 @@ void rot_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     double const um = u_range_data.mid_pt();
     if (sur_data != nullptr)
         sv = bs3_surface_invert(eval_position(par_pos(um, v)), sur_data, par_pos(um, v)).v;
-    bool const was_periodic = sur_data != nullptr && bs3_surface_periodic_v(sur_data);
-    double const period = was_periodic ? bs3_surface_range_v(sur_data).length() : 0.0;
+    spl_split_period const was = spl_split_period_v(sur_data);
     std::unique_ptr<rot_spl_sur> made(new rot_spl_sur);
     if (!split_spl_sur_v(sv, made.get(), pieces)) {
-        if (was_periodic && pieces[0] == nullptr && pieces[1] == this && sur_data != nullptr) {
-            v_range_data = interval(v, v + period);
-            bs3_surface_reparam_v(v, v + period, sur_data);
+        if (was.opened(this, pieces) && sur_data != nullptr) {
+            v_range_data = interval(v, v + was.period);
+            bs3_surface_reparam_v(v, v + was.period, sur_data);
         }
         return;
     }
@@ -358,11 +345,9 @@ void rot_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     upper->root_data = root_data;
     upper->axis_data = axis_data;
     upper->u_range_data = u_range_data;
-    double const v0 = v_range_data.start_pt(), v1 = v_range_data.end_pt();
-    v_range_data = interval(v0, v);
-    upper->v_range_data = interval(v, v1);
-    bs3_surface_reparam_v(v0, v, sur_data);
-    bs3_surface_reparam_v(v, v1, upper->sur_data);
+    interval const whole = split_spl_range(v_range_data, upper->v_range_data, v);
+    bs3_surface_reparam_v(whole.start_pt(), v, sur_data);
+    bs3_surface_reparam_v(v, whole.end_pt(), upper->sur_data);
 }
 
 // ---- evaluation

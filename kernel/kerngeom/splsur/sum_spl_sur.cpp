@@ -8,6 +8,7 @@
 
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/intcur/intcur_errmod.h"
+#include "kernel/kerngeom/splsur/spl_ranges.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -289,39 +290,28 @@ void sum_spl_sur::operator*=(transf const &t) {
 }
 
 void sum_spl_sur::shift_u(double d) {
-    u_range_data += d;
-    spl_sur::shift_u(d);
+    shift_spl_range(u_range_data, d, [this](double e) { spl_sur::shift_u(e); });
 }
 
 void sum_spl_sur::shift_v(double d) {
-    v_range_data += d;
-    spl_sur::shift_v(d);
+    shift_spl_range(v_range_data, d, [this](double e) { spl_sur::shift_v(e); });
 }
 
 void sum_spl_sur::append_u(spl_sur &other) {
-    sum_spl_sur const *s = dynamic_cast<sum_spl_sur const *>(&other);
-    interval const theirs = s != nullptr ? s->u_range_data : interval();
-    spl_sur::append_u(other);
-    if (s != nullptr)
-        u_range_data = u_range_data | theirs;
+    append_spl_range(*this, other, &sum_spl_sur::u_range_data, [this](spl_sur &o) { spl_sur::append_u(o); });
 }
 
 void sum_spl_sur::append_v(spl_sur &other) {
-    sum_spl_sur const *s = dynamic_cast<sum_spl_sur const *>(&other);
-    interval const theirs = s != nullptr ? s->v_range_data : interval();
-    spl_sur::append_v(other);
-    if (s != nullptr)
-        v_range_data = v_range_data | theirs;
+    append_spl_range(*this, other, &sum_spl_sur::v_range_data, [this](spl_sur &o) { spl_sur::append_v(o); });
 }
 
 void sum_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     // The fits run on the curves' own parameters: the spline parameter is the surface's.
-    bool const was_periodic = sur_data != nullptr && bs3_surface_periodic_u(sur_data);
-    double const period = was_periodic ? bs3_surface_range_u(sur_data).length() : 0.0;
+    spl_split_period const was = spl_split_period_u(sur_data);
     std::unique_ptr<sum_spl_sur> made(new sum_spl_sur);
     if (!split_spl_sur_u(u, made.get(), pieces)) {
-        if (was_periodic && pieces[0] == nullptr && pieces[1] == this)
-            u_range_data = interval(u, u + period);
+        if (was.opened(this, pieces))
+            u_range_data = interval(u, u + was.period);
         return;
     }
     sum_spl_sur *upper = made.release();
@@ -330,17 +320,15 @@ void sum_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     upper->a_data = a.release();
     upper->datum_data = datum_data;
     upper->v_range_data = v_range_data;
-    upper->u_range_data = interval(u, u_range_data.end_pt());
-    u_range_data = interval(u_range_data.start_pt(), u);
+    split_spl_range(u_range_data, upper->u_range_data, u);
 }
 
 void sum_spl_sur::split_v(double v, spl_sur *pieces[2]) {
-    bool const was_periodic = sur_data != nullptr && bs3_surface_periodic_v(sur_data);
-    double const period = was_periodic ? bs3_surface_range_v(sur_data).length() : 0.0;
+    spl_split_period const was = spl_split_period_v(sur_data);
     std::unique_ptr<sum_spl_sur> made(new sum_spl_sur);
     if (!split_spl_sur_v(v, made.get(), pieces)) {
-        if (was_periodic && pieces[0] == nullptr && pieces[1] == this)
-            v_range_data = interval(v, v + period);
+        if (was.opened(this, pieces))
+            v_range_data = interval(v, v + was.period);
         return;
     }
     sum_spl_sur *upper = made.release();
@@ -349,8 +337,7 @@ void sum_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     upper->a_data = a.release();
     upper->datum_data = datum_data;
     upper->u_range_data = u_range_data;
-    upper->v_range_data = interval(v, v_range_data.end_pt());
-    v_range_data = interval(v_range_data.start_pt(), v);
+    split_spl_range(v_range_data, upper->v_range_data, v);
 }
 
 // ---- evaluation
