@@ -10,7 +10,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/curve/straight.h"
-#include "kernel/kerngeom/splsur/spl_ranges.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -29,22 +29,6 @@ namespace {
 
 restore_subtype_def rotsur_def("rotsur", restore_rot_spl_sur);
 
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
-
-struct curve_owner {
-    bs3_curve c = nullptr;
-    explicit curve_owner(bs3_curve x) : c(x) {}
-    curve_owner(curve_owner const &) = delete;
-    curve_owner &operator=(curve_owner const &) = delete;
-    ~curve_owner() { bs3_curve_delete(c); }
-};
 
 // The turn by angle about the line through root along A.
 transf turn_about(position const &root, unit_vector const &A, double angle) {
@@ -62,13 +46,6 @@ vector turned(vector const &x, unit_vector const &A, double c, double s) {
 // The range asked for in one direction, or the surface's own where none is given.
 interval chosen(interval const &asked, interval const &own) { return asked.finite() ? asked : own; }
 
-bool same_curve(curve const *a, curve const *b) {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    return *a == *b;
-}
 
 }  // namespace
 
@@ -138,7 +115,7 @@ bs3_surface rot_spl_sur::make_approx(curve const &profile, straight const &axis,
     if (!u_range.finite() || !v_range.finite() || !(u_range.length() > 0.0) || !(v_range.length() > 0.0))
         return nullptr;
     double e1 = 0.0, e2 = 0.0;
-    curve_owner fit(bs3_curve_make_cur(profile, u_range.start_pt(), u_range.end_pt(), resfit, e1));
+    spl_fit_curve fit(bs3_curve_make_cur(profile, u_range.start_pt(), u_range.end_pt(), resfit, e1));
     if (fit.c == nullptr)
         return nullptr;
     bs3_surface made =
@@ -163,10 +140,7 @@ void rot_spl_sur::rebuild() {
         return;
     set_sur(made);
     fitol_data = err;
-    if (bs3_surface_periodic_u(sur_data))
-        u_disc_info.set_periodic(bs3_surface_range_u(sur_data).length());
-    if (bs3_surface_periodic_v(sur_data))
-        v_disc_info.set_periodic(bs3_surface_range_v(sur_data).length());
+    mark_spl_periodic(sur_data, u_disc_info, v_disc_info);
 }
 
 // ---- identity, equality
@@ -185,12 +159,11 @@ int rot_spl_sur::operator==(subtype_object const &other) const {
     if (strcmp(type_name(), other.type_name()) != 0)
         return 0;
     rot_spl_sur const *r = dynamic_cast<rot_spl_sur const *>(&other);
-    if (r == nullptr || !same_curve(profile_data, r->profile_data))
+    if (r == nullptr || !spl_same_curve(profile_data, r->profile_data))
         return 0;
     if ((root_data - r->root_data).len() > resabs || (axis_data - r->axis_data).len() > resnor)
         return 0;
-    return u_range_data.start_pt() == r->u_range_data.start_pt() && u_range_data.end_pt() == r->u_range_data.end_pt() &&
-           v_range_data.start_pt() == r->v_range_data.start_pt() && v_range_data.end_pt() == r->v_range_data.end_pt();
+    return spl_same_range(u_range_data, r->u_range_data) && spl_same_range(v_range_data, r->v_range_data);
 }
 
 // ---- persistence
@@ -253,14 +226,7 @@ void rot_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
     char const *lead = leader ? leader : "";
     spl_sur::debug_data(lead, brief, fp);
     obri_fprintf(fp, "\n%srotated curve ", lead);
-    if (profile_data == nullptr) {
-        obri_fprintf(fp, "NULL");
-    } else if (brief) {
-        obri_fprintf(fp, "%s", profile_data->type_name());
-    } else {
-        std::vector<char> const inner = tabbed(lead);
-        profile_data->debug(inner.data(), fp);
-    }
+    spl_debug_curve(profile_data, lead, brief, fp);
     obri_fprintf(fp, "\n%saxis (", lead);
     root_data.debug(fp);
     obri_fprintf(fp, "), (");
@@ -372,24 +338,10 @@ int rot_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *data, positi
     else if (q == evaluate_surface_below_above || q == evaluate_surface_below_below)
         side = evaluate_curve_below;
 
-    // Up to five profile derivatives live here; longer requests get storage for this call.
-    int const local = 5;
-    vector here[local];
-    vector *here_slots[local];
-    std::vector<vector> more;
-    std::vector<vector *> more_slots;
-    vector *Qd = here;
-    vector **slots = here_slots;
-    if (nd > local) {
-        more.resize((size_t)nd);
-        more_slots.resize((size_t)nd);
-        Qd = more.data();
-        slots = more_slots.data();
-    }
-    for (int i = 0; i < nd; ++i) {
-        Qd[i] = null_vector;
-        slots[i] = &Qd[i];
-    }
+    // The profile's derivatives.
+    spl_deriv_slots const store(nd);
+    vector *Qd = store.values();
+    vector **slots = store.slots();
 
     rot_evaldata *cache = dynamic_cast<rot_evaldata *>(data);
     curve_evaldata *pc = cache != nullptr ? cache->profile_data : nullptr;

@@ -1,11 +1,21 @@
 #pragma once
 
-// The u and v ranges a procedural spline surface keeps beside its approximating spline: they
-// follow the spline through shifts, appends and splits.
+// What the spline surfaces defined by curves (the revolved and the summed surface) share: the u
+// and v ranges they keep beside the approximating spline, which follow the spline through
+// shifts, appends and splits; comparing, tracing and fitting their curves; storage for their
+// curves' derivatives.
+
+#include <stdio.h>
+
+#include <vector>
 
 #include "kernel/kerngeom/splsur/spl_sur.h"
 #include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/vector.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
+
+class curve;
 
 // Moves range by d, then the spline by base_shift(d).
 template <class BaseShift>
@@ -58,3 +68,45 @@ inline interval split_spl_range(interval &lower, interval &upper, double t) {
     upper = interval(t, whole.end_pt());
     return whole;
 }
+
+// Both ends the same, to the bit.
+inline bool spl_same_range(interval const &a, interval const &b) {
+    return a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();
+}
+
+// The spline's periodic directions marked in the discontinuity records, after it is made.
+void mark_spl_periodic(bs3_surface s, discontinuity_info &u, discontinuity_info &v);
+
+// Both null, the same object, or equal curves.
+bool spl_same_curve(curve const *a, curve const *b);
+
+// A curve's trace: NULL, its kind's name (brief) or its whole trace one tab further in.
+void spl_debug_curve(curve const *c, char const *lead, int brief, FILE *fp);
+
+// Owns a B-spline curve for the length of a fit.
+struct spl_fit_curve {
+    bs3_curve c = nullptr;
+    explicit spl_fit_curve(bs3_curve x) : c(x) {}
+    spl_fit_curve(spl_fit_curve const &) = delete;
+    spl_fit_curve &operator=(spl_fit_curve const &) = delete;
+    ~spl_fit_curve() { bs3_curve_delete(c); }
+};
+
+// nd derivative vectors, zeroed, and a slot pointing at each, for a curve's evaluate: up to five
+// live here, longer requests get storage for the call.
+class spl_deriv_slots {
+    static int const local = 5;
+    vector here_[local];
+    vector *here_slots_[local];
+    std::vector<vector> more_;
+    std::vector<vector *> more_slots_;
+    vector *values_;
+    vector **slots_;
+
+public:
+    explicit spl_deriv_slots(int nd);
+    spl_deriv_slots(spl_deriv_slots const &) = delete;
+    spl_deriv_slots &operator=(spl_deriv_slots const &) = delete;
+    vector *values() const { return values_; }
+    vector **slots() const { return slots_; }
+};
