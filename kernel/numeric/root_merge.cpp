@@ -94,14 +94,11 @@ void FUNCTION::delete_root1(ROOT *first, ROOT *second) {
     remove_root(first);
 }
 
+// The stretch reaching further on is kept.
 ROOT *FUNCTION::merge_coi_coi(ROOT *first, ROOT *second) {
-    if (second->coi_->t() > first->coi_->t()) {
-        delete first->coi_;
-        first->coi_ = second->coi_;
-        second->coi_ = nullptr;
-    }
-    delete_root2(first, second);
-    return first;
+    if (second->coi_->t() > first->coi_->t())
+        return merge_tan_coi(first, second);
+    return merge_coi_root(first, second);
 }
 
 ROOT *FUNCTION::merge_coi_tan(ROOT *first, ROOT *second) {
