@@ -167,11 +167,7 @@ void blend_int_cur::split(double t, position const &pos, int_cur **const pieces)
 curve_evaldata *blend_int_cur::make_evaldata() const { return new blend_int_cur_evaldata(on_surface()); }
 
 int blend_int_cur::accurate_derivs(interval const &) const {
-    if (fitol_data == 0.0)
-        return bs3_curve_accurate_derivs(cur_data);
-    surface const *S = on_surface();
-    int a = S ? S->accurate_derivs() : 0;
-    return a > 4 ? 4 : a < 0 ? 0 : a;
+    return accurate_derivs_on_surface(fitol_data, cur_data, on_surface());
 }
 
 int blend_int_cur::evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side side) const {

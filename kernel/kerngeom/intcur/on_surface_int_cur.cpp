@@ -52,6 +52,13 @@ void save_on_surface_before_flag(on_surface_record const &r, on_surface_old_form
 
 int restore_on_surf1() { return restore_version_number < 105 ? 1 : read_logical("surf2", "surf1") ? 1 : 0; }
 
+int accurate_derivs_on_surface(double fitol, bs3_curve cur, surface const *S) {
+    if (fitol == 0.0)
+        return bs3_curve_accurate_derivs(cur);
+    int a = S ? S->accurate_derivs() : 0;
+    return a > 4 ? 4 : a < 0 ? 0 : a;
+}
+
 void trace_on_surface_evaluate(char const *kind, double t, int nd, double fitol) {
     obri_fprintf(debug_file_ptr, "\n\t\t\t%s:evaluate() at param ", kind);
     debug_real(t, debug_file_ptr);

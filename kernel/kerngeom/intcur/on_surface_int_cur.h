@@ -59,6 +59,10 @@ void save_on_surface_int_cur(on_surface_record const &r, on_surface_old_form con
 // The flag as read after the int_cur's own record: older records lie on the first surface.
 int restore_on_surf1();
 
+// The derivatives a curve through its pcurve gives accurately: the approximation's where it is
+// exact, else the surface's, at most four.
+int accurate_derivs_on_surface(double fitol, bs3_curve cur, surface const *S);
+
 // The trace at the start of an evaluation, naming the kind.
 void trace_on_surface_evaluate(char const *kind, double t, int nd, double fitol);
 

@@ -154,11 +154,7 @@ double par_int_cur::param(position const &P, parameter const &guess) const {
 curve_evaldata *par_int_cur::make_evaldata() const { return new par_int_cur_evaldata(on_surface()); }
 
 int par_int_cur::accurate_derivs(interval const &) const {
-    if (fitol_data == 0.0)
-        return bs3_curve_accurate_derivs(cur_data);
-    surface const *S = on_surface();
-    int a = S ? S->accurate_derivs() : 0;
-    return a > 4 ? 4 : a < 0 ? 0 : a;
+    return accurate_derivs_on_surface(fitol_data, cur_data, on_surface());
 }
 
 void par_int_cur::eval(double t, position &pos, vector &D1, vector &D2, int approx_ok) const {
