@@ -4,6 +4,39 @@
 
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+
+void save_spl_ranges(interval const &u, interval const &v, discontinuity_info const &ud, discontinuity_info const &vd) {
+    write_interval(u);
+    write_interval(v);
+    if (save_version_number >= 300) {
+        ud.save();
+        vd.save();
+    }
+}
+
+void read_spl_ranges(interval &u, interval &v, discontinuity_info &ud, discontinuity_info &vd) {
+    u = read_interval();
+    v = read_interval();
+    ud.reset();
+    vd.reset();
+    ud.set_periodic(0.0);
+    vd.set_periodic(0.0);
+}
+
+void restore_spl_discontinuities(discontinuity_info &ud, discontinuity_info &vd) {
+    if (restore_version_number >= 300) {
+        ud.restore();
+        vd.restore();
+    }
+}
+
+void spl_debug_ranges(char const *lead, interval const &u, interval const &v, FILE *fp) {
+    obri_fprintf(fp, "\n%su parameter range ", lead);
+    u.debug(fp);
+    obri_fprintf(fp, "\n%sv parameter range ", lead);
+    v.debug(fp);
+}
 
 void mark_spl_periodic(bs3_surface s, discontinuity_info &u, discontinuity_info &v) {
     if (bs3_surface_periodic_u(s))

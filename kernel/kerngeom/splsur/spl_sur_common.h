@@ -69,6 +69,27 @@ inline interval split_spl_range(interval &lower, interval &upper, double t) {
     return whole;
 }
 
+// The ranges' saved form, after the kind's own data: both ranges, then, for readers from
+// version 300 on, both discontinuity records.
+void save_spl_ranges(interval const &u, interval const &v, discontinuity_info const &ud, discontinuity_info const &vd);
+
+// The two halves of reading back what save_spl_ranges wrote: the ranges, with the discontinuity
+// records cleared for a rebuild; then the saved records, where the file holds them.
+void read_spl_ranges(interval &u, interval &v, discontinuity_info &ud, discontinuity_info &vd);
+void restore_spl_discontinuities(discontinuity_info &ud, discontinuity_info &vd);
+
+// Reads back what save_spl_ranges wrote; rebuild() makes the spline over the ranges read, before
+// the saved discontinuities replace what it found.
+template <class Rebuild>
+void restore_spl_ranges(interval &u, interval &v, discontinuity_info &ud, discontinuity_info &vd, Rebuild rebuild) {
+    read_spl_ranges(u, v, ud, vd);
+    rebuild();
+    restore_spl_discontinuities(ud, vd);
+}
+
+// The ranges' trace, each on a line of its own after lead.
+void spl_debug_ranges(char const *lead, interval const &u, interval const &v, FILE *fp);
+
 // Both ends the same, to the bit.
 inline bool spl_same_range(interval const &a, interval const &b) {
     return a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();

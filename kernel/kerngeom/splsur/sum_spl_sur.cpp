@@ -179,12 +179,7 @@ void sum_spl_sur::save_data() const {
     write_newline(0);
     write_position(datum_data);
     write_newline(0);
-    write_interval(u_range_data);
-    write_interval(v_range_data);
-    if (save_version_number >= 300) {
-        u_disc_info.save();
-        v_disc_info.save();
-    }
+    save_spl_ranges(u_range_data, v_range_data, u_disc_info, v_disc_info);
 }
 
 void sum_spl_sur::restore_data() {
@@ -195,17 +190,7 @@ void sum_spl_sur::restore_data() {
     a_data = restore_curve();
     b_data = restore_curve();
     datum_data = read_position();
-    u_range_data = read_interval();
-    v_range_data = read_interval();
-    u_disc_info.reset();
-    v_disc_info.reset();
-    u_disc_info.set_periodic(0.0);
-    v_disc_info.set_periodic(0.0);
-    rebuild(datum_data);
-    if (restore_version_number >= 300) {
-        u_disc_info.restore();
-        v_disc_info.restore();
-    }
+    restore_spl_ranges(u_range_data, v_range_data, u_disc_info, v_disc_info, [this] { rebuild(datum_data); });
 }
 
 subtype_object *restore_sum_spl_sur() { return restore_subtype_kind([] { return new sum_spl_sur; }); }
@@ -231,10 +216,7 @@ void sum_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
     spl_debug_curve(b_data, lead, brief, fp);
     obri_fprintf(fp, "\n%sdatum point ", lead);
     datum_data.debug(fp);
-    obri_fprintf(fp, "\n%su parameter range ", lead);
-    u_range_data.debug(fp);
-    obri_fprintf(fp, "\n%sv parameter range ", lead);
-    v_range_data.debug(fp);
+    spl_debug_ranges(lead, u_range_data, v_range_data, fp);
 }
 
 // ---- transforms, shifts, splits, joins
