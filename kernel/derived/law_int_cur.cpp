@@ -40,6 +40,69 @@ void trace_pos(char const *before, position const &p) {
 }
 }  // namespace
 
+int evaluate_through_eval(int_cur const &c, double t, position &P, vector **derivs, int nd) {
+    int n = nd < 0 ? 0 : nd > 2 ? 2 : nd;
+    vector d1, d2;
+    c.eval(t, P, n >= 1 ? d1 : NULL_REF, n >= 2 ? d2 : NULL_REF);
+    if (derivs) {
+        if (n >= 1 && derivs[0])
+            *derivs[0] = d1;
+        if (n >= 2 && derivs[1])
+            *derivs[1] = d2;
+    }
+    return n;
+}
+
+vector curvature_of_derivs(vector const &d1, vector const &d2) {
+    double dd = d1 % d1;
+    // A stationary point has no curvature to give: zero keeps every value finite.
+    if (dd < resnor * resnor)
+        return vector(0.0, 0.0, 0.0);
+    return ((d1 * d2) * d1) / (dd * dd);
+}
+
+law *law_composed_linear(law *l, double k, double c) {
+    law *lin = law_plus(law_times(law_constant(k), new identity_law(0, 'X')), law_constant(c));
+    return law_compose(l, lin);
+}
+
+interval appended_range(interval const &mine, double e, interval const &theirs) {
+    return interval(mine.start_pt(), e + (theirs.end_pt() - theirs.start_pt()));
+}
+
+void trace_law_curve_call(char const *name, char const *label, double t) {
+    if (tracing(20))
+        obri_fprintf(debug_file_ptr, "%s called.\n", name);
+    if (tracing(30))
+        obri_fprintf(debug_file_ptr, "\t%s : %f\n", label, t);
+}
+
+void trace_law_curve_eval_returns(char const *name, position const &P, vector const &D1, vector const &D2) {
+    if (!tracing(30))
+        return;
+    obri_fprintf(debug_file_ptr, "%s returns : ", name);
+    if (!is_null_ref(P))
+        trace_pos("\n\tposition\t\t\t\t:", P);
+    if (!is_null_ref(D1))
+        trace_vec("\n\tfirst_derivative\t\t:", D1);
+    if (!is_null_ref(D2))
+        trace_vec("\n\tsecond_derivative\t\t:", D2);
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
+void trace_law_curve_param(position const &at, position const &P) {
+    trace_pos("parameter point : ", at);
+    obri_fprintf(debug_file_ptr, "Diff : %f\n", (at - P).len());
+}
+
+void trace_law_curve_true_point(char const *name, point_data const &pt) {
+    if (!tracing(20))
+        return;
+    obri_fprintf(debug_file_ptr, "%s::true_point called.\n", name);
+    trace_pos("position : ", pt.point);
+    obri_fprintf(debug_file_ptr, "\tparam : %f\n", pt.param);
+}
+
 void zk_point_on_law(law *l, double t, position &p, vector &d1, vector &d2) {
     if (tracing(30)) {
         obri_fprintf(debug_file_ptr, "zk_point_on_law input: \n");
@@ -207,8 +270,7 @@ void law_int_cur::reparam(double a, double b) {
     if (law_data_ && b != a && !(a == s && b == e)) {
         double k = (e - s) / (b - a);
         double c = s - k * a;
-        law *lin = law_plus(law_times(law_constant(k), new identity_law(0, 'X')), law_constant(c));
-        law *composed = law_compose(law_share(law_data_), lin);
+        law *composed = law_composed_linear(law_share(law_data_), k, c);
         law_data_->remove();
         law_data_ = composed;
         range_ = interval(a, b);
@@ -237,9 +299,7 @@ void law_int_cur::split(double t, position const &pos, int_cur **const pieces) {
         return;
     made.release();
     // pieces[0] is the part before t, pieces[1] the part after.
-    for (int i = 0; i < 2; ++i)
-        if (law_int_cur *p = dynamic_cast<law_int_cur *>(pieces[i]))
-            p->range_ = i == 0 ? interval(whole.start_pt(), t) : interval(t, whole.end_pt());
+    set_split_ranges(pieces, &law_int_cur::range_, whole, t);
 }
 
 void law_int_cur::append(int_cur &other) {
@@ -257,47 +317,22 @@ void law_int_cur::append(int_cur &other) {
         return;
     law_data_->remove();
     law_data_ = stepped.release();
-    range_ = interval(range_.start_pt(), e + (o->range_.end_pt() - o->range_.start_pt()));
+    range_ = appended_range(range_, e, o->range_);
 }
 
 void law_int_cur::eval(double t, position &P, vector &D1, vector &D2, int) const {
     curve_evaluator_poll();
-    bool tr = tracing(20), tr2 = tracing(30);
-    if (tr)
-        obri_fprintf(debug_file_ptr, "law_int_cur::eval called.\n");
-    if (tr2)
-        obri_fprintf(debug_file_ptr, "\tcurve parameter : %f\n", t);
+    trace_law_curve_call("law_int_cur::eval", "curve parameter", t);
     zk_point_on_law(law_data_, t, P, D1, D2);
-    if (tr2) {
-        obri_fprintf(debug_file_ptr, "law_int_cur::eval returns : ");
-        if (!is_null_ref(P))
-            trace_pos("\n\tposition\t\t\t\t:", P);
-        if (!is_null_ref(D1))
-            trace_vec("\n\tfirst_derivative\t\t:", D1);
-        if (!is_null_ref(D2))
-            trace_vec("\n\tsecond_derivative\t\t:", D2);
-        obri_fprintf(debug_file_ptr, "\n");
-    }
+    trace_law_curve_eval_returns("law_int_cur::eval", P, D1, D2);
 }
 
 int law_int_cur::evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side) const {
-    int n = nd < 0 ? 0 : nd > 2 ? 2 : nd;
-    vector d1, d2;
-    eval(t, P, n >= 1 ? d1 : NULL_REF, n >= 2 ? d2 : NULL_REF);
-    if (derivs) {
-        if (n >= 1 && derivs[0])
-            *derivs[0] = d1;
-        if (n >= 2 && derivs[1])
-            *derivs[1] = d2;
-    }
-    return n;
+    return evaluate_through_eval(*this, t, P, derivs, nd);
 }
 
 position law_int_cur::eval_position(double t, int) const {
-    if (tracing(20))
-        obri_fprintf(debug_file_ptr, "law_int_cur::eval_position called.\n");
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\tparameter : %f\n", t);
+    trace_law_curve_call("law_int_cur::eval_position", "parameter", t);
     position P;
     zk_point_on_law(law_data_, t, P);
     if (tracing(30)) {
@@ -308,10 +343,7 @@ position law_int_cur::eval_position(double t, int) const {
 }
 
 vector law_int_cur::eval_deriv(double t, int) const {
-    if (tracing(20))
-        obri_fprintf(debug_file_ptr, "law_int_cur::eval_deriv called.\n");
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\tparameter : %f\n", t);
+    trace_law_curve_call("law_int_cur::eval_deriv", "parameter", t);
     vector d1;
     zk_point_on_law(law_data_, t, NULL_REF, d1);
     if (tracing(30)) {
@@ -324,11 +356,7 @@ vector law_int_cur::eval_deriv(double t, int) const {
 vector law_int_cur::eval_curvature(double t, int) const {
     vector d1, d2;
     zk_point_on_law(law_data_, t, NULL_REF, d1, d2);
-    double dd = d1 % d1;
-    // A stationary point has no curvature to give: zero keeps every value finite.
-    if (dd < resnor * resnor)
-        return vector(0.0, 0.0, 0.0);
-    return ((d1 * d2) * d1) / (dd * dd);
+    return curvature_of_derivs(d1, d2);
 }
 
 void law_int_cur::point_perp(position const &P, position &foot, unit_vector &tangent, vector &curv, parameter const &,
@@ -357,9 +385,7 @@ double law_int_cur::param(position const &P, parameter const &guess) const {
     parameter t;
     point_perp(P, NULL_REF, NULL_REF, NULL_REF, guess, t);
     if (tracing(30)) {
-        position at = eval_position((double)t);
-        trace_pos("parameter point : ", at);
-        obri_fprintf(debug_file_ptr, "Diff : %f\n", (at - P).len());
+        trace_law_curve_param(eval_position((double)t), P);
     }
     return (double)t;
 }
@@ -408,11 +434,7 @@ law_int_interp::~law_int_interp() {
 }
 
 void law_int_interp::true_point(double, point_data &pt) const {
-    if (tracing(20)) {
-        obri_fprintf(debug_file_ptr, "law_int_interp::true_point called.\n");
-        trace_pos("position : ", pt.point);
-        obri_fprintf(debug_file_ptr, "\tparam : %f\n", pt.param);
-    }
+    trace_law_curve_true_point("law_int_interp", pt);
     position P;
     vector D1;
     zk_point_on_law(law_data_, pt.param, P, D1);

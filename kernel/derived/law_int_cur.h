@@ -69,6 +69,36 @@ subtype_object *restore_law_int_cur();
 // its first and second derivatives. Derivative laws made here are released before return.
 void zk_point_on_law(law *l, double t, position &p, vector &d1 = NULL_REF, vector &d2 = NULL_REF);
 
+// What the curves evaluated exactly through laws (this one and the offset curve) share.
+
+// evaluate for such a curve: the position and up to two derivatives, from c.eval.
+int evaluate_through_eval(int_cur const &c, double t, position &P, vector **derivs, int nd);
+
+// The curvature from the first two derivatives; zero where the first vanishes.
+vector curvature_of_derivs(vector const &d1, vector const &d2);
+
+// l composed with the linear map k X + c; takes the use l carries.
+law *law_composed_linear(law *l, double k, double c);
+
+// The ranges of the pieces of such a curve split at t out of whole: a piece of kind C before t
+// runs from whole's start to t, one after from t to whole's end.
+template <class C>
+void set_split_ranges(int_cur **const pieces, interval C::*range, interval const &whole, double t) {
+    for (int i = 0; i < 2; ++i)
+        if (C *p = dynamic_cast<C *>(pieces[i]))
+            p->*range = i == 0 ? interval(whole.start_pt(), t) : interval(t, whole.end_pt());
+}
+
+// The range mine ending at e, with theirs appended beyond e.
+interval appended_range(interval const &mine, double e, interval const &theirs);
+
+// Traces of such a curve's evaluations (at the curve tracing level): the call of name with its
+// parameter, under label; what eval returned; the point param found for P.
+void trace_law_curve_call(char const *name, char const *label, double t);
+void trace_law_curve_eval_returns(char const *name, position const &P, vector const &D1, vector const &D2);
+void trace_law_curve_param(position const &at, position const &P);
+void trace_law_curve_true_point(char const *name, point_data const &pt);
+
 // Fits a law's approximation: the exact point of a sample is the law at the sample's parameter.
 class law_int_interp : public curve_interp {
     law *law_data_;  // one use held

@@ -64,12 +64,6 @@ intcurve *held_base(curve const &base, interval const &range) {
     bs3_curve bs = bs3_curve_make_cur(base, range.start_pt(), range.end_pt(), 0.0, achieved);
     return new intcurve(bs, 0.0);
 }
-
-// L composed with the linear map k X + c; takes the use l carries.
-law *composed_linear(law *l, double k, double c) {
-    law *lin = law_plus(law_times(law_constant(k), new identity_law(0, 'X')), law_constant(c));
-    return law_compose(l, lin);
-}
 }  // namespace
 
 void offset_int_cur_anchor() {}
@@ -243,12 +237,12 @@ void offset_int_cur::reparam(double a, double b) {
         double k = (e - s) / (b - a);
         double c = s - k * a;
         if (dist_) {
-            law *m = composed_linear(law_share(dist_), k, c);
+            law *m = law_composed_linear(law_share(dist_), k, c);
             dist_->remove();
             dist_ = m;
         }
         if (twist_) {
-            law *m = composed_linear(law_share(twist_), k, c);
+            law *m = law_composed_linear(law_share(twist_), k, c);
             twist_->remove();
             twist_ = m;
         }
@@ -271,9 +265,7 @@ void offset_int_cur::split(double t, position const &pos, int_cur **const pieces
     made->normal_ = normal_;
     made->base_ = base_ ? static_cast<intcurve *>(base_->make_copy()) : nullptr;
     made.release();
-    for (int i = 0; i < 2; ++i)
-        if (offset_int_cur *p = dynamic_cast<offset_int_cur *>(pieces[i]))
-            p->range_ = i == 0 ? interval(whole.start_pt(), t) : interval(t, whole.end_pt());
+    set_split_ranges(pieces, &offset_int_cur::range_, whole, t);
 }
 
 void offset_int_cur::append(int_cur &other) {
@@ -295,50 +287,26 @@ void offset_int_cur::append(int_cur &other) {
     dist_ = d.release();
     twist_->remove();
     twist_ = w.release();
-    range_ = interval(range_.start_pt(), e + (o->range_.end_pt() - o->range_.start_pt()));
+    range_ = appended_range(range_, e, o->range_);
 }
 
 void offset_int_cur::eval(double t, position &P, vector &D1, vector &D2, int approx_ok) const {
     curve_evaluator_poll();
-    if (tracing(20))
-        obri_fprintf(debug_file_ptr, "offset_int_cur::eval called.\n");
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\tcurve parameter : %f\n", t);
+    trace_law_curve_call("offset_int_cur::eval", "curve parameter", t);
     if (approx_ok) {
         bs3_curve_eval(t, cur_data, P, D1, D2);
         return;
     }
     zk_point_on_offset(*base_, range_, normal_, t, P, D1, D2, dist_, twist_);
-    if (tracing(30)) {
-        obri_fprintf(debug_file_ptr, "offset_int_cur::eval returns : ");
-        if (!is_null_ref(P))
-            trace_pos("\n\tposition\t\t\t\t:", P);
-        if (!is_null_ref(D1))
-            trace_vec("\n\tfirst_derivative\t\t:", D1);
-        if (!is_null_ref(D2))
-            trace_vec("\n\tsecond_derivative\t\t:", D2);
-        obri_fprintf(debug_file_ptr, "\n");
-    }
+    trace_law_curve_eval_returns("offset_int_cur::eval", P, D1, D2);
 }
 
 int offset_int_cur::evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side) const {
-    int n = nd < 0 ? 0 : nd > 2 ? 2 : nd;
-    vector d1, d2;
-    eval(t, P, n >= 1 ? d1 : NULL_REF, n >= 2 ? d2 : NULL_REF);
-    if (derivs) {
-        if (n >= 1 && derivs[0])
-            *derivs[0] = d1;
-        if (n >= 2 && derivs[1])
-            *derivs[1] = d2;
-    }
-    return n;
+    return evaluate_through_eval(*this, t, P, derivs, nd);
 }
 
 position offset_int_cur::eval_position(double t, int approx_ok) const {
-    if (tracing(20))
-        obri_fprintf(debug_file_ptr, "offset_int_cur::eval_position called.\n");
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\tparameter : %f\n", t);
+    trace_law_curve_call("offset_int_cur::eval_position", "parameter", t);
     position P;
     eval(t, P, NULL_REF, NULL_REF, approx_ok);
     if (tracing(30)) {
@@ -350,10 +318,7 @@ position offset_int_cur::eval_position(double t, int approx_ok) const {
 }
 
 vector offset_int_cur::eval_deriv(double t, int approx_ok) const {
-    if (tracing(20))
-        obri_fprintf(debug_file_ptr, "offset_int_cur::eval_deriv called.\n");
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\tparameter : %f\n", t);
+    trace_law_curve_call("offset_int_cur::eval_deriv", "parameter", t);
     vector d1;
     eval(t, NULL_REF, d1, NULL_REF, approx_ok);
     if (tracing(30)) {
@@ -367,10 +332,7 @@ vector offset_int_cur::eval_deriv(double t, int approx_ok) const {
 vector offset_int_cur::eval_curvature(double t, int approx_ok) const {
     vector d1, d2;
     eval(t, NULL_REF, d1, d2, approx_ok);
-    double dd = d1 % d1;
-    if (dd < resnor * resnor)
-        return vector(0.0, 0.0, 0.0);
-    return ((d1 * d2) * d1) / (dd * dd);
+    return curvature_of_derivs(d1, d2);
 }
 
 void offset_int_cur::point_perp(position const &P, position &foot, unit_vector &tangent, vector &curv,
@@ -392,9 +354,7 @@ double offset_int_cur::param(position const &P, parameter const &guess) const {
     parameter t(t0);
     base_->point_perp(P, NULL_REF, NULL_REF, NULL_REF, parameter(t0), t);
     if (tracing(30)) {
-        position at = eval_position((double)t);
-        trace_pos("parameter point : ", at);
-        obri_fprintf(debug_file_ptr, "Diff : %f\n", (at - P).len());
+        trace_law_curve_param(eval_position((double)t), P);
     }
     return (double)t;
 }
@@ -548,11 +508,7 @@ offset_int_interp::~offset_int_interp() {
 }
 
 void offset_int_interp::true_point(double, point_data &pt) const {
-    if (tracing(20)) {
-        obri_fprintf(debug_file_ptr, "offset_int_interp::true_point called.\n");
-        trace_pos("position : ", pt.point);
-        obri_fprintf(debug_file_ptr, "\tparam : %f\n", pt.param);
-    }
+    trace_law_curve_true_point("offset_int_interp", pt);
     position P;
     vector D1;
     zk_point_on_offset(*base_, range_, normal_, pt.param, P, D1, NULL_REF, dist_, twist_);

@@ -94,14 +94,11 @@ void FUNCTION::delete_root1(ROOT *first, ROOT *second) {
     remove_root(first);
 }
 
+// The stretch reaching further on is kept.
 ROOT *FUNCTION::merge_coi_coi(ROOT *first, ROOT *second) {
-    if (second->coi_->t() > first->coi_->t()) {
-        delete first->coi_;
-        first->coi_ = second->coi_;
-        second->coi_ = nullptr;
-    }
-    delete_root2(first, second);
-    return first;
+    if (second->coi_->t() > first->coi_->t())
+        return merge_tan_coi(first, second);
+    return merge_coi_root(first, second);
 }
 
 ROOT *FUNCTION::merge_coi_tan(ROOT *first, ROOT *second) {
@@ -116,20 +113,15 @@ ROOT *FUNCTION::merge_coi_tan(ROOT *first, ROOT *second) {
 
 ROOT *FUNCTION::merge_coi_bound(ROOT *first, ROOT *second) { return merge_coi_tan(first, second); }
 
+// The first root stays, taking from the second the entry and leave it lacks.
 ROOT *FUNCTION::merge_coi_root(ROOT *first, ROOT *second) {
     delete_root2(first, second);
     return first;
 }
 
-ROOT *FUNCTION::merge_tan_root(ROOT *first, ROOT *second) {
-    delete_root2(first, second);
-    return first;
-}
+ROOT *FUNCTION::merge_tan_root(ROOT *first, ROOT *second) { return merge_coi_root(first, second); }
 
-ROOT *FUNCTION::merge_bound_root(ROOT *first, ROOT *second) {
-    delete_root2(first, second);
-    return first;
-}
+ROOT *FUNCTION::merge_bound_root(ROOT *first, ROOT *second) { return merge_coi_root(first, second); }
 
 ROOT *FUNCTION::merge_tan_coi(ROOT *first, ROOT *second) {
     delete first->coi_;
@@ -141,20 +133,15 @@ ROOT *FUNCTION::merge_tan_coi(ROOT *first, ROOT *second) {
 
 ROOT *FUNCTION::merge_bound_coi(ROOT *first, ROOT *second) { return merge_tan_coi(first, second); }
 
+// The second root stays, taking from the first the entry and leave it lacks.
 ROOT *FUNCTION::merge_root_coi(ROOT *first, ROOT *second) {
     delete_root1(first, second);
     return second;
 }
 
-ROOT *FUNCTION::merge_root_tan(ROOT *first, ROOT *second) {
-    delete_root1(first, second);
-    return second;
-}
+ROOT *FUNCTION::merge_root_tan(ROOT *first, ROOT *second) { return merge_root_coi(first, second); }
 
-ROOT *FUNCTION::merge_root_bound(ROOT *first, ROOT *second) {
-    delete_root1(first, second);
-    return second;
-}
+ROOT *FUNCTION::merge_root_bound(ROOT *first, ROOT *second) { return merge_root_coi(first, second); }
 
 ROOT *FUNCTION::merge_tan_tan(ROOT *first, ROOT *second) {
     bool const t1 = first->fval_->is_tangent(), t2 = second->fval_->is_tangent();
@@ -216,6 +203,19 @@ void FUNCTION::post_process() {
     if (!first_root_)
         return;
     order();
+    // Whether a crawl along the zero set from from reaches to; where it leaves the zero set first,
+    // c learns how it leaves.
+    auto crawls_to = [this](ROOT *c, FVAL &from, FVAL &to) {
+        FVAL *out = nullptr;
+        FUN_CRAWL_CODE const r = crawl(from, to, out);
+        if (r == FUN_CRAWL_REACHED)
+            return true;
+        if (r == FUN_CRAWL_LEFT)
+            c->classify_leave(*out);
+        else if (r == FUN_CRAWL_ABORTED)
+            reset_abort();
+        return false;
+    };
     FVAL *volatile F = nullptr;
     ROOT *volatile P = nullptr;
     volatile int p_linked = 0;
@@ -233,17 +233,7 @@ void FUNCTION::post_process() {
             if (!F)
                 F = far_end(c)->copy();
             F->make_compatible(*n->fval_);
-            bool merge = n->t() <= F->t();
-            if (!merge) {
-                FVAL *out = nullptr;
-                FUN_CRAWL_CODE r = crawl(*F, *n->fval_, out);
-                if (r == FUN_CRAWL_REACHED)
-                    merge = true;
-                else if (r == FUN_CRAWL_LEFT)
-                    c->classify_leave(*out);
-                else if (r == FUN_CRAWL_ABORTED)
-                    reset_abort();
-            }
+            bool const merge = n->t() <= F->t() || crawls_to(c, *F, *n->fval_);
             delete F;
             F = nullptr;
             if (merge) {
@@ -262,17 +252,7 @@ void FUNCTION::post_process() {
             P->set_types(first->entry_, first->leave_);
             if (!F)
                 F = far_end(c)->copy();
-            bool merge = P->t() <= c->t();
-            if (!merge) {
-                FVAL *out = nullptr;
-                FUN_CRAWL_CODE r = crawl(*F, *P->fval_, out);
-                if (r == FUN_CRAWL_REACHED)
-                    merge = true;
-                else if (r == FUN_CRAWL_LEFT)
-                    c->classify_leave(*out);
-                else if (r == FUN_CRAWL_ABORTED)
-                    reset_abort();
-            }
+            bool const merge = P->t() <= c->t() || crawls_to(c, *F, *P->fval_);
             if (merge) {
                 add_root(c, P);
                 p_linked = 1;

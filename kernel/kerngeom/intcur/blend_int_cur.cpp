@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/intcur/composed_derivs.h"
 #include "kernel/kerngeom/intcur/intcur_errmod.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/intcur/on_surface_int_cur.h"
 #include "kernel/kerngeom/splsur/blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
@@ -32,16 +33,6 @@ restore_subtype_def blend_int_cur_def("bldcur", restore_blend_int_cur);
 
 surface const &no_surface() { return null_ref_object<surface>(); }
 bool tracing(unsigned level) { return curve_module_header.level >= level && debug_file_ptr != nullptr; }
-void trace_pos(char const *before, position const &p, char const *after) {
-    obri_fprintf(debug_file_ptr, "%s", before);
-    p.debug(debug_file_ptr);
-    obri_fprintf(debug_file_ptr, "%s", after);
-}
-void trace_vec(char const *before, vector const &v, char const *after) {
-    obri_fprintf(debug_file_ptr, "%s", before);
-    v.debug(debug_file_ptr);
-    obri_fprintf(debug_file_ptr, "%s", after);
-}
 
 // The rolling-ball blend behind a surface, or null.
 blend_spl_sur const *rolling_ball_of(surface const *s) {
@@ -176,11 +167,7 @@ void blend_int_cur::split(double t, position const &pos, int_cur **const pieces)
 curve_evaldata *blend_int_cur::make_evaldata() const { return new blend_int_cur_evaldata(on_surface()); }
 
 int blend_int_cur::accurate_derivs(interval const &) const {
-    if (fitol_data == 0.0)
-        return bs3_curve_accurate_derivs(cur_data);
-    surface const *S = on_surface();
-    int a = S ? S->accurate_derivs() : 0;
-    return a > 4 ? 4 : a < 0 ? 0 : a;
+    return accurate_derivs_on_surface(fitol_data, cur_data, on_surface());
 }
 
 int blend_int_cur::evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side side) const {
@@ -191,14 +178,8 @@ int blend_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos,
                                  evaluate_curve_side side) const {
     curve_evaluator_poll();
     bool const tr = tracing(30);
-    if (tr) {
-        obri_fprintf(debug_file_ptr, "\n\t\t\tblend_int_cur:evaluate() at param ");
-        debug_real(t, debug_file_ptr);
-        obri_fprintf(debug_file_ptr, "  nd = %d\n", nd);
-        obri_fprintf(debug_file_ptr, "\t\t\tfitol = ");
-        debug_real(fitol_data, debug_file_ptr);
-        debug_newline(debug_file_ptr);
-    }
+    if (tr)
+        trace_on_surface_evaluate("blend_int_cur", t, nd, fitol_data);
     if (nd < 0)
         nd = 0;
     int const sign = side == evaluate_curve_above ? 1 : side == evaluate_curve_below ? -1 : 0;
@@ -271,53 +252,16 @@ int blend_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos,
         return count;
     }
 
-    position P;
-    if (nd == 0) {
-        par_pos const p0 = bs2_curve_position(t, pc);
-        S->evaluate_iter(p0, sdata, P, nullptr, 0, evaluate_surface_unknown);
-        if (!is_null_ref(pos))
-            pos = P;
-        if (tr)
-            trace_pos("pos  (", P, ")\n");
-        return 0;
-    }
-    par_vec w[4];
-    par_vec *wslots[4] = {&w[0], &w[1], &w[2], &w[3]};
-    for (par_vec &x : w)
-        x = par_vec(0.0, 0.0);
-    bs2_curve_evaluate(t, pc, uv, wslots, nd, sign);
-    evaluate_surface_quadrant q = evaluate_surface_unknown;
-    double const umid = S->param_range_u().mid_pt();
-    if (side == evaluate_curve_above)
-        q = uv.u > umid ? evaluate_surface_below_above : evaluate_surface_above_above;
-    else if (side == evaluate_curve_below)
-        q = uv.u > umid ? evaluate_surface_below_below : evaluate_surface_above_below;
-    vector s1[2], s2[3], s3[4], s4[5];
-    vector *lv[4] = {s1, s2, s3, s4};
-    int const L = S->evaluate_iter(uv, sdata, P, lv, nd, q);
-    if (!is_null_ref(pos))
-        pos = P;
-    if (tr)
-        trace_pos("blend_intcur pos  (", P, ")\n");
-    vector const *SL[4] = {s1, s2, s3, s4};
-    double du[5] = {0, 0, 0, 0, 0}, dv[5] = {0, 0, 0, 0, 0};
-    for (int j = 1; j <= nd; ++j) {
-        du[j] = w[j - 1].u;
-        dv[j] = w[j - 1].v;
-    }
-    static char const *const names[4] = {"C'(t)  (", "C''(t)  (", "C'''(t)  (", "C''''(t)  ("};
-    int reached = 0;
-    for (int ord = 1; ord <= nd; ++ord) {
-        if (ord > 1 && L < ord)
-            break;
-        vector const D = composed_derivative(SL, du, dv, ord);
-        if (derivs && derivs[ord - 1])
-            *derivs[ord - 1] = D;
-        if (tr)
-            trace_vec(names[ord - 1], D, ")\n");
-        reached = ord;
-    }
-    return reached;
+    auto quadrant = [side, S](par_pos const &at, par_vec const *) {
+        evaluate_surface_quadrant q = evaluate_surface_unknown;
+        double const umid = S->param_range_u().mid_pt();
+        if (side == evaluate_curve_above)
+            q = at.u > umid ? evaluate_surface_below_above : evaluate_surface_above_above;
+        else if (side == evaluate_curve_below)
+            q = at.u > umid ? evaluate_surface_below_below : evaluate_surface_above_below;
+        return q;
+    };
+    return evaluate_on_surface(t, pc, nd, sign, *S, sdata, quadrant, pos, derivs, tr, "blend_intcur pos  (");
 }
 
 void blend_int_cur::eval(double t, position &pos, vector &D1, vector &D2, int approx_ok) const {
@@ -431,50 +375,14 @@ void blend_int_cur::point_perp(position const &pos, position &foot, unit_vector 
 // ---- saved form
 
 void blend_int_cur::save_data() const {
-    int const v = save_version_number;
-    if (v >= 105) {
-        int_cur::save_data();
-        write_logical(on_surf1_data, 200, "surf2", "surf1");
-        return;
-    }
-    surface const *first = surf1_data, *second = surf2_data;
-    bs2_curve p1 = pcur1_data, p2 = pcur2_data;
-    if (v >= 103) {
-        if (on_surf1_data) {
-            int_cur::save_data();
-            return;
-        }
-        // Readers of that age take the curve to lie on its first surface.
-        sys_warning(OLD_PAR2_CUR);
-        first = surf2_data;
-        second = surf1_data;
-        p1 = pcur2_data;
-        p2 = pcur1_data;
-    } else {
-        sys_warning(OLD_PAR_CUR);
-        if (on_surf1_data) {
-            second = nullptr;
-            p2 = nullptr;
-        } else {
-            first = nullptr;
-            p1 = nullptr;
-        }
-    }
-    bs3_curve_save(cur_data);
-    write_real(fitol_data);
-    write_newline(1);
-    save_surface(first);
-    write_newline(1);
-    save_surface(second);
-    write_newline(1);
-    bs2_curve_save(p1);
-    write_newline(1);
-    bs2_curve_save(p2);
+    // Readers before the flag take the curve to lie on its first surface.
+    save_on_surface_int_cur({cur_data, fitol_data, surf1_data, surf2_data, pcur1_data, pcur2_data, on_surf1_data},
+                            {OLD_PAR2_CUR, OLD_PAR_CUR, true, false}, [this] { int_cur::save_data(); });
 }
 
 void blend_int_cur::restore_data() {
     int_cur::restore_data();
-    on_surf1_data = restore_version_number < 105 ? 1 : read_logical("surf2", "surf1") ? 1 : 0;
+    on_surf1_data = restore_on_surf1();
 }
 
 subtype_object *restore_blend_int_cur() {

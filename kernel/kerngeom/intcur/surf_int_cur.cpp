@@ -2,10 +2,13 @@
 
 #include <math.h>
 
+#include <memory>
+
 #include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/intcur/composed_derivs.h"
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/intcur_errmod.h"
+#include "kernel/kerngeom/intcur/on_surface_int_cur.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -19,16 +22,6 @@ namespace {
 restore_subtype_def surf_int_cur_def("surfcur", restore_surf_int_cur);
 surface const &no_surface() { return null_ref_object<surface>(); }
 bool tracing(unsigned level) { return intcur_module_header.level >= level && debug_file_ptr != nullptr; }
-void trace_pos(char const *before, position const &p, char const *after) {
-    obri_fprintf(debug_file_ptr, "%s", before);
-    p.debug(debug_file_ptr);
-    obri_fprintf(debug_file_ptr, "%s", after);
-}
-void trace_vec(char const *before, vector const &v, char const *after) {
-    obri_fprintf(debug_file_ptr, "%s", before);
-    v.debug(debug_file_ptr);
-    obri_fprintf(debug_file_ptr, "%s", after);
-}
 double const binomial[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
 }  // namespace
 
@@ -98,53 +91,16 @@ void surf_int_cur::set_safe_range() {
 }
 
 void surf_int_cur::save_data() const {
-    int v = save_version_number;
-    if (v >= 105) {
-        int_cur::save_data();
-        write_logical(on_surf1_data, 200, "surf2", "surf1");
-        return;
-    }
-    surface const *first = surf1_data, *second = surf2_data;
-    bs2_curve p1 = pcur1_data, p2 = pcur2_data;
-    if (v >= 103) {
-        if (on_surf1_data) {
-            int_cur::save_data();
-            return;
-        }
-        // Readers of that age evaluate on the first surface only.
-        sys_warning(OLD_SURF2_CUR);
-        first = surf2_data;
-        second = surf1_data;
-        p1 = pcur2_data;
-        p2 = pcur1_data;
-    } else {
-        if (surf1_data && surf2_data)
-            sys_warning(OLD_SURF_CUR);
-        // Only the surface the curve lies on, in its own slot.
-        if (on_surf1_data) {
-            second = nullptr;
-            p2 = nullptr;
-        } else {
-            first = nullptr;
-            p1 = nullptr;
-        }
-    }
-    bs3_curve_save(cur_data);
-    write_real(fitol_data);
-    write_newline(1);
-    save_surface(first);
-    write_newline(1);
-    save_surface(second);
-    write_newline(1);
-    bs2_curve_save(p1);
-    write_newline(1);
-    bs2_curve_save(p2);
-    write_newline(1);
+    // Readers before the flag evaluate on the first surface only; the oldest keep only the
+    // surface the curve lies on, in its own slot.
+    save_on_surface_int_cur({cur_data, fitol_data, surf1_data, surf2_data, pcur1_data, pcur2_data, on_surf1_data},
+                            {OLD_SURF2_CUR, OLD_SURF_CUR, surf1_data && surf2_data, true},
+                            [this] { int_cur::save_data(); });
 }
 
 void surf_int_cur::restore_data() {
     int_cur::restore_data();
-    on_surf1_data = restore_version_number < 105 ? 1 : read_logical("surf2", "surf1") ? 1 : 0;
+    on_surf1_data = restore_on_surf1();
     if (restore_version_number < 107)
         set_safe_range();
 }
@@ -167,10 +123,11 @@ void surf_int_cur::debug(char const *leader, int brief, FILE *fp) const {
 }
 
 void surf_int_cur::split(double t, position const &pos, int_cur **const pieces) {
-    surf_int_cur *made = new surf_int_cur;
+    // Freed unless the split takes it, also when the split raises.
+    std::unique_ptr<surf_int_cur> made(new surf_int_cur);
     made->on_surf1_data = on_surf1_data;
-    if (!split_int_cur(t, pos, made, pieces))
-        delete made;
+    if (split_int_cur(t, pos, made.get(), pieces))
+        made.release();
 }
 
 int surf_int_cur::accurate_derivs(interval const &) const {
@@ -223,8 +180,8 @@ void surf_int_cur::eval(double t, position &pos, vector &D1, vector &D2, int app
     }
     if (tracing(30)) {
         obri_fprintf(debug_file_ptr, "\tsurf_int_cur::eval(), return\n");
-        trace_pos("\t\tposition (", P, ")\n");
-        trace_vec("\t\tderivative (", d, ")\n");
+        on_surface_trace_pos("\t\tposition (", P, ")\n");
+        on_surface_trace_vec("\t\tderivative (", d, ")\n");
     }
 }
 
@@ -259,8 +216,8 @@ int surf_int_cur::evaluate(double t, position &pos, vector **derivs, int nd, eva
     if (!is_null_ref(pos))
         pos = P;
     if (tracing(30)) {
-        trace_pos("\t\t\t\tPosition A on B-spline = ", Apos, "\n");
-        trace_pos("\t\t\t\tPosition P on true curve = ", P, "\n");
+        on_surface_trace_pos("\t\t\t\tPosition A on B-spline = ", Apos, "\n");
+        on_surface_trace_pos("\t\t\t\tPosition P on true curve = ", P, "\n");
         obri_fprintf(debug_file_ptr, "\t\t\t\tSeparation = %.5g resabs", (Apos - P).len() / resabs);
     }
     if (m < 1)
@@ -358,7 +315,7 @@ unit_vector surf_int_cur::point_direction(position const &P, parameter const &gu
     double t = param(P, guess);
     vector d = eval_deriv(t);
     if (tracing(35))
-        trace_vec("\tspline direction (", d, ")\n");
+        on_surface_trace_vec("\tspline direction (", d, ")\n");
     return normalise(d - (d % n) * vector(n));
 }
 
@@ -369,7 +326,7 @@ vector surf_int_cur::point_curvature(position const &P, parameter const &guess) 
     double t = param(P, guess);
     vector C = eval_curvature(t);
     if (tracing(35))
-        trace_vec("\tspline curvature (", C, ")\n");
+        on_surface_trace_vec("\tspline curvature (", C, ")\n");
     return C;
 }
 

@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -28,22 +29,6 @@ namespace {
 
 restore_subtype_def rotsur_def("rotsur", restore_rot_spl_sur);
 
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
-
-struct curve_owner {
-    bs3_curve c = nullptr;
-    explicit curve_owner(bs3_curve x) : c(x) {}
-    curve_owner(curve_owner const &) = delete;
-    curve_owner &operator=(curve_owner const &) = delete;
-    ~curve_owner() { bs3_curve_delete(c); }
-};
 
 // The turn by angle about the line through root along A.
 transf turn_about(position const &root, unit_vector const &A, double angle) {
@@ -61,13 +46,6 @@ vector turned(vector const &x, unit_vector const &A, double c, double s) {
 // The range asked for in one direction, or the surface's own where none is given.
 interval chosen(interval const &asked, interval const &own) { return asked.finite() ? asked : own; }
 
-bool same_curve(curve const *a, curve const *b) {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    return *a == *b;
-}
 
 }  // namespace
 
@@ -137,7 +115,7 @@ bs3_surface rot_spl_sur::make_approx(curve const &profile, straight const &axis,
     if (!u_range.finite() || !v_range.finite() || !(u_range.length() > 0.0) || !(v_range.length() > 0.0))
         return nullptr;
     double e1 = 0.0, e2 = 0.0;
-    curve_owner fit(bs3_curve_make_cur(profile, u_range.start_pt(), u_range.end_pt(), resfit, e1));
+    spl_fit_curve fit(bs3_curve_make_cur(profile, u_range.start_pt(), u_range.end_pt(), resfit, e1));
     if (fit.c == nullptr)
         return nullptr;
     bs3_surface made =
@@ -162,10 +140,7 @@ void rot_spl_sur::rebuild() {
         return;
     set_sur(made);
     fitol_data = err;
-    if (bs3_surface_periodic_u(sur_data))
-        u_disc_info.set_periodic(bs3_surface_range_u(sur_data).length());
-    if (bs3_surface_periodic_v(sur_data))
-        v_disc_info.set_periodic(bs3_surface_range_v(sur_data).length());
+    mark_spl_periodic(sur_data, u_disc_info, v_disc_info);
 }
 
 // ---- identity, equality
@@ -184,12 +159,11 @@ int rot_spl_sur::operator==(subtype_object const &other) const {
     if (strcmp(type_name(), other.type_name()) != 0)
         return 0;
     rot_spl_sur const *r = dynamic_cast<rot_spl_sur const *>(&other);
-    if (r == nullptr || !same_curve(profile_data, r->profile_data))
+    if (r == nullptr || !spl_same_curve(profile_data, r->profile_data))
         return 0;
     if ((root_data - r->root_data).len() > resabs || (axis_data - r->axis_data).len() > resnor)
         return 0;
-    return u_range_data.start_pt() == r->u_range_data.start_pt() && u_range_data.end_pt() == r->u_range_data.end_pt() &&
-           v_range_data.start_pt() == r->v_range_data.start_pt() && v_range_data.end_pt() == r->v_range_data.end_pt();
+    return spl_same_range(u_range_data, r->u_range_data) && spl_same_range(v_range_data, r->v_range_data);
 }
 
 // ---- persistence
@@ -207,12 +181,7 @@ void rot_spl_sur::save_data() const {
     write_position(root_data);
     write_vector(axis_data);
     write_newline(0);
-    write_interval(u_range_data);
-    write_interval(v_range_data);
-    if (save_version_number >= 300) {
-        u_disc_info.save();
-        v_disc_info.save();
-    }
+    save_spl_ranges(u_range_data, v_range_data, u_disc_info, v_disc_info);
 }
 
 void rot_spl_sur::restore_data() {
@@ -221,17 +190,7 @@ void rot_spl_sur::restore_data() {
     profile_data = restore_curve();
     root_data = read_position();
     axis_data = read_unit_vector();
-    u_range_data = read_interval();
-    v_range_data = read_interval();
-    u_disc_info.reset();
-    v_disc_info.reset();
-    u_disc_info.set_periodic(0.0);
-    v_disc_info.set_periodic(0.0);
-    rebuild();
-    if (restore_version_number >= 300) {
-        u_disc_info.restore();
-        v_disc_info.restore();
-    }
+    restore_spl_ranges(u_range_data, v_range_data, u_disc_info, v_disc_info, [this] { rebuild(); });
 }
 
 subtype_object *restore_rot_spl_sur() { return restore_subtype_kind([] { return new rot_spl_sur; }); }
@@ -252,22 +211,13 @@ void rot_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
     char const *lead = leader ? leader : "";
     spl_sur::debug_data(lead, brief, fp);
     obri_fprintf(fp, "\n%srotated curve ", lead);
-    if (profile_data == nullptr) {
-        obri_fprintf(fp, "NULL");
-    } else if (brief) {
-        obri_fprintf(fp, "%s", profile_data->type_name());
-    } else {
-        std::vector<char> const inner = tabbed(lead);
-        profile_data->debug(inner.data(), fp);
-    }
+    spl_debug_curve(profile_data, lead, brief, fp);
     obri_fprintf(fp, "\n%saxis (", lead);
     root_data.debug(fp);
     obri_fprintf(fp, "), (");
     axis_data.debug(fp);
-    obri_fprintf(fp, ")\n%su parameter range ", lead);
-    u_range_data.debug(fp);
-    obri_fprintf(fp, "\n%sv parameter range ", lead);
-    v_range_data.debug(fp);
+    obri_fprintf(fp, ")");
+    spl_debug_ranges(lead, u_range_data, v_range_data, fp);
 }
 
 // ---- transforms, shifts, splits, joins
@@ -284,29 +234,19 @@ void rot_spl_sur::operator*=(transf const &t) {
 }
 
 void rot_spl_sur::shift_u(double d) {
-    u_range_data += d;
-    spl_sur::shift_u(d);
+    shift_spl_range(u_range_data, d, [this](double e) { spl_sur::shift_u(e); });
 }
 
 void rot_spl_sur::shift_v(double d) {
-    v_range_data += d;
-    spl_sur::shift_v(d);
+    shift_spl_range(v_range_data, d, [this](double e) { spl_sur::shift_v(e); });
 }
 
 void rot_spl_sur::append_u(spl_sur &other) {
-    rot_spl_sur const *r = dynamic_cast<rot_spl_sur const *>(&other);
-    interval const theirs = r != nullptr ? r->u_range_data : interval();
-    spl_sur::append_u(other);
-    if (r != nullptr)
-        u_range_data = u_range_data | theirs;
+    append_spl_range(*this, other, &rot_spl_sur::u_range_data, [this](spl_sur &o) { spl_sur::append_u(o); });
 }
 
 void rot_spl_sur::append_v(spl_sur &other) {
-    rot_spl_sur const *r = dynamic_cast<rot_spl_sur const *>(&other);
-    interval const theirs = r != nullptr ? r->v_range_data : interval();
-    spl_sur::append_v(other);
-    if (r != nullptr)
-        v_range_data = v_range_data | theirs;
+    append_spl_range(*this, other, &rot_spl_sur::v_range_data, [this](spl_sur &o) { spl_sur::append_v(o); });
 }
 
 void rot_spl_sur::split_u(double u, spl_sur *pieces[2]) {
@@ -315,14 +255,13 @@ void rot_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     double const vm = v_range_data.mid_pt();
     if (sur_data != nullptr)
         su = bs3_surface_invert(eval_position(par_pos(u, vm)), sur_data, par_pos(u, vm)).u;
-    bool const was_periodic = sur_data != nullptr && bs3_surface_periodic_u(sur_data);
-    double const period = was_periodic ? bs3_surface_range_u(sur_data).length() : 0.0;
+    spl_split_period const was = spl_split_period_u(sur_data);
     std::unique_ptr<rot_spl_sur> made(new rot_spl_sur);
     if (!split_spl_sur_u(su, made.get(), pieces)) {
         // A periodic surface opened at u: one piece, from u round to u.
-        if (was_periodic && pieces[0] == nullptr && pieces[1] == this && sur_data != nullptr) {
-            u_range_data = interval(um, um + period);
-            bs3_surface_reparam_u(um, um + period, sur_data);
+        if (was.opened(this, pieces) && sur_data != nullptr) {
+            u_range_data = interval(um, um + was.period);
+            bs3_surface_reparam_u(um, um + was.period, sur_data);
         }
         return;
     }
@@ -331,11 +270,9 @@ void rot_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     upper->root_data = root_data;
     upper->axis_data = axis_data;
     upper->v_range_data = v_range_data;
-    double const u0 = u_range_data.start_pt(), u1 = u_range_data.end_pt();
-    u_range_data = interval(u0, um);
-    upper->u_range_data = interval(um, u1);
-    bs3_surface_reparam_u(u0, um, sur_data);
-    bs3_surface_reparam_u(um, u1, upper->sur_data);
+    interval const whole = split_spl_range(u_range_data, upper->u_range_data, um);
+    bs3_surface_reparam_u(whole.start_pt(), um, sur_data);
+    bs3_surface_reparam_u(um, whole.end_pt(), upper->sur_data);
 }
 
 void rot_spl_sur::split_v(double v, spl_sur *pieces[2]) {
@@ -343,13 +280,12 @@ void rot_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     double const um = u_range_data.mid_pt();
     if (sur_data != nullptr)
         sv = bs3_surface_invert(eval_position(par_pos(um, v)), sur_data, par_pos(um, v)).v;
-    bool const was_periodic = sur_data != nullptr && bs3_surface_periodic_v(sur_data);
-    double const period = was_periodic ? bs3_surface_range_v(sur_data).length() : 0.0;
+    spl_split_period const was = spl_split_period_v(sur_data);
     std::unique_ptr<rot_spl_sur> made(new rot_spl_sur);
     if (!split_spl_sur_v(sv, made.get(), pieces)) {
-        if (was_periodic && pieces[0] == nullptr && pieces[1] == this && sur_data != nullptr) {
-            v_range_data = interval(v, v + period);
-            bs3_surface_reparam_v(v, v + period, sur_data);
+        if (was.opened(this, pieces) && sur_data != nullptr) {
+            v_range_data = interval(v, v + was.period);
+            bs3_surface_reparam_v(v, v + was.period, sur_data);
         }
         return;
     }
@@ -358,11 +294,9 @@ void rot_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     upper->root_data = root_data;
     upper->axis_data = axis_data;
     upper->u_range_data = u_range_data;
-    double const v0 = v_range_data.start_pt(), v1 = v_range_data.end_pt();
-    v_range_data = interval(v0, v);
-    upper->v_range_data = interval(v, v1);
-    bs3_surface_reparam_v(v0, v, sur_data);
-    bs3_surface_reparam_v(v, v1, upper->sur_data);
+    interval const whole = split_spl_range(v_range_data, upper->v_range_data, v);
+    bs3_surface_reparam_v(whole.start_pt(), v, sur_data);
+    bs3_surface_reparam_v(v, whole.end_pt(), upper->sur_data);
 }
 
 // ---- evaluation
@@ -387,24 +321,10 @@ int rot_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *data, positi
     else if (q == evaluate_surface_below_above || q == evaluate_surface_below_below)
         side = evaluate_curve_below;
 
-    // Up to five profile derivatives live here; longer requests get storage for this call.
-    int const local = 5;
-    vector here[local];
-    vector *here_slots[local];
-    std::vector<vector> more;
-    std::vector<vector *> more_slots;
-    vector *Qd = here;
-    vector **slots = here_slots;
-    if (nd > local) {
-        more.resize((size_t)nd);
-        more_slots.resize((size_t)nd);
-        Qd = more.data();
-        slots = more_slots.data();
-    }
-    for (int i = 0; i < nd; ++i) {
-        Qd[i] = null_vector;
-        slots[i] = &Qd[i];
-    }
+    // The profile's derivatives.
+    spl_deriv_slots const store(nd);
+    vector *Qd = store.values();
+    vector **slots = store.slots();
 
     rot_evaldata *cache = dynamic_cast<rot_evaldata *>(data);
     curve_evaldata *pc = cache != nullptr ? cache->profile_data : nullptr;

@@ -8,6 +8,7 @@
 
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/intcur/intcur_errmod.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -24,45 +25,7 @@ namespace {
 
 restore_subtype_def sumsur_def("sumsur", restore_sum_spl_sur);
 
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
 
-struct curve_owner {
-    bs3_curve c = nullptr;
-    explicit curve_owner(bs3_curve x) : c(x) {}
-    curve_owner(curve_owner const &) = delete;
-    curve_owner &operator=(curve_owner const &) = delete;
-    ~curve_owner() { bs3_curve_delete(c); }
-};
-
-bool same_curve(curve const *a, curve const *b) {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    return *a == *b;
-}
-
-bool same_ends(interval const &a, interval const &b) {
-    return a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();
-}
-
-void debug_curve(curve const *c, char const *lead, int brief, FILE *fp) {
-    if (c == nullptr) {
-        obri_fprintf(fp, "NULL");
-    } else if (brief) {
-        obri_fprintf(fp, "%s", c->type_name());
-    } else {
-        std::vector<char> const inner = tabbed(lead);
-        c->debug(inner.data(), fp);
-    }
-}
 
 // The copy of c over range when c runs longer (an unbounded c always does), moved by shift.
 curve *moved_line(curve const &c, interval const &range, bool periodic, vector const &shift) {
@@ -148,10 +111,10 @@ bs3_surface sum_spl_sur::make_approx(curve const &A, curve const &B, interval co
     if (!u_range.finite() || !v_range.finite() || !(u_range.length() > 0.0) || !(v_range.length() > 0.0))
         return nullptr;
     double ea = 0.0, eb = 0.0, es = 0.0;
-    curve_owner fa(bs3_curve_make_cur(A, u_range.start_pt(), u_range.end_pt(), resfit, ea));
+    spl_fit_curve fa(bs3_curve_make_cur(A, u_range.start_pt(), u_range.end_pt(), resfit, ea));
     if (fa.c == nullptr)
         return nullptr;
-    curve_owner fb(bs3_curve_make_cur(B, v_range.start_pt(), v_range.end_pt(), resfit, eb));
+    spl_fit_curve fb(bs3_curve_make_cur(B, v_range.start_pt(), v_range.end_pt(), resfit, eb));
     if (fb.c == nullptr)
         return nullptr;
     bs3_surface made = bs3_surface_sum_curves(fa.c, fb.c, resfit, es);
@@ -174,10 +137,7 @@ void sum_spl_sur::rebuild(position const &datum) {
         return;
     set_sur(made);
     fitol_data = err;
-    if (bs3_surface_periodic_u(sur_data))
-        u_disc_info.set_periodic(bs3_surface_range_u(sur_data).length());
-    if (bs3_surface_periodic_v(sur_data))
-        v_disc_info.set_periodic(bs3_surface_range_v(sur_data).length());
+    mark_spl_periodic(sur_data, u_disc_info, v_disc_info);
 }
 
 // ---- identity, equality
@@ -196,11 +156,11 @@ int sum_spl_sur::operator==(subtype_object const &other) const {
     if (strcmp(type_name(), other.type_name()) != 0)
         return 0;
     sum_spl_sur const *s = dynamic_cast<sum_spl_sur const *>(&other);
-    if (s == nullptr || !same_curve(a_data, s->a_data) || !same_curve(b_data, s->b_data))
+    if (s == nullptr || !spl_same_curve(a_data, s->a_data) || !spl_same_curve(b_data, s->b_data))
         return 0;
     if ((datum_data - s->datum_data).len() > resabs)
         return 0;
-    return same_ends(u_range_data, s->u_range_data) && same_ends(v_range_data, s->v_range_data);
+    return spl_same_range(u_range_data, s->u_range_data) && spl_same_range(v_range_data, s->v_range_data);
 }
 
 // ---- persistence
@@ -219,12 +179,7 @@ void sum_spl_sur::save_data() const {
     write_newline(0);
     write_position(datum_data);
     write_newline(0);
-    write_interval(u_range_data);
-    write_interval(v_range_data);
-    if (save_version_number >= 300) {
-        u_disc_info.save();
-        v_disc_info.save();
-    }
+    save_spl_ranges(u_range_data, v_range_data, u_disc_info, v_disc_info);
 }
 
 void sum_spl_sur::restore_data() {
@@ -235,17 +190,7 @@ void sum_spl_sur::restore_data() {
     a_data = restore_curve();
     b_data = restore_curve();
     datum_data = read_position();
-    u_range_data = read_interval();
-    v_range_data = read_interval();
-    u_disc_info.reset();
-    v_disc_info.reset();
-    u_disc_info.set_periodic(0.0);
-    v_disc_info.set_periodic(0.0);
-    rebuild(datum_data);
-    if (restore_version_number >= 300) {
-        u_disc_info.restore();
-        v_disc_info.restore();
-    }
+    restore_spl_ranges(u_range_data, v_range_data, u_disc_info, v_disc_info, [this] { rebuild(datum_data); });
 }
 
 subtype_object *restore_sum_spl_sur() { return restore_subtype_kind([] { return new sum_spl_sur; }); }
@@ -266,15 +211,12 @@ void sum_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
     char const *lead = leader ? leader : "";
     spl_sur::debug_data(lead, brief, fp);
     obri_fprintf(fp, "\n%scurves ", lead);
-    debug_curve(a_data, lead, brief, fp);
+    spl_debug_curve(a_data, lead, brief, fp);
     obri_fprintf(fp, "\n%sand ", lead);
-    debug_curve(b_data, lead, brief, fp);
+    spl_debug_curve(b_data, lead, brief, fp);
     obri_fprintf(fp, "\n%sdatum point ", lead);
     datum_data.debug(fp);
-    obri_fprintf(fp, "\n%su parameter range ", lead);
-    u_range_data.debug(fp);
-    obri_fprintf(fp, "\n%sv parameter range ", lead);
-    v_range_data.debug(fp);
+    spl_debug_ranges(lead, u_range_data, v_range_data, fp);
 }
 
 // ---- transforms, shifts, splits, joins
@@ -289,39 +231,28 @@ void sum_spl_sur::operator*=(transf const &t) {
 }
 
 void sum_spl_sur::shift_u(double d) {
-    u_range_data += d;
-    spl_sur::shift_u(d);
+    shift_spl_range(u_range_data, d, [this](double e) { spl_sur::shift_u(e); });
 }
 
 void sum_spl_sur::shift_v(double d) {
-    v_range_data += d;
-    spl_sur::shift_v(d);
+    shift_spl_range(v_range_data, d, [this](double e) { spl_sur::shift_v(e); });
 }
 
 void sum_spl_sur::append_u(spl_sur &other) {
-    sum_spl_sur const *s = dynamic_cast<sum_spl_sur const *>(&other);
-    interval const theirs = s != nullptr ? s->u_range_data : interval();
-    spl_sur::append_u(other);
-    if (s != nullptr)
-        u_range_data = u_range_data | theirs;
+    append_spl_range(*this, other, &sum_spl_sur::u_range_data, [this](spl_sur &o) { spl_sur::append_u(o); });
 }
 
 void sum_spl_sur::append_v(spl_sur &other) {
-    sum_spl_sur const *s = dynamic_cast<sum_spl_sur const *>(&other);
-    interval const theirs = s != nullptr ? s->v_range_data : interval();
-    spl_sur::append_v(other);
-    if (s != nullptr)
-        v_range_data = v_range_data | theirs;
+    append_spl_range(*this, other, &sum_spl_sur::v_range_data, [this](spl_sur &o) { spl_sur::append_v(o); });
 }
 
 void sum_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     // The fits run on the curves' own parameters: the spline parameter is the surface's.
-    bool const was_periodic = sur_data != nullptr && bs3_surface_periodic_u(sur_data);
-    double const period = was_periodic ? bs3_surface_range_u(sur_data).length() : 0.0;
+    spl_split_period const was = spl_split_period_u(sur_data);
     std::unique_ptr<sum_spl_sur> made(new sum_spl_sur);
     if (!split_spl_sur_u(u, made.get(), pieces)) {
-        if (was_periodic && pieces[0] == nullptr && pieces[1] == this)
-            u_range_data = interval(u, u + period);
+        if (was.opened(this, pieces))
+            u_range_data = interval(u, u + was.period);
         return;
     }
     sum_spl_sur *upper = made.release();
@@ -330,17 +261,15 @@ void sum_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     upper->a_data = a.release();
     upper->datum_data = datum_data;
     upper->v_range_data = v_range_data;
-    upper->u_range_data = interval(u, u_range_data.end_pt());
-    u_range_data = interval(u_range_data.start_pt(), u);
+    split_spl_range(u_range_data, upper->u_range_data, u);
 }
 
 void sum_spl_sur::split_v(double v, spl_sur *pieces[2]) {
-    bool const was_periodic = sur_data != nullptr && bs3_surface_periodic_v(sur_data);
-    double const period = was_periodic ? bs3_surface_range_v(sur_data).length() : 0.0;
+    spl_split_period const was = spl_split_period_v(sur_data);
     std::unique_ptr<sum_spl_sur> made(new sum_spl_sur);
     if (!split_spl_sur_v(v, made.get(), pieces)) {
-        if (was_periodic && pieces[0] == nullptr && pieces[1] == this)
-            v_range_data = interval(v, v + period);
+        if (was.opened(this, pieces))
+            v_range_data = interval(v, v + was.period);
         return;
     }
     sum_spl_sur *upper = made.release();
@@ -349,8 +278,7 @@ void sum_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     upper->a_data = a.release();
     upper->datum_data = datum_data;
     upper->u_range_data = u_range_data;
-    upper->v_range_data = interval(v, v_range_data.end_pt());
-    v_range_data = interval(v_range_data.start_pt(), v);
+    split_spl_range(v_range_data, upper->v_range_data, v);
 }
 
 // ---- evaluation
@@ -407,29 +335,10 @@ int sum_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *data, positi
     default:
         break;
     }
-    // Up to five orders live here; longer requests get storage for this call.
-    int const local = 5;
-    vector here_a[local], here_b[local];
-    vector *slots_a_here[local], *slots_b_here[local];
-    std::vector<vector> more_a, more_b;
-    std::vector<vector *> more_slots_a, more_slots_b;
-    vector *Ad = here_a, *Bd = here_b;
-    vector **sla = slots_a_here, **slb = slots_b_here;
-    if (nd > local) {
-        more_a.resize((size_t)nd);
-        more_b.resize((size_t)nd);
-        more_slots_a.resize((size_t)nd);
-        more_slots_b.resize((size_t)nd);
-        Ad = more_a.data();
-        Bd = more_b.data();
-        sla = more_slots_a.data();
-        slb = more_slots_b.data();
-    }
-    for (int i = 0; i < nd; ++i) {
-        Ad[i] = Bd[i] = null_vector;
-        sla[i] = &Ad[i];
-        slb[i] = &Bd[i];
-    }
+    // The two curves' derivatives.
+    spl_deriv_slots const store_a(nd), store_b(nd);
+    vector *Ad = store_a.values(), *Bd = store_b.values();
+    vector **sla = store_a.slots(), **slb = store_b.slots();
     sum_evaldata *cache = dynamic_cast<sum_evaldata *>(data);
     curve_evaldata *ca = cache != nullptr ? cache->a_data : nullptr;
     curve_evaldata *cb = cache != nullptr ? cache->b_data : nullptr;

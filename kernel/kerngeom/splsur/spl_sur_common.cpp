@@ -1,0 +1,82 @@
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
+
+#include <string.h>
+
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/fileio/savres_io.h"
+
+void save_spl_ranges(interval const &u, interval const &v, discontinuity_info const &ud, discontinuity_info const &vd) {
+    write_interval(u);
+    write_interval(v);
+    if (save_version_number >= 300) {
+        ud.save();
+        vd.save();
+    }
+}
+
+void read_spl_ranges(interval &u, interval &v, discontinuity_info &ud, discontinuity_info &vd) {
+    u = read_interval();
+    v = read_interval();
+    ud.reset();
+    vd.reset();
+    ud.set_periodic(0.0);
+    vd.set_periodic(0.0);
+}
+
+void restore_spl_discontinuities(discontinuity_info &ud, discontinuity_info &vd) {
+    if (restore_version_number >= 300) {
+        ud.restore();
+        vd.restore();
+    }
+}
+
+void spl_debug_ranges(char const *lead, interval const &u, interval const &v, FILE *fp) {
+    obri_fprintf(fp, "\n%su parameter range ", lead);
+    u.debug(fp);
+    obri_fprintf(fp, "\n%sv parameter range ", lead);
+    v.debug(fp);
+}
+
+void mark_spl_periodic(bs3_surface s, discontinuity_info &u, discontinuity_info &v) {
+    if (bs3_surface_periodic_u(s))
+        u.set_periodic(bs3_surface_range_u(s).length());
+    if (bs3_surface_periodic_v(s))
+        v.set_periodic(bs3_surface_range_v(s).length());
+}
+
+bool spl_same_curve(curve const *a, curve const *b) {
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    return *a == *b;
+}
+
+void spl_debug_curve(curve const *c, char const *lead, int brief, FILE *fp) {
+    if (c == nullptr) {
+        obri_fprintf(fp, "NULL");
+    } else if (brief) {
+        obri_fprintf(fp, "%s", c->type_name());
+    } else {
+        size_t const n = strlen(lead);
+        std::vector<char> inner(n + 2);
+        memcpy(inner.data(), lead, n);
+        inner[n] = '\t';
+        inner[n + 1] = 0;
+        c->debug(inner.data(), fp);
+    }
+}
+
+spl_deriv_slots::spl_deriv_slots(int nd) : values_(here_), slots_(here_slots_) {
+    if (nd > local) {
+        more_.resize((size_t)nd);
+        more_slots_.resize((size_t)nd);
+        values_ = more_.data();
+        slots_ = more_slots_.data();
+    }
+    for (int i = 0; i < nd; ++i) {
+        values_[i] = null_vector;
+        slots_[i] = &values_[i];
+    }
+}
