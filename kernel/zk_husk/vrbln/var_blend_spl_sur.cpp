@@ -130,15 +130,16 @@ void var_blend_spl_sur::radius(double v, double *r, double *r_v, double *r_vv, d
 
 void var_blend_spl_sur::left_radius(double v, double *r, double *r_v, double *r_vv, double *r_vvv) const {
     double *out[4] = {r, r_v, r_vv, r_vvv};
-    clear_outputs(out);
     int const c = requested_level(out);
     if (c < 0)
         return;
     v_bl_contacts const *s = save_slice;
+    // Before clearing: the receivers may be the cached slice's own radii.
     if (s != nullptr && s->num_derivs >= c && fabs(v - s->v) <= resmch) {
         copy_out(out, s->left_rad, s->left_rad_v, s->left_rad_vv, s->left_rad_vvv);
         return;
     }
+    clear_outputs(out);
     var_radius const *f = blend_spl_sur::left_radius;
     if (f == nullptr)
         return;
@@ -157,15 +158,16 @@ void var_blend_spl_sur::left_radius(double v, double *r, double *r_v, double *r_
 
 void var_blend_spl_sur::right_radius(double v, double *r, double *r_v, double *r_vv, double *r_vvv) const {
     double *out[4] = {r, r_v, r_vv, r_vvv};
-    clear_outputs(out);
     int const c = requested_level(out);
     if (c < 0)
         return;
     v_bl_contacts const *s = save_slice;
+    // Before clearing: the receivers may be the cached slice's own radii.
     if (s != nullptr && s->num_derivs >= c && fabs(v - s->v) <= resmch) {
         copy_out(out, s->right_rad, s->right_rad_v, s->right_rad_vv, s->right_rad_vvv);
         return;
     }
+    clear_outputs(out);
     var_radius const *f = blend_spl_sur::right_radius;
     if (f == nullptr)
         return;

@@ -1,0 +1,283 @@
+// The calculator base's entry and the curve-curve calculator. Notation: P, N the slicing
+// plane's point and normal (N = P'), c the centre, L and R the contacts, s and t the curves'
+// parameters at them, T = dX/ds, X2, X3, X4 the curves' higher derivatives; a prime is d/dv.
+
+#include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
+
+#include <math.h>
+
+#include "kernel/bounded/cvec.h"
+#include "kernel/bounded/svec.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/vrbln/v_bl_contacts.h"
+#include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
+
+double contact_angle_tolerance(v_bl_contacts *slice) {
+    // A missing normal counts as parallel normals: the most cautious threshold.
+    double const phi = (slice->left_norm() * slice->right_norm()).len();
+    if (phi > 0.02)
+        return 1e-5;
+    if (phi > 1e-4)
+        return 1e-3;
+    return 0.1;
+}
+
+spring_deriv_calculator::spring_deriv_calculator() : ball_contacts(1), done_level(0) {}
+
+int spring_deriv_calculator::begin(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) {
+    done_level = 0;
+    if (nderiv < 1 || sur == nullptr || slice == nullptr || slice->num_derivs < 0)
+        return 0;
+    if (nderiv > max_derivs())
+        nderiv = max_derivs();
+    vector const zero(0, 0, 0);
+    slice->plane_norm = plane_norm_dv = plane_norm_dvv = plane_norm_dvvv = zero;
+    // The receivers live here: nothing to free should the plane or the radii raise.
+    vector *plane[4] = {&slice->plane_norm, &plane_norm_dv, &plane_norm_dvv, &plane_norm_dvvv};
+    sur->get_slicing_plane(slice->v, nderiv + 1, &slice->plane_pt, plane);
+    double *lr[4] = {&slice->left_rad, &slice->left_rad_v, &slice->left_rad_vv, &slice->left_rad_vvv};
+    double *rr[4] = {&slice->right_rad, &slice->right_rad_v, &slice->right_rad_vv, &slice->right_rad_vvv};
+    for (int k = nderiv + 1; k < 4; ++k)
+        lr[k] = rr[k] = nullptr;
+    sur->left_radius(slice->v, lr[0], lr[1], lr[2], lr[3]);
+    sur->right_radius(slice->v, rr[0], rr[1], rr[2], rr[3]);
+    return nderiv;
+}
+
+// ---- curve-curve
+
+void spring_deriv_calculator_crv_crv::slice_derivs(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) {
+    done_level = 0;
+    if (sur == nullptr || slice == nullptr || nderiv < 1 || slice->num_derivs < 0)
+        return;
+    ball_contacts = sur->slicing() == nullptr ? 1 : 0;
+    int const n = begin(sur, nderiv, slice);
+    if (n < 1)
+        return;
+    for (int i = 0; i < 8; ++i)
+        radii[i] = 0.0;
+    radii[0] = slice->left_rad;
+    radii[1] = slice->right_rad;
+    double const lv[3] = {slice->left_rad_v, slice->left_rad_vv, slice->left_rad_vvv};
+    double const rv[3] = {slice->right_rad_v, slice->right_rad_vv, slice->right_rad_vvv};
+    for (int k = 1; k <= n; ++k) {
+        radii[2 * k] = lv[k - 1];
+        radii[2 * k + 1] = rv[k - 1];
+    }
+    off_pt = slice->off_pt;
+    first_dir = off_pt - slice->left_pt();
+    second_dir = off_pt - slice->right_pt();
+    slice_1st_derivs(slice);
+    if (n >= 2)
+        slice_2nd_derivs(slice);
+    if (n >= 3)
+        slice_3rd_derivs(slice);
+}
+
+void spring_deriv_calculator_crv_crv::solve(double const b[3], double const e[2], vector *c, double *s,
+                                            double *t) const {
+    if (ball_contacts) {
+        vector const K0(cofactors[0], cofactors[1], cofactors[2]);
+        vector const K1(cofactors[3], cofactors[4], cofactors[5]);
+        vector const K2(cofactors[6], cofactors[7], cofactors[8]);
+        *c = (b[0] * K0 + b[1] * K1 + b[2] * K2) / det;
+        *s = (e[0] * cofactors[15] + b[0] * cofactors[9] + b[1] * cofactors[10] + b[2] * cofactors[11]) / det;
+        *t = (e[1] * cofactors[16] + b[0] * cofactors[12] + b[1] * cofactors[13] + b[2] * cofactors[14]) / det;
+        return;
+    }
+    *c = (b[0] * sys_cols[0] + b[1] * sys_cols[1] + b[2] * sys_cols[2]) / det;
+}
+
+void spring_deriv_calculator_crv_crv::write(v_bl_contacts *slice, int level, vector const &L, vector const &R,
+                                            vector const &c) {
+    vector *out[3][5] = {
+        {&slice->left_dv, &slice->right_dv, &slice->left_norm_dv, &slice->right_norm_dv, &slice->off_pt_dv},
+        {&slice->left_dvv, &slice->right_dvv, &slice->left_norm_dvv, &slice->right_norm_dvv, &slice->off_pt_dvv},
+        {&slice->left_dvvv, &slice->right_dvvv, &slice->left_norm_dvvv, &slice->right_norm_dvvv,
+         &slice->off_pt_dvvv}};
+    vector **o = out[level - 1];
+    *o[0] = L;
+    *o[1] = R;
+    *o[2] = c - L;
+    *o[3] = c - R;
+    *o[4] = c;
+    slice->num_derivs = level;
+    done_level = level;
+}
+
+void spring_deriv_calculator_crv_crv::slice_1st_derivs(v_bl_contacts *slice) {
+    if (done_level != 0 || slice->num_derivs < 0 || slice->left_cvec == nullptr || slice->right_cvec == nullptr)
+        return;
+    CVEC &lc = *slice->left_cvec;
+    CVEC &rc = *slice->right_cvec;
+    vector const N = slice->plane_norm;
+    vector const cP = off_pt - slice->plane_pt;
+    vector const TL = lc.Pt(), TR = rc.Pt();
+    vector const &u1 = first_dir, &u2 = second_dir;
+    double const rL = radii[0], rR = radii[1], rL1 = radii[2], rR1 = radii[3];
+    double const plane_rhs = N % N - plane_norm_dv % cP;
+    vector const x0 = u1 * u2, x1 = u2 * N, x2 = N * u1;
+    double const det3 = N % x0;
+    double s1, t1;
+    vector c1;
+    if (ball_contacts) {
+        vector const XL2 = lc.Ptt(), XR2 = rc.Ptt();
+        double const aL = XL2 % u1 - TL % TL;
+        double const aR = XR2 % u2 - TR % TR;
+        double const D = aL * aR * det3;
+        if (!(fabs(D) >= contact_angle_tolerance(slice)))
+            return;
+        curv_terms[0] = aL;
+        curv_terms[1] = aR;
+        vector const xs[3] = {x0, x1, x2};
+        for (int i = 0; i < 3; ++i) {
+            vector const K = aL * aR * xs[i];
+            cofactors[3 * i] = K.x();
+            cofactors[3 * i + 1] = K.y();
+            cofactors[3 * i + 2] = K.z();
+            cofactors[9 + i] = -aR * (TL % xs[i]);
+            cofactors[12 + i] = -aL * (TR % xs[i]);
+        }
+        cofactors[15] = aR * det3;
+        cofactors[16] = aL * det3;
+        det = D;
+        double const b[3] = {plane_rhs, rL * rL1, rR * rR1};
+        double const e[2] = {0.0, 0.0};
+        solve(b, e, &c1, &s1, &t1);
+    } else {
+        double const gL = TL % N, gR = TR % N;
+        if (fabs(gL) < resnor || fabs(gR) < resnor || fabs(det3) < resnor)
+            return;
+        g[0] = gL;
+        g[1] = gR;
+        s1 = (N % N - plane_norm_dv % (slice->left_pt() - slice->plane_pt)) / gL;
+        t1 = (N % N - plane_norm_dv % (slice->right_pt() - slice->plane_pt)) / gR;
+        sys_cols[0] = x0;
+        sys_cols[1] = x1;
+        sys_cols[2] = x2;
+        det = det3;
+        double const b[3] = {plane_rhs, s1 * (TL % u1) + rL * rL1, t1 * (TR % u2) + rR * rR1};
+        solve(b, nullptr, &c1, nullptr, nullptr);
+    }
+    param_v[0] = s1;
+    param_v[2] = t1;
+    first_contact_dv = s1 * TL;
+    second_contact_dv = t1 * TR;
+    off_pt_dv = c1;
+    first_dir_dv = c1 - first_contact_dv;
+    second_dir_dv = c1 - second_contact_dv;
+    write(slice, 1, first_contact_dv, second_contact_dv, off_pt_dv);
+}
+
+void spring_deriv_calculator_crv_crv::slice_2nd_derivs(v_bl_contacts *slice) {
+    if (done_level != 1 || slice->num_derivs < 1)
+        return;
+    CVEC &lc = *slice->left_cvec;
+    CVEC &rc = *slice->right_cvec;
+    vector const N = slice->plane_norm, &N1 = plane_norm_dv, &N2 = plane_norm_dvv;
+    vector const cP = off_pt - slice->plane_pt;
+    vector const TL = lc.Pt(), TR = rc.Pt(), XL2 = lc.Ptt(), XR2 = rc.Ptt(), XL3 = lc.Pttt(), XR3 = rc.Pttt();
+    double const s1 = param_v[0], t1 = param_v[2];
+    vector const &c1 = off_pt_dv, &L1 = first_contact_dv, &R1 = second_contact_dv;
+    vector const &u1 = first_dir, &u2 = second_dir, &d1L = first_dir_dv, &d1R = second_dir_dv;
+    double const rL = radii[0], rR = radii[1], rL1 = radii[2], rR1 = radii[3], rL2 = radii[4], rR2 = radii[5];
+    double const plane_rhs = 3.0 * (N % N1) - 2.0 * (N1 % c1) - N2 % cP;
+    vector c2;
+    double s2, t2;
+    if (ball_contacts) {
+        double const aL1 = (XL3 % u1 - 2.0 * (TL % XL2)) * s1 + XL2 % d1L;
+        double const aR1 = (XR3 % u2 - 2.0 * (TR % XR2)) * t1 + XR2 % d1R;
+        curv_terms[2] = aL1;
+        curv_terms[3] = aR1;
+        double const b[3] = {plane_rhs, rL1 * rL1 + rL * rL2 - d1L % c1, rR1 * rR1 + rR * rR2 - d1R % c1};
+        double const e[2] = {-s1 * (XL2 % c1 + aL1), -t1 * (XR2 % c1 + aR1)};
+        solve(b, e, &c2, &s2, &t2);
+    } else {
+        double const gL1 = TL % N1 + s1 * (XL2 % N), gR1 = TR % N1 + t1 * (XR2 % N);
+        g[2] = gL1;
+        g[3] = gR1;
+        double const hL1 = 3.0 * (N % N1) - N1 % L1 - N2 % (slice->left_pt() - slice->plane_pt);
+        double const hR1 = 3.0 * (N % N1) - N1 % R1 - N2 % (slice->right_pt() - slice->plane_pt);
+        s2 = (hL1 - gL1 * s1) / g[0];
+        t2 = (hR1 - gR1 * t1) / g[1];
+        vector const L2 = s2 * TL + s1 * s1 * XL2, R2 = t2 * TR + t1 * t1 * XR2;
+        sys_cols_dv[0] = N1;
+        sys_cols_dv[1] = d1L;
+        sys_cols_dv[2] = d1R;
+        double const b[3] = {plane_rhs, rL1 * rL1 + rL * rL2 + L2 % u1 - d1L % d1L,
+                             rR1 * rR1 + rR * rR2 + R2 % u2 - d1R % d1R};
+        solve(b, nullptr, &c2, nullptr, nullptr);
+    }
+    param_vv[2] = s2;
+    param_vv[4] = t2;
+    first_contact_dvv = s2 * TL + s1 * s1 * XL2;
+    second_contact_dvv = t2 * TR + t1 * t1 * XR2;
+    off_pt_dvv = c2;
+    first_dir_dvv = c2 - first_contact_dvv;
+    second_dir_dvv = c2 - second_contact_dvv;
+    write(slice, 2, first_contact_dvv, second_contact_dvv, off_pt_dvv);
+}
+
+void spring_deriv_calculator_crv_crv::slice_3rd_derivs(v_bl_contacts *slice) {
+    if (done_level != 2 || slice->num_derivs < 2)
+        return;
+    CVEC &lc = *slice->left_cvec;
+    CVEC &rc = *slice->right_cvec;
+    vector const N = slice->plane_norm, &N1 = plane_norm_dv, &N2 = plane_norm_dvv, &N3 = plane_norm_dvvv;
+    vector const cP = off_pt - slice->plane_pt;
+    vector const TL = lc.Pt(), TR = rc.Pt(), XL2 = lc.Ptt(), XR2 = rc.Ptt(), XL3 = lc.Pttt(), XR3 = rc.Pttt();
+    double const s1 = param_v[0], t1 = param_v[2], s2 = param_vv[2], t2 = param_vv[4];
+    vector const &c1 = off_pt_dv, &c2 = off_pt_dvv, &L1 = first_contact_dv, &R1 = second_contact_dv;
+    vector const &L2 = first_contact_dvv, &R2 = second_contact_dvv;
+    vector const &u1 = first_dir, &u2 = second_dir, &d1L = first_dir_dv, &d1R = second_dir_dv;
+    vector const &d2L = first_dir_dvv, &d2R = second_dir_dvv;
+    double const rL = radii[0], rR = radii[1], rL1 = radii[2], rR1 = radii[3], rL2 = radii[4], rR2 = radii[5],
+                 rL3 = radii[6], rR3 = radii[7];
+    double const plane_rhs =
+        4.0 * (N % N2) + 3.0 * (N1 % N1) - 3.0 * (N1 % c2) - 3.0 * (N2 % c1) - N3 % cP;
+    vector c3;
+    double s3, t3;
+    if (ball_contacts) {
+        vector const XL4 = lc.Ptttt(), XR4 = rc.Ptttt();
+        double const aL1 = curv_terms[2], aR1 = curv_terms[3];
+        double const aL2 = s2 * (XL3 % u1 - 2.0 * (TL % XL2)) +
+                           s1 * s1 * (XL4 % u1 - 2.0 * (XL2 % XL2) - 2.0 * (TL % XL3)) + 2.0 * s1 * (XL3 % d1L) +
+                           XL2 % d2L;
+        double const aR2 = t2 * (XR3 % u2 - 2.0 * (TR % XR2)) +
+                           t1 * t1 * (XR4 % u2 - 2.0 * (XR2 % XR2) - 2.0 * (TR % XR3)) + 2.0 * t1 * (XR3 % d1R) +
+                           XR2 % d2R;
+        curv_terms[4] = aL2;
+        curv_terms[5] = aR2;
+        double const b[3] = {plane_rhs, 3.0 * rL1 * rL2 + rL * rL3 - 2.0 * (d1L % c2) - d2L % c1,
+                             3.0 * rR1 * rR2 + rR * rR3 - 2.0 * (d1R % c2) - d2R % c1};
+        double const e[2] = {-s2 * (XL2 % c1 + 2.0 * aL1) - s1 * (s1 * (XL3 % c1) + 2.0 * (XL2 % c2) + aL2),
+                             -t2 * (XR2 % c1 + 2.0 * aR1) - t1 * (t1 * (XR3 % c1) + 2.0 * (XR2 % c2) + aR2)};
+        solve(b, e, &c3, &s3, &t3);
+    } else {
+        double const gL2 = TL % N2 + 2.0 * s1 * (XL2 % N1) + s2 * (XL2 % N) + s1 * s1 * (XL3 % N);
+        double const gR2 = TR % N2 + 2.0 * t1 * (XR2 % N1) + t2 * (XR2 % N) + t1 * t1 * (XR3 % N);
+        g[4] = gL2;
+        g[5] = gR2;
+        double const base = 4.0 * (N % N2) + 3.0 * (N1 % N1);
+        double const hL2 = base - 2.0 * (N2 % L1) - N1 % L2 - N3 % (slice->left_pt() - slice->plane_pt);
+        double const hR2 = base - 2.0 * (N2 % R1) - N1 % R2 - N3 % (slice->right_pt() - slice->plane_pt);
+        s3 = (hL2 - 2.0 * g[2] * s2 - gL2 * s1) / g[0];
+        t3 = (hR2 - 2.0 * g[3] * t2 - gR2 * t1) / g[1];
+        vector const L3 = s3 * TL + 3.0 * s1 * s2 * XL2 + s1 * s1 * s1 * XL3;
+        vector const R3 = t3 * TR + 3.0 * t1 * t2 * XR2 + t1 * t1 * t1 * XR3;
+        sys_cols_dvv[0] = N2;
+        sys_cols_dvv[1] = d2L;
+        sys_cols_dvv[2] = d2R;
+        double const b[3] = {plane_rhs, 3.0 * rL1 * rL2 + rL * rL3 + u1 % L3 - 3.0 * (d1L % d2L),
+                             3.0 * rR1 * rR2 + rR * rR3 + u2 % R3 - 3.0 * (d1R % d2R)};
+        solve(b, nullptr, &c3, nullptr, nullptr);
+    }
+    param_vvv[2] = s3;
+    param_vvv[4] = t3;
+    first_contact_dvvv = s3 * TL + 3.0 * s1 * s2 * XL2 + s1 * s1 * s1 * XL3;
+    second_contact_dvvv = t3 * TR + 3.0 * t1 * t2 * XR2 + t1 * t1 * t1 * XR3;
+    off_pt_dvvv = c3;
+    first_dir_dvvv = c3 - first_contact_dvvv;
+    second_dir_dvvv = c3 - second_contact_dvvv;
+    write(slice, 3, first_contact_dvvv, second_contact_dvvv, off_pt_dvvv);
+}
