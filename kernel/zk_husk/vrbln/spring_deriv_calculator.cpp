@@ -281,3 +281,158 @@ void spring_deriv_calculator_crv_crv::slice_3rd_derivs(v_bl_contacts *slice) {
     second_dir_dvvv = c3 - second_contact_dvvv;
     write(slice, 3, first_contact_dvvv, second_contact_dvvv, off_pt_dvvv);
 }
+
+// ---- surface-surface
+
+void spring_deriv_calculator_srf_srf::slice_derivs(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) {
+    done_level = 0;
+    if (sur == nullptr || slice == nullptr || nderiv < 1 || slice->num_derivs < 0)
+        return;
+    ball_contacts = sur->slicing() == nullptr ? 1 : 0;
+    int const n = begin(sur, nderiv, slice);
+    if (n < 1 || slice->left_svec == nullptr || slice->right_svec == nullptr)
+        return;
+    for (int i = 0; i < 8; ++i)
+        radii[i] = 0.0;
+    radii[0] = slice->left_rad;
+    radii[1] = slice->right_rad;
+    double const lv[3] = {slice->left_rad_v, slice->left_rad_vv, slice->left_rad_vvv};
+    double const rv[3] = {slice->right_rad_v, slice->right_rad_vv, slice->right_rad_vvv};
+    for (int k = 1; k <= n; ++k) {
+        radii[2 * k] = lv[k - 1];
+        radii[2 * k + 1] = rv[k - 1];
+    }
+    if (sur->convex())
+        for (int i = 0; i < 8; ++i)
+            radii[i] = -radii[i];
+    SVEC &ls = *slice->left_svec, &rs = *slice->right_svec;
+    first_normal = ls.Pu() * ls.Pv();
+    second_normal = rs.Pu() * rs.Pv();
+    first_normal_len = first_normal.len();
+    second_normal_len = second_normal.len();
+    // A singular contact (an apex, a pole) has no normal to differentiate: the level fails.
+    if (first_normal_len < resnor || second_normal_len < resnor)
+        return;
+    first_dir = first_normal / first_normal_len;
+    second_dir = second_normal / second_normal_len;
+    if (first_dir % ls.N() < 0.0)
+        for (int i = 0; i < 8; i += 2)
+            radii[i] = -radii[i];
+    if (second_dir % rs.N() < 0.0)
+        for (int i = 1; i < 8; i += 2)
+            radii[i] = -radii[i];
+    slice_1st_derivs(slice);
+}
+
+namespace {
+
+double triple(vector const &a, vector const &b, vector const &c) { return a % (b * c); }
+
+// The part of X perpendicular to the unit vector m.
+vector perp(vector const &X, vector const &m) { return X - (m % X) * m; }
+
+}  // namespace
+
+void spring_deriv_calculator_srf_srf::slice_1st_derivs(v_bl_contacts *slice) {
+    if (done_level != 0 || slice->num_derivs < 0)
+        return;
+    SVEC &ls = *slice->left_svec, &rs = *slice->right_svec;
+    vector const &T = slice->plane_norm, &T1 = plane_norm_dv;
+    position const &Q = slice->plane_pt;
+    position const PL = ls.P();
+    vector const Lu = ls.Pu(), Lw = ls.Pv(), Ru = rs.Pu(), Rw = rs.Pv();
+    vector const NLu = ls.Puu() * Lw + Lu * ls.Puv(), NLw = ls.Puv() * Lw + Lu * ls.Pvv();
+    vector const NRu = rs.Puu() * Rw + Ru * rs.Puv(), NRw = rs.Puv() * Rw + Ru * rs.Pvv();
+    vector const &nL = first_dir, &nR = second_dir;
+    double const rhoL = radii[0], rhoR = radii[1], rhoL1 = radii[2], rhoR1 = radii[3];
+    // The unit normals' partials: the ball rule, also what the planar formulation writes.
+    vector const nLu = (NLu - (nL % NLu) * nL) / first_normal_len, nLw = (NLw - (nL % NLw) * nL) / first_normal_len;
+    vector const nRu = (NRu - (nR % NRu) * nR) / second_normal_len,
+                 nRw = (NRw - (nR % NRw) * nR) / second_normal_len;
+    vector A1, A2, A3, A4, B;
+    double a1, a2, b;
+    // Planar only: the in-plane normals, their lengths and their partials.
+    vector ML, MR, MLu, MLw, MRu, MRw, MLt, MRt;
+    double lenML = 0, lenMR = 0;
+    if (ball_contacts) {
+        A1 = Lu + rhoL * nLu;
+        A2 = Lw + rhoL * nLw;
+        A3 = -(Ru + rhoR * nRu);
+        A4 = -(Rw + rhoR * nRw);
+        B = rhoR1 * nR - rhoL1 * nL;
+        a1 = A1 % T;
+        a2 = A2 % T;
+        b = (Q - PL - rhoL * nL) % T1 + (T - rhoL1 * nL) % T;
+    } else {
+        vector const &NL = first_normal, &NR = second_normal;
+        ML = (T * NL) * T;
+        MR = (T * NR) * T;
+        lenML = ML.len();
+        lenMR = MR.len();
+        // A surface normal along the plane normal has no in-plane direction.
+        if (lenML < resnor || lenMR < resnor)
+            return;
+        vector const mL = ML / lenML, mR = MR / lenMR;
+        double const sL = rhoL / lenML, sR = rhoR / lenMR;
+        MLu = (T * NLu) * T;
+        MLw = (T * NLw) * T;
+        MRu = (T * NRu) * T;
+        MRw = (T * NRw) * T;
+        MLt = (T1 * NL) * T + (T * NL) * T1;
+        MRt = (T1 * NR) * T + (T * NR) * T1;
+        A1 = Lu + sL * perp(MLu, mL);
+        A2 = Lw + sL * perp(MLw, mL);
+        A3 = -(Ru + sR * perp(MRu, mR));
+        A4 = -(Rw + sR * perp(MRw, mR));
+        B = (rhoR1 * mR + sR * perp(MRt, mR)) - (rhoL1 * mL + sL * perp(MLt, mL));
+        a1 = Lu % T;
+        a2 = Lw % T;
+        b = T % T - (PL - Q) % T1;
+    }
+    double const t134 = triple(A1, A3, A4), t234 = triple(A2, A3, A4);
+    double const D = a2 * t134 - a1 * t234;
+    if (!(fabs(D) >= contact_angle_tolerance(slice)) || fabs(D) < resnor * fabs(a2 * t134))
+        return;
+    double const tB34 = triple(B, A3, A4);
+    double const num[4] = {a2 * tB34 - b * t234, b * t134 - a1 * tB34,
+                           a2 * triple(A1, B, A4) - a1 * triple(A2, B, A4) - b * triple(A1, A2, A4),
+                           a2 * triple(A1, A3, B) - a1 * triple(A2, A3, B) + b * triple(A1, A2, A3)};
+    double x[4];
+    for (int i = 0; i < 4; ++i) {
+        // A rate of 1/resnor or more: the slice is as good as singular.
+        if (fabs(num[i]) * resnor >= fabs(D))
+            return;
+        x[i] = num[i] / D;
+    }
+    sys_cols[0] = A1;
+    sys_cols[1] = A2;
+    sys_cols[2] = A3;
+    sys_cols[3] = A4;
+    sys_rhs = B;
+    sys_scalars[0] = a1;
+    sys_scalars[1] = a2;
+    sys_scalars[2] = b;
+    det = D;
+    for (int i = 0; i < 4; ++i)
+        param_v[i] = x[i];
+    first_contact_dv = x[0] * Lu + x[1] * Lw;
+    second_contact_dv = x[2] * Ru + x[3] * Rw;
+    first_dir_dv = x[0] * nLu + x[1] * nLw;
+    second_dir_dv = x[2] * nRu + x[3] * nRw;
+    if (ball_contacts) {
+        off_pt_dv = first_contact_dv + rhoL1 * nL + rhoL * first_dir_dv;
+    } else {
+        vector const NL1 = x[0] * NLu + x[1] * NLw;
+        vector const ML1 = (T * NL1) * T + MLt;
+        double const sL = rhoL / lenML;
+        double const sL1 = (rhoL1 - sL * (ML % ML1) / lenML) / lenML;
+        off_pt_dv = first_contact_dv + sL1 * ML + sL * ML1;
+    }
+    slice->left_dv = first_contact_dv;
+    slice->right_dv = second_contact_dv;
+    slice->left_norm_dv = first_dir_dv;
+    slice->right_norm_dv = second_dir_dv;
+    slice->off_pt_dv = off_pt_dv;
+    slice->num_derivs = 1;
+    done_level = 1;
+}

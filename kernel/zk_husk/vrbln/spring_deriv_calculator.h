@@ -49,6 +49,8 @@ protected:
     vector first_contact_dv, second_contact_dv;
     double radii[8];  // rL, rR, rL', rR', rL'', rR'', rL''', rR'''
     double param_v[4];
+    vector first_normal, second_normal;  // P_u x P_w at the contacts
+    double first_normal_len, second_normal_len;
     vector first_dir_dv, second_dir_dv, off_pt_dv;
     vector first_contact_dvv, second_contact_dvv;
     double param_vv[6];
@@ -89,4 +91,25 @@ private:
     // the plane, left and right right-hand sides (3 + 3) and aR det3, aL det3.
     double cofactors[17];
     double g[6];  // planar: gL, gR and their first and second derivatives
+};
+
+// Between two surface contacts: the ball formulation (no slicing-plane curve: the centre lies on
+// each unit surface normal at the signed radius, and in the slicing plane) or the planar one
+// (the centre lies on each in-plane normal, the left contact in the slicing plane). The working
+// radii are negated for a convex blend, and per side where the evaluator's normal points
+// against P_u x P_w. The first level only: a slice asked for more stays at level 1.
+class spring_deriv_calculator_srf_srf final : public spring_deriv_calculator {
+public:
+    spring_deriv_calculator_srf_srf() = default;
+    spring_deriv_calculator_srf_srf(spring_deriv_calculator_srf_srf const &) = default;
+    spring_deriv_calculator_srf_srf &operator=(spring_deriv_calculator_srf_srf const &) = default;
+
+    void slice_derivs(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) override;
+    // Fixed width is not differentiated here yet: the slice keeps its level.
+    void slice_derivs_FW(var_blend_spl_sur const *, int, v_bl_contacts *) override {}
+
+private:
+    virtual void slice_1st_derivs(v_bl_contacts *slice);
+
+    double sys_scalars[3];  // a1, a2, b: the plane row
 };

@@ -1,0 +1,142 @@
+// The surface-surface slice derivative calculator's first level, both formulations, on slices
+// placed in closed form: two planes, a plane and a cylinder, tilted slicing planes, a convex
+// blend and a reversed support.
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <memory>
+
+#include "kernel/bounded/svec.h"
+#include "kernel/kerndata/geometry/cone_ent.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/kernel/kerngeom/splsur/blend_test_support.h"
+#include "tests/kernel/zk_husk/vrbln/curve_pair_test_kind.h"
+
+namespace {
+
+using namespace splsur_test;
+using entity_test::operation;
+
+// A surface-surface kind whose slices the tests place: contacts and centre given.
+class placed_blend : public var_blend_spl_sur {
+public:
+    placed_blend(FACE *left, FACE *right, curve *def, interval const &vr, var_radius *rad, int convex,
+                 curve *slicing)
+        : var_blend_spl_sur(left, nullptr, right, nullptr, convex, def, vr, rad, nullptr, nullptr, slicing) {}
+    placed_blend(placed_blend const &o) = default;
+    v_bl_contacts *slice() const { return save_slice; }
+    int type() const override { return 9203; }
+    char const *type_name() const override { return "testplacedblend"; }
+    subtrans_object *copy() const override { return new placed_blend(*this); }
+    void debug(char const *, int, FILE *) const override {}
+    v_bl_contacts *eval_springs(curve const &, int, int, v_bl_contacts *, int, int) const override { return nullptr; }
+    int set_save_slice(double, int, v_bl_contacts *, int, int) const override { return 0; }
+    void slice_derivs(int, v_bl_contacts *) const override {}
+
+    void place(double v, position const &L, position const &R, position const &O) const {
+        v_bl_contacts &S = *save_slice;
+        S.v = v;
+        get_slicing_plane(v, &S.plane_pt, &S.plane_norm);
+        left_radius(v, &S.left_rad);
+        right_radius(v, &S.right_rad);
+        S.off_pt = O;
+        S.left_svec->overwrite(S.left_svec->sf().param(L));
+        S.right_svec->overwrite(S.right_svec->sf().param(R));
+        S.v_set = S.plane_set = S.left_set = S.right_set = 1;
+        S.num_derivs = 0;
+    }
+};
+
+void expect_near(vector const &a, vector const &b, double tol, char const *what) {
+    EXPECT_NEAR(a.x(), b.x(), tol) << what;
+    EXPECT_NEAR(a.y(), b.y(), tol) << what;
+    EXPECT_NEAR(a.z(), b.z(), tol) << what;
+}
+
+position at(vector const &v) { return position(0, 0, 0) + v; }
+
+class SrfSrfDerivs : public SplsurTest {};
+
+TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
+    // The centre, contacts and their first derivatives at v for radius r, slope r1.
+    struct expected {
+        vector O, L, R, O1, L1, R1, nL1, nR1;
+    };
+    struct ccase {
+        char const *name;
+        int geometry;  // 0 two planes, 1 plane and cylinder, 2 two planes in tilted slicing planes
+        int convex, reversed_left;
+        double v;
+    } const cases[] = {
+        {"two planes", 0, 0, 0, 0.0},
+        {"two planes, later", 0, 0, 0, 5.0},
+        {"two planes, convex", 0, 1, 0, 2.0},
+        {"two planes, the left reversed", 0, 0, 1, 2.0},
+        {"plane and cylinder", 1, 0, 0, 0.7},
+        {"plane and cylinder, later", 1, 0, 0, 2.5},
+        {"tilted slicing planes", 2, 0, 0, 1.5},
+    };
+    double const a = 0.3, k = sqrt(1 + a * a);
+    for (ccase const &c : cases) {
+        SCOPED_TRACE(c.name);
+        FACE *left = nullptr, *right = nullptr;
+        operation([&] {
+            left = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), c.reversed_left);
+            if (c.geometry == 1)
+                right = new FACE(nullptr, nullptr,
+                                 new CONE(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0), 0);
+            else
+                right = plane_face(unit_vector(1, 0, 0));
+        });
+        double const top = c.geometry == 1 ? 3.0 : 8.0;
+        std::unique_ptr<curve> def(c.geometry == 1 ? static_cast<curve *>(new ellipse(
+                                                         position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0))
+                                                   : line_curve(position(0, 0, 0), vector(0, 1, 0)));
+        curve *slicing = c.geometry == 2 ? line_curve(position(0, 0, 0), vector(a, 1, 0)) : nullptr;
+        placed_blend b(left, right, def.get(), interval(0, top), new var_rad_two_ends(1, 1 + top / 8), c.convex,
+                       slicing);
+        b.calibrate_radius(0, top);
+        double const v = c.v, r = 1 + v / 8, r1 = 0.125;
+        expected e;
+        vector const zero(0, 0, 0);
+        if (c.geometry == 0) {
+            // Concave: the centre on the normals' side; convex or reversed: across that face.
+            double const sx = c.convex ? -1 : 1, sz = c.convex || c.reversed_left ? -1 : 1;
+            e = {vector(sx * r, v, sz * r), vector(sx * r, v, 0), vector(0, v, sz * r),
+                 vector(sx * r1, 1, sz * r1), vector(sx * r1, 1, 0), vector(0, 1, sz * r1), zero, zero};
+        } else if (c.geometry == 1) {
+            vector const ur(cos(v), sin(v), 0), ut(-sin(v), cos(v), 0), z(0, 0, 1);
+            e = {(2 + r) * ur + r * z, (2 + r) * ur, 2 * ur + r * z, r1 * ur + (2 + r) * ut + r1 * z,
+                 r1 * ur + (2 + r) * ut, 2 * ut + r1 * z, zero, ut};
+        } else {
+            double const ox = r / k, oy = v - a * ox;
+            e = {vector(ox, oy, r), vector(ox, oy, 0), vector(0, oy + a * r / k, r),
+                 vector(r1 / k, 1 - a * r1 / k, r1), vector(r1 / k, 1 - a * r1 / k, 0), vector(0, 1, r1), zero, zero};
+        }
+        b.place(v, at(e.L), at(e.R), at(e.O));
+        v_bl_contacts &s = *b.slice();
+        expect_near(s.left_svec->P() - at(e.L), zero, 1e-12, "left contact placed");
+        expect_near(s.right_svec->P() - at(e.R), zero, 1e-12, "right contact placed");
+        spring_deriv_calculator_srf_srf calc;
+        calc.slice_derivs(&b, 1, &s);
+        ASSERT_EQ(s.num_derivs, 1);
+        expect_near(s.off_pt_dv, e.O1, 1e-9, "centre");
+        expect_near(s.left_dv, e.L1, 1e-9, "left contact");
+        expect_near(s.right_dv, e.R1, 1e-9, "right contact");
+        expect_near(s.left_norm_dv, e.nL1, 1e-9, "left normal");
+        // The derivative written is that of the unit P_u x P_w, which on the cylinder may point
+        // inwards: then it turns as -(cos v, sin v, 0).
+        vector const uvn = s.right_svec->Pu() * s.right_svec->Pv();
+        vector const nR1 = c.geometry != 1 || uvn % vector(cos(v), sin(v), 0) > 0 ? e.nR1 : -e.nR1;
+        expect_near(s.right_norm_dv, nR1, 1e-9, "right normal");
+        // The radii as the radius functions give them, whatever the signs of the working copies.
+        EXPECT_DOUBLE_EQ(s.left_rad, r);
+        EXPECT_DOUBLE_EQ(s.right_rad_v, r1);
+    }
+}
+
+}  // namespace
