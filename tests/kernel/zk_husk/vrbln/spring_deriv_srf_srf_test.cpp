@@ -140,3 +140,47 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
 }
 
 }  // namespace
+
+namespace {
+
+// A contact at a cone's apex has no normal: level 1 fails with nothing written; a slice asked
+// for more than the first level stays there.
+TEST_F(SrfSrfDerivs, ASingularContactOrAHigherLevelLeavesTheSliceAsItWas) {
+    double const h = sqrt(0.5);
+    FACE *cone_face = nullptr, *right = nullptr;
+    operation([&] {
+        cone_face = new FACE(nullptr, nullptr, new CONE(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0,
+                                                        h, h),
+                             0);
+        right = plane_face(unit_vector(1, 0, 0));
+    });
+    std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
+    placed_blend b(cone_face, right, def.get(), interval(0, 8), new var_rad_two_ends(1, 2), 0, nullptr);
+    b.calibrate_radius(0, 8);
+    v_bl_contacts &s = *b.slice();
+    // The apex is one of the axis points at the base radius times the cotangent.
+    position apex;
+    bool found = false;
+    for (double z : {-1.0, 1.0}) {
+        b.place(1.0, position(0, 0, z), position(0, 1, 1), position(1, 1, 1));
+        if ((s.left_svec->P() - position(0, 0, z)).len() < 1e-9 && (s.left_svec->Pu() * s.left_svec->Pv()).len() < resnor) {
+            apex = position(0, 0, z);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    b.place(1.0, apex, position(0, 1, 1), position(1, 1, 1));
+    vector const M(7, 7, 7);
+    s.left_dv = s.right_dv = s.off_pt_dv = s.left_norm_dv = M;
+    spring_deriv_calculator_srf_srf calc;
+    calc.slice_derivs(&b, 3, &s);
+    EXPECT_EQ(s.num_derivs, 0);
+    vector const *all[] = {&s.left_dv, &s.right_dv, &s.off_pt_dv, &s.left_norm_dv};
+    for (vector const *v : all)
+        EXPECT_EQ(v->x(), 7.0);
+    // The plane and the radii are written all the same.
+    EXPECT_DOUBLE_EQ(s.left_rad, 1.125);
+    EXPECT_DOUBLE_EQ(s.left_rad_v, 0.125);
+}
+
+}  // namespace
