@@ -68,7 +68,9 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
     };
     struct ccase {
         char const *name;
-        int geometry;  // 0 two planes, 1 plane and cylinder, 2 two planes in tilted slicing planes
+        // 0 two planes, 1 plane and cylinder, 2 two planes in tilted slicing planes, 3 plane and
+        // cylinder with the spine as slicing curve (the planar formulation, same slices as 1)
+        int geometry;
         int convex, reversed_left;
         double v;
     } const cases[] = {
@@ -79,10 +81,15 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         {"plane and cylinder", 1, 0, 0, 0.7},
         {"plane and cylinder, later", 1, 0, 0, 2.5},
         {"tilted slicing planes", 2, 0, 0, 1.5},
+        {"plane and cylinder, planar", 3, 0, 0, 0.7},
+        {"plane and cylinder, planar, later", 3, 0, 0, 2.5},
     };
     double const a = 0.3, k = sqrt(1 + a * a);
-    for (ccase const &c : cases) {
+    for (ccase c : cases) {
         SCOPED_TRACE(c.name);
+        bool const planar_cylinder = c.geometry == 3;
+        if (planar_cylinder)
+            c.geometry = 1;
         FACE *left = nullptr, *right = nullptr;
         operation([&] {
             left = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), c.reversed_left);
@@ -96,7 +103,9 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         std::unique_ptr<curve> def(c.geometry == 1 ? static_cast<curve *>(new ellipse(
                                                          position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0))
                                                    : line_curve(position(0, 0, 0), vector(0, 1, 0)));
-        curve *slicing = c.geometry == 2 ? line_curve(position(0, 0, 0), vector(a, 1, 0)) : nullptr;
+        curve *slicing = c.geometry == 2 ? line_curve(position(0, 0, 0), vector(a, 1, 0))
+                         : planar_cylinder ? def->make_copy()
+                                           : nullptr;
         placed_blend b(left, right, def.get(), interval(0, top), new var_rad_two_ends(1, 1 + top / 8), c.convex,
                        slicing);
         b.calibrate_radius(0, top);
