@@ -322,6 +322,8 @@ void spring_deriv_calculator_srf_srf::slice_derivs(var_blend_spl_sur const *sur,
         for (int i = 1; i < 8; i += 2)
             radii[i] = -radii[i];
     slice_1st_derivs(slice);
+    if (n >= 2)
+        slice_2nd_derivs(slice);
 }
 
 namespace {
@@ -393,26 +395,26 @@ void spring_deriv_calculator_srf_srf::slice_1st_derivs(v_bl_contacts *slice) {
     double const D = a2 * t134 - a1 * t234;
     if (!(fabs(D) >= contact_angle_tolerance(slice)) || fabs(D) < resnor * fabs(a2 * t134))
         return;
-    double const tB34 = triple(B, A3, A4);
-    double const num[4] = {a2 * tB34 - b * t234, b * t134 - a1 * tB34,
-                           a2 * triple(A1, B, A4) - a1 * triple(A2, B, A4) - b * triple(A1, A2, A4),
-                           a2 * triple(A1, A3, B) - a1 * triple(A2, A3, B) + b * triple(A1, A2, A3)};
-    double x[4];
-    for (int i = 0; i < 4; ++i) {
-        // A rate of 1/resnor or more: the slice is as good as singular.
-        if (fabs(num[i]) * resnor >= fabs(D))
-            return;
-        x[i] = num[i] / D;
-    }
     sys_cols[0] = A1;
     sys_cols[1] = A2;
     sys_cols[2] = A3;
     sys_cols[3] = A4;
-    sys_rhs = B;
     sys_scalars[0] = a1;
     sys_scalars[1] = a2;
-    sys_scalars[2] = b;
     det = D;
+    double x[4];
+    if (!rates(B, b, x))
+        return;
+    sys_rhs = B;
+    sys_scalars[2] = b;
+    first_dir_u = nLu;
+    first_dir_v = nLw;
+    second_dir_u = nRu;
+    second_dir_v = nRw;
+    first_normal_u = NLu;
+    first_normal_v = NLw;
+    second_normal_u = NRu;
+    second_normal_v = NRw;
     for (int i = 0; i < 4; ++i)
         param_v[i] = x[i];
     first_contact_dv = x[0] * Lu + x[1] * Lw;
@@ -435,4 +437,78 @@ void spring_deriv_calculator_srf_srf::slice_1st_derivs(v_bl_contacts *slice) {
     slice->off_pt_dv = off_pt_dv;
     slice->num_derivs = 1;
     done_level = 1;
+}
+
+int spring_deriv_calculator_srf_srf::rates(vector const &B, double b, double x[4]) const {
+    vector const &A1 = sys_cols[0], &A2 = sys_cols[1], &A3 = sys_cols[2], &A4 = sys_cols[3];
+    double const a1 = sys_scalars[0], a2 = sys_scalars[1];
+    double const tB34 = triple(B, A3, A4);
+    double const num[4] = {a2 * tB34 - b * triple(A2, A3, A4), b * triple(A1, A3, A4) - a1 * tB34,
+                           a2 * triple(A1, B, A4) - a1 * triple(A2, B, A4) - b * triple(A1, A2, A4),
+                           a2 * triple(A1, A3, B) - a1 * triple(A2, A3, B) + b * triple(A1, A2, A3)};
+    for (int i = 0; i < 4; ++i) {
+        // A rate of 1/resnor or more: the slice is as good as singular.
+        if (fabs(num[i]) * resnor >= fabs(det))
+            return 0;
+        x[i] = num[i] / det;
+    }
+    return 1;
+}
+
+namespace {
+
+// One contact's second derivatives along the track, less the parts linear in the new rates:
+// of the point (Pk), of the unit normal (nk) and of the centre reached from it (K).
+struct track_2nd {
+    vector Pk, n1, nk, K;
+    track_2nd(SVEC &S, double u1, double w1, vector const &n, double len, vector const &Nu, vector const &Nw,
+              double rho, double rho1, double rho2) {
+        vector const &Pu = S.Pu(), &Pw = S.Pv(), &Puu = S.Puu(), &Puw = S.Puv(), &Pww = S.Pvv();
+        vector const Nuu = S.Puuu() * Pw + 2.0 * (Puu * Puw) + Pu * S.Puuv();
+        vector const Nuw = S.Puuv() * Pw + Puu * Pww + Pu * S.Puvv();
+        vector const Nww = S.Puvv() * Pw + 2.0 * (Puw * Pww) + Pu * S.Pvvv();
+        Pk = u1 * u1 * Puu + 2.0 * u1 * w1 * Puw + w1 * w1 * Pww;
+        vector const N1 = u1 * Nu + w1 * Nw;
+        double const l1 = n % N1;
+        n1 = (N1 - l1 * n) / len;
+        vector const N2k = u1 * u1 * Nuu + 2.0 * u1 * w1 * Nuw + w1 * w1 * Nww;
+        nk = (N2k - (n1 % N1 + n % N2k) * n - 2.0 * l1 * n1) / len;
+        K = Pk + rho2 * n + 2.0 * rho1 * n1 + rho * nk;
+    }
+};
+
+}  // namespace
+
+void spring_deriv_calculator_srf_srf::slice_2nd_derivs(v_bl_contacts *slice) {
+    if (done_level != 1 || slice->num_derivs < 1 || !ball_contacts)
+        return;
+    if (fabs(det) < contact_angle_tolerance(slice))
+        return;
+    SVEC &ls = *slice->left_svec, &rs = *slice->right_svec;
+    vector const &T = slice->plane_norm, &T1 = plane_norm_dv, &T2 = plane_norm_dvv;
+    position const &Q = slice->plane_pt;
+    track_2nd const L(ls, param_v[0], param_v[1], first_dir, first_normal_len, first_normal_u, first_normal_v,
+                      radii[0], radii[2], radii[4]);
+    track_2nd const R(rs, param_v[2], param_v[3], second_dir, second_normal_len, second_normal_u, second_normal_v,
+                      radii[1], radii[3], radii[5]);
+    position const O = ls.P() + radii[0] * first_dir;
+    vector const B2 = R.K - L.K;
+    double const b2 = T1 % T - L.K % T - 2.0 * ((off_pt_dv - T) % T1) - (O - Q) % T2;
+    double x[4];
+    if (!rates(B2, b2, x))
+        return;
+    for (int i = 0; i < 4; ++i)
+        param_vv[2 + i] = x[i];
+    first_contact_dvv = x[0] * ls.Pu() + x[1] * ls.Pv() + L.Pk;
+    second_contact_dvv = x[2] * rs.Pu() + x[3] * rs.Pv() + R.Pk;
+    first_dir_dvv = x[0] * first_dir_u + x[1] * first_dir_v + L.nk;
+    second_dir_dvv = x[2] * second_dir_u + x[3] * second_dir_v + R.nk;
+    off_pt_dvv = L.K + x[0] * sys_cols[0] + x[1] * sys_cols[1];
+    slice->left_dvv = first_contact_dvv;
+    slice->right_dvv = second_contact_dvv;
+    slice->left_norm_dvv = first_dir_dvv;
+    slice->right_norm_dvv = second_dir_dvv;
+    slice->off_pt_dvv = off_pt_dvv;
+    slice->num_derivs = 2;
+    done_level = 2;
 }

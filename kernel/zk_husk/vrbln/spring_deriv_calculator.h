@@ -110,6 +110,13 @@ public:
 
 private:
     virtual void slice_1st_derivs(v_bl_contacts *slice);
+    // Ball formulation only for now: the planar one stays at level 1.
+    virtual void slice_2nd_derivs(v_bl_contacts *slice);
+
+    // The level-1 matrix with the right-hand side (B, b): the rates, or 0 where the guards refuse.
+    int rates(vector const &B, double b, double x[4]) const;
 
     double sys_scalars[3];  // a1, a2, b: the plane row
+    vector first_dir_u, first_dir_v, second_dir_u, second_dir_v;  // partials of the unit normals
+    vector first_normal_u, first_normal_v, second_normal_u, second_normal_v;
 };

@@ -12,6 +12,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/blend_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/curve_pair_test_kind.h"
@@ -57,6 +58,14 @@ void expect_near(vector const &a, vector const &b, double tol, char const *what)
     EXPECT_NEAR(a.z(), b.z(), tol) << what;
 }
 
+// r = a + b t + c t^2 over [0, 8] as a functional radius (a quadratic curve of (r, t)).
+bs2_curve quadratic_radius(double a, double b, double c) {
+    double const r0 = a, r1 = a + 4.0 * b, r2 = a + 8.0 * b + 64.0 * c;
+    position const pts[3] = {position(r0, 0, 0), position(r1, 4, 0), position(r2, 8, 0)};
+    double const knots[6] = {0, 0, 0, 8, 8, 8};
+    return bs2_curve_from_ctrlpts(2, 0, 0, 0, 3, pts, nullptr, 0.0, 6, knots, 0.0);
+}
+
 position at(vector const &v) { return position(0, 0, 0) + v; }
 
 class SrfSrfDerivs : public SplsurTest {};
@@ -64,7 +73,7 @@ class SrfSrfDerivs : public SplsurTest {};
 TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
     // The centre, contacts and their first derivatives at v for radius r, slope r1.
     struct expected {
-        vector O, L, R, O1, L1, R1, nL1, nR1;
+        vector O, L, R, O1, L1, R1, nL1, nR1, O2, L2, R2, nR2;
     };
     struct ccase {
         char const *name;
@@ -73,16 +82,18 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         int geometry;
         int convex, reversed_left;
         double v;
+        bool quadratic;  // radius 1 + v^2/16 in place of 1 + v/8
     } const cases[] = {
-        {"two planes", 0, 0, 0, 0.0},
-        {"two planes, later", 0, 0, 0, 5.0},
-        {"two planes, convex", 0, 1, 0, 2.0},
-        {"two planes, the left reversed", 0, 0, 1, 2.0},
-        {"plane and cylinder", 1, 0, 0, 0.7},
-        {"plane and cylinder, later", 1, 0, 0, 2.5},
-        {"tilted slicing planes", 2, 0, 0, 1.5},
-        {"plane and cylinder, planar", 3, 0, 0, 0.7},
-        {"plane and cylinder, planar, later", 3, 0, 0, 2.5},
+        {"two planes", 0, 0, 0, 0.0, false},
+        {"two planes, later", 0, 0, 0, 5.0, false},
+        {"two planes, quadratic radius", 0, 0, 0, 3.0, true},
+        {"two planes, convex", 0, 1, 0, 2.0, true},
+        {"two planes, the left reversed", 0, 0, 1, 2.0, true},
+        {"plane and cylinder", 1, 0, 0, 0.7, false},
+        {"plane and cylinder, later", 1, 0, 0, 2.5, false},
+        {"tilted slicing planes", 2, 0, 0, 1.5, false},
+        {"plane and cylinder, planar", 3, 0, 0, 0.7, false},
+        {"plane and cylinder, planar, later", 3, 0, 0, 2.5, false},
     };
     double const a = 0.3, k = sqrt(1 + a * a);
     for (ccase c : cases) {
@@ -106,33 +117,41 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         curve *slicing = c.geometry == 2 ? line_curve(position(0, 0, 0), vector(a, 1, 0))
                          : planar_cylinder ? def->make_copy()
                                            : nullptr;
-        placed_blend b(left, right, def.get(), interval(0, top), new var_rad_two_ends(1, 1 + top / 8), c.convex,
-                       slicing);
+        var_radius *rad = c.quadratic ? static_cast<var_radius *>(new var_rad_functional(quadratic_radius(1, 0, 1.0 / 16)))
+                                      : new var_rad_two_ends(1, 1 + top / 8);
+        placed_blend b(left, right, def.get(), interval(0, top), rad, c.convex, slicing);
         b.calibrate_radius(0, top);
-        double const v = c.v, r = 1 + v / 8, r1 = 0.125;
+        double const v = c.v;
+        double const r = c.quadratic ? 1 + v * v / 16 : 1 + v / 8, r1 = c.quadratic ? v / 8 : 0.125,
+                     r2 = c.quadratic ? 0.125 : 0.0;
         expected e;
         vector const zero(0, 0, 0);
         if (c.geometry == 0) {
             // Concave: the centre on the normals' side; convex or reversed: across that face.
             double const sx = c.convex ? -1 : 1, sz = c.convex || c.reversed_left ? -1 : 1;
             e = {vector(sx * r, v, sz * r), vector(sx * r, v, 0), vector(0, v, sz * r),
-                 vector(sx * r1, 1, sz * r1), vector(sx * r1, 1, 0), vector(0, 1, sz * r1), zero, zero};
+                 vector(sx * r1, 1, sz * r1), vector(sx * r1, 1, 0), vector(0, 1, sz * r1), zero, zero,
+                 vector(sx * r2, 0, sz * r2), vector(sx * r2, 0, 0), vector(0, 0, sz * r2), zero};
         } else if (c.geometry == 1) {
             vector const ur(cos(v), sin(v), 0), ut(-sin(v), cos(v), 0), z(0, 0, 1);
+            vector const L2 = r2 * ur + 2 * r1 * ut - (2 + r) * ur;
             e = {(2 + r) * ur + r * z, (2 + r) * ur, 2 * ur + r * z, r1 * ur + (2 + r) * ut + r1 * z,
-                 r1 * ur + (2 + r) * ut, 2 * ut + r1 * z, zero, ut};
+                 r1 * ur + (2 + r) * ut, 2 * ut + r1 * z, zero, ut, L2 + r2 * z, L2, -2 * ur + r2 * z, -ur};
         } else {
             double const ox = r / k, oy = v - a * ox;
             e = {vector(ox, oy, r), vector(ox, oy, 0), vector(0, oy + a * r / k, r),
-                 vector(r1 / k, 1 - a * r1 / k, r1), vector(r1 / k, 1 - a * r1 / k, 0), vector(0, 1, r1), zero, zero};
+                 vector(r1 / k, 1 - a * r1 / k, r1), vector(r1 / k, 1 - a * r1 / k, 0), vector(0, 1, r1), zero, zero,
+                 zero, zero, zero, zero};
         }
         b.place(v, at(e.L), at(e.R), at(e.O));
         v_bl_contacts &s = *b.slice();
         expect_near(s.left_svec->P() - at(e.L), zero, 1e-12, "left contact placed");
         expect_near(s.right_svec->P() - at(e.R), zero, 1e-12, "right contact placed");
         spring_deriv_calculator_srf_srf calc;
-        calc.slice_derivs(&b, 1, &s);
-        ASSERT_EQ(s.num_derivs, 1);
+        calc.slice_derivs(&b, 2, &s);
+        // The planar formulation has its first level only.
+        bool const planar = slicing != nullptr;
+        ASSERT_EQ(s.num_derivs, planar ? 1 : 2);
         expect_near(s.off_pt_dv, e.O1, 1e-9, "centre");
         expect_near(s.left_dv, e.L1, 1e-9, "left contact");
         expect_near(s.right_dv, e.R1, 1e-9, "right contact");
@@ -142,6 +161,13 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         vector const uvn = s.right_svec->Pu() * s.right_svec->Pv();
         vector const nR1 = c.geometry != 1 || uvn % vector(cos(v), sin(v), 0) > 0 ? e.nR1 : -e.nR1;
         expect_near(s.right_norm_dv, nR1, 1e-9, "right normal");
+        if (!planar) {
+            expect_near(s.off_pt_dvv, e.O2, 1e-9, "centre, second");
+            expect_near(s.left_dvv, e.L2, 1e-9, "left contact, second");
+            expect_near(s.right_dvv, e.R2, 1e-9, "right contact, second");
+            expect_near(s.left_norm_dvv, zero, 1e-9, "left normal, second");
+            expect_near(s.right_norm_dvv, nR1 % e.nR1 >= 0 ? e.nR2 : -e.nR2, 1e-9, "right normal, second");
+        }
         // The radii as the radius functions give them, whatever the signs of the working copies.
         EXPECT_DOUBLE_EQ(s.left_rad, r);
         EXPECT_DOUBLE_EQ(s.right_rad_v, r1);
