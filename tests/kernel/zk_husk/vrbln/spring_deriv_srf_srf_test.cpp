@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <memory>
 
@@ -216,6 +217,38 @@ TEST_F(SrfSrfDerivs, ASingularContactOrAHigherLevelLeavesTheSliceAsItWas) {
     // The plane and the radii are written all the same.
     EXPECT_DOUBLE_EQ(s.left_rad, 1.125);
     EXPECT_DOUBLE_EQ(s.left_rad_v, 0.125);
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing asked, or an unsolved slice: the slice exactly as it was, bytes and all.
+TEST_F(SrfSrfDerivs, NothingAskedLeavesTheSliceAsItWas) {
+    FACE *left = nullptr, *right = nullptr;
+    operation([&] {
+        left = plane_face(unit_vector(0, 0, 1));
+        right = plane_face(unit_vector(1, 0, 0));
+    });
+    std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
+    placed_blend b(left, right, def.get(), interval(0, 8), new var_rad_two_ends(1, 2), 0, nullptr);
+    b.calibrate_radius(0, 8);
+    struct ccase {
+        int nderiv, level;
+    } const cases[] = {{0, 0}, {-1, 0}, {3, -1}};
+    for (ccase const &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.nderiv << " " << k.level);
+        b.place(2.0, position(1.25, 2, 0), position(0, 2, 1.25), position(1.25, 2, 1.25));
+        v_bl_contacts &s = *b.slice();
+        s.plane_pt = position(9, 9, 9);
+        s.left_rad = 42;
+        s.num_derivs = k.level;
+        unsigned char before[sizeof(v_bl_contacts)];
+        memcpy(before, &s, sizeof before);
+        spring_deriv_calculator_srf_srf calc;
+        calc.slice_derivs(&b, k.nderiv, &s);
+        EXPECT_EQ(memcmp(before, &s, sizeof before), 0);
+    }
 }
 
 }  // namespace
