@@ -293,15 +293,20 @@ void var_blend_spl_sur::get_slicing_plane(double v, int nderiv, position *P, vec
     }
     // The defining curve's point and derivatives, held here whatever the caller asked for.
     int const need = nderiv > 3 ? nderiv : 3;
-    std::unique_ptr<vector[]> B(new vector[need + 1]);
-    std::unique_ptr<vector *[]> slots(new vector *[need]);
+    // On the stack for the orders the calculators ask (nothing to free should the curve raise).
+    vector B_local[8];
+    vector *slots_local[7];
+    std::unique_ptr<vector[]> B_heap(need + 1 > 8 ? new vector[need + 1] : nullptr);
+    std::unique_ptr<vector *[]> slots_heap(need > 7 ? new vector *[need] : nullptr);
+    vector *const B = B_heap ? B_heap.get() : B_local;
+    vector **const slots = slots_heap ? slots_heap.get() : slots_local;
     for (int i = 0; i < need; ++i) {
         B[i + 1] = vector(0, 0, 0);
         slots[i] = &B[i + 1];
     }
     int const eval_n = slicing_curve != nullptr ? nderiv : extended && nderiv < 1 ? 1 : nderiv;
     position Bp;
-    def_curve->evaluate(t, Bp, slots.get(), eval_n, evaluate_curve_unknown);
+    def_curve->evaluate(t, Bp, slots, eval_n, evaluate_curve_unknown);
     if (extended) {
         Bp = Bp + (v - t) * B[1];
         for (int i = 2; i <= need; ++i)
