@@ -324,6 +324,8 @@ void spring_deriv_calculator_srf_srf::slice_derivs(var_blend_spl_sur const *sur,
     slice_1st_derivs(slice);
     if (n >= 2)
         slice_2nd_derivs(slice);
+    if (n >= 3)
+        slice_3rd_derivs(slice);
 }
 
 namespace {
@@ -511,4 +513,82 @@ void spring_deriv_calculator_srf_srf::slice_2nd_derivs(v_bl_contacts *slice) {
     slice->off_pt_dvv = off_pt_dvv;
     slice->num_derivs = 2;
     done_level = 2;
+}
+
+namespace {
+
+// P with i u-derivatives and j w-derivatives (i + j from 1 to 4).
+vector const &partial(SVEC &S, int i, int j) { return S.derivative(i + j, j + 1); }
+
+// The mixed partial of P_u x P_w with a u- and b w-derivatives, by Leibniz's rule.
+vector normal_partial(SVEC &S, int a, int b) {
+    static int const C[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+    vector sum(0, 0, 0);
+    for (int i = 0; i <= a; ++i)
+        for (int j = 0; j <= b; ++j)
+            sum += (double)(C[a][i] * C[b][j]) * (partial(S, i + 1, j) * partial(S, a - i, b - j + 1));
+    return sum;
+}
+
+// One contact's third derivatives along the track, less the parts linear in the newest rates.
+struct track_3rd {
+    vector Pk, nk, K;
+    track_3rd(SVEC &S, double const x1[2], double const x2[2], vector const &n, double len, vector const &n1,
+              vector const &n2, double const rho[4]) {
+        double const u1 = x1[0], w1 = x1[1], u2 = x2[0], w2 = x2[1];
+        auto third = [&](auto f) {
+            return u1 * u1 * u1 * f(3, 0) + 3.0 * u1 * u1 * w1 * f(2, 1) + 3.0 * u1 * w1 * w1 * f(1, 2) +
+                   w1 * w1 * w1 * f(0, 3) + 3.0 * (u1 * u2 * f(2, 0) + (u1 * w2 + u2 * w1) * f(1, 1) + w1 * w2 * f(0, 2));
+        };
+        auto second = [&](auto f) { return u1 * u1 * f(2, 0) + 2.0 * u1 * w1 * f(1, 1) + w1 * w1 * f(0, 2); };
+        auto lin = [&](auto f, double a, double b) { return a * f(1, 0) + b * f(0, 1); };
+        auto P = [&](int i, int j) { return partial(S, i, j); };
+        auto N = [&](int i, int j) { return normal_partial(S, i, j); };
+        Pk = third(P);
+        vector const N1 = lin(N, u1, w1);
+        vector const N2 = second(N) + lin(N, u2, w2);
+        vector const N3k = third(N);
+        double const l1 = n % N1, l2 = n1 % N1 + n % N2;
+        double const l3k = n2 % N1 + 2.0 * (n1 % N2) + n % N3k;
+        nk = (N3k - l3k * n - 3.0 * l2 * n1 - 3.0 * l1 * n2) / len;
+        K = Pk + rho[3] * n + 3.0 * rho[2] * n1 + 3.0 * rho[1] * n2 + rho[0] * nk;
+    }
+};
+
+}  // namespace
+
+void spring_deriv_calculator_srf_srf::slice_3rd_derivs(v_bl_contacts *slice) {
+    if (done_level != 2 || slice->num_derivs < 2 || !ball_contacts)
+        return;
+    if (fabs(det) < contact_angle_tolerance(slice))
+        return;
+    SVEC &ls = *slice->left_svec, &rs = *slice->right_svec;
+    vector const &T = slice->plane_norm, &T1 = plane_norm_dv, &T2 = plane_norm_dvv, &T3 = plane_norm_dvvv;
+    position const &Q = slice->plane_pt;
+    double const rl[4] = {radii[0], radii[2], radii[4], radii[6]};
+    double const rr[4] = {radii[1], radii[3], radii[5], radii[7]};
+    track_3rd const L(ls, &param_v[0], &param_vv[2], first_dir, first_normal_len, first_dir_dv, first_dir_dvv, rl);
+    track_3rd const R(rs, &param_v[2], &param_vv[4], second_dir, second_normal_len, second_dir_dv, second_dir_dvv,
+                      rr);
+    position const O = ls.P() + radii[0] * first_dir;
+    vector const B3 = R.K - L.K;
+    double const b3 = T2 % T - L.K % T - 3.0 * ((off_pt_dvv - T1) % T1) - 3.0 * ((off_pt_dv - T) % T2) -
+                      (O - Q) % T3;
+    double x[4];
+    if (!rates(B3, b3, x))
+        return;
+    for (int i = 0; i < 4; ++i)
+        param_vvv[2 + i] = x[i];
+    first_contact_dvvv = x[0] * ls.Pu() + x[1] * ls.Pv() + L.Pk;
+    second_contact_dvvv = x[2] * rs.Pu() + x[3] * rs.Pv() + R.Pk;
+    first_dir_dvvv = x[0] * first_dir_u + x[1] * first_dir_v + L.nk;
+    second_dir_dvvv = x[2] * second_dir_u + x[3] * second_dir_v + R.nk;
+    off_pt_dvvv = L.K + x[0] * sys_cols[0] + x[1] * sys_cols[1];
+    slice->left_dvvv = first_contact_dvvv;
+    slice->right_dvvv = second_contact_dvvv;
+    slice->left_norm_dvvv = first_dir_dvvv;
+    slice->right_norm_dvvv = second_dir_dvvv;
+    slice->off_pt_dvvv = off_pt_dvvv;
+    slice->num_derivs = 3;
+    done_level = 3;
 }

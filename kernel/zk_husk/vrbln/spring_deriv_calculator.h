@@ -112,6 +112,7 @@ private:
     virtual void slice_1st_derivs(v_bl_contacts *slice);
     // Ball formulation only for now: the planar one stays at level 1.
     virtual void slice_2nd_derivs(v_bl_contacts *slice);
+    virtual void slice_3rd_derivs(v_bl_contacts *slice);
 
     // The level-1 matrix with the right-hand side (B, b): the rates, or 0 where the guards refuse.
     int rates(vector const &B, double b, double x[4]) const;

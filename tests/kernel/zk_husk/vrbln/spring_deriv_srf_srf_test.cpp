@@ -10,6 +10,7 @@
 
 #include "kernel/bounded/svec.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
+#include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
@@ -74,7 +75,7 @@ class SrfSrfDerivs : public SplsurTest {};
 TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
     // The centre, contacts and their first derivatives at v for radius r, slope r1.
     struct expected {
-        vector O, L, R, O1, L1, R1, nL1, nR1, O2, L2, R2, nR2;
+        vector O, L, R, O1, L1, R1, nL1, nR1, O2, L2, R2, nR2, O3, L3, R3, nR3;
     };
     struct ccase {
         char const *name;
@@ -132,27 +133,30 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
             double const sx = c.convex ? -1 : 1, sz = c.convex || c.reversed_left ? -1 : 1;
             e = {vector(sx * r, v, sz * r), vector(sx * r, v, 0), vector(0, v, sz * r),
                  vector(sx * r1, 1, sz * r1), vector(sx * r1, 1, 0), vector(0, 1, sz * r1), zero, zero,
-                 vector(sx * r2, 0, sz * r2), vector(sx * r2, 0, 0), vector(0, 0, sz * r2), zero};
+                 vector(sx * r2, 0, sz * r2), vector(sx * r2, 0, 0), vector(0, 0, sz * r2), zero, zero, zero, zero,
+                 zero};
         } else if (c.geometry == 1) {
             vector const ur(cos(v), sin(v), 0), ut(-sin(v), cos(v), 0), z(0, 0, 1);
             vector const L2 = r2 * ur + 2 * r1 * ut - (2 + r) * ur;
+            vector const L3 = -3 * r1 * ur + (3 * r2 - (2 + r)) * ut;  // the radius is linear here
             e = {(2 + r) * ur + r * z, (2 + r) * ur, 2 * ur + r * z, r1 * ur + (2 + r) * ut + r1 * z,
-                 r1 * ur + (2 + r) * ut, 2 * ut + r1 * z, zero, ut, L2 + r2 * z, L2, -2 * ur + r2 * z, -ur};
+                 r1 * ur + (2 + r) * ut, 2 * ut + r1 * z, zero, ut, L2 + r2 * z, L2, -2 * ur + r2 * z, -ur,
+                 L3, L3, -2 * ut, -ut};
         } else {
             double const ox = r / k, oy = v - a * ox;
             e = {vector(ox, oy, r), vector(ox, oy, 0), vector(0, oy + a * r / k, r),
                  vector(r1 / k, 1 - a * r1 / k, r1), vector(r1 / k, 1 - a * r1 / k, 0), vector(0, 1, r1), zero, zero,
-                 zero, zero, zero, zero};
+                 zero, zero, zero, zero, zero, zero, zero, zero};
         }
         b.place(v, at(e.L), at(e.R), at(e.O));
         v_bl_contacts &s = *b.slice();
         expect_near(s.left_svec->P() - at(e.L), zero, 1e-12, "left contact placed");
         expect_near(s.right_svec->P() - at(e.R), zero, 1e-12, "right contact placed");
         spring_deriv_calculator_srf_srf calc;
-        calc.slice_derivs(&b, 2, &s);
+        calc.slice_derivs(&b, 3, &s);
         // The planar formulation has its first level only.
         bool const planar = slicing != nullptr;
-        ASSERT_EQ(s.num_derivs, planar ? 1 : 2);
+        ASSERT_EQ(s.num_derivs, planar ? 1 : 3);
         expect_near(s.off_pt_dv, e.O1, 1e-9, "centre");
         expect_near(s.left_dv, e.L1, 1e-9, "left contact");
         expect_near(s.right_dv, e.R1, 1e-9, "right contact");
@@ -168,6 +172,11 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
             expect_near(s.right_dvv, e.R2, 1e-9, "right contact, second");
             expect_near(s.left_norm_dvv, zero, 1e-9, "left normal, second");
             expect_near(s.right_norm_dvv, nR1 % e.nR1 >= 0 ? e.nR2 : -e.nR2, 1e-9, "right normal, second");
+            expect_near(s.off_pt_dvvv, e.O3, 1e-8, "centre, third");
+            expect_near(s.left_dvvv, e.L3, 1e-8, "left contact, third");
+            expect_near(s.right_dvvv, e.R3, 1e-8, "right contact, third");
+            expect_near(s.left_norm_dvvv, zero, 1e-8, "left normal, third");
+            expect_near(s.right_norm_dvvv, nR1 % e.nR1 >= 0 ? e.nR3 : -e.nR3, 1e-8, "right normal, third");
         }
         // The radii as the radius functions give them, whatever the signs of the working copies.
         EXPECT_DOUBLE_EQ(s.left_rad, r);
@@ -248,6 +257,70 @@ TEST_F(SrfSrfDerivs, NothingAskedLeavesTheSliceAsItWas) {
         spring_deriv_calculator_srf_srf calc;
         calc.slice_derivs(&b, k.nderiv, &s);
         EXPECT_EQ(memcmp(before, &s, sizeof before), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The ball between the plane z = 0 and the sphere of radius 2 about the origin, in the planes
+// through the z axis at angle v: centre h(v) (cos v, sin v, 0) + r (0, 0, 1) with
+// h = sqrt((2 + r)^2 - r^2), the sphere contact 2 O / (2 + r). The sphere's normal length
+// varies along the track; the levels against differences of these closed-form positions.
+TEST_F(SrfSrfDerivs, PlaneAndSphereLevelsAgreeWithDifferencesOfTheClosedForm) {
+    FACE *left = nullptr, *right = nullptr;
+    operation([&] {
+        left = plane_face(unit_vector(0, 0, 1));
+        right = new FACE(nullptr, nullptr, new SPHERE(position(0, 0, 0), 2.0), 0);
+    });
+    std::unique_ptr<curve> def(new ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0));
+    struct ccase {
+        bool quadratic;
+        double v;
+    } const cases[] = {{false, 0.4}, {false, 1.9}, {true, 0.8}, {true, 2.6}};
+    for (ccase const &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.quadratic << " " << k.v);
+        var_radius *rad = k.quadratic ? static_cast<var_radius *>(new var_rad_functional(quadratic_radius(1, 0, 1.0 / 16)))
+                                      : new var_rad_two_ends(1, 1.375);
+        placed_blend b(left, right, def.get(), interval(0, k.quadratic ? 8 : 3), rad, 0, nullptr);
+        b.calibrate_radius(0, k.quadratic ? 8 : 3);
+        auto slice_at = [&](double v, vector out[3]) {
+            double const r = k.quadratic ? 1 + v * v / 16 : 1 + v / 8;
+            double const h = sqrt((2 + r) * (2 + r) - r * r);
+            vector const O = h * vector(cos(v), sin(v), 0) + r * vector(0, 0, 1);
+            out[0] = O;
+            out[1] = h * vector(cos(v), sin(v), 0);
+            out[2] = (2 / (2 + r)) * O;
+        };
+        double const d = 1e-2;
+        vector f[5][3];
+        for (int i = 0; i < 5; ++i)
+            slice_at(k.v + (i - 2) * d, f[i]);
+        b.place(k.v, at(f[2][1]), at(f[2][2]), at(f[2][0]));
+        v_bl_contacts &s = *b.slice();
+        spring_deriv_calculator_srf_srf calc;
+        calc.slice_derivs(&b, 3, &s);
+        ASSERT_EQ(s.num_derivs, 3);
+        vector const *got[3][3] = {{&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv},
+                                   {&s.left_dv, &s.left_dvv, &s.left_dvvv},
+                                   {&s.right_dv, &s.right_dvv, &s.right_dvvv}};
+        char const *what[3] = {"centre", "left", "right"};
+        for (int q = 0; q < 3; ++q) {
+            // Five-point differences, errors of order d^4 and d^2.
+            vector const d1 = (f[0][q] - 8.0 * f[1][q] + 8.0 * f[3][q] - f[4][q]) / (12 * d);
+            vector const d2 = (-1.0 * f[0][q] + 16.0 * f[1][q] - 30.0 * f[2][q] + 16.0 * f[3][q] - f[4][q]) / (12 * d * d);
+            vector const d3 = (-1.0 * f[0][q] + 2.0 * f[1][q] - 2.0 * f[3][q] + f[4][q]) / (2 * d * d * d);
+            expect_near(*got[q][0], d1, 1e-7, what[q]);
+            expect_near(*got[q][1], d2, 1e-6, what[q]);
+            expect_near(*got[q][2], d3, 1e-4, what[q]);
+        }
+        // The sphere's unit normal is the contact over 2: its derivatives are the contact's over 2.
+        vector const sgn = s.right_svec->Pu() * s.right_svec->Pv();
+        double const w = sgn % (s.right_svec->P() - position(0, 0, 0)) > 0 ? 0.5 : -0.5;
+        expect_near(s.right_norm_dv, w * s.right_dv, 1e-9, "sphere normal");
+        expect_near(s.right_norm_dvv, w * s.right_dvv, 1e-9, "sphere normal, second");
+        expect_near(s.right_norm_dvvv, w * s.right_dvvv, 1e-9, "sphere normal, third");
     }
 }
 
