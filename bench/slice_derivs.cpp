@@ -1,6 +1,6 @@
 // Speed of the surface-surface slice derivative calculator, ball formulation, on the closed-form
-// test kind (the ball of radius 1 + v/8 between z = 0 and x = 0): the levels built (one and
-// two) of one slice per call, with the heap allocations made per call.
+// test kind (the ball of radius 1 + v/8 between z = 0 and x = 0): one to three levels of one
+// slice per call, with the heap allocations made per call.
 
 #include <benchmark/benchmark.h>
 
@@ -61,5 +61,5 @@ void BM_srf_srf_levels(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_srf_srf_levels)->Arg(1)->Arg(2);
+BENCHMARK(BM_srf_srf_levels)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK_MAIN();

@@ -97,7 +97,8 @@ private:
 // each unit surface normal at the signed radius, and in the slicing plane) or the planar one
 // (the centre lies on each in-plane normal, the left contact in the slicing plane). The working
 // radii are negated for a convex blend, and per side where the evaluator's normal points
-// against P_u x P_w. The first level only: a slice asked for more stays at level 1.
+// against P_u x P_w. The ball formulation has three levels; the planar one its first only, so
+// that a planar slice asked for more stays at level 1.
 class spring_deriv_calculator_srf_srf final : public spring_deriv_calculator {
 public:
     spring_deriv_calculator_srf_srf() = default;
@@ -110,7 +111,7 @@ public:
 
 private:
     virtual void slice_1st_derivs(v_bl_contacts *slice);
-    // Ball formulation only for now: the planar one stays at level 1.
+    // Ball formulation only.
     virtual void slice_2nd_derivs(v_bl_contacts *slice);
     virtual void slice_3rd_derivs(v_bl_contacts *slice);
 
