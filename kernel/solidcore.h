@@ -409,6 +409,7 @@
 #include "kernel/zk_husk/sweep/sweep_options.h"
 #include "kernel/zk_husk/sweep/sweep_spl_sur.h"
 #include "kernel/zk_husk/vrbln/ratbez_section.h"
+#include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
 #include "kernel/zk_husk/vrbln/v_bl_contacts.h"
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"

@@ -130,15 +130,16 @@ void var_blend_spl_sur::radius(double v, double *r, double *r_v, double *r_vv, d
 
 void var_blend_spl_sur::left_radius(double v, double *r, double *r_v, double *r_vv, double *r_vvv) const {
     double *out[4] = {r, r_v, r_vv, r_vvv};
-    clear_outputs(out);
     int const c = requested_level(out);
     if (c < 0)
         return;
     v_bl_contacts const *s = save_slice;
+    // Before clearing: the receivers may be the cached slice's own radii.
     if (s != nullptr && s->num_derivs >= c && fabs(v - s->v) <= resmch) {
         copy_out(out, s->left_rad, s->left_rad_v, s->left_rad_vv, s->left_rad_vvv);
         return;
     }
+    clear_outputs(out);
     var_radius const *f = blend_spl_sur::left_radius;
     if (f == nullptr)
         return;
@@ -157,15 +158,16 @@ void var_blend_spl_sur::left_radius(double v, double *r, double *r_v, double *r_
 
 void var_blend_spl_sur::right_radius(double v, double *r, double *r_v, double *r_vv, double *r_vvv) const {
     double *out[4] = {r, r_v, r_vv, r_vvv};
-    clear_outputs(out);
     int const c = requested_level(out);
     if (c < 0)
         return;
     v_bl_contacts const *s = save_slice;
+    // Before clearing: the receivers may be the cached slice's own radii.
     if (s != nullptr && s->num_derivs >= c && fabs(v - s->v) <= resmch) {
         copy_out(out, s->right_rad, s->right_rad_v, s->right_rad_vv, s->right_rad_vvv);
         return;
     }
+    clear_outputs(out);
     var_radius const *f = blend_spl_sur::right_radius;
     if (f == nullptr)
         return;
@@ -291,15 +293,20 @@ void var_blend_spl_sur::get_slicing_plane(double v, int nderiv, position *P, vec
     }
     // The defining curve's point and derivatives, held here whatever the caller asked for.
     int const need = nderiv > 3 ? nderiv : 3;
-    std::unique_ptr<vector[]> B(new vector[need + 1]);
-    std::unique_ptr<vector *[]> slots(new vector *[need]);
+    // On the stack for the orders the calculators ask (nothing to free should the curve raise).
+    vector B_local[8];
+    vector *slots_local[7];
+    std::unique_ptr<vector[]> B_heap(need + 1 > 8 ? new vector[need + 1] : nullptr);
+    std::unique_ptr<vector *[]> slots_heap(need > 7 ? new vector *[need] : nullptr);
+    vector *const B = B_heap ? B_heap.get() : B_local;
+    vector **const slots = slots_heap ? slots_heap.get() : slots_local;
     for (int i = 0; i < need; ++i) {
         B[i + 1] = vector(0, 0, 0);
         slots[i] = &B[i + 1];
     }
     int const eval_n = slicing_curve != nullptr ? nderiv : extended && nderiv < 1 ? 1 : nderiv;
     position Bp;
-    def_curve->evaluate(t, Bp, slots.get(), eval_n, evaluate_curve_unknown);
+    def_curve->evaluate(t, Bp, slots, eval_n, evaluate_curve_unknown);
     if (extended) {
         Bp = Bp + (v - t) * B[1];
         for (int i = 2; i <= need; ++i)
