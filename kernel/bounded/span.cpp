@@ -197,8 +197,9 @@ int PARA_SPAN::subdivide() {
     bs3_curve lower = nullptr;
     if (upper) {
         if (n == 1) {
-            vector const T = mid_.T();
-            lower = bs3_curve_split(upper, mid_.t(), mid_.P(), T);
+            // The pieces meet in the curve's point and derivative (not its unit tangent: the
+            // inner control points are placed by the derivative's length).
+            lower = bs3_curve_split(upper, mid_.t(), mid_.P(), mid_.Pt());
         } else {
             lower = bs3_curve_split(upper, mid_.t());
         }
@@ -287,8 +288,7 @@ int INEXACT_PARA_SPAN::subdivide() {
     bs3_curve upper = bs3_curve_copy(bs3_);
     bs3_curve lower = nullptr;
     if (upper) {
-        vector const T = mid_.T();
-        lower = bs3_curve_split(upper, mid_.t(), mid_.P(), T);
+        lower = bs3_curve_split(upper, mid_.t(), mid_.P(), mid_.Pt());
     }
     if (lower == nullptr || upper == nullptr) {
         bs3_curve_delete(lower);
