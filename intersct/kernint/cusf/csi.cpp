@@ -461,6 +461,27 @@ curve_surf_rel relation(ROOT_TYPE kind, bool tangent) {
 
 }  // namespace
 
+namespace {
+
+// An unbounded surface (a plane, a cylinder) limited to the part the curve can reach: its
+// parameters within the curve's box, widened so that the patch is never thin across a flat or
+// straight curve. The whole range stays when that leaves nothing bounded.
+par_box reach_of_curve(surface const &sf, curve const &cu, interval const &range, double tol, par_box const &whole) {
+    if (!range.finite())
+        return whole;
+    box const cb = cu.bound(range);
+    if (!cb.x_range().finite() || !cb.y_range().finite() || !cb.z_range().finite())
+        return whole;
+    double const m = 0.1 * (cb.high() - cb.low()).len() + 10.0 * tol;
+    vector const w(m, m, m);
+    par_box const reach = sf.param_range(box(cb.low() - w, cb.high() + w));
+    if (!reach.u_range().finite() || !reach.v_range().finite() || reach.u_range().empty() || reach.v_range().empty())
+        return whole;
+    return reach & whole;
+}
+
+}  // namespace
+
 curve_surf_int *d3_cu_sf_int(curve const &cu, interval const &range, surface const &sf, par_box const &box,
                              double tol, double angle) {
     if (tol < resabs)
@@ -470,7 +491,7 @@ curve_surf_int *d3_cu_sf_int(curve const &cu, interval const &range, surface con
     bool box_ok = !is_null_ref(box) && !box.u_range().empty() && !box.v_range().empty() &&
                   box.u_range().end_pt() >= box.u_range().start_pt() &&
                   box.v_range().end_pt() >= box.v_range().start_pt();
-    par_box const sbox = box_ok ? box : sf.param_range();
+    par_box sbox = box_ok ? box : sf.param_range();
 
     curve_surf_int *volatile head = nullptr;
     EXCEPTION_BEGIN
@@ -479,6 +500,8 @@ curve_surf_int *d3_cu_sf_int(curve const &cu, interval const &range, surface con
         std::unique_ptr<CSI> csi;
     EXCEPTION_TRY
         bc.reset(new BOUNDED_CURVE(&cu, crange));
+        if (!box_ok && !(sbox.u_range().finite() && sbox.v_range().finite()))
+            sbox = reach_of_curve(sf, cu, bc->range(), tol, sbox);
         bs.reset(BSF_make_bounded_surface(&sf, sbox));
         csi.reset(new CSI(bc.get(), bs.get(), tol, angle));
         csi->intersect();

@@ -7,10 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "intersct/kernint/cusf/csi.h"
 #include "intersct/kernint/march/degenerate_edge_hp.h"
 #include "intersct/kernint/march/ssi.h"
 #include "intersct/kernint/march/ssi_singular.h"
 #include "kernel/bounded/boundary.h"
+#include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/bounded_surface.h"
 #include "intersct/interface/int_cur_sur.h"
 #include "kernel/bounded/surface_predicates.h"
@@ -159,6 +161,8 @@ void SSI::add_terminators_at_coincident_singularities(DEGENERATE_BOUNDARY *b) {
     curve_surf_int *volatile list = nullptr;
     EXCEPTION_BEGIN
         std::unique_ptr<curve> cu;
+        std::unique_ptr<BOUNDED_CURVE> bcu;
+        std::unique_ptr<CSI> csi;
     EXCEPTION_TRY
         // The curve drawn close around the singularity.
         double L = d3_large_value;
@@ -179,38 +183,26 @@ void SSI::add_terminators_at_coincident_singularities(DEGENERATE_BOUNDARY *b) {
             factor = attempt % 2 == 0 ? 1.5 / factor : 1.0 / (1.5 * factor);
         }
         if (cu) {
-            position const p0 = cu->eval_position(range.start_pt()), p1 = cu->eval_position(range.end_pt());
-            curve_bounds bounds(&p0, range.start_pt(), &p1, range.end_pt());
-            list = int_cur_sur(*cu, other_sf(), bounds);
             double const len = range.length();
             double const period = cu->periodic() ? cu->param_period() : 0.0;
-            bool skip_next = false;
-            for (curve_surf_int *r = list; r; r = r->next) {
-                if (skip_next) {
-                    skip_next = false;
-                    continue;
-                }
-                auto coin = [](int rel) { return rel == cur_surf_coincident || rel == cur_surf_dummy_coin; };
-                if (coin(r->high_rel))
-                    continue;
-                if (r->low_rel == cur_surf_coincident) {
-                    skip_next = true;
-                    continue;
-                }
-                double t = r->low_rel == cur_surf_dummy_coin ? range.start_pt() : r->param;
+            // One crossing of the curve with the other surface, at t with the other point at
+            // ouv; from_records: found by the general intersector.
+            auto crossing = [&](double t, par_pos const &ouv, bool from_records) {
                 if (period > 0)
                     t = ssi_fold_parameter(t, period, range);
                 if (t < range.start_pt() - resnor || t > range.end_pt() + resnor)
-                    continue;
-                par_pos const ouv = other_sf().parametric() ? r->uv : other_sf().param(r->point);
+                    return;
                 double const f = len > 0 ? (t - range.start_pt()) / len : 0.0;
                 par_pos const buv(st.u + f * (en.u - st.u), st.v + f * (en.v - st.v));
+                if (!from_records && !(B->range() >> buv))
+                    return;
                 SSI_FVAL &v = ssi_fval();
                 base().overwrite(buv, 99, 99);
                 other().overwrite(ouv, 99, 99);
                 if (!evaluate(v))
-                    continue;
-                v.move_to_base_range();
+                    return;
+                if (from_records)
+                    v.move_to_base_range();
                 par_dir const tn = v.tangent();
                 par_vec bd = map_norm_to_surf(par_vec(tn.u, tn.v));
                 if (!(hypot(tn.u, tn.v) >= resnor)) {
@@ -220,11 +212,11 @@ void SSI::add_terminators_at_coincident_singularities(DEGENERATE_BOUNDARY *b) {
                 unit_vector const T = v.T(bd);
                 par_vec const od = other().direction(T);
                 if (od.u == null || od.v == null)
-                    continue;
+                    return;
                 par_pos const pb = ssi_project_to_boundary_line(base().uv(), bd, *b);
                 par_pos const po = ssi_project_to_boundary_line(other().uv(), od, *c);
                 if (pb.u == null || po.u == null || !(B->range() >> pb) || !(O->range() >> po))
-                    continue;
+                    return;
                 base().overwrite(pb, 99, 99);
                 other().overwrite(po, 99, 99);
                 ssi_match_singular_directions(base(), other());
@@ -233,6 +225,40 @@ void SSI::add_terminators_at_coincident_singularities(DEGENERATE_BOUNDARY *b) {
                 int made = 0;
                 add_terminator(v, 0.0, made, 0, nullptr);
                 ++recorded;
+            };
+            bcu.reset(new BOUNDED_CURVE(cu.get(), range));
+            if (use_csi_from_ssi(*bcu, *O)) {
+                csi.reset(new CSI(bcu.get(), O, resabs, -1.0));
+                csi->intersect();
+                for (CSI_ROOT *r = csi->first_csi_root(); r; r = r->next_root()) {
+                    if (CS_FVAL *e = r->coi_end()) {
+                        bool const lo_open = r->entry_type() == ROOT_ZERO || !O->internal(r->svec(), resabs);
+                        bool const hi_open = r->leave_type() == ROOT_ZERO || !O->internal(e->svec(), resabs);
+                        if (lo_open && hi_open)
+                            continue;
+                    }
+                    crossing(r->t(), r->svec().uv(), false);
+                }
+            } else {
+                position const p0 = cu->eval_position(range.start_pt()), p1 = cu->eval_position(range.end_pt());
+                curve_bounds bounds(&p0, range.start_pt(), &p1, range.end_pt());
+                list = int_cur_sur(*cu, other_sf(), bounds);
+                bool skip_next = false;
+                for (curve_surf_int *r = list; r; r = r->next) {
+                    if (skip_next) {
+                        skip_next = false;
+                        continue;
+                    }
+                    auto coin = [](int rel) { return rel == cur_surf_coincident || rel == cur_surf_dummy_coin; };
+                    if (coin(r->high_rel))
+                        continue;
+                    if (r->low_rel == cur_surf_coincident) {
+                        skip_next = true;
+                        continue;
+                    }
+                    double const t = r->low_rel == cur_surf_dummy_coin ? range.start_pt() : r->param;
+                    crossing(t, other_sf().parametric() ? r->uv : other_sf().param(r->point), true);
+                }
             }
         }
         if (!recorded && !point_on_curve(b->P(), resabs))

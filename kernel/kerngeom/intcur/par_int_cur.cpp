@@ -48,11 +48,14 @@ curve *make_param_line(spline const &owner, int u_dir, double fixed, discontinui
             delete made;
             made = nullptr;
         }
-    EXCEPTION_CATCH(false)
-        delete def;
-        def = nullptr;
-        delete made;
-        made = nullptr;
+    EXCEPTION_CATCH(true)
+        // An interrupt pending at the end is raised too: nothing made may be left behind.
+        if (error_no != 0 || obri_interrupted()) {
+            delete def;
+            def = nullptr;
+            delete made;
+            made = nullptr;
+        }
     EXCEPTION_END
     return made;
 }

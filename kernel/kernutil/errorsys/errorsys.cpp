@@ -546,6 +546,7 @@ void un_error_end() {
 }
 
 int obri_interrupted() { return interrupted; }
+void set_obri_interrupted(int pending) { interrupted = pending ? 1 : 0; }
 
 // ---- guards
 

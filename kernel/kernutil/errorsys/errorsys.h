@@ -69,6 +69,8 @@ void un_error_end();
 void error_signals_start();
 void error_signals_stop();
 int obri_interrupted();
+// Marks a user interrupt pending (1) or clears it (0): the next trap to close raises it.
+void set_obri_interrupted(int pending);
 
 // Nesting count of error_begin (0 outside error handling).
 int error_nesting();

@@ -1,9 +1,14 @@
 #include <math.h>
 
+#include <memory>
+#include <vector>
+
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/span.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/bounded/bounded_test_support.h"
 #include "tests/kernel/kerngeom/intcur/intcur_test_support.h"
 
@@ -100,5 +105,55 @@ TEST_F(BoundedTest, ShortIntcurveSpansUseExactBox) {
         EXPECT_NEAR(b.high().z(), 0.3 * r.end_pt(), 1e-3);
         ASSERT_EQ(s->subdivide(), 1);
         EXPECT_NE(dynamic_cast<INEXACT_PARA_SPAN *>(s->sub_span0()), nullptr);
+    }
+}
+
+// Split pieces stay on the exact curve: the inner control points are placed by the curve's
+// derivative at the split, whose length is far from 1 on the circles of a cone near its apex.
+// The cone z = sqrt(x^2 + y^2) as a surface of revolution; its parameter line at u = r is the
+// circle of radius r at height r.
+TEST_F(BoundedTest, SplitPiecesOfAParameterLineStayOnTheCircle) {
+    bs3_curve line = bs3_curve_make_line(position(0, 0, 0), position(1, 0, 1), 0.0, 1.0);
+    double err = 0;
+    bs3_surface s = bs3_surface_revolve_curve(line, position(0, 0, 0), unit_vector(0, 0, 1), 0.0, 2.0 * M_PI, 0.0, err);
+    bs3_curve_delete(line);
+    spline cone(s);
+    for (double r : {0.5, 7e-4, 1.0}) {
+        std::unique_ptr<curve> cu(cone.v_param_line(r));
+        ASSERT_NE(cu, nullptr) << r;
+        BOUNDED_CURVE bc(cu.get(), cu->param_range());
+        // Four levels down: every piece's points are on the circle and its tangents in its cone.
+        std::vector<SPAN *> level{bc.root()};
+        for (int depth = 0; depth < 4; ++depth) {
+            std::vector<SPAN *> next;
+            for (SPAN *sp : level) {
+                bs3_curve piece = static_cast<PARA_SPAN *>(sp)->bs3();
+                interval const rg = sp->range();
+                double const upper = sp->cone_angle_upper();
+                unit_vector const axis = sp->cone_axis();
+                for (int i = 0; i <= 16; ++i) {
+                    position P;
+                    vector D;
+                    bs3_curve_eval(rg.interpolate(i / 16.0), piece, P, D);
+                    EXPECT_NEAR(hypot(P.x(), P.y()), r, 1e-12 + 1e-9 * r) << r << " depth " << depth;
+                    EXPECT_NEAR(P.z(), r, 1e-12) << r << " depth " << depth;
+                    if (upper < HALF_PI_FULL) {
+                        EXPECT_GE(normalise(D) % axis, cos(upper) - 1e-9) << r;
+                    }
+                }
+                // A piece turning through less than a half turn: its tangents lie between its
+                // end tangents, so its cone is no wider than half the angle between them.
+                if (depth >= 2) {
+                    vector const t0 = sp->start_cvec()->T(), t1 = sp->end_cvec()->T();
+                    double const turned = acos(fmin(1.0, fmax(-1.0, t0 % t1)));
+                    EXPECT_LE(upper, 0.5 * turned + 1e-9) << r << " depth " << depth;
+                }
+                if (sp->subdivide()) {
+                    next.push_back(sp->sub_span0());
+                    next.push_back(sp->sub_span1());
+                }
+            }
+            level.swap(next);
+        }
     }
 }

@@ -208,3 +208,49 @@ TEST_F(CusfTest, PeriodicCurveRootsAreClassifiedWithinOnePeriod) {
         EXPECT_EQ(r->leave_type(), i == 0 ? ROOT_NOT_POSITIVE : ROOT_POSITIVE);
     }
 }
+
+// Without a box an unbounded analytic surface is met where the curve reaches it. Lines against
+// the cylinder x^2 + y^2 = 4 and the plane z = 0.5: the touching line (x, 2, 0) meets the
+// cylinder once at (0, 2, 0) from outside on both sides; (x, 1.9, 0) crosses at
+// x = -+sqrt(4 - 1.9^2); a line lying on the cylinder is one coincident stretch.
+TEST_F(CusfTest, UnboundedAnalyticSurfacesWithoutABox) {
+    cone cyl(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0);
+    plane pl(position(0, 0, 0.5), unit_vector(0, 0, 1));
+    double const x19 = sqrt(4.0 - 1.9 * 1.9);
+    struct Case {
+        char const *what;
+        surface const *sf;
+        position root;
+        unit_vector dir;
+        interval range;
+        std::vector<record> expected;  // point, param, relations
+    } const cases[] = {
+        {"a line touching the cylinder", &cyl, position(0, 2, 0), unit_vector(1, 0, 0), interval(-1, 1),
+         {{position(0, 2, 0), 0.0, {}, 0, 0, 0, cur_surf_out_tangent, cur_surf_out_tangent}}},
+        {"a line touching the cylinder off its middle", &cyl, position(-0.3, 2, 0.7), unit_vector(1, 0, 0),
+         interval(-1, 2), {{position(0, 2, 0.7), 0.3, {}, 0, 0, 0, cur_surf_out_tangent, cur_surf_out_tangent}}},
+        {"a line crossing the cylinder twice", &cyl, position(0, 1.9, 0), unit_vector(1, 0, 0), interval(-1, 1),
+         {{position(-x19, 1.9, 0), -x19, {}, 0, 0, 0, cur_surf_outside, cur_surf_inside},
+          {position(x19, 1.9, 0), x19, {}, 0, 0, 0, cur_surf_inside, cur_surf_outside}}},
+        {"a line on the cylinder", &cyl, position(2, 0, -1), unit_vector(0, 0, 1), interval(0, 2),
+         {{position(2, 0, -1), 0.0, {}, 0, 0, 0, cur_surf_unknown, cur_surf_coincident},
+          {position(2, 0, 1), 2.0, {}, 0, 0, 0, cur_surf_coincident, cur_surf_unknown}}},
+        {"a line crossing the plane", &pl, position(1, 1, 0), normalise(vector(1, 0, 1)), interval(0, 2),
+         {{position(1.5, 1, 0.5), sqrt(0.5), {}, 0, 0, 0, cur_surf_inside, cur_surf_outside}}},
+    };
+    for (Case const &c : cases) {
+        straight line(c.root, c.dir);
+        auto recs = take(d3_cu_sf_int(line, c.range, *c.sf, NULL_REF, resabs, 0.0));
+        ASSERT_EQ(recs.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < recs.size(); ++i) {
+            EXPECT_LT((recs[i].point - c.expected[i].point).len(), 1e-6) << c.what << " " << i;
+            EXPECT_NEAR(recs[i].param, c.expected[i].param, 1e-6) << c.what << " " << i;
+            if (c.expected[i].low_rel != cur_surf_unknown) {
+                EXPECT_EQ(recs[i].low_rel, c.expected[i].low_rel) << c.what << " " << i;
+            }
+            if (c.expected[i].high_rel != cur_surf_unknown) {
+                EXPECT_EQ(recs[i].high_rel, c.expected[i].high_rel) << c.what << " " << i;
+            }
+        }
+    }
+}

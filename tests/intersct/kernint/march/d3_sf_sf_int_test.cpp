@@ -385,6 +385,66 @@ TEST_F(SsiTest, EntryErrorsReachTheCallerAndFreeEverything) {
     }
 }
 
+namespace {
+// At the chosen poll a user interrupt becomes pending, raised by nothing yet.
+int polls_to_interrupt = -1;
+void pending_checker(char const *) {
+    if (polls_to_interrupt > 0 && --polls_to_interrupt == 0)
+        set_obri_interrupted(1);
+}
+struct interrupt_injection {
+    interrupt_injection() { set_obri_interrupt_checker(pending_checker); }
+    ~interrupt_injection() {
+        set_obri_interrupt_checker(nullptr);
+        set_obri_interrupted(0);
+        polls_to_interrupt = -1;
+        surface_evaluator_poll_count = 0;
+    }
+};
+}  // namespace
+
+// An interrupt that becomes pending anywhere inside (the bounded surfaces, the hint, the
+// marching) is raised when the hint's or the call's trap closes, as an error is: the caller
+// gets the interrupt, no partial list, and the free lists are clean. Once pending before the
+// hint, the intersection is never marched.
+TEST_F(SsiTest, PendingInterruptIsRaisedLikeAnError) {
+    std::unique_ptr<surface> pl(spline_plane(position(-3, -3, 0.25), vector(6, 0, 0), vector(0, 6, 0)));
+    std::unique_ptr<surface> cy(spline_cylinder(2.0, -1.0, 1.0));
+    position const on(2, 0, 0.25);
+    help_point const hint(on, pl->param(on), cy->param(on), hp_help, 0, nullptr);
+    surface_evaluator_poll_count = -1000000000;
+    {
+        records r(d3_sf_sf_int(*pl, *cy, big_box(), 1e-4, &hint, 5, 0, 0.0, 0.0));
+        ASSERT_EQ(r.count(), 1);
+    }
+    int const total = surface_evaluator_poll_count + 1000000000;
+    ASSERT_GT(total, 20);
+    // The calls up to the end of the hint's placement: the whole call without its marching.
+    surface_evaluator_poll_count = -1000000000;
+    {
+        interrupt_injection inject;
+        surface_evaluator_poll_count = -1000000000;
+        set_obri_interrupted(1);
+        surf_surf_int *got = reinterpret_cast<surf_surf_int *>(1);
+        EXPECT_EQ(raised_by([&] { got = d3_sf_sf_int(*pl, *cy, big_box(), 1e-4, &hint, 5, 0, 0.0, 0.0); }),
+                  SIGINT_FAULT);
+        EXPECT_EQ(got, reinterpret_cast<surf_surf_int *>(1)) << "no partial list";
+        int const before_marching = surface_evaluator_poll_count + 1000000000;
+        EXPECT_LT(before_marching, total / 2) << "the intersection is not marched";
+    }
+    for (int k = 0; k <= 40; ++k) {
+        int const calls = 1 + (int)(k / 40.0 * 0.999 * total);
+        interrupt_injection inject;
+        polls_to_interrupt = 1;
+        surface_evaluator_poll_count = 1001 - calls;
+        surf_surf_int *got = reinterpret_cast<surf_surf_int *>(1);
+        EXPECT_EQ(raised_by([&] { got = d3_sf_sf_int(*pl, *cy, big_box(), 1e-4, &hint, 5, 0, 0.0, 0.0); }),
+                  SIGINT_FAULT)
+            << "pending after " << calls << " of " << total;
+        EXPECT_EQ(got, reinterpret_cast<surf_surf_int *>(1)) << "no partial list";
+    }
+}
+
 TEST_F(SsiTest, EntryReportsCoincidentSurfaces) {
     {
         // Two identical patches: the records of their boundary curves, every code coincident.

@@ -85,3 +85,64 @@ TEST_F(SsiTest, BoundaryCrossingDepthIsZeroAfterAnError) {
     surface_evaluator_poll_count = 0;
     EXPECT_EQ(ssi_boundary_point_depth(), 0);
 }
+
+namespace {
+// An intersector whose crossings are reported still outside (moved on past the boundary) the
+// first `outside` times: each nests one more search.
+class nesting_ssi : public SSI {
+public:
+    int outside = 0, calls = 0, deepest = 0;
+    bool searching = false;
+    using SSI::SSI;
+    FVAL_2V &boundary_point(FVAL_2V &in, FVAL_2V &out) override {
+        ++calls;
+        if (ssi_boundary_point_depth() > deepest)
+            deepest = ssi_boundary_point_depth();
+        searching = true;
+        FVAL_2V &r = SSI::boundary_point(in, out);
+        searching = false;
+        return r;
+    }
+    int out_of_bounds(FVAL_2V &v, double tol) override {
+        if (!searching || outside <= 0)
+            return SSI::out_of_bounds(v, tol);
+        --outside;
+        SSI_FVAL &w = static_cast<SSI_FVAL &>(v);
+        w.other().overwrite(w.other().uv() + par_vec(0.2, 0.0), 99, 99);
+        w.base().overwrite(w.base().uv() + par_vec(0.0, 0.16), 99, 99);
+        return 1;
+    }
+};
+}  // namespace
+
+// A crossing still outside after its placement nests another search from the same inside
+// value, at most 10 levels in all (the first and 9 nested); past that there is no crossing.
+TEST_F(SsiTest, NestedBoundaryCrossingsStopTenDeep) {
+    struct Case {
+        int outside, calls;
+        bool found;
+    } const cases[] = {{0, 1, true}, {1, 2, true}, {5, 6, true}, {9, 10, true}, {10, 10, false}, {30, 10, false}};
+    for (Case const &c : cases) {
+        patch a(spline_plane(position(0, 0, 0), vector(1, 0, 0), vector(0, 1, 0)));
+        patch b(spline_plane(position(0.5, 0, -1), vector(0, 0.8, 0), vector(0, 0, 2)));
+        nesting_ssi s(a.bs.get(), b.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        SSI_FVAL &v = s.ssi_fval();
+        ASSERT_EQ(v.overwrite_svec(par_pos(0.5, 0.5)), 1);
+        std::unique_ptr<FVAL_2V> in(v.copy());
+        v.base().overwrite(par_pos(0.5, 1.3), 99, 99);
+        v.other().overwrite(par_pos(1.3 / 0.8, 0.5), 99, 99);
+        std::unique_ptr<FVAL_2V> out(v.copy());
+        s.outside = c.outside;
+        FVAL_2V &r = s.boundary_point(*in, *out);
+        EXPECT_EQ(s.calls, c.calls) << c.outside;
+        EXPECT_EQ(s.deepest, c.calls - 1) << c.outside;
+        EXPECT_EQ(!is_null_ref(r), c.found) << c.outside;
+        if (c.found) {
+            // Every nested search ends on the other surface's boundary y = 0.8.
+            SSI_FVAL &w = static_cast<SSI_FVAL &>(r);
+            EXPECT_NEAR(w.base().P().y(), 0.8, 10 * resabs) << c.outside;
+            EXPECT_NEAR((w.base().P() - w.other().P()).len(), 0.0, resabs) << c.outside;
+        }
+        EXPECT_EQ(ssi_boundary_point_depth(), 0) << c.outside;
+    }
+}

@@ -120,10 +120,9 @@ surface *tilted_cone(unit_vector const &a, vector const &across, double h) {
 
 // Two cones of half angle 45 degrees sharing their apex, axes 60 degrees apart: they share two
 // generators, (0.408, +-0.577, 0.707) as directions, and the apex gives one terminator for each.
-// Disabled: the curve drawn around the apex is the spline's parameter line, and the
-// curve-surface intersection of that line with the other cone finds no crossing near the apex
-// (only one of the two even at u = 0.5), where an exact circle in its place gives both.
-TEST_F(SsiTest, DISABLED_ConesSharingTheirApexGiveATerminatorPerCommonGenerator) {
+// The curve drawn around the apex is the base spline's parameter line, met by the other spline
+// through the curve-surface intersector.
+TEST_F(SsiTest, ConesSharingTheirApexGiveATerminatorPerCommonGenerator) {
     double const s60 = sqrt(0.75), c60 = 0.5;
     patch a(spline_cone(1.0));
     patch b(tilted_cone(unit_vector(s60, 0, c60), vector(c60, 0, -s60), 1.0));

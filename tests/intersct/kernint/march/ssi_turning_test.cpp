@@ -3,10 +3,14 @@
 // either surface), the touching point becomes a help point or an isolated point by side.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "intersct/kernint/march/ssi.h"
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/numeric/two_param/terminator.h"
 #include "tests/intersct/kernint/march/ssi_support.h"
 
@@ -181,5 +185,62 @@ TEST_F(SsiTest, AnErrorInATurningPointSearchComesOutAndFreesEverything) {
             s.raise_at = at;
             EXPECT_EQ(raised_by([&] { s.process_ssi_boundary(*edge, 0); }), MATH_DOMAIN) << own_end << " at " << at;
         }
+    }
+}
+
+namespace {
+class tp_ssi : public open_ssi {
+public:
+    using open_ssi::open_ssi;
+    using SSI::turning_point_made;
+};
+}  // namespace
+
+// The turning point found from a value near a tangency of the two surfaces, off the
+// intersection at distance `off` from the contact: the unit sphere resting on the plane x = 0 at
+// the origin (an isolated contact) gives an isolated point at the contact, which stands for the
+// value only when the two are one point; the cylinder of radius 1 along y lying on z = 0 (a line
+// of contact) gives a terminator on the line, which does.
+TEST_F(SsiTest, TurningPointAtAnIsolatedOrALineContact) {
+    struct Case {
+        char const *what;
+        bool sphere;
+        double off;
+        int done;
+    } const cases[] = {
+        {"sphere, at the contact", true, 0.0, 1},
+        {"sphere, 1e-7 from it", true, 1e-7, 1},
+        {"sphere, 0.3 from it", true, 0.3, 0},
+        {"cylinder, on the line", false, 0.0, 1},
+        {"cylinder, 0.05 from it", false, 0.05, 1},
+        {"cylinder, 0.3 from it", false, 0.3, 1},
+    };
+    for (Case const &c : cases) {
+        patch pl = plane_patch(position(0, 0, 0), unit_vector(c.sphere ? 1 : 0, 0, c.sphere ? 0 : 1), 2.0);
+        patch other = c.sphere ? patch(new sphere(position(1, 0, 0), 1.0))
+                               : patch(new cone(position(0, 0, 1), unit_vector(0, 1, 0), vector(0, 0, -1), 1.0, 0.0, 1.0),
+                                       par_box(interval(-3, 3), interval(-M_PI, M_PI)));
+        tp_ssi s(pl.bs.get(), other.bs.get(), big_box(), 1e-4, resabs, 5, 0, 1, 0.0, 0.0);
+        // The value: a plane point and the nearest point of the other surface.
+        position const X = c.sphere ? position(0, 0.3 * c.off, c.off) : position(c.off, 0.3 * c.off, 0);
+        position const Y = c.sphere ? position(1, 0, 0) + normalise(X - position(1, 0, 0))
+                                    : position(X.x(), X.y(), 1) + normalise(vector(X.x(), 0, -1));
+        SSI_FVAL &v = s.ssi_fval();
+        v.base().overwrite(pl.sf->param(X), 99, 99);
+        v.other().overwrite(other.sf->param(Y), 99, 99);
+        ASSERT_TRUE(s.evaluate(v)) << c.what;
+        std::unique_ptr<FVAL_2V> k(v.copy());
+        EXPECT_EQ(s.turning_point_made(*pl.bs->geometric_boundary(0), *k, 0.01), c.done) << c.what;
+        if (c.sphere) {
+            expect_points(points(s.isolated_point_list()), {position(0, 0, 0)}, c.what);
+            EXPECT_EQ(s.terminator_list(), nullptr) << c.what;
+        } else {
+            std::vector<position> const t = points(s.terminator_list());
+            ASSERT_EQ(t.size(), 1u) << c.what;
+            EXPECT_NEAR(t[0].x(), 0.0, 1e-6) << c.what;
+            EXPECT_NEAR(t[0].z(), 0.0, 1e-6) << c.what;
+            EXPECT_EQ(s.isolated_point_list(), nullptr) << c.what;
+        }
+        EXPECT_EQ(s.help_point_list(), nullptr) << c.what;
     }
 }
