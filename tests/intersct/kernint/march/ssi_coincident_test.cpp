@@ -38,19 +38,6 @@ surface *spline_saddle() {
     return new spline(bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 3, 0, 0, 0, 4, P.data(), nullptr, 1e-12, 8, k, 8, k, 1e-12));
 }
 
-// The geometric boundary of b whose curve passes through the point at its middle.
-GEOMETRIC_BOUNDARY *boundary_through(BOUNDED_SURFACE &b, position const &m) {
-    for (int i = 0; i < b.number_of_geometric_boundaries(); ++i) {
-        GEOMETRIC_BOUNDARY *g = b.geometric_boundary(i);
-        if (!g || !g->cu())
-            continue;
-        interval r = g->bcu()->range();
-        if ((g->cu()->eval_position(r.mid_pt()) - m).len() < 1e-6)
-            return g;
-    }
-    return nullptr;
-}
-
 int count(surf_surf_int *r) {
     int n = 0;
     for (; r; r = r->next)

@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "intersct/crossings.h"
+#include "kernel/bounded/boundary.h"
+#include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/bounded_surface.h"
+#include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
+#include "kernel/numeric/two_param/help_point.h"
+#include "kernel/numeric/two_param/terminator.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/intersct/crossings_fixture.h"
@@ -75,6 +80,34 @@ inline box big_box() { return box(position(-50, -50, -50), position(50, 50, 50))
 inline std::unique_ptr<SSI> make_ssi(patch &a, patch &b, int base_flag, double o0 = 0.0, double o1 = 0.0,
                                      double fitol = 1e-4) {
     return std::unique_ptr<SSI>(new SSI(a.bs.get(), b.bs.get(), big_box(), fitol, resabs, 5, 0, base_flag, o0, o1));
+}
+
+// The geometric boundary of b whose curve passes through the point at its middle.
+inline GEOMETRIC_BOUNDARY *boundary_through(BOUNDED_SURFACE &b, position const &m) {
+    for (int i = 0; i < b.number_of_geometric_boundaries(); ++i) {
+        GEOMETRIC_BOUNDARY *g = b.geometric_boundary(i);
+        if (!g || !g->cu())
+            continue;
+        interval r = g->bcu()->range();
+        if ((g->cu()->eval_position(r.mid_pt()) - m).len() < 1e-6)
+            return g;
+    }
+    return nullptr;
+}
+
+// The positions of a list of help points or terminators of the intersector.
+inline std::vector<position> points(HELP_POINT *h) {
+    std::vector<position> out;
+    for (; h; h = h->next())
+        out.push_back(static_cast<SSI_FVAL &>(*h->fval()).P());
+    return out;
+}
+
+inline std::vector<position> points(TERMINATOR *t) {
+    std::vector<position> out;
+    for (; t; t = static_cast<TERMINATOR *>(t->next()))
+        out.push_back(static_cast<SSI_FVAL &>(*t->fval()).P());
+    return out;
 }
 
 using SsiTest = CrossingsTest;

@@ -28,32 +28,6 @@ public:
     using SSI::terminator_list;
 };
 
-GEOMETRIC_BOUNDARY *boundary_through(BOUNDED_SURFACE &b, position const &m) {
-    for (int i = 0; i < b.number_of_geometric_boundaries(); ++i) {
-        GEOMETRIC_BOUNDARY *g = b.geometric_boundary(i);
-        if (!g || !g->cu())
-            continue;
-        interval r = g->bcu()->range();
-        if ((g->cu()->eval_position(r.mid_pt()) - m).len() < 1e-6)
-            return g;
-    }
-    return nullptr;
-}
-
-std::vector<position> points(HELP_POINT *h) {
-    std::vector<position> out;
-    for (; h; h = h->next())
-        out.push_back(static_cast<SSI_FVAL &>(*h->fval()).P());
-    return out;
-}
-
-std::vector<position> points(TERMINATOR *t) {
-    std::vector<position> out;
-    for (; t; t = static_cast<TERMINATOR *>(t->next()))
-        out.push_back(static_cast<SSI_FVAL &>(*t->fval()).P());
-    return out;
-}
-
 // The points found are those wanted, in any order, each within tol.
 void expect_points(std::vector<position> const &got, std::vector<position> const &want, char const *what,
                    double tol = 1e-6) {
