@@ -145,7 +145,7 @@ struct combination {
                 }
             if (fan.count() == 0)
                 single = e;
-        } else if (ELEM2D *nb = e->eval_neighbor(ep)) {
+        } else if (ELEM2D *nb = e->side_neighbor(ep)) {
             pair[0] = e;
             pair[1] = nb;
             pair_count = 2;
@@ -692,7 +692,7 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
                 fan.clear();
                 if (NODE *nd = cur->eval_node(ec)) {
                     fan.gather(nd);
-                } else if ((across = cur->eval_neighbor(ec)) == nullptr) {
+                } else if ((across = cur->side_neighbor(ec)) == nullptr) {
                     if (tracing(DEBUG_FLOW))
                         obri_fprintf(debug_file_ptr, "Stopping on boundary.\n");
                     break;
@@ -702,10 +702,15 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
                 int const count = across ? 1 : fan.count();
                 bool moved = false;
                 for (int i = 0; i < count && !moved; ++i) {
-                    ENTITY *c = across ? across : fan[i];
-                    if (c == cur || !is_ELEM2D(c))
+                    ELEM2D *ce = across;
+                    if (ce == nullptr) {
+                        ENTITY *c = fan[i];
+                        if (c == cur || !is_ELEM2D(c))
+                            continue;
+                        ce = static_cast<ELEM2D *>(c);
+                    } else if (ce == cur) {
                         continue;
-                    ELEM2D *ce = static_cast<ELEM2D *>(c);
+                    }
                     position fi;
                     unit_vector ni;
                     par_pos ei;
