@@ -205,5 +205,7 @@ public:
     virtual unit_vector eval_side_deriv(par_pos const &uv) const;
     virtual NODE *eval_node(par_pos const &uv) const;
     virtual ELEM2D *eval_neighbor(par_pos const &uv) const;
+    // eval_neighbor for a point the caller already knows is at no node.
+    virtual ELEM2D *side_neighbor(par_pos const &uv) const { return eval_neighbor(uv); }
     virtual void make_compatible(par2_tree *tree);
 };

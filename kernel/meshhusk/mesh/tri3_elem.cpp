@@ -262,6 +262,10 @@ NODE *TRI3_ELEM::eval_node(par_pos const &e) const {
 ELEM2D *TRI3_ELEM::eval_neighbor(par_pos const &e) const {
     if (eval_node(e) != nullptr)
         return nullptr;
+    return side_neighbor(e);
+}
+
+ELEM2D *TRI3_ELEM::side_neighbor(par_pos const &e) const {
     position const x = eval_position(e);
     for (int i = 0; i < 3; ++i)
         if (on_line_distance(x, corner(i), corner((i + 1) % 3)) < resabs)

@@ -82,6 +82,7 @@ public:
     unit_vector eval_side_deriv(par_pos const &e) const override;
     NODE *eval_node(par_pos const &e) const override;
     ELEM2D *eval_neighbor(par_pos const &e) const override;
+    ELEM2D *side_neighbor(par_pos const &e) const override;
     // Refines the element by the triangulation and enters the pieces into the tree.
     void make_compatible(par2_tree *tree) override;
 };

@@ -70,10 +70,65 @@ struct pending_clear {
     ~pending_clear() { pending_eval_element = nullptr; }
 };
 
+// A node's elements in the order NODE::adjacent_elements gives them, gathered into a small
+// fixed buffer: a list per step made the walk between elements slow. A fan too big for the
+// buffer is gathered into a list as before.
+class node_fan {
+public:
+    void gather(NODE const *nd) {
+        clear();
+        if (ELEM *first = nd->element())
+            push(first);
+        for (int i = 0; i < count_ && !big_; ++i) {
+            ENTITY *e = fixed_[i];
+            if (is_ELEM1D(e)) {
+                ELEM *el = static_cast<ELEM *>(e);
+                if (el->next())
+                    push(el->next());
+                if (el->previous())
+                    push(el->previous());
+            } else if (is_ELEM2D(e)) {
+                ELEM2D *el = static_cast<ELEM2D *>(e);
+                if (ELEM2D *n = el->next_element(nd))
+                    push(n);
+                if (ELEM2D *p = el->previous_element(nd))
+                    push(p);
+            }
+        }
+        if (big_) {
+            big_->clear();
+            nd->adjacent_elements(*big_);
+        }
+    }
+    int count() const { return big_ ? big_->count() : count_; }
+    ENTITY *operator[](int i) const { return big_ ? (*big_)[i] : fixed_[i]; }
+    void clear() {
+        count_ = 0;
+        big_.reset();
+    }
+
+private:
+    static constexpr int room = 32;
+    ENTITY *fixed_[room];
+    int count_ = 0;
+    std::unique_ptr<ENTITY_LIST> big_;
+
+    void push(ENTITY *e) {
+        for (int i = 0; i < count_; ++i)
+            if (fixed_[i] == e)
+                return;
+        if (count_ == room) {
+            big_ = std::make_unique<ENTITY_LIST>();
+            return;
+        }
+        fixed_[count_++] = e;
+    }
+};
+
 // The elements that meet at the point of e: one (inside, or on a free side), the pair across
 // a shared side, or the fan of a node.
 struct combination {
-    ENTITY_LIST fan;  // a node's elements
+    node_fan fan;  // a node's elements
     ELEM2D *pair[2] = {nullptr, nullptr};
     int pair_count = 0;
     ELEM2D *single = nullptr;
@@ -81,7 +136,7 @@ struct combination {
     combination(ELEM2D *e, par_pos const &uv) {
         par_pos const ep = e->element_parameters(uv);
         if (NODE *n = e->eval_node(ep)) {
-            n->adjacent_elements(fan);
+            fan.gather(n);
             // A node whose fan is not made of surface elements answers from e alone.
             for (int i = 0; i < fan.count(); ++i)
                 if (!is_ELEM2D(fan[i])) {
@@ -90,7 +145,7 @@ struct combination {
                 }
             if (fan.count() == 0)
                 single = e;
-        } else if (ELEM2D *nb = e->eval_neighbor(ep)) {
+        } else if (ELEM2D *nb = e->side_neighbor(ep)) {
             pair[0] = e;
             pair[1] = nb;
             pair_count = 2;
@@ -628,15 +683,16 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
         cur->point_perp(p, f, n, NULL_REF, cur->element_parameters(guess), e1);
         uv = cur->mesh_parameters(e1);
         if (want_normal) {
+            node_fan fan;
             for (int moves = 0; moves < 101; ++moves) {
                 if ((n * normalise(p - f)).len() < resnor)
                     break;
                 par_pos const ec = cur->element_parameters(uv);
-                ENTITY_LIST fan;
                 ELEM2D *across = nullptr;
+                fan.clear();
                 if (NODE *nd = cur->eval_node(ec)) {
-                    nd->adjacent_elements(fan);
-                } else if ((across = cur->eval_neighbor(ec)) == nullptr) {
+                    fan.gather(nd);
+                } else if ((across = cur->side_neighbor(ec)) == nullptr) {
                     if (tracing(DEBUG_FLOW))
                         obri_fprintf(debug_file_ptr, "Stopping on boundary.\n");
                     break;
@@ -646,10 +702,15 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
                 int const count = across ? 1 : fan.count();
                 bool moved = false;
                 for (int i = 0; i < count && !moved; ++i) {
-                    ENTITY *c = across ? across : fan[i];
-                    if (c == cur || !is_ELEM2D(c))
+                    ELEM2D *ce = across;
+                    if (ce == nullptr) {
+                        ENTITY *c = fan[i];
+                        if (c == cur || !is_ELEM2D(c))
+                            continue;
+                        ce = static_cast<ELEM2D *>(c);
+                    } else if (ce == cur) {
                         continue;
-                    ELEM2D *ce = static_cast<ELEM2D *>(c);
+                    }
                     position fi;
                     unit_vector ni;
                     par_pos ei;

@@ -909,6 +909,74 @@ TEST_F(MeshEvaluation, ElementSearchAgreesWithAWalkOverEveryElement) {
     }
 }
 
+
+// A grid of unit squares over the height field z(x, y), (u, v) = (x, y).
+tri3_msh_sur *make_field(int n, std::function<double(double, double)> const &z) {
+    std::vector<position> p;
+    std::vector<par_pos> uv;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            p.push_back(position(i, j, z(i, j)));
+            uv.push_back(par_pos(i, j));
+        }
+    std::vector<int> t;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            int a = j * (n + 1) + i, b = a + 1, c = b + n + 1, d = a + n + 1;
+            t.insert(t.end(), {a, b, c, a, c, d});
+        }
+    return make_mesh(p, t, &uv);
+}
+
+// From a near guess the walk between elements ends where the search over every element does:
+// the same foot, on an element whose own nearest point it is.
+TEST_F(MeshInversion, WalkFromANearGuessAgreesWithTheSearchOverEveryElement) {
+    struct field {
+        char const *name;
+        std::function<double(double, double)> z;
+    };
+    field const fields[] = {
+        {"plane", [](double, double) { return 0.0; }},
+        {"slope", [](double x, double y) { return 0.3 * x - 0.2 * y; }},
+    };
+    for (field const &fd : fields) {
+        SCOPED_TRACE(fd.name);
+        held g(make_field(10, fd.z));
+        std::vector<TRI3_ELEM *> const all = elems_of(*g);
+        // A dense grid of queries, off the grid lines and on them, above and below.
+        for (int j = 0; j <= 40; ++j)
+            for (int i = 0; i <= 40; ++i) {
+                double const u = 1 + 0.2 * i, v = 1 + 0.2 * j;
+                double const h = (i + j) % 2 ? 0.3 : -0.2;
+                position const p(u, v, fd.z(u, v) + h);
+                double best = -1;
+                position truth(0, 0, 0);
+                for (TRI3_ELEM *e : all) {
+                    par_pos ei;
+                    position const c = e->closest_point(p, NULL_REF, ei);
+                    double const d = (c - p).len();
+                    if (best < 0 || d < best) {
+                        best = d;
+                        truth = c;
+                    }
+                }
+                position foot;
+                unit_vector n;
+                par_pos uv;
+                ELEM2D *el = nullptr;
+                g->point_perp(p, foot, n, NULL_REF, par_pos(u + 0.4, v - 0.3), uv, el);
+                SCOPED_TRACE(testing::Message() << u << " " << v);
+                ASSERT_NE(el, nullptr);
+                expect_pos(foot, truth, 1e-9);
+                par_pos ee;
+                expect_pos(el->closest_point(p, NULL_REF, ee), foot, 1e-9);
+                // The foot's (u, v) names a point of the mesh at the foot.
+                expect_pos(el->eval_position(el->element_parameters(uv)), foot, 1e-9);
+            }
+    }
+}
+
+
 }  // namespace
 
 namespace {
