@@ -17,6 +17,11 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/meshhusk/mesh/com_cur.h"
+#include "kernel/meshhusk/mesh/mesh_attrib.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/mesh/mesh_node.h"
+#include "kernel/meshhusk/surface/msh_sur.h"
 #include "kernel/zk_husk/api/api_history.h"
 
 namespace fuzz {
@@ -117,6 +122,36 @@ void made_by_last_call(ENTITY_LIST &made) {
             ds->find_entities(0, made);
 }
 
+namespace {
+
+// The nodes and elements of a mesh surface or composite curve hang off the entity's definition,
+// not its references: chains end at null or, when closed, back at their first record.
+void add_mesh_records(ENTITY *e, ENTITY_LIST &list) {
+    mesh_entity_hooks const &hooks = get_mesh_entity_hooks();
+    if (hooks.is_mesh_surface && hooks.mesh_surface_def && hooks.is_mesh_surface(e)) {
+        if (msh_sur *m = hooks.mesh_surface_def(e)) {
+            for (P2NODE *n = m->node(); n && list.lookup(n) < 0; n = n->next())
+                list.add(n);
+            for (ELEM *el = m->element(); el && list.lookup(el) < 0; el = el->next())
+                list.add(el);
+        }
+    }
+    if (hooks.is_mesh_curve && hooks.mesh_curve_def && hooks.is_mesh_curve(e)) {
+        if (com_cur *c = hooks.mesh_curve_def(e)) {
+            for (ELEM *el = c->element(); el && list.lookup(el) < 0; el = el->next()) {
+                list.add(el);
+                ELEM1D *one = static_cast<ELEM1D *>(el);
+                if (one->start())
+                    list.add(one->start());
+                if (one->end())
+                    list.add(one->end());
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void add_reached(ENTITY_LIST &list, ENTITY_LIST const &lost) {
     for (int i = 0; i < list.count(); ++i) {
         ENTITY *e = list[i];
@@ -131,7 +166,15 @@ void check_reached(ENTITY_LIST const &list, ENTITY_LIST const &made) {
     void *entry = nullptr;
     while (ENTITY *e = list.next_from(index, entry))
         reached.add(e);
-    add_reached(reached, ENTITY_LIST());
+    // Mesh records count as reached through their entity's definition here only: the deletions
+    // take them along with that entity.
+    for (int i = 0; i < reached.count(); ++i) {
+        ENTITY *e = reached[i];
+        if (e && e != LIST_ENTRY_DELETED) {
+            e->copy_scan(reached);
+            add_mesh_records(e, reached);
+        }
+    }
     index = -1;
     entry = nullptr;
     while (ENTITY *e = made.next_from(index, entry)) {
