@@ -362,6 +362,8 @@ public:
     void save() const override;
     void restore() override;
 
+    // The plane side's own form stays callable beside the circle's.
+    using BDY_GEOM_PLANE::set_geometry;
     virtual void set_geometry(ellipse const &e, double a, double b, vector const &twist0, vector const &twist1);
     virtual void set_geometry(ellipse const &e, double a, double b, pcurve const &p);
     virtual void set_geometry(ellipse const &e, double a, double b, position const &centre);
