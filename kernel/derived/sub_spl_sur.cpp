@@ -13,6 +13,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -21,19 +22,6 @@
 namespace {
 
 restore_subtype_def subsur_def("subsur", restore_sub_spl_sur);
-
-struct surface_owner {
-    bs3_surface s = nullptr;
-    explicit surface_owner(bs3_surface x = nullptr) : s(x) {}
-    surface_owner(surface_owner const &) = delete;
-    surface_owner &operator=(surface_owner const &) = delete;
-    ~surface_owner() { bs3_surface_delete(s); }
-    bs3_surface release() {
-        bs3_surface r = s;
-        s = nullptr;
-        return r;
-    }
-};
 
 // The arrays bs3_surface_to_array hands out, freed on every way out.
 struct net_arrays {
@@ -65,22 +53,22 @@ std::vector<char> tabbed(char const *leader) {
 // new_end by the mirror image of the strip as long inside; null when no strip can be cut or
 // joined.
 bs3_surface extend_bs3_surface_end(bs3_surface approx, int in_v, int at_high, double new_end) {
-    surface_owner keep(bs3_surface_copy(approx));
+    bs3_surface_owner keep(bs3_surface_copy(approx));
     bs3_surface work = bs3_surface_copy(approx);
     interval const R = in_v ? bs3_surface_range_v(approx) : bs3_surface_range_u(approx);
     double const e = at_high ? R.end_pt() : R.start_pt();
     double const s = 2.0 * e - new_end;
-    surface_owner below(in_v ? bs3_surface_split_v(work, s) : bs3_surface_split_u(work, s));
-    surface_owner above(work);
-    surface_owner strip(at_high ? above.release() : below.release());
-    if (strip.s == nullptr)
+    bs3_surface_owner below(in_v ? bs3_surface_split_v(work, s) : bs3_surface_split_u(work, s));
+    bs3_surface_owner above(work);
+    bs3_surface_owner strip(at_high ? above.release() : below.release());
+    if (strip.get() == nullptr)
         return nullptr;
     int deg_u = 0, rat_u = 0, form_u = 0, pole_u = 0, nu = 0, deg_v = 0, rat_v = 0, form_v = 0, pole_v = 0, nv = 0;
     int nku = 0, nkv = 0;
     net_arrays net;
-    bs3_surface_to_array(strip.s, deg_u, rat_u, form_u, pole_u, nu, deg_v, rat_v, form_v, pole_v, nv, net.pts,
+    bs3_surface_to_array(strip.get(), deg_u, rat_u, form_u, pole_u, nu, deg_v, rat_v, form_v, pole_v, nv, net.pts,
                          net.weights, nku, net.knots_u, nkv, net.knots_v);
-    bs3_surface_delete(strip.s);
+    strip.reset(nullptr);
     if (net.pts == nullptr || nu < 2 || nv < 2)
         return nullptr;
     int const rational = rat_u || rat_v;
@@ -111,17 +99,17 @@ bs3_surface extend_bs3_surface_end(bs3_surface approx, int in_v, int at_high, do
         mirrored[nk - 1 - k] = 2.0 * K - knots[k];
     for (int k = 0; k < nk; ++k)
         knots[k] = mirrored[k];
-    surface_owner made(bs3_surface_from_ctrlpts(deg_u, rat_u, form_u, pole_u, nu, deg_v, rat_v, form_v, pole_v, nv,
+    bs3_surface_owner made(bs3_surface_from_ctrlpts(deg_u, rat_u, form_u, pole_u, nu, deg_v, rat_v, form_v, pole_v, nv,
                                                 pts.data(), rational ? weights.data() : nullptr, 0.0, nku,
                                                 net.knots_u, nkv, net.knots_v, resnor));
-    if (made.s == nullptr)
+    if (made.get() == nullptr)
         return nullptr;
-    bs3_surface joined = at_high ? (in_v ? bs3_surface_join_v(keep.s, made.s) : bs3_surface_join_u(keep.s, made.s))
-                                 : (in_v ? bs3_surface_join_v(made.s, keep.s) : bs3_surface_join_u(made.s, keep.s));
+    bs3_surface joined = at_high ? (in_v ? bs3_surface_join_v(keep.get(), made.get()) : bs3_surface_join_u(keep.get(), made.get()))
+                                 : (in_v ? bs3_surface_join_v(made.get(), keep.get()) : bs3_surface_join_u(made.get(), keep.get()));
     if (joined == nullptr)
         return nullptr;
-    keep.s = nullptr;
-    made.s = nullptr;
+    keep.release();
+    made.release();
     return joined;
 }
 
@@ -159,23 +147,22 @@ void sub_spl_sur::set_fit_from_spline() {
 bs3_surface sub_spl_sur::make_sub_approx(par_box const &box) const {
     if (def_spline.get_spl_sur() == nullptr || def_spline.sur() == nullptr)
         return nullptr;
-    surface_owner cur(bs3_surface_copy(def_spline.sur()));
-    interval const U = bs3_surface_range_u(cur.s), V = bs3_surface_range_v(cur.s);
+    bs3_surface_owner cur(bs3_surface_copy(def_spline.sur()));
+    interval const U = bs3_surface_range_u(cur.get()), V = bs3_surface_range_v(cur.get());
     interval const bu = box.u_range(), bv = box.v_range();
     auto extend = [&](int in_v, int at_high, double to) {
-        bs3_surface longer = extend_bs3_surface_end(cur.s, in_v, at_high, to);
+        bs3_surface longer = extend_bs3_surface_end(cur.get(), in_v, at_high, to);
         if (longer != nullptr) {
-            bs3_surface_delete(cur.s);
-            cur.s = longer;
+            cur.reset(longer);
         }
     };
-    if (!bs3_surface_closed_u(cur.s)) {
+    if (!bs3_surface_closed_u(cur.get())) {
         if (bu.bounded_above() && U.end_pt() < bu.end_pt())
             extend(0, 1, bu.end_pt());
         if (bu.bounded_below() && U.start_pt() > bu.start_pt())
             extend(0, 0, bu.start_pt());
     }
-    if (!bs3_surface_closed_v(cur.s)) {
+    if (!bs3_surface_closed_v(cur.get())) {
         if (bv.bounded_above() && V.end_pt() < bv.end_pt())
             extend(1, 1, bv.end_pt());
         if (bv.bounded_below() && V.start_pt() > bv.start_pt())

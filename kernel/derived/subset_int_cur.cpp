@@ -17,6 +17,7 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -36,19 +37,6 @@ void trace(char const *text) {
     if (tracing(20))
         obri_fprintf(debug_file_ptr, "%s", text);
 }
-
-struct curve_owner {
-    bs3_curve c = nullptr;
-    explicit curve_owner(bs3_curve x = nullptr) : c(x) {}
-    curve_owner(curve_owner const &) = delete;
-    curve_owner &operator=(curve_owner const &) = delete;
-    ~curve_owner() { bs3_curve_delete(c); }
-    bs3_curve release() {
-        bs3_curve r = c;
-        c = nullptr;
-        return r;
-    }
-};
 
 struct curve_arrays {
     position *pts = nullptr;
@@ -84,13 +72,13 @@ std::vector<char> tabbed(char const *leader) {
 // the piece does not connect.
 bs3_curve extend_bs3_curve_end(curve const &c, bs3_curve approx, int at_high, double new_end,
                                CURVE_EXTENSION_TYPE ext) {
-    curve_owner work(bs3_curve_copy(approx));
-    interval const r = bs3_curve_range(work.c);
+    bs3_owner work(bs3_curve_copy(approx));
+    interval const r = bs3_curve_range(work.get());
     double const e = at_high ? r.end_pt() : r.start_pt();
-    curve_owner piece;
+    bs3_owner piece;
     if (ext == CURVE_EXTENSION_TANGENT) {
-        unit_vector const T = at_high ? bs3_curve_end_tangent(work.c) : bs3_curve_start_tangent(work.c);
-        position const E = at_high ? bs3_curve_end(work.c) : bs3_curve_start(work.c);
+        unit_vector const T = at_high ? bs3_curve_end_tangent(work.get()) : bs3_curve_start_tangent(work.get());
+        position const E = at_high ? bs3_curve_end(work.get()) : bs3_curve_start(work.get());
         vector const D = c.eval_deriv(e);
         position pts[2];
         double params[2];
@@ -102,20 +90,20 @@ bs3_curve extend_bs3_curve_end(curve const &c, bs3_curve approx, int at_high, do
             params[0] = new_end, params[1] = e;
         }
         vector const dirs[2] = {T, T};
-        piece.c = bs3_curve_hermite_interp(2, pts, dirs, params);
+        piece.reset(bs3_curve_hermite_interp(2, pts, dirs, params));
     } else {
         double const s = 2.0 * e - new_end;
         if (at_high ? s < r.start_pt() : s > r.end_pt())
             sys_error(EXTENSION_TOO_BIG);
-        bs3_curve split = bs3_curve_copy(work.c);
-        curve_owner below(bs3_curve_split(split, s));
-        curve_owner above(split);
-        curve_owner strip(at_high ? above.release() : below.release());
-        if (strip.c == nullptr)
+        bs3_curve split = bs3_curve_copy(work.get());
+        bs3_owner below(bs3_curve_split(split, s));
+        bs3_owner above(split);
+        bs3_owner strip(at_high ? above.release() : below.release());
+        if (strip.get() == nullptr)
             sys_error(NULL_EXTENSION);
         int degree = 0, rational = 0, form = 0, n = 0, m = 0;
         curve_arrays a;
-        bs3_curve_to_array(strip.c, degree, rational, form, n, a.pts, a.weights, m, a.knots);
+        bs3_curve_to_array(strip.get(), degree, rational, form, n, a.pts, a.weights, m, a.knots);
         if (a.pts == nullptr || n < 2)
             sys_error(NULL_EXTENSION);
         position const Pend = at_high ? a.pts[n - 1] : a.pts[0];
@@ -134,18 +122,19 @@ bs3_curve extend_bs3_curve_end(curve const &c, bs3_curve approx, int at_high, do
         std::vector<double> knots((size_t)m);
         for (int k = 0; k < m; ++k)
             knots[m - 1 - k] = 2.0 * K - a.knots[k];
-        piece.c = bs3_curve_from_ctrlpts(degree, rational, 0, 0, n, pts.data(), rational ? weights.data() : nullptr,
-                                         resabs, m, knots.data(), resnor);
+        piece.reset(bs3_curve_from_ctrlpts(degree, rational, 0, 0, n, pts.data(), rational ? weights.data() : nullptr,
+                                         resabs, m, knots.data(), resnor));
     }
-    if (piece.c == nullptr)
+    if (piece.get() == nullptr)
         return nullptr;
     // The pieces in parameter order: the new one after the curve at the high end, before it at
     // the low end.
-    bs3_curve const joined = at_high ? bs3_curve_connect(work.c, piece.c) : bs3_curve_connect(piece.c, work.c);
+    bs3_curve const joined = at_high ? bs3_curve_connect(work.get(), piece.get()) : bs3_curve_connect(piece.get(), work.get());
     if (joined == nullptr)
         return nullptr;
-    work.c = nullptr;
-    piece.c = nullptr;
+    // The connection took both pieces.
+    work.release();
+    piece.release();
     return joined;
 }
 
@@ -191,23 +180,21 @@ bs3_curve subset_int_cur::make_sub_approx(interval const &range) const {
     double got = 0.0;
     if (inside(range, R) || (!is_intcurve(c) && ext_type == CURVE_EXTENSION_CURVATURE))
         return bs3_curve_make_cur(c, range.start_pt(), range.end_pt(), 0.0, got);
-    curve_owner base(bs3_curve_make_cur(c, R.start_pt(), R.end_pt(), 0.0, got));
-    if (base.c == nullptr)
+    bs3_owner base(bs3_curve_make_cur(c, R.start_pt(), R.end_pt(), 0.0, got));
+    if (base.get() == nullptr)
         return nullptr;
-    if (bs3_curve_closed(base.c))
+    if (bs3_curve_closed(base.get()))
         sys_error(CLOSED_EXTENSION);
-    curve_owner result(R.end_pt() < range.end_pt()
-                           ? extend_bs3_curve_end(c, base.c, 1, range.end_pt(), ext_type)
-                           : bs3_curve_copy(base.c));
+    bs3_owner result(R.end_pt() < range.end_pt()
+                           ? extend_bs3_curve_end(c, base.get(), 1, range.end_pt(), ext_type)
+                           : bs3_curve_copy(base.get()));
     // An end whose piece does not connect stays unextended.
-    if (result.c == nullptr)
-        result.c = bs3_curve_copy(base.c);
+    if (result.get() == nullptr)
+        result.reset(bs3_curve_copy(base.get()));
     if (R.start_pt() > range.start_pt()) {
-        bs3_curve lower = extend_bs3_curve_end(c, result.c, 0, range.start_pt(), ext_type);
-        if (lower != nullptr) {
-            bs3_curve_delete(result.c);
-            result.c = lower;
-        }
+        bs3_curve lower = extend_bs3_curve_end(c, result.get(), 0, range.start_pt(), ext_type);
+        if (lower != nullptr)
+            result.reset(lower);
     }
     return result.release();
 }
@@ -338,8 +325,8 @@ void subset_int_cur::reparam(double a, double b) {
         if (!is_intcurve(*subset_curve)) {
             interval const R = subset_curve->param_range();
             double got = 0.0;
-            curve_owner fit(bs3_curve_make_cur(*subset_curve, R.start_pt(), R.end_pt(), 0.0, got));
-            if (fit.c != nullptr) {
+            bs3_owner fit(bs3_curve_make_cur(*subset_curve, R.start_pt(), R.end_pt(), 0.0, got));
+            if (fit.get() != nullptr) {
                 intcurve *exact = new intcurve(fit.release(), 0.0);
                 delete subset_curve;
                 subset_curve = exact;

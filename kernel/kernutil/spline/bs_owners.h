@@ -1,9 +1,10 @@
 #pragma once
-// Owners of nurbkit curves under construction: each deletes what it still holds, also when an
+// Owners of nurbkit curves and surfaces under construction: each deletes what it still holds, also when an
 // error unwinds past it.
 
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "outside/nurbkit/bs3_surface.h"
 
 template <class H, void (*Delete)(H &)>
 class bs_owner {
@@ -37,3 +38,4 @@ public:
 
 using bs3_owner = bs_owner<bs3_curve, bs3_curve_delete>;
 using bs2_owner = bs_owner<bs2_curve, bs2_curve_delete>;
+using bs3_surface_owner = bs_owner<bs3_surface, bs3_surface_delete>;
