@@ -504,10 +504,13 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
         auto links_of = [&](int i) -> state_links const & { return r.state_refs.find(r.states[(size_t)i])->second; };
         for (size_t i = 0; i < r.states.size() && ok; ++i) {
             std::vector<int> ring{(int)i};
-            for (int m = links_of((int)i).partner; ok && m != (int)i; m = links_of(m).partner) {
+            // The ring is checked before each step: a broken ring ends in -1, never indexed.
+            for (int m = links_of((int)i).partner; m != (int)i;) {
                 ok = m >= 0 && ring.size() <= r.states.size();
-                if (ok)
-                    ring.push_back(m);
+                if (!ok)
+                    break;
+                ring.push_back(m);
+                m = links_of(m).partner;
             }
             int const prev = links_of((int)i).prev;
             if (ok && prev >= 0)
