@@ -594,6 +594,12 @@ history_damage const history_damages[] = {
          int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
          return on >= 0 && f.set_pointer(f.reference(newest, 3), on);
      }},
+    {"delta state whose partner ring breaks off",
+     [](damaged_file &f) {
+         // A state is its own partner at least: no partner leaves the ring open.
+         int const newest = f.find_name("delta_state", 0);
+         return newest >= 0 && f.set_pointer(f.reference(newest, 2), -1);
+     }},
     {"delta state of no stream",
      [](damaged_file &f) {
          int const newest = f.find_name("delta_state", 0);
