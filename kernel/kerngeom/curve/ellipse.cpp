@@ -14,6 +14,7 @@
 #include "kernel/kernutil/law/elementary_laws.h"
 #include "kernel/kernutil/law/identity_law.h"
 #include "kernel/kernutil/vector/constants.h"
+#include "kernel/kernutil/vector/sin_cos.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ void trace_real(double d) { debug_real(d, debug_file_ptr); }
 
 // Position and two derivatives at t from the axes.
 void ellipse_point(ellipse const &e, vector const &minor, double t, position &Q, vector &D1, vector &D2) {
-    double c = cos(t), s = sin(t);
+    double c, s;
+    sin_cos(t, s, c);
     vector offset = c * e.major_axis + s * minor;
     Q = e.centre + offset;
     D1 = c * minor - s * e.major_axis;
@@ -544,7 +546,8 @@ void ellipse::eval(double t, position &P, vector &D1, vector &D2, int repeat, in
         memcpy(kept_from_, from, sizeof from);
         kept_valid_ = 1;
     }
-    double c = cos(t), s = sin(t);
+    double c, s;
+    sin_cos(t, s, c);
     if (!is_null_ref(P))
         P = centre + (c * major_axis + s * minor);
     if (!is_null_ref(D1))
@@ -555,7 +558,8 @@ void ellipse::eval(double t, position &P, vector &D1, vector &D2, int repeat, in
 
 int ellipse::evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side) const {
     vector minor = minor_axis();
-    double c = cos(t), s = sin(t);
+    double c, s;
+    sin_cos(t, s, c);
     vector offset = c * major_axis + s * minor;
     if (!is_null_ref(P))
         P = centre + offset;
@@ -563,7 +567,12 @@ int ellipse::evaluate(double t, position &P, vector **derivs, int nd, evaluate_c
         return 0;
     if (derivs) {
         vector d1 = c * minor - s * major_axis;
-        for (int i = 0; i < nd; ++i) {
+        // The first two written directly (the common case); the rest repeat with period 4.
+        if (derivs[0])
+            *derivs[0] = d1;
+        if (nd > 1 && derivs[1])
+            *derivs[1] = -offset;
+        for (int i = 2; i < nd; ++i) {
             if (!derivs[i])
                 continue;
             switch (i % 4) {

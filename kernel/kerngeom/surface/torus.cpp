@@ -14,6 +14,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/constants.h"
+#include "kernel/kernutil/vector/sin_cos.h"
 
 option_header torus_param_range_option("torus_param_range", 1);
 
@@ -573,8 +574,9 @@ par_vec torus::param_unitvec(unit_vector const &dir, par_pos const &uv) const {
 void torus::eval(par_pos const &uv, position &pos, vector *first, vector *second) const {
     surface_evaluator_poll();
     torus_frame f = frame_of(*this);
-    double cu = cos(uv.u), su = sin(uv.u);
-    double cv = cos(uv.v), sv = sin(uv.v);
+    double cu, su, cv, sv;
+    sin_cos(uv.u, su, cu);
+    sin_cos(uv.v, sv, cv);
     vector d = cv * f.X + sv * f.Y, dd = -sv * f.X + cv * f.Y;
     double g = f.R + f.s * cu;
     if (!is_null_ref(pos))
@@ -602,8 +604,9 @@ void torus::eval_prin_curv(par_pos const &uv, unit_vector &dir1, double &cur1, u
 int torus::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, evaluate_surface_quadrant) const {
     surface_evaluator_poll();
     torus_frame f = frame_of(*this);
-    double cu = cos(uv.u), su = sin(uv.u);
-    double cv = cos(uv.v), sv = sin(uv.v);
+    double cu, su, cv, sv;
+    sin_cos(uv.u, su, cu);
+    sin_cos(uv.v, sv, cv);
     vector d = cv * f.X + sv * f.Y, dd = -sv * f.X + cv * f.Y;
     if (!is_null_ref(pos))
         pos = centre + (f.R + f.s * cu) * d + (f.s * su) * f.N;

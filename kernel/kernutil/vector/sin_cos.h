@@ -1,0 +1,87 @@
+#pragma once
+// Sine and cosine of one angle together, inline: the analytic curves and surfaces evaluate
+// both at every point, and the library call costs more than the rest of the evaluation.
+// Within 1e5 of zero the angle is reduced by π/2 and both functions are taken from
+// polynomials on [-π/4, π/4], within an ulp of the true values; beyond that, and for
+// infinities and NaNs, the library answers.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace sin_cos_detail {
+
+// π/2 as a first part of 33 significant bits (a quadrant number below 2^20 times it is
+// exact) and the rest as one double, or as two more parts, the second again of 33 bits, for
+// angles whose reduction cancels nearly all.
+constexpr double pio2_1 = 0x1.921fb54400000p+0;
+constexpr double pio2_1t = 0x1.0b4611a626331p-34;
+constexpr double pio2_2 = 0x1.0b4611a600000p-34;
+constexpr double pio2_3 = 0x1.3198a2e037073p-69;
+constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
+constexpr double round_shift = 0x1.8p52;  // adding and taking it away rounds to an integer
+constexpr double reduce_limit = 1e5;
+constexpr double cancelled = 1e-3;  // a reduced angle below this takes the three-part path
+
+// Polynomials in z = r² fitted to (sin r / r - 1) / z and (cos r - 1 + z / 2) / z² on
+// |r| ≤ π/4 (errors below a tenth of an ulp of the results), evaluated in pairs so that the
+// chain of dependent operations stays short. The angle is r + tail, tail below an ulp of r.
+[[gnu::always_inline]] inline double sin_series(double r, double tail, double z) {
+    double const z2 = z * z;
+    double const a = -0x1.5555555555555p-3 + 0x1.1111111110babp-7 * z;
+    double const b = -0x1.a01a019e81f4bp-13 + 0x1.71de379452125p-19 * z;
+    double const c = -0x1.ae6008b321baep-26 + 0x1.5e0a44fa8765ap-33 * z;
+    double const p = a + z2 * (b + z2 * c);
+    return r + ((r * z) * p + tail * (1.0 - 0.5 * z));
+}
+
+[[gnu::always_inline]] inline double cos_series(double r, double tail, double z) {
+    double const z2 = z * z;
+    double const a = 0x1.5555555555555p-5 - 0x1.6c16c16c16963p-10 * z;
+    double const b = 0x1.a01a019f4dd4cp-16 - 0x1.27e4fa16bdc76p-22 * z;
+    double const c = 0x1.1eeb67c12a0b4p-29 - 0x1.907cce35dd891p-37 * z;
+    double const q = a + z2 * (b + z2 * c);
+    // 1 - z/2 rounded, with what the rounding lost added back with the small terms.
+    double const hz = 0.5 * z, w = 1.0 - hz;
+    return w + (((1.0 - w) - hz) + (z2 * q - r * tail));
+}
+
+}  // namespace sin_cos_detail
+
+// Always inlined: as an out-of-line function of a shared library it is called through the
+// procedure table and its callers spill around the call.
+[[gnu::always_inline]] inline void sin_cos(double t, double &s, double &c) {
+    using namespace sin_cos_detail;
+    if (!(std::fabs(t) < reduce_limit)) {
+        s = std::sin(t);
+        c = std::cos(t);
+        return;
+    }
+    double const fn = (t * two_over_pi + round_shift) - round_shift;
+    int const n = (int)fn;
+    double const r1 = t - fn * pio2_1, w = fn * pio2_1t;
+    double r = r1 - w, tail = (r1 - r) - w;
+    if (std::fabs(r) < cancelled) {
+        if (t == 0.0) {  // keeps the sign of a zero, as the library does
+            s = t;
+            c = 1.0;
+            return;
+        }
+        // The second part exact as well, its rounding carried on with the third.
+        double const v = fn * pio2_2;
+        double const r2 = r1 - v, back = r2 - r1;
+        double const lost = (r1 - (r2 - back)) - (v + back);
+        double const small = lost - fn * pio2_3;
+        r = r2 + small;
+        tail = small - (r - r2);
+    }
+    double const z = r * r;
+    double const sr = sin_series(r, tail, z), cr = cos_series(r, tail, z);
+    // The quadrant picks and signs on the bits, not by branch: angles in no order would
+    // mispredict a branch every other call.
+    uint64_t const sb = std::bit_cast<uint64_t>(sr), cb = std::bit_cast<uint64_t>(cr);
+    uint64_t const swap = 0 - (uint64_t)(n & 1);  // all ones in odd quadrants
+    uint64_t const s_sign = (uint64_t)(n & 2) << 62, c_sign = (uint64_t)((n + 1) & 2) << 62;  // bit 63
+    s = std::bit_cast<double>(((sb & ~swap) | (cb & swap)) ^ s_sign);
+    c = std::bit_cast<double>(((cb & ~swap) | (sb & swap)) ^ c_sign);
+}
