@@ -471,8 +471,10 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     }
     for (auto const &[b, l] : r.bulletin_refs)
         ok = ok && entity_ok(array, l.old_entity) && entity_ok(array, l.new_entity);
-    // Every state belongs to a stream that reaches it (from its active state through the
-    // links a stream walks): one that no stream reaches would be freed by nothing.
+    // Every state belongs to a stream that reaches it from its active state through the links
+    // the stream's deletion walks (the older state each was made on, and the ring of states it
+    // can be rolled forward to): one reached otherwise, or not at all, would be freed by
+    // nothing.
     if (ok) {
         std::vector<int> owner_of(r.states.size(), -2);
         for (size_t k = 0; k < r.streams.size(); ++k) {
@@ -489,7 +491,6 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
                 auto const links = r.state_refs.find(r.states[(size_t)i]);
                 if (links == r.state_refs.end())
                     continue;
-                walk.push_back(links->second.prev);
                 walk.push_back(links->second.next);
                 walk.push_back(links->second.partner);
             }

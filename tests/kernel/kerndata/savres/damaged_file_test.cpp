@@ -600,6 +600,12 @@ history_damage const history_damages[] = {
          int const newest = f.find_name("delta_state", 0);
          return newest >= 0 && f.set_pointer(f.reference(newest, 2), -1);
      }},
+    {"stream whose active state is its oldest, the newer ones reached only backwards",
+     [](damaged_file &f) {
+         // Deleting a stream walks from its active state to the states each was made on.
+         int const stream = f.find_name("history_stream");
+         return stream >= 0 && f.set_pointer(f.reference(stream, 1), f.pointer_value(f.reference(stream, 2)));
+     }},
     {"delta state of no stream",
      [](damaged_file &f) {
          int const newest = f.find_name("delta_state", 0);
