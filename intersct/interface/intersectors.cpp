@@ -1,6 +1,7 @@
 #include "intersct/interface/intersectors.h"
 
 #include "intersct/kernint/march/march_anchor.h"
+#include "intersct/kernint/extend/ext_spline.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -17,6 +18,7 @@ constinit life_fn spline_stop_fn = nullptr;
 void call_anchors() {
     surf_func_anchor();
     march_options_anchor();
+    spline_extend_anchor();
 }
 }  // namespace
 
