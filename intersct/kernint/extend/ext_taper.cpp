@@ -94,7 +94,9 @@ interval extend_along(taper_spl_sur &tp, interval const &want, int flag, extensi
     interval H = I;
     bool const on_spline = base->type() == spline_type;
     extension_info base_u, base_v;
-    if (on_spline && Cr.finite()) {
+    if (on_spline) {
+        // An edge without bounds of its own (a straight) is predicted from the taper's ends.
+        Cr = finite_request(Cr, R0);
         par_box Bb = base->param_range();
         edge_end lo, hi;
         if (I.start_pt() <= Cr.start_pt() - resnor)
@@ -138,7 +140,7 @@ interval extend_along(taper_spl_sur &tp, interval const &want, int flag, extensi
         if (cut)
             K->limit(Cr);
     }
-    if (on_spline && Cr.finite())
+    if (on_spline)
         Cr &= H;
     double const m = R0.length();
     if (!Cr.finite() || Cr.empty()) {

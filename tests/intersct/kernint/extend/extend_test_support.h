@@ -81,3 +81,47 @@ struct held {
     T *operator->() const { return p; }
     T &operator*() const { return *p; }
 };
+
+// The plane z = 0 over [0, 1]² as a definition of a kind of its own (a fresh id, so no
+// extender): a base surface that cannot grow.
+class fixed_patch_spl_sur : public spl_sur {
+    static bs3_surface patch() {
+        position pts[4] = {position(0, 0, 0), position(0, 1, 0), position(1, 0, 0), position(1, 1, 0)};
+        double const knots[4] = {0, 0, 1, 1};
+        return bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, knots, 4, knots,
+                                        1e-10);
+    }
+
+public:
+    fixed_patch_spl_sur() : spl_sur(patch(), 0.0) {}
+    fixed_patch_spl_sur(fixed_patch_spl_sur const &other) : spl_sur(other) {}
+    static int id() {
+        static int const number = assign_subtype_number();
+        return number;
+    }
+    int type() const override { return id(); }
+    char const *type_name() const override { return "fixed_patch"; }
+    subtrans_object *copy() const override { return new fixed_patch_spl_sur(*this); }
+    void save_data() const override {}
+    void debug(char const *, int, FILE *) const override {}
+    void split_u(double, spl_sur *pieces[2]) override { pieces[0] = pieces[1] = nullptr; }
+    void split_v(double, spl_sur *pieces[2]) override { pieces[0] = pieces[1] = nullptr; }
+    par_pos param(position const &P, par_pos const & = NULL_REF) const override { return par_pos(P.x(), P.y()); }
+    int evaluate(par_pos const &uv, position &P, vector **derivs = nullptr, int nd = 0,
+                 evaluate_surface_quadrant = evaluate_surface_unknown) const override {
+        if (!is_null_ref(P))
+            P = position(uv.u, uv.v, 0);
+        int const levels = nd < 0 ? 0 : nd > 3 ? 3 : nd;
+        for (int k = 0; derivs != nullptr && k < levels; ++k) {
+            if (derivs[k] == nullptr)
+                continue;
+            for (int j = 0; j <= k + 1; ++j)
+                derivs[k][j] = vector(0, 0, 0);
+            if (k == 0) {
+                derivs[0][0] = vector(1, 0, 0);
+                derivs[0][1] = vector(0, 1, 0);
+            }
+        }
+        return levels;
+    }
+};
