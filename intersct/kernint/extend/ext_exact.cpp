@@ -62,13 +62,16 @@ par_box exact_spl_sur_extender(spl_sur &def, par_box const &request, int, extens
 
     if (bs3_surface_rational_u(bs) || bs3_surface_rational_v(bs)) {
         // A nonzero tolerance makes the definition continue linearly beyond the original box:
-        // the measure compares the continued spline with that.
+        // the measure compares the continued spline with that. Every side beyond the original
+        // box is measured, not only those first extended now: a side carried further departs
+        // further, and a tolerance of 0 would let the definition evaluate the spline again.
         fields::fitol(ex) = 1.0;
         double worst = 0.0;
         int const sides[4] = {2, 3, 0, 1};
-        bool const fresh[4] = {new_u0, new_u1, new_v0, new_v1};
+        bool const beyond[4] = {Eu.start_pt() < Ou.start_pt(), Eu.end_pt() > Ou.end_pt(),
+                                Ev.start_pt() < Ov.start_pt(), Ev.end_pt() > Ov.end_pt()};
         for (int i = 0; i < 4; ++i) {
-            if (!fresh[i])
+            if (!beyond[i])
                 continue;
             double d = ex.measure_side_fit(sides[i]);
             if (d > worst)

@@ -78,8 +78,8 @@ interval extend_along(taper_spl_sur &tp, interval const &want, int flag, extensi
         set_extension_statuses(ext, 1, 1);
         return R0;
     }
-    if (is_null_ref(want) || want.empty() || want.infinite() || (R0.finite() && R0.start_pt() <= want.start_pt() &&
-                                                                  want.bounded_above() && R0.end_pt() >= want.end_pt())) {
+    // Containment within resabs, as intervals compare.
+    if (is_null_ref(want) || want.empty() || want.infinite() || (R0 >> want) || (!want.finite() && !(want >> R0))) {
         set_extension_statuses(ext, 0, 0);
         return R0;
     }

@@ -139,4 +139,41 @@ TEST_F(ExtendSurfaceKindsTest, EachKindReachesWhatItsClosedFormAllows) {
     }
 }
 
+TEST_F(ExtendSurfaceKindsTest, ARequestWithinTheRangeWritesWhatEachKindSays) {
+    struct row {
+        char const *what;
+        std::function<spl_sur *()> make;
+        int u_lo, u_hi;  // 7: not written
+    } const rows[] = {
+        // The sum leaves a direction it did not extend unwritten.
+        {"sum", [] {
+             straight const a(position(0, 0, 0), unit_vector(1, 0, 0));
+             straight const b(position(0, 0, 0), unit_vector(0, 1, 0));
+             return new sum_spl_sur(a, b, interval(0, 1), interval(0, 1));
+         },
+         7, 7},
+        {"revolution", [] { return revolution(position(1, 0, 0), unit_vector(0, 0, 1), interval(0, 1),
+                                              interval(0, HALF_PI)); },
+         0, 0},
+        {"ortho taper", [] {
+             plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
+             straight const edge(position(0, 0, 0), unit_vector(1, 0, 0));
+             return new ortho_spl_sur(&base, &edge, nullptr, interval(0, 1), interval(0, 1), CLOSURE_OPEN, 0);
+         },
+         0, 0},
+    };
+    for (row const &r : rows) {
+        held<spl_sur> def(r.make());
+        extension_info u;
+        u.set_statuses(7);
+        // Past the range by less than resnor at both ends.
+        par_box const got = extend_spl_sur(*def, par_box(interval(-1e-11, 1.0 + 1e-11), interval(0.2, 0.4)), 0, u,
+                                           NULL_REF);
+        EXPECT_EQ(u.start_status(), r.u_lo) << r.what;
+        EXPECT_EQ(u.end_status(), r.u_hi) << r.what;
+        EXPECT_EQ(got.u_range().start_pt(), 0.0) << r.what;
+        EXPECT_EQ(got.u_range().end_pt(), 1.0) << r.what;
+    }
+}
+
 }  // namespace
