@@ -176,4 +176,73 @@ TEST_F(ExtendSurfaceKindsTest, ARequestWithinTheRangeWritesWhatEachKindSays) {
     }
 }
 
+// A straight that can be carried only over [-0.5, 1.5], registered last for the straight's
+// type: the kinds' extenders then meet a curve extension that falls short.
+interval capped_straight_extender(curve &cu, interval const &request, int, extension_info &ext) {
+    double const lo = request.start_pt() < -0.5 ? -0.5 : request.start_pt();
+    double const hi = request.end_pt() > 1.5 ? 1.5 : request.end_pt();
+    set_extension_statuses(ext, request.start_pt() < lo, request.end_pt() > hi);
+    cu.unlimit();
+    cu.limit(interval(lo, hi));
+    return interval(lo, hi);
+}
+
+TEST_F(ExtendSurfaceKindsTest, ACurveThatFallsShortStopsTheSurfaceAndIsReported) {
+    struct row {
+        char const *what;
+        std::function<spl_sur *()> make;
+        std::function<position(double, double)> truth;
+    } const rows[] = {
+        {"revolution", [] { return revolution(position(1, 0, 0), unit_vector(0, 0, 1), interval(0, 1),
+                                              interval(0, HALF_PI)); },
+         [](double u, double v) { return turned(1, u, v); }},
+        {"sum",
+         [] {
+             straight const a(position(0, 0, 0), unit_vector(0, 0, 1));
+             straight const b(position(1, 0, 0), unit_vector(0, 1, 0));
+             return new sum_spl_sur(a, b, interval(0, 1), interval(0, 1));
+         },
+         // A(u) + B(v) - B(0).
+         [](double u, double v) { return position(0, v, u); }},
+        {"ortho taper",
+         [] {
+             plane const base(position(0, 0, 0), unit_vector(0, 1, 0));
+             straight const edge(position(1, 0, 0), unit_vector(0, 0, 1));
+             return new ortho_spl_sur(&base, &edge, nullptr, interval(0, 1), interval(0, 1), CLOSURE_OPEN, 0);
+         },
+         [](double u, double v) { return position(1, v, u); }},
+    };
+    straight const probe(position(0, 0, 0), unit_vector(1, 0, 0));
+    curve_extend_calculator const capped(probe.type(), capped_straight_extender);
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        spline s(r.make());
+        extension_info u, v;
+        par_box const got = extend_surface(s, par_box(interval(-1.0, 1.2), interval(0.0, 1.0)), 0, u, v);
+        EXPECT_NEAR(got.u_range().start_pt(), -0.5, 1e-12);
+        EXPECT_NEAR(got.u_range().end_pt(), 1.2, 1e-12);
+        EXPECT_EQ(u.start_status(), 1);
+        EXPECT_EQ(u.end_status(), 0);
+        for (double uu : {-0.5, 0.5, 1.2})
+            for (double vv : {0.0, 0.5, 1.0})
+                EXPECT_NEAR((s.eval_position(par_pos(uu, vv)) - r.truth(uu, vv)).len(), 0.0, 1e-9) << uu << ", " << vv;
+    }
+}
+
+TEST_F(ExtendSurfaceKindsTest, ABoundedProfileStillStopsAtTheAxis) {
+    // The profile's own extension reaches the whole request; the axis cuts it.
+    straight const probe(position(0, 0, 0), unit_vector(1, 0, 0));
+    curve_extend_calculator const capped(probe.type(), capped_straight_extender);
+    spline s(revolution(position(0.5, 0, 0), unit_vector(-1, 0, 1), interval(0, 0.2), interval(0, HALF_PI)));
+    extension_info u, v;
+    par_box const got = extend_surface(s, par_box(interval(-0.4, 1.4), interval(0.0, HALF_PI)), 0, u, v);
+    // The profile (0.5 - t/√2, 0, t/√2) meets the axis at t = 0.5√2.
+    EXPECT_NEAR(got.u_range().start_pt(), -0.4, 1e-12);
+    EXPECT_NEAR(got.u_range().end_pt(), 0.5 * r2, 1e-6);
+    EXPECT_EQ(u.start_status(), 0);
+    EXPECT_EQ(u.end_status(), 1);
+    position const apex = s.eval_position(par_pos(got.u_range().end_pt(), 0.3));
+    EXPECT_NEAR((apex - position(0, 0, 0.5)).len(), 0.0, 1e-6);
+}
+
 }  // namespace
