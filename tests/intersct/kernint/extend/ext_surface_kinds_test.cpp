@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "intersct/kernint/extend/extend.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/ortho_spl_sur.h"
@@ -243,6 +244,53 @@ TEST_F(ExtendSurfaceKindsTest, ABoundedProfileStillStopsAtTheAxis) {
     EXPECT_EQ(u.end_status(), 1);
     position const apex = s.eval_position(par_pos(got.u_range().end_pt(), 0.3));
     EXPECT_NEAR((apex - position(0, 0, 0.5)).len(), 0.0, 1e-6);
+}
+
+TEST_F(ExtendSurfaceKindsTest, UnboundedRequestsAndClosedDirectionsKeepWhatTheyHave) {
+    struct row {
+        char const *what;
+        std::function<spl_sur *()> make;
+        par_box request;  // NULL_REF in u or v when infinite
+        interval u, v;
+        int u_lo, u_hi, v_lo, v_hi;
+    } const rows[] = {
+        {"revolution asked for everything",
+         [] { return revolution(position(1, 0, 0), unit_vector(0, 0, 1), interval(0, 1), interval(0, 1)); },
+         par_box(unbounded_interval(), unbounded_interval()), interval(0, 1), interval(0, TWO_PI), 1, 1, 1, 1},
+        {"taper round a full circle is closed along its edge",
+         [] {
+             plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
+             ellipse const edge(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0);
+             return new ortho_spl_sur(&base, &edge, nullptr, edge.param_range(), interval(0, 1), CLOSURE_PERIODIC, 0);
+         },
+         par_box(interval(-10, 10), interval(0, 2)), interval(-PI, PI), interval(0, 2), 1, 1, 0, 0},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        spline s(r.make());
+        extension_info u, v;
+        par_box const got = extend_surface(s, r.request, 0, u, v);
+        EXPECT_NEAR(got.u_range().start_pt(), r.u.start_pt(), 1e-9);
+        EXPECT_NEAR(got.u_range().end_pt(), r.u.end_pt(), 1e-9);
+        EXPECT_NEAR(got.v_range().start_pt(), r.v.start_pt(), 1e-9);
+        EXPECT_NEAR(got.v_range().end_pt(), r.v.end_pt(), 1e-9);
+        EXPECT_EQ(u.start_status(), r.u_lo);
+        EXPECT_EQ(u.end_status(), r.u_hi);
+        EXPECT_EQ(v.start_status(), r.v_lo);
+        EXPECT_EQ(v.end_status(), r.v_hi);
+        EXPECT_NE(s.sur(), nullptr);
+    }
+}
+
+TEST_F(ExtendSurfaceKindsTest, AnUndefinedSplineReportsOneAndKeepsNothing) {
+    spline s;
+    extension_info u, v;
+    extend_surface(s, par_box(interval(-1, 2), interval(-1, 2)), 0, u, v);
+    EXPECT_EQ(u.start_status(), 1);
+    EXPECT_EQ(u.end_status(), 1);
+    EXPECT_EQ(v.start_status(), 1);
+    EXPECT_EQ(v.end_status(), 1);
+    EXPECT_EQ(s.get_spl_sur(), nullptr);
 }
 
 }  // namespace
