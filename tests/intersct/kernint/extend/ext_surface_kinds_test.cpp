@@ -82,6 +82,14 @@ std::vector<kind_case> cases() {
          },
          par_box(interval(-1.0, 2.0), interval(-0.5, 1.5)), interval(-1.0, 2.0), interval(-0.5, 1.5), 0, 0, 0, 0,
          [](double u, double v) { return position(u, 0, v); }, 1e-9},
+        {"ortho taper on a spline base that grows with it",
+         [] {
+             spline const base(unit_square_bs3());
+             straight const edge(position(0, 0.5, 0), unit_vector(1, 0, 0));
+             return new ortho_spl_sur(&base, &edge, nullptr, interval(0.2, 0.8), interval(0, 1), CLOSURE_OPEN, 0);
+         },
+         par_box(interval(-1.0, 2.0), interval(0.0, 1.0)), interval(-1.0, 2.0), interval(0.0, 1.0), 0, 0, 0, 0,
+         [](double u, double v) { return position(u, 0.5, v); }, 1e-9},
         {"ortho taper on a spline base stops where it would leave the base",
          [] {
              spline const base(new fixed_patch_spl_sur);
