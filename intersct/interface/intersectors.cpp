@@ -1,6 +1,11 @@
 #include "intersct/interface/intersectors.h"
 
 #include "intersct/kernint/march/march_anchor.h"
+#include "intersct/kernint/extend/ext_exact.h"
+#include "intersct/kernint/extend/ext_rot.h"
+#include "intersct/kernint/extend/ext_spline.h"
+#include "intersct/kernint/extend/ext_sum.h"
+#include "intersct/kernint/extend/ext_taper.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -17,6 +22,11 @@ constinit life_fn spline_stop_fn = nullptr;
 void call_anchors() {
     surf_func_anchor();
     march_options_anchor();
+    spline_extend_anchor();
+    exact_spl_sur_extend_anchor();
+    rot_spl_sur_extend_anchor();
+    sum_spl_sur_extend_anchor();
+    taper_spl_sur_extend_anchor();
 }
 }  // namespace
 
