@@ -1,4 +1,4 @@
-// The surface-surface slice derivative calculator's first level, both formulations, on slices
+// The surface-surface slice derivative calculator, its three levels in both formulations, on slices
 // placed in closed form: two planes, a plane and a cylinder, tilted slicing planes, a convex
 // blend and a reversed support.
 
@@ -154,9 +154,7 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         expect_near(s.right_svec->P() - at(e.R), zero, 1e-12, "right contact placed");
         spring_deriv_calculator_srf_srf calc;
         calc.slice_derivs(&b, 3, &s);
-        // The planar formulation has its first level only.
-        bool const planar = slicing != nullptr;
-        ASSERT_EQ(s.num_derivs, planar ? 1 : 3);
+        ASSERT_EQ(s.num_derivs, 3);
         expect_near(s.off_pt_dv, e.O1, 1e-9, "centre");
         expect_near(s.left_dv, e.L1, 1e-9, "left contact");
         expect_near(s.right_dv, e.R1, 1e-9, "right contact");
@@ -166,7 +164,7 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         vector const uvn = s.right_svec->Pu() * s.right_svec->Pv();
         vector const nR1 = c.geometry != 1 || uvn % vector(cos(v), sin(v), 0) > 0 ? e.nR1 : -e.nR1;
         expect_near(s.right_norm_dv, nR1, 1e-9, "right normal");
-        if (!planar) {
+        {
             expect_near(s.off_pt_dvv, e.O2, 1e-9, "centre, second");
             expect_near(s.left_dvv, e.L2, 1e-9, "left contact, second");
             expect_near(s.right_dvv, e.R2, 1e-9, "right contact, second");
@@ -321,6 +319,75 @@ TEST_F(SrfSrfDerivs, PlaneAndSphereLevelsAgreeWithDifferencesOfTheClosedForm) {
         expect_near(s.right_norm_dv, w * s.right_dv, 1e-9, "sphere normal");
         expect_near(s.right_norm_dvv, w * s.right_dvv, 1e-9, "sphere normal, second");
         expect_near(s.right_norm_dvvv, w * s.right_dvvv, 1e-9, "sphere normal, third");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The planar formulation between z = 0 and x = 0 with the y axis as spine and the circle of
+// radius c about (-c, 0, 0) as slicing curve: the plane at v holds the z axis direction and
+// h = (c, v, 0)/|(c, v, 0)|, so the in-plane normals are z and h, and the slice is
+// L = (0, v, 0) + r h, R = (0, v, 0) + r z, O = (0, v, 0) + r (h + z). All three levels against
+// five-point differences of these positions; the surface normals are constant.
+TEST_F(SrfSrfDerivs, PlanarLevelsOnATurningPlaneAgreeWithDifferences) {
+    FACE *left = nullptr, *right = nullptr;
+    operation([&] {
+        left = plane_face(unit_vector(0, 0, 1));
+        right = plane_face(unit_vector(1, 0, 0));
+    });
+    std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
+    struct ccase {
+        double c;  // radius of the slicing circle
+        bool quadratic;
+        double v;
+    } const cases[] = {{8, false, 0.5}, {8, true, 2.0}, {3, true, 1.2}, {3, false, -0.8}};
+    for (ccase const &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.c << " " << k.quadratic << " " << k.v);
+        var_radius *rad = k.quadratic ? static_cast<var_radius *>(new var_rad_functional(quadratic_radius(1, 0, 1.0 / 16)))
+                                      : new var_rad_two_ends(1, 2);
+        curve *slicing = new ellipse(position(-k.c, 0, 0), unit_vector(0, 0, 1), vector(k.c, 0, 0), 1.0);
+        placed_blend b(left, right, def.get(), interval(-4, 8), rad, 0, slicing);
+        b.calibrate_radius(0, 8);
+        auto slice_at = [&](double v, vector out[3]) {
+            double rl = 0;
+            b.left_radius(v, &rl);
+            vector const h = normalise(vector(k.c, v, 0)), y(0, v, 0), z(0, 0, 1);
+            out[0] = y + rl * (h + z);
+            out[1] = y + rl * h;
+            out[2] = y + rl * z;
+        };
+        double const d = 1e-2;
+        vector f[5][3];
+        for (int i = 0; i < 5; ++i)
+            slice_at(k.v + (i - 2) * d, f[i]);
+        b.place(k.v, at(f[2][1]), at(f[2][2]), at(f[2][0]));
+        v_bl_contacts &s = *b.slice();
+        ASSERT_LT(fabs(s.plane_norm % (f[2][0] - (s.plane_pt - position(0, 0, 0)))), 1e-12);
+        vector const M(5, 5, 5);
+        s.left_norm_dv = s.right_norm_dvv = s.left_norm_dvvv = M;
+        spring_deriv_calculator_srf_srf calc;
+        calc.slice_derivs(&b, 3, &s);
+        ASSERT_EQ(s.num_derivs, 3);
+        vector const *got[3][3] = {{&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv},
+                                   {&s.left_dv, &s.left_dvv, &s.left_dvvv},
+                                   {&s.right_dv, &s.right_dvv, &s.right_dvvv}};
+        char const *what[3] = {"centre", "left", "right"};
+        for (int q = 0; q < 3; ++q) {
+            vector const d1 = (f[0][q] - 8.0 * f[1][q] + 8.0 * f[3][q] - f[4][q]) / (12 * d);
+            vector const d2 = (-1.0 * f[0][q] + 16.0 * f[1][q] - 30.0 * f[2][q] + 16.0 * f[3][q] - f[4][q]) / (12 * d * d);
+            vector const d3 = (-1.0 * f[0][q] + 2.0 * f[1][q] - 2.0 * f[3][q] + f[4][q]) / (2 * d * d * d);
+            expect_near(*got[q][0], d1, 1e-7, what[q]);
+            expect_near(*got[q][1], d2, 1e-6, what[q]);
+            expect_near(*got[q][2], d3, 1e-4, what[q]);
+        }
+        // The contact normals' derivatives are written, by the ball rule: zero on planes.
+        vector const zero(0, 0, 0);
+        vector const *normals[] = {&s.left_norm_dv,  &s.right_norm_dv,  &s.left_norm_dvv,
+                                   &s.right_norm_dvv, &s.left_norm_dvvv, &s.right_norm_dvvv};
+        for (vector const *n : normals)
+            expect_near(*n, zero, 1e-12, "normal");
     }
 }
 
