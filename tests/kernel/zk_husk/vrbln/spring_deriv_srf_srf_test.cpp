@@ -392,3 +392,78 @@ TEST_F(SrfSrfDerivs, PlanarLevelsOnATurningPlaneAgreeWithDifferences) {
 }
 
 }  // namespace
+
+namespace {
+
+// r = 1 + c (t - 4)^3 over [0, 8] as a functional radius: r' = r'' = 0 and r''' = 6c at 4.
+bs2_curve cubic_radius(double c) {
+    double const q = 64.0 * c;
+    position const pts[4] = {position(1 - q, 0, 0), position(1 + q, 8.0 / 3, 0), position(1 - q, 16.0 / 3, 0),
+                             position(1 + q, 8, 0)};
+    double const knots[8] = {0, 0, 0, 0, 8, 8, 8, 8};
+    return bs2_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 0.0, 8, knots, 0.0);
+}
+
+// A rate of 1/resnor or more stops its level: between z = 0 and x = 0 the contacts' parameter
+// rates at the second and third levels are the radius's second and third derivatives, so a
+// radius that bends hard enough at v = 4 reaches the guard there and a milder one does not.
+TEST_F(SrfSrfDerivs, TheRateGuardsStopTheHigherLevels) {
+    FACE *left = nullptr, *right = nullptr;
+    operation([&] {
+        left = plane_face(unit_vector(0, 0, 1));
+        right = plane_face(unit_vector(1, 0, 0));
+    });
+    std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
+    struct ccase {
+        char const *name;
+        bool cubic;  // else r = 1 + c (t - 4)^2: r'' = 2c at 4
+        double c;
+        int level_after;
+    } const cases[] = {
+        {"second derivative 2e10", false, 1e10, 1},
+        {"second derivative 2e8", false, 1e8, 3},
+        {"third derivative 6e10", true, 1e10, 2},
+        {"third derivative 6e8", true, 1e8, 3},
+    };
+    for (bool planar : {false, true}) {
+        for (ccase const &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << (planar ? ", planar" : ", ball"));
+            var_radius *rad = new var_rad_functional(k.cubic ? cubic_radius(k.c)
+                                                             : quadratic_radius(1 + 16 * k.c, -8 * k.c, k.c));
+            placed_blend b(left, right, def.get(), interval(0, 8), rad, 0,
+                           planar ? line_curve(position(0, 0, 0), vector(0, 1, 0)) : nullptr);
+            b.calibrate_radius(0, 8);
+            double const v = 4.0;
+            double r = 0, r1 = 0, r2 = 0, r3 = 0;
+            b.left_radius(v, &r, &r1, &r2, &r3);
+            b.place(v, position(r, v, 0), position(0, v, r), position(r, v, r));
+            v_bl_contacts &s = *b.slice();
+            vector const M(77, 77, 77);
+            s.left_dv = s.left_dvv = s.left_dvvv = s.off_pt_dv = s.off_pt_dvv = s.off_pt_dvvv = M;
+            s.left_norm_dvv = s.right_norm_dvvv = M;
+            spring_deriv_calculator_srf_srf calc;
+            calc.slice_derivs(&b, 3, &s);
+            EXPECT_EQ(s.num_derivs, k.level_after);
+            // The levels reached hold the closed form (r^(k), 0, r^(k)) + (0, 1, 0) at the
+            // first; the level stopped and those above it are not written.
+            double const rk[3] = {r1, r2, r3};
+            vector const *centre[3] = {&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv};
+            for (int i = 0; i < 3; ++i) {
+                if (i < k.level_after) {
+                    vector const want(rk[i], i == 0 ? 1.0 : 0.0, rk[i]);
+                    EXPECT_LT((*centre[i] - want).len(), 1e-9 * (1 + fabs(rk[i]))) << "level " << i + 1;
+                } else {
+                    EXPECT_EQ(centre[i]->x(), 77.0) << "level " << i + 1 << " written";
+                }
+            }
+            if (k.level_after < 2) {
+                EXPECT_EQ(s.left_norm_dvv.x(), 77.0);
+            }
+            if (k.level_after < 3) {
+                EXPECT_EQ(s.right_norm_dvvv.x(), 77.0);
+            }
+        }
+    }
+}
+
+}  // namespace
