@@ -94,6 +94,7 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         {"plane and cylinder", 1, 0, 0, 0.7, false},
         {"plane and cylinder, later", 1, 0, 0, 2.5, false},
         {"tilted slicing planes", 2, 0, 0, 1.5, false},
+        {"tilted slicing planes, quadratic radius", 2, 0, 0, 2.5, true},
         {"plane and cylinder, planar", 3, 0, 0, 0.7, false},
         {"plane and cylinder, planar, later", 3, 0, 0, 2.5, false},
     };
@@ -146,7 +147,8 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
             double const ox = r / k, oy = v - a * ox;
             e = {vector(ox, oy, r), vector(ox, oy, 0), vector(0, oy + a * r / k, r),
                  vector(r1 / k, 1 - a * r1 / k, r1), vector(r1 / k, 1 - a * r1 / k, 0), vector(0, 1, r1), zero, zero,
-                 zero, zero, zero, zero, zero, zero, zero, zero};
+                 vector(r2 / k, -a * r2 / k, r2), vector(r2 / k, -a * r2 / k, 0), vector(0, 0, r2), zero,
+                 zero, zero, zero, zero};
         }
         b.place(v, at(e.L), at(e.R), at(e.O));
         v_bl_contacts &s = *b.slice();
