@@ -69,13 +69,17 @@ void mark_derivatives(v_bl_contacts &s, double m) {
 
 // The plane z = 0 and the cylinder of radius 1 about the axis through the origin along
 // d = (0, 0.4, 1)/|.|, the ball of radius rho outside the cylinder and above the plane, in the
-// plane y = v, keeping the chord between its contacts at w. Unknowns: the plane contact (a, b),
-// the cylinder contact's axial parameter t and angle phi, and rho.
+// plane y = v, keeping the chord between its contacts at w; or all of it mirrored in z = 0.
+// Unknowns: the plane contact (a, b), the cylinder contact's axial parameter t and angle phi,
+// and rho.
 struct tilted_cylinder {
-    vector d = normalise(vector(0, 0.4, 1)), e1 = vector(1, 0, 0), e2 = normalise(vector(0, 0.4, 1)) * vector(1, 0, 0);
+    double zs;  // 1 above the plane, -1 below
+    vector d, e1, e2, up;
     double w;
     double x[5];  // a, b, t, phi, rho
-    explicit tilted_cylinder(double width) : w(width) {
+    tilted_cylinder(double width, bool below)
+        : zs(below ? -1.0 : 1.0), d(normalise(vector(0, 0.4, zs))), e1(1, 0, 0), e2(d * e1), up(0, 0, zs),
+          w(width) {
         x[0] = 1.6;
         x[1] = 0;
         x[2] = 0.6;
@@ -86,7 +90,7 @@ struct tilted_cylinder {
     vector L(double const *y) const { return vector(y[0], y[1], 0); }
     vector R(double const *y) const { return y[2] * d + normal(y[3]); }
     void residual(double v, double const *y, double f[5]) const {
-        vector const OL = L(y) + y[4] * vector(0, 0, 1), OR = R(y) + y[4] * normal(y[3]);
+        vector const OL = L(y) + y[4] * up, OR = R(y) + y[4] * normal(y[3]);
         vector const c = L(y) - R(y);
         f[0] = OL.x() - OR.x();
         f[1] = OL.y() - OR.y();
@@ -213,23 +217,25 @@ TEST_F(FixedWidthDerivs, LevelsAgreeWithDifferencesOfSolvedSlices) {
     struct ccase {
         char const *name;
         int convex;
-        int reversed;
+        int reversed_left, reversed_right;
         bool slicing;
         double v;
+        bool below = false;  // the mirror image: the left face reversed to keep the blend concave
     } const cases[] = {
-        {"concave", 0, 0, false, 0.3},
-        {"concave, later", 0, 0, false, 0.9},
-        {"convex, both faces reversed", 1, 1, false, 0.3},
-        {"a slicing-plane curve", 0, 0, true, 0.6},
+        {"concave", 0, 0, 0, false, 0.3},
+        {"concave, later", 0, 0, 0, false, 0.9},
+        {"convex, both faces reversed", 1, 1, 1, false, 0.3},
+        {"a slicing-plane curve", 0, 0, 0, true, 0.6},
+        {"below the plane, the left face reversed", 0, 1, 0, false, 0.3, true},
     };
     for (ccase const &k : cases) {
         SCOPED_TRACE(k.name);
-        tilted_cylinder g(0.8);
+        tilted_cylinder g(0.8, k.below);
         FACE *left = nullptr, *right = nullptr;
         operation([&] {
-            left = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), k.reversed);
+            left = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), k.reversed_left);
             right = new FACE(nullptr, nullptr, new CONE(position(0, 0, 0), normalise(g.d), g.e1, 1.0, 0.0, 1.0),
-                             k.reversed);
+                             k.reversed_right);
         });
         std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
         fixed_width_blend b(left, right, def.get(), g.w, k.convex,
@@ -245,7 +251,7 @@ TEST_F(FixedWidthDerivs, LevelsAgreeWithDifferencesOfSolvedSlices) {
             f[i][1] = g.L(g.x);
             f[i][2] = g.R(g.x);
             f[i][3] = g.normal(g.x[3]);
-            f[i][0] = f[i][1] + g.x[4] * vector(0, 0, 1);
+            f[i][0] = f[i][1] + g.x[4] * g.up;
             r[i] = g.x[4];
             for (int j = 0; j < 5; ++j)
                 g.x[j] = x0[j];
@@ -270,9 +276,12 @@ TEST_F(FixedWidthDerivs, LevelsAgreeWithDifferencesOfSolvedSlices) {
             EXPECT_NEAR(lr[j], want[j], tol[j]) << "left radius, order " << j + 1;
             EXPECT_NEAR(rr[j], want[j], tol[j]) << "right radius, order " << j + 1;
         }
-        // The normal written is that of the unit P_u x P_w, which may point into the cylinder.
+        // The cylinder's P_u x P_w points inwards: its working radius is negated, and what is
+        // written must still be the slice's own radius derivatives (and, for the normal, those
+        // of the unit P_u x P_w).
         vector const uvn = s.right_svec->Pu() * s.right_svec->Pv();
-        double const ns = uvn % f[2][3] > 0 ? 1.0 : -1.0;
+        ASSERT_LT(uvn % f[2][3], 0.0);
+        double const ns = -1.0;
         vector const *got[4][3] = {{&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv},
                                    {&s.left_dv, &s.left_dvv, &s.left_dvvv},
                                    {&s.right_dv, &s.right_dvv, &s.right_dvvv},
