@@ -284,10 +284,128 @@ void spring_deriv_calculator_crv_crv::slice_3rd_derivs(v_bl_contacts *slice) {
 
 // ---- surface-surface
 
+namespace {
+
+double triple(vector const &a, vector const &b, vector const &c) { return a % (b * c); }
+
+// The part of X perpendicular to the unit vector m.
+vector perp(vector const &X, vector const &m) { return X - (m % X) * m; }
+
+int const binom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+
+// P with i u-derivatives and j w-derivatives (i + j from 1 to 4).
+vector const &partial(SVEC &S, int i, int j) { return S.derivative(i + j, j + 1); }
+
+// The mixed partial of P_u x P_w with a u- and b w-derivatives, by Leibniz's rule.
+vector normal_partial(SVEC &S, int a, int b) {
+    vector sum(0, 0, 0);
+    for (int i = 0; i <= a; ++i)
+        for (int j = 0; j <= b; ++j)
+            sum += (double)(binom[a][i] * binom[b][j]) * (partial(S, i + 1, j) * partial(S, a - i, b - j + 1));
+    return sum;
+}
+
+// The k-th v-derivative along the track of a function with partials f(i, j) (i in u, j in w),
+// by the chain rule with the parameter rates x[1..k].
+template <class F>
+vector along(F const &f, double const x[4][2], int k) {
+    double const u1 = x[1][0], w1 = x[1][1];
+    if (k == 1)
+        return u1 * f(1, 0) + w1 * f(0, 1);
+    double const u2 = x[2][0], w2 = x[2][1];
+    if (k == 2)
+        return u1 * u1 * f(2, 0) + 2.0 * u1 * w1 * f(1, 1) + w1 * w1 * f(0, 2) + u2 * f(1, 0) + w2 * f(0, 1);
+    double const u3 = x[3][0], w3 = x[3][1];
+    return u1 * u1 * u1 * f(3, 0) + 3.0 * u1 * u1 * w1 * f(2, 1) + 3.0 * u1 * w1 * w1 * f(1, 2) +
+           w1 * w1 * w1 * f(0, 3) + 3.0 * (u1 * u2 * f(2, 0) + (u1 * w2 + u2 * w1) * f(1, 1) + w1 * w2 * f(0, 2)) +
+           u3 * f(1, 0) + w3 * f(0, 1);
+}
+
+// The k-th derivatives of |V| and of V/|V|, from V's to order k and the lower ones of both.
+void unit_derivative(vector const V[4], double len[4], vector u[4], int k) {
+    double l = 0.0;
+    for (int i = 0; i < k; ++i)
+        l += binom[k - 1][i] * (u[i] % V[k - i]);
+    len[k] = l;
+    vector s = V[k];
+    for (int i = 1; i <= k; ++i)
+        s -= (binom[k][i] * len[i]) * u[k - i];
+    u[k] = s / len[0];
+}
+
+// The k-th derivative of the in-plane normal M = (T x N) x T = (T.T) N - (T.N) T.
+vector in_plane(vector const T[4], vector const N[4], int k) {
+    vector sum(0, 0, 0);
+    for (int i = 0; i <= k; ++i) {
+        double tau = 0.0, kappa = 0.0;
+        for (int j = 0; j <= i; ++j) {
+            tau += binom[i][j] * (T[j] % T[i - j]);
+            kappa += binom[i][j] * (T[j] % N[i - j]);
+        }
+        sum += binom[k][i] * (tau * N[k - i] - kappa * T[k - i]);
+    }
+    return sum;
+}
+
+}  // namespace
+
+int spring_deriv_calculator_srf_srf::set_normals(v_bl_contacts *slice, int convex) {
+    SVEC *svs[2] = {slice->left_svec, slice->right_svec};
+    T[0] = slice->plane_norm;
+    T[1] = plane_norm_dv;
+    T[2] = plane_norm_dvv;
+    T[3] = plane_norm_dvvv;
+    for (int s = 0; s < 2; ++s) {
+        track &t = side[s];
+        t.sv = svs[s];
+        SVEC &S = *t.sv;
+        for (int k = 0; k < 4; ++k) {
+            t.x[k][0] = t.x[k][1] = 0.0;
+            t.P[k] = t.N[k] = t.n[k] = t.M[k] = t.m[k] = t.O[k] = vector(0, 0, 0);
+            t.len[k] = t.Mlen[k] = 0.0;
+            t.rho[k] = radii[2 * k + s];
+        }
+        t.N[0] = t.Npart[0][0] = S.Pu() * S.Pv();
+        t.len[0] = t.N[0].len();
+        // A singular contact (an apex, a pole) has no normal to differentiate: the level fails.
+        if (t.len[0] < resnor)
+            return 0;
+        t.n[0] = t.N[0] / t.len[0];
+        // Working radius = sign x the slice's: negated for a convex blend, and where the
+        // evaluator's normal points against P_u x P_w.
+        int sign = convex ? -1 : 1;
+        if (t.n[0] % S.N() < 0.0)
+            sign = -sign;
+        for (int k = 0; k < 4; ++k)
+            radii[2 * k + s] = t.rho[k] = sign * t.rho[k];
+        (s == 0 ? sign_left : sign_right) = sign;
+    }
+    sign_product = sign_left * sign_right;
+    first_normal = side[0].N[0];
+    second_normal = side[1].N[0];
+    first_normal_len = side[0].len[0];
+    second_normal_len = side[1].len[0];
+    first_dir = side[0].n[0];
+    second_dir = side[1].n[0];
+    if (!ball_contacts) {
+        for (int s = 0; s < 2; ++s) {
+            track &t = side[s];
+            t.M[0] = in_plane(T, t.N, 0);
+            t.Mlen[0] = t.M[0].len();
+            // A surface normal along the plane normal has no in-plane direction.
+            if (t.Mlen[0] < resnor)
+                return 0;
+            t.m[0] = t.M[0] / t.Mlen[0];
+        }
+    }
+    return 1;
+}
+
 void spring_deriv_calculator_srf_srf::slice_derivs(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) {
     done_level = 0;
     if (sur == nullptr || slice == nullptr || nderiv < 1 || slice->num_derivs < 0)
         return;
+    fixed_width = 0;
     ball_contacts = sur->slicing() == nullptr ? 1 : 0;
     int const n = begin(sur, nderiv, slice);
     if (n < 1 || slice->left_svec == nullptr || slice->right_svec == nullptr)
@@ -302,25 +420,8 @@ void spring_deriv_calculator_srf_srf::slice_derivs(var_blend_spl_sur const *sur,
         radii[2 * k] = lv[k - 1];
         radii[2 * k + 1] = rv[k - 1];
     }
-    if (sur->convex())
-        for (int i = 0; i < 8; ++i)
-            radii[i] = -radii[i];
-    SVEC &ls = *slice->left_svec, &rs = *slice->right_svec;
-    first_normal = ls.Pu() * ls.Pv();
-    second_normal = rs.Pu() * rs.Pv();
-    first_normal_len = first_normal.len();
-    second_normal_len = second_normal.len();
-    // A singular contact (an apex, a pole) has no normal to differentiate: the level fails.
-    if (first_normal_len < resnor || second_normal_len < resnor)
+    if (!set_normals(slice, sur->convex()))
         return;
-    first_dir = first_normal / first_normal_len;
-    second_dir = second_normal / second_normal_len;
-    if (first_dir % ls.N() < 0.0)
-        for (int i = 0; i < 8; i += 2)
-            radii[i] = -radii[i];
-    if (second_dir % rs.N() < 0.0)
-        for (int i = 1; i < 8; i += 2)
-            radii[i] = -radii[i];
     slice_1st_derivs(slice);
     if (n >= 2)
         slice_2nd_derivs(slice);
@@ -328,267 +429,293 @@ void spring_deriv_calculator_srf_srf::slice_derivs(var_blend_spl_sur const *sur,
         slice_3rd_derivs(slice);
 }
 
-namespace {
-
-double triple(vector const &a, vector const &b, vector const &c) { return a % (b * c); }
-
-// The part of X perpendicular to the unit vector m.
-vector perp(vector const &X, vector const &m) { return X - (m % X) * m; }
-
-}  // namespace
-
-void spring_deriv_calculator_srf_srf::slice_1st_derivs(v_bl_contacts *slice) {
-    if (done_level != 0 || slice->num_derivs < 0)
+void spring_deriv_calculator_srf_srf::slice_derivs_FW(var_blend_spl_sur const *sur, int nderiv,
+                                                      v_bl_contacts *slice) {
+    done_level = 0;
+    if (sur == nullptr || slice == nullptr || nderiv < 1 || slice->num_derivs < 0 || slice->left_svec == nullptr ||
+        slice->right_svec == nullptr)
         return;
-    SVEC &ls = *slice->left_svec, &rs = *slice->right_svec;
-    vector const &T = slice->plane_norm, &T1 = plane_norm_dv;
-    position const &Q = slice->plane_pt;
-    position const PL = ls.P();
-    vector const Lu = ls.Pu(), Lw = ls.Pv(), Ru = rs.Pu(), Rw = rs.Pv();
-    vector const NLu = ls.Puu() * Lw + Lu * ls.Puv(), NLw = ls.Puv() * Lw + Lu * ls.Pvv();
-    vector const NRu = rs.Puu() * Rw + Ru * rs.Puv(), NRw = rs.Puv() * Rw + Ru * rs.Pvv();
-    vector const &nL = first_dir, &nR = second_dir;
-    double const rhoL = radii[0], rhoR = radii[1], rhoL1 = radii[2], rhoR1 = radii[3];
-    // The unit normals' partials: the ball rule, also what the planar formulation writes.
-    vector const nLu = (NLu - (nL % NLu) * nL) / first_normal_len, nLw = (NLw - (nL % NLw) * nL) / first_normal_len;
-    vector const nRu = (NRu - (nR % NRu) * nR) / second_normal_len,
-                 nRw = (NRw - (nR % NRw) * nR) / second_normal_len;
-    vector A1, A2, A3, A4, B;
-    double a1, a2, b;
-    // Planar only: the in-plane normals, their lengths and their partials.
-    vector ML, MR, MLu, MLw, MRu, MRw, MLt, MRt;
-    double lenML = 0, lenMR = 0;
-    if (ball_contacts) {
-        A1 = Lu + rhoL * nLu;
-        A2 = Lw + rhoL * nLw;
-        A3 = -(Ru + rhoR * nRu);
-        A4 = -(Rw + rhoR * nRw);
-        B = rhoR1 * nR - rhoL1 * nL;
-        a1 = A1 % T;
-        a2 = A2 % T;
-        b = (Q - PL - rhoL * nL) % T1 + (T - rhoL1 * nL) % T;
-    } else {
-        vector const &NL = first_normal, &NR = second_normal;
-        ML = (T * NL) * T;
-        MR = (T * NR) * T;
-        lenML = ML.len();
-        lenMR = MR.len();
-        // A surface normal along the plane normal has no in-plane direction.
-        if (lenML < resnor || lenMR < resnor)
-            return;
-        vector const mL = ML / lenML, mR = MR / lenMR;
-        double const sL = rhoL / lenML, sR = rhoR / lenMR;
-        MLu = (T * NLu) * T;
-        MLw = (T * NLw) * T;
-        MRu = (T * NRu) * T;
-        MRw = (T * NRw) * T;
-        MLt = (T1 * NL) * T + (T * NL) * T1;
-        MRt = (T1 * NR) * T + (T * NR) * T1;
-        A1 = Lu + sL * perp(MLu, mL);
-        A2 = Lw + sL * perp(MLw, mL);
-        A3 = -(Ru + sR * perp(MRu, mR));
-        A4 = -(Rw + sR * perp(MRw, mR));
-        B = (rhoR1 * mR + sR * perp(MRt, mR)) - (rhoL1 * mL + sL * perp(MLt, mL));
-        a1 = Lu % T;
-        a2 = Lw % T;
-        b = T % T - (PL - Q) % T1;
+    if (nderiv > max_derivs())
+        nderiv = max_derivs();
+    // Always the ball formulation, whatever the slicing-plane curve.
+    fixed_width = 1;
+    ball_contacts = 1;
+    vector const zero(0, 0, 0);
+    slice->plane_norm = plane_norm_dv = plane_norm_dvv = plane_norm_dvvv = zero;
+    vector *plane[4] = {&slice->plane_norm, &plane_norm_dv, &plane_norm_dvv, &plane_norm_dvvv};
+    sur->get_slicing_plane(slice->v, nderiv + 1, &slice->plane_pt, plane);
+    // The radii are the slice's; their derivatives are unknowns of the levels.
+    for (int i = 0; i < 8; ++i)
+        radii[i] = 0.0;
+    radii[0] = slice->left_rad;
+    radii[1] = slice->right_rad;
+    if (!set_normals(slice, sur->convex()))
+        return;
+    slice_1st_derivs_FW(slice);
+    if (nderiv >= 2)
+        slice_2nd_derivs_FW(slice);
+    if (nderiv >= 3)
+        slice_3rd_derivs_FW(slice);
+}
+
+int spring_deriv_calculator_srf_srf::stage_tangents(int k) {
+    for (track &t : side) {
+        SVEC &S = *t.sv;
+        // The newest rates are the unknowns: what follows is formed without them.
+        t.x[k][0] = t.x[k][1] = 0.0;
+        for (int i = 0; i <= k; ++i)
+            t.Npart[i][k - i] = normal_partial(S, i, k - i);
+        t.P[k] = along([&](int i, int j) { return partial(S, i, j); }, t.x, k);
+        t.N[k] = along([&](int i, int j) { return t.Npart[i][j]; }, t.x, k);
     }
-    double const t134 = triple(A1, A3, A4), t234 = triple(A2, A3, A4);
-    double const D = a2 * t134 - a1 * t234;
-    if (!(fabs(D) >= contact_angle_tolerance(slice)) || fabs(D) < resnor * fabs(a2 * t134))
-        return;
-    sys_cols[0] = A1;
-    sys_cols[1] = A2;
-    sys_cols[2] = A3;
-    sys_cols[3] = A4;
-    sys_scalars[0] = a1;
-    sys_scalars[1] = a2;
-    det = D;
-    double x[4];
-    if (!rates(B, b, x))
-        return;
-    sys_rhs = B;
-    sys_scalars[2] = b;
-    first_dir_u = nLu;
-    first_dir_v = nLw;
-    second_dir_u = nRu;
-    second_dir_v = nRw;
-    first_normal_u = NLu;
-    first_normal_v = NLw;
-    second_normal_u = NRu;
-    second_normal_v = NRw;
-    for (int i = 0; i < 4; ++i)
-        param_v[i] = x[i];
-    first_contact_dv = x[0] * Lu + x[1] * Lw;
-    second_contact_dv = x[2] * Ru + x[3] * Rw;
-    first_dir_dv = x[0] * nLu + x[1] * nLw;
-    second_dir_dv = x[2] * nRu + x[3] * nRw;
-    if (ball_contacts) {
-        off_pt_dv = first_contact_dv + rhoL1 * nL + rhoL * first_dir_dv;
-    } else {
-        vector const NL1 = x[0] * NLu + x[1] * NLw;
-        vector const ML1 = (T * NL1) * T + MLt;
-        double const sL = rhoL / lenML;
-        double const sL1 = (rhoL1 - sL * (ML % ML1) / lenML) / lenML;
-        off_pt_dv = first_contact_dv + sL1 * ML + sL * ML1;
+    return 1;
+}
+
+void spring_deriv_calculator_srf_srf::unit_normals(track &t, int k) const {
+    unit_derivative(t.N, t.len, t.n, k);
+    if (!ball_contacts) {
+        t.M[k] = in_plane(T, t.N, k);
+        unit_derivative(t.M, t.Mlen, t.m, k);
     }
-    slice->left_dv = first_contact_dv;
-    slice->right_dv = second_contact_dv;
-    slice->left_norm_dv = first_dir_dv;
-    slice->right_norm_dv = second_dir_dv;
-    slice->off_pt_dv = off_pt_dv;
-    slice->num_derivs = 1;
-    done_level = 1;
+}
+
+void spring_deriv_calculator_srf_srf::centre(track &t, int k) const {
+    vector const *dir = ball_contacts ? t.n : t.m;
+    vector O = t.P[k];
+    for (int i = 0; i <= k; ++i)
+        O += (binom[k][i] * t.rho[k - i]) * dir[i];
+    t.O[k] = O;
+}
+
+void spring_deriv_calculator_srf_srf::fw_radius_rates(int k) {
+    track &L = side[0], &R = side[1];
+    double D = 0.0;
+    for (int i = 0; i <= k; ++i)
+        D += binom[k][i] * (L.n[i] % R.n[k - i]);
+    D = -sign_product * D;
+    for (int i = 1; i < k; ++i)
+        D -= binom[k][i] * S[i] * S[k - i];
+    S[k] = D / (2.0 * S[0]);
+    // rho S is constant along the blend, on each side.
+    for (track &t : side) {
+        double sum = 0.0;
+        for (int i = 1; i <= k; ++i)
+            sum += binom[k][i] * t.rho[k - i] * S[i];
+        t.rho[k] = -sum / S[0];
+    }
+}
+
+double spring_deriv_calculator_srf_srf::plane_rhs(int k, position const &Q) const {
+    track const &L = side[0];
+    // The centre (ball) or the left contact (planar) stays in the plane: (X - Q).T = 0, Q' = T.
+    position const X = ball_contacts ? L.sv->P() + L.rho[0] * L.n[0] : L.sv->P();
+    vector const *Xd = ball_contacts ? L.O : L.P;
+    double b = -((X - Q) % T[k]);
+    for (int i = 1; i <= k; ++i)
+        b -= binom[k][i] * ((Xd[i] - T[i - 1]) % T[k - i]);
+    return b;
+}
+
+int spring_deriv_calculator_srf_srf::stage_centres(int k) {
+    for (track &t : side)
+        unit_normals(t, k);
+    if (fixed_width)
+        fw_radius_rates(k);
+    for (track &t : side)
+        centre(t, k);
+    return 1;
+}
+
+int spring_deriv_calculator_srf_srf::set_matrix(v_bl_contacts *slice) {
+    vector E[4], nd[4];
+    for (int s = 0; s < 2; ++s) {
+        track const &t = side[s];
+        SVEC &S = *t.sv;
+        vector const Pd[2] = {S.Pu(), S.Pv()};
+        vector const Nd[2] = {t.Npart[1][0], t.Npart[0][1]};
+        for (int j = 0; j < 2; ++j) {
+            vector d;
+            if (ball_contacts) {
+                d = perp(Nd[j], t.n[0]) / t.len[0];
+            } else {
+                vector const Mj = (T[0] % T[0]) * Nd[j] - (T[0] % Nd[j]) * T[0];
+                d = perp(Mj, t.m[0]) / t.Mlen[0];
+            }
+            // The unit normal's partial, kept also in the planar formulation.
+            nd[2 * s + j] = perp(Nd[j], t.n[0]) / t.len[0];
+            E[2 * s + j] = Pd[j] + t.rho[0] * d;
+        }
+    }
+    for (int j = 0; j < 4; ++j) {
+        sys_cols[j] = j < 2 ? E[j] : -E[j];
+        sys_scalars[j] = j < 2 ? (ball_contacts ? E[j] : (j == 0 ? side[0].sv->Pu() : side[0].sv->Pv())) % T[0] : 0.0;
+    }
+    vector const &nL = side[0].n[0], &nR = side[1].n[0];
+    if (fixed_width) {
+        double const D = 1.0 - sign_product * (nL % nR);
+        // Agreeing contact directions have no width to keep: nothing to differentiate.
+        if (!(D >= resnor))
+            return 0;
+        S[0] = sqrt(D);
+        double const g[4] = {sign_product * (nd[0] % nR), sign_product * (nd[1] % nR), sign_product * (nL % nd[2]),
+                             sign_product * (nL % nd[3])};
+        vector const W = side[1].rho[0] * nR - side[0].rho[0] * nL;
+        double const t = nL % T[0];
+        for (int j = 0; j < 4; ++j) {
+            gcoef[j] = g[j];
+            sys_cols[j] -= (g[j] / (2.0 * D)) * W;
+            sys_scalars[j] += side[0].rho[0] * t * g[j] / (2.0 * D);
+        }
+    }
+    vector const &A1 = sys_cols[0], &A2 = sys_cols[1], &A3 = sys_cols[2], &A4 = sys_cols[3];
+    double const a1 = sys_scalars[0], a2 = sys_scalars[1], a3 = sys_scalars[2], a4 = sys_scalars[3];
+    double const t134 = triple(A1, A3, A4);
+    det = a4 * triple(A1, A2, A3) + a2 * t134 - a1 * triple(A2, A3, A4) - a3 * triple(A1, A2, A4);
+    if (fixed_width)
+        return fabs(det) >= resnor;
+    return fabs(det) >= contact_angle_tolerance(slice) && fabs(det) >= resnor * fabs(a2 * t134);
 }
 
 int spring_deriv_calculator_srf_srf::rates(vector const &B, double b, double x[4]) const {
     vector const &A1 = sys_cols[0], &A2 = sys_cols[1], &A3 = sys_cols[2], &A4 = sys_cols[3];
-    double const a1 = sys_scalars[0], a2 = sys_scalars[1];
-    double const tB34 = triple(B, A3, A4);
-    double const num[4] = {a2 * tB34 - b * triple(A2, A3, A4), b * triple(A1, A3, A4) - a1 * tB34,
-                           a2 * triple(A1, B, A4) - a1 * triple(A2, B, A4) - b * triple(A1, A2, A4),
-                           a2 * triple(A1, A3, B) - a1 * triple(A2, A3, B) + b * triple(A1, A2, A3)};
+    double const a1 = sys_scalars[0], a2 = sys_scalars[1], a3 = sys_scalars[2], a4 = sys_scalars[3];
+    // Cramer's rule, each column in turn replaced by (B; b), expanded along the plane row.
+    double const num[4] = {
+        a4 * triple(B, A2, A3) + a2 * triple(B, A3, A4) - b * triple(A2, A3, A4) - a3 * triple(B, A2, A4),
+        a4 * triple(A1, B, A3) + b * triple(A1, A3, A4) - a1 * triple(B, A3, A4) - a3 * triple(A1, B, A4),
+        a4 * triple(A1, A2, B) + a2 * triple(A1, B, A4) - a1 * triple(A2, B, A4) - b * triple(A1, A2, A4),
+        b * triple(A1, A2, A3) + a2 * triple(A1, A3, B) - a1 * triple(A2, A3, B) - a3 * triple(A1, A2, B)};
     for (int i = 0; i < 4; ++i) {
-        // A rate of 1/resnor or more: the slice is as good as singular.
-        if (fabs(num[i]) * resnor >= fabs(det))
+        // A rate of 1/resnor or more: the slice is as good as singular (fixed width: no guard).
+        if (!fixed_width && fabs(num[i]) * resnor >= fabs(det))
             return 0;
         x[i] = num[i] / det;
     }
     return 1;
 }
 
-namespace {
-
-// One contact's second derivatives along the track, less the parts linear in the new rates:
-// of the point (Pk), of the unit normal (nk) and of the centre reached from it (K).
-struct track_2nd {
-    vector Pk, n1, nk, K;
-    track_2nd(SVEC &S, double u1, double w1, vector const &n, double len, vector const &Nu, vector const &Nw,
-              double rho, double rho1, double rho2) {
-        vector const &Pu = S.Pu(), &Pw = S.Pv(), &Puu = S.Puu(), &Puw = S.Puv(), &Pww = S.Pvv();
-        vector const Nuu = S.Puuu() * Pw + 2.0 * (Puu * Puw) + Pu * S.Puuv();
-        vector const Nuw = S.Puuv() * Pw + Puu * Pww + Pu * S.Puvv();
-        vector const Nww = S.Puvv() * Pw + 2.0 * (Puw * Pww) + Pu * S.Pvvv();
-        Pk = u1 * u1 * Puu + 2.0 * u1 * w1 * Puw + w1 * w1 * Pww;
-        vector const N1 = u1 * Nu + w1 * Nw;
-        double const l1 = n % N1;
-        n1 = (N1 - l1 * n) / len;
-        vector const N2k = u1 * u1 * Nuu + 2.0 * u1 * w1 * Nuw + w1 * w1 * Nww;
-        nk = (N2k - (n1 % N1 + n % N2k) * n - 2.0 * l1 * n1) / len;
-        K = Pk + rho2 * n + 2.0 * rho1 * n1 + rho * nk;
+int spring_deriv_calculator_srf_srf::stage_solve(int k, v_bl_contacts *slice) {
+    track &L = side[0], &R = side[1];
+    vector const B = R.O[k] - L.O[k];
+    double const b = plane_rhs(k, slice->plane_pt);
+    double x[4];
+    if (!rates(B, b, x))
+        return 0;
+    for (int s = 0; s < 2; ++s) {
+        track &t = side[s];
+        SVEC &S = *t.sv;
+        double const u = x[2 * s], w = x[2 * s + 1];
+        t.x[k][0] = u;
+        t.x[k][1] = w;
+        t.P[k] += u * S.Pu() + w * S.Pv();
+        t.N[k] += u * t.Npart[1][0] + w * t.Npart[0][1];
+        // The normals' k-th derivatives are linear in the newest rates: formed again whole.
+        unit_normals(t, k);
     }
-};
+    if (fixed_width)
+        fw_radius_rates(k);
+    for (track &t : side)
+        centre(t, k);
+    double *params[3] = {param_v, &param_vv[2], &param_vvv[2]};
+    for (int i = 0; i < 4; ++i)
+        params[k - 1][i] = x[i];
+    if (fixed_width) {
+        double *lr[3] = {&slice->left_rad_v, &slice->left_rad_vv, &slice->left_rad_vvv};
+        double *rr[3] = {&slice->right_rad_v, &slice->right_rad_vv, &slice->right_rad_vvv};
+        *lr[k - 1] = sign_left * L.rho[k];
+        *rr[k - 1] = sign_right * R.rho[k];
+        radii[2 * k] = L.rho[k];
+        radii[2 * k + 1] = R.rho[k];
+    }
+    vector *keep[3][5] = {
+        {&first_contact_dv, &second_contact_dv, &first_dir_dv, &second_dir_dv, &off_pt_dv},
+        {&first_contact_dvv, &second_contact_dvv, &first_dir_dvv, &second_dir_dvv, &off_pt_dvv},
+        {&first_contact_dvvv, &second_contact_dvvv, &first_dir_dvvv, &second_dir_dvvv, &off_pt_dvvv}};
+    vector *out[3][5] = {
+        {&slice->left_dv, &slice->right_dv, &slice->left_norm_dv, &slice->right_norm_dv, &slice->off_pt_dv},
+        {&slice->left_dvv, &slice->right_dvv, &slice->left_norm_dvv, &slice->right_norm_dvv, &slice->off_pt_dvv},
+        {&slice->left_dvvv, &slice->right_dvvv, &slice->left_norm_dvvv, &slice->right_norm_dvvv,
+         &slice->off_pt_dvvv}};
+    vector const got[5] = {L.P[k], R.P[k], L.n[k], R.n[k], L.O[k]};
+    for (int i = 0; i < 5; ++i)
+        *keep[k - 1][i] = *out[k - 1][i] = got[i];
+    slice->num_derivs = k;
+    done_level = k;
+    return 1;
+}
 
-}  // namespace
+void spring_deriv_calculator_srf_srf::slice_1st_derivs(v_bl_contacts *slice) {
+    if (done_level != 0 || slice->num_derivs < 0)
+        return;
+    stage_tangents(1);
+    stage_centres(1);
+    if (!set_matrix(slice))
+        return;
+    sys_rhs = side[1].O[1] - side[0].O[1];
+    stage_solve(1, slice);
+}
 
 void spring_deriv_calculator_srf_srf::slice_2nd_derivs(v_bl_contacts *slice) {
-    if (done_level != 1 || slice->num_derivs < 1 || !ball_contacts)
+    if (done_level != 1 || slice->num_derivs < 1)
         return;
-    if (fabs(det) < contact_angle_tolerance(slice))
+    if (!(fabs(det) >= contact_angle_tolerance(slice)))
         return;
-    SVEC &ls = *slice->left_svec, &rs = *slice->right_svec;
-    vector const &T = slice->plane_norm, &T1 = plane_norm_dv, &T2 = plane_norm_dvv;
-    position const &Q = slice->plane_pt;
-    track_2nd const L(ls, param_v[0], param_v[1], first_dir, first_normal_len, first_normal_u, first_normal_v,
-                      radii[0], radii[2], radii[4]);
-    track_2nd const R(rs, param_v[2], param_v[3], second_dir, second_normal_len, second_normal_u, second_normal_v,
-                      radii[1], radii[3], radii[5]);
-    position const O = ls.P() + radii[0] * first_dir;
-    vector const B2 = R.K - L.K;
-    double const b2 = T1 % T - L.K % T - 2.0 * ((off_pt_dv - T) % T1) - (O - Q) % T2;
-    double x[4];
-    if (!rates(B2, b2, x))
-        return;
-    for (int i = 0; i < 4; ++i)
-        param_vv[2 + i] = x[i];
-    first_contact_dvv = x[0] * ls.Pu() + x[1] * ls.Pv() + L.Pk;
-    second_contact_dvv = x[2] * rs.Pu() + x[3] * rs.Pv() + R.Pk;
-    first_dir_dvv = x[0] * first_dir_u + x[1] * first_dir_v + L.nk;
-    second_dir_dvv = x[2] * second_dir_u + x[3] * second_dir_v + R.nk;
-    off_pt_dvv = L.K + x[0] * sys_cols[0] + x[1] * sys_cols[1];
-    slice->left_dvv = first_contact_dvv;
-    slice->right_dvv = second_contact_dvv;
-    slice->left_norm_dvv = first_dir_dvv;
-    slice->right_norm_dvv = second_dir_dvv;
-    slice->off_pt_dvv = off_pt_dvv;
-    slice->num_derivs = 2;
-    done_level = 2;
+    stage_tangents(2);
+    stage_centres(2);
+    stage_solve(2, slice);
 }
-
-namespace {
-
-// P with i u-derivatives and j w-derivatives (i + j from 1 to 4).
-vector const &partial(SVEC &S, int i, int j) { return S.derivative(i + j, j + 1); }
-
-// The mixed partial of P_u x P_w with a u- and b w-derivatives, by Leibniz's rule.
-vector normal_partial(SVEC &S, int a, int b) {
-    static int const C[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
-    vector sum(0, 0, 0);
-    for (int i = 0; i <= a; ++i)
-        for (int j = 0; j <= b; ++j)
-            sum += (double)(C[a][i] * C[b][j]) * (partial(S, i + 1, j) * partial(S, a - i, b - j + 1));
-    return sum;
-}
-
-// One contact's third derivatives along the track, less the parts linear in the newest rates.
-struct track_3rd {
-    vector Pk, nk, K;
-    track_3rd(SVEC &S, double const x1[2], double const x2[2], vector const &n, double len, vector const &n1,
-              vector const &n2, double const rho[4]) {
-        double const u1 = x1[0], w1 = x1[1], u2 = x2[0], w2 = x2[1];
-        auto third = [&](auto f) {
-            return u1 * u1 * u1 * f(3, 0) + 3.0 * u1 * u1 * w1 * f(2, 1) + 3.0 * u1 * w1 * w1 * f(1, 2) +
-                   w1 * w1 * w1 * f(0, 3) + 3.0 * (u1 * u2 * f(2, 0) + (u1 * w2 + u2 * w1) * f(1, 1) + w1 * w2 * f(0, 2));
-        };
-        auto second = [&](auto f) { return u1 * u1 * f(2, 0) + 2.0 * u1 * w1 * f(1, 1) + w1 * w1 * f(0, 2); };
-        auto lin = [&](auto f, double a, double b) { return a * f(1, 0) + b * f(0, 1); };
-        auto P = [&](int i, int j) { return partial(S, i, j); };
-        auto N = [&](int i, int j) { return normal_partial(S, i, j); };
-        Pk = third(P);
-        vector const N1 = lin(N, u1, w1);
-        vector const N2 = second(N) + lin(N, u2, w2);
-        vector const N3k = third(N);
-        double const l1 = n % N1, l2 = n1 % N1 + n % N2;
-        double const l3k = n2 % N1 + 2.0 * (n1 % N2) + n % N3k;
-        nk = (N3k - l3k * n - 3.0 * l2 * n1 - 3.0 * l1 * n2) / len;
-        K = Pk + rho[3] * n + 3.0 * rho[2] * n1 + 3.0 * rho[1] * n2 + rho[0] * nk;
-    }
-};
-
-}  // namespace
 
 void spring_deriv_calculator_srf_srf::slice_3rd_derivs(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2 || !ball_contacts)
+    if (done_level != 2 || slice->num_derivs < 2)
         return;
-    if (fabs(det) < contact_angle_tolerance(slice))
+    if (!(fabs(det) >= contact_angle_tolerance(slice)))
         return;
-    SVEC &ls = *slice->left_svec, &rs = *slice->right_svec;
-    vector const &T = slice->plane_norm, &T1 = plane_norm_dv, &T2 = plane_norm_dvv, &T3 = plane_norm_dvvv;
-    position const &Q = slice->plane_pt;
-    double const rl[4] = {radii[0], radii[2], radii[4], radii[6]};
-    double const rr[4] = {radii[1], radii[3], radii[5], radii[7]};
-    track_3rd const L(ls, &param_v[0], &param_vv[2], first_dir, first_normal_len, first_dir_dv, first_dir_dvv, rl);
-    track_3rd const R(rs, &param_v[2], &param_vv[4], second_dir, second_normal_len, second_dir_dv, second_dir_dvv,
-                      rr);
-    position const O = ls.P() + radii[0] * first_dir;
-    vector const B3 = R.K - L.K;
-    double const b3 = T2 % T - L.K % T - 3.0 * ((off_pt_dvv - T1) % T1) - 3.0 * ((off_pt_dv - T) % T2) -
-                      (O - Q) % T3;
-    double x[4];
-    if (!rates(B3, b3, x))
+    stage_tangents(3);
+    slice_3rd_derivs_2(slice);
+}
+
+void spring_deriv_calculator_srf_srf::slice_3rd_derivs_2(v_bl_contacts *slice) {
+    if (done_level != 2 || slice->num_derivs < 2)
         return;
-    for (int i = 0; i < 4; ++i)
-        param_vvv[2 + i] = x[i];
-    first_contact_dvvv = x[0] * ls.Pu() + x[1] * ls.Pv() + L.Pk;
-    second_contact_dvvv = x[2] * rs.Pu() + x[3] * rs.Pv() + R.Pk;
-    first_dir_dvvv = x[0] * first_dir_u + x[1] * first_dir_v + L.nk;
-    second_dir_dvvv = x[2] * second_dir_u + x[3] * second_dir_v + R.nk;
-    off_pt_dvvv = L.K + x[0] * sys_cols[0] + x[1] * sys_cols[1];
-    slice->left_dvvv = first_contact_dvvv;
-    slice->right_dvvv = second_contact_dvvv;
-    slice->left_norm_dvvv = first_dir_dvvv;
-    slice->right_norm_dvvv = second_dir_dvvv;
-    slice->off_pt_dvvv = off_pt_dvvv;
-    slice->num_derivs = 3;
-    done_level = 3;
+    stage_centres(3);
+    slice_3rd_derivs_3(slice);
+}
+
+void spring_deriv_calculator_srf_srf::slice_3rd_derivs_3(v_bl_contacts *slice) {
+    if (done_level != 2 || slice->num_derivs < 2)
+        return;
+    stage_solve(3, slice);
+}
+
+void spring_deriv_calculator_srf_srf::slice_1st_derivs_FW(v_bl_contacts *slice) {
+    if (done_level != 0 || slice->num_derivs < 0)
+        return;
+    stage_tangents(1);
+    // The matrix first: it sets S, which the radius rates need.
+    if (!set_matrix(slice))
+        return;
+    stage_centres(1);
+    stage_solve(1, slice);
+}
+
+void spring_deriv_calculator_srf_srf::slice_2nd_derivs_FW(v_bl_contacts *slice) {
+    if (done_level != 1 || slice->num_derivs < 1)
+        return;
+    stage_tangents(2);
+    stage_centres(2);
+    stage_solve(2, slice);
+}
+
+void spring_deriv_calculator_srf_srf::slice_3rd_derivs_FW(v_bl_contacts *slice) {
+    if (done_level != 2 || slice->num_derivs < 2)
+        return;
+    stage_tangents(3);
+    slice_3rd_derivs_2_FW(slice);
+}
+
+void spring_deriv_calculator_srf_srf::slice_3rd_derivs_2_FW(v_bl_contacts *slice) {
+    if (done_level != 2 || slice->num_derivs < 2)
+        return;
+    stage_centres(3);
+    stage_solve(3, slice);
 }

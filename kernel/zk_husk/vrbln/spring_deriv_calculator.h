@@ -9,6 +9,7 @@
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/vector.h"
 
+class SVEC;
 class v_bl_contacts;
 class var_blend_spl_sur;
 
@@ -97,8 +98,11 @@ private:
 // each unit surface normal at the signed radius, and in the slicing plane) or the planar one
 // (the centre lies on each in-plane normal, the left contact in the slicing plane). The working
 // radii are negated for a convex blend, and per side where the evaluator's normal points
-// against P_u x P_w. The ball formulation has three levels; the planar one its first only, so
-// that a planar slice asked for more stays at level 1.
+// against P_u x P_w. Each level differentiates the conditions once more along the track of the
+// contacts: every quantity's k-th derivative is formed with the newest rates at zero, which
+// leaves the right-hand side, and completed once the level-1 matrix has given those rates.
+// The fixed-width entry differentiates in the ball formulation with the radius rates eliminated
+// through rho sqrt(1 - s nL.nR) held constant.
 class spring_deriv_calculator_srf_srf final : public spring_deriv_calculator {
 public:
     spring_deriv_calculator_srf_srf() = default;
@@ -106,19 +110,62 @@ public:
     spring_deriv_calculator_srf_srf &operator=(spring_deriv_calculator_srf_srf const &) = default;
 
     void slice_derivs(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) override;
-    // Fixed width is not differentiated here yet: the slice keeps its level.
-    void slice_derivs_FW(var_blend_spl_sur const *, int, v_bl_contacts *) override {}
+    // The radius is the slice's own (set by the fixed-width slice solve); the levels write its
+    // derivatives into the slice.
+    void slice_derivs_FW(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) override;
 
 private:
     virtual void slice_1st_derivs(v_bl_contacts *slice);
-    // Ball formulation only.
     virtual void slice_2nd_derivs(v_bl_contacts *slice);
+    // The third level in three stages, each calling the next: the tangents' and normal vectors'
+    // derivatives; the unit or in-plane normals', the centre's and the plane row's; the solve.
     virtual void slice_3rd_derivs(v_bl_contacts *slice);
+    virtual void slice_3rd_derivs_2(v_bl_contacts *slice);
+    virtual void slice_3rd_derivs_3(v_bl_contacts *slice);
+    virtual void slice_1st_derivs_FW(v_bl_contacts *slice);
+    virtual void slice_2nd_derivs_FW(v_bl_contacts *slice);
+    // The fixed-width third level in two stages: the first is the one above.
+    virtual void slice_3rd_derivs_FW(v_bl_contacts *slice);
+    virtual void slice_3rd_derivs_2_FW(v_bl_contacts *slice);
 
-    // The level-1 matrix with the right-hand side (B, b): the rates, or 0 where the guards refuse.
+    // One contact along its track: the k-th derivatives in v of the point, of N = P_u x P_w, of
+    // its length and unit vector, and (planar) of the in-plane normal M = (T x N) x T, its
+    // length and unit vector, and of the centre reached from it.
+    struct track {
+        SVEC *sv;
+        double x[4][2];  // the parameter rates (u, w) of orders 1 to 3
+        vector P[4], N[4], n[4], M[4], m[4], O[4];
+        double len[4], Mlen[4], rho[4];
+        vector Npart[4][4];  // partials of N: i in u, j in w, i + j <= 3
+    };
+
+    // Entry steps shared by both entries, after the plane and the radii: the normals and the
+    // signs; 0 when a contact has no normal.
+    int set_normals(v_bl_contacts *slice, int convex);
+    // Level k's stages: (1) the tangents' and N's derivatives; (2) the unit and in-plane
+    // normals', the radii's (fixed width) and the centres', with the right-hand side; (3) the
+    // solve and the writing. Each returns 0 when the level stops.
+    int stage_tangents(int k);
+    int stage_centres(int k);
+    int stage_solve(int k, v_bl_contacts *slice);
+    // The matrix of level 1; 0 when it is refused.
+    int set_matrix(v_bl_contacts *slice);
+    // The rates of the level-1 matrix for the right-hand side (B, b); 0 where a guard refuses.
     int rates(vector const &B, double b, double x[4]) const;
+    // The plane row's right-hand side at level k (the centre's or the left contact's k-th
+    // derivative formed with the newest rates at zero).
+    double plane_rhs(int k, position const &Q) const;
+    // The derivatives of order k of the unit and in-plane normals and the centres, from those of
+    // the points and N (fixed width: also those of the radii).
+    void unit_normals(track &t, int k) const;
+    void centre(track &t, int k) const;
+    void fw_radius_rates(int k);
 
-    double sys_scalars[3];  // a1, a2, b: the plane row
-    vector first_dir_u, first_dir_v, second_dir_u, second_dir_v;  // partials of the unit normals
-    vector first_normal_u, first_normal_v, second_normal_u, second_normal_v;
+    track side[2];
+    double sys_scalars[5];  // a1 to a4, b: the plane row
+    int fixed_width;
+    int sign_product, sign_left, sign_right;
+    vector T[4];  // the plane normal and its derivatives
+    double S[4];  // fixed width: sqrt(1 - s nL.nR) and its derivatives
+    double gcoef[4];  // fixed width: D' = -(g . x')
 };

@@ -277,8 +277,10 @@ void var_blend_spl_sur::get_slicing_plane(double v, int nderiv, position *P, vec
         if (b - resmch < v && v < b + resnor)
             v = b - resmch;
     }
-    if (slicing_curve != nullptr && nderiv > 3)
-        nderiv = 3;
+    // With a slicing curve the plane normal is the foot's first derivative: four orders serve
+    // the normal and its three derivatives.
+    if (slicing_curve != nullptr && nderiv > 4)
+        nderiv = 4;
     double t = v;
     bool extended = false;
     if (def_curve->type() == 11 && !def_curve->periodic()) {
@@ -332,9 +334,9 @@ void var_blend_spl_sur::get_slicing_plane(double v, int nderiv, position *P, vec
         write(F, &B[1]);
         return;
     }
-    vector D[5];
-    vector *ds[4] = {&D[1], &D[2], &D[3], &D[4]};
-    for (int i = 1; i <= 4; ++i)
+    vector D[6];
+    vector *ds[5] = {&D[1], &D[2], &D[3], &D[4], &D[5]};
+    for (int i = 1; i <= 5; ++i)
         D[i] = vector(0, 0, 0);
     position dummy;
     ec.eval(s, nderiv + 1, dummy, ds);
@@ -346,7 +348,7 @@ void var_blend_spl_sur::get_slicing_plane(double v, int nderiv, position *P, vec
         write(F, &B[1]);
         return;
     }
-    vector Fd[3] = {vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0)};
+    vector Fd[4] = {vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0)};
     double const s1 = num / den;
     Fd[0] = s1 * D[1];
     if (nderiv >= 2) {
@@ -364,6 +366,19 @@ void var_blend_spl_sur::get_slicing_plane(double v, int nderiv, position *P, vec
             double const num2 = u % B[1] + 2.0 * (m % B[2]) + D[1] % B[3];
             double const s3 = (num2 - 2.0 * den1 * s2 - den2 * s1) / den;
             Fd[2] = s1 * u + 2.0 * s2 * m + s3 * D[1];
+            if (nderiv >= 4) {
+                // The fourth derivative of g = D1(s).(B - D(s)) = 0 is -den s4 plus what the
+                // lower rates give: form the fourth derivatives of F and of D1(s) without s4,
+                // then solve for it.
+                double const c4 = 3.0 * s2 * s2 + 4.0 * s1 * s3;
+                vector const G1 = s1 * D[2], G2 = s1 * s1 * D[3] + s2 * D[2];
+                vector const G3 = s1 * s1 * s1 * D[4] + 3.0 * s1 * s2 * D[3] + s3 * D[2];
+                vector const G4 = s1 * s1 * s1 * s1 * D[5] + 6.0 * s1 * s1 * s2 * D[4] + c4 * D[3];
+                vector const F4 = s1 * s1 * s1 * s1 * D[4] + 6.0 * s1 * s1 * s2 * D[3] + c4 * D[2];
+                double const rest = G4 % BF + 4.0 * (G3 % (B[1] - Fd[0])) + 6.0 * (G2 % (B[2] - Fd[1])) +
+                                    4.0 * (G1 % (B[3] - Fd[2])) + D[1] % (B[4] - F4);
+                Fd[3] = F4 + (rest / den) * D[1];
+            }
         }
     }
     write(F, Fd);

@@ -165,17 +165,23 @@ TEST_F(SliceDerivs, LevelsAgreeWithDifferencesOfSolvedSlices) {
         bool circle;      // the left curve a circle of radius 5 through (1, 0, 0) in z = 0
         double tilt;      // slicing curve along (tilt, 1, 0); < 0: none
         bool quadratic;   // radius 1 + v/8 or the functional 1 + v^2/16
+        bool sliced_by_circle = false;  // slicing curve the circle of radius 8 about (-8, 0, 0)
     } const cases[] = {
         {"circle, ball", true, -1, false},
         {"circle, ball, quadratic radius", true, -1, true},
         {"lines, tilted planes", false, 0.3, false},
         {"circle, tilted planes", true, 0.3, true},
+        // The plane normal turns: its third derivative enters the third level.
+        {"lines, planes normal to a circle", false, -1, false, true},
+        {"circle, planes normal to a circle", true, -1, true, true},
     };
     double const v0 = 1.0, h = 2e-3;
     for (ccase const &k : cases) {
         SCOPED_TRACE(k.name);
         auto blend = [&] {
             curve *sl = k.tilt >= 0 ? line_curve(position(0, 0, 0), vector(k.tilt, 1, 0)) : nullptr;
+            if (k.sliced_by_circle)
+                sl = new ellipse(position(-8, 0, 0), unit_vector(0, 0, 1), vector(8, 0, 0), 1.0);
             curve *lc = k.circle ? new ellipse(position(6, 0, 0), unit_vector(0, 0, 1), vector(-5, 0, 0), 1.0)
                                  : nullptr;
             var_radius *rad = nullptr;

@@ -1,4 +1,4 @@
-// The surface-surface slice derivative calculator's first level, both formulations, on slices
+// The surface-surface slice derivative calculator, its three levels in both formulations, on slices
 // placed in closed form: two planes, a plane and a cylinder, tilted slicing planes, a convex
 // blend and a reversed support.
 
@@ -94,6 +94,7 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         {"plane and cylinder", 1, 0, 0, 0.7, false},
         {"plane and cylinder, later", 1, 0, 0, 2.5, false},
         {"tilted slicing planes", 2, 0, 0, 1.5, false},
+        {"tilted slicing planes, quadratic radius", 2, 0, 0, 2.5, true},
         {"plane and cylinder, planar", 3, 0, 0, 0.7, false},
         {"plane and cylinder, planar, later", 3, 0, 0, 2.5, false},
     };
@@ -146,7 +147,8 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
             double const ox = r / k, oy = v - a * ox;
             e = {vector(ox, oy, r), vector(ox, oy, 0), vector(0, oy + a * r / k, r),
                  vector(r1 / k, 1 - a * r1 / k, r1), vector(r1 / k, 1 - a * r1 / k, 0), vector(0, 1, r1), zero, zero,
-                 zero, zero, zero, zero, zero, zero, zero, zero};
+                 vector(r2 / k, -a * r2 / k, r2), vector(r2 / k, -a * r2 / k, 0), vector(0, 0, r2), zero,
+                 zero, zero, zero, zero};
         }
         b.place(v, at(e.L), at(e.R), at(e.O));
         v_bl_contacts &s = *b.slice();
@@ -154,9 +156,7 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         expect_near(s.right_svec->P() - at(e.R), zero, 1e-12, "right contact placed");
         spring_deriv_calculator_srf_srf calc;
         calc.slice_derivs(&b, 3, &s);
-        // The planar formulation has its first level only.
-        bool const planar = slicing != nullptr;
-        ASSERT_EQ(s.num_derivs, planar ? 1 : 3);
+        ASSERT_EQ(s.num_derivs, 3);
         expect_near(s.off_pt_dv, e.O1, 1e-9, "centre");
         expect_near(s.left_dv, e.L1, 1e-9, "left contact");
         expect_near(s.right_dv, e.R1, 1e-9, "right contact");
@@ -166,7 +166,7 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         vector const uvn = s.right_svec->Pu() * s.right_svec->Pv();
         vector const nR1 = c.geometry != 1 || uvn % vector(cos(v), sin(v), 0) > 0 ? e.nR1 : -e.nR1;
         expect_near(s.right_norm_dv, nR1, 1e-9, "right normal");
-        if (!planar) {
+        {
             expect_near(s.off_pt_dvv, e.O2, 1e-9, "centre, second");
             expect_near(s.left_dvv, e.L2, 1e-9, "left contact, second");
             expect_near(s.right_dvv, e.R2, 1e-9, "right contact, second");
@@ -321,6 +321,150 @@ TEST_F(SrfSrfDerivs, PlaneAndSphereLevelsAgreeWithDifferencesOfTheClosedForm) {
         expect_near(s.right_norm_dv, w * s.right_dv, 1e-9, "sphere normal");
         expect_near(s.right_norm_dvv, w * s.right_dvv, 1e-9, "sphere normal, second");
         expect_near(s.right_norm_dvvv, w * s.right_dvvv, 1e-9, "sphere normal, third");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The planar formulation between z = 0 and x = 0 with the y axis as spine and the circle of
+// radius c about (-c, 0, 0) as slicing curve: the plane at v holds the z axis direction and
+// h = (c, v, 0)/|(c, v, 0)|, so the in-plane normals are z and h, and the slice is
+// L = (0, v, 0) + r h, R = (0, v, 0) + r z, O = (0, v, 0) + r (h + z). All three levels against
+// five-point differences of these positions; the surface normals are constant.
+TEST_F(SrfSrfDerivs, PlanarLevelsOnATurningPlaneAgreeWithDifferences) {
+    FACE *left = nullptr, *right = nullptr;
+    operation([&] {
+        left = plane_face(unit_vector(0, 0, 1));
+        right = plane_face(unit_vector(1, 0, 0));
+    });
+    std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
+    struct ccase {
+        double c;  // radius of the slicing circle
+        bool quadratic;
+        double v;
+    } const cases[] = {{8, false, 0.5}, {8, true, 2.0}, {3, true, 1.2}, {3, false, -0.8}};
+    for (ccase const &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.c << " " << k.quadratic << " " << k.v);
+        var_radius *rad = k.quadratic ? static_cast<var_radius *>(new var_rad_functional(quadratic_radius(1, 0, 1.0 / 16)))
+                                      : new var_rad_two_ends(1, 2);
+        curve *slicing = new ellipse(position(-k.c, 0, 0), unit_vector(0, 0, 1), vector(k.c, 0, 0), 1.0);
+        placed_blend b(left, right, def.get(), interval(-4, 8), rad, 0, slicing);
+        b.calibrate_radius(0, 8);
+        auto slice_at = [&](double v, vector out[3]) {
+            double rl = 0;
+            b.left_radius(v, &rl);
+            vector const h = normalise(vector(k.c, v, 0)), y(0, v, 0), z(0, 0, 1);
+            out[0] = y + rl * (h + z);
+            out[1] = y + rl * h;
+            out[2] = y + rl * z;
+        };
+        double const d = 1e-2;
+        vector f[5][3];
+        for (int i = 0; i < 5; ++i)
+            slice_at(k.v + (i - 2) * d, f[i]);
+        b.place(k.v, at(f[2][1]), at(f[2][2]), at(f[2][0]));
+        v_bl_contacts &s = *b.slice();
+        ASSERT_LT(fabs(s.plane_norm % (f[2][0] - (s.plane_pt - position(0, 0, 0)))), 1e-12);
+        vector const M(5, 5, 5);
+        s.left_norm_dv = s.right_norm_dvv = s.left_norm_dvvv = M;
+        spring_deriv_calculator_srf_srf calc;
+        calc.slice_derivs(&b, 3, &s);
+        ASSERT_EQ(s.num_derivs, 3);
+        vector const *got[3][3] = {{&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv},
+                                   {&s.left_dv, &s.left_dvv, &s.left_dvvv},
+                                   {&s.right_dv, &s.right_dvv, &s.right_dvvv}};
+        char const *what[3] = {"centre", "left", "right"};
+        for (int q = 0; q < 3; ++q) {
+            vector const d1 = (f[0][q] - 8.0 * f[1][q] + 8.0 * f[3][q] - f[4][q]) / (12 * d);
+            vector const d2 = (-1.0 * f[0][q] + 16.0 * f[1][q] - 30.0 * f[2][q] + 16.0 * f[3][q] - f[4][q]) / (12 * d * d);
+            vector const d3 = (-1.0 * f[0][q] + 2.0 * f[1][q] - 2.0 * f[3][q] + f[4][q]) / (2 * d * d * d);
+            expect_near(*got[q][0], d1, 1e-7, what[q]);
+            expect_near(*got[q][1], d2, 1e-6, what[q]);
+            expect_near(*got[q][2], d3, 1e-4, what[q]);
+        }
+        // The contact normals' derivatives are written, by the ball rule: zero on planes.
+        vector const zero(0, 0, 0);
+        vector const *normals[] = {&s.left_norm_dv,  &s.right_norm_dv,  &s.left_norm_dvv,
+                                   &s.right_norm_dvv, &s.left_norm_dvvv, &s.right_norm_dvvv};
+        for (vector const *n : normals)
+            expect_near(*n, zero, 1e-12, "normal");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// r = 1 + c (t - 4)^3 over [0, 8] as a functional radius: r' = r'' = 0 and r''' = 6c at 4.
+bs2_curve cubic_radius(double c) {
+    double const q = 64.0 * c;
+    position const pts[4] = {position(1 - q, 0, 0), position(1 + q, 8.0 / 3, 0), position(1 - q, 16.0 / 3, 0),
+                             position(1 + q, 8, 0)};
+    double const knots[8] = {0, 0, 0, 0, 8, 8, 8, 8};
+    return bs2_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 0.0, 8, knots, 0.0);
+}
+
+// A rate of 1/resnor or more stops its level: between z = 0 and x = 0 the contacts' parameter
+// rates at the second and third levels are the radius's second and third derivatives, so a
+// radius that bends hard enough at v = 4 reaches the guard there and a milder one does not.
+TEST_F(SrfSrfDerivs, TheRateGuardsStopTheHigherLevels) {
+    FACE *left = nullptr, *right = nullptr;
+    operation([&] {
+        left = plane_face(unit_vector(0, 0, 1));
+        right = plane_face(unit_vector(1, 0, 0));
+    });
+    std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
+    struct ccase {
+        char const *name;
+        bool cubic;  // else r = 1 + c (t - 4)^2: r'' = 2c at 4
+        double c;
+        int level_after;
+    } const cases[] = {
+        {"second derivative 2e10", false, 1e10, 1},
+        {"second derivative 2e8", false, 1e8, 3},
+        {"third derivative 6e10", true, 1e10, 2},
+        {"third derivative 6e8", true, 1e8, 3},
+    };
+    for (bool planar : {false, true}) {
+        for (ccase const &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << (planar ? ", planar" : ", ball"));
+            var_radius *rad = new var_rad_functional(k.cubic ? cubic_radius(k.c)
+                                                             : quadratic_radius(1 + 16 * k.c, -8 * k.c, k.c));
+            placed_blend b(left, right, def.get(), interval(0, 8), rad, 0,
+                           planar ? line_curve(position(0, 0, 0), vector(0, 1, 0)) : nullptr);
+            b.calibrate_radius(0, 8);
+            double const v = 4.0;
+            double r = 0, r1 = 0, r2 = 0, r3 = 0;
+            b.left_radius(v, &r, &r1, &r2, &r3);
+            b.place(v, position(r, v, 0), position(0, v, r), position(r, v, r));
+            v_bl_contacts &s = *b.slice();
+            vector const M(77, 77, 77);
+            s.left_dv = s.left_dvv = s.left_dvvv = s.off_pt_dv = s.off_pt_dvv = s.off_pt_dvvv = M;
+            s.left_norm_dvv = s.right_norm_dvvv = M;
+            spring_deriv_calculator_srf_srf calc;
+            calc.slice_derivs(&b, 3, &s);
+            EXPECT_EQ(s.num_derivs, k.level_after);
+            // The levels reached hold the closed form (r^(k), 0, r^(k)) + (0, 1, 0) at the
+            // first; the level stopped and those above it are not written.
+            double const rk[3] = {r1, r2, r3};
+            vector const *centre[3] = {&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv};
+            for (int i = 0; i < 3; ++i) {
+                if (i < k.level_after) {
+                    vector const want(rk[i], i == 0 ? 1.0 : 0.0, rk[i]);
+                    EXPECT_LT((*centre[i] - want).len(), 1e-9 * (1 + fabs(rk[i]))) << "level " << i + 1;
+                } else {
+                    EXPECT_EQ(centre[i]->x(), 77.0) << "level " << i + 1 << " written";
+                }
+            }
+            if (k.level_after < 2) {
+                EXPECT_EQ(s.left_norm_dvv.x(), 77.0);
+            }
+            if (k.level_after < 3) {
+                EXPECT_EQ(s.right_norm_dvvv.x(), 77.0);
+            }
+        }
     }
 }
 
