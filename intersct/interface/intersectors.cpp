@@ -1,5 +1,11 @@
 #include "intersct/interface/intersectors.h"
 
+#include "intersct/kernint/extend/ext_law.h"
+#include "intersct/kernint/extend/ext_net.h"
+#include "intersct/kernint/extend/ext_offset.h"
+#include "intersct/kernint/extend/ext_rb_blend.h"
+#include "intersct/kernint/extend/ext_skin.h"
+#include "intersct/kernint/extend/ext_sweep.h"
 #include "intersct/kernint/march/march_anchor.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
@@ -17,6 +23,13 @@ constinit life_fn spline_stop_fn = nullptr;
 void call_anchors() {
     surf_func_anchor();
     march_options_anchor();
+    law_spl_sur_extend_anchor();
+    net_spl_sur_extend_anchor();
+    off_spl_sur_extend_anchor();
+    rb_blend_spl_sur_extend_anchor();
+    skin_spl_sur_extend_anchor();
+    sweep_spl_sur_extend_anchor();
+    sweep_spl_sur_extend_anchor();
 }
 }  // namespace
 
