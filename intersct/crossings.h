@@ -28,3 +28,5 @@
 #include "intersct/kernint/march/ssi.h"
 #include "intersct/kernint/march/ssi_region.h"
 #include "intersct/kernint/march/ssi_relax.h"
+#include "intersct/kernint/extend/extend_registry.h"
+#include "intersct/kernint/extend/extend.h"

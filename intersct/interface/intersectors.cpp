@@ -1,12 +1,13 @@
 #include "intersct/interface/intersectors.h"
 
+#include "intersct/kernint/march/march_anchor.h"
+#include "intersct/kernint/extend/ext_spline.h"
 #include "intersct/kernint/extend/ext_law.h"
 #include "intersct/kernint/extend/ext_net.h"
 #include "intersct/kernint/extend/ext_offset.h"
 #include "intersct/kernint/extend/ext_rb_blend.h"
 #include "intersct/kernint/extend/ext_skin.h"
 #include "intersct/kernint/extend/ext_sweep.h"
-#include "intersct/kernint/march/march_anchor.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -23,6 +24,7 @@ constinit life_fn spline_stop_fn = nullptr;
 void call_anchors() {
     surf_func_anchor();
     march_options_anchor();
+    spline_extend_anchor();
     law_spl_sur_extend_anchor();
     net_spl_sur_extend_anchor();
     off_spl_sur_extend_anchor();
