@@ -10,15 +10,24 @@ namespace {
 splsur_extend_calculator off_entry(off_spl_sur::id(), off_spl_sur_extender);
 
 // An analytic progenitor comes back with its whole, possibly unbounded, range: no approximation
-// can be made over an unbounded side, which takes the request's bound, or else the present one.
-interval bounded_side(interval const &got, interval const &req, interval const &now) {
+// can be made over an unbounded side, which takes the request's bound (reached: status 0), or
+// else the present one.
+interval bounded_side(interval const &got, interval const &req, interval const &now, extension_info &ext) {
     if (got.finite())
         return got;
     double lo = got.start_pt(), hi = got.end_pt();
-    if (!got.bounded_below())
-        lo = req.bounded_below() ? req.start_pt() : now.start_pt();
-    if (!got.bounded_above())
-        hi = req.bounded_above() ? req.end_pt() : now.end_pt();
+    if (!got.bounded_below()) {
+        bool const asked = req.bounded_below() && !req.empty();
+        lo = asked ? req.start_pt() : now.start_pt();
+        if (asked && !is_null_ref(ext))
+            ext.set_start_status(0);
+    }
+    if (!got.bounded_above()) {
+        bool const asked = req.bounded_above() && !req.empty();
+        hi = asked ? req.end_pt() : now.end_pt();
+        if (asked && !is_null_ref(ext))
+            ext.set_end_status(0);
+    }
     return interval(lo, hi);
 }
 
@@ -36,8 +45,8 @@ par_box off_spl_sur_extender(spl_sur &def, par_box const &request, int flag, ext
     }
     par_box const now = off->param_range();
     par_box const got = extend_surface(*off->progenitor, request, flag, u_ext, v_ext);
-    par_box const range(bounded_side(got.u_range(), request.u_range(), now.u_range()),
-                        bounded_side(got.v_range(), request.v_range(), now.v_range()));
+    par_box const range(bounded_side(got.u_range(), request.u_range(), now.u_range(), u_ext),
+                        bounded_side(got.v_range(), request.v_range(), now.v_range(), v_ext));
     double fit = 0.0;
     bs3_surface made = off_spl_sur::make_approx(*off->progenitor, off->reversed, off->offset_distance, range, fit);
     off->set_sur(made);

@@ -54,7 +54,6 @@ par_box skin_spl_sur_extender(spl_sur &def, par_box const &request, int flag, ex
         return def.param_range();
     }
     int const n = sk->num_curves;
-    interval const Au = bs3_surface_range_u(sk->sur_data);
     interval const Av = bs3_surface_range_v(sk->sur_data);
     interval const Bu = request.u_range(), Bv = request.v_range();
 
