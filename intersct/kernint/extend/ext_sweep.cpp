@@ -59,6 +59,19 @@ bool extend_direction(curve &c, interval const &range, int closed, interval cons
         }
         want = interval(a, b);
     }
+    if (c.periodic()) {
+        // A periodic curve evaluates everywhere, but the surface covers at most one period,
+        // from the present start when the request asks for more.
+        double const p = c.param_period();
+        if (p > 0.0 && want.length() > p + resnor) {
+            double const a = want.start_pt() < range.start_pt() ? range.start_pt() : want.start_pt();
+            want = interval(a, a + p);
+            if (req.bounded_below() && req.start_pt() < want.start_pt() - resnor)
+                rec.set_start_status(1);
+            if (req.bounded_above() && req.end_pt() > want.end_pt() + resnor)
+                rec.set_end_status(1);
+        }
+    }
     if (lo)
         rec.set_start_status(1);
     if (hi)
