@@ -1,7 +1,11 @@
 #include "intersct/interface/intersectors.h"
 
 #include "intersct/kernint/march/march_anchor.h"
+#include "intersct/kernint/extend/ext_exact.h"
+#include "intersct/kernint/extend/ext_rot.h"
 #include "intersct/kernint/extend/ext_spline.h"
+#include "intersct/kernint/extend/ext_sum.h"
+#include "intersct/kernint/extend/ext_taper.h"
 #include "intersct/kernint/extend/ext_law.h"
 #include "intersct/kernint/extend/ext_net.h"
 #include "intersct/kernint/extend/ext_offset.h"
@@ -25,6 +29,10 @@ void call_anchors() {
     surf_func_anchor();
     march_options_anchor();
     spline_extend_anchor();
+    exact_spl_sur_extend_anchor();
+    rot_spl_sur_extend_anchor();
+    sum_spl_sur_extend_anchor();
+    taper_spl_sur_extend_anchor();
     law_spl_sur_extend_anchor();
     net_spl_sur_extend_anchor();
     off_spl_sur_extend_anchor();
