@@ -162,4 +162,28 @@ TEST_F(ExtendSkinTest, ACurveWithoutExtenderIsCutToTheRequest) {
     EXPECT_TRUE(extend_skin_curve(*line, interval(-1, 3), 0, NULL_REF) == interval(-1, 3));
 }
 
+// A curve extender that raises, as a failing march would.
+interval raising_extender(curve &, interval const &, int, extension_info &) {
+    sys_error(obri_test::error_number("kernel/zk_husk/skin", "BAD_UV_VALUE"));
+    return interval();
+}
+
+TEST_F(ExtendSkinTest, AnErrorWhileCarryingASectionReachesTheCallerAndFreesTheTrials) {
+    sections s = skin_surface_test::f2();
+    double knots[2] = {0, 1};
+    spline hold(new skin_spl_sur(0, 2, s.data(), knots));
+    int const want = obri_test::error_number("kernel/zk_husk/skin", "BAD_UV_VALUE");
+    {
+        curve_extend_calculator entry(s.ptrs[0]->type(), raising_extender);
+        EXPECT_EQ(raised_by([&] { extend_surface(hold, par_box(interval(-0.5, 1.5), interval(0, 1))); }), want);
+    }
+    // The sections were not touched: the surface is as it was, and extends afterwards.
+    auto form = [](double a, double b) { return position(2 * a, 3 * b, b); };
+    expect_closed_form(*hold.get_spl_sur(), par_box(interval(0, 1), interval(0, 1)), form, 1e-9, "after the error");
+    par_box const got = extend_surface(hold, par_box(interval(-0.5, 1.5), interval(0, 1)));
+    expect_box(got, par_box(interval(0, 1), interval(0, 1)), 1e-12, "range");
+    expect_closed_form(*hold.get_spl_sur(), got, [](double a, double b) { return position(4 * a - 1, 3 * b, b); },
+                       1e-9, "extended");
+}
+
 }  // namespace
