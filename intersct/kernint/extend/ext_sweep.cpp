@@ -16,8 +16,8 @@ splsur_extend_calculator sweep_entry(sweep_spl_sur::id(), sweep_spl_sur_extender
 // One direction of the sweep: want is the request grown to cover the present range (so faces on
 // the surface keep their geometry); a closed direction keeps its range. The curve is extended
 // when want passes the range by more than resnor; a side it could not reach is cut back to
-// what it reached (a periodic curve reaches everywhere), with status 1 there. Answers whether
-// the curve was extended.
+// what it reached, with status 1 there, and a side it reaches reports 0 (a periodic curve
+// reaches everywhere, within one period). Answers whether the curve was extended.
 bool extend_direction(curve &c, interval const &range, int closed, interval const &req, int flag,
                       extension_info &ext, interval &want) {
     want = range;
@@ -47,21 +47,10 @@ bool extend_direction(curve &c, interval const &range, int closed, interval cons
     interval const got = extend_curve(c, want, flag, rec);
     if (got.empty() || got.infinite()) {
         set_extension_statuses(rec, lo, hi);
-    } else if (!c.periodic()) {
-        double a = want.start_pt(), b = want.end_pt();
-        if (got.bounded_below() && got.start_pt() > a) {
-            a = got.start_pt() < range.start_pt() ? got.start_pt() : range.start_pt();
-            rec.set_start_status(1);
-        }
-        if (got.bounded_above() && got.end_pt() < b) {
-            b = got.end_pt() > range.end_pt() ? got.end_pt() : range.end_pt();
-            rec.set_end_status(1);
-        }
-        want = interval(a, b);
-    }
-    if (c.periodic()) {
+    } else if (c.periodic()) {
         // A periodic curve evaluates everywhere, but the surface covers at most one period,
         // from the present start when the request asks for more.
+        set_extension_statuses(rec, 0, 0);
         double const p = c.param_period();
         if (p > 0.0 && want.length() > p + resnor) {
             double const a = want.start_pt() < range.start_pt() ? range.start_pt() : want.start_pt();
@@ -71,6 +60,21 @@ bool extend_direction(curve &c, interval const &range, int closed, interval cons
             if (req.bounded_above() && req.end_pt() > want.end_pt() + resnor)
                 rec.set_end_status(1);
         }
+    } else {
+        // Each end as far as the curve now reaches: a curve of a kind without extender reports
+        // 1 however far its natural range goes.
+        double a = want.start_pt(), b = want.end_pt();
+        rec.set_start_status(0);
+        rec.set_end_status(0);
+        if (got.bounded_below() && got.start_pt() > a + resnor) {
+            a = got.start_pt() < range.start_pt() ? got.start_pt() : range.start_pt();
+            rec.set_start_status(1);
+        }
+        if (got.bounded_above() && got.end_pt() < b - resnor) {
+            b = got.end_pt() > range.end_pt() ? got.end_pt() : range.end_pt();
+            rec.set_end_status(1);
+        }
+        want = interval(a, b);
     }
     if (lo)
         rec.set_start_status(1);

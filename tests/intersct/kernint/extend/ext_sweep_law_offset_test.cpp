@@ -51,6 +51,26 @@ TEST_F(ExtendSweepLawOffsetTest, ASweepAlongAWholeCircleCoversOneTurnOnly) {
     expect_approximation_covers(*hold.get_spl_sur(), got, "approximation");
 }
 
+TEST_F(ExtendSweepLawOffsetTest, ASweepOfACurvedShapeIsApproximatedOverItsNewRange) {
+    // The arc (cos u, sin u, 0), u in [0, 1], swept up z: the unit cylinder (cos u, sin u, v).
+    law_use rail(parse("VEC(1,0,0)")), draft(parse("0")), scale(parse("VEC(1,1,1)"));
+    ellipse shape(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1);
+    shape.limit(interval(0, 1));
+    straight path(position(0, 0, 0), unit_vector(0, 0, 1), 1);
+    spline hold(new sweep_spl_sur(shape, path, rail.get(), draft.get(), scale.get(), interval(0, 1), interval(0, 2),
+                                  1, nullptr, nullptr, NULL_REF));
+    extension_info u = unwritten_record(), v = unwritten_record();
+    par_box const want(interval(-1, 2), interval(-1, 3));
+    par_box const got = extend_surface(hold, want, 0, u, v);
+    expect_box(got, want, 1e-9, "range");
+    expect_statuses(u, 0, 0, "u");
+    expect_statuses(v, 0, 0, "v");
+    auto cylinder = [](double a, double b) { return position(cos(a), sin(a), b); };
+    expect_closed_form(*hold.get_spl_sur(), got, cylinder, 1e-9, "cylinder");
+    // The grid of the approximation comes from the shape's B-spline, made again over [-1, 2].
+    expect_approximation_covers(*hold.get_spl_sur(), got, "approximation");
+}
+
 TEST_F(ExtendSweepLawOffsetTest, ALawSurfaceReachesBoundedSidesOnly) {
     struct tcase {
         char const *what;
