@@ -95,7 +95,9 @@ par_box skin_spl_sur_extender(spl_sur &def, par_box const &request, int flag, ex
                 }
             }
             if (U.empty() || U.infinite()) {
-                ulo = uhi = 0;
+                // The sections agree on no proportion: nothing was carried.
+                ulo = want_lo ? 1 : ulo;
+                uhi = want_hi ? 1 : uhi;
             } else if (U.start_pt() < 0.0 || U.end_pt() > 1.0) {
                 for (int i = 0; i < n; ++i) {
                     curve *c = reinterpret_cast<curve *>(sk->curves[i]);
