@@ -30,8 +30,8 @@ blend_spl_sur *held_blend(spline &s) {
 // its centre runs round the circle of radius 4 at z = 1 (angle v), over v in [0, 2].
 spline *plane_cylinder_blend() {
     ellipse spine(position(0, 0, 1), unit_vector(0, 0, 1), vector(4, 0, 0), 1.0);
-    return new spline(new rb_blend_spl_sur(plane(position(0, 0, 0), unit_vector(0, 0, 1)),
-                                           cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0, 0.0, 1.0),
+    cone const wall(position(0, 0, 0), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0, 0.0, 1.0);
+    return new spline(new rb_blend_spl_sur(plane(position(0, 0, 0), unit_vector(0, 0, 1)), wall,
                                            nullptr, nullptr, spine, interval(0.0, 2.0), 1.0, 1.0, CLOSURE_OPEN,
                                            CLOSURE_OPEN));
 }

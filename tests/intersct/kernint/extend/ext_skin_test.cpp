@@ -77,9 +77,11 @@ TEST_F(ExtendSkinTest, ADegenerateLastSectionStopsTheExtensionAcrossThere) {
         par_box want;
         int vlo, vhi;
     };
-    for (tcase const &c : {tcase{"both ends", par_box(interval(0, 1), interval(-1, 2)), par_box(interval(0, 1), interval(-1, 1)), 0, 1},
-                           tcase{"the degenerate end only", par_box(interval(0, 1), interval(0, 3)), par_box(interval(0, 1), interval(0, 1)), 0, 1},
-                           tcase{"the other end only", par_box(interval(0, 1), interval(-0.5, 1)), par_box(interval(0, 1), interval(-0.5, 1)), 0, 0}}) {
+    interval const all(0, 1);
+    for (tcase const &c :
+         {tcase{"both ends", par_box(all, interval(-1, 2)), par_box(all, interval(-1, 1)), 0, 1},
+          tcase{"the degenerate end only", par_box(all, interval(0, 3)), par_box(all, interval(0, 1)), 0, 1},
+          tcase{"the other end only", par_box(all, interval(-0.5, 1)), par_box(all, interval(-0.5, 1)), 0, 0}}) {
         SCOPED_TRACE(c.what);
         sections s;
         s.add(limited(new straight(position(0, 0, 0), unit_vector(1, 0, 0)), 0, 2));
@@ -131,7 +133,8 @@ TEST_F(ExtendSkinTest, ACurveWithoutExtenderIsCutToTheRequest) {
                            tcase{"a limited line, shorter", 0, interval(0.5, 1), interval(0.5, 1), 0},
                            tcase{"a whole circle keeps its range", 1, interval(0, 1), interval(-pi, pi), 1},
                            tcase{"an arc within a period", 2, interval(-1, 2), interval(-1, 2), 0},
-                           tcase{"an arc asked for more than a period", 2, interval(0.5, 10), interval(0.5, 0.5 + TWO_PI), 0}}) {
+                           tcase{"an arc asked for more than a period", 2, interval(0.5, 10),
+                                 interval(0.5, 0.5 + TWO_PI), 0}}) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<curve> cu;
         if (c.kind == 0)

@@ -79,8 +79,8 @@ TEST_F(ExtendSweepLawOffsetTest, ALawSurfaceReachesBoundedSidesOnly) {
         int ulo, uhi, vlo, vhi;
     };
     for (tcase const &c :
-         {tcase{"both ways", par_box(interval(-1, 2), interval(-0.5, 1.5)), par_box(interval(-1, 2), interval(-0.5, 1.5)),
-                0, 0, 0, 0},
+         {tcase{"both ways", par_box(interval(-1, 2), interval(-0.5, 1.5)),
+                par_box(interval(-1, 2), interval(-0.5, 1.5)), 0, 0, 0, 0},
           tcase{"v asking for less keeps v", par_box(interval(-1, 2), interval(0.2, 0.8)),
                 par_box(interval(-1, 2), interval(0, 1)), 0, 0, 0, 0},
           tcase{"u unbounded above", par_box(interval(finite_below_interval, -1, NULL_REF), interval(0, 1)),
