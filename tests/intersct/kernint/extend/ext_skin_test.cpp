@@ -100,6 +100,30 @@ TEST_F(ExtendSkinTest, ADegenerateLastSectionStopsTheExtensionAcrossThere) {
     }
 }
 
+TEST_F(ExtendSkinTest, SectionsMeetingAtAnApexKeepThatEnd) {
+    // Two lines from the origin: u (1 - v)(2, 0, 0) + u v (0, 2, 1), singular along u = 0.
+    sections s;
+    s.add(limited(new straight(position(0, 0, 0), unit_vector(1, 0, 0)), 0, 2));
+    s.add(limited(new straight(position(0, 0, 0), normalise(vector(0, 2, 1))), 0, sqrt(5.0)));
+    double knots[2] = {0, 1};
+    spline hold(new skin_spl_sur(0, 2, s.data(), knots));
+    ASSERT_TRUE(hold.get_spl_sur()->singular_u(0.0));
+    extension_info u = unwritten_record(), v = unwritten_record();
+    par_box const got = extend_surface(hold, par_box(interval(-0.5, 1.5), interval(0, 1)), 0, u, v);
+    expect_box(got, par_box(interval(0, 1), interval(0, 1)), 1e-12, "range");
+    expect_statuses(u, 1, 0, "u");
+    expect_statuses(v, 0, 0, "v");
+    auto const *sk = static_cast<skin_spl_sur const *>(hold.get_spl_sur());
+    EXPECT_NEAR(sk->get_curve(0)->param_range().start_pt(), 0.0, 1e-12);
+    EXPECT_NEAR(sk->get_curve(0)->param_range().end_pt(), 3.0, 1e-9);
+    EXPECT_NEAR(sk->get_curve(1)->param_range().end_pt(), 1.5 * sqrt(5.0), 1e-9);
+    expect_closed_form(*sk, got,
+                       [](double a, double b) {
+                           return position(3 * a * (1 - b), 3 * a * b, 1.5 * a * b);
+                       },
+                       1e-9, "surface");
+}
+
 TEST_F(ExtendSkinTest, ADirectionInsideItsRangeIsLeftAndReached) {
     // Only v needs work: u asks for less than [0, 1], which stays, and reports 0.
     sections s = skin_surface_test::f2();
