@@ -6,6 +6,12 @@
 #include "intersct/kernint/extend/ext_spline.h"
 #include "intersct/kernint/extend/ext_sum.h"
 #include "intersct/kernint/extend/ext_taper.h"
+#include "intersct/kernint/extend/ext_law.h"
+#include "intersct/kernint/extend/ext_net.h"
+#include "intersct/kernint/extend/ext_offset.h"
+#include "intersct/kernint/extend/ext_rb_blend.h"
+#include "intersct/kernint/extend/ext_skin.h"
+#include "intersct/kernint/extend/ext_sweep.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -27,6 +33,13 @@ void call_anchors() {
     rot_spl_sur_extend_anchor();
     sum_spl_sur_extend_anchor();
     taper_spl_sur_extend_anchor();
+    law_spl_sur_extend_anchor();
+    net_spl_sur_extend_anchor();
+    off_spl_sur_extend_anchor();
+    rb_blend_spl_sur_extend_anchor();
+    skin_spl_sur_extend_anchor();
+    sweep_spl_sur_extend_anchor();
+    sweep_spl_sur_extend_anchor();
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "kernel/kernutil/vector/interval.h"
 
 class law;
+class extension_info;
 
 class law_spl_sur : public spl_sur {
     law *law_data_;  // one use held; null only while empty
@@ -18,6 +19,7 @@ class law_spl_sur : public spl_sur {
 
     // The extender of crossings widens the ranges and builds the approximation again.
     friend class law_spl_sur_extender;
+    friend par_box law_spl_sur_extender(spl_sur &, par_box const &, int, extension_info &, extension_info &);
     friend subtype_object *restore_law_spl_sur();
 
 protected:

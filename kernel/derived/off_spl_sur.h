@@ -10,6 +10,7 @@
 #include "kernel/kernutil/vector/par_box.h"
 
 class surface;
+class extension_info;
 
 class off_spl_sur : public spl_sur {
     surface *progenitor;  // owned copy; null only in an empty object
@@ -20,6 +21,7 @@ class off_spl_sur : public spl_sur {
 
     // The extender of crossings grows the progenitor and makes the approximation again.
     friend class off_spl_sur_extender;
+    friend par_box off_spl_sur_extender(spl_sur &, par_box const &, int, extension_info &, extension_info &);
     friend subtype_object *restore_off_spl_sur();
 
     // No progenitor, distance 0, the point box (0, 0), flags 0.

@@ -13,6 +13,7 @@
 #include "kernel/kerngeom/splsur/blend_spl_sur.h"
 
 class blend_support;
+class extension_info;
 class surface;
 
 class rb_blend_spl_sur : public blend_spl_sur {
@@ -85,6 +86,8 @@ public:
                          int side) const override;
 
     friend subtype_object *restore_rb_blend_spl_sur();
+    // The extender of crossings carries the defining curve and the blend along it.
+    friend par_box rb_blend_spl_sur_extender(spl_sur &, par_box const &, int, extension_info &, extension_info &);
 };
 
 subtype_object *restore_rb_blend_spl_sur();

@@ -18,6 +18,7 @@
 #include "kernel/kernutil/vector/interval.h"
 
 class curve;
+class extension_info;
 class surface;
 class option_header;
 class skin_spl_sur;
@@ -44,6 +45,8 @@ class skin_spl_sur : public spl_sur {
                                             double const &, double &);
     friend int regen_approx_surf(skin_spl_sur &, double);
     friend subtype_object *restore_skin_spl_sur();
+    // The extender of crossings carries the sections further and makes the approximation again.
+    friend par_box skin_spl_sur_extender(spl_sur &, par_box const &, int, extension_info &, extension_info &);
 
 protected:
     int num_curves;

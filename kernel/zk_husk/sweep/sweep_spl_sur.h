@@ -13,6 +13,7 @@
 #include "outside/nurbkit/bs_handles.h"
 
 class curve;
+class extension_info;
 class law;
 class option_header;
 class sweep_spl_sur;
@@ -32,6 +33,8 @@ void sweep_spl_sur_anchor();
 class sweep_spl_sur : public spl_sur {
     friend bs3_surface make_sweep_approx(sweep_spl_sur const &, double &, interval *, interval *);
     friend subtype_object *restore_sweep_spl_sur();
+    // The extender of crossings extends the curves and makes the approximation again.
+    friend par_box sweep_spl_sur_extender(spl_sur &, par_box const &, int, extension_info &, extension_info &);
 
     int norm_flag;
     curve *path;
