@@ -246,8 +246,18 @@ void TRI3_ELEM::evaluate(par_pos const &e, position &p, vector **derivs) const {
 }
 
 namespace {
-double on_line_distance(position const &x, position const &a, position const &b) {
-    return ((x - a) * normalise(b - a)).len();
+// Whether x lies within resabs of the side from a to b: of the segment, not of its whole line,
+// which near an obtuse corner passes close to points of the other sides.
+bool near_side(position const &x, position const &a, position const &b) {
+    vector const d = b - a;
+    vector const w = x - a;
+    double const dd = d % d;
+    double k = dd > 0 ? (w % d) / dd : 0.0;
+    if (k < 0)
+        k = 0;
+    else if (k > 1)
+        k = 1;
+    return (w - k * d).len_sq() < resabs * resabs;
 }
 }  // namespace
 
@@ -268,7 +278,7 @@ ELEM2D *TRI3_ELEM::eval_neighbor(par_pos const &e) const {
 ELEM2D *TRI3_ELEM::side_neighbor(par_pos const &e) const {
     position const x = eval_position(e);
     for (int i = 0; i < 3; ++i)
-        if (on_line_distance(x, corner(i), corner((i + 1) % 3)) < resabs)
+        if (near_side(x, corner(i), corner((i + 1) % 3)))
             return neighbor_[i];
     return nullptr;
 }
@@ -277,7 +287,7 @@ unit_vector TRI3_ELEM::eval_side_deriv(par_pos const &e) const {
     position const x = eval_position(e);
     for (int i = 0; i < 3; ++i) {
         position const a = corner(i), b = corner((i + 1) % 3);
-        if (on_line_distance(x, a, b) < resabs)
+        if (near_side(x, a, b))
             return normalise(b - a);
     }
     return unit_vector(1, 0, 0);
@@ -327,6 +337,43 @@ position TRI3_ELEM::closest_point(position const &p, par_pos const &, par_pos &a
     }
     if (!is_null_ref(actual))
         actual = e;
+    return foot;
+}
+
+position TRI3_ELEM::nearest_point(position const &p, par_pos &e) const {
+    position const n0 = corner(0), n1 = corner(1), n2 = corner(2);
+    // A collapsed triangle is the union of its sides.
+    if (((n1 - n0) * (n2 - n1)).len_sq() >= resnor * resnor) {
+        par_pos const q = param(p);
+        if (q.u >= 0 && q.v >= 0 && q.u + q.v <= 1) {
+            e = q;
+            return eval_position(q);
+        }
+    }
+    // The element parameters of nodes 0, 1 and 2; side i runs from node i to node i + 1.
+    static par_pos const at_node[3] = {par_pos(0, 1), par_pos(0, 0), par_pos(1, 0)};
+    position const n[3] = {n0, n1, n2};
+    double best = -1;
+    position foot;
+    for (int i = 0; i < 3; ++i) {
+        int const j = (i + 1) % 3;
+        vector const d = n[j] - n[i];
+        double const dd = d % d;
+        double k = dd > 0 ? ((p - n[i]) % d) / dd : 0.0;
+        if (k < 0)
+            k = 0;
+        else if (k > 1)
+            k = 1;
+        par_pos const ei(at_node[i].u + k * (at_node[j].u - at_node[i].u),
+                         at_node[i].v + k * (at_node[j].v - at_node[i].v));
+        position const fi = eval_position(ei);
+        double const d2 = (fi - p).len_sq();
+        if (best < 0 || d2 < best) {
+            best = d2;
+            foot = fi;
+            e = ei;
+        }
+    }
     return foot;
 }
 

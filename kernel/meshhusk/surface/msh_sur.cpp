@@ -601,7 +601,7 @@ void msh_sur::closest_point(mesh_tree *node, position const &p, double &dist, EL
                 continue;
             ELEM2D *el = static_cast<ELEM2D *>(l->element);
             par_pos ei;
-            position const f = el->closest_point(p, NULL_REF, ei);
+            position const f = el->nearest_point(p, ei);
             double const d2 = (f - p).len_sq();
             if (d2 < best) {
                 best = d2;
@@ -661,7 +661,7 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
                     continue;
                 ELEM2D *el = static_cast<ELEM2D *>(l->element);
                 par_pos ei;
-                double const d2 = (el->closest_point(p, NULL_REF, ei) - p).len_sq();
+                double const d2 = (el->nearest_point(p, ei) - p).len_sq();
                 if (best < 0 || d2 < best) {
                     best = d2;
                     cur = el;
@@ -677,12 +677,15 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
         uv = cur->mesh_parameters(e);
         f = cur->eval_position(e);
     } else {
+        // Each element's foot is its nearest point in object space, so that every move of the
+        // walk brings the foot nearer and it stops only where no element at the foot offers
+        // a nearer point.
         cur = start;
         par_pos e1;
-        unit_vector n;
-        cur->point_perp(p, f, n, NULL_REF, cur->element_parameters(guess), e1);
+        f = cur->nearest_point(p, e1);
         uv = cur->mesh_parameters(e1);
         if (want_normal) {
+            unit_vector n = cur->eval_normal(e1);
             node_fan fan;
             for (int moves = 0; moves < 101; ++moves) {
                 if ((n * normalise(p - f)).len() < resnor)
@@ -711,14 +714,12 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
                     } else if (ce == cur) {
                         continue;
                     }
-                    position fi;
-                    unit_vector ni;
                     par_pos ei;
-                    ce->point_perp(p, fi, ni, NULL_REF, ce->element_parameters(uv), ei);
+                    position const fi = ce->nearest_point(p, ei);
                     if (!same_point(fi, f, resabs)) {
                         cur = ce;
                         f = fi;
-                        n = ni;
+                        n = ce->eval_normal(ei);
                         uv = ce->mesh_parameters(ei);
                         moved = true;
                     }
