@@ -688,15 +688,17 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
             unit_vector n = cur->eval_normal(e1);
             node_fan fan;
             for (int moves = 0; moves < 101; ++moves) {
-                if ((n * normalise(p - f)).len() < resnor)
-                    break;
+                bool const perpendicular = (n * normalise(p - f)).len() < resnor;
                 par_pos const ec = cur->element_parameters(uv);
                 ELEM2D *across = nullptr;
                 fan.clear();
+                // A perpendicular foot at a node or on a shared side still asks the elements
+                // there: on a fold the plane's foot can lie on the side while the element
+                // beyond comes nearer. Inside the element it is the foot.
                 if (NODE *nd = cur->eval_node(ec)) {
                     fan.gather(nd);
                 } else if ((across = cur->side_neighbor(ec)) == nullptr) {
-                    if (tracing(DEBUG_FLOW))
+                    if (!perpendicular && tracing(DEBUG_FLOW))
                         obri_fprintf(debug_file_ptr, "Stopping on boundary.\n");
                     break;
                 }
