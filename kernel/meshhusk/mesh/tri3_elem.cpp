@@ -148,13 +148,27 @@ par_box TRI3_ELEM::param_range() const {
 }
 
 int TRI3_ELEM::inside(par_pos const &e) const {
-    box const b = bound();
-    double extent = b.x_range().length();
-    extent = fmax(extent, b.y_range().length());
-    extent = fmax(extent, b.z_range().length());
+    double const r = 1.0 - e.u - e.v;
+    // The slack is positive and at most 1: only the points between need the size.
+    if (e.u >= 0 && e.v >= 0 && r >= 0)
+        return 1;
+    if (e.u < -1 || e.v < -1 || r < -1)
+        return 0;
+    double extent;
+    if (node_[0] != nullptr && node_[1] != nullptr && node_[2] != nullptr) {
+        position const a = node_[0]->coords(), b = node_[1]->coords(), c = node_[2]->coords();
+        extent = fmax(fmax(a.x(), b.x()), c.x()) - fmin(fmin(a.x(), b.x()), c.x());
+        extent = fmax(extent, fmax(fmax(a.y(), b.y()), c.y()) - fmin(fmin(a.y(), b.y()), c.y()));
+        extent = fmax(extent, fmax(fmax(a.z(), b.z()), c.z()) - fmin(fmin(a.z(), b.z()), c.z()));
+    } else {
+        box const b = bound();
+        extent = b.x_range().length();
+        extent = fmax(extent, b.y_range().length());
+        extent = fmax(extent, b.z_range().length());
+    }
     // A collapsed triangle has no extent to scale by.
     double const tol = resabs / fmax(extent, resabs);
-    return e.u >= -tol && e.v >= -tol && 1.0 - e.u - e.v >= -tol;
+    return e.u >= -tol && e.v >= -tol && r >= -tol;
 }
 
 int TRI3_ELEM::inside(position const &p) const {

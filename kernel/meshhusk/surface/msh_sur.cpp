@@ -404,9 +404,39 @@ surf_normcone msh_sur::normal_cone(par_box const &region, int approx) {
 
 namespace {
 
+// A node's parameter box as plain bounds, each axis sorted as a box of two corners sorts it.
+struct uv_bounds {
+    double lo[2], hi[2];
+
+    explicit uv_bounds(par_box const &b) {
+        lo[0] = b.low().u;
+        lo[1] = b.low().v;
+        hi[0] = b.high().u;
+        hi[1] = b.high().v;
+    }
+    // With the upper or lower end in direction d replaced by x, as tree_branches hands a
+    // child its extent box.
+    uv_bounds child(int d, bool upper, double x) const {
+        uv_bounds c = *this;
+        (upper ? c.hi : c.lo)[d == 0 ? 0 : 1] = x;
+        for (int i = 0; i < 2; ++i)
+            if (!(c.lo[i] < c.hi[i])) {
+                double const t = c.lo[i];
+                c.lo[i] = c.hi[i];
+                c.hi[i] = t;
+            }
+        return c;
+    }
+    // Containment with resabs of slack, as par_box >> par_pos tests it.
+    bool holds(par_pos const &uv) const {
+        return !(lo[0] - resabs > uv.u) && uv.u <= hi[0] + resabs && !(lo[1] - resabs > uv.v) &&
+               uv.v <= hi[1] + resabs;
+    }
+};
+
 // The first element holding uv below node, in the order of the tree's candidate lists (left
 // subtree first, leaf entries in list order), without making the list.
-ELEM2D *element_below(mesh_tree const *node, par_pos const &uv, par_box const &node_box) {
+ELEM2D *element_below(mesh_tree const *node, par_pos const &uv, uv_bounds const &node_box) {
     if (tree_list const *l = node->list()) {
         for (; l != nullptr; l = l->next) {
             if (!is_ELEM2D(l->element))
@@ -422,14 +452,14 @@ ELEM2D *element_below(mesh_tree const *node, par_pos const &uv, par_box const &n
         return nullptr;  // an empty leaf, or branches without children
     tree_branches const *b = static_cast<tree_branches const *>(node);
     if (left != nullptr) {
-        par_box const lb = b->left_box(node_box);
-        if (lb >> uv)
+        uv_bounds const lb = node_box.child(b->direction(), true, b->left_high());
+        if (lb.holds(uv))
             if (ELEM2D *e = element_below(left, uv, lb))
                 return e;
     }
     if (right != nullptr) {
-        par_box const rb = b->right_box(node_box);
-        if (rb >> uv)
+        uv_bounds const rb = node_box.child(b->direction(), false, b->right_low());
+        if (rb.holds(uv))
             return element_below(right, uv, rb);
     }
     return nullptr;
@@ -441,7 +471,7 @@ ELEM2D *msh_sur::eval_element(par_pos const &uv) {
     par2_tree *tree = boxes();
     if (tree == nullptr || tree->branches() == nullptr)
         return nullptr;
-    return element_below(tree->branches(), uv, tree->domain());
+    return element_below(tree->branches(), uv, uv_bounds(tree->domain()));
 }
 
 ELEM2D *msh_sur::chosen_element(par_pos const &uv) {
