@@ -435,17 +435,19 @@ struct uv_bounds {
 };
 
 // The first element holding uv below node, in the order of the tree's candidate lists (left
-// subtree first, leaf entries in list order), without making the list.
+// subtree first; a leaf's entries in the order they were added, the reverse of its list),
+// without making the list.
 ELEM2D *element_below(mesh_tree const *node, par_pos const &uv, uv_bounds const &node_box) {
     if (tree_list const *l = node->list()) {
+        ELEM2D *found = nullptr;
         for (; l != nullptr; l = l->next) {
             if (!is_ELEM2D(l->element))
                 continue;
             ELEM2D *e = static_cast<ELEM2D *>(l->element);
             if (e->inside(e->element_parameters(uv)))
-                return e;
+                found = e;
         }
-        return nullptr;
+        return found;
     }
     mesh_tree const *left = node->left(), *right = node->right();
     if (left == nullptr && right == nullptr)

@@ -911,6 +911,34 @@ TEST_F(MeshEvaluation, ElementSearchAgreesWithAWalkOverEveryElement) {
 }
 
 
+// Where two or more elements hold (u, v) (a shared side, a node) the search answers the first
+// of the tree's candidate list that holds it, as the list orders them.
+TEST_F(MeshEvaluation, ElementSearchTakesTheFirstCandidateOnSharedSidesAndNodes) {
+    held g(make_grid(12));
+    int shared = 0;
+    for (int j = 0; j <= 48; ++j)
+        for (int i = 0; i <= 48; ++i) {
+            // Grid lines, diagonals and nodes among plain points.
+            par_pos const uv(0.25 * i, (i + j) % 3 == 0 ? 0.25 * i : 0.25 * j);
+            SCOPED_TRACE(testing::Message() << uv.u << " " << uv.v);
+            tree_list *c = g->boxes()->find_candidates(uv);
+            ELEM2D *first = nullptr;
+            int holding = 0;
+            for (tree_list *l = c; l != nullptr; l = l->next) {
+                ELEM2D *e = static_cast<ELEM2D *>(l->element);
+                if (e->inside(e->element_parameters(uv))) {
+                    if (first == nullptr)
+                        first = e;
+                    ++holding;
+                }
+            }
+            delete c;
+            shared += holding > 1;
+            EXPECT_EQ(g->eval_element(uv), first);
+        }
+    EXPECT_GT(shared, 1000);
+}
+
 // A grid of unit squares over the height field z(x, y), (u, v) = (x, y).
 tri3_msh_sur *make_field(int n, std::function<double(double, double)> const &z) {
     std::vector<position> p;
