@@ -365,7 +365,7 @@ position TRI3_ELEM::nearest_point(position const &p, par_pos &e) const {
         }
     }
     // The element parameters of nodes 0, 1 and 2; side i runs from node i to node i + 1.
-    static par_pos const at_node[3] = {par_pos(0, 1), par_pos(0, 0), par_pos(1, 0)};
+    par_pos const at_node[3] = {par_pos(0, 1), par_pos(0, 0), par_pos(1, 0)};
     position const n[3] = {n0, n1, n2};
     double best = -1;
     position foot;
