@@ -354,22 +354,15 @@ position TRI3_ELEM::closest_point(position const &p, par_pos const &, par_pos &a
     return foot;
 }
 
+namespace {
+// The element parameters of nodes 0, 1 and 2; side i runs from node i to node i + 1.
+par_pos node_parameters(int i) { return i == 0 ? par_pos(0, 1) : i == 1 ? par_pos(0, 0) : par_pos(1, 0); }
+}  // namespace
+
 position TRI3_ELEM::nearest_point(position const &p, par_pos &e) const {
-    position const n0 = corner(0), n1 = corner(1), n2 = corner(2);
-    // A collapsed triangle is the union of its sides.
-    if (((n1 - n0) * (n2 - n1)).len_sq() >= resnor * resnor) {
-        par_pos const q = param(p);
-        if (q.u >= 0 && q.v >= 0 && q.u + q.v <= 1) {
-            e = q;
-            return eval_position(q);
-        }
-    }
-    // The element parameters of nodes 0, 1 and 2; side i runs from node i to node i + 1.
-    par_pos const at_node[3] = {par_pos(0, 1), par_pos(0, 0), par_pos(1, 0)};
-    position const n[3] = {n0, n1, n2};
-    double best = -1;
-    position foot;
-    for (int i = 0; i < 3; ++i) {
+    position const n[3] = {corner(0), corner(1), corner(2)};
+    // The nearest point of side i, with its element parameters and squared distance.
+    auto side_point = [&](int i, par_pos &ei, double &d2) {
         int const j = (i + 1) % 3;
         vector const d = n[j] - n[i];
         double const dd = d % d;
@@ -378,17 +371,60 @@ position TRI3_ELEM::nearest_point(position const &p, par_pos &e) const {
             k = 0;
         else if (k > 1)
             k = 1;
-        par_pos const ei(at_node[i].u + k * (at_node[j].u - at_node[i].u),
-                         at_node[i].v + k * (at_node[j].v - at_node[i].v));
+        par_pos const a = node_parameters(i), b = node_parameters(j);
+        ei = par_pos(a.u + k * (b.u - a.u), a.v + k * (b.v - a.v));
         position const fi = eval_position(ei);
-        double const d2 = (fi - p).len_sq();
-        if (best < 0 || d2 < best) {
-            best = d2;
-            foot = fi;
-            e = ei;
+        d2 = (fi - p).len_sq();
+        return fi;
+    };
+    auto nearest_side = [&]() {
+        double best = -1;
+        position foot;
+        for (int i = 0; i < 3; ++i) {
+            par_pos ei;
+            double d2;
+            position const fi = side_point(i, ei, d2);
+            if (best < 0 || d2 < best) {
+                best = d2;
+                foot = fi;
+                e = ei;
+            }
         }
+        return foot;
+    };
+    vector const ab = n[1] - n[0], ac = n[2] - n[0];
+    // A collapsed triangle is the union of its sides.
+    if ((ab * ac).len_sq() < resnor * resnor)
+        return nearest_side();
+    // The region of p by dot products alone: a corner, a side, or over the inside.
+    vector const ap = p - n[0], bp = p - n[1], cp = p - n[2];
+    double const d1 = ab % ap, d2 = ac % ap, d3 = ab % bp, d4 = ac % bp, d5 = ab % cp, d6 = ac % cp;
+    double d;
+    if (d1 <= 0 && d2 <= 0) {
+        e = node_parameters(0);
+        return n[0];
     }
-    return foot;
+    if (d3 >= 0 && d4 <= d3) {
+        e = node_parameters(1);
+        return n[1];
+    }
+    if (d6 >= 0 && d5 <= d6) {
+        e = node_parameters(2);
+        return n[2];
+    }
+    if (d1 * d4 - d3 * d2 <= 0 && d1 >= 0 && d3 <= 0)
+        return side_point(0, e, d);
+    if (d3 * d6 - d5 * d4 <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return side_point(1, e, d);
+    if (d5 * d2 - d1 * d6 <= 0 && d2 >= 0 && d6 <= 0)
+        return side_point(2, e, d);
+    // Over the inside the foot is the element's own; rounding on a side tries the sides.
+    par_pos const q = param(p);
+    if (q.u >= 0 && q.v >= 0 && q.u + q.v <= 1) {
+        e = q;
+        return eval_position(q);
+    }
+    return nearest_side();
 }
 
 void TRI3_ELEM::point_perp(position const &p, position &foot, unit_vector &normal, surf_princurv &curv,
