@@ -198,6 +198,9 @@ public:
     virtual par_vec mesh_direction(par_vec const &d, par_pos const &uv) const;
     virtual par_pos element_parameters(par_pos const &uv) const;
     virtual position closest_point(position const &p, par_pos const &guess, par_pos &actual) const;
+    // The point of the element nearest p in object space, with its element parameters; the
+    // mesh's inversion compares these. closest_point by default.
+    virtual position nearest_point(position const &p, par_pos &e) const { return closest_point(p, NULL_REF, e); }
     virtual void evaluate(par_pos const &uv, position &p, vector **derivs) const;
     virtual position eval_position(par_pos const &uv) const;
     virtual unit_vector eval_normal(par_pos const &uv) const;

@@ -148,13 +148,27 @@ par_box TRI3_ELEM::param_range() const {
 }
 
 int TRI3_ELEM::inside(par_pos const &e) const {
-    box const b = bound();
-    double extent = b.x_range().length();
-    extent = fmax(extent, b.y_range().length());
-    extent = fmax(extent, b.z_range().length());
+    double const r = 1.0 - e.u - e.v;
+    // The slack is positive and at most 1: only the points between need the size.
+    if (e.u >= 0 && e.v >= 0 && r >= 0)
+        return 1;
+    if (e.u < -1 || e.v < -1 || r < -1)
+        return 0;
+    double extent;
+    if (node_[0] != nullptr && node_[1] != nullptr && node_[2] != nullptr) {
+        position const a = node_[0]->coords(), b = node_[1]->coords(), c = node_[2]->coords();
+        extent = fmax(fmax(a.x(), b.x()), c.x()) - fmin(fmin(a.x(), b.x()), c.x());
+        extent = fmax(extent, fmax(fmax(a.y(), b.y()), c.y()) - fmin(fmin(a.y(), b.y()), c.y()));
+        extent = fmax(extent, fmax(fmax(a.z(), b.z()), c.z()) - fmin(fmin(a.z(), b.z()), c.z()));
+    } else {
+        box const b = bound();
+        extent = b.x_range().length();
+        extent = fmax(extent, b.y_range().length());
+        extent = fmax(extent, b.z_range().length());
+    }
     // A collapsed triangle has no extent to scale by.
     double const tol = resabs / fmax(extent, resabs);
-    return e.u >= -tol && e.v >= -tol && 1.0 - e.u - e.v >= -tol;
+    return e.u >= -tol && e.v >= -tol && r >= -tol;
 }
 
 int TRI3_ELEM::inside(position const &p) const {
@@ -246,8 +260,18 @@ void TRI3_ELEM::evaluate(par_pos const &e, position &p, vector **derivs) const {
 }
 
 namespace {
-double on_line_distance(position const &x, position const &a, position const &b) {
-    return ((x - a) * normalise(b - a)).len();
+// Whether x lies within resabs of the side from a to b: of the segment, not of its whole line,
+// which near an obtuse corner passes close to points of the other sides.
+bool near_side(position const &x, position const &a, position const &b) {
+    vector const d = b - a;
+    vector const w = x - a;
+    double const dd = d % d;
+    double k = dd > 0 ? (w % d) / dd : 0.0;
+    if (k < 0)
+        k = 0;
+    else if (k > 1)
+        k = 1;
+    return (w - k * d).len_sq() < resabs * resabs;
 }
 }  // namespace
 
@@ -268,7 +292,7 @@ ELEM2D *TRI3_ELEM::eval_neighbor(par_pos const &e) const {
 ELEM2D *TRI3_ELEM::side_neighbor(par_pos const &e) const {
     position const x = eval_position(e);
     for (int i = 0; i < 3; ++i)
-        if (on_line_distance(x, corner(i), corner((i + 1) % 3)) < resabs)
+        if (near_side(x, corner(i), corner((i + 1) % 3)))
             return neighbor_[i];
     return nullptr;
 }
@@ -277,7 +301,7 @@ unit_vector TRI3_ELEM::eval_side_deriv(par_pos const &e) const {
     position const x = eval_position(e);
     for (int i = 0; i < 3; ++i) {
         position const a = corner(i), b = corner((i + 1) % 3);
-        if (on_line_distance(x, a, b) < resabs)
+        if (near_side(x, a, b))
             return normalise(b - a);
     }
     return unit_vector(1, 0, 0);
@@ -328,6 +352,79 @@ position TRI3_ELEM::closest_point(position const &p, par_pos const &, par_pos &a
     if (!is_null_ref(actual))
         actual = e;
     return foot;
+}
+
+namespace {
+// The element parameters of nodes 0, 1 and 2; side i runs from node i to node i + 1.
+par_pos node_parameters(int i) { return i == 0 ? par_pos(0, 1) : i == 1 ? par_pos(0, 0) : par_pos(1, 0); }
+}  // namespace
+
+position TRI3_ELEM::nearest_point(position const &p, par_pos &e) const {
+    position const n[3] = {corner(0), corner(1), corner(2)};
+    // The nearest point of side i, with its element parameters and squared distance.
+    auto side_point = [&](int i, par_pos &ei, double &d2) {
+        int const j = (i + 1) % 3;
+        vector const d = n[j] - n[i];
+        double const dd = d % d;
+        double k = dd > 0 ? ((p - n[i]) % d) / dd : 0.0;
+        if (k < 0)
+            k = 0;
+        else if (k > 1)
+            k = 1;
+        par_pos const a = node_parameters(i), b = node_parameters(j);
+        ei = par_pos(a.u + k * (b.u - a.u), a.v + k * (b.v - a.v));
+        position const fi = eval_position(ei);
+        d2 = (fi - p).len_sq();
+        return fi;
+    };
+    auto nearest_side = [&]() {
+        double best = -1;
+        position foot;
+        for (int i = 0; i < 3; ++i) {
+            par_pos ei;
+            double d2;
+            position const fi = side_point(i, ei, d2);
+            if (best < 0 || d2 < best) {
+                best = d2;
+                foot = fi;
+                e = ei;
+            }
+        }
+        return foot;
+    };
+    vector const ab = n[1] - n[0], ac = n[2] - n[0];
+    // A collapsed triangle is the union of its sides.
+    if ((ab * ac).len_sq() < resnor * resnor)
+        return nearest_side();
+    // The region of p by dot products alone: a corner, a side, or over the inside.
+    vector const ap = p - n[0], bp = p - n[1], cp = p - n[2];
+    double const d1 = ab % ap, d2 = ac % ap, d3 = ab % bp, d4 = ac % bp, d5 = ab % cp, d6 = ac % cp;
+    double d;
+    if (d1 <= 0 && d2 <= 0) {
+        e = node_parameters(0);
+        return n[0];
+    }
+    if (d3 >= 0 && d4 <= d3) {
+        e = node_parameters(1);
+        return n[1];
+    }
+    if (d6 >= 0 && d5 <= d6) {
+        e = node_parameters(2);
+        return n[2];
+    }
+    if (d1 * d4 - d3 * d2 <= 0 && d1 >= 0 && d3 <= 0)
+        return side_point(0, e, d);
+    if (d3 * d6 - d5 * d4 <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return side_point(1, e, d);
+    if (d5 * d2 - d1 * d6 <= 0 && d2 >= 0 && d6 <= 0)
+        return side_point(2, e, d);
+    // Over the inside the foot is the element's own; rounding on a side tries the sides.
+    par_pos const q = param(p);
+    if (q.u >= 0 && q.v >= 0 && q.u + q.v <= 1) {
+        e = q;
+        return eval_position(q);
+    }
+    return nearest_side();
 }
 
 void TRI3_ELEM::point_perp(position const &p, position &foot, unit_vector &normal, surf_princurv &curv,

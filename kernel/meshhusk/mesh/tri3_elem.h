@@ -74,6 +74,8 @@ public:
     par_pos element_parameters(par_pos const &uv) const override;
     // Bounded to the triangle in element parameters; the guess is not used.
     position closest_point(position const &p, par_pos const &guess, par_pos &actual) const override;
+    // closest_point when p projects into the triangle, else the nearest point of its sides.
+    position nearest_point(position const &p, par_pos &e) const override;
     // derivs[0]: d/du, d/dv; derivs[1]: the three second derivatives (zero); either may be null.
     void evaluate(par_pos const &e, position &p, vector **derivs) const override;
     position eval_position(par_pos const &e) const override;

@@ -404,32 +404,64 @@ surf_normcone msh_sur::normal_cone(par_box const &region, int approx) {
 
 namespace {
 
+// A node's parameter box as plain bounds, each axis sorted as a box of two corners sorts it.
+struct uv_bounds {
+    double lo[2], hi[2];
+
+    explicit uv_bounds(par_box const &b) {
+        lo[0] = b.low().u;
+        lo[1] = b.low().v;
+        hi[0] = b.high().u;
+        hi[1] = b.high().v;
+    }
+    // With the upper or lower end in direction d replaced by x, as tree_branches hands a
+    // child its extent box.
+    uv_bounds child(int d, bool upper, double x) const {
+        uv_bounds c = *this;
+        (upper ? c.hi : c.lo)[d == 0 ? 0 : 1] = x;
+        for (int i = 0; i < 2; ++i)
+            if (!(c.lo[i] < c.hi[i])) {
+                double const t = c.lo[i];
+                c.lo[i] = c.hi[i];
+                c.hi[i] = t;
+            }
+        return c;
+    }
+    // Containment with resabs of slack, as par_box >> par_pos tests it.
+    bool holds(par_pos const &uv) const {
+        return !(lo[0] - resabs > uv.u) && uv.u <= hi[0] + resabs && !(lo[1] - resabs > uv.v) &&
+               uv.v <= hi[1] + resabs;
+    }
+};
+
 // The first element holding uv below node, in the order of the tree's candidate lists (left
-// subtree first, leaf entries in list order), without making the list.
-ELEM2D *element_below(mesh_tree const *node, par_pos const &uv, par_box const &node_box) {
+// subtree first; a leaf's entries in the order they were added, the reverse of its list),
+// without making the list.
+ELEM2D *element_below(mesh_tree const *node, par_pos const &uv, uv_bounds const &node_box) {
     if (tree_list const *l = node->list()) {
+        ELEM2D *found = nullptr;
         for (; l != nullptr; l = l->next) {
             if (!is_ELEM2D(l->element))
                 continue;
             ELEM2D *e = static_cast<ELEM2D *>(l->element);
             if (e->inside(e->element_parameters(uv)))
-                return e;
+                found = e;
         }
-        return nullptr;
+        return found;
     }
     mesh_tree const *left = node->left(), *right = node->right();
     if (left == nullptr && right == nullptr)
         return nullptr;  // an empty leaf, or branches without children
     tree_branches const *b = static_cast<tree_branches const *>(node);
     if (left != nullptr) {
-        par_box const lb = b->left_box(node_box);
-        if (lb >> uv)
+        uv_bounds const lb = node_box.child(b->direction(), true, b->left_high());
+        if (lb.holds(uv))
             if (ELEM2D *e = element_below(left, uv, lb))
                 return e;
     }
     if (right != nullptr) {
-        par_box const rb = b->right_box(node_box);
-        if (rb >> uv)
+        uv_bounds const rb = node_box.child(b->direction(), false, b->right_low());
+        if (rb.holds(uv))
             return element_below(right, uv, rb);
     }
     return nullptr;
@@ -441,7 +473,7 @@ ELEM2D *msh_sur::eval_element(par_pos const &uv) {
     par2_tree *tree = boxes();
     if (tree == nullptr || tree->branches() == nullptr)
         return nullptr;
-    return element_below(tree->branches(), uv, tree->domain());
+    return element_below(tree->branches(), uv, uv_bounds(tree->domain()));
 }
 
 ELEM2D *msh_sur::chosen_element(par_pos const &uv) {
@@ -601,7 +633,7 @@ void msh_sur::closest_point(mesh_tree *node, position const &p, double &dist, EL
                 continue;
             ELEM2D *el = static_cast<ELEM2D *>(l->element);
             par_pos ei;
-            position const f = el->closest_point(p, NULL_REF, ei);
+            position const f = el->nearest_point(p, ei);
             double const d2 = (f - p).len_sq();
             if (d2 < best) {
                 best = d2;
@@ -661,7 +693,7 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
                     continue;
                 ELEM2D *el = static_cast<ELEM2D *>(l->element);
                 par_pos ei;
-                double const d2 = (el->closest_point(p, NULL_REF, ei) - p).len_sq();
+                double const d2 = (el->nearest_point(p, ei) - p).len_sq();
                 if (best < 0 || d2 < best) {
                     best = d2;
                     cur = el;
@@ -677,23 +709,28 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
         uv = cur->mesh_parameters(e);
         f = cur->eval_position(e);
     } else {
+        // Each element's foot is its nearest point in object space, so that every move of the
+        // walk brings the foot nearer and it stops only where no element at the foot offers
+        // a nearer point.
         cur = start;
         par_pos e1;
-        unit_vector n;
-        cur->point_perp(p, f, n, NULL_REF, cur->element_parameters(guess), e1);
+        f = cur->nearest_point(p, e1);
         uv = cur->mesh_parameters(e1);
         if (want_normal) {
+            unit_vector n = cur->eval_normal(e1);
             node_fan fan;
             for (int moves = 0; moves < 101; ++moves) {
-                if ((n * normalise(p - f)).len() < resnor)
-                    break;
+                bool const perpendicular = (n * normalise(p - f)).len() < resnor;
                 par_pos const ec = cur->element_parameters(uv);
                 ELEM2D *across = nullptr;
                 fan.clear();
+                // A perpendicular foot at a node or on a shared side still asks the elements
+                // there: on a fold the plane's foot can lie on the side while the element
+                // beyond comes nearer. Inside the element it is the foot.
                 if (NODE *nd = cur->eval_node(ec)) {
                     fan.gather(nd);
                 } else if ((across = cur->side_neighbor(ec)) == nullptr) {
-                    if (tracing(DEBUG_FLOW))
+                    if (!perpendicular && tracing(DEBUG_FLOW))
                         obri_fprintf(debug_file_ptr, "Stopping on boundary.\n");
                     break;
                 }
@@ -711,14 +748,12 @@ void msh_sur::point_perp(position const &p, position &foot, unit_vector &normal,
                     } else if (ce == cur) {
                         continue;
                     }
-                    position fi;
-                    unit_vector ni;
                     par_pos ei;
-                    ce->point_perp(p, fi, ni, NULL_REF, ce->element_parameters(uv), ei);
+                    position const fi = ce->nearest_point(p, ei);
                     if (!same_point(fi, f, resabs)) {
                         cur = ce;
                         f = fi;
-                        n = ni;
+                        n = ce->eval_normal(ei);
                         uv = ce->mesh_parameters(ei);
                         moved = true;
                     }

@@ -225,6 +225,95 @@ TEST_F(Triangles, ClosestPointTracesUnderElement) {
     EXPECT_EQ(text.back(), '\n');
 }
 
+// The foot every inversion of a mesh compares is the nearest point of the triangle in object
+// space, with element parameters that give it back; closest_point keeps its bound in element
+// parameters.
+TEST_F(Triangles, NearestPointsAreNearestInObjectSpace) {
+    logging_off_scope quiet;
+    struct shape {
+        char const *name;
+        position n0, n1, n2;
+        double tol;  // a thin triangle's weights lose digits
+    } const shapes[] = {
+        {"unit", position(0, 0, 0), position(1, 0, 0), position(0, 1, 0), 1e-12},
+        {"tilted", position(0, 0, 0), position(2, 0, 1), position(0.5, 1.5, -0.5), 1e-12},
+        {"obtuse at node 0", position(0, 0, 0), position(1, 0, 0), position(-3, 0.4, 0.2), 1e-12},
+        {"thin", position(0, 0, 0), position(4, 0.01, 0), position(8, 0, 0.02), 1e-10},
+    };
+    position const points[] = {position(0.2, 0.2, 1),   position(0.6, 0.6, 0),  position(-1, 0.5, 0),
+                               position(-10, -10, 3),   position(3, -1, 2),     position(0.3, 2, -1),
+                               position(-2, 1, 0.5),    position(1.5, 1.5, 1.5), position(5, 0.2, -0.3),
+                               position(0.4, -0.01, 0)};
+    for (shape const &sh : shapes) {
+        SCOPED_TRACE(sh.name);
+        mesh_maker mk;
+        TRI3_ELEM *t = mk.tri(mk.node(sh.n0, 0, 0), mk.node(sh.n1, 1, 0), mk.node(sh.n2, 0, 1));
+        for (position const &p : points) {
+            SCOPED_TRACE(testing::Message() << p.x() << " " << p.y() << " " << p.z());
+            par_pos e;
+            position const foot = t->nearest_point(p, e);
+            position const want = region_nearest(p, sh.n0, sh.n1, sh.n2);
+            expect_pos(foot, want.x(), want.y(), want.z(), sh.tol);
+            expect_pos(t->eval_position(e), foot.x(), foot.y(), foot.z(), 1e-12);
+            EXPECT_TRUE(t->inside(e));
+            // Never farther than the bounded point.
+            par_pos b;
+            EXPECT_LE((foot - p).len(), (t->closest_point(p, NULL_REF, b) - p).len() + sh.tol);
+        }
+    }
+    // The cases where the bound in element parameters misses the nearest point.
+    mesh_maker mk;
+    unit_triangle u(mk);
+    par_pos e;
+    expect_pos(u.t->nearest_point(position(0.6, 0.6, 0), e), 0.5, 0.5, 0);
+    expect_pos(u.t->nearest_point(position(-1, 0.5, 0), e), 0, 0.5, 0);
+    // A collapsed triangle is its sides.
+    TRI3_ELEM *flat = mk.tri(mk.node(position(0, 0, 0), 0, 0), mk.node(position(1, 0, 0), 1, 0),
+                             mk.node(position(2, 0, 0), 0, 1));
+    expect_pos(flat->nearest_point(position(1.5, 1, 0), e), 1.5, 0, 0);
+    expect_pos(flat->nearest_point(position(3, 0, 1), e), 2, 0, 0);
+}
+
+// A point of a side is on that side only: near an obtuse corner the line of the next side
+// passes within resabs of it, its segment does not.
+TEST_F(Triangles, SidesHoldThePointsNearTheirSegments) {
+    logging_off_scope quiet;
+    mesh_maker mk;
+    // Node 0 has the obtuse corner; side 0 runs to node 1, side 2 comes from node 2.
+    TRI3_ELEM *t = mk.tri(mk.node(position(0, 0, 0), 0, 0), mk.node(position(1, 0, 0), 1, 0),
+                          mk.node(position(-10, 0.01, 0), -10, 0.01));
+    TRI3_ELEM *across[3];
+    for (int i = 0; i < 3; ++i) {
+        across[i] = mk.keep(new TRI3_ELEM);
+        t->set_element(i, across[i]);
+    }
+    vector const side0 = vector(1, 0, 0), side2 = normalise(vector(10, -0.01, 0));
+    double const l = 5e-5;  // along side 2, 5e-4 from node 0: 5e-7 from the line of side 0
+    struct row {
+        char const *name;
+        par_pos e;  // weights on node 2 and node 0
+        int side;
+        vector dir;
+    } const rows[] = {
+        {"on side 2 near the obtuse corner", par_pos(l, 1 - l), 2, side2},
+        {"on side 0 near the obtuse corner", par_pos(0, 1 - 2e-4), 0, side0},
+        {"on side 2 far from the corner", par_pos(0.5, 0.5), 2, side2},
+        {"on side 0 in its middle", par_pos(0, 0.5), 0, side0},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(t->eval_node(r.e), nullptr);
+        EXPECT_EQ(t->eval_neighbor(r.e), across[r.side]);
+        EXPECT_EQ(t->side_neighbor(r.e), across[r.side]);
+        unit_vector const d = t->eval_side_deriv(r.e);
+        expect_pos(position(d.x(), d.y(), d.z()), r.dir.x(), r.dir.y(), r.dir.z(), 1e-12);
+    }
+    // The first row's point lies within resabs of the line of side 0, far from its segment.
+    position const x = t->eval_position(rows[0].e);
+    EXPECT_LT(fabs(x.y()), resabs);
+    EXPECT_GT(-x.x(), 100 * resabs);
+}
+
 TEST_F(Triangles, SlotsAndDegenerateCases) {
     logging_off_scope quiet;
     mesh_maker mk;

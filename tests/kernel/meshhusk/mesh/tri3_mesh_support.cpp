@@ -102,4 +102,30 @@ std::string masked_addresses(std::string const &s) {
     return out;
 }
 
+position region_nearest(position const &p, position const &a, position const &b, position const &c) {
+    vector const ab = b - a, ac = c - a, ap = p - a;
+    double const d1 = ab % ap, d2 = ac % ap;
+    if (d1 <= 0 && d2 <= 0)
+        return a;
+    vector const bp = p - b;
+    double const d3 = ab % bp, d4 = ac % bp;
+    if (d3 >= 0 && d4 <= d3)
+        return b;
+    double const vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + (d1 / (d1 - d3)) * ab;
+    vector const cp = p - c;
+    double const d5 = ab % cp, d6 = ac % cp;
+    if (d6 >= 0 && d5 <= d6)
+        return c;
+    double const vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + (d2 / (d2 - d6)) * ac;
+    double const va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b);
+    double const sum = va + vb + vc;
+    return a + (vb / sum) * ab + (vc / sum) * ac;
+}
+
 }  // namespace tri3_test

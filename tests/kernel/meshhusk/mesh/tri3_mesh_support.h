@@ -52,6 +52,10 @@ std::string debug_text(F f) {
     return out.text();
 }
 
+// The nearest point of triangle (a, b, c) to p by the region of p (a corner, a side, the
+// inside): a way independent of the element's projection and bounding.
+position region_nearest(position const &p, position const &a, position const &b, position const &c);
+
 // Every digit run after "element " replaced by "#" (addresses in traces).
 std::string masked_addresses(std::string const &s);
 

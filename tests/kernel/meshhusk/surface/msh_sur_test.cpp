@@ -29,6 +29,7 @@
 #include "kernel/meshhusk/surface/msh_sur_errmod.h"
 #include "kernel/meshhusk/surface/tri3_msh_sur.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
 #include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
 
@@ -910,6 +911,34 @@ TEST_F(MeshEvaluation, ElementSearchAgreesWithAWalkOverEveryElement) {
 }
 
 
+// Where two or more elements hold (u, v) (a shared side, a node) the search answers the first
+// of the tree's candidate list that holds it, as the list orders them.
+TEST_F(MeshEvaluation, ElementSearchTakesTheFirstCandidateOnSharedSidesAndNodes) {
+    held g(make_grid(12));
+    int shared = 0;
+    for (int j = 0; j <= 48; ++j)
+        for (int i = 0; i <= 48; ++i) {
+            // Grid lines, diagonals and nodes among plain points.
+            par_pos const uv(0.25 * i, (i + j) % 3 == 0 ? 0.25 * i : 0.25 * j);
+            SCOPED_TRACE(testing::Message() << uv.u << " " << uv.v);
+            tree_list *c = g->boxes()->find_candidates(uv);
+            ELEM2D *first = nullptr;
+            int holding = 0;
+            for (tree_list *l = c; l != nullptr; l = l->next) {
+                ELEM2D *e = static_cast<ELEM2D *>(l->element);
+                if (e->inside(e->element_parameters(uv))) {
+                    if (first == nullptr)
+                        first = e;
+                    ++holding;
+                }
+            }
+            delete c;
+            shared += holding > 1;
+            EXPECT_EQ(g->eval_element(uv), first);
+        }
+    EXPECT_GT(shared, 1000);
+}
+
 // A grid of unit squares over the height field z(x, y), (u, v) = (x, y).
 tri3_msh_sur *make_field(int n, std::function<double(double, double)> const &z) {
     std::vector<position> p;
@@ -976,6 +1005,98 @@ TEST_F(MeshInversion, WalkFromANearGuessAgreesWithTheSearchOverEveryElement) {
     }
 }
 
+
+
+// The nearest point of an element, found independently of the element's own answer.
+position true_nearest(ELEM2D const *e, position const &p) {
+    return tri3_test::region_nearest(p, e->index_node(0)->coords(), e->index_node(1)->coords(),
+                                     e->index_node(2)->coords());
+}
+
+// Run inside error handling, as the mesh code runs: floating-point faults trap.
+class MeshNearestFoot : public quiet_test {
+protected:
+    void SetUp() override {
+        quiet_test::SetUp();
+        error_begin();
+    }
+    void TearDown() override {
+        error_end();
+        quiet_test::TearDown();
+    }
+};
+
+// On bent meshes the search without a guess finds the nearest point of the whole mesh, and the
+// walk from a near guess stops only where no element at the foot comes nearer; over a ridge,
+// seen from above, that is the nearest point too.
+TEST_F(MeshNearestFoot, InversionOnBentMeshesEndsAtANearestPoint) {
+    struct field {
+        char const *name;
+        std::function<double(double, double)> z;
+        bool one_minimum;  // from above, the nearest point is the only local one
+    };
+    field const fields[] = {
+        {"sawtooth", [](double x, double y) { return 0.1 * (((int)x * 7 + (int)y * 3) % 5); }, false},
+        {"ridge", [](double x, double) { return -0.8 * fabs(x - 5); }, true},
+        {"valley", [](double, double y) { return 0.6 * fabs(y - 5); }, false},
+        {"bowl", [](double x, double y) { return 0.05 * ((x - 5) * (x - 5) + (y - 5) * (y - 5)); }, false},
+    };
+    for (field const &fd : fields) {
+        SCOPED_TRACE(fd.name);
+        held g(make_field(10, fd.z));
+        std::vector<TRI3_ELEM *> const all = elems_of(*g);
+        for (int j = 0; j <= 24; ++j)
+            for (int i = 0; i <= 24; ++i) {
+                double const u = 1.5 + 0.29 * i, v = 1.5 + 0.29 * j;
+                position const p(u, v, fd.z(u, v) + 0.7);
+                SCOPED_TRACE(testing::Message() << u << " " << v);
+                double best = -1;
+                for (TRI3_ELEM *e : all) {
+                    double const d = (true_nearest(e, p) - p).len();
+                    if (best < 0 || d < best)
+                        best = d;
+                }
+                position foot;
+                unit_vector n;
+                par_pos uv;
+                ELEM2D *el = nullptr;
+                g->point_perp(p, foot, n, NULL_REF, NULL_REF, uv, el);
+                ASSERT_NE(el, nullptr);
+                EXPECT_NEAR((foot - p).len(), best, 1e-12);
+                expect_pos(true_nearest(el, p), foot, 1e-12);
+
+                g->point_perp(p, foot, n, NULL_REF, par_pos(u + 0.4, v - 0.3), uv, el);
+                ASSERT_NE(el, nullptr);
+                expect_pos(true_nearest(el, p), foot, 1e-12);
+                expect_pos(el->eval_position(el->element_parameters(uv)), foot, 1e-9);
+                double const d = (foot - p).len();
+                for (TRI3_ELEM *e : all) {
+                    if ((true_nearest(e, foot) - foot).len() < 1e-9) {
+                        EXPECT_GE((true_nearest(e, p) - p).len(), d - 1e-12);
+                    }
+                }
+                if (fd.one_minimum) {
+                    EXPECT_NEAR(d, best, 1e-12);
+                }
+            }
+    }
+}
+
+// Over the fold of the roof the point's foot on the flat triangle lies on the shared side,
+// perpendicular to that triangle; the sloping one beyond comes nearer and the walk goes on.
+TEST_F(MeshNearestFoot, APerpendicularFootOnAFoldStillAsksTheElementBeyond) {
+    held r(make_r());
+    TRI3_ELEM *second = elems_of(*r)[1];
+    double const h = 0.3, s = 0.5773502691896258;
+    position foot;
+    unit_vector n;
+    ELEM2D *el = nullptr;
+    r->point_perp(position(0.5, 0.5, h), foot, n, NULL_REF, par_pos(0.75, 0.25), NULL_REF, el);
+    // The foot on the plane of the second triangle, whose normal is (1, -1, 1) / sqrt 3.
+    expect_pos(foot, position(0.5 - h / 3, 0.5 + h / 3, 2 * h / 3), 1e-12);
+    EXPECT_EQ(el, second);
+    expect_vec(n, vector(s, -s, s), 1e-12);
+}
 
 }  // namespace
 
