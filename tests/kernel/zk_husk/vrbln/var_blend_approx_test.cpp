@@ -413,6 +413,27 @@ TEST_F(VarBlendApproxTest, TheTwoPlaneBlendTakesNineSlicesAtTheEighthsAndLiesOnT
     bs3_surface_delete(before);
 }
 
+TEST_F(VarBlendApproxTest, TheFitToleranceIsTheWorstContactMidwayBetweenSlicesTheFirstPairIncluded) {
+    // The left contact leaves its line by bump·sin²(πv) between the first two slices only:
+    // the slices at 0 and 1 do not see it, the measure at v = 1/2 does.
+    struct fcase {
+        double bump;
+        double want;
+    };
+    fcase const cases[] = {{1e-3, 1e-3}, {-2e-4, 2e-4}, {0.0, resnor}};
+    for (fcase const &c : cases) {
+        SCOPED_TRACE(c.bump);
+        std::unique_ptr<curve> def(y_axis_line());
+        plane_pair_blend b(faces->left, faces->right, def.get(), interval(0, 8), new var_rad_two_ends(1.0, 2.0));
+        b.calibrate_radius(0, 8);
+        b.bump = c.bump;
+        ASSERT_EQ(b.old_make_approximating_surface(resfit), 1);
+        EXPECT_NEAR(b.fitol(), c.want, 1e-12);
+        net const a(b.sur());
+        EXPECT_EQ(a.nv, 18);
+    }
+}
+
 TEST_F(VarBlendApproxTest, SlicesThatCannotBeSolvedAreSkipped) {
     std::unique_ptr<curve> def(y_axis_line());
     plane_pair_blend b(faces->left, faces->right, def.get(), interval(0, 8), new var_rad_two_ends(1.0, 2.0));
@@ -577,6 +598,8 @@ TEST_F(VarBlendApproxTest, ThePlaneCylinderBlendStepsByTheCylindersCurvature) {
         ASSERT_EQ(got.size(), knots.size());
         for (size_t k = 0; k < got.size(); ++k)
             EXPECT_NEAR(got[k], knots[k], 1e-12) << k;
+        // The remainder before the end is two equal steps.
+        EXPECT_NEAR(got[got.size() - 5] - got[got.size() - 7], M_PI - got[got.size() - 5], 1e-12);
         double const fit = b.fitol();
         EXPECT_GE(fit, resnor);
         EXPECT_LT(fit, 1e-3);
