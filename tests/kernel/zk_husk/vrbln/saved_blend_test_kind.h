@@ -130,6 +130,9 @@ private:
     }
 };
 
+// Its restore function, registered once for the test program.
+inline restore_subtype_def const plane_pair_blend_def("testplanepairblend", plane_pair_blend::restore);
+
 class plane_cylinder_blend : public var_blend_spl_sur {
 public:
     double r;
