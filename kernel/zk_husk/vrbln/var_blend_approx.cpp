@@ -177,9 +177,9 @@ struct approx_param_state {
 };
 
 // |normal curvature| of a contact's surface along its motion; 0 where there is none or it is
-// unknown.
+// unknown, and for a contact that stands still: it has no path to sample and sets no limit.
 double contact_curvature(SVEC *S, vector const &dv) {
-    if (S == nullptr)
+    if (S == nullptr || !(dv.len() > resnor))
         return 0.0;
     double const k = fabs(S->kn(dv));
     return k < 1e30 ? k : 0.0;
