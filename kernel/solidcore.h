@@ -416,3 +416,5 @@
 #include "kernel/zk_husk/vrbln/var_radius.h"
 #include "kernel/zk_husk/vrbln/vrbln_errmod.h"
 #include "kernel/kerngeom/intcur/extension_info.h"
+#include "kernel/zk_husk/vrbln/var_blend_approx.h"
+#include "kernel/zk_husk/vrbln/var_blend_save.h"
