@@ -17,9 +17,11 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kernutil/callback/callback.h"
 #include "kernel/zk_husk/vrbln/srf_srf_v_bl_spl_sur.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "outside/nurbkit/bs3_surface.h"
 
 namespace srf_srf_test {
 
@@ -98,5 +100,31 @@ inline std::unique_ptr<srf_srf_v_bl_spl_sur> plane_cylinder_blend(blend_faces co
 }
 
 inline double plane_cylinder_radius(double v) { return 0.5 + v / (2.0 * M_PI); }
+
+}  // namespace srf_srf_test
+
+namespace srf_srf_test {
+
+// A spline surface of degree 2 in u and 1 in v over [0, 1]^2 with control points P (u-major,
+// 3 x 2).
+inline SURFACE *quadratic_strip(position const P[6]) {
+    double const ku[6] = {0, 0, 0, 1, 1, 1}, kv[4] = {0, 0, 1, 1};
+    return new SPLINE(spline(bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 1, 0, 0, 0, 2, P, nullptr, 1e-9, 6, ku, 4, kv,
+                                                      1e-10)));
+}
+
+// z = 0.03 x^2 over x in [-1, 4], y in [-2, 10] (normal up), and x = 0.03 z^2 over the same
+// (normal towards +x through the face's sense).
+struct spline_faces {
+    FACE *floor;
+    FACE *wall;
+    spline_faces() {
+        // Bernstein values of 0.03 (-1 + 5u)^2: 0.03, -0.12, 0.48.
+        position const F[6] = {{-1, -2, 0.03}, {-1, 10, 0.03}, {1.5, -2, -0.12}, {1.5, 10, -0.12}, {4, -2, 0.48}, {4, 10, 0.48}};
+        position const W[6] = {{0.03, -2, -1}, {0.03, 10, -1}, {-0.12, -2, 1.5}, {-0.12, 10, 1.5}, {0.48, -2, 4}, {0.48, 10, 4}};
+        floor = face_on(quadratic_strip(F));
+        wall = face_on(quadratic_strip(W), 1);
+    }
+};
 
 }  // namespace srf_srf_test
