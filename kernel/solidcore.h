@@ -415,5 +415,7 @@
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
 #include "kernel/zk_husk/vrbln/vrbln_errmod.h"
+#include "kernel/zk_husk/vrbln/var_blend_approx.h"
+#include "kernel/zk_husk/vrbln/var_blend_save.h"
 #include "kernel/zk_husk/vrbln/srf_srf_v_bl_spl_sur.h"
 #include "kernel/zk_husk/vrbln/var_blend_contact.h"
