@@ -13,6 +13,8 @@
 #include "kernel/bounded/svec.h"
 #include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/kerngeom/splsur/blend_support.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
 #include "kernel/zk_husk/vrbln/var_blend_contact.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
@@ -571,6 +573,99 @@ TEST_F(SrfSrfBlendTest, WarningsArePrintedOnlyWithTheVerbositySwitch) {
         srf_srf_v_bl_verbosity = 0;
         EXPECT_EQ(failed, c.want_fail);
         EXPECT_EQ(derivs, c.want_derivs);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the iteration's limits
+
+// The plane z = 0 whose reported normal leans by a hair (below resnor, so the foot is still
+// accepted): the two centre estimates keep a gap of about r times the lean.
+class leaning_floor : public plane {
+public:
+    double lean;
+    explicit leaning_floor(double l) : plane(position(0, 0, 0), unit_vector(0, 0, 1)), lean(l) {}
+    leaning_floor(leaning_floor const &) = default;
+    surface *make_copy() const override { return new leaning_floor(*this); }
+    unit_vector point_normal(position const &p, par_pos const & = NULL_REF) const override {
+        // The lean turns with the point, so no one position settles both estimates.
+        return normalise(vector(lean * cos(7 * p.y()), lean * sin(7 * p.x()), 1));
+    }
+};
+
+TEST_F(SrfSrfBlendTest, ThreeNearPassesAreAcceptedWhereTheTightTestNeverPasses) {
+    plane const wall(position(0, 0, 0), unit_vector(1, 0, 0));
+    std::unique_ptr<curve> def(spine_y());
+    srf_srf_v_bl_spl_sur b(new blend_support_surface(leaning_floor(5e-11), nullptr),
+                           new blend_support_surface(wall, nullptr), 0, *def, interval(0, 8),
+                           new var_rad_two_ends(1.0, 2.0), nullptr, nullptr, nullptr);
+    b.calibrate_radius(0, 8);
+    for (double v : {1.0, 4.0, 6.0}) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(b.set_save_slice(v, 0, nullptr, 0, 0), 1);
+        v_bl_contacts *s = slice_of(b);
+        double const r = 1 + v / 8;
+        position const cL = s->left_pt() + r * s->left_svec->N();
+        position const cR = s->right_pt() + r * s->right_svec->N();
+        double const gap = (cL - cR).len();
+        EXPECT_GT(gap, resabs * 1e-5) << "the tight test never passed";
+        EXPECT_LT(gap, resabs * 0.01);
+        expect_point(s->off_pt, position(r, v, r), 1e-8, "centre");
+    }
+}
+
+TEST_F(SrfSrfBlendTest, ASolveThatNeverConvergesStopsAfterFortyIterations) {
+    FACE *ball = nullptr;
+    operation([&] { ball = face_on(new SPHERE(position(0, 4, 5), 1.0)); });
+    // A ball of radius 1 + v/8 on the floor never reaches a sphere 4 above it.
+    std::unique_ptr<srf_srf_v_bl_spl_sur> b =
+        make_blend(faces->floor, ball, spine_y(), interval(0, 8), new var_rad_two_ends(1.0, 2.0));
+    srf_srf_v_bl_verbosity = 1;
+    std::string const out = printed_by_obri([&] { EXPECT_EQ(b->set_save_slice(4, 0, nullptr, 0, 0), 0); });
+    srf_srf_v_bl_verbosity = 0;
+    EXPECT_EQ(out, "WARNING: set_save_slice() FAILED (iter = 40).\n");
+    EXPECT_EQ(slice_of(*b)->num_derivs, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SrfSrfBlendTest, ConvexAndSlicingCurveSlicesMeetTheirDefiningConditions) {
+    double const a = 0.3;
+    struct ccase {
+        char const *name;
+        int convex;
+        bool slicing;  // the slicing line (a, 1, 0) t
+    } const cases[] = {{"convex", 1, false}, {"slicing curve", 0, true}, {"convex, slicing curve", 1, true}};
+    for (ccase const &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<srf_srf_v_bl_spl_sur> b = two_plane_blend(
+            *faces, c.convex, c.slicing ? limited_straight(position(0, 0, 0), vector(a, 1, 0), -20, 20) : nullptr);
+        for (double v : {1.0, 5.0}) {
+            SCOPED_TRACE(v);
+            ASSERT_EQ(b->set_save_slice(v, 0, nullptr, 0, 0), 1);
+            v_bl_contacts *s = slice_of(*b);
+            double const r = 1 + v / 8, w = c.convex ? -r : r;
+            EXPECT_EQ(s->left_rad, r) << "stored radii keep their sign";
+            vector const T = normalise(s->plane_norm);
+            // The offset directions: the normals, taken into the slicing plane with a slicing curve.
+            auto in_plane = [&](vector const &n) { return c.slicing ? vector(normalise((T * n) * T)) : n; };
+            vector const nL = in_plane(vector(0, 0, 1)), nR = in_plane(vector(1, 0, 0));
+            expect_point(s->left_pt() + w * nL, s->off_pt, 1e-9, "left estimate");
+            expect_point(s->right_pt() + w * nR, s->off_pt, 1e-9, "right estimate");
+            EXPECT_NEAR(s->left_pt().z(), 0, 1e-12);
+            EXPECT_NEAR(s->right_pt().x(), 0, 1e-12);
+            if (c.slicing) {
+                EXPECT_TRUE(s->in_plane(s->left_pt(), resabs));
+                EXPECT_TRUE(s->in_plane(s->right_pt(), resabs));
+            } else {
+                expect_point(s->off_pt, position(w, v, w), 1e-9, "centre");
+            }
+        }
     }
 }
 

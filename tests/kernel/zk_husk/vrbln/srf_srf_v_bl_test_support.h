@@ -12,6 +12,7 @@
 #include "kernel/bounded/svec.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
 #include "kernel/kerndata/geometry/torus_ent.h"
 #include "kernel/kerndata/top/face.h"
