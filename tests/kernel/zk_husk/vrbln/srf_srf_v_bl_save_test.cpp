@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kerndata/geometry/spline_ent.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kernutil/fileio/qbx_file.h"
@@ -287,6 +290,69 @@ TEST_F(SrfSrfSaveTest, TheOlderRecordsParameterCurvesAreReadAndDropped) {
         position const want = b->saved_slice()->off_pt;
         ASSERT_EQ(r.blend()->set_save_slice(v, 0, nullptr, 0, 0), 1);
         expect_same_point(r.blend()->saved_slice()->off_pt, want, 1e-9, "centre");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_bytes(FILE *fp) {
+    std::string out;
+    rewind(fp);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+TEST_F(SrfSrfSaveTest, TheSavedModelCutAtEveryTokenIsRefusedWithAnEmptyList) {
+    for (int version : {300, 107}) {
+        SCOPED_TRACE(version);
+        std::string text;
+        ENTITY_LIST list;
+        operation([&] {
+            std::unique_ptr<srf_srf_v_bl_spl_sur> b = two_plane_blend(*faces);
+            b->old_make_approximating_surface(resfit);
+            list.add(new SPLINE(spline(b.release())));
+        });
+        ASSERT_TRUE(api_save_version(version / 100, version % 100).ok());
+        FILE *fp = tmpfile();
+        ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
+        api_save_version(0, -1);
+        text = file_bytes(fp);
+        fclose(fp);
+        {
+            // Whole, it reads back as one blend surface.
+            FILE *whole = tmpfile();
+            fwrite(text.data(), 1, text.size(), whole);
+            rewind(whole);
+            ENTITY_LIST back;
+            ASSERT_TRUE(api_restore_entity_list(whole, 1, back).ok());
+            fclose(whole);
+            ASSERT_EQ(back.count(), 1);
+            operation([&] { back[0]->lose(); });
+        }
+        size_t const start = text.find("spline-surface");
+        size_t const last = text.rfind("End-of");
+        ASSERT_NE(start, std::string::npos);
+        ASSERT_NE(last, std::string::npos);
+        int cuts = 0;
+        for (size_t at = start; at < last; ++at) {
+            if (text[at] != ' ' && text[at] != '\n')
+                continue;
+            ++cuts;
+            FILE *cut = tmpfile();
+            fwrite(text.data(), 1, at, cut);
+            rewind(cut);
+            ENTITY_LIST back;
+            outcome const r = api_restore_entity_list(cut, 1, back);
+            fclose(cut);
+            EXPECT_FALSE(r.ok()) << "cut at " << at;
+            EXPECT_EQ(back.count(), 0) << "cut at " << at;
+        }
+        EXPECT_GT(cuts, 40);
     }
 }
 
