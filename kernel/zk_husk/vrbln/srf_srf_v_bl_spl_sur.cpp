@@ -47,6 +47,21 @@ closed_forms closure_of_spine(curve const &def, interval const &vr) {
 
 position midpoint(position const &a, position const &b) { return a + 0.5 * (b - a); }
 
+// A restored file may pair any two radius forms. Both sides must be fixed widths, or both
+// explicit: a side's implicit radius would be asked of the slice being solved, which asks it
+// again.
+bool radii_solvable(var_blend_spl_sur const &b) {
+    var_radius const *l = b.left_rad(), *r = b.right_rad();
+    if (l == nullptr || r == nullptr)
+        return false;
+    if (b.implicit_radius())
+        return dynamic_cast<var_rad_fixed_width const *>(l) != nullptr &&
+               dynamic_cast<var_rad_fixed_width const *>(r) != nullptr;
+    return l->explicit_var_radius() && r->explicit_var_radius();
+}
+
+double width_of(var_radius const *f) { return static_cast<var_rad_fixed_width const *>(f)->width(); }
+
 }  // namespace
 
 void srf_srf_v_bl_spl_sur_anchor() {}
@@ -99,7 +114,7 @@ int srf_srf_v_bl_spl_sur::solve(double v, int nderiv, v_bl_contacts *guess) cons
     SVEC *const L = s->left_svec;
     SVEC *const R = s->right_svec;
     var_blend_begin_slice(this, s, v);
-    if (L == nullptr || R == nullptr)
+    if (L == nullptr || R == nullptr || !radii_solvable(*this))
         return 0;
     if (guess != s)
         var_blend_unset_contacts(s);
@@ -136,8 +151,8 @@ int srf_srf_v_bl_spl_sur::solve(double v, int nderiv, v_bl_contacts *guess) cons
             if (d < resnor)
                 return 0;
             d = sqrt(d);
-            s->left_rad = static_cast<var_rad_fixed_width const *>(left_rad())->width() / d;
-            s->right_rad = static_cast<var_rad_fixed_width const *>(right_rad())->width() / d;
+            s->left_rad = width_of(left_rad()) / d;
+            s->right_rad = width_of(right_rad()) / d;
             rL = sign * s->left_rad;
             rR = sign * s->right_rad;
         }
@@ -269,7 +284,7 @@ int srf_srf_v_bl_spl_sur::search_springs(curve const &cu, int left, v_bl_contact
     s->plane_set = 1;
     SVEC *const L = s->left_svec;
     SVEC *const R = s->right_svec;
-    if (L == nullptr || R == nullptr)
+    if (L == nullptr || R == nullptr || !radii_solvable(*this))
         return 0;
     SVEC *const mine = left ? L : R;
     SVEC *const other = left ? R : L;
@@ -290,8 +305,8 @@ int srf_srf_v_bl_spl_sur::search_springs(curve const &cu, int left, v_bl_contact
             if (d < resnor)
                 return 0;
             d = sqrt(d);
-            rL = static_cast<var_rad_fixed_width const *>(left_rad())->width() / d;
-            rR = static_cast<var_rad_fixed_width const *>(right_rad())->width() / d;
+            rL = width_of(left_rad()) / d;
+            rR = width_of(right_rad()) / d;
         }
         rL *= sign;
         rR *= sign;
@@ -359,7 +374,7 @@ void srf_srf_v_bl_spl_sur::restore_old_var_spl() {
         left_support = new blend_support_surface(*ls, nullptr);
         right_support = new blend_support_surface(*rs, nullptr);
     }
-    convex_flag = read_int();
+    convex_flag = read_int() != 0 ? 1 : 0;
     // The contacts' parameter curves of the older record are read and dropped.
     for (int side = 0; side < 2; ++side)
         if (read_int() == 1) {

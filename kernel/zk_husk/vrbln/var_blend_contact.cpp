@@ -293,8 +293,9 @@ int var_blend_extrapolate_derivs(var_blend_spl_sur const *sur, v_bl_contacts *sa
     };
     interval const R = sur->param_range_v();
     double const L = R.length();
-    // A range of no length never lets the probes' step leave it.
-    if (!(L > resnor))
+    // A range of no length never lets the probes' step leave it, nor does one too long to
+    // measure.
+    if (!(L > resnor) || !isfinite(L))
         return give_up();
     double h = 5e-8 * L;
     if (v > R.mid_pt())

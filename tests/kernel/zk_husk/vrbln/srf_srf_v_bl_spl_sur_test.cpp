@@ -670,3 +670,25 @@ TEST_F(SrfSrfBlendTest, ConvexAndSlicingCurveSlicesMeetTheirDefiningConditions) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SrfSrfBlendTest, SidesOfDifferentRadiusKindsSolveNothing) {
+    struct mcase {
+        char const *name;
+        bool fixed_left;
+    } const cases[] = {{"fixed width left, explicit right", true}, {"explicit left, fixed width right", false}};
+    for (mcase const &c : cases) {
+        SCOPED_TRACE(c.name);
+        var_radius *fw = new var_rad_fixed_width(1.0), *ex = new var_rad_two_ends(1.0, 2.0);
+        // As a file may pair them; the right side's implicit radius would ask the solve itself.
+        std::unique_ptr<srf_srf_v_bl_spl_sur> b = make_blend(faces->floor, faces->wall, spine_y(), interval(0, 8),
+                                                             c.fixed_left ? fw : ex, c.fixed_left ? ex : fw);
+        EXPECT_EQ(b->set_save_slice(4, 0, nullptr, 0, 0), 0);
+        EXPECT_EQ(b->get_slice(4, 0), nullptr);
+        std::unique_ptr<curve> line(limited_straight(position(0, 3, 0), vector(1, 0, 0), 0, 4));
+        EXPECT_EQ(b->eval_springs(*line, 1, 0, nullptr, 0, 0), nullptr);
+    }
+}
+
+}  // namespace
