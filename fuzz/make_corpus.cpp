@@ -63,6 +63,9 @@
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "kernel/bounded/svec.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
 #include "kernel/meshhusk/entity/compcurv_ent.h"
 #include "kernel/meshhusk/entity/meshsurf_ent.h"
 #include "kernel/meshhusk/mesh/com_cur.h"
@@ -386,6 +389,60 @@ outcome make_mesh_face(ENTITY_LIST &list) {
     return result;
 }
 
+// A variable-radius blend between the planes z = 0 and x = 0 along the y axis, radius 1 + v/8
+// over [0, 8], written as the surface-surface kind writes itself ("srfsrfblndsur"; at 107 the
+// older record under "varblndsur"). Its slices are the ball's closed form, so that the older
+// record carries an approximation.
+class plane_pair_var_blend : public var_blend_spl_sur {
+public:
+    plane_pair_var_blend(plane const &l, plane const &r, curve const &spine)
+        : var_blend_spl_sur(new blend_support_surface(l, nullptr), new blend_support_surface(r, nullptr), spine,
+                            interval(0, 8), 0.0, 0.0, new var_rad_two_ends(1.0, 2.0), nullptr, nullptr, CLOSURE_OPEN,
+                            CLOSURE_OPEN) {
+        calibrate_radius(0, 8);
+    }
+    int type() const override { return var_blend_spl_sur_type; }
+    char const *type_name() const override { return save_version_number <= 107 ? "varblndsur" : "srfsrfblndsur"; }
+    subtrans_object *copy() const override { return new plane_pair_var_blend(*this); }
+    v_bl_contacts *eval_springs(curve const &, int, int, v_bl_contacts *, int, int) const override { return nullptr; }
+    int set_save_slice(double v, int nderiv, v_bl_contacts *, int, int) const override {
+        v_bl_contacts &s = *save_slice;
+        double r = 0.0, r1 = 0.0;
+        left_rad()->eval(v, &r, &r1);
+        get_slicing_plane(v, &s.plane_pt, &s.plane_norm);
+        s.v = v;
+        s.off_pt = position(r, v, r);
+        s.left_rad = s.right_rad = r;
+        s.left_svec->overwrite(s.left_svec->sf().param(position(r, v, 0)));
+        s.right_svec->overwrite(s.right_svec->sf().param(position(0, v, r)));
+        s.v_set = s.plane_set = s.left_set = s.right_set = 1;
+        s.num_derivs = 0;
+        if (nderiv > 0) {
+            s.left_rad_v = s.right_rad_v = r1;
+            s.left_dv = vector(r1, 1, 0);
+            s.right_dv = vector(0, 1, r1);
+            s.off_pt_dv = vector(r1, 1, r1);
+            s.num_derivs = 1;
+        }
+        return 1;
+    }
+    void slice_derivs(int, v_bl_contacts *) const override {}
+};
+
+outcome make_var_blend(ENTITY_LIST &list) {
+    API_BEGIN
+        plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
+        plane const wall(position(0, 0, 0), unit_vector(1, 0, 0));
+        straight spine(position(0, 0, 0), unit_vector(0, 1, 0));
+        spine.limit(interval(-20, 20));
+        plane_pair_var_blend *def = new plane_pair_var_blend(floor, wall, spine);
+        spline hold(def);
+        def->old_make_approximating_surface(resfit);
+        list.add(new SPLINE(hold));
+    API_END
+    return result;
+}
+
 void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
@@ -562,6 +619,15 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(mesh_face, "mesh_face.txt", 1);
     save_plain(mesh_face, "mesh_face.bin", 0);
+    ENTITY_LIST var_blend;
+    if (fail("variable-radius blend", make_var_blend(var_blend)))
+        return 1;
+    save_plain(var_blend, "var_blend.txt", 1);
+    save_plain(var_blend, "var_blend.bin", 0);
+    api_save_version(1, 7);
+    save_plain(var_blend, "var_blend_107.txt", 1);
+    save_plain(var_blend, "var_blend_107.bin", 0);
+    api_save_version(0, -1);
     if (fail("splines", save_splines()))
         return 1;
     ENTITY_LIST var_blends;
@@ -570,8 +636,8 @@ int main(int argc, char **argv) {
     for (int version : {300, 107}) {
         std::string const v = std::to_string(version);
         api_save_version(version / 100, version % 100);
-        save_plain(var_blends, "var_blend_" + v + ".txt", 1);
-        save_plain(var_blends, "var_blend_" + v + ".bin", 0);
+        save_plain(var_blends, "srf_srf_blend_" + v + ".txt", 1);
+        save_plain(var_blends, "srf_srf_blend_" + v + ".bin", 0);
     }
     api_save_version(0, -1);
     return 0;

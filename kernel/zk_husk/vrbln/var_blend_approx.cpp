@@ -227,9 +227,11 @@ int next_approx_param(approx_param_state &st, v_bl_contacts const *last, int sta
             h = chords < H * speed ? chords / speed : H;
         }
     }
-    // Each step moves on, however sharp the curvature.
-    if (!(h >= resabs))
-        h = resabs;
+    // Each step moves on, however sharp the curvature: never below resabs nor a ten-thousandth
+    // of the range, so that no record (a damaged one included) makes the placement endless.
+    double const least = st.range.length() * 1e-4 > resabs ? st.range.length() * 1e-4 : resabs;
+    if (!(h >= least))
+        h = least;
     double const base = last != nullptr ? last->v : st.last_param;
     double next = base + h;
     if (next >= hi - resnor)

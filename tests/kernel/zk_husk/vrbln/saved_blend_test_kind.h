@@ -58,6 +58,9 @@ class plane_pair_blend : public var_blend_spl_sur {
 public:
     mutable int solves = 0;
     double fail_above = 1e30;
+    // Moves the left contact by bump·sin²(πv) along x for v in [0, 1]: nothing at v = 0 and 1,
+    // to the first derivative, and bump at v = 1/2.
+    double bump = 0.0;
 
     plane_pair_blend() = default;
     plane_pair_blend(FACE *left, FACE *right, curve *def, interval const &vr, var_radius *lrad,
@@ -115,9 +118,20 @@ private:
             R[k] = position(0, y, rl[k]);
             C[k] = position(rr[k], y, rl[k]);
         }
+        if (bump != 0.0 && v > 0.0 && v < 1.0) {
+            // sin²(πv) = (1 − cos 2πv)/2 and its derivatives.
+            double const w = 2 * M_PI * v;
+            double const d[4] = {(1 - cos(w)) / 2, M_PI * sin(w), 2 * M_PI * M_PI * cos(w),
+                                 -4 * M_PI * M_PI * M_PI * sin(w)};
+            for (int k = 0; k < 4; ++k)
+                L[k] = L[k] + vector(bump * d[k], 0, 0);
+        }
         fill_slice(*this, s, v, n, L, R, C, rl, rr);
     }
 };
+
+// Its restore function, registered once for the test program.
+inline restore_subtype_def const plane_pair_blend_def("testplanepairblend", plane_pair_blend::restore);
 
 class plane_cylinder_blend : public var_blend_spl_sur {
 public:

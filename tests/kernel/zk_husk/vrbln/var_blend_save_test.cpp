@@ -36,8 +36,6 @@ namespace {
 using namespace splsur_test;
 using entity_test::operation;
 
-restore_subtype_def const plane_pair_def("testplanepairblend", plane_pair_blend::restore);
-
 int vrbln_error(char const *ident) { return error_number("kernel/zk_husk/vrbln", ident); }
 
 class VarBlendSaveTest : public SplsurTest {
