@@ -357,3 +357,59 @@ TEST_F(SrfSrfSaveTest, TheSavedModelCutAtEveryTokenIsRefusedWithAnEmptyList) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the approximation from this kind's own slices
+
+TEST_F(SrfSrfSaveTest, TheApproximationOfItsOwnSlicesLiesOnTheBlend) {
+    srf_srf_v_bl_spl_sur *b = blend();
+    ASSERT_NE(b->sur(), nullptr);
+    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, nku, nkv;
+    position *P = nullptr;
+    double *w = nullptr, *ku = nullptr, *kv = nullptr;
+    bs3_surface_to_array(b->sur(), du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, w, nku, ku, nkv, kv);
+    std::vector<double> const knots_v(kv, kv + nkv), knots_u(ku, ku + nku);
+    delete[] P;
+    delete[] w;
+    delete[] ku;
+    delete[] kv;
+    EXPECT_EQ(knots_v, (std::vector<double>{0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8, 8}));
+    EXPECT_EQ(knots_u, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(nv, 18);
+    EXPECT_EQ(nu, 4);
+    EXPECT_EQ(b->fitol(), resnor);
+    for (int j = 0; j <= 32; ++j) {
+        double const v = 8.0 * j / 32.0, r = 1 + v / 8;
+        for (int i = 0; i <= 10; ++i) {
+            position const Q = bs3_surface_position(par_pos(i / 10.0, v), b->sur());
+            double const x = (Q.x() - r) / r, z = (Q.z() - r) / r;
+            EXPECT_NEAR(x * x + z * z, 1.0, 1e-9);
+        }
+    }
+    // The plane-cylinder blend of radius 0.5 over half a turn: the torus of tube 0.5 round the
+    // circle of radius 2.5 at height 0.5.
+    std::unique_ptr<srf_srf_v_bl_spl_sur> pc = make_blend(faces->floor, faces->cylinder, circle_of_radius(2),
+                                                          interval(0, M_PI), new var_rad_two_ends(0.5, 0.5));
+    ASSERT_EQ(pc->old_make_approximating_surface(resfit), 1);
+    ASSERT_NE(pc->sur(), nullptr);
+    double const fit = pc->fitol();
+    EXPECT_GE(fit, resnor);
+    EXPECT_LT(fit, resfit);
+    for (int j = 0; j <= 40; ++j) {
+        double const v = M_PI * j / 40.0;
+        vector const e(cos(v), sin(v), 0);
+        EXPECT_LE((bs3_surface_position(par_pos(0, v), pc->sur()) - (position(0, 0, 0) + 2.5 * e)).len(),
+                  fit * (1 + 1e-9));
+        EXPECT_LE((bs3_surface_position(par_pos(1, v), pc->sur()) - (position(0, 0, 0.5) + 2 * e)).len(),
+                  fit * (1 + 1e-9));
+        for (int i = 0; i < 10; ++i) {
+            position const Q = bs3_surface_position(par_pos((i + 0.5) / 10.0, v), pc->sur());
+            double const rho = sqrt(Q.x() * Q.x() + Q.y() * Q.y());
+            double const d = sqrt((rho - 2.5) * (rho - 2.5) + (Q.z() - 0.5) * (Q.z() - 0.5));
+            EXPECT_LE(fabs(d - 0.5), 4 * fit) << v << " " << i;
+        }
+    }
+}
+
+}  // namespace
