@@ -432,6 +432,10 @@ TEST_F(SrfSrfBlendTest, UnsolvableDerivativesAreExtrapolatedFromThreeProbes) {
                 EXPECT_NEAR(got.r[i], ex([&](v_bl_contacts const &x) { return level_of(x, k).r[i]; }), 1e-9);
         }
         expect_vec(S.plane_norm, ex([](v_bl_contacts const &x) { return x.plane_norm; }), 1e-9, "plane normal");
+        expect_vec(S.plane_pt - position(0, 0, 0),
+                   ex([](v_bl_contacts const &x) { return x.plane_pt - position(0, 0, 0); }), 1e-9, "plane point");
+        expect_vec(S.right_norm_dv, ex([](v_bl_contacts const &x) { return x.right_norm_dv; }), 1e-9, "normal rate");
+        expect_vec(S.left_norm_dvv, ex([](v_bl_contacts const &x) { return x.left_norm_dvv; }), 1e-9, "normal rate");
         par_pos const uv = S.right_uv();
         EXPECT_NEAR(uv.u, ex([](v_bl_contacts const &x) { return x.right_uv().u; }), 1e-9);
         EXPECT_NEAR(uv.v, ex([](v_bl_contacts const &x) { return x.right_uv().v; }), 1e-9);
