@@ -696,3 +696,34 @@ TEST_F(SrfSrfBlendTest, SidesOfDifferentRadiusKindsSolveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SrfSrfBlendTest, SeamPlacementMovesByWholePeriodsIntoTheSupportsRange) {
+    // An open spine: only the whole periods apply.
+    std::unique_ptr<srf_srf_v_bl_spl_sur> b = plane_cylinder_blend(*faces, 0, M_PI);
+    ASSERT_EQ(b->set_save_slice(1.0, 0, nullptr, 0, 0), 1);
+    v_bl_contacts *s = slice_of(*b);
+    SVEC *S = s->right_svec;
+    par_pos const home = S->uv();
+    interval const R = S->sf().param_range_v();
+    double const p = R.length();
+    ASSERT_TRUE(S->sf().periodic_v());
+    for (int k : {-3, -1, 1, 2, 7}) {
+        SCOPED_TRACE(k);
+        S->overwrite(par_pos(home.u, home.v + k * p), 99, 99);
+        var_blend_place_on_seams(b.get(), s, S);
+        EXPECT_NEAR(S->uv().v, home.v, 1e-9);
+        EXPECT_NEAR(S->uv().u, home.u, 0.0) << "not periodic in u: untouched";
+        expect_point(S->P(), position(0, 0, plane_cylinder_radius(1.0)) + 2 * vector(cos(1.0), sin(1.0), 0), 1e-9,
+                     "the same point");
+    }
+    // The low end of the range is kept, the high end becomes the low one.
+    for (double x : {R.start_pt(), R.end_pt()}) {
+        S->overwrite(par_pos(home.u, x), 99, 99);
+        var_blend_place_on_seams(b.get(), s, S);
+        EXPECT_NEAR(S->uv().v, R.start_pt(), 1e-9) << x;
+    }
+}
+
+}  // namespace
