@@ -727,3 +727,44 @@ TEST_F(SrfSrfBlendTest, SeamPlacementMovesByWholePeriodsIntoTheSupportsRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SrfSrfBlendTest, AContactStepOnASplineIsBoundedByItsParameterBox) {
+    std::unique_ptr<spline_faces> splines;
+    operation([&] { splines.reset(new spline_faces); });
+    std::unique_ptr<srf_srf_v_bl_spl_sur> b =
+        make_blend(splines->floor, splines->wall, spine_y(), interval(0, 8), new var_rad_two_ends(1.0, 2.0));
+    ASSERT_EQ(b->set_save_slice(4, 0, nullptr, 0, 0), 1);
+    v_bl_contacts *s = slice_of(*b);
+    SVEC *S = s->left_svec;
+    struct kcase {
+        char const *name;
+        position X;
+        int moves;
+    } const cases[] = {
+        {"near", position(2.0, 4.5, 1.0), 1},
+        // Some hundred spans of the box away: neither step is usable.
+        {"far", position(3000, 4, 1), 0},
+    };
+    for (kcase const &c : cases) {
+        SCOPED_TRACE(c.name);
+        S->overwrite(par_pos(0.5, 0.5), 99, 99);
+        par_pos const before = S->uv();
+        double const d0 = (S->P() - c.X).len();
+        EXPECT_EQ(var_blend_contact_step(S, c.X, s, 0), c.moves);
+        if (c.moves) {
+            EXPECT_LT((S->P() - c.X).len(), d0);
+        } else {
+            EXPECT_EQ(S->uv().u, before.u);
+            EXPECT_EQ(S->uv().v, before.v);
+        }
+    }
+    // Repeated steps reach the foot: the offset from X is along the normal.
+    position const X(2.0, 4.5, 1.0);
+    for (int k = 0; k < 8; ++k)
+        ASSERT_EQ(var_blend_contact_step(S, X, s, 0), 1);
+    EXPECT_LT(((X - S->P()) * S->N()).len(), 1e-9);
+}
+
+}  // namespace
