@@ -768,3 +768,62 @@ TEST_F(SrfSrfBlendTest, AContactStepOnASplineIsBoundedByItsParameterBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blend whose unguided solves fail below a spine parameter; it keeps the parameters asked.
+class low_start_blend : public srf_srf_v_bl_spl_sur {
+public:
+    double fail_below = -1e30;
+    mutable std::vector<double> unguided;
+    using srf_srf_v_bl_spl_sur::srf_srf_v_bl_spl_sur;
+    int set_save_slice(double v, int nderiv, v_bl_contacts *guess, int a, int b) const override {
+        if (guess == nullptr) {
+            unguided.push_back(v);
+            if (v < fail_below)
+                return 0;
+        }
+        return srf_srf_v_bl_spl_sur::set_save_slice(v, nderiv, guess, a, b);
+    }
+};
+
+TEST_F(SrfSrfBlendTest, TheSpringSearchStartsAtTheNearestSampleAndStepsTowardsTheMiddle) {
+    std::unique_ptr<curve> def(spine_y());
+    low_start_blend b(faces->floor, faces->wall, 0, def.get(), interval(0, 8), new var_rad_two_ends(1.0, 2.0), nullptr,
+                      nullptr, nullptr);
+    b.calibrate_radius(0, 8);
+    // Along x through the left contact at v = 1.5: the samples of the spine at -0.05, 0.17,
+    // 0.39 and 0.61 of [0, 8] lie 1.9, 0.14, 1.62 and 3.38 from it.
+    position const X(1 + 1.5 / 8, 1.5, 0);
+    std::unique_ptr<curve> line(limited_straight(X - vector(2, 0, 0), vector(1, 0, 0), 0, 4));
+    struct scase {
+        char const *name;
+        double fail_below;
+        std::vector<double> asked;
+    } const cases[] = {
+        {"the nearest sample solves", -1e30, {1.36}},
+        // Steps of (4 - 1.36)/5 until one solves.
+        {"steps towards the middle", 2.5, {1.36, 1.888, 2.416, 2.944}},
+        {"none solves", 10, {1.36, 1.888, 2.416, 2.944, 3.472, 4.0}},
+    };
+    for (scase const &c : cases) {
+        SCOPED_TRACE(c.name);
+        b.fail_below = c.fail_below;
+        b.unguided.clear();
+        slice_of(b)->num_derivs = -1;
+        std::unique_ptr<v_bl_contacts> s(b.eval_springs(*line, 1, 0, nullptr, 0, 0));
+        ASSERT_GE(b.unguided.size(), c.asked.size());
+        for (size_t k = 0; k < c.asked.size(); ++k)
+            EXPECT_NEAR(b.unguided[k], c.asked[k], 1e-12) << k;
+        if (c.fail_below > 8) {
+            EXPECT_EQ(s, nullptr);
+            EXPECT_EQ(b.unguided.size(), c.asked.size());
+        } else {
+            ASSERT_NE(s, nullptr);
+            EXPECT_NEAR(s->v, 1.5, 1e-9);
+            expect_point(s->left_pt(), X, 1e-9, "left contact");
+        }
+    }
+}
+
+}  // namespace
