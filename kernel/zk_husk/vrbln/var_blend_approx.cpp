@@ -177,9 +177,9 @@ struct approx_param_state {
 };
 
 // |normal curvature| of a contact's surface along its motion; 0 where there is none or it is
-// unknown.
+// unknown, and for a contact that stands still: it has no path to sample and sets no limit.
 double contact_curvature(SVEC *S, vector const &dv) {
-    if (S == nullptr)
+    if (S == nullptr || !(dv.len() > resnor))
         return 0.0;
     double const k = fabs(S->kn(dv));
     return k < 1e30 ? k : 0.0;
@@ -192,7 +192,8 @@ int next_approx_param(approx_param_state &st, v_bl_contacts const *last, int sta
                       double &v) {
     if (start) {
         interval const R = blend.param_range_v();
-        if (!R.finite() || R.empty() || blend.defining_curve() == nullptr)
+        if (!R.finite() || !isfinite(R.start_pt()) || !isfinite(R.end_pt()) || R.empty() ||
+            blend.defining_curve() == nullptr)
             return 0;
         st.range = R;
         st.fitol = curve_set_fitol(*blend.defining_curve(), R.start_pt(), R.end_pt());
@@ -238,6 +239,9 @@ int next_approx_param(approx_param_state &st, v_bl_contacts const *last, int sta
         next = hi;
     else if (next + h >= hi - resnor)
         next = 0.5 * (hi + base);
+    // A sequence that no longer moves forwards (a range of unusable numbers) ends.
+    if (!(next > base))
+        return 0;
     st.last_step = h;
     st.last_param = next;
     v = next;

@@ -61,6 +61,10 @@ public:
     // Moves the left contact by bump·sin²(πv) along x for v in [0, 1]: nothing at v = 0 and 1,
     // to the first derivative, and bump at v = 1/2.
     double bump = 0.0;
+    // Keeps the right contact at this point, still, when set (for a right support of the
+    // caller's on which it lies).
+    bool still_right = false;
+    position still_point;
 
     plane_pair_blend() = default;
     plane_pair_blend(FACE *left, FACE *right, curve *def, interval const &vr, var_radius *lrad,
@@ -117,6 +121,11 @@ private:
             L[k] = position(rr[k], y, 0);
             R[k] = position(0, y, rl[k]);
             C[k] = position(rr[k], y, rl[k]);
+        }
+        if (still_right) {
+            R[0] = still_point;
+            for (int k = 1; k < 4; ++k)
+                R[k] = position(0, 0, 0);
         }
         if (bump != 0.0 && v > 0.0 && v < 1.0) {
             // sin²(πv) = (1 − cos 2πv)/2 and its derivatives.

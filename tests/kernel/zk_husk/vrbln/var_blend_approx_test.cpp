@@ -13,6 +13,7 @@
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/var_blend_approx.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
@@ -431,6 +432,42 @@ TEST_F(VarBlendApproxTest, TheFitToleranceIsTheWorstContactMidwayBetweenSlicesTh
         EXPECT_NEAR(b.fitol(), c.want, 1e-12);
         net const a(b.sur());
         EXPECT_EQ(a.nv, 18);
+    }
+}
+
+TEST_F(VarBlendApproxTest, AContactThatStandsStillTakesTheLargestStep) {
+    // The right contact stays at (0, 0, 1) while the left one runs along the floor: the still
+    // side has no path to sample, so no step is cut short and nothing is divided by its zero
+    // speed. On a parametric support the curvature along a zero direction is unknown (the
+    // "null" value), which taken as a curvature chose the still side and divided by zero.
+    bs3_surface wall_bs = nullptr;
+    {
+        position P[4] = {{0, -10, -10}, {0, -10, 20}, {0, 20, -10}, {0, 20, 20}};
+        double k[4] = {0, 0, 1, 1};
+        wall_bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, resabs, 4, k, 4, k, resnor);
+    }
+    spline const spline_wall(new exact_spl_sur(wall_bs));
+    sphere const ball(position(0, 0, 2), 1.0);
+    struct scase {
+        char const *what;
+        surface const *right;
+    };
+    scase const cases[] = {{"the bottom of a sphere", &ball}, {"a parametric wall", &spline_wall}};
+    plane const floor_pl(position(0, 0, 0), unit_vector(0, 0, 1));
+    for (scase const &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<curve> def(y_axis_line());
+        plane_pair_blend b(new blend_support_surface(floor_pl, nullptr), new blend_support_surface(*c.right, nullptr),
+                           *def, interval(0, 8), new var_rad_two_ends(1.0, 1.0));
+        b.calibrate_radius(0, 8);
+        b.still_right = true;
+        b.still_point = position(0, 0, 1);
+        ASSERT_EQ(b.old_make_approximating_surface(resfit), 1);
+        ASSERT_NE(b.sur(), nullptr);
+        net const a(b.sur());
+        EXPECT_EQ(a.knots_v(), (std::vector<double>{0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 8, 8}));
+        for (double v : {0.0, 2.5, 8.0})
+            expect_same_point(bs3_surface_position(par_pos(1, v), b.sur()), position(0, 0, 1), 1e-9, "still contact");
     }
 }
 

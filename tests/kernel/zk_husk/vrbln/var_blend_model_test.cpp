@@ -121,4 +121,43 @@ TEST_F(VarBlendModelTest, TheModelCutAnywhereInTheBlendsRecordIsRefusedLeavingNo
     }
 }
 
+TEST_F(VarBlendModelTest, EveryTokenOfTheBlendsRecordChangedIsReadOrRefusedLeavingNothing) {
+    // Each token in turn becomes a word, a huge number, a negative one or zero: the restore
+    // reads the file, or refuses it leaving nothing in use.
+    std::string const good = saved(model, 1);
+    size_t const from = good.find("testplanepairblend");
+    size_t const to = good.find("convex", from);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::map<std::string, int> before = items_in_use();
+    char const *const replacements[] = {"x", "1e300", "-7", "0"};
+    int tokens = 0, refused = 0;
+    for (size_t at = from; at <= to;) {
+        size_t end = good.find_first_of(" \n", at);
+        if (end == std::string::npos || end > to + 6)
+            break;
+        ++tokens;
+        for (char const *r : replacements) {
+            std::string bad = good;
+            bad.replace(at, end - at, r);
+            ENTITY_LIST back;
+            int const error = restored(bad, 1, back);
+            if (error == 0) {
+                // Deleted through history: its board keeps them, so the count moves on.
+                lose_all(back);
+                back.clear();
+                before = items_in_use();
+                continue;
+            }
+            ++refused;
+            EXPECT_TRUE(live(back).empty()) << "token at " << at << " as " << r;
+            back.clear();
+            EXPECT_EQ(items_in_use(), before) << "token at " << at << " as " << r;
+        }
+        at = good.find_first_not_of(" \n", end);
+    }
+    EXPECT_GT(tokens, 40);
+    EXPECT_GT(refused, tokens);
+}
+
 }  // namespace
