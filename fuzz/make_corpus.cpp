@@ -74,6 +74,8 @@
 #include "kernel/meshhusk/mesh/mesh_node.h"
 #include "kernel/meshhusk/surface/tri3_msh_sur.h"
 #include "tests/support/block_body.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/vrbln/srf_srf_v_bl_spl_sur.h"
 
 namespace {
 
@@ -526,6 +528,28 @@ outcome save_splines() {
 
 }  // namespace
 
+// A surface-surface variable-radius blend between the planes z = 0 and x = 0 along the y axis,
+// radius 1 to 2 over [0, 8], with its approximation, and a spring curve of its left edge.
+outcome make_var_blends(ENTITY_LIST &list) {
+    API_BEGIN
+        plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
+        plane const wall(position(0, 0, 0), unit_vector(1, 0, 0));
+        straight spine(position(0, 0, 0), unit_vector(0, 1, 0));
+        spine.limit(interval(-20, 20));
+        srf_srf_v_bl_spl_sur *vb = new srf_srf_v_bl_spl_sur(
+            new blend_support_surface(floor, nullptr), new blend_support_surface(wall, nullptr), 0, spine,
+            interval(0, 8), new var_rad_two_ends(1.0, 2.0), nullptr, nullptr, nullptr);
+        spline const blend(vb);
+        vb->calibrate_radius(0, 8);
+        vb->old_make_approximating_surface(resfit);
+        list.add(new SPLINE(blend));
+        list.add(new INTCURVE(intcurve(new spring_int_cur(
+            bs3_curve_make_line(position(1, 0, 0), position(2, 8, 0), 0.0, 8.0), 1e-3, blend, floor, nullptr,
+            nullptr, 1))));
+    API_END
+    return result;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_corpus DIR\n");
@@ -606,5 +630,15 @@ int main(int argc, char **argv) {
     api_save_version(0, -1);
     if (fail("splines", save_splines()))
         return 1;
+    ENTITY_LIST var_blends;
+    if (fail("variable-radius blends", make_var_blends(var_blends)))
+        return 1;
+    for (int version : {300, 107}) {
+        std::string const v = std::to_string(version);
+        api_save_version(version / 100, version % 100);
+        save_plain(var_blends, "srf_srf_blend_" + v + ".txt", 1);
+        save_plain(var_blends, "srf_srf_blend_" + v + ".bin", 0);
+    }
+    api_save_version(0, -1);
     return 0;
 }

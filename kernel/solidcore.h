@@ -418,3 +418,5 @@
 #include "kernel/kerngeom/intcur/extension_info.h"
 #include "kernel/zk_husk/vrbln/var_blend_approx.h"
 #include "kernel/zk_husk/vrbln/var_blend_save.h"
+#include "kernel/zk_husk/vrbln/srf_srf_v_bl_spl_sur.h"
+#include "kernel/zk_husk/vrbln/var_blend_contact.h"
