@@ -17,6 +17,7 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
 #include "kernel/zk_husk/vrbln/var_blend_contact.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/srf_srf_v_bl_test_support.h"
@@ -551,7 +552,13 @@ TEST_F(SrfSrfBlendTest, WarningsArePrintedOnlyWithTheVerbositySwitch) {
     // A ball of radius 1 + v/8 never fits between planes one apart.
     std::unique_ptr<srf_srf_v_bl_spl_sur> tight =
         make_blend(faces->floor, ceiling, spine_y(), interval(0, 8), new var_rad_two_ends(1.0, 2.0));
-    std::unique_ptr<srf_srf_v_bl_spl_sur> planar = plane_cylinder_blend(*faces, 0, M_PI, circle_of_radius(2));
+    // r = 1 + 1e10 (v - 4)^2: at v = 4 the second rate trips its guard, so the second level
+    // is not reached.
+    position const bend_pts[3] = {position(1 + 16e10, 0, 0), position(1 - 16e10, 4, 0), position(1 + 16e10, 8, 0)};
+    double const bend_knots[6] = {0, 0, 0, 8, 8, 8};
+    std::unique_ptr<srf_srf_v_bl_spl_sur> bent =
+        make_blend(faces->floor, faces->wall, spine_y(), interval(0, 8),
+                   new var_rad_functional(bs2_curve_from_ctrlpts(2, 0, 0, 0, 3, bend_pts, nullptr, 0.0, 6, bend_knots, 0.0)));
     ASSERT_EQ(tight->set_save_slice(4, 0, nullptr, 0, 0), 0);
     v_bl_contacts guess(slice_of(*tight));
     struct wcase {
@@ -571,8 +578,8 @@ TEST_F(SrfSrfBlendTest, WarningsArePrintedOnlyWithTheVerbositySwitch) {
         std::string const failed =
             printed_by_obri([&] { EXPECT_EQ(tight->set_save_slice(5, 0, &guess, 0, 0), 0); });
         std::string const derivs = printed_by_obri([&] {
-            ASSERT_EQ(planar->set_save_slice(1.0, 0, nullptr, 0, 0), 1);
-            planar->slice_derivs(2, slice_of(*planar));
+            ASSERT_EQ(bent->set_save_slice(4.0, 0, nullptr, 0, 0), 1);
+            bent->slice_derivs(2, slice_of(*bent));
         });
         srf_srf_v_bl_verbosity = 0;
         EXPECT_EQ(failed, c.want_fail);
