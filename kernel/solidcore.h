@@ -415,3 +415,4 @@
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
 #include "kernel/zk_husk/vrbln/vrbln_errmod.h"
+#include "kernel/zk_husk/vrbln/spring_deriv_curve_kinds.h"
