@@ -416,3 +416,5 @@
 #include "kernel/zk_husk/vrbln/var_radius.h"
 #include "kernel/zk_husk/vrbln/vrbln_errmod.h"
 #include "kernel/zk_husk/vrbln/spring_deriv_curve_kinds.h"
+#include "kernel/zk_husk/vrbln/var_blend_approx.h"
+#include "kernel/zk_husk/vrbln/var_blend_save.h"

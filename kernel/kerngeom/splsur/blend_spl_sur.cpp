@@ -667,5 +667,5 @@ curve *blend_spl_sur::v_param_line(double u, spline const &owner) const {
 
 // ---- added slots
 
-bs3_surface blend_spl_sur::old_make_approximating_surface(double) { return nullptr; }
+int blend_spl_sur::old_make_approximating_surface(double) { return 0; }
 void blend_spl_sur::extend_surface(interval const &) {}

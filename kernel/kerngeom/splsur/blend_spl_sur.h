@@ -186,7 +186,7 @@ public:
     int find_stationary_pt(double v, int upward, int search, double &limit = NULL_REF);
 
     // ---- added slots
-    virtual bs3_surface old_make_approximating_surface(double tol);
+    virtual int old_make_approximating_surface(double tol);
     virtual void extend_surface(interval const &range);
     virtual double blend_total_angle(position const &centre, unit_vector const &T, vector const &a, vector const &b,
                                      double &sine_term = NULL_REF, double &cosine_term = NULL_REF) const = 0;

@@ -6,6 +6,8 @@
 void VBL_SURF_savres_anchor();
 // The sweep surface's (kernel/zk_husk/sweep).
 void sweep_spl_sur_anchor();
+// The variable-radius blend's (kernel/zk_husk/vrbln).
+void var_blend_spl_sur_anchor();
 
 namespace {
 int kernel_use_count = 0;
@@ -18,6 +20,7 @@ int kernel_result = 1;  // remembered from load on, ANDed with nurbkit's start
 int initialize_kernel() {
     VBL_SURF_savres_anchor();
     sweep_spl_sur_anchor();
+    var_blend_spl_sur_anchor();
     if (kernel_use_count++ == 0)
         kernel_result = (initialize_spline() != 0) && kernel_result;
     return kernel_result;

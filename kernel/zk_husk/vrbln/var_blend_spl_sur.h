@@ -94,6 +94,23 @@ public:
     bs3_curve make_cross_curve(ratBez_section *section) const;
     bs2_curve make_cross_pcurve(double v) const;
 
+    // ---- saved form (var_blend_save.cpp)
+    // Below 106 with "save_unknown_subtype_as_approx" on, the approximation; else the record.
+    void save() const override;
+    // 108 on the current record, 107 the older one (only a kind saved as "varblndsur" has a
+    // reader for it); below, BAD_SAVE_FORMAT.
+    void save_data() const override;
+    // Reads the current record into an object of the kind's default constructor, then makes a
+    // fresh save slice and the approximation from slices.
+    void restore_data();
+    void debug(char const *leader, int brief, FILE *fp) const override;
+    void debug_data(char const *leader, int brief, FILE *fp) const;
+
+    // ---- the approximation (var_blend_approx.cpp)
+    // Rebuilds the approximation from slices placed along the spine (tol unused): 1 when the
+    // blend has one afterwards or has no save slice, 0 when none could be made.
+    int old_make_approximating_surface(double tol) override;
+
     // ---- the surface
     int operator==(subtype_object const &other) const override;
     void operator*=(transf const &t) override;
