@@ -8,6 +8,8 @@ void VBL_SURF_savres_anchor();
 void sweep_spl_sur_anchor();
 // The variable-radius blend's (kernel/zk_husk/vrbln).
 void var_blend_spl_sur_anchor();
+// The curve-curve variable-radius blend's.
+void crv_crv_v_bl_spl_sur_anchor();
 
 namespace {
 int kernel_use_count = 0;
@@ -21,6 +23,7 @@ int initialize_kernel() {
     VBL_SURF_savres_anchor();
     sweep_spl_sur_anchor();
     var_blend_spl_sur_anchor();
+    crv_crv_v_bl_spl_sur_anchor();
     if (kernel_use_count++ == 0)
         kernel_result = (initialize_spline() != 0) && kernel_result;
     return kernel_result;
