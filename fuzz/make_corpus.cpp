@@ -70,6 +70,9 @@
 #include "kernel/meshhusk/mesh/mesh_elem.h"
 #include "kernel/meshhusk/mesh/mesh_node.h"
 #include "kernel/meshhusk/surface/tri3_msh_sur.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/zk_husk/vrbln/crv_crv_v_bl_spl_sur.h"
 #include "tests/support/block_body.h"
 
 namespace {
@@ -384,6 +387,35 @@ outcome make_mesh_face(ENTITY_LIST &list) {
     return result;
 }
 
+// A curve-curve variable-radius blend between the lines (1, t, 0) on z = 0 and (0, t, 1) on
+// x = 0, radius 1 to 2, with and without a slicing curve.
+outcome make_crv_crv_blends(ENTITY_LIST &list) {
+    API_BEGIN
+        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
+        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        straight lc(position(1, 0, 0), unit_vector(0, 1, 0)), rc(position(0, 0, 1), unit_vector(0, 1, 0));
+        straight def(position(0.5, 0, 0.5), unit_vector(0, 1, 0));
+        lc.limit(interval(-20, 20));
+        rc.limit(interval(-20, 20));
+        def.limit(interval(-20, 20));
+        for (int sliced = 0; sliced < 2; ++sliced) {
+            std::unique_ptr<var_radius> rad(new var_rad_two_ends(1.0, 2.0));
+            std::unique_ptr<curve> slicing(sliced ? def.make_copy() : nullptr);
+            crv_crv_v_bl_spl_sur *b = new crv_crv_v_bl_spl_sur(z0, &lc, x0, &rc, sliced, &def, interval(0, 8),
+                                                               rad.get(), nullptr, nullptr, slicing.get());
+            rad.release();
+            slicing.release();
+            spline const held(b);
+            b->calibrate_radius(0, 8);
+            b->old_make_approximating_surface(resfit);
+            list.add(new SPLINE(held));
+        }
+        z0->lose();
+        x0->lose();
+    API_END
+    return result;
+}
+
 void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
@@ -538,6 +570,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(mesh_face, "mesh_face.txt", 1);
     save_plain(mesh_face, "mesh_face.bin", 0);
+    ENTITY_LIST crv_crv;
+    if (fail("curve-curve blends", make_crv_crv_blends(crv_crv)))
+        return 1;
+    save_plain(crv_crv, "crv_crv_blends.txt", 1);
+    save_plain(crv_crv, "crv_crv_blends.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;
