@@ -10,6 +10,8 @@ void sweep_spl_sur_anchor();
 void var_blend_spl_sur_anchor();
 // The curve-curve variable-radius blend's.
 void crv_crv_v_bl_spl_sur_anchor();
+// The curve-surface variable-radius blend's.
+void crv_srf_v_bl_spl_sur_anchor();
 
 namespace {
 int kernel_use_count = 0;
@@ -24,6 +26,7 @@ int initialize_kernel() {
     sweep_spl_sur_anchor();
     var_blend_spl_sur_anchor();
     crv_crv_v_bl_spl_sur_anchor();
+    crv_srf_v_bl_spl_sur_anchor();
     if (kernel_use_count++ == 0)
         kernel_result = (initialize_spline() != 0) && kernel_result;
     return kernel_result;
