@@ -73,6 +73,7 @@
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/zk_husk/vrbln/crv_crv_v_bl_spl_sur.h"
+#include "kernel/zk_husk/vrbln/crv_srf_v_bl_spl_sur.h"
 #include "tests/support/block_body.h"
 
 namespace {
@@ -416,6 +417,36 @@ outcome make_crv_crv_blends(ENTITY_LIST &list) {
     return result;
 }
 
+// Curve-surface variable-radius blends: the plane z = 0 against the line (0, t, 1) on x = 0,
+// the curve on the right and (convex, on (0, t, -1)) on the left.
+outcome make_crv_srf_blends(ENTITY_LIST &list) {
+    API_BEGIN
+        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
+        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        straight def(position(0.5, 0, 0.5), unit_vector(0, 1, 0));
+        def.limit(interval(-20, 20));
+        for (int left = 0; left < 2; ++left) {
+            straight cu(position(0, 0, left ? -1 : 1), unit_vector(0, 1, 0));
+            cu.limit(interval(-20, 20));
+            std::unique_ptr<var_radius> rs(new var_rad_two_ends(1.0, 1.5)), rc(new var_rad_two_ends(1.0, 1.0));
+            crv_srf_v_bl_spl_sur *b =
+                left ? new crv_srf_v_bl_spl_sur(x0, &cu, z0, nullptr, 1, &def, interval(0, 8), rc.get(), rs.get(),
+                                                nullptr, nullptr)
+                     : new crv_srf_v_bl_spl_sur(z0, nullptr, x0, &cu, 0, &def, interval(0, 8), rs.get(), rc.get(),
+                                                nullptr, nullptr);
+            rs.release();
+            rc.release();
+            spline const held(b);
+            b->calibrate_radius(0, 8);
+            b->old_make_approximating_surface(resfit);
+            list.add(new SPLINE(held));
+        }
+        z0->lose();
+        x0->lose();
+    API_END
+    return result;
+}
+
 void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
@@ -575,6 +606,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(crv_crv, "crv_crv_blends.txt", 1);
     save_plain(crv_crv, "crv_crv_blends.bin", 0);
+    ENTITY_LIST crv_srf;
+    if (fail("curve-surface blends", make_crv_srf_blends(crv_srf)))
+        return 1;
+    save_plain(crv_srf, "crv_srf_blends.txt", 1);
+    save_plain(crv_srf, "crv_srf_blends.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;
