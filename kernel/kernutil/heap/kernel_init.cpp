@@ -12,6 +12,8 @@ void var_blend_spl_sur_anchor();
 void crv_crv_v_bl_spl_sur_anchor();
 // The curve-surface variable-radius blend's.
 void crv_srf_v_bl_spl_sur_anchor();
+// The surface-curve free blend's.
+void sfcv_free_bl_spl_sur_anchor();
 
 namespace {
 int kernel_use_count = 0;
@@ -27,6 +29,7 @@ int initialize_kernel() {
     var_blend_spl_sur_anchor();
     crv_crv_v_bl_spl_sur_anchor();
     crv_srf_v_bl_spl_sur_anchor();
+    sfcv_free_bl_spl_sur_anchor();
     if (kernel_use_count++ == 0)
         kernel_result = (initialize_spline() != 0) && kernel_result;
     return kernel_result;
