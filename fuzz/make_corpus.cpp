@@ -74,6 +74,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/zk_husk/vrbln/crv_crv_v_bl_spl_sur.h"
 #include "kernel/zk_husk/vrbln/crv_srf_v_bl_spl_sur.h"
+#include "kernel/zk_husk/vrbln/sfcv_free_bl_spl_sur.h"
 #include "tests/support/block_body.h"
 
 namespace {
@@ -447,6 +448,35 @@ outcome make_crv_srf_blends(ENTITY_LIST &list) {
     return result;
 }
 
+// Surface-curve free blends: the line (1, t, 0) on z = 0 with the plane x = 0 free, the curve
+// on the left and (convex) on the right.
+outcome make_sfcv_free_blends(ENTITY_LIST &list) {
+    API_BEGIN
+        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
+        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        straight def(position(0, 0, 0), unit_vector(0, 1, 0)), cu(position(1, 0, 0), unit_vector(0, 1, 0));
+        def.limit(interval(-20, 20));
+        cu.limit(interval(-20, 20));
+        for (int left = 0; left < 2; ++left) {
+            std::unique_ptr<var_radius> rc(new var_rad_two_ends(1.0, 1.25)), rs(new var_rad_two_ends(2.0, 2.0));
+            sfcv_free_bl_spl_sur *b =
+                left ? new sfcv_free_bl_spl_sur(z0, &cu, x0, nullptr, 0, &def, interval(0, 8), rc.get(), rs.get(),
+                                                nullptr, nullptr)
+                     : new sfcv_free_bl_spl_sur(x0, nullptr, z0, &cu, 1, &def, interval(0, 8), rs.get(), rc.get(),
+                                                nullptr, nullptr);
+            rc.release();
+            rs.release();
+            spline const held(b);
+            b->calibrate_radius(0, 8);
+            b->old_make_approximating_surface(resfit);
+            list.add(new SPLINE(held));
+        }
+        z0->lose();
+        x0->lose();
+    API_END
+    return result;
+}
+
 void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
@@ -611,6 +641,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(crv_srf, "crv_srf_blends.txt", 1);
     save_plain(crv_srf, "crv_srf_blends.bin", 0);
+    ENTITY_LIST sfcv;
+    if (fail("surface-curve free blends", make_sfcv_free_blends(sfcv)))
+        return 1;
+    save_plain(sfcv, "sfcv_free_blends.txt", 1);
+    save_plain(sfcv, "sfcv_free_blends.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     return 0;
