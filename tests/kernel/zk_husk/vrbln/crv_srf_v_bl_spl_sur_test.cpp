@@ -172,6 +172,19 @@ TEST_F(CrvSrfBlend, AStartNotYetPerpendicularOverTheCurveIsNotAccepted) {
     }
 }
 
+// A guess from which the iteration fails (its surface contact far out, where no centre
+// candidate can be formed) is dropped: the solve is tried once more without it.
+TEST_F(CrvSrfBlend, AFailureFromAGuessIsRetriedWithoutIt) {
+    counting_crv_srf *b = make(false, new var_rad_two_ends(1, 1), new var_rad_two_ends(1, 1));
+    ASSERT_EQ(b->set_save_slice(1.0, 0, nullptr, 0, 0), 1);
+    v_bl_contacts guess(b->slice());
+    guess.left_svec->overwrite(guess.left_svec->sf().param(position(1e7, 1e7, 0)));
+    b->calls = 0;
+    ASSERT_EQ(b->set_save_slice(4.0, 0, &guess, 0, 0), 1);
+    EXPECT_EQ(b->calls, 2);
+    expect_at(b->slice()->off_pt, position(1, 4, 1), 1e-7, "centre");
+}
+
 // The slice whose contact on a side lies on a crossing curve: on the surface side's contact
 // line (1, t, 0) at y = 2, on the curve side's (0, t, 1) at y = 3; a curve that stops short of
 // the contact line gives nothing. The answer is a new slice, the caller's.
