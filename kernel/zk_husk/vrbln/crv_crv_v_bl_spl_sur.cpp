@@ -149,19 +149,35 @@ int crv_crv_v_bl_spl_sur::solve(double v, int nderiv, v_bl_contacts *guess) cons
             K[i]->overwrite(K[i]->bcu()->range().mid_pt());
         }
     }
-    double const rL = radius_value(left_rad(), v, 1);
-    double const rR = radius_value(right_rad() != nullptr ? right_rad() : left_rad(), v, 0);
+    double rL = radius_value(left_rad(), v, 1);
+    double rR = radius_value(right_rad() != nullptr ? right_rad() : left_rad(), v, 0);
     s->left_rad = rL;
     s->right_rad = rR;
     SVEC *const GS[2] = {guess != nullptr && guess != s ? guess->left_svec : nullptr,
                                guess != nullptr && guess != s ? guess->right_svec : nullptr};
     blend_support const *const sup[2] = {left_sup(), right_sup()};
     SVEC *const S[2] = {SL, SR};
-    double const r[2] = {rL, rR};
+    double r[2] = {rL, rR};
+    // A fixed width has no radius of its own to give: the radii follow from the width and the
+    // angle between the faces' normals under the curve contacts, as in the other kinds.
+    auto fixed_width_radii = [&]() {
+        if (!implicit_radius())
+            return 1;
+        double d = 2.0 * (1.0 - vector(SL->N()) % vector(SR->N()));
+        if (d < resnor)
+            return 0;
+        d = sqrt(d);
+        var_radius const *l = left_rad(), *rr = right_rad() != nullptr ? right_rad() : left_rad();
+        rL = r[0] = s->left_rad = static_cast<var_rad_fixed_width const *>(l)->width() / d;
+        rR = r[1] = s->right_rad = static_cast<var_rad_fixed_width const *>(rr)->width() / d;
+        return 1;
+    };
     if (slicing_curve == nullptr) {
         for (int i = 0; i < 2; ++i)
             if (!start_surface_contact(sup[i], S[i], K[i], v, GS[i]))
                 return 0;
+        if (!fixed_width_radii())
+            return 0;
         // The start: each side's offset centre, taken into the slicing plane.
         double const sign = convex() ? -1.0 : 1.0;
         position c[2];
@@ -222,6 +238,8 @@ int crv_crv_v_bl_spl_sur::solve(double v, int nderiv, v_bl_contacts *guess) cons
         for (int i = 0; i < 2; ++i)
             if (!start_surface_contact(sup[i], S[i], K[i], v, GS[i]))
                 return 0;
+        if (!fixed_width_radii())
+            return 0;
         position X1, X2;
         int const n = two_circle_points(KL->P(), rL, KR->P(), rR, T, &X1, &X2);
         if (n == 0)

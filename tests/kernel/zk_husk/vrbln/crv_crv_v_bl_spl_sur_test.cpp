@@ -237,12 +237,20 @@ TEST_F(CrvCrvBlend, AVanishingPlaneNormalStartsFromTheUnprojectedEstimates) {
     EXPECT_EQ(trapped([&] { b->set_save_slice(0.5, 0, nullptr, 0, 0); }), 0);
 }
 
-// A fixed-width blend gets no derivatives: its slices stay at level 0.
+// A fixed-width blend takes its radii from the width and the angle between the faces' normals
+// under the contacts (width sqrt 2 at right angles: radii 1), and gets no derivatives: its
+// slices stay at level 0, with and without a slicing curve.
 TEST_F(CrvCrvBlend, FixedWidthSlicesHaveNoDerivatives) {
-    counting_crv_crv *b = make(new var_rad_fixed_width(1.0), true);
-    ASSERT_TRUE(b->implicit_radius());
-    ASSERT_EQ(b->set_save_slice(2.0, 2, nullptr, 0, 0), 1);
-    EXPECT_EQ(b->slice()->num_derivs, 0);
+    for (bool slicing : {true, false}) {
+        SCOPED_TRACE(slicing);
+        counting_crv_crv *b = make(new var_rad_fixed_width(sqrt(2.0)), slicing);
+        ASSERT_TRUE(b->implicit_radius());
+        ASSERT_EQ(b->set_save_slice(2.0, 2, nullptr, 0, 0), 1);
+        EXPECT_EQ(b->slice()->num_derivs, 0);
+        EXPECT_NEAR(b->slice()->left_rad, 1.0, 1e-12);
+        EXPECT_NEAR(b->slice()->right_rad, 1.0, 1e-12);
+        expect_at(b->slice()->off_pt, position(1, 2, 1), 1e-6, "centre");
+    }
 }
 
 // ---- the slice on a crossing curve
