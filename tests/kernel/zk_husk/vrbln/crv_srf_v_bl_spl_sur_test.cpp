@@ -220,6 +220,20 @@ TEST_F(CrvSrfBlend, TheSliceOnACrossingCurve) {
     }
 }
 
+// A search from a guess that fails (its surface contact far out) is made again without it.
+TEST_F(CrvSrfBlend, ASearchFailingFromAGuessIsMadeAgainWithoutIt) {
+    counting_crv_srf *b = make(false, new var_rad_two_ends(1, 1), new var_rad_two_ends(1, 1));
+    ASSERT_EQ(b->set_save_slice(1.0, 0, nullptr, 0, 0), 1);
+    v_bl_contacts guess(b->slice());
+    guess.left_svec->overwrite(guess.left_svec->sf().param(position(1e7, 1e7, 0)));
+    straight cu(position(1, 2, 0), normalise(vector(0.6, 0, 0.8)));
+    cu.limit(interval(-20, 20));
+    std::unique_ptr<v_bl_contacts> got(b->eval_springs(cu, 1, 0, &guess, 0, 0));
+    ASSERT_NE(got, nullptr);
+    EXPECT_NEAR(got->v, 2.0, 1e-6);
+    expect_at(got->off_pt, position(1, 2, 1), 1e-6, "centre");
+}
+
 // Fixed width sqrt 2 between the planes' normals at right angles: radii 1, no derivatives.
 TEST_F(CrvSrfBlend, FixedWidthSlicesHaveNoDerivatives) {
     counting_crv_srf *b = make(false, new var_rad_fixed_width(sqrt(2.0)), new var_rad_fixed_width(sqrt(2.0)));

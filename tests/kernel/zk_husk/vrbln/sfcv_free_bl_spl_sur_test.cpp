@@ -180,6 +180,20 @@ TEST_F(SfcvFreeBlend, TheSliceOnACrossingCurve) {
     }
 }
 
+// A search from a guess that fails (its free contact far out) is made again without it.
+TEST_F(SfcvFreeBlend, ASearchFailingFromAGuessIsMadeAgainWithoutIt) {
+    counting_sfcv *b = make(true, new var_rad_two_ends(1, 1), new var_rad_two_ends(sqrt(2.0), sqrt(2.0)));
+    ASSERT_EQ(b->set_save_slice(1.0, 0, nullptr, 0, 0), 1);
+    v_bl_contacts guess(b->slice());
+    guess.right_svec->overwrite(guess.right_svec->sf().param(position(0, 1e7, 1e7)));
+    straight cu(position(0, 2, 0), normalise(vector(0.6, 0, 0.8)));
+    cu.limit(interval(-20, 20));
+    std::unique_ptr<v_bl_contacts> got(b->eval_springs(cu, 0, 0, &guess, 0, 0));
+    ASSERT_NE(got, nullptr);
+    EXPECT_NEAR(got->v, 2.0, 1e-6);
+    expect_at(got->right_pt(), position(0, 2, 0), 1e-6, "free contact");
+}
+
 // Fixed width 2 between normals at right angles: radii sqrt 2, no derivatives.
 TEST_F(SfcvFreeBlend, FixedWidthSlicesHaveNoDerivatives) {
     counting_sfcv *b = make(true, new var_rad_fixed_width(2.0), new var_rad_fixed_width(2.0));
