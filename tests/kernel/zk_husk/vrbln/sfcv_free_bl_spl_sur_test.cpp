@@ -132,6 +132,34 @@ TEST_F(SfcvFreeBlend, WithAGuessTheCurveContactRestartsFromThePlanePoint) {
     expect_at(b->slice()->left_pt(), position(1 - w, v, 0), 1e-9, "near crossing from the guess");
 }
 
+// Without a guess the free contact starts on the approximation's u = 1 edge whichever side is
+// free. With the spine (0, t, 3) the plane point's foot leads to the upper root z = 1 + sqrt 3
+// (the slices the approximation is made from); afterwards the u = 1 edge is the free contact
+// itself when the curve is on the left (the upper root again), the curve contact (1, v, 0)
+// when it is on the right, whose foot leads to the lower root 1 - sqrt 3.
+TEST_F(SfcvFreeBlend, TheStartOnTheApproximationTakesItsU1Edge) {
+    for (bool curve_left : {true, false}) {
+        SCOPED_TRACE(curve_left);
+        std::unique_ptr<curve> c(line_curve(position(1, 0, 0), vector(0, 1, 0)));
+        std::unique_ptr<curve> def(line_curve(position(0, 0, 3), vector(0, 1, 0)));
+        var_radius *rc = new var_rad_two_ends(1, 1), *rs = new var_rad_two_ends(2, 2);
+        counting_sfcv *b = curve_left ? new counting_sfcv(zplane, c.get(), xplane, nullptr, 0, def.get(),
+                                                          interval(0, 8), rc, rs, nullptr, nullptr)
+                                      : new counting_sfcv(xplane, nullptr, zplane, c.get(), 0, def.get(),
+                                                          interval(0, 8), rs, rc, nullptr, nullptr);
+        held.emplace_back(b);
+        b->calibrate_radius(0, 8);
+        ASSERT_EQ(b->set_save_slice(2.0, 0, nullptr, 0, 0), 1);
+        position const before = curve_left ? b->slice()->right_pt() : b->slice()->left_pt();
+        expect_at(before, position(0, 2, 1 + sqrt(3.0)), 1e-7, "from the plane point");
+        b->old_make_approximating_surface(resfit);
+        ASSERT_NE(b->sur(), nullptr);
+        ASSERT_EQ(b->set_save_slice(3.0, 0, nullptr, 0, 0), 1);
+        position const after = curve_left ? b->slice()->right_pt() : b->slice()->left_pt();
+        expect_at(after, position(0, 3, curve_left ? 1 + sqrt(3.0) : 1 - sqrt(3.0)), 1e-7, "from the u = 1 edge");
+    }
+}
+
 // The circle point step: towards the sphere about c through the plane x = 0 and y = 0; a
 // surface point at the centre takes the curve side's contact and normal.
 TEST(CirclePointStep, TowardsTheSphereOrFromTheCurveSide) {
