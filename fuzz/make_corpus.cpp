@@ -73,6 +73,11 @@
 #include "kernel/meshhusk/mesh/mesh_elem.h"
 #include "kernel/meshhusk/mesh/mesh_node.h"
 #include "kernel/meshhusk/surface/tri3_msh_sur.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/zk_husk/vrbln/crv_crv_v_bl_spl_sur.h"
+#include "kernel/zk_husk/vrbln/crv_srf_v_bl_spl_sur.h"
+#include "kernel/zk_husk/vrbln/sfcv_free_bl_spl_sur.h"
 #include "tests/support/block_body.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/srf_srf_v_bl_spl_sur.h"
@@ -443,6 +448,94 @@ outcome make_var_blend(ENTITY_LIST &list) {
     return result;
 }
 
+// A curve-curve variable-radius blend between the lines (1, t, 0) on z = 0 and (0, t, 1) on
+// x = 0, radius 1 to 2, with and without a slicing curve.
+outcome make_crv_crv_blends(ENTITY_LIST &list) {
+    API_BEGIN
+        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
+        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        straight lc(position(1, 0, 0), unit_vector(0, 1, 0)), rc(position(0, 0, 1), unit_vector(0, 1, 0));
+        straight def(position(0.5, 0, 0.5), unit_vector(0, 1, 0));
+        lc.limit(interval(-20, 20));
+        rc.limit(interval(-20, 20));
+        def.limit(interval(-20, 20));
+        for (int sliced = 0; sliced < 2; ++sliced) {
+            std::unique_ptr<var_radius> rad(new var_rad_two_ends(1.0, 2.0));
+            std::unique_ptr<curve> slicing(sliced ? def.make_copy() : nullptr);
+            crv_crv_v_bl_spl_sur *b = new crv_crv_v_bl_spl_sur(z0, &lc, x0, &rc, sliced, &def, interval(0, 8),
+                                                               rad.get(), nullptr, nullptr, slicing.get());
+            rad.release();
+            slicing.release();
+            spline const held(b);
+            b->calibrate_radius(0, 8);
+            b->old_make_approximating_surface(resfit);
+            list.add(new SPLINE(held));
+        }
+        z0->lose();
+        x0->lose();
+    API_END
+    return result;
+}
+
+// Curve-surface variable-radius blends: the plane z = 0 against the line (0, t, 1) on x = 0,
+// the curve on the right and (convex, on (0, t, -1)) on the left.
+outcome make_crv_srf_blends(ENTITY_LIST &list) {
+    API_BEGIN
+        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
+        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        straight def(position(0.5, 0, 0.5), unit_vector(0, 1, 0));
+        def.limit(interval(-20, 20));
+        for (int left = 0; left < 2; ++left) {
+            straight cu(position(0, 0, left ? -1 : 1), unit_vector(0, 1, 0));
+            cu.limit(interval(-20, 20));
+            std::unique_ptr<var_radius> rs(new var_rad_two_ends(1.0, 1.5)), rc(new var_rad_two_ends(1.0, 1.0));
+            crv_srf_v_bl_spl_sur *b =
+                left ? new crv_srf_v_bl_spl_sur(x0, &cu, z0, nullptr, 1, &def, interval(0, 8), rc.get(), rs.get(),
+                                                nullptr, nullptr)
+                     : new crv_srf_v_bl_spl_sur(z0, nullptr, x0, &cu, 0, &def, interval(0, 8), rs.get(), rc.get(),
+                                                nullptr, nullptr);
+            rs.release();
+            rc.release();
+            spline const held(b);
+            b->calibrate_radius(0, 8);
+            b->old_make_approximating_surface(resfit);
+            list.add(new SPLINE(held));
+        }
+        z0->lose();
+        x0->lose();
+    API_END
+    return result;
+}
+
+// Surface-curve free blends: the line (1, t, 0) on z = 0 with the plane x = 0 free, the curve
+// on the left and (convex) on the right.
+outcome make_sfcv_free_blends(ENTITY_LIST &list) {
+    API_BEGIN
+        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
+        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        straight def(position(0, 0, 0), unit_vector(0, 1, 0)), cu(position(1, 0, 0), unit_vector(0, 1, 0));
+        def.limit(interval(-20, 20));
+        cu.limit(interval(-20, 20));
+        for (int left = 0; left < 2; ++left) {
+            std::unique_ptr<var_radius> rc(new var_rad_two_ends(1.0, 1.25)), rs(new var_rad_two_ends(2.0, 2.0));
+            sfcv_free_bl_spl_sur *b =
+                left ? new sfcv_free_bl_spl_sur(z0, &cu, x0, nullptr, 0, &def, interval(0, 8), rc.get(), rs.get(),
+                                                nullptr, nullptr)
+                     : new sfcv_free_bl_spl_sur(x0, nullptr, z0, &cu, 1, &def, interval(0, 8), rs.get(), rc.get(),
+                                                nullptr, nullptr);
+            rc.release();
+            rs.release();
+            spline const held(b);
+            b->calibrate_radius(0, 8);
+            b->old_make_approximating_surface(resfit);
+            list.add(new SPLINE(held));
+        }
+        z0->lose();
+        x0->lose();
+    API_END
+    return result;
+}
+
 void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
@@ -628,6 +721,21 @@ int main(int argc, char **argv) {
     save_plain(var_blend, "var_blend_107.txt", 1);
     save_plain(var_blend, "var_blend_107.bin", 0);
     api_save_version(0, -1);
+    ENTITY_LIST crv_crv;
+    if (fail("curve-curve blends", make_crv_crv_blends(crv_crv)))
+        return 1;
+    save_plain(crv_crv, "crv_crv_blends.txt", 1);
+    save_plain(crv_crv, "crv_crv_blends.bin", 0);
+    ENTITY_LIST crv_srf;
+    if (fail("curve-surface blends", make_crv_srf_blends(crv_srf)))
+        return 1;
+    save_plain(crv_srf, "crv_srf_blends.txt", 1);
+    save_plain(crv_srf, "crv_srf_blends.bin", 0);
+    ENTITY_LIST sfcv;
+    if (fail("surface-curve free blends", make_sfcv_free_blends(sfcv)))
+        return 1;
+    save_plain(sfcv, "sfcv_free_blends.txt", 1);
+    save_plain(sfcv, "sfcv_free_blends.bin", 0);
     if (fail("splines", save_splines()))
         return 1;
     ENTITY_LIST var_blends;

@@ -420,3 +420,7 @@
 #include "kernel/zk_husk/vrbln/var_blend_save.h"
 #include "kernel/zk_husk/vrbln/srf_srf_v_bl_spl_sur.h"
 #include "kernel/zk_husk/vrbln/var_blend_contact.h"
+#include "kernel/zk_husk/vrbln/spring_deriv_curve_kinds.h"
+#include "kernel/zk_husk/vrbln/crv_crv_v_bl_spl_sur.h"
+#include "kernel/zk_husk/vrbln/crv_srf_v_bl_spl_sur.h"
+#include "kernel/zk_husk/vrbln/sfcv_free_bl_spl_sur.h"

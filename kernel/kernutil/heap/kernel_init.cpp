@@ -10,6 +10,12 @@ void sweep_spl_sur_anchor();
 void var_blend_spl_sur_anchor();
 // The surface-surface variable-radius blend's (kernel/zk_husk/vrbln).
 void srf_srf_v_bl_spl_sur_anchor();
+// The curve-curve variable-radius blend's.
+void crv_crv_v_bl_spl_sur_anchor();
+// The curve-surface variable-radius blend's.
+void crv_srf_v_bl_spl_sur_anchor();
+// The surface-curve free blend's.
+void sfcv_free_bl_spl_sur_anchor();
 
 namespace {
 int kernel_use_count = 0;
@@ -24,6 +30,9 @@ int initialize_kernel() {
     sweep_spl_sur_anchor();
     var_blend_spl_sur_anchor();
     srf_srf_v_bl_spl_sur_anchor();
+    crv_crv_v_bl_spl_sur_anchor();
+    crv_srf_v_bl_spl_sur_anchor();
+    sfcv_free_bl_spl_sur_anchor();
     if (kernel_use_count++ == 0)
         kernel_result = (initialize_spline() != 0) && kernel_result;
     return kernel_result;
