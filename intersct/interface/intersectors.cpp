@@ -2,6 +2,9 @@
 
 #include "intersct/kernint/march/march_anchor.h"
 #include "intersct/kernint/extend/ext_spline.h"
+#include "intersct/kernint/extend/ext_cur.h"
+#include "intersct/kernint/extend/ext_int_cur.h"
+#include "intersct/kernint/extend/ext_silh.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -19,6 +22,14 @@ void call_anchors() {
     surf_func_anchor();
     march_options_anchor();
     spline_extend_anchor();
+    blend_int_cur_extend_anchor();
+    int_int_cur_extend_anchor();
+    off_int_cur_extend_anchor();
+    par_int_cur_extend_anchor();
+    para_silh_int_cur_extend_anchor();
+    persp_silh_int_cur_extend_anchor();
+    exact_int_cur_extend_anchor();
+    intcurve_extend_anchor();
 }
 }  // namespace
 
