@@ -1,7 +1,11 @@
 #include "intersct/interface/intersectors.h"
 
 #include "intersct/kernint/march/march_anchor.h"
+#include "intersct/kernint/extend/ext_exact.h"
+#include "intersct/kernint/extend/ext_rot.h"
 #include "intersct/kernint/extend/ext_spline.h"
+#include "intersct/kernint/extend/ext_sum.h"
+#include "intersct/kernint/extend/ext_taper.h"
 #include "intersct/kernint/extend/ext_cur.h"
 #include "intersct/kernint/extend/ext_int_cur.h"
 #include "intersct/kernint/extend/ext_silh.h"
@@ -22,6 +26,10 @@ void call_anchors() {
     surf_func_anchor();
     march_options_anchor();
     spline_extend_anchor();
+    exact_spl_sur_extend_anchor();
+    rot_spl_sur_extend_anchor();
+    sum_spl_sur_extend_anchor();
+    taper_spl_sur_extend_anchor();
     blend_int_cur_extend_anchor();
     int_int_cur_extend_anchor();
     off_int_cur_extend_anchor();

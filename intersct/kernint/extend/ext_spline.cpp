@@ -54,5 +54,19 @@ par_box spline_extender(surface &sf, par_box const &request, int flag, extension
     extension_info local_v;
     extension_info &u = is_null_ref(u_ext) ? local_u : u_ext;
     extension_info &v = is_null_ref(v_ext) ? local_v : v_ext;
-    return extend_spl_sur(def, request, flag, u, v);
+    // A closed direction keeps its range whatever the definition's extender would do with it.
+    par_box const asked(closed_u ? natural.u_range() : want_u, closed_v ? natural.v_range() : want_v);
+    par_box const reached = extend_spl_sur(def, asked, flag, u, v);
+    if (closed_u)
+        set_extension_statuses(u, 1, 1);
+    if (closed_v)
+        set_extension_statuses(v, 1, 1);
+    // The spline caches its discontinuities for its subset range, which stays unbounded while
+    // the definition under it changed: key the cache to another range so that the next query
+    // derives them afresh.
+    sp.limit(reached);
+    sp.update_u_disc_info();
+    sp.update_v_disc_info();
+    sp.unlimit();
+    return reached;
 }
