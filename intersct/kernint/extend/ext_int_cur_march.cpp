@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+
 #include <memory>
 
 #include "intersct/kernint/extend/ext_int_cur_access.h"
@@ -57,6 +58,133 @@ void piece_ends(int_cur const &Q, interval const &qr, position &Q0, position &Q1
     Q.evaluate(qr.end_pt(), Q1, nullptr, 0, evaluate_curve_unknown);
 }
 
+// The piece's parameter curve moved by whole periods of its periodic surface so that its
+// point at tq is the definition's at td: a piece traced across a seam then joins.
+void align_pcurve(bs2_curve &q, bs2_curve d, surface const *S, double tq, double td) {
+    if (q == nullptr || d == nullptr || S == nullptr)
+        return;
+    double const pu = S->periodic_u() ? S->param_period_u() : 0.0;
+    double const pv = S->periodic_v() ? S->param_period_v() : 0.0;
+    par_pos const a = bs2_curve_position(td, d), b = bs2_curve_position(tq, q);
+    double const du = pu > 0.0 ? pu * floor((a.u - b.u) / pu + 0.5) : 0.0;
+    double const dv = pv > 0.0 ? pv * floor((a.v - b.v) / pv + 0.5) : 0.0;
+    if (du == 0.0 && dv == 0.0)
+        return;
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *pts = nullptr;
+    double *weights = nullptr, *knots = nullptr;
+    bs2_curve_to_array(q, degree, rational, form, n, pts, weights, nk, knots);
+    std::unique_ptr<position[]> own_pts(pts);
+    std::unique_ptr<double[]> own_w(weights), own_k(knots);
+    for (int i = 0; i < n; ++i)
+        pts[i] = position(pts[i].x() + du, pts[i].y() + dv, 0.0);
+    bs2_curve moved = bs2_curve_from_ctrlpts(degree, rational, form == 1 ? 1 : 0, form == 2 ? 1 : 0, n, pts, weights,
+                                             0.0, nk, knots, 0.0);
+    if (moved) {
+        bs2_curve_delete(q);
+        q = moved;
+    }
+}
+
+void delete_curve(bs3_curve c) { bs3_curve_delete(c); }
+void delete_curve(bs2_curve c) { bs2_curve_delete(c); }
+
+// The first (at_end: last) control point moved onto target: a piece whose end lies within the
+// fit tolerance of the definition's approximation then joins it. Rational weights stay.
+template <class C, class To, class From>
+void snap(C &c, position const &target, bool at_end, To to_array, From from_ctrlpts) {
+    if (c == nullptr)
+        return;
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *pts = nullptr;
+    double *weights = nullptr, *knots = nullptr;
+    to_array(c, degree, rational, form, n, pts, weights, nk, knots);
+    std::unique_ptr<position[]> own_pts(pts);
+    std::unique_ptr<double[]> own_w(weights), own_k(knots);
+    if (n < 2)
+        return;
+    pts[at_end ? n - 1 : 0] = target;
+    C moved = from_ctrlpts(degree, rational, form == 1 ? 1 : 0, form == 2 ? 1 : 0, n, pts, weights, 0.0, nk, knots, 0.0);
+    if (moved) {
+        C old = c;
+        c = moved;
+        delete_curve(old);
+    }
+}
+
+bs3_curve bs3_from(int d, int r, int cl, int pe, int n, position const *p, double const *w, double pt, int nk,
+                   double const *k, double kt) {
+    return bs3_curve_from_ctrlpts(d, r, cl, pe, n, p, w, pt, nk, k, kt);
+}
+
+// The piece's ends made to meet the definition's where it joins: its approximation's and its
+// parameter curves' end points become the definition's (when they lie within the fit tolerance).
+void meet(int_cur &Q, int_cur &ic, double tq, double td, bool piece_at_end) {
+    double const f = fmax(int_cur_extension::fitol(ic), int_cur_extension::fitol(Q));
+    double const tol = 10.0 * fmax(f, resabs);
+    bs3_curve const dc = int_cur_extension::cur(ic);
+    bs3_curve &qc = int_cur_extension::cur(Q);
+    if (dc && qc) {
+        position const target = bs3_curve_position(td, dc);
+        if ((bs3_curve_position(tq, qc) - target).len() <= tol)
+            snap(qc, target, piece_at_end, bs3_curve_to_array, bs3_from);
+    }
+    for (int k = 0; k < 2; ++k) {
+        bs2_curve const dp = k ? int_cur_extension::pcur2(ic) : int_cur_extension::pcur1(ic);
+        bs2_curve &qp = k ? int_cur_extension::pcur2(Q) : int_cur_extension::pcur1(Q);
+        surface const *S = k ? int_cur_extension::surf2(ic) : int_cur_extension::surf1(ic);
+        if (!dp || !qp || !S)
+            continue;
+        par_pos const a = bs2_curve_position(td, dp), b = bs2_curve_position(tq, qp);
+        if ((S->eval_position(a) - S->eval_position(b)).len() <= tol && (a - b).len() < 0.1)
+            snap(qp, position(a.u, a.v, 0.0), piece_at_end, bs2_curve_to_array, bs2_curve_from_ctrlpts);
+    }
+}
+
+// Both parameter curves of the piece aligned with the definition's.
+void align_pcurves(int_cur &Q, int_cur &ic, double tq, double td) {
+    align_pcurve(int_cur_extension::pcur1(Q), int_cur_extension::pcur1(ic), int_cur_extension::surf1(ic), tq, td);
+    align_pcurve(int_cur_extension::pcur2(Q), int_cur_extension::pcur2(ic), int_cur_extension::surf2(ic), tq, td);
+}
+
+// The surface points of the parameter curve lie near the approximation along the range.
+bool follows(int_cur &ic, bs2_curve p, bool first) {
+    surface const *S = first ? int_cur_extension::surf1(ic) : int_cur_extension::surf2(ic);
+    bs3_curve c = int_cur_extension::cur(ic);
+    if (S == nullptr || c == nullptr)
+        return true;
+    double const f = int_cur_extension::fitol(ic);
+    double const tol = 10.0 * (f > resfit ? f : resfit);
+    interval const N = ic.param_range();
+    for (int i = 0; i <= 16; ++i) {
+        double const t = N.start_pt() + N.length() * i / 16;
+        if ((S->eval_position(bs2_curve_position(t, p)) - bs3_curve_position(t, c)).len() > tol)
+            return false;
+    }
+    return true;
+}
+
+// The parameter curves made to run over the curve's range: one reaching beyond it is cut to
+// it; one that does not cover it (a join that did not meet in the parameter plane) is dropped,
+// the surfaces then answer for it.
+void fit_pcurves(int_cur &ic) {
+    interval const N = ic.param_range();
+    for (bs2_curve *p : {&int_cur_extension::pcur1(ic), &int_cur_extension::pcur2(ic)}) {
+        if (*p == nullptr)
+            continue;
+        interval const r = bs2_curve_range(*p);
+        bool const covers = r.start_pt() <= N.start_pt() + resnor && r.end_pt() >= N.end_pt() - resnor;
+        bool const beyond = r.start_pt() < N.start_pt() - resnor || r.end_pt() > N.end_pt() + resnor;
+        bs2_curve cut = nullptr;
+        if (covers && !beyond && follows(ic, *p, p == &int_cur_extension::pcur1(ic)))
+            continue;
+        if (covers && follows(ic, *p, p == &int_cur_extension::pcur1(ic)))
+            cut = bs2_curve_subset(*p, N);
+        bs2_curve_delete(*p);
+        *p = cut;
+    }
+}
+
 }  // namespace
 
 double min_half_width() {
@@ -74,10 +202,18 @@ void end_point(int_cur const &ic, double t, int at_end, position &P, vector &T) 
 }
 
 par_pos surface_params(surface const &S, bs2_curve pc, double t, position const &P) {
-    if (pc)
-        return bs2_curve_position(t, pc);
+    // The parameter curve is only a fit: its value guides the foot of the perpendicular, so
+    // that the seed lies on the curve's own end point and the traced piece meets it there.
     position foot;
     par_pos uv(0.0, 0.0);
+    if (pc) {
+        par_pos const guess = bs2_curve_position(t, pc);
+        S.point_perp(P, foot, guess, uv);
+        // A foot that went astray keeps the parameter curve's value.
+        if ((foot - P).len() > (S.eval_position(guess) - P).len())
+            return guess;
+        return uv;
+    }
     S.point_perp(P, foot, NULL_REF, uv);
     return uv;
 }
@@ -105,11 +241,22 @@ void make_periodic(int_cur &ic) {
     bs3_curve c = int_cur_extension::cur(ic);
     if (c == nullptr)
         return;
+    fit_pcurves(ic);
     bs3_curve_set_periodic(c);
-    if (bs2_curve p = int_cur_extension::pcur1(ic))
-        bs2_curve_set_periodic(p);
-    if (bs2_curve p = int_cur_extension::pcur2(ic))
-        bs2_curve_set_periodic(p);
+    // A parameter curve that goes round its surface across a seam is closed on the surface
+    // only, not in the parameter plane: it stays open, as its periodic form would blend its
+    // two ends.
+    for (bs2_curve p : {int_cur_extension::pcur1(ic), int_cur_extension::pcur2(ic)}) {
+        if (p == nullptr)
+            continue;
+        interval const r = bs2_curve_range(p);
+        par_vec const gap = bs2_curve_position(r.end_pt(), p) - bs2_curve_position(r.start_pt(), p);
+        surface const *S = p == int_cur_extension::pcur1(ic) ? int_cur_extension::surf1(ic) : int_cur_extension::surf2(ic);
+        bool const across_u = S && S->periodic_u() && fabs(gap.u) > 0.5 * S->param_period_u();
+        bool const across_v = S && S->periodic_v() && fabs(gap.v) > 0.5 * S->param_period_v();
+        if (!across_u && !across_v)
+            bs2_curve_set_periodic(p);
+    }
     int_cur_extension::disc(ic).set_periodic(ic.param_period());
 }
 
@@ -134,6 +281,8 @@ int join_pieces(int_cur &ic, surf_surf_int *records, ends &e, bool silhouette) {
         }
         if (A) {
             // The piece goes before: the old part keeps its parameters.
+            align_pcurves(*Q, ic, qr.end_pt(), e.s0);
+            meet(*Q, ic, qr.end_pt(), e.s0, true);
             Q->append(ic);
             if (!(Q->param_range().end_pt() > qr.end_pt() + resnor))
                 return 0;  // the ends did not join
@@ -141,6 +290,7 @@ int join_pieces(int_cur &ic, surf_surf_int *records, ends &e, bool silhouette) {
             Q.reset();
             if (e.s0 != qr.end_pt())
                 ic.shift(e.s0 - qr.end_pt());
+            fit_pcurves(ic);
             if (closes) {
                 make_periodic(ic);
                 return 1;
@@ -150,12 +300,15 @@ int join_pieces(int_cur &ic, surf_surf_int *records, ends &e, bool silhouette) {
         } else if (B) {
             double const start = e.s0;
             interval const before = ic.param_range();
+            align_pcurves(*Q, ic, qr.start_pt(), e.e0);
+            meet(*Q, ic, qr.start_pt(), e.e0, false);
             ic.append(*Q);
             interval const after = ic.param_range();
             if (!(after.end_pt() > before.end_pt() + resnor))
                 return 0;
             if (after.start_pt() != start)
                 ic.shift(start - after.start_pt());
+            fit_pcurves(ic);
             if (closes) {
                 make_periodic(ic);
                 return 1;
@@ -170,11 +323,14 @@ int join_pieces(int_cur &ic, surf_surf_int *records, ends &e, bool silhouette) {
 }
 
 int final_status(bool bounded, bool closed, int flag, bool singular, bool short_of_request) {
-    if (bounded || closed)
+    if (closed)
         return 1;
-    if (flag)
-        return singular && short_of_request ? 1 : 0;
-    return short_of_request ? 1 : 0;
+    // An end that reached the request reports so, whatever limits lie beyond it.
+    if (!short_of_request)
+        return 0;
+    if (bounded || singular)
+        return 1;
+    return flag ? 0 : 1;
 }
 
 }  // namespace ext_march

@@ -22,8 +22,8 @@ constexpr int pass_limit = 20;
 
 // The point and first derivative of the definition at t, from the side given.
 void end_point(int_cur const &ic, double t, int at_end, position &P, vector &T);
-// The parameters on S of the curve point P at t: from the parameter curve when there is one,
-// else the foot of the perpendicular.
+// The parameters on S of the curve point P at t: the foot of the perpendicular from P, found
+// from the parameter curve's value when there is one.
 par_pos surface_params(surface const &S, bs2_curve pc, double t, position const &P);
 // The box grown to hold the parameters reached by going 2 d |T| along the tangent from uv.
 void predict(surface const &S, par_box &bx, par_pos const &uv, vector const &T, double d);
@@ -49,7 +49,9 @@ int join_pieces(int_cur &ic, surf_surf_int *records, ends &e, bool silhouette);
 // The approximation and parameter curves marked periodic, the discontinuities with them.
 void make_periodic(int_cur &ic);
 
-// The statuses after the passes.
+// The status of one end after the passes: 1 for a closed curve, 0 where the request was
+// reached, else 1 when the end is bounded by the safe range or singular, or (without the flag)
+// when it fell short.
 int final_status(bool bounded, bool closed, int flag, bool singular, bool short_of_request);
 
 }  // namespace ext_march
