@@ -9,7 +9,11 @@
 #include "intersct/kernint/extend/ext_cur.h"
 #include "intersct/kernint/extend/ext_int_cur.h"
 #include "intersct/kernint/extend/extend.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/intcur/blend_int_cur.h"
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
+#include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/intcur/par_int_cur.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "outside/nurbkit/bs2_curve.h"
@@ -228,4 +232,65 @@ TEST_F(ExtCurveKindsTest, IntcurveEntryAnswersHeldRequestsAndClosedCurvesAtOnce)
             EXPECT_EQ(got.end_pt(), old.end_pt()) << c.what;
         }
     }
+}
+
+namespace {
+
+// The ball of radius 1 between z = 0 and the cylinder of radius 3, its centre on the circle of
+// radius 4 at z = 1; v over [0, 2].
+struct plane_cylinder_ball {
+    std::unique_ptr<ellipse> spine{new ellipse(position(0, 0, 1), z_axis, vector(4, 0, 0), 1.0)};
+    spline hold{new rb_blend_spl_sur(plane(position(0, 0, 0), z_axis),
+                                     cone(position(0, 0, 0), z_axis, vector(3, 0, 0), 1.0, 0.0, 1.0), nullptr,
+                                     nullptr, *spine, interval(0.0, 2.0), 1.0, 1.0, CLOSURE_OPEN, CLOSURE_OPEN)};
+};
+
+// The constant-u line of the blend, v the parameter, its approximation through a few images.
+blend_int_cur *u_line(spline const &s, double u) {
+    double got = 0.0;
+    bs2_curve pc = bs2_curve_make_line(par_pos(u, 0.0), par_pos(u, 2.0), 1e-9, got);
+    bs2_curve_reparam(0.0, 2.0, pc);
+    position pts[5];
+    vector d[5];
+    double t[5];
+    for (int i = 0; i < 5; ++i) {
+        t[i] = i / 2.0;
+        vector first[2];
+        s.eval(par_pos(u, t[i]), pts[i], first);
+        d[i] = first[1];
+    }
+    return new blend_int_cur(bs3_curve_hermite_interp(5, pts, d, t), 1e-3, s, pc, 1);
+}
+
+}  // namespace
+
+// A blend curve whose blend cannot be carried along its curve direction keeps its range and
+// reports what the extension of the blend reported (found again on a copy of the blend).
+TEST_F(ExtCurveKindsTest, BlendCurveOnABlendThatCannotGrowKeepsItsRange) {
+    plane_cylinder_ball ball;
+    int checked = 0;
+    for (double u : {0.0, 0.5, 1.0}) {
+        std::unique_ptr<blend_int_cur> c(u_line(ball.hold, u));
+        interval const old = c->param_range();
+        interval const want(-1.0, 3.0);
+        extension_info info;
+        info.set_statuses(7);
+        interval const got = extend_int_cur(*c, want, 0, info);
+        // The same request on a copy of the blend.
+        std::unique_ptr<surface> other(ball.hold.make_copy());
+        extension_info ou, ov;
+        interval v = other->param_range_v();
+        v |= want;
+        extend_surface(*other, par_box(other->param_range_u(), v), 0, ou, ov);
+        if (other->param_range_v().length() > old.length() + resnor)
+            continue;  // this blend can grow: not the case in question
+        EXPECT_EQ(got.start_pt(), old.start_pt()) << u;
+        EXPECT_EQ(got.end_pt(), old.end_pt()) << u;
+        EXPECT_EQ(info.start_status(), ov.start_status()) << u;
+        EXPECT_EQ(info.end_status(), ov.end_status()) << u;
+        EXPECT_EQ(info.start_status(), 1) << u;
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "this blend grows along v";
 }
