@@ -11,6 +11,8 @@
 #include "intersct/kernint/makesil/view_spec.h"
 #include "intersct/kernint/march/silh_march.h"
 #include "kernel/kerngeom/intcur/silh_int_cur.h"
+#include "kernel/kerngeom/surface/surface_poll.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "tests/intersct/kernint/extend/ext_int_cur_support.h"
 
@@ -138,6 +140,65 @@ TEST_F(ExtSilhTest, OutlinePieceGrowsAtOneEnd) {
             position const P = d->eval_position(got.start_pt() + got.length() * i / 100);
             EXPECT_NEAR(P.z(), 0.0, 1e-4) << at_end;
             EXPECT_NEAR(hypot(P.x(), P.y()), 1.0, 1e-4) << at_end;
+        }
+    }
+}
+
+namespace {
+int checks_left = -1;
+void raising_checker(char const *) {
+    if (checks_left > 0 && --checks_left == 0)
+        sys_error(MATH_DOMAIN);
+}
+struct poll_injection {
+    poll_injection() { set_obri_interrupt_checker(raising_checker); }
+    ~poll_injection() {
+        set_obri_interrupt_checker(nullptr);
+        checks_left = -1;
+        surface_evaluator_poll_count = 0;
+    }
+};
+}  // namespace
+
+// An error raised by the surface anywhere inside the silhouette march reaches the caller with
+// its number; what the march made is freed and the definition still covers its old range on
+// the outline.
+TEST_F(ExtSilhTest, ErrorsInsideTheMarchReachTheCaller) {
+    std::unique_ptr<surface> s(spline_sphere());
+    std::unique_ptr<silh_int_cur> whole(outline(*s, view_spec(unit_vector(0, 0, 1))));
+    ASSERT_TRUE(whole);
+    double const period = whole->param_range().length();
+    auto run = [&](int_cur &d) {
+        interval const r = d.param_range();
+        extend_int_cur(d, interval(r.start_pt() - period, r.end_pt() + period));
+    };
+    int total = 0;
+    {
+        std::unique_ptr<int_cur> d = piece_of(*whole, 0.1, 0.6);
+        surface_evaluator_poll_count = -1000000000;
+        run(*d);
+        total = surface_evaluator_poll_count + 1000000000;
+        surface_evaluator_poll_count = 0;
+        ASSERT_TRUE(d->periodic());
+    }
+    ASSERT_GT(total, 50);
+    for (int k = 0; k <= 16; ++k) {
+        std::unique_ptr<int_cur> d = piece_of(*whole, 0.1, 0.6);
+        interval const old = d->param_range();
+        {
+            poll_injection inject;
+            checks_left = 1;
+            int const calls = 1 + (int)(k / 16.0 * 0.98 * total);
+            surface_evaluator_poll_count = 1001 - calls;
+            EXPECT_EQ(raised_by([&] { run(*d); }), MATH_DOMAIN) << "after " << calls << " of " << total;
+        }
+        interval const now = d->param_range();
+        EXPECT_LE(now.start_pt(), old.start_pt()) << k;
+        EXPECT_GE(now.end_pt(), old.end_pt()) << k;
+        for (int i = 0; i <= 50; ++i) {
+            position const P = d->eval_position(now.start_pt() + now.length() * i / 50);
+            EXPECT_NEAR(P.z(), 0.0, 1e-4) << k;
+            EXPECT_NEAR(hypot(P.x(), P.y()), 1.0, 1e-4) << k;
         }
     }
 }
