@@ -30,3 +30,5 @@
 #include "intersct/kernint/march/ssi_relax.h"
 #include "intersct/kernint/extend/extend_registry.h"
 #include "intersct/kernint/extend/extend.h"
+#include "intersct/kernint/extend/ext_int_cur.h"
+#include "intersct/kernint/extend/ext_silh.h"
