@@ -442,3 +442,43 @@ TEST_F(ExtIntCurTest, OffsetIntersectionIsCutBackToItsRangeOverTheSurfaces) {
     EXPECT_LT(worst(ic, got, on_offsets), 1e-6);
 }
 
+
+// An end at a singular point of a surface (the apex of a cone) is a terminator: nothing is
+// traced beyond it and it reports 1, with or without the flag; the other end goes on.
+TEST_F(ExtIntCurTest, EndAtASingularPointIsBlocked) {
+    std::unique_ptr<surface> cone(ssi_test::spline_cone(2.0));
+    std::unique_ptr<surface> pl(new plane(position(0, 0, 0), unit_vector(1, 0, 0)));
+    std::unique_ptr<int_cur> line(traced_definition(*pl, *cone, box(position(-3, -3, -1), position(3, 3, 3))));
+    ASSERT_TRUE(line);
+    interval const r = line->param_range();
+    position const a = line->eval_position(r.start_pt()), b = line->eval_position(r.end_pt());
+    // The generator y = z or y = -z in x = 0, from the apex.
+    position const O(0, 0, 0);
+    bool const apex_at_start = (a - O).len() < (b - O).len();
+    ASSERT_LT(((apex_at_start ? a : b) - O).len(), 1e-6);
+    for (int flag : {0, 1}) {
+        std::unique_ptr<int_cur> d(static_cast<int_cur *>(line->copy()));
+        int_cur_extension::safe(*d) = unbounded_interval();
+        double const l = r.length();
+        extension_info info;
+        interval const got = extend_int_cur(*d, interval(r.start_pt() - 0.2 * l, r.end_pt() + 0.2 * l), flag, info);
+        int const lo = info.start_status(), hi = info.end_status();
+        if (apex_at_start) {
+            EXPECT_EQ(got.start_pt(), r.start_pt()) << flag;
+            EXPECT_EQ(lo, 1) << flag;
+            EXPECT_GE(got.end_pt(), r.end_pt() + 0.2 * l * (1 - 1e-9)) << flag;
+            EXPECT_EQ(hi, 0) << flag;
+        } else {
+            EXPECT_EQ(got.end_pt(), r.end_pt()) << flag;
+            EXPECT_EQ(hi, 1) << flag;
+            EXPECT_LE(got.start_pt(), r.start_pt() - 0.2 * l * (1 - 1e-9)) << flag;
+            EXPECT_EQ(lo, 0) << flag;
+        }
+        for (int i = 0; i <= 50; ++i) {
+            position const P = d->eval_position(got.start_pt() + got.length() * i / 50);
+            EXPECT_NEAR(P.x(), 0.0, 1e-6) << flag;
+            EXPECT_NEAR(fabs(P.y()), P.z(), 1e-6) << flag;
+            EXPECT_GE(P.z(), -1e-6) << flag;
+        }
+    }
+}
