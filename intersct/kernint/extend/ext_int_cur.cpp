@@ -44,13 +44,20 @@ struct intersection_march {
     // Living for one pass; the function first, as it refers to the bounded surfaces.
     std::unique_ptr<BOUNDED_SURFACE> bsf1, bsf2;
     std::unique_ptr<SSI> fn;
-    std::unique_ptr<HELP_POINT> started;
+    HELP_POINT *held_lo = nullptr;  // entry points taken off the function's list to march from
+    HELP_POINT *held_hi = nullptr;
 
     intersection_march(int_cur &c, interval const &r, int f, double a, double b)
         : ic(c), R(r), flag(f), o1(a), o2(b), eps(0.0), tol(0.0), S1(nullptr), S2(nullptr) {}
 
+    ~intersection_march() { free_pass(); }
+    intersection_march(intersection_march const &) = delete;
+    intersection_march &operator=(intersection_march const &) = delete;
+
     void free_pass() {
-        started.reset();
+        delete held_lo;
+        delete held_hi;
+        held_lo = held_hi = nullptr;
         fn.reset();
         bsf1.reset();
         bsf2.reset();
@@ -129,18 +136,21 @@ bool intersection_march::pass() {
     f.set_end_data(s0, e.P0, speed0);
     bool const rev = f.reversed();
 
+    // Each end is seeded where the curve ends: an exit point when the function runs with the
+    // curve there (marched backwards, beyond the start; forwards, beyond the end: an entry
+    // point), else the other kind. A singular end is a terminator: nothing is traced from it.
     SSI_FVAL &v = f.ssi_fval();
+    ext_march::seed lo, hi;
     v.overwrite_svecs(rev ? uv2_0 : uv1_0, rev ? uv1_0 : uv2_0, -T0);
     if (!v.base().regular() || !v.other().regular()) {
-        // A singular end is a terminator: nothing is traced from it.
         singular_lo = lo_blocked = true;
         ext_lo = false;
         int made = 0;
         f.add_terminator(v, null, made, 0, nullptr);
-    } else if (!rev) {
-        f.add_exit_point(v, null);
     } else {
-        f.add_entry_point(v, null);
+        int const w = ext_march::runs_with(f, v, T0);
+        lo.entry = w == 0 ? rev : w < 0;
+        lo.point = lo.entry ? f.add_entry_point(v, null) : f.add_exit_point(v, null);
     }
     v.overwrite_svecs(rev ? uv2_1 : uv1_1, rev ? uv1_1 : uv2_1, T1);
     if (!v.base().regular() || !v.other().regular()) {
@@ -148,34 +158,17 @@ bool intersection_march::pass() {
         ext_hi = false;
         int made = 0;
         f.add_terminator(v, null, made, 0, nullptr);
-    } else if (!rev) {
-        f.add_entry_point(v, null);
     } else {
-        f.add_exit_point(v, null);
+        int const w = ext_march::runs_with(f, v, T1);
+        hi.entry = w == 0 ? !rev : w > 0;
+        hi.point = hi.entry ? f.add_entry_point(v, null) : f.add_exit_point(v, null);
     }
-    double const dist_lo = ds * speed0, dist_hi = de * speed1;
-
-    // The march forwards from the entry point.
-    bool closed_loop = false;
-    if ((!rev && ext_hi) || (rev && ext_lo)) {
-        started.reset(f.unlink_next_entry_point(nullptr));
-        if (started) {
-            f.set_terminating_parameter(!rev ? dist_hi : -dist_lo);
-            SSI_FVAL reached(nullptr);
-            EXP_STEP_TYPE const how = f.explore_help_point(*started, 2, started->fval()->tangent(), &reached);
-            // Reaching the seed at the other end has closed the loop: nothing is left to trace.
-            closed_loop = how == EXP_STEP_EXIT;
-            if (!reached.incomplete())
-                f.add_entry_point(reached, null);
-        }
-    }
-    // The march backwards from the exit point.
-    if (!closed_loop && f.exit_points() && ((!rev && ext_lo) || (rev && ext_hi))) {
-        f.set_terminating_parameter(!rev ? -dist_lo : dist_hi);
-        HELP_POINT *x = f.exit_points();
-        f.explore_help_point(*x, 3, -x->fval()->tangent(), nullptr);
-        f.remove_next_exit_point(nullptr);
-    }
+    lo.march = ext_lo;
+    lo.distance = -ds * speed0;
+    hi.march = ext_hi;
+    hi.distance = de * speed1;
+    SSI_FVAL reached(nullptr);
+    ext_march::march_seeds(f, lo, hi, &reached, held_lo, held_hi);
 
     f.make_curves();
     e.lo_blocked = lo_blocked;

@@ -7,6 +7,8 @@
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/intcur/off_int_cur.h"
 #include "kernel/kerngeom/intcur/silh_int_cur.h"
+#include "outside/nurbkit/bs2_curve.h"
+#include "outside/nurbkit/bs3_curve.h"
 
 class int_cur_extension {
 public:
@@ -26,6 +28,27 @@ public:
     }
     // A new bounded surface over the box and a fresh unevaluated point on it.
     static void rebound(silh_int_cur &c, par_box const &b) { c.make_bounded(&b); }
+    // The definition run the other way, over the negated range (a traced piece that runs
+    // against the curve it is to join).
+    static void reverse(int_cur &c) {
+        if (c.cur_data == nullptr)
+            return;
+        interval const r = bs3_curve_range(c.cur_data);
+        bs3_curve_reverse(c.cur_data);
+        bs3_curve_reparam(-r.end_pt(), -r.start_pt(), c.cur_data);
+        for (bs2_curve p : {c.pcur1_data, c.pcur2_data})
+            if (p) {
+                interval const pr = bs2_curve_range(p);
+                bs2_curve_reverse(p);
+                bs2_curve_reparam(-pr.end_pt(), -pr.start_pt(), p);
+            }
+        c.safe_range = -c.safe_range;
+        c.disc_info.negate();
+        if (off_int_cur *o = dynamic_cast<off_int_cur *>(&c)) {
+            o->range1 = -o->range1;
+            o->range2 = -o->range2;
+        }
+    }
     // The holder's discontinuity cache no longer matches its definition.
     static void stale(intcurve const &c) { c.stale(); }
 };

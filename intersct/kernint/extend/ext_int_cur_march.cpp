@@ -3,10 +3,13 @@
 #include <math.h>
 
 
+
 #include <memory>
 
 #include "intersct/kernint/extend/ext_int_cur_access.h"
 #include "intersct/kernint/extend/extend.h"
+#include "intersct/kernint/march/surf_func.h"
+#include "intersct/kernint/march/surf_fval.h"
 #include "kernel/kerngeom/intcur/int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/surface/surface.h"
@@ -266,9 +269,18 @@ int join_pieces(int_cur &ic, surf_surf_int *records, ends &e, bool silhouette) {
         if (qc == nullptr || qc->definition() == nullptr || qc->reversed())
             return 0;
         std::unique_ptr<int_cur> Q(static_cast<int_cur *>(qc->definition()->copy()));
-        interval const qr = Q->param_range();
+        interval qr = Q->param_range();
         position Q0, Q1;
         piece_ends(*Q, qr, Q0, Q1);
+        // A piece traced against the curve (the function runs the other way along it) joins
+        // reversed.
+        bool const ends_at_end = (e.P1 - Q1).len() < resabs && !e.hi_blocked;
+        bool const starts_at_start = (e.P0 - Q0).len() < resabs && !e.lo_blocked;
+        if ((ends_at_end || starts_at_start) && !((e.P0 - Q1).len() < resabs) && !((e.P1 - Q0).len() < resabs)) {
+            int_cur_extension::reverse(*Q);
+            qr = Q->param_range();
+            std::swap(Q0, Q1);
+        }
         bool A = (e.P0 - Q1).len() < resabs && !e.lo_blocked;
         bool B = (e.P1 - Q0).len() < resabs && !e.hi_blocked;
         bool closes = A && B;
@@ -320,6 +332,65 @@ int join_pieces(int_cur &ic, surf_surf_int *records, ends &e, bool silhouette) {
         }
     }
     return 0;
+}
+
+int runs_with(SURF_FUNC &f, SURF_FVAL &v, vector const &T) {
+    if (v.incomplete())
+        return 0;
+    par_dir const d = v.tangent();
+    if (d.u == 0.0 && d.v == 0.0)
+        return 0;
+    unit_vector const t = v.T(f.map_norm_to_surf(par_vec(d.u, d.v)));
+    if (t.x() == null || (t.x() == 0.0 && t.y() == 0.0 && t.z() == 0.0))
+        return 0;
+    double const c = t % T;
+    return c > 0.0 ? 1 : c < 0.0 ? -1 : 0;
+}
+
+namespace {
+
+bool listed(HELP_POINT *head, HELP_POINT *p) {
+    for (HELP_POINT *h = head; h; h = h->next())
+        if (h == p)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void march_seeds(SURF_FUNC &f, seed &lo, seed &hi, FVAL_2V *reached, HELP_POINT *&held_lo, HELP_POINT *&held_hi) {
+    bool closed = false;
+    for (seed *s : {&hi, &lo}) {
+        if (closed || !s->march || !s->entry || !s->point)
+            continue;
+        HELP_POINT *head = f.entry_points();
+        HELP_POINT *p = listed(head, s->point) ? s->point : nullptr;
+        if (!p)
+            continue;
+        // Taken off the list before the march, so that the march does not stop at its start.
+        HELP_POINT *prev = nullptr;
+        for (HELP_POINT *h = head; h && h != p; h = h->next())
+            prev = h;
+        HELP_POINT *taken = f.unlink_next_entry_point(prev);
+        (s == &lo ? held_lo : held_hi) = taken;
+        f.set_terminating_parameter(s->distance);
+        EXP_STEP_TYPE const how = f.explore_help_point(*taken, 2, taken->fval()->tangent(), reached);
+        // Reaching the seed at the other end has closed the loop: nothing is left to trace.
+        closed = how == EXP_STEP_EXIT;
+        if (reached && !reached->incomplete())
+            f.add_entry_point(*reached, null);
+    }
+    for (seed *s : {&hi, &lo}) {
+        if (closed || !s->march || s->entry || !s->point || !listed(f.exit_points(), s->point))
+            continue;
+        f.set_terminating_parameter(s->distance);
+        f.explore_help_point(*s->point, 3, -s->point->fval()->tangent(), nullptr);
+        HELP_POINT *prev = nullptr;
+        for (HELP_POINT *h = f.exit_points(); h && h != s->point; h = h->next())
+            prev = h;
+        f.remove_next_exit_point(prev);
+        s->point = nullptr;
+    }
 }
 
 int final_status(bool bounded, bool closed, int flag, bool singular, bool short_of_request) {

@@ -14,6 +14,10 @@
 class int_cur;
 class surface;
 class surf_surf_int;
+class SURF_FUNC;
+class SURF_FVAL;
+class FVAL_2V;
+class HELP_POINT;
 
 namespace ext_march {
 
@@ -33,6 +37,26 @@ void predict(surface const &S, par_box &bx, par_pos const &uv, vector const &T, 
 par_box grow_surface(surface &S, par_box const &bx, int flag, extension_info &u, extension_info &v);
 // The smallest half-width of a box range (5 resabs, fixed at the first call).
 double min_half_width();
+
+// Whether the function's zero curve at the value runs with the curve's tangent T: 1 with it,
+// -1 against it, 0 when either direction is not known.
+int runs_with(SURF_FUNC &f, SURF_FVAL &v, vector const &T);
+
+// One seeded end: its help point (an entry point, marched forwards, or an exit point, marched
+// backwards) and whether to march from it and how far.
+struct seed {
+    HELP_POINT *point = nullptr;
+    bool entry = false;
+    bool march = false;
+    double distance = 0.0;
+};
+
+// Marches on from the seeds, from the entry points first (an entry point is taken off its list
+// and held in held_lo, held_hi; the value it reached joins the entry points, so that a march
+// from an exit point stops there); an exit point is marched from, then removed. A march that
+// reached an exit point has closed the curve: nothing more is marched. reached (may be null:
+// not added back) receives the value a march from an entry point reached.
+void march_seeds(SURF_FUNC &f, seed &lo, seed &hi, FVAL_2V *reached, HELP_POINT *&held_lo, HELP_POINT *&held_hi);
 
 // The state of one definition's ends during a pass.
 struct ends {

@@ -38,13 +38,20 @@ struct silhouette_march {
     // The function's own bounded surface (the curve's is rebuilt alike); the function first.
     std::unique_ptr<BOUNDED_SURFACE> bsf;
     std::unique_ptr<SURF_FUNC> fn;
-    std::unique_ptr<HELP_POINT> started;
+    HELP_POINT *held_lo = nullptr;
+    HELP_POINT *held_hi = nullptr;
 
     silhouette_march(int_cur &c, interval const &r, int f, bool par)
         : ic(c), R(r), flag(f), parallel(par), eps(0.0), tol(0.0), S(nullptr) {}
 
+    ~silhouette_march() { free_pass(); }
+    silhouette_march(silhouette_march const &) = delete;
+    silhouette_march &operator=(silhouette_march const &) = delete;
+
     void free_pass() {
-        started.reset();
+        delete held_lo;
+        delete held_hi;
+        held_lo = held_hi = nullptr;
         fn.reset();
         bsf.reset();
     }
@@ -116,6 +123,7 @@ bool silhouette_march::pass() {
     f.set_end_data(s0, e.P0, speed0);
 
     SURF_FVAL &val = f.surf_fval();
+    ext_march::seed lo, hi;
     val.overwrite_svec(uv_0, -T0);
     if (!val.base().regular()) {
         singular_lo = lo_blocked = true;
@@ -123,7 +131,8 @@ bool silhouette_march::pass() {
         int made = 0;
         f.add_terminator(val, null, made, 0, nullptr);
     } else {
-        f.add_exit_point(val, null);
+        lo.entry = ext_march::runs_with(f, val, T0) < 0;
+        lo.point = lo.entry ? f.add_entry_point(val, null) : f.add_exit_point(val, null);
     }
     val.overwrite_svec(uv_1, T1);
     if (!val.base().regular()) {
@@ -132,25 +141,15 @@ bool silhouette_march::pass() {
         int made = 0;
         f.add_terminator(val, null, made, 0, nullptr);
     } else {
-        f.add_entry_point(val, null);
+        hi.entry = ext_march::runs_with(f, val, T1) >= 0;
+        hi.point = hi.entry ? f.add_entry_point(val, null) : f.add_exit_point(val, null);
     }
-    double const dist_lo = ds * speed0, dist_hi = de * speed1;
-
-    bool closed_loop = false;
-    if (ext_hi) {
-        started.reset(f.unlink_next_entry_point(nullptr));
-        if (started) {
-            f.set_terminating_parameter(dist_hi);
-            EXP_STEP_TYPE const how = f.explore_help_point(*started, 2, started->fval()->tangent(), nullptr);
-            closed_loop = how == EXP_STEP_EXIT;
-        }
-    }
-    if (!closed_loop && ext_lo && f.exit_points()) {
-        f.set_terminating_parameter(-dist_lo);
-        HELP_POINT *x = f.exit_points();
-        f.explore_help_point(*x, 3, -x->fval()->tangent(), nullptr);
-        f.remove_next_exit_point(nullptr);
-    }
+    lo.march = ext_lo;
+    lo.distance = -ds * speed0;
+    hi.march = ext_hi;
+    hi.distance = de * speed1;
+    // The value a march from an entry point reaches is not added back.
+    ext_march::march_seeds(f, lo, hi, nullptr, held_lo, held_hi);
 
     f.make_curves();
     e.lo_blocked = lo_blocked;

@@ -47,13 +47,18 @@ double on_loop(position const &P) { return fmax(off_z_cylinder(P, 1.0), off_x_cy
 
 // The piece [a, b] (fractions of the range) of an intersection curve, made from the pieces of
 // its approximation and parameter curves, with nothing to stop it beyond its ends.
-std::unique_ptr<int_cur> piece_of(int_cur &whole, double a, double b) {
+// swapped: the surfaces (with their parameter curves) in the other order.
+std::unique_ptr<int_cur> piece_of(int_cur &whole, double a, double b, bool swapped = false) {
     interval const r = whole.param_range();
     interval const part(r.start_pt() + a * r.length(), r.start_pt() + b * r.length());
     bs2_curve p1 = int_cur_extension::pcur1(whole), p2 = int_cur_extension::pcur2(whole);
+    surface const *s1 = int_cur_extension::surf1(whole), *s2 = int_cur_extension::surf2(whole);
+    if (swapped) {
+        std::swap(p1, p2);
+        std::swap(s1, s2);
+    }
     return std::unique_ptr<int_cur>(new int_int_cur(bs3_curve_subset(int_cur_extension::cur(whole), part),
-                                                    int_cur_extension::fitol(whole), *int_cur_extension::surf1(whole),
-                                                    *int_cur_extension::surf2(whole),
+                                                    int_cur_extension::fitol(whole), *s1, *s2,
                                                     p1 ? bs2_curve_subset(p1, part) : nullptr,
                                                     p2 ? bs2_curve_subset(p2, part) : nullptr, unbounded_interval()));
 }
@@ -295,7 +300,7 @@ struct plane_circle {
     std::unique_ptr<surface> pl{new plane(position(0, 0, 0.5), unit_vector(0, 0, 1))};
     std::unique_ptr<int_cur> whole{traced_definition(*pl, *cz, box(position(-3, -3, -1), position(3, 3, 1)))};
     // A sixth of the circle, free beyond its ends.
-    std::unique_ptr<int_cur> piece() const { return piece_of(*whole, 0.1, 0.1 + 1.0 / 6); }
+    std::unique_ptr<int_cur> piece(bool swapped = false) const { return piece_of(*whole, 0.1, 0.1 + 1.0 / 6, swapped); }
 };
 
 double on_circle(position const &P) { return fmax(fabs(hypot(P.x(), P.y()) - 1.0), fabs(P.z() - 0.5)); }
@@ -304,7 +309,8 @@ double on_circle(position const &P) { return fmax(fabs(hypot(P.x(), P.y()) - 1.0
 
 // The flag asks for one pass: on a plane, whose box grows only by what is predicted along the
 // tangent, one pass falls short of a long request and still reports the end reached; without
-// the flag the passes go on until the request is met.
+// the flag the passes go on until the request is met. Either surface may come first (the
+// intersector then marches on the other as its base, against the curve's direction).
 TEST_F(ExtIntCurTest, FlagRunsOnePassAndReportsAnUnblockedEndReached) {
     plane_circle C;
     ASSERT_TRUE(C.whole);
@@ -312,9 +318,10 @@ TEST_F(ExtIntCurTest, FlagRunsOnePassAndReportsAnUnblockedEndReached) {
     struct Case {
         int flag;
         bool reaches;
-    } const cases[] = {{1, false}, {0, true}};
+        bool swapped;
+    } const cases[] = {{1, false, false}, {0, true, false}, {1, false, true}, {0, true, true}};
     for (Case const &c : cases) {
-        std::unique_ptr<int_cur> piece = C.piece();
+        std::unique_ptr<int_cur> piece = C.piece(c.swapped);
         ASSERT_TRUE(piece);
         intcurve ic(piece.release());
         interval const old = ic.param_range();
@@ -332,6 +339,11 @@ TEST_F(ExtIntCurTest, FlagRunsOnePassAndReportsAnUnblockedEndReached) {
         EXPECT_FALSE(ic.periodic()) << c.flag;
         EXPECT_LT(worst(ic, got, on_circle), 1e-6) << c.flag;
         EXPECT_LT(worst_approx(*ic.definition(), on_circle), fit_bound(*ic.definition())) << c.flag;
+        // The old part keeps its parameters: its start is where it was.
+        EXPECT_LT((ic.eval_position(old.start_pt()) - C.whole->eval_position(C.whole->param_range().start_pt() +
+                                                                            0.1 * period)).len(),
+                  1e-6)
+            << c.flag << c.swapped;
     }
 }
 
