@@ -189,7 +189,7 @@ interval extend_across(taper_spl_sur &tp, interval const &want, extension_info &
         if (!is_null_ref(ext))
             ext.set_end_status(1);
     }
-    if (!I.infinite()) {
+    if (!I.infinite() && (I.finite() || (I >> Rv))) {
         I = finite_request(I, Rv);
         Rv |= I;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "intersct/kernint/extend/extend.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/ortho_spl_sur.h"
@@ -81,6 +82,14 @@ std::vector<kind_case> cases() {
          },
          par_box(interval(-1.0, 2.0), interval(-0.5, 1.5)), interval(-1.0, 2.0), interval(-0.5, 1.5), 0, 0, 0, 0,
          [](double u, double v) { return position(u, 0, v); }, 1e-9},
+        {"ortho taper on a spline base that grows with it",
+         [] {
+             spline const base(unit_square_bs3());
+             straight const edge(position(0, 0.5, 0), unit_vector(1, 0, 0));
+             return new ortho_spl_sur(&base, &edge, nullptr, interval(0.2, 0.8), interval(0, 1), CLOSURE_OPEN, 0);
+         },
+         par_box(interval(-1.0, 2.0), interval(0.0, 1.0)), interval(-1.0, 2.0), interval(0.0, 1.0), 0, 0, 0, 0,
+         [](double u, double v) { return position(u, 0.5, v); }, 1e-9},
         {"ortho taper on a spline base stops where it would leave the base",
          [] {
              spline const base(new fixed_patch_spl_sur);
@@ -174,6 +183,122 @@ TEST_F(ExtendSurfaceKindsTest, ARequestWithinTheRangeWritesWhatEachKindSays) {
         EXPECT_EQ(got.u_range().start_pt(), 0.0) << r.what;
         EXPECT_EQ(got.u_range().end_pt(), 1.0) << r.what;
     }
+}
+
+// A straight that can be carried only over [-0.5, 1.5], registered last for the straight's
+// type: the kinds' extenders then meet a curve extension that falls short.
+interval capped_straight_extender(curve &cu, interval const &request, int, extension_info &ext) {
+    double const lo = request.start_pt() < -0.5 ? -0.5 : request.start_pt();
+    double const hi = request.end_pt() > 1.5 ? 1.5 : request.end_pt();
+    set_extension_statuses(ext, request.start_pt() < lo, request.end_pt() > hi);
+    cu.unlimit();
+    cu.limit(interval(lo, hi));
+    return interval(lo, hi);
+}
+
+TEST_F(ExtendSurfaceKindsTest, ACurveThatFallsShortStopsTheSurfaceAndIsReported) {
+    struct row {
+        char const *what;
+        std::function<spl_sur *()> make;
+        std::function<position(double, double)> truth;
+    } const rows[] = {
+        {"revolution", [] { return revolution(position(1, 0, 0), unit_vector(0, 0, 1), interval(0, 1),
+                                              interval(0, HALF_PI)); },
+         [](double u, double v) { return turned(1, u, v); }},
+        {"sum",
+         [] {
+             straight const a(position(0, 0, 0), unit_vector(0, 0, 1));
+             straight const b(position(1, 0, 0), unit_vector(0, 1, 0));
+             return new sum_spl_sur(a, b, interval(0, 1), interval(0, 1));
+         },
+         // A(u) + B(v) - B(0).
+         [](double u, double v) { return position(0, v, u); }},
+        {"ortho taper",
+         [] {
+             plane const base(position(0, 0, 0), unit_vector(0, 1, 0));
+             straight const edge(position(1, 0, 0), unit_vector(0, 0, 1));
+             return new ortho_spl_sur(&base, &edge, nullptr, interval(0, 1), interval(0, 1), CLOSURE_OPEN, 0);
+         },
+         [](double u, double v) { return position(1, v, u); }},
+    };
+    straight const probe(position(0, 0, 0), unit_vector(1, 0, 0));
+    curve_extend_calculator const capped(probe.type(), capped_straight_extender);
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        spline s(r.make());
+        extension_info u, v;
+        par_box const got = extend_surface(s, par_box(interval(-1.0, 1.2), interval(0.0, 1.0)), 0, u, v);
+        EXPECT_NEAR(got.u_range().start_pt(), -0.5, 1e-12);
+        EXPECT_NEAR(got.u_range().end_pt(), 1.2, 1e-12);
+        EXPECT_EQ(u.start_status(), 1);
+        EXPECT_EQ(u.end_status(), 0);
+        for (double uu : {-0.5, 0.5, 1.2})
+            for (double vv : {0.0, 0.5, 1.0})
+                EXPECT_NEAR((s.eval_position(par_pos(uu, vv)) - r.truth(uu, vv)).len(), 0.0, 1e-9) << uu << ", " << vv;
+    }
+}
+
+TEST_F(ExtendSurfaceKindsTest, ABoundedProfileStillStopsAtTheAxis) {
+    // The profile's own extension reaches the whole request; the axis cuts it.
+    straight const probe(position(0, 0, 0), unit_vector(1, 0, 0));
+    curve_extend_calculator const capped(probe.type(), capped_straight_extender);
+    spline s(revolution(position(0.5, 0, 0), unit_vector(-1, 0, 1), interval(0, 0.2), interval(0, HALF_PI)));
+    extension_info u, v;
+    par_box const got = extend_surface(s, par_box(interval(-0.4, 1.4), interval(0.0, HALF_PI)), 0, u, v);
+    // The profile (0.5 - t/√2, 0, t/√2) meets the axis at t = 0.5√2.
+    EXPECT_NEAR(got.u_range().start_pt(), -0.4, 1e-12);
+    EXPECT_NEAR(got.u_range().end_pt(), 0.5 * r2, 1e-6);
+    EXPECT_EQ(u.start_status(), 0);
+    EXPECT_EQ(u.end_status(), 1);
+    position const apex = s.eval_position(par_pos(got.u_range().end_pt(), 0.3));
+    EXPECT_NEAR((apex - position(0, 0, 0.5)).len(), 0.0, 1e-6);
+}
+
+TEST_F(ExtendSurfaceKindsTest, UnboundedRequestsAndClosedDirectionsKeepWhatTheyHave) {
+    struct row {
+        char const *what;
+        std::function<spl_sur *()> make;
+        par_box request;  // NULL_REF in u or v when infinite
+        interval u, v;
+        int u_lo, u_hi, v_lo, v_hi;
+    } const rows[] = {
+        {"revolution asked for everything",
+         [] { return revolution(position(1, 0, 0), unit_vector(0, 0, 1), interval(0, 1), interval(0, 1)); },
+         par_box(unbounded_interval(), unbounded_interval()), interval(0, 1), interval(0, TWO_PI), 1, 1, 1, 1},
+        {"taper round a full circle is closed along its edge",
+         [] {
+             plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
+             ellipse const edge(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0);
+             return new ortho_spl_sur(&base, &edge, nullptr, edge.param_range(), interval(0, 1), CLOSURE_PERIODIC, 0);
+         },
+         par_box(interval(-10, 10), interval(0, 2)), interval(-PI, PI), interval(0, 2), 1, 1, 0, 0},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        spline s(r.make());
+        extension_info u, v;
+        par_box const got = extend_surface(s, r.request, 0, u, v);
+        EXPECT_NEAR(got.u_range().start_pt(), r.u.start_pt(), 1e-9);
+        EXPECT_NEAR(got.u_range().end_pt(), r.u.end_pt(), 1e-9);
+        EXPECT_NEAR(got.v_range().start_pt(), r.v.start_pt(), 1e-9);
+        EXPECT_NEAR(got.v_range().end_pt(), r.v.end_pt(), 1e-9);
+        EXPECT_EQ(u.start_status(), r.u_lo);
+        EXPECT_EQ(u.end_status(), r.u_hi);
+        EXPECT_EQ(v.start_status(), r.v_lo);
+        EXPECT_EQ(v.end_status(), r.v_hi);
+        EXPECT_NE(s.sur(), nullptr);
+    }
+}
+
+TEST_F(ExtendSurfaceKindsTest, AnUndefinedSplineReportsOneAndKeepsNothing) {
+    spline s;
+    extension_info u, v;
+    extend_surface(s, par_box(interval(-1, 2), interval(-1, 2)), 0, u, v);
+    EXPECT_EQ(u.start_status(), 1);
+    EXPECT_EQ(u.end_status(), 1);
+    EXPECT_EQ(v.start_status(), 1);
+    EXPECT_EQ(v.end_status(), 1);
+    EXPECT_EQ(s.get_spl_sur(), nullptr);
 }
 
 }  // namespace

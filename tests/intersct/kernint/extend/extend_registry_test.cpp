@@ -36,6 +36,7 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
+#include "intersct/kernint/divcon/divcon_errmod.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/kernint/extend/extend_test_support.h"
 
@@ -402,6 +403,45 @@ TEST_F(ExtendRegistryTest, TheNullRecordIsAcceptedEverywhere) {
     st.limit(interval(0, 1));
     extend_curve(st, interval(-1, 2));
     EXPECT_FALSE(st.subsetted());
+}
+
+// ---- what passes through the entry points
+
+int seen_flag = -1;
+interval flag_recording_extender(curve &cu, interval const &request, int flag, extension_info &ext) {
+    seen_flag = flag;
+    set_extension_statuses(ext, 0, 0);
+    cu.unlimit();
+    return request;
+}
+
+TEST_F(ExtendRegistryTest, TheFlagReachesNestedExtensionsUnchanged) {
+    straight const a(position(0, 0, 0), unit_vector(1, 0, 0));
+    straight const b(position(0, 0, 0), unit_vector(0, 1, 0));
+    // Registered last for the straight's type, so the sum's curves are extended through it.
+    curve_extend_calculator const recorder(a.type(), flag_recording_extender);
+    for (int flag : {0, 1, 5}) {
+        seen_flag = -1;
+        spline s(new sum_spl_sur(a, b, interval(0, 1), interval(0, 1)));
+        extend_surface(s, par_box(interval(-1, 2), interval(0, 1)), flag);
+        EXPECT_EQ(seen_flag, flag);
+        EXPECT_NEAR(s.param_range().u_range().start_pt(), -1.0, 1e-12);
+    }
+}
+
+int raising_error() { return DISASTER; }
+par_box raising_splsur_extender(spl_sur &, par_box const &, int, extension_info &, extension_info &) {
+    sys_error(raising_error());
+    return par_box();
+}
+
+TEST_F(ExtendRegistryTest, AnErrorInsideAnExtenderPassesThroughUnchanged) {
+    splsur_extend_calculator const raiser(exact_spl_sur::id(), raising_splsur_extender);
+    spline s(paraboloid_bs3());
+    extension_info u, v;
+    int const caught =
+        raised_by([&] { extend_surface(s, par_box(interval(-1, 2), interval(0, 1)), 0, u, v); });
+    EXPECT_EQ(caught, raising_error());
 }
 
 }  // namespace

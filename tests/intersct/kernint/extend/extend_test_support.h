@@ -84,16 +84,15 @@ struct held {
 
 // The plane z = 0 over [0, 1]² as a definition of a kind of its own (a fresh id, so no
 // extender): a base surface that cannot grow.
-class fixed_patch_spl_sur : public spl_sur {
-    static bs3_surface patch() {
-        position pts[4] = {position(0, 0, 0), position(0, 1, 0), position(1, 0, 0), position(1, 1, 0)};
-        double const knots[4] = {0, 0, 1, 1};
-        return bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, knots, 4, knots,
-                                        1e-10);
-    }
+inline bs3_surface unit_square_bs3() {
+    position pts[4] = {position(0, 0, 0), position(0, 1, 0), position(1, 0, 0), position(1, 1, 0)};
+    double const knots[4] = {0, 0, 1, 1};
+    return bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, knots, 4, knots, 1e-10);
+}
 
+class fixed_patch_spl_sur : public spl_sur {
 public:
-    fixed_patch_spl_sur() : spl_sur(patch(), 0.0) {}
+    fixed_patch_spl_sur() : spl_sur(unit_square_bs3(), 0.0) {}
     fixed_patch_spl_sur(fixed_patch_spl_sur const &other) : spl_sur(other) {}
     static int id() {
         static int const number = assign_subtype_number();
