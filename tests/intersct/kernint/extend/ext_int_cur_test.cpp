@@ -436,22 +436,41 @@ TEST_F(ExtIntCurTest, OffsetIntersectionIsCutBackToItsRangeOverTheSurfaces) {
     auto on_offsets = [&](position const &Q) { return fmax(fabs(Q.z() - height), fabs(hypot(Q.x(), Q.y()) - radius)); };
     off_int_cur &o = static_cast<off_int_cur &>(*whole);
     interval const r(wr.start_pt() + 0.1 * wr.length(), wr.start_pt() + 0.6 * wr.length());
-    double const cut = r.start_pt() + 0.8 * r.length();
-    // A piece of the curve, told that it lies over the plane only up to cut.
     bs2_curve const p1 = int_cur_extension::pcur1(o), p2 = int_cur_extension::pcur2(o);
-    off_int_cur made(bs3_curve_subset(int_cur_extension::cur(o), r), int_cur_extension::fitol(o), *o.surf1(1),
-                     *o.surf2(1), o.offset1(), o.offset2(), p1 ? bs2_curve_subset(p1, r) : nullptr,
-                     p2 ? bs2_curve_subset(p2, r) : nullptr, unbounded_interval(), interval(r.start_pt(), cut),
-                     unbounded_interval());
-    extension_info info;
-    interval const want(r.start_pt() - 0.1 * r.length(), cut);
-    interval const got = extend_int_cur(made, want, 0, info);
-    EXPECT_NEAR(got.end_pt(), cut, 1e-6);
-    EXPECT_LE(got.start_pt(), want.start_pt());
-    EXPECT_EQ(info.start_status(), 0);
-    EXPECT_EQ(info.end_status(), 0);
-    intcurve ic(static_cast<int_cur *>(made.copy()));
-    EXPECT_LT(worst(ic, got, on_offsets), 1e-6);
+    struct Case {
+        char const *what;
+        bool high;     // the curve runs beyond its range over a surface at its end (else start)
+        bool over1;    // the range is the one over the first surface (else the second)
+    } const cases[] = {
+        {"beyond the end of its range over the plane", true, true},
+        {"before the start of its range over the cylinder", false, false},
+        {"before the start of its range over the plane", false, true},
+    };
+    for (Case const &c : cases) {
+        double const cut = r.start_pt() + (c.high ? 0.8 : 0.2) * r.length();
+        interval const over = c.high ? interval(r.start_pt(), cut) : interval(cut, r.end_pt());
+        // The piece r of the curve, told that it lies over one surface only on over.
+        off_int_cur made(bs3_curve_subset(int_cur_extension::cur(o), r), int_cur_extension::fitol(o), *o.surf1(1),
+                         *o.surf2(1), o.offset1(), o.offset2(), p1 ? bs2_curve_subset(p1, r) : nullptr,
+                         p2 ? bs2_curve_subset(p2, r) : nullptr, unbounded_interval(),
+                         c.over1 ? over : unbounded_interval(), c.over1 ? unbounded_interval() : over);
+        extension_info info;
+        // The far end is asked to grow, the cut end to stay where the cut puts it.
+        interval const want = c.high ? interval(r.start_pt() - 0.1 * r.length(), cut)
+                                     : interval(cut, r.end_pt() + 0.1 * r.length());
+        interval const got = extend_int_cur(made, want, 0, info);
+        if (c.high) {
+            EXPECT_NEAR(got.end_pt(), cut, 1e-6) << c.what;
+            EXPECT_LE(got.start_pt(), want.start_pt()) << c.what;
+        } else {
+            EXPECT_NEAR(got.start_pt(), cut, 1e-6) << c.what;
+            EXPECT_GE(got.end_pt(), want.end_pt()) << c.what;
+        }
+        EXPECT_EQ(info.start_status(), 0) << c.what;
+        EXPECT_EQ(info.end_status(), 0) << c.what;
+        intcurve ic(static_cast<int_cur *>(made.copy()));
+        EXPECT_LT(worst(ic, got, on_offsets), 1e-6) << c.what;
+    }
 }
 
 
