@@ -36,3 +36,5 @@
 #include "intersct/kernint/extend/ext_rb_blend.h"
 #include "intersct/kernint/extend/ext_skin.h"
 #include "intersct/kernint/extend/ext_sweep.h"
+#include "intersct/kernint/extend/ext_int_cur.h"
+#include "intersct/kernint/extend/ext_silh.h"

@@ -12,6 +12,9 @@
 #include "intersct/kernint/extend/ext_rb_blend.h"
 #include "intersct/kernint/extend/ext_skin.h"
 #include "intersct/kernint/extend/ext_sweep.h"
+#include "intersct/kernint/extend/ext_cur.h"
+#include "intersct/kernint/extend/ext_int_cur.h"
+#include "intersct/kernint/extend/ext_silh.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -40,6 +43,14 @@ void call_anchors() {
     skin_spl_sur_extend_anchor();
     sweep_spl_sur_extend_anchor();
     sweep_spl_sur_extend_anchor();
+    blend_int_cur_extend_anchor();
+    int_int_cur_extend_anchor();
+    off_int_cur_extend_anchor();
+    par_int_cur_extend_anchor();
+    para_silh_int_cur_extend_anchor();
+    persp_silh_int_cur_extend_anchor();
+    exact_int_cur_extend_anchor();
+    intcurve_extend_anchor();
 }
 }  // namespace
 

@@ -38,6 +38,7 @@ class intcurve;
 
 class int_cur : public subtrans_object {
     friend class intcurve;
+    friend class int_cur_extension;  // the extenders change a definition in place
 
 protected:
     bs3_curve cur_data;      // owned; null only while under construction

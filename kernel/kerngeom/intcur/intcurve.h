@@ -16,6 +16,7 @@ class surface;
 class curve_interp;
 
 class intcurve : public curve {
+    friend class int_cur_extension;  // an extended definition makes the cache stale
     int_cur *fit;    // shared; one use counted here; null when undefined
     int rev;         // 1: runs against the definition
     mutable discontinuity_info disc_cache;  // in this curve's parameter

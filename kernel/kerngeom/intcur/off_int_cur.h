@@ -32,6 +32,7 @@ public:
 };
 
 class off_int_cur : public int_cur {
+    friend class int_cur_extension;  // extension frees the ranges over the surfaces
     double offset1_data;
     double offset2_data;
     interval range1;  // curve parameters over which pcur1 lies inside surf1

@@ -17,6 +17,7 @@ class BOUNDED_SURFACE;
 class SVEC;
 
 class silh_int_cur : public int_cur {
+    friend class int_cur_extension;  // extension rebuilds the bounded surface
     SVEC *sv_;                    // owned, on bounded_sur_
     BOUNDED_SURFACE *bounded_sur_;  // owned, of surf1_data
 

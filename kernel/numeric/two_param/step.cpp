@@ -18,6 +18,16 @@ double const smallest_box = 0.001;
 double const shortest_end = 0.01;
 int const candidate_limit = 100;
 
+// An error raised inside a constructor skips the destructor: until the body is done this
+// frees the values the step copied.
+struct step_copies_guard {
+    STEP *step;
+    ~step_copies_guard() {
+        if (step)
+            step->free_copies();
+    }
+};
+
 bool complete2(FVAL_2V const &v) { return v.fuu() != null && v.fuv() != null && v.fvv() != null; }
 }  // namespace
 
@@ -25,6 +35,7 @@ STEP::STEP(HELP_POINT &start, int from_terminator, par_dir const &dir, int code)
     : A_(start.fval()->copy()), B_(nullptr), start_point_(&start), end_point_(nullptr), type_(EXP_STEP_CONTINUE),
       end_terminator_branch_(-1), target_pbox_(), target_(0.0, 0.0), A_tangent_(dir), B_tangent_(),
       A_curvature_(null), B_curvature_(null), direction_(code), angular_control_(0) {
+    step_copies_guard guard{this};
     if (from_terminator && !tangent()) {
         target_ = 0.1 * par_vec(dir);
         set_target_pbox(0.1);
@@ -33,6 +44,7 @@ STEP::STEP(HELP_POINT &start, int from_terminator, par_dir const &dir, int code)
         if (sp == nullptr || fn()->help_points_equal(*sp, *A_)) {
             delete sp;
             type_ = EXP_STEP_ABANDONED;
+            guard.step = nullptr;
             return;
         }
         delete A_;
@@ -44,12 +56,14 @@ STEP::STEP(HELP_POINT &start, int from_terminator, par_dir const &dir, int code)
     if (!tangent())
         A_curvature_ = A_->curvature();
     initialise_target();
+    guard.step = nullptr;
 }
 
 STEP::STEP(FVAL_2V const &a, FVAL_2V const &b, int code)
     : A_(a.copy()), B_(b.copy()), start_point_(nullptr), end_point_(nullptr), type_(EXP_STEP_NORMAL),
       end_terminator_branch_(-1), target_pbox_(), target_(0.0, 0.0), A_tangent_(), B_tangent_(),
       A_curvature_(null), B_curvature_(null), direction_(code), angular_control_(0) {
+    step_copies_guard guard{this};
     par_vec d = B_->uv() - A_->uv();
     if (tangent()) {
         par_dir u(d);
@@ -65,11 +79,18 @@ STEP::STEP(FVAL_2V const &a, FVAL_2V const &b, int code)
     set_target_pbox(d.len());
     if (!(target_pbox_ >> B_->uv()))
         target_pbox_ |= par_box(B_->uv());
+    guard.step = nullptr;
 }
 
 STEP::~STEP() {
     delete A_;
     delete B_;
+}
+
+void STEP::free_copies() {
+    delete A_;
+    delete B_;
+    A_ = B_ = nullptr;
 }
 
 FUNC_2V *STEP::fn() const { return A_->fn(); }

@@ -67,6 +67,8 @@ public:
     STEP(STEP const &) = delete;
     STEP &operator=(STEP const &) = delete;
     ~STEP();
+    // Deletes both values (for a constructor that did not finish).
+    void free_copies();
 
     FVAL_2V *A() const { return A_; }
     FVAL_2V *B() const { return B_; }

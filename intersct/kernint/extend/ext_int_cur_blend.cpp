@@ -1,0 +1,146 @@
+// Extension of a blend curve: the blend surface is extended along its curve direction (v) and
+// the curve becomes the v parameter line of the extended surface at its constant u, with the
+// support's own parameter curve on the side it lies on.
+
+#include "intersct/kernint/extend/ext_int_cur.h"
+#include "intersct/kernint/extend/ext_int_cur_access.h"
+#include "intersct/kernint/extend/extend.h"
+#include "intersct/kernint/extend/extend_registry.h"
+#include "kernel/bounded/surface_predicates.h"
+#include "kernel/kerngeom/intcur/blend_int_cur.h"
+#include "kernel/kerngeom/splsur/blend_spl_sur.h"
+#include "kernel/kerngeom/splsur/blend_support.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "outside/nurbkit/bs3_surface.h"
+
+namespace {
+
+intcur_extend_calculator const blend_entry(blend_int_cur::id(), blend_int_cur_extender);
+
+// The support's parameter curve cut to the range r; a periodic one keeps the cut-off part,
+// moved by a period, on the other side.
+bs2_curve trimmed(bs2_curve p, interval const &r) {
+    if (p == nullptr)
+        return nullptr;
+    interval const pr = bs2_curve_range(p);
+    double const L = pr.length();
+    bool const periodic = bs2_curve_periodic(p) != 0;
+    if (pr.start_pt() < r.start_pt() - resnor) {
+        bs2_curve before = bs2_curve_split(p, r.start_pt());
+        if (before && p && periodic) {
+            bs2_curve_shift(L, before);
+            bs2_curve joined = bs2_curve_join(p, before);
+            if (joined)
+                p = joined;
+            else
+                bs2_curve_delete(before);
+        } else if (before && p) {
+            bs2_curve_delete(before);
+        } else if (before) {
+            p = before;
+        }
+    }
+    if (p && bs2_curve_range(p).end_pt() > r.end_pt() + resnor) {
+        bs2_curve after = p;
+        bs2_curve rest = bs2_curve_split(after, r.end_pt());
+        if (rest && after && periodic) {
+            bs2_curve_shift(-L, after);
+            bs2_curve joined = bs2_curve_join(after, rest);
+            if (joined) {
+                p = joined;
+            } else {
+                bs2_curve_delete(after);
+                p = rest;
+            }
+        } else if (rest && after) {
+            bs2_curve_delete(after);
+            p = rest;
+        } else {
+            p = rest ? rest : after;
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+void blend_int_cur_extend_anchor() {}
+
+interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, extension_info &ext) {
+    interval const N = ic.param_range();
+    surface *S = int_cur_extension::surf1(ic);
+    bs2_curve const p1 = int_cur_extension::pcur1(ic);
+    // 1. (and a curve that is not on a spline surface cannot follow one)
+    if (ic.periodic() || S == nullptr || p1 == nullptr || !SUR_is_spline(*S) || is_null_ref(request) ||
+        request.empty() || !N.finite()) {
+        set_extension_statuses(ext, 1, 1);
+        return N;
+    }
+    // 2.
+    extension_info v_rec;
+    interval want_v = S->param_range_v();
+    want_v |= request;
+    extend_surface(*S, par_box(S->param_range_u(), want_v), flag, NULL_REF, v_rec);
+    interval const vr = S->param_range_v();
+    // 3. The surface did not grow.
+    if (!vr.finite() || N.length() > vr.length() - resnor) {
+        if (!is_null_ref(ext))
+            ext = v_rec;
+        return N;
+    }
+    // 4. The v line at the curve's u.
+    spline const &sp = static_cast<spline const &>(*S);
+    double const u0 = bs2_curve_position(N.start_pt(), p1).u;
+    bs2_curve line = bs2_curve_make_line(par_pos(u0, vr.start_pt()), par_pos(u0, vr.end_pt()), 0.0, NULL_REF);
+    if (line)
+        bs2_curve_reparam(vr.start_pt(), vr.end_pt(), line);
+    bs3_curve c3 = sp.sur() ? bs3_curve_v_param_line(sp.sur(), u0) : nullptr;
+    if (line == nullptr || c3 == nullptr) {
+        bs2_curve_delete(line);
+        bs3_curve_delete(c3);
+        set_extension_statuses(ext, 1, 1);
+        return N;
+    }
+    // 5. The support on the curve's side.
+    bs2_curve p2 = nullptr;
+    surface *s2 = nullptr;
+    if (int_cur_extension::surf2(ic)) {
+        blend_spl_sur const *bl = dynamic_cast<blend_spl_sur const *>(sp.get_spl_sur());
+        blend_support const *sup = bl ? (u0 < 0.5 ? bl->left_sup() : bl->right_sup()) : nullptr;
+        if (sup && sup->support_surf() && sup->bs2_cur()) {
+            p2 = trimmed(bs2_curve_copy(sup->bs2_cur()), bs3_curve_range(c3));
+            s2 = sup->support_surf()->make_copy();
+        }
+    }
+    // 6.
+    if (S->periodic_v()) {
+        bs2_curve_set_periodic(line);
+        bs3_curve_set_periodic(c3);
+        if (p2)
+            bs2_curve_set_periodic(p2);
+    } else if (S->closed_v()) {
+        bs2_curve_set_closed(line);
+        bs3_curve_set_closed(c3);
+        if (p2)
+            bs2_curve_set_closed(p2);
+    }
+    // 7.
+    bs2_curve_delete(int_cur_extension::pcur1(ic));
+    int_cur_extension::pcur1(ic) = line;
+    bs3_curve_delete(int_cur_extension::cur(ic));
+    int_cur_extension::cur(ic) = c3;
+    int_cur_extension::fitol(ic) = sp.fitol();
+    bs2_curve_delete(int_cur_extension::pcur2(ic));
+    int_cur_extension::pcur2(ic) = p2;
+    delete int_cur_extension::surf2(ic);
+    int_cur_extension::surf2(ic) = s2;
+    if (ic.periodic())
+        set_extension_statuses(ext, 1, 1);
+    else if (!is_null_ref(ext))
+        ext = v_rec;
+    return vr;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// What the two marching extenders (intersections and silhouettes) share: the ends of the
+// definition, the growth of a surface's box, and the walk that joins the traced pieces to the
+// definition. Internal to the extension units.
+
+#include "kernel/kerngeom/intcur/extension_info.h"
+#include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/par_box.h"
+#include "kernel/kernutil/vector/param.h"
+#include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/vector.h"
+#include "outside/nurbkit/bs_handles.h"
+
+class int_cur;
+class surface;
+class surf_surf_int;
+class SURF_FUNC;
+class SURF_FVAL;
+class FVAL_2V;
+class HELP_POINT;
+
+namespace ext_march {
+
+// Passes of a marching extension when the flag asks for no single pass.
+constexpr int pass_limit = 20;
+
+// The point and first derivative of the definition at t, from the side given.
+void end_point(int_cur const &ic, double t, int at_end, position &P, vector &T);
+// The parameters on S of the curve point P at t: the foot of the perpendicular from P, found
+// from the parameter curve's value when there is one.
+par_pos surface_params(surface const &S, bs2_curve pc, double t, position const &P);
+// The box grown to hold the parameters reached by going 2 d |T| along the tangent from uv.
+void predict(surface const &S, par_box &bx, par_pos const &uv, vector const &T, double d);
+// S extended over bx (the flag passed on) into the two records; an end of the answer that is
+// unbounded or of an empty range keeps the end of bx with status 0; a range shorter than
+// 2 m is widened about its start to [start - m, start + m].
+par_box grow_surface(surface &S, par_box const &bx, int flag, extension_info &u, extension_info &v);
+// The smallest half-width of a box range (5 resabs, fixed at the first call).
+double min_half_width();
+
+// Whether the function's zero curve at the value runs with the curve's tangent T: 1 with it,
+// -1 against it, 0 when either direction is not known.
+int runs_with(SURF_FUNC &f, SURF_FVAL &v, vector const &T);
+
+// One seeded end: its help point (an entry point, marched forwards, or an exit point, marched
+// backwards) and whether to march from it and how far.
+struct seed {
+    HELP_POINT *point = nullptr;
+    bool entry = false;
+    bool march = false;
+    double distance = 0.0;
+};
+
+// Marches on from the seeds, from the entry points first (an entry point is taken off its list
+// and held in held_lo, held_hi; the value it reached joins the entry points, so that a march
+// from an exit point stops there); an exit point is marched from, then removed. A march that
+// reached an exit point has closed the curve: nothing more is marched. reached (may be null:
+// not added back) receives the value a march from an entry point reached.
+void march_seeds(SURF_FUNC &f, seed &lo, seed &hi, FVAL_2V *reached, HELP_POINT *&held_lo, HELP_POINT *&held_hi);
+
+// The state of one definition's ends during a pass.
+struct ends {
+    double s0, e0;      // the range's ends now (they move as pieces join)
+    position P0, P1;    // the curve's points there
+    bool lo_blocked;    // the low end may not be extended
+    bool hi_blocked;
+};
+
+// Joins the records' pieces to the definition in order (see the units): 1 when the curve
+// closed and became periodic. silhouette: a piece that ends at the start and starts at the
+// end is joined at the start (a silhouette has no choice to make).
+int join_pieces(int_cur &ic, surf_surf_int *records, ends &e, bool silhouette);
+// The approximation and parameter curves marked periodic, the discontinuities with them.
+void make_periodic(int_cur &ic);
+
+// The status of one end after the passes: 1 for a closed curve, 0 where the request was
+// reached, else 1 when the end is bounded by the safe range or singular, or (without the flag)
+// when it fell short.
+int final_status(bool bounded, bool closed, int flag, bool singular, bool short_of_request);
+
+}  // namespace ext_march
