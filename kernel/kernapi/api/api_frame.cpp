@@ -2,6 +2,7 @@
 
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/heap/freelist.h"
 
 module_debug api_module_header("api");
 option_header api_checking_option("api_checking", 1);
@@ -9,9 +10,15 @@ option_header api_checking_option("api_checking", 1);
 int api_check_on() { return api_checking_option.on(); }
 void set_api_checking(int on) { api_checking_option.set(on ? 1 : 0); }
 
-void api_bb_begin(int flag) { open_bulletin_board(!flag); }
+// The board opens before the frame's trap is armed and closes after it: no interrupt poll
+// may raise there.
+void api_bb_begin(int flag) {
+    free_list_poll_hold hold;
+    open_bulletin_board(!flag);
+}
 
 void api_bb_end(outcome &result, int flag) {
+    free_list_poll_hold hold;
     BULLETIN_BOARD *bb = close_bulletin_board(result.ok() ? 1 : 0, !flag);
     result.set_bb(bb);
 }

@@ -13,6 +13,7 @@ namespace {
 // static free_list_desc registers.
 free_list_data *all_free_lists = nullptr;  // newest first
 int free_list_calls = 0;                   // allocate and discard calls since the last poll
+int poll_holds = 0;                        // live free_list_poll_hold scopes
 free_list_memory_source memory_source = nullptr;
 
 constexpr int block_bytes = 2040;
@@ -131,11 +132,12 @@ __attribute__((noinline)) bool carve_block(free_list_data *d) {
 #endif
 
 inline void *allocate_item(free_list_data *d) {
-    if (__builtin_expect(free_list_calls > poll_threshold, 0)) {
+    if (__builtin_expect(free_list_calls > poll_threshold, 0) && poll_holds == 0) {
         free_list_calls = 0;
         OBRIExceptionCheck("free_list_data");
     }
-    ++free_list_calls;
+    if (free_list_calls <= poll_threshold)
+        ++free_list_calls;
 #ifdef OBRI_FREE_LISTS
     if (__builtin_expect(d->free_items == nullptr, 0) && !carve_block(d))
         return nullptr;  // sys_error returned (debug module "error" at its highest level)
@@ -306,3 +308,6 @@ free_list_memory_source set_free_list_memory_source(free_list_memory_source sour
     memory_source = source;
     return previous;
 }
+
+free_list_poll_hold::free_list_poll_hold() { ++poll_holds; }
+free_list_poll_hold::~free_list_poll_hold() { --poll_holds; }

@@ -66,6 +66,17 @@ public:
     void print(FILE *fp) const;  // prints nothing
 };
 
+// While one is alive, allocations count but do not poll for an interrupt; the first allocation
+// after the last one goes polls. For bookkeeping that runs outside any trap (the api frame
+// opening and closing its bulletin board), where a raising checker would end the program.
+class free_list_poll_hold {
+public:
+    free_list_poll_hold();
+    ~free_list_poll_hold();
+    free_list_poll_hold(free_list_poll_hold const &) = delete;
+    free_list_poll_hold &operator=(free_list_poll_hold const &) = delete;
+};
+
 // The newest record of the list of all free lists (follow next).
 free_list_data *get_free_list_head();
 

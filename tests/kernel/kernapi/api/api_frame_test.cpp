@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kernapi/api/api_check.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kernutil/heap/freelist.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
 
@@ -119,6 +121,36 @@ TEST_F(ApiFrame, FailedCheckSkipsTheWorkAndCarriesTheFailedBoard) {
     ASSERT_NE(r.bb(), nullptr);
     EXPECT_TRUE(r.bb()->failure());
     EXPECT_EQ(error_nesting(), 0);
+}
+
+// An interrupt due just as a frame opens its board (outside the frame's trap) is taken inside
+// the frame, at its next allocation, and comes back in the outcome.
+int polls = 0;
+void counting_checker(char const *) { ++polls; }
+void raising_checker(char const *) {
+    ++polls;
+    sys_error(WATCH_POINT);
+}
+
+TEST_F(ApiFrame, AnInterruptDueAsTheBoardOpensComesBackInTheOutcome) {
+    TEST_ENT *arg = made();
+    static free_list_desc list("api_frame_test_poll", 16);
+    std::vector<void *> items;
+    set_obri_interrupt_checker(counting_checker);
+    polls = 0;
+    for (int i = 0; i < 2000 && polls == 0; ++i)
+        items.push_back(list.allocate());
+    ASSERT_EQ(polls, 1);
+    for (int i = 0; i < 1000; ++i)  // the next allocation polls
+        items.push_back(list.allocate());
+    set_obri_interrupt_checker(raising_checker);
+    outcome const r = api_test_make(arg, 1);
+    set_obri_interrupt_checker(nullptr);
+    EXPECT_EQ(r.error_number(), WATCH_POINT);
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(error_nesting(), 0);
+    for (void *p : items)
+        list.discard(p);
 }
 
 TEST_F(ApiFrame, FailedWorkIsOperationUnsuccessfulWithoutTheUpdateHook) {

@@ -132,3 +132,39 @@ TEST_F(HeapTest, RaisingCheckerFromDeleteOfAnObjectIsImpossible) {
     EXPECT_EQ(checker_calls, before);
     EXPECT_EQ(item_list.data->in_use, 0);
 }
+
+TEST_F(HeapTest, AHeldPollWaitsForTheFirstAllocateAfterTheHold) {
+    free_list_desc fl("heap_test_hold", 16);
+    std::vector<void *> items;
+    sync_with_poll(fl, items);  // counter 1
+    for (int i = 0; i < 1000; ++i)
+        items.push_back(fl.allocate());  // counter 1001: the next allocate polls
+    set_obri_interrupt_checker(raising_checker);
+    int const before = checker_calls;
+    {
+        // Outside any trap: a poll here would end the program.
+        free_list_poll_hold hold;
+        for (int i = 0; i < 5; ++i)
+            items.push_back(fl.allocate());
+        {
+            free_list_poll_hold inner;
+            items.push_back(fl.allocate());
+        }
+        items.push_back(fl.allocate());
+    }
+    EXPECT_EQ(checker_calls, before);
+    void *volatile got = nullptr;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        got = fl.allocate();
+    EXCEPTION_CATCH(false)
+    EXCEPTION_END_NO_RESIGNAL
+        EXPECT_EQ(error_no, WATCH_POINT);
+    }
+    EXPECT_EQ((void *)got, nullptr);
+    EXPECT_EQ(checker_calls, before + 1);
+    set_obri_interrupt_checker(nullptr);
+    for (void *p : items)
+        fl.discard(p);
+    EXPECT_EQ(fl.data->in_use, 0);
+}
