@@ -8,6 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sin_cos_detail {
 
@@ -24,26 +27,29 @@ constexpr double reduce_limit = 1e5;
 constexpr double cancelled = 1e-3;  // a reduced angle below this takes the three-part path
 
 // Polynomials in z = r² fitted to (sin r / r - 1) / z and (cos r - 1 + z / 2) / z² on
-// |r| ≤ π/4 (errors below a tenth of an ulp of the results), evaluated in pairs so that the
-// chain of dependent operations stays short. The angle is r + tail, tail below an ulp of r.
+// |r| ≤ π/4 (errors below a tenth of an ulp of the results), evaluated in pairs and the pairs
+// by powers of z, so that the chain of dependent operations stays short. The angle is
+// r + tail, tail below an ulp of r.
 [[gnu::always_inline]] inline double sin_series(double r, double tail, double z) {
-    double const z2 = z * z;
+    double const z2 = z * z, rz = r * z;
+    double const rz2 = rz * z2, rz4 = rz2 * z2;
     double const a = -0x1.5555555555555p-3 + 0x1.1111111110babp-7 * z;
     double const b = -0x1.a01a019e81f4bp-13 + 0x1.71de379452125p-19 * z;
     double const c = -0x1.ae6008b321baep-26 + 0x1.5e0a44fa8765ap-33 * z;
-    double const p = a + z2 * (b + z2 * c);
-    return r + ((r * z) * p + tail * (1.0 - 0.5 * z));
+    double const p = (rz * a + rz2 * b) + rz4 * c;
+    return r + (p + tail * (1.0 - 0.5 * z));
 }
 
 [[gnu::always_inline]] inline double cos_series(double r, double tail, double z) {
     double const z2 = z * z;
+    double const z4 = z2 * z2, z6 = z4 * z2;
     double const a = 0x1.5555555555555p-5 - 0x1.6c16c16c16963p-10 * z;
     double const b = 0x1.a01a019f4dd4cp-16 - 0x1.27e4fa16bdc76p-22 * z;
     double const c = 0x1.1eeb67c12a0b4p-29 - 0x1.907cce35dd891p-37 * z;
-    double const q = a + z2 * (b + z2 * c);
+    double const q = (z2 * a + z4 * b) + z6 * c;
     // 1 - z/2 rounded, with what the rounding lost added back with the small terms.
     double const hz = 0.5 * z, w = 1.0 - hz;
-    return w + (((1.0 - w) - hz) + (z2 * q - r * tail));
+    return w + (q + (((1.0 - w) - hz) - r * tail));
 }
 
 }  // namespace sin_cos_detail
@@ -78,10 +84,21 @@ constexpr double cancelled = 1e-3;  // a reduced angle below this takes the thre
     double const z = r * r;
     double const sr = sin_series(r, tail, z), cr = cos_series(r, tail, z);
     // The quadrant picks and signs on the bits, not by branch: angles in no order would
-    // mispredict a branch every other call.
+    // mispredict a branch every other call. The masks come from n long before the series
+    // are done; kept in vector registers, the picking adds three logical operations to the
+    // chain where a round trip through the integer registers would add a dozen cycles.
+#if defined(__SSE2__)
+    __m128d const vs = _mm_set_sd(sr), vc = _mm_set_sd(cr);
+    __m128d const swap = _mm_castsi128_pd(_mm_cvtsi64_si128(-(long long)(n & 1)));  // all ones in odd quadrants
+    __m128d const s_sign = _mm_castsi128_pd(_mm_cvtsi64_si128((long long)((uint64_t)(n & 2) << 62)));  // bit 63
+    __m128d const c_sign = _mm_castsi128_pd(_mm_cvtsi64_si128((long long)((uint64_t)((n + 1) & 2) << 62)));
+    s = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, vs), _mm_and_pd(swap, vc)), s_sign));
+    c = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, vc), _mm_and_pd(swap, vs)), c_sign));
+#else
     uint64_t const sb = std::bit_cast<uint64_t>(sr), cb = std::bit_cast<uint64_t>(cr);
-    uint64_t const swap = 0 - (uint64_t)(n & 1);  // all ones in odd quadrants
-    uint64_t const s_sign = (uint64_t)(n & 2) << 62, c_sign = (uint64_t)((n + 1) & 2) << 62;  // bit 63
+    uint64_t const swap = 0 - (uint64_t)(n & 1);
+    uint64_t const s_sign = (uint64_t)(n & 2) << 62, c_sign = (uint64_t)((n + 1) & 2) << 62;
     s = std::bit_cast<double>(((sb & ~swap) | (cb & swap)) ^ s_sign);
     c = std::bit_cast<double>(((cb & ~swap) | (sb & swap)) ^ c_sign);
+#endif
 }
