@@ -29,26 +29,29 @@ constexpr double cancelled = 1e-3;  // a reduced angle below this takes the thre
 // Polynomials in z = r² fitted to (sin r / r - 1) / z and (cos r - 1 + z / 2) / z² on
 // |r| ≤ π/4 (errors below a tenth of an ulp of the results), evaluated in pairs and the pairs
 // by powers of z, so that the chain of dependent operations stays short. The angle is
-// r + tail, tail below an ulp of r.
-[[gnu::always_inline]] inline double sin_series(double r, double tail, double z) {
-    double const z2 = z * z, rz = r * z;
-    double const rz2 = rz * z2, rz4 = rz2 * z2;
-    double const a = -0x1.5555555555555p-3 + 0x1.1111111110babp-7 * z;
-    double const b = -0x1.a01a019e81f4bp-13 + 0x1.71de379452125p-19 * z;
-    double const c = -0x1.ae6008b321baep-26 + 0x1.5e0a44fa8765ap-33 * z;
-    double const p = (rz * a + rz2 * b) + rz4 * c;
+// r + tail, tail below an ulp of r. T is double or a pair of doubles (the same operations in
+// each lane, so a pair gives what two single calls give, bit for bit).
+template <class T>
+[[gnu::always_inline]] inline T sin_series(T r, T tail, T z) {
+    T const z2 = z * z, rz = r * z;
+    T const rz2 = rz * z2, rz4 = rz2 * z2;
+    T const a = -0x1.5555555555555p-3 + 0x1.1111111110babp-7 * z;
+    T const b = -0x1.a01a019e81f4bp-13 + 0x1.71de379452125p-19 * z;
+    T const c = -0x1.ae6008b321baep-26 + 0x1.5e0a44fa8765ap-33 * z;
+    T const p = (rz * a + rz2 * b) + rz4 * c;
     return r + (p + tail * (1.0 - 0.5 * z));
 }
 
-[[gnu::always_inline]] inline double cos_series(double r, double tail, double z) {
-    double const z2 = z * z;
-    double const z4 = z2 * z2, z6 = z4 * z2;
-    double const a = 0x1.5555555555555p-5 - 0x1.6c16c16c16963p-10 * z;
-    double const b = 0x1.a01a019f4dd4cp-16 - 0x1.27e4fa16bdc76p-22 * z;
-    double const c = 0x1.1eeb67c12a0b4p-29 - 0x1.907cce35dd891p-37 * z;
-    double const q = (z2 * a + z4 * b) + z6 * c;
+template <class T>
+[[gnu::always_inline]] inline T cos_series(T r, T tail, T z) {
+    T const z2 = z * z;
+    T const z4 = z2 * z2, z6 = z4 * z2;
+    T const a = 0x1.5555555555555p-5 - 0x1.6c16c16c16963p-10 * z;
+    T const b = 0x1.a01a019f4dd4cp-16 - 0x1.27e4fa16bdc76p-22 * z;
+    T const c = 0x1.1eeb67c12a0b4p-29 - 0x1.907cce35dd891p-37 * z;
+    T const q = (z2 * a + z4 * b) + z6 * c;
     // 1 - z/2 rounded, with what the rounding lost added back with the small terms.
-    double const hz = 0.5 * z, w = 1.0 - hz;
+    T const hz = 0.5 * z, w = 1.0 - hz;
     return w + (q + (((1.0 - w) - hz) - r * tail));
 }
 
@@ -100,5 +103,48 @@ constexpr double cancelled = 1e-3;  // a reduced angle below this takes the thre
     uint64_t const s_sign = (uint64_t)(n & 2) << 62, c_sign = (uint64_t)((n + 1) & 2) << 62;
     s = std::bit_cast<double>(((sb & ~swap) | (cb & swap)) ^ s_sign);
     c = std::bit_cast<double>(((cb & ~swap) | (sb & swap)) ^ c_sign);
+#endif
+}
+
+// Sine and cosine of two angles at once, each lane of a pair of doubles doing what sin_cos
+// does (the same operations in the same order, so the results are those of two sin_cos
+// calls, bit for bit) for about the instructions of one. The rare paths (beyond the
+// reduction, reductions that cancel nearly all) take the single calls.
+[[gnu::always_inline]] inline void sin_cos2(double t0, double t1, double &s0, double &c0, double &s1, double &c1) {
+#if defined(__SSE2__)
+    using namespace sin_cos_detail;
+    __m128d const t = _mm_set_pd(t1, t0);
+    __m128d const magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    // Nothing reduces an angle beyond the reduction (an infinity would make an invalid result).
+    if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(t, magnitude), _mm_set1_pd(reduce_limit))) != 3) {
+        sin_cos(t0, s0, c0);
+        sin_cos(t1, s1, c1);
+        return;
+    }
+    __m128d const fn = (t * two_over_pi + round_shift) - round_shift;
+    __m128d const r1 = t - fn * pio2_1, w = fn * pio2_1t;
+    __m128d const r = r1 - w, tail = (r1 - r) - w;
+    if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(r, magnitude), _mm_set1_pd(cancelled))) != 0) {
+        sin_cos(t0, s0, c0);
+        sin_cos(t1, s1, c1);
+        return;
+    }
+    __m128d const z = r * r;
+    __m128d const sr = sin_series(r, tail, z), cr = cos_series(r, tail, z);
+    // The quadrants as in sin_cos, each 64-bit lane holding its own.
+    __m128i const n32 = _mm_cvttpd_epi32(fn);
+    __m128i const n = _mm_unpacklo_epi32(n32, n32), n1 = _mm_add_epi64(n, _mm_set1_epi64x(1));
+    __m128d const swap = _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(n, _mm_set1_epi64x(1))));
+    __m128d const s_sign = _mm_castsi128_pd(_mm_slli_epi64(_mm_and_si128(n, _mm_set1_epi64x(2)), 62));
+    __m128d const c_sign = _mm_castsi128_pd(_mm_slli_epi64(_mm_and_si128(n1, _mm_set1_epi64x(2)), 62));
+    __m128d const s = _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, sr), _mm_and_pd(swap, cr)), s_sign);
+    __m128d const c = _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, cr), _mm_and_pd(swap, sr)), c_sign);
+    s0 = _mm_cvtsd_f64(s);
+    c0 = _mm_cvtsd_f64(c);
+    s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
+    c1 = _mm_cvtsd_f64(_mm_unpackhi_pd(c, c));
+#else
+    sin_cos(t0, s0, c0);
+    sin_cos(t1, s1, c1);
 #endif
 }
