@@ -27,18 +27,27 @@ constexpr double reduce_limit = 1e5;
 constexpr double cancelled = 1e-3;  // a reduced angle below this takes the three-part path
 
 // Polynomials in z = r² fitted to (sin r / r - 1) / z and (cos r - 1 + z / 2) / z² on
-// |r| ≤ π/4 (errors below a tenth of an ulp of the results), evaluated in pairs and the pairs
-// by powers of z, so that the chain of dependent operations stays short. The angle is
-// r + tail, tail below an ulp of r. T is double or a pair of doubles (the same operations in
-// each lane, so a pair gives what two single calls give, bit for bit).
+// |r| ≤ π/4 (errors below a tenth of an ulp of the results), lowest degree first.
+constexpr double sin_k[6] = {-0x1.5555555555555p-3,  0x1.1111111110babp-7, -0x1.a01a019e81f4bp-13,
+                             0x1.71de379452125p-19, -0x1.ae6008b321baep-26, 0x1.5e0a44fa8765ap-33};
+constexpr double cos_k[6] = {0x1.5555555555555p-5,   -0x1.6c16c16c16963p-10, 0x1.a01a019f4dd4cp-16,
+                             -0x1.27e4fa16bdc76p-22, 0x1.1eeb67c12a0b4p-29,  -0x1.907cce35dd891p-37};
+
+// (m1 (k0 + k1 z) + m2 (k2 + k3 z)) + m3 (k4 + k5 z): the coefficients in pairs and the pairs
+// by powers of z, so that the chain of dependent operations stays short. T is double or a
+// pair of doubles, K a coefficient or a pair of them; each lane does the same operations in
+// the same order, so lanes give what single calls give, bit for bit.
+template <class T, class K>
+[[gnu::always_inline]] inline T by_pairs(T z, T m1, T m2, T m3, K k0, K k1, K k2, K k3, K k4, K k5) {
+    return (m1 * (k0 + k1 * z) + m2 * (k2 + k3 * z)) + m3 * (k4 + k5 * z);
+}
+
+// The angle is r + tail, tail below an ulp of r.
 template <class T>
 [[gnu::always_inline]] inline T sin_series(T r, T tail, T z) {
     T const z2 = z * z, rz = r * z;
     T const rz2 = rz * z2, rz4 = rz2 * z2;
-    T const a = -0x1.5555555555555p-3 + 0x1.1111111110babp-7 * z;
-    T const b = -0x1.a01a019e81f4bp-13 + 0x1.71de379452125p-19 * z;
-    T const c = -0x1.ae6008b321baep-26 + 0x1.5e0a44fa8765ap-33 * z;
-    T const p = (rz * a + rz2 * b) + rz4 * c;
+    T const p = by_pairs(z, rz, rz2, rz4, sin_k[0], sin_k[1], sin_k[2], sin_k[3], sin_k[4], sin_k[5]);
     return r + (p + tail * (1.0 - 0.5 * z));
 }
 
@@ -46,14 +55,29 @@ template <class T>
 [[gnu::always_inline]] inline T cos_series(T r, T tail, T z) {
     T const z2 = z * z;
     T const z4 = z2 * z2, z6 = z4 * z2;
-    T const a = 0x1.5555555555555p-5 - 0x1.6c16c16c16963p-10 * z;
-    T const b = 0x1.a01a019f4dd4cp-16 - 0x1.27e4fa16bdc76p-22 * z;
-    T const c = 0x1.1eeb67c12a0b4p-29 - 0x1.907cce35dd891p-37 * z;
-    T const q = (z2 * a + z4 * b) + z6 * c;
+    T const q = by_pairs(z, z2, z4, z6, cos_k[0], cos_k[1], cos_k[2], cos_k[3], cos_k[4], cos_k[5]);
     // 1 - z/2 rounded, with what the rounding lost added back with the small terms.
     T const hz = 0.5 * z, w = 1.0 - hz;
     return w + (q + (((1.0 - w) - hz) - r * tail));
 }
+
+#if defined(__SSE2__)
+// sin_series and cos_series of one angle as the two lanes of one pair {sin, cos}: the same
+// operations as the two, in half the instructions (the powers of the sine's series are r z,
+// r z³, r z⁵, those of the cosine's z², z⁴, z⁶, so {r, z} · z and then twice · z²).
+[[gnu::always_inline]] inline __m128d sin_cos_series(double r, double tail, double z) {
+    __m128d const zz = _mm_set1_pd(z);
+    double const z2 = z * z;
+    __m128d const zz2 = _mm_set1_pd(z2);
+    __m128d const m1 = _mm_set_pd(z, r) * zz, m2 = m1 * zz2, m3 = m2 * zz2;
+    __m128d const q = by_pairs(zz, m1, m2, m3, __m128d{sin_k[0], cos_k[0]}, __m128d{sin_k[1], cos_k[1]},
+                               __m128d{sin_k[2], cos_k[2]}, __m128d{sin_k[3], cos_k[3]},
+                               __m128d{sin_k[4], cos_k[4]}, __m128d{sin_k[5], cos_k[5]});
+    double const hz = 0.5 * z, w = 1.0 - hz;
+    __m128d const small = _mm_set_pd(((1.0 - w) - hz) - r * tail, tail * (1.0 - 0.5 * z));
+    return _mm_set_pd(w, r) + (q + small);
+}
+#endif
 
 }  // namespace sin_cos_detail
 
@@ -85,19 +109,20 @@ template <class T>
         tail = small - (r - r2);
     }
     double const z = r * r;
-    double const sr = sin_series(r, tail, z), cr = cos_series(r, tail, z);
     // The quadrant picks and signs on the bits, not by branch: angles in no order would
     // mispredict a branch every other call. The masks come from n long before the series
     // are done; kept in vector registers, the picking adds three logical operations to the
     // chain where a round trip through the integer registers would add a dozen cycles.
 #if defined(__SSE2__)
-    __m128d const vs = _mm_set_sd(sr), vc = _mm_set_sd(cr);
-    __m128d const swap = _mm_castsi128_pd(_mm_cvtsi64_si128(-(long long)(n & 1)));  // all ones in odd quadrants
-    __m128d const s_sign = _mm_castsi128_pd(_mm_cvtsi64_si128((long long)((uint64_t)(n & 2) << 62)));  // bit 63
-    __m128d const c_sign = _mm_castsi128_pd(_mm_cvtsi64_si128((long long)((uint64_t)((n + 1) & 2) << 62)));
-    s = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, vs), _mm_and_pd(swap, vc)), s_sign));
-    c = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, vc), _mm_and_pd(swap, vs)), c_sign));
+    __m128d const sc = sin_cos_series(r, tail, z), cs = _mm_shuffle_pd(sc, sc, 1);
+    __m128d const swap = _mm_castsi128_pd(_mm_set1_epi64x(-(long long)(n & 1)));  // all ones in odd quadrants
+    __m128d const sign = _mm_castsi128_pd(_mm_set_epi64x((long long)((uint64_t)((n + 1) & 2) << 62),
+                                                         (long long)((uint64_t)(n & 2) << 62)));  // bit 63
+    __m128d const picked = _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, sc), _mm_and_pd(swap, cs)), sign);
+    s = _mm_cvtsd_f64(picked);
+    c = _mm_cvtsd_f64(_mm_unpackhi_pd(picked, picked));
 #else
+    double const sr = sin_series(r, tail, z), cr = cos_series(r, tail, z);
     uint64_t const sb = std::bit_cast<uint64_t>(sr), cb = std::bit_cast<uint64_t>(cr);
     uint64_t const swap = 0 - (uint64_t)(n & 1);
     uint64_t const s_sign = (uint64_t)(n & 2) << 62, c_sign = (uint64_t)((n + 1) & 2) << 62;
