@@ -62,6 +62,14 @@ template <class T>
 }
 
 #if defined(__SSE2__)
+// Per quadrant (the low two bits of its number, negative numbers too): whether sine and
+// cosine swap, in both lanes, then the signs of {sine, cosine}.
+constexpr uint64_t sign_bit = 0x8000000000000000u;
+alignas(16) constexpr uint64_t quadrant_masks[4][4] = {{0, 0, 0, 0},
+                                                       {~0ull, ~0ull, 0, sign_bit},
+                                                       {0, 0, sign_bit, sign_bit},
+                                                       {~0ull, ~0ull, sign_bit, 0}};
+
 // sin_series and cos_series of one angle as the two lanes of one pair {sin, cos}: the same
 // operations as the two, in half the instructions (the powers of the sine's series are r z,
 // r z³, r z⁵, those of the cosine's z², z⁴, z⁶, so {r, z} · z and then twice · z²).
@@ -115,9 +123,8 @@ template <class T>
     // chain where a round trip through the integer registers would add a dozen cycles.
 #if defined(__SSE2__)
     __m128d const sc = sin_cos_series(r, tail, z), cs = _mm_shuffle_pd(sc, sc, 1);
-    __m128d const swap = _mm_castsi128_pd(_mm_set1_epi64x(-(long long)(n & 1)));  // all ones in odd quadrants
-    __m128d const sign = _mm_castsi128_pd(_mm_set_epi64x((long long)((uint64_t)((n + 1) & 2) << 62),
-                                                         (long long)((uint64_t)(n & 2) << 62)));  // bit 63
+    __m128d const swap = _mm_load_pd((double const *)quadrant_masks[n & 3]);
+    __m128d const sign = _mm_load_pd((double const *)quadrant_masks[n & 3] + 2);
     __m128d const picked = _mm_xor_pd(_mm_or_pd(_mm_andnot_pd(swap, sc), _mm_and_pd(swap, cs)), sign);
     s = _mm_cvtsd_f64(picked);
     c = _mm_cvtsd_f64(_mm_unpackhi_pd(picked, picked));
