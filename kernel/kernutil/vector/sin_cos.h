@@ -3,7 +3,11 @@
 // both at every point, and the library call costs more than the rest of the evaluation.
 // Within 1e5 of zero the angle is reduced by π/2 and both functions are taken from
 // polynomials on [-π/4, π/4], within an ulp of the true values; beyond that, and for
-// infinities and NaNs, the library answers.
+// infinities and NaNs, the library answers. sin_cos2 does two angles at once (a torus's).
+// Without FMA (the build keeps every product rounded) the time is the chain of dependent
+// operations, so the series go by powers, the sine's and cosine's side by side in the two
+// lanes of a vector register, and the quadrant is picked with logical operations in the
+// same registers.
 
 #include <bit>
 #include <cmath>
