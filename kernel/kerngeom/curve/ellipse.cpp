@@ -25,6 +25,16 @@ constexpr double EIGHTH_PI = 0.392699081698725;
 constexpr double ARC_STEP = 0.0031415926535898;
 constexpr int ARC_STEPS = 500;
 
+// The sentinels' addresses, taken at load before the ordinary initialisers (which may
+// evaluate). is_null_ref keeps its copy in a guarded local whose first-call path is a call:
+// the evaluators would spill every live register around it, on the chain from the angle to
+// the point.
+struct sentinel_addresses {
+    position const *P = &null_ref_object<position>();
+    vector const *V = &null_ref_object<vector>();
+};
+sentinel_addresses const omitted __attribute__((init_priority(101)));
+
 
 // The half perimeter of the unit-major ellipse of the kept ratio, and whether the next
 // length must march the whole quarter turn to refresh it.
@@ -548,20 +558,22 @@ void ellipse::eval(double t, position &P, vector &D1, vector &D2, int repeat, in
     }
     double c, s;
     sin_cos(t, s, c);
-    if (!is_null_ref(P))
+    if (&P != omitted.P)
         P = centre + (c * major_axis + s * minor);
-    if (!is_null_ref(D1))
+    if (&D1 != omitted.V)
         D1 = c * minor - s * major_axis;
-    if (!is_null_ref(D2))
+    if (&D2 != omitted.V)
         D2 = -(c * major_axis + s * minor);
 }
 
 int ellipse::evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side) const {
-    vector minor = minor_axis();
+    // The angle first: the axes are loaded and combined after it, so that none of them holds
+    // a register through the series.
     double c, s;
     sin_cos(t, s, c);
+    vector const minor = minor_axis();
     vector offset = c * major_axis + s * minor;
-    if (!is_null_ref(P))
+    if (&P != omitted.P)
         P = centre + offset;
     if (nd <= 0)
         return 0;

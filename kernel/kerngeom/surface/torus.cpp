@@ -24,6 +24,14 @@ restore_su_def torus_restore_def(4, "torus", restore_torus);
 
 constexpr double THREE_HALF_PI = 4.7123889803847;
 
+// The position sentinel's address, taken at load before the ordinary initialisers (which may
+// evaluate). is_null_ref keeps its copy in a guarded local whose first-call path is a call:
+// the evaluators would spill every live register around it.
+struct sentinel_addresses {
+    position const *P = &null_ref_object<position>();
+};
+sentinel_addresses const omitted __attribute__((init_priority(101)));
+
 struct torus_frame {
     vector X, Y, N;
     double R, s;
@@ -218,12 +226,16 @@ void torus::make_frame() const {
     frame_valid_ = 1;
 }
 
-void torus::eval_frame(vector &X, vector &Y) const {
+inline void torus::check_frame() const {
     // Bitwise equality of the key, so that any change (even of a zero's sign) remakes it.
     double key[7] = {normal.x(), normal.y(), normal.z(), uv_origin.x(), uv_origin.y(), uv_origin.z(),
                      (double)reverse_v};
     if (!frame_valid_ || memcmp(key, frame_key_, sizeof key) != 0)
         make_frame();
+}
+
+void torus::eval_frame(vector &X, vector &Y) const {
+    check_frame();
     X = vector(frame_x_[0], frame_x_[1], frame_x_[2]);
     Y = vector(frame_y_[0], frame_y_[1], frame_y_[2]);
 }
@@ -572,22 +584,25 @@ par_vec torus::param_unitvec(unit_vector const &dir, par_pos const &uv) const {
 }
 
 void torus::eval(par_pos const &uv, position &pos, vector *first, vector *second) const {
+    // The calls that may come (the poll, remaking the frame) before the angles, and the frame
+    // read after them, so that nothing is spilled on the chain from the angles to the point.
     surface_evaluator_poll();
-    torus_frame f = frame_of(*this);
+    check_frame();
     double cu, su, cv, sv;
-    sin_cos(uv.u, su, cu);
-    sin_cos(uv.v, sv, cv);
-    vector d = cv * f.X + sv * f.Y, dd = -sv * f.X + cv * f.Y;
-    double g = f.R + f.s * cu;
-    if (!is_null_ref(pos))
-        pos = centre + g * d + (f.s * su) * f.N;
+    sin_cos2(uv.u, uv.v, su, cu, sv, cv);
+    vector const X(frame_x_[0], frame_x_[1], frame_x_[2]), Y(frame_y_[0], frame_y_[1], frame_y_[2]), N = normal;
+    double const s = fabs(minor_radius);
+    vector d = cv * X + sv * Y, dd = -sv * X + cv * Y;
+    double g = major_radius + s * cu;
+    if (&pos != omitted.P)
+        pos = centre + g * d + (s * su) * N;
     if (first) {
-        first[0] = f.s * (-su * d + cu * f.N);
+        first[0] = s * (-su * d + cu * N);
         first[1] = g * dd;
     }
     if (second) {
-        second[0] = f.s * (-cu * d - su * f.N);
-        second[1] = (-f.s * su) * dd;
+        second[0] = s * (-cu * d - su * N);
+        second[1] = (-s * su) * dd;
         second[2] = -g * d;
     }
 }
@@ -602,13 +617,18 @@ void torus::eval_prin_curv(par_pos const &uv, unit_vector &dir1, double &cur1, u
 }
 
 int torus::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, evaluate_surface_quadrant) const {
-    surface_evaluator_poll();
-    torus_frame f = frame_of(*this);
+    surface_evaluator_poll();  // as in eval: the possible calls first
+    check_frame();
     double cu, su, cv, sv;
-    sin_cos(uv.u, su, cu);
-    sin_cos(uv.v, sv, cv);
+    sin_cos2(uv.u, uv.v, su, cu, sv, cv);
+    torus_frame f;
+    f.X = vector(frame_x_[0], frame_x_[1], frame_x_[2]);
+    f.Y = vector(frame_y_[0], frame_y_[1], frame_y_[2]);
+    f.N = normal;
+    f.R = major_radius;
+    f.s = fabs(minor_radius);
     vector d = cv * f.X + sv * f.Y, dd = -sv * f.X + cv * f.Y;
-    if (!is_null_ref(pos))
+    if (&pos != omitted.P)
         pos = centre + (f.R + f.s * cu) * d + (f.s * su) * f.N;
     if (nd <= 0)
         return 0;

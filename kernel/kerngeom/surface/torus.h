@@ -113,6 +113,8 @@ public:
 
 private:
     void make_frame() const;
+    // Remakes the kept frame when it is stale (inline in the evaluators).
+    void check_frame() const;
     // Plain data, so the torus still moves as bytes.
     mutable double frame_key_[7];
     mutable double frame_x_[3];

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -100,6 +102,36 @@ TEST(SinCos, ExactValuesAndTheLibraryBeyondTheReduction) {
         sin_cos(-t, s2, c2);
         EXPECT_EQ(s1, -s2) << t;
         EXPECT_EQ(c1, c2) << t;
+    }
+}
+
+// Two angles at once give what two single calls give, bit for bit, whichever path either
+// angle takes (the pair's own, or the single calls when one is beyond the reduction or
+// cancels nearly all), and so within the single calls' bounds of the true values.
+TEST(SinCos, PairsAreTwoSingleCallsBitForBit) {
+    std::vector<double> angles = uniform(20000, -7.0, 7.0, 5);
+    for (double t : uniform(4000, -99999.0, 99999.0, 6))
+        angles.push_back(t);
+    for (double t : near_quadrants())
+        angles.push_back(t);
+    for (double t : {0.0, -0.0, 1e-300, -4e-320, 1e5, -2.5e7, 1e300, (double)INFINITY, -(double)INFINITY,
+                     std::numeric_limits<double>::quiet_NaN()})
+        angles.push_back(t);
+    auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    std::mt19937_64 gen(7);
+    std::uniform_int_distribution<size_t> pick(0, angles.size() - 1);
+    for (int i = 0; i < 60000; ++i) {
+        // Neighbours in the list, then random partners (rare paths meet common ones).
+        double const a = angles[(size_t)i % angles.size()];
+        double const b = i < (int)angles.size() ? angles[((size_t)i + 1) % angles.size()] : angles[pick(gen)];
+        double s0, c0, s1, c1, es0, ec0, es1, ec1;
+        sin_cos2(a, b, s0, c0, s1, c1);
+        sin_cos(a, es0, ec0);
+        sin_cos(b, es1, ec1);
+        ASSERT_EQ(bits(s0), bits(es0)) << a << " with " << b;
+        ASSERT_EQ(bits(c0), bits(ec0)) << a << " with " << b;
+        ASSERT_EQ(bits(s1), bits(es1)) << b << " with " << a;
+        ASSERT_EQ(bits(c1), bits(ec1)) << b << " with " << a;
     }
 }
 
