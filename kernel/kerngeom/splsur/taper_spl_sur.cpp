@@ -733,6 +733,26 @@ void edge_tpr_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const
     draft_data.debug(fp);
 }
 
+void edge_tpr_spl_sur::save_angled(double sine, double cosine) const {
+    edge_tpr_spl_sur::save_data();
+    if (save_version_number > 102)
+        write_angle(sine, cosine);
+}
+
+void edge_tpr_spl_sur::restore_angled(double &sine, double &cosine) {
+    edge_tpr_spl_sur::restore_data();
+    read_angle(sine, cosine);
+}
+
+void edge_tpr_spl_sur::debug_angled(char const *leader, int brief, FILE *fp, double sine, double cosine) const {
+    if (fp == nullptr)
+        return;
+    char const *lead = leader ? leader : "";
+    obri_fprintf(fp, "taper surface\n%s", lead);
+    edge_tpr_spl_sur::debug_data(lead, brief, fp);
+    debug_angle(lead, sine, cosine, fp);
+}
+
 void edge_tpr_spl_sur::operator*=(transf const &t) {
     taper_spl_sur::operator*=(t);
     draft_data *= t;
