@@ -45,17 +45,11 @@ struct torus_point {
 
 torus_point const points[] = {{0.4, 0.7}, {2.5, -1.1}, {-1.2, 3.0}};
 
-struct held_torus {
-    law_spl_sur *s;
-    held_torus() {
-        law_use l(parse(torus_text));
-        s = new law_spl_sur(l.get(), interval(-3.2, 3.2), interval(-3.2, 3.2));
-        s->add_ref();
-    }
-    ~held_torus() { s->remove_ref(); }
-    held_torus(held_torus const &) = delete;
-    held_torus &operator=(held_torus const &) = delete;
-};
+// The torus as a law surface, round both ways.
+law_spl_sur *torus_surface() {
+    law_use l(parse(torus_text));
+    return new law_spl_sur(l.get(), interval(-3.2, 3.2), interval(-3.2, 3.2));
+}
 
 // The curvature along a, with its direction parallel to a (either sense).
 void expect_curvature(double k, unit_vector const &d, double want, vector const &a, char const *what) {
@@ -78,7 +72,7 @@ std::string traced(F f) {
 }  // namespace
 
 TEST_F(DerivCurvature, TheTorusCurvaturesFromItsDerivativesAndThroughTheLawSurface) {
-    held_torus t;
+    held<law_spl_sur> t(torus_surface());
     for (torus_point const &p : points) {
         vector first[2], second[3];
         p.derivs(first, second);
@@ -87,7 +81,7 @@ TEST_F(DerivCurvature, TheTorusCurvaturesFromItsDerivativesAndThroughTheLawSurfa
         deriv_prin_curv(first, second, d1, k1, d2, k2);
         unit_vector e1, e2;
         double l1 = 7.0, l2 = 7.0;
-        t.s->eval_prin_curv(par_pos(p.u, p.v), e1, l1, e2, l2);
+        t->eval_prin_curv(par_pos(p.u, p.v), e1, l1, e2, l2);
         for (int twice = 0; twice < 2; ++twice) {
             char const *what = twice == 0 ? "from the derivatives" : "through the law surface";
             double const a = twice == 0 ? k1 : l1, b = twice == 0 ? k2 : l2;
@@ -101,7 +95,7 @@ TEST_F(DerivCurvature, TheTorusCurvaturesFromItsDerivativesAndThroughTheLawSurfa
 }
 
 TEST_F(DerivCurvature, TheCurvatureAcrossADirectionFollowsEulersFormula) {
-    held_torus t;
+    held<law_spl_sur> t(torus_surface());
     for (torus_point const &p : points) {
         unit_vector const tube = normalise(p.along_tube()), round = normalise(p.along_round());
         struct {
@@ -114,7 +108,7 @@ TEST_F(DerivCurvature, TheCurvatureAcrossADirectionFollowsEulersFormula) {
             {"half way between takes the mean", normalise(tube + round), 0.5 * (p.k_tube() + p.k_round())},
         };
         for (auto const &r : rows)
-            EXPECT_NEAR(t.s->eval_cross(par_pos(p.u, p.v), r.w), r.want, 1e-9) << r.what;
+            EXPECT_NEAR(t->eval_cross(par_pos(p.u, p.v), r.w), r.want, 1e-9) << r.what;
     }
 }
 
