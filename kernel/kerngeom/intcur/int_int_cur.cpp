@@ -194,12 +194,11 @@ int int_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos, v
         m = 0;
 
     int_int_cur_evaldata *cache = dynamic_cast<int_int_cur_evaldata *>(given);
-    // A cache made for this call alone is freed on every way out, raised errors among them.
-    std::unique_ptr<int_int_cur_evaldata> temporary;
-    if (cache == nullptr && given == nullptr && use_eval_data.on()) {
-        temporary.reset(new int_int_cur_evaldata(surf1_data, surf2_data));
-        cache = temporary.get();
-    }
+    int_int_cur_evaldata *temporary = nullptr;
+    if (cache == nullptr && given == nullptr && use_eval_data.on())
+        cache = temporary = new int_int_cur_evaldata(surf1_data, surf2_data);
+    // Frees the temporary cache on every way out, raised errors among them.
+    std::unique_ptr<int_int_cur_evaldata> temporary_owner(temporary);
 
     surface const *S[2] = {surf1_data, surf2_data};
     bs2_curve pc[2] = {pcur1_data, pcur2_data};
@@ -252,8 +251,8 @@ int int_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos, v
             }
         }
     if (cache) {
-        if (cache == temporary.get()) {
-            temporary.reset();
+        if (cache == temporary) {
+            temporary_owner.reset();
             cache = nullptr;
         } else {
             cache->point = X;
