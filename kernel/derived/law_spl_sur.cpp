@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/derived/deriv_curvature.h"
 #include "kernel/kerngeom/surface/surf_princurv.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
@@ -468,25 +469,7 @@ void law_spl_sur::eval_prin_curv(par_pos const &uv, unit_vector &dir1, double &c
     surface_evaluator_poll();
     vector first[2], second[3];
     eval(uv, NULL_REF, first, second);
-    unit_vector a, b;
-    double ka = 0.0, kb = 0.0;
-    surf_deriv_to_curv(first, second, a, ka, b, kb);
-    if (tracing(30)) {
-        obri_fprintf(debug_file_ptr, "\tcurvat 1 : ");
-        vector(a).debug(debug_file_ptr);
-        obri_fprintf(debug_file_ptr, "\t%f\n", ka);
-        obri_fprintf(debug_file_ptr, "\tcurvat 2 : ");
-        vector(b).debug(debug_file_ptr);
-        obri_fprintf(debug_file_ptr, "\t%f\n", kb);
-    }
-    if (!is_null_ref(dir1))
-        dir1 = a;
-    if (!is_null_ref(cur1))
-        cur1 = ka;
-    if (!is_null_ref(dir2))
-        dir2 = b;
-    if (!is_null_ref(cur2))
-        cur2 = kb;
+    deriv_prin_curv(first, second, dir1, cur1, dir2, cur2);
 }
 
 double law_spl_sur::eval_cross(par_pos const &uv, unit_vector const &w) const {
@@ -496,11 +479,7 @@ double law_spl_sur::eval_cross(par_pos const &uv, unit_vector const &w) const {
     unit_vector d1, d2;
     double k1 = 0.0, k2 = 0.0;
     eval_prin_curv(uv, d1, k1, d2, k2);
-    double a = vector(w) % vector(d2), b = vector(w) % vector(d1);
-    double r = k1 * a * a + k2 * b * b;
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "eval_cross result : %f\n", r);
-    return r;
+    return deriv_cross_curv(w, d1, k1, d2, k2);
 }
 
 par_vec law_spl_sur::param_unitvec(unit_vector const &t, par_pos const &uv) const {

@@ -127,6 +127,9 @@ private:
     void process_root(FVAL &a, FVAL &b);
     void process_extreme(FVAL &a, FVAL &b);
     void process_monotonic(FVAL &a, FVAL &b);
+    // The copy of the extreme or monotonicity break found between a and b, searched on both
+    // sides and stored between them.
+    void search_both_sides(FVAL &a, FVAL &found, FVAL &b, bool at_extreme);
     void store_root(FVAL *value, FVAL *coi_end);
     void store_current_fval(FVAL *v, int owned);
     bool take_step();

@@ -222,32 +222,7 @@ void FUNCTION::process_extreme(FVAL &a, FVAL &b) {
             store_root(e.copy(), nullptr);
         return;
     }
-    FVAL *const c = e.copy();
-    volatile int stored = 0;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        if (c->derivative() == null)
-            fval_below(*c);
-        if (zero(*c) || a.value() * c->value() >= 0)
-            process_monotonic(a, *c);
-        else
-            process_root(a, *c);
-        if (zero(*c)) {
-            store_root(c, nullptr);
-            stored = 1;
-        } else {
-            store_current_fval(c->copy(), 1);
-        }
-        if (c->derivative() == null)
-            fval_above(*c);
-        if (zero(*c) || b.value() * c->value() >= 0)
-            process_monotonic(*c, b);
-        else
-            process_root(*c, b);
-    EXCEPTION_CATCH(true)
-        if (!stored)
-            delete c;
-    EXCEPTION_END
+    search_both_sides(a, e, b, true);
 }
 
 void FUNCTION::process_monotonic(FVAL &a, FVAL &b) {
@@ -258,16 +233,32 @@ void FUNCTION::process_monotonic(FVAL &a, FVAL &b) {
     FVAL &m = monotonic(a, b);
     if (aborted() || is_null_ref(m))
         return;
-    FVAL *const c = m.copy();
+    search_both_sides(a, m, b, false);
+}
+
+void FUNCTION::search_both_sides(FVAL &a, FVAL &found, FVAL &b, bool at_extreme) {
+    FVAL *const c = found.copy();
     volatile int stored = 0;
+    // Past an extreme a side holds a root where its ends differ in sign, else it is monotonic;
+    // past a monotonicity break a side from a root end holds an extreme, else it is searched
+    // afresh.
+    auto side = [&](FVAL &lo, FVAL &hi, FVAL &end) {
+        if (at_extreme) {
+            if (zero(*c) || end.value() * c->value() >= 0)
+                process_monotonic(lo, hi);
+            else
+                process_root(lo, hi);
+        } else if (end.is_root()) {
+            process_extreme(lo, hi);
+        } else {
+            process_interval(lo, hi);
+        }
+    };
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         if (c->derivative() == null)
             fval_below(*c);
-        if (a.is_root())
-            process_extreme(a, *c);
-        else
-            process_interval(a, *c);
+        side(a, *c, a);
         if (zero(*c)) {
             store_root(c, nullptr);
             stored = 1;
@@ -276,10 +267,7 @@ void FUNCTION::process_monotonic(FVAL &a, FVAL &b) {
         }
         if (c->derivative() == null)
             fval_above(*c);
-        if (b.is_root())
-            process_extreme(*c, b);
-        else
-            process_interval(*c, b);
+        side(*c, b, b);
     EXCEPTION_CATCH(true)
         if (!stored)
             delete c;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "intersct/kernint/check/check_trap.h"
 #include "intersct/kernint/cucu/cci.h"
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/curve_predicates.h"
@@ -149,9 +150,7 @@ int find_crossing_spans(BOUNDED_CURVE *bc, SPAN *&first, SPAN *&second, int *pai
 check_status_list *BCU_check_curve(BOUNDED_CURVE *bc) {
     if (!bc || !bc->cu() || !CUR_is_intcurve(*bc->cu()))
         return nullptr;
-    check_status_list *volatile list = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
+    return trapped_check([&](check_status_list *volatile &list) {
         intcurve const &ic = *static_cast<intcurve const *>(bc->cu());
         list = bs3_curve_check(ic.cur(), ic, nullptr);
         if (!list) {
@@ -172,28 +171,15 @@ check_status_list *BCU_check_curve(BOUNDED_CURVE *bc) {
                 }
             }
         }
-    EXCEPTION_CATCH(true)
-        if (error_no != 0 || obri_interrupted()) {
-            delete_check_status_list(list);
-            list = nullptr;
-        }
-    EXCEPTION_END
-    return list;
+    });
 }
 
 check_status_list *d3_cu_check(curve const &c) {
-    check_status_list *volatile list = nullptr;
-    EXCEPTION_BEGIN
-        std::unique_ptr<BOUNDED_CURVE> bc;
-    EXCEPTION_TRY
-        bc.reset(new BOUNDED_CURVE(&c, c.param_range()));
-        list = BCU_check_curve(bc.get());
-    EXCEPTION_CATCH(true)
-        bc.reset();
-        if (error_no != 0 || obri_interrupted()) {
-            delete_check_status_list(list);
-            list = nullptr;
-        }
-    EXCEPTION_END
-    return list;
+    std::unique_ptr<BOUNDED_CURVE> bc;
+    return trapped_check(
+        [&](check_status_list *volatile &list) {
+            bc.reset(new BOUNDED_CURVE(&c, c.param_range()));
+            list = BCU_check_curve(bc.get());
+        },
+        [&] { bc.reset(); });
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "intersct/kernint/check/check_trap.h"
 #include "intersct/kernint/march/d3_sf_sf_int.h"
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_surface.h"
@@ -214,9 +215,7 @@ int find_crossing_patches(BOUNDED_SURFACE *bs, BISPAN *&first, BISPAN *&second, 
 check_status_list *BSF_check_surface(BOUNDED_SURFACE *bs) {
     if (!bs || !bs->sf())
         return nullptr;
-    check_status_list *volatile list = nullptr;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
+    return trapped_check([&](check_status_list *volatile &list) {
         surface const &sf = *bs->sf();
         bool const say = check_output_option.on() != 0;
         int const ndeg = bs->number_of_degenerate_boundaries();
@@ -267,28 +266,15 @@ check_status_list *BSF_check_surface(BOUNDED_SURFACE *bs) {
                 }
             }
         }
-    EXCEPTION_CATCH(true)
-        if (error_no != 0 || obri_interrupted()) {
-            delete_check_status_list(list);
-            list = nullptr;
-        }
-    EXCEPTION_END
-    return list;
+    });
 }
 
 check_status_list *d3_sf_check(surface const &s) {
-    check_status_list *volatile list = nullptr;
-    EXCEPTION_BEGIN
-        std::unique_ptr<BOUNDED_SURFACE> bs;
-    EXCEPTION_TRY
-        bs.reset(BSF_make_bounded_surface(&s, s.param_range()));
-        list = BSF_check_surface(bs.get());
-    EXCEPTION_CATCH(true)
-        bs.reset();
-        if (error_no != 0 || obri_interrupted()) {
-            delete_check_status_list(list);
-            list = nullptr;
-        }
-    EXCEPTION_END
-    return list;
+    std::unique_ptr<BOUNDED_SURFACE> bs;
+    return trapped_check(
+        [&](check_status_list *volatile &list) {
+            bs.reset(BSF_make_bounded_surface(&s, s.param_range()));
+            list = BSF_check_surface(bs.get());
+        },
+        [&] { bs.reset(); });
 }

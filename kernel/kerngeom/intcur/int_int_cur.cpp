@@ -9,6 +9,7 @@
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/relax.h"
 #include "kernel/kerngeom/intcur/surf_int_cur.h"
+#include "kernel/kerngeom/intcur/two_surface_point.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/surface/surface_evaldata.h"
@@ -34,15 +35,6 @@ void trace_vec(char const *before, vector const &v, char const *after) {
 }
 
 double const binomial[5][5] = {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
-
-// The right side of X^(k)·A' from the k-th derivative of (X - A)·A' = 0; X[j] for j < k,
-// A[j] for j <= k + 1 (X[0], A[0] positions as vectors from the same origin).
-double plane_rhs(vector const *X, vector const *A, int k) {
-    double r = A[k] % A[1];
-    for (int j = 0; j < k; ++j)
-        r -= binomial[k][j] * ((X[j] - A[j]) % A[k - j + 1]);
-    return r;
-}
 
 evaluate_surface_quadrant quadrant_of(double su, double sv) {
     if (su >= 0.0)
@@ -232,18 +224,11 @@ int int_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos, v
         }
         rd.result = Apos;
     }
-    if (pc[0] && pc[1])
-        rd.rel_para_para();
-    else if (pc[0])
-        rd.rel_para_impl(0);
-    else if (pc[1])
-        rd.rel_para_impl(1);
-    else
-        rd.rel_impl_impl();
+    relax_by_pcurves(rd, pc[0], pc[1]);
     position X = rd.result;
 
     // The sphere is used in closed form; the other surfaces' derivatives at the result.
-    int sph = dynamic_cast<sphere const *>(S[0]) ? 0 : dynamic_cast<sphere const *>(S[1]) ? 1 : -1;
+    int sph = sphere_among(S);
     surf_derivs SD[2];
     if (m > 0)
         for (int k = 0; k < 2; ++k) {
@@ -339,7 +324,7 @@ int int_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos, v
         double du[5] = {0, 0, 0, 0, 0}, dv[5] = {0, 0, 0, 0, 0};
         for (int k = 1; k <= m; ++k) {
             vector Q = k == 1 ? vector(0.0, 0.0, 0.0) : composed_derivative_part(SD[o].lv, du, dv, k);
-            double r1 = plane_rhs(Xd, A, k) - Q % A[1];
+            double r1 = plane_condition_rhs(Xd, A, k) - Q % A[1];
             double sk = 0.0;
             for (int j = 1; j < k; ++j)
                 sk -= binomial[k - 1][j] * (Xd[j] % Xd[k - j]);
@@ -372,7 +357,7 @@ int int_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos, v
     for (int k = 2; k <= m; ++k) {
         vector Q1 = composed_derivative_part(SD[0].lv, du1, dv1, k);
         vector Q2 = composed_derivative_part(SD[1].lv, du2, dv2, k);
-        double r1 = plane_rhs(Xd, A, k) - Q1 % A[1];
+        double r1 = plane_condition_rhs(Xd, A, k) - Q1 % A[1];
         double r2 = (Q1 - Q2) % N2;
         du1[k] = -(r1 * (N2 % Sv1) + r2 * (Sv1 % A[1])) / q;
         dv1[k] = (r1 * (N2 % Su1) + r2 * (Su1 % A[1])) / q;

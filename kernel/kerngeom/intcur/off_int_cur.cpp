@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/intcur/int_int_cur.h"
 #include "kernel/kerngeom/intcur/intcur_errmod.h"
 #include "kernel/kerngeom/intcur/relax.h"
+#include "kernel/kerngeom/intcur/two_surface_point.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kerngeom/surface/sphere.h"
@@ -53,14 +54,6 @@ bool uv_in_surface_range(surface const &s, par_pos const &uv) {
     if (s.periodic_v())
         return true;
     return s.param_range_v() >> uv.v;
-}
-
-// P^(k)·A' from the k-th derivative of (P - A)·A' = 0: X[j] for j < k, A[j] for j <= k + 1.
-double plane_rhs(vector const *X, vector const *A, int k) {
-    double r = A[k] % A[1];
-    for (int j = 0; j < k; ++j)
-        r -= binomial[k][j] * ((X[j] - A[j]) % A[k - j + 1]);
-    return r;
 }
 
 evaluate_surface_quadrant quadrant_of(double su, double sv) {
@@ -230,7 +223,7 @@ int two_surface_derivs(foot_derivs *f, int nsurf, sphere const *sph, double R, v
         vector known(0.0, 0.0, 0.0);
         for (int i = 0; i + 1 < k; ++i)
             known = known + (binomial[k - 1][i] * a[i]) * F[k - 1 - i];
-        a[k - 1] = (plane_rhs(X, B, k) - known % B[1]) / Xd;
+        a[k - 1] = (plane_condition_rhs(X, B, k) - known % B[1]) / Xd;
         X[k] = known + a[k - 1] * F[0];
         deliver(derivs, k, X[k], sp);
         if (k == ns)
@@ -604,17 +597,10 @@ int off_int_cur::evaluate_iter(double t, curve_evaldata *given, position &pos, v
     rd.plane_point = Bpos;
     rd.plane_dir = normalise(B[1]);
     rd.result = cache && cache->valid ? cache->point : Bpos;
-    if (pc[0] && pc[1])
-        rd.rel_para_para();
-    else if (pc[0])
-        rd.rel_para_impl(0);
-    else if (pc[1])
-        rd.rel_para_impl(1);
-    else
-        rd.rel_impl_impl();
+    relax_by_pcurves(rd, pc[0], pc[1]);
     position P = rd.result;
 
-    int sph = dynamic_cast<sphere const *>(S[0]) ? 0 : dynamic_cast<sphere const *>(S[1]) ? 1 : -1;
+    int sph = sphere_among(S);
     foot_derivs f[2];
     if (ns > 0)
         for (int i = 0; i < 2; ++i) {
@@ -816,7 +802,7 @@ int off_int_cur::one_surface_path(int which, double t, off_int_cur_evaldata *cac
     vector zero(0.0, 0.0, 0.0);
     for (int k = 1; k <= ns; ++k) {
         vector partO = k == 1 ? zero : composed_derivative_part(f.ol, f.du, f.dv, k);
-        double b1 = plane_rhs(X, B, k) - partO % B[1];
+        double b1 = plane_condition_rhs(X, B, k) - partO % B[1];
         double b2 = 0.0;
         for (int a = 0; a <= k; ++a)
             for (int c = 0; a + c <= k; ++c) {

@@ -14,6 +14,7 @@
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/intcur/par_int_cur.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerndata/data/entity_debug.h"
@@ -288,26 +289,15 @@ int blend_spl_sur::check_cache(double v, int spine_min, int spine_min2, int supp
 
 // ---- comparison
 
-namespace {
-template <class T>
-bool same_or_equal(T const *a, T const *b) {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    return *a == *b;
-}
-}  // namespace
-
 int blend_spl_sur::operator==(subtype_object const &other) const {
     if (!spl_sur::operator==(other))
         return 0;
     blend_spl_sur const *b = dynamic_cast<blend_spl_sur const *>(&other);
     if (b == nullptr)
         return 0;
-    if (!same_or_equal(left_support, b->left_support) || !same_or_equal(right_support, b->right_support))
+    if (!spl_same_or_equal(left_support, b->left_support) || !spl_same_or_equal(right_support, b->right_support))
         return 0;
-    if (!same_or_equal(def_curve, b->def_curve))
+    if (!spl_same_or_equal(def_curve, b->def_curve))
         return 0;
     if (fabs(left_offset - b->left_offset) >= resabs || fabs(right_offset - b->right_offset) >= resabs)
         return 0;

@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/intcur/par_int_cur.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
@@ -295,21 +296,11 @@ bool pipe_spl_sur::build(curve const &guide, interval const &u_range, double tol
             fitol_data = got;
         }
     }
-    if (bs3_surface_periodic_u(sur_data))
-        u_disc_info.set_periodic(bs3_surface_range_u(sur_data).length());
+    mark_spl_periodic(sur_data, u_disc_info, v_disc_info);
     return true;
 }
 
-void pipe_spl_sur::add_spine_discontinuities() {
-    if (spine_data == nullptr)
-        return;
-    for (int order = 1; order <= 3; ++order) {
-        int n = 0;
-        double const *d = spine_data->discontinuities(n, order);
-        for (int i = 0; d != nullptr && i < n; ++i)
-            v_disc_info.add_discontinuity(d[i], order);
-    }
-}
+void pipe_spl_sur::add_spine_discontinuities() { add_spl_curve_discontinuities(v_disc_info, spine_data); }
 
 // ---- identity, equality
 
@@ -321,16 +312,6 @@ int pipe_spl_sur::id() {
 int pipe_spl_sur::type() const { return id(); }
 char const *pipe_spl_sur::type_name() const { return "pipesur"; }
 
-namespace {
-bool same_curve(curve const *a, curve const *b) {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    return *a == *b;
-}
-}  // namespace
-
 int pipe_spl_sur::operator==(subtype_object const &other) const {
     if (this == &other)
         return 1;
@@ -339,7 +320,7 @@ int pipe_spl_sur::operator==(subtype_object const &other) const {
     pipe_spl_sur const *p = dynamic_cast<pipe_spl_sur const *>(&other);
     if (p == nullptr || rad_data != p->rad_data)
         return 0;
-    if (!same_curve(spine_data, p->spine_data) || !same_curve(zero_data, p->zero_data))
+    if (!spl_same_curve(spine_data, p->spine_data) || !spl_same_curve(zero_data, p->zero_data))
         return 0;
     if ((sur_data == nullptr) != (p->sur_data == nullptr))
         return 0;
@@ -370,10 +351,7 @@ void pipe_spl_sur::save_data() const {
     save_curve(zero_data);
     write_newline(0);
     write_interval(sur_data != nullptr ? bs3_surface_range_u(sur_data) : interval(0.0, 0.0));
-    if (save_version_number >= 300) {
-        u_disc_info.save();
-        v_disc_info.save();
-    }
+    save_spl_discontinuities(u_disc_info, v_disc_info);
 }
 
 void pipe_spl_sur::restore_data() {
@@ -410,16 +388,9 @@ void pipe_spl_sur::restore_data() {
             sur_data = lower;
         }
     }
-    u_disc_info.reset();
-    v_disc_info.reset();
-    u_disc_info.set_periodic(0.0);
-    v_disc_info.set_periodic(0.0);
-    if (sur_data != nullptr && bs3_surface_periodic_u(sur_data))
-        u_disc_info.set_periodic(bs3_surface_range_u(sur_data).length());
-    if (restore_version_number >= 300) {
-        u_disc_info.restore();
-        v_disc_info.restore();
-    }
+    clear_spl_discontinuities(u_disc_info, v_disc_info);
+    mark_spl_periodic(sur_data, u_disc_info, v_disc_info);
+    restore_spl_discontinuities(u_disc_info, v_disc_info);
     add_spine_discontinuities();
 }
 

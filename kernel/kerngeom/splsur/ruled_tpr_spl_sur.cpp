@@ -2,9 +2,7 @@
 
 #include <math.h>
 
-#include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
-#include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
@@ -49,17 +47,9 @@ int ruled_tpr_spl_sur::operator==(subtype_object const &other) const {
            (u_ruled_data != 0) == (o->u_ruled_data != 0);
 }
 
-void ruled_tpr_spl_sur::save_data() const {
-    edge_tpr_spl_sur::save_data();
-    if (save_version_number > 102) {
-        write_angle(sine_data, cosine_data);
-    }
-}
+void ruled_tpr_spl_sur::save_data() const { save_angled(sine_data, cosine_data); }
 
-void ruled_tpr_spl_sur::restore_data() {
-    edge_tpr_spl_sur::restore_data();
-    read_angle(sine_data, cosine_data);
-}
+void ruled_tpr_spl_sur::restore_data() { restore_angled(sine_data, cosine_data); }
 
 subtype_object *restore_ruled_tpr_spl_sur() {
     return restore_subtype_kind([] { return new ruled_tpr_spl_sur; },
@@ -67,12 +57,7 @@ subtype_object *restore_ruled_tpr_spl_sur() {
 }
 
 void ruled_tpr_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
-    if (fp == nullptr)
-        return;
-    char const *lead = leader ? leader : "";
-    obri_fprintf(fp, "taper surface\n%s", lead);
-    edge_tpr_spl_sur::debug_data(lead, brief, fp);
-    debug_angle(lead, sine_data, cosine_data, fp);
+    debug_angled(leader, brief, fp, sine_data, cosine_data);
 }
 
 void ruled_tpr_spl_sur::operator*=(transf const &t) { edge_tpr_spl_sur::operator*=(t); }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kernel/kerngeom/intcur/int_cur.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -120,10 +121,7 @@ spline_param_line_maker set_spline_param_line_maker(spline_param_line_maker make
 spl_sur::spl_sur() : sur_data(nullptr), fitol_data(0.0) {}
 
 spl_sur::spl_sur(bs3_surface sur, double fitol) : sur_data(sur), fitol_data(fitol) {
-    if (spl_sur::periodic_u())
-        u_disc_info.set_periodic(spl_sur::param_period_u());
-    if (spl_sur::periodic_v())
-        v_disc_info.set_periodic(spl_sur::param_period_v());
+    mark_spl_periodic(sur_data, u_disc_info, v_disc_info);
 }
 
 spl_sur::spl_sur(spl_sur const &other)
@@ -178,28 +176,16 @@ void spl_sur::save_data() const {
     if (save_version_number >= 103)
         write_real(fitol_data);
     write_newline(0);
-    if (save_version_number >= 300) {
-        u_disc_info.save();
-        v_disc_info.save();
-    }
+    save_spl_discontinuities(u_disc_info, v_disc_info);
 }
 
 void spl_sur::restore_data() {
     bs3_surface_delete(sur_data);
     sur_data = bs3_surface_restore();
     fitol_data = restore_version_number >= 103 ? read_real() : 0.0;
-    u_disc_info.reset();
-    v_disc_info.reset();
-    u_disc_info.set_periodic(0.0);
-    v_disc_info.set_periodic(0.0);
-    if (restore_version_number >= 300) {
-        u_disc_info.restore();
-        v_disc_info.restore();
-    }
-    if (spl_sur::periodic_u())
-        u_disc_info.set_periodic(spl_sur::param_period_u());
-    if (spl_sur::periodic_v())
-        v_disc_info.set_periodic(spl_sur::param_period_v());
+    clear_spl_discontinuities(u_disc_info, v_disc_info);
+    restore_spl_discontinuities(u_disc_info, v_disc_info);
+    mark_spl_periodic(sur_data, u_disc_info, v_disc_info);
 }
 
 void spl_sur::save_as_approx() const {

@@ -6,18 +6,14 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 
-void save_spl_ranges(interval const &u, interval const &v, discontinuity_info const &ud, discontinuity_info const &vd) {
-    write_interval(u);
-    write_interval(v);
+void save_spl_discontinuities(discontinuity_info const &ud, discontinuity_info const &vd) {
     if (save_version_number >= 300) {
         ud.save();
         vd.save();
     }
 }
 
-void read_spl_ranges(interval &u, interval &v, discontinuity_info &ud, discontinuity_info &vd) {
-    u = read_interval();
-    v = read_interval();
+void clear_spl_discontinuities(discontinuity_info &ud, discontinuity_info &vd) {
     ud.reset();
     vd.reset();
     ud.set_periodic(0.0);
@@ -29,6 +25,29 @@ void restore_spl_discontinuities(discontinuity_info &ud, discontinuity_info &vd)
         ud.restore();
         vd.restore();
     }
+}
+
+void add_spl_curve_discontinuities(discontinuity_info &d, curve const *c) {
+    if (c == nullptr)
+        return;
+    for (int order = 1; order <= 3; ++order) {
+        int n = 0;
+        double const *at = c->discontinuities(n, order);
+        for (int i = 0; at != nullptr && i < n; ++i)
+            d.add_discontinuity(at[i], order);
+    }
+}
+
+void save_spl_ranges(interval const &u, interval const &v, discontinuity_info const &ud, discontinuity_info const &vd) {
+    write_interval(u);
+    write_interval(v);
+    save_spl_discontinuities(ud, vd);
+}
+
+void read_spl_ranges(interval &u, interval &v, discontinuity_info &ud, discontinuity_info &vd) {
+    u = read_interval();
+    v = read_interval();
+    clear_spl_discontinuities(ud, vd);
 }
 
 void spl_debug_ranges(char const *lead, interval const &u, interval const &v, FILE *fp) {
@@ -45,13 +64,7 @@ void mark_spl_periodic(bs3_surface s, discontinuity_info &u, discontinuity_info 
         v.set_periodic(bs3_surface_range_v(s).length());
 }
 
-bool spl_same_curve(curve const *a, curve const *b) {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    return *a == *b;
-}
+bool spl_same_curve(curve const *a, curve const *b) { return spl_same_or_equal(a, b); }
 
 void spl_debug_curve(curve const *c, char const *lead, int brief, FILE *fp) {
     if (c == nullptr) {

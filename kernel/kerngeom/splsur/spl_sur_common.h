@@ -3,7 +3,8 @@
 // What the spline surfaces defined by curves (the revolved and the summed surface) share: the u
 // and v ranges they keep beside the approximating spline, which follow the spline through
 // shifts, appends and splits; comparing, tracing and fitting their curves; storage for their
-// curves' derivatives.
+// curves' derivatives. The discontinuity records' saved form and their rebuild serve every
+// spline surface kind.
 
 #include <stdio.h>
 
@@ -69,14 +70,25 @@ inline interval split_spl_range(interval &lower, interval &upper, double t) {
     return whole;
 }
 
-// The ranges' saved form, after the kind's own data: both ranges, then, for readers from
-// version 300 on, both discontinuity records.
+// Both discontinuity records, for readers from version 300 on.
+void save_spl_discontinuities(discontinuity_info const &ud, discontinuity_info const &vd);
+
+// Both records emptied and made aperiodic, ready for a rebuild or the saved records.
+void clear_spl_discontinuities(discontinuity_info &ud, discontinuity_info &vd);
+
+// The records save_spl_discontinuities wrote, where the file holds them.
+void restore_spl_discontinuities(discontinuity_info &ud, discontinuity_info &vd);
+
+// A curve's discontinuities of the first three orders added to d; a null curve adds none.
+void add_spl_curve_discontinuities(discontinuity_info &d, curve const *c);
+
+// The ranges' saved form, after the kind's own data: both ranges, then both discontinuity
+// records.
 void save_spl_ranges(interval const &u, interval const &v, discontinuity_info const &ud, discontinuity_info const &vd);
 
 // The two halves of reading back what save_spl_ranges wrote: the ranges, with the discontinuity
-// records cleared for a rebuild; then the saved records, where the file holds them.
+// records cleared for a rebuild; then restore_spl_discontinuities.
 void read_spl_ranges(interval &u, interval &v, discontinuity_info &ud, discontinuity_info &vd);
-void restore_spl_discontinuities(discontinuity_info &ud, discontinuity_info &vd);
 
 // Reads back what save_spl_ranges wrote; rebuild() makes the spline over the ranges read, before
 // the saved discontinuities replace what it found.
@@ -97,6 +109,16 @@ inline bool spl_same_range(interval const &a, interval const &b) {
 
 // The spline's periodic directions marked in the discontinuity records, after it is made.
 void mark_spl_periodic(bs3_surface s, discontinuity_info &u, discontinuity_info &v);
+
+// Both null, the same object, or equal by T's own comparison.
+template <class T>
+bool spl_same_or_equal(T const *a, T const *b) {
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    return *a == *b;
+}
 
 // Both null, the same object, or equal curves.
 bool spl_same_curve(curve const *a, curve const *b);

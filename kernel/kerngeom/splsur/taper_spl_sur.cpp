@@ -11,6 +11,7 @@
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/ortho_spl_sur.h"
 #include "kernel/kerngeom/splsur/shadow_tpr_spl_sur.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/swept_tpr_spl_sur.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
@@ -202,14 +203,8 @@ void taper_spl_sur::finish_construction(int add_discs) {
     if (!make_approximating_surface(err))
         err = 0.0;
     fitol_data = err;
-    if (add_discs && curv_data != nullptr) {
-        for (int order = 1; order <= 3; ++order) {
-            int n = 0;
-            double const *d = curv_data->discontinuities(n, order);
-            for (int i = 0; d != nullptr && i < n; ++i)
-                u_disc_info.add_discontinuity(d[i], order);
-        }
-    }
+    if (add_discs)
+        add_spl_curve_discontinuities(u_disc_info, curv_data);
     if (periodic_u())
         u_disc_info.set_periodic(param_period_u());
 }
@@ -223,17 +218,6 @@ int taper_spl_sur::id() {
 int taper_spl_sur::type() const { return id(); }
 char const *taper_spl_sur::type_name() const { return "tapersur"; }
 
-namespace {
-template <class T>
-bool same_geometry(T const *a, T const *b) {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    return *a == *b;
-}
-}  // namespace
-
 int taper_spl_sur::operator==(subtype_object const &other) const {
     if (this == &other)
         return 1;
@@ -242,7 +226,7 @@ int taper_spl_sur::operator==(subtype_object const &other) const {
     taper_spl_sur const *t = dynamic_cast<taper_spl_sur const *>(&other);
     if (t == nullptr)
         return 0;
-    if (!same_geometry(surf_data, t->surf_data) || !same_geometry(curv_data, t->curv_data))
+    if (!spl_same_or_equal(surf_data, t->surf_data) || !spl_same_curve(curv_data, t->curv_data))
         return 0;
     if (bs2_data != t->bs2_data &&
         (bs2_data == nullptr || t->bs2_data == nullptr || !bs2_curve_same(bs2_data, t->bs2_data, 0.0)))
@@ -263,10 +247,7 @@ void taper_spl_sur::save_data() const {
     write_interval(u_range_data);
     write_interval(v_range_data);
     write_int(closure_data);
-    if (save_version_number >= 300) {
-        u_disc_info.save();
-        v_disc_info.save();
-    }
+    save_spl_discontinuities(u_disc_info, v_disc_info);
 }
 
 void taper_spl_sur::restore_data() {
@@ -282,14 +263,8 @@ void taper_spl_sur::restore_data() {
     int const c = read_int();
     // A closure outside the three saved forms is taken as open.
     closure_data = c >= CLOSURE_OPEN && c <= CLOSURE_PERIODIC ? c : CLOSURE_OPEN;
-    u_disc_info.reset();
-    v_disc_info.reset();
-    u_disc_info.set_periodic(0.0);
-    v_disc_info.set_periodic(0.0);
-    if (restore_version_number >= 300) {
-        u_disc_info.restore();
-        v_disc_info.restore();
-    }
+    clear_spl_discontinuities(u_disc_info, v_disc_info);
+    restore_spl_discontinuities(u_disc_info, v_disc_info);
 }
 
 // ---- debug
@@ -758,6 +733,26 @@ void edge_tpr_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const
     draft_data.debug(fp);
 }
 
+void edge_tpr_spl_sur::save_angled(double sine, double cosine) const {
+    edge_tpr_spl_sur::save_data();
+    if (save_version_number > 102)
+        write_angle(sine, cosine);
+}
+
+void edge_tpr_spl_sur::restore_angled(double &sine, double &cosine) {
+    edge_tpr_spl_sur::restore_data();
+    read_angle(sine, cosine);
+}
+
+void edge_tpr_spl_sur::debug_angled(char const *leader, int brief, FILE *fp, double sine, double cosine) const {
+    if (fp == nullptr)
+        return;
+    char const *lead = leader ? leader : "";
+    obri_fprintf(fp, "taper surface\n%s", lead);
+    edge_tpr_spl_sur::debug_data(lead, brief, fp);
+    debug_angle(lead, sine, cosine, fp);
+}
+
 void edge_tpr_spl_sur::operator*=(transf const &t) {
     taper_spl_sur::operator*=(t);
     draft_data *= t;
@@ -793,10 +788,8 @@ subtype_object *restore_pre_30() {
 }
 
 void taper_spl_sur::reset_discontinuities() {
-    u_disc_info.reset();
-    v_disc_info.reset();
-    u_disc_info.set_periodic(0.0);
-    v_disc_info.set_periodic(0.0);
+    clear_spl_discontinuities(u_disc_info, v_disc_info);
+    // The taper's closure, not its spline, says whether u is periodic.
     if (periodic_u())
         u_disc_info.set_periodic(param_period_u());
 }

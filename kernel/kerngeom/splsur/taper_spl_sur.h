@@ -165,6 +165,12 @@ protected:
 
     void debug_data(char const *leader, int brief, FILE *fp) const;
 
+    // What the edge tapers that keep a taper angle (ruled, swept) save, restore and trace: the
+    // edge taper's data, then the angle.
+    void save_angled(double sine, double cosine) const;
+    void restore_angled(double &sine, double &cosine);
+    void debug_angled(char const *leader, int brief, FILE *fp, double sine, double cosine) const;
+
 public:
     ~edge_tpr_spl_sur() override;
 

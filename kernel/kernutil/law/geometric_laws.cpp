@@ -485,34 +485,62 @@ vector values_of(law *f, double *in) {
     return vector(v[0], v[1], v[2]);
 }
 
+// What the laws of a law item and a transform item (TRANS and ROTATE) share.
+
+// The two items, each held once: a law item of f and a transform item of a copy of *t.
+void hold_law_and_transform(law *f, transf const *t, law_data **&data, int &count) {
+    data_use fi(new law_law_data(f));
+    data_use ti(new transform_law_data(t));
+    law_data *items[2] = {fi.get(), ti.get()};
+    data = new law_data *[2];
+    for (int i = 0; i < 2; ++i) {
+        data[i] = items[i];
+        data[i]->add();
+    }
+    count = 2;
+}
+
+law *transformed_law(law_data *const *data, int count, int least) {
+    return count >= least ? held_law(data[0]) : nullptr;
+}
+
+int transformed_take_dim(law_data *const *data, int count) {
+    law *f = transformed_law(data, count, 1);
+    return f ? f->take_dim() : 1;
+}
+
+int transformed_term_domain(law &self, law_data *const *data, int count, int which, interval &range) {
+    law *f = transformed_law(data, count, 1);
+    return f ? f->term_domain(which, range) : self.law::term_domain(which, range);
+}
+
+// The law's derivative turned by the same transform (a translation drops out); 0 without a law.
+law *turned_derivative(law_data *const *data, int count, int which) {
+    law *f = transformed_law(data, count, 2);
+    if (!f)
+        return law_constant(0.0);
+    law_use df(f->derivative(which));
+    data_use item(new law_law_data(df.get()));
+    law_data *parts[2] = {item.get(), data[1]};
+    return new rotate_law(parts, 2);
+}
+
 }  // namespace
 
 transform_law::transform_law(law_data **items, int n) : multiple_data_law(items, n) {}
 
 transform_law::transform_law(law *f, transf const *t) : multiple_data_law() {
-    data_use fi(new law_law_data(f));
-    data_use ti(new transform_law_data(t));
-    law_data *items[2] = {fi.get(), ti.get()};
-    data_ = new law_data *[2];
-    for (int i = 0; i < 2; ++i) {
-        data_[i] = items[i];
-        data_[i]->add();
-    }
-    count_ = 2;
+    hold_law_and_transform(f, t, data_, count_);
 }
 
 LAW_MDATA_COMMON(transform_law, "TRANS")
 int transform_law::accepts(law_data *d, int i, int n) { return n == 2 && (i == 0 ? is_law(d) : is_transform(d)); }
 int transform_law::return_dim() { return 3; }
 
-int transform_law::take_dim() {
-    law *f = count_ >= 1 ? held_law(data_[0]) : nullptr;
-    return f ? f->take_dim() : 1;
-}
+int transform_law::take_dim() { return transformed_take_dim(data_, count_); }
 
 int transform_law::term_domain(int which, interval &range) {
-    law *f = count_ >= 1 ? held_law(data_[0]) : nullptr;
-    return f ? f->term_domain(which, range) : law::term_domain(which, range);
+    return transformed_term_domain(*this, data_, count_, which, range);
 }
 
 void transform_law::evaluate(double *in, double *out) {
@@ -529,41 +557,23 @@ void transform_law::evaluate(double *in, double *out) {
 law *transform_law::derivative(int which) {
     if (law *d = cached_derivative(which))
         return d;
-    law *f = count_ >= 2 ? held_law(data_[0]) : nullptr;
-    if (!f)
-        return cache_derivative(which, law_constant(0.0));
-    law_use df(f->derivative(which));
-    data_use item(new law_law_data(df.get()));
-    law_data *parts[2] = {item.get(), data_[1]};
-    return cache_derivative(which, new rotate_law(parts, 2));
+    return cache_derivative(which, turned_derivative(data_, count_, which));
 }
 
 rotate_law::rotate_law(law_data **items, int n) : multiple_data_law(items, n) {}
 
 rotate_law::rotate_law(law *f, transf const *t) : multiple_data_law() {
-    data_use fi(new law_law_data(f));
-    data_use ti(new transform_law_data(t));
-    law_data *items[2] = {fi.get(), ti.get()};
-    data_ = new law_data *[2];
-    for (int i = 0; i < 2; ++i) {
-        data_[i] = items[i];
-        data_[i]->add();
-    }
-    count_ = 2;
+    hold_law_and_transform(f, t, data_, count_);
 }
 
 LAW_MDATA_COMMON(rotate_law, "ROTATE")
 int rotate_law::accepts(law_data *d, int i, int n) { return n == 2 && (i == 0 ? is_law(d) : is_transform(d)); }
 int rotate_law::return_dim() { return 3; }
 
-int rotate_law::take_dim() {
-    law *f = count_ >= 1 ? held_law(data_[0]) : nullptr;
-    return f ? f->take_dim() : 1;
-}
+int rotate_law::take_dim() { return transformed_take_dim(data_, count_); }
 
 int rotate_law::term_domain(int which, interval &range) {
-    law *f = count_ >= 1 ? held_law(data_[0]) : nullptr;
-    return f ? f->term_domain(which, range) : law::term_domain(which, range);
+    return transformed_term_domain(*this, data_, count_, which, range);
 }
 
 void rotate_law::evaluate(double *in, double *out) {
@@ -578,13 +588,7 @@ void rotate_law::evaluate(double *in, double *out) {
 law *rotate_law::derivative(int which) {
     if (law *d = cached_derivative(which))
         return d;
-    law *f = count_ >= 2 ? held_law(data_[0]) : nullptr;
-    if (!f)
-        return cache_derivative(which, law_constant(0.0));
-    law_use df(f->derivative(which));
-    data_use item(new law_law_data(df.get()));
-    law_data *parts[2] = {item.get(), data_[1]};
-    return cache_derivative(which, new rotate_law(parts, 2));
+    return cache_derivative(which, turned_derivative(data_, count_, which));
 }
 
 surfperp_law::surfperp_law(law_data **items, int n) : multiple_data_law(items, n) {}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/derived/deriv_curvature.h"
 #include "kernel/derived/law_int_cur.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerngeom/curve/curve.h"
@@ -647,25 +648,7 @@ void sweep_spl_sur::eval_prin_curv(par_pos const &uv, unit_vector &dir1, double 
     position X;
     vector d1[2], d2[3];
     eval(uv, X, d1, d2);
-    unit_vector a, b;
-    double ka = 0.0, kb = 0.0;
-    surf_deriv_to_curv(d1, d2, a, ka, b, kb);
-    if (tracing(30)) {
-        obri_fprintf(debug_file_ptr, "\tcurvat 1 : ");
-        vector(a).debug(debug_file_ptr);
-        obri_fprintf(debug_file_ptr, "\t%f\n", ka);
-        obri_fprintf(debug_file_ptr, "\tcurvat 2 : ");
-        vector(b).debug(debug_file_ptr);
-        obri_fprintf(debug_file_ptr, "\t%f\n", kb);
-    }
-    if (!is_null_ref(dir1))
-        dir1 = a;
-    if (!is_null_ref(cur1))
-        cur1 = ka;
-    if (!is_null_ref(dir2))
-        dir2 = b;
-    if (!is_null_ref(cur2))
-        cur2 = kb;
+    deriv_prin_curv(d1, d2, dir1, cur1, dir2, cur2);
 }
 
 // The normal curvature of the section across dir: along normal x dir.
@@ -676,11 +659,7 @@ double sweep_spl_sur::eval_cross(par_pos const &uv, unit_vector const &dir) cons
     unit_vector d1, d2;
     double k1 = 0.0, k2 = 0.0;
     eval_prin_curv(uv, d1, k1, d2, k2);
-    double const a = dir % d2, b = dir % d1;
-    double const k = k1 * a * a + k2 * b * b;
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "eval_cross result : %f\n", k);
-    return k;
+    return deriv_cross_curv(dir, d1, k1, d2, k2);
 }
 
 unit_vector sweep_spl_sur::point_normal(position const &P, par_pos const &guess) const {

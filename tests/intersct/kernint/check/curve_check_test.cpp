@@ -24,48 +24,19 @@
 #include "kernel/kernutil/spline/nurbkit_bridge.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_curve_check.h"
-#include "tests/intersct/crossings_fixture.h"
+#include "tests/intersct/kernint/check/check_test_support.h"
+
+using namespace check_test;
 
 namespace {
 
 double const PIc = 3.14159265358979323846;
 
-// What obri_printf hands to the application.
-struct capture : output_callback {
-    std::string *text;
-    capture(std::string *t) : output_callback(stdout), text(t) {}
-    int print_string(char const *s) override {
-        *text += s;
-        return 1;
-    }
-};
-
-class CurveCheck : public CrossingsTest {
+class CurveCheck : public CheckTest {
 protected:
-    std::string printed;
-    void SetUp() override {
-        CrossingsTest::SetUp();
-        get_output_callback_list().add(new capture(&printed));
-    }
-    void TearDown() override {
-        get_output_callback_list().clear();
-        CrossingsTest::TearDown();
-    }
     // The check with "check_output" on, its codes and what it printed.
-    std::vector<int> check(curve const &c, std::string *text = nullptr, int say = 1) {
-        printed.clear();
-        if (say)
-            check_output_option.push(1);
-        check_status_list *l = d3_cu_check(c);
-        if (say)
-            check_output_option.pop();
-        std::vector<int> codes;
-        for (check_status_list *n = l; n; n = n->next())
-            codes.push_back(n->status());
-        delete_check_status_list(l);
-        if (text)
-            *text = printed;
-        return codes;
+    std::vector<int> check(curve const &g, std::string *text = nullptr, int say = 1) {
+        return codes_of(d3_cu_check, g, text, say);
     }
 };
 

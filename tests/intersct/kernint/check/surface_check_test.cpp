@@ -23,44 +23,17 @@
 #include "kernel/kernutil/vector/constants.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
-#include "tests/intersct/crossings_fixture.h"
+#include "tests/intersct/kernint/check/check_test_support.h"
+
+using namespace check_test;
 
 namespace {
 
-struct capture : output_callback {
-    std::string *text;
-    capture(std::string *t) : output_callback(stdout), text(t) {}
-    int print_string(char const *s) override {
-        *text += s;
-        return 1;
-    }
-};
-
-class SurfaceCheck : public CrossingsTest {
+class SurfaceCheck : public CheckTest {
 protected:
-    std::string printed;
-    void SetUp() override {
-        CrossingsTest::SetUp();
-        get_output_callback_list().add(new capture(&printed));
-    }
-    void TearDown() override {
-        get_output_callback_list().clear();
-        CrossingsTest::TearDown();
-    }
-    std::vector<int> check(surface const &s, std::string *text = nullptr, int say = 1) {
-        printed.clear();
-        if (say)
-            check_output_option.push(1);
-        check_status_list *l = d3_sf_check(s);
-        if (say)
-            check_output_option.pop();
-        std::vector<int> codes;
-        for (check_status_list *n = l; n; n = n->next())
-            codes.push_back(n->status());
-        delete_check_status_list(l);
-        if (text)
-            *text = printed;
-        return codes;
+    // The check with "check_output" on, its codes and what it printed.
+    std::vector<int> check(surface const &g, std::string *text = nullptr, int say = 1) {
+        return codes_of(d3_sf_check, g, text, say);
     }
 };
 

@@ -15,6 +15,8 @@
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/surface_evaldata.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
@@ -80,6 +82,25 @@ vector evaluated(int_cur const &d, double t, int k) {
     d.evaluate(t, P, slots, k < 1 ? 1 : k, evaluate_curve_unknown);
     return k == 0 ? P - position(0, 0, 0) : D[k - 1];
 }
+
+// A plane whose evaluation caches are counted and whose parameters raise once armed (the
+// copies a curve holds raise too).
+int plane_caches_alive = 0;
+bool plane_raises = false;
+struct counted_surface_cache : surface_evaldata {
+    counted_surface_cache() { ++plane_caches_alive; }
+    ~counted_surface_cache() override { --plane_caches_alive; }
+};
+struct raising_plane : plane {
+    using plane::plane;
+    surface *make_copy() const override { return new raising_plane(*this); }
+    surface_evaldata *make_evaldata() const override { return new counted_surface_cache; }
+    par_pos param(position const &P, par_pos const &guess = NULL_REF) const override {
+        if (plane_raises)
+            sys_error(MATH_ERROR);
+        return plane::param(P, guess);
+    }
+};
 
 }  // namespace
 
@@ -344,4 +365,24 @@ TEST_F(IntIntCur, OptionTitlesAndTemporaryCache) {
         EXPECT_LT((P - position(0.5, 0, 0)).len(), 1e-12) << on;
         use_eval_data.pop();
     }
+}
+
+TEST_F(IntIntCur, AnErrorInsideAnEvaluationFreesItsTemporaryCache) {
+    raising_plane a(position(0, 0, 0), unit_vector(0, 0, 1));
+    raising_plane b(position(0, 0, 0), unit_vector(0, 1, 0));
+    bs3_curve line = bs3_curve_make_line(position(0, 0.1, 0.1), position(1, 0.1, 0.1), 0.0, 1.0);
+    held<int_int_cur> c(new int_int_cur(line, 0.2, a, b, nullptr, nullptr));
+    ASSERT_TRUE(use_eval_data.on());
+    vector D;
+    vector *slots[1] = {&D};
+    position P;
+    plane_raises = true;
+    int const got = trapped([&] { c->evaluate(0.5, P, slots, 1); });
+    plane_raises = false;
+    EXPECT_EQ(got, MATH_ERROR);
+    EXPECT_EQ(plane_caches_alive, 0) << "the temporary cache's surface caches were left";
+    // Unarmed, the same evaluation answers and leaves nothing.
+    EXPECT_EQ(c->evaluate(0.5, P, slots, 1), 1);
+    EXPECT_LT((P - position(0.5, 0, 0)).len(), 1e-12);
+    EXPECT_EQ(plane_caches_alive, 0);
 }

@@ -1203,6 +1203,23 @@ TEST_F(SweepSurface, EvaluatorsTraceTheirCalls) {
     EXPECT_EQ(low.find("point_perp called"), std::string::npos) << low;
 }
 
+TEST_F(SweepSurface, CurvatureEnquiriesTraceTheirResultsAt30) {
+    made_sweep m = make("P1 no draft");
+    unit_vector d1, d2;
+    double k1 = 7.0, k2 = 7.0, k = 7.0;
+    std::string const text = traced(30, 0, [&] {
+        m.sur->eval_prin_curv(par_pos(1, 1), d1, k1, d2, k2);
+        k = m.sur->eval_cross(par_pos(1, 1), unit_vector(0, 1, 0));
+    });
+    char lines[3][64];
+    snprintf(lines[0], sizeof lines[0], "\t%f\n\tcurvat 2 : ", k1);
+    snprintf(lines[1], sizeof lines[1], "\t%f\n", k2);
+    snprintf(lines[2], sizeof lines[2], "eval_cross result : %f\n", k);
+    EXPECT_NE(text.find("\tcurvat 1 : "), std::string::npos) << text;
+    for (char const *line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 // An angled sweep starts the iteration on the surface from the foot on its approximation,
 // which for the sheared strip is already the answer; the projection alone is not.
 TEST_F(SweepSurface, AngledFootStartsFromTheApproximation) {
