@@ -12,6 +12,7 @@
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
 #include "kernel/zk_husk/vrbln/v_bl_contacts.h"
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
 #include "outside/nurbkit/bs2_curve.h"
@@ -25,6 +26,26 @@ int var_blend_cache_answers(var_blend_spl_sur const *sur, v_bl_contacts *save, d
     if (save->num_derivs < nderiv)
         sur->slice_derivs(nderiv, save);
     return save->num_derivs >= nderiv ? 1 : 0;
+}
+
+int var_blend_cached_slice(var_blend_spl_sur const *sur, v_bl_contacts *save, double v, int *nderiv) {
+    if (save == nullptr)
+        return 0;
+    if (*nderiv > spring_deriv_calculator::max_derivs())
+        *nderiv = spring_deriv_calculator::max_derivs();
+    if (var_blend_cache_answers(sur, save, v, *nderiv))
+        return 1;
+    return -1;
+}
+
+void var_blend_calc_slice_derivs(spring_deriv_calculator &calc, var_blend_spl_sur const *sur, int nderiv,
+                                 v_bl_contacts *slice) {
+    if (slice == nullptr || slice->num_derivs < 0 || nderiv < 1)
+        return;
+    if (sur->implicit_radius())
+        calc.slice_derivs_FW(sur, nderiv, slice);
+    else
+        calc.slice_derivs(sur, nderiv, slice);
 }
 
 void var_blend_begin_slice(var_blend_spl_sur const *sur, v_bl_contacts *s, double v) {
