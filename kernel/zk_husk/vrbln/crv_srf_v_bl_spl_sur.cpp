@@ -225,31 +225,16 @@ int crv_srf_v_bl_spl_sur::search(curve const &cu, int left, v_bl_contacts *guess
         if (n == 0)
             break;
         position const X = nearer_candidate(n, X1, X2, R);
-        position foot;
-        double nv = s->v;
-        ext.point_perp(X, foot, s->v, nv);
-        if (!value_is_finite(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &nv))
+        if (!var_blend_spine_to(ext, def_curve, s, X))
             break;
-        s->v = nv;
-        var_blend_spine_plane(def_curve, s, nv);
         if (!relax_svec_to_point(k.Ss, X))
             break;
-        BOUNDED_CURVE const *bc = k.K->bcu();
-        if (!k.K->relax(X) || (bc != nullptr && bc->range().finite() && !(bc->range() >> (double)k.K->t())))
+        if (!k.K->relax(X) || !var_blend_curve_contact_in_range(k.K))
             break;
         if (!relax_svec_to_point(k.Sc, k.K->P()))
             break;
         position const on = left ? s->left_pt() : s->right_pt();
-        var_blend_foot_on(cu, on, tcu, &tcu, &Pcu, &Tcu);
-        // The contact beyond an end of the curve twice running: no slice on it.
-        if (fabs((on - Pcu) % Tcu) > resabs) {
-            if (++off_curve >= 2)
-                break;
-        } else {
-            off_curve = 0;
-        }
-        BOUNDED_SURFACE const *bs = M.bsf();
-        if (!M.relax(Pcu) || (bs != nullptr && !(bs->range() >> M.uv())))
+        if (!var_blend_follow_curve(cu, on, M, &off_curve, &tcu, &Pcu, &Tcu))
             break;
     }
     if (!ok)

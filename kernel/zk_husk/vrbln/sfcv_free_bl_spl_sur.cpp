@@ -194,32 +194,17 @@ int sfcv_free_bl_spl_sur::search(curve const &cu, int left, v_bl_contacts *guess
         position X;
         if (!circle_point_step(c, rs, PM, NM, PM, NM * Tcu, k.Sc->P(), Nc, &X))
             break;
-        position foot;
-        double nv = s->v;
-        ext.point_perp(X, foot, s->v, nv);
-        if (!value_is_finite(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &nv))
+        if (!var_blend_spine_to(ext, def_curve, s, X))
             break;
-        s->v = nv;
-        var_blend_spine_plane(def_curve, s, nv);
         vector const T = s->plane_norm;
         if (!(T.len() >= resnor))
             break;
-        BOUNDED_CURVE const *bc = k.K->bcu();
         if (!k.K->relax_to_plane(s->plane_pt, normalise(T)) ||
-            (bc != nullptr && bc->range().finite() && !(bc->range() >> (double)k.K->t())))
+            !var_blend_curve_contact_in_range(k.K))
             break;
         if (!relax_svec_to_point(k.Sc, k.K->P()))
             break;
-        var_blend_foot_on(cu, X, tcu, &tcu, &Pcu, &Tcu);
-        // The new contact beyond an end of the curve twice running: no slice on it.
-        if (fabs((X - Pcu) % Tcu) > resabs) {
-            if (++off_curve >= 2)
-                break;
-        } else {
-            off_curve = 0;
-        }
-        BOUNDED_SURFACE const *bs = M.bsf();
-        if (!M.relax(Pcu) || (bs != nullptr && !(bs->range() >> M.uv())))
+        if (!var_blend_follow_curve(cu, X, M, &off_curve, &tcu, &Pcu, &Tcu))
             break;
     }
     if (!ok)

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "kernel/bounded/bounded_curve.h"
+#include "kernel/bounded/bounded_surface.h"
 #include "kernel/bounded/cvec.h"
 #include "kernel/bounded/svec.h"
 #include "kernel/kerngeom/curve/curve.h"
@@ -108,4 +110,34 @@ int var_blend_curve_search_start(var_blend_spl_sur const *sur, v_bl_contacts *s,
     s->left_set = s->right_set = 1;
     s->plane_set = 1;
     return 1;
+}
+
+int var_blend_spine_to(extended_curve &ext, curve *def, v_bl_contacts *s, position const &X) {
+    position foot;
+    double nv = s->v;
+    ext.point_perp(X, foot, s->v, nv);
+    if (!value_is_finite(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &nv))
+        return 0;
+    s->v = nv;
+    var_blend_spine_plane(def, s, nv);
+    return 1;
+}
+
+bool var_blend_curve_contact_in_range(CVEC const *K) {
+    BOUNDED_CURVE const *bc = K->bcu();
+    return !(bc != nullptr && bc->range().finite() && !(bc->range() >> (double)K->t()));
+}
+
+int var_blend_follow_curve(curve const &cu, position const &on, SVEC &M, int *off_curve, double *tcu,
+                           position *Pcu, vector *Tcu) {
+    var_blend_foot_on(cu, on, *tcu, tcu, Pcu, Tcu);
+    // The contact beyond an end of the curve twice running: no slice on it.
+    if (fabs((on - *Pcu) % *Tcu) > resabs) {
+        if (++*off_curve >= 2)
+            return 0;
+    } else {
+        *off_curve = 0;
+    }
+    BOUNDED_SURFACE const *bs = M.bsf();
+    return M.relax(*Pcu) && !(bs != nullptr && !(bs->range() >> M.uv()));
 }

@@ -81,6 +81,20 @@ v_bl_contacts *var_blend_curve_side_springs(var_blend_spl_sur const *sur, v_bl_c
     return nullptr;
 }
 
+// The spine parameter of the foot of X on ext (from s's v) into s with its plane on def; 0 when
+// that parameter is not finite (s unchanged).
+int var_blend_spine_to(extended_curve &ext, curve *def, v_bl_contacts *s, position const &X);
+
+// Whether the curve contact's parameter lies in its bounded curve's range (always where the
+// range is not finite or there is no bounded curve).
+bool var_blend_curve_contact_in_range(CVEC const *K);
+
+// One step of a contact M followed along cu: the foot of on (from tcu) into tcu, Pcu, Tcu and M
+// relaxed onto it. 0 when on has been beyond an end of the curve twice running (off_curve
+// counts the steps in a row) or M could not follow inside its surface's box.
+int var_blend_follow_curve(curve const &cu, position const &on, SVEC &M, int *off_curve, double *tcu,
+                           position *Pcu, vector *Tcu);
+
 // The start of the search for the slice whose contact on the side asked for lies on cu:
 // without a guess the nearest of four spine samples solved; with one, its contacts and plane
 // taken over. The curve's parameter, point and tangent there into tcu, Pcu, Tcu; s marked set
