@@ -1,8 +1,9 @@
 #pragma once
 // The steps shared by the variable-radius blend kinds whose slice touches a curve on one side
 // and a surface on the other: the sides of a slice, a guess taken over, the foot on a curve,
-// the spine's normal plane, the radii by side, the retry without a guess, and the start of the
-// search for the slice whose contact lies on a given curve. Nothing here raises or prints.
+// the spine's normal plane, the radii by side, the retry without a guess, and the start and the
+// steps of the search for the slice whose contact lies on a given curve. Nothing here raises or
+// prints.
 
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
