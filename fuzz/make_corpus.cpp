@@ -448,12 +448,26 @@ outcome make_var_blend(ENTITY_LIST &list) {
     return result;
 }
 
+// A plane face through the origin with normal n, a support of the blend makers below.
+FACE *origin_plane_face(unit_vector const &n) {
+    return new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), n), 0);
+}
+
+// A variable-radius blend just made (its radius functions taken over) held by a spline at once,
+// calibrated over [0, 8], approximated and put into the list.
+void add_var_blend(ENTITY_LIST &list, var_blend_spl_sur *b) {
+    spline const held(b);
+    b->calibrate_radius(0, 8);
+    b->old_make_approximating_surface(resfit);
+    list.add(new SPLINE(held));
+}
+
 // A curve-curve variable-radius blend between the lines (1, t, 0) on z = 0 and (0, t, 1) on
 // x = 0, radius 1 to 2, with and without a slicing curve.
 outcome make_crv_crv_blends(ENTITY_LIST &list) {
     API_BEGIN
-        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
-        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        FACE *z0 = origin_plane_face(unit_vector(0, 0, 1));
+        FACE *x0 = origin_plane_face(unit_vector(1, 0, 0));
         straight lc(position(1, 0, 0), unit_vector(0, 1, 0)), rc(position(0, 0, 1), unit_vector(0, 1, 0));
         straight def(position(0.5, 0, 0.5), unit_vector(0, 1, 0));
         lc.limit(interval(-20, 20));
@@ -466,10 +480,7 @@ outcome make_crv_crv_blends(ENTITY_LIST &list) {
                                                                rad.get(), nullptr, nullptr, slicing.get());
             rad.release();
             slicing.release();
-            spline const held(b);
-            b->calibrate_radius(0, 8);
-            b->old_make_approximating_surface(resfit);
-            list.add(new SPLINE(held));
+            add_var_blend(list, b);
         }
         z0->lose();
         x0->lose();
@@ -481,8 +492,8 @@ outcome make_crv_crv_blends(ENTITY_LIST &list) {
 // the curve on the right and (convex, on (0, t, -1)) on the left.
 outcome make_crv_srf_blends(ENTITY_LIST &list) {
     API_BEGIN
-        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
-        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        FACE *z0 = origin_plane_face(unit_vector(0, 0, 1));
+        FACE *x0 = origin_plane_face(unit_vector(1, 0, 0));
         straight def(position(0.5, 0, 0.5), unit_vector(0, 1, 0));
         def.limit(interval(-20, 20));
         for (int left = 0; left < 2; ++left) {
@@ -496,10 +507,7 @@ outcome make_crv_srf_blends(ENTITY_LIST &list) {
                                                 nullptr, nullptr);
             rs.release();
             rc.release();
-            spline const held(b);
-            b->calibrate_radius(0, 8);
-            b->old_make_approximating_surface(resfit);
-            list.add(new SPLINE(held));
+            add_var_blend(list, b);
         }
         z0->lose();
         x0->lose();
@@ -511,8 +519,8 @@ outcome make_crv_srf_blends(ENTITY_LIST &list) {
 // on the left and (convex) on the right.
 outcome make_sfcv_free_blends(ENTITY_LIST &list) {
     API_BEGIN
-        FACE *z0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)), 0);
-        FACE *x0 = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        FACE *z0 = origin_plane_face(unit_vector(0, 0, 1));
+        FACE *x0 = origin_plane_face(unit_vector(1, 0, 0));
         straight def(position(0, 0, 0), unit_vector(0, 1, 0)), cu(position(1, 0, 0), unit_vector(0, 1, 0));
         def.limit(interval(-20, 20));
         cu.limit(interval(-20, 20));
@@ -525,10 +533,7 @@ outcome make_sfcv_free_blends(ENTITY_LIST &list) {
                                                 nullptr, nullptr);
             rc.release();
             rs.release();
-            spline const held(b);
-            b->calibrate_radius(0, 8);
-            b->old_make_approximating_surface(resfit);
-            list.add(new SPLINE(held));
+            add_var_blend(list, b);
         }
         z0->lose();
         x0->lose();

@@ -119,12 +119,9 @@ subtrans_object *crv_crv_v_bl_spl_sur::copy() const { return new crv_crv_v_bl_sp
 // ---- the slice solve
 
 int crv_crv_v_bl_spl_sur::set_save_slice(double v, int nderiv, v_bl_contacts *guess, int, int) const {
-    if (save_slice == nullptr)
-        return 0;
-    if (nderiv > spring_deriv_calculator::max_derivs())
-        nderiv = spring_deriv_calculator::max_derivs();
-    if (var_blend_cache_answers(this, save_slice, v, nderiv))
-        return 1;
+    int const cached = var_blend_cached_slice(this, save_slice, v, &nderiv);
+    if (cached >= 0)
+        return cached;
     // A failure with a guess is final: no retry without it.
     return solve(v, nderiv, guess);
 }
@@ -264,13 +261,8 @@ int crv_crv_v_bl_spl_sur::solve(double v, int nderiv, v_bl_contacts *guess) cons
 }
 
 void crv_crv_v_bl_spl_sur::slice_derivs(int nderiv, v_bl_contacts *slice) const {
-    if (slice == nullptr || slice->num_derivs < 0 || nderiv < 1)
-        return;
     spring_deriv_calculator_crv_crv calc;
-    if (implicit_radius())
-        calc.slice_derivs_FW(this, nderiv, slice);
-    else
-        calc.slice_derivs(this, nderiv, slice);
+    var_blend_calc_slice_derivs(calc, this, nderiv, slice);
 }
 
 // ---- the slice whose contact lies on a curve

@@ -14,8 +14,6 @@ class crv_srf_v_bl_spl_sur : public var_blend_spl_sur {
 
     int solve(double v, int nderiv, v_bl_contacts *guess) const;
     int search(curve const &cu, int left, v_bl_contacts *guess) const;
-    // The slicing plane at v into the save slice.
-    void plane_at(double v) const;
     // The radii at the save slice's v by side (the surface side's negated for a convex blend);
     // 0 at a fixed-width degeneracy.
     int radii(double *rc, double *rs) const;

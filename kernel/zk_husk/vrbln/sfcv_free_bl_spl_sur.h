@@ -16,7 +16,6 @@ class sfcv_free_bl_spl_sur : public var_blend_spl_sur {
 
     int solve(double v, int nderiv, v_bl_contacts *guess) const;
     int search(curve const &cu, int left, v_bl_contacts *guess) const;
-    void plane_at(double v) const;
     // The radii at the save slice's v, stored in it by side; r_c negated for a convex blend.
     // 0 at a fixed-width degeneracy.
     int radii(double *rc, double *rs) const;

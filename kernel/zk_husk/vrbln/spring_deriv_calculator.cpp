@@ -44,6 +44,21 @@ int spring_deriv_calculator::begin(var_blend_spl_sur const *sur, int nderiv, v_b
     return nderiv;
 }
 
+void spring_deriv_calculator::keep_order(int k, vector const &first_contact, vector const &second_contact,
+                                         vector const &first, vector const &second, vector const &centre) {
+    vector *contact[3][2] = {{&first_contact_dv, &second_contact_dv},
+                             {&first_contact_dvv, &second_contact_dvv},
+                             {&first_contact_dvvv, &second_contact_dvvv}};
+    vector *dirs[3][3] = {{&first_dir_dv, &second_dir_dv, &off_pt_dv},
+                          {&first_dir_dvv, &second_dir_dvv, &off_pt_dvv},
+                          {&first_dir_dvvv, &second_dir_dvvv, &off_pt_dvvv}};
+    *contact[k - 1][0] = first_contact;
+    *contact[k - 1][1] = second_contact;
+    *dirs[k - 1][0] = first;
+    *dirs[k - 1][1] = second;
+    *dirs[k - 1][2] = centre;
+}
+
 // ---- curve-curve
 
 void spring_deriv_calculator_crv_crv::slice_derivs(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) {
@@ -627,18 +642,15 @@ int spring_deriv_calculator_srf_srf::stage_solve(int k, v_bl_contacts *slice) {
         radii[2 * k] = L.rho[k];
         radii[2 * k + 1] = R.rho[k];
     }
-    vector *keep[3][5] = {
-        {&first_contact_dv, &second_contact_dv, &first_dir_dv, &second_dir_dv, &off_pt_dv},
-        {&first_contact_dvv, &second_contact_dvv, &first_dir_dvv, &second_dir_dvv, &off_pt_dvv},
-        {&first_contact_dvvv, &second_contact_dvvv, &first_dir_dvvv, &second_dir_dvvv, &off_pt_dvvv}};
     vector *out[3][5] = {
         {&slice->left_dv, &slice->right_dv, &slice->left_norm_dv, &slice->right_norm_dv, &slice->off_pt_dv},
         {&slice->left_dvv, &slice->right_dvv, &slice->left_norm_dvv, &slice->right_norm_dvv, &slice->off_pt_dvv},
         {&slice->left_dvvv, &slice->right_dvvv, &slice->left_norm_dvvv, &slice->right_norm_dvvv,
          &slice->off_pt_dvvv}};
     vector const got[5] = {L.P[k], R.P[k], L.n[k], R.n[k], L.O[k]};
+    keep_order(k, got[0], got[1], got[2], got[3], got[4]);
     for (int i = 0; i < 5; ++i)
-        *keep[k - 1][i] = *out[k - 1][i] = got[i];
+        *out[k - 1][i] = got[i];
     slice->num_derivs = k;
     done_level = k;
     return 1;

@@ -38,6 +38,10 @@ protected:
     // Entry steps 1, 2, 4, 5 and 6: the asked level (0: return at once), the plane and its
     // derivatives, the radii written into the slice as the blend returns them.
     int begin(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice);
+    // The calculator's own record of the order-k rates (k 1 to 3): the first and second
+    // contacts, their directions and the centre.
+    void keep_order(int k, vector const &first_contact, vector const &second_contact, vector const &first,
+                    vector const &second, vector const &centre);
 
     vector plane_norm_dv, plane_norm_dvv, plane_norm_dvvv;
     vector first_dir, second_dir;

@@ -62,6 +62,30 @@ void write_order(v_bl_contacts *slice, int k, vector const &L, vector const &R, 
     slice->num_derivs = k;
 }
 
+// The slice's fields of order k by side: the surface contact S (direction nS) on the side
+// without the curve, the curve contact X (direction nX) on the other.
+void write_sides(v_bl_contacts *slice, int k, int curve_left, vector const &S, vector const &X, vector const &nS,
+                 vector const &nX, vector const &c) {
+    if (curve_left)
+        write_order(slice, k, X, S, nX, nS, c);
+    else
+        write_order(slice, k, S, X, nS, nX, c);
+}
+
+// The normal P_u x P_w of S, its length and its direction; false at a singular point (an apex,
+// a pole). The radius jet rad is negated where the evaluator's normal points the other way.
+bool oriented_normal(SVEC &S, vector *normal, double *len, vector *dir, double rad[4]) {
+    *normal = S.Pu() * S.Pv();
+    *len = normal->len();
+    if (!(*len >= resnor))
+        return false;
+    *dir = *normal / *len;
+    if (!(*dir % S.N() >= 0.0))
+        for (int i = 0; i < 4; ++i)
+            rad[i] = -rad[i];
+    return true;
+}
+
 bool finite3(vector const &v) { return isfinite(v.x()) && isfinite(v.y()) && isfinite(v.z()); }
 
 }  // namespace
@@ -87,15 +111,9 @@ void spring_deriv_calculator_crv_srf::slice_derivs(var_blend_spl_sur const *sur,
     if (sur->convex())
         for (double &r : surf_rad)
             r = -r;
-    first_normal = surf->Pu() * surf->Pv();
-    first_normal_len = first_normal.len();
     // A singular surface contact (an apex, a pole) has no normal to differentiate.
-    if (!(first_normal_len >= resnor))
+    if (!oriented_normal(*surf, &first_normal, &first_normal_len, &first_dir, surf_rad))
         return;
-    first_dir = first_normal / first_normal_len;
-    if (!(first_dir % surf->N() >= 0.0))
-        for (double &r : surf_rad)
-            r = -r;
     slice_1st_derivs(slice);
     if (n >= 2)
         slice_2nd_derivs(slice);
@@ -188,21 +206,8 @@ int spring_deriv_calculator_crv_srf::level(v_bl_contacts *slice, int k) {
     vector const &Sk = st.S.d[k], &Xk = ct.X.d[k], &nk = st.n.d[k], &ck = c.d[k], &dk = d.d[k];
     if (!finite3(ck) || !finite3(Sk) || !finite3(Xk) || !finite3(nk))
         return 0;
-    vector *contact[3][2] = {{&first_contact_dv, &second_contact_dv},
-                             {&first_contact_dvv, &second_contact_dvv},
-                             {&first_contact_dvvv, &second_contact_dvvv}};
-    vector *dirs[3][3] = {{&first_dir_dv, &second_dir_dv, &off_pt_dv},
-                          {&first_dir_dvv, &second_dir_dvv, &off_pt_dvv},
-                          {&first_dir_dvvv, &second_dir_dvvv, &off_pt_dvvv}};
-    *contact[k - 1][0] = Sk;
-    *contact[k - 1][1] = Xk;
-    *dirs[k - 1][0] = nk;
-    *dirs[k - 1][1] = dk;
-    *dirs[k - 1][2] = ck;
-    if (curve_on_left)
-        write_order(slice, k, Xk, Sk, dk, nk, ck);
-    else
-        write_order(slice, k, Sk, Xk, nk, dk, ck);
+    keep_order(k, Sk, Xk, nk, dk, ck);
+    write_sides(slice, k, curve_on_left, Sk, Xk, nk, dk, ck);
     done_level = k;
     return 1;
 }
@@ -230,15 +235,9 @@ void spring_deriv_calculator_sfcv_free::slice_derivs(var_blend_spl_sur const *su
     if (sur->convex())
         for (double &r : curve_rad)
             r = -r;
-    second_normal = cside->Pu() * cside->Pv();
-    second_normal_len = second_normal.len();
     // A curve contact at a singular point of its surface has no normal to differentiate.
-    if (!(second_normal_len >= resnor))
+    if (!oriented_normal(*cside, &second_normal, &second_normal_len, &second_dir, curve_rad))
         return;
-    second_dir = second_normal / second_normal_len;
-    if (!(second_dir % cside->N() >= 0.0))
-        for (double &r : curve_rad)
-            r = -r;
     off_pt = cside->P() + curve_rad[0] * second_dir;
     slice_1st_derivs(slice);
     if (n >= 2)
@@ -362,21 +361,8 @@ int spring_deriv_calculator_sfcv_free::level(v_bl_contacts *slice, int k) {
     vector const fdk = ck - Sk;
     if (!finite3(ck) || !finite3(Sk) || !finite3(nk))
         return 0;
-    vector *contact[3][2] = {{&first_contact_dv, &second_contact_dv},
-                             {&first_contact_dvv, &second_contact_dvv},
-                             {&first_contact_dvvv, &second_contact_dvvv}};
-    vector *dirs[3][3] = {{&first_dir_dv, &second_dir_dv, &off_pt_dv},
-                          {&first_dir_dvv, &second_dir_dvv, &off_pt_dvv},
-                          {&first_dir_dvvv, &second_dir_dvvv, &off_pt_dvvv}};
-    *contact[k - 1][0] = Sk;
-    *contact[k - 1][1] = Xk;
-    *dirs[k - 1][0] = fdk;
-    *dirs[k - 1][1] = nk;
-    *dirs[k - 1][2] = ck;
-    if (curve_on_left)
-        write_order(slice, k, Xk, Sk, nk, fdk, ck);
-    else
-        write_order(slice, k, Sk, Xk, fdk, nk, ck);
+    keep_order(k, Sk, Xk, fdk, nk, ck);
+    write_sides(slice, k, curve_on_left, Sk, Xk, fdk, nk, ck);
     done_level = k;
     return 1;
 }

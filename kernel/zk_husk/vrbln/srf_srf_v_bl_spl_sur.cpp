@@ -100,12 +100,9 @@ subtrans_object *srf_srf_v_bl_spl_sur::copy() const { return new srf_srf_v_bl_sp
 // ---- the slice solve
 
 int srf_srf_v_bl_spl_sur::set_save_slice(double v, int nderiv, v_bl_contacts *guess, int, int) const {
-    if (save_slice == nullptr)
-        return 0;
-    if (nderiv > spring_deriv_calculator::max_derivs())
-        nderiv = spring_deriv_calculator::max_derivs();
-    if (var_blend_cache_answers(this, save_slice, v, nderiv))
-        return 1;
+    int const cached = var_blend_cached_slice(this, save_slice, v, &nderiv);
+    if (cached >= 0)
+        return cached;
     return solve(v, nderiv, guess);
 }
 

@@ -12,6 +12,7 @@
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/vrbln/spring_deriv_calculator.h"
 #include "kernel/zk_husk/vrbln/v_bl_contacts.h"
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
 #include "outside/nurbkit/bs2_curve.h"
@@ -25,6 +26,26 @@ int var_blend_cache_answers(var_blend_spl_sur const *sur, v_bl_contacts *save, d
     if (save->num_derivs < nderiv)
         sur->slice_derivs(nderiv, save);
     return save->num_derivs >= nderiv ? 1 : 0;
+}
+
+int var_blend_cached_slice(var_blend_spl_sur const *sur, v_bl_contacts *save, double v, int *nderiv) {
+    if (save == nullptr)
+        return 0;
+    if (*nderiv > spring_deriv_calculator::max_derivs())
+        *nderiv = spring_deriv_calculator::max_derivs();
+    if (var_blend_cache_answers(sur, save, v, *nderiv))
+        return 1;
+    return -1;
+}
+
+void var_blend_calc_slice_derivs(spring_deriv_calculator &calc, var_blend_spl_sur const *sur, int nderiv,
+                                 v_bl_contacts *slice) {
+    if (slice == nullptr || slice->num_derivs < 0 || nderiv < 1)
+        return;
+    if (sur->implicit_radius())
+        calc.slice_derivs_FW(sur, nderiv, slice);
+    else
+        calc.slice_derivs(sur, nderiv, slice);
 }
 
 void var_blend_begin_slice(var_blend_spl_sur const *sur, v_bl_contacts *s, double v) {
@@ -271,6 +292,28 @@ par_pos ex(par_pos const &a, par_pos const &b, par_pos const &c) {
     return par_pos(ex(a.u, b.u, c.u), ex(a.v, b.v, c.v));
 }
 
+// A slice's fields of one derivative order: the radii's, then the centre's, the contacts' and
+// the contacts' normals'.
+struct order_fields {
+    double v_bl_contacts::*left_rad;
+    double v_bl_contacts::*right_rad;
+    vector v_bl_contacts::*vectors[5];
+};
+
+order_fields const orders[3] = {
+    {&v_bl_contacts::left_rad_v,
+     &v_bl_contacts::right_rad_v,
+     {&v_bl_contacts::off_pt_dv, &v_bl_contacts::left_dv, &v_bl_contacts::right_dv, &v_bl_contacts::left_norm_dv,
+      &v_bl_contacts::right_norm_dv}},
+    {&v_bl_contacts::left_rad_vv,
+     &v_bl_contacts::right_rad_vv,
+     {&v_bl_contacts::off_pt_dvv, &v_bl_contacts::left_dvv, &v_bl_contacts::right_dvv,
+      &v_bl_contacts::left_norm_dvv, &v_bl_contacts::right_norm_dvv}},
+    {&v_bl_contacts::left_rad_vvv,
+     &v_bl_contacts::right_rad_vvv,
+     {&v_bl_contacts::off_pt_dvvv, &v_bl_contacts::left_dvvv, &v_bl_contacts::right_dvvv,
+      &v_bl_contacts::left_norm_dvvv, &v_bl_contacts::right_norm_dvvv}}};
+
 // A probe slice copied out of the save slice, or null when it lacks the levels.
 std::unique_ptr<v_bl_contacts> probe(var_blend_spl_sur const *sur, double v, int nderiv, v_bl_contacts *guess) {
     v_bl_contacts *s = sur->get_slice(v, nderiv, guess, 0, 0);
@@ -327,32 +370,12 @@ int var_blend_extrapolate_derivs(var_blend_spl_sur const *sur, v_bl_contacts *sa
     S.off_pt = ex(a.off_pt, b.off_pt, c.off_pt);
     S.left_rad = ex(a.left_rad, b.left_rad, c.left_rad);
     S.right_rad = ex(a.right_rad, b.right_rad, c.right_rad);
-    if (nderiv >= 1) {
-        S.left_rad_v = ex(a.left_rad_v, b.left_rad_v, c.left_rad_v);
-        S.right_rad_v = ex(a.right_rad_v, b.right_rad_v, c.right_rad_v);
-        S.off_pt_dv = ex(a.off_pt_dv, b.off_pt_dv, c.off_pt_dv);
-        S.left_dv = ex(a.left_dv, b.left_dv, c.left_dv);
-        S.right_dv = ex(a.right_dv, b.right_dv, c.right_dv);
-        S.left_norm_dv = ex(a.left_norm_dv, b.left_norm_dv, c.left_norm_dv);
-        S.right_norm_dv = ex(a.right_norm_dv, b.right_norm_dv, c.right_norm_dv);
-    }
-    if (nderiv >= 2) {
-        S.left_rad_vv = ex(a.left_rad_vv, b.left_rad_vv, c.left_rad_vv);
-        S.right_rad_vv = ex(a.right_rad_vv, b.right_rad_vv, c.right_rad_vv);
-        S.off_pt_dvv = ex(a.off_pt_dvv, b.off_pt_dvv, c.off_pt_dvv);
-        S.left_dvv = ex(a.left_dvv, b.left_dvv, c.left_dvv);
-        S.right_dvv = ex(a.right_dvv, b.right_dvv, c.right_dvv);
-        S.left_norm_dvv = ex(a.left_norm_dvv, b.left_norm_dvv, c.left_norm_dvv);
-        S.right_norm_dvv = ex(a.right_norm_dvv, b.right_norm_dvv, c.right_norm_dvv);
-    }
-    if (nderiv >= 3) {
-        S.left_rad_vvv = ex(a.left_rad_vvv, b.left_rad_vvv, c.left_rad_vvv);
-        S.right_rad_vvv = ex(a.right_rad_vvv, b.right_rad_vvv, c.right_rad_vvv);
-        S.off_pt_dvvv = ex(a.off_pt_dvvv, b.off_pt_dvvv, c.off_pt_dvvv);
-        S.left_dvvv = ex(a.left_dvvv, b.left_dvvv, c.left_dvvv);
-        S.right_dvvv = ex(a.right_dvvv, b.right_dvvv, c.right_dvvv);
-        S.left_norm_dvvv = ex(a.left_norm_dvvv, b.left_norm_dvvv, c.left_norm_dvvv);
-        S.right_norm_dvvv = ex(a.right_norm_dvvv, b.right_norm_dvvv, c.right_norm_dvvv);
+    for (int k = 1; k <= nderiv && k <= 3; ++k) {
+        order_fields const &f = orders[k - 1];
+        S.*f.left_rad = ex(a.*f.left_rad, b.*f.left_rad, c.*f.left_rad);
+        S.*f.right_rad = ex(a.*f.right_rad, b.*f.right_rad, c.*f.right_rad);
+        for (vector v_bl_contacts::*m : f.vectors)
+            S.*m = ex(a.*m, b.*m, c.*m);
     }
     S.num_derivs = nderiv > 3 ? 3 : nderiv;
     return 1;

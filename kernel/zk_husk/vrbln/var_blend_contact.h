@@ -12,11 +12,21 @@
 class CVEC;
 class SVEC;
 class v_bl_contacts;
+class spring_deriv_calculator;
 class var_blend_spl_sur;
 
 // The cache: 1 when the save slice holds a solve at v (within resmch) with nderiv levels,
 // after raising its level through the kind's slice_derivs where it was short.
 int var_blend_cache_answers(var_blend_spl_sur const *sur, v_bl_contacts *save, double v, int nderiv);
+
+// The top of every set_save_slice: 0 without a save slice, 1 when the cache answers, else -1
+// and a solve is wanted; nderiv is brought down to what the calculators give.
+int var_blend_cached_slice(var_blend_spl_sur const *sur, v_bl_contacts *save, double v, int *nderiv);
+
+// A kind's slice_derivs: nothing for an unsolved slice or below level 1; else the calculator's
+// fixed-width derivatives with an implicit radius, its own otherwise.
+void var_blend_calc_slice_derivs(spring_deriv_calculator &calc, var_blend_spl_sur const *sur, int nderiv,
+                                 v_bl_contacts *slice);
 
 // A fresh solve at v: v, v_set, num_derivs -1, the slicing plane and plane_set.
 void var_blend_begin_slice(var_blend_spl_sur const *sur, v_bl_contacts *s, double v);

@@ -27,6 +27,7 @@
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/kernel/zk_husk/vrbln/blend_kind_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/curve_pair_test_kind.h"
 
 namespace {
@@ -35,33 +36,10 @@ using namespace splsur_test;
 using entity_test::operation;
 
 // Counts the solves a caller asks for: a retry would show as a second call.
-class counting_crv_crv : public crv_crv_v_bl_spl_sur {
-public:
-    using crv_crv_v_bl_spl_sur::crv_crv_v_bl_spl_sur;
-    mutable int calls = 0;
-    int set_save_slice(double v, int nderiv, v_bl_contacts *guess, int a, int b) const override {
-        ++calls;
-        return crv_crv_v_bl_spl_sur::set_save_slice(v, nderiv, guess, a, b);
-    }
-    subtrans_object *copy() const override { return new counting_crv_crv(*this); }
-    v_bl_contacts *slice() const { return save_slice; }
-};
+using counting_crv_crv = counting_kind<crv_crv_v_bl_spl_sur>;
 
-class CrvCrvBlend : public SplsurTest {
+class CrvCrvBlend : public PlanePairBlendTest {
 protected:
-    FACE *zplane = nullptr, *xplane = nullptr;
-    std::vector<spline> held;
-    void SetUp() override {
-        SplsurTest::SetUp();
-        operation([&] {
-            zplane = plane_face(unit_vector(0, 0, 1));
-            xplane = plane_face(unit_vector(1, 0, 0));
-        });
-    }
-    void TearDown() override {
-        held.clear();
-        SplsurTest::TearDown();
-    }
     // The fixture: the lines lc (default (1, t, 0)) on z = 0 and rc (default (0, t, 1)) on
     // x = 0, the defining curve (0.5, t, 0.5) over [0, 8], radius rad on both sides.
     counting_crv_crv *make(var_radius *rad, bool slicing, int convex = 0, curve *lc = nullptr, curve *rc = nullptr,
@@ -78,12 +56,6 @@ protected:
         return b;
     }
 };
-
-void expect_at(position const &got, position const &want, double tol, char const *what) {
-    EXPECT_NEAR(got.x(), want.x(), tol) << what;
-    EXPECT_NEAR(got.y(), want.y(), tol) << what;
-    EXPECT_NEAR(got.z(), want.z(), tol) << what;
-}
 
 // Radius 1 and the fixture's lines: the circles about (1, v, 0) and (0, v, 1) in the plane
 // y = v meet at (1, v, 1) and (0, v, 0); the concave blend takes the one farther along the
@@ -313,80 +285,15 @@ TEST_F(CrvCrvBlend, TheSliceOnACrossingCurveComesThroughTheIntersectionFunction)
 
 // ---- the record
 
-struct restored {
-    spline s;
-    int err = 0;
-    var_blend_spl_sur const *blend() const { return dynamic_cast<var_blend_spl_sur const *>(s.get_spl_sur()); }
-};
-
-restored round_trip(var_blend_spl_sur const &b, int version, bool binary) {
-    FILE *fp = tmpfile();
-    std::unique_ptr<FileInterface> f;
-    if (binary)
-        f.reset(new QbxFile(fp));
-    else
-        f.reset(new QtxFile(fp));
-    set_versions(version);
-    set_savres_file(f.get());
-    init_subtype_io_table();
-    b.save();
-    empty_subtype_io_table();
-    fflush(fp);
-    rewind(fp);
-    restored r;
-    r.err = trapped([&] { r.s = restored_definition(); });
-    set_savres_file(nullptr);
-    fclose(fp);
-    return r;
-}
-
 TEST_F(CrvCrvBlend, TheRecordRoundTripsFromVersion108) {
     counting_crv_crv *b = make(new var_rad_two_ends(1, 2), true, 0);
     b->old_make_approximating_surface(resfit);
-    ASSERT_NE(b->sur(), nullptr);
-    for (int version : {108, 200, 300}) {
-        SCOPED_TRACE(version);
-        std::string const text = saved_text(version, [&] { b->save(); });
-        EXPECT_NE(text.find("crvcrvblndsur"), std::string::npos);
-    }
-    struct tcase {
-        int version;
-        bool binary;
-    } const cases[] = {{300, false}, {300, true}, {108, false}, {108, true}};
-    for (tcase const &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.version << (c.binary ? " binary" : " text"));
-        restored r = round_trip(*b, c.version, c.binary);
-        ASSERT_EQ(r.err, 0);
-        var_blend_spl_sur const *got = r.blend();
-        ASSERT_NE(got, nullptr);
-        EXPECT_EQ(got->type(), crv_crv_v_bl_spl_sur::id());
-        EXPECT_STREQ(got->type_name(), "crvcrvblndsur");
-        ASSERT_NE(got->sur(), nullptr);
-        EXPECT_NE(got->sur(), b->sur());
-        // The approximation is rebuilt from slices, the same as the original's.
-        EXPECT_TRUE(bs3_surface_same(got->sur(), b->sur(), 0.0));
-        for (double v : {0.5, 4.0, 7.5}) {
-            ASSERT_EQ(got->set_save_slice(v, 0, nullptr, 0, 0), 1);
-            ASSERT_EQ(b->set_save_slice(v, 0, nullptr, 0, 0), 1);
-            expect_at(got->saved_slice()->off_pt, b->slice()->off_pt, 1e-12, "centre");
-            for (double u : {0.0, 0.4, 1.0}) {
-                position P, R;
-                got->evaluate(par_pos(u, v), P);
-                b->evaluate(par_pos(u, v), R);
-                expect_at(P, R, 1e-12, "surface point");
-            }
-        }
-    }
+    expect_record_round_trips(*b, "crvcrvblndsur", crv_crv_v_bl_spl_sur::id(), {0.5, 4.0, 7.5});
 }
 
 TEST_F(CrvCrvBlend, Version107CannotHoldTheKind) {
     counting_crv_crv *b = make(new var_rad_two_ends(1, 2), false);
-    int const bad = error_number("kernel/zk_husk/vrbln", "BAD_SAVE_FORMAT");
-    ASSERT_NE(bad, 0);
-    int err = 0;
-    std::string const got = saved_text(107, [&] { err = trapped([&] { b->save(); }); });
-    EXPECT_EQ(err, bad);
-    EXPECT_EQ(got, "");
+    expect_no_record_at_107(*b);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/kernel/zk_husk/vrbln/blend_kind_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/curve_pair_test_kind.h"
 
 namespace {
@@ -28,39 +29,10 @@ namespace {
 using namespace splsur_test;
 using entity_test::operation;
 
-class counting_sfcv : public sfcv_free_bl_spl_sur {
-public:
-    using sfcv_free_bl_spl_sur::sfcv_free_bl_spl_sur;
-    mutable int calls = 0;
-    int set_save_slice(double v, int nderiv, v_bl_contacts *guess, int a, int b) const override {
-        ++calls;
-        return sfcv_free_bl_spl_sur::set_save_slice(v, nderiv, guess, a, b);
-    }
-    subtrans_object *copy() const override { return new counting_sfcv(*this); }
-    v_bl_contacts *slice() const { return save_slice; }
-};
+using counting_sfcv = counting_kind<sfcv_free_bl_spl_sur>;
 
-void expect_at(position const &got, position const &want, double tol, char const *what) {
-    EXPECT_NEAR(got.x(), want.x(), tol) << what;
-    EXPECT_NEAR(got.y(), want.y(), tol) << what;
-    EXPECT_NEAR(got.z(), want.z(), tol) << what;
-}
-
-class SfcvFreeBlend : public SplsurTest {
+class SfcvFreeBlend : public PlanePairBlendTest {
 protected:
-    FACE *zplane = nullptr, *xplane = nullptr;
-    std::vector<spline> held;
-    void SetUp() override {
-        SplsurTest::SetUp();
-        operation([&] {
-            zplane = plane_face(unit_vector(0, 0, 1));
-            xplane = plane_face(unit_vector(1, 0, 0));
-        });
-    }
-    void TearDown() override {
-        held.clear();
-        SplsurTest::TearDown();
-    }
     // The curve cu (default (1, t, 0)) on z = 0 on the left or the right, the plane x = 0 free,
     // the defining curve (0, t, 0) over [0, 8]; rc on the curve side, rs on the free side.
     counting_sfcv *make(bool curve_left, var_radius *rc, var_radius *rs, int convex = 0, curve *cu = nullptr) {
@@ -236,66 +208,11 @@ TEST_F(SfcvFreeBlend, FixedWidthSlicesHaveNoDerivatives) {
 
 // ---- the record
 
-struct restored {
-    spline s;
-    int err = 0;
-    var_blend_spl_sur const *blend() const { return dynamic_cast<var_blend_spl_sur const *>(s.get_spl_sur()); }
-};
-
-restored round_trip(var_blend_spl_sur const &b, int version, bool binary) {
-    FILE *fp = tmpfile();
-    std::unique_ptr<FileInterface> f;
-    if (binary)
-        f.reset(new QbxFile(fp));
-    else
-        f.reset(new QtxFile(fp));
-    set_versions(version);
-    set_savres_file(f.get());
-    init_subtype_io_table();
-    b.save();
-    empty_subtype_io_table();
-    fflush(fp);
-    rewind(fp);
-    restored r;
-    r.err = trapped([&] { r.s = restored_definition(); });
-    set_savres_file(nullptr);
-    fclose(fp);
-    return r;
-}
-
 TEST_F(SfcvFreeBlend, TheRecordRoundTripsFromVersion108AndNotAt107) {
     counting_sfcv *b = make(false, new var_rad_two_ends(1, 1.25), new var_rad_two_ends(2, 2));
     b->old_make_approximating_surface(resfit);
-    ASSERT_NE(b->sur(), nullptr);
-    for (int version : {108, 200, 300}) {
-        std::string const text = saved_text(version, [&] { b->save(); });
-        EXPECT_NE(text.find("sfcvfreeblndsur"), std::string::npos) << version;
-    }
-    struct tcase {
-        int version;
-        bool binary;
-    } const cases[] = {{300, false}, {300, true}, {108, false}, {108, true}};
-    for (tcase const &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.version << (c.binary ? " binary" : " text"));
-        restored r = round_trip(*b, c.version, c.binary);
-        ASSERT_EQ(r.err, 0);
-        var_blend_spl_sur const *got = r.blend();
-        ASSERT_NE(got, nullptr);
-        EXPECT_EQ(got->type(), sfcv_free_bl_spl_sur::id());
-        ASSERT_NE(got->sur(), nullptr);
-        EXPECT_NE(got->sur(), b->sur());
-        EXPECT_TRUE(bs3_surface_same(got->sur(), b->sur(), 0.0));
-        for (double v : {0.5, 6.0}) {
-            ASSERT_EQ(got->set_save_slice(v, 0, nullptr, 0, 0), 1);
-            ASSERT_EQ(b->set_save_slice(v, 0, nullptr, 0, 0), 1);
-            expect_at(got->saved_slice()->off_pt, b->slice()->off_pt, 1e-12, "centre");
-        }
-    }
-    int const bad = error_number("kernel/zk_husk/vrbln", "BAD_SAVE_FORMAT");
-    int err = 0;
-    std::string const at107 = saved_text(107, [&] { err = trapped([&] { b->save(); }); });
-    EXPECT_EQ(err, bad);
-    EXPECT_EQ(at107, "");
+    expect_record_round_trips(*b, "sfcvfreeblndsur", sfcv_free_bl_spl_sur::id(), {0.5, 6.0});
+    expect_no_record_at_107(*b);
 }
 
 }  // namespace

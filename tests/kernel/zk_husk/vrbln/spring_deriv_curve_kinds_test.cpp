@@ -81,6 +81,23 @@ void expect_marked_from(v_bl_contacts const &s, int from, double m) {
         }
 }
 
+// A slice's rates of order j (1 to 3) by side: the curve side's contact and direction, the
+// other side's, and the centre's.
+struct side_rates {
+    vector curve_pt, other_pt, curve_dir, other_dir, centre;
+};
+
+side_rates rates_by_side(v_bl_contacts const &sl, bool curve_left, int j) {
+    vector const *L[3] = {&sl.left_dv, &sl.left_dvv, &sl.left_dvvv};
+    vector const *R[3] = {&sl.right_dv, &sl.right_dvv, &sl.right_dvvv};
+    vector const *nL[3] = {&sl.left_norm_dv, &sl.left_norm_dvv, &sl.left_norm_dvvv};
+    vector const *nR[3] = {&sl.right_norm_dv, &sl.right_norm_dvv, &sl.right_norm_dvvv};
+    vector const *O[3] = {&sl.off_pt_dv, &sl.off_pt_dvv, &sl.off_pt_dvvv};
+    int const i = j - 1;
+    return {curve_left ? *L[i] : *R[i], curve_left ? *R[i] : *L[i], curve_left ? *nL[i] : *nR[i],
+            curve_left ? *nR[i] : *nL[i], *O[i]};
+}
+
 class CurveKindDerivs : public SplsurTest {
 protected:
     FACE *zplane = nullptr, *zplane_rev = nullptr, *xplane = nullptr, *cylinder = nullptr;
@@ -144,19 +161,13 @@ TEST_F(CurveKindDerivs, CurveSurfaceLevelsAgreeWithTheClosedForm) {
         v_bl_contacts &sl = *b->slice();
         run(curve_contact_blend::curve_surface, false, b.get(), 3, &sl);
         ASSERT_EQ(sl.num_derivs, 3);
-        vector const *L[3] = {&sl.left_dv, &sl.left_dvv, &sl.left_dvvv};
-        vector const *R[3] = {&sl.right_dv, &sl.right_dvv, &sl.right_dvvv};
-        vector const *nL[3] = {&sl.left_norm_dv, &sl.left_norm_dvv, &sl.left_norm_dvvv};
-        vector const *nR[3] = {&sl.right_norm_dv, &sl.right_norm_dvv, &sl.right_norm_dvvv};
-        vector const *O[3] = {&sl.off_pt_dv, &sl.off_pt_dvv, &sl.off_pt_dvvv};
         vector const zero(0, 0, 0);
         for (int j = 1; j <= 3; ++j) {
             SCOPED_TRACE(testing::Message() << "order " << j);
-            vector const &curve_pt = k.curve_left ? *L[j - 1] : *R[j - 1];
-            vector const &surf_pt = k.curve_left ? *R[j - 1] : *L[j - 1];
-            vector const &curve_dir = k.curve_left ? *nL[j - 1] : *nR[j - 1];
-            vector const &surf_dir = k.curve_left ? *nR[j - 1] : *nL[j - 1];
-            expect_near(*O[j - 1], c[j], 1e-9, "centre");
+            side_rates const got = rates_by_side(sl, k.curve_left, j);
+            vector const &curve_pt = got.curve_pt, &surf_pt = got.other_pt;
+            vector const &curve_dir = got.curve_dir, &surf_dir = got.other_dir;
+            expect_near(got.centre, c[j], 1e-9, "centre");
             expect_near(surf_pt, S[j], 1e-9, "surface contact");
             expect_near(curve_pt, X[j], 1e-9, "curve contact");
             expect_near(curve_dir, c[j] - X[j], 1e-9, "centre from the curve contact");
@@ -204,19 +215,13 @@ TEST_F(CurveKindDerivs, SurfaceCurveFreeLevelsAgreeWithTheClosedForm) {
         v_bl_contacts &sl = *b->slice();
         run(curve_contact_blend::surface_curve_free, false, b.get(), 3, &sl);
         ASSERT_EQ(sl.num_derivs, 3);
-        vector const *L[3] = {&sl.left_dv, &sl.left_dvv, &sl.left_dvvv};
-        vector const *R[3] = {&sl.right_dv, &sl.right_dvv, &sl.right_dvvv};
-        vector const *nL[3] = {&sl.left_norm_dv, &sl.left_norm_dvv, &sl.left_norm_dvvv};
-        vector const *nR[3] = {&sl.right_norm_dv, &sl.right_norm_dvv, &sl.right_norm_dvvv};
-        vector const *O[3] = {&sl.off_pt_dv, &sl.off_pt_dvv, &sl.off_pt_dvvv};
         vector const zero(0, 0, 0);
         for (int j = 1; j <= 3; ++j) {
             SCOPED_TRACE(testing::Message() << "order " << j);
-            vector const &curve_pt = k.curve_left ? *L[j - 1] : *R[j - 1];
-            vector const &free_pt = k.curve_left ? *R[j - 1] : *L[j - 1];
-            vector const &curve_dir = k.curve_left ? *nL[j - 1] : *nR[j - 1];
-            vector const &free_dir = k.curve_left ? *nR[j - 1] : *nL[j - 1];
-            expect_near(*O[j - 1], c[j], 1e-9, "centre");
+            side_rates const got = rates_by_side(sl, k.curve_left, j);
+            vector const &curve_pt = got.curve_pt, &free_pt = got.other_pt;
+            vector const &curve_dir = got.curve_dir, &free_dir = got.other_dir;
+            expect_near(got.centre, c[j], 1e-9, "centre");
             expect_near(free_pt, F[j], 1e-9, "free contact");
             expect_near(curve_pt, X[j], 1e-9, "curve contact");
             // The curve side's surface is a plane: n_c' = 0 and c' = X' + r_c' n_c.

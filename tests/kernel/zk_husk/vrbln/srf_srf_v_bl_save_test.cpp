@@ -26,6 +26,7 @@
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/kernel/zk_husk/vrbln/blend_kind_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/srf_srf_v_bl_test_support.h"
 #include "tests/support/test_helpers.h"
 
@@ -58,35 +59,7 @@ protected:
     }
 };
 
-struct restored {
-    spline s;
-    int err = 0;
-    srf_srf_v_bl_spl_sur const *blend() const {
-        return dynamic_cast<srf_srf_v_bl_spl_sur const *>(s.get_spl_sur());
-    }
-};
-
-// The blend saved at a version in text or binary and read back.
-restored round_trip(var_blend_spl_sur const &b, int version, bool binary) {
-    FILE *fp = tmpfile();
-    std::unique_ptr<FileInterface> f;
-    if (binary)
-        f.reset(new QbxFile(fp));
-    else
-        f.reset(new QtxFile(fp));
-    set_versions(version);
-    set_savres_file(f.get());
-    init_subtype_io_table();
-    b.save();
-    empty_subtype_io_table();
-    fflush(fp);
-    rewind(fp);
-    restored r;
-    r.err = trapped([&] { r.s = restored_definition(); });
-    set_savres_file(nullptr);
-    fclose(fp);
-    return r;
-}
+using restored = restored_blend<srf_srf_v_bl_spl_sur>;
 
 // A text stream reading the given bytes while it lives.
 class text_source {
@@ -177,7 +150,7 @@ TEST_F(SrfSrfSaveTest, MadeApproximatedSavedAndRestored) {
             ASSERT_NE(b->sur(), nullptr);
             expect_two_plane_ball(*b, c.two_radii);
         }
-        restored r = round_trip(*b, c.version, c.binary);
+        restored r = blend_round_trip<srf_srf_v_bl_spl_sur>(*b, c.version, c.binary);
         ASSERT_EQ(r.err, 0);
         srf_srf_v_bl_spl_sur const *got = r.blend();
         ASSERT_NE(got, nullptr);
@@ -279,7 +252,7 @@ TEST_F(SrfSrfSaveTest, TheOlderRecordsParameterCurvesAreReadAndDropped) {
     // Parametric supports get parameter curves of their contacts.
     ASSERT_NE(b->left_sup()->bs2_cur(), nullptr);
     ASSERT_NE(b->right_sup()->bs2_cur(), nullptr);
-    restored r = round_trip(*b, 107, false);
+    restored r = blend_round_trip<srf_srf_v_bl_spl_sur>(*b, 107, false);
     ASSERT_EQ(r.err, 0);
     ASSERT_NE(r.blend(), nullptr);
     EXPECT_EQ(r.blend()->left_sup()->bs2_cur(), nullptr);

@@ -28,6 +28,7 @@
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/kernel/zk_husk/vrbln/blend_kind_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/saved_blend_test_kind.h"
 #include "tests/kernel/zk_husk/vrbln/var_blend_test_kind.h"
 
@@ -262,33 +263,7 @@ TEST_F(VarBlendSaveTest, BelowVersion106TheOptionWritesTheApproximationAsAnExact
 
 // ---- restore
 
-struct restored {
-    spline s;
-    int err = 0;
-    var_blend_spl_sur const *blend() const { return dynamic_cast<var_blend_spl_sur const *>(s.get_spl_sur()); }
-};
-
-// Saves the blend in a stream form at a version and reads it back.
-restored round_trip(var_blend_spl_sur const &b, int version, bool binary) {
-    FILE *fp = tmpfile();
-    std::unique_ptr<FileInterface> f;
-    if (binary)
-        f.reset(new QbxFile(fp));
-    else
-        f.reset(new QtxFile(fp));
-    set_versions(version);
-    set_savres_file(f.get());
-    init_subtype_io_table();
-    b.save();
-    empty_subtype_io_table();
-    fflush(fp);
-    rewind(fp);
-    restored r;
-    r.err = trapped([&] { r.s = restored_definition(); });
-    set_savres_file(nullptr);
-    fclose(fp);
-    return r;
-}
+using restored = restored_blend<>;
 
 TEST_F(VarBlendSaveTest, RoundTripsInTextAndBinary) {
     struct tcase {
@@ -307,7 +282,7 @@ TEST_F(VarBlendSaveTest, RoundTripsInTextAndBinary) {
         SCOPED_TRACE(c.binary ? "binary" : "text");
         plane_pair_blend *b =
             blend(c.convex, c.slicing ? y_axis_line() : nullptr, c.two_radii ? new var_rad_two_ends(1.5, 0.5) : nullptr);
-        restored r = round_trip(*b, c.version, c.binary);
+        restored r = blend_round_trip(*b, c.version, c.binary);
         ASSERT_EQ(r.err, 0);
         var_blend_spl_sur const *got = r.blend();
         ASSERT_NE(got, nullptr);
@@ -345,7 +320,7 @@ TEST_F(VarBlendSaveTest, TheRestoredApproximationIsRebuiltNotRead) {
     bs3_surface_delete(spoiled->sur_data);
     spoiled->sur_data = nullptr;
     spoiled->set_fitol(0.25);
-    restored r = round_trip(*spoiled, 300, false);
+    restored r = blend_round_trip(*spoiled, 300, false);
     ASSERT_EQ(r.err, 0);
     ASSERT_NE(r.blend(), nullptr);
     ASSERT_NE(r.blend()->sur(), nullptr);
