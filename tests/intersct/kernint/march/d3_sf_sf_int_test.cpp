@@ -12,6 +12,9 @@
 #include "kernel/derived/off_spl_sur.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/numeric/two_param/terminator.h"
@@ -138,6 +141,65 @@ TEST_F(SsiTest, EntryFindsALoopTouchingNoBoundary) {
     EXPECT_LT(worst_error(*r.head,
                           [](position const &p) { return fabs(p.z() - 0.5) + fabs(hypot(p.x(), p.y()) - sqrt(0.75)); }),
               2 * fitol);
+}
+
+namespace {
+
+// The parabola y = 1 - x^2 for x in [-1, 1] (a quadratic Bezier piece, exactly) extruded along
+// z from 0 to 1 as a spline net: u along the curve, v up.
+surface *parabola_extrusion() {
+    position const c[3] = {position(-1, 0, 0), position(0, 2, 0), position(1, 0, 0)};
+    std::vector<position> P;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            P.push_back(c[i] + vector(0, 0, j));
+    double const ku[6] = {0, 0, 0, 1, 1, 1}, kv[4] = {0, 0, 1, 1};
+    return new spline(bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 1, 0, 0, 0, 2, P.data(), nullptr, 0.0, 6, ku, 4, kv, 0.0));
+}
+
+// Half the unit circle about the z axis (y >= 0) swept up to z = 1: a sum surface.
+surface *half_cylinder_sum() {
+    ellipse const arc(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0);
+    straight const up(position(0, 0, 0), unit_vector(0, 0, 1), 1.0);
+    return new spline(new sum_spl_sur(arc, up, interval(0.0, 3.141592653589793), interval(0.0, 1.0)));
+}
+
+}  // namespace
+
+// Without a box the plane is unbounded: its ranges are limited by the other surface, and the
+// section of an extrusion by the plane z = 1/2 comes back whole, in either order.
+TEST_F(SsiTest, EntryWithoutABoxFindsTheSectionOfAnExtrusion) {
+    double const fitol = 1e-4;
+    plane const mid(position(0, 0, 0.5), unit_vector(0, 0, 1));
+    struct Case {
+        char const *what;
+        std::function<surface *()> make;
+        std::function<double(position const &)> off;  // distance from the section's closed form
+        position end0, end1;                          // the section's ends
+    } const cases[] = {
+        {"a spline net extruding a parabola", parabola_extrusion,
+         [](position const &p) { return fabs(p.z() - 0.5) + fabs(p.y() - (1 - p.x() * p.x())); },
+         position(-1, 0, 0.5), position(1, 0, 0.5)},
+        {"a sum surface sweeping half a circle", half_cylinder_sum,
+         [](position const &p) { return fabs(p.z() - 0.5) + fabs(hypot(p.x(), p.y()) - 1) + fmax(0.0, -p.y()); },
+         position(1, 0, 0.5), position(-1, 0, 0.5)},
+    };
+    for (Case const &c : cases) {
+        std::unique_ptr<surface> ex(c.make());
+        for (int plane_first : {0, 1}) {
+            std::string const what = std::string(c.what) + (plane_first ? ", plane first" : ", extrusion first");
+            records r(plane_first ? d3_sf_sf_int(mid, *ex, NULL_REF, fitol, nullptr, 5, 0, 0.0, 0.0)
+                                  : d3_sf_sf_int(*ex, mid, NULL_REF, fitol, nullptr, 5, 0, 0.0, 0.0));
+            ASSERT_EQ(r.count(), 1) << what;
+            ASSERT_NE(r.head->int_curve, nullptr) << what;
+            EXPECT_LT(worst_error(*r.head, c.off), 2 * fitol) << what;
+            interval const rg = r.head->int_curve->param_range();
+            position const a = r.head->int_curve->eval_position(rg.start_pt()),
+                           b = r.head->int_curve->eval_position(rg.end_pt());
+            double const ends = fmin((a - c.end0).len() + (b - c.end1).len(), (a - c.end1).len() + (b - c.end0).len());
+            EXPECT_LT(ends, 2 * fitol) << what << ": the whole section, end to end";
+        }
+    }
 }
 
 TEST_F(SsiTest, EntryBoxIsWidenedOnlyWhereThin) {
