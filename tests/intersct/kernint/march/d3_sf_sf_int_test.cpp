@@ -17,6 +17,7 @@
 #include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/constants.h"
 #include "kernel/numeric/two_param/terminator.h"
 #include "tests/intersct/kernint/march/ssi_support.h"
 
@@ -569,4 +570,53 @@ TEST_F(SsiTest, AHintOffTheIntersectionIsRecordedWithItsValue) {
     ASSERT_EQ(list_length(s->help_points()), 1);
     EXPECT_FALSE(s->help_points()->fval()->zero());
     EXPECT_NEAR(fabs(s->help_points()->fval()->value()), 0.5, 1e-9);
+}
+
+namespace {
+
+// The exact cone of ssi_support (apex at u = 0, a whole turn in v) as a bs3 surface.
+bs3_surface rational_cone() {
+    bs3_curve line = bs3_curve_make_line(position(0, 0, 0), position(1, 0, 1), 0.0, 1.0);
+    double err = 0;
+    bs3_surface s = bs3_surface_revolve_curve(line, position(0, 0, 0), unit_vector(0, 0, 1), 0.0, two_pi, 0.0, err);
+    bs3_curve_delete(line);
+    return s;
+}
+
+}  // namespace
+
+// Two pieces cut from one cone-like spline (as the surface check cuts its patches): each
+// piece's spline goes on past its range over the rest of the cone, and feet found there are
+// not on the piece. Pieces meeting only at the apex give that one point; pieces apart, none.
+TEST_F(SsiTest, PiecesOfOneConeMeetOnlyWhereThePiecesDo) {
+    static double const q = 1.5707963267948966;
+    struct Case {
+        char const *what;
+        std::function<bs3_surface()> whole;
+        par_box a, b;
+        int points;  // isolated points at the apex; no curves
+    } const cases[] = {
+        {"one bicubic over half a turn, apex at u = 0", [] { return polynomial_cone(2 * q, 1, false); },
+         par_box(interval(0, 1), interval(0, 0.25)), par_box(interval(0, 1), interval(0.5, 0.75)), 1},
+        {"one bicubic over half a turn, apex at u = 1", [] { return polynomial_cone(2 * q, 1, true); },
+         par_box(interval(0, 1), interval(0, 0.25)), par_box(interval(0, 1), interval(0.5, 0.75)), 1},
+        {"six spans over three quarters of a turn", [] { return polynomial_cone(3 * q, 6, false); },
+         par_box(interval(0, 1), interval(1 / 3.0, 0.5)), par_box(interval(0, 1), interval(5 / 6.0, 1)), 1},
+        {"the exact cone: opposite quadrants at different heights", rational_cone,
+         par_box(interval(0, 0.0625), interval(q, 2 * q)), par_box(interval(0.0625, 0.125), interval(3 * q, 4 * q)), 0},
+    };
+    for (Case const &c : cases) {
+        bs3_surface whole = c.whole();
+        spline a(bs3_surface_subset(whole, c.a)), b(bs3_surface_subset(whole, c.b));
+        bs3_surface_delete(whole);
+        box const region = a.bound(a.param_range()) | b.bound(b.param_range());
+        for (double fitol : {1e-4, d3_large_value}) {
+            records r(d3_sf_sf_int(a, b, region, fitol, nullptr, 5, 0, 0.0, 0.0));
+            EXPECT_EQ(r.count(), c.points) << c.what << ", fitol " << fitol;
+            for (surf_surf_int *s = r.head; s; s = s->next) {
+                EXPECT_EQ(s->int_curve, nullptr) << c.what;
+                EXPECT_LT((s->start_term->point - position(0, 0, 0)).len(), 1e-6) << c.what;
+            }
+        }
+    }
 }
