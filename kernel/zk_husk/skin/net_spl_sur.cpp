@@ -152,10 +152,13 @@ net_spl_sur::net_spl_sur(int num_v, int num_u, curve **vcs, curve **ucs, double 
         for (int i = 1; i < num_u - 1; ++i)
             u_disc_info.add_discontinuity(u_knots[i], 2);
         curve_add_discontinuities();
-    EXCEPTION_CATCH(false)
-        // The caller keeps its corner array when no surface is made.
-        corners = nullptr;
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            // The caller keeps its corner array when no surface is made.
+            corners = nullptr;
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -183,8 +186,11 @@ net_spl_sur::net_spl_sur(net_spl_sur const &other) : spl_sur(other), num_u_curve
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         copy_net_data(other);
-    EXCEPTION_CATCH(false)
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release_data();
+        }
     EXCEPTION_END
 }
 

@@ -212,8 +212,11 @@ skin_spl_sur::skin_spl_sur(int arc, int n, curve **cs, double *knots, double *st
             }
         }
         complete();
-    EXCEPTION_CATCH(false)
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -265,10 +268,13 @@ skin_spl_sur::skin_spl_sur(int arc, int perp, int n, curve **cs, double *knots, 
             }
         }
         complete();
-    EXCEPTION_CATCH(false)
-        // The caller keeps its surfaces when the loft is not made.
-        tangent_surfaces.clear();
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            // The caller keeps its surfaces when the loft is not made.
+            tangent_surfaces.clear();
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -297,8 +303,11 @@ skin_spl_sur::skin_spl_sur(skin_spl_sur const &other) : spl_sur(other) {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         copy_skin_data(other);
-    EXCEPTION_CATCH(false)
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -795,8 +804,11 @@ int regen_approx_surf(skin_spl_sur &sur, double tol) {
         EXCEPTION_BEGIN
         EXCEPTION_TRY
             fit = surface_tolerance(sur, made);
-        EXCEPTION_CATCH(false)
-            bs3_surface_delete(made);
+        EXCEPTION_CATCH(true)
+            // Also when an interrupt is pending: the trap's end raises it.
+            if (error_no != 0 || obri_interrupted()) {
+                bs3_surface_delete(made);
+            }
         EXCEPTION_END
     }
     if (tracing(29)) {
