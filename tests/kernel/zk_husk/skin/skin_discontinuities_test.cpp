@@ -1,5 +1,5 @@
-// A skin records its sections' discontinuities where the surface has them: at the u that each
-// section's kink is laid onto, found again by one-sided differences of the surface.
+// Skins and nets record their curves' discontinuities where the surface has them: at the u
+// that each curve's kink is laid onto, found again by one-sided differences of the surface.
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -12,6 +12,7 @@
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "tests/kernel/zk_husk/skin/net_fixtures.h"
 #include "tests/kernel/zk_husk/skin/skin_fixtures.h"
 
 using namespace skin_surface_test;
@@ -33,6 +34,13 @@ curve *kinked_section(double t0, double a, double b, double z) {
     double const k[5] = {t0, t0, t0 + a, t0 + a + b, t0 + a + b};
     bs3_curve c = bs3_curve_from_ctrlpts(1, 0, 0, 0, 3, P, nullptr, 0.0, 5, k, 0.0);
     return new intcurve(new kinked_int_cur(c, t0 + a));
+}
+
+// The polyline (0, y, 0) -> (1, y, 0) -> (1, y, 3) over [0, 4], kinked at 1.
+curve *kinked_v_curve(double y) {
+    position const P[3] = {position(0, y, 0), position(1, y, 0), position(1, y, 3)};
+    double const k[5] = {0, 0, 1, 4, 4};
+    return new intcurve(new kinked_int_cur(bs3_curve_from_ctrlpts(1, 0, 0, 0, 3, P, nullptr, 0.0, 5, k, 0.0), 1.0));
 }
 
 // The angle between the backward and forward difference quotients of the surface in u.
@@ -83,5 +91,45 @@ TEST_F(SkinDiscontinuityTest, ASectionsKinkIsRecordedAtTheSurfacesKink) {
         if (!c.matched) {
             EXPECT_NEAR(d[0], c.a / (c.a + c.b), 1e-12) << c.what << ": the kink's fraction of the range";
         }
+    }
+}
+
+TEST_F(SkinDiscontinuityTest, ANetCurvesKinkIsRecordedAtTheSurfacesKink) {
+    // Two kinked v curves at v = 0 and 1; u curves across them where they reach 0, 1/2 and the
+    // whole of their range, at u = 0 and 1 (and 3 or 2): the crossings make the map from u to
+    // the curves' parameter a cubic, not a line, when the knots are uneven.
+    struct Case {
+        char const *what;
+        double last_knot;
+    } const cases[] = {{"u knots 0, 1, 2", 2.0}, {"u knots 0, 1, 3", 3.0}};
+    for (Case const &c : cases) {
+        net_surface_test::net_data n;
+        n.u.add(net_surface_test::segment(position(0, 0, 0), vector(0, 1, 0)));
+        n.u.add(net_surface_test::segment(position(1, 0, 1), vector(0, 1, 0)));
+        n.u.add(net_surface_test::segment(position(1, 0, 3), vector(0, 1, 0)));
+        n.v.add(kinked_v_curve(0.0));
+        n.v.add(kinked_v_curve(1.0));
+        n.u_knots = {0, 1, c.last_knot};
+        n.v_knots = {0, 1};
+        n.t_par = {{0, 0}, {0.5, 0.5}, {1, 1}};
+        n.s_par = {{0, 1}, {0, 1}, {0, 1}};
+        spline hold(n.make());
+        spl_sur const &sk = *hold.get_spl_sur();
+        int m = 0;
+        double const *d = sk.u_disc_info_of().discontinuities(m, 1);
+        ASSERT_GE(m, 1) << c.what;
+        for (int j = 0; j < m; ++j) {
+            std::string const at = std::string(c.what) + ", recorded at u = " + std::to_string(d[j]);
+            ASSERT_GT(d[j], 0.0) << at;
+            ASSERT_LT(d[j], c.last_knot) << at;
+            for (double v : {0.0, 0.5, 1.0}) {
+                EXPECT_GT(kink_angle(sk, d[j], v), 1.5) << at << ", v = " << v;
+                EXPECT_LT(kink_angle(sk, d[j] - 0.05, v), 1e-3) << at << ", v = " << v;
+                EXPECT_LT(kink_angle(sk, d[j] + 0.05, v), 1e-3) << at << ", v = " << v;
+            }
+        }
+        // The straight u curves have none.
+        sk.v_disc_info_of().discontinuities(m, 1);
+        EXPECT_EQ(m, 0) << c.what;
     }
 }
