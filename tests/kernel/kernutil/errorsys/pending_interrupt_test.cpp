@@ -22,7 +22,8 @@
 #include "tests/support/test_helpers.h"
 
 #ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's own count of the bytes it has handed out and not had back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
