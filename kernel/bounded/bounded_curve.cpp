@@ -161,9 +161,12 @@ CVEC_ARRAY *BOUNDED_CURVE::march(int &n) {
             t = tn;
         }
         count = m + 1;
-    EXCEPTION_CATCH(false)
-        delete arr;
-        arr = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete arr;
+            arr = nullptr;
+        }
     EXCEPTION_END
     n = count;
     return arr;

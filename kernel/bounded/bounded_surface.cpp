@@ -673,9 +673,12 @@ BOUNDED_SURFACE *BOUNDED_PARA_SURFACE::trim_back_from_singularity(double d, DEGE
                 }
             }
         }
-    EXCEPTION_CATCH(false)
-        delete out;
-        out = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete out;
+            out = nullptr;
+        }
     EXCEPTION_END
     if (out == nullptr)
         return nullptr;

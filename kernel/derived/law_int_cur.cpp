@@ -144,9 +144,12 @@ law_int_cur::law_int_cur(law *l, interval range, bs3_curve approx, double fit)
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         mark_periodic();
-    EXCEPTION_CATCH(false)
-        law_data_->remove();
-        law_data_ = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            law_data_->remove();
+            law_data_ = nullptr;
+        }
     EXCEPTION_END
 }
 

@@ -255,10 +255,13 @@ law_spl_sur::law_spl_sur(law *l, interval const &u_range, interval const &v_rang
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         approximate();
-    EXCEPTION_CATCH(false)
-        if (law_data_)
-            law_data_->remove();
-        law_data_ = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (law_data_)
+                law_data_->remove();
+            law_data_ = nullptr;
+        }
     EXCEPTION_END
 }
 

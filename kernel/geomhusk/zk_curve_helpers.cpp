@@ -70,9 +70,12 @@ curve *zk_coedge_curve(COEDGE *coedge) {
         copy = geometry->equation().make_copy();
         if (copy && coedge->sense() != edge->sense())
             copy->negate();
-    EXCEPTION_CATCH(false)
-        delete copy;
-        copy = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete copy;
+            copy = nullptr;
+        }
     EXCEPTION_END
     return copy;
 }

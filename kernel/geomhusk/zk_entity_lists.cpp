@@ -55,9 +55,12 @@ ENTITY *copy_one(ENTITY *e, ENTITY_LIST &list) {
         newest_entity_scope made;
     EXCEPTION_TRY
         copy = e->copy_data(list);
-    EXCEPTION_CATCH(false)
-        if (ENTITY *half = made.entity())
-            half->lose_restored();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (ENTITY *half = made.entity())
+                half->lose_restored();
+        }
     EXCEPTION_END
     return copy;
 }

@@ -310,9 +310,12 @@ FVAL *FUNCTION::find_maximum(FVAL &a, FVAL &b) {
             else if (a.derivative() * b.derivative() >= 0)
                 r = process_mono_maximum(a, b);
         }
-    EXCEPTION_CATCH(false)
-        delete c;
-        delete r;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete c;
+            delete r;
+        }
     EXCEPTION_END
     if (!r)
         r = b.value() >= a.value() ? b.copy() : a.copy();
@@ -348,11 +351,14 @@ FVAL *FUNCTION::process_maximum(FVAL &a, FVAL &b) {
             }
         }
         other = nullptr;
-    EXCEPTION_CATCH(false)
-        delete other;
-        if (best != c)
-            delete best;
-        delete c;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete other;
+            if (best != c)
+                delete best;
+            delete c;
+        }
     EXCEPTION_END
     if (best != c)
         delete c;

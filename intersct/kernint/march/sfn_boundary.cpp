@@ -233,6 +233,10 @@ void SURF_FUNC::process_boundary(GEOMETRIC_BOUNDARY &b) {
                     SURF_FVAL *ve = surface_value(coi);
                     if (!ve)
                         continue;
+                    // Both ends off their bounded surfaces: the boundary runs along the other
+                    // surface's continuation past its range, not along the other surface.
+                    if (out_of_bounds(*v, resabs) && out_of_bounds(*ve, resabs))
+                        continue;
                     CURVE_FVAL &cs = static_cast<CURVE_FVAL &>(*r->fval());
                     CURVE_FVAL &ce = static_cast<CURVE_FVAL &>(*coi);
                     add_coi_bdry_curve(b, cs.cvec(), *v, ce.cvec(), *ve);
@@ -258,6 +262,10 @@ void SURF_FUNC::process_boundary(GEOMETRIC_BOUNDARY &b) {
                     }
                     continue;
                 }
+                // A value whose points are not all on their bounded surfaces (for the intersector,
+                // a foot on the other surface found beyond its range) is no root of this boundary.
+                if (out_of_bounds(*v, resabs))
+                    continue;
                 int const tangent = r->fval()->is_tangent() ? 1 : 0;
                 HELP_POINT *hp = process_boundary_root(*v, before, after, tangent);
                 other_side(*v, hp, -before, -after, tangent, nullptr);

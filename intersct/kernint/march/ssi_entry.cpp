@@ -94,6 +94,26 @@ void place_hint_point(SVEC &sv, surface const &sf, par_pos const &uv, position c
     }
 }
 
+bool finite_box(par_box const &b) { return b.u_range().finite() && b.v_range().finite(); }
+
+// The parameter boxes of the two surfaces within the box. Without a box (or with one open in
+// some direction) an unbounded surface (a plane, an analytic cone) gets infinite ranges that
+// no subdivision covers and the march finds nothing; the intersection lies within the other
+// surface's bound, so that bound, a little widened, limits it instead.
+void entry_par_boxes(surface const &sf0, surface const &sf1, box const &bx, par_box &pb0, par_box &pb1) {
+    pb0 = d3_sf_sf_int_par_box(sf0, bx);
+    pb1 = d3_sf_sf_int_par_box(sf1, bx);
+    if (finite_box(pb0) == finite_box(pb1))
+        return;
+    surface const &open = finite_box(pb0) ? sf1 : sf0;
+    surface const &closed = finite_box(pb0) ? sf0 : sf1;
+    box const lim = closed.bound(finite_box(pb0) ? pb0 : pb1);
+    double const w = 5 * resabs;
+    box const wide(position(lim.low().x() - w, lim.low().y() - w, lim.low().z() - w),
+                   position(lim.high().x() + w, lim.high().y() + w, lim.high().z() + w));
+    (finite_box(pb0) ? pb1 : pb0) = d3_sf_sf_int_par_box(open, wide);
+}
+
 void free_records(surf_surf_int *list) {
     while (list) {
         surf_surf_int *n = list->next;
@@ -152,8 +172,10 @@ surf_surf_int *d3_sf_sf_int(surface const &sf0, surface const &sf1, box const &r
         std::unique_ptr<BOUNDED_SURFACE> b0, b1;
         std::unique_ptr<SSI> ssi;
     EXCEPTION_TRY
-        b0.reset(BSF_make_bounded_surface(&sf0, d3_sf_sf_int_par_box(sf0, bx)));
-        b1.reset(BSF_make_bounded_surface(&sf1, d3_sf_sf_int_par_box(sf1, bx)));
+        par_box pb0, pb1;
+        entry_par_boxes(sf0, sf1, bx, pb0, pb1);
+        b0.reset(BSF_make_bounded_surface(&sf0, pb0));
+        b1.reset(BSF_make_bounded_surface(&sf1, pb1));
         ssi.reset(new SSI(b0.get(), b1.get(), bx, fitol, resabs, completeness, safe_area, 0, offset0, offset1));
         for (help_point const *hp = hints; hp; hp = hp->next) {
             EXCEPTION_BEGIN

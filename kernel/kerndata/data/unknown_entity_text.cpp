@@ -137,8 +137,11 @@ unknown_entity_text *restore_unknown_entity_text(char const *id) {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         text->data()->restore_from(first.release());
-    EXCEPTION_CATCH(false)
-        delete text;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete text;
+        }
     EXCEPTION_END
     if (text->id() == nullptr && text->data()->is_empty()) {
         delete text;

@@ -719,9 +719,12 @@ void skip_record(char *name) {
     EXCEPTION_TRY
         e = new ENTITY;
         e->restore_end(name);
-    EXCEPTION_CATCH(false)
-        if (ENTITY *half = made.entity())
-            half->lose_restored();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (ENTITY *half = made.entity())
+                half->lose_restored();
+        }
     EXCEPTION_END
     e->lose_restored();
 }

@@ -247,9 +247,12 @@ ENTITY *read_record(char *name, int &code) {
             code = UNKNOWN_ENTITY;
         }
         e->restore_end(name);
-    EXCEPTION_CATCH(false)
-        if (ENTITY *half = made.entity())
-            half->lose_restored();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (ENTITY *half = made.entity())
+                half->lose_restored();
+        }
     EXCEPTION_END
     return e;
 }
@@ -289,9 +292,12 @@ void skip_history_section() {
         EXCEPTION_TRY
             e = new ENTITY;
             e->restore_end(name);
-        EXCEPTION_CATCH(false)
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
+        EXCEPTION_CATCH(true)
+            // Also when an interrupt is pending: the trap's end raises it.
+            if (error_no != 0 || obri_interrupted()) {
+                if (ENTITY *half = made.entity())
+                    half->lose_restored();
+            }
         EXCEPTION_END
         e->lose_restored();
     }
@@ -778,9 +784,12 @@ ENTITY *copy_one(ENTITY *e, ENTITY_LIST &list) {
         newest_entity_scope made;
     EXCEPTION_TRY
         copy = e->copy_data(list);
-    EXCEPTION_CATCH(false)
-        if (ENTITY *half = made.entity())
-            half->lose_restored();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (ENTITY *half = made.entity())
+                half->lose_restored();
+        }
     EXCEPTION_END
     return copy;
 }

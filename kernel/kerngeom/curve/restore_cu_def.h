@@ -41,9 +41,12 @@ curve *restore_curve_kind() {
     EXCEPTION_TRY
         made = new C;
         made->restore_data();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete made;
+            made = nullptr;
+        }
     EXCEPTION_END
     return made;
 }

@@ -342,11 +342,14 @@ bs3_surface VBL_SURF::vbl_make_approx(int m, int mode, double &err, double tol) 
         made = bs3_surface_interp_knots(m, m, G1.data(), ku.data(), kv.data(), Du.data(), Dv.data(), tw);
         if (made != nullptr && err < 0.0)
             measured = vbl_sur_fit_error(made, m, tol);
-    EXCEPTION_CATCH(false)
-        if (made != nullptr) {
-            bs3_surface s = made;
-            bs3_surface_delete(s);
-            made = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (made != nullptr) {
+                bs3_surface s = made;
+                bs3_surface_delete(s);
+                made = nullptr;
+            }
         }
     EXCEPTION_END
     err = measured;

@@ -102,9 +102,12 @@ BDY_GEOM *restore_kind() {
     EXCEPTION_TRY
         made = new K;
         made->restore();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete made;
+            made = nullptr;
+        }
     EXCEPTION_END
     return made;
 }

@@ -500,12 +500,15 @@ subtype_object *restore_int_int_cur() {
             made = nullptr;
             answer = other;
         }
-    EXCEPTION_CATCH(false)
-        if (answer != made)
-            delete answer;
-        delete made;
-        made = nullptr;
-        answer = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (answer != made)
+                delete answer;
+            delete made;
+            made = nullptr;
+            answer = nullptr;
+        }
     EXCEPTION_END
     return answer;
 }

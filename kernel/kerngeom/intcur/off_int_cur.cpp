@@ -509,9 +509,12 @@ subtype_object *restore_off_int_cur() {
         if (restore_version_number < 107)
             m->set_safe_range();
         m->add_range_discontinuities();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete made;
+            made = nullptr;
+        }
     EXCEPTION_END
     return made;
 }

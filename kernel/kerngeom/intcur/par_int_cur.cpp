@@ -254,9 +254,12 @@ subtype_object *restore_par_int_cur() {
             delete made;
             made = nullptr;
         }
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete made;
+            made = nullptr;
+        }
     EXCEPTION_END
     return made;
 }

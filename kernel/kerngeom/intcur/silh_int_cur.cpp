@@ -388,9 +388,12 @@ subtype_object *restore_para_silh_int_cur() {
         made->restore_data();
         made->view_dir = read_unit_vector();
         made->silh_value = read_real();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete made;
+            made = nullptr;
+        }
     EXCEPTION_END
     return made;
 }
@@ -473,9 +476,12 @@ subtype_object *restore_persp_silh_int_cur() {
         made = new persp_silh_int_cur;
         made->restore_data();
         made->eye = read_position();
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete made;
+            made = nullptr;
+        }
     EXCEPTION_END
     return made;
 }

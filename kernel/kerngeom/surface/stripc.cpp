@@ -446,9 +446,12 @@ void stripc::restore_data() {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         fitol = read_real();
-    EXCEPTION_CATCH(false)
-        bs2_curve held = b;
-        bs2_curve_delete(held);
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            bs2_curve held = b;
+            bs2_curve_delete(held);
+        }
     EXCEPTION_END
     if (surf)
         pcur = new pcurve(b, fitol, *surf);

@@ -123,8 +123,11 @@ wire_law_data::wire_law_data(curve **curves, double *starts, double *scales, int
         EXCEPTION_BEGIN
         EXCEPTION_TRY
             copy_pieces(curves, starts, scales, ranges, n);
-        EXCEPTION_CATCH(false)
-            release();
+        EXCEPTION_CATCH(true)
+            // Also when an interrupt is pending: the trap's end raises it.
+            if (error_no != 0 || obri_interrupted()) {
+                release();
+            }
         EXCEPTION_END
     }
     finish();
@@ -152,8 +155,11 @@ void wire_law_data::build(COEDGE *first, transf const *t) {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         build_pieces(first, t);
-    EXCEPTION_CATCH(false)
-        release();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release();
+        }
     EXCEPTION_END
 }
 

@@ -47,9 +47,12 @@ subtype_object *restore_subtype_kind(Make make, Then then) {
         made = make();
         made->restore_data();
         then(made);
-    EXCEPTION_CATCH(false)
-        delete made;
-        made = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete made;
+            made = nullptr;
+        }
     EXCEPTION_END
     return made;
 }

@@ -52,8 +52,11 @@ void compcurv::make_single_ref() {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         c->fix_pointers(nullptr);
-    EXCEPTION_CATCH(false)
-        release_use(c);
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release_use(c);
+        }
     EXCEPTION_END
     release_use(cur_);
     cur_ = c;

@@ -39,9 +39,12 @@ ENTITY *read_whole_record(restore_def const *r) {
         newest_entity_scope scope;
     EXCEPTION_TRY
         made = r->restore_function()();
-    EXCEPTION_CATCH(false)
-        if (ENTITY *half = scope.entity())
-            half->lose_restored();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (ENTITY *half = scope.entity())
+                half->lose_restored();
+        }
     EXCEPTION_END
     return made;
 }

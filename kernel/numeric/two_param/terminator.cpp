@@ -69,11 +69,14 @@ TERMINATOR::TERMINATOR(FVAL_2V *value, double fuzzy, int count, par_dir *tangent
                 branches_[1].set_tangent(value->backward_tangent());
             }
         }
-    EXCEPTION_CATCH(false)
-        // The destructor does not run for a constructor that raises.
-        delete[] branches_;
-        branches_ = nullptr;
-        n_ = 0;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            // The destructor does not run for a constructor that raises.
+            delete[] branches_;
+            branches_ = nullptr;
+            n_ = 0;
+        }
     EXCEPTION_END
 }
 

@@ -192,8 +192,12 @@ void hermite_refined_values(spl_sur const &sur, interval const &u_range, interva
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         u_made = refine_one(sur, u_range, v_range, 1, tol, nu);
-    EXCEPTION_CATCH(false)
-        delete[] v_keep;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            delete[] v_keep;
+            delete[] u_made;
+        }
     EXCEPTION_END
     u_values = u_made;
     v_values = v_keep;

@@ -73,9 +73,12 @@ corner **zk_create_corner_data(int num_v, int num_u) {
         rows = new corner *[num_u]();
         for (int i = 0; i < num_u; ++i)
             rows[i] = new corner[num_v];
-    EXCEPTION_CATCH(false)
-        zk_delete_corner_data(rows, num_u);
-        rows = nullptr;
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            zk_delete_corner_data(rows, num_u);
+            rows = nullptr;
+        }
     EXCEPTION_END
     return rows;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/curve/curve_errmod.h"
@@ -25,6 +26,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/skin/grid_approx.h"
+#include "kernel/zk_husk/skin/net_basis.h"
 #include "kernel/zk_husk/skin/net_errmod.h"
 #include "outside/nurbkit/bs3_surface.h"
 
@@ -47,7 +49,67 @@ void delete_curves(ENTITY_LIST &list) {
     list.clear();
 }
 
+// The net's parameter at which a curve of one family reaches the fraction x of its range. The
+// evaluation takes the curve's fraction between the knots k and k + 1 as the cubic Hermite of
+// its crossings there (par, the crossings' fractions; slope, their rates against the knots):
+// the span whose crossings bracket x, and the root of that cubic in it.
+double net_param_of_fraction(double x, std::vector<double> const &par, std::vector<double> const &slope,
+                             std::vector<double> const &knots) {
+    int const n = (int)knots.size();
+    if (n < 2 || (int)par.size() < n || (int)slope.size() < n)
+        return x;
+    auto along = [&](int k, double t) {
+        bernstien_basis b;
+        zk_eval_basis(0, 0, k, t, knots.data(), b);
+        return b.rows[0][0] * par[k] + b.rows[0][1] * slope[k] + b.rows[0][2] * slope[k + 1] +
+               b.rows[0][3] * par[k + 1];
+    };
+    for (int k = 0; k + 1 < n; ++k) {
+        double const a = par[k], b = par[k + 1];
+        if ((x - a) * (x - b) > 0.0)
+            continue;
+        if (x == a)
+            return knots[k];
+        if (x == b)
+            return knots[k + 1];
+        double lo = knots[k], hi = knots[k + 1];
+        bool const rising = b > a;
+        for (int it = 0; it < 80 && hi - lo > 1e-15 * (1.0 + fabs(hi)); ++it) {
+            double const mid = 0.5 * (lo + hi);
+            if ((along(k, mid) < x) == rising)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return 0.5 * (lo + hi);
+    }
+    // Beyond the crossings: on along the straight line through the end ones.
+    double const a = par.front(), b = par[n - 1];
+    if (fabs(b - a) < 1e-300)
+        return knots[0];
+    return knots[0] + (x - a) / (b - a) * (knots[n - 1] - knots[0]);
+}
+
 }  // namespace
+
+// The fraction of v curve j's (or u curve i's) range, placed at the net's u (or v).
+double net_spl_sur::curve_fraction_param(int along_u, int k, double x) const {
+    if (corners == nullptr)
+        return x;
+    std::vector<double> par, slope;
+    if (along_u) {
+        for (int i = 0; i < num_u_curves; ++i) {
+            par.push_back(corners[i][k].t_par());
+            slope.push_back(corners[i][k].dt_par());
+        }
+        return net_param_of_fraction(x, par, slope, u_knots);
+    }
+    for (int j = 0; j < num_v_curves; ++j) {
+        par.push_back(corners[k][j].s_par());
+        slope.push_back(corners[k][j].ds_par());
+    }
+    return net_param_of_fraction(x, par, slope, v_knots);
+}
 
 // ---- construction
 
@@ -133,18 +195,23 @@ net_spl_sur::net_spl_sur(int num_v, int num_u, curve **vcs, curve **ucs, double 
         bs3_surface_reparam_u(ur.start_pt(), ur.end_pt(), sur_data);
         bs3_surface_reparam_v(vr.start_pt(), vr.end_pt(), sur_data);
         fitol_data = surface_tolerance(*this, sur_data);
+        // The curves' discontinuities are in their own parameters: each is placed where the
+        // evaluation reaches it, through the crossings.
         for (int order = 1; order <= 3; ++order) {
-            for (int j = 0; j < num_v; ++j) {
-                int m = 0;
-                double const *d = v_curve(j)->discontinuities(m, order);
-                for (int k = 0; k < m && d != nullptr; ++k)
-                    u_disc_info.add_discontinuity(d[k], order);
-            }
-            for (int i = 0; i < num_u; ++i) {
-                int m = 0;
-                double const *d = u_curve(i)->discontinuities(m, order);
-                for (int k = 0; k < m && d != nullptr; ++k)
-                    v_disc_info.add_discontinuity(d[k], order);
+            for (int along_u = 1; along_u >= 0; --along_u) {
+                int const count = along_u ? num_v : num_u;
+                for (int k = 0; k < count; ++k) {
+                    curve const *c = along_u ? v_curve(k) : u_curve(k);
+                    int m = 0;
+                    double const *d = c->discontinuities(m, order);
+                    interval const r = c->param_range();
+                    double const L = r.length();
+                    if (d == nullptr || !(L > 0.0) || !isfinite(L))
+                        continue;
+                    discontinuity_info &target = along_u ? u_disc_info : v_disc_info;
+                    for (int q = 0; q < m; ++q)
+                        target.add_discontinuity(curve_fraction_param(along_u, k, (d[q] - r.start_pt()) / L), order);
+                }
             }
         }
         for (int j = 1; j < num_v - 1; ++j)
@@ -152,10 +219,13 @@ net_spl_sur::net_spl_sur(int num_v, int num_u, curve **vcs, curve **ucs, double 
         for (int i = 1; i < num_u - 1; ++i)
             u_disc_info.add_discontinuity(u_knots[i], 2);
         curve_add_discontinuities();
-    EXCEPTION_CATCH(false)
-        // The caller keeps its corner array when no surface is made.
-        corners = nullptr;
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            // The caller keeps its corner array when no surface is made.
+            corners = nullptr;
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -183,8 +253,11 @@ net_spl_sur::net_spl_sur(net_spl_sur const &other) : spl_sur(other), num_u_curve
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         copy_net_data(other);
-    EXCEPTION_CATCH(false)
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -355,15 +428,23 @@ curve *net_spl_sur::v_param_line(double u, spline const &owner) const {
 }
 
 void net_spl_sur::curve_add_discontinuities() {
-    for (int j = 0; j < v_curves.count(); ++j) {
-        curve const *c = v_curve(j);
-        if (c != nullptr && c->type() == 11)
-            add_curve_irregularities(*static_cast<intcurve const *>(c), u_disc_info);
-    }
-    for (int i = 0; i < u_curves.count(); ++i) {
-        curve const *c = u_curve(i);
-        if (c != nullptr && c->type() == 11)
-            add_curve_irregularities(*static_cast<intcurve const *>(c), v_disc_info);
+    // The irregularities come as fractions of each curve's range, placed through the crossings.
+    for (int along_u = 1; along_u >= 0; --along_u) {
+        int const count = along_u ? v_curves.count() : u_curves.count();
+        for (int k = 0; k < count; ++k) {
+            curve const *c = along_u ? v_curve(k) : u_curve(k);
+            if (c == nullptr || c->type() != 11)
+                continue;
+            discontinuity_info own;
+            add_curve_irregularities(*static_cast<intcurve const *>(c), own);
+            discontinuity_info &target = along_u ? u_disc_info : v_disc_info;
+            for (int order = 1; order <= 3; ++order) {
+                int m = 0;
+                double const *d = own.discontinuities(m, order);
+                for (int q = 0; q < m && d != nullptr; ++q)
+                    target.add_discontinuity(curve_fraction_param(along_u, k, d[q]), order);
+            }
+        }
     }
 }
 

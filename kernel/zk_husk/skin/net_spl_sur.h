@@ -93,6 +93,9 @@ public:
     // The irregularities of the intcurves into the discontinuities: v curves to u, then u
     // curves to v (called by the extender of crossings as by the constructor).
     void curve_add_discontinuities();
+    // The net's u (along_u) or v at which v curve k (or u curve k) reaches the fraction x of its
+    // range: the evaluation's map through the crossings, inverted.
+    double curve_fraction_param(int along_u, int k, double x) const;
 
     static int id();
     int type() const override;

@@ -110,6 +110,48 @@ double reduce_periodic(double p, interval const &range, double period) {
     return p;
 }
 
+// The fraction of a section's range that the evaluation reaches at the surface's u (see
+// remap_and_eval): u itself, or with matched end lengths the cubic sigma(u), which runs from 0
+// to 1.
+double reached_fraction(double u, bool matched, double m0, double m1) {
+    if (!matched)
+        return u;
+    double const w = 1.0 - u;
+    double const beta1 = 3.0 * u * w * w, beta2 = 3.0 * u * u * w, beta3 = u * u * u;
+    return (m0 / 3.0) * beta1 + (beta2 + beta3) - (m1 / 3.0) * beta2;
+}
+
+// The surface's u at which the evaluation reaches the fraction x of a section's range.
+double u_of_fraction(double x, bool matched, double m0, double m1) {
+    if (!matched || x <= 0.0 || x >= 1.0)
+        return x;
+    double lo = 0.0, hi = 1.0;
+    for (int k = 0; k < 60 && hi - lo > 1e-15; ++k) {
+        double const mid = 0.5 * (lo + hi);
+        if (reached_fraction(mid, matched, m0, m1) < x)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// How section i's range is laid onto u: its end-length factors, as remap_and_eval takes them.
+struct section_map {
+    bool matched = false;
+    double m0 = 1.0, m1 = 1.0;
+    section_map(std::vector<double> const &natural, std::vector<double> const &matching, int i) {
+        if (natural.empty() || matching.empty())
+            return;
+        double const A0 = natural[2 * i], A1 = natural[2 * i + 1];
+        double const B0 = matching[2 * i], B1 = matching[2 * i + 1];
+        matched = fabs(A0 - B0) >= resnor || fabs(A1 - B1) >= resnor;
+        m0 = A0 != 0.0 ? (A0 + B0) / (2.0 * A0) : 1.0;
+        m1 = A1 != 0.0 ? (A1 + B1) / (2.0 * A1) : 1.0;
+    }
+    double u(double fraction) const { return u_of_fraction(fraction, matched, m0, m1); }
+};
+
 }  // namespace
 
 // ---- construction
@@ -161,12 +203,19 @@ void skin_spl_sur::complete() {
     bs3_surface_reparam_u(0.0, 1.0, sur_data);
     bs3_surface_reparam_v(v_knots[0], v_knots[n - 1], sur_data);
     fitol_data = two_one_skin ? surface_tolerance(*this, sur_data) : resfit;
+    // The sections' discontinuities are in their own parameters: each section's range is
+    // mapped onto u in [0, 1] as the evaluation maps it.
     for (int order = 1; order <= 3; ++order)
         for (int i = 0; i < n; ++i) {
             int m = 0;
             double const *d = section(i)->discontinuities(m, order);
-            for (int j = 0; j < m && d != nullptr; ++j)
-                u_disc_info.add_discontinuity(d[j], order);
+            interval const r = section(i)->param_range();
+            double const L = r.length();
+            if (d == nullptr || !(L > 0.0) || !isfinite(L))
+                continue;
+            section_map const map(natural_derivs, matching_derivs, i);
+            for (int j = 0; j < m; ++j)
+                u_disc_info.add_discontinuity(map.u((d[j] - r.start_pt()) / L), order);
         }
     for (int i = 1; i < n - 1; ++i)
         v_disc_info.add_discontinuity(v_knots[i], 2);
@@ -212,8 +261,11 @@ skin_spl_sur::skin_spl_sur(int arc, int n, curve **cs, double *knots, double *st
             }
         }
         complete();
-    EXCEPTION_CATCH(false)
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -265,10 +317,13 @@ skin_spl_sur::skin_spl_sur(int arc, int perp, int n, curve **cs, double *knots, 
             }
         }
         complete();
-    EXCEPTION_CATCH(false)
-        // The caller keeps its surfaces when the loft is not made.
-        tangent_surfaces.clear();
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            // The caller keeps its surfaces when the loft is not made.
+            tangent_surfaces.clear();
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -297,8 +352,11 @@ skin_spl_sur::skin_spl_sur(skin_spl_sur const &other) : spl_sur(other) {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         copy_skin_data(other);
-    EXCEPTION_CATCH(false)
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release_data();
+        }
     EXCEPTION_END
 }
 
@@ -499,8 +557,18 @@ curve *skin_spl_sur::v_param_line(double u, spline const &owner) const {
 void skin_spl_sur::curve_add_discontinuities() {
     for (int i = 0; i < num_curves; ++i) {
         curve const *c = section(i);
-        if (c != nullptr && c->type() == 11)
-            add_curve_irregularities(*static_cast<intcurve const *>(c), u_disc_info);
+        if (c == nullptr || c->type() != 11)
+            continue;
+        // Fractions of the section's range, laid onto u as the evaluation lays the section.
+        discontinuity_info own;
+        add_curve_irregularities(*static_cast<intcurve const *>(c), own);
+        section_map const map(natural_derivs, matching_derivs, i);
+        for (int order = 1; order <= 3; ++order) {
+            int m = 0;
+            double const *d = own.discontinuities(m, order);
+            for (int j = 0; j < m && d != nullptr; ++j)
+                u_disc_info.add_discontinuity(map.u(d[j]), order);
+        }
     }
 }
 
@@ -795,8 +863,11 @@ int regen_approx_surf(skin_spl_sur &sur, double tol) {
         EXCEPTION_BEGIN
         EXCEPTION_TRY
             fit = surface_tolerance(sur, made);
-        EXCEPTION_CATCH(false)
-            bs3_surface_delete(made);
+        EXCEPTION_CATCH(true)
+            // Also when an interrupt is pending: the trap's end raises it.
+            if (error_no != 0 || obri_interrupted()) {
+                bs3_surface_delete(made);
+            }
         EXCEPTION_END
     }
     if (tracing(29)) {

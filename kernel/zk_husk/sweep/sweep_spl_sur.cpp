@@ -174,8 +174,11 @@ sweep_spl_sur::sweep_spl_sur(curve const &shp, curve const &pth, law *rail, law 
         fitol_data = fit;
         bs3_surface_reparam_u(ur.start_pt(), ur.end_pt(), sur_data);
         bs3_surface_reparam_v(vr.start_pt(), vr.end_pt(), sur_data);
-    EXCEPTION_CATCH(false)
-        release_data();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            release_data();
+        }
     EXCEPTION_END
 }
 

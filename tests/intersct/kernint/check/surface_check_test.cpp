@@ -5,6 +5,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/intersct/kernint/check/check_test_support.h"
+#include "tests/intersct/kernint/march/ssi_support.h"
 
 using namespace check_test;
 
@@ -472,4 +475,36 @@ TEST_F(SurfaceCheck, PastAThousandSplitsThePatchReachedCountsAsIrregular) {
     EXPECT_NE(find_irregular_bispan(fb->root(), splits), nullptr);
     EXPECT_GT(splits, 0);
     EXPECT_LE(splits, 1000);
+}
+
+TEST_F(SurfaceCheck, TwoPatchesMeetingOnlyAtASharedSingularPointAreNotReported) {
+    // Cones with their apex on a collapsed side: the patches cut from them that meet only at the
+    // apex (and those apart) are compared, and none crosses another.
+    static double const q = 1.5707963267948966;
+    struct row {
+        char const *what;
+        std::function<bs3_surface()> make;
+    } const rows[] = {
+        {"one bicubic over half a turn, apex at u = 0", [] { return ssi_test::polynomial_cone(2 * q, 1, false); }},
+        {"one bicubic over three quarters of a turn", [] { return ssi_test::polynomial_cone(3 * q, 1, false); }},
+        {"one bicubic over half a turn, apex at u = 1", [] { return ssi_test::polynomial_cone(2 * q, 1, true); }},
+        {"six spans over three quarters of a turn", [] { return ssi_test::polynomial_cone(3 * q, 6, false); }},
+        {"the exact cone over a whole turn",
+         [] {
+             std::unique_ptr<surface> c(ssi_test::spline_cone(1.0));
+             return bs3_surface_copy(static_cast<spline &>(*c).sur());
+         }},
+    };
+    for (auto const &r : rows) {
+        spline sp(r.make());
+        std::unique_ptr<BOUNDED_SURFACE> bs(BSF_make_bounded_surface(&sp, sp.param_range()));
+        ASSERT_EQ(bs->number_of_degenerate_boundaries(), 1) << r.what;
+        int splits = 0;
+        ASSERT_EQ(find_irregular_bispan(bs->root(), splits), nullptr) << r.what;
+        BISPAN *S = nullptr, *T = nullptr;
+        int pairs = 0;
+        EXPECT_EQ(find_crossing_patches(bs.get(), S, T, &pairs), 0) << r.what;
+        EXPECT_GT(pairs, 0) << r.what;
+        EXPECT_EQ(check(sp), std::vector<int>{}) << r.what;
+    }
 }

@@ -12,8 +12,12 @@
 #include "kernel/derived/off_spl_sur.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/constants.h"
 #include "kernel/numeric/two_param/terminator.h"
 #include "tests/intersct/kernint/march/ssi_support.h"
 
@@ -138,6 +142,65 @@ TEST_F(SsiTest, EntryFindsALoopTouchingNoBoundary) {
     EXPECT_LT(worst_error(*r.head,
                           [](position const &p) { return fabs(p.z() - 0.5) + fabs(hypot(p.x(), p.y()) - sqrt(0.75)); }),
               2 * fitol);
+}
+
+namespace {
+
+// The parabola y = 1 - x^2 for x in [-1, 1] (a quadratic Bezier piece, exactly) extruded along
+// z from 0 to 1 as a spline net: u along the curve, v up.
+surface *parabola_extrusion() {
+    position const c[3] = {position(-1, 0, 0), position(0, 2, 0), position(1, 0, 0)};
+    std::vector<position> P;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            P.push_back(c[i] + vector(0, 0, j));
+    double const ku[6] = {0, 0, 0, 1, 1, 1}, kv[4] = {0, 0, 1, 1};
+    return new spline(bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 1, 0, 0, 0, 2, P.data(), nullptr, 0.0, 6, ku, 4, kv, 0.0));
+}
+
+// Half the unit circle about the z axis (y >= 0) swept up to z = 1: a sum surface.
+surface *half_cylinder_sum() {
+    ellipse const arc(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0);
+    straight const up(position(0, 0, 0), unit_vector(0, 0, 1), 1.0);
+    return new spline(new sum_spl_sur(arc, up, interval(0.0, 3.141592653589793), interval(0.0, 1.0)));
+}
+
+}  // namespace
+
+// Without a box the plane is unbounded: its ranges are limited by the other surface, and the
+// section of an extrusion by the plane z = 1/2 comes back whole, in either order.
+TEST_F(SsiTest, EntryWithoutABoxFindsTheSectionOfAnExtrusion) {
+    double const fitol = 1e-4;
+    plane const mid(position(0, 0, 0.5), unit_vector(0, 0, 1));
+    struct Case {
+        char const *what;
+        std::function<surface *()> make;
+        std::function<double(position const &)> off;  // distance from the section's closed form
+        position end0, end1;                          // the section's ends
+    } const cases[] = {
+        {"a spline net extruding a parabola", parabola_extrusion,
+         [](position const &p) { return fabs(p.z() - 0.5) + fabs(p.y() - (1 - p.x() * p.x())); },
+         position(-1, 0, 0.5), position(1, 0, 0.5)},
+        {"a sum surface sweeping half a circle", half_cylinder_sum,
+         [](position const &p) { return fabs(p.z() - 0.5) + fabs(hypot(p.x(), p.y()) - 1) + fmax(0.0, -p.y()); },
+         position(1, 0, 0.5), position(-1, 0, 0.5)},
+    };
+    for (Case const &c : cases) {
+        std::unique_ptr<surface> ex(c.make());
+        for (int plane_first : {0, 1}) {
+            std::string const what = std::string(c.what) + (plane_first ? ", plane first" : ", extrusion first");
+            records r(plane_first ? d3_sf_sf_int(mid, *ex, NULL_REF, fitol, nullptr, 5, 0, 0.0, 0.0)
+                                  : d3_sf_sf_int(*ex, mid, NULL_REF, fitol, nullptr, 5, 0, 0.0, 0.0));
+            ASSERT_EQ(r.count(), 1) << what;
+            ASSERT_NE(r.head->int_curve, nullptr) << what;
+            EXPECT_LT(worst_error(*r.head, c.off), 2 * fitol) << what;
+            interval const rg = r.head->int_curve->param_range();
+            position const a = r.head->int_curve->eval_position(rg.start_pt()),
+                           b = r.head->int_curve->eval_position(rg.end_pt());
+            double const ends = fmin((a - c.end0).len() + (b - c.end1).len(), (a - c.end1).len() + (b - c.end0).len());
+            EXPECT_LT(ends, 2 * fitol) << what << ": the whole section, end to end";
+        }
+    }
 }
 
 TEST_F(SsiTest, EntryBoxIsWidenedOnlyWhereThin) {
@@ -507,4 +570,53 @@ TEST_F(SsiTest, AHintOffTheIntersectionIsRecordedWithItsValue) {
     ASSERT_EQ(list_length(s->help_points()), 1);
     EXPECT_FALSE(s->help_points()->fval()->zero());
     EXPECT_NEAR(fabs(s->help_points()->fval()->value()), 0.5, 1e-9);
+}
+
+namespace {
+
+// The exact cone of ssi_support (apex at u = 0, a whole turn in v) as a bs3 surface.
+bs3_surface rational_cone() {
+    bs3_curve line = bs3_curve_make_line(position(0, 0, 0), position(1, 0, 1), 0.0, 1.0);
+    double err = 0;
+    bs3_surface s = bs3_surface_revolve_curve(line, position(0, 0, 0), unit_vector(0, 0, 1), 0.0, two_pi, 0.0, err);
+    bs3_curve_delete(line);
+    return s;
+}
+
+}  // namespace
+
+// Two pieces cut from one cone-like spline (as the surface check cuts its patches): each
+// piece's spline goes on past its range over the rest of the cone, and feet found there are
+// not on the piece. Pieces meeting only at the apex give that one point; pieces apart, none.
+TEST_F(SsiTest, PiecesOfOneConeMeetOnlyWhereThePiecesDo) {
+    static double const q = 1.5707963267948966;
+    struct Case {
+        char const *what;
+        std::function<bs3_surface()> whole;
+        par_box a, b;
+        int points;  // isolated points at the apex; no curves
+    } const cases[] = {
+        {"one bicubic over half a turn, apex at u = 0", [] { return polynomial_cone(2 * q, 1, false); },
+         par_box(interval(0, 1), interval(0, 0.25)), par_box(interval(0, 1), interval(0.5, 0.75)), 1},
+        {"one bicubic over half a turn, apex at u = 1", [] { return polynomial_cone(2 * q, 1, true); },
+         par_box(interval(0, 1), interval(0, 0.25)), par_box(interval(0, 1), interval(0.5, 0.75)), 1},
+        {"six spans over three quarters of a turn", [] { return polynomial_cone(3 * q, 6, false); },
+         par_box(interval(0, 1), interval(1 / 3.0, 0.5)), par_box(interval(0, 1), interval(5 / 6.0, 1)), 1},
+        {"the exact cone: opposite quadrants at different heights", rational_cone,
+         par_box(interval(0, 0.0625), interval(q, 2 * q)), par_box(interval(0.0625, 0.125), interval(3 * q, 4 * q)), 0},
+    };
+    for (Case const &c : cases) {
+        bs3_surface whole = c.whole();
+        spline a(bs3_surface_subset(whole, c.a)), b(bs3_surface_subset(whole, c.b));
+        bs3_surface_delete(whole);
+        box const region = a.bound(a.param_range()) | b.bound(b.param_range());
+        for (double fitol : {1e-4, d3_large_value}) {
+            records r(d3_sf_sf_int(a, b, region, fitol, nullptr, 5, 0, 0.0, 0.0));
+            EXPECT_EQ(r.count(), c.points) << c.what << ", fitol " << fitol;
+            for (surf_surf_int *s = r.head; s; s = s->next) {
+                EXPECT_EQ(s->int_curve, nullptr) << c.what;
+                EXPECT_LT((s->start_term->point - position(0, 0, 0)).len(), 1e-6) << c.what;
+            }
+        }
+    }
 }

@@ -57,6 +57,26 @@ inline surface *spline_cone(double h) {
     return new spline(s);
 }
 
+// The cone u (c(v), 1) over a cubic arc c(v) whose control points lie on the unit circle
+// at angles 0 .. turn (a convex arc, so the cone meets itself only at its apex), as splines of
+// degree 3 in u and v with nv spans in v; the apex at u = 0, or at u = 1 with apex_hi.
+inline bs3_surface polynomial_cone(double turn, int nv, bool apex_hi) {
+    int const m = nv + 3;
+    std::vector<position> P;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < m; ++j) {
+            double const r = (apex_hi ? 3 - i : i) / 3.0, a = turn * j / (m - 1);
+            P.push_back(position(r * cos(a), r * sin(a), r));
+        }
+    std::vector<double> kv(4, 0.0);
+    for (int t = 1; t < nv; ++t)
+        kv.push_back(t / (double)nv);
+    kv.insert(kv.end(), 4, 1.0);
+    double const ku[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    return bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 3, 0, 0, 0, m, P.data(), nullptr, 0.0, 8, ku, (int)kv.size(),
+                                    kv.data(), 0.0);
+}
+
 // A surface with its bounded form over its parameter box (or the given one).
 struct patch {
     std::unique_ptr<surface> sf;
