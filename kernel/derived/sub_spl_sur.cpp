@@ -187,7 +187,8 @@ int sub_spl_sur::operator==(subtype_object const &other) const {
     if (strcmp(type_name(), other.type_name()) != 0)
         return 0;
     sub_spl_sur const *o = dynamic_cast<sub_spl_sur const *>(&other);
-    if (o == nullptr || !(def_spline == o->def_spline))
+    // Called as a member: the rewritten (reversed) candidate of == would be as good a match.
+    if (o == nullptr || !def_spline.operator==(static_cast<surface const &>(o->def_spline)))
         return 0;
     return param_range_u() == o->param_range_u() && param_range_v() == o->param_range_v();
 }

@@ -23,7 +23,6 @@ class spline;
 class VBL_SIDE_FIT_FUNCTION : public FUNCTION {
     VBL_SURF const &sur_;
     int side_;
-    bs3_surface patch_;
     int edge_;
     std::unique_ptr<intcurve> patch_edge_;
     std::unique_ptr<BOUNDED_CURVE> bounded_edge_;

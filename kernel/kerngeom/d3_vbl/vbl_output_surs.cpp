@@ -81,7 +81,7 @@ int grown(int n, double w) {
 // ---- the measure along an edge
 
 VBL_SIDE_FIT_FUNCTION::VBL_SIDE_FIT_FUNCTION(VBL_SURF const &sur, int side, bs3_surface patch, int edge)
-    : FUNCTION(resabs), sur_(sur), side_(side), patch_(patch), edge_(edge), value_(this) {
+    : FUNCTION(resabs), sur_(sur), side_(side), edge_(edge), value_(this) {
     curve_owner c;
     c.c3 = edge == 0   ? bs3_curve_u_param_line(patch, 0.0)
            : edge == 1 ? bs3_curve_u_param_line(patch, 1.0)
