@@ -81,6 +81,24 @@ void range_ends(interval const &range, interval const &whole, double &lo, double
         hi = range.end_pt();
 }
 
+// The whole periods of the surface (in each periodic direction) that bring from nearest to.
+par_vec period_offset(surface const *sf, par_pos const &from, par_pos const &to) {
+    par_vec d(0.0, 0.0);
+    if (sf == nullptr)
+        return d;
+    if (sf->periodic_u()) {
+        double p = sf->param_period_u();
+        if (p > 0.0)
+            d.u = p * floor((to.u - from.u) / p + 0.5);
+    }
+    if (sf->periodic_v()) {
+        double p = sf->param_period_v();
+        if (p > 0.0)
+            d.v = p * floor((to.v - from.v) / p + 0.5);
+    }
+    return d;
+}
+
 }  // namespace
 
 // ---- construction
@@ -669,7 +687,8 @@ int int_cur::split_int_cur(double t, position const &pos, int_cur *made, int_cur
             if (sf[i]) {
                 par_pos refined = uv;
                 sf[i]->point_perp(P, NULL_REF, uv, refined);
-                uv = refined;
+                // The surface answers in its own base range: keep the curve's period.
+                uv = refined + period_offset(sf[i], refined, uv);
             }
             pc_after[i] = *pc[i];
             *pc[i] = bs2_curve_split(pc_after[i], t, uv);
