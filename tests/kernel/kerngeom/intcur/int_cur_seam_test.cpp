@@ -114,3 +114,40 @@ TEST_F(IntCurSeam, SplitKeepsTheImageNextToTheCut) {
         }
     }
 }
+
+TEST_F(IntCurSeam, SubsetOfThePeriodicCircleKeepsItsImage) {
+    cone cyl = z_cylinder();
+    std::unique_ptr<test_helix_cur> c(seam_circle(cyl));
+    struct {
+        double a, b;
+    } const cases[] = {{0.5, 3.0}, {2.0, 5.0}, {4.0, 7.0}, {5.0, 8.5}, {3.5, 3.5 + turn - 0.5}, {1.0, turn}};
+    for (auto const &k : cases) {
+        std::unique_ptr<int_cur> sub(c->subset(interval(k.a, k.b)));
+        ASSERT_NE(sub, nullptr) << k.a << " " << k.b;
+        EXPECT_NEAR(sub->param_range().start_pt(), k.a, 1e-12);
+        EXPECT_NEAR(sub->param_range().end_pt(), k.b, 1e-12);
+        expect_image_right(*static_cast<test_helix_cur *>(sub.get()), cyl, {k.a, k.b, PI, turn, PI + turn},
+                           "subset " + std::to_string(k.a) + " " + std::to_string(k.b));
+    }
+}
+
+TEST_F(IntCurSeam, AppendAlignsTheImagesByWholeTurns) {
+    cone cyl = z_cylinder();
+    // The second arc's image as another source might give it: on the same turn, a turn below
+    // (in the inverse's base range, past the seam) or a turn above.
+    for (double shift : {0.0, -turn, turn}) {
+        std::unique_ptr<test_helix_cur> a(arc(cyl, 0.0, 4.0, 0.0));
+        std::unique_ptr<test_helix_cur> b(arc(cyl, 4.0, 6.0, shift));
+        a->append(*b);
+        EXPECT_EQ(a->param_range(), interval(0.0, 6.0));
+        expect_image_right(*a, cyl, {4.0, PI}, "shift " + std::to_string(shift));
+        EXPECT_EQ(b->pcurve1(), nullptr) << "image taken";
+    }
+    // Images that cannot meet leave no image of part of the curve.
+    std::unique_ptr<test_helix_cur> a(arc(cyl, 0.0, 4.0, 0.0));
+    std::unique_ptr<test_helix_cur> b(arc(cyl, 4.0, 6.0, 1.0));
+    a->append(*b);
+    EXPECT_EQ(a->param_range(), interval(0.0, 6.0));
+    EXPECT_EQ(a->pcurve1(), nullptr);
+    EXPECT_EQ(a->pcur_present(1), 0);
+}
