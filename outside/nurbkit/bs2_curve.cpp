@@ -162,7 +162,17 @@ bs2_curve bs2_curve_subset(bs2_curve c, interval const &I, double, double &achie
     return subset_of(c, I, achieved);
 }
 bs2_curve bs2_curve_join(bs2_curve a, bs2_curve b) { return joined(a, b, true); }
-bs2_curve bs2_curve_connect(bs2_curve a, bs2_curve b) { return joined(a, b, false); }
+bs2_curve bs2_curve_connect(bs2_curve a, bs2_curve b) {
+    // The second after the first: a curve in (u, v) carries the parameters of the curve it
+    // images, so meeting the other way round is no connection.
+    if (a == nullptr || b == nullptr)
+        return nullptr;
+    par_pos end = bs2_curve_position(t_end(a->rec), a);
+    par_pos start = bs2_curve_position(t_start(b->rec), b);
+    if ((end - start).len() > abs_tol())
+        return nullptr;
+    return joined(a, b, false);
+}
 
 interval bs2_curve_extend(bs2_curve &c, interval const &R, double limit) {
     if (c == nullptr)

@@ -61,6 +61,7 @@ void bs2_curve_set_open(bs2_curve c);
 bs2_curve bs2_curve_split(bs2_curve &c, double t, par_pos const &P = NULL_REF, par_vec const &D = NULL_REF);
 bs2_curve bs2_curve_subset(bs2_curve c, interval const &I, double tol = 0.0, double &achieved = NULL_REF);
 bs2_curve bs2_curve_join(bs2_curve a, bs2_curve b);
+// a then b, when a ends where b starts (null otherwise, both left as they were).
 bs2_curve bs2_curve_connect(bs2_curve a, bs2_curve b);
 // Extends c in place towards R, each end by at most limit times the present range length when
 // limit is above 0; the new range.

@@ -81,6 +81,44 @@ void range_ends(interval const &range, interval const &whole, double &lo, double
         hi = range.end_pt();
 }
 
+// The whole periods of the surface (in each periodic direction) that bring from nearest to.
+par_vec period_offset(surface const *sf, par_pos const &from, par_pos const &to) {
+    par_vec d(0.0, 0.0);
+    if (sf == nullptr)
+        return d;
+    if (sf->periodic_u()) {
+        double p = sf->param_period_u();
+        if (p > 0.0)
+            d.u = p * floor((to.u - from.u) / p + 0.5);
+    }
+    if (sf->periodic_v()) {
+        double p = sf->param_period_v();
+        if (p > 0.0)
+            d.v = p * floor((to.v - from.v) / p + 0.5);
+    }
+    return d;
+}
+
+// c moved by d in its surface's parameters, keeping its form; c is replaced.
+void move_pcur(bs2_curve &c, par_vec const &d) {
+    if (c == nullptr || (d.u == 0.0 && d.v == 0.0))
+        return;
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *pts = nullptr;
+    double *w = nullptr, *knots = nullptr;
+    bs2_curve_to_array(c, degree, rational, form, n, pts, w, nk, knots);
+    std::unique_ptr<position[]> own_pts(pts);
+    std::unique_ptr<double[]> own_w(w), own_knots(knots);
+    for (int i = 0; i < n; ++i)
+        pts[i] = position(pts[i].x() + d.u, pts[i].y() + d.v, 0.0);
+    bs2_curve moved = bs2_curve_from_ctrlpts(degree, rational, bs2_curve_closed(c), bs2_curve_periodic(c), n, pts,
+                                             w, 0.0, nk, knots, 0.0);
+    if (moved == nullptr)
+        return;
+    bs2_curve_delete(c);
+    c = moved;
+}
+
 }  // namespace
 
 // ---- construction
@@ -669,7 +707,8 @@ int int_cur::split_int_cur(double t, position const &pos, int_cur *made, int_cur
             if (sf[i]) {
                 par_pos refined = uv;
                 sf[i]->point_perp(P, NULL_REF, uv, refined);
-                uv = refined;
+                // The surface answers in its own base range: keep the curve's period.
+                uv = refined + period_offset(sf[i], refined, uv);
             }
             pc_after[i] = *pc[i];
             *pc[i] = bs2_curve_split(pc_after[i], t, uv);
@@ -744,12 +783,24 @@ void int_cur::append(int_cur &other) {
     other.cur_data = nullptr;
     bs2_curve *mine[2] = {&pcur1_data, &pcur2_data};
     bs2_curve *theirs[2] = {&other.pcur1_data, &other.pcur2_data};
+    surface const *sf[2] = {surf1_data, surf2_data};
     for (int i = 0; i < 2; ++i) {
-        bs2_curve c = bs2_curve_connect(*mine[i], *theirs[i]);
-        if (c) {
-            *mine[i] = c;
-            *theirs[i] = nullptr;
+        if (*mine[i] == nullptr)
+            continue;
+        if (*theirs[i] != nullptr) {
+            // The other's image may lie whole periods of the surface away from this one's.
+            par_pos end = bs2_curve_position(bs2_curve_range(*mine[i]).end_pt(), *mine[i]);
+            par_pos start = bs2_curve_position(bs2_curve_range(*theirs[i]).start_pt(), *theirs[i]);
+            move_pcur(*theirs[i], period_offset(sf[i], start, end));
+            bs2_curve c = bs2_curve_connect(*mine[i], *theirs[i]);
+            if (c) {
+                *mine[i] = c;
+                *theirs[i] = nullptr;
+                continue;
+            }
         }
+        // An image of part of the curve is no image of it.
+        bs2_curve_delete(*mine[i]);
     }
     safe_range = joined_range(safe_range, other.safe_range);
     disc_info.merge(other.disc_info);

@@ -259,9 +259,15 @@ TEST_F(BsEditing, ParameterSpaceSplitAndJoin) {
     bs2_curve orig = bs2_curve_copy(c);
     bs2_curve lo = bs2_curve_split(c, 0.55);
     ASSERT_NE(lo, nullptr);
-    bs2_curve j = bs2_curve_connect(c, lo);
+    // The second after the first only: the other way round the parameters would not be the
+    // ones the pieces had, and both are left as they were.
+    EXPECT_EQ(bs2_curve_connect(c, lo), nullptr);
+    EXPECT_NEAR(bs2_curve_range(c).start_pt(), 0.55, 1e-15);
+    EXPECT_NEAR(bs2_curve_range(lo).end_pt(), 0.55, 1e-15);
+    bs2_curve j = bs2_curve_connect(lo, c);
     ASSERT_NE(j, nullptr);
     EXPECT_TRUE(bs2_curve_same(j, orig, 1e-12));
+    EXPECT_EQ(bs2_curve_range(j), interval(0.0, 1.0));
     bs2_curve_delete(j);
     bs2_curve_delete(orig);
 }

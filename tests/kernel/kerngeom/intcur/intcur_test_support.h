@@ -123,6 +123,11 @@ public:
     using int_cur::save_as_approx;
     bs2_curve pcurve1() const { return pcur1_data; }
     void set_fitol(double f) { fitol_data = f; }
+    // Marks the approximation periodic (its ends meet, as over a whole turn of a circle).
+    void make_periodic() {
+        bs3_curve_set_periodic(cur_data);
+        disc_info.set_periodic(bs3_curve_period(cur_data));
+    }
     static subtype_object *restore() {
         test_helix_cur *volatile made = nullptr;
         EXCEPTION_BEGIN
