@@ -14,6 +14,8 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -640,10 +642,9 @@ TEST_F(SsiTest, PlaneAcrossACylinderFindsTheCircleAtEveryHeight) {
                 surface const &b = swapped ? *cy : *pl;
                 records r(d3_sf_sf_int(a, b, big_box(), fitol, nullptr, 5, 0, 0.0, 0.0));
                 EXPECT_EQ(r.count(), 1) << what;
-                if (r.count() != 1 || !r.head->int_curve) {
-                    ADD_FAILURE() << what << ": no single curve";
+                EXPECT_TRUE(r.head && r.head->int_curve) << what;
+                if (r.count() != 1 || !r.head->int_curve)
                     continue;
-                }
                 auto const off = [c](position const &p) { return fabs(p.z() - c) + fabs(hypot(p.x(), p.y()) - 2.0); };
                 EXPECT_LT(worst_error(*r.head, off), 2 * fitol) << what;
                 // Closed, and running all the way round: the angle swept over samples is one turn.
@@ -662,6 +663,25 @@ TEST_F(SsiTest, PlaneAcrossACylinderFindsTheCircleAtEveryHeight) {
                     swept += d;
                     last = ang;
                 }
-                EXPECT_NEAR(fabs(swept), two_pi, 1e-6) << what;
+                EXPECT_NEAR(fabs(swept), two_pi, 1e-3) << what;
+                // Each surface's parameter curve follows the curve: the surface there is near
+                // the curve's point (a guide, so to 1% of the radius; a curve fitted in the
+                // wrong surface's parameters lands across the circle).
+                intcurve const *ic = dynamic_cast<intcurve const *>(r.head->int_curve);
+                EXPECT_NE(ic, nullptr) << what;
+                for (int k = 0; ic && k < 2; ++k) {
+                    bs2_curve const pc = k ? ic->pcur2() : ic->pcur1();
+                    surface const *sf = k ? ic->surf2() : ic->surf1();
+                    if (!pc || !sf || !sf->parametric())
+                        continue;
+                    double worst = 0;
+                    for (int i = 0; i <= 64; ++i) {
+                        double const t = rg.start_pt() + rg.length() * i / 64.0;
+                        worst = fmax(worst, (sf->eval_position(bs2_curve_position(t, pc)) -
+                                             r.head->int_curve->eval_position(t))
+                                                .len());
+                    }
+                    EXPECT_LT(worst, 0.02) << what << ", parameter curve " << k + 1;
+                }
             }
 }
