@@ -137,7 +137,7 @@ int ssi_region_coincident(SSI_REGION &R, SSI_FVAL &value) {
         }
         double const a = n.u * (v.fuu() * n.u + v.fuv() * n.v) + n.v * (v.fuv() * n.u + v.fvv() * n.v);
         double const bq = v.fu() * n.u + v.fv() * n.v;
-        // The step to where the quadratic model of f reaches -s eps; false when it has none.
+        // The step to where the quadratic model of f reaches -sgn eps; false without one.
         auto step_to = [&](double sgn, par_pos &to) {
             double const c = 2 * (v.value() + sgn * eps);
             double disc = bq * bq - a * c;
