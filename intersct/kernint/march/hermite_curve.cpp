@@ -426,8 +426,12 @@ void SURF_FUNC::make_hermite_curve(SFN_CURVE &curve, TERMINATOR *start, TERMINAT
     EXCEPTION_TRY
         int const sb = start_bridge ? 1 : 0;
         int const want_b = base_pcurve(), want_o = other_pcurve();
-        surface const &S0 = sf0();
-        surface const *S1 = is_null_ref(sf1()) ? nullptr : &sf1();
+        // The base points' surface and the other points' one: the caller's second and first
+        // when the curves are reversed.
+        int const rev = reverse_curves();
+        surface const &S0 = rev ? sf1() : sf0();
+        surface const &So = rev ? sf0() : sf1();
+        surface const *S1 = is_null_ref(So) ? nullptr : &So;
         double pu0 = S0.param_period_u(), pv0 = S0.param_period_v();
         interval const ru0 = S0.param_range_u(), rv0 = S0.param_range_v();
         int const peru0 = S0.periodic_u(), perv0 = S0.periodic_v();

@@ -137,19 +137,33 @@ int ssi_region_coincident(SSI_REGION &R, SSI_FVAL &value) {
         }
         double const a = n.u * (v.fuu() * n.u + v.fuv() * n.v) + n.v * (v.fuv() * n.u + v.fvv() * n.v);
         double const bq = v.fu() * n.u + v.fv() * n.v;
+        // The step to where the quadratic model of f reaches -sgn eps; false without one.
+        auto step_to = [&](double sgn, par_pos &to) {
+            double const c = 2 * (v.value() + sgn * eps);
+            double disc = bq * bq - a * c;
+            if (disc < -resnor)
+                return false;
+            if (disc < 0)
+                disc = 0;
+            double const q = bq >= 0 ? sqrt(disc) : -sqrt(disc);
+            if (bq + q == 0)
+                return false;
+            double const t = -c / (bq + q);
+            to = b.uv() + s->map_norm_to_surf(par_vec(t * n.u, t * n.v));
+            return true;
+        };
         double const sgn = a > 0 ? -1.5 : 1.5;
-        double const c = 2 * (v.value() + sgn * eps);
-        double disc = bq * bq - a * c;
-        if (disc < -resnor)
-            break;
-        if (disc < 0)
-            disc = 0;
-        double const q = bq >= 0 ? sqrt(disc) : -sqrt(disc);
-        if (bq + q == 0)
-            break;
-        double const t = -c / (bq + q);
         par_pos const old = b.uv();
-        par_pos nu = old + s->map_norm_to_surf(par_vec(t * n.u, t * n.v));
+        par_pos nu;
+        if (!step_to(sgn, nu))
+            break;
+        // Either side of the zero set shows the surfaces apart: where the curve runs along
+        // the region's edge the step out of the box is taken to the other side instead, or
+        // the clamp would put the point back on the curve and the region would pass for
+        // coincident.
+        par_pos across;
+        if (!(R.base_box() >> nu) && step_to(-sgn, across) && R.base_box() >> across)
+            nu = across;
         if (!(R.base_box() >> nu)) {
             if (clamps >= 2)
                 break;

@@ -14,6 +14,8 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -619,4 +621,67 @@ TEST_F(SsiTest, PiecesOfOneConeMeetOnlyWhereThePiecesDo) {
             }
         }
     }
+}
+
+// A plane z = c across the spline cylinder of radius 2 (z from -1 to 1) cuts one circle that
+// touches no boundary, so only a start point from the regions can find it, wherever c lies
+// along the cylinder's nodes; in either order, against an analytic and a spline plane.
+TEST_F(SsiTest, PlaneAcrossACylinderFindsTheCircleAtEveryHeight) {
+    double const fitol = 1e-4;
+    double const heights[] = {-0.7, -0.25, 0.0, 0.25, 0.5, 0.6};
+    for (double const c : heights)
+        for (int const spline_form : {0, 1})
+            for (int const swapped : {0, 1}) {
+                std::string const what = "c = " + std::to_string(c) + (spline_form ? " spline plane" : " plane") +
+                                         (swapped ? ", swapped" : "");
+                std::unique_ptr<surface> cy(spline_cylinder(2.0, -1.0, 1.0));
+                std::unique_ptr<surface> pl(spline_form
+                                                ? spline_plane(position(-3, -3, c), vector(6, 0, 0), vector(0, 6, 0))
+                                                : new plane(position(0, 0, c), unit_vector(0, 0, 1)));
+                surface const &a = swapped ? *pl : *cy;
+                surface const &b = swapped ? *cy : *pl;
+                records r(d3_sf_sf_int(a, b, big_box(), fitol, nullptr, 5, 0, 0.0, 0.0));
+                EXPECT_EQ(r.count(), 1) << what;
+                EXPECT_TRUE(r.head && r.head->int_curve) << what;
+                if (r.count() != 1 || !r.head->int_curve)
+                    continue;
+                auto const off = [c](position const &p) { return fabs(p.z() - c) + fabs(hypot(p.x(), p.y()) - 2.0); };
+                EXPECT_LT(worst_error(*r.head, off), 2 * fitol) << what;
+                // Closed, and running all the way round: the angle swept over samples is one turn.
+                interval const rg = r.head->int_curve->param_range();
+                position const P0 = r.head->int_curve->eval_position(rg.start_pt());
+                EXPECT_LT((P0 - r.head->int_curve->eval_position(rg.end_pt())).len(), fitol) << what;
+                double swept = 0, last = atan2(P0.y(), P0.x());
+                for (int i = 1; i <= 256; ++i) {
+                    position const P = r.head->int_curve->eval_position(rg.start_pt() + rg.length() * i / 256.0);
+                    double const ang = atan2(P.y(), P.x());
+                    double d = ang - last;
+                    if (d > M_PI)
+                        d -= two_pi;
+                    if (d < -M_PI)
+                        d += two_pi;
+                    swept += d;
+                    last = ang;
+                }
+                EXPECT_NEAR(fabs(swept), two_pi, 1e-3) << what;
+                // Each surface's parameter curve follows the curve: the surface there is near
+                // the curve's point (a guide, so to 1% of the radius; a curve fitted in the
+                // wrong surface's parameters lands across the circle).
+                intcurve const *ic = dynamic_cast<intcurve const *>(r.head->int_curve);
+                EXPECT_NE(ic, nullptr) << what;
+                for (int k = 0; ic && k < 2; ++k) {
+                    bs2_curve const pc = k ? ic->pcur2() : ic->pcur1();
+                    surface const *sf = k ? ic->surf2() : ic->surf1();
+                    if (!pc || !sf || !sf->parametric())
+                        continue;
+                    double worst = 0;
+                    for (int i = 0; i <= 64; ++i) {
+                        double const t = rg.start_pt() + rg.length() * i / 64.0;
+                        worst = fmax(worst, (sf->eval_position(bs2_curve_position(t, pc)) -
+                                             r.head->int_curve->eval_position(t))
+                                                .len());
+                    }
+                    EXPECT_LT(worst, 0.02) << what << ", parameter curve " << k + 1;
+                }
+            }
 }

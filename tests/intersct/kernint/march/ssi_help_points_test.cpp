@@ -151,3 +151,32 @@ TEST_F(SsiTest, NoStartPointSoCloseToAPole) {
         EXPECT_EQ(s.answers.back(), 0) << c.dlat;
     }
 }
+
+// The probe of a region whose edge the curve runs along: the plane z = -1/4 cuts the
+// cylinder (u = z) on the line u = -1/4 that the two regions below and above share. From a
+// point on the curve either region finds the surfaces apart, though stepping off the curve
+// towards one side leaves that region's box.
+TEST_F(SsiTest, ACurveAlongARegionsEdgeIsNotCoincident) {
+    double const quarter_turn = 1.5707963267948966;
+    struct Case {
+        char const *what;
+        interval u;
+    } const cases[] = {
+        {"region above the curve", interval(-0.25, -0.125)},
+        {"region below the curve", interval(-0.375, -0.25)},
+    };
+    for (Case const &c : cases) {
+        patch cy(spline_cylinder(2.0, -1.0, 1.0));
+        patch pl(plane_patch(position(0, 0, -0.25), unit_vector(0, 0, 1), 5.0));
+        std::unique_ptr<SSI> s = make_ssi(cy, pl, 1);
+        par_box const base(c.u, interval(0, quarter_turn));
+        SSI_REGION R(s->map_surf_to_norm(base), base, par_box(interval(-50, 50), interval(-50, 50)), big_box(), 0);
+        SSI_FVAL &v = s->ssi_fval();
+        v.base().overwrite(par_pos(-0.25, 0.5 * quarter_turn), 99, 99);
+        ASSERT_TRUE(v.other().relax(v.base().P(), 0)) << c.what;
+        ASSERT_TRUE(s->evaluate(v)) << c.what;
+        v.other().uv();  // a relaxed point finds its parameters when asked
+        ASSERT_TRUE(R.in_region(v)) << c.what;
+        EXPECT_EQ(ssi_region_coincident(R, v), -1) << c.what;
+    }
+}
