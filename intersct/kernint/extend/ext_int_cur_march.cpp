@@ -21,6 +21,30 @@
 
 namespace ext_march {
 
+request plan(int_cur &ic, interval const &N, interval const &R, double eps, bool singular_lo,
+             bool singular_hi) {
+    interval const safe = int_cur_extension::safe(ic);
+    double const s0 = N.start_pt(), e0 = N.end_pt();
+    request q;
+    // An unbounded end of the request asks for nothing there.
+    q.ds = R.unbounded_below() ? 0.0 : R.start_pt() - s0;
+    q.de = R.unbounded_above() ? 0.0 : R.end_pt() - e0;
+    q.lo_blocked = singular_lo || (safe.bounded_below() && safe.start_pt() > s0);
+    q.hi_blocked = singular_hi || (safe.bounded_above() && safe.end_pt() < e0);
+    q.ext_lo = !q.lo_blocked && q.ds < 0.0;
+    q.ext_hi = !q.hi_blocked && q.de > 0.0;
+    // Every real extension is at least eps (0.001 of the length at entry).
+    if (q.ds >= -resnor)
+        q.ds = 0.0;
+    else if (q.ds > -eps)
+        q.ds = -eps;
+    if (q.de <= resnor)
+        q.de = 0.0;
+    else if (q.de < eps)
+        q.de = eps;
+    return q;
+}
+
 namespace {
 
 // One range of an extended box: ends that did not come back keep those of the box before,

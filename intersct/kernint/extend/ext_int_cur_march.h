@@ -24,6 +24,17 @@ namespace ext_march {
 // Passes of a marching extension when the flag asks for no single pass.
 constexpr int pass_limit = 20;
 
+// What one pass asks of the ends of the definition's range N for the request R: the
+// parameter distances to march (ds ≤ 0 below, de ≥ 0 above, at least eps when not 0), which
+// ends move, and which are blocked (a singular end, or a safe range short of N).
+struct request {
+    double ds = 0.0, de = 0.0;
+    bool ext_lo = false, ext_hi = false;
+    bool lo_blocked = false, hi_blocked = false;
+};
+request plan(int_cur &ic, interval const &N, interval const &R, double eps, bool singular_lo,
+             bool singular_hi);
+
 // The point and first derivative of the definition at t, from the side given.
 void end_point(int_cur const &ic, double t, int at_end, position &P, vector &T);
 // The parameters on S of the curve point P at t: the foot of the perpendicular from P, found

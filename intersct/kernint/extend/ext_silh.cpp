@@ -59,28 +59,17 @@ struct silhouette_march {
 };
 
 bool silhouette_march::pass() {
-    interval const safe = int_cur_extension::safe(ic);
+    interval const safe = int_cur_extension::safe(ic);  // as at the pass's start
     double const s0 = N.start_pt(), e0 = N.end_pt();
-    double ds = R.unbounded_below() ? 0.0 : R.start_pt() - s0;
-    double de = R.unbounded_above() ? 0.0 : R.end_pt() - e0;
-    bool lo_blocked = singular_lo || (safe.bounded_below() && safe.start_pt() > s0);
-    bool hi_blocked = singular_hi || (safe.bounded_above() && safe.end_pt() < e0);
-    bool ext_lo = !lo_blocked && ds < 0.0;
-    bool ext_hi = !hi_blocked && de > 0.0;
-    if (!ext_lo && !ext_hi) {
+    ext_march::request const q = ext_march::plan(ic, N, R, eps, singular_lo, singular_hi);
+    if (!q.ext_lo && !q.ext_hi) {
         done_early = true;
-        early_lo = lo_blocked ? 1 : 0;
-        early_hi = hi_blocked ? 1 : 0;
+        early_lo = q.lo_blocked ? 1 : 0;
+        early_hi = q.hi_blocked ? 1 : 0;
         return false;
     }
-    if (ds >= -resnor)
-        ds = 0.0;
-    else if (ds > -eps)
-        ds = -eps;
-    if (de <= resnor)
-        de = 0.0;
-    else if (de < eps)
-        de = eps;
+    double const ds = q.ds, de = q.de;
+    bool lo_blocked = q.lo_blocked, hi_blocked = q.hi_blocked, ext_lo = q.ext_lo, ext_hi = q.ext_hi;
 
     ext_march::ends e;
     e.s0 = s0;

@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include "kernel/kerndata/data/entity.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kerndata/savres/savres_options.h"
 #include "kernel/kernutil/debug/debug.h"
 
@@ -105,4 +107,20 @@ restore_def const *find_restore_def(char *name) {
 int find_entity_code(char *name) {
     restore_def const *r = find_restore_def(name);
     return r ? r->type() : -1;
+}
+
+ENTITY *read_whole_record(restore_def const *r) {
+    ENTITY *made = nullptr;
+    EXCEPTION_BEGIN
+        newest_entity_scope scope;
+    EXCEPTION_TRY
+        made = r->restore_function()();
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (ENTITY *half = scope.entity())
+                half->lose_restored();
+        }
+    EXCEPTION_END
+    return made;
 }

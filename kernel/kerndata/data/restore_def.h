@@ -44,3 +44,7 @@ int find_entity_code(char *name);
 
 // The last type number handed out.
 int last_entity_type_code();
+
+// A record made by its registered reader; one failing half-way (an error, or an interrupt
+// pending as the reader ends) leaves nothing behind.
+ENTITY *read_whole_record(restore_def const *r);

@@ -32,23 +32,6 @@ struct com_cur_deleter {
 };
 using com_cur_owner = std::unique_ptr<com_cur, com_cur_deleter>;
 
-// A record made by its registered reader; one failing half-way leaves nothing behind.
-ENTITY *read_whole_record(restore_def const *r) {
-    ENTITY *made = nullptr;
-    EXCEPTION_BEGIN
-        newest_entity_scope scope;
-    EXCEPTION_TRY
-        made = r->restore_function()();
-    EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = scope.entity())
-                half->lose_restored();
-        }
-    EXCEPTION_END
-    return made;
-}
-
 bool tracing() { return curve_module_header.level >= DEBUG_DETAILS && debug_file_ptr != nullptr; }
 
 ELEM1D *next_of(ELEM1D const *e) { return static_cast<ELEM1D *>(e->next()); }

@@ -1150,23 +1150,6 @@ int read_count() {
     return n;
 }
 
-// A record made by its registered reader; one failing half-way leaves nothing behind.
-ENTITY *read_whole_record(restore_def const *r) {
-    ENTITY *made = nullptr;
-    EXCEPTION_BEGIN
-        newest_entity_scope scope;
-    EXCEPTION_TRY
-        made = r->restore_function()();
-    EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = scope.entity())
-                half->lose_restored();
-        }
-    EXCEPTION_END
-    return made;
-}
-
 // A record by the entity registry; BAD_ENTITY_ID for an unknown or a wrongly classed one.
 ENTITY *read_registered(int (*is_class)(ENTITY const *)) {
     char id[201];
