@@ -186,7 +186,8 @@ bool can_use_table() { return __builtin_cpu_supports("fma"); }
 
 bool use_table = can_use_table();
 
-[[gnu::target("fma")]] sin_cos_pair table_sin_cos(double x) {
+// Both bind inside this library, so that the evaluators here call them directly.
+[[gnu::target("fma"), gnu::visibility("protected")]] sin_cos_pair table_sin_cos(double x) {
     if (!(fabs(x) < limit))
         return {sin(x), cos(x)};
     __m128d bad;
@@ -194,7 +195,7 @@ bool use_table = can_use_table();
     return checked(x, res, bad);
 }
 
-[[gnu::target("fma")]] sin_cos_pairs table_sin_cos2(double x, double y) {
+[[gnu::target("fma"), gnu::visibility("protected")]] sin_cos_pairs table_sin_cos2(double x, double y) {
     if (!(fabs(x) < limit && fabs(y) < limit))
         return {table_sin_cos(x), table_sin_cos(y)};
     __m128d bx, by;
