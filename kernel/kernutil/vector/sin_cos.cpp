@@ -180,7 +180,10 @@ constexpr double smallest_reduced = 0x1p-30;
     return got;
 }
 
-bool can_use_table() { return __builtin_cpu_supports("fma"); }
+bool can_use_table() {
+    __builtin_cpu_init();  // this runs among the load-time constructors, perhaps before the one that would
+    return __builtin_cpu_supports("fma");
+}
 
 }  // namespace
 
