@@ -12,11 +12,13 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/intcur/blend_int_cur.h"
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
+#include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/intcur/par_int_cur.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "outside/nurbkit/bs2_curve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "tests/intersct/kernint/extend/ext_int_cur_support.h"
 
 using namespace ext_test;
@@ -236,61 +238,172 @@ TEST_F(ExtCurveKindsTest, IntcurveEntryAnswersHeldRequestsAndClosedCurvesAtOnce)
 
 namespace {
 
-// The ball of radius 1 between z = 0 and the cylinder of radius 3, its centre on the circle of
-// radius 4 at z = 1; v over [0, 2].
+// The ball of radius 1 between the plane z = 0 (the first support, u = 0) and the cylinder of
+// radius 3 about z (the second, u = 1): its centre runs round the circle of radius 4 at z = 1,
+// the spine's parameter the angle.
 struct plane_cylinder_ball {
-    std::unique_ptr<ellipse> spine{new ellipse(position(0, 0, 1), z_axis, vector(4, 0, 0), 1.0)};
-    spline hold{new rb_blend_spl_sur(plane(position(0, 0, 0), z_axis),
-                                     cone(position(0, 0, 0), z_axis, vector(3, 0, 0), 1.0, 0.0, 1.0), nullptr,
-                                     nullptr, *spine, interval(0.0, 2.0), 1.0, 1.0, CLOSURE_OPEN, CLOSURE_OPEN)};
+    plane floor{position(0, 0, 0), z_axis};
+    cone wall{position(0, 0, 0), z_axis, vector(3, 0, 0), 1.0, 0.0, 1.0};
+    std::unique_ptr<ellipse> circle{new ellipse(position(0, 0, 1), z_axis, vector(4, 0, 0), 1.0)};
+
+    // Over v in `range` about the whole circle, the cylinder's contact given as the line of
+    // its parameters over `wall_line` (none when empty).
+    spline *blend(interval const &range, closed_forms v_closure, interval const &wall_line = interval()) const {
+        bs2_curve on_wall = nullptr;
+        if (!wall_line.empty()) {
+            double const u = wall.param(position(3, 0, 1)).u;
+            on_wall = bs2_curve_make_line(par_pos(u, wall_line.start_pt()), par_pos(u, wall_line.end_pt()), 0.0,
+                                          NULL_REF);
+            bs2_curve_reparam(wall_line.start_pt(), wall_line.end_pt(), on_wall);
+        }
+        return new spline(new rb_blend_spl_sur(floor, wall, nullptr, on_wall, *circle, range, 1.0, 1.0,
+                                               CLOSURE_OPEN, v_closure));
+    }
+
+    // The same ball along half the circle, x >= 0, as a meridian of the sphere of radius 4
+    // about the circle's centre with its poles on the y axis: a spine that ends at both poles.
+    spline *blend_to_the_poles() const {
+        sphere round(position(0, 0, 1), 4.0);
+        round.pole_dir = unit_vector(0, 1, 0);
+        // Through 33 points of the half circle, the angle the parameter as on the sphere.
+        int const n = 33;
+        position pts[n];
+        vector d[n];
+        double t[n];
+        for (int i = 0; i < n; ++i) {
+            t[i] = -half_pi + i * 2.0 * half_pi / (n - 1);
+            pts[i] = position(4 * cos(t[i]), 4 * sin(t[i]), 1);
+            d[i] = vector(-4 * sin(t[i]), 4 * cos(t[i]), 0);
+        }
+        bs3_curve half = bs3_curve_hermite_interp(n, pts, d, t);
+        bs2_curve line = bs2_curve_make_line(par_pos(-half_pi, 0), par_pos(half_pi, 0), 0.0, NULL_REF);
+        bs2_curve_reparam(-half_pi, half_pi, line);
+        intcurve meridian(new par_int_cur(half, 1e-6, round, line, 1));
+        return new spline(new rb_blend_spl_sur(floor, wall, nullptr, nullptr, meridian, interval(-half_pi, half_pi),
+                                               1.0, 1.0, CLOSURE_OPEN, CLOSURE_OPEN));
+    }
 };
 
-// The constant-u line of the blend, v the parameter, its approximation through a few images.
-blend_int_cur *u_line(spline const &s, double u) {
-    double got = 0.0;
-    bs2_curve pc = bs2_curve_make_line(par_pos(u, 0.0), par_pos(u, 2.0), 1e-9, got);
-    bs2_curve_reparam(0.0, 2.0, pc);
-    position pts[5];
-    vector d[5];
-    double t[5];
-    for (int i = 0; i < 5; ++i) {
-        t[i] = i / 2.0;
+// Where the ball's section at angle t meets u: the contact on the plane, on the cylinder,
+// and how far a point is from the section (the unit circle about the centre, normal to the
+// path).
+position floor_contact(double t) { return position(4 * cos(t), 4 * sin(t), 0); }
+position wall_contact(double t) { return position(3 * cos(t), 3 * sin(t), 1); }
+double off_section(double t, position const &P) {
+    vector const d = P - position(4 * cos(t), 4 * sin(t), 1);
+    return fabs(d.len() - 1.0) + fabs(d % vector(-sin(t), cos(t), 0));
+}
+
+double off_line(double u, double t, position const &P) {
+    if (u == 0.0)
+        return (P - floor_contact(t)).len();
+    if (u == 1.0)
+        return (P - wall_contact(t)).len();
+    return off_section(t, P);
+}
+
+blend_spl_sur *blend_of(spline &s) {
+    return const_cast<blend_spl_sur *>(static_cast<blend_spl_sur const *>(s.get_spl_sur()));
+}
+
+// The constant-u line of the blend over v in r, v the parameter, its approximation through a
+// few images; on a support as well (the blend's own support surface and parameter curve)
+// when `on_support`.
+blend_int_cur *u_line(spline const &s, double u, interval const &r, bool on_support = false) {
+    bs2_curve pc = bs2_curve_make_line(par_pos(u, r.start_pt()), par_pos(u, r.end_pt()), 0.0, NULL_REF);
+    bs2_curve_reparam(r.start_pt(), r.end_pt(), pc);
+    int const n = 9;
+    position pts[n];
+    vector d[n];
+    double t[n];
+    for (int i = 0; i < n; ++i) {
+        t[i] = r.interpolate(i / (n - 1.0));
         vector first[2];
         s.eval(par_pos(u, t[i]), pts[i], first);
         d[i] = first[1];
     }
-    return new blend_int_cur(bs3_curve_hermite_interp(5, pts, d, t), 1e-3, s, pc, 1);
+    bs3_curve c = bs3_curve_hermite_interp(n, pts, d, t);
+    if (!on_support)
+        return new blend_int_cur(c, 1e-3, s, pc, 1);
+    blend_spl_sur const *b = static_cast<blend_spl_sur const *>(s.get_spl_sur());
+    blend_support const *side = u < 0.5 ? b->left_sup() : b->right_sup();
+    bs2_curve const p2 = side->bs2_cur();
+    return new blend_int_cur(c, 1e-3, s, *side->support_surf(), pc, p2 ? bs2_curve_copy(p2) : nullptr, 1);
 }
 
 }  // namespace
 
 // A blend curve whose blend cannot be carried along its curve direction keeps its range and
-// reports what the extension of the blend reported (found again on a copy of the blend).
+// its points, and reports what the extension of the blend reported (found again on a copy of
+// the blend): a spine that ends at both ends, a blend round its whole closed spine, a blend
+// whose legal range was already narrowed to its range.
 TEST_F(ExtCurveKindsTest, BlendCurveOnABlendThatCannotGrowKeepsItsRange) {
+    enum kind { to_the_poles, to_the_poles_approximated, whole_turn, legal_range_reached };
+    struct Case {
+        char const *what;
+        kind k;
+        interval want;
+        int lo, hi;  // the statuses: 1 at an end short of the request or at the legal limit
+    } const cases[] = {
+        {"a spine ending at both poles", to_the_poles, interval(-2.0, 2.0), 1, 1},
+        {"a spine ending at both poles, past the upper one only", to_the_poles, interval(0.0, 3.0), 0, 1},
+        {"a spine ending at both poles, the blend approximated", to_the_poles_approximated, interval(-2.0, 2.0), 1, 1},
+        {"a blend round the whole circle", whole_turn, interval(-1.0, 8.0), 1, 1},
+        {"a legal range already narrowed to the range", legal_range_reached, interval(-1.0, 3.0), 1, 1},
+        {"a legal range already narrowed to the range, below only", legal_range_reached, interval(-1.0, 1.0), 1, 1},
+    };
     plane_cylinder_ball ball;
     int checked = 0;
-    for (double u : {0.0, 0.5, 1.0}) {
-        std::unique_ptr<blend_int_cur> c(u_line(ball.hold, u));
-        interval const old = c->param_range();
-        interval const want(-1.0, 3.0);
-        extension_info info;
-        info.set_statuses(7);
-        interval const got = extend_int_cur(*c, want, 0, info);
-        // The same request on a copy of the blend.
-        std::unique_ptr<surface> other(ball.hold.make_copy());
-        extension_info ou, ov;
-        interval v = other->param_range_v();
-        v |= want;
-        extend_surface(*other, par_box(other->param_range_u(), v), 0, ou, ov);
-        if (other->param_range_v().length() > old.length() + resnor)
-            continue;  // this blend can grow: not the case in question
-        EXPECT_EQ(got.start_pt(), old.start_pt()) << u;
-        EXPECT_EQ(got.end_pt(), old.end_pt()) << u;
-        EXPECT_EQ(info.start_status(), ov.start_status()) << u;
-        EXPECT_EQ(info.end_status(), ov.end_status()) << u;
-        EXPECT_EQ(info.start_status(), 1) << u;
-        ++checked;
+    for (Case const &c : cases) {
+        std::unique_ptr<spline> hold(c.k == whole_turn            ? ball.blend(interval(0.0, two_pi), CLOSURE_PERIODIC)
+                                     : c.k == legal_range_reached ? ball.blend(interval(0.0, 2.0), CLOSURE_OPEN)
+                                                                  : ball.blend_to_the_poles());
+        blend_spl_sur *b = blend_of(*hold);
+        interval const range = b->param_range_v();
+        if (c.k == to_the_poles_approximated) {
+            ASSERT_EQ(b->make_approximating_surface(1e-4, range), 1) << c.what;
+        }
+        if (c.k == legal_range_reached) {
+            b->update_legal_range(range.start_pt(), 0);
+            b->update_legal_range(range.end_pt(), 1);
+        }
+        for (double u : {0.0, 0.5, 1.0}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", u " << u);
+            std::unique_ptr<blend_int_cur> line(u_line(*hold, u, range));
+            interval const old = line->param_range();
+            position before[9];
+            for (int i = 0; i <= 8; ++i)
+                before[i] = line->eval_position(old.interpolate(i / 8.0));
+            extension_info info;
+            info.set_statuses(7);
+            interval const got = extend_int_cur(*line, c.want, 0, info);
+            // The same request on a copy of the blend.
+            std::unique_ptr<surface> other(hold->make_copy());
+            extension_info ou, ov;
+            interval v = other->param_range_v();
+            v |= c.want;
+            extend_surface(*other, par_box(other->param_range_u(), v), 0, ou, ov);
+            if (other->param_range_v().length() > old.length() + resnor) {
+                ADD_FAILURE() << "the blend grows";
+                continue;
+            }
+            EXPECT_EQ(got.start_pt(), old.start_pt());
+            EXPECT_EQ(got.end_pt(), old.end_pt());
+            EXPECT_EQ(line->param_range().start_pt(), old.start_pt());
+            EXPECT_EQ(line->param_range().end_pt(), old.end_pt());
+            EXPECT_EQ(info.start_status(), ov.start_status());
+            EXPECT_EQ(info.end_status(), ov.end_status());
+            EXPECT_EQ(info.start_status(), c.lo);
+            EXPECT_EQ(info.end_status(), c.hi);
+            for (int i = 0; i <= 8; ++i) {
+                double const t = old.interpolate(i / 8.0);
+                position const P = line->eval_position(t);
+                EXPECT_LT((P - before[i]).len(), 1e-12) << t;
+                EXPECT_LT(off_line(u, t, P), 1e-6) << t;
+            }
+            ++checked;
+        }
     }
     if (checked == 0)
-        GTEST_SKIP() << "this blend grows along v";
+        GTEST_SKIP() << "no blend here could be tried";
 }
