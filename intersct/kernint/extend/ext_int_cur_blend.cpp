@@ -111,8 +111,19 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
     if (int_cur_extension::surf2(ic)) {
         blend_spl_sur const *bl = dynamic_cast<blend_spl_sur const *>(sp.get_spl_sur());
         blend_support const *sup = bl ? (u0 < 0.5 ? bl->left_sup() : bl->right_sup()) : nullptr;
-        if (sup && sup->support_surf() && sup->bs2_cur()) {
-            p2 = trimmed(bs2_curve_copy(sup->bs2_cur()), bs3_curve_range(c3));
+        // The curve stays on its support without a parameter curve there when the support
+        // has none, or none that spans the rebuilt curve (the support's own one may not have
+        // grown with the blend).
+        if (sup && sup->support_surf()) {
+            if (sup->bs2_cur()) {
+                interval const cr = bs3_curve_range(c3);
+                p2 = trimmed(bs2_curve_copy(sup->bs2_cur()), cr);
+                if (p2 && (bs2_curve_range(p2).start_pt() > cr.start_pt() + resnor ||
+                           bs2_curve_range(p2).end_pt() < cr.end_pt() - resnor)) {
+                    bs2_curve_delete(p2);
+                    p2 = nullptr;
+                }
+            }
             s2 = sup->support_surf()->make_copy();
         }
     }

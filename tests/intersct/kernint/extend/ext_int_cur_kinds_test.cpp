@@ -407,3 +407,112 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnABlendThatCannotGrowKeepsItsRange) {
     if (checked == 0)
         GTEST_SKIP() << "no blend here could be tried";
 }
+
+// A blend curve on a blend that grows is rebuilt on the extended blend: the constant-u line of
+// its approximation over the new range, on the support of its side as well when it lay on
+// one. The rebuilt curve lies on the section of the ball (on the contact circles at u = 0 and
+// u = 1), its approximation within its fit tolerance; its old range gives the old points; it
+// reaches the request, or one turn where the blend closes.
+TEST_F(ExtCurveKindsTest, BlendCurveOnAGrowingBlendIsRebuiltOnTheExtendedBlend) {
+    struct Case {
+        char const *what;
+        double u;
+        bool on_support;
+        interval wall_line;  // the cylinder's contact in its parameters (empty: none given)
+        interval want;
+        interval reach;
+        int lo, hi;
+        bool closes;
+    } const cases[] = {
+        {"the floor's contact", 0.0, false, interval(), interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
+        {"the middle of the blend", 0.5, false, interval(), interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
+        {"the wall's contact", 1.0, false, interval(), interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
+        {"the wall's contact, its end only", 1.0, false, interval(), interval(0.5, 3.5), interval(0.0, 3.5), 0, 0,
+         false},
+        {"the floor's contact on the plane too, no parameter curve there", 0.0, true, interval(), interval(-1.0, 3.0),
+         interval(-1.0, 3.0), 0, 0, false},
+        {"the wall's contact on the cylinder too, its parameter line longer", 1.0, true, interval(-3.0, 5.0),
+         interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
+        {"the wall's contact on the cylinder too, its parameter line the blend's", 1.0, true, interval(0.0, 2.0),
+         interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
+        {"the wall's contact past a whole turn", 1.0, true, interval(-8.0, 8.0), interval(-10.0, 10.0),
+         interval(0.0, two_pi), 1, 1, true},
+    };
+    plane_cylinder_ball ball;
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<spline> hold(ball.blend(interval(0.0, 2.0), CLOSURE_OPEN, c.wall_line));
+        ASSERT_EQ(blend_of(*hold)->make_approximating_surface(1e-4, interval(0.0, 2.0)), 1);
+        std::unique_ptr<blend_int_cur> line(u_line(*hold, c.u, interval(0.0, 2.0), c.on_support));
+        interval const old = line->param_range();
+        double const old_fitol = int_cur_extension::fitol(*line);
+        position before[9];
+        for (int i = 0; i <= 8; ++i)
+            before[i] = line->eval_position(old.interpolate(i / 8.0));
+
+        extension_info info;
+        info.set_statuses(7);
+        interval const got = extend_int_cur(*line, c.want, 0, info);
+        EXPECT_NEAR(got.start_pt(), c.reach.start_pt(), 1e-9);
+        EXPECT_NEAR(got.end_pt(), c.reach.end_pt(), 1e-9);
+        EXPECT_EQ(line->param_range().start_pt(), got.start_pt());
+        EXPECT_EQ(line->param_range().end_pt(), got.end_pt());
+        EXPECT_EQ(info.start_status(), c.lo);
+        EXPECT_EQ(info.end_status(), c.hi);
+        EXPECT_EQ(line->periodic() != 0, c.closes);
+
+        // The blend it lies on is the extended one; the approximation and parameter curve
+        // span the new range.
+        surface const *on = int_cur_extension::surf1(*line);
+        ASSERT_NE(on, nullptr);
+        EXPECT_NEAR(on->param_range_v().start_pt(), got.start_pt(), 1e-9);
+        EXPECT_NEAR(on->param_range_v().end_pt(), got.end_pt(), 1e-9);
+        bs3_curve const approx = int_cur_extension::cur(*line);
+        bs2_curve const p1 = int_cur_extension::pcur1(*line);
+        ASSERT_NE(approx, nullptr);
+        ASSERT_NE(p1, nullptr);
+        for (interval const r : {bs3_curve_range(approx), bs2_curve_range(p1)}) {
+            EXPECT_NEAR(r.start_pt(), got.start_pt(), 1e-9);
+            EXPECT_NEAR(r.end_pt(), got.end_pt(), 1e-9);
+        }
+        double const fitol = int_cur_extension::fitol(*line);
+        EXPECT_GT(fitol, 0.0);
+        EXPECT_LE(fitol, 1e-4);
+
+        // The support: kept on the side the curve lies on, with a parameter curve that spans the
+        // curve when one is kept.
+        surface const *support = int_cur_extension::surf2(*line);
+        bs2_curve const p2 = int_cur_extension::pcur2(*line);
+        EXPECT_EQ(support != nullptr, c.on_support);
+        if (p2) {
+            EXPECT_LE(bs2_curve_range(p2).start_pt(), got.start_pt() + resnor);
+            EXPECT_GE(bs2_curve_range(p2).end_pt(), got.end_pt() - resnor);
+        }
+
+        for (int i = 0; i <= 32; ++i) {
+            double const t = got.interpolate(i / 32.0);
+            position const P = line->eval_position(t);
+            EXPECT_LT(off_line(c.u, t, P), 1e-6) << t;
+            EXPECT_LT((bs3_curve_position(t, approx) - P).len(), fitol + 1e-9) << t;
+            par_pos const uv = bs2_curve_position(t, p1);
+            EXPECT_NEAR(uv.u, c.u, 1e-9) << t;
+            EXPECT_NEAR(uv.v, t, 1e-9) << t;
+            EXPECT_LT((on->eval_position(uv) - P).len(), 1e-6) << t;
+            if (support) {
+                position foot;
+                unit_vector normal;
+                support->point_perp(P, foot, normal);
+                EXPECT_LT((foot - P).len(), 1e-6) << t;
+            }
+            if (support && p2) {
+                EXPECT_LT((support->eval_position(bs2_curve_position(t, p2)) - P).len(), 1e-6) << t;
+            }
+        }
+        // The old range keeps its points.
+        for (int i = 0; i <= 8; ++i) {
+            double const t = old.interpolate(i / 8.0);
+            EXPECT_LT((line->eval_position(t) - before[i]).len(), 1e-9) << t;
+            EXPECT_LT((bs3_curve_position(t, approx) - before[i]).len(), fitol + old_fitol) << t;
+        }
+    }
+}
