@@ -262,7 +262,8 @@ struct plane_cylinder_ball {
 
     // The same ball along half the circle, x >= 0, as a meridian of the sphere of radius 4
     // about the circle's centre with its poles on the y axis: a spine that ends at both poles.
-    spline *blend_to_the_poles() const {
+    // The blend spans `range` of it, by default the whole.
+    spline *blend_to_the_poles(interval const &range = interval(-half_pi, half_pi)) const {
         sphere round(position(0, 0, 1), 4.0);
         round.pole_dir = unit_vector(0, 1, 0);
         // Through 33 points of the half circle, the angle the parameter as on the sphere.
@@ -279,8 +280,8 @@ struct plane_cylinder_ball {
         bs2_curve line = bs2_curve_make_line(par_pos(-half_pi, 0), par_pos(half_pi, 0), 0.0, NULL_REF);
         bs2_curve_reparam(-half_pi, half_pi, line);
         intcurve meridian(new par_int_cur(half, 1e-6, round, line, 1));
-        return new spline(new rb_blend_spl_sur(floor, wall, nullptr, nullptr, meridian, interval(-half_pi, half_pi),
-                                               1.0, 1.0, CLOSURE_OPEN, CLOSURE_OPEN));
+        return new spline(
+            new rb_blend_spl_sur(floor, wall, nullptr, nullptr, meridian, range, 1.0, 1.0, CLOSURE_OPEN, CLOSURE_OPEN));
     }
 };
 
@@ -412,10 +413,13 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnABlendThatCannotGrowKeepsItsRange) {
 // its approximation over the new range, on the support of its side as well when it lay on
 // one. The rebuilt curve lies on the section of the ball (on the contact circles at u = 0 and
 // u = 1), its approximation within its fit tolerance; its old range gives the old points; it
-// reaches the request, or one turn where the blend closes.
+// reaches the request, or what the blend allows: one turn where it closes, its legal limit,
+// the poles where its spine ends.
 TEST_F(ExtCurveKindsTest, BlendCurveOnAGrowingBlendIsRebuiltOnTheExtendedBlend) {
+    enum kind { round_the_circle, to_a_legal_limit, to_the_poles };
     struct Case {
         char const *what;
+        kind k;
         double u;
         bool on_support;
         interval wall_line;  // the cylinder's contact in its parameters (empty: none given)
@@ -424,26 +428,39 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnAGrowingBlendIsRebuiltOnTheExtendedBlend) 
         int lo, hi;
         bool closes;
     } const cases[] = {
-        {"the floor's contact", 0.0, false, interval(), interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
-        {"the middle of the blend", 0.5, false, interval(), interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
-        {"the wall's contact", 1.0, false, interval(), interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
-        {"the wall's contact, its end only", 1.0, false, interval(), interval(0.5, 3.5), interval(0.0, 3.5), 0, 0,
-         false},
-        {"the floor's contact on the plane too, no parameter curve there", 0.0, true, interval(), interval(-1.0, 3.0),
+        {"the floor's contact", round_the_circle, 0.0, false, interval(), interval(-1.0, 3.0), interval(-1.0, 3.0),
+         0, 0, false},
+        {"the middle of the blend", round_the_circle, 0.5, false, interval(), interval(-1.0, 3.0),
          interval(-1.0, 3.0), 0, 0, false},
-        {"the wall's contact on the cylinder too, its parameter line longer", 1.0, true, interval(-3.0, 5.0),
+        {"the wall's contact", round_the_circle, 1.0, false, interval(), interval(-1.0, 3.0), interval(-1.0, 3.0), 0,
+         0, false},
+        {"the wall's contact, its end only", round_the_circle, 1.0, false, interval(), interval(0.5, 3.5),
+         interval(0.0, 3.5), 0, 0, false},
+        {"the floor's contact on the plane too, no parameter curve there", round_the_circle, 0.0, true, interval(),
          interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
-        {"the wall's contact on the cylinder too, its parameter line the blend's", 1.0, true, interval(0.0, 2.0),
-         interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
-        {"the wall's contact past a whole turn", 1.0, true, interval(-8.0, 8.0), interval(-10.0, 10.0),
-         interval(0.0, two_pi), 1, 1, true},
+        {"the wall's contact on the cylinder too, its parameter line longer", round_the_circle, 1.0, true,
+         interval(-3.0, 5.0), interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
+        {"the wall's contact on the cylinder too, its parameter line the blend's", round_the_circle, 1.0, true,
+         interval(0.0, 2.0), interval(-1.0, 3.0), interval(-1.0, 3.0), 0, 0, false},
+        {"the wall's contact past a whole turn", round_the_circle, 1.0, true, interval(-8.0, 8.0),
+         interval(-10.0, 10.0), interval(0.0, two_pi), 1, 1, true},
+        {"the floor's contact past a legal limit", to_a_legal_limit, 0.0, false, interval(), interval(-1.0, 3.0),
+         interval(-1.0, 2.5), 0, 1, false},
+        {"the middle of the blend past both poles", to_the_poles, 0.5, false, interval(), interval(-3.0, 3.0),
+         interval(-half_pi, half_pi), 1, 1, false},
+        {"the wall's contact past the upper pole", to_the_poles, 1.0, false, interval(), interval(0.0, 2.0),
+         interval(-1.0, half_pi), 0, 1, false},
     };
     plane_cylinder_ball ball;
     for (Case const &c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<spline> hold(ball.blend(interval(0.0, 2.0), CLOSURE_OPEN, c.wall_line));
-        ASSERT_EQ(blend_of(*hold)->make_approximating_surface(1e-4, interval(0.0, 2.0)), 1);
-        std::unique_ptr<blend_int_cur> line(u_line(*hold, c.u, interval(0.0, 2.0), c.on_support));
+        interval const from = c.k == to_the_poles ? interval(-1.0, 1.0) : interval(0.0, 2.0);
+        std::unique_ptr<spline> hold(c.k == to_the_poles ? ball.blend_to_the_poles(from)
+                                                         : ball.blend(from, CLOSURE_OPEN, c.wall_line));
+        if (c.k == to_a_legal_limit)
+            blend_of(*hold)->update_legal_range(2.5, 1);
+        ASSERT_EQ(blend_of(*hold)->make_approximating_surface(1e-4, from), 1);
+        std::unique_ptr<blend_int_cur> line(u_line(*hold, c.u, from, c.on_support));
         interval const old = line->param_range();
         double const old_fitol = int_cur_extension::fitol(*line);
         position before[9];
