@@ -533,3 +533,76 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnAGrowingBlendIsRebuiltOnTheExtendedBlend) 
         }
     }
 }
+
+// Run the other way (a reversed holder, parameter -v), a blend curve reports its ends in its
+// own direction: the blend's legal limit above v = 2.5 is the curve's start.
+TEST_F(ExtCurveKindsTest, ReversedBlendCurveReportsTheBlendsLimitAtItsOwnEnd) {
+    struct Case {
+        char const *what;
+        double u;
+        interval want;   // in the curve's own parameter, -v
+        interval reach;
+        int lo, hi;
+    } const cases[] = {
+        {"the floor's contact past both ends", 0.0, interval(-3.0, 1.0), interval(-2.5, 1.0), 1, 0},
+        {"the wall's contact, its start only", 1.0, interval(-3.0, -0.5), interval(-2.5, 0.0), 1, 0},
+        {"the middle, its end only", 0.5, interval(-1.0, 0.75), interval(-2.0, 0.75), 0, 0},
+    };
+    plane_cylinder_ball ball;
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<spline> hold(ball.blend(interval(0.0, 2.0), CLOSURE_OPEN));
+        blend_of(*hold)->update_legal_range(2.5, 1);
+        ASSERT_EQ(blend_of(*hold)->make_approximating_surface(1e-4, interval(0.0, 2.0)), 1);
+        intcurve ic(u_line(*hold, c.u, interval(0.0, 2.0)));
+        ic.negate();
+        ASSERT_TRUE(ic.reversed());
+        extension_info info;
+        info.set_statuses(7);
+        interval const got = extend_curve(ic, c.want, 0, info);
+        EXPECT_NEAR(got.start_pt(), c.reach.start_pt(), 1e-9);
+        EXPECT_NEAR(got.end_pt(), c.reach.end_pt(), 1e-9);
+        EXPECT_NEAR(ic.param_range().start_pt(), c.reach.start_pt(), 1e-9);
+        EXPECT_NEAR(ic.param_range().end_pt(), c.reach.end_pt(), 1e-9);
+        EXPECT_EQ(info.start_status(), c.lo);
+        EXPECT_EQ(info.end_status(), c.hi);
+        for (int i = 0; i <= 16; ++i) {
+            double const s = got.interpolate(i / 16.0);
+            EXPECT_LT(off_line(c.u, -s, ic.eval_position(s)), 1e-6) << s;
+        }
+    }
+}
+
+// A blend that grows but has no approximation to take the curve's line from: the curve keeps
+// its range, its points and its support, and says that neither end was reached.
+TEST_F(ExtCurveKindsTest, BlendCurveOnABlendWithoutApproximationKeepsItsRangeAndSaysSo) {
+    plane_cylinder_ball ball;
+    for (double u : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(u);
+        std::unique_ptr<spline> hold(ball.blend(interval(0.0, 2.0), CLOSURE_OPEN));
+        ASSERT_EQ(hold->sur(), nullptr);
+        std::unique_ptr<blend_int_cur> line(u_line(*hold, u, interval(0.0, 2.0), u != 0.5));
+        interval const old = line->param_range();
+        position before[9];
+        for (int i = 0; i <= 8; ++i)
+            before[i] = line->eval_position(old.interpolate(i / 8.0));
+        extension_info info;
+        info.set_statuses(7);
+        interval const got = extend_int_cur(*line, interval(-1.0, 3.0), 0, info);
+        EXPECT_EQ(got.start_pt(), old.start_pt());
+        EXPECT_EQ(got.end_pt(), old.end_pt());
+        EXPECT_EQ(line->param_range().start_pt(), old.start_pt());
+        EXPECT_EQ(line->param_range().end_pt(), old.end_pt());
+        EXPECT_EQ(info.start_status(), 1);
+        EXPECT_EQ(info.end_status(), 1);
+        EXPECT_EQ(int_cur_extension::surf2(*line) != nullptr, u != 0.5);
+        ASSERT_NE(int_cur_extension::cur(*line), nullptr);
+        EXPECT_EQ(bs3_curve_range(int_cur_extension::cur(*line)).start_pt(), old.start_pt());
+        EXPECT_EQ(bs3_curve_range(int_cur_extension::cur(*line)).end_pt(), old.end_pt());
+        for (int i = 0; i <= 8; ++i) {
+            double const t = old.interpolate(i / 8.0);
+            EXPECT_LT((line->eval_position(t) - before[i]).len(), 1e-12) << t;
+            EXPECT_LT(off_line(u, t, line->eval_position(t)), 1e-6) << t;
+        }
+    }
+}
