@@ -256,8 +256,11 @@ struct plane_cylinder_ball {
                                           NULL_REF);
             bs2_curve_reparam(wall_line.start_pt(), wall_line.end_pt(), on_wall);
         }
-        return new spline(new rb_blend_spl_sur(floor, wall, nullptr, on_wall, *circle, range, 1.0, 1.0,
-                                               CLOSURE_OPEN, v_closure));
+        // The support keeps a copy.
+        spline *made = new spline(
+            new rb_blend_spl_sur(floor, wall, nullptr, on_wall, *circle, range, 1.0, 1.0, CLOSURE_OPEN, v_closure));
+        bs2_curve_delete(on_wall);
+        return made;
     }
 
     // The same ball along half the circle, x >= 0, as a meridian of the sphere of radius 4
