@@ -2,6 +2,8 @@
 // the curve becomes the v parameter line of the extended surface at its constant u, with the
 // support's own parameter curve on the side it lies on.
 
+#include <math.h>
+
 #include "intersct/kernint/extend/ext_int_cur.h"
 #include "intersct/kernint/extend/ext_int_cur_access.h"
 #include "intersct/kernint/extend/extend.h"
@@ -80,16 +82,41 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
         set_extension_statuses(ext, 1, 1);
         return N;
     }
+    // The curve's parameter t runs along the blend as v = a t + b, read from its parameter curve
+    // at its ends: a shifted, reparameterised or reversed definition is asked in v, and rebuilt
+    // in its own parameter.
+    double const v_lo = bs2_curve_position(N.start_pt(), p1).v;
+    double const v_hi = bs2_curve_position(N.end_pt(), p1).v;
+    double const span_v = fabs(v_hi - v_lo);
+    if (!(N.length() > 0.0) || !(span_v > resnor)) {
+        set_extension_statuses(ext, 1, 1);
+        return N;
+    }
+    bool const same = v_lo == N.start_pt() && v_hi == N.end_pt();
+    double const a = (v_hi - v_lo) / N.length();
+    double const b = v_lo - a * N.start_pt();
+    // The v record as the curve's: its ends exchanged when t runs against v.
+    auto report = [&](extension_info const &v_rec) {
+        if (is_null_ref(ext))
+            return;
+        ext = v_rec;
+        if (same)
+            return;
+        ext.discontinuities().reparam(1.0 / a, -b / a);
+        if (a < 0.0) {
+            ext.set_start_status(v_rec.end_status());
+            ext.set_end_status(v_rec.start_status());
+        }
+    };
     // 2.
     extension_info v_rec;
     interval want_v = S->param_range_v();
-    want_v |= request;
+    want_v |= same ? request : a * request + b;
     extend_surface(*S, par_box(S->param_range_u(), want_v), flag, NULL_REF, v_rec);
     interval const vr = S->param_range_v();
     // 3. The surface did not grow.
-    if (!vr.finite() || N.length() > vr.length() - resnor) {
-        if (!is_null_ref(ext))
-            ext = v_rec;
+    if (!vr.finite() || span_v > vr.length() - resnor) {
+        report(v_rec);
         return N;
     }
     // 4. The v line at the curve's u.
@@ -127,6 +154,28 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
             s2 = sup->support_surf()->make_copy();
         }
     }
+    // Back to the curve's parameter.
+    interval result = vr;
+    if (!same) {
+        auto t_of = [&](double v) { return (v - b) / a; };
+        result = a > 0.0 ? interval(t_of(vr.start_pt()), t_of(vr.end_pt()))
+                         : interval(t_of(vr.end_pt()), t_of(vr.start_pt()));
+        interval const cr = bs3_curve_range(c3);
+        if (a < 0.0) {
+            bs2_curve_reverse(line);
+            bs3_curve_reverse(c3);
+            if (p2)
+                bs2_curve_reverse(p2);
+        }
+        bs2_curve_reparam(result.start_pt(), result.end_pt(), line);
+        bs3_curve_reparam(a > 0.0 ? t_of(cr.start_pt()) : t_of(cr.end_pt()),
+                          a > 0.0 ? t_of(cr.end_pt()) : t_of(cr.start_pt()), c3);
+        if (p2) {
+            interval const pr = bs2_curve_range(p2);
+            bs2_curve_reparam(a > 0.0 ? t_of(pr.start_pt()) : t_of(pr.end_pt()),
+                              a > 0.0 ? t_of(pr.end_pt()) : t_of(pr.start_pt()), p2);
+        }
+    }
     // 6.
     if (S->periodic_v()) {
         bs2_curve_set_periodic(line);
@@ -151,7 +200,7 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
     int_cur_extension::surf2(ic) = s2;
     if (ic.periodic())
         set_extension_statuses(ext, 1, 1);
-    else if (!is_null_ref(ext))
-        ext = v_rec;
-    return vr;
+    else
+        report(v_rec);
+    return result;
 }

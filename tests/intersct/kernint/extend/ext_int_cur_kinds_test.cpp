@@ -609,3 +609,83 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnABlendWithoutApproximationKeepsItsRangeAnd
         }
     }
 }
+
+// A blend curve whose parameter is not the blend's v (shifted, reparameterised, or run
+// against v) is asked in its own parameter and keeps it: the rebuilt curve reaches the
+// request in that parameter and its old range gives the old points.
+TEST_F(ExtCurveKindsTest, BlendCurveWhoseParameterIsNotTheBlendsKeepsItsOwn) {
+    enum change { shifted, halved, against_v };
+    struct Case {
+        char const *what;
+        change how;
+        double u;
+        bool legal_limit;  // the blend valid only up to v = 2.5
+        interval want;     // in the curve's parameter t
+        interval reach;
+        int lo, hi;
+    } const cases[] = {
+        // t = v + 5
+        {"shifted, the floor's contact", shifted, 0.0, false, interval(4.0, 8.0), interval(4.0, 8.0), 0, 0},
+        {"shifted, the wall's contact, its end only", shifted, 1.0, false, interval(6.0, 8.5), interval(5.0, 8.5), 0,
+         0},
+        // t = v / 2
+        {"halved, the middle", halved, 0.5, false, interval(-0.5, 1.5), interval(-0.5, 1.5), 0, 0},
+        {"halved, past the legal limit", halved, 0.0, true, interval(-0.5, 1.5), interval(-0.5, 1.25), 0, 1},
+        // t = -v
+        {"against v, the wall's contact", against_v, 1.0, false, interval(-3.0, 1.0), interval(-3.0, 1.0), 0, 0},
+        {"against v, past the legal limit", against_v, 0.0, true, interval(-3.0, 1.0), interval(-2.5, 1.0), 1, 0},
+    };
+    plane_cylinder_ball ball;
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<spline> hold(ball.blend(interval(0.0, 2.0), CLOSURE_OPEN));
+        if (c.legal_limit)
+            blend_of(*hold)->update_legal_range(2.5, 1);
+        ASSERT_EQ(blend_of(*hold)->make_approximating_surface(1e-4, interval(0.0, 2.0)), 1);
+        std::unique_ptr<blend_int_cur> line(u_line(*hold, c.u, interval(0.0, 2.0)));
+        // v of the curve's parameter t.
+        double const scale = c.how == halved ? 2.0 : c.how == against_v ? -1.0 : 1.0;
+        double const offset = c.how == shifted ? -5.0 : 0.0;
+        if (c.how == shifted)
+            line->shift(5.0);
+        else if (c.how == halved)
+            line->reparam(0.0, 1.0);
+        else
+            int_cur_extension::reverse(*line);
+        interval const old = line->param_range();
+        position before[9];
+        for (int i = 0; i <= 8; ++i) {
+            double const t = old.interpolate(i / 8.0);
+            before[i] = line->eval_position(t);
+            ASSERT_LT(off_line(c.u, scale * t + offset, before[i]), 1e-6) << t;
+        }
+
+        extension_info info;
+        info.set_statuses(7);
+        interval const got = extend_int_cur(*line, c.want, 0, info);
+        EXPECT_NEAR(got.start_pt(), c.reach.start_pt(), 1e-9);
+        EXPECT_NEAR(got.end_pt(), c.reach.end_pt(), 1e-9);
+        EXPECT_NEAR(line->param_range().start_pt(), c.reach.start_pt(), 1e-9);
+        EXPECT_NEAR(line->param_range().end_pt(), c.reach.end_pt(), 1e-9);
+        EXPECT_EQ(info.start_status(), c.lo);
+        EXPECT_EQ(info.end_status(), c.hi);
+        bs3_curve const approx = int_cur_extension::cur(*line);
+        bs2_curve const p1 = int_cur_extension::pcur1(*line);
+        ASSERT_NE(approx, nullptr);
+        ASSERT_NE(p1, nullptr);
+        double const fitol = int_cur_extension::fitol(*line);
+        for (int i = 0; i <= 16; ++i) {
+            double const t = got.interpolate(i / 16.0);
+            double const v = scale * t + offset;
+            position const P = line->eval_position(t);
+            EXPECT_LT(off_line(c.u, v, P), 1e-6) << t;
+            EXPECT_LT((bs3_curve_position(t, approx) - P).len(), fitol + 1e-9) << t;
+            EXPECT_NEAR(bs2_curve_position(t, p1).u, c.u, 1e-9) << t;
+            EXPECT_NEAR(bs2_curve_position(t, p1).v, v, 1e-9) << t;
+        }
+        for (int i = 0; i <= 8; ++i) {
+            double const t = old.interpolate(i / 8.0);
+            EXPECT_LT((line->eval_position(t) - before[i]).len(), 1e-9) << t;
+        }
+    }
+}
