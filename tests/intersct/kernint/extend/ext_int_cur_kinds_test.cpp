@@ -342,38 +342,48 @@ blend_int_cur *u_line(spline const &s, double u, interval const &r, bool on_supp
 // the blend): a spine that ends at both ends, a blend round its whole closed spine, a blend
 // whose legal range was already narrowed to its range.
 TEST_F(ExtCurveKindsTest, BlendCurveOnABlendThatCannotGrowKeepsItsRange) {
-    enum kind { to_the_poles, to_the_poles_approximated, whole_turn, legal_range_reached };
+    enum kind { to_the_poles, to_the_poles_approximated, whole_turn, legal_range_reached, legal_limit_above };
     struct Case {
         char const *what;
         kind k;
-        interval want;
-        int lo, hi;  // the statuses: 1 at an end short of the request or at the legal limit
+        interval want;  // in the curve's parameter: v, or -v for a curve run against v
+        int lo, hi;     // the statuses: 1 at an end short of the request or at the legal limit
+        bool against_v;
     } const cases[] = {
-        {"a spine ending at both poles", to_the_poles, interval(-2.0, 2.0), 1, 1},
-        {"a spine ending at both poles, past the upper one only", to_the_poles, interval(0.0, 3.0), 0, 1},
-        {"a spine ending at both poles, the blend approximated", to_the_poles_approximated, interval(-2.0, 2.0), 1, 1},
-        {"a blend round the whole circle", whole_turn, interval(-1.0, 8.0), 1, 1},
-        {"a legal range already narrowed to the range", legal_range_reached, interval(-1.0, 3.0), 1, 1},
-        {"a legal range already narrowed to the range, below only", legal_range_reached, interval(-1.0, 1.0), 1, 1},
+        {"a spine ending at both poles", to_the_poles, interval(-2.0, 2.0), 1, 1, false},
+        {"a spine ending at both poles, past the upper one only", to_the_poles, interval(0.0, 3.0), 0, 1, false},
+        {"a spine ending at both poles, past the upper one, the curve run against v", to_the_poles,
+         interval(-3.0, 0.0), 1, 0, true},
+        {"a spine ending at both poles, the blend approximated", to_the_poles_approximated, interval(-2.0, 2.0), 1, 1,
+         false},
+        {"a blend round the whole circle", whole_turn, interval(-1.0, 8.0), 1, 1, false},
+        {"a legal range already narrowed to the range", legal_range_reached, interval(-1.0, 3.0), 1, 1, false},
+        {"a legal range already narrowed to the range, below only", legal_range_reached, interval(-1.0, 1.0), 1, 1,
+         false},
+        {"a legal limit at the end, the curve run against v and asked past it", legal_limit_above, interval(-3.0, -1.0),
+         1, 0, true},
     };
     plane_cylinder_ball ball;
     int checked = 0;
     for (Case const &c : cases) {
         std::unique_ptr<spline> hold(c.k == whole_turn            ? ball.blend(interval(0.0, two_pi), CLOSURE_PERIODIC)
-                                     : c.k == legal_range_reached ? ball.blend(interval(0.0, 2.0), CLOSURE_OPEN)
+                                     : c.k == legal_range_reached || c.k == legal_limit_above
+                                         ? ball.blend(interval(0.0, 2.0), CLOSURE_OPEN)
                                                                   : ball.blend_to_the_poles());
         blend_spl_sur *b = blend_of(*hold);
         interval const range = b->param_range_v();
         if (c.k == to_the_poles_approximated) {
             ASSERT_EQ(b->make_approximating_surface(1e-4, range), 1) << c.what;
         }
-        if (c.k == legal_range_reached) {
+        if (c.k == legal_range_reached)
             b->update_legal_range(range.start_pt(), 0);
+        if (c.k == legal_range_reached || c.k == legal_limit_above)
             b->update_legal_range(range.end_pt(), 1);
-        }
         for (double u : {0.0, 0.5, 1.0}) {
             SCOPED_TRACE(testing::Message() << c.what << ", u " << u);
             std::unique_ptr<blend_int_cur> line(u_line(*hold, u, range));
+            if (c.against_v)
+                int_cur_extension::reverse(*line);
             interval const old = line->param_range();
             position before[9];
             for (int i = 0; i <= 8; ++i)
@@ -385,8 +395,13 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnABlendThatCannotGrowKeepsItsRange) {
             std::unique_ptr<surface> other(hold->make_copy());
             extension_info ou, ov;
             interval v = other->param_range_v();
-            v |= c.want;
+            v |= c.against_v ? -c.want : c.want;
             extend_surface(*other, par_box(other->param_range_u(), v), 0, ou, ov);
+            if (c.against_v) {
+                int const lo = ov.start_status();
+                ov.set_start_status(ov.end_status());
+                ov.set_end_status(lo);
+            }
             if (other->param_range_v().length() > old.length() + resnor) {
                 ADD_FAILURE() << "the blend grows";
                 continue;
@@ -403,7 +418,7 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnABlendThatCannotGrowKeepsItsRange) {
                 double const t = old.interpolate(i / 8.0);
                 position const P = line->eval_position(t);
                 EXPECT_LT((P - before[i]).len(), 1e-12) << t;
-                EXPECT_LT(off_line(u, t, P), 1e-6) << t;
+                EXPECT_LT(off_line(u, c.against_v ? -t : t, P), 1e-6) << t;
             }
             ++checked;
         }
