@@ -646,6 +646,7 @@ TEST_F(ExtCurveKindsTest, BlendCurveWhoseParameterIsNotTheBlendsKeepsItsOwn) {
         // t = v / 2
         {"halved, the middle", halved, 0.5, false, interval(-0.5, 1.5), interval(-0.5, 1.5), 0, 0},
         {"halved, past the legal limit", halved, 0.0, true, interval(-0.5, 1.5), interval(-0.5, 1.25), 0, 1},
+        {"halved, past a whole turn", halved, 1.0, false, interval(-5.0, 5.0), interval(0.0, 0.5 * two_pi), 1, 1},
         // t = -v
         {"against v, the wall's contact", against_v, 1.0, false, interval(-3.0, 1.0), interval(-3.0, 1.0), 0, 0},
         {"against v, past the legal limit", against_v, 0.0, true, interval(-3.0, 1.0), interval(-2.5, 1.0), 1, 0},
@@ -684,6 +685,12 @@ TEST_F(ExtCurveKindsTest, BlendCurveWhoseParameterIsNotTheBlendsKeepsItsOwn) {
         EXPECT_NEAR(line->param_range().end_pt(), c.reach.end_pt(), 1e-9);
         EXPECT_EQ(info.start_status(), c.lo);
         EXPECT_EQ(info.end_status(), c.hi);
+        // Closed with the blend, its period the whole range.
+        ASSERT_NE(int_cur_extension::surf1(*line), nullptr);
+        EXPECT_EQ(line->periodic() != 0, int_cur_extension::surf1(*line)->periodic_v() != 0);
+        if (line->periodic()) {
+            EXPECT_NEAR(line->param_period(), got.length(), 1e-9);
+        }
         bs3_curve const approx = int_cur_extension::cur(*line);
         bs2_curve const p1 = int_cur_extension::pcur1(*line);
         ASSERT_NE(approx, nullptr);
