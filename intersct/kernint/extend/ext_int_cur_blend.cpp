@@ -85,16 +85,26 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
     // The curve's parameter t runs along the blend as v = a t + b, read from its parameter curve
     // at its ends: a shifted, reparameterised or reversed definition is asked in v, and rebuilt
     // in its own parameter.
+    // Any other curve (a cross-section, one running across the blend or unevenly along it) is
+    // not a v line and is not carried.
     double const v_lo = bs2_curve_position(N.start_pt(), p1).v;
     double const v_hi = bs2_curve_position(N.end_pt(), p1).v;
     double const span_v = fabs(v_hi - v_lo);
-    if (!(N.length() > 0.0) || !(span_v > resnor)) {
+    double u_line = 0.0;
+    if (!(N.length() > 0.0) || !(span_v > resnor) || !bs2_curve_constant_u(p1, u_line, NULL_REF)) {
         set_extension_statuses(ext, 1, 1);
         return N;
     }
     bool const same = v_lo == N.start_pt() && v_hi == N.end_pt();
     double const a = (v_hi - v_lo) / N.length();
     double const b = v_lo - a * N.start_pt();
+    for (double f : {0.25, 0.5, 0.75}) {
+        double const t = N.interpolate(f);
+        if (fabs(bs2_curve_position(t, p1).v - (a * t + b)) > resnor) {
+            set_extension_statuses(ext, 1, 1);
+            return N;
+        }
+    }
     // The v record as the curve's: its ends exchanged when t runs against v.
     auto report = [&](extension_info const &v_rec) {
         if (is_null_ref(ext))

@@ -711,3 +711,71 @@ TEST_F(ExtCurveKindsTest, BlendCurveWhoseParameterIsNotTheBlendsKeepsItsOwn) {
         }
     }
 }
+
+// A blend curve that is not a line of constant u running evenly along v cannot be carried as
+// the blend's v line: it keeps its range and points, and reports both ends unreached.
+TEST_F(ExtCurveKindsTest, BlendCurveThatIsNotAnEvenLineAlongTheBlendKeepsItsRange) {
+    enum shape { cross_section, diagonal, uneven };
+    struct Case {
+        char const *what;
+        shape s;
+        interval want;
+    } const cases[] = {
+        {"a cross-section (constant v)", cross_section, interval(-0.5, 1.5)},
+        {"a diagonal, u = t / 2 with v = t", diagonal, interval(-1.0, 3.0)},
+        {"a line of constant u with v = 2 t^2", uneven, interval(-0.5, 1.5)},
+    };
+    plane_cylinder_ball ball;
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<spline> hold(ball.blend(interval(0.0, 2.0), CLOSURE_OPEN));
+        ASSERT_EQ(blend_of(*hold)->make_approximating_surface(1e-4, interval(0.0, 2.0)), 1);
+        // The curve's parameter points: (u, v) of t.
+        auto uv_of = [&](double t) {
+            return c.s == cross_section ? par_pos(t, 1.0) : c.s == diagonal ? par_pos(t / 2, t) : par_pos(0.25, 2 * t * t);
+        };
+        interval const range = c.s == diagonal ? interval(0.0, 2.0) : interval(0.0, 1.0);
+        position const P[3] = {position(uv_of(range.start_pt()).u, uv_of(range.start_pt()).v, 0),
+                               position(uv_of(range.mid_pt()).u, uv_of(range.mid_pt()).v, 0),
+                               position(uv_of(range.end_pt()).u, uv_of(range.end_pt()).v, 0)};
+        // Quadratic through the three: for the lines the middle control point is the middle
+        // point; for v = 2 t^2 over [0, 1] the control values are 0, 0, 2.
+        position const mid = c.s == uneven ? position(0.25, 0.0, 0) : P[1];
+        position const ctrl[3] = {P[0], mid, P[2]};
+        double const k[6] = {range.start_pt(), range.start_pt(), range.start_pt(),
+                             range.end_pt(),   range.end_pt(),   range.end_pt()};
+        bs2_curve pc = bs2_curve_from_ctrlpts(2, 0, 0, 0, 3, ctrl, nullptr, 1e-12, 6, k, 1e-12);
+        ASSERT_NE(pc, nullptr);
+        ASSERT_LT((bs2_curve_position(range.interpolate(0.3), pc) - uv_of(range.interpolate(0.3))).len(), 1e-12);
+        int const n = 9;
+        position pts[n];
+        vector d[n];
+        double t[n];
+        for (int i = 0; i < n; ++i) {
+            t[i] = range.interpolate(i / (n - 1.0));
+            par_pos const uv = uv_of(t[i]);
+            vector first[2];
+            hold->eval(uv, pts[i], first);
+            double const h = 1e-6;
+            par_pos const a = uv_of(t[i] - h), b = uv_of(t[i] + h);
+            d[i] = ((b.u - a.u) / (2 * h)) * first[0] + ((b.v - a.v) / (2 * h)) * first[1];
+        }
+        blend_int_cur line(bs3_curve_hermite_interp(n, pts, d, t), 1e-3, *hold, pc, 1);
+        position before[9];
+        for (int i = 0; i <= 8; ++i)
+            before[i] = line.eval_position(range.interpolate(i / 8.0));
+        extension_info info;
+        interval const got = extend_int_cur(line, c.want, 0, info);
+        EXPECT_EQ(got.start_pt(), range.start_pt());
+        EXPECT_EQ(got.end_pt(), range.end_pt());
+        EXPECT_EQ(line.param_range().start_pt(), range.start_pt());
+        EXPECT_EQ(line.param_range().end_pt(), range.end_pt());
+        EXPECT_EQ(info.start_status(), 1);
+        EXPECT_EQ(info.end_status(), 1);
+        for (int i = 0; i <= 8; ++i) {
+            double const s = range.interpolate(i / 8.0);
+            EXPECT_LT((line.eval_position(s) - before[i]).len(), 1e-12) << s;
+            EXPECT_LT((line.eval_position(s) - hold->eval_position(uv_of(s))).len(), 1e-6) << s;
+        }
+    }
+}
