@@ -1,5 +1,6 @@
-// Extension of exact curves, parameter lines and the intersection curve's entry, against
-// closed forms: a parabola continued, a meridian of a sphere stopped at the pole, the lines of
+// Extension of exact curves, parameter lines, blend curves and the intersection curve's entry,
+// against closed forms: a parabola continued, a meridian of a sphere stopped at the pole, the
+// lines of a cylinder, the contact circles and sections of a ball rolling between a plane and
 // a cylinder.
 
 #include <math.h>
