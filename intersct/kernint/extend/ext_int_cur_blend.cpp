@@ -2,6 +2,8 @@
 // the curve becomes the v parameter line of the extended surface at its constant u, with the
 // support's own parameter curve on the side it lies on.
 
+#include <math.h>
+
 #include "intersct/kernint/extend/ext_int_cur.h"
 #include "intersct/kernint/extend/ext_int_cur_access.h"
 #include "intersct/kernint/extend/extend.h"
@@ -80,16 +82,51 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
         set_extension_statuses(ext, 1, 1);
         return N;
     }
+    // The curve's parameter t runs along the blend as v = a t + b, read from its parameter curve
+    // at its ends: a shifted, reparameterised or reversed definition is asked in v, and rebuilt
+    // in its own parameter.
+    // Any other curve (a cross-section, one running across the blend or unevenly along it) is
+    // not a v line and is not carried.
+    double const v_lo = bs2_curve_position(N.start_pt(), p1).v;
+    double const v_hi = bs2_curve_position(N.end_pt(), p1).v;
+    double const span_v = fabs(v_hi - v_lo);
+    double u_line = 0.0;
+    if (!(N.length() > 0.0) || !(span_v > resnor) || !bs2_curve_constant_u(p1, u_line, NULL_REF)) {
+        set_extension_statuses(ext, 1, 1);
+        return N;
+    }
+    bool const same = v_lo == N.start_pt() && v_hi == N.end_pt();
+    double const a = (v_hi - v_lo) / N.length();
+    double const b = v_lo - a * N.start_pt();
+    for (double f : {0.25, 0.5, 0.75}) {
+        double const t = N.interpolate(f);
+        if (fabs(bs2_curve_position(t, p1).v - (a * t + b)) > resnor) {
+            set_extension_statuses(ext, 1, 1);
+            return N;
+        }
+    }
+    // The v record as the curve's: its ends exchanged when t runs against v.
+    auto report = [&](extension_info const &v_rec) {
+        if (is_null_ref(ext))
+            return;
+        ext = v_rec;
+        if (same)
+            return;
+        ext.discontinuities().reparam(1.0 / a, -b / a);
+        if (a < 0.0) {
+            ext.set_start_status(v_rec.end_status());
+            ext.set_end_status(v_rec.start_status());
+        }
+    };
     // 2.
     extension_info v_rec;
     interval want_v = S->param_range_v();
-    want_v |= request;
+    want_v |= same ? request : a * request + b;
     extend_surface(*S, par_box(S->param_range_u(), want_v), flag, NULL_REF, v_rec);
     interval const vr = S->param_range_v();
     // 3. The surface did not grow.
-    if (!vr.finite() || N.length() > vr.length() - resnor) {
-        if (!is_null_ref(ext))
-            ext = v_rec;
+    if (!vr.finite() || span_v > vr.length() - resnor) {
+        report(v_rec);
         return N;
     }
     // 4. The v line at the curve's u.
@@ -111,9 +148,42 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
     if (int_cur_extension::surf2(ic)) {
         blend_spl_sur const *bl = dynamic_cast<blend_spl_sur const *>(sp.get_spl_sur());
         blend_support const *sup = bl ? (u0 < 0.5 ? bl->left_sup() : bl->right_sup()) : nullptr;
-        if (sup && sup->support_surf() && sup->bs2_cur()) {
-            p2 = trimmed(bs2_curve_copy(sup->bs2_cur()), bs3_curve_range(c3));
+        // The curve stays on its support without a parameter curve there when the support
+        // has none, or none that spans the rebuilt curve (the support's own one may not have
+        // grown with the blend).
+        if (sup && sup->support_surf()) {
+            if (sup->bs2_cur()) {
+                interval const cr = bs3_curve_range(c3);
+                p2 = trimmed(bs2_curve_copy(sup->bs2_cur()), cr);
+                if (p2 && (bs2_curve_range(p2).start_pt() > cr.start_pt() + resnor ||
+                           bs2_curve_range(p2).end_pt() < cr.end_pt() - resnor)) {
+                    bs2_curve_delete(p2);
+                    p2 = nullptr;
+                }
+            }
             s2 = sup->support_surf()->make_copy();
+        }
+    }
+    // Back to the curve's parameter.
+    interval result = vr;
+    if (!same) {
+        auto t_of = [&](double v) { return (v - b) / a; };
+        result = a > 0.0 ? interval(t_of(vr.start_pt()), t_of(vr.end_pt()))
+                         : interval(t_of(vr.end_pt()), t_of(vr.start_pt()));
+        interval const cr = bs3_curve_range(c3);
+        if (a < 0.0) {
+            bs2_curve_reverse(line);
+            bs3_curve_reverse(c3);
+            if (p2)
+                bs2_curve_reverse(p2);
+        }
+        bs2_curve_reparam(result.start_pt(), result.end_pt(), line);
+        bs3_curve_reparam(a > 0.0 ? t_of(cr.start_pt()) : t_of(cr.end_pt()),
+                          a > 0.0 ? t_of(cr.end_pt()) : t_of(cr.start_pt()), c3);
+        if (p2) {
+            interval const pr = bs2_curve_range(p2);
+            bs2_curve_reparam(a > 0.0 ? t_of(pr.start_pt()) : t_of(pr.end_pt()),
+                              a > 0.0 ? t_of(pr.end_pt()) : t_of(pr.start_pt()), p2);
         }
     }
     // 6.
@@ -140,7 +210,7 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
     int_cur_extension::surf2(ic) = s2;
     if (ic.periodic())
         set_extension_statuses(ext, 1, 1);
-    else if (!is_null_ref(ext))
-        ext = v_rec;
-    return vr;
+    else
+        report(v_rec);
+    return result;
 }
