@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kernel/kernapi/api/api_vbl_surfaces.h"
@@ -250,7 +251,7 @@ TEST_F(VblOutputTest, SideMeasuresStayOnTheEdgeBetweenItsEnds) {
     } const cases[] = {{"octant", [] { return octant(); }},
                        {"five sides", [] { return five_sided(); }},
                        {"five sides, mismatched", [] { return five_sided_mismatched(); }}};
-    int at_ends = 0;
+    std::vector<std::pair<int, int>> at_ends;
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<open_vbl> s(c.make());
@@ -264,12 +265,14 @@ TEST_F(VblOutputTest, SideMeasuresStayOnTheEdgeBetweenItsEnds) {
                 largest_distance const truth = sampled_bounded_side_error(*s, p.s, a, edge);
                 EXPECT_NEAR(measured, truth.value, resabs) << "patch " << a << " edge " << edge;
                 if (truth.at == 0.0 && truth.value > 1e-3)
-                    ++at_ends;
+                    at_ends.push_back({a, edge});
             }
         }
     }
-    // Patches 0 and 4 on side 0, 1 on side 2, 2 on side 3 (edges 3, 1, 1, 3).
-    EXPECT_EQ(at_ends, 4);
+    // The largest distances at the mid-sides: side 0 along edge 3 of patch 0, side 2 along
+    // edge 1 of patch 1 and edge 3 of patch 2, side 3 along edge 1 of patch 2.
+    std::vector<std::pair<int, int>> const expected = {{0, 3}, {1, 1}, {2, 1}, {2, 3}};
+    EXPECT_EQ(at_ends, expected);
     // Next to the end of edge 3 of patch 3 (side 3 of the mismatched blend) the distance first
     // falls, then rises to its largest inside the first span.
     std::unique_ptr<open_vbl> m(five_sided_mismatched());
