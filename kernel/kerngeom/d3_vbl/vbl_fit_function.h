@@ -32,15 +32,20 @@ class VBL_SIDE_FIT_FUNCTION : public FUNCTION {
     position T_;
     vector T1_, T2_;
     FVAL value_;
+    int foot_end_ = 0;
 
 public:
     // Edge 0: t = 0, 1: t = 1, 2: s = 0, 3: s = 1 of patch a.
     VBL_SIDE_FIT_FUNCTION(VBL_SURF const &sur, int side, bs3_surface patch, int edge);
     ~VBL_SIDE_FIT_FUNCTION() override;
-    // f = |T - F|², F the foot of the target T on the patch's edge, with f' and f'' in x; null
-    // throughout where the foot's rate cannot be found. 'U' takes the side towards the middle.
+    // f = |T - F|², F the nearest point to the target T on the patch's edge (x in [0, 1]), with
+    // f' and f'' in x; null throughout where the foot's rate cannot be found. 'U' takes the
+    // side towards the middle.
     FVAL &fval(double x, char side) override;
     bool flat(FVAL &v) const override;
+    // Where the last fval found its point: -1 held at the edge's start, 1 at its end, 0 the foot
+    // of a perpendicular between. f is smooth on either side of a change, not across it.
+    int foot_end() const { return foot_end_; }
 };
 
 class VBL_INTERIOR_FIT_FUNCTION : public FUNC_2V {

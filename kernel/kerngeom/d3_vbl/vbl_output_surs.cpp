@@ -132,6 +132,17 @@ FVAL &VBL_SIDE_FIT_FUNCTION::fval(double x, char side) {
     }
     foot_.overwrite(x);
     foot_.relax(T_);
+    // The patch's edge curve runs on past [0, 1]: a foot found there would measure to points
+    // that are not on the patch. The nearest point of the edge is then its end, which stays
+    // put as x moves.
+    double const t = foot_.t();
+    foot_end_ = t < 0.0 ? -1 : t > 1.0 ? 1 : 0;
+    if (foot_end_ != 0) {
+        foot_.overwrite(t < 0.0 ? 0.0 : 1.0);
+        vector const d = T_ - foot_.P();
+        value_.overwrite(d % d, 2.0 * (d % T1_), 2.0 * (T1_ % T1_ + d % T2_), x, FVAL_OTHER);
+        return value_;
+    }
     position const F = foot_.P();
     vector const Ft = foot_.Pt(), Ftt = foot_.Ptt(), Fttt = foot_.Pttt();
     vector const d = T_ - F;
@@ -225,25 +236,48 @@ double VBL_SURF::st_measure_side_fit(bs3_surface patch, int side, int edge, erro
     auto is_small = [&](FVAL const &v) {
         return fabs(v.value()) < small && fabs(v.derivative()) < small && fabs(v.second_derivative()) < small;
     };
+    auto largest = [&](FVAL const &p, FVAL const &q) {
+        FVAL a(p), b(q);
+        std::unique_ptr<FVAL> top(fn.find_maximum(a, b));
+        fn.reset_abort();
+        return top ? top->value() : (a.value() > b.value() ? a.value() : b.value());
+    };
     for (int i = 0; i < spans; ++i) {
         interval const I = along_u ? bs3_surface_span_range_u(i, patch) : bs3_surface_span_range_v(i, patch);
         double const x0 = I.start_pt(), x1 = I.end_pt(), xm = I.mid_pt();
         FVAL const Fm(fn.fval(xm, 'L'));
+        int const em = fn.foot_end();
         if (mode == error_mid_points) {
             if (Fm.value() > m)
                 m = Fm.value();
             continue;
         }
         FVAL const F0(fn.fval(x0, 'R'));
+        int const e0 = fn.foot_end();
         FVAL const F1(fn.fval(x1, 'L'));
-        FVAL const *ends[2][2] = {{&F0, &Fm}, {&Fm, &F1}};
-        for (auto const &e : ends) {
+        int const e1 = fn.foot_end();
+        struct piece {
+            FVAL const *a, *b;
+            int ea, eb;
+        } const pieces[2] = {{&F0, &Fm, e0, em}, {&Fm, &F1, em, e1}};
+        for (auto const &e : pieces) {
             double candidate = small;
-            if (!is_small(*e[0]) || !is_small(*e[1])) {
-                FVAL a(*e[0]), b(*e[1]);
-                std::unique_ptr<FVAL> top(fn.find_maximum(a, b));
-                fn.reset_abort();
-                candidate = top ? top->value() : (a.value() > b.value() ? a.value() : b.value());
+            if (!is_small(*e.a) || !is_small(*e.b)) {
+                if (e.ea == e.eb) {
+                    candidate = largest(*e.a, *e.b);
+                } else {
+                    // Where the nearest point leaves an end of the edge f bends sharply, which
+                    // the search would take for the shape of the whole piece: search each side
+                    // of that place apart.
+                    double lo = e.a->t(), hi = e.b->t();
+                    for (int k = 0; k < 60 && hi - lo > resnor; ++k) {
+                        double const x = 0.5 * (lo + hi);
+                        fn.fval(x, 'U');
+                        (fn.foot_end() == e.ea ? lo : hi) = x;
+                    }
+                    FVAL const below(fn.fval(lo, 'U')), above(fn.fval(hi, 'U'));
+                    candidate = fmax(largest(*e.a, below), largest(above, *e.b));
+                }
             }
             if (candidate > m)
                 m = candidate;

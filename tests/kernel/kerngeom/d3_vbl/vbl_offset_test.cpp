@@ -90,7 +90,7 @@ TEST_F(VblOffsetTest, BoxesHoldTheSurfaceAndItsSides) {
         char const *name;
         open_vbl *(*make)();
         // The box is one interior extreme per axis and the sides' boxes: beside the collapsed
-        // side the five-sided blend bulges 5.5e-4 above the pole, which it does not see.
+        // side the five-sided blend bulges 9.9e-4 above the pole, which it does not see.
         double slack;
     } const cases[] = {{"octant", [] { return octant(); }, 1e-9}, {"five sides", [] { return five_sided(); }, 1e-3}};
     for (auto const &c : cases) {

@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kernel/kernapi/api/api_vbl_surfaces.h"
@@ -100,6 +101,56 @@ double sampled_side_error(VBL_SURF const &s, bs3_surface p, int a, int edge, int
     return worst;
 }
 
+// The distance from P to the edge curve c between its ends: sampled at 201 parameters, then
+// narrowed by golden sections about the nearest sample.
+double to_bounded_edge(bs3_curve c, position const &P) {
+    auto d = [&](double t) { return (P - bs3_curve_position(t, c)).len(); };
+    int const m = 200;
+    int nearest = 0;
+    double best = d(0.0);
+    for (int j = 1; j <= m; ++j)
+        if (d(j / (double)m) < best) {
+            best = d(j / (double)m);
+            nearest = j;
+        }
+    double lo = fmax(0.0, (nearest - 1) / (double)m), hi = fmin(1.0, (nearest + 1) / (double)m);
+    for (int k = 0; k < 60; ++k) {
+        double const a = lo + 0.381966 * (hi - lo), b = lo + 0.618034 * (hi - lo);
+        (d(a) < d(b) ? hi : lo) = d(a) < d(b) ? b : a;
+    }
+    return fmin(best, d(0.5 * (lo + hi)));
+}
+
+// The largest distance from an edge's target to the patch's edge, and where along the edge it
+// lies: sampled at 401 points, then narrowed by golden sections about the largest sample.
+struct largest_distance {
+    double value, at;
+};
+largest_distance sampled_bounded_side_error(VBL_SURF const &s, bs3_surface p, int a, int edge) {
+    bs3_curve c = edge == 0   ? bs3_curve_u_param_line(p, 0.0)
+                  : edge == 1 ? bs3_curve_u_param_line(p, 1.0)
+                  : edge == 2 ? bs3_curve_v_param_line(p, 0.0)
+                              : bs3_curve_v_param_line(p, 1.0);
+    auto e = [&](double x) { return to_bounded_edge(c, edge_target(s, a, edge, x)); };
+    int const m = 400;
+    largest_distance r{e(0.0), 0.0};
+    for (int i = 1; i <= m; ++i) {
+        double const v = e(i / (double)m);
+        if (v > r.value)
+            r = {v, i / (double)m};
+    }
+    double lo = fmax(0.0, r.at - 1.0 / m), hi = fmin(1.0, r.at + 1.0 / m);
+    for (int k = 0; k < 40; ++k) {
+        double const x = lo + 0.381966 * (hi - lo), y = lo + 0.618034 * (hi - lo);
+        (e(x) > e(y) ? hi : lo) = e(x) > e(y) ? y : x;
+    }
+    double const x = 0.5 * (lo + hi), v = e(x);
+    if (v > r.value)
+        r = {v, x};
+    bs3_curve_delete(c);
+    return r;
+}
+
 double sampled_interior_error(VBL_SURF const &s, bs3_surface p, int a, int samples) {
     double worst = 0.0;
     for (int i = 0; i <= samples; ++i)
@@ -140,8 +191,10 @@ void raising_checker(char const *) {
 }  // namespace
 
 TEST_F(VblOutputTest, MeasuresAgreeWithSampledDistances) {
-    // On the five-sided blend the sides 0 and 2 miss the surface, and their largest distance
-    // from the patches lies at the ends of the edges: its shared edges are compared.
+    // On the five-sided blend the patches' boundary edges follow its straight and collapsed
+    // sides exactly (SideMeasuresStayOnTheEdgeBetweenItsEnds takes those), and the largest
+    // distance over a patch lies on a shared edge, which the side measures see: its shared
+    // edges are compared, and the patch's position error against the whole square.
     struct measure_case {
         char const *name;
         open_vbl *(*make)();
@@ -167,6 +220,10 @@ TEST_F(VblOutputTest, MeasuresAgreeWithSampledDistances) {
                 error_type mode = error_full;
                 double const measured = s->st_measure_interior_fit(p.s, a, mode, 1e-3);
                 EXPECT_NEAR(measured, sampled_interior_error(*s, p.s, a, 100), 1e-6) << "patch " << a;
+            } else {
+                double pos = 1e-3;
+                patch_owner again(s->make_approximating_patch(a, 4, 4, pos));
+                EXPECT_GE(pos, sampled_interior_error(*s, p.s, a, 100) - 1e-6) << "patch " << a;
             }
         }
     }
@@ -180,6 +237,51 @@ TEST_F(VblOutputTest, MeasuresAgreeWithSampledDistances) {
     }
     EXPECT_NEAR(e[1], e[0], 1e-12);
     EXPECT_NEAR(e[2], e[0], 1e-12);
+}
+
+TEST_F(VblOutputTest, SideMeasuresStayOnTheEdgeBetweenItsEnds) {
+    // Every edge of every coarse patch of the three blends, against the largest distance to the
+    // edge between its ends, sampled: the edge curve runs on past its ends, where it can pass
+    // nearer a target than the patch does. On the mismatched five sides the blend leaves its
+    // sides 0, 2 and 3, so their mid-sides, the ends x = 0 of the boundary edges, lie off the
+    // patches; next to those ends the nearest point leaves the edge's end for its inside.
+    struct blend_case {
+        char const *name;
+        open_vbl *(*make)();
+    } const cases[] = {{"octant", [] { return octant(); }},
+                       {"five sides", [] { return five_sided(); }},
+                       {"five sides, mismatched", [] { return five_sided_mismatched(); }}};
+    std::vector<std::pair<int, int>> at_ends;
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<open_vbl> s(c.make());
+        for (int a = 0; a < s->n(); ++a) {
+            patch_owner p(s->make_approximating_patch(a, 4, 4));
+            ASSERT_NE(p.s, nullptr);
+            for (int edge = 0; edge < 4; ++edge) {
+                // A tolerance far below the distances, so that nothing counts as small.
+                error_type mode = error_full;
+                double const measured = s->st_measure_side_fit(p.s, a, edge, mode, 1e-7);
+                largest_distance const truth = sampled_bounded_side_error(*s, p.s, a, edge);
+                EXPECT_NEAR(measured, truth.value, resabs) << "patch " << a << " edge " << edge;
+                if (truth.at == 0.0 && truth.value > 1e-3)
+                    at_ends.push_back({a, edge});
+            }
+        }
+    }
+    // The largest distances at the mid-sides: side 0 along edge 3 of patch 0, side 2 along
+    // edge 1 of patch 1 and edge 3 of patch 2, side 3 along edge 1 of patch 2.
+    std::vector<std::pair<int, int>> const expected = {{0, 3}, {1, 1}, {2, 1}, {2, 3}};
+    EXPECT_EQ(at_ends, expected);
+    // Next to the end of edge 3 of patch 3 (side 3 of the mismatched blend) the distance first
+    // falls, then rises to its largest inside the first span.
+    std::unique_ptr<open_vbl> m(five_sided_mismatched());
+    patch_owner p(m->make_approximating_patch(3, 4, 4));
+    largest_distance const truth = sampled_bounded_side_error(*m, p.s, 3, 3);
+    EXPECT_GT(truth.at, 0.05);
+    EXPECT_LT(truth.at, 1.0 / 6);
+    error_type mode = error_full;
+    EXPECT_NEAR(m->st_measure_side_fit(p.s, 3, 3, mode, 1e-7), truth.value, resabs);
 }
 
 TEST_F(VblOutputTest, ModeTwoTurnsToMidPointsOnceOverTheTolerance) {
@@ -319,14 +421,17 @@ TEST_F(VblOutputTest, PatchesLieWithinTheReportedTolerance) {
         ASSERT_EQ(o.got.count, n);
         EXPECT_GT(o.pos, resnor);
         EXPECT_GT(o.norm, resnor);
+        // Each blend keeps to its sides, so both tolerances are met below the largest counts.
+        EXPECT_LE(o.pos, 1e-3);
+        EXPECT_LE(o.norm, 1e-3);
         std::vector<int> nu, nv;
         for (int a = 0; a < n; ++a) {
             bs3_surface p = o.got.p[a];
             ASSERT_NE(p, nullptr);
             nu.push_back(points_u(p));
             nv.push_back(points_v(p));
-            EXPECT_LE(nu.back(), 50);
-            EXPECT_LE(nv.back(), 50);
+            EXPECT_LT(nu.back(), 50);
+            EXPECT_LT(nv.back(), 50);
             EXPECT_LE(grid_error(*s, p, a, 10), o.pos + 1e-9) << "patch " << a;
             // The boundary edges follow the sides within the second tolerance.
             for (int edge : {1, 3}) {

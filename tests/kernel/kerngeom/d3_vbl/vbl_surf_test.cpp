@@ -140,6 +140,47 @@ TEST_F(VblSurfTest, OctantMeetsTheSphereTangentially) {
     EXPECT_NEAR(c.y(), c.z(), 1e-10);
 }
 
+TEST_F(VblSurfTest, FiveSidedBlendKeepsToItsSides) {
+    // Every smooth end's normal is perpendicular to the side it meets: the blend follows each
+    // side, the collapsed one included.
+    std::unique_ptr<open_vbl> s(five_sided());
+    EXPECT_EQ(s->check(), 1);
+    for (int k = 0; k < 5; ++k) {
+        BDY_GEOM *side = s->boundary(k);
+        for (int j = 0; j <= 40; ++j) {
+            double const x = j / 40.0;
+            position const P = at(*s, along(s->vertex(k - 1), s->vertex(k), x));
+            side->set_l(x);
+            EXPECT_LT((P - side->P()).len(), 1e-12) << "side " << k << " at " << x;
+        }
+    }
+    // Where a smooth end's normal n is not perpendicular to the tangent T of the side it meets,
+    // the cross derivative there is T less its part along n: the corner's interpolant leaves
+    // the side by s |T.n| (or t |T.n|), and at mid-side, where the two corners of the side
+    // weigh one half each, the blend misses it by |T.n| / 4.
+    std::unique_ptr<open_vbl> m(five_sided_mismatched());
+    position const N(0, 0, 1), B(0, 1, 0), C(-0.6, 0.7, 0.2);
+    struct miss_case {
+        int side;
+        double expected;
+    } const cases[] = {
+        // Side 0 leaves the pole along x (Pl = pi/2 x) against the collapsed side's normal1.
+        {0, fabs(vector(HALF_PI, 0, 0) % normalise(vector(0.3, 0, 1))) / 4},
+        {1, 0.0},
+        // Side 2 leaves B along C - B against side 1's normal (0, 1, 0).
+        {2, fabs((C - B) % vector(0, 1, 0)) / 4},
+        // Side 3 arrives at the pole along N - C against the collapsed side's normal0.
+        {3, fabs((N - C) % normalise(vector(-1, 0.2, 1))) / 4},
+        {4, 0.0},
+    };
+    for (auto const &c : cases) {
+        BDY_GEOM *side = m->boundary(c.side);
+        side->set_l(0.5);
+        position const P = at(*m, along(m->vertex(c.side - 1), m->vertex(c.side), 0.5));
+        EXPECT_NEAR((P - side->P()).len(), c.expected, 1e-12) << "side " << c.side;
+    }
+}
+
 TEST_F(VblSurfTest, ThreeFoldSymmetryOfTheOctant) {
     // Turning the domain by a third of a turn turns the octant about (1, 1, 1): (x, y, z) goes
     // to (z, x, y) for the next side.

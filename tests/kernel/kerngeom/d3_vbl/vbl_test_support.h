@@ -158,19 +158,36 @@ inline open_vbl *square_cross_plane() {
 }
 
 // A five-sided blend: two quarter circles of the unit sphere, two straight sides and a side
-// collapsed to the pole (0, 0, 1) whose normal turns from normal0 to normal1.
+// collapsed to the pole (0, 0, 1) whose normal turns from normal0 to normal1. Every normal is
+// perpendicular to its own side and to the side it meets at a smooth end, so the blend keeps to
+// every side: side 2 leaves B in the sphere's tangent plane y = 1, side 3's normal is the one
+// nearest to z, normal0 is side 3's normal and normal1 the sphere's at the pole.
 inline open_vbl *five_sided() {
     open_vbl *s = new open_vbl(5);
-    position const N(0, 0, 1), A(1, 0, 0), B(0, 1, 0), C(-0.6, 0.7, 0.2);
+    position const N(0, 0, 1), A(1, 0, 0), B(0, 1, 0), C(-0.6, 1.0, 0.2);
     // side 0: pole to A along the meridian y = 0.
     s->set_geometry(0, quarter_circle(N, unit_vector(0, 1, 0)), 0.0, HALF_PI, 1.0, 0, 1, 1);
     // side 1: A to B along the equator.
     s->set_geometry(1, quarter_circle(A, unit_vector(0, 0, 1)), 0.0, HALF_PI, 1.0, 0, 1, 1);
-    // side 2: B to C, straight, normal up.
-    s->set_geometry(2, straight(B, normalise(C - B)), unit_vector(0, 0, 1), 0.0, (C - B).len(), 1.0, 0, 0, 0);
+    // side 2: B to C, straight, in the plane y = 1.
+    s->set_geometry(2, straight(B, normalise(C - B)), unit_vector(0, 1, 0), 0.0, (C - B).len(), 1.0, 0, 0, 0);
     // side 3: C to the pole, straight.
-    s->set_geometry(3, straight(C, normalise(N - C)), unit_vector(-1, 0, 1), 0.0, (N - C).len(), 1.0, 0, 0, 0);
+    s->set_geometry(3, straight(C, normalise(N - C)), unit_vector(-6, 10, 17), 0.0, (N - C).len(), 1.0, 0, 0, 0);
     // side 4: collapsed at the pole.
+    s->set_geometry(4, N, unit_vector(-6, 10, 17), unit_vector(0, 0, 1), 1.0, 0, 1, 1);
+    return s;
+}
+
+// The same five sides as first drawn, with three smooth ends whose normals are not
+// perpendicular to the side they meet: side 1's normal (0, 1, 0) at B against side 2's tangent
+// C - B, normal0 against side 3's tangent at the pole and normal1 against side 0's.
+inline open_vbl *five_sided_mismatched() {
+    open_vbl *s = new open_vbl(5);
+    position const N(0, 0, 1), A(1, 0, 0), B(0, 1, 0), C(-0.6, 0.7, 0.2);
+    s->set_geometry(0, quarter_circle(N, unit_vector(0, 1, 0)), 0.0, HALF_PI, 1.0, 0, 1, 1);
+    s->set_geometry(1, quarter_circle(A, unit_vector(0, 0, 1)), 0.0, HALF_PI, 1.0, 0, 1, 1);
+    s->set_geometry(2, straight(B, normalise(C - B)), unit_vector(0, 0, 1), 0.0, (C - B).len(), 1.0, 0, 0, 0);
+    s->set_geometry(3, straight(C, normalise(N - C)), unit_vector(-1, 0, 1), 0.0, (N - C).len(), 1.0, 0, 0, 0);
     s->set_geometry(4, N, unit_vector(-1, 0.2, 1), unit_vector(0.3, 0, 1), 1.0, 0, 1, 1);
     return s;
 }
