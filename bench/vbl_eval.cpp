@@ -39,14 +39,14 @@ VBL_SURF *blend() {
     static VBL_SURF *made = [] {
         initialize_kernel();
         VBL_SURF *s = new VBL_SURF(5);
-        position const N(0, 0, 1), A(1, 0, 0), B(0, 1, 0), C(-0.6, 0.7, 0.2);
+        position const N(0, 0, 1), A(1, 0, 0), B(0, 1, 0), C(-0.6, 1.0, 0.2);
         s->set_geometry(0, ellipse(position(0, 0, 0), unit_vector(0, 1, 0), N - position(0, 0, 0), 1.0), 0.0,
                         HALF_PI, 1.0, 0, 1, 1);
         s->set_geometry(1, ellipse(position(0, 0, 0), unit_vector(0, 0, 1), A - position(0, 0, 0), 1.0), 0.0,
                         HALF_PI, 1.0, 0, 1, 1);
-        s->set_geometry(2, straight(B, normalise(C - B)), unit_vector(0, 0, 1), 0.0, (C - B).len(), 1.0, 0, 0, 0);
-        s->set_geometry(3, straight(C, normalise(N - C)), unit_vector(-1, 0, 1), 0.0, (N - C).len(), 1.0, 0, 0, 0);
-        s->set_geometry(4, N, unit_vector(-1, 0.2, 1), unit_vector(0.3, 0, 1), 1.0, 0, 1, 1);
+        s->set_geometry(2, straight(B, normalise(C - B)), unit_vector(0, 1, 0), 0.0, (C - B).len(), 1.0, 0, 0, 0);
+        s->set_geometry(3, straight(C, normalise(N - C)), unit_vector(-6, 10, 17), 0.0, (N - C).len(), 1.0, 0, 0, 0);
+        s->set_geometry(4, N, unit_vector(-6, 10, 17), unit_vector(0, 0, 1), 1.0, 0, 1, 1);
         return s;
     }();
     return made;
