@@ -102,6 +102,48 @@ TEST_F(SkinOperationsTest, SplitPiecesKeepEverySection) {
     }
 }
 
+// Either direction: each piece spans its side of the split in that direction and the whole
+// range in the other, and lies on the plane x = 2u, y = v that the sections sweep.
+TEST_F(SkinOperationsTest, SplitInEitherDirectionKeepsTheSurfaceOnBothPieces) {
+    struct split_case {
+        int in_u;
+        double at, lo, hi;
+    };
+    for (split_case const &c : {split_case{1, 0.4, 0.0, 1.0}, split_case{0, 1.5, 0.0, 3.0}}) {
+        SCOPED_TRACE(c.in_u ? "split in u" : "split in v");
+        spline k = f3_skin();
+        skin_spl_sur *s = const_cast<skin_spl_sur *>(as_skin(k));
+        spl_sur *pieces[2] = {nullptr, nullptr};
+        if (c.in_u)
+            s->split_u(c.at, pieces);
+        else
+            s->split_v(c.at, pieces);
+        ASSERT_NE(pieces[0], nullptr);
+        ASSERT_NE(pieces[1], nullptr);
+        spline p0(pieces[0] == s ? static_cast<spl_sur *>(s->copy()) : pieces[0]);
+        spline p1(pieces[1] == s ? static_cast<spl_sur *>(s->copy()) : pieces[1]);
+        struct piece_case {
+            spl_sur const *p;
+            double a, b;
+        };
+        piece_case const both[2] = {{p0.get_spl_sur(), c.lo, c.at}, {p1.get_spl_sur(), c.at, c.hi}};
+        for (piece_case const &q : both) {
+            skin_spl_sur const *m = dynamic_cast<skin_spl_sur const *>(q.p);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->get_num_curves(), 3);
+            interval const split = c.in_u ? m->param_range_u() : m->param_range_v();
+            interval const whole = c.in_u ? m->param_range_v() : m->param_range_u();
+            EXPECT_NEAR(split.start_pt(), q.a, 1e-12);
+            EXPECT_NEAR(split.end_pt(), q.b, 1e-12);
+            EXPECT_NEAR(whole.start_pt(), 0.0, 1e-12);
+            EXPECT_NEAR(whole.end_pt(), c.in_u ? 3.0 : 1.0, 1e-12);
+            double const mid = 0.5 * (q.a + q.b);
+            double const u = c.in_u ? mid : 0.25, v = c.in_u ? 2.0 : mid;
+            expect_same_point(m->eval_position(par_pos(u, v)), position(2 * u, v, 0), 1e-12);
+        }
+    }
+}
+
 TEST_F(SkinOperationsTest, CopiesOwnTheirTangentSurfacesAndCompareEqual) {
     sections s = f3();
     double knots[3] = {0, 1, 3};
