@@ -78,33 +78,10 @@ TEST_F(SkinOperationsTest, ShiftsMoveTheKnotsOrTheApproximationAlone) {
     expect_same_point(s->eval_position(par_pos(0.5, 4.0)), position(1, 1.5, 0), 1e-12);
 }
 
+// In either direction each piece keeps every section, spans its side of the split in that
+// direction and the whole range in the other, and lies on the plane x = 2u, y = v that the
+// sections sweep.
 TEST_F(SkinOperationsTest, SplitPiecesKeepEverySection) {
-    spline k = f3_skin();
-    skin_spl_sur *s = const_cast<skin_spl_sur *>(as_skin(k));
-    spl_sur *pieces[2] = {nullptr, nullptr};
-    s->split_u(0.4, pieces);
-    ASSERT_NE(pieces[0], nullptr);
-    ASSERT_NE(pieces[1], nullptr);
-    spline p0(pieces[0] == s ? static_cast<spl_sur *>(s->copy()) : pieces[0]);
-    spline p1(pieces[1] == s ? static_cast<spl_sur *>(s->copy()) : pieces[1]);
-    struct piece_case {
-        spl_sur const *p;
-        double u0, u1;
-    };
-    for (piece_case const &c : {piece_case{p0.get_spl_sur(), 0.0, 0.4}, piece_case{p1.get_spl_sur(), 0.4, 1.0}}) {
-        skin_spl_sur const *q = dynamic_cast<skin_spl_sur const *>(c.p);
-        ASSERT_NE(q, nullptr);
-        EXPECT_EQ(q->get_num_curves(), 3);
-        EXPECT_NEAR(q->param_range_u().start_pt(), c.u0, 1e-12);
-        EXPECT_NEAR(q->param_range_u().end_pt(), c.u1, 1e-12);
-        double const u = 0.5 * (c.u0 + c.u1);
-        expect_same_point(q->eval_position(par_pos(u, 2)), position(2 * u, 2, 0), 1e-12);
-    }
-}
-
-// Either direction: each piece spans its side of the split in that direction and the whole
-// range in the other, and lies on the plane x = 2u, y = v that the sections sweep.
-TEST_F(SkinOperationsTest, SplitInEitherDirectionKeepsTheSurfaceOnBothPieces) {
     struct split_case {
         int in_u;
         double at, lo, hi;
