@@ -433,32 +433,22 @@ void skin_spl_sur::split_v(double v, spl_sur *pieces[2]) {
 }
 
 void skin_spl_sur::split_in(int in_u, double x, spl_sur *pieces[2]) {
-    if (sur_data == nullptr)
-        return;
-    // The test point: on the first v line when splitting in u, on the middle u line in v.
-    par_pos const at = in_u ? par_pos(x, bs3_surface_range_v(sur_data).start_pt())
-                            : par_pos(bs3_surface_range_u(sur_data).mid_pt(), x);
-    position const P = eval_position(at);
-    par_pos const found = bs3_surface_invert(P, sur_data, at);
-    double const s = in_u ? found.u : found.v;
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\t%s : %f, point : %f %f %f, split : %f\n", in_u ? "u" : "v", x, P.x(), P.y(),
-                     P.z(), s);
-    int const periodic = in_u ? bs3_surface_periodic_u(sur_data) : bs3_surface_periodic_v(sur_data);
-    interval const R = in_u ? bs3_surface_range_u(sur_data) : bs3_surface_range_v(sur_data);
-    std::unique_ptr<skin_spl_sur> made(new skin_spl_sur);
-    made->copy_skin_data(*this);
-    made->fitol_data = fitol_data;
-    if (!(in_u ? split_spl_sur_u(s, made.get(), pieces) : split_spl_sur_v(s, made.get(), pieces)))
-        return;
-    skin_spl_sur *const m = made.release();
-    if (periodic) {
-        shift_split_pieces(in_u, x - s, sur_data, m->sur_data);
-        return;
-    }
-    skin_spl_sur *p0 = dynamic_cast<skin_spl_sur *>(pieces[0]);
-    skin_spl_sur *p1 = dynamic_cast<skin_spl_sur *>(pieces[1]);
-    reparam_split_pieces(in_u, x, R, p0 != nullptr ? p0->sur_data : nullptr, p1 != nullptr ? p1->sur_data : nullptr);
+    split_own_kind(
+        this, in_u, x, pieces,
+        [&](position const &P, double s) {
+            if (tracing(30))
+                obri_fprintf(debug_file_ptr, "\t%s : %f, point : %f %f %f, split : %f\n", in_u ? "u" : "v", x, P.x(),
+                             P.y(), P.z(), s);
+        },
+        [this] {
+            std::unique_ptr<skin_spl_sur> made(new skin_spl_sur);
+            made->copy_skin_data(*this);
+            made->fitol_data = fitol_data;
+            return made;
+        },
+        [&](double s, spl_sur *made, spl_sur **p) {
+            return in_u ? split_spl_sur_u(s, made, p) : split_spl_sur_v(s, made, p);
+        });
 }
 
 // ---- enquiries
