@@ -18,39 +18,30 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/blend_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/curve_pair_test_kind.h"
+#include "tests/kernel/zk_husk/vrbln/placed_slice_test_kind.h"
 
 namespace {
 
 using namespace splsur_test;
 using entity_test::operation;
 
-// A surface-surface kind whose slices the tests place: contacts and centre given.
-class placed_blend : public var_blend_spl_sur {
+// A surface-surface kind whose slices the tests place: contacts and centre given, the radii
+// the radius functions'.
+class placed_blend : public placed_slice_blend {
 public:
     placed_blend(FACE *left, FACE *right, curve *def, interval const &vr, var_radius *rad, int convex,
                  curve *slicing)
-        : var_blend_spl_sur(left, nullptr, right, nullptr, convex, def, vr, rad, nullptr, nullptr, slicing) {}
+        : placed_slice_blend(left, right, def, vr, rad, convex, slicing) {}
     placed_blend(placed_blend const &o) = default;
-    v_bl_contacts *slice() const { return save_slice; }
     int type() const override { return 9203; }
     char const *type_name() const override { return "testplacedblend"; }
     subtrans_object *copy() const override { return new placed_blend(*this); }
-    void debug(char const *, int, FILE *) const override {}
-    v_bl_contacts *eval_springs(curve const &, int, int, v_bl_contacts *, int, int) const override { return nullptr; }
-    int set_save_slice(double, int, v_bl_contacts *, int, int) const override { return 0; }
-    void slice_derivs(int, v_bl_contacts *) const override {}
 
     void place(double v, position const &L, position const &R, position const &O) const {
-        v_bl_contacts &S = *save_slice;
-        S.v = v;
-        get_slicing_plane(v, &S.plane_pt, &S.plane_norm);
-        left_radius(v, &S.left_rad);
-        right_radius(v, &S.right_rad);
-        S.off_pt = O;
-        S.left_svec->overwrite(S.left_svec->sf().param(L));
-        S.right_svec->overwrite(S.right_svec->sf().param(R));
-        S.v_set = S.plane_set = S.left_set = S.right_set = 1;
-        S.num_derivs = 0;
+        place_slice(v, L, R, O, [&](v_bl_contacts &S) {
+            left_radius(v, &S.left_rad);
+            right_radius(v, &S.right_rad);
+        });
     }
 };
 
