@@ -104,7 +104,7 @@ struct tilted_cylinder {
             for (int i = 0; i < 5; ++i)
                 J[i][5] = -f[i];
             double step[5];
-            if (!gauss(J, step))
+            if (!solve_5x5(J, step))
                 return false;
             double size = 0;
             for (int i = 0; i < 5; ++i) {
@@ -115,33 +115,6 @@ struct tilted_cylinder {
                 return true;
         }
         return false;
-    }
-    static bool gauss(double A[5][6], double y[5]) {
-        for (int k = 0; k < 5; ++k) {
-            int p = k;
-            for (int i = k + 1; i < 5; ++i)
-                if (fabs(A[i][k]) > fabs(A[p][k]))
-                    p = i;
-            if (fabs(A[p][k]) < 1e-300)
-                return false;
-            for (int j = 0; j < 6; ++j) {
-                double const tmp = A[k][j];
-                A[k][j] = A[p][j];
-                A[p][j] = tmp;
-            }
-            for (int i = k + 1; i < 5; ++i) {
-                double const q = A[i][k] / A[k][k];
-                for (int j = k; j < 6; ++j)
-                    A[i][j] -= q * A[k][j];
-            }
-        }
-        for (int k = 4; k >= 0; --k) {
-            double sum = A[k][5];
-            for (int j = k + 1; j < 5; ++j)
-                sum -= A[k][j] * y[j];
-            y[k] = sum / A[k][k];
-        }
-        return true;
     }
 };
 
