@@ -283,21 +283,6 @@ using namespace skin_surface_test;
 
 class SkinPointSectionTest : public SplsurTest {};
 
-int distinct_u_knots(bs3_surface s) {
-    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, mu, mv;
-    position *P = nullptr;
-    double *w = nullptr, *ku = nullptr, *kv = nullptr;
-    bs3_surface_to_array(s, du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, w, mu, ku, mv, kv);
-    int count = 0;
-    for (int i = 0; i < mu; ++i)
-        if (i == 0 || ku[i] != ku[i - 1])
-            ++count;
-    delete[] P;
-    delete[] w;
-    delete[] ku;
-    delete[] kv;
-    return count;
-}
 
 sections apex_and_line() {
     sections s;
@@ -314,7 +299,7 @@ TEST_F(SkinPointSectionTest, APointSectionAddsNoValuesAndHasNoPerpendicularDirec
     spline k(new skin_spl_sur(0, 2, s.data(), knots));
     sections lines = f2();
     spline both(new skin_spl_sur(0, 2, lines.data(), knots));
-    EXPECT_EQ(distinct_u_knots(k.get_spl_sur()->sur()), distinct_u_knots(both.get_spl_sur()->sur()));
+    EXPECT_EQ(distinct_knots(k.get_spl_sur()->sur(), 0), distinct_knots(both.get_spl_sur()->sur(), 0));
     expect_same_point(k.get_spl_sur()->eval_position(par_pos(0.7, 0)), position(1, 0, 0), 1e-15);
     expect_same_point(k.get_spl_sur()->eval_position(par_pos(0.7, 1)), position(1.4, 3, 1), 1e-15);
     // The section's direction is shorter than resnor: its perpendicular tangent is zero,
