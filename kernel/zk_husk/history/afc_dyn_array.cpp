@@ -7,6 +7,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/heap_errmod.h"
+#include "kernel/zk_husk/history/afc_slot_block.h"
 
 static_assert(sizeof(long) == sizeof(AfcDynSlot), "long values live in pointer slots");
 
@@ -17,11 +18,7 @@ constinit long scratch_value = 0;
 
 AfcDynArrayBase::AfcDynArrayBase(int capacity, int zero_fill)
     : capacity_(capacity > 0 ? capacity : 0), length_(0), zero_fill_(zero_fill), data_(nullptr) {
-    if (capacity_ > 0) {
-        data_ = new AfcDynSlot[(size_t)capacity_];
-        if (zero_fill_)
-            memset(data_, 0, sizeof(AfcDynSlot) * (size_t)capacity_);
-    }
+    data_ = afc_new_block<AfcDynSlot>(capacity_, zero_fill_);
 }
 
 AfcDynArrayBase::AfcDynArrayBase(AfcDynArrayBase const &other)
@@ -32,15 +29,7 @@ AfcDynArrayBase::AfcDynArrayBase(AfcDynArrayBase const &other)
 AfcDynArrayBase &AfcDynArrayBase::operator=(AfcDynArrayBase const &other) {
     if (this == &other)
         return *this;
-    AfcDynSlot *copy = nullptr;
-    if (other.data_ && other.capacity_ > 0) {
-        copy = new AfcDynSlot[(size_t)other.capacity_];
-        memcpy(copy, other.data_, sizeof(AfcDynSlot) * (size_t)other.capacity_);
-    }
-    delete[] data_;
-    data_ = copy;
-    capacity_ = copy ? other.capacity_ : 0;
-    length_ = copy ? other.length_ : 0;
+    afc_assign_block(data_, capacity_, length_, other.data_, other.capacity_, other.length_);
     zero_fill_ = other.zero_fill_;
     return *this;
 }
@@ -50,13 +39,9 @@ AfcDynArrayBase::~AfcDynArrayBase() { delete[] data_; }
 void AfcDynArrayBase::grow(int n) {
     if (capacity_ >= n && data_)
         return;
-    long c = capacity_ > 0 ? capacity_ : 32;
-    while (c < n)
-        c *= 2;
-    if (c > INT_MAX) {
-        sys_error(FREE_STORE_OVERFLOW);
+    int const c = afc_grown_capacity(capacity_, n);
+    if (c == 0)
         return;
-    }
     AfcDynSlot *grown = new AfcDynSlot[(size_t)c];
     if (data_ && length_ > 0)
         memcpy(grown, data_, sizeof(AfcDynSlot) * (size_t)length_);
@@ -64,7 +49,7 @@ void AfcDynArrayBase::grow(int n) {
         memset(grown + length_, 0, sizeof(AfcDynSlot) * (size_t)(c - length_));
     delete[] data_;
     data_ = grown;
-    capacity_ = (int)c;
+    capacity_ = c;
 }
 
 void *&AfcDynArrayBase::operator[](int i) {
@@ -120,16 +105,7 @@ void AfcDynArrayBase::remove(int i) {
         data_[length_].ptr = nullptr;
 }
 
-void AfcDynArrayBase::clear(int release) {
-    length_ = 0;
-    if (release) {
-        delete[] data_;
-        data_ = nullptr;
-        capacity_ = 0;
-    } else if (zero_fill_ && data_) {
-        memset(data_, 0, sizeof(AfcDynSlot) * (size_t)capacity_);
-    }
-}
+void AfcDynArrayBase::clear(int release) { afc_clear_block(data_, capacity_, length_, zero_fill_, release); }
 
 void AfcDynArrayBase::dump() const {
     obri_printf("size:\t%d\n", capacity_);

@@ -5,6 +5,7 @@
 
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/heap_errmod.h"
+#include "kernel/zk_husk/history/afc_slot_block.h"
 
 namespace {
 // What a negative index reaches: reset before each use.
@@ -13,11 +14,7 @@ constinit void *scratch_slot = nullptr;
 
 AfcPtrArrayBase::AfcPtrArrayBase(int capacity, int zero_fill)
     : capacity_(capacity > 0 ? capacity : 0), length_(0), zero_fill_(zero_fill), data_(nullptr) {
-    if (capacity_ > 0) {
-        data_ = new void *[(size_t)capacity_];
-        if (zero_fill_)
-            memset(data_, 0, sizeof(void *) * (size_t)capacity_);
-    }
+    data_ = afc_new_block<void *>(capacity_, zero_fill_);
 }
 
 AfcPtrArrayBase::AfcPtrArrayBase(AfcPtrArrayBase const &other)
@@ -28,15 +25,7 @@ AfcPtrArrayBase::AfcPtrArrayBase(AfcPtrArrayBase const &other)
 AfcPtrArrayBase &AfcPtrArrayBase::operator=(AfcPtrArrayBase const &other) {
     if (this == &other)
         return *this;
-    void **copy = nullptr;
-    if (other.data_ && other.capacity_ > 0) {
-        copy = new void *[(size_t)other.capacity_];
-        memcpy(copy, other.data_, sizeof(void *) * (size_t)other.capacity_);
-    }
-    delete[] data_;
-    data_ = copy;
-    capacity_ = copy ? other.capacity_ : 0;
-    length_ = copy ? other.length_ : 0;
+    afc_assign_block(data_, capacity_, length_, other.data_, other.capacity_, other.length_);
     zero_fill_ = other.zero_fill_;
     return *this;
 }
@@ -46,13 +35,9 @@ AfcPtrArrayBase::~AfcPtrArrayBase() { delete[] data_; }
 void AfcPtrArrayBase::grow(int n) {
     if (capacity_ >= n && data_)
         return;
-    long c = capacity_ > 0 ? capacity_ : 32;
-    while (c < n)
-        c *= 2;
-    if (c > INT_MAX) {
-        sys_error(FREE_STORE_OVERFLOW);
+    int const c = afc_grown_capacity(capacity_, n);
+    if (c == 0)
         return;
-    }
     void **grown = new void *[(size_t)c];
     if (data_)
         memcpy(grown, data_, sizeof(void *) * (size_t)capacity_);
@@ -61,7 +46,7 @@ void AfcPtrArrayBase::grow(int n) {
         memset(grown + from, 0, sizeof(void *) * (size_t)(c - from));
     delete[] data_;
     data_ = grown;
-    capacity_ = (int)c;
+    capacity_ = c;
 }
 
 void *&AfcPtrArrayBase::operator[](int i) {
@@ -107,16 +92,7 @@ int AfcPtrArrayBase::removeAtIndex(int i) {
     return 1;
 }
 
-void AfcPtrArrayBase::clear(int release) {
-    length_ = 0;
-    if (release) {
-        delete[] data_;
-        data_ = nullptr;
-        capacity_ = 0;
-    } else if (zero_fill_ && data_) {
-        memset(data_, 0, sizeof(void *) * (size_t)capacity_);
-    }
-}
+void AfcPtrArrayBase::clear(int release) { afc_clear_block(data_, capacity_, length_, zero_fill_, release); }
 
 void AfcPtrArrayBase::visit(void (*fn)(void *, void *), void *user) const {
     if (fn == nullptr)

@@ -28,6 +28,7 @@
 #include "kernel/zk_husk/skin/grid_approx.h"
 #include "kernel/zk_husk/skin/net_basis.h"
 #include "kernel/zk_husk/skin/net_errmod.h"
+#include "kernel/zk_husk/skin/param_direction.h"
 #include "outside/nurbkit/bs3_surface.h"
 
 namespace {
@@ -326,70 +327,33 @@ void net_spl_sur::shift_v(double d) {
 void net_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     if (tracing(20))
         obri_fprintf(debug_file_ptr, "net_spl_sur::split_u called : %f\n", u);
-    if (sur_data == nullptr)
-        return;
-    interval const vr = bs3_surface_range_v(sur_data);
-    par_pos const at(u, vr.start_pt());
-    position const P = eval_position(at);
-    double const w = bs3_surface_invert(P, sur_data, at).u;
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "net_spl_sur::split_u at %f\n\ttest point %f %f %f\n\tspline parameter %f\n", u,
-                     P.x(), P.y(), P.z(), w);
-    int const periodic = bs3_surface_periodic_u(sur_data);
-    interval const R = bs3_surface_range_u(sur_data);
-    // The whole net goes into the new piece before the split, so nothing can fail after it.
-    std::unique_ptr<net_spl_sur> made(new net_spl_sur);
-    made->copy_net_data(*this);
-    if (!split_spl_sur_u(w, made.get(), pieces))
-        return;
-    net_spl_sur *const m = made.release();
-    if (periodic) {
-        if (sur_data != nullptr)
-            bs3_surface_shift_u(u - w, sur_data);
-        if (m->sur_data != nullptr)
-            bs3_surface_shift_u(u - w, m->sur_data);
-        return;
-    }
-    net_spl_sur *p0 = dynamic_cast<net_spl_sur *>(pieces[0]);
-    net_spl_sur *p1 = dynamic_cast<net_spl_sur *>(pieces[1]);
-    if (p0 != nullptr && p0->sur_data != nullptr && u > R.start_pt())
-        bs3_surface_reparam_u(R.start_pt(), u, p0->sur_data);
-    if (p1 != nullptr && p1->sur_data != nullptr && R.end_pt() > u)
-        bs3_surface_reparam_u(u, R.end_pt(), p1->sur_data);
+    split_in(1, u, pieces);
 }
 
 void net_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     if (tracing(20))
         obri_fprintf(debug_file_ptr, "net_spl_sur::split_v called : %f\n", v);
-    if (sur_data == nullptr)
-        return;
-    interval const ur = bs3_surface_range_u(sur_data);
-    par_pos const at(ur.mid_pt(), v);
-    position const P = eval_position(at);
-    double const w = bs3_surface_invert(P, sur_data, at).v;
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "net_spl_sur::split_v at %f\n\ttest point %f %f %f\n\tspline parameter %f\n", v,
-                     P.x(), P.y(), P.z(), w);
-    int const periodic = bs3_surface_periodic_v(sur_data);
-    interval const R = bs3_surface_range_v(sur_data);
-    std::unique_ptr<net_spl_sur> made(new net_spl_sur);
-    made->copy_net_data(*this);
-    if (!split_spl_sur_v(w, made.get(), pieces))
-        return;
-    net_spl_sur *const m = made.release();
-    if (periodic) {
-        if (sur_data != nullptr)
-            bs3_surface_shift_v(v - w, sur_data);
-        if (m->sur_data != nullptr)
-            bs3_surface_shift_v(v - w, m->sur_data);
-        return;
-    }
-    net_spl_sur *p0 = dynamic_cast<net_spl_sur *>(pieces[0]);
-    net_spl_sur *p1 = dynamic_cast<net_spl_sur *>(pieces[1]);
-    if (p0 != nullptr && p0->sur_data != nullptr && v > R.start_pt())
-        bs3_surface_reparam_v(R.start_pt(), v, p0->sur_data);
-    if (p1 != nullptr && p1->sur_data != nullptr && R.end_pt() > v)
-        bs3_surface_reparam_v(v, R.end_pt(), p1->sur_data);
+    split_in(0, v, pieces);
+}
+
+void net_spl_sur::split_in(int in_u, double x, spl_sur *pieces[2]) {
+    split_own_kind(
+        this, in_u, x, pieces,
+        [&](position const &P, double w) {
+            if (tracing(30))
+                obri_fprintf(debug_file_ptr,
+                             "net_spl_sur::split_%s at %f\n\ttest point %f %f %f\n\tspline parameter %f\n",
+                             in_u ? "u" : "v", x, P.x(), P.y(), P.z(), w);
+        },
+        // The whole net goes into the new piece before the split, so nothing can fail after it.
+        [this] {
+            std::unique_ptr<net_spl_sur> made(new net_spl_sur);
+            made->copy_net_data(*this);
+            return made;
+        },
+        [&](double w, spl_sur *made, spl_sur **p) {
+            return in_u ? split_spl_sur_u(w, made, p) : split_spl_sur_v(w, made, p);
+        });
 }
 
 // ---- enquiries
@@ -412,19 +376,13 @@ par_pos net_spl_sur::param(position const &P, par_pos const &guess) const {
 curve *net_spl_sur::u_param_line(double v, spline const &owner) const {
     if (tracing(20))
         obri_fprintf(debug_file_ptr, "net_spl_sur::u_param_line called:%f\n", v);
-    std::unique_ptr<par_int_cur> def(new par_int_cur(owner, par_int_cur_u_dir, v, 1));
-    std::unique_ptr<intcurve> c(new intcurve(def.get()));
-    def.release();
-    return c.release();
+    return spline_param_line(owner, par_int_cur_u_dir, v);
 }
 
 curve *net_spl_sur::v_param_line(double u, spline const &owner) const {
     if (tracing(20))
         obri_fprintf(debug_file_ptr, "net_spl_sur::v_param_line called:%f\n", u);
-    std::unique_ptr<par_int_cur> def(new par_int_cur(owner, par_int_cur_v_dir, u, 1));
-    std::unique_ptr<intcurve> c(new intcurve(def.get()));
-    def.release();
-    return c.release();
+    return spline_param_line(owner, par_int_cur_v_dir, u);
 }
 
 void net_spl_sur::curve_add_discontinuities() {

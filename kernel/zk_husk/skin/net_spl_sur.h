@@ -50,6 +50,8 @@ protected:
     void release_data();
     // Copies the net data of other (not the spl_sur part) into this emptied net.
     void copy_net_data(net_spl_sur const &other);
+    // split_u (in_u) or split_v at x.
+    void split_in(int in_u, double x, spl_sur *pieces[2]);
 
     curve const *u_curve(int i) const { return reinterpret_cast<curve const *>(u_curves[i]); }
     curve const *v_curve(int j) const { return reinterpret_cast<curve const *>(v_curves[j]); }

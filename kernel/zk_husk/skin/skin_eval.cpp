@@ -304,6 +304,85 @@ struct section_sample {
     vector third = zero_vec;
 };
 
+// Jets of the knots k - 1 .. k + 2 of n (index offset 1), zero where there is no knot.
+void knot_jets(double const *knots, int k, int n, sj kj[4]) {
+    for (int j = 0; j < 4; ++j) {
+        int const idx = k - 1 + j;
+        if (idx >= 0 && idx < n)
+            kj[j] = constant(knots[idx]);
+    }
+}
+
+// The span's two sections' tangent surfaces (null where none) and tangent factors (1 where none).
+void span_tangent_surfaces(std::vector<surface *> const &surfaces, std::vector<double> const &factors, int k,
+                           surface const *S[2], double f[2]) {
+    S[0] = S[1] = nullptr;
+    f[0] = f[1] = 1.0;
+    if (!surfaces.empty()) {
+        S[0] = surfaces[k];
+        S[1] = surfaces[k + 1];
+        if (tracing(10))
+            obri_fprintf(debug_file_ptr, "skin_spl_sur::eval a Loft surface\n");
+    }
+    if (!factors.empty()) {
+        f[0] = factors[k];
+        f[1] = factors[k + 1];
+    }
+}
+
+// The span's two sections sampled by eval(side, P, d1, d2, d3): the derivatives the outputs
+// need, and those a side with a tangent surface needs for its normal.
+template <class Eval>
+void sample_span(Eval const &eval, surface const *const S[2], int need1, int need2, section_sample cs[2],
+                 position pos[2]) {
+    for (int side = 0; side < 2; ++side) {
+        bool const has = S[side] != nullptr;
+        bool const w1 = need1 || has, w2 = need2 || (has && need1), w3 = has && need2;
+        eval(side, pos[side], w1 ? cs[side].c.d : NULL_REF, w2 ? cs[side].c.dd : NULL_REF,
+             w3 ? cs[side].third : NULL_REF);
+        cs[side].c.v = pos[side] - position(0.0, 0.0, 0.0);
+    }
+}
+
+// The cross tangents of the sides marked in estimate, from the parabolas through the
+// neighbouring sections (n > 2; at an end of the sections the chord's complement). eval(idx, P,
+// d1, d2) samples section idx with the derivatives the outputs need.
+template <class Eval>
+void neighbour_tangents(Eval const &eval, sj const kj[4], int k, int n, int need1, int need2,
+                        section_sample const cs[2], bool const estimate[2], vj nt[2]) {
+    vj neighbour[2];
+    for (int side = 0; side < 2; ++side) {
+        int const idx = side == 0 ? k - 1 : k + 2;
+        if (idx < 0 || idx >= n)
+            continue;
+        position q;
+        eval(idx, q, need1 ? neighbour[side].d : NULL_REF, need2 ? neighbour[side].dd : NULL_REF);
+        neighbour[side].v = q - position(0.0, 0.0, 0.0);
+    }
+    // T(k) and T(k + 1) where they exist.
+    vj Tk, Tk1;
+    if (k > 0)
+        Tk = three_point(kj[0], kj[1], kj[2], neighbour[0], cs[0].c, cs[1].c);
+    if (k + 2 < n)
+        Tk1 = three_point(kj[1], kj[2], kj[3], cs[0].c, cs[1].c, neighbour[1]);
+    sj const span_inv = inv(kj[2] - kj[1]);
+    vj const chord2 = (constant(2.0) * span_inv) * (cs[1].c - cs[0].c);
+    if (estimate[0])
+        nt[0] = k == 0 ? chord2 - Tk1 : Tk;
+    if (estimate[1])
+        nt[1] = k + 2 == n ? chord2 - Tk : Tk1;
+}
+
+// The span's sections and cross tangents traced, blended at v and written to the outputs.
+void blend_span(double v, sj const kj[4], int need1, int need2, section_sample const cs[2], vj const nt[2],
+                position &P, vector *first, vector *second, bool with_var) {
+    trace_sections(cs[0].c, nt[0], cs[1].c, nt[1]);
+    vj const X[4] = {cs[0].c, nt[0], nt[1], cs[1].c};
+    blend_result r;
+    blend(v, kj[1], kj[2], need1, need2, X, r);
+    write_results(r, P, first, second, with_var);
+}
+
 }  // namespace
 
 // ---- the current evaluation
@@ -321,13 +400,8 @@ void skin_spl_sur::eval_skin(par_pos const &uv, position &P, vector *first, vect
     int const k = zk_find_vind(v, v_knots.data(), n);
     if (k < 0)
         sys_error(BAD_UV_VALUE);
-    // Jets of the knots k - 1 .. k + 2 (index offset 1).
     sj kj[4];
-    for (int j = 0; j < 4; ++j) {
-        int const idx = k - 1 + j;
-        if (idx >= 0 && idx < n)
-            kj[j] = constant(v_knots[idx]);
-    }
+    knot_jets(v_knots.data(), k, n, kj);
     if (arcwise && need1 && n > 2) {
         double t0[3] = {0, 0, 0}, t1[3] = {0, 0, 0}, t2[3] = {0, 0, 0}, t3[3] = {0, 0, 0};
         zk_calculate_vknots_dervs(u, curves, n, k, v_knots[0], v_knots[n - 1], t0, t1, t2, t3);
@@ -341,27 +415,14 @@ void skin_spl_sur::eval_skin(par_pos const &uv, position &P, vector *first, vect
                 kj[3].d = t3[1], kj[3].dd = t3[2];
         }
     }
-    surface const *S[2] = {nullptr, nullptr};
-    double f[2] = {1.0, 1.0};
-    if (!tangent_surfaces.empty()) {
-        S[0] = tangent_surfaces[k];
-        S[1] = tangent_surfaces[k + 1];
-        if (tracing(10))
-            obri_fprintf(debug_file_ptr, "skin_spl_sur::eval a Loft surface\n");
-    }
-    if (!tangent_factors.empty()) {
-        f[0] = tangent_factors[k];
-        f[1] = tangent_factors[k + 1];
-    }
+    surface const *S[2];
+    double f[2];
+    span_tangent_surfaces(tangent_surfaces, tangent_factors, k, S, f);
     section_sample cs[2];
     position pos[2];
-    for (int side = 0; side < 2; ++side) {
-        bool const has = S[side] != nullptr;
-        bool const w1 = need1 || has, w2 = need2 || (has && need1), w3 = has && need2;
-        remap_and_eval(k + side, section(k + side), u, pos[side], w1 ? cs[side].c.d : NULL_REF,
-                       w2 ? cs[side].c.dd : NULL_REF, w3 ? cs[side].third : NULL_REF);
-        cs[side].c.v = pos[side] - position(0.0, 0.0, 0.0);
-    }
+    sample_span([&](int side, position &Q, vector &d1, vector &d2,
+                    vector &d3) { remap_and_eval(k + side, section(k + side), u, Q, d1, d2, d3); },
+                S, need1, need2, cs, pos);
     vj nt[2];
     bool estimate[2] = {false, false};
     if (!tangents.empty()) {
@@ -386,28 +447,9 @@ void skin_spl_sur::eval_skin(par_pos const &uv, position &P, vector *first, vect
                     if (estimate[side])
                         nt[side] = chord;
             } else {
-                vj neighbour[2];
-                for (int side = 0; side < 2; ++side) {
-                    int const idx = side == 0 ? k - 1 : k + 2;
-                    if (idx < 0 || idx >= n)
-                        continue;
-                    position q;
-                    remap_and_eval(idx, section(idx), u, q, need1 ? neighbour[side].d : NULL_REF,
-                                   need2 ? neighbour[side].dd : NULL_REF);
-                    neighbour[side].v = q - position(0.0, 0.0, 0.0);
-                }
-                // T(k) and T(k + 1) where they exist.
-                vj Tk, Tk1;
-                if (k > 0)
-                    Tk = three_point(kj[0], kj[1], kj[2], neighbour[0], cs[0].c, cs[1].c);
-                if (k + 2 < n)
-                    Tk1 = three_point(kj[1], kj[2], kj[3], cs[0].c, cs[1].c, neighbour[1]);
-                sj const span_inv = inv(kj[2] - kj[1]);
-                vj const chord2 = (constant(2.0) * span_inv) * (cs[1].c - cs[0].c);
-                if (estimate[0])
-                    nt[0] = k == 0 ? chord2 - Tk1 : Tk;
-                if (estimate[1])
-                    nt[1] = k + 2 == n ? chord2 - Tk : Tk1;
+                neighbour_tangents([&](int idx, position &Q, vector &d1,
+                                       vector &d2) { remap_and_eval(idx, section(idx), u, Q, d1, d2); },
+                                   kj, k, n, need1, need2, cs, estimate, nt);
             }
         }
     }
@@ -420,11 +462,7 @@ void skin_spl_sur::eval_skin(par_pos const &uv, position &P, vector *first, vect
             nt[side] = turn_into_plane(nt[side], vj{N[0], N[1], N[2]}, cs[side].c.d, f[side]);
         }
     }
-    trace_sections(cs[0].c, nt[0], cs[1].c, nt[1]);
-    vj const X[4] = {cs[0].c, nt[0], nt[1], cs[1].c};
-    blend_result r;
-    blend(v, kj[1], kj[2], need1, need2, X, r);
-    write_results(r, P, first, second, true);
+    blend_span(v, kj, need1, need2, cs, nt, P, first, second, true);
 }
 
 // ---- the 2.1 evaluation
@@ -440,34 +478,17 @@ void skin_spl_sur::eval_2p1_skin(par_pos const &uv, position &P, vector *first, 
     if (k < 0)
         sys_error(BAD_UV_VALUE);
     sj kj[4];
-    for (int j = 0; j < 4; ++j) {
-        int const idx = k - 1 + j;
-        if (idx >= 0 && idx < n)
-            kj[j] = constant(v_knots[idx]);
-    }
-    surface const *S[2] = {nullptr, nullptr};
-    double f[2] = {1.0, 1.0};
-    if (!tangent_surfaces.empty()) {
-        S[0] = tangent_surfaces[k];
-        S[1] = tangent_surfaces[k + 1];
-        if (tracing(10))
-            obri_fprintf(debug_file_ptr, "skin_spl_sur::eval a Loft surface\n");
-    }
-    if (!tangent_factors.empty()) {
-        f[0] = tangent_factors[k];
-        f[1] = tangent_factors[k + 1];
-    }
+    knot_jets(v_knots.data(), k, n, kj);
+    surface const *S[2];
+    double f[2];
+    span_tangent_surfaces(tangent_surfaces, tangent_factors, k, S, f);
     f[0] /= 3.0;
     f[1] /= 3.0;
     section_sample cs[2];
     position pos[2];
-    for (int side = 0; side < 2; ++side) {
-        bool const has = S[side] != nullptr;
-        bool const w1 = need1 || has, w2 = need2 || (has && need1), w3 = has && need2;
-        remap_and_eval(k + side, section(k + side), u, pos[side], w1 ? cs[side].c.d : NULL_REF,
-                       w2 ? cs[side].c.dd : NULL_REF, w3 ? cs[side].third : NULL_REF);
-        cs[side].c.v = pos[side] - position(0.0, 0.0, 0.0);
-    }
+    sample_span([&](int side, position &Q, vector &d1, vector &d2,
+                    vector &d3) { remap_and_eval(k + side, section(k + side), u, Q, d1, d2, d3); },
+                S, need1, need2, cs, pos);
     vj nt[2];
     if (!tangents.empty()) {
         nt[0] = constant(tangents[k]);
@@ -493,33 +514,11 @@ void skin_spl_sur::eval_2p1_skin(par_pos const &uv, position &P, vector *first, 
                     if (estimate[side])
                         nt[side] = chord;
             } else {
-                vj neighbour[2];
-                for (int side = 0; side < 2; ++side) {
-                    int const idx = side == 0 ? k - 1 : k + 2;
-                    if (idx < 0 || idx >= n)
-                        continue;
-                    position q;
-                    remap_and_eval(idx, section(idx), u, q, need1 ? neighbour[side].d : NULL_REF,
-                                   need2 ? neighbour[side].dd : NULL_REF);
-                    neighbour[side].v = q - position(0.0, 0.0, 0.0);
-                }
-                vj Tk, Tk1;
-                if (k > 0)
-                    Tk = three_point(kj[0], kj[1], kj[2], neighbour[0], cs[0].c, cs[1].c);
-                if (k + 2 < n)
-                    Tk1 = three_point(kj[1], kj[2], kj[3], cs[0].c, cs[1].c, neighbour[1]);
-                sj const span_inv = inv(kj[2] - kj[1]);
-                vj const chord2 = (constant(2.0) * span_inv) * (cs[1].c - cs[0].c);
-                if (estimate[0])
-                    nt[0] = k == 0 ? chord2 - Tk1 : Tk;
-                if (estimate[1])
-                    nt[1] = k + 2 == n ? chord2 - Tk : Tk1;
+                neighbour_tangents([&](int idx, position &Q, vector &d1,
+                                       vector &d2) { remap_and_eval(idx, section(idx), u, Q, d1, d2); },
+                                   kj, k, n, need1, need2, cs, estimate, nt);
             }
         }
     }
-    trace_sections(cs[0].c, nt[0], cs[1].c, nt[1]);
-    vj const X[4] = {cs[0].c, nt[0], nt[1], cs[1].c};
-    blend_result r;
-    blend(v, kj[1], kj[2], need1, need2, X, r);
-    write_results(r, P, first, second, false);
+    blend_span(v, kj, need1, need2, cs, nt, P, first, second, false);
 }

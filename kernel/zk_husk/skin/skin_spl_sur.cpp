@@ -38,6 +38,7 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/skin/grid_approx.h"
 #include "kernel/zk_husk/skin/knot.h"
+#include "kernel/zk_husk/skin/param_direction.h"
 #include "kernel/zk_husk/skin/skin_errmod.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
@@ -222,6 +223,32 @@ void skin_spl_sur::complete() {
     curve_add_discontinuities();
 }
 
+void skin_spl_sur::take_sections(int n, curve **cs, double *knots) {
+    for (int i = 0; i < n; ++i) {
+        if (cs[i] == nullptr)
+            sys_error(UNIMPLEMENTED_CURVE);
+        curves.add(as_entry(cs[i]->copy_curve()));
+        ++num_curves;
+        v_knots.push_back(knots[i]);
+    }
+}
+
+void skin_spl_sur::take_end_lengths(double *start_derivs, double *end_derivs) {
+    if (start_derivs == nullptr && end_derivs == nullptr)
+        return;
+    int const n = num_curves;
+    for (int i = 0; i < n; ++i) {
+        interval const r = section(i)->param_range();
+        double const L = r.length();
+        natural_derivs.push_back(L * section(i)->eval_deriv_len(r.start_pt()));
+        natural_derivs.push_back(L * section(i)->eval_deriv_len(r.end_pt()));
+    }
+    for (int i = 0; i < n; ++i) {
+        matching_derivs.push_back(start_derivs ? start_derivs[i] : natural_derivs[2 * i]);
+        matching_derivs.push_back(end_derivs ? end_derivs[i] : natural_derivs[2 * i + 1]);
+    }
+}
+
 skin_spl_sur::skin_spl_sur(int arc, int n, curve **cs, double *knots, double *start_derivs, double *end_derivs,
                            vector *tans) {
     initialize();
@@ -241,25 +268,8 @@ skin_spl_sur::skin_spl_sur(int arc, int n, curve **cs, double *knots, double *st
         perpendicular = 0;
         if (tans != nullptr)
             tangents.assign(tans, tans + n);
-        for (int i = 0; i < n; ++i) {
-            if (cs[i] == nullptr)
-                sys_error(UNIMPLEMENTED_CURVE);
-            curves.add(as_entry(cs[i]->copy_curve()));
-            ++num_curves;
-            v_knots.push_back(knots[i]);
-        }
-        if (start_derivs != nullptr || end_derivs != nullptr) {
-            for (int i = 0; i < n; ++i) {
-                interval const r = section(i)->param_range();
-                double const L = r.length();
-                natural_derivs.push_back(L * section(i)->eval_deriv_len(r.start_pt()));
-                natural_derivs.push_back(L * section(i)->eval_deriv_len(r.end_pt()));
-            }
-            for (int i = 0; i < n; ++i) {
-                matching_derivs.push_back(start_derivs ? start_derivs[i] : natural_derivs[2 * i]);
-                matching_derivs.push_back(end_derivs ? end_derivs[i] : natural_derivs[2 * i + 1]);
-            }
-        }
+        take_sections(n, cs, knots);
+        take_end_lengths(start_derivs, end_derivs);
         complete();
     EXCEPTION_CATCH(true)
         // Also when an interrupt is pending: the trap's end raises it.
@@ -287,13 +297,7 @@ skin_spl_sur::skin_spl_sur(int arc, int perp, int n, curve **cs, double *knots, 
         two_one_skin = 0;
         arc_param = arc ? 1 : 0;
         perpendicular = perp ? 1 : 0;
-        for (int i = 0; i < n; ++i) {
-            if (cs[i] == nullptr)
-                sys_error(UNIMPLEMENTED_CURVE);
-            curves.add(as_entry(cs[i]->copy_curve()));
-            ++num_curves;
-            v_knots.push_back(knots[i]);
-        }
+        take_sections(n, cs, knots);
         if (surfaces != nullptr) {
             bool any = false;
             for (int i = 0; i < n; ++i)
@@ -304,18 +308,7 @@ skin_spl_sur::skin_spl_sur(int arc, int perp, int n, curve **cs, double *knots, 
                     tangent_factors.assign(factors, factors + n);
             }
         }
-        if (start_derivs != nullptr || end_derivs != nullptr) {
-            for (int i = 0; i < n; ++i) {
-                interval const r = section(i)->param_range();
-                double const L = r.length();
-                natural_derivs.push_back(L * section(i)->eval_deriv_len(r.start_pt()));
-                natural_derivs.push_back(L * section(i)->eval_deriv_len(r.end_pt()));
-            }
-            for (int i = 0; i < n; ++i) {
-                matching_derivs.push_back(start_derivs ? start_derivs[i] : natural_derivs[2 * i]);
-                matching_derivs.push_back(end_derivs ? end_derivs[i] : natural_derivs[2 * i + 1]);
-            }
-        }
+        take_end_lengths(start_derivs, end_derivs);
         complete();
     EXCEPTION_CATCH(true)
         // Also when an interrupt is pending: the trap's end raises it.
@@ -431,68 +424,31 @@ void skin_spl_sur::shift_v(double d) {
 
 void skin_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     trace(20, "skin_spl_sur::split_u called\n");
-    if (sur_data == nullptr)
-        return;
-    interval const vr = bs3_surface_range_v(sur_data);
-    par_pos const at(u, vr.start_pt());
-    position const P = eval_position(at);
-    double const s = bs3_surface_invert(P, sur_data, at).u;
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\tu : %f, point : %f %f %f, split : %f\n", u, P.x(), P.y(), P.z(), s);
-    int const periodic = bs3_surface_periodic_u(sur_data);
-    interval const ur = bs3_surface_range_u(sur_data);
-    std::unique_ptr<skin_spl_sur> made(new skin_spl_sur);
-    made->copy_skin_data(*this);
-    made->fitol_data = fitol_data;
-    if (!split_spl_sur_u(s, made.get(), pieces))
-        return;
-    skin_spl_sur *const m = made.release();
-    if (periodic) {
-        if (sur_data != nullptr)
-            bs3_surface_shift_u(u - s, sur_data);
-        if (m->sur_data != nullptr)
-            bs3_surface_shift_u(u - s, m->sur_data);
-        return;
-    }
-    skin_spl_sur *p0 = dynamic_cast<skin_spl_sur *>(pieces[0]);
-    skin_spl_sur *p1 = dynamic_cast<skin_spl_sur *>(pieces[1]);
-    if (p0 != nullptr && p0->sur_data != nullptr && u > ur.start_pt())
-        bs3_surface_reparam_u(ur.start_pt(), u, p0->sur_data);
-    if (p1 != nullptr && p1->sur_data != nullptr && ur.end_pt() > u)
-        bs3_surface_reparam_u(u, ur.end_pt(), p1->sur_data);
+    split_in(1, u, pieces);
 }
 
 void skin_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     trace(20, "skin_spl_sur::split_v called\n");
-    if (sur_data == nullptr)
-        return;
-    interval const ur = bs3_surface_range_u(sur_data);
-    par_pos const at(ur.mid_pt(), v);
-    position const P = eval_position(at);
-    double const s = bs3_surface_invert(P, sur_data, at).v;
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\tv : %f, point : %f %f %f, split : %f\n", v, P.x(), P.y(), P.z(), s);
-    int const periodic = bs3_surface_periodic_v(sur_data);
-    interval const vr = bs3_surface_range_v(sur_data);
-    std::unique_ptr<skin_spl_sur> made(new skin_spl_sur);
-    made->copy_skin_data(*this);
-    made->fitol_data = fitol_data;
-    if (!split_spl_sur_v(s, made.get(), pieces))
-        return;
-    skin_spl_sur *const m = made.release();
-    if (periodic) {
-        if (sur_data != nullptr)
-            bs3_surface_shift_v(v - s, sur_data);
-        if (m->sur_data != nullptr)
-            bs3_surface_shift_v(v - s, m->sur_data);
-        return;
-    }
-    skin_spl_sur *p0 = dynamic_cast<skin_spl_sur *>(pieces[0]);
-    skin_spl_sur *p1 = dynamic_cast<skin_spl_sur *>(pieces[1]);
-    if (p0 != nullptr && p0->sur_data != nullptr && v > vr.start_pt())
-        bs3_surface_reparam_v(vr.start_pt(), v, p0->sur_data);
-    if (p1 != nullptr && p1->sur_data != nullptr && vr.end_pt() > v)
-        bs3_surface_reparam_v(v, vr.end_pt(), p1->sur_data);
+    split_in(0, v, pieces);
+}
+
+void skin_spl_sur::split_in(int in_u, double x, spl_sur *pieces[2]) {
+    split_own_kind(
+        this, in_u, x, pieces,
+        [&](position const &P, double s) {
+            if (tracing(30))
+                obri_fprintf(debug_file_ptr, "\t%s : %f, point : %f %f %f, split : %f\n", in_u ? "u" : "v", x, P.x(),
+                             P.y(), P.z(), s);
+        },
+        [this] {
+            std::unique_ptr<skin_spl_sur> made(new skin_spl_sur);
+            made->copy_skin_data(*this);
+            made->fitol_data = fitol_data;
+            return made;
+        },
+        [&](double s, spl_sur *made, spl_sur **p) {
+            return in_u ? split_spl_sur_u(s, made, p) : split_spl_sur_v(s, made, p);
+        });
 }
 
 // ---- enquiries
@@ -540,18 +496,12 @@ int skin_spl_sur::accurate_derivs(par_box const &) const { return 2; }
 
 curve *skin_spl_sur::u_param_line(double v, spline const &owner) const {
     trace(20, "skin_spl_sur::u_param_line called\n");
-    std::unique_ptr<par_int_cur> def(new par_int_cur(owner, par_int_cur_u_dir, v, 1));
-    std::unique_ptr<intcurve> c(new intcurve(def.get()));
-    def.release();
-    return c.release();
+    return spline_param_line(owner, par_int_cur_u_dir, v);
 }
 
 curve *skin_spl_sur::v_param_line(double u, spline const &owner) const {
     trace(20, "skin_spl_sur::v_param_line called\n");
-    std::unique_ptr<par_int_cur> def(new par_int_cur(owner, par_int_cur_v_dir, u, 1));
-    std::unique_ptr<intcurve> c(new intcurve(def.get()));
-    def.release();
-    return c.release();
+    return spline_param_line(owner, par_int_cur_v_dir, u);
 }
 
 void skin_spl_sur::curve_add_discontinuities() {

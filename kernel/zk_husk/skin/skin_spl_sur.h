@@ -69,6 +69,13 @@ protected:
     void copy_skin_data(skin_spl_sur const &other);
     // The shared body of the constructors after the data are in place.
     void complete();
+    // Copies of the n sections with their knots appended; raises on a missing section.
+    void take_sections(int n, curve **cs, double *knots);
+    // The sections' natural end lengths and the matching ones asked for (the natural where a
+    // list is null); nothing when both lists are null.
+    void take_end_lengths(double *start_derivs, double *end_derivs);
+    // split_u (in_u) or split_v at x.
+    void split_in(int in_u, double x, spl_sur *pieces[2]);
 
     curve const *section(int i) const { return reinterpret_cast<curve const *>(curves[i]); }
 

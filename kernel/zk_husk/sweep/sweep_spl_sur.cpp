@@ -45,6 +45,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/skin/grid_approx.h"
+#include "kernel/zk_husk/skin/param_direction.h"
 #include "kernel/zk_husk/sweep/sweep_options.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
@@ -294,17 +295,10 @@ void sweep_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     if (!split_spl_sur_u(s, made.get(), pieces))
         return;
     sweep_spl_sur *const m = made.release();
-    if (periodic) {
-        if (sur_data != nullptr)
-            bs3_surface_shift_u(u - s, sur_data);
-        if (m->sur_data != nullptr)
-            bs3_surface_shift_u(u - s, m->sur_data);
-    } else {
-        if (sur_data != nullptr && u > u_range.start_pt())
-            bs3_surface_reparam_u(u_range.start_pt(), u, sur_data);
-        if (m->sur_data != nullptr && u_range.end_pt() > u)
-            bs3_surface_reparam_u(u, u_range.end_pt(), m->sur_data);
-    }
+    if (periodic)
+        shift_split_pieces(1, u - s, sur_data, m->sur_data);
+    else
+        reparam_split_pieces(1, u, u_range, sur_data, m->sur_data);
     m->u_range = interval(u, u_range.end_pt());
     m->v_range = v_range;
     u_range = interval(u_range.start_pt(), u);
@@ -325,17 +319,10 @@ void sweep_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     if (!split_spl_sur_v(s, made.get(), pieces))
         return;
     sweep_spl_sur *const m = made.release();
-    if (periodic) {
-        if (sur_data != nullptr)
-            bs3_surface_shift_v(v - s, sur_data);
-        if (m->sur_data != nullptr)
-            bs3_surface_shift_v(v - s, m->sur_data);
-    } else {
-        if (sur_data != nullptr && v > v_range.start_pt())
-            bs3_surface_reparam_v(v_range.start_pt(), v, sur_data);
-        if (m->sur_data != nullptr && v_range.end_pt() > v)
-            bs3_surface_reparam_v(v, v_range.end_pt(), m->sur_data);
-    }
+    if (periodic)
+        shift_split_pieces(0, v - s, sur_data, m->sur_data);
+    else
+        reparam_split_pieces(0, v, v_range, sur_data, m->sur_data);
     // Both keep the whole v range: the frame and the draft's origin stay those of this sweep.
     m->u_range = u_range;
 }
@@ -699,19 +686,13 @@ int sweep_spl_sur::test_point_tol(position const &P, double tol, par_pos const &
 curve *sweep_spl_sur::u_param_line(double v, spline const &owner) const {
     if (tracing(20))
         obri_fprintf(debug_file_ptr, "sweep_spl_sur::u_param_line called:%f\n", v);
-    std::unique_ptr<par_int_cur> def(new par_int_cur(owner, par_int_cur_u_dir, v, 1));
-    std::unique_ptr<intcurve> c(new intcurve(def.get()));
-    def.release();
-    return c.release();
+    return spline_param_line(owner, par_int_cur_u_dir, v);
 }
 
 curve *sweep_spl_sur::v_param_line(double u, spline const &owner) const {
     if (tracing(20))
         obri_fprintf(debug_file_ptr, "sweep_spl_sur::v_param_line called:%f\n", u);
-    std::unique_ptr<par_int_cur> def(new par_int_cur(owner, par_int_cur_v_dir, u, 1));
-    std::unique_ptr<intcurve> c(new intcurve(def.get()));
-    def.release();
-    return c.release();
+    return spline_param_line(owner, par_int_cur_v_dir, u);
 }
 
 // ---- approximation

@@ -93,11 +93,7 @@ subtrans_object *crv_srf_v_bl_spl_sur::copy() const { return new crv_srf_v_bl_sp
 // ---- slices
 
 int crv_srf_v_bl_spl_sur::radii(double *rc, double *rs) const {
-    if (!var_blend_curve_side_radii(this, save_slice, rc, rs))
-        return 0;
-    if (convex())
-        *rs = -*rs;
-    return 1;
+    return var_blend_curve_side_radii(this, save_slice, 0, rc, rs);
 }
 
 int crv_srf_v_bl_spl_sur::set_save_slice(double v, int nderiv, v_bl_contacts *guess, int, int) const {
@@ -108,11 +104,9 @@ int crv_srf_v_bl_spl_sur::set_save_slice(double v, int nderiv, v_bl_contacts *gu
 // 1 solved; 0 a failed start; -1 a failed iteration.
 int crv_srf_v_bl_spl_sur::solve(double v, int nderiv, v_bl_contacts *guess) const {
     v_bl_contacts *const s = save_slice;
-    var_blend_begin_spine_slice(def_curve, s, v);
-    curve_side_contacts const k(s);
-    // A stationary spine has no slicing plane here.
-    if (!k.whole() || !(s->plane_norm.len() >= resnor))
+    if (!var_blend_begin_curve_side_slice(def_curve, s, v))
         return 0;
+    curve_side_contacts const k(s);
     if (guess != nullptr) {
         var_blend_curve_sides_from(s, guess, k);
     } else {
@@ -184,21 +178,15 @@ v_bl_contacts *crv_srf_v_bl_spl_sur::eval_springs(curve const &cu, int left, int
 
 // 1 found; 0 a failed start; -1 a failed search.
 int crv_srf_v_bl_spl_sur::search(curve const &cu, int left, v_bl_contacts *guess) const {
-    v_bl_contacts *const s = save_slice;
-    curve_side_contacts const k(s);
-    if (!k.whole())
+    curve_side_search q(save_slice, def_curve, left);
+    if (!q.start(this, cu, left, guess))
         return 0;
-    extended_curve ext(def_curve);
-    double tcu = 0.0;
-    position Pcu;
-    vector Tcu;
-    if (!var_blend_curve_search_start(this, s, k, ext, cu, left, guess, &tcu, &Pcu, &Tcu))
-        return 0;
-    SVEC *const asked = left ? s->left_svec : s->right_svec;
+    v_bl_contacts *const s = q.s;
+    curve_side_contacts const &k = q.k;
     SVEC *const on_side = left == k.curve_left ? k.Sc : k.Ss;
     // A copy of the asked side's contact followed onto the curve; freed on every path.
-    SVEC M(*asked);
-    if (!relax_svec_to_point(&M, Pcu))
+    SVEC M(*q.asked);
+    if (!relax_svec_to_point(&M, q.Pcu))
         return 0;
     double const tol = resabs * 0.005;
     if (!k.Sc->relax(k.K->P()))
@@ -221,11 +209,11 @@ int crv_srf_v_bl_spl_sur::search(curve const &cu, int left, v_bl_contacts *guess
             break;
         }
         position X1, X2;
-        int const n = tube_candidates(c, Ns, M.P(), vector(M.N()) * Tcu, P, Kt, rc, &X1, &X2);
+        int const n = tube_candidates(c, Ns, M.P(), vector(M.N()) * q.Tcu, P, Kt, rc, &X1, &X2);
         if (n == 0)
             break;
         position const X = nearer_candidate(n, X1, X2, R);
-        if (!var_blend_spine_to(ext, def_curve, s, X))
+        if (!var_blend_spine_to(q.ext, def_curve, s, X))
             break;
         if (!relax_svec_to_point(k.Ss, X))
             break;
@@ -234,7 +222,7 @@ int crv_srf_v_bl_spl_sur::search(curve const &cu, int left, v_bl_contacts *guess
         if (!relax_svec_to_point(k.Sc, k.K->P()))
             break;
         position const on = left ? s->left_pt() : s->right_pt();
-        if (!var_blend_follow_curve(cu, on, M, &off_curve, &tcu, &Pcu, &Tcu))
+        if (!var_blend_follow_curve(cu, on, M, &off_curve, &q.tcu, &q.Pcu, &q.Tcu))
             break;
     }
     if (!ok)

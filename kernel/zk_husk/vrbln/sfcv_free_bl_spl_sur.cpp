@@ -70,11 +70,7 @@ subtrans_object *sfcv_free_bl_spl_sur::copy() const { return new sfcv_free_bl_sp
 // ---- slices
 
 int sfcv_free_bl_spl_sur::radii(double *rc, double *rs) const {
-    if (!var_blend_curve_side_radii(this, save_slice, rc, rs))
-        return 0;
-    if (convex())
-        *rc = -*rc;
-    return 1;
+    return var_blend_curve_side_radii(this, save_slice, 1, rc, rs);
 }
 
 int sfcv_free_bl_spl_sur::set_save_slice(double v, int nderiv, v_bl_contacts *guess, int, int) const {
@@ -85,11 +81,9 @@ int sfcv_free_bl_spl_sur::set_save_slice(double v, int nderiv, v_bl_contacts *gu
 // 1 solved; 0 a failed start; -1 a failed iteration.
 int sfcv_free_bl_spl_sur::solve(double v, int nderiv, v_bl_contacts *guess) const {
     v_bl_contacts *const s = save_slice;
-    var_blend_begin_spine_slice(def_curve, s, v);
-    curve_side_contacts const k(s);
-    // A stationary spine has no slicing plane here.
-    if (!k.whole() || !(s->plane_norm.len() >= resnor))
+    if (!var_blend_begin_curve_side_slice(def_curve, s, v))
         return 0;
+    curve_side_contacts const k(s);
     position const Q = s->plane_pt;
     vector const T = s->plane_norm;
     if (guess == nullptr) {
@@ -162,20 +156,14 @@ v_bl_contacts *sfcv_free_bl_spl_sur::eval_springs(curve const &cu, int left, int
 
 // 1 found; 0 a failed start; -1 a failed search.
 int sfcv_free_bl_spl_sur::search(curve const &cu, int left, v_bl_contacts *guess) const {
-    v_bl_contacts *const s = save_slice;
-    curve_side_contacts const k(s);
-    if (!k.whole())
+    curve_side_search q(save_slice, def_curve, left);
+    if (!q.start(this, cu, left, guess))
         return 0;
-    extended_curve ext(def_curve);
-    double tcu = 0.0;
-    position Pcu;
-    vector Tcu;
-    if (!var_blend_curve_search_start(this, s, k, ext, cu, left, guess, &tcu, &Pcu, &Tcu))
-        return 0;
-    SVEC *const asked = left ? s->left_svec : s->right_svec;
+    v_bl_contacts *const s = q.s;
+    curve_side_contacts const &k = q.k;
     // A copy of the asked side's contact followed along the curve; freed on every path.
-    SVEC M(*asked);
-    M.overwrite(M.sf().param(Pcu), 99, 99);
+    SVEC M(*q.asked);
+    M.overwrite(M.sf().param(q.Pcu), 99, 99);
     double const tol = resabs * 0.005;
     int off_curve = 0, ok = 0;
     for (int iter = 0; iter < 40; ++iter) {
@@ -192,9 +180,9 @@ int sfcv_free_bl_spl_sur::search(curve const &cu, int left, v_bl_contacts *guess
         }
         vector const NM = M.N();
         position X;
-        if (!circle_point_step(c, rs, PM, NM, PM, NM * Tcu, k.Sc->P(), Nc, &X))
+        if (!circle_point_step(c, rs, PM, NM, PM, NM * q.Tcu, k.Sc->P(), Nc, &X))
             break;
-        if (!var_blend_spine_to(ext, def_curve, s, X))
+        if (!var_blend_spine_to(q.ext, def_curve, s, X))
             break;
         vector const T = s->plane_norm;
         if (!(T.len() >= resnor))
@@ -204,13 +192,13 @@ int sfcv_free_bl_spl_sur::search(curve const &cu, int left, v_bl_contacts *guess
             break;
         if (!relax_svec_to_point(k.Sc, k.K->P()))
             break;
-        if (!var_blend_follow_curve(cu, X, M, &off_curve, &tcu, &Pcu, &Tcu))
+        if (!var_blend_follow_curve(cu, X, M, &off_curve, &q.tcu, &q.Pcu, &q.Tcu))
             break;
     }
     if (!ok)
         return -1;
     // The contact found on the curve is the slice's own on the asked side.
-    if (asked == k.Ss)
+    if (q.asked == k.Ss)
         k.Ss->overwrite(M.uv(), 99, 99);
     if (!check_new_slice(s, k.Sc, k.K->P(), k.Ss->P(), s->off_pt))
         return -1;

@@ -22,6 +22,22 @@ double contact_angle_tolerance(v_bl_contacts *slice) {
     return 0.1;
 }
 
+void write_slice_order(v_bl_contacts *slice, int k, vector const &L, vector const &R, vector const &nL,
+                       vector const &nR, vector const &c) {
+    vector *out[3][5] = {
+        {&slice->left_dv, &slice->right_dv, &slice->left_norm_dv, &slice->right_norm_dv, &slice->off_pt_dv},
+        {&slice->left_dvv, &slice->right_dvv, &slice->left_norm_dvv, &slice->right_norm_dvv, &slice->off_pt_dvv},
+        {&slice->left_dvvv, &slice->right_dvvv, &slice->left_norm_dvvv, &slice->right_norm_dvvv,
+         &slice->off_pt_dvvv}};
+    vector **o = out[k - 1];
+    *o[0] = L;
+    *o[1] = R;
+    *o[2] = nL;
+    *o[3] = nR;
+    *o[4] = c;
+    slice->num_derivs = k;
+}
+
 spring_deriv_calculator::spring_deriv_calculator() : ball_contacts(1), done_level(0) {}
 
 int spring_deriv_calculator::begin(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) {
@@ -30,11 +46,7 @@ int spring_deriv_calculator::begin(var_blend_spl_sur const *sur, int nderiv, v_b
         return 0;
     if (nderiv > max_derivs())
         nderiv = max_derivs();
-    vector const zero(0, 0, 0);
-    slice->plane_norm = plane_norm_dv = plane_norm_dvv = plane_norm_dvvv = zero;
-    // The receivers live here: nothing to free should the plane or the radii raise.
-    vector *plane[4] = {&slice->plane_norm, &plane_norm_dv, &plane_norm_dvv, &plane_norm_dvvv};
-    sur->get_slicing_plane(slice->v, nderiv + 1, &slice->plane_pt, plane);
+    take_plane(sur, nderiv, slice);
     double *lr[4] = {&slice->left_rad, &slice->left_rad_v, &slice->left_rad_vv, &slice->left_rad_vvv};
     double *rr[4] = {&slice->right_rad, &slice->right_rad_v, &slice->right_rad_vv, &slice->right_rad_vvv};
     for (int k = nderiv + 1; k < 4; ++k)
@@ -42,6 +54,31 @@ int spring_deriv_calculator::begin(var_blend_spl_sur const *sur, int nderiv, v_b
     sur->left_radius(slice->v, lr[0], lr[1], lr[2], lr[3]);
     sur->right_radius(slice->v, rr[0], rr[1], rr[2], rr[3]);
     return nderiv;
+}
+
+void spring_deriv_calculator::take_plane(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) {
+    vector const zero(0, 0, 0);
+    slice->plane_norm = plane_norm_dv = plane_norm_dvv = plane_norm_dvvv = zero;
+    // The receivers live here: nothing to free should the plane or the radii raise.
+    vector *plane[4] = {&slice->plane_norm, &plane_norm_dv, &plane_norm_dvv, &plane_norm_dvvv};
+    sur->get_slicing_plane(slice->v, nderiv + 1, &slice->plane_pt, plane);
+}
+
+void spring_deriv_calculator::take_radii(v_bl_contacts const *slice, int n) {
+    for (int i = 0; i < 8; ++i)
+        radii[i] = 0.0;
+    radii[0] = slice->left_rad;
+    radii[1] = slice->right_rad;
+    double const lv[3] = {slice->left_rad_v, slice->left_rad_vv, slice->left_rad_vvv};
+    double const rv[3] = {slice->right_rad_v, slice->right_rad_vv, slice->right_rad_vvv};
+    for (int k = 1; k <= n; ++k) {
+        radii[2 * k] = lv[k - 1];
+        radii[2 * k + 1] = rv[k - 1];
+    }
+}
+
+bool spring_deriv_calculator::level_ready(int k, v_bl_contacts const *slice) const {
+    return done_level == k - 1 && slice->num_derivs >= k - 1;
 }
 
 void spring_deriv_calculator::keep_order(int k, vector const &first_contact, vector const &second_contact,
@@ -69,16 +106,7 @@ void spring_deriv_calculator_crv_crv::slice_derivs(var_blend_spl_sur const *sur,
     int const n = begin(sur, nderiv, slice);
     if (n < 1)
         return;
-    for (int i = 0; i < 8; ++i)
-        radii[i] = 0.0;
-    radii[0] = slice->left_rad;
-    radii[1] = slice->right_rad;
-    double const lv[3] = {slice->left_rad_v, slice->left_rad_vv, slice->left_rad_vvv};
-    double const rv[3] = {slice->right_rad_v, slice->right_rad_vv, slice->right_rad_vvv};
-    for (int k = 1; k <= n; ++k) {
-        radii[2 * k] = lv[k - 1];
-        radii[2 * k + 1] = rv[k - 1];
-    }
+    take_radii(slice, n);
     off_pt = slice->off_pt;
     first_dir = off_pt - slice->left_pt();
     second_dir = off_pt - slice->right_pt();
@@ -103,25 +131,18 @@ void spring_deriv_calculator_crv_crv::solve(double const b[3], double const e[2]
     *c = (b[0] * sys_cols[0] + b[1] * sys_cols[1] + b[2] * sys_cols[2]) / det;
 }
 
-void spring_deriv_calculator_crv_crv::write(v_bl_contacts *slice, int level, vector const &L, vector const &R,
-                                            vector const &c) {
-    vector *out[3][5] = {
-        {&slice->left_dv, &slice->right_dv, &slice->left_norm_dv, &slice->right_norm_dv, &slice->off_pt_dv},
-        {&slice->left_dvv, &slice->right_dvv, &slice->left_norm_dvv, &slice->right_norm_dvv, &slice->off_pt_dvv},
-        {&slice->left_dvvv, &slice->right_dvvv, &slice->left_norm_dvvv, &slice->right_norm_dvvv,
-         &slice->off_pt_dvvv}};
-    vector **o = out[level - 1];
-    *o[0] = L;
-    *o[1] = R;
-    *o[2] = c - L;
-    *o[3] = c - R;
-    *o[4] = c;
-    slice->num_derivs = level;
+void spring_deriv_calculator_crv_crv::write(v_bl_contacts *slice, int level, double s, double t, vector const &L,
+                                            vector const &R, vector const &c) {
+    double *const rates = order_rates(level);
+    rates[0] = s;
+    rates[2] = t;
+    keep_order(level, L, R, c - L, c - R, c);
+    write_slice_order(slice, level, L, R, c - L, c - R, c);
     done_level = level;
 }
 
 void spring_deriv_calculator_crv_crv::slice_1st_derivs(v_bl_contacts *slice) {
-    if (done_level != 0 || slice->num_derivs < 0 || slice->left_cvec == nullptr || slice->right_cvec == nullptr)
+    if (!level_ready(1, slice) || slice->left_cvec == nullptr || slice->right_cvec == nullptr)
         return;
     CVEC &lc = *slice->left_cvec;
     CVEC &rc = *slice->right_cvec;
@@ -174,18 +195,11 @@ void spring_deriv_calculator_crv_crv::slice_1st_derivs(v_bl_contacts *slice) {
         double const b[3] = {plane_rhs, s1 * (TL % u1) + rL * rL1, t1 * (TR % u2) + rR * rR1};
         solve(b, nullptr, &c1, nullptr, nullptr);
     }
-    param_v[0] = s1;
-    param_v[2] = t1;
-    first_contact_dv = s1 * TL;
-    second_contact_dv = t1 * TR;
-    off_pt_dv = c1;
-    first_dir_dv = c1 - first_contact_dv;
-    second_dir_dv = c1 - second_contact_dv;
-    write(slice, 1, first_contact_dv, second_contact_dv, off_pt_dv);
+    write(slice, 1, s1, t1, s1 * TL, t1 * TR, c1);
 }
 
 void spring_deriv_calculator_crv_crv::slice_2nd_derivs(v_bl_contacts *slice) {
-    if (done_level != 1 || slice->num_derivs < 1)
+    if (!level_ready(2, slice))
         return;
     CVEC &lc = *slice->left_cvec;
     CVEC &rc = *slice->right_cvec;
@@ -223,18 +237,11 @@ void spring_deriv_calculator_crv_crv::slice_2nd_derivs(v_bl_contacts *slice) {
                              rR1 * rR1 + rR * rR2 + R2 % u2 - d1R % d1R};
         solve(b, nullptr, &c2, nullptr, nullptr);
     }
-    param_vv[2] = s2;
-    param_vv[4] = t2;
-    first_contact_dvv = s2 * TL + s1 * s1 * XL2;
-    second_contact_dvv = t2 * TR + t1 * t1 * XR2;
-    off_pt_dvv = c2;
-    first_dir_dvv = c2 - first_contact_dvv;
-    second_dir_dvv = c2 - second_contact_dvv;
-    write(slice, 2, first_contact_dvv, second_contact_dvv, off_pt_dvv);
+    write(slice, 2, s2, t2, s2 * TL + s1 * s1 * XL2, t2 * TR + t1 * t1 * XR2, c2);
 }
 
 void spring_deriv_calculator_crv_crv::slice_3rd_derivs(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2)
+    if (!level_ready(3, slice))
         return;
     CVEC &lc = *slice->left_cvec;
     CVEC &rc = *slice->right_cvec;
@@ -287,14 +294,8 @@ void spring_deriv_calculator_crv_crv::slice_3rd_derivs(v_bl_contacts *slice) {
                              3.0 * rR1 * rR2 + rR * rR3 + u2 % R3 - 3.0 * (d1R % d2R)};
         solve(b, nullptr, &c3, nullptr, nullptr);
     }
-    param_vvv[2] = s3;
-    param_vvv[4] = t3;
-    first_contact_dvvv = s3 * TL + 3.0 * s1 * s2 * XL2 + s1 * s1 * s1 * XL3;
-    second_contact_dvvv = t3 * TR + 3.0 * t1 * t2 * XR2 + t1 * t1 * t1 * XR3;
-    off_pt_dvvv = c3;
-    first_dir_dvvv = c3 - first_contact_dvvv;
-    second_dir_dvvv = c3 - second_contact_dvvv;
-    write(slice, 3, first_contact_dvvv, second_contact_dvvv, off_pt_dvvv);
+    write(slice, 3, s3, t3, s3 * TL + 3.0 * s1 * s2 * XL2 + s1 * s1 * s1 * XL3,
+          t3 * TR + 3.0 * t1 * t2 * XR2 + t1 * t1 * t1 * XR3, c3);
 }
 
 // ---- surface-surface
@@ -425,16 +426,7 @@ void spring_deriv_calculator_srf_srf::slice_derivs(var_blend_spl_sur const *sur,
     int const n = begin(sur, nderiv, slice);
     if (n < 1 || slice->left_svec == nullptr || slice->right_svec == nullptr)
         return;
-    for (int i = 0; i < 8; ++i)
-        radii[i] = 0.0;
-    radii[0] = slice->left_rad;
-    radii[1] = slice->right_rad;
-    double const lv[3] = {slice->left_rad_v, slice->left_rad_vv, slice->left_rad_vvv};
-    double const rv[3] = {slice->right_rad_v, slice->right_rad_vv, slice->right_rad_vvv};
-    for (int k = 1; k <= n; ++k) {
-        radii[2 * k] = lv[k - 1];
-        radii[2 * k + 1] = rv[k - 1];
-    }
+    take_radii(slice, n);
     if (!set_normals(slice, sur->convex()))
         return;
     slice_1st_derivs(slice);
@@ -455,15 +447,9 @@ void spring_deriv_calculator_srf_srf::slice_derivs_FW(var_blend_spl_sur const *s
     // Always the ball formulation, whatever the slicing-plane curve.
     fixed_width = 1;
     ball_contacts = 1;
-    vector const zero(0, 0, 0);
-    slice->plane_norm = plane_norm_dv = plane_norm_dvv = plane_norm_dvvv = zero;
-    vector *plane[4] = {&slice->plane_norm, &plane_norm_dv, &plane_norm_dvv, &plane_norm_dvvv};
-    sur->get_slicing_plane(slice->v, nderiv + 1, &slice->plane_pt, plane);
+    take_plane(sur, nderiv, slice);
     // The radii are the slice's; their derivatives are unknowns of the levels.
-    for (int i = 0; i < 8; ++i)
-        radii[i] = 0.0;
-    radii[0] = slice->left_rad;
-    radii[1] = slice->right_rad;
+    take_radii(slice, 0);
     if (!set_normals(slice, sur->convex()))
         return;
     slice_1st_derivs_FW(slice);
@@ -631,9 +617,9 @@ int spring_deriv_calculator_srf_srf::stage_solve(int k, v_bl_contacts *slice) {
         fw_radius_rates(k);
     for (track &t : side)
         centre(t, k);
-    double *params[3] = {param_v, &param_vv[2], &param_vvv[2]};
+    double *const params = order_rates(k);
     for (int i = 0; i < 4; ++i)
-        params[k - 1][i] = x[i];
+        params[i] = x[i];
     if (fixed_width) {
         double *lr[3] = {&slice->left_rad_v, &slice->left_rad_vv, &slice->left_rad_vvv};
         double *rr[3] = {&slice->right_rad_v, &slice->right_rad_vv, &slice->right_rad_vvv};
@@ -642,22 +628,14 @@ int spring_deriv_calculator_srf_srf::stage_solve(int k, v_bl_contacts *slice) {
         radii[2 * k] = L.rho[k];
         radii[2 * k + 1] = R.rho[k];
     }
-    vector *out[3][5] = {
-        {&slice->left_dv, &slice->right_dv, &slice->left_norm_dv, &slice->right_norm_dv, &slice->off_pt_dv},
-        {&slice->left_dvv, &slice->right_dvv, &slice->left_norm_dvv, &slice->right_norm_dvv, &slice->off_pt_dvv},
-        {&slice->left_dvvv, &slice->right_dvvv, &slice->left_norm_dvvv, &slice->right_norm_dvvv,
-         &slice->off_pt_dvvv}};
-    vector const got[5] = {L.P[k], R.P[k], L.n[k], R.n[k], L.O[k]};
-    keep_order(k, got[0], got[1], got[2], got[3], got[4]);
-    for (int i = 0; i < 5; ++i)
-        *out[k - 1][i] = got[i];
-    slice->num_derivs = k;
+    keep_order(k, L.P[k], R.P[k], L.n[k], R.n[k], L.O[k]);
+    write_slice_order(slice, k, L.P[k], R.P[k], L.n[k], R.n[k], L.O[k]);
     done_level = k;
     return 1;
 }
 
 void spring_deriv_calculator_srf_srf::slice_1st_derivs(v_bl_contacts *slice) {
-    if (done_level != 0 || slice->num_derivs < 0)
+    if (!level_ready(1, slice))
         return;
     stage_tangents(1);
     stage_centres(1);
@@ -668,7 +646,7 @@ void spring_deriv_calculator_srf_srf::slice_1st_derivs(v_bl_contacts *slice) {
 }
 
 void spring_deriv_calculator_srf_srf::slice_2nd_derivs(v_bl_contacts *slice) {
-    if (done_level != 1 || slice->num_derivs < 1)
+    if (!level_ready(2, slice))
         return;
     if (!(fabs(det) >= contact_angle_tolerance(slice)))
         return;
@@ -678,7 +656,7 @@ void spring_deriv_calculator_srf_srf::slice_2nd_derivs(v_bl_contacts *slice) {
 }
 
 void spring_deriv_calculator_srf_srf::slice_3rd_derivs(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2)
+    if (!level_ready(3, slice))
         return;
     if (!(fabs(det) >= contact_angle_tolerance(slice)))
         return;
@@ -687,20 +665,20 @@ void spring_deriv_calculator_srf_srf::slice_3rd_derivs(v_bl_contacts *slice) {
 }
 
 void spring_deriv_calculator_srf_srf::slice_3rd_derivs_2(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2)
+    if (!level_ready(3, slice))
         return;
     stage_centres(3);
     slice_3rd_derivs_3(slice);
 }
 
 void spring_deriv_calculator_srf_srf::slice_3rd_derivs_3(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2)
+    if (!level_ready(3, slice))
         return;
     stage_solve(3, slice);
 }
 
 void spring_deriv_calculator_srf_srf::slice_1st_derivs_FW(v_bl_contacts *slice) {
-    if (done_level != 0 || slice->num_derivs < 0)
+    if (!level_ready(1, slice))
         return;
     stage_tangents(1);
     // The matrix first: it sets S, which the radius rates need.
@@ -711,7 +689,7 @@ void spring_deriv_calculator_srf_srf::slice_1st_derivs_FW(v_bl_contacts *slice) 
 }
 
 void spring_deriv_calculator_srf_srf::slice_2nd_derivs_FW(v_bl_contacts *slice) {
-    if (done_level != 1 || slice->num_derivs < 1)
+    if (!level_ready(2, slice))
         return;
     stage_tangents(2);
     stage_centres(2);
@@ -719,14 +697,14 @@ void spring_deriv_calculator_srf_srf::slice_2nd_derivs_FW(v_bl_contacts *slice) 
 }
 
 void spring_deriv_calculator_srf_srf::slice_3rd_derivs_FW(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2)
+    if (!level_ready(3, slice))
         return;
     stage_tangents(3);
     slice_3rd_derivs_2_FW(slice);
 }
 
 void spring_deriv_calculator_srf_srf::slice_3rd_derivs_2_FW(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2)
+    if (!level_ready(3, slice))
         return;
     stage_centres(3);
     stage_solve(3, slice);

@@ -17,6 +17,11 @@ class var_blend_spl_sur;
 // slice's two contact normals: 1e-5 above 0.02, 1e-3 above 1e-4, else 0.1.
 double contact_angle_tolerance(v_bl_contacts *slice);
 
+// The slice's fields of order k (1 to 3): the contacts, their directions and the centre, the
+// left side's first; the slice's level becomes k.
+void write_slice_order(v_bl_contacts *slice, int k, vector const &L, vector const &R, vector const &nL,
+                       vector const &nR, vector const &c);
+
 class spring_deriv_calculator {
 public:
     spring_deriv_calculator();
@@ -38,6 +43,14 @@ protected:
     // Entry steps 1, 2, 4, 5 and 6: the asked level (0: return at once), the plane and its
     // derivatives, the radii written into the slice as the blend returns them.
     int begin(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice);
+    // The plane and its derivatives to nderiv + 1 (nderiv at most 3) into the slice and here.
+    void take_plane(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice);
+    // The slice's radii and their derivatives to level n into radii, the rest 0.
+    void take_radii(v_bl_contacts const *slice, int n);
+    // Whether level k may run: the level below it done in this call and held by the slice.
+    bool level_ready(int k, v_bl_contacts const *slice) const;
+    // Where the parameter rates of order k (1 to 3) are kept, four in a row.
+    double *order_rates(int k) { return k == 1 ? param_v : k == 2 ? param_vv + 2 : param_vvv + 2; }
     // The calculator's own record of the order-k rates (k 1 to 3): the first and second
     // contacts, their directions and the centre.
     void keep_order(int k, vector const &first_contact, vector const &second_contact, vector const &first,
@@ -89,7 +102,10 @@ private:
     // ball formulation, e (left and right foot rows) for the centre rate and the two
     // parameter rates.
     void solve(double const b[3], double const e[2], vector *c, double *s, double *t) const;
-    void write(v_bl_contacts *slice, int level, vector const &L, vector const &R, vector const &c);
+    // Level's rates s and t of the curve parameters, the contacts' and the centre's derivatives
+    // kept and written into the slice.
+    void write(v_bl_contacts *slice, int level, double s, double t, vector const &L, vector const &R,
+               vector const &c);
 
     double curv_terms[6];  // aL, aR, aL', aR', aL'', aR''
     // Ball: aL aR times the three cross products of the rows (9), the foot rows' weights of

@@ -45,31 +45,29 @@ void side_radius(v_bl_contacts const *slice, int left, int n, double out[4]) {
         out[i] = i <= n ? (left ? l[i] : r[i]) : 0.0;
 }
 
-// The slice's fields of order k, the left contact's first.
-void write_order(v_bl_contacts *slice, int k, vector const &L, vector const &R, vector const &nL,
-                 vector const &nR, vector const &c) {
-    vector *out[3][5] = {
-        {&slice->left_dv, &slice->right_dv, &slice->left_norm_dv, &slice->right_norm_dv, &slice->off_pt_dv},
-        {&slice->left_dvv, &slice->right_dvv, &slice->left_norm_dvv, &slice->right_norm_dvv, &slice->off_pt_dvv},
-        {&slice->left_dvvv, &slice->right_dvvv, &slice->left_norm_dvvv, &slice->right_norm_dvvv,
-         &slice->off_pt_dvvv}};
-    vector **o = out[k - 1];
-    *o[0] = L;
-    *o[1] = R;
-    *o[2] = nL;
-    *o[3] = nR;
-    *o[4] = c;
-    slice->num_derivs = k;
+// The radii of the curve side and of the other as the slice holds them; for a convex blend the
+// curve side's negated when negate_curve_side, else the other's.
+void side_radii(v_bl_contacts const *slice, int curve_left, int n, int convex, int negate_curve_side,
+                double curve[4], double other[4]) {
+    side_radius(slice, curve_left, n, curve);
+    side_radius(slice, !curve_left, n, other);
+    double *const negated = negate_curve_side ? curve : other;
+    if (convex)
+        for (int i = 0; i < 4; ++i)
+            negated[i] = -negated[i];
 }
+
+// A radius and its derivatives as a jet.
+sjet radius_jet(double const r[4]) { return {{r[0], r[1], r[2], r[3]}}; }
 
 // The slice's fields of order k by side: the surface contact S (direction nS) on the side
 // without the curve, the curve contact X (direction nX) on the other.
 void write_sides(v_bl_contacts *slice, int k, int curve_left, vector const &S, vector const &X, vector const &nS,
                  vector const &nX, vector const &c) {
     if (curve_left)
-        write_order(slice, k, X, S, nX, nS, c);
+        write_slice_order(slice, k, X, S, nX, nS, c);
     else
-        write_order(slice, k, S, X, nS, nX, c);
+        write_slice_order(slice, k, S, X, nS, nX, c);
 }
 
 // The normal P_u x P_w of S, its length and its direction; false at a singular point (an apex,
@@ -93,24 +91,18 @@ bool finite3(vector const &v) { return isfinite(v.x()) && isfinite(v.y()) && isf
 // ---- curve-surface
 
 void spring_deriv_calculator_crv_srf::slice_derivs(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice) {
-    done_level = 0;
     surf = nullptr;
     curv = nullptr;
-    if (sur == nullptr || slice == nullptr || nderiv < 1 || slice->num_derivs < 0)
-        return;
-    curve_on_left = slice->left_cvec != nullptr ? 1 : 0;
+    // begin refuses what has no level to reach.
     int const n = begin(sur, nderiv, slice);
     if (n < 1)
         return;
+    curve_on_left = slice->left_cvec != nullptr ? 1 : 0;
     curv = curve_on_left ? slice->left_cvec : slice->right_cvec;
     surf = curve_on_left ? slice->right_svec : slice->left_svec;
     if (curv == nullptr || surf == nullptr)
         return;
-    side_radius(slice, curve_on_left, n, curve_rad);
-    side_radius(slice, !curve_on_left, n, surf_rad);
-    if (sur->convex())
-        for (double &r : surf_rad)
-            r = -r;
+    side_radii(slice, curve_on_left, n, sur->convex(), 0, curve_rad, surf_rad);
     // A singular surface contact (an apex, a pole) has no normal to differentiate.
     if (!oriented_normal(*surf, &first_normal, &first_normal_len, &first_dir, surf_rad))
         return;
@@ -122,7 +114,7 @@ void spring_deriv_calculator_crv_srf::slice_derivs(var_blend_spl_sur const *sur,
 }
 
 void spring_deriv_calculator_crv_srf::slice_1st_derivs(v_bl_contacts *slice) {
-    if (done_level != 0 || slice->num_derivs < 0)
+    if (!level_ready(1, slice))
         return;
     vector const &N = slice->plane_norm, &n = first_dir;
     double const rs = surf_rad[0];
@@ -146,31 +138,27 @@ void spring_deriv_calculator_crv_srf::slice_1st_derivs(v_bl_contacts *slice) {
 }
 
 void spring_deriv_calculator_crv_srf::slice_2nd_derivs(v_bl_contacts *slice) {
-    if (done_level != 1 || slice->num_derivs < 1)
+    if (!level_ready(2, slice))
         return;
     level(slice, 2);
 }
 
 void spring_deriv_calculator_crv_srf::slice_3rd_derivs(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2)
+    if (!level_ready(3, slice))
         return;
     level(slice, 3);
 }
 
 int spring_deriv_calculator_crv_srf::level(v_bl_contacts *slice, int k) {
     // The rates of each order: u, w at [0], [1], t at [3].
-    double *rates[4] = {nullptr, param_v, param_vv + 2, param_vvv + 2};
+    double *rates[4] = {nullptr, order_rates(1), order_rates(2), order_rates(3)};
     sjet u = {{surf->u(), 0, 0, 0}}, w = {{surf->v(), 0, 0, 0}}, t = {{0, 0, 0, 0}};
     for (int j = 1; j < k; ++j) {
         u.d[j] = rates[j][0];
         w.d[j] = rates[j][1];
         t.d[j] = rates[j][3];
     }
-    sjet rs, rc;
-    for (int j = 0; j < 4; ++j) {
-        rs.d[j] = surf_rad[j];
-        rc.d[j] = curve_rad[j];
-    }
+    sjet const rs = radius_jet(surf_rad), rc = radius_jet(curve_rad);
     vjet P, N;
     plane_jets(slice, plane_norm_dv, plane_norm_dvv, plane_norm_dvvv, &P, &N);
     surface_track st;
@@ -216,25 +204,18 @@ int spring_deriv_calculator_crv_srf::level(v_bl_contacts *slice, int k) {
 
 void spring_deriv_calculator_sfcv_free::slice_derivs(var_blend_spl_sur const *sur, int nderiv,
                                                       v_bl_contacts *slice) {
-    done_level = 0;
     cside = fside = nullptr;
     curv = nullptr;
-    if (sur == nullptr || slice == nullptr || nderiv < 1 || slice->num_derivs < 0)
-        return;
-    curve_on_left = slice->left_cvec != nullptr ? 1 : 0;
     int const n = begin(sur, nderiv, slice);
     if (n < 1)
         return;
+    curve_on_left = slice->left_cvec != nullptr ? 1 : 0;
     curv = curve_on_left ? slice->left_cvec : slice->right_cvec;
     cside = curve_on_left ? slice->left_svec : slice->right_svec;
     fside = curve_on_left ? slice->right_svec : slice->left_svec;
     if (curv == nullptr || cside == nullptr || fside == nullptr)
         return;
-    side_radius(slice, curve_on_left, n, curve_rad);
-    side_radius(slice, !curve_on_left, n, free_rad);
-    if (sur->convex())
-        for (double &r : curve_rad)
-            r = -r;
+    side_radii(slice, curve_on_left, n, sur->convex(), 1, curve_rad, free_rad);
     // A curve contact at a singular point of its surface has no normal to differentiate.
     if (!oriented_normal(*cside, &second_normal, &second_normal_len, &second_dir, curve_rad))
         return;
@@ -247,7 +228,7 @@ void spring_deriv_calculator_sfcv_free::slice_derivs(var_blend_spl_sur const *su
 }
 
 void spring_deriv_calculator_sfcv_free::slice_1st_derivs(v_bl_contacts *slice) {
-    if (done_level != 0 || slice->num_derivs < 0)
+    if (!level_ready(1, slice))
         return;
     vector const &N = slice->plane_norm;
     plane_dot = N % curv->Pt();
@@ -272,20 +253,20 @@ void spring_deriv_calculator_sfcv_free::slice_1st_derivs(v_bl_contacts *slice) {
 }
 
 void spring_deriv_calculator_sfcv_free::slice_2nd_derivs(v_bl_contacts *slice) {
-    if (done_level != 1 || slice->num_derivs < 1)
+    if (!level_ready(2, slice))
         return;
     level(slice, 2);
 }
 
 void spring_deriv_calculator_sfcv_free::slice_3rd_derivs(v_bl_contacts *slice) {
-    if (done_level != 2 || slice->num_derivs < 2)
+    if (!level_ready(3, slice))
         return;
     level(slice, 3);
 }
 
 int spring_deriv_calculator_sfcv_free::level(v_bl_contacts *slice, int k) {
     // The rates of each order: u_f, w_f, u_c, w_c.
-    double *rates[4] = {nullptr, param_v, param_vv + 2, param_vvv + 2};
+    double *rates[4] = {nullptr, order_rates(1), order_rates(2), order_rates(3)};
     sjet uf = {{fside->u(), 0, 0, 0}}, wf = {{fside->v(), 0, 0, 0}};
     sjet uc = {{cside->u(), 0, 0, 0}}, wc = {{cside->v(), 0, 0, 0}}, t = {{0, 0, 0, 0}};
     for (int j = 1; j < k; ++j) {
@@ -295,11 +276,7 @@ int spring_deriv_calculator_sfcv_free::level(v_bl_contacts *slice, int k) {
         wc.d[j] = rates[j][3];
         t.d[j] = curve_rate[j - 1];
     }
-    sjet rc, rf;
-    for (int j = 0; j < 4; ++j) {
-        rc.d[j] = curve_rad[j];
-        rf.d[j] = free_rad[j];
-    }
+    sjet const rc = radius_jet(curve_rad), rf = radius_jet(free_rad);
     vjet P, N;
     plane_jets(slice, plane_norm_dv, plane_norm_dvv, plane_norm_dvvv, &P, &N);
     // The curve contact in the plane.

@@ -47,7 +47,13 @@ void var_blend_begin_spine_slice(curve *def, v_bl_contacts *s, double v) {
     s->plane_set = 1;
 }
 
-int var_blend_curve_side_radii(var_blend_spl_sur const *sur, v_bl_contacts *s, double *rc, double *rs) {
+int var_blend_begin_curve_side_slice(curve *def, v_bl_contacts *s, double v) {
+    var_blend_begin_spine_slice(def, s, v);
+    return curve_side_contacts(s).whole() && s->plane_norm.len() >= resnor ? 1 : 0;
+}
+
+int var_blend_curve_side_radii(var_blend_spl_sur const *sur, v_bl_contacts *s, int negate_curve_side, double *rc,
+                               double *rs) {
     curve_side_contacts const k(s);
     if (sur->implicit_radius()) {
         double d = 2.0 * (1.0 - vector(k.Ss->N()) % vector(k.Sc->N()));
@@ -64,6 +70,10 @@ int var_blend_curve_side_radii(var_blend_spl_sur const *sur, v_bl_contacts *s, d
     }
     *rc = k.curve_left ? s->left_rad : s->right_rad;
     *rs = k.curve_left ? s->right_rad : s->left_rad;
+    if (sur->convex()) {
+        double *const negated = negate_curve_side ? rc : rs;
+        *negated = -*negated;
+    }
     return 1;
 }
 

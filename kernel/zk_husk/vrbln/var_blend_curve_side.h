@@ -8,6 +8,7 @@
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/vector.h"
+#include "kernel/zk_husk/vrbln/extended_curve.h"
 #include "kernel/zk_husk/vrbln/v_bl_contacts.h"
 #include "kernel/zk_husk/vrbln/var_blend_contact.h"
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
@@ -15,7 +16,6 @@
 class CVEC;
 class SVEC;
 class curve;
-class extended_curve;
 
 // The sides of a slice: the curve contact, the surface contact under it, the other side's
 // surface contact.
@@ -45,9 +45,15 @@ void var_blend_spine_plane(curve *def, v_bl_contacts *s, double v);
 // plane_set.
 void var_blend_begin_spine_slice(curve *def, v_bl_contacts *s, double v);
 
-// The radii at s's v into s and by side (curve side, surface side), unsigned; 0 at a
+// The start of a curve-side solve at v (var_blend_begin_spine_slice); 0 when a side is missing
+// or the spine is stationary there (no slicing plane).
+int var_blend_begin_curve_side_slice(curve *def, v_bl_contacts *s, double v);
+
+// The radii at s's v into s (unsigned) and by side (curve side, surface side); for a convex
+// blend the curve side's negated when negate_curve_side, else the surface side's. 0 at a
 // fixed-width degeneracy.
-int var_blend_curve_side_radii(var_blend_spl_sur const *sur, v_bl_contacts *s, double *rc, double *rs);
+int var_blend_curve_side_radii(var_blend_spl_sur const *sur, v_bl_contacts *s, int negate_curve_side, double *rc,
+                               double *rs);
 
 // The save slice at v: the cache's answer, else solve's (1 solved; 0 a failed start; -1 a
 // failed iteration), an iteration that failed from a guess tried once more without it.
@@ -103,3 +109,21 @@ int var_blend_follow_curve(curve const &cu, position const &on, SVEC &M, int *of
 int var_blend_curve_search_start(var_blend_spl_sur const *sur, v_bl_contacts *s, curve_side_contacts const &k,
                                  extended_curve &ext, curve const &cu, int left, v_bl_contacts *guess, double *tcu,
                                  position *Pcu, vector *Tcu);
+
+// The state of that search on the save slice s: its sides, the spine continued beyond its
+// ends, the curve's parameter, point and tangent, and the contact on the side asked for.
+struct curve_side_search {
+    v_bl_contacts *s;
+    curve_side_contacts k;
+    extended_curve ext;
+    double tcu = 0.0;
+    position Pcu;
+    vector Tcu;
+    SVEC *asked;
+    curve_side_search(v_bl_contacts *slice, curve *def, int left)
+        : s(slice), k(slice), ext(def), asked(left ? slice->left_svec : slice->right_svec) {}
+    // var_blend_curve_search_start; 0 also when a side is missing.
+    int start(var_blend_spl_sur const *sur, curve const &cu, int left, v_bl_contacts *guess) {
+        return k.whole() && var_blend_curve_search_start(sur, s, k, ext, cu, left, guess, &tcu, &Pcu, &Tcu) ? 1 : 0;
+    }
+};

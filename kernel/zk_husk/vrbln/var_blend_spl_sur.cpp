@@ -129,50 +129,36 @@ void var_blend_spl_sur::radius(double v, double *r, double *r_v, double *r_vv, d
 }
 
 void var_blend_spl_sur::left_radius(double v, double *r, double *r_v, double *r_vv, double *r_vvv) const {
-    double *out[4] = {r, r_v, r_vv, r_vvv};
-    int const c = requested_level(out);
-    if (c < 0)
-        return;
-    v_bl_contacts const *s = save_slice;
-    // Before clearing: the receivers may be the cached slice's own radii.
-    if (s != nullptr && s->num_derivs >= c && fabs(v - s->v) <= resmch) {
-        copy_out(out, s->left_rad, s->left_rad_v, s->left_rad_vv, s->left_rad_vvv);
-        return;
-    }
-    clear_outputs(out);
-    var_radius const *f = blend_spl_sur::left_radius;
-    if (f == nullptr)
-        return;
-    if (f->form() == VAR_RAD_ELLIPTICAL) {
-        static_cast<var_rad_rot_ellipse const *>(f)->eval(v, 1, r, r_v, r_vv, r_vvv);
-        return;
-    }
-    if (f->explicit_var_radius()) {
-        f->eval(v, r, r_v, r_vv, r_vvv);
-        return;
-    }
-    v_bl_contacts *g = save_slice != nullptr && save_slice->num_derivs >= 0 ? save_slice : nullptr;
-    if (v_bl_contacts const *got = get_slice(v, c, g, 0, 0))
-        copy_out(out, got->left_rad, got->left_rad_v, got->left_rad_vv, got->left_rad_vvv);
+    side_radius(1, v, r, r_v, r_vv, r_vvv);
 }
 
 void var_blend_spl_sur::right_radius(double v, double *r, double *r_v, double *r_vv, double *r_vvv) const {
+    side_radius(0, v, r, r_v, r_vv, r_vvv);
+}
+
+void var_blend_spl_sur::side_radius(int left, double v, double *r, double *r_v, double *r_vv, double *r_vvv) const {
     double *out[4] = {r, r_v, r_vv, r_vvv};
     int const c = requested_level(out);
     if (c < 0)
         return;
+    auto copy_side = [&](v_bl_contacts const *x) {
+        if (left)
+            copy_out(out, x->left_rad, x->left_rad_v, x->left_rad_vv, x->left_rad_vvv);
+        else
+            copy_out(out, x->right_rad, x->right_rad_v, x->right_rad_vv, x->right_rad_vvv);
+    };
     v_bl_contacts const *s = save_slice;
     // Before clearing: the receivers may be the cached slice's own radii.
     if (s != nullptr && s->num_derivs >= c && fabs(v - s->v) <= resmch) {
-        copy_out(out, s->right_rad, s->right_rad_v, s->right_rad_vv, s->right_rad_vvv);
+        copy_side(s);
         return;
     }
     clear_outputs(out);
-    var_radius const *f = blend_spl_sur::right_radius;
+    var_radius const *f = left ? blend_spl_sur::left_radius : blend_spl_sur::right_radius;
     if (f == nullptr)
         return;
     if (f->form() == VAR_RAD_ELLIPTICAL) {
-        static_cast<var_rad_rot_ellipse const *>(f)->eval(v, 0, r, r_v, r_vv, r_vvv);
+        static_cast<var_rad_rot_ellipse const *>(f)->eval(v, left, r, r_v, r_vv, r_vvv);
         return;
     }
     if (f->explicit_var_radius()) {
@@ -181,7 +167,7 @@ void var_blend_spl_sur::right_radius(double v, double *r, double *r_v, double *r
     }
     v_bl_contacts *g = save_slice != nullptr && save_slice->num_derivs >= 0 ? save_slice : nullptr;
     if (v_bl_contacts const *got = get_slice(v, c, g, 0, 0))
-        copy_out(out, got->right_rad, got->right_rad_v, got->right_rad_vv, got->right_rad_vvv);
+        copy_side(got);
 }
 
 double var_blend_spl_sur::end_radius(int at_start) const {

@@ -33,6 +33,9 @@ protected:
                       var_cross_section const *section, closed_forms u_closure, closed_forms v_closure,
                       int convex = 0, curve *slicing = nullptr);
 
+    // left_radius (left) or right_radius.
+    void side_radius(int left, double v, double *r, double *r_v, double *r_vv, double *r_vvv) const;
+
 public:
     // Supports on the faces' surfaces (reversed by the faces' senses), with a support curve
     // where one is given; takes the radius functions, the cross-section and the slicing curve,

@@ -34,6 +34,21 @@ bool scales(transf const &t) {
     double const s = t.scaling();
     return s <= 1.0 - resnor || s >= 1.0 + resnor;
 }
+
+// A B-spline curve's arrays: copies, freed with this.
+struct bs2_arrays {
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    std::unique_ptr<position[]> pts;
+    std::unique_ptr<double[]> weights, knots;
+    explicit bs2_arrays(bs2_curve c) {
+        position *p = nullptr;
+        double *w = nullptr, *k = nullptr;
+        bs2_curve_to_array(c, degree, rational, form, n, p, w, nk, k);
+        pts.reset(p);
+        weights.reset(w);
+        knots.reset(k);
+    }
+};
 }  // namespace
 
 // ---- two ends
@@ -93,16 +108,8 @@ void var_rad_two_ends::trim_to_range(interval const &i) {
 
 void var_rad_two_ends::split(double t, var_radius *out[2]) {
     interval const R = param_range();
-    if (t <= R.start_pt() + resnor) {
-        out[0] = nullptr;
-        out[1] = this;
+    if (split_at_end(t, R.start_pt(), R.end_pt(), out))
         return;
-    }
-    if (t >= R.end_pt() - resnor) {
-        out[0] = this;
-        out[1] = nullptr;
-        return;
-    }
     double rt = 0.0;
     eval(t, &rt);
     auto *above = new var_rad_two_ends(*this);
@@ -245,15 +252,12 @@ int var_rad_functional::operator==(var_radius const &o) const {
 void var_rad_functional::operator*=(transf const &t) {
     if (!scales(t) || curve_ == nullptr)
         return;
-    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
-    position *pts = nullptr;
-    double *weights = nullptr, *knots = nullptr;
-    bs2_curve_to_array(curve_, degree, rational, form, n, pts, weights, nk, knots);
-    std::unique_ptr<position[]> p_own(pts);
-    std::unique_ptr<double[]> w_own(weights), k_own(knots);
-    for (int i = 0; i < n; ++i)
+    bs2_arrays a(curve_);
+    position *const pts = a.pts.get();
+    for (int i = 0; i < a.n; ++i)
         pts[i] = position(pts[i].x() * t.scaling(), pts[i].y(), pts[i].z());
-    bs2_curve made = bs2_curve_from_ctrlpts(degree, rational, 0, 0, n, pts, weights, resabs, nk, knots, resnor);
+    bs2_curve made = bs2_curve_from_ctrlpts(a.degree, a.rational, 0, 0, a.n, pts, a.weights.get(), resabs, a.nk,
+                                            a.knots.get(), resnor);
     // A refused rebuild keeps the old curve.
     if (made != nullptr) {
         bs2_curve_delete(curve_);
@@ -285,16 +289,8 @@ void var_rad_functional::reparam(double a, double b) {
 
 void var_rad_functional::split(double t, var_radius *out[2]) {
     interval const R = param_range();
-    if (t <= R.start_pt() + resnor) {
-        out[0] = nullptr;
-        out[1] = this;
+    if (split_at_end(t, R.start_pt(), R.end_pt(), out))
         return;
-    }
-    if (t >= R.end_pt() - resnor) {
-        out[0] = this;
-        out[1] = nullptr;
-        return;
-    }
     out[0] = this;
     out[1] = nullptr;
     if (curve_ == nullptr)
@@ -336,19 +332,14 @@ int var_rad_functional::is_constant(double *value) const {
         *value = -1.0;
     if (curve_ == nullptr)
         return 0;
-    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
-    position *pts = nullptr;
-    double *weights = nullptr, *knots = nullptr;
-    bs2_curve_to_array(curve_, degree, rational, form, n, pts, weights, nk, knots);
-    std::unique_ptr<position[]> p_own(pts);
-    std::unique_ptr<double[]> w_own(weights), k_own(knots);
-    if (n < 1)
+    bs2_arrays const a(curve_);
+    if (a.n < 1)
         return 0;
-    for (int i = 1; i < n; ++i)
-        if (fabs(pts[i].x() - pts[0].x()) >= resabs)
+    for (int i = 1; i < a.n; ++i)
+        if (fabs(a.pts[i].x() - a.pts[0].x()) >= resabs)
             return 0;
     if (value)
-        *value = pts[0].x();
+        *value = a.pts[0].x();
     return 1;
 }
 
@@ -372,14 +363,9 @@ void var_rad_functional::debug(char const *leader, FILE *fp) const {
 int bs2_radius_is_zero(bs2_curve curve, double tol) {
     if (curve == nullptr)
         return 0;
-    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
-    position *pts = nullptr;
-    double *weights = nullptr, *knots = nullptr;
-    bs2_curve_to_array(curve, degree, rational, form, n, pts, weights, nk, knots);
-    std::unique_ptr<position[]> p_own(pts);
-    std::unique_ptr<double[]> w_own(weights), k_own(knots);
-    for (int i = 0; i < n; ++i)
-        if (fabs(pts[i].x()) > tol)
+    bs2_arrays const a(curve);
+    for (int i = 0; i < a.n; ++i)
+        if (fabs(a.pts[i].x()) > tol)
             return 0;
     return 1;
 }

@@ -223,16 +223,8 @@ void var_rad_rot_ellipse::trim_to_range(interval const &i) {
 void var_rad_rot_ellipse::split(double t, var_radius *out[2]) {
     interval const R = param_range();
     double const t0 = R.start_pt(), t1 = R.end_pt();
-    if (t <= t0 + resnor) {
-        out[0] = nullptr;
-        out[1] = this;
+    if (split_at_end(t, t0, t1, out))
         return;
-    }
-    if (t >= t1 - resnor) {
-        out[0] = this;
-        out[1] = nullptr;
-        return;
-    }
     double const e = (t - t0) / (t1 - t0);
     auto *above = new var_rad_rot_ellipse(*this);
     double const maj = (1 - e) * start_maj_ + e * end_maj_, mn = (1 - e) * start_min_ + e * end_min_,

@@ -68,18 +68,24 @@ void var_radius::calibrate_radius(double a, double b) {
     calibrated_ = 1;
 }
 
-void var_radius::split(double t, var_radius *out[2]) {
-    // The raw fields, not the ordered range.
-    if (t <= start_param_ + resnor) {
+int var_radius::split_at_end(double t, double t0, double t1, var_radius *out[2]) {
+    if (t <= t0 + resnor) {
         out[0] = nullptr;
         out[1] = this;
-        return;
+        return 1;
     }
-    if (t >= end_param_ - resnor) {
+    if (t >= t1 - resnor) {
         out[0] = this;
         out[1] = nullptr;
-        return;
+        return 1;
     }
+    return 0;
+}
+
+void var_radius::split(double t, var_radius *out[2]) {
+    // The raw fields, not the ordered range.
+    if (split_at_end(t, start_param_, end_param_, out))
+        return;
     out[0] = this;
     out[1] = copy();
     set_end_param(t);

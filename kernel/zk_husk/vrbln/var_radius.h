@@ -18,6 +18,9 @@ protected:
 
     // The common record after the form's name.
     void restore_base();
+    // A split at t within resnor of the start t0 or the end t1 leaves this whole on one side: 1
+    // with out set so, else 0.
+    int split_at_end(double t, double t0, double t1, var_radius *out[2]);
 
 public:
     var_radius() = default;

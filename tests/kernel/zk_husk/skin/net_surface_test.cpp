@@ -23,25 +23,6 @@ using namespace net_surface_test;
 
 class NetSurfaceTest : public SplsurTest {};
 
-// The distinct knot values of an approximation in u (dir 0) or v (dir 1).
-int distinct_knots(bs3_surface s, int dir) {
-    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, mu, mv;
-    position *P = nullptr;
-    double *w = nullptr, *ku = nullptr, *kv = nullptr;
-    bs3_surface_to_array(s, du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, w, mu, ku, mv, kv);
-    double const *k = dir == 0 ? ku : kv;
-    int const m = dir == 0 ? mu : mv;
-    int count = 0;
-    for (int i = 0; i < m; ++i)
-        if (i == 0 || k[i] != k[i - 1])
-            ++count;
-    delete[] P;
-    delete[] w;
-    delete[] ku;
-    delete[] kv;
-    return count;
-}
-
 TEST_F(NetSurfaceTest, TheSaddleEvaluatesInClosedForm) {
     net_data n = n2();
     spline hold(n.make());

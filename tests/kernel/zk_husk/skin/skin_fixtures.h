@@ -10,12 +10,32 @@
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/zk_husk/skin/skin_spl_sur.h"
+#include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/support/test_helpers.h"
 
 namespace skin_surface_test {
 
 using namespace splsur_test;
+
+// The distinct knot values of an approximation in u (dir 0) or v (dir 1).
+inline int distinct_knots(bs3_surface s, int dir) {
+    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, mu, mv;
+    position *P = nullptr;
+    double *w = nullptr, *ku = nullptr, *kv = nullptr;
+    bs3_surface_to_array(s, du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, w, mu, ku, mv, kv);
+    double const *k = dir == 0 ? ku : kv;
+    int const m = dir == 0 ? mu : mv;
+    int count = 0;
+    for (int i = 0; i < m; ++i)
+        if (i == 0 || k[i] != k[i - 1])
+            ++count;
+    delete[] P;
+    delete[] w;
+    delete[] ku;
+    delete[] kv;
+    return count;
+}
 
 inline int skin_error(char const *ident) { return obri_test::error_number("kernel/zk_husk/skin", ident); }
 

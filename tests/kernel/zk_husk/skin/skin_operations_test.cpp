@@ -78,27 +78,46 @@ TEST_F(SkinOperationsTest, ShiftsMoveTheKnotsOrTheApproximationAlone) {
     expect_same_point(s->eval_position(par_pos(0.5, 4.0)), position(1, 1.5, 0), 1e-12);
 }
 
+// In either direction each piece keeps every section, spans its side of the split in that
+// direction and the whole range in the other, and lies on the plane x = 2u, y = v that the
+// sections sweep.
 TEST_F(SkinOperationsTest, SplitPiecesKeepEverySection) {
-    spline k = f3_skin();
-    skin_spl_sur *s = const_cast<skin_spl_sur *>(as_skin(k));
-    spl_sur *pieces[2] = {nullptr, nullptr};
-    s->split_u(0.4, pieces);
-    ASSERT_NE(pieces[0], nullptr);
-    ASSERT_NE(pieces[1], nullptr);
-    spline p0(pieces[0] == s ? static_cast<spl_sur *>(s->copy()) : pieces[0]);
-    spline p1(pieces[1] == s ? static_cast<spl_sur *>(s->copy()) : pieces[1]);
-    struct piece_case {
-        spl_sur const *p;
-        double u0, u1;
+    struct split_case {
+        int in_u;
+        double at, lo, hi;
     };
-    for (piece_case const &c : {piece_case{p0.get_spl_sur(), 0.0, 0.4}, piece_case{p1.get_spl_sur(), 0.4, 1.0}}) {
-        skin_spl_sur const *q = dynamic_cast<skin_spl_sur const *>(c.p);
-        ASSERT_NE(q, nullptr);
-        EXPECT_EQ(q->get_num_curves(), 3);
-        EXPECT_NEAR(q->param_range_u().start_pt(), c.u0, 1e-12);
-        EXPECT_NEAR(q->param_range_u().end_pt(), c.u1, 1e-12);
-        double const u = 0.5 * (c.u0 + c.u1);
-        expect_same_point(q->eval_position(par_pos(u, 2)), position(2 * u, 2, 0), 1e-12);
+    for (split_case const &c : {split_case{1, 0.4, 0.0, 1.0}, split_case{0, 1.5, 0.0, 3.0}}) {
+        SCOPED_TRACE(c.in_u ? "split in u" : "split in v");
+        spline k = f3_skin();
+        skin_spl_sur *s = const_cast<skin_spl_sur *>(as_skin(k));
+        spl_sur *pieces[2] = {nullptr, nullptr};
+        if (c.in_u)
+            s->split_u(c.at, pieces);
+        else
+            s->split_v(c.at, pieces);
+        ASSERT_NE(pieces[0], nullptr);
+        ASSERT_NE(pieces[1], nullptr);
+        spline p0(pieces[0] == s ? static_cast<spl_sur *>(s->copy()) : pieces[0]);
+        spline p1(pieces[1] == s ? static_cast<spl_sur *>(s->copy()) : pieces[1]);
+        struct piece_case {
+            spl_sur const *p;
+            double a, b;
+        };
+        piece_case const both[2] = {{p0.get_spl_sur(), c.lo, c.at}, {p1.get_spl_sur(), c.at, c.hi}};
+        for (piece_case const &q : both) {
+            skin_spl_sur const *m = dynamic_cast<skin_spl_sur const *>(q.p);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->get_num_curves(), 3);
+            interval const split = c.in_u ? m->param_range_u() : m->param_range_v();
+            interval const whole = c.in_u ? m->param_range_v() : m->param_range_u();
+            EXPECT_NEAR(split.start_pt(), q.a, 1e-12);
+            EXPECT_NEAR(split.end_pt(), q.b, 1e-12);
+            EXPECT_NEAR(whole.start_pt(), 0.0, 1e-12);
+            EXPECT_NEAR(whole.end_pt(), c.in_u ? 3.0 : 1.0, 1e-12);
+            double const mid = 0.5 * (q.a + q.b);
+            double const u = c.in_u ? mid : 0.25, v = c.in_u ? 2.0 : mid;
+            expect_same_point(m->eval_position(par_pos(u, v)), position(2 * u, v, 0), 1e-12);
+        }
     }
 }
 
@@ -264,21 +283,6 @@ using namespace skin_surface_test;
 
 class SkinPointSectionTest : public SplsurTest {};
 
-int distinct_u_knots(bs3_surface s) {
-    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, mu, mv;
-    position *P = nullptr;
-    double *w = nullptr, *ku = nullptr, *kv = nullptr;
-    bs3_surface_to_array(s, du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, w, mu, ku, mv, kv);
-    int count = 0;
-    for (int i = 0; i < mu; ++i)
-        if (i == 0 || ku[i] != ku[i - 1])
-            ++count;
-    delete[] P;
-    delete[] w;
-    delete[] ku;
-    delete[] kv;
-    return count;
-}
 
 sections apex_and_line() {
     sections s;
@@ -295,7 +299,7 @@ TEST_F(SkinPointSectionTest, APointSectionAddsNoValuesAndHasNoPerpendicularDirec
     spline k(new skin_spl_sur(0, 2, s.data(), knots));
     sections lines = f2();
     spline both(new skin_spl_sur(0, 2, lines.data(), knots));
-    EXPECT_EQ(distinct_u_knots(k.get_spl_sur()->sur()), distinct_u_knots(both.get_spl_sur()->sur()));
+    EXPECT_EQ(distinct_knots(k.get_spl_sur()->sur(), 0), distinct_knots(both.get_spl_sur()->sur(), 0));
     expect_same_point(k.get_spl_sur()->eval_position(par_pos(0.7, 0)), position(1, 0, 0), 1e-15);
     expect_same_point(k.get_spl_sur()->eval_position(par_pos(0.7, 1)), position(1.4, 3, 1), 1e-15);
     // The section's direction is shorter than resnor: its perpendicular tangent is zero,

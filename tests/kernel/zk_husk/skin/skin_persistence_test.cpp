@@ -72,22 +72,6 @@ protected:
     }
 };
 
-// The distinct values among the v knots of s.
-int distinct_v_knots(bs3_surface s) {
-    int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, mu, mv;
-    position *P = nullptr;
-    double *w = nullptr, *ku = nullptr, *kv = nullptr;
-    bs3_surface_to_array(s, du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, w, mu, ku, mv, kv);
-    int count = 0;
-    for (int i = 0; i < mv; ++i)
-        if (i == 0 || kv[i] != kv[i - 1])
-            ++count;
-    delete[] P;
-    delete[] w;
-    delete[] ku;
-    delete[] kv;
-    return count;
-}
 
 skin_spl_sur const *as_skin(spline const &s) { return dynamic_cast<skin_spl_sur const *>(s.get_spl_sur()); }
 
@@ -282,7 +266,7 @@ TEST_F(SkinPersistenceTest, FilesBeforeTheCurrentFormHoldTwoOneSkins) {
         EXPECT_DOUBLE_EQ(actual, 10 * resfit);
         ASSERT_NE(made, nullptr);
         // Straight in v: nothing to refine, so the v values are those it started from.
-        EXPECT_EQ(distinct_v_knots(made), c.nv);
+        EXPECT_EQ(distinct_knots(made, 1), c.nv);
         bs3_surface_delete(made);
     }
 }

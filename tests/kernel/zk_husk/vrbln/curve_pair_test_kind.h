@@ -17,6 +17,36 @@
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
 
+// Gaussian elimination with partial pivoting on the 5 x 5 system whose right-hand side is
+// column 5: the solution in x, or 0 at a zero pivot.
+inline int solve_5x5(double A[5][6], double x[5]) {
+    for (int k = 0; k < 5; ++k) {
+        int p = k;
+        for (int i = k + 1; i < 5; ++i)
+            if (fabs(A[i][k]) > fabs(A[p][k]))
+                p = i;
+        if (fabs(A[p][k]) < 1e-300)
+            return 0;
+        for (int j = 0; j < 6; ++j) {
+            double const tmp = A[k][j];
+            A[k][j] = A[p][j];
+            A[p][j] = tmp;
+        }
+        for (int i = k + 1; i < 5; ++i) {
+            double const f = A[i][k] / A[k][k];
+            for (int j = k; j < 6; ++j)
+                A[i][j] -= f * A[k][j];
+        }
+    }
+    for (int k = 4; k >= 0; --k) {
+        double sum = A[k][5];
+        for (int j = k + 1; j < 5; ++j)
+            sum -= A[k][j] * x[j];
+        x[k] = sum / A[k][k];
+    }
+    return 1;
+}
+
 class curve_pair_blend : public var_blend_spl_sur {
 public:
     curve_pair_blend(FACE *left, curve *lc, FACE *right, curve *rc, curve *def, interval const &vr, var_radius *rad,
@@ -97,7 +127,7 @@ public:
             J[3][5] = ball ? -(dl % TL) : -(N % (L - P));
             J[4][5] = ball ? -(dr % TR) : -(N % (R - P));
             double x[5];
-            if (!gauss(J, x))
+            if (!solve_5x5(J, x))
                 return 0;
             c = c + vector(x[0], x[1], x[2]);
             s += x[3];
@@ -109,35 +139,6 @@ public:
             }
         }
         return 0;
-    }
-
-private:
-    static int gauss(double A[5][6], double x[5]) {
-        for (int k = 0; k < 5; ++k) {
-            int p = k;
-            for (int i = k + 1; i < 5; ++i)
-                if (fabs(A[i][k]) > fabs(A[p][k]))
-                    p = i;
-            if (fabs(A[p][k]) < 1e-300)
-                return 0;
-            for (int j = 0; j < 6; ++j) {
-                double const tmp = A[k][j];
-                A[k][j] = A[p][j];
-                A[p][j] = tmp;
-            }
-            for (int i = k + 1; i < 5; ++i) {
-                double const f = A[i][k] / A[k][k];
-                for (int j = k; j < 6; ++j)
-                    A[i][j] -= f * A[k][j];
-            }
-        }
-        for (int k = 4; k >= 0; --k) {
-            double sum = A[k][5];
-            for (int j = k + 1; j < 5; ++j)
-                sum -= A[k][j] * x[j];
-            x[k] = sum / A[k][k];
-        }
-        return 1;
     }
 };
 

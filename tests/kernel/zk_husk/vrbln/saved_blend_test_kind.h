@@ -21,11 +21,16 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
+#include "kernel/kerngeom/splsur/exact_spl_sur.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
+#include "outside/nurbkit/bs3_surface.h"
+#include "tests/kernel/zk_husk/vrbln/var_blend_test_kind.h"
 
 // The fields of a slice from its contacts, centre and radii with their derivatives (index =
 // level); the surface contacts are found on the supports.
@@ -194,5 +199,24 @@ private:
             C[k] = position((2 + r) * c, (2 + r) * sn, h);
         }
         fill_slice(*this, s, v, n, L, R, C, rl, rr);
+    }
+};
+
+// A plane pair blend on caller-made supports: a spline floor (the bilinear patch z = 0 over
+// [-10, 20]^2) on the left, the plane x = 0 on the right, along the y axis with radius 1 to 2
+// over [0, 8].
+struct spline_floor_blend {
+    spline const floor_sf{new exact_spl_sur(floor_patch())};
+    plane const wall{position(0, 0, 0), unit_vector(1, 0, 0)};
+    std::unique_ptr<curve> def{y_axis_line()};
+    plane_pair_blend b{new blend_support_surface(floor_sf, nullptr), new blend_support_surface(wall, nullptr), *def,
+                       interval(0, 8), new var_rad_two_ends(1.0, 2.0)};
+
+    spline_floor_blend() { b.calibrate_radius(0, 8); }
+
+    static bs3_surface floor_patch() {
+        position P[4] = {{-10, -10, 0}, {-10, 20, 0}, {20, -10, 0}, {20, 20, 0}};
+        double k[4] = {0, 0, 1, 1};
+        return bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, resabs, 4, k, 4, k, resnor);
     }
 };

@@ -16,6 +16,7 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/blend_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/curve_pair_test_kind.h"
+#include "tests/kernel/zk_husk/vrbln/placed_slice_test_kind.h"
 
 namespace {
 
@@ -23,31 +24,17 @@ using namespace splsur_test;
 using entity_test::operation;
 
 // A fixed-width surface-surface kind whose slices the tests place.
-class fixed_width_blend : public var_blend_spl_sur {
+class fixed_width_blend : public placed_slice_blend {
 public:
     fixed_width_blend(FACE *left, FACE *right, curve *def, double width, int convex, curve *slicing)
-        : var_blend_spl_sur(left, nullptr, right, nullptr, convex, def, interval(-4, 8), new var_rad_fixed_width(width),
-                            nullptr, nullptr, slicing) {}
+        : placed_slice_blend(left, right, def, interval(-4, 8), new var_rad_fixed_width(width), convex, slicing) {}
     fixed_width_blend(fixed_width_blend const &o) = default;
-    v_bl_contacts *slice() const { return save_slice; }
     int type() const override { return 9204; }
     char const *type_name() const override { return "testfixedwidthblend"; }
     subtrans_object *copy() const override { return new fixed_width_blend(*this); }
-    void debug(char const *, int, FILE *) const override {}
-    v_bl_contacts *eval_springs(curve const &, int, int, v_bl_contacts *, int, int) const override { return nullptr; }
-    int set_save_slice(double, int, v_bl_contacts *, int, int) const override { return 0; }
-    void slice_derivs(int, v_bl_contacts *) const override {}
 
     void place(double v, position const &L, position const &R, position const &O, double rad) const {
-        v_bl_contacts &S = *save_slice;
-        S.v = v;
-        get_slicing_plane(v, &S.plane_pt, &S.plane_norm);
-        S.left_rad = S.right_rad = rad;
-        S.off_pt = O;
-        S.left_svec->overwrite(S.left_svec->sf().param(L));
-        S.right_svec->overwrite(S.right_svec->sf().param(R));
-        S.v_set = S.plane_set = S.left_set = S.right_set = 1;
-        S.num_derivs = 0;
+        place_slice(v, L, R, O, [&](v_bl_contacts &S) { S.left_rad = S.right_rad = rad; });
     }
 };
 
@@ -117,7 +104,7 @@ struct tilted_cylinder {
             for (int i = 0; i < 5; ++i)
                 J[i][5] = -f[i];
             double step[5];
-            if (!gauss(J, step))
+            if (!solve_5x5(J, step))
                 return false;
             double size = 0;
             for (int i = 0; i < 5; ++i) {
@@ -128,33 +115,6 @@ struct tilted_cylinder {
                 return true;
         }
         return false;
-    }
-    static bool gauss(double A[5][6], double y[5]) {
-        for (int k = 0; k < 5; ++k) {
-            int p = k;
-            for (int i = k + 1; i < 5; ++i)
-                if (fabs(A[i][k]) > fabs(A[p][k]))
-                    p = i;
-            if (fabs(A[p][k]) < 1e-300)
-                return false;
-            for (int j = 0; j < 6; ++j) {
-                double const tmp = A[k][j];
-                A[k][j] = A[p][j];
-                A[p][j] = tmp;
-            }
-            for (int i = k + 1; i < 5; ++i) {
-                double const q = A[i][k] / A[k][k];
-                for (int j = k; j < 6; ++j)
-                    A[i][j] -= q * A[k][j];
-            }
-        }
-        for (int k = 4; k >= 0; --k) {
-            double sum = A[k][5];
-            for (int j = k + 1; j < 5; ++j)
-                sum -= A[k][j] * y[j];
-            y[k] = sum / A[k][k];
-        }
-        return true;
     }
 };
 

@@ -18,39 +18,30 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/kerngeom/splsur/blend_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/curve_pair_test_kind.h"
+#include "tests/kernel/zk_husk/vrbln/placed_slice_test_kind.h"
 
 namespace {
 
 using namespace splsur_test;
 using entity_test::operation;
 
-// A surface-surface kind whose slices the tests place: contacts and centre given.
-class placed_blend : public var_blend_spl_sur {
+// A surface-surface kind whose slices the tests place: contacts and centre given, the radii
+// the radius functions'.
+class placed_blend : public placed_slice_blend {
 public:
     placed_blend(FACE *left, FACE *right, curve *def, interval const &vr, var_radius *rad, int convex,
                  curve *slicing)
-        : var_blend_spl_sur(left, nullptr, right, nullptr, convex, def, vr, rad, nullptr, nullptr, slicing) {}
+        : placed_slice_blend(left, right, def, vr, rad, convex, slicing) {}
     placed_blend(placed_blend const &o) = default;
-    v_bl_contacts *slice() const { return save_slice; }
     int type() const override { return 9203; }
     char const *type_name() const override { return "testplacedblend"; }
     subtrans_object *copy() const override { return new placed_blend(*this); }
-    void debug(char const *, int, FILE *) const override {}
-    v_bl_contacts *eval_springs(curve const &, int, int, v_bl_contacts *, int, int) const override { return nullptr; }
-    int set_save_slice(double, int, v_bl_contacts *, int, int) const override { return 0; }
-    void slice_derivs(int, v_bl_contacts *) const override {}
 
     void place(double v, position const &L, position const &R, position const &O) const {
-        v_bl_contacts &S = *save_slice;
-        S.v = v;
-        get_slicing_plane(v, &S.plane_pt, &S.plane_norm);
-        left_radius(v, &S.left_rad);
-        right_radius(v, &S.right_rad);
-        S.off_pt = O;
-        S.left_svec->overwrite(S.left_svec->sf().param(L));
-        S.right_svec->overwrite(S.right_svec->sf().param(R));
-        S.v_set = S.plane_set = S.left_set = S.right_set = 1;
-        S.num_derivs = 0;
+        place_slice(v, L, R, O, [&](v_bl_contacts &S) {
+            left_radius(v, &S.left_rad);
+            right_radius(v, &S.right_rad);
+        });
     }
 };
 
@@ -69,6 +60,46 @@ bs2_curve quadratic_radius(double a, double b, double c) {
 }
 
 position at(vector const &v) { return position(0, 0, 0) + v; }
+
+// The radius of most cases: 1 + v^2/16 over [0, 8] when quadratic, else running from 1 to end.
+var_radius *test_radius(bool quadratic, double end) {
+    if (quadratic)
+        return new var_rad_functional(quadratic_radius(1, 0, 1.0 / 16));
+    return new var_rad_two_ends(1, end);
+}
+
+// The faces on the planes z = 0 (left) and x = 0 (right).
+void two_plane_faces(FACE **left, FACE **right) {
+    operation([&] {
+        *left = plane_face(unit_vector(0, 0, 1));
+        *right = plane_face(unit_vector(1, 0, 0));
+    });
+}
+
+// The closed-form slice (centre, left contact, right contact) at v - 2d .. v + 2d.
+template <class SliceAt>
+void five_slices(SliceAt const &slice_at, double v, double d, vector f[5][3]) {
+    for (int i = 0; i < 5; ++i)
+        slice_at(v + (i - 2) * d, f[i]);
+}
+
+// The slice's three levels of the centre and the contacts against five-point differences of
+// the closed-form slices f at step d.
+void expect_levels_match_differences(v_bl_contacts const &s, vector const f[5][3], double d) {
+    vector const *got[3][3] = {{&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv},
+                               {&s.left_dv, &s.left_dvv, &s.left_dvvv},
+                               {&s.right_dv, &s.right_dvv, &s.right_dvvv}};
+    char const *what[3] = {"centre", "left", "right"};
+    for (int q = 0; q < 3; ++q) {
+        // Five-point differences, errors of order d^4 and d^2.
+        vector const d1 = (f[0][q] - 8.0 * f[1][q] + 8.0 * f[3][q] - f[4][q]) / (12 * d);
+        vector const d2 = (-1.0 * f[0][q] + 16.0 * f[1][q] - 30.0 * f[2][q] + 16.0 * f[3][q] - f[4][q]) / (12 * d * d);
+        vector const d3 = (-1.0 * f[0][q] + 2.0 * f[1][q] - 2.0 * f[3][q] + f[4][q]) / (2 * d * d * d);
+        expect_near(*got[q][0], d1, 1e-7, what[q]);
+        expect_near(*got[q][1], d2, 1e-6, what[q]);
+        expect_near(*got[q][2], d3, 1e-4, what[q]);
+    }
+}
 
 class SrfSrfDerivs : public SplsurTest {};
 
@@ -120,8 +151,7 @@ TEST_F(SrfSrfDerivs, TheFirstLevelOnClosedFormSlices) {
         curve *slicing = c.geometry == 2 ? line_curve(position(0, 0, 0), vector(a, 1, 0))
                          : planar_cylinder ? def->make_copy()
                                            : nullptr;
-        var_radius *rad = c.quadratic ? static_cast<var_radius *>(new var_rad_functional(quadratic_radius(1, 0, 1.0 / 16)))
-                                      : new var_rad_two_ends(1, 1 + top / 8);
+        var_radius *rad = test_radius(c.quadratic, 1 + top / 8);
         placed_blend b(left, right, def.get(), interval(0, top), rad, c.convex, slicing);
         b.calibrate_radius(0, top);
         double const v = c.v;
@@ -235,10 +265,7 @@ namespace {
 // Nothing asked, or an unsolved slice: the slice exactly as it was, bytes and all.
 TEST_F(SrfSrfDerivs, NothingAskedLeavesTheSliceAsItWas) {
     FACE *left = nullptr, *right = nullptr;
-    operation([&] {
-        left = plane_face(unit_vector(0, 0, 1));
-        right = plane_face(unit_vector(1, 0, 0));
-    });
+    two_plane_faces(&left, &right);
     std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
     placed_blend b(left, right, def.get(), interval(0, 8), new var_rad_two_ends(1, 2), 0, nullptr);
     b.calibrate_radius(0, 8);
@@ -281,8 +308,7 @@ TEST_F(SrfSrfDerivs, PlaneAndSphereLevelsAgreeWithDifferencesOfTheClosedForm) {
     } const cases[] = {{false, 0.4}, {false, 1.9}, {true, 0.8}, {true, 2.6}};
     for (ccase const &k : cases) {
         SCOPED_TRACE(testing::Message() << k.quadratic << " " << k.v);
-        var_radius *rad = k.quadratic ? static_cast<var_radius *>(new var_rad_functional(quadratic_radius(1, 0, 1.0 / 16)))
-                                      : new var_rad_two_ends(1, 1.375);
+        var_radius *rad = test_radius(k.quadratic, 1.375);
         placed_blend b(left, right, def.get(), interval(0, k.quadratic ? 8 : 3), rad, 0, nullptr);
         b.calibrate_radius(0, k.quadratic ? 8 : 3);
         auto slice_at = [&](double v, vector out[3]) {
@@ -295,26 +321,13 @@ TEST_F(SrfSrfDerivs, PlaneAndSphereLevelsAgreeWithDifferencesOfTheClosedForm) {
         };
         double const d = 1e-2;
         vector f[5][3];
-        for (int i = 0; i < 5; ++i)
-            slice_at(k.v + (i - 2) * d, f[i]);
+        five_slices(slice_at, k.v, d, f);
         b.place(k.v, at(f[2][1]), at(f[2][2]), at(f[2][0]));
         v_bl_contacts &s = *b.slice();
         spring_deriv_calculator_srf_srf calc;
         calc.slice_derivs(&b, 3, &s);
         ASSERT_EQ(s.num_derivs, 3);
-        vector const *got[3][3] = {{&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv},
-                                   {&s.left_dv, &s.left_dvv, &s.left_dvvv},
-                                   {&s.right_dv, &s.right_dvv, &s.right_dvvv}};
-        char const *what[3] = {"centre", "left", "right"};
-        for (int q = 0; q < 3; ++q) {
-            // Five-point differences, errors of order d^4 and d^2.
-            vector const d1 = (f[0][q] - 8.0 * f[1][q] + 8.0 * f[3][q] - f[4][q]) / (12 * d);
-            vector const d2 = (-1.0 * f[0][q] + 16.0 * f[1][q] - 30.0 * f[2][q] + 16.0 * f[3][q] - f[4][q]) / (12 * d * d);
-            vector const d3 = (-1.0 * f[0][q] + 2.0 * f[1][q] - 2.0 * f[3][q] + f[4][q]) / (2 * d * d * d);
-            expect_near(*got[q][0], d1, 1e-7, what[q]);
-            expect_near(*got[q][1], d2, 1e-6, what[q]);
-            expect_near(*got[q][2], d3, 1e-4, what[q]);
-        }
+        expect_levels_match_differences(s, f, d);
         // The sphere's unit normal is the contact over 2: its derivatives are the contact's over 2.
         vector const sgn = s.right_svec->Pu() * s.right_svec->Pv();
         double const w = sgn % (s.right_svec->P() - position(0, 0, 0)) > 0 ? 0.5 : -0.5;
@@ -335,10 +348,7 @@ namespace {
 // five-point differences of these positions; the surface normals are constant.
 TEST_F(SrfSrfDerivs, PlanarLevelsOnATurningPlaneAgreeWithDifferences) {
     FACE *left = nullptr, *right = nullptr;
-    operation([&] {
-        left = plane_face(unit_vector(0, 0, 1));
-        right = plane_face(unit_vector(1, 0, 0));
-    });
+    two_plane_faces(&left, &right);
     std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
     struct ccase {
         double c;  // radius of the slicing circle
@@ -347,8 +357,7 @@ TEST_F(SrfSrfDerivs, PlanarLevelsOnATurningPlaneAgreeWithDifferences) {
     } const cases[] = {{8, false, 0.5}, {8, true, 2.0}, {3, true, 1.2}, {3, false, -0.8}};
     for (ccase const &k : cases) {
         SCOPED_TRACE(testing::Message() << k.c << " " << k.quadratic << " " << k.v);
-        var_radius *rad = k.quadratic ? static_cast<var_radius *>(new var_rad_functional(quadratic_radius(1, 0, 1.0 / 16)))
-                                      : new var_rad_two_ends(1, 2);
+        var_radius *rad = test_radius(k.quadratic, 2);
         curve *slicing = new ellipse(position(-k.c, 0, 0), unit_vector(0, 0, 1), vector(k.c, 0, 0), 1.0);
         placed_blend b(left, right, def.get(), interval(-4, 8), rad, 0, slicing);
         b.calibrate_radius(0, 8);
@@ -362,8 +371,7 @@ TEST_F(SrfSrfDerivs, PlanarLevelsOnATurningPlaneAgreeWithDifferences) {
         };
         double const d = 1e-2;
         vector f[5][3];
-        for (int i = 0; i < 5; ++i)
-            slice_at(k.v + (i - 2) * d, f[i]);
+        five_slices(slice_at, k.v, d, f);
         b.place(k.v, at(f[2][1]), at(f[2][2]), at(f[2][0]));
         v_bl_contacts &s = *b.slice();
         ASSERT_LT(fabs(s.plane_norm % (f[2][0] - (s.plane_pt - position(0, 0, 0)))), 1e-12);
@@ -372,18 +380,7 @@ TEST_F(SrfSrfDerivs, PlanarLevelsOnATurningPlaneAgreeWithDifferences) {
         spring_deriv_calculator_srf_srf calc;
         calc.slice_derivs(&b, 3, &s);
         ASSERT_EQ(s.num_derivs, 3);
-        vector const *got[3][3] = {{&s.off_pt_dv, &s.off_pt_dvv, &s.off_pt_dvvv},
-                                   {&s.left_dv, &s.left_dvv, &s.left_dvvv},
-                                   {&s.right_dv, &s.right_dvv, &s.right_dvvv}};
-        char const *what[3] = {"centre", "left", "right"};
-        for (int q = 0; q < 3; ++q) {
-            vector const d1 = (f[0][q] - 8.0 * f[1][q] + 8.0 * f[3][q] - f[4][q]) / (12 * d);
-            vector const d2 = (-1.0 * f[0][q] + 16.0 * f[1][q] - 30.0 * f[2][q] + 16.0 * f[3][q] - f[4][q]) / (12 * d * d);
-            vector const d3 = (-1.0 * f[0][q] + 2.0 * f[1][q] - 2.0 * f[3][q] + f[4][q]) / (2 * d * d * d);
-            expect_near(*got[q][0], d1, 1e-7, what[q]);
-            expect_near(*got[q][1], d2, 1e-6, what[q]);
-            expect_near(*got[q][2], d3, 1e-4, what[q]);
-        }
+        expect_levels_match_differences(s, f, d);
         // The contact normals' derivatives are written, by the ball rule: zero on planes.
         vector const zero(0, 0, 0);
         vector const *normals[] = {&s.left_norm_dv,  &s.right_norm_dv,  &s.left_norm_dvv,
@@ -411,10 +408,7 @@ bs2_curve cubic_radius(double c) {
 // radius that bends hard enough at v = 4 reaches the guard there and a milder one does not.
 TEST_F(SrfSrfDerivs, TheRateGuardsStopTheHigherLevels) {
     FACE *left = nullptr, *right = nullptr;
-    operation([&] {
-        left = plane_face(unit_vector(0, 0, 1));
-        right = plane_face(unit_vector(1, 0, 0));
-    });
+    two_plane_faces(&left, &right);
     std::unique_ptr<curve> def(line_curve(position(0, 0, 0), vector(0, 1, 0)));
     struct ccase {
         char const *name;

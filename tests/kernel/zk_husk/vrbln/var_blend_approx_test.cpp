@@ -546,18 +546,9 @@ TEST_F(VarBlendApproxTest, WeightsTheSurfaceMakerRefusesLeaveNoApproximationAndT
 }
 
 TEST_F(VarBlendApproxTest, TheParameterCurvesOfASplineSupportFollowTheContact) {
-    bs3_surface flat = nullptr;
-    {
-        position P[4] = {{-10, -10, 0}, {-10, 20, 0}, {20, -10, 0}, {20, 20, 0}};
-        double k[4] = {0, 0, 1, 1};
-        flat = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, resabs, 4, k, 4, k, resnor);
-    }
-    spline const floor_sf(new exact_spl_sur(flat));
-    plane const wall(position(0, 0, 0), unit_vector(1, 0, 0));
-    std::unique_ptr<curve> def(y_axis_line());
-    plane_pair_blend b(new blend_support_surface(floor_sf, nullptr), new blend_support_surface(wall, nullptr), *def,
-                       interval(0, 8), new var_rad_two_ends(1.0, 2.0));
-    b.calibrate_radius(0, 8);
+    spline_floor_blend f;
+    spline const &floor_sf = f.floor_sf;
+    plane_pair_blend &b = f.b;
     ASSERT_EQ(b.old_make_approximating_surface(resfit), 1);
     bs2_curve pc = b.left_sup()->bs2_cur();
     ASSERT_NE(pc, nullptr);
