@@ -105,6 +105,24 @@ protected:
         list.clear();
         return file;
     }
+    // The good file of a table model (in the order of damage_case's models).
+    std::string model_file(int model, int text) {
+        return model == 0 ? block_file(text) : model == 1 ? block_file(text, 1, 5) : geometry_file(text);
+    }
+    // The file restores as one body, which goes with everything it made.
+    void restores_one_body_that_goes(std::string const &bytes, int text) {
+        delete_all_delta_states();
+        int const before = check_free_lists();
+        ENTITY_LIST back;
+        ASSERT_EQ(restored(bytes, text, back), 0);
+        std::vector<ENTITY *> got = live(back);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_TRUE(is_BODY(got[0]));
+        EXPECT_TRUE(api_del_entity(got[0]).ok());
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), before);
+    }
 };
 
 // One damage of a good file: the model it starts from and the edit; the error a restore
@@ -140,6 +158,22 @@ std::vector<int> first_ring(damaged_file const &f) {
 bool ring_returns_to_a_later_coedge(damaged_file &f) {
     std::vector<int> const ring = first_ring(f);
     return ring.size() >= 4 && f.set_record_reference(ring[2], 1, ring[1]);
+}
+
+// The first edge names the second edge's curve: its own curve is named by nothing.
+bool edge_names_another_edges_curve(damaged_file &f) {
+    int const other = f.record_reference(f.record_of("edge", 1), 4);
+    return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
+           f.set_reference("edge", 0, 4, other);
+}
+
+// The n-th subtype object of the name becomes a reference to the subtype table's entry.
+bool subtype_made_a_reference(damaged_file &f, char const *name, int n, int entry) {
+    int const at = f.find_name(name, n);
+    if (at < 0)
+        return false;
+    f.subtype_to_ref(at, entry);
+    return true;
 }
 
 damage_case const damages[] = {
@@ -215,35 +249,17 @@ damage_case const damages[] = {
      [](damaged_file &f) { return f.set_reference("attrib", 1, 2, -1); }, bad_entity_id},
     // Subtype objects of another family or of an unknown type.
     {"spline holding a curve's definition", damage_case::geometry,
-     [](damaged_file &f) {
-         int const at = f.find_name("exactsur");
-         if (at < 0)
-             return false;
-         f.subtype_to_ref(at, 0);
-         return true;
-     },
+     [](damaged_file &f) { return subtype_made_a_reference(f, "exactsur", 0, 0); },
      bad_entity_id},
     {"spline holding an unknown definition", damage_case::geometry,
      [](damaged_file &f) { return f.rename(f.find_name("exactsur"), "exactsuq"); }, bad_entity_id},
     {"intcurve holding a parameter curve's definition", damage_case::geometry,
-     [](damaged_file &f) {
-         int const at = f.find_name("exactcur", 1);
-         if (at < 0)
-             return false;
-         f.subtype_to_ref(at, 1);
-         return true;
-     },
+     [](damaged_file &f) { return subtype_made_a_reference(f, "exactcur", 1, 1); },
      bad_entity_id},
     {"intcurve holding an unknown definition", damage_case::geometry,
      [](damaged_file &f) { return f.rename(f.find_name("exactcur", 1), "exactcuq"); }, bad_entity_id},
     {"pcurve holding a surface's definition", damage_case::geometry,
-     [](damaged_file &f) {
-         int const at = f.find_name("imppc");
-         if (at < 0)
-             return false;
-         f.subtype_to_ref(at, 0);
-         return true;
-     },
+     [](damaged_file &f) { return subtype_made_a_reference(f, "imppc", 0, 0); },
      bad_entity_id},
     {"pcurve holding an unknown definition", damage_case::geometry,
      [](damaged_file &f) { return f.rename(f.find_name("imppc"), "imppq"); }, bad_entity_id},
@@ -262,18 +278,10 @@ damage_case const damages[] = {
      },
      bad_entity_id},
     {"curve that nothing names: its edge names another edge's", damage_case::block,
-     [](damaged_file &f) {
-         int const other = f.record_reference(f.record_of("edge", 1), 4);
-         return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
-                f.set_reference("edge", 0, 4, other);
-     },
+     edge_names_another_edges_curve,
      bad_entity_id},
     {"version 105 file with a curve that nothing names", damage_case::block_105,
-     [](damaged_file &f) {
-         int const other = f.record_reference(f.record_of("edge", 1), 4);
-         return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
-                f.set_reference("edge", 0, 4, other);
-     },
+     edge_names_another_edges_curve,
      bad_entity_id, true},
     // Values that cannot be held.
     {"signalling NaN for a coordinate", damage_case::block,
@@ -301,18 +309,7 @@ TEST_P(DamagedFileTable, RefusedCleanlyAndTheModellerGoesOn) {
     if ((c.text_only && !text) || (c.binary_only && text))
         GTEST_SKIP() << "not in this form";
     SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (binary)"));
-    std::string good;
-    switch (c.model) {
-    case damage_case::block:
-        good = block_file(text);
-        break;
-    case damage_case::block_105:
-        good = block_file(text, 1, 5);
-        break;
-    case damage_case::geometry:
-        good = geometry_file(text);
-        break;
-    }
+    std::string const good = model_file(c.model, text);
     damaged_file f(good, text != 0);
     ASSERT_TRUE(f.ok());
     ASSERT_TRUE(c.edit(f)) << "the edit found nothing to change";
@@ -350,8 +347,7 @@ TEST_F(DamagedFiles, TheGoodFilesOfTheTableRestore) {
     for (int text : {1, 0}) {
         for (int model = 0; model < 3; ++model) {
             SCOPED_TRACE(std::to_string(model) + (text ? " text" : " binary"));
-            std::string const good =
-                model == 0 ? block_file(text) : model == 1 ? block_file(text, 1, 5) : geometry_file(text);
+            std::string const good = model_file(model, text);
             ENTITY_LIST back;
             operation([&] { EXPECT_EQ(restored(good, text, back), 0); });
             std::vector<ENTITY *> got = live(back);
@@ -386,17 +382,7 @@ TEST_F(DamagedFiles, ARecordWithLaterDataGoesWithItsBody) {
                 field[1] = (char)7;
             }
             f.insert_before(end, field);
-            delete_all_delta_states();
-            int const before = check_free_lists();
-            ENTITY_LIST back;
-            ASSERT_EQ(restored(f.bytes(), text, back), 0);
-            std::vector<ENTITY *> got = live(back);
-            ASSERT_EQ(got.size(), 1u);
-            ASSERT_TRUE(is_BODY(got[0]));
-            EXPECT_TRUE(api_del_entity(got[0]).ok());
-            back.clear();
-            delete_all_delta_states();
-            EXPECT_EQ(check_free_lists(), before);
+            ASSERT_NO_FATAL_FAILURE(restores_one_body_that_goes(f.bytes(), text));
         }
     }
 }
@@ -460,6 +446,18 @@ protected:
 
     TEST_ENT *e_ = nullptr;
 
+    // The entity saved with the history of the default stream.
+    std::string saved_with_history(ENTITY *e, int text) {
+        ENTITY_LIST list;
+        list.add(e);
+        HISTORY_STREAM_LIST streams;
+        streams.add(get_default_stream());
+        DELTA_STATE_LIST states;
+        captured_file out;
+        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
+        return out.text();
+    }
+
     // The model is made by the first call.
     std::string history_file(int text) {
         if (e_ == nullptr) {
@@ -473,15 +471,7 @@ protected:
             operation([&] { e_->set_value(3); });
             note_state();
         }
-        TEST_ENT *e = e_;
-        ENTITY_LIST list;
-        list.add(e);
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
-        return out.text();
+        return saved_with_history(e_, text);
     }
 
     // The restored stream goes, and with it every entity of the model: e, and s, which is live
@@ -517,27 +507,34 @@ struct history_damage {
     bool (*edit)(damaged_file &f);
 };
 
-// The n-th bulletin whose old and new entities are both set: a change.
-int change_bulletin(damaged_file const &f, int n) {
+// The n-th bulletin with a new entity, and with an old one (with_old) or none.
+int bulletin_with_new(damaged_file const &f, int n, bool with_old) {
     for (int i = 0;; ++i) {
         int const at = f.find_name("bulletin", i);
         if (at < 0)
             return -1;
-        if (f.pointer_value(f.reference(at, 0)) >= 0 && f.pointer_value(f.reference(at, 1)) >= 0 && n-- == 0)
+        if ((f.pointer_value(f.reference(at, 0)) >= 0) == with_old && f.pointer_value(f.reference(at, 1)) >= 0 &&
+            n-- == 0)
             return at;
     }
 }
 
+// The n-th bulletin whose old and new entities are both set: a change.
+int change_bulletin(damaged_file const &f, int n) { return bulletin_with_new(f, n, true); }
+
 // The n-th bulletin with a new entity and no old: a creation.
-int creation_bulletin(damaged_file const &f, int n) {
-    for (int i = 0;; ++i) {
-        int const at = f.find_name("bulletin", i);
-        if (at < 0)
-            return -1;
-        if (f.pointer_value(f.reference(at, 0)) < 0 && f.pointer_value(f.reference(at, 1)) >= 0 && n-- == 0)
-            return at;
+int creation_bulletin(damaged_file const &f, int n) { return bulletin_with_new(f, n, false); }
+
+// The newest delta state's item, the record it was made on (its next) and that record's item;
+// -1 for what is not there.
+struct newest_state {
+    int item, on, below;
+    explicit newest_state(damaged_file const &f) {
+        item = f.find_name("delta_state", 0);
+        on = item >= 0 ? f.pointer_value(f.reference(item, 1)) : -1;
+        below = on >= 0 ? f.find_name("delta_state", on) : -1;
     }
-}
+};
 
 history_damage const history_damages[] = {
     {"entity made by two creation bulletins",
@@ -574,25 +571,20 @@ history_damage const history_damages[] = {
     {"delta state made on a state outside the ring of the one made after it",
      [](damaged_file &f) {
          // The newest state's next skips the state it was made on.
-         int const newest = f.find_name("delta_state", 0);
-         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
-         int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
-         return below >= 0 && f.set_pointer(f.reference(newest, 1), f.pointer_value(f.reference(below, 1)));
+         newest_state const s(f);
+         return s.below >= 0 && f.set_pointer(f.reference(s.item, 1), f.pointer_value(f.reference(s.below, 1)));
      }},
     {"delta states whose next and prev chains come back on themselves",
      [](damaged_file &f) {
          // The newest state and the one it was made on name each other both ways.
-         int const newest = f.find_name("delta_state", 0);
-         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
-         int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
-         return below >= 0 && f.set_pointer(f.reference(newest, 0), on) &&
-                f.set_pointer(f.reference(below, 1), 0);
+         newest_state const s(f);
+         return s.below >= 0 && f.set_pointer(f.reference(s.item, 0), s.on) &&
+                f.set_pointer(f.reference(s.below, 1), 0);
      }},
     {"delta state whose dependent does not list it among its merged states",
      [](damaged_file &f) {
-         int const newest = f.find_name("delta_state", 0);
-         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
-         return on >= 0 && f.set_pointer(f.reference(newest, 3), on);
+         newest_state const s(f);
+         return s.on >= 0 && f.set_pointer(f.reference(s.item, 3), s.on);
      }},
     {"delta state whose partner ring breaks off",
      [](damaged_file &f) {
@@ -709,33 +701,15 @@ TEST_F(DamagedHistory, ARestoreWithoutHistoryKeepsNothingOnlyTheHistoryHeld) {
     EXPECT_TRUE(api_transform_entity(body, translate_transf(vector(1, 2, 3))).ok());
     note_state();
     std::string files[2];
-    for (int text : {1, 0}) {
-        ENTITY_LIST list;
-        list.add(body);
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
-        files[text] = out.text();
-    }
+    for (int text : {1, 0})
+        files[text] = saved_with_history(body, text);
     for (int text : {1, 0}) {
         SCOPED_TRACE(text ? "text" : "binary");
         damaged_file f(files[text], text != 0);
         ASSERT_TRUE(f.ok());
         int const first = f.record_reference(f.record_of("face", 0), 5);
         ASSERT_TRUE(f.set_reference("face", 1, 5, first));
-        delete_all_delta_states();
-        int const before = check_free_lists();
-        ENTITY_LIST back;
-        ASSERT_EQ(restored(f.bytes(), text, back), 0);
-        std::vector<ENTITY *> got = live(back);
-        ASSERT_EQ(got.size(), 1u);
-        ASSERT_TRUE(is_BODY(got[0]));
-        EXPECT_TRUE(api_del_entity(got[0]).ok());
-        back.clear();
-        delete_all_delta_states();
-        EXPECT_EQ(check_free_lists(), before);
+        ASSERT_NO_FATAL_FAILURE(restores_one_body_that_goes(f.bytes(), text));
     }
 }
 
@@ -762,16 +736,6 @@ protected:
             made_->set_value(3);
         });
         note_state();
-    }
-    std::string saved_with_history(int text) {
-        ENTITY_LIST list;
-        list.add(made_);
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
-        return out.text();
     }
 };
 
@@ -851,7 +815,7 @@ roll_damage const roll_damages[] = {
 TEST_F(RolledHistory, ARollThatWouldTakeOutANamedRecordIsRefused) {
     make_model();
     // Both forms saved before anything is restored.
-    std::string const files[2] = {saved_with_history(0), saved_with_history(1)};
+    std::string const files[2] = {saved_with_history(made_, 0), saved_with_history(made_, 1)};
     for (int text : {1, 0}) {
         for (roll_damage const &c : roll_damages) {
             SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (binary)"));
