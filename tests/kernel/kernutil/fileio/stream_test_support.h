@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the stream tests: a fixture that leaves the stream layer as it found it,
-// scratch files, error numbers looked up by module and identifier, and a trap runner.
+// scratch files, error numbers looked up by module and identifier, a trap runner, and reads and
+// writes through a stream.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -95,6 +96,36 @@ inline std::string hex(std::string const &s) {
         out += b;
     }
     return out;
+}
+
+// Runs read in a trap with a stream of the form over the bytes as the save file: the trap's
+// error (0 for none).
+template <class F>
+int read_through(form f, std::string const &bytes, F read) {
+    scratch file(bytes);
+    std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
+    set_savres_file(in.get());
+    int const error = trapped(read);
+    set_savres_file(nullptr);
+    return error;
+}
+
+// What write saves through a stream of the form, read back from its start by read; each runs
+// in a trap that must raise nothing.
+template <class W, class R>
+void write_then_read(form f, W write, R read) {
+    scratch file;
+    {
+        std::unique_ptr<FileInterface> out = make_stream(f, file.fp());
+        set_savres_file(out.get());
+        EXPECT_EQ(trapped(write), 0) << form_name(f);
+        set_savres_file(nullptr);
+    }
+    file.bytes();
+    std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
+    set_savres_file(in.get());
+    EXPECT_EQ(trapped(read), 0) << form_name(f);
+    set_savres_file(nullptr);
 }
 
 // The stream layer back as a test found it: no stream, versions 0, default precision, an empty
