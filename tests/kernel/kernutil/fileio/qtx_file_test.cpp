@@ -21,32 +21,11 @@ namespace {
 enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
 enum_table const colours(colour_entries);
 
-class TextForm : public StreamTest {
-protected:
-    template <class F>
-    std::string text_of(F f) {
-        scratch file;
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        EXPECT_EQ(trapped(f), 0);
-        set_savres_file(nullptr);
-        return file.bytes();
-    }
-    // The error number (0 for none) that f raises reading the text.
-    template <class F>
-    int error_reading(std::string const &text, F f) {
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        int got = trapped(f);
-        set_savres_file(nullptr);
-        return got;
-    }
-};
+using TextForm = FormTest<form::text>;
 
 TEST_F(TextForm, StringsAreLengthThenRawCharacters) {
-    EXPECT_EQ(text_of([] { write_string(""); }), "0  ");
-    EXPECT_EQ(text_of([] { write_string("a b\n#{$"); }), "7 a b\n#{$ ");
+    EXPECT_EQ(bytes_written([] { write_string(""); }), "0  ");
+    EXPECT_EQ(bytes_written([] { write_string("a b\n#{$"); }), "7 a b\n#{$ ");
     // The separator is consumed: what follows the empty string reads back as written.
     EXPECT_EQ(error_reading("0  x5 ", [] {
                   char buf[8] = "junk";
@@ -67,7 +46,7 @@ TEST_F(TextForm, StringsAreLengthThenRawCharacters) {
 }
 
 TEST_F(TextForm, CharactersAfterNumbersAndWordsReadBackAsWritten) {
-    std::string text = text_of([] {
+    std::string text = bytes_written([] {
         write_int(12);
         ActiveFile->write_char('a');
         write_logical(1, "no", "yes");
@@ -116,7 +95,7 @@ TEST_F(TextForm, LogicalWordsMatchAsPrefixesFalseWordFirst) {
 }
 
 TEST_F(TextForm, EnumerationsByNameOrNumber) {
-    EXPECT_EQ(text_of([] { write_enum(2, colours); }), "green ");
+    EXPECT_EQ(bytes_written([] { write_enum(2, colours); }), "green ");
     scratch file;
     QtxFile q(file.fp());
     set_savres_file(&q);
@@ -135,18 +114,18 @@ TEST_F(TextForm, EnumerationsByNameOrNumber) {
 }
 
 TEST_F(TextForm, PrecisionOfReals) {
-    EXPECT_EQ(text_of([] { write_real(0.1); }), "0.1000000000000000056 ");
+    EXPECT_EQ(bytes_written([] { write_real(0.1); }), "0.1000000000000000056 ");
     set_text_precision(6);
     EXPECT_EQ(get_text_precision(), 6);
-    EXPECT_EQ(text_of([] { write_real(0.1); }), "0.1 ");
+    EXPECT_EQ(bytes_written([] { write_real(0.1); }), "0.1 ");
     set_text_precision(19);
-    EXPECT_EQ(text_of([] { ActiveFile->write_float(0.1f); }), "0.1 ");
-    EXPECT_EQ(text_of([] { write_position(position(1.0, -0.5, 0.25)); }), "1 -0.5 0.25 ");
+    EXPECT_EQ(bytes_written([] { ActiveFile->write_float(0.1f); }), "0.1 ");
+    EXPECT_EQ(bytes_written([] { write_position(position(1.0, -0.5, 0.25)); }), "1 -0.5 0.25 ");
 }
 
 TEST_F(TextForm, HeaderLine) {
-    EXPECT_EQ(text_of([] { write_header(300, 0, 1, 0); }), "300 0 1 0           \n");
-    EXPECT_EQ(text_of([] { write_header(106, 12, 3, 1); }), "106 12 3 1 ");
+    EXPECT_EQ(bytes_written([] { write_header(300, 0, 1, 0); }), "300 0 1 0           \n");
+    EXPECT_EQ(bytes_written([] { write_header(106, 12, 3, 1); }), "106 12 3 1 ");
 
     // The blanks are room for the record count written over the header later.
     scratch file;
@@ -231,7 +210,7 @@ TEST_F(TextForm, NamesUpToTheBufferSizeMinusOne) {
                   EXPECT_EQ(read_int(), 7);
               }),
               0);
-    EXPECT_EQ(text_of([] {
+    EXPECT_EQ(bytes_written([] {
                   write_sub_id("straight");
                   write_id("curve");
                   write_id(nullptr);
@@ -240,7 +219,7 @@ TEST_F(TextForm, NamesUpToTheBufferSizeMinusOne) {
 }
 
 TEST_F(TextForm, RecordText) {
-    EXPECT_EQ(text_of([] {
+    EXPECT_EQ(bytes_written([] {
                   write_id("entity_ptr");
                   write_pointer((void *)(intptr_t)-1);
                   write_terminator();
@@ -406,7 +385,7 @@ TEST_F(TextForm, WriteErrorsAndValuesTooWideForTheFile) {
 
 TEST_F(TextForm, LocaleOfTheCallerComesBackOnEveryPath) {
     locale_t before = uselocale((locale_t)0);
-    text_of([] { write_real(0.5); });
+    bytes_written([] { write_real(0.5); });
     EXPECT_EQ(uselocale((locale_t)0), before);
     EXPECT_EQ(error_reading("abc", [] { read_real(); }), fileio_error("RESTORE_NO_REAL"));
     EXPECT_EQ(uselocale((locale_t)0), before);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -98,10 +99,29 @@ inline std::string hex(std::string const &s) {
     return out;
 }
 
+// The bytes of a list of byte values.
+inline std::string bytes_of(std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b)
+        s += (char)c;
+    return s;
+}
+
+// What write, run in a trap that must raise nothing, writes through a stream of the form.
+template <class W>
+std::string written_through(form f, W write) {
+    scratch file;
+    std::unique_ptr<FileInterface> out = make_stream(f, file.fp());
+    set_savres_file(out.get());
+    EXPECT_EQ(trapped(write), 0) << form_name(f);
+    set_savres_file(nullptr);
+    return file.bytes();
+}
+
 // Runs read in a trap with a stream of the form over the bytes as the save file: the trap's
 // error (0 for none).
-template <class F>
-int read_through(form f, std::string const &bytes, F read) {
+template <class R>
+int read_through(form f, std::string const &bytes, R read) {
     scratch file(bytes);
     std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
     set_savres_file(in.get());
@@ -110,22 +130,11 @@ int read_through(form f, std::string const &bytes, F read) {
     return error;
 }
 
-// What write saves through a stream of the form, read back from its start by read; each runs
-// in a trap that must raise nothing.
+// What write saves through a stream of the form, read back by read; each runs in a trap that
+// must raise nothing.
 template <class W, class R>
 void write_then_read(form f, W write, R read) {
-    scratch file;
-    {
-        std::unique_ptr<FileInterface> out = make_stream(f, file.fp());
-        set_savres_file(out.get());
-        EXPECT_EQ(trapped(write), 0) << form_name(f);
-        set_savres_file(nullptr);
-    }
-    file.bytes();
-    std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
-    set_savres_file(in.get());
-    EXPECT_EQ(trapped(read), 0) << form_name(f);
-    set_savres_file(nullptr);
+    EXPECT_EQ(read_through(f, written_through(f, write), read), 0) << form_name(f);
 }
 
 // The stream layer back as a test found it: no stream, versions 0, default precision, an empty
@@ -152,6 +161,21 @@ protected:
         restore_version_number = v;
         restore_major_version = v / 100;
         restore_minor_version = v % 100;
+    }
+};
+
+// A stream test of one form, writing and reading through streams of it.
+template <form F>
+class FormTest : public StreamTest {
+protected:
+    template <class W>
+    std::string bytes_written(W write) {
+        return written_through(F, write);
+    }
+    // The error number (0 for none) that read raises reading the bytes.
+    template <class R>
+    int error_reading(std::string const &bytes, R read) {
+        return read_through(F, bytes, read);
     }
 };
 
