@@ -22,6 +22,7 @@
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/save_files.h"
 #include "tests/support/test_helpers.h"
 
 namespace stream_test {
@@ -48,17 +49,7 @@ public:
     scratch &operator=(scratch const &) = delete;
     FILE *fp() const { return fp_; }
     // Everything written so far; the stream is left at its start.
-    std::string bytes() {
-        fflush(fp_);
-        rewind(fp_);
-        std::string s;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, fp_)) > 0)
-            s.append(buf, n);
-        rewind(fp_);
-        return s;
-    }
+    std::string bytes() { return obri_test::file_bytes(fp_); }
     long position() const { return ftell(fp_); }
 };
 
@@ -154,14 +145,7 @@ protected:
         init_warnings();
         ModellerTest::TearDown();
     }
-    static void set_versions(int v) {
-        save_version_number = v;
-        save_major_version = v / 100;
-        save_minor_version = v % 100;
-        restore_version_number = v;
-        restore_major_version = v / 100;
-        restore_minor_version = v % 100;
-    }
+    static void set_versions(int v) { obri_test::set_save_versions(v); }
 };
 
 // A stream test of one form, writing and reading through streams of it.
