@@ -31,6 +31,7 @@
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
+#include "tests/kernel/kerndata/savres/history_test_support.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/damaged_file.h"
@@ -437,26 +438,7 @@ namespace {
 // history section only.
 class DamagedHistory : public DamagedFiles {
 protected:
-    struct restored_history {
-        ENTITY_LIST list;
-        HISTORY_STREAM_LIST streams;
-        DELTA_STATE_LIST states;
-        int error = 0;
-    };
-
     TEST_ENT *e_ = nullptr;
-
-    // The entity saved with the history of the default stream.
-    std::string saved_with_history(ENTITY *e, int text) {
-        ENTITY_LIST list;
-        list.add(e);
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
-        return out.text();
-    }
 
     // The model is made by the first call.
     std::string history_file(int text) {
@@ -491,14 +473,6 @@ protected:
             for (ENTITY *e : loose)
                 e->lose();
         });
-    }
-
-    void restore(std::string const &bytes, int text, restored_history &r) {
-        captured_file in;
-        fwrite(bytes.data(), 1, bytes.size(), in.fp());
-        rewind(in.fp());
-        r.error = trapped(
-            [&] { restore_entity_list_from_file_with_history(in.fp(), text, r.list, r.streams, r.states); });
     }
 };
 
@@ -624,7 +598,7 @@ TEST_P(DamagedHistoryTable, RefusedOrEveryRollKeepsEachEntitysClass) {
     int const streams = in_use("HISTORY_STREAM"), states = in_use("DELTA_STATE"), boards = in_use("BULLETIN_BOARD");
     int const entities = in_use("tent"), subs = in_use("tsub");
     restored_history r;
-    restore(f.bytes(), text, r);
+    restore_with_history(f.bytes(), text, r);
     if (r.error == 0) {
         // Restored after all: every roll must keep each entity of the stream's bulletins in its
         // class.
@@ -654,7 +628,7 @@ TEST_P(DamagedHistoryTable, RefusedOrEveryRollKeepsEachEntitysClass) {
     EXPECT_EQ(restoring_history, 0);
     // The good file restores and rolls back through its states after it.
     restored_history g;
-    restore(good, text, g);
+    restore_with_history(good, text, g);
     ASSERT_EQ(g.error, 0) << find_err_ident(g.error);
     ASSERT_EQ(g.streams.count(), 1);
     auto *back = static_cast<TEST_ENT *>(g.list[0]);
@@ -829,7 +803,7 @@ TEST_F(RolledHistory, ARollThatWouldTakeOutANamedRecordIsRefused) {
             ASSERT_NE(f.bytes(), files[text]);
             int const states = in_use("DELTA_STATE"), entities = in_use("tent"), subs = in_use("tsub");
             restored_history r;
-            restore(f.bytes(), text, r);
+            restore_with_history(f.bytes(), text, r);
             if (r.error == 0) {
                 ADD_FAILURE() << "the damaged section was restored";
                 delete r.streams[0];
@@ -844,7 +818,7 @@ TEST_F(RolledHistory, ARollThatWouldTakeOutANamedRecordIsRefused) {
         // The good file restores and rolls through every state, each record e names in the
         // model at each.
         restored_history g;
-        restore(files[text], text, g);
+        restore_with_history(files[text], text, g);
         ASSERT_EQ(g.error, 0) << find_err_ident(g.error);
         ASSERT_EQ(g.streams.count(), 1);
         auto *back = static_cast<TEST_ENT *>(g.list[0]);
@@ -884,7 +858,7 @@ TEST_F(DamagedHistory, TheGoodHistoryFileRollsToEveryState) {
     std::string const files[2] = {history_file(0), history_file(1)};
     for (int text : {1, 0}) {
         restored_history r;
-        restore(files[text], text, r);
+        restore_with_history(files[text], text, r);
         ASSERT_EQ(r.error, 0) << find_err_ident(r.error);
         auto *back = static_cast<TEST_ENT *>(r.list[0]);
         for (int step : {-1, -1, 1, 1}) {
