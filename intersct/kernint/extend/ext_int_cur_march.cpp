@@ -85,6 +85,29 @@ void piece_ends(int_cur const &Q, interval const &qr, position &Q0, position &Q1
     Q.evaluate(qr.end_pt(), Q1, nullptr, 0, evaluate_curve_unknown);
 }
 
+void delete_curve(bs3_curve c) { bs3_curve_delete(c); }
+void delete_curve(bs2_curve c) { bs2_curve_delete(c); }
+
+// The curve remade from its control points once edit(pts, n) has changed them (false: it is
+// left as it was); the degree, weights, knots and form stay.
+template <class C, class Edit, class To, class From>
+void remade(C &c, Edit edit, To to_array, From from_ctrlpts) {
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *pts = nullptr;
+    double *weights = nullptr, *knots = nullptr;
+    to_array(c, degree, rational, form, n, pts, weights, nk, knots);
+    std::unique_ptr<position[]> own_pts(pts);
+    std::unique_ptr<double[]> own_w(weights), own_k(knots);
+    if (!edit(pts, n))
+        return;
+    C moved = from_ctrlpts(degree, rational, form == 1 ? 1 : 0, form == 2 ? 1 : 0, n, pts, weights, 0.0, nk, knots, 0.0);
+    if (moved) {
+        C old = c;
+        c = moved;
+        delete_curve(old);
+    }
+}
+
 // The piece's parameter curve moved by whole periods of its periodic surface so that its
 // point at tq is the definition's at td: a piece traced across a seam then joins.
 void align_pcurve(bs2_curve &q, bs2_curve d, surface const *S, double tq, double td) {
@@ -97,24 +120,15 @@ void align_pcurve(bs2_curve &q, bs2_curve d, surface const *S, double tq, double
     double const dv = pv > 0.0 ? pv * floor((a.v - b.v) / pv + 0.5) : 0.0;
     if (du == 0.0 && dv == 0.0)
         return;
-    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
-    position *pts = nullptr;
-    double *weights = nullptr, *knots = nullptr;
-    bs2_curve_to_array(q, degree, rational, form, n, pts, weights, nk, knots);
-    std::unique_ptr<position[]> own_pts(pts);
-    std::unique_ptr<double[]> own_w(weights), own_k(knots);
-    for (int i = 0; i < n; ++i)
-        pts[i] = position(pts[i].x() + du, pts[i].y() + dv, 0.0);
-    bs2_curve moved = bs2_curve_from_ctrlpts(degree, rational, form == 1 ? 1 : 0, form == 2 ? 1 : 0, n, pts, weights,
-                                             0.0, nk, knots, 0.0);
-    if (moved) {
-        bs2_curve_delete(q);
-        q = moved;
-    }
+    remade(
+        q,
+        [&](position *pts, int n) {
+            for (int i = 0; i < n; ++i)
+                pts[i] = position(pts[i].x() + du, pts[i].y() + dv, 0.0);
+            return true;
+        },
+        bs2_curve_to_array, bs2_curve_from_ctrlpts);
 }
-
-void delete_curve(bs3_curve c) { bs3_curve_delete(c); }
-void delete_curve(bs2_curve c) { bs2_curve_delete(c); }
 
 // The first (at_end: last) control point moved onto target: a piece whose end lies within the
 // fit tolerance of the definition's approximation then joins it. Rational weights stay.
@@ -122,21 +136,15 @@ template <class C, class To, class From>
 void snap(C &c, position const &target, bool at_end, To to_array, From from_ctrlpts) {
     if (c == nullptr)
         return;
-    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
-    position *pts = nullptr;
-    double *weights = nullptr, *knots = nullptr;
-    to_array(c, degree, rational, form, n, pts, weights, nk, knots);
-    std::unique_ptr<position[]> own_pts(pts);
-    std::unique_ptr<double[]> own_w(weights), own_k(knots);
-    if (n < 2)
-        return;
-    pts[at_end ? n - 1 : 0] = target;
-    C moved = from_ctrlpts(degree, rational, form == 1 ? 1 : 0, form == 2 ? 1 : 0, n, pts, weights, 0.0, nk, knots, 0.0);
-    if (moved) {
-        C old = c;
-        c = moved;
-        delete_curve(old);
-    }
+    remade(
+        c,
+        [&](position *pts, int n) {
+            if (n < 2)
+                return false;
+            pts[at_end ? n - 1 : 0] = target;
+            return true;
+        },
+        to_array, from_ctrlpts);
 }
 
 bs3_curve bs3_from(int d, int r, int cl, int pe, int n, position const *p, double const *w, double pt, int nk,
