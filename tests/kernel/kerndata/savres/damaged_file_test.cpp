@@ -32,6 +32,7 @@
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerndata/savres/history_test_support.h"
+#include "tests/kernel/kerndata/savres/meeting_line.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/damaged_file.h"
@@ -42,21 +43,6 @@ namespace {
 using namespace savres_test;
 using namespace entity_test;
 using obri_test::damaged_file;
-
-bs2_curve bs2_line(par_pos const &p, par_pos const &q, double t0, double t1) {
-    double achieved = 0.0;
-    bs2_curve c = bs2_curve_make_line(p, q, 0.0, achieved);
-    bs2_curve_reparam(t0, t1, c);
-    return c;
-}
-
-// The x axis from 0 to 4 where the planes z = 0 and y = 0 meet, with both parameter curves.
-intcurve meeting_line() {
-    plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
-    plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
-    return intcurve(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
-                    bs2_line(par_pos(0, 0), par_pos(4, 0), 0.0, 4.0), bs2_line(par_pos(0, 0), par_pos(0, 4), 0.0, 4.0));
-}
 
 // z = u v over [0, 1]², bilinear.
 bs3_surface saddle() {
