@@ -391,63 +391,6 @@ TEST_F(TextForm, LocaleOfTheCallerComesBackOnEveryPath) {
     EXPECT_EQ(uselocale((locale_t)0), before);
 }
 
-}  // namespace
-
-// Integers are read without the runtime's formatted input, but accept and refuse exactly what
-// its "%ld" (in the C locale, then cut to 32 bits) does, and leave the stream where it does: the
-// runtime's own reader, run on the same text, is the oracle.
-TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
-    int const no_int = fileio_error("RESTORE_NO_INT");
-    int const eof = fileio_error("RESTORE_EOF");
-    char const *const texts[] = {
-        "0 x",          "17 x",          "-17 x",       "+17 x",        "  \t\n\v\f\r42 x", "007 x",
-        "2147483647 x", "-2147483648 x", "2147483648 x", "-2147483649 x", "4294967296 x",    "4294967297 x",
-        "99999999999999999999999 x", "-99999999999999999999999 x", "12abc", "0x10 x", "1e5 x",
-        "3.5 x",        "- 5 x",         "+-5 x",       "--5 x",        "+ x",              "- x",
-        "abc",          "$5 x",          "",            "   ",          "-",                "+",
-        "12",           "12\n",          "\xa0" "5 x",  "5\xa0x",
-    };
-    for (char const *text : texts) {
-        // The oracle: what the runtime's reader makes of the text, and the next character.
-        long want = 0;
-        int want_error = 0, want_next = EOF;
-        {
-            scratch file(text);
-            locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-            locale_t old = uselocale(c_locale);
-            int n = fscanf(file.fp(), "%ld", &want);
-            uselocale(old);
-            freelocale(c_locale);
-            if (n == EOF)
-                want_error = eof;
-            else if (n != 1 || want < INT32_MIN || want > INT32_MAX)
-                want_error = no_int;
-            else {
-                int c = getc(file.fp());
-                if (c == ' ')
-                    c = getc(file.fp());
-                want_next = c;
-            }
-        }
-        long got = 0;
-        int got_next = EOF;
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        int got_error = trapped([&] { got = read_long(); });
-        set_savres_file(nullptr);
-        if (got_error == 0)
-            got_next = getc(file.fp());
-        EXPECT_EQ(got_error, want_error) << '"' << text << '"';
-        if (want_error == 0 && got_error == 0) {
-            EXPECT_EQ(got, want) << '"' << text << '"';
-            EXPECT_EQ(got_next, want_next) << '"' << text << '"';
-        }
-    }
-}
-
-namespace {
-
 // What the runtime's formatted reader makes of a text in the C locale: the count it answers,
 // the value and the character after it (a blank after the number skipped, as the reader does).
 template <class T>
@@ -474,6 +417,53 @@ runtime_verdict<T> runtime_reads(char const *text, char const *format) {
     }
     return r;
 }
+
+// Reads the text with read in a trap: the error (0 for none), and in next the character the
+// stream was left at (EOF after an error).
+template <class R>
+int read_then_next(std::string const &text, R read, int &next) {
+    scratch file(text);
+    QtxFile q(file.fp());
+    set_savres_file(&q);
+    int const error = trapped(read);
+    set_savres_file(nullptr);
+    next = error == 0 ? getc(file.fp()) : EOF;
+    return error;
+}
+
+}  // namespace
+
+// Integers are read without the runtime's formatted input, but accept and refuse exactly what
+// its "%ld" (in the C locale, then cut to 32 bits) does, and leave the stream where it does: the
+// runtime's own reader, run on the same text, is the oracle.
+TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    int const eof = fileio_error("RESTORE_EOF");
+    char const *const texts[] = {
+        "0 x",          "17 x",          "-17 x",       "+17 x",        "  \t\n\v\f\r42 x", "007 x",
+        "2147483647 x", "-2147483648 x", "2147483648 x", "-2147483649 x", "4294967296 x",    "4294967297 x",
+        "99999999999999999999999 x", "-99999999999999999999999 x", "12abc", "0x10 x", "1e5 x",
+        "3.5 x",        "- 5 x",         "+-5 x",       "--5 x",        "+ x",              "- x",
+        "abc",          "$5 x",          "",            "   ",          "-",                "+",
+        "12",           "12\n",          "\xa0" "5 x",  "5\xa0x",
+    };
+    for (char const *text : texts) {
+        // The oracle: what the runtime's reader makes of the text, and the next character.
+        runtime_verdict<long> const want = runtime_reads<long>(text, "%ld");
+        bool const in_range = want.value >= INT32_MIN && want.value <= INT32_MAX;
+        int const want_error = want.n == EOF ? eof : (want.n != 1 || !in_range ? no_int : 0);
+        long got = 0;
+        int got_next = EOF;
+        int const got_error = read_then_next(text, [&] { got = read_long(); }, got_next);
+        EXPECT_EQ(got_error, want_error) << '"' << text << '"';
+        if (want_error == 0 && got_error == 0) {
+            EXPECT_EQ(got, want.value) << '"' << text << '"';
+            EXPECT_EQ(got_next, want.next) << '"' << text << '"';
+        }
+    }
+}
+
+namespace {
 
 // Texts for the readers of reals: every form the runtime's reader takes whole or in part,
 // hexadecimal ones, partial exponents, signs, infinities, values beyond the range, and long
@@ -516,13 +506,7 @@ TEST_F(TextForm, RealsReadAsTheRuntimeReadsThem) {
         int const want_error = want.n == EOF ? eof : (want.n != 1 || !std::isfinite(want.value) ? no_real : 0);
         double got = 0;
         int got_next = EOF;
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        int got_error = trapped([&] { got = read_real(); });
-        set_savres_file(nullptr);
-        if (got_error == 0)
-            got_next = getc(file.fp());
+        int const got_error = read_then_next(text, [&] { got = read_real(); }, got_next);
         EXPECT_EQ(got_error, want_error) << '"' << text << '"';
         if (want_error == 0 && got_error == 0) {
             EXPECT_EQ(memcmp(&got, &want.value, sizeof got), 0) << '"' << text << "\" " << got << " " << want.value;
@@ -539,11 +523,7 @@ TEST_F(TextForm, FloatsReadAsTheRuntimeReadsThem) {
         runtime_verdict<float> const want = runtime_reads<float>(text.c_str(), "%g");
         int const want_error = want.n == EOF ? eof : (want.n != 1 || !std::isfinite(want.value) ? no_real : 0);
         float got = 0;
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        int got_error = trapped([&] { got = ActiveFile->read_float(); });
-        set_savres_file(nullptr);
+        int const got_error = error_reading(text, [&] { got = ActiveFile->read_float(); });
         EXPECT_EQ(got_error, want_error) << '"' << text << '"';
         if (want_error == 0 && got_error == 0) {
             EXPECT_EQ(memcmp(&got, &want.value, sizeof got), 0) << '"' << text << "\" " << got << " " << want.value;
