@@ -98,14 +98,19 @@ inline std::string bytes_of(std::initializer_list<int> b) {
     return s;
 }
 
-// What write, run in a trap that must raise nothing, writes through a stream of the form.
+// What write, run in a trap, writes through a stream of the form: the trap's error goes into
+// error, or without it must be none.
 template <class W>
-std::string written_through(form f, W write) {
+std::string written_through(form f, W write, int *error = nullptr) {
     scratch file;
     std::unique_ptr<FileInterface> out = make_stream(f, file.fp());
     set_savres_file(out.get());
-    EXPECT_EQ(trapped(write), 0) << form_name(f);
+    int const got = trapped(write);
     set_savres_file(nullptr);
+    if (error)
+        *error = got;
+    else
+        EXPECT_EQ(got, 0) << form_name(f);
     return file.bytes();
 }
 
