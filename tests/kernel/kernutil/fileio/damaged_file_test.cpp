@@ -16,9 +16,6 @@ using namespace stream_test;
 
 namespace {
 
-enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
-enum_table const colours(colour_entries);
-
 void write_record() {
     write_header(300, 0, 1, 0);
     write_sub_id("thing");

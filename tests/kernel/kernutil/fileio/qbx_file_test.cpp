@@ -13,9 +13,6 @@ using namespace stream_test;
 
 namespace {
 
-enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
-enum_table const colours(colour_entries);
-
 using TaggedForm = FormTest<form::binary>;
 
 TEST_F(TaggedForm, HeaderInBothByteOrders) {

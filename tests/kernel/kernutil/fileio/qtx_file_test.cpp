@@ -18,9 +18,6 @@ using namespace stream_test;
 
 namespace {
 
-enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
-enum_table const colours(colour_entries);
-
 using TextForm = FormTest<form::text>;
 
 TEST_F(TextForm, StringsAreLengthThenRawCharacters) {

@@ -19,6 +19,7 @@
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/heap/enum_table.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "tests/support/modeller_fixture.h"
@@ -33,6 +34,10 @@ using obri_test::warnings_of;
 
 inline int fileio_error(char const *ident) { return error_number("kernel/kernutil/fileio", ident); }
 inline int subtype_error(char const *ident) { return error_number("kernel/kernutil/subtype", ident); }
+
+// The enumeration the stream tests write and read: red 1, green 2.
+inline constexpr enum_entry colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
+inline constexpr enum_table colours(colour_entries);
 
 // A scratch file, written, then read from its start.
 class scratch {
