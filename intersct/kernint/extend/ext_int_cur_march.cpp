@@ -85,6 +85,29 @@ void piece_ends(int_cur const &Q, interval const &qr, position &Q0, position &Q1
     Q.evaluate(qr.end_pt(), Q1, nullptr, 0, evaluate_curve_unknown);
 }
 
+void delete_curve(bs3_curve c) { bs3_curve_delete(c); }
+void delete_curve(bs2_curve c) { bs2_curve_delete(c); }
+
+// The curve remade from its control points once edit(pts, n) has changed them (false: it is
+// left as it was); the degree, weights, knots and form stay.
+template <class C, class Edit, class To, class From>
+void remade(C &c, Edit edit, To to_array, From from_ctrlpts) {
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *pts = nullptr;
+    double *weights = nullptr, *knots = nullptr;
+    to_array(c, degree, rational, form, n, pts, weights, nk, knots);
+    std::unique_ptr<position[]> own_pts(pts);
+    std::unique_ptr<double[]> own_w(weights), own_k(knots);
+    if (!edit(pts, n))
+        return;
+    C moved = from_ctrlpts(degree, rational, form == 1 ? 1 : 0, form == 2 ? 1 : 0, n, pts, weights, 0.0, nk, knots, 0.0);
+    if (moved) {
+        C old = c;
+        c = moved;
+        delete_curve(old);
+    }
+}
+
 // The piece's parameter curve moved by whole periods of its periodic surface so that its
 // point at tq is the definition's at td: a piece traced across a seam then joins.
 void align_pcurve(bs2_curve &q, bs2_curve d, surface const *S, double tq, double td) {
@@ -97,24 +120,15 @@ void align_pcurve(bs2_curve &q, bs2_curve d, surface const *S, double tq, double
     double const dv = pv > 0.0 ? pv * floor((a.v - b.v) / pv + 0.5) : 0.0;
     if (du == 0.0 && dv == 0.0)
         return;
-    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
-    position *pts = nullptr;
-    double *weights = nullptr, *knots = nullptr;
-    bs2_curve_to_array(q, degree, rational, form, n, pts, weights, nk, knots);
-    std::unique_ptr<position[]> own_pts(pts);
-    std::unique_ptr<double[]> own_w(weights), own_k(knots);
-    for (int i = 0; i < n; ++i)
-        pts[i] = position(pts[i].x() + du, pts[i].y() + dv, 0.0);
-    bs2_curve moved = bs2_curve_from_ctrlpts(degree, rational, form == 1 ? 1 : 0, form == 2 ? 1 : 0, n, pts, weights,
-                                             0.0, nk, knots, 0.0);
-    if (moved) {
-        bs2_curve_delete(q);
-        q = moved;
-    }
+    remade(
+        q,
+        [&](position *pts, int n) {
+            for (int i = 0; i < n; ++i)
+                pts[i] = position(pts[i].x() + du, pts[i].y() + dv, 0.0);
+            return true;
+        },
+        bs2_curve_to_array, bs2_curve_from_ctrlpts);
 }
-
-void delete_curve(bs3_curve c) { bs3_curve_delete(c); }
-void delete_curve(bs2_curve c) { bs2_curve_delete(c); }
 
 // The first (at_end: last) control point moved onto target: a piece whose end lies within the
 // fit tolerance of the definition's approximation then joins it. Rational weights stay.
@@ -122,21 +136,15 @@ template <class C, class To, class From>
 void snap(C &c, position const &target, bool at_end, To to_array, From from_ctrlpts) {
     if (c == nullptr)
         return;
-    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
-    position *pts = nullptr;
-    double *weights = nullptr, *knots = nullptr;
-    to_array(c, degree, rational, form, n, pts, weights, nk, knots);
-    std::unique_ptr<position[]> own_pts(pts);
-    std::unique_ptr<double[]> own_w(weights), own_k(knots);
-    if (n < 2)
-        return;
-    pts[at_end ? n - 1 : 0] = target;
-    C moved = from_ctrlpts(degree, rational, form == 1 ? 1 : 0, form == 2 ? 1 : 0, n, pts, weights, 0.0, nk, knots, 0.0);
-    if (moved) {
-        C old = c;
-        c = moved;
-        delete_curve(old);
-    }
+    remade(
+        c,
+        [&](position *pts, int n) {
+            if (n < 2)
+                return false;
+            pts[at_end ? n - 1 : 0] = target;
+            return true;
+        },
+        to_array, from_ctrlpts);
 }
 
 bs3_curve bs3_from(int d, int r, int cl, int pe, int n, position const *p, double const *w, double pt, int nk,
@@ -415,6 +423,89 @@ void march_seeds(SURF_FUNC &f, seed &lo, seed &hi, FVAL_2V *reached, HELP_POINT 
         f.remove_next_exit_point(prev);
         s->point = nullptr;
     }
+}
+
+void march_state::free_held() {
+    delete held_lo;
+    delete held_hi;
+    held_lo = held_hi = nullptr;
+}
+
+bool begin_pass(march_state &m, pass_ends &p) {
+    p.safe = int_cur_extension::safe(m.ic);
+    p.s0 = m.N.start_pt();
+    p.e0 = m.N.end_pt();
+    p.q = plan(m.ic, m.N, m.R, m.eps, m.singular_lo, m.singular_hi);
+    if (!p.q.ext_lo && !p.q.ext_hi) {
+        m.done_early = true;
+        m.early_lo = p.q.lo_blocked ? 1 : 0;
+        m.early_hi = p.q.hi_blocked ? 1 : 0;
+        return false;
+    }
+    p.e.s0 = p.s0;
+    p.e.e0 = p.e0;
+    end_point(m.ic, p.s0, 0, p.e.P0, p.T0);
+    end_point(m.ic, p.e0, 1, p.e.P1, p.T1);
+    return true;
+}
+
+void set_end_data(SURF_FUNC &f, pass_ends const &p) {
+    f.set_start_data(p.e0, p.e.P1, p.T1.len());
+    f.set_end_data(p.s0, p.e.P0, p.T0.len());
+}
+
+void seed_end(SURF_FUNC &f, SURF_FVAL &v, bool regular, bool at_end, bool reversed, march_state &m,
+              pass_ends &p, seed &s) {
+    bool &ext = at_end ? p.q.ext_hi : p.q.ext_lo;
+    if (!regular) {
+        (at_end ? m.singular_hi : m.singular_lo) = true;
+        (at_end ? p.q.hi_blocked : p.q.lo_blocked) = true;
+        ext = false;
+        int made = 0;
+        f.add_terminator(v, null, made, 0, nullptr);
+    } else {
+        int const w = runs_with(f, v, at_end ? p.T1 : p.T0);
+        s.entry = w == 0 ? (reversed != at_end) : at_end ? w > 0 : w < 0;
+        s.point = s.entry ? f.add_entry_point(v, null) : f.add_exit_point(v, null);
+    }
+    s.march = ext;
+    s.distance = at_end ? p.q.de * p.T1.len() : -p.q.ds * p.T0.len();
+}
+
+void march_and_join(SURF_FUNC &f, march_state &m, pass_ends &p, seed &lo, seed &hi, FVAL_2V *reached,
+                    bool silhouette) {
+    march_seeds(f, lo, hi, reached, m.held_lo, m.held_hi);
+    f.make_curves();
+    p.e.lo_blocked = p.q.lo_blocked;
+    p.e.hi_blocked = p.q.hi_blocked;
+    join_pieces(m.ic, f.results(), p.e, silhouette);
+}
+
+bool end_pass(march_state &m, pass_ends const &p, bool stuck) {
+    m.N = m.ic.param_range();
+    bool const stuck_lo = p.q.ext_lo && !(m.N.start_pt() < p.s0);
+    bool const stuck_hi = p.q.ext_hi && !(m.N.end_pt() > p.e0);
+    if (m.flag || m.ic.closed() || stuck)
+        return false;
+    interval const &R = m.R, &N = m.N;
+    bool const more_lo = !R.unbounded_below() && N.start_pt() > R.start_pt() && p.safe.unbounded_below() && !stuck_lo;
+    bool const more_hi = !R.unbounded_above() && N.end_pt() < R.end_pt() && p.safe.unbounded_above() && !stuck_hi;
+    return more_lo || more_hi;
+}
+
+void report_statuses(march_state const &m, extension_info &ext) {
+    if (m.done_early) {
+        set_extension_statuses(ext, m.early_lo, m.early_hi);
+        return;
+    }
+    if (is_null_ref(ext))
+        return;
+    interval const safe = int_cur_extension::safe(m.ic);
+    bool const closed = m.ic.closed() != 0;
+    bool const short_lo = !m.R.unbounded_below() && m.N.start_pt() > m.R.start_pt();
+    bool const short_hi = !m.R.unbounded_above() && m.N.end_pt() < m.R.end_pt();
+    ext.set_start_status(final_status(safe.bounded_below(), closed, m.flag, m.singular_lo, short_lo));
+    ext.set_end_status(final_status(safe.bounded_above(), closed, m.flag, m.singular_hi, short_hi));
 }
 
 int final_status(bool bounded, bool closed, int flag, bool singular, bool short_of_request) {

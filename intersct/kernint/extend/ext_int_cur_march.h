@@ -1,7 +1,8 @@
 #pragma once
-// What the two marching extenders (intersections and silhouettes) share: the ends of the
-// definition, the growth of a surface's box, and the walk that joins the traced pieces to the
-// definition. Internal to the extension units.
+// What the two marching extenders (intersections and silhouettes) share: the state across
+// their passes, the start, seeding and end of a pass, the ends of the definition, the growth of
+// a surface's box, and the walk that joins the traced pieces to the definition. Internal to the
+// extension units.
 
 #include "kernel/kerngeom/intcur/extension_info.h"
 #include "kernel/kernutil/vector/interval.h"
@@ -76,6 +77,69 @@ struct ends {
     bool lo_blocked;    // the low end may not be extended
     bool hi_blocked;
 };
+
+// A marching extension's state across its passes. Each march adds its surfaces, its function
+// and the bounded surfaces the function refers to, and frees the held points with them.
+struct march_state {
+    int_cur &ic;
+    interval R;  // the request
+    int flag;
+    double eps = 0.0;  // 0.001 of the length at entry: the least real step
+    double tol = 0.0;
+    interval N;  // the definition's range now
+    bool done_early = false;
+    int early_lo = 0, early_hi = 0;
+    bool singular_lo = false, singular_hi = false;
+    HELP_POINT *held_lo = nullptr;  // entry points taken off the function's list to march from
+    HELP_POINT *held_hi = nullptr;
+
+    march_state(int_cur &c, interval const &r, int f) : ic(c), R(r), flag(f) {}
+    march_state(march_state const &) = delete;
+    march_state &operator=(march_state const &) = delete;
+    void free_held();
+};
+
+// One pass at the definition's ends.
+struct pass_ends {
+    interval safe;    // the safe range as at the pass's start
+    double s0, e0;    // the range's ends at the pass's start
+    request q;        // the plan; its ends' moves and blocks change as the ends are seeded
+    ends e;
+    vector T0, T1;    // the first derivatives at the ends
+};
+
+// The pass's start: the plan, the ends' points and derivatives. False when neither end is to
+// move: the state is then done early, with the statuses of that.
+bool begin_pass(march_state &m, pass_ends &p);
+// The function told where the curve starts and ends: a piece from the old end continues the
+// parameters there; one to the old start joins it.
+void set_end_data(SURF_FUNC &f, pass_ends const &p);
+// One end seeded with the value set there (regular: its surfaces are regular at it). A singular
+// end is a terminator: it is blocked and nothing is traced from it. Else an exit point when the
+// function runs with the curve there (marched backwards, beyond the start; forwards, beyond the
+// end: an entry point), else the other kind; reversed: the function's surfaces are swapped,
+// which decides where its direction is not known.
+void seed_end(SURF_FUNC &f, SURF_FVAL &v, bool regular, bool at_end, bool reversed, march_state &m,
+              pass_ends &p, seed &s);
+// Marches from the seeds (reached as for march_seeds), makes the function's curves and joins
+// them to the definition (silhouette as for join_pieces).
+void march_and_join(SURF_FUNC &f, march_state &m, pass_ends &p, seed &lo, seed &hi, FVAL_2V *reached,
+                    bool silhouette);
+// The pass's end, after the join: the state's range brought up to date; true when another pass
+// should follow (stuck: the surfaces could grow no more).
+bool end_pass(march_state &m, pass_ends const &p, bool stuck);
+
+// The passes, one when the flag is set, else until one asks for no more.
+template <class March>
+void run_passes(March &m) {
+    int const passes = m.flag ? 1 : pass_limit;
+    for (int i = 0; i < passes; ++i)
+        if (!m.pass())
+            break;
+}
+
+// The statuses after the passes: those of an early end, else each end's final status.
+void report_statuses(march_state const &m, extension_info &ext);
 
 // Joins the records' pieces to the definition in order (see the units): 1 when the curve
 // closed and became periodic. silhouette: a piece that ends at the start and starts at the

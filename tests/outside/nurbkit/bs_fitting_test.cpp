@@ -7,16 +7,6 @@ namespace {
 
 using BsFitting = NurbkitTest;
 
-class helix : public bs3_curve_evaluator {
-public:
-    void eval(double t, position &P, vector &D1, vector *D2) const override {
-        P = position(cos(t), sin(t), 0.25 * t);
-        D1 = vector(-sin(t), cos(t), 0.25);
-        if (D2 != nullptr)
-            *D2 = vector(-cos(t), -sin(t), 0.0);
-    }
-};
-
 double worst_error(bs3_curve c, double t0, double t1) {
     double worst = 0.0;
     helix h;

@@ -7,17 +7,6 @@ namespace {
 
 using BsNearest = NurbkitTest;
 
-// The helix (cos t, sin t, t / 4) for the fitting source and as a known curve.
-class helix : public bs3_curve_evaluator {
-public:
-    void eval(double t, position &P, vector &D1, vector *D2) const override {
-        P = position(cos(t), sin(t), 0.25 * t);
-        D1 = vector(-sin(t), cos(t), 0.25);
-        if (D2 != nullptr)
-            *D2 = vector(-cos(t), -sin(t), 0.0);
-    }
-};
-
 TEST_F(BsNearest, KnownFeetOnACircleArcAndAHelix) {
     double got;
     bs3_curve arc = bs3_curve_make_ellipse(position(0, 0, 0), vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.2, 2.9);

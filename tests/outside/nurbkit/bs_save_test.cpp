@@ -1,27 +1,16 @@
 // Save and restore through the save-file streams, and malformed records.
-#include "tests/kernel/kernutil/fileio/stream_test_support.h"
 #include "tests/outside/nurbkit/nurbkit_test_support.h"
+#include "tests/outside/nurbkit/save_test_support.h"
 
 using namespace stream_test;
+using nurbkit_test::nurbkit_error;
 using nurbkit_test::poly_cubic;
 using nurbkit_test::rational_cubic;
 using nurbkit_test::unit_circle;
 
 namespace {
 
-int nurbkit_error(char const *ident) { return error_number("outside/nurbkit", ident); }
-
-class BsSave : public StreamTest {
-protected:
-    void SetUp() override {
-        StreamTest::SetUp();
-        ASSERT_TRUE(initialize_spline());
-    }
-    void TearDown() override {
-        terminate_spline();
-        StreamTest::TearDown();
-    }
-};
+using BsSave = nurbkit_test::SplineStreamTest;
 
 bs2_curve param_curve() {
     position P[4] = {{0, 0, 0}, {0.5, 1, 0}, {1, 0.25, 0}, {2, 2, 0}};
@@ -32,35 +21,24 @@ bs2_curve param_curve() {
 
 TEST_F(BsSave, CurvesReadBackIdenticalInTextAndBinary) {
     for (form f : {form::text, form::binary}) {
-        scratch file;
         bs3_curve c3[4] = {poly_cubic(), rational_cubic(), unit_circle(1), nullptr};
         bs2_curve c2[2] = {param_curve(), nullptr};
-        {
-            std::unique_ptr<FileInterface> out = make_stream(f, file.fp());
-            set_savres_file(out.get());
-            EXPECT_EQ(trapped([&] {
-                          for (bs3_curve c : c3)
-                              bs3_curve_save(c);
-                          for (bs2_curve c : c2)
-                              bs2_curve_save(c);
-                      }),
-                      0);
-            set_savres_file(nullptr);
-        }
-        file.bytes();
-        std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
-        set_savres_file(in.get());
         bs3_curve r3[4] = {};
         bs2_curve r2[2] = {};
-        EXPECT_EQ(trapped([&] {
-                      for (bs3_curve &c : r3)
-                          c = bs3_curve_restore();
-                      for (bs2_curve &c : r2)
-                          c = bs2_curve_restore();
-                  }),
-                  0)
-            << form_name(f);
-        set_savres_file(nullptr);
+        write_then_read(
+            f,
+            [&] {
+                for (bs3_curve c : c3)
+                    bs3_curve_save(c);
+                for (bs2_curve c : c2)
+                    bs2_curve_save(c);
+            },
+            [&] {
+                for (bs3_curve &c : r3)
+                    c = bs3_curve_restore();
+                for (bs2_curve &c : r2)
+                    c = bs2_curve_restore();
+            });
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(bs3_curve_same(r3[i], c3[i], 0.0)) << form_name(f) << " " << i;
             bs3_curve_delete(r3[i]);
@@ -89,23 +67,15 @@ TEST_F(BsSave, MalformedRecordsRaiseNurbkitErrors) {
         {"3 1 0 7 2 4 0 0 1 1 0 0 0 1 1 1 ", "BS_BAD_RECORD"},
     };
     for (Case const &k : cases) {
-        scratch file(k.text);
-        std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
-        set_savres_file(in.get());
         bs3_curve c = nullptr;
-        int err = trapped([&] { c = bs3_curve_restore(); });
-        set_savres_file(nullptr);
+        int err = read_through(form::text, k.text, [&] { c = bs3_curve_restore(); });
         EXPECT_NE(err, 0) << k.text;
         EXPECT_EQ(err, nurbkit_error(k.ident)) << k.text;
         EXPECT_EQ(c, nullptr);
     }
     // Cut short: the stream's own error.
-    scratch file("3 1 0 0 2 4 0 0 1 ");
-    std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
-    set_savres_file(in.get());
     bs3_curve c = nullptr;
-    EXPECT_NE(trapped([&] { c = bs3_curve_restore(); }), 0);
-    set_savres_file(nullptr);
+    EXPECT_NE(read_through(form::text, "3 1 0 0 2 4 0 0 1 ", [&] { c = bs3_curve_restore(); }), 0);
     EXPECT_EQ(c, nullptr);
 }
 
@@ -120,12 +90,8 @@ TEST_F(BsSave, ARationalRecordThatCannotBeEvaluatedFailsWithAnError) {
     double const params[] = {0.5, 0.0, 1.0, -5.0, 7.0};
     int evaluated = 0;
     for (char const *text : records) {
-        scratch file(text);
-        std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
-        set_savres_file(in.get());
         bs3_curve c = nullptr;
-        int const restored = trapped([&] { c = bs3_curve_restore(); });
-        set_savres_file(nullptr);
+        int const restored = read_through(form::text, text, [&] { c = bs3_curve_restore(); });
         if (restored != 0) {
             EXPECT_EQ(c, nullptr) << text;
             continue;
@@ -143,12 +109,8 @@ TEST_F(BsSave, ARationalRecordThatCannotBeEvaluatedFailsWithAnError) {
 }
 
 TEST_F(BsSave, AGoodHandWrittenRecordReads) {
-    scratch file("3 1 0 0 2 4 0 0 1 1 0 0 0 1 2 3 ");
-    std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
-    set_savres_file(in.get());
     bs3_curve c = nullptr;
-    EXPECT_EQ(trapped([&] { c = bs3_curve_restore(); }), 0);
-    set_savres_file(nullptr);
+    EXPECT_EQ(read_through(form::text, "3 1 0 0 2 4 0 0 1 1 0 0 0 1 2 3 ", [&] { c = bs3_curve_restore(); }), 0);
     ASSERT_NE(c, nullptr);
     position P = bs3_curve_position(0.5, c);
     EXPECT_DOUBLE_EQ(P.x(), 0.5);

@@ -1,55 +1,33 @@
 // Save and restore of B-spline surfaces, malformed records, debug printing and the checks.
-#include "tests/kernel/kernutil/fileio/stream_test_support.h"
+#include "tests/outside/nurbkit/save_test_support.h"
 #include "tests/outside/nurbkit/surface_test_support.h"
 
 using namespace stream_test;
 using nurbkit_test::full_cylinder;
+using nurbkit_test::nurbkit_error;
 using nurbkit_test::quarter_cylinder;
 using nurbkit_test::random_surface;
 
 namespace {
 
-int nurbkit_error(char const *ident) { return error_number("outside/nurbkit", ident); }
-
-class BsSurfaceSave : public StreamTest {
-protected:
-    void SetUp() override {
-        StreamTest::SetUp();
-        ASSERT_TRUE(initialize_spline());
-    }
-    void TearDown() override {
-        terminate_spline();
-        StreamTest::TearDown();
-    }
-};
+using BsSurfaceSave = nurbkit_test::SplineStreamTest;
 
 TEST_F(BsSurfaceSave, SurfacesReadBackIdenticalInTextAndBinary) {
     std::mt19937 gen(2);
     for (form f : {form::text, form::binary}) {
-        scratch file;
         bs3_surface s[4] = {random_surface(gen, 3, 2, 5, 4, false), quarter_cylinder(2, 3), full_cylinder(1, 2),
                             nullptr};
-        {
-            std::unique_ptr<FileInterface> out = make_stream(f, file.fp());
-            set_savres_file(out.get());
-            EXPECT_EQ(trapped([&] {
-                          for (bs3_surface x : s)
-                              bs3_surface_save(x);
-                      }),
-                      0);
-            set_savres_file(nullptr);
-        }
-        file.bytes();
-        std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
-        set_savres_file(in.get());
         bs3_surface r[4] = {};
-        EXPECT_EQ(trapped([&] {
-                      for (bs3_surface &x : r)
-                          x = bs3_surface_restore();
-                  }),
-                  0)
-            << form_name(f);
-        set_savres_file(nullptr);
+        write_then_read(
+            f,
+            [&] {
+                for (bs3_surface x : s)
+                    bs3_surface_save(x);
+            },
+            [&] {
+                for (bs3_surface &x : r)
+                    x = bs3_surface_restore();
+            });
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(bs3_surface_same(r[i], s[i], 0.0)) << form_name(f) << " " << i;
             if (s[i] != nullptr) {
@@ -77,29 +55,19 @@ TEST_F(BsSurfaceSave, MalformedRecordsRaiseNurbkitErrors) {
         {"4 1 1 0 0 0 2 2 0 0 1 1 0 0 1 1 0 0 0 0 1 0 1 0 0 1 1 0 -1 ", "BS_BAD_VALUE"},
     };
     for (Case const &k : cases) {
-        scratch file(k.text);
-        std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
-        set_savres_file(in.get());
         bs3_surface s = nullptr;
-        int err = trapped([&] { s = bs3_surface_restore(); });
-        set_savres_file(nullptr);
+        int err = read_through(form::text, k.text, [&] { s = bs3_surface_restore(); });
         EXPECT_EQ(err, nurbkit_error(k.ident)) << k.text;
         EXPECT_EQ(s, nullptr);
     }
     // Cut short: the stream's own error.
-    scratch file("4 1 1 0 0 0 2 2 0 0 1 ");
-    std::unique_ptr<FileInterface> in = make_stream(form::text, file.fp());
-    set_savres_file(in.get());
     bs3_surface s = nullptr;
-    EXPECT_NE(trapped([&] { s = bs3_surface_restore(); }), 0);
-    set_savres_file(nullptr);
+    EXPECT_NE(read_through(form::text, "4 1 1 0 0 0 2 2 0 0 1 ", [&] { s = bs3_surface_restore(); }), 0);
     EXPECT_EQ(s, nullptr);
     // The good record reads.
-    scratch good("4 1 1 0 0 0 2 2 0 0 1 1 0 0 1 1 0 0 0 0 1 0 1 0 0 1 1 0 0 ");
-    std::unique_ptr<FileInterface> g = make_stream(form::text, good.fp());
-    set_savres_file(g.get());
-    EXPECT_EQ(trapped([&] { s = bs3_surface_restore(); }), 0);
-    set_savres_file(nullptr);
+    EXPECT_EQ(read_through(form::text, "4 1 1 0 0 0 2 2 0 0 1 1 0 0 1 1 0 0 0 0 1 0 1 0 0 1 1 0 0 ",
+                           [&] { s = bs3_surface_restore(); }),
+              0);
     ASSERT_NE(s, nullptr);
     position P = bs3_surface_position(par_pos(0.5, 0.25), s);
     EXPECT_DOUBLE_EQ(P.x(), 0.5);

@@ -71,6 +71,17 @@ inline bs3_curve rational_cubic() {
     return bs3_curve_from_ctrlpts(3, 1, 0, 0, 6, P, w, 1e-6, 10, k, 1e-10);
 }
 
+// The helix (cos t, sin t, t / 4) as a source to fit, with its exact derivatives.
+class helix : public bs3_curve_evaluator {
+public:
+    void eval(double t, position &P, vector &D1, vector *D2) const override {
+        P = position(cos(t), sin(t), 0.25 * t);
+        D1 = vector(-sin(t), cos(t), 0.25);
+        if (D2 != nullptr)
+            *D2 = vector(-cos(t), -sin(t), 0.0);
+    }
+};
+
 // A random curve of the given degree (rational when asked), control points in [-1, 1]^3.
 inline bs3_curve random_curve(std::mt19937 &gen, int degree, int ncp, bool rational) {
     std::uniform_real_distribution<double> u(-1.0, 1.0), wd(0.2, 3.0);

@@ -27,6 +27,7 @@
 #include "kernel/zk_husk/api/api_history.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "tests/kernel/kerndata/savres/meeting_line.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/test_helpers.h"
@@ -35,23 +36,6 @@ namespace {
 
 using namespace savres_test;
 using namespace entity_test;
-
-bs2_curve bs2_line(par_pos const &p, par_pos const &q) {
-    double achieved = 0.0;
-    bs2_curve c = bs2_curve_make_line(p, q, 0.0, achieved);
-    bs2_curve_reparam(0.0, 4.0, c);
-    return c;
-}
-
-// The x axis from 0 to 4 where the planes z = 0 and y = 0 meet: a B-spline line of two
-// points and four knots, with both parameter curves and an empty discontinuity record.
-INTCURVE *meeting_line() {
-    plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
-    plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
-    intcurve const c(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
-                     bs2_line(par_pos(0, 0), par_pos(4, 0)), bs2_line(par_pos(0, 0), par_pos(0, 4)));
-    return new INTCURVE(c);
-}
 
 // ---- editing saved bytes
 
@@ -207,7 +191,7 @@ protected:
         SaveRestore::SetUp();
         operation([&] {
             block_.add(obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body);
-            block_.add(meeting_line());
+            block_.add(meeting_line_entity());
             for (int i = 0; i < 3; ++i)
                 points_.add(new APOINT(position(i, 0, 0)));
         });

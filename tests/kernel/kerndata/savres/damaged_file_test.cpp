@@ -31,6 +31,8 @@
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
+#include "tests/kernel/kerndata/savres/history_test_support.h"
+#include "tests/kernel/kerndata/savres/meeting_line.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/damaged_file.h"
@@ -41,21 +43,6 @@ namespace {
 using namespace savres_test;
 using namespace entity_test;
 using obri_test::damaged_file;
-
-bs2_curve bs2_line(par_pos const &p, par_pos const &q, double t0, double t1) {
-    double achieved = 0.0;
-    bs2_curve c = bs2_curve_make_line(p, q, 0.0, achieved);
-    bs2_curve_reparam(t0, t1, c);
-    return c;
-}
-
-// The x axis from 0 to 4 where the planes z = 0 and y = 0 meet, with both parameter curves.
-intcurve meeting_line() {
-    plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
-    plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
-    return intcurve(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
-                    bs2_line(par_pos(0, 0), par_pos(4, 0), 0.0, 4.0), bs2_line(par_pos(0, 0), par_pos(0, 4), 0.0, 4.0));
-}
 
 // z = u v over [0, 1]², bilinear.
 bs3_surface saddle() {
@@ -105,6 +92,24 @@ protected:
         list.clear();
         return file;
     }
+    // The good file of a table model (in the order of damage_case's models).
+    std::string model_file(int model, int text) {
+        return model == 0 ? block_file(text) : model == 1 ? block_file(text, 1, 5) : geometry_file(text);
+    }
+    // The file restores as one body, which goes with everything it made.
+    void restores_one_body_that_goes(std::string const &bytes, int text) {
+        delete_all_delta_states();
+        int const before = check_free_lists();
+        ENTITY_LIST back;
+        ASSERT_EQ(restored(bytes, text, back), 0);
+        std::vector<ENTITY *> got = live(back);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_TRUE(is_BODY(got[0]));
+        EXPECT_TRUE(api_del_entity(got[0]).ok());
+        back.clear();
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), before);
+    }
 };
 
 // One damage of a good file: the model it starts from and the edit; the error a restore
@@ -140,6 +145,22 @@ std::vector<int> first_ring(damaged_file const &f) {
 bool ring_returns_to_a_later_coedge(damaged_file &f) {
     std::vector<int> const ring = first_ring(f);
     return ring.size() >= 4 && f.set_record_reference(ring[2], 1, ring[1]);
+}
+
+// The first edge names the second edge's curve: its own curve is named by nothing.
+bool edge_names_another_edges_curve(damaged_file &f) {
+    int const other = f.record_reference(f.record_of("edge", 1), 4);
+    return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
+           f.set_reference("edge", 0, 4, other);
+}
+
+// The n-th subtype object of the name becomes a reference to the subtype table's entry.
+bool subtype_made_a_reference(damaged_file &f, char const *name, int n, int entry) {
+    int const at = f.find_name(name, n);
+    if (at < 0)
+        return false;
+    f.subtype_to_ref(at, entry);
+    return true;
 }
 
 damage_case const damages[] = {
@@ -215,35 +236,17 @@ damage_case const damages[] = {
      [](damaged_file &f) { return f.set_reference("attrib", 1, 2, -1); }, bad_entity_id},
     // Subtype objects of another family or of an unknown type.
     {"spline holding a curve's definition", damage_case::geometry,
-     [](damaged_file &f) {
-         int const at = f.find_name("exactsur");
-         if (at < 0)
-             return false;
-         f.subtype_to_ref(at, 0);
-         return true;
-     },
+     [](damaged_file &f) { return subtype_made_a_reference(f, "exactsur", 0, 0); },
      bad_entity_id},
     {"spline holding an unknown definition", damage_case::geometry,
      [](damaged_file &f) { return f.rename(f.find_name("exactsur"), "exactsuq"); }, bad_entity_id},
     {"intcurve holding a parameter curve's definition", damage_case::geometry,
-     [](damaged_file &f) {
-         int const at = f.find_name("exactcur", 1);
-         if (at < 0)
-             return false;
-         f.subtype_to_ref(at, 1);
-         return true;
-     },
+     [](damaged_file &f) { return subtype_made_a_reference(f, "exactcur", 1, 1); },
      bad_entity_id},
     {"intcurve holding an unknown definition", damage_case::geometry,
      [](damaged_file &f) { return f.rename(f.find_name("exactcur", 1), "exactcuq"); }, bad_entity_id},
     {"pcurve holding a surface's definition", damage_case::geometry,
-     [](damaged_file &f) {
-         int const at = f.find_name("imppc");
-         if (at < 0)
-             return false;
-         f.subtype_to_ref(at, 0);
-         return true;
-     },
+     [](damaged_file &f) { return subtype_made_a_reference(f, "imppc", 0, 0); },
      bad_entity_id},
     {"pcurve holding an unknown definition", damage_case::geometry,
      [](damaged_file &f) { return f.rename(f.find_name("imppc"), "imppq"); }, bad_entity_id},
@@ -262,18 +265,10 @@ damage_case const damages[] = {
      },
      bad_entity_id},
     {"curve that nothing names: its edge names another edge's", damage_case::block,
-     [](damaged_file &f) {
-         int const other = f.record_reference(f.record_of("edge", 1), 4);
-         return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
-                f.set_reference("edge", 0, 4, other);
-     },
+     edge_names_another_edges_curve,
      bad_entity_id},
     {"version 105 file with a curve that nothing names", damage_case::block_105,
-     [](damaged_file &f) {
-         int const other = f.record_reference(f.record_of("edge", 1), 4);
-         return other >= 0 && other != f.record_reference(f.record_of("edge", 0), 4) &&
-                f.set_reference("edge", 0, 4, other);
-     },
+     edge_names_another_edges_curve,
      bad_entity_id, true},
     // Values that cannot be held.
     {"signalling NaN for a coordinate", damage_case::block,
@@ -301,18 +296,7 @@ TEST_P(DamagedFileTable, RefusedCleanlyAndTheModellerGoesOn) {
     if ((c.text_only && !text) || (c.binary_only && text))
         GTEST_SKIP() << "not in this form";
     SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (binary)"));
-    std::string good;
-    switch (c.model) {
-    case damage_case::block:
-        good = block_file(text);
-        break;
-    case damage_case::block_105:
-        good = block_file(text, 1, 5);
-        break;
-    case damage_case::geometry:
-        good = geometry_file(text);
-        break;
-    }
+    std::string const good = model_file(c.model, text);
     damaged_file f(good, text != 0);
     ASSERT_TRUE(f.ok());
     ASSERT_TRUE(c.edit(f)) << "the edit found nothing to change";
@@ -350,8 +334,7 @@ TEST_F(DamagedFiles, TheGoodFilesOfTheTableRestore) {
     for (int text : {1, 0}) {
         for (int model = 0; model < 3; ++model) {
             SCOPED_TRACE(std::to_string(model) + (text ? " text" : " binary"));
-            std::string const good =
-                model == 0 ? block_file(text) : model == 1 ? block_file(text, 1, 5) : geometry_file(text);
+            std::string const good = model_file(model, text);
             ENTITY_LIST back;
             operation([&] { EXPECT_EQ(restored(good, text, back), 0); });
             std::vector<ENTITY *> got = live(back);
@@ -386,17 +369,7 @@ TEST_F(DamagedFiles, ARecordWithLaterDataGoesWithItsBody) {
                 field[1] = (char)7;
             }
             f.insert_before(end, field);
-            delete_all_delta_states();
-            int const before = check_free_lists();
-            ENTITY_LIST back;
-            ASSERT_EQ(restored(f.bytes(), text, back), 0);
-            std::vector<ENTITY *> got = live(back);
-            ASSERT_EQ(got.size(), 1u);
-            ASSERT_TRUE(is_BODY(got[0]));
-            EXPECT_TRUE(api_del_entity(got[0]).ok());
-            back.clear();
-            delete_all_delta_states();
-            EXPECT_EQ(check_free_lists(), before);
+            ASSERT_NO_FATAL_FAILURE(restores_one_body_that_goes(f.bytes(), text));
         }
     }
 }
@@ -451,13 +424,6 @@ namespace {
 // history section only.
 class DamagedHistory : public DamagedFiles {
 protected:
-    struct restored_history {
-        ENTITY_LIST list;
-        HISTORY_STREAM_LIST streams;
-        DELTA_STATE_LIST states;
-        int error = 0;
-    };
-
     TEST_ENT *e_ = nullptr;
 
     // The model is made by the first call.
@@ -473,15 +439,7 @@ protected:
             operation([&] { e_->set_value(3); });
             note_state();
         }
-        TEST_ENT *e = e_;
-        ENTITY_LIST list;
-        list.add(e);
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
-        return out.text();
+        return saved_with_history(e_, text);
     }
 
     // The restored stream goes, and with it every entity of the model: e, and s, which is live
@@ -502,14 +460,6 @@ protected:
                 e->lose();
         });
     }
-
-    void restore(std::string const &bytes, int text, restored_history &r) {
-        captured_file in;
-        fwrite(bytes.data(), 1, bytes.size(), in.fp());
-        rewind(in.fp());
-        r.error = trapped(
-            [&] { restore_entity_list_from_file_with_history(in.fp(), text, r.list, r.streams, r.states); });
-    }
 };
 
 struct history_damage {
@@ -517,27 +467,34 @@ struct history_damage {
     bool (*edit)(damaged_file &f);
 };
 
-// The n-th bulletin whose old and new entities are both set: a change.
-int change_bulletin(damaged_file const &f, int n) {
+// The n-th bulletin with a new entity, and with an old one (with_old) or none.
+int bulletin_with_new(damaged_file const &f, int n, bool with_old) {
     for (int i = 0;; ++i) {
         int const at = f.find_name("bulletin", i);
         if (at < 0)
             return -1;
-        if (f.pointer_value(f.reference(at, 0)) >= 0 && f.pointer_value(f.reference(at, 1)) >= 0 && n-- == 0)
+        if ((f.pointer_value(f.reference(at, 0)) >= 0) == with_old && f.pointer_value(f.reference(at, 1)) >= 0 &&
+            n-- == 0)
             return at;
     }
 }
 
+// The n-th bulletin whose old and new entities are both set: a change.
+int change_bulletin(damaged_file const &f, int n) { return bulletin_with_new(f, n, true); }
+
 // The n-th bulletin with a new entity and no old: a creation.
-int creation_bulletin(damaged_file const &f, int n) {
-    for (int i = 0;; ++i) {
-        int const at = f.find_name("bulletin", i);
-        if (at < 0)
-            return -1;
-        if (f.pointer_value(f.reference(at, 0)) < 0 && f.pointer_value(f.reference(at, 1)) >= 0 && n-- == 0)
-            return at;
+int creation_bulletin(damaged_file const &f, int n) { return bulletin_with_new(f, n, false); }
+
+// The newest delta state's item, the record it was made on (its next) and that record's item;
+// -1 for what is not there.
+struct newest_state {
+    int item, on, below;
+    explicit newest_state(damaged_file const &f) {
+        item = f.find_name("delta_state", 0);
+        on = item >= 0 ? f.pointer_value(f.reference(item, 1)) : -1;
+        below = on >= 0 ? f.find_name("delta_state", on) : -1;
     }
-}
+};
 
 history_damage const history_damages[] = {
     {"entity made by two creation bulletins",
@@ -574,25 +531,20 @@ history_damage const history_damages[] = {
     {"delta state made on a state outside the ring of the one made after it",
      [](damaged_file &f) {
          // The newest state's next skips the state it was made on.
-         int const newest = f.find_name("delta_state", 0);
-         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
-         int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
-         return below >= 0 && f.set_pointer(f.reference(newest, 1), f.pointer_value(f.reference(below, 1)));
+         newest_state const s(f);
+         return s.below >= 0 && f.set_pointer(f.reference(s.item, 1), f.pointer_value(f.reference(s.below, 1)));
      }},
     {"delta states whose next and prev chains come back on themselves",
      [](damaged_file &f) {
          // The newest state and the one it was made on name each other both ways.
-         int const newest = f.find_name("delta_state", 0);
-         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
-         int const below = on >= 0 ? f.find_name("delta_state", on) : -1;
-         return below >= 0 && f.set_pointer(f.reference(newest, 0), on) &&
-                f.set_pointer(f.reference(below, 1), 0);
+         newest_state const s(f);
+         return s.below >= 0 && f.set_pointer(f.reference(s.item, 0), s.on) &&
+                f.set_pointer(f.reference(s.below, 1), 0);
      }},
     {"delta state whose dependent does not list it among its merged states",
      [](damaged_file &f) {
-         int const newest = f.find_name("delta_state", 0);
-         int const on = newest >= 0 ? f.pointer_value(f.reference(newest, 1)) : -1;
-         return on >= 0 && f.set_pointer(f.reference(newest, 3), on);
+         newest_state const s(f);
+         return s.on >= 0 && f.set_pointer(f.reference(s.item, 3), s.on);
      }},
     {"delta state whose partner ring breaks off",
      [](damaged_file &f) {
@@ -632,7 +584,7 @@ TEST_P(DamagedHistoryTable, RefusedOrEveryRollKeepsEachEntitysClass) {
     int const streams = in_use("HISTORY_STREAM"), states = in_use("DELTA_STATE"), boards = in_use("BULLETIN_BOARD");
     int const entities = in_use("tent"), subs = in_use("tsub");
     restored_history r;
-    restore(f.bytes(), text, r);
+    restore_with_history(f.bytes(), text, r);
     if (r.error == 0) {
         // Restored after all: every roll must keep each entity of the stream's bulletins in its
         // class.
@@ -662,7 +614,7 @@ TEST_P(DamagedHistoryTable, RefusedOrEveryRollKeepsEachEntitysClass) {
     EXPECT_EQ(restoring_history, 0);
     // The good file restores and rolls back through its states after it.
     restored_history g;
-    restore(good, text, g);
+    restore_with_history(good, text, g);
     ASSERT_EQ(g.error, 0) << find_err_ident(g.error);
     ASSERT_EQ(g.streams.count(), 1);
     auto *back = static_cast<TEST_ENT *>(g.list[0]);
@@ -709,33 +661,15 @@ TEST_F(DamagedHistory, ARestoreWithoutHistoryKeepsNothingOnlyTheHistoryHeld) {
     EXPECT_TRUE(api_transform_entity(body, translate_transf(vector(1, 2, 3))).ok());
     note_state();
     std::string files[2];
-    for (int text : {1, 0}) {
-        ENTITY_LIST list;
-        list.add(body);
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
-        files[text] = out.text();
-    }
+    for (int text : {1, 0})
+        files[text] = saved_with_history(body, text);
     for (int text : {1, 0}) {
         SCOPED_TRACE(text ? "text" : "binary");
         damaged_file f(files[text], text != 0);
         ASSERT_TRUE(f.ok());
         int const first = f.record_reference(f.record_of("face", 0), 5);
         ASSERT_TRUE(f.set_reference("face", 1, 5, first));
-        delete_all_delta_states();
-        int const before = check_free_lists();
-        ENTITY_LIST back;
-        ASSERT_EQ(restored(f.bytes(), text, back), 0);
-        std::vector<ENTITY *> got = live(back);
-        ASSERT_EQ(got.size(), 1u);
-        ASSERT_TRUE(is_BODY(got[0]));
-        EXPECT_TRUE(api_del_entity(got[0]).ok());
-        back.clear();
-        delete_all_delta_states();
-        EXPECT_EQ(check_free_lists(), before);
+        ASSERT_NO_FATAL_FAILURE(restores_one_body_that_goes(f.bytes(), text));
     }
 }
 
@@ -762,16 +696,6 @@ protected:
             made_->set_value(3);
         });
         note_state();
-    }
-    std::string saved_with_history(int text) {
-        ENTITY_LIST list;
-        list.add(made_);
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), text, list, streams, states); }), 0);
-        return out.text();
     }
 };
 
@@ -851,7 +775,7 @@ roll_damage const roll_damages[] = {
 TEST_F(RolledHistory, ARollThatWouldTakeOutANamedRecordIsRefused) {
     make_model();
     // Both forms saved before anything is restored.
-    std::string const files[2] = {saved_with_history(0), saved_with_history(1)};
+    std::string const files[2] = {saved_with_history(made_, 0), saved_with_history(made_, 1)};
     for (int text : {1, 0}) {
         for (roll_damage const &c : roll_damages) {
             SCOPED_TRACE(std::string(c.what) + (text ? " (text)" : " (binary)"));
@@ -865,7 +789,7 @@ TEST_F(RolledHistory, ARollThatWouldTakeOutANamedRecordIsRefused) {
             ASSERT_NE(f.bytes(), files[text]);
             int const states = in_use("DELTA_STATE"), entities = in_use("tent"), subs = in_use("tsub");
             restored_history r;
-            restore(f.bytes(), text, r);
+            restore_with_history(f.bytes(), text, r);
             if (r.error == 0) {
                 ADD_FAILURE() << "the damaged section was restored";
                 delete r.streams[0];
@@ -880,7 +804,7 @@ TEST_F(RolledHistory, ARollThatWouldTakeOutANamedRecordIsRefused) {
         // The good file restores and rolls through every state, each record e names in the
         // model at each.
         restored_history g;
-        restore(files[text], text, g);
+        restore_with_history(files[text], text, g);
         ASSERT_EQ(g.error, 0) << find_err_ident(g.error);
         ASSERT_EQ(g.streams.count(), 1);
         auto *back = static_cast<TEST_ENT *>(g.list[0]);
@@ -920,7 +844,7 @@ TEST_F(DamagedHistory, TheGoodHistoryFileRollsToEveryState) {
     std::string const files[2] = {history_file(0), history_file(1)};
     for (int text : {1, 0}) {
         restored_history r;
-        restore(files[text], text, r);
+        restore_with_history(files[text], text, r);
         ASSERT_EQ(r.error, 0) << find_err_ident(r.error);
         auto *back = static_cast<TEST_ENT *>(r.list[0]);
         for (int step : {-1, -1, 1, 1}) {

@@ -9,6 +9,7 @@
 #include "kernel/kerndata/savres/savres.h"
 #include "kernel/zk_husk/history/history_errmod.h"
 #include "kernel/zk_husk/history/history_manager.h"
+#include "tests/kernel/kerndata/savres/history_test_support.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
 
 namespace {
@@ -37,32 +38,9 @@ protected:
     }
 
     // The default stream's history with e, saved in text.
-    std::string save_text() {
-        ENTITY_LIST list;
-        list.add(e);
-        HISTORY_STREAM_LIST streams;
-        streams.add(get_default_stream());
-        DELTA_STATE_LIST states;
-        captured_file out;
-        EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), 1, list, streams, states); }), 0);
-        return out.text();
-    }
+    std::string save_text() { return saved_with_history(e, 1); }
 
-    struct restored_history {
-        ENTITY_LIST list;
-        HISTORY_STREAM_LIST streams;
-        DELTA_STATE_LIST states;
-        int error = 0;
-        TEST_ENT *entity() const { return (TEST_ENT *)list[0]; }
-        HISTORY_STREAM *stream() const { return streams[0]; }
-    };
-
-    void restore_text(std::string const &text, restored_history &r) {
-        captured_file in;
-        fwrite(text.data(), 1, text.size(), in.fp());
-        rewind(in.fp());
-        r.error = trapped([&] { restore_entity_list_from_file_with_history(in.fp(), 1, r.list, r.streams, r.states); });
-    }
+    void restore_text(std::string const &text, restored_history &r) { restore_with_history(text, 1, r); }
 
     // The restored stream and entity go: the stream first (with the entity live in the model),
     // then the entity in an operation of the default stream.
@@ -186,14 +164,9 @@ TEST_F(SavedHistory, BoardsKeepTheirOrderNewestFirst) {
 TEST_F(SavedHistory, BeforeVersion105HistoryIsRefused) {
     two_states();
     set_save_file_version(1, 4);
-    ENTITY_LIST list;
-    list.add(e);
-    HISTORY_STREAM_LIST streams;
-    DELTA_STATE_LIST states;
-    captured_file out;
-    EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), 1, list, streams, states); }),
-              HM_SAVE_EARLY_VERSION);
-    EXPECT_EQ(out.text(), "");
+    int error = 0;
+    EXPECT_EQ(saved_with_history(e, 1, error, false), "");
+    EXPECT_EQ(error, HM_SAVE_EARLY_VERSION);
     set_save_file_version(0, -1);
 }
 
@@ -264,16 +237,11 @@ TEST_P(SavedHistoryBinary, TheBinaryFormsCarryTheHistoryToo) {
     int const old_form = GetParam();
     two_states();
     option_scope old("save_old_qbx", old_form);
-    ENTITY_LIST list;
-    list.add(e);
-    HISTORY_STREAM_LIST streams;
-    streams.add(get_default_stream());
-    DELTA_STATE_LIST states;
-    captured_file file;
-    ASSERT_EQ(trapped([&] { save_entity_list_on_file_with_history(file.fp(), 0, list, streams, states); }), 0);
-    rewind(file.fp());
+    int error = 0;
+    std::string const bytes = saved_with_history(e, 0, error);
+    ASSERT_EQ(error, 0);
     restored_history r;
-    r.error = trapped([&] { restore_entity_list_from_file_with_history(file.fp(), 0, r.list, r.streams, r.states); });
+    restore_with_history(bytes, 0, r);
     ASSERT_EQ(r.error, 0) << find_err_ident(r.error) << " old form " << old_form;
     ASSERT_EQ(r.streams.count(), 1);
     EXPECT_EQ(HISTORY_MANAGER::rollNStates(r.stream(), -1), -1);
@@ -287,14 +255,9 @@ INSTANTIATE_TEST_SUITE_P(SavedHistoryForms, SavedHistoryBinary, ::testing::Value
 TEST_F(SavedHistory, AStreamWithoutLinksIsNotSaved) {
     two_states();
     get_default_stream()->set_state_linking(0);
-    ENTITY_LIST list;
-    list.add(e);
-    HISTORY_STREAM_LIST streams;
-    streams.add(get_default_stream());
-    DELTA_STATE_LIST states;
-    captured_file out;
-    EXPECT_EQ(trapped([&] { save_entity_list_on_file_with_history(out.fp(), 1, list, streams, states); }),
-              HM_SAVE_UNLINKED_STREAM);
+    int error = 0;
+    saved_with_history(e, 1, error);
+    EXPECT_EQ(error, HM_SAVE_UNLINKED_STREAM);
     get_default_stream()->set_state_linking(1);
 }
 

@@ -20,6 +20,7 @@
 #include "kernel/kernutil/interrupt/version.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "tests/kernel/kerndata/savres/meeting_line.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
 
 namespace {
@@ -32,22 +33,6 @@ struct version_row {
 };
 version_row const versions[] = {{1, 4}, {1, 5}, {3, 0}};
 
-bs2_curve bs2_line(par_pos const &p, par_pos const &q, double t0, double t1) {
-    double achieved = 0.0;
-    bs2_curve c = bs2_curve_make_line(p, q, 0.0, achieved);
-    bs2_curve_reparam(t0, t1, c);
-    return c;
-}
-
-// The x axis from 0 to 4 where the planes z = 0 and y = 0 meet, with both parameter curves.
-INTCURVE *meeting_line() {
-    plane const floor(position(0, 0, 0), unit_vector(0, 0, 1));
-    plane const wall(position(0, 0, 0), unit_vector(0, 1, 0));
-    intcurve const c(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 4.0), 0.0, floor, wall,
-                     bs2_line(par_pos(0, 0), par_pos(4, 0), 0.0, 4.0), bs2_line(par_pos(0, 0), par_pos(0, 4), 0.0, 4.0));
-    return new INTCURVE(c);
-}
-
 // The curve first, then a shared parameter curve of it; restored, the parameter curve must
 // refer to a restored curve with the right use.
 class SaveRestoreFaultCurves : public SaveRestore {
@@ -59,7 +44,7 @@ protected:
     void SetUp() override {
         SaveRestore::SetUp();
         operation([&] {
-            curve_ = meeting_line();
+            curve_ = meeting_line_entity();
             pcurve_ = new PCURVE(curve_, 1, 0, par_vec(0.5, 1.0));
             list_.add(curve_);
             list_.add(pcurve_);
@@ -172,7 +157,7 @@ TEST_F(SaveRestoreFaultNoBoard, ARestoreRightAfterNoteStateWorksUnrecorded) {
     ENTITY_LIST list;
     CURVE *c = nullptr;
     operation([&] {
-        c = meeting_line();
+        c = meeting_line_entity();
         list.add(c);
         list.add(new PCURVE(c, 1, 0, par_vec(0.5, 1.0)));
     });
@@ -207,7 +192,7 @@ TEST_F(SaveRestoreFaultNoBoard, ARestoreRightAfterNoteStateWorksUnrecorded) {
 TEST_F(SaveRestoreFaultNoBoard, AFailedRestoreRightAfterNoteStateLeavesNothing) {
     ENTITY_LIST list;
     operation([&] {
-        CURVE *c = meeting_line();
+        CURVE *c = meeting_line_entity();
         list.add(c);
         list.add(new PCURVE(c, 1, 0, par_vec(0.5, 1.0)));
     });

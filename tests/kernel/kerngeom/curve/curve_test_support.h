@@ -19,12 +19,14 @@
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/constants.h"
+#include "tests/support/geometry_fixture.h"
 #include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
 
 namespace curve_test {
 
 using obri_test::error_number;
+using obri_test::expect_near;
 using obri_test::trapped;
 using obri_test::warnings_of;
 using obri_test::written;
@@ -32,70 +34,13 @@ using obri_test::written;
 inline int curve_error(char const *ident) { return error_number("kernel/kerngeom/curve", ident); }
 inline int intcur_error(char const *ident) { return error_number("kernel/kerngeom/intcur", ident); }
 
-inline void set_versions(int v) {
-    save_version_number = v;
-    save_major_version = v / 100;
-    save_minor_version = v % 100;
-    restore_version_number = v;
-    restore_major_version = v / 100;
-    restore_minor_version = v % 100;
-}
+inline void set_versions(int v) { obri_test::set_save_versions(v); }
 
 // A text save file in a scratch file: write, then read back from the start.
-class text_file {
-    FILE *fp_;
-    QtxFile file_;
-
-public:
-    text_file() : fp_(tmpfile()), file_(fp_) { set_savres_file(&file_); }
-    ~text_file() {
-        set_savres_file(nullptr);
-        fclose(fp_);
-    }
-    text_file(text_file const &) = delete;
-    text_file &operator=(text_file const &) = delete;
-    // Everything written so far; reading then starts at the beginning.
-    std::string bytes() {
-        fflush(fp_);
-        rewind(fp_);
-        std::string s;
-        int c;
-        while ((c = fgetc(fp_)) != EOF)
-            s += (char)c;
-        rewind(fp_);
-        return s;
-    }
-};
+using text_file = obri_test::scratch_save_file;
 
 // Curve tests run inside error handling and leave the stream layer as they found it.
-class CurveTest : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-        init_warnings();
-        set_versions(300);
-    }
-    void TearDown() override {
-        set_savres_file(nullptr);
-        set_versions(0);
-        init_warnings();
-        set_obri_interrupt_checker(nullptr);
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
-
-inline void expect_near(position const &a, position const &b, double tol, char const *what = "") {
-    EXPECT_NEAR(a.x(), b.x(), tol) << what;
-    EXPECT_NEAR(a.y(), b.y(), tol) << what;
-    EXPECT_NEAR(a.z(), b.z(), tol) << what;
-}
-inline void expect_near(vector const &a, vector const &b, double tol, char const *what = "") {
-    EXPECT_NEAR(a.x(), b.x(), tol) << what;
-    EXPECT_NEAR(a.y(), b.y(), tol) << what;
-    EXPECT_NEAR(a.z(), b.z(), tol) << what;
-}
+using CurveTest = obri_test::GeometryTest;
 
 // A test kind: every pure operation answers something plain; evaluation is left to subclasses.
 class plain_test_curve : public curve {

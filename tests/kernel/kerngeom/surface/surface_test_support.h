@@ -22,93 +22,39 @@
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/constants.h"
+#include "tests/support/geometry_fixture.h"
 #include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
 
 namespace surface_test {
 
 using obri_test::error_number;
+using obri_test::expect_near;
 using obri_test::trapped;
 using obri_test::warnings_of;
 using obri_test::written;
 
 inline int surface_error(char const *ident) { return error_number("kernel/kerngeom/surface", ident); }
 
-inline void set_versions(int v) {
-    save_version_number = v;
-    save_major_version = v / 100;
-    save_minor_version = v % 100;
-    restore_version_number = v;
-    restore_major_version = v / 100;
-    restore_minor_version = v % 100;
-}
+inline void set_versions(int v) { obri_test::set_save_versions(v); }
 
 enum class form { text, binary };
 
 // A save file in a scratch file, text or binary: write, then read back from the start.
-class save_file {
-    FILE *fp_;
-    std::unique_ptr<FileInterface> file_;
-
+class save_file : public obri_test::scratch_save_file {
 public:
-    explicit save_file(form f = form::text) : fp_(tmpfile()) {
-        if (f == form::text)
-            file_ = std::make_unique<QtxFile>(fp_);
-        else
-            file_ = std::make_unique<QbxFile>(fp_);
-        set_savres_file(file_.get());
-    }
-    ~save_file() {
-        set_savres_file(nullptr);
-        file_.reset();
-        fclose(fp_);
-    }
-    save_file(save_file const &) = delete;
-    save_file &operator=(save_file const &) = delete;
-    // Everything written so far; reading then starts at the beginning.
-    std::string bytes() {
-        fflush(fp_);
-        rewind(fp_);
-        std::string s;
-        int c;
-        while ((c = fgetc(fp_)) != EOF)
-            s += (char)c;
-        rewind(fp_);
-        return s;
-    }
+    explicit save_file(form f = form::text) : scratch_save_file(f == form::binary) {}
 };
 
 // Surface tests run inside error handling and leave the stream layer, the interrupt checker
 // and the poll counter as they found them.
-class SurfaceTest : public ModellerTest {
+class SurfaceTest : public obri_test::GeometryTest {
 protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-        init_warnings();
-        set_versions(300);
-    }
     void TearDown() override {
-        set_savres_file(nullptr);
-        set_versions(0);
-        init_warnings();
-        set_obri_interrupt_checker(nullptr);
         surface_evaluator_poll_count = 0;
-        error_end();
-        ModellerTest::TearDown();
+        GeometryTest::TearDown();
     }
 };
-
-inline void expect_near(position const &a, position const &b, double tol, char const *what = "") {
-    EXPECT_NEAR(a.x(), b.x(), tol) << what;
-    EXPECT_NEAR(a.y(), b.y(), tol) << what;
-    EXPECT_NEAR(a.z(), b.z(), tol) << what;
-}
-inline void expect_near(vector const &a, vector const &b, double tol, char const *what = "") {
-    EXPECT_NEAR(a.x(), b.x(), tol) << what;
-    EXPECT_NEAR(a.y(), b.y(), tol) << what;
-    EXPECT_NEAR(a.z(), b.z(), tol) << what;
-}
 
 // A test kind: every pure operation answers something plain; evaluation is left to subclasses.
 class plain_test_surface : public surface {

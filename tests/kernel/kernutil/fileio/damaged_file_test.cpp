@@ -16,9 +16,6 @@ using namespace stream_test;
 
 namespace {
 
-enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
-enum_table const colours(colour_entries);
-
 void write_record() {
     write_header(300, 0, 1, 0);
     write_sub_id("thing");
@@ -71,38 +68,37 @@ int read_record(bool *header_ok) {
 
 bool stream_error(int n) { return n != 0 && strcmp(find_err_module(n), "kernel/kernutil/fileio") == 0; }
 
+// read_record over the bytes through a stream of the form: its error, and whether the header
+// read in header_ok.
+int record_read(form f, std::string const &bytes, bool &header_ok) {
+    scratch file(bytes);
+    std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
+    set_savres_file(in.get());
+    header_ok = false;
+    int const error = read_record(&header_ok);
+    set_savres_file(nullptr);
+    return error;
+}
+
 class DamagedFile : public StreamTest {};
 
 TEST_F(DamagedFile, ACutFileEndsInAnErrorWhereverItIsCut) {
     for (form f : {form::text, form::binary, form::binary_swapped, form::old_binary}) {
-        scratch whole;
         find_option("binary_format")->push(f == form::binary_swapped ? 1 : 0);
-        {
-            std::unique_ptr<FileInterface> out = make_stream(f, whole.fp());
-            set_savres_file(out.get());
-            ASSERT_EQ(trapped(write_record), 0);
-            set_savres_file(nullptr);
-        }
+        int written = 0;
+        std::string const bytes = written_through(f, write_record, &written);
         find_option("binary_format")->pop();
-        std::string bytes = whole.bytes();
+        ASSERT_EQ(written, 0);
         {
-            scratch complete(bytes);
-            std::unique_ptr<FileInterface> in = make_stream(f, complete.fp());
-            set_savres_file(in.get());
             bool header_ok = false;
             // The old form has no terminator: its read_data answers null at once.
-            EXPECT_EQ(read_record(&header_ok), 0) << form_name(f);
+            EXPECT_EQ(record_read(f, bytes, header_ok), 0) << form_name(f);
             EXPECT_TRUE(header_ok);
-            set_savres_file(nullptr);
         }
         size_t header_size = f == form::text ? 21 : f == form::old_binary ? 16 : 31;
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
-            scratch part(bytes.substr(0, cut));
-            std::unique_ptr<FileInterface> in = make_stream(f, part.fp());
-            set_savres_file(in.get());
             bool header_ok = false;
-            int error = read_record(&header_ok);
-            set_savres_file(nullptr);
+            int error = record_read(f, bytes.substr(0, cut), header_ok);
             if (cut < header_size) {
                 EXPECT_FALSE(header_ok) << form_name(f) << " cut at " << cut;
                 EXPECT_EQ(error, 0);
@@ -116,25 +112,16 @@ TEST_F(DamagedFile, ACutFileEndsInAnErrorWhereverItIsCut) {
 
 TEST_F(DamagedFile, ChangedBytesNeverReadPastTheFile) {
     for (form f : {form::text, form::binary, form::old_binary}) {
-        scratch whole;
-        {
-            std::unique_ptr<FileInterface> out = make_stream(f, whole.fp());
-            set_savres_file(out.get());
-            ASSERT_EQ(trapped(write_record), 0);
-            set_savres_file(nullptr);
-        }
-        std::string const bytes = whole.bytes();
+        int written = 0;
+        std::string const bytes = written_through(f, write_record, &written);
+        ASSERT_EQ(written, 0);
         int errors = 0;
         for (size_t at = 0; at < bytes.size(); ++at) {
             for (int value : {0x00, 0x7F, 0x80, 0xFF, (int)' ', (int)'#'}) {
                 std::string damaged = bytes;
                 damaged[at] = (char)value;
-                scratch part(damaged);
-                std::unique_ptr<FileInterface> in = make_stream(f, part.fp());
-                set_savres_file(in.get());
                 bool header_ok = false;
-                int error = read_record(&header_ok);
-                set_savres_file(nullptr);
+                int error = record_read(f, damaged, header_ok);
                 empty_subtype_io_table();
                 if (error) {
                     ++errors;

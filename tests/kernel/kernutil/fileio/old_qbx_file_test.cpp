@@ -11,34 +11,7 @@ using namespace stream_test;
 
 namespace {
 
-std::string bytes_of(std::initializer_list<int> b) {
-    std::string s;
-    for (int c : b)
-        s += (char)c;
-    return s;
-}
-
-class OldForm : public StreamTest {
-protected:
-    template <class F>
-    std::string bytes_written(F f) {
-        scratch file;
-        OldQbxFile q(file.fp());
-        set_savres_file(&q);
-        EXPECT_EQ(trapped(f), 0);
-        set_savres_file(nullptr);
-        return file.bytes();
-    }
-    template <class F>
-    int error_reading(std::string const &bytes, F f) {
-        scratch file(bytes);
-        OldQbxFile q(file.fp());
-        set_savres_file(&q);
-        int got = trapped(f);
-        set_savres_file(nullptr);
-        return got;
-    }
-};
+using OldForm = FormTest<form::old_binary>;
 
 TEST_F(OldForm, RawValuesInLittleEndianOrder) {
     EXPECT_EQ(hex(bytes_written([] {

@@ -13,37 +13,7 @@ using namespace stream_test;
 
 namespace {
 
-enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
-enum_table const colours(colour_entries);
-
-std::string bytes_of(std::initializer_list<int> b) {
-    std::string s;
-    for (int c : b)
-        s += (char)c;
-    return s;
-}
-
-class TaggedForm : public StreamTest {
-protected:
-    template <class F>
-    std::string bytes_written(F f) {
-        scratch file;
-        QbxFile q(file.fp());
-        set_savres_file(&q);
-        EXPECT_EQ(trapped(f), 0);
-        set_savres_file(nullptr);
-        return file.bytes();
-    }
-    template <class F>
-    int error_reading(std::string const &bytes, F f) {
-        scratch file(bytes);
-        QbxFile q(file.fp());
-        set_savres_file(&q);
-        int got = trapped(f);
-        set_savres_file(nullptr);
-        return got;
-    }
-};
+using TaggedForm = FormTest<form::binary>;
 
 TEST_F(TaggedForm, HeaderInBothByteOrders) {
     std::string const magic = "OBRI BinaryFile";

@@ -18,35 +18,11 @@ using namespace stream_test;
 
 namespace {
 
-enum_entry const colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
-enum_table const colours(colour_entries);
-
-class TextForm : public StreamTest {
-protected:
-    template <class F>
-    std::string text_of(F f) {
-        scratch file;
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        EXPECT_EQ(trapped(f), 0);
-        set_savres_file(nullptr);
-        return file.bytes();
-    }
-    // The error number (0 for none) that f raises reading the text.
-    template <class F>
-    int error_reading(std::string const &text, F f) {
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        int got = trapped(f);
-        set_savres_file(nullptr);
-        return got;
-    }
-};
+using TextForm = FormTest<form::text>;
 
 TEST_F(TextForm, StringsAreLengthThenRawCharacters) {
-    EXPECT_EQ(text_of([] { write_string(""); }), "0  ");
-    EXPECT_EQ(text_of([] { write_string("a b\n#{$"); }), "7 a b\n#{$ ");
+    EXPECT_EQ(bytes_written([] { write_string(""); }), "0  ");
+    EXPECT_EQ(bytes_written([] { write_string("a b\n#{$"); }), "7 a b\n#{$ ");
     // The separator is consumed: what follows the empty string reads back as written.
     EXPECT_EQ(error_reading("0  x5 ", [] {
                   char buf[8] = "junk";
@@ -67,7 +43,7 @@ TEST_F(TextForm, StringsAreLengthThenRawCharacters) {
 }
 
 TEST_F(TextForm, CharactersAfterNumbersAndWordsReadBackAsWritten) {
-    std::string text = text_of([] {
+    std::string text = bytes_written([] {
         write_int(12);
         ActiveFile->write_char('a');
         write_logical(1, "no", "yes");
@@ -116,7 +92,7 @@ TEST_F(TextForm, LogicalWordsMatchAsPrefixesFalseWordFirst) {
 }
 
 TEST_F(TextForm, EnumerationsByNameOrNumber) {
-    EXPECT_EQ(text_of([] { write_enum(2, colours); }), "green ");
+    EXPECT_EQ(bytes_written([] { write_enum(2, colours); }), "green ");
     scratch file;
     QtxFile q(file.fp());
     set_savres_file(&q);
@@ -135,18 +111,18 @@ TEST_F(TextForm, EnumerationsByNameOrNumber) {
 }
 
 TEST_F(TextForm, PrecisionOfReals) {
-    EXPECT_EQ(text_of([] { write_real(0.1); }), "0.1000000000000000056 ");
+    EXPECT_EQ(bytes_written([] { write_real(0.1); }), "0.1000000000000000056 ");
     set_text_precision(6);
     EXPECT_EQ(get_text_precision(), 6);
-    EXPECT_EQ(text_of([] { write_real(0.1); }), "0.1 ");
+    EXPECT_EQ(bytes_written([] { write_real(0.1); }), "0.1 ");
     set_text_precision(19);
-    EXPECT_EQ(text_of([] { ActiveFile->write_float(0.1f); }), "0.1 ");
-    EXPECT_EQ(text_of([] { write_position(position(1.0, -0.5, 0.25)); }), "1 -0.5 0.25 ");
+    EXPECT_EQ(bytes_written([] { ActiveFile->write_float(0.1f); }), "0.1 ");
+    EXPECT_EQ(bytes_written([] { write_position(position(1.0, -0.5, 0.25)); }), "1 -0.5 0.25 ");
 }
 
 TEST_F(TextForm, HeaderLine) {
-    EXPECT_EQ(text_of([] { write_header(300, 0, 1, 0); }), "300 0 1 0           \n");
-    EXPECT_EQ(text_of([] { write_header(106, 12, 3, 1); }), "106 12 3 1 ");
+    EXPECT_EQ(bytes_written([] { write_header(300, 0, 1, 0); }), "300 0 1 0           \n");
+    EXPECT_EQ(bytes_written([] { write_header(106, 12, 3, 1); }), "106 12 3 1 ");
 
     // The blanks are room for the record count written over the header later.
     scratch file;
@@ -231,7 +207,7 @@ TEST_F(TextForm, NamesUpToTheBufferSizeMinusOne) {
                   EXPECT_EQ(read_int(), 7);
               }),
               0);
-    EXPECT_EQ(text_of([] {
+    EXPECT_EQ(bytes_written([] {
                   write_sub_id("straight");
                   write_id("curve");
                   write_id(nullptr);
@@ -240,7 +216,7 @@ TEST_F(TextForm, NamesUpToTheBufferSizeMinusOne) {
 }
 
 TEST_F(TextForm, RecordText) {
-    EXPECT_EQ(text_of([] {
+    EXPECT_EQ(bytes_written([] {
                   write_id("entity_ptr");
                   write_pointer((void *)(intptr_t)-1);
                   write_terminator();
@@ -406,68 +382,11 @@ TEST_F(TextForm, WriteErrorsAndValuesTooWideForTheFile) {
 
 TEST_F(TextForm, LocaleOfTheCallerComesBackOnEveryPath) {
     locale_t before = uselocale((locale_t)0);
-    text_of([] { write_real(0.5); });
+    bytes_written([] { write_real(0.5); });
     EXPECT_EQ(uselocale((locale_t)0), before);
     EXPECT_EQ(error_reading("abc", [] { read_real(); }), fileio_error("RESTORE_NO_REAL"));
     EXPECT_EQ(uselocale((locale_t)0), before);
 }
-
-}  // namespace
-
-// Integers are read without the runtime's formatted input, but accept and refuse exactly what
-// its "%ld" (in the C locale, then cut to 32 bits) does, and leave the stream where it does: the
-// runtime's own reader, run on the same text, is the oracle.
-TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
-    int const no_int = fileio_error("RESTORE_NO_INT");
-    int const eof = fileio_error("RESTORE_EOF");
-    char const *const texts[] = {
-        "0 x",          "17 x",          "-17 x",       "+17 x",        "  \t\n\v\f\r42 x", "007 x",
-        "2147483647 x", "-2147483648 x", "2147483648 x", "-2147483649 x", "4294967296 x",    "4294967297 x",
-        "99999999999999999999999 x", "-99999999999999999999999 x", "12abc", "0x10 x", "1e5 x",
-        "3.5 x",        "- 5 x",         "+-5 x",       "--5 x",        "+ x",              "- x",
-        "abc",          "$5 x",          "",            "   ",          "-",                "+",
-        "12",           "12\n",          "\xa0" "5 x",  "5\xa0x",
-    };
-    for (char const *text : texts) {
-        // The oracle: what the runtime's reader makes of the text, and the next character.
-        long want = 0;
-        int want_error = 0, want_next = EOF;
-        {
-            scratch file(text);
-            locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-            locale_t old = uselocale(c_locale);
-            int n = fscanf(file.fp(), "%ld", &want);
-            uselocale(old);
-            freelocale(c_locale);
-            if (n == EOF)
-                want_error = eof;
-            else if (n != 1 || want < INT32_MIN || want > INT32_MAX)
-                want_error = no_int;
-            else {
-                int c = getc(file.fp());
-                if (c == ' ')
-                    c = getc(file.fp());
-                want_next = c;
-            }
-        }
-        long got = 0;
-        int got_next = EOF;
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        int got_error = trapped([&] { got = read_long(); });
-        set_savres_file(nullptr);
-        if (got_error == 0)
-            got_next = getc(file.fp());
-        EXPECT_EQ(got_error, want_error) << '"' << text << '"';
-        if (want_error == 0 && got_error == 0) {
-            EXPECT_EQ(got, want) << '"' << text << '"';
-            EXPECT_EQ(got_next, want_next) << '"' << text << '"';
-        }
-    }
-}
-
-namespace {
 
 // What the runtime's formatted reader makes of a text in the C locale: the count it answers,
 // the value and the character after it (a blank after the number skipped, as the reader does).
@@ -495,6 +414,53 @@ runtime_verdict<T> runtime_reads(char const *text, char const *format) {
     }
     return r;
 }
+
+// Reads the text with read in a trap: the error (0 for none), and in next the character the
+// stream was left at (EOF after an error).
+template <class R>
+int read_then_next(std::string const &text, R read, int &next) {
+    scratch file(text);
+    QtxFile q(file.fp());
+    set_savres_file(&q);
+    int const error = trapped(read);
+    set_savres_file(nullptr);
+    next = error == 0 ? getc(file.fp()) : EOF;
+    return error;
+}
+
+}  // namespace
+
+// Integers are read without the runtime's formatted input, but accept and refuse exactly what
+// its "%ld" (in the C locale, then cut to 32 bits) does, and leave the stream where it does: the
+// runtime's own reader, run on the same text, is the oracle.
+TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    int const eof = fileio_error("RESTORE_EOF");
+    char const *const texts[] = {
+        "0 x",          "17 x",          "-17 x",       "+17 x",        "  \t\n\v\f\r42 x", "007 x",
+        "2147483647 x", "-2147483648 x", "2147483648 x", "-2147483649 x", "4294967296 x",    "4294967297 x",
+        "99999999999999999999999 x", "-99999999999999999999999 x", "12abc", "0x10 x", "1e5 x",
+        "3.5 x",        "- 5 x",         "+-5 x",       "--5 x",        "+ x",              "- x",
+        "abc",          "$5 x",          "",            "   ",          "-",                "+",
+        "12",           "12\n",          "\xa0" "5 x",  "5\xa0x",
+    };
+    for (char const *text : texts) {
+        // The oracle: what the runtime's reader makes of the text, and the next character.
+        runtime_verdict<long> const want = runtime_reads<long>(text, "%ld");
+        bool const in_range = want.value >= INT32_MIN && want.value <= INT32_MAX;
+        int const want_error = want.n == EOF ? eof : (want.n != 1 || !in_range ? no_int : 0);
+        long got = 0;
+        int got_next = EOF;
+        int const got_error = read_then_next(text, [&] { got = read_long(); }, got_next);
+        EXPECT_EQ(got_error, want_error) << '"' << text << '"';
+        if (want_error == 0 && got_error == 0) {
+            EXPECT_EQ(got, want.value) << '"' << text << '"';
+            EXPECT_EQ(got_next, want.next) << '"' << text << '"';
+        }
+    }
+}
+
+namespace {
 
 // Texts for the readers of reals: every form the runtime's reader takes whole or in part,
 // hexadecimal ones, partial exponents, signs, infinities, values beyond the range, and long
@@ -537,13 +503,7 @@ TEST_F(TextForm, RealsReadAsTheRuntimeReadsThem) {
         int const want_error = want.n == EOF ? eof : (want.n != 1 || !std::isfinite(want.value) ? no_real : 0);
         double got = 0;
         int got_next = EOF;
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        int got_error = trapped([&] { got = read_real(); });
-        set_savres_file(nullptr);
-        if (got_error == 0)
-            got_next = getc(file.fp());
+        int const got_error = read_then_next(text, [&] { got = read_real(); }, got_next);
         EXPECT_EQ(got_error, want_error) << '"' << text << '"';
         if (want_error == 0 && got_error == 0) {
             EXPECT_EQ(memcmp(&got, &want.value, sizeof got), 0) << '"' << text << "\" " << got << " " << want.value;
@@ -560,11 +520,7 @@ TEST_F(TextForm, FloatsReadAsTheRuntimeReadsThem) {
         runtime_verdict<float> const want = runtime_reads<float>(text.c_str(), "%g");
         int const want_error = want.n == EOF ? eof : (want.n != 1 || !std::isfinite(want.value) ? no_real : 0);
         float got = 0;
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        int got_error = trapped([&] { got = ActiveFile->read_float(); });
-        set_savres_file(nullptr);
+        int const got_error = error_reading(text, [&] { got = ActiveFile->read_float(); });
         EXPECT_EQ(got_error, want_error) << '"' << text << '"';
         if (want_error == 0 && got_error == 0) {
             EXPECT_EQ(memcmp(&got, &want.value, sizeof got), 0) << '"' << text << "\" " << got << " " << want.value;

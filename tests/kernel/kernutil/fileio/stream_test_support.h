@@ -1,11 +1,13 @@
 #pragma once
 // Shared helpers of the stream tests: a fixture that leaves the stream layer as it found it,
-// scratch files, error numbers looked up by module and identifier, and a trap runner.
+// scratch files, error numbers looked up by module and identifier, a trap runner, and reads and
+// writes through a stream.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,9 +19,11 @@
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/heap/enum_table.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/save_files.h"
 #include "tests/support/test_helpers.h"
 
 namespace stream_test {
@@ -30,6 +34,10 @@ using obri_test::warnings_of;
 
 inline int fileio_error(char const *ident) { return error_number("kernel/kernutil/fileio", ident); }
 inline int subtype_error(char const *ident) { return error_number("kernel/kernutil/subtype", ident); }
+
+// The enumeration the stream tests write and read: red 1, green 2.
+inline constexpr enum_entry colour_entries[] = {{1, "red"}, {2, "green"}, {-9999, nullptr}};
+inline constexpr enum_table colours(colour_entries);
 
 // A scratch file, written, then read from its start.
 class scratch {
@@ -46,17 +54,7 @@ public:
     scratch &operator=(scratch const &) = delete;
     FILE *fp() const { return fp_; }
     // Everything written so far; the stream is left at its start.
-    std::string bytes() {
-        fflush(fp_);
-        rewind(fp_);
-        std::string s;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, fp_)) > 0)
-            s.append(buf, n);
-        rewind(fp_);
-        return s;
-    }
+    std::string bytes() { return obri_test::file_bytes(fp_); }
     long position() const { return ftell(fp_); }
 };
 
@@ -97,6 +95,49 @@ inline std::string hex(std::string const &s) {
     return out;
 }
 
+// The bytes of a list of byte values.
+inline std::string bytes_of(std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b)
+        s += (char)c;
+    return s;
+}
+
+// What write, run in a trap, writes through a stream of the form: the trap's error goes into
+// error, or without it must be none.
+template <class W>
+std::string written_through(form f, W write, int *error = nullptr) {
+    scratch file;
+    std::unique_ptr<FileInterface> out = make_stream(f, file.fp());
+    set_savres_file(out.get());
+    int const got = trapped(write);
+    set_savres_file(nullptr);
+    if (error)
+        *error = got;
+    else
+        EXPECT_EQ(got, 0) << form_name(f);
+    return file.bytes();
+}
+
+// Runs read in a trap with a stream of the form over the bytes as the save file: the trap's
+// error (0 for none).
+template <class R>
+int read_through(form f, std::string const &bytes, R read) {
+    scratch file(bytes);
+    std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
+    set_savres_file(in.get());
+    int const error = trapped(read);
+    set_savres_file(nullptr);
+    return error;
+}
+
+// What write saves through a stream of the form, read back by read; each runs in a trap that
+// must raise nothing.
+template <class W, class R>
+void write_then_read(form f, W write, R read) {
+    EXPECT_EQ(read_through(f, written_through(f, write), read), 0) << form_name(f);
+}
+
 // The stream layer back as a test found it: no stream, versions 0, default precision, an empty
 // subtype table.
 class StreamTest : public ModellerTest {
@@ -114,13 +155,21 @@ protected:
         init_warnings();
         ModellerTest::TearDown();
     }
-    static void set_versions(int v) {
-        save_version_number = v;
-        save_major_version = v / 100;
-        save_minor_version = v % 100;
-        restore_version_number = v;
-        restore_major_version = v / 100;
-        restore_minor_version = v % 100;
+    static void set_versions(int v) { obri_test::set_save_versions(v); }
+};
+
+// A stream test of one form, writing and reading through streams of it.
+template <form F>
+class FormTest : public StreamTest {
+protected:
+    template <class W>
+    std::string bytes_written(W write) {
+        return written_through(F, write);
+    }
+    // The error number (0 for none) that read raises reading the bytes.
+    template <class R>
+    int error_reading(std::string const &bytes, R read) {
+        return read_through(F, bytes, read);
     }
 };
 

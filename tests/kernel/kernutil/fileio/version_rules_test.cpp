@@ -16,45 +16,41 @@ protected:
     // The text that f writes at the given save version.
     template <class F>
     std::string text_of(int version, F f) {
-        scratch file;
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        set_versions(version);
-        EXPECT_EQ(trapped(f), 0);
-        set_savres_file(nullptr);
-        return file.bytes();
+        return written_through(form::text, [&] {
+            set_versions(version);
+            f();
+        });
     }
     // Reads the text at the given restore version.
     template <class F>
     void read_text(std::string const &text, int version, F f) {
-        scratch file(text);
-        QtxFile q(file.fp());
-        set_savres_file(&q);
-        set_versions(version);
-        EXPECT_EQ(trapped(f), 0);
-        set_savres_file(nullptr);
+        EXPECT_EQ(read_through(form::text, text,
+                               [&] {
+                                   set_versions(version);
+                                   f();
+                               }),
+                  0);
     }
 };
 
 TEST_F(VersionRules, IntervalUnboundedBelow) {
     interval const below_five(finite_above_interval, 5.0, 5.0);
-    init_warnings();
-    EXPECT_EQ(text_of(105, [&] { write_interval(below_five); }), "-1.00000000000000002e+30 5 ");
-    EXPECT_EQ(warnings_of(fileio_error("INFINITE_INTERVAL")), 1);
-    read_text("-1.00000000000000002e+30 5 ", 105, [] {
-        interval got = read_interval();
-        EXPECT_TRUE(got.finite_above());
-        EXPECT_EQ(got.end_pt(), 5.0);
-    });
-
-    init_warnings();
-    EXPECT_EQ(text_of(106, [&] { write_interval(below_five); }), "I F 5 ");
-    EXPECT_EQ(warnings_of(fileio_error("INFINITE_INTERVAL")), 0);
-    read_text("I F 5 ", 106, [] {
-        interval got = read_interval();
-        EXPECT_TRUE(got.finite_above());
-        EXPECT_EQ(got.end_pt(), 5.0);
-    });
+    // Before 106 the infinite end is written as a large number, with a warning.
+    struct Case {
+        int version;
+        char const *text;
+        int warnings;
+    } const cases[] = {{105, "-1.00000000000000002e+30 5 ", 1}, {106, "I F 5 ", 0}};
+    for (Case const &c : cases) {
+        init_warnings();
+        EXPECT_EQ(text_of(c.version, [&] { write_interval(below_five); }), c.text);
+        EXPECT_EQ(warnings_of(fileio_error("INFINITE_INTERVAL")), c.warnings) << c.version;
+        read_text(c.text, c.version, [] {
+            interval got = read_interval();
+            EXPECT_TRUE(got.finite_above());
+            EXPECT_EQ(got.end_pt(), 5.0);
+        });
+    }
 }
 
 TEST_F(VersionRules, IntervalsOfEveryKindAtBothVersions) {
