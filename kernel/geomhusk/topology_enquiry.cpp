@@ -148,6 +148,15 @@ WIRE *owning_wire(ENTITY *coedge) {
     return o && is_WIRE(o) ? static_cast<WIRE *>(o) : nullptr;
 }
 
+// The loop of each coedge round an edge that lies in one, given to f.
+template <class F>
+void each_loop_round(EDGE *ed, F f) {
+    each_of_edge_ring(ed, [&](ENTITY *c) {
+        if (LOOP *l = owning_loop(c))
+            f(l);
+    });
+}
+
 // What gather finds from each edge of the entity, added to the list.
 void gather_from_edges(ENTITY *e, ENTITY_LIST &list, void (*gather)(ENTITY *, ENTITY_LIST &)) {
     ENTITY_LIST edges;
@@ -275,10 +284,7 @@ void get_faces(ENTITY *e, ENTITY_LIST &list) {
         if (LOOP *l = owning_loop(e))
             list.add(l->face());
     } else if (is_EDGE(e)) {
-        each_of_edge_ring(static_cast<EDGE *>(e), [&](ENTITY *c) {
-            if (LOOP *l = owning_loop(c))
-                list.add(l->face());
-        });
+        each_loop_round(static_cast<EDGE *>(e), [&](LOOP *l) { list.add(l->face()); });
     } else if (is_VERTEX(e)) {
         gather_from_edges(e, list, get_faces);
     }
@@ -290,10 +296,7 @@ void get_loops(ENTITY *e, ENTITY_LIST &list) {
     if (is_FACE(e)) {
         face_loops(static_cast<FACE *>(e), list);
     } else if (is_EDGE(e)) {
-        each_of_edge_ring(static_cast<EDGE *>(e), [&](ENTITY *c) {
-            if (LOOP *l = owning_loop(c))
-                list.add(l);
-        });
+        each_loop_round(static_cast<EDGE *>(e), [&](LOOP *l) { list.add(l); });
     } else if (is_LOOP(e)) {
         list.add(e);
     } else if (is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e)) {
