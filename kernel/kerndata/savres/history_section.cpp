@@ -710,25 +710,6 @@ void discard_section(section &r) {
     r.streams.clear();
 }
 
-// A record of a kind this release does not know, read as kept data and dropped.
-void skip_record(char *name) {
-    logging_off_scope quiet;
-    ENTITY *e = nullptr;
-    EXCEPTION_BEGIN
-        newest_entity_scope made;
-    EXCEPTION_TRY
-        e = new ENTITY;
-        e->restore_end(name);
-    EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
-        }
-    EXCEPTION_END
-    e->lose_restored();
-}
-
 void trace_state(char const *what, DELTA_STATE const *ds, char const *index_text, int index) {
     if (!tracing(DEBUG_DETAILS))
         return;
@@ -1099,7 +1080,7 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
                     ds->restore();
                     trace_state("restored delta state", ds, " at index %d\n", (int)read.states.size() - 1);
                 } else {
-                    skip_record(name);
+                    skip_unknown_record(name);
                 }
             }
             // The history entities follow the section up to the end marker, whatever the header

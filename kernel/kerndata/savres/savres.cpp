@@ -286,20 +286,7 @@ void skip_history_section() {
         if (strcmp(name, history_section_end) == 0)
             continue;
         // Kept as plain data whatever its type, and dropped.
-        ENTITY *e = nullptr;
-        EXCEPTION_BEGIN
-            newest_entity_scope made;
-        EXCEPTION_TRY
-            e = new ENTITY;
-            e->restore_end(name);
-        EXCEPTION_CATCH(true)
-            // Also when an interrupt is pending: the trap's end raises it.
-            if (error_no != 0 || obri_interrupted()) {
-                if (ENTITY *half = made.entity())
-                    half->lose_restored();
-            }
-        EXCEPTION_END
-        e->lose_restored();
+        skip_unknown_record(name);
     }
 }
 
@@ -456,6 +443,24 @@ int save_entity_on_file(FILE *fp, int text, ENTITY *entity) {
 }
 
 // ---- restoring
+
+void skip_unknown_record(char *name) {
+    logging_off_scope quiet;
+    ENTITY *e = nullptr;
+    EXCEPTION_BEGIN
+        newest_entity_scope made;
+    EXCEPTION_TRY
+        e = new ENTITY;
+        e->restore_end(name);
+    EXCEPTION_CATCH(true)
+        // Also when an interrupt is pending: the trap's end raises it.
+        if (error_no != 0 || obri_interrupted()) {
+            if (ENTITY *half = made.entity())
+                half->lose_restored();
+        }
+    EXCEPTION_END
+    e->lose_restored();
+}
 
 int restore_some_entities(restore_data &data) {
     ENTITY_ARRAY &array = data.array;

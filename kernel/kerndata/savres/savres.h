@@ -35,6 +35,9 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data);
 int restore_some_entities(restore_data &data);
 void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first);
 ENTITY *restore_entity_from_file(FILE *fp, int text);
+// The rest of a record of a kind this release does not know (its name read into name), read
+// as kept data with logging off and dropped.
+void skip_unknown_record(char *name);
 
 // ---- copying
 
