@@ -100,11 +100,8 @@ void lose_restored_entities(restore_data &data) {
     data.array.lose_made_in_fix_up();
 }
 
-// A save writes the entities of its list and what they reach, nothing else: a record that
-// nothing restored names, reached from no entity of the list, is a damaged file (kept, it
-// could never be deleted, and a use it holds on shared geometry would keep that alive too).
-void refuse_unreached_records(restore_data &data) {
-    ENTITY_LIST reached;
+// The restored list's entities and everything they reach, into reached.
+void reached_from_list(restore_data &data, ENTITY_LIST &reached) {
     int index = -1;
     void *entry = nullptr;
     while (ENTITY *e = data.list.next_from(index, entry))
@@ -112,6 +109,14 @@ void refuse_unreached_records(restore_data &data) {
     for (int i = 0; i < reached.count(); ++i)
         if (ENTITY *e = reached[i])
             e->copy_scan(reached);
+}
+
+// A save writes the entities of its list and what they reach, nothing else: a record that
+// nothing restored names, reached from no entity of the list, is a damaged file (kept, it
+// could never be deleted, and a use it holds on shared geometry would keep that alive too).
+void refuse_unreached_records(restore_data &data) {
+    ENTITY_LIST reached;
+    reached_from_list(data, reached);
     ENTITY **ents = data.array.ents();
     for (int i = 0; i < data.array.num_ents(); ++i)
         if (ents[i] != nullptr && reached.lookup(ents[i]) < 0) {
@@ -127,13 +132,7 @@ void refuse_unreached_records(restore_data &data) {
 // themselves when no record names them.
 void lose_unreached_records(restore_data &data) {
     ENTITY_LIST reached;
-    int index = -1;
-    void *entry = nullptr;
-    while (ENTITY *e = data.list.next_from(index, entry))
-        reached.add(e);
-    for (int i = 0; i < reached.count(); ++i)
-        if (ENTITY *e = reached[i])
-            e->copy_scan(reached);
+    reached_from_list(data, reached);
     ENTITY **ents = data.array.ents();
     int const n = data.array.num_ents();
     std::vector<ENTITY *> deletable, others;
