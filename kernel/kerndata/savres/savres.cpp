@@ -779,10 +779,7 @@ ENTITY *restore_entity_from_file(FILE *fp, int text) {
 
 // ---- copying
 
-namespace {
-
-// One entity's copy; a copy that fails half-way is freed here, once.
-ENTITY *copy_one(ENTITY *e, ENTITY_LIST &list) {
+ENTITY *copy_entity_data(ENTITY *e, ENTITY_LIST &list) {
     ENTITY *copy = nullptr;
     EXCEPTION_BEGIN
         newest_entity_scope made;
@@ -797,8 +794,6 @@ ENTITY *copy_one(ENTITY *e, ENTITY_LIST &list) {
     EXCEPTION_END
     return copy;
 }
-
-}  // namespace
 
 ENTITY *copy_entity_from_entity(ENTITY *entity) {
     if (entity == nullptr)
@@ -829,7 +824,7 @@ ENTITY *copy_entity_from_entity(ENTITY *entity) {
         array.extend((unsigned)n);
         for (int i = 0; i < n; ++i) {
             ENTITY *e = list[i];
-            array[i] = copy_one(e, list);
+            array[i] = copy_entity_data(e, list);
             if (tracing(DEBUG_DETAILS))
                 obri_fprintf(debug_file_ptr, "copy_entity: new %s made for entity %d\n", e->type_name(), i);
         }

@@ -42,6 +42,9 @@ void skip_unknown_record(char *name);
 // ---- copying
 
 ENTITY *copy_entity_from_entity(ENTITY *entity);
+// One entity's copy_data for a copy by the scheme of a save (list holds the scanned entities);
+// a copy that fails half-way is freed here, once.
+ENTITY *copy_entity_data(ENTITY *e, ENTITY_LIST &list);
 
 // ---- versions and local brackets
 
