@@ -629,16 +629,6 @@ void expect_name(char const *name) {
         sys_error(HM_RESTORE_ERROR);
 }
 
-class active_file_scope {
-    FileInterface *previous_;
-
-public:
-    explicit active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
-    ~active_file_scope() { set_savres_file(previous_); }
-    active_file_scope(active_file_scope const &) = delete;
-    active_file_scope &operator=(active_file_scope const &) = delete;
-};
-
 // restoring_history and the default stream's state linking for the span of a section read;
 // both come back on every path, so that after a damaged section operations record again.
 class bare_records_scope {

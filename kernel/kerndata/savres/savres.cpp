@@ -54,17 +54,6 @@ int current_version() { return get_major_version() * 100 + get_minor_version(); 
 
 bool tracing(unsigned level) { return savres_module_header.level >= level && debug_file_ptr; }
 
-// The active stream for a stretch; the previous one comes back when it ends, on every path.
-class active_file_scope {
-    FileInterface *previous_;
-
-public:
-    explicit active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
-    ~active_file_scope() { set_savres_file(previous_); }
-    active_file_scope(active_file_scope const &) = delete;
-    active_file_scope &operator=(active_file_scope const &) = delete;
-};
-
 void trace_record(char const *what, int index, ENTITY const *e) {
     if (!tracing(DEBUG_DETAILS))
         return;
@@ -442,6 +431,10 @@ int save_entity_on_file(FILE *fp, int text, ENTITY *entity) {
 }
 
 // ---- restoring
+
+active_file_scope::active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
+
+active_file_scope::~active_file_scope() { set_savres_file(previous_); }
 
 void skip_unknown_record(char *name) {
     logging_off_scope quiet;

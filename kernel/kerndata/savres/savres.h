@@ -64,3 +64,16 @@ void set_savres_wire_hooks(savres_list_hook to_old, savres_list_hook back, savre
 // The wire hooks now set, so that a caller can put them back.
 void get_savres_wire_hooks(savres_list_hook &to_old, savres_list_hook &back, savres_entity_hook &on_restore);
 void set_savres_sort_coedges_hook(savres_entity_hook sort);
+
+// ---- for the readers and writers of the save formats
+
+// The active stream for a stretch; the previous one comes back when it ends, on every path.
+class active_file_scope {
+    FileInterface *previous_;
+
+public:
+    explicit active_file_scope(FileInterface *file);
+    ~active_file_scope();
+    active_file_scope(active_file_scope const &) = delete;
+    active_file_scope &operator=(active_file_scope const &) = delete;
+};
