@@ -215,17 +215,8 @@ TEST_F(CurveKinds, UndefcDebugNamesEachEnd) {
         u = new UNDEFC(position(0, 0, 0), unit_vector(1, 0, 0), vector(0, 1, 0), position(3, 0, 0),
                        unit_vector(0, 1, 0), vector(0, 0, 1));
     });
-    captured_file out;
-    u->debug_ent(out.fp());
-    std::string const t = out.text();
-    size_t at = 0;
-    for (char const *title : {"Use count", "Curve type      : undefc", "Start point", "Start direction",
-                              "Start curvature", "End point", "End direction", "End curvature"}) {
-        size_t found = t.find(title, at);
-        EXPECT_NE(found, std::string::npos) << title << "\n" << t;
-        if (found != std::string::npos)
-            at = found;
-    }
+    expect_titles_in_order(u, {"Use count", "Curve type      : undefc", "Start point", "Start direction",
+                               "Start curvature", "End point", "End direction", "End curvature"});
     captured_file none;
     u->debug_ent(nullptr);
     operation([&] { u->lose(); });
