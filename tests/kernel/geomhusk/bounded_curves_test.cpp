@@ -481,4 +481,23 @@ TEST_F(BoundedCurves, Enquiries) {
     EXPECT_EQ(line.get_normal().len(), 0.0);
 }
 
+// Only whole periods move the parameter (the range's end stays where it is, a point in the gap
+// between the range and the next period stays outside), and without a period nothing moves.
+TEST(FoldIntoRange, WholePeriodsOnly) {
+    struct {
+        double t, s, e, p;
+        bool inside;
+        double folded;
+    } const cases[] = {
+        {9, 0, 3, 4, true, 1},    {-6, 0, 3, 4, true, 2},   {3, 0, 3, 4, true, 3},
+        {3.5, 0, 3, 4, false, 3.5}, {2, 0, 3, 4, true, 2},    {5, 0, 3, 0, false, 5},
+        {-1, 0, 3, -4, false, -1},  {1, 0, 3, 0, true, 1},    {17, 10, 13, 4, true, 13},
+    };
+    for (auto const &c : cases) {
+        double t = c.t;
+        EXPECT_EQ(fold_into_range(t, c.s, c.e, c.p), c.inside) << c.t << " in [" << c.s << ", " << c.e << "]";
+        EXPECT_EQ(t, c.folded) << c.t << " in [" << c.s << ", " << c.e << "]";
+    }
+}
+
 }  // namespace
