@@ -73,6 +73,13 @@ int is_ENTITY(ENTITY const *e) { return e != nullptr; }
 newest_entity_scope::newest_entity_scope() : made_(nullptr), previous_(newest_scope) { newest_scope = this; }
 newest_entity_scope::~newest_entity_scope() { newest_scope = previous_; }
 
+void newest_entity_scope::lose_if_failed(int err) const {
+    if (err != 0 || obri_interrupted()) {
+        if (made_)
+            made_->lose_restored();
+    }
+}
+
 ENTITY::ENTITY() : rollback_ptr_(nullptr), attrib_ptr_(nullptr) {
     if (logging_opt_on())
         new BULLETIN(nullptr, this);

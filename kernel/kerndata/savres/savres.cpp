@@ -236,11 +236,7 @@ ENTITY *read_record(char *name, int &code) {
         }
         e->restore_end(name);
     EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
-        }
+        made.lose_if_failed(error_no);
     EXCEPTION_END
     return e;
 }
@@ -445,11 +441,7 @@ void skip_unknown_record(char *name) {
         e = new ENTITY;
         e->restore_end(name);
     EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
-        }
+        made.lose_if_failed(error_no);
     EXCEPTION_END
     e->lose_restored();
 }
@@ -779,11 +771,7 @@ ENTITY *copy_entity_data(ENTITY *e, ENTITY_LIST &list) {
     EXCEPTION_TRY
         copy = e->copy_data(list);
     EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
-        }
+        made.lose_if_failed(error_no);
     EXCEPTION_END
     return copy;
 }
