@@ -28,6 +28,7 @@
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "tests/kernel/geomhusk/geomhusk_test_support.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
 #include "tests/support/modeller_fixture.h"
@@ -38,17 +39,7 @@ namespace {
 
 using entity_test::operation;
 
-class BoundedCurves : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class BoundedCurves : public geomhusk_test::TrappedTest {};
 
 bool near(position const &a, position const &b, double tol = 1e-9) { return (a - b).len() < tol; }
 
@@ -483,7 +474,7 @@ TEST_F(BoundedCurves, Enquiries) {
 
 // Only whole periods move the parameter (the range's end stays where it is, a point in the gap
 // between the range and the next period stays outside), and without a period nothing moves.
-TEST(FoldIntoRange, WholePeriodsOnly) {
+TEST_F(BoundedCurves, FoldIntoRangeMovesByWholePeriodsOnly) {
     struct {
         double t, s, e, p;
         bool inside;

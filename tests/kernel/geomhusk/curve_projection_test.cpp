@@ -14,21 +14,12 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernapi/api/kind_predicates.h"
 #include "kernel/kernutil/vector/constants.h"
+#include "tests/kernel/geomhusk/geomhusk_test_support.h"
 #include "tests/support/modeller_fixture.h"
 
 namespace {
 
-class CurveProjection : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class CurveProjection : public geomhusk_test::TrappedTest {};
 
 position project(position const &p, plane const &pl) { return p - ((p - pl.root_point) % pl.normal) * pl.normal; }
 
