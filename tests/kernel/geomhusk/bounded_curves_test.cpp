@@ -28,18 +28,18 @@
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
-#include "tests/kernel/geomhusk/geomhusk_test_support.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
 #include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/topology_compare.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
 using entity_test::operation;
 
-class BoundedCurves : public geomhusk_test::TrappedTest {};
+class BoundedCurves : public TrappedModellerTest {};
 
 bool near(position const &a, position const &b, double tol = 1e-9) { return (a - b).len() < tol; }
 

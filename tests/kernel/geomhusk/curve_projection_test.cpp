@@ -14,12 +14,12 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernapi/api/kind_predicates.h"
 #include "kernel/kernutil/vector/constants.h"
-#include "tests/kernel/geomhusk/geomhusk_test_support.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
-class CurveProjection : public geomhusk_test::TrappedTest {};
+class CurveProjection : public TrappedModellerTest {};
 
 position project(position const &p, plane const &pl) { return p - ((p - pl.root_point) % pl.normal) * pl.normal; }
 

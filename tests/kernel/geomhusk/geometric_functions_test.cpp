@@ -11,15 +11,15 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/transf.h"
-#include "tests/kernel/geomhusk/geomhusk_test_support.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
 using entity_test::operation;
 
-class GeometricFunctions : public geomhusk_test::TrappedTest {};
+class GeometricFunctions : public TrappedModellerTest {};
 
 bool near(position const &a, position const &b, double tol = 1e-12) { return (a - b).len() < tol; }
 bool near(vector const &a, vector const &b, double tol = 1e-12) { return (a - b).len() < tol; }

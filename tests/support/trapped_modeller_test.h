@@ -1,13 +1,11 @@
 #pragma once
-// Shared fixtures of the geomhusk tests.
+// A modeller test run inside error handling, so that the floating-point traps are armed as in
+// production.
 
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "tests/support/modeller_fixture.h"
 
-namespace geomhusk_test {
-
-// Inside error handling, so that the floating-point traps are armed as in production.
-class TrappedTest : public ModellerTest {
+class TrappedModellerTest : public ModellerTest {
 protected:
     void SetUp() override {
         ModellerTest::SetUp();
@@ -18,5 +16,3 @@ protected:
         ModellerTest::TearDown();
     }
 };
-
-}  // namespace geomhusk_test
