@@ -70,6 +70,18 @@ void rotate_derivs(int k, double p, double q, T const *in, T *out) {
     }
 }
 
+// The forms of a fixed order: the derivatives given one by one, turned by (p, q) and handed
+// back one by one (only to those that are not NULL_REF when given_only is set). The inputs are
+// copied first, so an output may be one of them.
+template <class T, size_t N>
+void rotate_each(double p, double q, T const (&in)[N], T *const (&out)[N], bool given_only = false) {
+    T turned[N];
+    rotate_derivs((int)N - 1, p, q, in, turned);
+    for (size_t i = 0; i < N; ++i)
+        if (!given_only || !is_null_ref(*out[i]))
+            *out[i] = turned[i];
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- BOUNDARY
@@ -133,117 +145,58 @@ void BOUNDARY::duv_to_drs(int k, vector const *in, vector *out) const { rotate_d
 void BOUNDARY::drs_to_duv(int k, vector const *in, vector *out) const { rotate_derivs(k, a_, -b_, in, out); }
 
 void BOUNDARY::duv_to_drs(vector const &Pu, vector const &Pv, vector &Pr, vector &Ps) const {
-    vector const in[2] = {Pu, Pv};
-    vector out[2];
-    duv_to_drs(1, in, out);
-    Pr = out[0];
-    Ps = out[1];
+    rotate_each(a_, b_, {Pu, Pv}, {&Pr, &Ps});
 }
 
 void BOUNDARY::duv_to_drs(double fu, double fv, double &fr, double &fs) const {
-    double const in[2] = {fu, fv};
-    double out[2];
-    rotate_derivs(1, a_, b_, in, out);
-    fr = out[0];
-    fs = out[1];
+    rotate_each(a_, b_, {fu, fv}, {&fr, &fs});
 }
 
 void BOUNDARY::drs_to_duv(vector const &Pr, vector const &Ps, vector &Pu, vector &Pv) const {
-    vector const in[2] = {Pr, Ps};
-    vector out[2];
-    drs_to_duv(1, in, out);
-    Pu = out[0];
-    Pv = out[1];
+    rotate_each(a_, -b_, {Pr, Ps}, {&Pu, &Pv});
 }
 
 void BOUNDARY::dduv_to_ddrs(vector const &Puu, vector const &Puv, vector const &Pvv, vector &Prr, vector &Prs,
                             vector &Pss) const {
-    vector const in[3] = {Puu, Puv, Pvv};
-    vector out[3];
-    duv_to_drs(2, in, out);
-    Prr = out[0];
-    Prs = out[1];
-    Pss = out[2];
+    rotate_each(a_, b_, {Puu, Puv, Pvv}, {&Prr, &Prs, &Pss});
 }
 
 void BOUNDARY::dduv_to_ddrs(double fuu, double fuv, double fvv, double &frr, double &frs, double &fss) const {
-    double const in[3] = {fuu, fuv, fvv};
-    double out[3];
-    rotate_derivs(2, a_, b_, in, out);
-    frr = out[0];
-    frs = out[1];
-    fss = out[2];
+    rotate_each(a_, b_, {fuu, fuv, fvv}, {&frr, &frs, &fss});
 }
 
 void BOUNDARY::ddrs_to_dduv(vector const &Prr, vector const &Prs, vector const &Pss, vector &Puu, vector &Puv,
                             vector &Pvv) const {
-    vector const in[3] = {Prr, Prs, Pss};
-    vector out[3];
-    drs_to_duv(2, in, out);
-    Puu = out[0];
-    Puv = out[1];
-    Pvv = out[2];
+    rotate_each(a_, -b_, {Prr, Prs, Pss}, {&Puu, &Puv, &Pvv});
 }
 
 void BOUNDARY::ddduv_to_dddrs(double fuuu, double fuuv, double fuvv, double fvvv, double &frrr, double &frrs,
                               double &frss, double &fsss) const {
-    double const in[4] = {fuuu, fuuv, fuvv, fvvv};
-    double out[4];
-    rotate_derivs(3, a_, b_, in, out);
-    frrr = out[0];
-    frrs = out[1];
-    frss = out[2];
-    fsss = out[3];
+    rotate_each(a_, b_, {fuuu, fuuv, fuvv, fvvv}, {&frrr, &frrs, &frss, &fsss});
 }
 
 void BOUNDARY::ddduv_to_dddrs(vector const &Puuu, vector const &Puuv, vector const &Puvv, vector const &Pvvv,
                               vector &Prrr, vector &Prrs, vector &Prss, vector &Psss) const {
-    vector const in[4] = {Puuu, Puuv, Puvv, Pvvv};
-    vector out[4];
-    duv_to_drs(3, in, out);
-    Prrr = out[0];
-    Prrs = out[1];
-    Prss = out[2];
-    Psss = out[3];
+    rotate_each(a_, b_, {Puuu, Puuv, Puvv, Pvvv}, {&Prrr, &Prrs, &Prss, &Psss});
 }
 
 void BOUNDARY::dddrs_to_ddduv(vector const &Prrr, vector const &Prrs, vector const &Prss, vector const &Psss,
                               vector &Puuu, vector &Puuv, vector &Puvv, vector &Pvvv) const {
-    vector const in[4] = {Prrr, Prrs, Prss, Psss};
-    vector out[4];
-    drs_to_duv(3, in, out);
-    Puuu = out[0];
-    Puuv = out[1];
-    Puvv = out[2];
-    Pvvv = out[3];
+    rotate_each(a_, -b_, {Prrr, Prrs, Prss, Psss}, {&Puuu, &Puuv, &Puvv, &Pvvv});
 }
 
 void BOUNDARY::dddduv_to_ddddrs(vector const &Puuuu, vector const &Puuuv, vector const &Puuvv,
                                 vector const &Puvvv, vector const &Pvvvv, vector &Prrrr, vector &Prrrs,
                                 vector &Prrss, vector &Prsss, vector &Pssss) const {
-    vector const in[5] = {Puuuu, Puuuv, Puuvv, Puvvv, Pvvvv};
-    vector out[5];
-    duv_to_drs(4, in, out);
-    Prrrr = out[0];
-    Prrrs = out[1];
-    Prrss = out[2];
-    Prsss = out[3];
-    Pssss = out[4];
+    rotate_each(a_, b_, {Puuuu, Puuuv, Puuvv, Puvvv, Pvvvv}, {&Prrrr, &Prrrs, &Prrss, &Prsss, &Pssss});
 }
 
 void BOUNDARY::ddddduv_to_dddddrs(vector const &Puuuuu, vector const &Puuuuv, vector const &Puuuvv,
                                   vector const &Puuvvv, vector const &Puvvvv, vector const &Pvvvvv,
                                   vector &Prrrrr, vector &Prrrrs, vector &Prrrss, vector &Prrsss,
                                   vector &Prssss, vector &Psssss) const {
-    vector const in[6] = {Puuuuu, Puuuuv, Puuuvv, Puuvvv, Puvvvv, Pvvvvv};
-    vector out[6];
-    duv_to_drs(5, in, out);
-    Prrrrr = out[0];
-    Prrrrs = out[1];
-    Prrrss = out[2];
-    Prrsss = out[3];
-    Prssss = out[4];
-    Psssss = out[5];
+    rotate_each(a_, b_, {Puuuuu, Puuuuv, Puuuvv, Puuvvv, Puvvvv, Pvvvvv},
+                {&Prrrrr, &Prrrrs, &Prrrss, &Prrsss, &Prssss, &Psssss});
 }
 
 int BOUNDARY::natural_derivs(SVEC &sv, vector &Pr, vector &Ps, vector &Prr, vector &Prs, vector &Pss,
@@ -260,32 +213,16 @@ int BOUNDARY::natural_derivs(SVEC &sv, vector &Pr, vector &Ps, vector &Prr, vect
     duv_to_drs(sv.Pu(), sv.Pv(), Pr, Ps);
     int done = 1;
     if (!is_null_ref(Prr) && n >= 2) {
-        vector out[3];
-        dduv_to_ddrs(sv.Puu(), sv.Puv(), sv.Pvv(), out[0], out[1], out[2]);
-        Prr = out[0];
-        if (!is_null_ref(Prs))
-            Prs = out[1];
-        if (!is_null_ref(Pss))
-            Pss = out[2];
+        rotate_each(a_, b_, {sv.Puu(), sv.Puv(), sv.Pvv()}, {&Prr, &Prs, &Pss}, true);
         done = 2;
     }
     if (!is_null_ref(Prrr) && n >= 3) {
-        vector out[4];
-        ddduv_to_dddrs(sv.Puuu(), sv.Puuv(), sv.Puvv(), sv.Pvvv(), out[0], out[1], out[2], out[3]);
-        vector *dst[4] = {&Prrr, &Prrs, &Prss, &Psss};
-        for (int i = 0; i < 4; ++i)
-            if (!is_null_ref(*dst[i]))
-                *dst[i] = out[i];
+        rotate_each(a_, b_, {sv.Puuu(), sv.Puuv(), sv.Puvv(), sv.Pvvv()}, {&Prrr, &Prrs, &Prss, &Psss}, true);
         done = 3;
     }
     if (!is_null_ref(Prrrr) && n >= 4) {
-        vector out[5];
-        dddduv_to_ddddrs(sv.Puuuu(), sv.Puuuv(), sv.Puuvv(), sv.Puvvv(), sv.Pvvvv(), out[0], out[1], out[2],
-                         out[3], out[4]);
-        vector *dst[5] = {&Prrrr, &Prrrs, &Prrss, &Prsss, &Pssss};
-        for (int i = 0; i < 5; ++i)
-            if (!is_null_ref(*dst[i]))
-                *dst[i] = out[i];
+        rotate_each(a_, b_, {sv.Puuuu(), sv.Puuuv(), sv.Puuvv(), sv.Puvvv(), sv.Pvvvv()},
+                    {&Prrrr, &Prrrs, &Prrss, &Prsss, &Pssss}, true);
         done = 4;
     }
     return done;

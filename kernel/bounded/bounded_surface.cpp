@@ -588,6 +588,25 @@ double distance_bound(position const &X, curve const &c, interval const &range) 
 
 }  // namespace
 
+bool BOUNDED_SURFACE::carry_trims(BOUNDED_SURFACE *out, int n, int index) {
+    for (int i = 0; i < n; ++i) {
+        BOUNDARY *b = boundary(i);
+        BOUNDARY *o = out->boundary(i);
+        if (b != nullptr && b->trimmed() && o != nullptr)
+            o->set_trimmed();
+    }
+    BOUNDARY *o = out->boundary(index);
+    if (o == nullptr)
+        return false;
+    o->set_trimmed();
+    bool good = true;
+    for (int k = 0; k <= 5 && good; ++k) {
+        SVEC sv(out, o->interp(0.2 * k));
+        good = sv.regular();
+    }
+    return good;
+}
+
 BOUNDED_SURFACE *BOUNDED_PARA_SURFACE::trim_back_from_singularity(double d, DEGENERATE_BOUNDARY &bdry) {
     double const t = fabs(d);
     int const index = bdry.index();
@@ -655,23 +674,8 @@ BOUNDED_SURFACE *BOUNDED_PARA_SURFACE::trim_back_from_singularity(double d, DEGE
             interval const cut = high ? interval(along.start_pt(), p) : interval(p, along.end_pt());
             par_box const nb = trim_u ? par_box(cut, box_.v_range()) : par_box(box_.u_range(), cut);
             out = BSF_make_bounded_surface(sf_, nb);
-            if (out != nullptr) {
-                for (int i = 0; i < 4; ++i) {
-                    BOUNDARY *b = boundary(i);
-                    BOUNDARY *o = out->boundary(i);
-                    if (b != nullptr && b->trimmed() && o != nullptr)
-                        o->set_trimmed();
-                }
-                BOUNDARY *o = out->boundary(index);
-                if (o != nullptr) {
-                    o->set_trimmed();
-                    good = true;
-                    for (int k = 0; k <= 5 && good; ++k) {
-                        SVEC sv(out, o->interp(0.2 * k));
-                        good = sv.regular();
-                    }
-                }
-            }
+            if (out != nullptr)
+                good = carry_trims(out, 4, index);
         }
     EXCEPTION_CATCH(true)
         // Also when an interrupt is pending: the trap's end raises it.

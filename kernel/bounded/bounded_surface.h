@@ -57,6 +57,10 @@ protected:
     void strip();
     // Frees the span tree (kept apart so that the span kinds hook in without this file).
     void delete_root();
+    // For a trim back from a singularity: the trimmed marks of this surface's first n sides
+    // carried to out, and out's side index (the cut) marked trimmed; whether out is regular at
+    // six points along the cut (false when it has no such side).
+    bool carry_trims(BOUNDED_SURFACE *out, int n, int index);
 
 public:
     BOUNDED_SURFACE(surface const *s, par_box const &b, int n);

@@ -259,20 +259,7 @@ BOUNDED_SURFACE *BOUNDED_VBL_SURFACE::trim_with(double d, DEGENERATE_BOUNDARY &b
                             break;
                         }
                     }
-                    for (int i = 0; i < n; ++i) {
-                        BOUNDARY *b = boundary(i);
-                        BOUNDARY *o = out->boundary(i);
-                        if (b != nullptr && b->trimmed() && o != nullptr)
-                            o->set_trimmed();
-                    }
-                    if (BOUNDARY *o = out->boundary(index)) {
-                        o->set_trimmed();
-                        good = true;
-                        for (int k = 0; k <= 5 && good; ++k) {
-                            SVEC sv(out, o->interp(0.2 * k));
-                            good = sv.regular();
-                        }
-                    }
+                    good = carry_trims(out, n, index);
                 }
             }
         }

@@ -22,6 +22,27 @@ double shrunk_step(double t0, double tn, double c) {
     return t0 + (tn - t0) * 0.95 * 0.4 / acos(c);
 }
 
+// A copy of the function's value at P, owned by the caller; null when there is none.
+CURVE_FVAL *owned_fval(CURVE_FUNCTION &f, CVEC &P) {
+    CURVE_FVAL *v = f.curve_fval(P);
+    return v ? static_cast<CURVE_FVAL *>(v->copy()) : nullptr;
+}
+
+// The work on the piece from prev to cur sees their values from inside the piece: an end
+// without a derivative is taken from the side facing the other end, and cur is turned back
+// to face onward after.
+template <class Work>
+void within_piece(FUNCTION &f, FVAL &prev, FVAL &cur, Work work) {
+    bool const cur_open = cur.derivative() == null;
+    if (prev.derivative() == null)
+        f.fval_above(prev);
+    if (cur_open)
+        f.fval_below(cur);
+    work();
+    if (cur_open)
+        f.fval_above(cur);
+}
+
 }  // namespace
 
 // ---- CURVE_FVAL
@@ -238,8 +259,7 @@ void CURVE_FUNCTION::search_pieces(CURVE_FVAL &a, CURVE_FVAL &b, int n, FVAL **b
                     }
                 }
                 if (cur == nullptr) {
-                    CURVE_FVAL *v = curve_fval(*cand);
-                    cur = v ? static_cast<CURVE_FVAL *>(v->copy()) : nullptr;
+                    cur = owned_fval(*this, *cand);
                 }
                 if (cur)
                     break;
@@ -257,32 +277,26 @@ void CURVE_FUNCTION::search_pieces(CURVE_FVAL &a, CURVE_FVAL &b, int n, FVAL **b
                 tn += 2.0 * resnor;
                 cvec().overwrite(tn, 0);
                 cvec().prepare_data(2);
-                CURVE_FVAL *v = curve_fval(cvec());
-                prev = v ? static_cast<CURVE_FVAL *>(v->copy()) : nullptr;
+                prev = owned_fval(*this, cvec());
                 t0 = tn;
                 continue;
             }
             if (prev && cur) {
-                bool const cur_open = cur->derivative() == null;
-                if (prev->derivative() == null)
-                    fval_above(*prev);
-                if (cur_open)
-                    fval_below(*cur);
-                if (best_out) {
-                    FVAL *m = find_maximum(*prev, *cur);
-                    if (m) {
-                        if (best == nullptr || m->value() > best->value()) {
-                            delete best;
-                            best = m;
-                        } else {
-                            delete m;
+                within_piece(*this, *prev, *cur, [&] {
+                    if (best_out) {
+                        FVAL *m = find_maximum(*prev, *cur);
+                        if (m) {
+                            if (best == nullptr || m->value() > best->value()) {
+                                delete best;
+                                best = m;
+                            } else {
+                                delete m;
+                            }
                         }
+                    } else {
+                        find_roots(*prev, *cur);
                     }
-                } else {
-                    find_roots(*prev, *cur);
-                }
-                if (cur_open)
-                    fval_above(*cur);
+                });
             }
             if (prev)
                 prepare_interval(*prev, cur ? static_cast<FVAL &>(*cur) : static_cast<FVAL &>(NULL_REF), 1);
@@ -357,8 +371,7 @@ void CURVE_FUNCTION::seek(CURVE_FVAL &a, double x, int skip) {
                             continue;
                         }
                     }
-                    CURVE_FVAL *v = curve_fval(cvec());
-                    cur = v ? static_cast<CURVE_FVAL *>(v->copy()) : nullptr;
+                    cur = owned_fval(*this, cvec());
                     if (cur)
                         break;
                     tn = t0 + (tn - t0) / 2.0;
@@ -372,21 +385,12 @@ void CURVE_FUNCTION::seek(CURVE_FVAL &a, double x, int skip) {
                     tn += 2.0 * resnor;
                     cvec().overwrite(backwards_ ? -tn : tn, 0);
                     cvec().prepare_data(2);
-                    CURVE_FVAL *v = curve_fval(cvec());
-                    prev = v ? static_cast<CURVE_FVAL *>(v->copy()) : nullptr;
+                    prev = owned_fval(*this, cvec());
                     t0 = tn;
                     continue;
                 }
-                if (prev && cur) {
-                    bool const cur_open = cur->derivative() == null;
-                    if (prev->derivative() == null)
-                        fval_above(*prev);
-                    if (cur_open)
-                        fval_below(*cur);
-                    find_roots(*prev, *cur);
-                    if (cur_open)
-                        fval_above(*cur);
-                }
+                if (prev && cur)
+                    within_piece(*this, *prev, *cur, [&] { find_roots(*prev, *cur); });
                 if (skipping && prev) {
                     if (!zero(*prev)) {
                         skipping = 0;

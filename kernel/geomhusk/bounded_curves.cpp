@@ -824,3 +824,13 @@ bounded_line *create_line_offset(bounded_line *line, double distance, unit_vecto
 double degrees_to_radians(double x) { return x * PI / 180.0; }
 
 double radians_to_degrees(double x) { return x * 180.0 / PI; }
+
+bool fold_into_range(double &t, double s, double e, double p) {
+    if (p > 0.0) {
+        if (t >= e)
+            t -= (floor((t - e) / p) + 1.0) * p;
+        if (t < s)
+            t += ceil((s - t) / p) * p;
+    }
+    return t >= s && t <= e;
+}

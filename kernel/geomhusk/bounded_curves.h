@@ -232,3 +232,6 @@ bounded_curve *new_point(position const &p);
 bounded_line *create_line_offset(bounded_line *line, double distance, unit_vector const &n);
 double degrees_to_radians(double x);
 double radians_to_degrees(double x);
+// t brought below e by whole periods p, then up to s or beyond (unmoved when p is not
+// positive): whether it then lies in [s, e].
+bool fold_into_range(double &t, double s, double e, double p);

@@ -15,17 +15,6 @@
 
 namespace {
 
-// Brought below e by whole periods, then up to s or beyond: whether t then lies in [s, e].
-bool in_range_mod(double &t, double s, double e, double p) {
-    if (p > 0.0) {
-        if (t >= e)
-            t -= (floor((t - e) / p) + 1.0) * p;
-        if (t < s)
-            t += ceil((s - t) / p) * p;
-    }
-    return t >= s && t <= e;
-}
-
 bounded_curve *project_ellipse(ellipse const &el, double s, double e, position const &root, unit_vector const &N) {
     auto proj = [&](position const &p) { return proj_pt_to_plane(p, root, N); };
     auto projv = [&](vector const &v) { return v - (v % N) * N; };
@@ -56,7 +45,7 @@ bounded_curve *project_ellipse(ellipse const &el, double s, double e, position c
         curve_extremum *list = el.find_extrema(r);
         for (curve_extremum *x = list; x; x = x->next) {
             double t = x->param;
-            if (in_range_mod(t, s, e, period))
+            if (fold_into_range(t, s, e, period))
                 consider(proj(el.eval_position(t)));
         }
         delete_curve_extrema(list);

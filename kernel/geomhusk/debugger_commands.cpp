@@ -77,6 +77,45 @@ bool present(void const *p, char const *title) {
     return false;
 }
 
+// The title, the value's own debug text and a new line; the title and "NULL" for none.
+template <class T, class Show>
+void titled(char const *title, T const *p, Show show) {
+    if (!present(p, title))
+        return;
+    obri_fprintf(dbfile, "%s", title);
+    show(*p);
+    obri_fprintf(dbfile, "\n");
+}
+
+template <class T>
+void on_one_line(T const &v) {
+    v.debug(dbfile);
+}
+
+// A value of several lines starts each further line under the title's colon.
+template <class T>
+void under_title(T const &v) {
+    v.debug("      : ", dbfile);
+}
+
+// The count, then each entry: a tombstone for a deleted or empty one, else what show writes.
+template <class Show>
+int each_entry(ENTITY_LIST const *list, Show show) {
+    if (!present(list, "ENTITY_LIST: "))
+        return 0;
+    int const n = list->count();
+    obri_fprintf(dbfile, "List contains %d entries\n", n);
+    for (int i = 0; i < n; ++i) {
+        ENTITY *e = (*list)[i];
+        if (e == LIST_ENTRY_DELETED || e == nullptr) {
+            obri_fprintf(dbfile, "%3d:<Tombstone>\n", i);
+            continue;
+        }
+        show(i, e);
+    }
+    return n;
+}
+
 option_header *named_option(char const *name) {
     option_header *o = name ? find_option(name) : nullptr;
     if (o == nullptr)
@@ -110,61 +149,13 @@ void dbclose() { dbopen(nullptr); }
 
 void dbflush() { obri_fflush(dbfile); }
 
-void dbuvec(unit_vector const *u) {
-    if (!present(u, "unit_vector: "))
-        return;
-    obri_fprintf(dbfile, "unit_vector: ");
-    u->debug(dbfile);
-    obri_fprintf(dbfile, "\n");
-}
-
-void dbvec(vector const *v) {
-    if (!present(v, "vector: "))
-        return;
-    obri_fprintf(dbfile, "vector: ");
-    v->debug(dbfile);
-    obri_fprintf(dbfile, "\n");
-}
-
-void dbpos(position const *p) {
-    if (!present(p, "position: "))
-        return;
-    obri_fprintf(dbfile, "position: ");
-    p->debug(dbfile);
-    obri_fprintf(dbfile, "\n");
-}
-
-void dbtransf(transf const *t) {
-    if (!present(t, "transf: "))
-        return;
-    obri_fprintf(dbfile, "transf: ");
-    t->debug("      : ", dbfile);
-    obri_fprintf(dbfile, "\n");
-}
-
-void dbcurve(curve const *c) {
-    if (!present(c, "curve: "))
-        return;
-    obri_fprintf(dbfile, "curve: ");
-    c->debug("      : ", dbfile);
-    obri_fprintf(dbfile, "\n");
-}
-
-void dbpcurve(pcurve const *p) {
-    if (!present(p, "pcurve: "))
-        return;
-    obri_fprintf(dbfile, "pcurve: ");
-    p->debug("      : ", dbfile);
-    obri_fprintf(dbfile, "\n");
-}
-
-void dbsurface(surface const *s) {
-    if (!present(s, "surface: "))
-        return;
-    obri_fprintf(dbfile, "surface: ");
-    s->debug("      : ", dbfile);
-    obri_fprintf(dbfile, "\n");
-}
+void dbuvec(unit_vector const *u) { titled("unit_vector: ", u, on_one_line<unit_vector>); }
+void dbvec(vector const *v) { titled("vector: ", v, on_one_line<vector>); }
+void dbpos(position const *p) { titled("position: ", p, on_one_line<position>); }
+void dbtransf(transf const *t) { titled("transf: ", t, under_title<transf>); }
+void dbcurve(curve const *c) { titled("curve: ", c, under_title<curve>); }
+void dbpcurve(pcurve const *p) { titled("pcurve: ", p, under_title<pcurve>); }
+void dbsurface(surface const *s) { titled("surface: ", s, under_title<surface>); }
 
 void dblaw(law *l) {
     if (!present(l, "law: "))
@@ -209,39 +200,19 @@ void dbsave(ENTITY *e) {
 }
 
 int dblist(ENTITY_LIST const *list) {
-    if (!present(list, "ENTITY_LIST: "))
-        return 0;
-    int const n = list->count();
-    obri_fprintf(dbfile, "List contains %d entries\n", n);
-    for (int i = 0; i < n; ++i) {
-        ENTITY *e = (*list)[i];
-        if (e == LIST_ENTRY_DELETED || e == nullptr) {
-            obri_fprintf(dbfile, "%3d:<Tombstone>\n", i);
-            continue;
-        }
+    return each_entry(list, [](int i, ENTITY *e) {
         obri_fprintf(dbfile, "%3d: %s ", i, e->type_name());
         debug_pointer(e, dbfile);
         obri_fprintf(dbfile, "\n");
-    }
-    return n;
+    });
 }
 
 int dblistent(ENTITY_LIST const *list) {
-    if (!present(list, "ENTITY_LIST: "))
-        return 0;
-    int const n = list->count();
-    obri_fprintf(dbfile, "List contains %d entries\n", n);
-    for (int i = 0; i < n; ++i) {
-        ENTITY *e = (*list)[i];
-        if (e == LIST_ENTRY_DELETED || e == nullptr) {
-            obri_fprintf(dbfile, "%3d:<Tombstone>\n", i);
-            continue;
-        }
+    return each_entry(list, [](int i, ENTITY *e) {
         obri_fprintf(dbfile, "****** ENTITY[%d] ******\n", i);
         dbent(e);
         obri_fprintf(dbfile, "\n");
-    }
-    return n;
+    });
 }
 
 void dbdbg(char const *module, int level) {

@@ -140,15 +140,7 @@ bool beats(unit_vector const &a, position const &p, double t, bounded_curve cons
 
 // t brought into the bounded curve's range modulo its curve's period; false when outside.
 bool within_range(bounded_curve const *bc, double &t) {
-    double s = bc->get_start_param(), e = bc->get_end_param();
-    double p = bc->get_obri_curve()->param_period();
-    if (p > 0.0) {
-        if (t >= e)
-            t -= (floor((t - e) / p) + 1.0) * p;
-        if (t < s)
-            t += ceil((s - t) / p) * p;
-    }
-    return t >= s && t <= e;
+    return fold_into_range(t, bc->get_start_param(), bc->get_end_param(), bc->get_obri_curve()->param_period());
 }
 
 extreme own_extreme(bounded_curve const *bc, unit_vector const &a) {

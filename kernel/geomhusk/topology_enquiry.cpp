@@ -121,26 +121,61 @@ void vertex_edges(VERTEX *v, ENTITY_LIST &list) {
     }
 }
 
+// Each of a chain (lumps of a body, shells of a lump, a face's loops, wires) given to f.
+template <class T, class F>
+void each_in_chain(T *first, F f) {
+    for (T *t = first; t; t = t->next())
+        f(t);
+}
+
+// The first face and the first wire of a shell or subshell.
+FACE *first_face_of(ENTITY *shell) {
+    return is_SHELL(shell) ? static_cast<SHELL *>(shell)->first_face() : static_cast<SUBSHELL *>(shell)->first_face();
+}
+
+WIRE *first_wire_of(ENTITY *shell) {
+    return is_SHELL(shell) ? static_cast<SHELL *>(shell)->wire() : static_cast<SUBSHELL *>(shell)->wire();
+}
+
+// The loop or wire that owns a coedge, null when its owner is of the other kind.
+LOOP *owning_loop(ENTITY *coedge) {
+    ENTITY *o = coedge->owner();
+    return o && is_LOOP(o) ? static_cast<LOOP *>(o) : nullptr;
+}
+
+WIRE *owning_wire(ENTITY *coedge) {
+    ENTITY *o = coedge->owner();
+    return o && is_WIRE(o) ? static_cast<WIRE *>(o) : nullptr;
+}
+
+// The loop of each coedge round an edge that lies in one, given to f.
+template <class F>
+void each_loop_round(EDGE *ed, F f) {
+    each_of_edge_ring(ed, [&](ENTITY *c) {
+        if (LOOP *l = owning_loop(c))
+            f(l);
+    });
+}
+
+// What gather finds from each edge of the entity, added to the list.
+void gather_from_edges(ENTITY *e, ENTITY_LIST &list, void (*gather)(ENTITY *, ENTITY_LIST &)) {
+    ENTITY_LIST edges;
+    get_edges(e, edges);
+    each(edges, [&](ENTITY *ed) { gather(ed, list); });
+}
+
 void face_loops(FACE *f, ENTITY_LIST &list) {
-    for (LOOP *l = f->loop(); l; l = l->next())
-        list.add(l);
+    each_in_chain(f->loop(), [&](LOOP *l) { list.add(l); });
 }
 
 template <class F>
 void each_face_of(ENTITY *e, F f) {
-    if (is_BODY(e)) {
-        for (LUMP *l = static_cast<BODY *>(e)->lump(); l; l = l->next())
-            each_face_of(l, f);
-    } else if (is_LUMP(e)) {
-        for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
-            each_face_of(s, f);
-    } else if (is_SHELL(e)) {
-        for (FACE *face = static_cast<SHELL *>(e)->first_face(); face; face = face->next())
-            f(face);
-    } else if (is_SUBSHELL(e)) {
-        for (FACE *face = static_cast<SUBSHELL *>(e)->first_face(); face; face = face->next())
-            f(face);
-    }
+    if (is_BODY(e))
+        each_in_chain(static_cast<BODY *>(e)->lump(), [&](LUMP *l) { each_face_of(l, f); });
+    else if (is_LUMP(e))
+        each_in_chain(static_cast<LUMP *>(e)->shell(), [&](SHELL *s) { each_face_of(s, f); });
+    else if (is_SHELL(e) || is_SUBSHELL(e))
+        each_in_chain(first_face_of(e), f);
 }
 
 // The owning body's placement applied to the face's surface, reversed with the face.
@@ -189,41 +224,32 @@ void get_lumps(ENTITY *e, ENTITY_LIST &list) {
     }
     ENTITY *body = is_BODY(e) ? e : get_owner(e);
     if (body && is_BODY(body))
-        for (LUMP *l = static_cast<BODY *>(body)->lump(); l; l = l->next())
-            list.add(l);
+        each_in_chain(static_cast<BODY *>(body)->lump(), [&](LUMP *l) { list.add(l); });
 }
 
 void get_wires(ENTITY *e, ENTITY_LIST &list) {
     if (e == nullptr)
         return;
+    auto add = [&](ENTITY *found) { list.add(found); };
     if (is_BODY(e)) {
         BODY *b = static_cast<BODY *>(e);
-        for (WIRE *w = b->wire(); w; w = w->next())
-            list.add(w);
-        for (LUMP *l = b->lump(); l; l = l->next())
-            get_wires(l, list);
+        each_in_chain(b->wire(), add);
+        each_in_chain(b->lump(), [&](LUMP *l) { get_wires(l, list); });
     } else if (is_LUMP(e)) {
-        for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
-            get_wires(s, list);
-    } else if (is_SHELL(e)) {
-        for (WIRE *w = static_cast<SHELL *>(e)->wire(); w; w = w->next())
-            list.add(w);
-    } else if (is_SUBSHELL(e)) {
-        for (WIRE *w = static_cast<SUBSHELL *>(e)->wire(); w; w = w->next())
-            list.add(w);
+        each_in_chain(static_cast<LUMP *>(e)->shell(), [&](SHELL *s) { get_wires(s, list); });
+    } else if (is_SHELL(e) || is_SUBSHELL(e)) {
+        each_in_chain(first_wire_of(e), add);
     } else if (is_WIRE(e)) {
         list.add(e);
     } else if (is_COEDGE(e)) {
-        if (ENTITY *o = e->owner(); o && is_WIRE(o))
-            list.add(o);
+        if (WIRE *w = owning_wire(e))
+            list.add(w);
     } else if (is_EDGE(e)) {
         if (COEDGE *c = static_cast<EDGE *>(e)->coedge())
-            if (ENTITY *o = c->owner(); o && is_WIRE(o))
-                list.add(o);
+            if (WIRE *w = owning_wire(c))
+                list.add(w);
     } else if (is_VERTEX(e)) {
-        ENTITY_LIST edges;
-        get_edges(e, edges);
-        each(edges, [&](ENTITY *ed) { get_wires(ed, list); });
+        gather_from_edges(e, list, get_wires);
     }
 }
 
@@ -231,11 +257,9 @@ void get_shells(ENTITY *e, ENTITY_LIST &list) {
     if (e == nullptr)
         return;
     if (is_BODY(e)) {
-        for (LUMP *l = static_cast<BODY *>(e)->lump(); l; l = l->next())
-            get_shells(l, list);
+        each_in_chain(static_cast<BODY *>(e)->lump(), [&](LUMP *l) { get_shells(l, list); });
     } else if (is_LUMP(e)) {
-        for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
-            list.add(s);
+        each_in_chain(static_cast<LUMP *>(e)->shell(), [&](SHELL *s) { list.add(s); });
     } else if (is_SHELL(e)) {
         list.add(e);
     } else if (is_FACE(e)) {
@@ -257,17 +281,12 @@ void get_faces(ENTITY *e, ENTITY_LIST &list) {
     } else if (is_LOOP(e)) {
         list.add(static_cast<LOOP *>(e)->face());
     } else if (is_COEDGE(e)) {
-        if (ENTITY *o = e->owner(); o && is_LOOP(o))
-            list.add(static_cast<LOOP *>(o)->face());
+        if (LOOP *l = owning_loop(e))
+            list.add(l->face());
     } else if (is_EDGE(e)) {
-        each_of_edge_ring(static_cast<EDGE *>(e), [&](ENTITY *c) {
-            if (ENTITY *o = c->owner(); o && is_LOOP(o))
-                list.add(static_cast<LOOP *>(o)->face());
-        });
+        each_loop_round(static_cast<EDGE *>(e), [&](LOOP *l) { list.add(l->face()); });
     } else if (is_VERTEX(e)) {
-        ENTITY_LIST edges;
-        get_edges(e, edges);
-        each(edges, [&](ENTITY *ed) { get_faces(ed, list); });
+        gather_from_edges(e, list, get_faces);
     }
 }
 
@@ -277,21 +296,16 @@ void get_loops(ENTITY *e, ENTITY_LIST &list) {
     if (is_FACE(e)) {
         face_loops(static_cast<FACE *>(e), list);
     } else if (is_EDGE(e)) {
-        each_of_edge_ring(static_cast<EDGE *>(e), [&](ENTITY *c) {
-            if (ENTITY *o = c->owner(); o && is_LOOP(o))
-                list.add(o);
-        });
+        each_loop_round(static_cast<EDGE *>(e), [&](LOOP *l) { list.add(l); });
     } else if (is_LOOP(e)) {
         list.add(e);
     } else if (is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e)) {
         each_face_of(e, [&](FACE *f) { face_loops(f, list); });
     } else if (is_COEDGE(e)) {
-        if (ENTITY *o = e->owner(); o && is_LOOP(o))
-            list.add(o);
+        if (LOOP *l = owning_loop(e))
+            list.add(l);
     } else {
-        ENTITY_LIST edges;
-        get_edges(e, edges);
-        each(edges, [&](ENTITY *ed) { get_loops(ed, list); });
+        gather_from_edges(e, list, get_loops);
     }
 }
 
@@ -303,35 +317,27 @@ void get_coedges(ENTITY *e, ENTITY_LIST &list) {
     } else if (is_LOOP(e)) {
         each_of_loop_ring(static_cast<LOOP *>(e), [&](ENTITY *c) { list.add(c); });
     } else if (is_FACE(e)) {
-        for (LOOP *l = static_cast<FACE *>(e)->loop(); l; l = l->next())
-            get_coedges(l, list);
+        each_in_chain(static_cast<FACE *>(e)->loop(), [&](LOOP *l) { get_coedges(l, list); });
     } else {
-        ENTITY_LIST edges;
-        get_edges(e, edges);
-        each(edges, [&](ENTITY *ed) { get_coedges(ed, list); });
+        gather_from_edges(e, list, get_coedges);
     }
 }
 
 void get_edges(ENTITY *e, ENTITY_LIST &list) {
     if (e == nullptr)
         return;
+    auto wire = [&](WIRE *w) { wire_edges(w, list); };
     if (is_BODY(e)) {
         BODY *b = static_cast<BODY *>(e);
-        for (LUMP *l = b->lump(); l; l = l->next())
-            get_edges(l, list);
-        for (WIRE *w = b->wire(); w; w = w->next())
-            wire_edges(w, list);
+        each_in_chain(b->lump(), [&](LUMP *l) { get_edges(l, list); });
+        each_in_chain(b->wire(), wire);
     } else if (is_LUMP(e)) {
-        for (SHELL *s = static_cast<LUMP *>(e)->shell(); s; s = s->next())
-            get_edges(s, list);
+        each_in_chain(static_cast<LUMP *>(e)->shell(), [&](SHELL *s) { get_edges(s, list); });
     } else if (is_SHELL(e) || is_SUBSHELL(e)) {
         each_face_of(e, [&](FACE *f) { get_edges(f, list); });
-        WIRE *w = is_SHELL(e) ? static_cast<SHELL *>(e)->wire() : static_cast<SUBSHELL *>(e)->wire();
-        for (; w; w = w->next())
-            wire_edges(w, list);
+        each_in_chain(first_wire_of(e), wire);
     } else if (is_FACE(e)) {
-        for (LOOP *l = static_cast<FACE *>(e)->loop(); l; l = l->next())
-            get_edges(l, list);
+        each_in_chain(static_cast<FACE *>(e)->loop(), [&](LOOP *l) { get_edges(l, list); });
     } else if (is_LOOP(e)) {
         each_of_loop_ring(static_cast<LOOP *>(e), [&](ENTITY *c) { list.add(static_cast<COEDGE *>(c)->edge()); });
     } else if (is_COEDGE(e)) {

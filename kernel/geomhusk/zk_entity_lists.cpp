@@ -7,6 +7,7 @@
 #include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/savres/savres.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
@@ -47,23 +48,6 @@ public:
     copy_version_scope(copy_version_scope const &) = delete;
     copy_version_scope &operator=(copy_version_scope const &) = delete;
 };
-
-// One entry's copy; a copy that fails half-way is freed here.
-ENTITY *copy_one(ENTITY *e, ENTITY_LIST &list) {
-    ENTITY *copy = nullptr;
-    EXCEPTION_BEGIN
-        newest_entity_scope made;
-    EXCEPTION_TRY
-        copy = e->copy_data(list);
-    EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
-        }
-    EXCEPTION_END
-    return copy;
-}
 
 }  // namespace
 
@@ -114,7 +98,7 @@ void zk_copy_list(ENTITY_LIST &list, ENTITY **copies) {
     int const n = list.count();
     for (int i = 0; i < n; ++i) {
         ENTITY *r = entry(list, i);
-        copies[i] = r ? copy_one(r, list) : nullptr;
+        copies[i] = r ? copy_entity_data(r, list) : nullptr;
     }
 }
 

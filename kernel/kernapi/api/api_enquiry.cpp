@@ -23,54 +23,25 @@ outcome api_get_ellipse_parameters(EDGE *edge, position &centre, unit_vector &no
     return result;
 }
 
-outcome api_get_lumps(ENTITY *e, ENTITY_LIST &list) {
-    API_NOP_BEGIN
-        get_lumps(e, list);
-    API_NOP_END
+namespace {
+
+// The plain frame round one of the topology gatherers, traced as the api_ function that asks.
+outcome gathered(char const *name, void (*gather)(ENTITY *, ENTITY_LIST &), ENTITY *e, ENTITY_LIST &list) {
+    API_NOP_BEGIN_AS(name)
+        gather(e, list);
+    API_NOP_END_AS(name)
     return result;
 }
 
-outcome api_get_shells(ENTITY *e, ENTITY_LIST &list) {
-    API_NOP_BEGIN
-        get_shells(e, list);
-    API_NOP_END
-    return result;
-}
+}  // namespace
 
-outcome api_get_faces(ENTITY *e, ENTITY_LIST &list) {
-    API_NOP_BEGIN
-        get_faces(e, list);
-    API_NOP_END
-    return result;
-}
-
-outcome api_get_loops(ENTITY *e, ENTITY_LIST &list) {
-    API_NOP_BEGIN
-        get_loops(e, list);
-    API_NOP_END
-    return result;
-}
-
-outcome api_get_coedges(ENTITY *e, ENTITY_LIST &list) {
-    API_NOP_BEGIN
-        get_coedges(e, list);
-    API_NOP_END
-    return result;
-}
-
-outcome api_get_edges(ENTITY *e, ENTITY_LIST &list) {
-    API_NOP_BEGIN
-        get_edges(e, list);
-    API_NOP_END
-    return result;
-}
-
-outcome api_get_vertices(ENTITY *e, ENTITY_LIST &list) {
-    API_NOP_BEGIN
-        get_vertices(e, list);
-    API_NOP_END
-    return result;
-}
+outcome api_get_lumps(ENTITY *e, ENTITY_LIST &list) { return gathered(__func__, get_lumps, e, list); }
+outcome api_get_shells(ENTITY *e, ENTITY_LIST &list) { return gathered(__func__, get_shells, e, list); }
+outcome api_get_faces(ENTITY *e, ENTITY_LIST &list) { return gathered(__func__, get_faces, e, list); }
+outcome api_get_loops(ENTITY *e, ENTITY_LIST &list) { return gathered(__func__, get_loops, e, list); }
+outcome api_get_coedges(ENTITY *e, ENTITY_LIST &list) { return gathered(__func__, get_coedges, e, list); }
+outcome api_get_edges(ENTITY *e, ENTITY_LIST &list) { return gathered(__func__, get_edges, e, list); }
+outcome api_get_vertices(ENTITY *e, ENTITY_LIST &list) { return gathered(__func__, get_vertices, e, list); }
 
 outcome api_get_owner(ENTITY *e, ENTITY *&owner) {
     API_NOP_BEGIN

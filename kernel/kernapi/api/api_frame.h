@@ -75,13 +75,18 @@ inline outcome api_result(int ok) { return outcome(ok ? 0 : API_FAILED); }
     error_end();                                                                                 \
     api_trace_exit(__func__, result);
 
-#define API_NOP_BEGIN                                                                            \
-    api_trace_entry(__func__);                                                                   \
+#define API_NOP_BEGIN API_NOP_BEGIN_AS(__func__)
+#define API_NOP_END API_NOP_END_AS(__func__)
+
+// The plain frame traced under a name given: a helper that serves several api_ functions
+// takes the caller's __func__, so each still traces as itself.
+#define API_NOP_BEGIN_AS(NAME)                                                                   \
+    api_trace_entry(NAME);                                                                       \
     API_FRAME_TRY_(0)
 
-#define API_NOP_END                                                                              \
+#define API_NOP_END_AS(NAME)                                                                     \
     API_FRAME_CATCH_(0)                                                                          \
-    api_trace_exit(__func__, result);
+    api_trace_exit(NAME, result);
 
 #define API_TRIAL_BEGIN                                                                          \
     api_trace_entry(__func__);                                                                   \

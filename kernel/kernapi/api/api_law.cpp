@@ -27,6 +27,19 @@ void order_ends(double &start, double &end) {
     }
 }
 
+// The largest or smallest value of a law over the interval, in the plain frame traced as the
+// api_ function that asks.
+outcome extreme_of_law(char const *name, double (*extreme)(law *, double, double), law *f, double start, double end,
+                       double *answer) {
+    API_NOP_BEGIN_AS(name)
+        check_law(f);
+        need_place(answer);
+        order_ends(start, end);
+        *answer = extreme(f, start, end);
+    API_NOP_END_AS(name)
+    return result;
+}
+
 // The parser's copy of the text, freed on every path.
 struct text_copy {
     char *text = nullptr;
@@ -103,23 +116,11 @@ outcome api_integrate_law_wrt_and_splits(law *f, double start, double end, int w
 }
 
 outcome api_nmax_of_law(law *f, double start, double end, double *answer) {
-    API_NOP_BEGIN
-        check_law(f);
-        need_place(answer);
-        order_ends(start, end);
-        *answer = Nmax(f, start, end);
-    API_NOP_END
-    return result;
+    return extreme_of_law(__func__, Nmax, f, start, end, answer);
 }
 
 outcome api_nmin_of_law(law *f, double start, double end, double *answer) {
-    API_NOP_BEGIN
-        check_law(f);
-        need_place(answer);
-        order_ends(start, end);
-        *answer = Nmin(f, start, end);
-    API_NOP_END
-    return result;
+    return extreme_of_law(__func__, Nmin, f, start, end, answer);
 }
 
 outcome api_nroots_of_law(law *f, double start, double end, int *count, double **roots) {

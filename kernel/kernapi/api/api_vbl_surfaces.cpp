@@ -1,6 +1,7 @@
 #include "kernel/kernapi/api/api_vbl_surfaces.h"
 
 #include <string.h>
+#include <utility>
 
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerngeom/splsur/spline.h"
@@ -15,9 +16,7 @@ int const spline_surface_type = 10;
 }  // namespace
 
 vbl_output_surfaces_function set_vbl_output_surfaces_function(vbl_output_surfaces_function f) {
-    vbl_output_surfaces_function const old = output_surfaces;
-    output_surfaces = f;
-    return old;
+    return std::exchange(output_surfaces, f);
 }
 
 outcome api_make_VBL_output_surfaces(surface const *surf, double &tol1, double &tol2, bs3_surf_def **&patches,

@@ -1,6 +1,7 @@
 #include "kernel/kerndata/data/entity.h"
 
 #include <string.h>
+#include <utility>
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
@@ -40,9 +41,7 @@ bool tracing_lose() { return entity_module_header.level >= DEBUG_DETAILS && debu
 }  // namespace
 
 attrib_lose_function set_attrib_lose_function(attrib_lose_function fn) {
-    attrib_lose_function old = attrib_loser;
-    attrib_loser = fn;
-    return old;
+    return std::exchange(attrib_loser, fn);
 }
 
 void *entity_allocate(free_list_desc &list, size_t size) {
@@ -72,6 +71,13 @@ int is_ENTITY(ENTITY const *e) { return e != nullptr; }
 
 newest_entity_scope::newest_entity_scope() : made_(nullptr), previous_(newest_scope) { newest_scope = this; }
 newest_entity_scope::~newest_entity_scope() { newest_scope = previous_; }
+
+void newest_entity_scope::lose_if_failed(int err) const {
+    if (err != 0 || obri_interrupted()) {
+        if (made_)
+            made_->lose_restored();
+    }
+}
 
 ENTITY::ENTITY() : rollback_ptr_(nullptr), attrib_ptr_(nullptr) {
     if (logging_opt_on())

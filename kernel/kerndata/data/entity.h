@@ -144,6 +144,9 @@ public:
         if (made_ == nullptr)
             made_ = e;
     }
+    // In the catch of the trap round the reader: after an error (err, the trap's error_no)
+    // or with an interrupt pending (which the trap's end raises), what it made is lost.
+    void lose_if_failed(int err) const;
 };
 
 // Unhooks and loses one attribute; set by the attribute class at load. While unset an entity

@@ -116,11 +116,7 @@ ENTITY *read_whole_record(restore_def const *r) {
     EXCEPTION_TRY
         made = r->restore_function()();
     EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = scope.entity())
-                half->lose_restored();
-        }
+        scope.lose_if_failed(error_no);
     EXCEPTION_END
     return made;
 }

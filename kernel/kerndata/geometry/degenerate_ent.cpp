@@ -7,16 +7,8 @@
 ENTITY_DEF_LISTS(DEGENERATE, CURVE, "degenerate_curve", "degenerate_curve", "CURVE")
 CURVE_ENTITY_DEF(DEGENERATE, degenerate_curve)
 GEOMETRY_ENTITY_RECORD(DEGENERATE, CURVE, "degenerate_curve")
+GEOMETRY_ENTITY_DEBUG(DEGENERATE, CURVE, "Curve type")
 
 DEGENERATE::DEGENERATE(position const &p) : def_(p) {}
 
 void DEGENERATE::set_root_point(position const &p) { backed_up_set(this, def_.point, p); }
-
-void DEGENERATE::debug_ent(FILE *fp) const {
-    CURVE::debug_ent(fp);
-    if (fp == nullptr)
-        return;
-    debug_title("Curve type", fp);
-    def_.debug(debug_leader(), fp);
-    obri_fprintf(fp, "\n");
-}

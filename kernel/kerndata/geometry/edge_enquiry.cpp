@@ -203,6 +203,13 @@ surface_answer along_coedge(COEDGE *c, double t, transf const &Te, FACE *face, t
     return along_edge(c->edge(), edge_t(c, t), Te, face, Tf, reversed(c) ? 1 : 0, use, what);
 }
 
+// The curve's direction at an edge's vertex point P (edge parameter t), turned to run with the
+// edge.
+unit_vector vertex_dir(EDGE *e, position const &P, double t, transf const &T) {
+    unit_vector d = curve_of(e).point_direction(P, parameter(curve_param(e, t))) * T;
+    return reversed(e) ? -d : d;
+}
+
 }  // namespace
 
 // ---- positions
@@ -240,15 +247,9 @@ position coedge_param_pos(COEDGE *c, double t, transf const &T) { return edge_pa
 
 // ---- directions
 
-unit_vector edge_start_dir(EDGE *e, transf const &T) {
-    unit_vector d = curve_of(e).point_direction(e->start_pos(), parameter(curve_param(e, start_t(e)))) * T;
-    return reversed(e) ? -d : d;
-}
+unit_vector edge_start_dir(EDGE *e, transf const &T) { return vertex_dir(e, e->start_pos(), start_t(e), T); }
 
-unit_vector edge_end_dir(EDGE *e, transf const &T) {
-    unit_vector d = curve_of(e).point_direction(e->end_pos(), parameter(curve_param(e, end_t(e)))) * T;
-    return reversed(e) ? -d : d;
-}
+unit_vector edge_end_dir(EDGE *e, transf const &T) { return vertex_dir(e, e->end_pos(), end_t(e), T); }
 
 unit_vector edge_param_dir(EDGE *e, double t, transf const &T) {
     unit_vector d = curve_of(e).eval_direction(curve_param(e, t)) * T;

@@ -7,6 +7,8 @@
 ENTITY_DEF_LISTS(ELLIPSE, CURVE, "ellipse", "ellipse", "CURVE")
 CURVE_ENTITY_DEF(ELLIPSE, ellipse)
 GEOMETRY_ENTITY_RECORD(ELLIPSE, CURVE, "ellipse")
+CURVE_ENTITY_BOX(ELLIPSE)
+GEOMETRY_ENTITY_DEBUG(ELLIPSE, CURVE, "Curve type")
 
 ELLIPSE::ELLIPSE(position const &centre, unit_vector const &normal, vector const &major_axis, double radius_ratio) {
     def_.centre = centre;
@@ -22,19 +24,3 @@ void ELLIPSE::set_normal(unit_vector const &n) { backed_up_set(this, def_.normal
 void ELLIPSE::set_major_axis(vector const &v) { backed_up_set(this, def_.major_axis, v); }
 
 void ELLIPSE::set_radius_ratio(double r) { backed_up_set(this, def_.radius_ratio, r); }
-
-box ELLIPSE::make_box(APOINT *start, APOINT *end, transf const *t) const {
-    position const &p0 = start ? start->coords() : null_ref_object<position>();
-    position const &p1 = end ? end->coords() : null_ref_object<position>();
-    transf const &tr = t ? *t : null_ref_object<transf>();
-    return def_.bound(p0, p1, tr);
-}
-
-void ELLIPSE::debug_ent(FILE *fp) const {
-    CURVE::debug_ent(fp);
-    if (fp == nullptr)
-        return;
-    debug_title("Curve type", fp);
-    def_.debug(debug_leader(), fp);
-    obri_fprintf(fp, "\n");
-}

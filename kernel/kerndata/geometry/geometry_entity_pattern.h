@@ -5,6 +5,8 @@
 //   inside the class, after ENTITY_FUNCTIONS(X):   CURVE_ENTITY_FUNCTIONS(X, G)
 //   its .cpp, after ENTITY_DEF:                     CURVE_ENTITY_DEF(X, G)
 //                                                   GEOMETRY_ENTITY_RECORD(X, CURVE, "saved name")
+//   and, where the geometry writes its debug text whole:
+//                                                   GEOMETRY_ENTITY_DEBUG(X, CURVE, "Curve type")
 //
 // A class whose record holds more than its geometry's data writes save_common and
 // restore_common itself in place of GEOMETRY_ENTITY_RECORD.
@@ -83,4 +85,35 @@ public:
     void X::restore_common() {                                                                   \
         PARENT::restore_common();                                                                \
         def_.restore_data();                                                                     \
+    }
+
+// The debug text: the parent's part, then the geometry's own text under the title.
+#define GEOMETRY_ENTITY_DEBUG(X, PARENT, TITLE)                                                  \
+    void X::debug_ent(FILE *fp) const {                                                          \
+        PARENT::debug_ent(fp);                                                                   \
+        if (fp == nullptr)                                                                       \
+            return;                                                                              \
+        debug_title(TITLE, fp);                                                                  \
+        def_.debug(debug_leader(), fp);                                                          \
+        obri_fprintf(fp, "\n");                                                                  \
+    }
+
+// A curve's box: the curve's own bound between the points (a missing one bounds the whole
+// range) under t.
+#define CURVE_ENTITY_BOX(X)                                                                      \
+    box X::make_box(APOINT *start, APOINT *end, transf const *t) const {                         \
+        position const &p0 = start ? start->coords() : null_ref_object<position>();              \
+        position const &p1 = end ? end->coords() : null_ref_object<position>();                  \
+        transf const &tr = t ? *t : null_ref_object<transf>();                                   \
+        return def_.bound(p0, p1, tr);                                                           \
+    }
+
+// A procedural surface's box: its whole bound, none while it is undefined.
+#define SPLINE_SURFACE_ENTITY_BOX(X)                                                             \
+    box X::make_box(LOOP *) const {                                                              \
+        if (def_.undef())                                                                        \
+            return box();                                                                        \
+        par_box const &whole = NULL_REF;                                                         \
+        transf const &none = NULL_REF;                                                           \
+        return def_.bound(whole, none);                                                          \
     }

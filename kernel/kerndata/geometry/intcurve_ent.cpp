@@ -8,6 +8,8 @@
 ENTITY_DEF_LISTS(INTCURVE, CURVE, "intcurve", "intcurve", "CURVE")
 CURVE_ENTITY_DEF(INTCURVE, intcurve)
 GEOMETRY_ENTITY_RECORD(INTCURVE, CURVE, "intcurve")
+CURVE_ENTITY_BOX(INTCURVE)
+GEOMETRY_ENTITY_DEBUG(INTCURVE, CURVE, "Curve type")
 
 namespace {
 
@@ -21,19 +23,3 @@ struct intcurve_maker_at_load {
 }  // namespace
 
 void INTCURVE::set_def(intcurve const &g) { backed_up_set(this, def_, g); }
-
-box INTCURVE::make_box(APOINT *start, APOINT *end, transf const *t) const {
-    position const &p0 = start ? start->coords() : null_ref_object<position>();
-    position const &p1 = end ? end->coords() : null_ref_object<position>();
-    transf const &tr = t ? *t : null_ref_object<transf>();
-    return def_.bound(p0, p1, tr);
-}
-
-void INTCURVE::debug_ent(FILE *fp) const {
-    CURVE::debug_ent(fp);
-    if (fp == nullptr)
-        return;
-    debug_title("Curve type", fp);
-    def_.debug(debug_leader(), fp);
-    obri_fprintf(fp, "\n");
-}

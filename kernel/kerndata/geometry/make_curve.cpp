@@ -1,5 +1,7 @@
 #include "kernel/kerndata/geometry/make_curve.h"
 
+#include <utility>
+
 #include "kernel/kerndata/geometry/degenerate_ent.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
@@ -22,9 +24,7 @@ CURVE_constructor::CURVE_constructor(int type, curve_entity_maker make)
     : monadic_function_entry(type, curve_constructors), make_(make) {}
 
 curve_entity_maker set_intcurve_entity_maker(curve_entity_maker make) {
-    curve_entity_maker old = intcurve_maker;
-    intcurve_maker = make;
-    return old;
+    return std::exchange(intcurve_maker, make);
 }
 
 CURVE *make_curve(curve const &c) {

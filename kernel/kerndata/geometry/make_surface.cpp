@@ -1,5 +1,7 @@
 #include "kernel/kerndata/geometry/make_surface.h"
 
+#include <utility>
+
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/sphere_ent.h"
@@ -24,15 +26,11 @@ SURFACE_constructor::SURFACE_constructor(int type, surface_entity_maker make)
     : monadic_function_entry(type, surface_constructors), make_(make) {}
 
 surface_entity_maker set_spline_entity_maker(surface_entity_maker make) {
-    surface_entity_maker old = spline_maker;
-    spline_maker = make;
-    return old;
+    return std::exchange(spline_maker, make);
 }
 
 surface_entity_maker set_stripc_entity_maker(surface_entity_maker make) {
-    surface_entity_maker old = stripc_maker;
-    stripc_maker = make;
-    return old;
+    return std::exchange(stripc_maker, make);
 }
 
 surface_entity_maker registered_surface_maker(int type) {

@@ -7,6 +7,8 @@
 
 ENTITY_DEF_LISTS(SPLINE, SURFACE, "spline", "spline", "SURFACE")
 SURFACE_ENTITY_DEF(SPLINE, spline)
+SPLINE_SURFACE_ENTITY_BOX(SPLINE)
+GEOMETRY_ENTITY_DEBUG(SPLINE, SURFACE, "Surface type")
 
 namespace {
 
@@ -24,14 +26,6 @@ module_debug spline_module_header("spline");
 
 void SPLINE::set_def(spline const &g) { backed_up_set(this, def_, g); }
 
-box SPLINE::make_box(LOOP *) const {
-    if (def_.undef())
-        return box();
-    par_box const &whole = NULL_REF;
-    transf const &none = NULL_REF;
-    return def_.bound(whole, none);
-}
-
 void SPLINE::save_common(ENTITY_LIST &list) const {
     write_id_level("spline", SPLINE_LEVEL);
     SURFACE::save_common(list);
@@ -47,13 +41,4 @@ void SPLINE::restore_common() {
     def_.restore_data();
     if (reversed)
         def_.negate();
-}
-
-void SPLINE::debug_ent(FILE *fp) const {
-    SURFACE::debug_ent(fp);
-    if (fp == nullptr)
-        return;
-    debug_title("Surface type", fp);
-    def_.debug(debug_leader(), fp);
-    obri_fprintf(fp, "\n");
 }

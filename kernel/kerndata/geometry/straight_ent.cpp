@@ -7,6 +7,7 @@
 ENTITY_DEF_LISTS(STRAIGHT, CURVE, "straight", "straight", "CURVE")
 CURVE_ENTITY_DEF(STRAIGHT, straight)
 GEOMETRY_ENTITY_RECORD(STRAIGHT, CURVE, "straight")
+GEOMETRY_ENTITY_DEBUG(STRAIGHT, CURVE, "Curve type")
 
 STRAIGHT::STRAIGHT(position const &root, unit_vector const &direction) : def_(root, direction, 1.0) {}
 
@@ -16,13 +17,4 @@ void STRAIGHT::set_direction(vector const &v) {
     backup();
     def_.direction = unit_vector(v.x(), v.y(), v.z());
     def_.param_scale = v.len();
-}
-
-void STRAIGHT::debug_ent(FILE *fp) const {
-    CURVE::debug_ent(fp);
-    if (fp == nullptr)
-        return;
-    debug_title("Curve type", fp);
-    def_.debug(debug_leader(), fp);
-    obri_fprintf(fp, "\n");
 }

@@ -8,6 +8,8 @@
 
 ENTITY_DEF_LISTS(STRIPC, SURFACE, "stripc", "stripc", "SURFACE")
 SURFACE_ENTITY_DEF(STRIPC, stripc)
+SPLINE_SURFACE_ENTITY_BOX(STRIPC)
+GEOMETRY_ENTITY_DEBUG(STRIPC, SURFACE, "Surface type")
 
 module_debug stripc_module_header("stripc");
 
@@ -29,14 +31,6 @@ SURFACE_constructor stripc_constructor(20, make_stripc_entity);
 
 void STRIPC::set_def(stripc const &g) { backed_up_set(this, def_, g); }
 
-box STRIPC::make_box(LOOP *) const {
-    if (def_.undef())
-        return box();
-    par_box const &whole = NULL_REF;
-    transf const &none = NULL_REF;
-    return def_.bound(whole, none);
-}
-
 void STRIPC::save_common(ENTITY_LIST &list) const {
     // A strip that cannot be written fails before any of its record is.
     if (!def_.savable())
@@ -49,13 +43,4 @@ void STRIPC::save_common(ENTITY_LIST &list) const {
 void STRIPC::restore_common() {
     SURFACE::restore_common();
     def_.restore_data();
-}
-
-void STRIPC::debug_ent(FILE *fp) const {
-    SURFACE::debug_ent(fp);
-    if (fp == nullptr)
-        return;
-    debug_title("Surface type", fp);
-    def_.debug(debug_leader(), fp);
-    obri_fprintf(fp, "\n");
 }

@@ -1,5 +1,7 @@
 #include "kernel/kerndata/geometry/surface_ent.h"
 
+#include <utility>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
@@ -12,15 +14,11 @@ constinit loop_face_reversed_function face_reversed = nullptr;
 }  // namespace
 
 loop_chain_box_function set_loop_chain_box_function(loop_chain_box_function f) {
-    loop_chain_box_function old = chain_box;
-    chain_box = f;
-    return old;
+    return std::exchange(chain_box, f);
 }
 
 loop_face_reversed_function set_loop_face_reversed_function(loop_face_reversed_function f) {
-    loop_face_reversed_function old = face_reversed;
-    face_reversed = f;
-    return old;
+    return std::exchange(face_reversed, f);
 }
 
 box loop_chain_box(LOOP *loop) { return loop && chain_box ? chain_box(loop) : box(); }

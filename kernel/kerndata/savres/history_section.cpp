@@ -629,16 +629,6 @@ void expect_name(char const *name) {
         sys_error(HM_RESTORE_ERROR);
 }
 
-class active_file_scope {
-    FileInterface *previous_;
-
-public:
-    explicit active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
-    ~active_file_scope() { set_savres_file(previous_); }
-    active_file_scope(active_file_scope const &) = delete;
-    active_file_scope &operator=(active_file_scope const &) = delete;
-};
-
 // restoring_history and the default stream's state linking for the span of a section read;
 // both come back on every path, so that after a damaged section operations record again.
 class bare_records_scope {
@@ -708,25 +698,6 @@ void discard_section(section &r) {
     for (HISTORY_STREAM *s : r.streams)
         delete s;
     r.streams.clear();
-}
-
-// A record of a kind this release does not know, read as kept data and dropped.
-void skip_record(char *name) {
-    logging_off_scope quiet;
-    ENTITY *e = nullptr;
-    EXCEPTION_BEGIN
-        newest_entity_scope made;
-    EXCEPTION_TRY
-        e = new ENTITY;
-        e->restore_end(name);
-    EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
-        }
-    EXCEPTION_END
-    e->lose_restored();
 }
 
 void trace_state(char const *what, DELTA_STATE const *ds, char const *index_text, int index) {
@@ -1099,7 +1070,7 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
                     ds->restore();
                     trace_state("restored delta state", ds, " at index %d\n", (int)read.states.size() - 1);
                 } else {
-                    skip_record(name);
+                    skip_unknown_record(name);
                 }
             }
             // The history entities follow the section up to the end marker, whatever the header

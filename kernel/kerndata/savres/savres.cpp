@@ -54,17 +54,6 @@ int current_version() { return get_major_version() * 100 + get_minor_version(); 
 
 bool tracing(unsigned level) { return savres_module_header.level >= level && debug_file_ptr; }
 
-// The active stream for a stretch; the previous one comes back when it ends, on every path.
-class active_file_scope {
-    FileInterface *previous_;
-
-public:
-    explicit active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
-    ~active_file_scope() { set_savres_file(previous_); }
-    active_file_scope(active_file_scope const &) = delete;
-    active_file_scope &operator=(active_file_scope const &) = delete;
-};
-
 void trace_record(char const *what, int index, ENTITY const *e) {
     if (!tracing(DEBUG_DETAILS))
         return;
@@ -100,11 +89,8 @@ void lose_restored_entities(restore_data &data) {
     data.array.lose_made_in_fix_up();
 }
 
-// A save writes the entities of its list and what they reach, nothing else: a record that
-// nothing restored names, reached from no entity of the list, is a damaged file (kept, it
-// could never be deleted, and a use it holds on shared geometry would keep that alive too).
-void refuse_unreached_records(restore_data &data) {
-    ENTITY_LIST reached;
+// The restored list's entities and everything they reach, into reached.
+void reached_from_list(restore_data &data, ENTITY_LIST &reached) {
     int index = -1;
     void *entry = nullptr;
     while (ENTITY *e = data.list.next_from(index, entry))
@@ -112,6 +98,14 @@ void refuse_unreached_records(restore_data &data) {
     for (int i = 0; i < reached.count(); ++i)
         if (ENTITY *e = reached[i])
             e->copy_scan(reached);
+}
+
+// A save writes the entities of its list and what they reach, nothing else: a record that
+// nothing restored names, reached from no entity of the list, is a damaged file (kept, it
+// could never be deleted, and a use it holds on shared geometry would keep that alive too).
+void refuse_unreached_records(restore_data &data) {
+    ENTITY_LIST reached;
+    reached_from_list(data, reached);
     ENTITY **ents = data.array.ents();
     for (int i = 0; i < data.array.num_ents(); ++i)
         if (ents[i] != nullptr && reached.lookup(ents[i]) < 0) {
@@ -127,13 +121,7 @@ void refuse_unreached_records(restore_data &data) {
 // themselves when no record names them.
 void lose_unreached_records(restore_data &data) {
     ENTITY_LIST reached;
-    int index = -1;
-    void *entry = nullptr;
-    while (ENTITY *e = data.list.next_from(index, entry))
-        reached.add(e);
-    for (int i = 0; i < reached.count(); ++i)
-        if (ENTITY *e = reached[i])
-            e->copy_scan(reached);
+    reached_from_list(data, reached);
     ENTITY **ents = data.array.ents();
     int const n = data.array.num_ents();
     std::vector<ENTITY *> deletable, others;
@@ -248,11 +236,7 @@ ENTITY *read_record(char *name, int &code) {
         }
         e->restore_end(name);
     EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
-        }
+        made.lose_if_failed(error_no);
     EXCEPTION_END
     return e;
 }
@@ -286,20 +270,7 @@ void skip_history_section() {
         if (strcmp(name, history_section_end) == 0)
             continue;
         // Kept as plain data whatever its type, and dropped.
-        ENTITY *e = nullptr;
-        EXCEPTION_BEGIN
-            newest_entity_scope made;
-        EXCEPTION_TRY
-            e = new ENTITY;
-            e->restore_end(name);
-        EXCEPTION_CATCH(true)
-            // Also when an interrupt is pending: the trap's end raises it.
-            if (error_no != 0 || obri_interrupted()) {
-                if (ENTITY *half = made.entity())
-                    half->lose_restored();
-            }
-        EXCEPTION_END
-        e->lose_restored();
+        skip_unknown_record(name);
     }
 }
 
@@ -456,6 +427,24 @@ int save_entity_on_file(FILE *fp, int text, ENTITY *entity) {
 }
 
 // ---- restoring
+
+active_file_scope::active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
+
+active_file_scope::~active_file_scope() { set_savres_file(previous_); }
+
+void skip_unknown_record(char *name) {
+    logging_off_scope quiet;
+    ENTITY *e = nullptr;
+    EXCEPTION_BEGIN
+        newest_entity_scope made;
+    EXCEPTION_TRY
+        e = new ENTITY;
+        e->restore_end(name);
+    EXCEPTION_CATCH(true)
+        made.lose_if_failed(error_no);
+    EXCEPTION_END
+    e->lose_restored();
+}
 
 int restore_some_entities(restore_data &data) {
     ENTITY_ARRAY &array = data.array;
@@ -775,26 +764,17 @@ ENTITY *restore_entity_from_file(FILE *fp, int text) {
 
 // ---- copying
 
-namespace {
-
-// One entity's copy; a copy that fails half-way is freed here, once.
-ENTITY *copy_one(ENTITY *e, ENTITY_LIST &list) {
+ENTITY *copy_entity_data(ENTITY *e, ENTITY_LIST &list) {
     ENTITY *copy = nullptr;
     EXCEPTION_BEGIN
         newest_entity_scope made;
     EXCEPTION_TRY
         copy = e->copy_data(list);
     EXCEPTION_CATCH(true)
-        // Also when an interrupt is pending: the trap's end raises it.
-        if (error_no != 0 || obri_interrupted()) {
-            if (ENTITY *half = made.entity())
-                half->lose_restored();
-        }
+        made.lose_if_failed(error_no);
     EXCEPTION_END
     return copy;
 }
-
-}  // namespace
 
 ENTITY *copy_entity_from_entity(ENTITY *entity) {
     if (entity == nullptr)
@@ -825,7 +805,7 @@ ENTITY *copy_entity_from_entity(ENTITY *entity) {
         array.extend((unsigned)n);
         for (int i = 0; i < n; ++i) {
             ENTITY *e = list[i];
-            array[i] = copy_one(e, list);
+            array[i] = copy_entity_data(e, list);
             if (tracing(DEBUG_DETAILS))
                 obri_fprintf(debug_file_ptr, "copy_entity: new %s made for entity %d\n", e->type_name(), i);
         }

@@ -35,10 +35,16 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data);
 int restore_some_entities(restore_data &data);
 void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first);
 ENTITY *restore_entity_from_file(FILE *fp, int text);
+// The rest of a record of a kind this release does not know (its name read into name), read
+// as kept data with logging off and dropped.
+void skip_unknown_record(char *name);
 
 // ---- copying
 
 ENTITY *copy_entity_from_entity(ENTITY *entity);
+// One entity's copy_data for a copy by the scheme of a save (list holds the scanned entities);
+// a copy that fails half-way is freed here, once.
+ENTITY *copy_entity_data(ENTITY *e, ENTITY_LIST &list);
 
 // ---- versions and local brackets
 
@@ -58,3 +64,16 @@ void set_savres_wire_hooks(savres_list_hook to_old, savres_list_hook back, savre
 // The wire hooks now set, so that a caller can put them back.
 void get_savres_wire_hooks(savres_list_hook &to_old, savres_list_hook &back, savres_entity_hook &on_restore);
 void set_savres_sort_coedges_hook(savres_entity_hook sort);
+
+// ---- for the readers and writers of the save formats
+
+// The active stream for a stretch; the previous one comes back when it ends, on every path.
+class active_file_scope {
+    FileInterface *previous_;
+
+public:
+    explicit active_file_scope(FileInterface *file);
+    ~active_file_scope();
+    active_file_scope(active_file_scope const &) = delete;
+    active_file_scope &operator=(active_file_scope const &) = delete;
+};

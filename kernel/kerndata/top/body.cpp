@@ -1,5 +1,7 @@
 #include "kernel/kerndata/top/body.h"
 
+#include <utility>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
@@ -24,9 +26,7 @@ ENTITY *as_entity(TRANSFORM *t) { return t; }
 }  // namespace
 
 body_transform_function set_body_transform_function(body_transform_function f) {
-    body_transform_function old = transform_body;
-    transform_body = f;
-    return old;
+    return std::exchange(transform_body, f);
 }
 
 BODY::BODY() : lump_ptr_(nullptr), wire_ptr_(nullptr), transform_ptr_(nullptr), old_shell_index_(-1) {}

@@ -1,5 +1,7 @@
 #include "kernel/kerndata/top/face.h"
 
+#include <utility>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/top/topology_fields.h"
@@ -23,9 +25,7 @@ constinit face_unshare_pcurves_function unshare_pcurves = nullptr;
 }  // namespace
 
 face_unshare_pcurves_function set_face_unshare_pcurves_function(face_unshare_pcurves_function f) {
-    face_unshare_pcurves_function old = unshare_pcurves;
-    unshare_pcurves = f;
-    return old;
+    return std::exchange(unshare_pcurves, f);
 }
 
 face_unshare_pcurves_function face_unshare_pcurves_hook() { return unshare_pcurves; }

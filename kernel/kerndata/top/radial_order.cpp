@@ -80,15 +80,11 @@ struct sort_coedges_hook_registration {
 }  // namespace
 
 radial_curve_side_hook set_radial_curve_side_hook(radial_curve_side_hook hook) {
-    radial_curve_side_hook const old = curve_side_hook;
-    curve_side_hook = hook;
-    return old;
+    return std::exchange(curve_side_hook, hook);
 }
 
 radial_surface_neighborhood_hook set_radial_surface_neighborhood_hook(radial_surface_neighborhood_hook hook) {
-    radial_surface_neighborhood_hook const old = surface_neighborhood_hook;
-    surface_neighborhood_hook = hook;
-    return old;
+    return std::exchange(surface_neighborhood_hook, hook);
 }
 
 unit_vector into_face(COEDGE const *coedge, double const &t, position const &pos, unit_vector const &dir) {

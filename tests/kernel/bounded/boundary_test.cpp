@@ -489,6 +489,58 @@ public:
     int singular_u(double u) const override { return u == 0.0; }
 };
 
+// The natural derivatives are the surface's own turned into (r, s) by the general form, each
+// stored only where it is asked for: an omitted one is skipped (its sentinel untouched), and the
+// order reached is the highest asked for whose whole first member is given.
+TEST_F(BoundaryTest, NaturalDerivativesOnlyWhereAsked) {
+    paraboloid_surface s;
+    std::unique_ptr<BOUNDED_SURFACE> bs(BSF_make_bounded_surface(&s, par_box(interval(0, 1), interval(-1, 1))));
+    // An oblique side, so that every order mixes u and v.
+    PERIODIC_BOUNDARY oblique(0, bs.get(), {0.2, -0.5}, {0.9, 0.4}, 1);
+    BOUNDARY *b = &oblique;
+    par_pos const uv(0.6, 0.3);
+    // The truth: the surface's derivatives of orders 1 to 4 by the general conversion.
+    vector d[4][5], want[14];
+    vector *rows[4] = {d[0], d[1], d[2], d[3]};
+    position P;
+    s.evaluate(uv, P, rows, 4, evaluate_surface_unknown);
+    for (int k = 1, at = 0; k <= 4; at += k + 1, ++k)
+        b->duv_to_drs(k, d[k - 1], want + at);
+    // Bits of the outputs given, in the argument order Pr, Ps, Prr, ..., Pssss.
+    struct {
+        unsigned given;
+        int order;
+    } const cases[] = {
+        {0x0003, 1}, {0x001f, 2}, {0x0017, 2}, {0x000f, 2}, {0x007f, 3},
+        {0x01ff, 3}, {0x015f, 2}, {0x3fff, 4}, {0x2bdf, 4}, {0x3c1f, 2},
+    };
+    vector const sentinel_before = null_ref_object<vector>();
+    for (auto const &c : cases) {
+        SVEC sv(bs.get(), uv);
+        vector got[14] = {};
+        auto arg = [&](int i) -> vector & { return c.given >> i & 1 ? got[i] : null_ref_object<vector>(); };
+        EXPECT_EQ(b->natural_derivs(sv, arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6), arg(7), arg(8),
+                                    arg(9), arg(10), arg(11), arg(12), arg(13)),
+                  c.order)
+            << std::hex << c.given;
+        // An order is worked out when its first member is asked for and it is not beyond the
+        // order reached; what is not worked out stays as it was.
+        int const first_of_order[5] = {0, 0, 2, 5, 9};
+        for (int i = 0; i < 14; ++i) {
+            int const order = i < 2 ? 1 : i < 5 ? 2 : i < 9 ? 3 : 4;
+            bool const worked = order <= c.order && (c.given >> first_of_order[order] & 1);
+            if (worked && (c.given >> i & 1))
+                expect_near(got[i], want[i], 1e-12);
+            else
+                EXPECT_EQ(got[i].len(), 0.0) << std::hex << c.given << " " << i;
+        }
+    }
+    vector const sentinel_after = null_ref_object<vector>();
+    EXPECT_EQ(sentinel_after.x(), sentinel_before.x());
+    EXPECT_EQ(sentinel_after.y(), sentinel_before.y());
+    EXPECT_EQ(sentinel_after.z(), sentinel_before.z());
+}
+
 TEST_F(BoundaryTest, DirectionAtASingularityFlipsWithTheSideOnlyForTheFirstKind) {
     sphere s(position(0, 0, 0), 2.0);
     std::unique_ptr<BOUNDED_SURFACE> bs(

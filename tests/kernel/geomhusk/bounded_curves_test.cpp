@@ -33,22 +33,13 @@
 #include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/topology_compare.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
 using entity_test::operation;
 
-class BoundedCurves : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class BoundedCurves : public TrappedModellerTest {};
 
 bool near(position const &a, position const &b, double tol = 1e-9) { return (a - b).len() < tol; }
 
@@ -479,6 +470,25 @@ TEST_F(BoundedCurves, Enquiries) {
     std::unique_ptr<bounded_curve> pt(new_point(position(1, 2, 3)));
     EXPECT_EQ(pt->get_normal().len(), 0.0);
     EXPECT_EQ(line.get_normal().len(), 0.0);
+}
+
+// Only whole periods move the parameter (the range's end stays where it is, a point in the gap
+// between the range and the next period stays outside), and without a period nothing moves.
+TEST_F(BoundedCurves, FoldIntoRangeMovesByWholePeriodsOnly) {
+    struct {
+        double t, s, e, p;
+        bool inside;
+        double folded;
+    } const cases[] = {
+        {9, 0, 3, 4, true, 1},    {-6, 0, 3, 4, true, 2},   {3, 0, 3, 4, true, 3},
+        {3.5, 0, 3, 4, false, 3.5}, {2, 0, 3, 4, true, 2},    {5, 0, 3, 0, false, 5},
+        {-1, 0, 3, -4, false, -1},  {1, 0, 3, 0, true, 1},    {17, 10, 13, 4, true, 13},
+    };
+    for (auto const &c : cases) {
+        double t = c.t;
+        EXPECT_EQ(fold_into_range(t, c.s, c.e, c.p), c.inside) << c.t << " in [" << c.s << ", " << c.e << "]";
+        EXPECT_EQ(t, c.folded) << c.t << " in [" << c.s << ", " << c.e << "]";
+    }
 }
 
 }  // namespace

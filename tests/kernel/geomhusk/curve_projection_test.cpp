@@ -15,20 +15,11 @@
 #include "kernel/kernapi/api/kind_predicates.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
-class CurveProjection : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class CurveProjection : public TrappedModellerTest {};
 
 position project(position const &p, plane const &pl) { return p - ((p - pl.root_point) % pl.normal) * pl.normal; }
 

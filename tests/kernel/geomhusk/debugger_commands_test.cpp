@@ -9,6 +9,9 @@
 
 #include <string>
 
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/law/constant_law.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -234,6 +237,18 @@ TEST_F(DebuggerCommands, ValuesAndNullArguments) {
                                  written([&](FILE *f) { u.debug(f); }) + "\n" + "transf: " +
                                  written([&](FILE *f) { t.debug("      : ", f); }) + "\n" + "law: 2.5\n";
     EXPECT_EQ(values.text(), expected);
+    // Curves and surfaces start their further lines under the title too.
+    straight const line(position(1, 2, 3), unit_vector(1, 0, 0));
+    pcurve const bare;
+    plane const flat(position(0, 0, 1), unit_vector(0, 0, 1));
+    captured_file geometry;
+    dbfile = geometry.fp();
+    dbcurve(&line);
+    dbpcurve(&bare);
+    dbsurface(&flat);
+    EXPECT_EQ(geometry.text(), "curve: " + written([&](FILE *f) { line.debug("      : ", f); }) + "\n" +
+                                   "pcurve: " + written([&](FILE *f) { bare.debug("      : ", f); }) + "\n" +
+                                   "surface: " + written([&](FILE *f) { flat.debug("      : ", f); }) + "\n");
 }
 
 TEST_F(DebuggerCommands, EntitiesAndSaving) {

@@ -13,23 +13,13 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
 using entity_test::operation;
 
-// Inside error handling, so that the floating-point traps are armed as in production.
-class GeometricFunctions : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class GeometricFunctions : public TrappedModellerTest {};
 
 bool near(position const &a, position const &b, double tol = 1e-12) { return (a - b).len() < tol; }
 bool near(vector const &a, vector const &b, double tol = 1e-12) { return (a - b).len() < tol; }

@@ -382,6 +382,34 @@ TEST_F(TopologyEnquiry, WiresInOrder) {
     }
 }
 
+// A shell and a subshell holding a wire of their own, with no faces.
+TEST_F(TopologyEnquiry, WiresOfAShellAndOfASubshell) {
+    wire_body w;
+    SHELL *shell = nullptr;
+    SUBSHELL *sub = nullptr;
+    operation([&] {
+        w = make_triangle_wire(true, 0);
+        shell = new SHELL(nullptr, nullptr, nullptr);
+        sub = new SUBSHELL(nullptr, nullptr, nullptr);
+        shell->set_wire(w.wire);
+        sub->set_wire(w.wire);
+    });
+    std::vector<ENTITY *> const edges = {w.e[0], w.e[1], w.e[2]};
+    for (ENTITY *holder : {static_cast<ENTITY *>(shell), static_cast<ENTITY *>(sub)}) {
+        EXPECT_EQ(gathered(get_wires, holder), (std::vector<ENTITY *>{w.wire})) << holder->type_name();
+        EXPECT_EQ(gathered(get_edges, holder), edges) << holder->type_name();
+        EXPECT_TRUE(gathered(get_faces, holder).empty()) << holder->type_name();
+        EXPECT_TRUE(gathered(get_loops, holder).empty()) << holder->type_name();
+    }
+    operation([&] {
+        shell->set_wire(nullptr);
+        sub->set_wire(nullptr);
+        shell->lose();
+        sub->lose();
+    });
+    retire(w.body);
+}
+
 TEST_F(TopologyEnquiry, VerticesOfALoopWhoseEdgesDoNotTouch) {
     VERTEX *v[4] = {};
     EDGE *e[2] = {};

@@ -146,6 +146,32 @@ TEST_F(CoreApiEnquiry, GatherersFindTheBlocksPartsOfEachKind) {
     retire(b.body);
 }
 
+// Each gatherer traces its entry and exit under its own name.
+TEST_F(CoreApiEnquiry, GatherersTraceUnderTheirOwnNames) {
+    obri_test::block_body b = noted_block();
+    typedef outcome (*gatherer)(ENTITY *, ENTITY_LIST &);
+    struct row {
+        char const *name;
+        gatherer get;
+    } const rows[] = {
+        {"api_get_lumps", api_get_lumps},     {"api_get_shells", api_get_shells},
+        {"api_get_faces", api_get_faces},     {"api_get_loops", api_get_loops},
+        {"api_get_coedges", api_get_coedges}, {"api_get_edges", api_get_edges},
+        {"api_get_vertices", api_get_vertices},
+    };
+    for (row const &r : rows) {
+        entity_test::captured_file out;
+        {
+            entity_test::debug_file_scope file(out.fp());
+            entity_test::debug_level_scope level("api", DEBUG_FLOW);
+            ENTITY_LIST found;
+            ASSERT_TRUE(r.get(b.body, found).ok());
+        }
+        EXPECT_EQ(out.text(), std::string("calling ") + r.name + "\nleaving " + r.name + ": SUCCESS\n");
+    }
+    retire(b.body);
+}
+
 TEST_F(CoreApiEnquiry, OwnerIsTheTopLevelBody) {
     obri_test::block_body b = noted_block();
     ENTITY *from[] = {b.body, b.faces[2], b.faces[2]->loop()->start(), b.edges[7], b.vertices[6]};

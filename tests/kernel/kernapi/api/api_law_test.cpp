@@ -5,6 +5,7 @@
 
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernutil/law/law.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
 
@@ -143,6 +144,26 @@ TEST_F(LawApi, AnUnsettledIntegrationReportsLevelZero) {
     EXPECT_TRUE(api_integrate_law(f, 0.0, 1.0, answer, 0.0, 2, &level).ok());
     EXPECT_EQ(level, 0);
     EXPECT_NEAR(answer, 2.0 / 3.0, 1e-4);
+}
+
+// Each extreme traces its entry and exit under its own name.
+TEST_F(LawApi, ExtremesTraceUnderTheirOwnNames) {
+    law *s = parse("sin(x)");
+    ASSERT_TRUE(s);
+    struct {
+        char const *name;
+        outcome (*extreme)(law *, double, double, double *);
+    } const rows[] = {{"api_nmax_of_law", api_nmax_of_law}, {"api_nmin_of_law", api_nmin_of_law}};
+    for (auto const &r : rows) {
+        entity_test::captured_file out;
+        double at = 0.0;
+        {
+            entity_test::debug_file_scope file(out.fp());
+            entity_test::debug_level_scope level("api", DEBUG_FLOW);
+            EXPECT_TRUE(r.extreme(s, 0.0, 3.0, &at).ok());
+        }
+        EXPECT_EQ(out.text(), std::string("calling ") + r.name + "\nleaving " + r.name + ": SUCCESS\n");
+    }
 }
 
 TEST_F(LawApi, ExtremesRootsAndSolutionsIgnoreTheOrderOfTheEnds) {

@@ -183,23 +183,40 @@ TEST_F(CurveKinds, AStraightRecordIsItsFieldsInOrder) {
     operation([&] { list[0]->lose(); });
 }
 
+// A straight, an ellipse and a degenerate curve write the curve entity's part, then their
+// geometry's own text under the title, each further line under the colon, and a new line.
+TEST_F(CurveKinds, DebugEndsWithTheGeometrysOwnText) {
+    CURVE *kinds[3] = {};
+    operation([&] {
+        kinds[0] = new STRAIGHT(position(1, 2, 3), unit_vector(0, 0, 1));
+        kinds[1] = new ELLIPSE(position(0, 0, 1), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5);
+        kinds[2] = new DEGENERATE(position(4, 5, 6));
+    });
+    for (CURVE *c : kinds) {
+        captured_file out, own;
+        c->debug_ent(out.fp());
+        c->equation().debug("\t                : ", own.fp());
+        std::string const t = out.text();
+        std::string const tail = "\tCurve type      : " + own.text() + "\n";
+        ASSERT_GT(t.size(), tail.size()) << c->type_name();
+        EXPECT_EQ(t.substr(t.size() - tail.size()), tail) << c->type_name();
+        EXPECT_LT(t.find("Use count"), t.size() - tail.size()) << c->type_name();
+        c->debug_ent(nullptr);
+    }
+    operation([&] {
+        for (CURVE *c : kinds)
+            c->lose();
+    });
+}
+
 TEST_F(CurveKinds, UndefcDebugNamesEachEnd) {
     UNDEFC *u = nullptr;
     operation([&] {
         u = new UNDEFC(position(0, 0, 0), unit_vector(1, 0, 0), vector(0, 1, 0), position(3, 0, 0),
                        unit_vector(0, 1, 0), vector(0, 0, 1));
     });
-    captured_file out;
-    u->debug_ent(out.fp());
-    std::string const t = out.text();
-    size_t at = 0;
-    for (char const *title : {"Use count", "Curve type      : undefc", "Start point", "Start direction",
-                              "Start curvature", "End point", "End direction", "End curvature"}) {
-        size_t found = t.find(title, at);
-        EXPECT_NE(found, std::string::npos) << title << "\n" << t;
-        if (found != std::string::npos)
-            at = found;
-    }
+    expect_titles_in_order(u, {"Use count", "Curve type      : undefc", "Start point", "Start direction",
+                               "Start curvature", "End point", "End direction", "End curvature"});
     captured_file none;
     u->debug_ent(nullptr);
     operation([&] { u->lose(); });

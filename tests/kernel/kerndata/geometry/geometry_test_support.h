@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kerndata/bulletin/bulletin.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
@@ -35,6 +36,20 @@ inline std::string records(std::string const &file) {
         le[i] = (char)((bits >> (8 * i)) & 0xff);
     at = file.find(le);
     return at == std::string::npos ? file : file.substr(at + 8);
+}
+
+// The titles appear in this order in the entity's debug printout.
+inline void expect_titles_in_order(ENTITY const *e, std::vector<char const *> const &titles) {
+    entity_test::captured_file out;
+    e->debug_ent(out.fp());
+    std::string const t = out.text();
+    size_t at = 0;
+    for (char const *title : titles) {
+        size_t found = t.find(title, at);
+        EXPECT_NE(found, std::string::npos) << title << "\n" << t;
+        if (found != std::string::npos)
+            at = found;
+    }
 }
 
 }  // namespace geometry_test

@@ -281,17 +281,8 @@ TEST_F(SurfaceKinds, EachKindRoundTripsUnderItsChainedName) {
 TEST_F(SurfaceKinds, DebugLinesNameTheSurface) {
     CONE *c = nullptr;
     operation([&] { c = new CONE(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.6, 0.8); });
-    captured_file out;
-    c->debug_ent(out.fp());
-    std::string const t = out.text();
-    size_t at = 0;
-    for (char const *title : {"Use count", "Surface type    : cone", "Root point", "Direction", "Major axis",
-                              "Radius ratio", "Angle ratios"}) {
-        size_t found = t.find(title, at);
-        EXPECT_NE(found, std::string::npos) << title << "\n" << t;
-        if (found != std::string::npos)
-            at = found;
-    }
+    expect_titles_in_order(c, {"Use count", "Surface type    : cone", "Root point", "Direction", "Major axis",
+                               "Radius ratio", "Angle ratios"});
     operation([&] { c->lose(); });
 }
 

@@ -64,20 +64,6 @@ void lose_all(EDGE *e, std::vector<COEDGE *> const &coedges) {
     });
 }
 
-// The titles appear in this order in the printout.
-void expect_titles_in_order(ENTITY const *e, std::vector<char const *> const &titles) {
-    captured_file out;
-    e->debug_ent(out.fp());
-    std::string const t = out.text();
-    size_t at = 0;
-    for (char const *title : titles) {
-        size_t found = t.find(title, at);
-        EXPECT_NE(found, std::string::npos) << title << "\n" << t;
-        if (found != std::string::npos)
-            at = found;
-    }
-}
-
 TEST_F(Coedge, EachNewCoedgeEntersTheRingRightAfterTheEdgesCoedge) {
     EDGE *e = nullptr;
     COEDGE *c[3] = {};

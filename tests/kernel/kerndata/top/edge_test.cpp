@@ -48,20 +48,6 @@ void lose_edge(EDGE *e) {
     });
 }
 
-// The titles appear in this order in the printout.
-void expect_titles_in_order(ENTITY const *e, std::vector<char const *> const &titles) {
-    captured_file out;
-    e->debug_ent(out.fp());
-    std::string const t = out.text();
-    size_t at = 0;
-    for (char const *title : titles) {
-        size_t found = t.find(title, at);
-        EXPECT_NE(found, std::string::npos) << title << "\n" << t;
-        if (found != std::string::npos)
-            at = found;
-    }
-}
-
 struct range_case {
     char const *name;
     std::function<EDGE *()> make;

@@ -66,20 +66,6 @@ void lose_chain(chain const &c) {
     c.wire->lose();
 }
 
-// The titles appear in this order in the printout.
-void expect_titles_in_order(ENTITY const *e, std::vector<char const *> const &titles) {
-    captured_file out;
-    e->debug_ent(out.fp());
-    std::string const t = out.text();
-    size_t at = 0;
-    for (char const *title : titles) {
-        size_t found = t.find(title, at);
-        EXPECT_NE(found, std::string::npos) << title << "\n" << t;
-        if (found != std::string::npos)
-            at = found;
-    }
-}
-
 TEST_F(Wire, NextWalksTheShellsOwnListThenTheSubshellTreeDepthFirst) {
     // shell: own w0, w1; subshells top A (no own wires; child B with w2), then C with w3.
     WIRE *w[4] = {};
