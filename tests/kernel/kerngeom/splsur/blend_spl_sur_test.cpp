@@ -128,13 +128,7 @@ TEST_F(BlendBaseTest, SavedFormOfABlendWithoutRadiusFunctions) {
         EXPECT_EQ(got, want);
         EXPECT_NE(got.find("blendsupsur"), std::string::npos);
         // Read back through the saved id.
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(b);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(version, b);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "rbblnsur");
         rb_blend_spl_sur const *r = static_cast<rb_blend_spl_sur const *>(back.get_spl_sur());
@@ -172,13 +166,7 @@ TEST_F(BlendBaseTest, AZeroCurveSharedByBothSidesIsOneSupportAfterEverything) {
     size_t const first = text.find("blendsupzro");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(text.find("blendsupzro", first + 1), std::string::npos);
-    set_versions(300);
-    text_file f;
-    init_subtype_io_table();
-    save_subtype(b);
-    empty_subtype_io_table();
-    f.bytes();
-    spline back = restored_definition();
+    spline back = saved_and_restored(300, b);
     rb_blend_spl_sur const *r = static_cast<rb_blend_spl_sur const *>(back.get_spl_sur());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->left_sup(), r->right_sup());

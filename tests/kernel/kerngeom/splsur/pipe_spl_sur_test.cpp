@@ -297,21 +297,12 @@ TEST_F(PipeTest, SavedFormIsTheDefiningDataAndRestoreRefits) {
             save_curve(p->zero_u_curve());
             write_newline(0);
             write_interval(interval(0, two_pi));
-            if (version >= 300) {
-                p->u_disc_info_of().save();
-                p->v_disc_info_of().save();
-            }
+            save_discontinuities(version, *p);
         });
         EXPECT_EQ(got, want);
         // No approximation in it.
-        EXPECT_EQ(got.find(saved_text(version, [&] { bs3_surface_save(p->sur()); })), std::string::npos);
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(p);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        expect_approximation_left_out(got, version, p->sur());
+        spline back = saved_and_restored(version, p);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "pipesur");
         pipe_spl_sur const *r = static_cast<pipe_spl_sur const *>(back.get_spl_sur());
@@ -409,13 +400,7 @@ TEST_F(PipeTest, BetweenTwoBoundariesUIsTheAngleFromTheFirst) {
         bs2_curve_delete(pc1);
         bs2_curve_delete(pc2);
         // It saves and restores as any pipe, over the same angles.
-        set_versions(300);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(p);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(300, p);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         pipe_spl_sur const *q = static_cast<pipe_spl_sur const *>(back.get_spl_sur());
         ASSERT_NE(q->sur(), nullptr);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
@@ -177,6 +178,42 @@ inline spline restored_definition() {
     empty_subtype_io_table();
     return s;
 }
+
+// What a definition's record ends with from 300 on: its discontinuities in u and in v.
+inline void save_discontinuities(int version, spl_sur const &d) {
+    if (version >= 300) {
+        d.u_disc_info_of().save();
+        d.v_disc_info_of().save();
+    }
+}
+
+// A procedural record keeps its defining data only: the approximation is not in it.
+inline void expect_approximation_left_out(std::string const &record, int version, bs3_surface approx) {
+    EXPECT_EQ(record.find(saved_text(version, [&] { bs3_surface_save(approx); })), std::string::npos);
+}
+
+// Saves a definition at a version and reads it back.
+inline spline saved_and_restored(int version, spl_sur const *d) {
+    set_versions(version);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(d);
+    empty_subtype_io_table();
+    f.bytes();
+    return restored_definition();
+}
+
+// A line that reports a first-order discontinuity at 1 (it saves as a plain line).
+class kinked_line : public straight {
+public:
+    kinked_line(position const &root, unit_vector const &dir) : straight(root, dir) {}
+    curve *make_copy() const override { return new kinked_line(*this); }
+    double const *discontinuities(int &n, int order) const override {
+        static double const at[1] = {1.0};
+        n = order == 1 ? 1 : 0;
+        return order == 1 ? at : nullptr;
+    }
+};
 
 inline void expect_same_point(position const &a, position const &b, double tol, std::string const &what = "") {
     EXPECT_NEAR(a.x(), b.x(), tol) << what;

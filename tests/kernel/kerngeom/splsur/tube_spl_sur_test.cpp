@@ -277,13 +277,7 @@ TEST_F(TubeTest, SavedFormIsApproximationRadiusAndSpine) {
             write_newline(0);
         });
         EXPECT_EQ(got, want);
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(t);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(version, t);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "tubesur");
         tube_spl_sur const *r = static_cast<tube_spl_sur const *>(back.get_spl_sur());
