@@ -82,6 +82,17 @@ law *extreme_derivative(law **subs, int n, int which, bool is_max) {
     return make_list_law(sum_terms.data(), n, static_cast<binary_law *>(plus_proto.get()));
 }
 
+// MAX (or MIN) of the laws' values, into out[0]: the first value, then each greater (or
+// smaller) one; a value that is not a number neither replaces the one held nor is replaced.
+void extreme_value(law **subs, int count, double *in, double *out, bool is_max) {
+    out[0] = 0.0;
+    for (int i = 0; i < count; ++i) {
+        double const v = subs[i]->evaluateS(in);
+        if (i == 0 || (!isnan(v) && !isnan(out[0]) && (is_max ? v > out[0] : v < out[0])))
+            out[0] = v;
+    }
+}
+
 }  // namespace
 
 // MAX.
@@ -90,14 +101,7 @@ LAW_MULTIPLE_COMMON(max_law, "MAX", "max")
 int max_law::commutative() { return 1; }
 law *max_law::make_one(law **laws, int n) { return new max_law(laws, n); }
 
-void max_law::evaluate(double *in, double *out) {
-    out[0] = 0.0;
-    for (int i = 0; i < count_; ++i) {
-        double const v = subs_[i]->evaluateS(in);
-        if (i == 0 || (!isnan(v) && !isnan(out[0]) && v > out[0]))
-            out[0] = v;
-    }
-}
+void max_law::evaluate(double *in, double *out) { extreme_value(subs_, count_, in, out, true); }
 
 law *max_law::derivative(int which) {
     if (law *d = cached_derivative(which))
@@ -111,14 +115,7 @@ LAW_MULTIPLE_COMMON(min_law, "MIN", "min")
 int min_law::commutative() { return 1; }
 law *min_law::make_one(law **laws, int n) { return new min_law(laws, n); }
 
-void min_law::evaluate(double *in, double *out) {
-    out[0] = 0.0;
-    for (int i = 0; i < count_; ++i) {
-        double const v = subs_[i]->evaluateS(in);
-        if (i == 0 || (!isnan(v) && !isnan(out[0]) && v < out[0]))
-            out[0] = v;
-    }
-}
+void min_law::evaluate(double *in, double *out) { extreme_value(subs_, count_, in, out, false); }
 
 law *min_law::derivative(int which) {
     if (law *d = cached_derivative(which))
