@@ -441,6 +441,25 @@ void pipe_spl_sur::append_v(spl_sur &other) {
         spine_data->limit(spine_data->param_range() | theirs);
 }
 
+namespace {
+// Where a split cuts the approximation: the parameter asked, the true surface's point there and
+// the approximation's parameter of it.
+void trace_split(char const *what, double at, position const &test, double on_spline) {
+    if (tracing(29)) {
+        trace_real(what, at, "");
+        trace_pos("\n\ttest point ", test, "");
+        trace_real("\n\tspline parameter ", on_spline, "\n");
+    }
+}
+}  // namespace
+
+void pipe_spl_sur::give_own_data(pipe_spl_sur &upper) const {
+    upper.rad_data = rad_data;
+    upper.spine_data = copy_curve(spine_data);
+    upper.zero_data = copy_curve(zero_data);
+    upper.fitol_data = fitol_data;
+}
+
 void pipe_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     if (sur_data == nullptr) {
         pieces[0] = this;
@@ -451,19 +470,12 @@ void pipe_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     double const vs = bs3_surface_range_v(sur_data).start_pt();
     position const test = eval_position(par_pos(u, vs));
     double const su = bs3_surface_invert(test, sur_data, par_pos(u, vs)).u;
-    if (tracing(29)) {
-        trace_real("pipe_spl_sur::split_u at ", u, "");
-        trace_pos("\n\ttest point ", test, "");
-        trace_real("\n\tspline parameter ", su, "\n");
-    }
+    trace_split("pipe_spl_sur::split_u at ", u, test, su);
     std::unique_ptr<pipe_spl_sur> made(new pipe_spl_sur);
     if (!split_spl_sur_u(su, made.get(), pieces))
         return;
     pipe_spl_sur *upper = made.release();
-    upper->rad_data = rad_data;
-    upper->spine_data = copy_curve(spine_data);
-    upper->zero_data = copy_curve(zero_data);
-    upper->fitol_data = fitol_data;
+    give_own_data(*upper);
     if (bs3_surface_periodic_u(sur_data)) {
         bs3_surface_shift_u(u - su, sur_data);
         bs3_surface_shift_u(u - su, upper->sur_data);
@@ -483,19 +495,12 @@ void pipe_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     double const um = bs3_surface_range_u(sur_data).mid_pt();
     position const test = eval_position(par_pos(um, v));
     double const sv = bs3_surface_invert(test, sur_data, par_pos(um, v)).v;
-    if (tracing(29)) {
-        trace_real("pipe_spl_sur::split_v at ", v, "");
-        trace_pos("\n\ttest point ", test, "");
-        trace_real("\n\tspline parameter ", sv, "\n");
-    }
+    trace_split("pipe_spl_sur::split_v at ", v, test, sv);
     std::unique_ptr<pipe_spl_sur> made(new pipe_spl_sur);
     if (!split_spl_sur_v(sv, made.get(), pieces))
         return;
     pipe_spl_sur *upper = made.release();
-    upper->rad_data = rad_data;
-    upper->spine_data = copy_curve(spine_data);
-    upper->zero_data = copy_curve(zero_data);
-    upper->fitol_data = fitol_data;
+    give_own_data(*upper);
     if (spine_data != nullptr) {
         spine_data->limit(interval(vr.start_pt(), v));
         upper->spine_data->limit(interval(v, vr.end_pt()));
