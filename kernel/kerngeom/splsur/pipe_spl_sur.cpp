@@ -48,24 +48,6 @@ double make_tolerance() {
     return (1.0 + resnor) * factor * resfit;
 }
 
-// For U = W / len (len = U·W) and the first n derivatives W[0..n-1] of W: those of U.
-void unit_rates(vector const &U, double len, vector const *W, int n, vector *out) {
-    for (int i = 0; i < 3; ++i)
-        out[i] = null_vector;
-    if (n < 1 || len == 0.0)
-        return;
-    double const L1 = U % W[0];
-    out[0] = (W[0] - L1 * U) / len;
-    if (n < 2)
-        return;
-    double const L2 = U % W[1] + out[0] % W[0];
-    out[1] = (W[1] - L2 * U - 2.0 * L1 * out[0]) / len;
-    if (n < 3)
-        return;
-    double const L3 = U % W[2] + 2.0 * (out[0] % W[1]) + out[1] % W[0];
-    out[2] = (W[2] - L3 * U - 3.0 * L2 * out[0] - 3.0 * L1 * out[1]) / len;
-}
-
 // The pipe's exact evaluation as a fitting source over a parameter box.
 struct exact_source : bs3_surface_evaluator {
     pipe_spl_sur const &p;
@@ -578,7 +560,7 @@ int pipe_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *data, posit
         return bs3_surface_evaluate(uv, sur_data, P, derivs, n, 0, below ? -1 : 1);
     }
     vector Td[3];
-    unit_rates(T, L, &Sd[1], n, Td);
+    spl_unit_rates(T, L, &Sd[1], n, Td);
     vector Dd[3];
     for (int k = 0; k < 3; ++k)
         Dd[k] = Zd[k] - Sd[k];
@@ -594,7 +576,7 @@ int pipe_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *data, posit
     Md[2] = Dd[2] - (c[2] * T + 3.0 * c[1] * Td[0] + 3.0 * c[0] * Td[1] + c0 * Td[2]);
     vector const X = M0 / Mlen;
     vector Xd[3];
-    unit_rates(X, Mlen, Md, n, Xd);
+    spl_unit_rates(X, Mlen, Md, n, Xd);
     vector const Y = T * X;
     vector Yd[3];
     Yd[0] = Td[0] * X + T * Xd[0];

@@ -126,6 +126,10 @@ bool spl_same_curve(curve const *a, curve const *b);
 // A curve's trace: NULL, its kind's name (brief) or its whole trace one tab further in.
 void spl_debug_curve(curve const *c, char const *lead, int brief, FILE *fp);
 
+// For U = W / len (len = U·W) and the first n derivatives W[0..n-1] of W: those of U, out[0..2]
+// (zero past n), each level from differentiating len·U = W.
+void spl_unit_rates(vector const &U, double len, vector const *W, int n, vector *out);
+
 // Owns a B-spline curve for the length of a fit.
 struct spl_fit_curve {
     bs3_curve c = nullptr;

@@ -107,24 +107,6 @@ std::vector<char> tabbed(char const *leader) {
 
 // ---- the derivative helpers of the kinds
 
-void taper_spl_sur::unit_rates(vector const &U, double len, vector const *W, int n, vector *out) {
-    // U = W / len with len = U·W; each level from differentiating len·U = W.
-    for (int i = 0; i < 3; ++i)
-        out[i] = null_vector;
-    if (n < 1 || len == 0.0)
-        return;
-    double const L1 = U % W[0];
-    out[0] = (W[0] - L1 * U) / len;
-    if (n < 2)
-        return;
-    double const L2 = U % W[1] + out[0] % W[0];
-    out[1] = (W[1] - L2 * U - 2.0 * L1 * out[0]) / len;
-    if (n < 3)
-        return;
-    double const L3 = U % W[2] + 2.0 * (out[0] % W[1]) + out[1] % W[0];
-    out[2] = (W[2] - L3 * U - 3.0 * L2 * out[0] - 3.0 * L1 * out[1]) / len;
-}
-
 void taper_spl_sur::curve_normal_rates(frame const &f, vector *out) {
     // X along the curve by the chain rule through both surface parameters.
     double const a = f.a[0], a1 = f.a[1], a2 = f.a[2], b = f.b[0], b1 = f.b[1], b2 = f.b[2];
@@ -134,14 +116,14 @@ void taper_spl_sur::curve_normal_rates(frame const &f, vector *out) {
     W[1] = a1 * X[1][0] + b1 * X[0][1] + a * a * X[2][0] + 2.0 * a * b * X[1][1] + b * b * X[0][2];
     W[2] = a2 * X[1][0] + b2 * X[0][1] + 3.0 * (a * a1 * X[2][0] + (a1 * b + a * b1) * X[1][1] + b * b1 * X[0][2]) +
            a * a * a * X[3][0] + 3.0 * a * a * b * X[2][1] + 3.0 * a * b * b * X[1][2] + b * b * b * X[0][3];
-    unit_rates(f.N, f.L, W, f.nd, out);
+    spl_unit_rates(f.N, f.L, W, f.nd, out);
 }
 
 void taper_spl_sur::param_normal_rates(frame const &f, int dir, vector *out) {
     vector W[3];
     for (int k = 0; k < 3; ++k)
         W[k] = dir == 0 ? f.X[k + 1][0] : f.X[0][k + 1];
-    unit_rates(f.N, f.L, W, f.nd, out);
+    spl_unit_rates(f.N, f.L, W, f.nd, out);
 }
 
 void taper_spl_sur::write_derivs(vector **derivs, int nd, vector const (&D)[3][4]) {
