@@ -807,14 +807,8 @@ void pipe_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
         foot = F + rad_data * N;
     if (!is_null_ref(normal))
         normal = N;
-    if (!is_null_ref(curv)) {
-        double const m = -(k % N);
-        curv.dir1 = normalise(T * N);
-        curv.cur1 = rad_data != 0.0 ? 1.0 / rad_data : 0.0;
-        curv.dir2 = T;
-        double const den = 1.0 + rad_data * m;
-        curv.cur2 = den != 0.0 ? m / den : 0.0;
-    }
+    if (!is_null_ref(curv))
+        tube_curvatures(N, T, k, curv.dir1, curv.cur1, curv.dir2, curv.cur2);
     if (!is_null_ref(param_out))
         param_out = par_pos(u, t);
     if (details) {
