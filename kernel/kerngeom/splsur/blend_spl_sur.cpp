@@ -500,21 +500,21 @@ void blend_spl_sur::shift_v(double d) {
     reset_section_cache();
 }
 
+blend_spl_sur *blend_spl_sur::copy_without_approx() {
+    bs3_surface const kept = sur_data;
+    sur_data = nullptr;
+    struct restore_sur {
+        blend_spl_sur *b;
+        bs3_surface s;
+        ~restore_sur() { b->sur_data = s; }
+    } const put_back{this, kept};
+    return static_cast<blend_spl_sur *>(copy());
+}
+
 void blend_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     int const was_periodic = periodic_u();
     interval const old = u_range;
-    bs3_surface const kept = sur_data;
-    sur_data = nullptr;
-    std::unique_ptr<blend_spl_sur> made;
-    {
-        // The copy is made without the approximation, which is put back whatever happens.
-        struct restore_sur {
-            blend_spl_sur *b;
-            bs3_surface s;
-            ~restore_sur() { b->sur_data = s; }
-        } const put_back{this, kept};
-        made.reset(static_cast<blend_spl_sur *>(copy()));
-    }
+    std::unique_ptr<blend_spl_sur> made(copy_without_approx());
     if (!split_spl_sur_u(u, made.get(), pieces))
         return;
     blend_spl_sur *upper = made.release();
@@ -526,17 +526,7 @@ void blend_spl_sur::split_u(double u, spl_sur *pieces[2]) {
 void blend_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     int const was_periodic = periodic_v();
     interval const old = v_range;
-    bs3_surface const kept = sur_data;
-    sur_data = nullptr;
-    std::unique_ptr<blend_spl_sur> made;
-    {
-        struct restore_sur {
-            blend_spl_sur *b;
-            bs3_surface s;
-            ~restore_sur() { b->sur_data = s; }
-        } const put_back{this, kept};
-        made.reset(static_cast<blend_spl_sur *>(copy()));
-    }
+    std::unique_ptr<blend_spl_sur> made(copy_without_approx());
     if (!split_spl_sur_v(v, made.get(), pieces))
         return;
     blend_spl_sur *upper = made.release();
