@@ -40,15 +40,6 @@ enum_table const radius_form_table(radius_form_entries);
 
 blend_approximation_maker approximation_maker = nullptr;
 
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
-
 interval from_below(double v) { return interval(finite_below_interval, v, NULL_REF); }
 interval from_above(double v) { return interval(finite_above_interval, NULL_REF, v); }
 
@@ -432,7 +423,7 @@ void blend_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
         return;
     char const *lead = leader ? leader : "";
     spl_sur::debug_data(lead, brief, fp);
-    std::vector<char> const inner = tabbed(lead);
+    std::vector<char> const inner = spl_tabbed(lead);
     obri_fprintf(fp, "\n%s Left support entity: ", inner.data());
     if (left_support != nullptr)
         left_support->debug(inner.data(), brief, fp);

@@ -31,15 +31,6 @@ namespace {
 
 restore_subtype_def pipesur_def("pipesur", restore_pipe_spl_sur);
 
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
-
 // The fitting tolerance of a new pipe: the option "pipe_tolerance_factor" when one exists
 // (none is registered), else 5, times resfit.
 double make_tolerance() {
@@ -392,7 +383,7 @@ void pipe_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
     } else if (brief) {
         obri_fprintf(fp, "%s", zero_data->type_name());
     } else {
-        std::vector<char> const inner = tabbed(lead);
+        std::vector<char> const inner = spl_tabbed(lead);
         zero_data->debug(inner.data(), fp);
     }
 }

@@ -23,6 +23,15 @@ void spl_unit_rates(vector const &U, double len, vector const *W, int n, vector 
     out[2] = (W[2] - L3 * U - 3.0 * L2 * out[0] - 3.0 * L1 * out[1]) / len;
 }
 
+std::vector<char> spl_tabbed(char const *leader) {
+    size_t const n = strlen(leader);
+    std::vector<char> inner(n + 2);
+    memcpy(inner.data(), leader, n);
+    inner[n] = '\t';
+    inner[n + 1] = 0;
+    return inner;
+}
+
 void save_spl_discontinuities(discontinuity_info const &ud, discontinuity_info const &vd) {
     if (save_version_number >= 300) {
         ud.save();

@@ -123,6 +123,9 @@ bool spl_same_or_equal(T const *a, T const *b) {
 // Both null, the same object, or equal curves.
 bool spl_same_curve(curve const *a, curve const *b);
 
+// A trace's leader extended by one tab.
+std::vector<char> spl_tabbed(char const *leader);
+
 // A curve's trace: NULL, its kind's name (brief) or its whole trace one tab further in.
 void spl_debug_curve(curve const *c, char const *lead, int brief, FILE *fp);
 

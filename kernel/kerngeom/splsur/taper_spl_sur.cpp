@@ -93,16 +93,6 @@ void set_form_u(bs3_surface s, int periodic, int closed) {
         bs3_surface_set_open_u(s);
 }
 
-// The leader extended by one tab.
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
-
 }  // namespace
 
 // ---- the derivative helpers of the kinds
@@ -263,7 +253,7 @@ void taper_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
         return;
     char const *lead = leader ? leader : "";
     spl_sur::debug_data(lead, brief, fp);
-    std::vector<char> const inner = tabbed(lead);
+    std::vector<char> const inner = spl_tabbed(lead);
     obri_fprintf(fp, "\n%sdefining surface : ", lead);
     if (surf_data == nullptr)
         obri_fprintf(fp, "NULL");

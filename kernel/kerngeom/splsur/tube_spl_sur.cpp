@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/kerngeom/curve/restore_cu_def.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -23,15 +24,6 @@ restore_subtype_def tubesur_def("tubesur", restore_tube_spl_sur);
 
 // The correction loop of param is bounded; the last (u, v) stands when it runs out.
 int const param_passes = 50;
-
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
 
 // The approximation's unit normal at uv (Su × Sv), or null where it has none.
 unit_vector approx_normal(bs3_surface s, par_pos const &uv) {
@@ -143,7 +135,7 @@ void tube_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
     if (spine_data == nullptr) {
         obri_fprintf(fp, "NULL");
     } else {
-        std::vector<char> const inner = tabbed(lead);
+        std::vector<char> const inner = spl_tabbed(lead);
         spine_data->debug(inner.data(), fp);
     }
 }
