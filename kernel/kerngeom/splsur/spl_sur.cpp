@@ -136,15 +136,8 @@ bool held_at_limit(double &next, double now, interval const &r, char const *belo
 
 // Normal, curvatures and second direction turned for a left-handed definition.
 void turn_for_handedness(unit_vector &normal, surf_princurv &curv, int left) {
-    if (!left)
-        return;
-    if (!is_null_ref(normal))
-        normal = -normal;
-    if (!is_null_ref(curv)) {
-        curv.cur1 = -curv.cur1;
-        curv.cur2 = -curv.cur2;
-        curv.dir2 = -curv.dir2;
-    }
+    if (left)
+        spl_turn_over(normal, curv);
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ std::vector<char> spl_tabbed(char const *leader) {
     return inner;
 }
 
+void spl_turn_over(unit_vector &normal, surf_princurv &curv) {
+    if (!is_null_ref(normal))
+        normal = -normal;
+    if (!is_null_ref(curv)) {
+        curv.cur1 = -curv.cur1;
+        curv.cur2 = -curv.cur2;
+        curv.dir2 = -curv.dir2;
+    }
+}
+
 void save_spl_discontinuities(discontinuity_info const &ud, discontinuity_info const &vd) {
     if (save_version_number >= 300) {
         ud.save();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/kerngeom/splsur/spl_sur.h"
+#include "kernel/kerngeom/surface/surf_princurv.h"
 #include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/vector.h"
 #include "outside/nurbkit/bs3_curve.h"
@@ -122,6 +123,10 @@ bool spl_same_or_equal(T const *a, T const *b) {
 
 // Both null, the same object, or equal curves.
 bool spl_same_curve(curve const *a, curve const *b);
+
+// The normal and curvatures of the other side: the normal, both curvatures and the second
+// direction turned (each where it is asked for).
+void spl_turn_over(unit_vector &normal, surf_princurv &curv);
 
 // A trace's leader extended by one tab.
 std::vector<char> spl_tabbed(char const *leader);
