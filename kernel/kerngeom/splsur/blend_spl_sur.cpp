@@ -175,16 +175,7 @@ blend_spl_sur::~blend_spl_sur() {
     delete section_cache;
 }
 
-void blend_spl_sur::make_cursor() {
-    delete def_cvec_;
-    def_cvec_ = nullptr;
-    delete def_bcu;
-    def_bcu = nullptr;
-    if (def_curve == nullptr)
-        return;
-    def_bcu = new BOUNDED_CURVE(def_curve, def_curve->param_range());
-    def_cvec_ = new CVEC(def_bcu, null, 0);
-}
+void blend_spl_sur::make_cursor() { make_blend_curve_cursor(def_curve, def_bcu, def_cvec_); }
 
 void blend_spl_sur::reset_section_cache() { *section_cache = blend_section(); }
 

@@ -70,16 +70,18 @@ blend_support::~blend_support() {
     delete support_curve;
 }
 
-void blend_support::make_curve_cursor() {
-    delete cvec_;
-    cvec_ = nullptr;
-    delete bcu_;
-    bcu_ = nullptr;
-    if (support_curve == nullptr)
+void make_blend_curve_cursor(curve *c, BOUNDED_CURVE *&bcu, CVEC *&cvec) {
+    delete cvec;
+    cvec = nullptr;
+    delete bcu;
+    bcu = nullptr;
+    if (c == nullptr)
         return;
-    bcu_ = new BOUNDED_CURVE(support_curve, support_curve->param_range());
-    cvec_ = new CVEC(bcu_, null, 0);
+    bcu = new BOUNDED_CURVE(c, c->param_range());
+    cvec = new CVEC(bcu, null, 0);
 }
+
+void blend_support::make_curve_cursor() { make_blend_curve_cursor(support_curve, bcu_, cvec_); }
 
 void blend_support::make_surface_cursor() {
     delete svec_;

@@ -141,6 +141,10 @@ class blend_support_curve_on_surface : public blend_support {
 bs3_curve blend_support_bridge(curve const &spine, double a, double b, position const &X0, vector const &D0,
                                position const &X1 = NULL_REF, vector const &D1 = NULL_REF);
 
+// The cursor over the whole of c into bcu and cvec (both owned there; the old ones freed
+// first); none for a null curve.
+void make_blend_curve_cursor(curve *c, BOUNDED_CURVE *&bcu, CVEC *&cvec);
+
 // The support named by the first 11 characters of name, made empty; null for any other name.
 blend_support *make_empty_blend_support(char const *name);
 
