@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -46,6 +47,15 @@ inline std::string text_of(law *l, int form = 1) {
     std::string s = t ? t : "(null)";
     delete[] t;
     return s;
+}
+
+// The values of a law of any number of outputs at one input (further inputs 0).
+inline std::vector<double> values(law *l, double x) {
+    std::vector<double> out(l->return_dim());
+    law_values in(l->take_dim() > 1 ? l->take_dim() : 1);
+    in[0] = x;
+    l->evaluate(in.data(), out.data());
+    return out;
 }
 
 // Parses text with no items; the holder gives the law back.
