@@ -14,6 +14,7 @@
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "outside/nurbkit/bs3_surface.h"
@@ -201,6 +202,27 @@ inline spline saved_and_restored(int version, spl_sur const *d) {
     empty_subtype_io_table();
     f.bytes();
     return restored_definition();
+}
+
+// A spline saved whole at 102, an integer after it, and read back as a surface: a file of that
+// version knows no procedural definitions, so it comes back as an exact spline of the
+// approximation, and the integer after it reads intact.
+inline void expect_read_at_102_as_its_approximation(spline const &hold) {
+    set_versions(102);
+    text_file f;
+    init_subtype_io_table();
+    hold.save();
+    write_int(77);
+    write_newline(0);
+    empty_subtype_io_table();
+    f.bytes();
+    std::unique_ptr<surface> back(restore_surface());
+    ASSERT_NE(back, nullptr);
+    spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->type_name(), "exactsur");
+    EXPECT_TRUE(bs3_surface_same(e->sur(), hold.get_spl_sur()->sur(), 0.0));
+    EXPECT_EQ(read_int(), 77);
 }
 
 // A line that reports a first-order discontinuity at 1 (it saves as a plain line).

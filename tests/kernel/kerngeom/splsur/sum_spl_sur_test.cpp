@@ -376,20 +376,7 @@ TEST_F(SumTest, BeforeTheProceduralIdsASumIsItsApproximation) {
     EXPECT_EQ(saved_text(102, [&] { s->save_data(); }), saved_text(102, [&] { s->spl_sur::save_data(); }));
     EXPECT_EQ(warnings_of(splsur_error("OLD_SUM_SPLSUR")), 1);
     // A reader of that version takes an exact spline.
-    set_versions(102);
-    text_file f;
-    init_subtype_io_table();
-    hold.save();
-    write_int(77);
-    write_newline(0);
-    empty_subtype_io_table();
-    f.bytes();
-    std::unique_ptr<surface> back(restore_surface());
-    ASSERT_NE(back, nullptr);
-    spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
-    ASSERT_NE(e, nullptr);
-    EXPECT_STREQ(e->type_name(), "exactsur");
-    EXPECT_EQ(read_int(), 77);
+    expect_read_at_102_as_its_approximation(hold);
     // Two lines fit exactly: no warning.
     spline exact(new sum_spl_sur(along_x(), along_y(), interval(0, 1), interval(0, 1)));
     ASSERT_EQ(exact.get_spl_sur()->fitol(), 0.0);

@@ -436,18 +436,7 @@ TEST_F(TaperBase, BeforeTheProceduralIdsATaperIsItsApproximation) {
         spl_sur const *d = hold.get_spl_sur();
         EXPECT_EQ(saved_text(102, [&] { d->save_data(); }), saved_text(102, [&] { d->spl_sur::save_data(); }));
         // A spline of that version reads it back as an exact definition of the approximation.
-        set_versions(102);
-        text_file f;
-        init_subtype_io_table();
-        hold.save();
-        empty_subtype_io_table();
-        f.bytes();
-        std::unique_ptr<surface> back(restore_surface());
-        ASSERT_NE(back, nullptr);
-        spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
-        ASSERT_NE(e, nullptr);
-        EXPECT_STREQ(e->type_name(), "exactsur");
-        EXPECT_TRUE(bs3_surface_same(e->sur(), d->sur(), 0.0));
+        expect_read_at_102_as_its_approximation(hold);
     }
 }
 

@@ -296,21 +296,7 @@ TEST_F(TubeTest, BeforeTheProceduralIdsATubeIsItsApproximationAndWarns) {
     EXPECT_EQ(saved_text(102, [&] { t->save_data(); }), saved_text(102, [&] { t->spl_sur::save_data(); }));
     EXPECT_EQ(warnings_of(splsur_error("OLD_TUBE_SPLSUR")), 1);
     // A reader of that version takes an exact spline and the value after it reads intact.
-    set_versions(102);
-    text_file f;
-    init_subtype_io_table();
-    hold.save();
-    write_int(77);
-    write_newline(0);
-    empty_subtype_io_table();
-    f.bytes();
-    std::unique_ptr<surface> back(restore_surface());
-    ASSERT_NE(back, nullptr);
-    spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
-    ASSERT_NE(e, nullptr);
-    EXPECT_STREQ(e->type_name(), "exactsur");
-    EXPECT_TRUE(bs3_surface_same(e->sur(), t->sur(), 0.0));
-    EXPECT_EQ(read_int(), 77);
+    expect_read_at_102_as_its_approximation(hold);
 }
 
 TEST_F(TubeTest, DebugNamesRadiusAndSpine) {
