@@ -47,25 +47,6 @@ double torus_residual(position const &P, double r) {
     return (rho - R) * (rho - R) + P.z() * P.z() - r * r;
 }
 
-// A text stream that reads the given bytes.
-class text_reader {
-    FILE *fp_;
-    QtxFile file_;
-
-public:
-    explicit text_reader(std::string const &text) : fp_(tmpfile()), file_(fp_) {
-        fputs(text.c_str(), fp_);
-        rewind(fp_);
-        set_savres_file(&file_);
-    }
-    ~text_reader() {
-        set_savres_file(nullptr);
-        fclose(fp_);
-    }
-    text_reader(text_reader const &) = delete;
-    text_reader &operator=(text_reader const &) = delete;
-};
-
 class PipeTest : public SplsurTest {};
 
 TEST_F(PipeTest, ExactPositionsLieOnTheTorus) {

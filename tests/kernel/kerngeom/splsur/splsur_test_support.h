@@ -188,6 +188,25 @@ inline void save_discontinuities(int version, spl_sur const &d) {
     }
 }
 
+// A text stream that reads the given bytes.
+class text_reader {
+    FILE *fp_;
+    QtxFile file_;
+
+public:
+    explicit text_reader(std::string const &text) : fp_(tmpfile()), file_(fp_) {
+        fputs(text.c_str(), fp_);
+        rewind(fp_);
+        set_savres_file(&file_);
+    }
+    ~text_reader() {
+        set_savres_file(nullptr);
+        fclose(fp_);
+    }
+    text_reader(text_reader const &) = delete;
+    text_reader &operator=(text_reader const &) = delete;
+};
+
 // A procedural record keeps its defining data only: the approximation is not in it.
 inline void expect_approximation_left_out(std::string const &record, int version, bs3_surface approx) {
     EXPECT_EQ(record.find(saved_text(version, [&] { bs3_surface_save(approx); })), std::string::npos);
