@@ -184,11 +184,7 @@ TEST_F(PipeTest, PerpendicularGivesTheTorusFootNormalAndCurvatures) {
                                           uv);
                         else
                             p->point_perp(P, foot, normal, pc, NULL_REF, uv);
-                        expect_same_point(foot, F + 0.5 * out, 1e-10);
-                        EXPECT_NEAR(normal % out, r < 0 ? -1.0 : 1.0, 1e-10);
-                        EXPECT_NEAR(pc.cur1, 1.0 / r, 1e-10);
-                        double const along = cos(theta) / (R + 0.5 * cos(theta));
-                        EXPECT_NEAR(pc.cur2, r < 0 ? -along : along, 1e-10);
+                        expect_torus_foot(R, r, F, out, theta, foot, normal, pc);
                         // The parameters are the foot's.
                         expect_same_point(p->eval_position(uv), foot, 1e-10);
                         EXPECT_NEAR(uv.v, phi, 1e-10);

@@ -5,6 +5,7 @@
 //                  in each direction, exact.
 //   test_wave_sur: the true surface (u, v, a sin(3u) sin(2v)) over [0, 1]², approximated by the
 //                  flat square with fit tolerance a.
+// Also the saves and read-backs of definitions the kinds' tests share, and the torus foot check.
 
 #include <math.h>
 
@@ -15,6 +16,7 @@
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kerngeom/surface/surf_princurv.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "outside/nurbkit/bs3_surface.h"
@@ -260,6 +262,19 @@ inline void expect_same_point(position const &a, position const &b, double tol, 
     EXPECT_NEAR(a.x(), b.x(), tol) << what;
     EXPECT_NEAR(a.y(), b.y(), tol) << what;
     EXPECT_NEAR(a.z(), b.z(), tol) << what;
+}
+
+// A foot on the tube of signed radius r (below 0: the normal points in) about a circle of radius R,
+// over the circle's point F with the outward direction out at angle theta to the circle's plane:
+// the point |r| out, the normal along out, 1/r across the tube and cos θ / (R + |r| cos θ) along
+// it, signed with r.
+inline void expect_torus_foot(double R, double r, position const &F, vector const &out, double theta,
+                              position const &foot, unit_vector const &normal, surf_princurv const &pc) {
+    expect_same_point(foot, F + fabs(r) * out, 1e-10);
+    EXPECT_NEAR(normal % out, r < 0 ? -1.0 : 1.0, 1e-10);
+    EXPECT_NEAR(pc.cur1, 1.0 / r, 1e-10);
+    double const along = cos(theta) / (R + fabs(r) * cos(theta));
+    EXPECT_NEAR(pc.cur2, r < 0 ? -along : along, 1e-10);
 }
 
 class SplsurTest : public CurveTest {

@@ -136,12 +136,7 @@ TEST_F(TubeTest, CurvaturesAndPerpendicularOnACircularSpineAreTheTorus) {
                     // other way round from outward).
                     par_pos const guess(fmod(two_pi - theta + 0.1, two_pi), phi);
                     t->point_perp(P, foot, normal, pc, guess, uv);
-                    expect_same_point(foot, F + 0.5 * out, 1e-10);
-                    EXPECT_NEAR(normal % out, r < 0 ? -1.0 : 1.0, 1e-10);
-                    // 1/r across the tube; cos θ / (R + |r| cos θ) along it, signed with r.
-                    EXPECT_NEAR(pc.cur1, 1.0 / r, 1e-10);
-                    double const along = cos(theta) / (R + 0.5 * cos(theta));
-                    EXPECT_NEAR(pc.cur2, r < 0 ? -along : along, 1e-10);
+                    expect_torus_foot(R, r, F, out, theta, foot, normal, pc);
                     unit_vector const T(-sin(phi), cos(phi), 0);
                     EXPECT_NEAR(fabs(pc.dir2 % T), 1.0, 1e-10);
                     EXPECT_NEAR(pc.dir1 % T, 0.0, 1e-10);
