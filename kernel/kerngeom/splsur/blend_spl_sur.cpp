@@ -40,15 +40,6 @@ enum_table const radius_form_table(radius_form_entries);
 
 blend_approximation_maker approximation_maker = nullptr;
 
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
-
 interval from_below(double v) { return interval(finite_below_interval, v, NULL_REF); }
 interval from_above(double v) { return interval(finite_above_interval, NULL_REF, v); }
 
@@ -184,16 +175,7 @@ blend_spl_sur::~blend_spl_sur() {
     delete section_cache;
 }
 
-void blend_spl_sur::make_cursor() {
-    delete def_cvec_;
-    def_cvec_ = nullptr;
-    delete def_bcu;
-    def_bcu = nullptr;
-    if (def_curve == nullptr)
-        return;
-    def_bcu = new BOUNDED_CURVE(def_curve, def_curve->param_range());
-    def_cvec_ = new CVEC(def_bcu, null, 0);
-}
+void blend_spl_sur::make_cursor() { make_blend_curve_cursor(def_curve, def_bcu, def_cvec_); }
 
 void blend_spl_sur::reset_section_cache() { *section_cache = blend_section(); }
 
@@ -432,7 +414,7 @@ void blend_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
         return;
     char const *lead = leader ? leader : "";
     spl_sur::debug_data(lead, brief, fp);
-    std::vector<char> const inner = tabbed(lead);
+    std::vector<char> const inner = spl_tabbed(lead);
     obri_fprintf(fp, "\n%s Left support entity: ", inner.data());
     if (left_support != nullptr)
         left_support->debug(inner.data(), brief, fp);
@@ -500,21 +482,21 @@ void blend_spl_sur::shift_v(double d) {
     reset_section_cache();
 }
 
+blend_spl_sur *blend_spl_sur::copy_without_approx() {
+    bs3_surface const kept = sur_data;
+    sur_data = nullptr;
+    struct restore_sur {
+        blend_spl_sur *b;
+        bs3_surface s;
+        ~restore_sur() { b->sur_data = s; }
+    } const put_back{this, kept};
+    return static_cast<blend_spl_sur *>(copy());
+}
+
 void blend_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     int const was_periodic = periodic_u();
     interval const old = u_range;
-    bs3_surface const kept = sur_data;
-    sur_data = nullptr;
-    std::unique_ptr<blend_spl_sur> made;
-    {
-        // The copy is made without the approximation, which is put back whatever happens.
-        struct restore_sur {
-            blend_spl_sur *b;
-            bs3_surface s;
-            ~restore_sur() { b->sur_data = s; }
-        } const put_back{this, kept};
-        made.reset(static_cast<blend_spl_sur *>(copy()));
-    }
+    std::unique_ptr<blend_spl_sur> made(copy_without_approx());
     if (!split_spl_sur_u(u, made.get(), pieces))
         return;
     blend_spl_sur *upper = made.release();
@@ -526,17 +508,7 @@ void blend_spl_sur::split_u(double u, spl_sur *pieces[2]) {
 void blend_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     int const was_periodic = periodic_v();
     interval const old = v_range;
-    bs3_surface const kept = sur_data;
-    sur_data = nullptr;
-    std::unique_ptr<blend_spl_sur> made;
-    {
-        struct restore_sur {
-            blend_spl_sur *b;
-            bs3_surface s;
-            ~restore_sur() { b->sur_data = s; }
-        } const put_back{this, kept};
-        made.reset(static_cast<blend_spl_sur *>(copy()));
-    }
+    std::unique_ptr<blend_spl_sur> made(copy_without_approx());
     if (!split_spl_sur_v(v, made.get(), pieces))
         return;
     blend_spl_sur *upper = made.release();

@@ -82,6 +82,9 @@ protected:
     void make_cursor();
     // A fresh empty section cache.
     void reset_section_cache();
+    // A copy made without the approximation, which this one keeps whatever happens (the
+    // pieces of a split).
+    blend_spl_sur *copy_without_approx();
 
 public:
     // Takes the supports (possibly one object), the radius functions and the cross-section;

@@ -70,16 +70,18 @@ blend_support::~blend_support() {
     delete support_curve;
 }
 
-void blend_support::make_curve_cursor() {
-    delete cvec_;
-    cvec_ = nullptr;
-    delete bcu_;
-    bcu_ = nullptr;
-    if (support_curve == nullptr)
+void make_blend_curve_cursor(curve *c, BOUNDED_CURVE *&bcu, CVEC *&cvec) {
+    delete cvec;
+    cvec = nullptr;
+    delete bcu;
+    bcu = nullptr;
+    if (c == nullptr)
         return;
-    bcu_ = new BOUNDED_CURVE(support_curve, support_curve->param_range());
-    cvec_ = new CVEC(bcu_, null, 0);
+    bcu = new BOUNDED_CURVE(c, c->param_range());
+    cvec = new CVEC(bcu, null, 0);
 }
+
+void blend_support::make_curve_cursor() { make_blend_curve_cursor(support_curve, bcu_, cvec_); }
 
 void blend_support::make_surface_cursor() {
     delete svec_;
@@ -293,20 +295,24 @@ blend_support *make_empty_blend_support(char const *name) {
     return nullptr;
 }
 
+// What every kind defines alike: its type number taken on first use and its record's name.
+#define BLEND_SUPPORT_KIND_DEFS(cls, name)                                                       \
+    cls::~cls() {}                                                                               \
+    int cls::id() {                                                                              \
+        static int const number = next_support_id();                                             \
+        return number;                                                                           \
+    }                                                                                            \
+    int cls::type() const { return id(); }                                                       \
+    char const *cls::type_name() const { return name; }
+
 // ---- surface support
 
 blend_support_surface::blend_support_surface(surface const &s, bs2_curve bs2_in)
     : blend_support(s, NULL_REF, position(0.0, 0.0, 0.0), bs2_in) {}
-blend_support_surface::~blend_support_surface() {}
+BLEND_SUPPORT_KIND_DEFS(blend_support_surface, "blendsupsur")
 blend_support *blend_support_surface::copy() const {
     return new blend_support_surface(support_surface != nullptr ? *support_surface : null_ref_object<surface>(), bs2);
 }
-int blend_support_surface::id() {
-    static int const number = next_support_id();
-    return number;
-}
-int blend_support_surface::type() const { return id(); }
-char const *blend_support_surface::type_name() const { return "blendsupsur"; }
 
 int blend_support_surface::evaluate_internal(CVEC &spine, double, position &point, vector *derivs, int count) {
     if (svec_ == nullptr)
@@ -382,16 +388,10 @@ int blend_support_surface::evaluate_internal(CVEC &spine, double, position &poin
 
 blend_support_curve::blend_support_curve(curve const &c, bs2_curve bs2_in)
     : blend_support(NULL_REF, c, position(0.0, 0.0, 0.0), bs2_in) {}
-blend_support_curve::~blend_support_curve() {}
+BLEND_SUPPORT_KIND_DEFS(blend_support_curve, "blendsupcur")
 blend_support *blend_support_curve::copy() const {
     return new blend_support_curve(support_curve != nullptr ? *support_curve : null_ref_object<curve>(), bs2);
 }
-int blend_support_curve::id() {
-    static int const number = next_support_id();
-    return number;
-}
-int blend_support_curve::type() const { return id(); }
-char const *blend_support_curve::type_name() const { return "blendsupcur"; }
 
 int blend_support_curve::evaluate_internal(CVEC &spine, double, position &point, vector *derivs, int count) {
     if (cvec_ == nullptr || support_curve == nullptr)
@@ -482,16 +482,10 @@ int blend_support_curve::evaluate_internal(CVEC &spine, double, position &point,
 
 blend_support_zero_curve::blend_support_zero_curve(curve const &c)
     : blend_support(NULL_REF, c, position(0.0, 0.0, 0.0), nullptr) {}
-blend_support_zero_curve::~blend_support_zero_curve() {}
+BLEND_SUPPORT_KIND_DEFS(blend_support_zero_curve, "blendsupzro")
 blend_support *blend_support_zero_curve::copy() const {
     return new blend_support_zero_curve(support_curve != nullptr ? *support_curve : null_ref_object<curve>());
 }
-int blend_support_zero_curve::id() {
-    static int const number = next_support_id();
-    return number;
-}
-int blend_support_zero_curve::type() const { return id(); }
-char const *blend_support_zero_curve::type_name() const { return "blendsupzro"; }
 
 int blend_support_zero_curve::evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs,
                                                 int count) {
@@ -542,14 +536,8 @@ int blend_support_zero_curve::evaluate_internal(CVEC &spine, double offset, posi
 
 blend_support_point::blend_support_point(position const &p)
     : blend_support(NULL_REF, NULL_REF, p, nullptr) {}
-blend_support_point::~blend_support_point() {}
+BLEND_SUPPORT_KIND_DEFS(blend_support_point, "blendsuppnt")
 blend_support *blend_support_point::copy() const { return new blend_support_point(support_point); }
-int blend_support_point::id() {
-    static int const number = next_support_id();
-    return number;
-}
-int blend_support_point::type() const { return id(); }
-char const *blend_support_point::type_name() const { return "blendsuppnt"; }
 
 int blend_support_point::evaluate_internal(CVEC &, double, position &point, vector *derivs, int count) {
     point = support_point;
@@ -565,16 +553,12 @@ int blend_support_point::evaluate_internal(CVEC &, double, position &point, vect
 
 blend_support_curve_on_surface::blend_support_curve_on_surface(surface const &s, curve const &c, bs2_curve bs2_in)
     : blend_support(s, c, position(0.0, 0.0, 0.0), bs2_in) {}
-blend_support_curve_on_surface::~blend_support_curve_on_surface() {}
+BLEND_SUPPORT_KIND_DEFS(blend_support_curve_on_surface, "blendsupcos")
 blend_support *blend_support_curve_on_surface::copy() const {
     return new blend_support_curve_on_surface(
         support_surface != nullptr ? *support_surface : null_ref_object<surface>(),
         support_curve != nullptr ? *support_curve : null_ref_object<curve>(), bs2);
 }
-int blend_support_curve_on_surface::id() {
-    static int const number = next_support_id();
-    return number;
-}
-int blend_support_curve_on_surface::type() const { return id(); }
-char const *blend_support_curve_on_surface::type_name() const { return "blendsupcos"; }
 int blend_support_curve_on_surface::evaluate_internal(CVEC &, double, position &, vector *, int) { return -1; }
+
+#undef BLEND_SUPPORT_KIND_DEFS

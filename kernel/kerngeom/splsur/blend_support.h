@@ -92,67 +92,47 @@ public:
     void debug(char const *leader, int brief, FILE *fp) const;
 };
 
-class blend_support_surface : public blend_support {
-public:
-    blend_support_surface() = default;
-    blend_support_surface(surface const &s, bs2_curve bs2_in);
-    ~blend_support_surface() override;
-    int evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs, int count) override;
-    blend_support *copy() const override;
-    int type() const override;
-    char const *type_name() const override;
+// What every kind declares: made empty for a restore, its contact, its copy, its type number
+// and the name its record starts with.
+#define BLEND_SUPPORT_KIND_DECLS(cls)                                                            \
+public:                                                                                          \
+    cls() = default;                                                                             \
+    ~cls() override;                                                                             \
+    int evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs,           \
+                          int count) override;                                                   \
+    blend_support *copy() const override;                                                        \
+    int type() const override;                                                                   \
+    char const *type_name() const override;                                                      \
     static int id();
+
+class blend_support_surface : public blend_support {
+    BLEND_SUPPORT_KIND_DECLS(blend_support_surface)
+    blend_support_surface(surface const &s, bs2_curve bs2_in);
 };
 
 class blend_support_curve : public blend_support {
-public:
-    blend_support_curve() = default;
+    BLEND_SUPPORT_KIND_DECLS(blend_support_curve)
     blend_support_curve(curve const &c, bs2_curve bs2_in);
-    ~blend_support_curve() override;
-    int evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs, int count) override;
-    blend_support *copy() const override;
-    int type() const override;
-    char const *type_name() const override;
-    static int id();
 };
 
 class blend_support_zero_curve : public blend_support {
-public:
-    blend_support_zero_curve() = default;
+    BLEND_SUPPORT_KIND_DECLS(blend_support_zero_curve)
     explicit blend_support_zero_curve(curve const &c);
-    ~blend_support_zero_curve() override;
-    int evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs, int count) override;
-    blend_support *copy() const override;
     void extend(curve const &spine, int side) override;
-    int type() const override;
-    char const *type_name() const override;
-    static int id();
 };
 
 class blend_support_point : public blend_support {
-public:
-    blend_support_point() = default;
+    BLEND_SUPPORT_KIND_DECLS(blend_support_point)
     explicit blend_support_point(position const &p);
-    ~blend_support_point() override;
-    int evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs, int count) override;
-    blend_support *copy() const override;
-    int type() const override;
-    char const *type_name() const override;
-    static int id();
 };
 
 class blend_support_curve_on_surface : public blend_support {
-public:
-    blend_support_curve_on_surface() = default;
+    BLEND_SUPPORT_KIND_DECLS(blend_support_curve_on_surface)
     blend_support_curve_on_surface(surface const &s, curve const &c, bs2_curve bs2_in);
-    ~blend_support_curve_on_surface() override;
-    int evaluate_internal(CVEC &spine, double offset, position &point, vector *derivs, int count) override;
-    blend_support *copy() const override;
     void extend(curve const &spine, int side) override;
-    int type() const override;
-    char const *type_name() const override;
-    static int id();
 };
+
+#undef BLEND_SUPPORT_KIND_DECLS
 
 // The bridge along the spine from parameter a to b, starting at X0 with derivative D0: it
 // keeps the start distance from the spine and carries its direction without twist; with a
@@ -160,6 +140,10 @@ public:
 // cannot be made.
 bs3_curve blend_support_bridge(curve const &spine, double a, double b, position const &X0, vector const &D0,
                                position const &X1 = NULL_REF, vector const &D1 = NULL_REF);
+
+// The cursor over the whole of c into bcu and cvec (both owned there; the old ones freed
+// first); none for a null curve.
+void make_blend_curve_cursor(curve *c, BOUNDED_CURVE *&bcu, CVEC *&cvec);
 
 // The support named by the first 11 characters of name, made empty; null for any other name.
 blend_support *make_empty_blend_support(char const *name);

@@ -31,39 +31,12 @@ namespace {
 
 restore_subtype_def pipesur_def("pipesur", restore_pipe_spl_sur);
 
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
-
 // The fitting tolerance of a new pipe: the option "pipe_tolerance_factor" when one exists
 // (none is registered), else 5, times resfit.
 double make_tolerance() {
     option_header *o = find_option("pipe_tolerance_factor");
     double const factor = o != nullptr ? o->value() : 5.0;
     return (1.0 + resnor) * factor * resfit;
-}
-
-// For U = W / len (len = U·W) and the first n derivatives W[0..n-1] of W: those of U.
-void unit_rates(vector const &U, double len, vector const *W, int n, vector *out) {
-    for (int i = 0; i < 3; ++i)
-        out[i] = null_vector;
-    if (n < 1 || len == 0.0)
-        return;
-    double const L1 = U % W[0];
-    out[0] = (W[0] - L1 * U) / len;
-    if (n < 2)
-        return;
-    double const L2 = U % W[1] + out[0] % W[0];
-    out[1] = (W[1] - L2 * U - 2.0 * L1 * out[0]) / len;
-    if (n < 3)
-        return;
-    double const L3 = U % W[2] + 2.0 * (out[0] % W[1]) + out[1] % W[0];
-    out[2] = (W[2] - L3 * U - 3.0 * L2 * out[0] - 3.0 * L1 * out[1]) / len;
 }
 
 // The pipe's exact evaluation as a fitting source over a parameter box.
@@ -410,7 +383,7 @@ void pipe_spl_sur::debug(char const *leader, int brief, FILE *fp) const {
     } else if (brief) {
         obri_fprintf(fp, "%s", zero_data->type_name());
     } else {
-        std::vector<char> const inner = tabbed(lead);
+        std::vector<char> const inner = spl_tabbed(lead);
         zero_data->debug(inner.data(), fp);
     }
 }
@@ -441,6 +414,25 @@ void pipe_spl_sur::append_v(spl_sur &other) {
         spine_data->limit(spine_data->param_range() | theirs);
 }
 
+namespace {
+// Where a split cuts the approximation: the parameter asked, the true surface's point there and
+// the approximation's parameter of it.
+void trace_split(char const *what, double at, position const &test, double on_spline) {
+    if (tracing(29)) {
+        trace_real(what, at, "");
+        trace_pos("\n\ttest point ", test, "");
+        trace_real("\n\tspline parameter ", on_spline, "\n");
+    }
+}
+}  // namespace
+
+void pipe_spl_sur::give_own_data(pipe_spl_sur &upper) const {
+    upper.rad_data = rad_data;
+    upper.spine_data = copy_curve(spine_data);
+    upper.zero_data = copy_curve(zero_data);
+    upper.fitol_data = fitol_data;
+}
+
 void pipe_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     if (sur_data == nullptr) {
         pieces[0] = this;
@@ -451,19 +443,12 @@ void pipe_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     double const vs = bs3_surface_range_v(sur_data).start_pt();
     position const test = eval_position(par_pos(u, vs));
     double const su = bs3_surface_invert(test, sur_data, par_pos(u, vs)).u;
-    if (tracing(29)) {
-        trace_real("pipe_spl_sur::split_u at ", u, "");
-        trace_pos("\n\ttest point ", test, "");
-        trace_real("\n\tspline parameter ", su, "\n");
-    }
+    trace_split("pipe_spl_sur::split_u at ", u, test, su);
     std::unique_ptr<pipe_spl_sur> made(new pipe_spl_sur);
     if (!split_spl_sur_u(su, made.get(), pieces))
         return;
     pipe_spl_sur *upper = made.release();
-    upper->rad_data = rad_data;
-    upper->spine_data = copy_curve(spine_data);
-    upper->zero_data = copy_curve(zero_data);
-    upper->fitol_data = fitol_data;
+    give_own_data(*upper);
     if (bs3_surface_periodic_u(sur_data)) {
         bs3_surface_shift_u(u - su, sur_data);
         bs3_surface_shift_u(u - su, upper->sur_data);
@@ -483,19 +468,12 @@ void pipe_spl_sur::split_v(double v, spl_sur *pieces[2]) {
     double const um = bs3_surface_range_u(sur_data).mid_pt();
     position const test = eval_position(par_pos(um, v));
     double const sv = bs3_surface_invert(test, sur_data, par_pos(um, v)).v;
-    if (tracing(29)) {
-        trace_real("pipe_spl_sur::split_v at ", v, "");
-        trace_pos("\n\ttest point ", test, "");
-        trace_real("\n\tspline parameter ", sv, "\n");
-    }
+    trace_split("pipe_spl_sur::split_v at ", v, test, sv);
     std::unique_ptr<pipe_spl_sur> made(new pipe_spl_sur);
     if (!split_spl_sur_v(sv, made.get(), pieces))
         return;
     pipe_spl_sur *upper = made.release();
-    upper->rad_data = rad_data;
-    upper->spine_data = copy_curve(spine_data);
-    upper->zero_data = copy_curve(zero_data);
-    upper->fitol_data = fitol_data;
+    give_own_data(*upper);
     if (spine_data != nullptr) {
         spine_data->limit(interval(vr.start_pt(), v));
         upper->spine_data->limit(interval(v, vr.end_pt()));
@@ -573,7 +551,7 @@ int pipe_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *data, posit
         return bs3_surface_evaluate(uv, sur_data, P, derivs, n, 0, below ? -1 : 1);
     }
     vector Td[3];
-    unit_rates(T, L, &Sd[1], n, Td);
+    spl_unit_rates(T, L, &Sd[1], n, Td);
     vector Dd[3];
     for (int k = 0; k < 3; ++k)
         Dd[k] = Zd[k] - Sd[k];
@@ -589,7 +567,7 @@ int pipe_spl_sur::evaluate_iter(par_pos const &uv, surface_evaldata *data, posit
     Md[2] = Dd[2] - (c[2] * T + 3.0 * c[1] * Td[0] + 3.0 * c[0] * Td[1] + c0 * Td[2]);
     vector const X = M0 / Mlen;
     vector Xd[3];
-    unit_rates(X, Mlen, Md, n, Xd);
+    spl_unit_rates(X, Mlen, Md, n, Xd);
     vector const Y = T * X;
     vector Yd[3];
     Yd[0] = Td[0] * X + T * Xd[0];
@@ -820,14 +798,8 @@ void pipe_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
         foot = F + rad_data * N;
     if (!is_null_ref(normal))
         normal = N;
-    if (!is_null_ref(curv)) {
-        double const m = -(k % N);
-        curv.dir1 = normalise(T * N);
-        curv.cur1 = rad_data != 0.0 ? 1.0 / rad_data : 0.0;
-        curv.dir2 = T;
-        double const den = 1.0 + rad_data * m;
-        curv.cur2 = den != 0.0 ? m / den : 0.0;
-    }
+    if (!is_null_ref(curv))
+        tube_curvatures(N, T, k, curv.dir1, curv.cur1, curv.dir2, curv.cur2);
     if (!is_null_ref(param_out))
         param_out = par_pos(u, t);
     if (details) {

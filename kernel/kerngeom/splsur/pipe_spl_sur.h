@@ -45,6 +45,8 @@ protected:
 
     // The spine foot's parameter moved by whole periods towards the approximation's v range.
     double normalise_spine_param(double t) const;
+    // The upper piece of a split takes copies of the pipe's own data.
+    void give_own_data(pipe_spl_sur &upper) const;
 
 public:
     pipe_spl_sur(double radius, curve const &spine, curve const &guide, interval const &u_range);

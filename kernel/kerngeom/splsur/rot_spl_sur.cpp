@@ -249,6 +249,12 @@ void rot_spl_sur::append_v(spl_sur &other) {
     append_spl_range(*this, other, &rot_spl_sur::v_range_data, [this](spl_sur &o) { spl_sur::append_v(o); });
 }
 
+void rot_spl_sur::give_own_data(rot_spl_sur &upper) const {
+    upper.profile_data = copy_curve(profile_data);
+    upper.root_data = root_data;
+    upper.axis_data = axis_data;
+}
+
 void rot_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     double const um = u;
     double su = u;
@@ -266,9 +272,7 @@ void rot_spl_sur::split_u(double u, spl_sur *pieces[2]) {
         return;
     }
     rot_spl_sur *upper = made.release();
-    upper->profile_data = copy_curve(profile_data);
-    upper->root_data = root_data;
-    upper->axis_data = axis_data;
+    give_own_data(*upper);
     upper->v_range_data = v_range_data;
     interval const whole = split_spl_range(u_range_data, upper->u_range_data, um);
     bs3_surface_reparam_u(whole.start_pt(), um, sur_data);
@@ -290,9 +294,7 @@ void rot_spl_sur::split_v(double v, spl_sur *pieces[2]) {
         return;
     }
     rot_spl_sur *upper = made.release();
-    upper->profile_data = copy_curve(profile_data);
-    upper->root_data = root_data;
-    upper->axis_data = axis_data;
+    give_own_data(*upper);
     upper->u_range_data = u_range_data;
     interval const whole = split_spl_range(v_range_data, upper->v_range_data, v);
     bs3_surface_reparam_v(whole.start_pt(), v, sur_data);

@@ -48,6 +48,8 @@ protected:
     static bs3_surface make_approx(curve const &profile, straight const &axis, interval const &u_range,
                                    interval const &v_range, double &fitol);
     void rebuild();
+    // The upper piece of a split takes copies of the profile and the axis.
+    void give_own_data(rot_spl_sur &upper) const;
 
     // The radial part of w and its turn by v.
     vector radial(vector const &w) const { return w - (w % axis_data) * axis_data; }

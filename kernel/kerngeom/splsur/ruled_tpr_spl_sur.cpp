@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -114,7 +115,7 @@ int ruled_tpr_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs,
         W[1] = od[1] - c2 * t - 2.0 * c1 * t1 - c * t2;
         W[2] = od[2] - c3 * t - 3.0 * c2 * t1 - 3.0 * c1 * t2 - c * t3;
         vector whd[3];
-        unit_rates(wh, wl, W, want, whd);
+        spl_unit_rates(wh, wl, W, want, whd);
         vector D[3][4];
         for (auto &row : D)
             for (vector &x : row)

@@ -95,17 +95,49 @@ void trace_result(position const &foot, unit_vector const &normal, par_pos const
     trace(")\n");
 }
 
+// The answers of a foot of the perpendicular, each where it is asked for.
+void put_perp(position const &f, unit_vector const &n, surf_princurv const &c, par_pos const &uv, position &foot,
+              unit_vector &normal, surf_princurv &curv, par_pos &param_out) {
+    if (!is_null_ref(foot))
+        foot = f;
+    if (!is_null_ref(normal))
+        normal = n;
+    if (!is_null_ref(curv))
+        curv = c;
+    if (!is_null_ref(param_out))
+        param_out = uv;
+}
+
+// t within the range r.
+double clamped(double t, interval const &r) {
+    return t < r.start_pt() ? r.start_pt() : t > r.end_pt() ? r.end_pt() : t;
+}
+
+// One parameter of the next step put back into its range r; true when the parameter now
+// already stood on the limit reached (the step then slides along that boundary).
+bool held_at_limit(double &next, double now, interval const &r, char const *below, char const *above) {
+    if (next < r.start_pt()) {
+        next = r.start_pt();
+        if (now == r.start_pt()) {
+            if (tracing(35))
+                trace(below);
+            return true;
+        }
+    } else if (next > r.end_pt()) {
+        next = r.end_pt();
+        if (now == r.end_pt()) {
+            if (tracing(35))
+                trace(above);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Normal, curvatures and second direction turned for a left-handed definition.
 void turn_for_handedness(unit_vector &normal, surf_princurv &curv, int left) {
-    if (!left)
-        return;
-    if (!is_null_ref(normal))
-        normal = -normal;
-    if (!is_null_ref(curv)) {
-        curv.cur1 = -curv.cur1;
-        curv.cur2 = -curv.cur2;
-        curv.dir2 = -curv.dir2;
-    }
+    if (left)
+        spl_turn_over(normal, curv);
 }
 
 }  // namespace
@@ -726,9 +758,9 @@ int spl_sur::iterate_perp(position const &P, surface_evaldata *data, position &f
     bool bu = lu.finite() && !lu.empty(), bv = lv.finite() && !lv.empty();
     par_pos uv = start;
     if (bu)
-        uv.u = uv.u < lu.start_pt() ? lu.start_pt() : uv.u > lu.end_pt() ? lu.end_pt() : uv.u;
+        uv.u = clamped(uv.u, lu);
     if (bv)
-        uv.v = uv.v < lv.start_pt() ? lv.start_pt() : uv.v > lv.end_pt() ? lv.end_pt() : uv.v;
+        uv.v = clamped(uv.v, lv);
 
     // Owned here, so that an error raised by an evaluation frees it.
     std::unique_ptr<surface_evaldata> own;
@@ -849,65 +881,28 @@ int spl_sur::iterate_perp(position const &P, surface_evaldata *data, position &f
         par_pos next(uv.u + dp.u, uv.v + dp.v);
 
         // Back into the limits, sliding along a boundary that is reached.
-        bool u_lim = false, v_lim = false;
-        if (bu) {
-            if (next.u < lu.start_pt()) {
-                next.u = lu.start_pt();
-                if (uv.u == lu.start_pt()) {
-                    u_lim = true;
-                    if (tracing(35))
-                        trace("\t\tbottom u limit\n");
-                }
-            } else if (next.u > lu.end_pt()) {
-                next.u = lu.end_pt();
-                if (uv.u == lu.end_pt()) {
-                    u_lim = true;
-                    if (tracing(35))
-                        trace("\t\ttop u limit\n");
-                }
-            }
-        }
-        if (bv) {
-            if (next.v < lv.start_pt()) {
-                next.v = lv.start_pt();
-                if (uv.v == lv.start_pt()) {
-                    v_lim = true;
-                    if (tracing(35))
-                        trace("\t\tbottom v limit\n");
-                }
-            } else if (next.v > lv.end_pt()) {
-                next.v = lv.end_pt();
-                if (uv.v == lv.end_pt()) {
-                    v_lim = true;
-                    if (tracing(35))
-                        trace("\t\ttop v limit\n");
-                }
-            }
-        }
-        auto slide_factor = [near](double k) {
+        bool const u_lim = bu && held_at_limit(next.u, uv.u, lu, "\t\tbottom u limit\n", "\t\ttop u limit\n");
+        bool const v_lim = bv && held_at_limit(next.v, uv.v, lv, "\t\tbottom v limit\n", "\t\ttop v limit\n");
+        // Along the boundary reached: the other parameter t (derivatives St, Stt) steps on by
+        // Newton's rule for the distance, kept within its range when it has one.
+        auto slide = [&D, near](double &next_t, double t, vector const &St, vector const &Stt, bool bounded,
+                                interval const &r) {
+            double s2 = St % St;
+            if (!(s2 > 0.0))
+                return;
+            double k = 1.0 - (D % ((St * Stt) * St)) / (s2 * s2);
             if (near && k < 0.0)
                 k = 1.0;
             if (fabs(k) < 0.1)
                 k = k < 0.0 ? -0.1 : 0.1;
-            return k;
+            next_t = t + (D % St) / (k * s2);
+            if (bounded)
+                next_t = clamped(next_t, r);
         };
-        if (u_lim && !v_lim) {
-            double s2 = Sv % Sv;
-            if (s2 > 0.0) {
-                double k = slide_factor(1.0 - (D % ((Sv * d2[2]) * Sv)) / (s2 * s2));
-                next.v = uv.v + (D % Sv) / (k * s2);
-                if (bv)
-                    next.v = next.v < lv.start_pt() ? lv.start_pt() : next.v > lv.end_pt() ? lv.end_pt() : next.v;
-            }
-        } else if (v_lim && !u_lim) {
-            double s2 = Su % Su;
-            if (s2 > 0.0) {
-                double k = slide_factor(1.0 - (D % ((Su * d2[0]) * Su)) / (s2 * s2));
-                next.u = uv.u + (D % Su) / (k * s2);
-                if (bu)
-                    next.u = next.u < lu.start_pt() ? lu.start_pt() : next.u > lu.end_pt() ? lu.end_pt() : next.u;
-            }
-        }
+        if (u_lim && !v_lim)
+            slide(next.v, uv.v, Sv, d2[2], bv, lv);
+        else if (v_lim && !u_lim)
+            slide(next.u, uv.u, Su, d2[0], bu, lu);
         double eu = Su.len() > 0.0 ? (D % Su) / Su.len() : 0.0;
         double ev = Sv.len() > 0.0 ? (D % Sv) / Sv.len() : 0.0;
         if (tracing(35)) {
@@ -929,14 +924,7 @@ int spl_sur::iterate_perp(position const &P, surface_evaldata *data, position &f
     surf_princurv c(e1, k1, e2, k2);
     unit_vector n = N;
     turn_for_handedness(n, c, left_handed_uv());
-    if (!is_null_ref(foot_out))
-        foot_out = S;
-    if (!is_null_ref(normal_out))
-        normal_out = n;
-    if (!is_null_ref(curv_out))
-        curv_out = c;
-    if (!is_null_ref(param_out))
-        param_out = uv;
+    put_perp(S, n, c, uv, foot_out, normal_out, curv_out, param_out);
     return ok;
 }
 
@@ -986,14 +974,7 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
                     c.dir2 = -c.dir2;
             }
             turn_for_handedness(nn, c, left);
-            if (!is_null_ref(foot))
-                foot = f;
-            if (!is_null_ref(normal))
-                normal = nn;
-            if (!is_null_ref(curv))
-                curv = c;
-            if (!is_null_ref(param_out))
-                param_out = uv;
+            put_perp(f, nn, c, uv, foot, normal, curv, param_out);
             if (tracing(30)) {
                 trace("\texact spline, returning\n");
                 trace_result(f, nn, uv);
@@ -1026,14 +1007,7 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
             if (!is_null_ref(curv))
                 eval_prin_curv(candidates[i], c.dir1, c.cur1, c.dir2, c.cur2);
             turn_for_handedness(N, c, left);
-            if (!is_null_ref(foot))
-                foot = S;
-            if (!is_null_ref(normal))
-                normal = N;
-            if (!is_null_ref(curv))
-                curv = c;
-            if (!is_null_ref(param_out))
-                param_out = candidates[i];
+            put_perp(S, N, c, candidates[i], foot, normal, curv, param_out);
             if (tracing(30)) {
                 trace("\tfirst guess good, returning\n");
                 trace_result(S, N, candidates[i]);
@@ -1072,14 +1046,7 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
         trace(ok ? "\tIterator returning\n" : "Failed - couldn't find perpendicular point\n");
         trace_result(f, nn, uv);
     }
-    if (!is_null_ref(foot))
-        foot = f;
-    if (!is_null_ref(normal))
-        normal = nn;
-    if (!is_null_ref(curv))
-        curv = c;
-    if (!is_null_ref(param_out))
-        param_out = uv;
+    put_perp(f, nn, c, uv, foot, normal, curv, param_out);
 }
 
 // ---- how well one side of the approximation fits

@@ -6,6 +6,42 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 
+void spl_unit_rates(vector const &U, double len, vector const *W, int n, vector *out) {
+    for (int i = 0; i < 3; ++i)
+        out[i] = null_vector;
+    if (n < 1 || len == 0.0)
+        return;
+    double const L1 = U % W[0];
+    out[0] = (W[0] - L1 * U) / len;
+    if (n < 2)
+        return;
+    double const L2 = U % W[1] + out[0] % W[0];
+    out[1] = (W[1] - L2 * U - 2.0 * L1 * out[0]) / len;
+    if (n < 3)
+        return;
+    double const L3 = U % W[2] + 2.0 * (out[0] % W[1]) + out[1] % W[0];
+    out[2] = (W[2] - L3 * U - 3.0 * L2 * out[0] - 3.0 * L1 * out[1]) / len;
+}
+
+std::vector<char> spl_tabbed(char const *leader) {
+    size_t const n = strlen(leader);
+    std::vector<char> inner(n + 2);
+    memcpy(inner.data(), leader, n);
+    inner[n] = '\t';
+    inner[n + 1] = 0;
+    return inner;
+}
+
+void spl_turn_over(unit_vector &normal, surf_princurv &curv) {
+    if (!is_null_ref(normal))
+        normal = -normal;
+    if (!is_null_ref(curv)) {
+        curv.cur1 = -curv.cur1;
+        curv.cur2 = -curv.cur2;
+        curv.dir2 = -curv.dir2;
+    }
+}
+
 void save_spl_discontinuities(discontinuity_info const &ud, discontinuity_info const &vd) {
     if (save_version_number >= 300) {
         ud.save();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/kerngeom/splsur/spl_sur.h"
+#include "kernel/kerngeom/surface/surf_princurv.h"
 #include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/vector.h"
 #include "outside/nurbkit/bs3_curve.h"
@@ -123,8 +124,19 @@ bool spl_same_or_equal(T const *a, T const *b) {
 // Both null, the same object, or equal curves.
 bool spl_same_curve(curve const *a, curve const *b);
 
+// The normal and curvatures of the other side: the normal, both curvatures and the second
+// direction turned (each where it is asked for).
+void spl_turn_over(unit_vector &normal, surf_princurv &curv);
+
+// A trace's leader extended by one tab.
+std::vector<char> spl_tabbed(char const *leader);
+
 // A curve's trace: NULL, its kind's name (brief) or its whole trace one tab further in.
 void spl_debug_curve(curve const *c, char const *lead, int brief, FILE *fp);
+
+// For U = W / len (len = U·W) and the first n derivatives W[0..n-1] of W: those of U, out[0..2]
+// (zero past n), each level from differentiating len·U = W.
+void spl_unit_rates(vector const &U, double len, vector const *W, int n, vector *out);
 
 // Owns a B-spline curve for the length of a fit.
 struct spl_fit_curve {

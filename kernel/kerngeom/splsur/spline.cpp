@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/surface_perp.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kerngeom/surface/surface_errmod.h"
@@ -310,12 +311,8 @@ void spline::point_perp(position const &p, position &foot, unit_vector &normal, 
         surf_princurv c;
         if (want_c)
             surf_deriv_to_curv(first, second, c.dir1, c.cur1, c.dir2, c.cur2);
-        if (fit->left_handed_uv()) {
-            n = -n;
-            c.cur1 = -c.cur1;
-            c.cur2 = -c.cur2;
-            c.dir2 = -c.dir2;
-        }
+        if (fit->left_handed_uv())
+            spl_turn_over(n, c);
         if (!is_null_ref(foot))
             foot = f;
         if (want_n)
@@ -325,15 +322,8 @@ void spline::point_perp(position const &p, position &foot, unit_vector &normal, 
         if (!is_null_ref(param_out))
             param_out = uv;
     }
-    if (rev) {
-        if (!is_null_ref(normal))
-            normal = -normal;
-        if (!is_null_ref(curv)) {
-            curv.cur1 = -curv.cur1;
-            curv.cur2 = -curv.cur2;
-            curv.dir2 = -curv.dir2;
-        }
-    }
+    if (rev)
+        spl_turn_over(normal, curv);
 }
 
 int spline::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, evaluate_surface_quadrant q) const {

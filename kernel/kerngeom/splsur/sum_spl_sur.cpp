@@ -246,6 +246,13 @@ void sum_spl_sur::append_v(spl_sur &other) {
     append_spl_range(*this, other, &sum_spl_sur::v_range_data, [this](spl_sur &o) { spl_sur::append_v(o); });
 }
 
+void sum_spl_sur::give_own_data(sum_spl_sur &upper) const {
+    std::unique_ptr<curve> a(copy_curve(a_data));
+    upper.b_data = copy_curve(b_data);
+    upper.a_data = a.release();
+    upper.datum_data = datum_data;
+}
+
 void sum_spl_sur::split_u(double u, spl_sur *pieces[2]) {
     // The fits run on the curves' own parameters: the spline parameter is the surface's.
     spl_split_period const was = spl_split_period_u(sur_data);
@@ -256,10 +263,7 @@ void sum_spl_sur::split_u(double u, spl_sur *pieces[2]) {
         return;
     }
     sum_spl_sur *upper = made.release();
-    std::unique_ptr<curve> a(copy_curve(a_data));
-    upper->b_data = copy_curve(b_data);
-    upper->a_data = a.release();
-    upper->datum_data = datum_data;
+    give_own_data(*upper);
     upper->v_range_data = v_range_data;
     split_spl_range(u_range_data, upper->u_range_data, u);
 }
@@ -273,10 +277,7 @@ void sum_spl_sur::split_v(double v, spl_sur *pieces[2]) {
         return;
     }
     sum_spl_sur *upper = made.release();
-    std::unique_ptr<curve> a(copy_curve(a_data));
-    upper->b_data = copy_curve(b_data);
-    upper->a_data = a.release();
-    upper->datum_data = datum_data;
+    give_own_data(*upper);
     upper->u_range_data = u_range_data;
     split_spl_range(v_range_data, upper->v_range_data, v);
 }

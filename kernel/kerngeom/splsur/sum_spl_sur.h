@@ -41,6 +41,8 @@ protected:
     static bs3_surface make_approx(curve const &A, curve const &B, interval const &u_range, interval const &v_range,
                                    position const &datum, double &err);
     void rebuild(position const &datum);
+    // The upper piece of a split takes copies of the curves and the datum.
+    void give_own_data(sum_spl_sur &upper) const;
 
     void debug_data(char const *leader, int brief, FILE *fp) const;
 

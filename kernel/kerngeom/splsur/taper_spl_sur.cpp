@@ -93,37 +93,9 @@ void set_form_u(bs3_surface s, int periodic, int closed) {
         bs3_surface_set_open_u(s);
 }
 
-// The leader extended by one tab.
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
-
 }  // namespace
 
 // ---- the derivative helpers of the kinds
-
-void taper_spl_sur::unit_rates(vector const &U, double len, vector const *W, int n, vector *out) {
-    // U = W / len with len = U·W; each level from differentiating len·U = W.
-    for (int i = 0; i < 3; ++i)
-        out[i] = null_vector;
-    if (n < 1 || len == 0.0)
-        return;
-    double const L1 = U % W[0];
-    out[0] = (W[0] - L1 * U) / len;
-    if (n < 2)
-        return;
-    double const L2 = U % W[1] + out[0] % W[0];
-    out[1] = (W[1] - L2 * U - 2.0 * L1 * out[0]) / len;
-    if (n < 3)
-        return;
-    double const L3 = U % W[2] + 2.0 * (out[0] % W[1]) + out[1] % W[0];
-    out[2] = (W[2] - L3 * U - 3.0 * L2 * out[0] - 3.0 * L1 * out[1]) / len;
-}
 
 void taper_spl_sur::curve_normal_rates(frame const &f, vector *out) {
     // X along the curve by the chain rule through both surface parameters.
@@ -134,14 +106,14 @@ void taper_spl_sur::curve_normal_rates(frame const &f, vector *out) {
     W[1] = a1 * X[1][0] + b1 * X[0][1] + a * a * X[2][0] + 2.0 * a * b * X[1][1] + b * b * X[0][2];
     W[2] = a2 * X[1][0] + b2 * X[0][1] + 3.0 * (a * a1 * X[2][0] + (a1 * b + a * b1) * X[1][1] + b * b1 * X[0][2]) +
            a * a * a * X[3][0] + 3.0 * a * a * b * X[2][1] + 3.0 * a * b * b * X[1][2] + b * b * b * X[0][3];
-    unit_rates(f.N, f.L, W, f.nd, out);
+    spl_unit_rates(f.N, f.L, W, f.nd, out);
 }
 
 void taper_spl_sur::param_normal_rates(frame const &f, int dir, vector *out) {
     vector W[3];
     for (int k = 0; k < 3; ++k)
         W[k] = dir == 0 ? f.X[k + 1][0] : f.X[0][k + 1];
-    unit_rates(f.N, f.L, W, f.nd, out);
+    spl_unit_rates(f.N, f.L, W, f.nd, out);
 }
 
 void taper_spl_sur::write_derivs(vector **derivs, int nd, vector const (&D)[3][4]) {
@@ -281,7 +253,7 @@ void taper_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
         return;
     char const *lead = leader ? leader : "";
     spl_sur::debug_data(lead, brief, fp);
-    std::vector<char> const inner = tabbed(lead);
+    std::vector<char> const inner = spl_tabbed(lead);
     obri_fprintf(fp, "\n%sdefining surface : ", lead);
     if (surf_data == nullptr)
         obri_fprintf(fp, "NULL");

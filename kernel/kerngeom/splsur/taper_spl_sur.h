@@ -57,8 +57,6 @@ protected:
     // Fills f for (u, quadrant); false when the defining geometry is missing.
     bool make_frame(double u, int nd, bool with_derivs, evaluate_surface_quadrant q, frame &f) const;
 
-    // For U = W / len (len = U.W) and the first n derivatives of W: those of U.
-    static void unit_rates(vector const &U, double len, vector const *W, int n, vector *out);
     // N', N'', N''' along the curve, through both surface parameters.
     static void curve_normal_rates(frame const &f, vector *out);
     // The derivatives of N in one surface parameter only (dir 0: u, 1: v).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/kerngeom/curve/restore_cu_def.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -23,15 +24,6 @@ restore_subtype_def tubesur_def("tubesur", restore_tube_spl_sur);
 
 // The correction loop of param is bounded; the last (u, v) stands when it runs out.
 int const param_passes = 50;
-
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
 
 // The approximation's unit normal at uv (Su × Sv), or null where it has none.
 unit_vector approx_normal(bs3_surface s, par_pos const &uv) {
@@ -143,7 +135,7 @@ void tube_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
     if (spine_data == nullptr) {
         obri_fprintf(fp, "NULL");
     } else {
-        std::vector<char> const inner = tabbed(lead);
+        std::vector<char> const inner = spl_tabbed(lead);
         spine_data->debug(inner.data(), fp);
     }
 }
@@ -230,12 +222,7 @@ void tube_spl_sur::point_prin_curv(position const &P, unit_vector &dir1, double 
         unit_vector N = normalise(P - F);
         if (rad_data < 0.0)
             N = -N;
-        double const m = -(k % N);
-        dir1 = normalise(T * N);
-        cur1 = 1.0 / rad_data;
-        dir2 = T;
-        double const den = 1.0 + rad_data * m;
-        cur2 = den != 0.0 ? m / den : 0.0;
+        tube_curvatures(N, T, k, dir1, cur1, dir2, cur2);
         return;
     }
     if (sur_data == nullptr) {
@@ -247,6 +234,16 @@ void tube_spl_sur::point_prin_curv(position const &P, unit_vector &dir1, double 
     par_pos uv;
     bs3_surface_perp(P, sur_data, foot, n, guess, uv);
     bs3_surface_prin_curv(uv, sur_data, dir1, cur1, dir2, cur2);
+}
+
+void tube_spl_sur::tube_curvatures(unit_vector const &N, unit_vector const &T, vector const &k, unit_vector &dir1,
+                                   double &cur1, unit_vector &dir2, double &cur2) const {
+    double const m = -(k % N);
+    dir1 = normalise(T * N);
+    cur1 = rad_data != 0.0 ? 1.0 / rad_data : 0.0;
+    dir2 = T;
+    double const den = 1.0 + rad_data * m;
+    cur2 = den != 0.0 ? m / den : 0.0;
 }
 
 void tube_spl_sur::point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
@@ -285,14 +282,8 @@ void tube_spl_sur::point_perp(position const &P, position &foot, unit_vector &no
         foot = f;
     if (!is_null_ref(normal))
         normal = N;
-    if (!is_null_ref(curv)) {
-        double const m = -(k % N);
-        curv.dir1 = normalise(T * N);
-        curv.cur1 = rad_data != 0.0 ? 1.0 / rad_data : 0.0;
-        curv.dir2 = T;
-        double const den = 1.0 + rad_data * m;
-        curv.cur2 = den != 0.0 ? m / den : 0.0;
-    }
+    if (!is_null_ref(curv))
+        tube_curvatures(N, T, k, curv.dir1, curv.cur1, curv.dir2, curv.cur2);
     if (!is_null_ref(param_out))
         param_out = param(f, guess);
 }

@@ -25,6 +25,10 @@ protected:
     // The spine's foot of P (guess: the v of guess when given); false when there is no spine.
     bool spine_foot(position const &P, par_pos const &guess, position &F, unit_vector &T, vector &k,
                     double &t) const;
+    // The curvatures at the tube's point of normal N over a spine point of unit tangent T and
+    // curvature vector k: round the spine (1 / radius; 0 for no radius), then along it.
+    void tube_curvatures(unit_vector const &N, unit_vector const &T, vector const &k, unit_vector &dir1, double &cur1,
+                         unit_vector &dir2, double &cur2) const;
 
     void debug_data(char const *leader, int brief, FILE *fp) const;
 

@@ -82,49 +82,38 @@ law *extreme_derivative(law **subs, int n, int which, bool is_max) {
     return make_list_law(sum_terms.data(), n, static_cast<binary_law *>(plus_proto.get()));
 }
 
+// MAX (or MIN) of the laws' values, into out[0]: the first value, then each greater (or
+// smaller) one; a value that is not a number neither replaces the one held nor is replaced.
+void extreme_value(law **subs, int count, double *in, double *out, bool is_max) {
+    out[0] = 0.0;
+    for (int i = 0; i < count; ++i) {
+        double const v = subs[i]->evaluateS(in);
+        if (i == 0 || (!isnan(v) && !isnan(out[0]) && (is_max ? v > out[0] : v < out[0])))
+            out[0] = v;
+    }
+}
+
 }  // namespace
 
-// MAX.
-max_law::max_law(law **laws, int n) : multiple_law(laws, n) {}
-LAW_MULTIPLE_COMMON(max_law, "MAX", "max")
-int max_law::commutative() { return 1; }
-law *max_law::make_one(law **laws, int n) { return new max_law(laws, n); }
-
-void max_law::evaluate(double *in, double *out) {
-    out[0] = 0.0;
-    for (int i = 0; i < count_; ++i) {
-        double const v = subs_[i]->evaluateS(in);
-        if (i == 0 || (!isnan(v) && !isnan(out[0]) && v > out[0]))
-            out[0] = v;
+// MAX and MIN.
+#define LAW_EXTREME(cls, key, text, is_max)                                                      \
+    cls::cls(law **laws, int n) : multiple_law(laws, n) {}                                       \
+    LAW_MULTIPLE_COMMON(cls, key, text)                                                          \
+    int cls::commutative() { return 1; }                                                         \
+    law *cls::make_one(law **laws, int n) { return new cls(laws, n); }                           \
+    void cls::evaluate(double *in, double *out) {                                                \
+        extreme_value(subs_, count_, in, out, is_max);                                           \
+    }                                                                                            \
+    law *cls::derivative(int which) {                                                            \
+        if (law *d = cached_derivative(which))                                                   \
+            return d;                                                                            \
+        return cache_derivative(which, extreme_derivative(subs_, count_, which, is_max));        \
     }
-}
 
-law *max_law::derivative(int which) {
-    if (law *d = cached_derivative(which))
-        return d;
-    return cache_derivative(which, extreme_derivative(subs_, count_, which, true));
-}
+LAW_EXTREME(max_law, "MAX", "max", true)
+LAW_EXTREME(min_law, "MIN", "min", false)
 
-// MIN.
-min_law::min_law(law **laws, int n) : multiple_law(laws, n) {}
-LAW_MULTIPLE_COMMON(min_law, "MIN", "min")
-int min_law::commutative() { return 1; }
-law *min_law::make_one(law **laws, int n) { return new min_law(laws, n); }
-
-void min_law::evaluate(double *in, double *out) {
-    out[0] = 0.0;
-    for (int i = 0; i < count_; ++i) {
-        double const v = subs_[i]->evaluateS(in);
-        if (i == 0 || (!isnan(v) && !isnan(out[0]) && v < out[0]))
-            out[0] = v;
-    }
-}
-
-law *min_law::derivative(int which) {
-    if (law *d = cached_derivative(which))
-        return d;
-    return cache_derivative(which, extreme_derivative(subs_, count_, which, false));
-}
+#undef LAW_EXTREME
 
 // MATRIX.
 matrix_law::matrix_law(law **laws, int n) : multiple_law(laws, n) {}

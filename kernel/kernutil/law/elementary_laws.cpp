@@ -65,103 +65,90 @@ law *exp_law_slope(law *a, law *d) { return law_times(new exp_law(a), S(d)); }
 law *sin_law_slope(law *a, law *d) { return law_times(new cos_law(a), S(d)); }
 law *cos_law_slope(law *a, law *d) { return law_times(law_negate(new sin_law(a)), S(d)); }
 
-law *tan_law_slope(law *a, law *d) {
-    law *sec = new sec_law(a);
-    law *sq = law_times(sec, S(sec));
-    return law_times(sq, S(d));
+// F(A)^2 dA (negated: -(F(A)^2) dA), one F(A) standing for both factors.
+template <class F>
+law *squared_slope(law *a, law *d, bool negated) {
+    law *f = new F(a);
+    law *sq = law_times(f, S(f));
+    return law_times(negated ? law_negate(sq) : sq, S(d));
 }
 
-law *cot_law_slope(law *a, law *d) {
-    law *csc = new csc_law(a);
-    law *sq = law_times(csc, S(csc));
-    return law_times(law_negate(sq), S(d));
+// (F(A) G(A)) dA (negated: -(F(A) G(A)) dA).
+template <class F, class G>
+law *product_slope(law *a, law *d, bool negated) {
+    law *p = law_times(new F(a), new G(a));
+    return law_times(negated ? law_negate(p) : p, S(d));
 }
 
-law *sec_law_slope(law *a, law *d) { return law_times(law_times(new sec_law(a), new tan_law(a)), S(d)); }
-
-law *csc_law_slope(law *a, law *d) {
-    return law_times(law_negate(law_times(new csc_law(a), new cot_law(a))), S(d));
+// (1 / B) dA (negated: -(1 / B) dA), where bottom(one) makes B from the held constant 1.
+template <class Bottom>
+law *reciprocal_slope(law *d, bool negated, Bottom bottom) {
+    law_use one(law_constant(1.0));
+    law *b = bottom(one.get());
+    law *q = law_divide(S(one.get()), b);
+    return law_times(negated ? law_negate(q) : q, S(d));
 }
+
+// The pieces of the inverse functions' slopes.
+law *root_of_one_minus_square(law *one, law *a) { return on<sqrt_law>(law_minus(S(one), square(a))); }
+law *root_of_square_minus_one(law *one, law *a) { return on<sqrt_law>(law_minus(square(a), S(one))); }
+law *root_of_one_plus_square(law *one, law *a) { return on<sqrt_law>(law_plus(S(one), square(a))); }
+law *one_plus_square(law *one, law *a) { return law_plus(S(one), square(a)); }
+
+law *tan_law_slope(law *a, law *d) { return squared_slope<sec_law>(a, d, false); }
+law *cot_law_slope(law *a, law *d) { return squared_slope<csc_law>(a, d, true); }
+law *sec_law_slope(law *a, law *d) { return product_slope<sec_law, tan_law>(a, d, false); }
+law *csc_law_slope(law *a, law *d) { return product_slope<csc_law, cot_law>(a, d, true); }
 
 law *arcsin_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *root = on<sqrt_law>(law_minus(S(one.get()), square(a)));
-    return law_times(law_divide(S(one.get()), root), S(d));
+    return reciprocal_slope(d, false, [a](law *one) { return root_of_one_minus_square(one, a); });
 }
 
 law *arccos_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *root = on<sqrt_law>(law_minus(S(one.get()), square(a)));
-    return law_times(law_negate(law_divide(S(one.get()), root)), S(d));
+    return reciprocal_slope(d, true, [a](law *one) { return root_of_one_minus_square(one, a); });
 }
 
 law *arctan_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *sum = law_plus(S(one.get()), square(a));
-    return law_times(law_divide(S(one.get()), sum), S(d));
+    return reciprocal_slope(d, false, [a](law *one) { return one_plus_square(one, a); });
 }
 
 law *arccot_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *sum = law_plus(S(one.get()), square(a));
-    return law_times(law_negate(law_divide(S(one.get()), sum)), S(d));
+    return reciprocal_slope(d, true, [a](law *one) { return one_plus_square(one, a); });
 }
 
 // The slope of -arccos(1/a) is -1/(|a| sqrt(a^2 - 1)) on both sides of 0: the absolute value
 // keeps the sign right for a > 0.
 law *arcsec_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *root = on<sqrt_law>(law_minus(square(a), S(one.get())));
-    law *bottom = law_times(on<abs_law>(S(a)), root);
-    return law_times(law_negate(law_divide(S(one.get()), bottom)), S(d));
+    return reciprocal_slope(d, true, [a](law *one) {
+        law *root = root_of_square_minus_one(one, a);
+        return law_times(on<abs_law>(S(a)), root);
+    });
 }
 
 law *arccsc_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *root = on<sqrt_law>(law_minus(square(a), S(one.get())));
-    law *bottom = law_times(on<abs_law>(S(a)), root);
-    return law_times(law_divide(S(one.get()), bottom), S(d));
+    return reciprocal_slope(d, false, [a](law *one) {
+        law *root = root_of_square_minus_one(one, a);
+        return law_times(on<abs_law>(S(a)), root);
+    });
 }
 
 law *sinh_law_slope(law *a, law *d) { return law_times(new cosh_law(a), S(d)); }
 law *cosh_law_slope(law *a, law *d) { return law_times(new sinh_law(a), S(d)); }
-
-law *tanh_law_slope(law *a, law *d) {
-    law *sech = new sech_law(a);
-    law *sq = law_times(sech, S(sech));
-    return law_times(sq, S(d));
-}
-
-law *coth_law_slope(law *a, law *d) {
-    law *csch = new csch_law(a);
-    law *sq = law_times(csch, S(csch));
-    return law_times(law_negate(sq), S(d));
-}
-
-law *sech_law_slope(law *a, law *d) {
-    return law_times(law_negate(law_times(new sech_law(a), new tanh_law(a))), S(d));
-}
-
-law *csch_law_slope(law *a, law *d) {
-    return law_times(law_negate(law_times(new csch_law(a), new coth_law(a))), S(d));
-}
+law *tanh_law_slope(law *a, law *d) { return squared_slope<sech_law>(a, d, false); }
+law *coth_law_slope(law *a, law *d) { return squared_slope<csch_law>(a, d, true); }
+law *sech_law_slope(law *a, law *d) { return product_slope<sech_law, tanh_law>(a, d, true); }
+law *csch_law_slope(law *a, law *d) { return product_slope<csch_law, coth_law>(a, d, true); }
 
 law *arcsinh_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *root = on<sqrt_law>(law_plus(S(one.get()), square(a)));
-    return law_times(law_divide(S(one.get()), root), S(d));
+    return reciprocal_slope(d, false, [a](law *one) { return root_of_one_plus_square(one, a); });
 }
 
 law *arccosh_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *root = on<sqrt_law>(law_minus(square(a), S(one.get())));
-    return law_times(law_divide(S(one.get()), root), S(d));
+    return reciprocal_slope(d, false, [a](law *one) { return root_of_square_minus_one(one, a); });
 }
 
 law *arctanh_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *diff = law_minus(S(one.get()), square(a));
-    return law_times(law_divide(S(one.get()), diff), S(d));
+    return reciprocal_slope(d, false, [a](law *one) { return law_minus(S(one), square(a)); });
 }
 
 law *arccoth_law_slope(law *a, law *d) { return arctanh_law_slope(a, d); }
@@ -189,9 +176,7 @@ law *abs_law_slope(law *a, law *d) {
 }
 
 law *sqrt_law_slope(law *a, law *d) {
-    law_use one(law_constant(1.0));
-    law *bottom = law_times(law_constant(2.0), new sqrt_law(a));
-    return law_times(law_divide(S(one.get()), bottom), S(d));
+    return reciprocal_slope(d, false, [a](law *) { return law_times(law_constant(2.0), new sqrt_law(a)); });
 }
 
 }  // namespace

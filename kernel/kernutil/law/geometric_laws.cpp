@@ -170,63 +170,45 @@ law_domain *path_domain(law_data *d) {
     dom->set_dim(1);
     return dom;
 }
+
+// The law of the order-th derivative of a path item: a D of the item and an order item.
+template <class D>
+law *path_order_law(law_data *path, double order) {
+    data_use o(order_item(order));
+    law_data *items[2] = {path, o.get()};
+    return new D(items, 2);
+}
 }  // namespace
 
-LAW_UDATA_COMMON(curve_law, "CUR")
-int curve_law::accepts(law_data *d) { return is_curve(d); }
-int curve_law::return_dim() { return 3; }
+// What the laws of a curve item and of a wire item share; dcls is their derivative's class.
+#define LAW_PATH_COMMON(cls, key, is_kind, dcls)                                                 \
+    LAW_UDATA_COMMON(cls, key)                                                                   \
+    int cls::accepts(law_data *d) { return is_kind(d); }                                         \
+    int cls::return_dim() { return 3; }                                                          \
+    void cls::evaluate(double *in, double *out) {                                                \
+        put(out, data_ ? as_path(data_)->eval(in[0], 0) : vector(0, 0, 0));                      \
+    }                                                                                            \
+    law *cls::derivative(int which) {                                                            \
+        if (law *d = cached_derivative(which))                                                   \
+            return d;                                                                            \
+        return cache_derivative(which, path_order_law<dcls>(data_, 1.0));                        \
+    }                                                                                            \
+    law_domain *cls::domain() {                                                                  \
+        if (!held_domain())                                                                      \
+            hold_domain(path_domain(data_));                                                     \
+        return held_domain();                                                                    \
+    }                                                                                            \
+    int cls::term_domain(int, interval &range) {                                                 \
+        range = domain()->range(0);                                                              \
+        return 1;                                                                                \
+    }
 
-void curve_law::evaluate(double *in, double *out) {
-    put(out, data_ ? as_path(data_)->eval(in[0], 0) : vector(0, 0, 0));
-}
-
-law *curve_law::derivative(int which) {
-    if (law *d = cached_derivative(which))
-        return d;
-    data_use one(order_item(1.0));
-    law_data *items[2] = {data_, one.get()};
-    return cache_derivative(which, new dcurve_law(items, 2));
-}
-
-law_domain *curve_law::domain() {
-    if (!held_domain())
-        hold_domain(path_domain(data_));
-    return held_domain();
-}
-
-int curve_law::term_domain(int, interval &range) {
-    range = domain()->range(0);
-    return 1;
-}
-
+LAW_PATH_COMMON(curve_law, "CUR", is_curve, dcurve_law)
 law *curve_law::sub_simplify() { return data_ ? static_cast<curve_law_data *>(data_)->law_form() : nullptr; }
 
-LAW_UDATA_COMMON(wire_law, "WIRE")
-int wire_law::accepts(law_data *d) { return is_wire(d); }
-int wire_law::return_dim() { return 3; }
+LAW_PATH_COMMON(wire_law, "WIRE", is_wire, dwire_law)
 
-void wire_law::evaluate(double *in, double *out) {
-    put(out, data_ ? as_path(data_)->eval(in[0], 0) : vector(0, 0, 0));
-}
-
-law *wire_law::derivative(int which) {
-    if (law *d = cached_derivative(which))
-        return d;
-    data_use one(order_item(1.0));
-    law_data *items[2] = {data_, one.get()};
-    return cache_derivative(which, new dwire_law(items, 2));
-}
-
-law_domain *wire_law::domain() {
-    if (!held_domain())
-        hold_domain(path_domain(data_));
-    return held_domain();
-}
-
-int wire_law::term_domain(int, interval &range) {
-    range = domain()->range(0);
-    return 1;
-}
+#undef LAW_PATH_COMMON
 
 LAW_UDATA_COMMON(surface_law, "SURF")
 int surface_law::accepts(law_data *d) { return is_surface(d); }
@@ -323,31 +305,30 @@ law *distance_law::derivative(int which) { return numeric_derivative(this, which
     char *cls::string(int form) { return mdstring(symbol(form), form); }                         \
     law *cls::make_one(law_data **items, int n) { return new cls(items, n); }
 
-dcurve_law::dcurve_law(law_data **items, int n)
-    : multiple_data_law(items, n), order_(count_ >= 2 ? order_of(data_[1]) : 0) {}
+// What the derivative laws of a curve item and of a wire item share: orders past the second
+// are numerical.
+#define LAW_DPATH_COMMON(cls, key, is_kind)                                                      \
+    cls::cls(law_data **items, int n)                                                            \
+        : multiple_data_law(items, n), order_(count_ >= 2 ? order_of(data_[1]) : 0) {}          \
+    LAW_MDATA_COMMON(cls, key)                                                                   \
+    int cls::return_dim() { return 3; }                                                          \
+    int cls::accepts(law_data *d, int i, int n) {                                                \
+        return n == 2 && (i == 0 ? is_kind(d) : is_law(d));                                      \
+    }                                                                                            \
+    void cls::evaluate(double *in, double *out) {                                                \
+        put(out, count_ >= 1 ? as_path(data_[0])->eval(in[0], order_) : vector(0, 0, 0));        \
+    }                                                                                            \
+    law *cls::derivative(int which) {                                                            \
+        if (order_ + 1 > 2)                                                                      \
+            return numeric_derivative(this, 0);                                                  \
+        if (law *d = cached_derivative(which))                                                   \
+            return d;                                                                            \
+        if (count_ < 1)                                                                          \
+            return cache_derivative(which, law_constant(0.0));                                   \
+        return cache_derivative(which, path_order_law<cls>(data_[0], order_ + 1));               \
+    }
 
-LAW_MDATA_COMMON(dcurve_law, "DCUR")
-int dcurve_law::return_dim() { return 3; }
-
-int dcurve_law::accepts(law_data *d, int i, int n) {
-    return n == 2 && (i == 0 ? is_curve(d) : is_law(d));
-}
-
-void dcurve_law::evaluate(double *in, double *out) {
-    put(out, count_ >= 1 ? as_path(data_[0])->eval(in[0], order_) : vector(0, 0, 0));
-}
-
-law *dcurve_law::derivative(int which) {
-    if (order_ + 1 > 2)
-        return numeric_derivative(this, 0);
-    if (law *d = cached_derivative(which))
-        return d;
-    if (count_ < 1)
-        return cache_derivative(which, law_constant(0.0));
-    data_use next(order_item(order_ + 1));
-    law_data *parts[2] = {data_[0], next.get()};
-    return cache_derivative(which, new dcurve_law(parts, 2));
-}
+LAW_DPATH_COMMON(dcurve_law, "DCUR", is_curve)
 
 law *dcurve_law::sub_simplify() {
     // Orders past the numerical limit (only a text makes them) are left unexpanded.
@@ -362,31 +343,9 @@ law *dcurve_law::sub_simplify() {
     return l;
 }
 
-dwire_law::dwire_law(law_data **items, int n)
-    : multiple_data_law(items, n), order_(count_ >= 2 ? order_of(data_[1]) : 0) {}
+LAW_DPATH_COMMON(dwire_law, "DWIRE", is_wire)
 
-LAW_MDATA_COMMON(dwire_law, "DWIRE")
-int dwire_law::return_dim() { return 3; }
-
-int dwire_law::accepts(law_data *d, int i, int n) {
-    return n == 2 && (i == 0 ? is_wire(d) : is_law(d));
-}
-
-void dwire_law::evaluate(double *in, double *out) {
-    put(out, count_ >= 1 ? as_path(data_[0])->eval(in[0], order_) : vector(0, 0, 0));
-}
-
-law *dwire_law::derivative(int which) {
-    if (order_ + 1 > 2)
-        return numeric_derivative(this, 0);
-    if (law *d = cached_derivative(which))
-        return d;
-    if (count_ < 1)
-        return cache_derivative(which, law_constant(0.0));
-    data_use next(order_item(order_ + 1));
-    law_data *parts[2] = {data_[0], next.get()};
-    return cache_derivative(which, new dwire_law(parts, 2));
-}
+#undef LAW_DPATH_COMMON
 
 dsurface_law::dsurface_law(law_data **items, int n)
     : multiple_data_law(items, n), u_order_(count_ >= 3 ? order_of(data_[1]) : 0),

@@ -38,6 +38,15 @@ law *U(law *l) { return static_cast<unary_law *>(l)->fsub(); }
 multiple_law *M(law *l) { return static_cast<multiple_law *>(l); }
 bool full_binary(law *l) { return is<binary_law>(l) && L(l) && R(l); }
 bool full_unary(law *l) { return is<unary_law>(l) && U(l); }
+// l is a T with both operands (or its one).
+template <class T>
+bool binary_of(law *l) {
+    return is<T>(l) && full_binary(l);
+}
+template <class T>
+bool unary_of(law *l) {
+    return is<T>(l) && full_unary(l);
+}
 
 law *S(law *l) { return law_share(l); }
 // A comparison is work of the simplification; none is made once that is spent.
@@ -72,6 +81,18 @@ struct operands {
     operands &operator=(operands const &) = delete;
 };
 
+// The first law that at(ops, i, j, p, q) makes from a pair p = ops.v[i], q = ops.v[j] (i < j) of
+// l's flattened operands, trying the pairs in order.
+template <class F>
+law *first_of_pairs(law *l, F at) {
+    operands ops(l);
+    for (int i = 0; i < ops.n; ++i)
+        for (int j = i + 1; j < ops.n; ++j)
+            if (law *r = at(ops, i, j, ops.v[i], ops.v[j]))
+                return r;
+    return nullptr;
+}
+
 // The chain of l's operator over ops, with operand i and j replaced by the laws given (each
 // carrying one use, taken over here).
 law *rebuilt(law *l, operands &ops, int i, law *at_i, int j, law *at_j) {
@@ -87,19 +108,19 @@ law *rebuilt(law *l, operands &ops, int i, law *at_i, int j, law *at_j) {
 law *r_sub_simplify(law *l) { return l->sub_simplify(); }
 
 law *r_cos_neg(law *l) {
-    if (!is<cos_law>(l) || !full_unary(l) || !is<negate_law>(U(l)) || !U(U(l)))
+    if (!unary_of<cos_law>(l) || !unary_of<negate_law>(U(l)))
         return nullptr;
     return static_cast<unary_law *>(l)->make_one(U(U(l)));
 }
 
 law *r_sin_neg(law *l) {
-    if (!is<sin_law>(l) || !full_unary(l) || !is<negate_law>(U(l)) || !U(U(l)))
+    if (!unary_of<sin_law>(l) || !unary_of<negate_law>(U(l)))
         return nullptr;
     return law_negate(static_cast<unary_law *>(l)->make_one(U(U(l))));
 }
 
 law *r_neg(law *l) {
-    if (!is<negate_law>(l) || !full_unary(l))
+    if (!unary_of<negate_law>(l))
         return nullptr;
     return law_times(law_constant(-1.0), S(U(l)));
 }
@@ -129,7 +150,7 @@ law *r_dot_vec(law *l) {
 }
 
 law *r_vec_plus_vec(law *l) {
-    if (!is<plus_law>(l) || !full_binary(l) || !is<vector_law>(L(l)) || !is<vector_law>(R(l)))
+    if (!binary_of<plus_law>(l) || !is<vector_law>(L(l)) || !is<vector_law>(R(l)))
         return nullptr;
     multiple_law *a = M(L(l)), *b = M(R(l));
     int const n = a->fsize(), m = b->fsize();
@@ -171,7 +192,7 @@ law *r_cross_const(law *l) {
 }
 
 law *r_scalar_times_vec(law *l) {
-    if (!is<times_law>(l) || !full_binary(l))
+    if (!binary_of<times_law>(l))
         return nullptr;
     law *f, *v;
     if (L(l)->rdim() == 1 && is<vector_law>(R(l))) {
@@ -194,7 +215,7 @@ law *r_scalar_times_vec(law *l) {
 
 // COS(A)^2 and SIN(A)^2 of equal arguments, in either order.
 bool is_square_of(law *p, bool cosine, law **arg) {
-    if (!is<exponent_law>(p) || !full_binary(p) || !c_is(R(p), 2.0))
+    if (!binary_of<exponent_law>(p) || !c_is(R(p), 2.0))
         return false;
     law *base = L(p);
     if (cosine ? !is<cos_law>(base) : !is<sin_law>(base))
@@ -215,30 +236,27 @@ bool cos_sin_pair(law *a, law *b) {
 }
 
 law *r_cos2_sin2(law *l) {
-    if (!is<plus_law>(l) || !full_binary(l))
+    if (!binary_of<plus_law>(l))
         return nullptr;
-    operands ops(l);
-    for (int i = 0; i < ops.n; ++i)
-        for (int j = i + 1; j < ops.n; ++j) {
-            law *a = ops.v[i], *b = ops.v[j];
-            if (cos_sin_pair(a, b))
-                return rebuilt(l, ops, i, law_constant(0.0), j, law_constant(1.0));
-            if (is<times_law>(a) && full_binary(a) && is<times_law>(b) && full_binary(b)) {
-                law *s1 = L(a), *s2 = R(a), *r1 = L(b), *r2 = R(b);
-                law *shared = nullptr;
-                if (same(s2, r2) && cos_sin_pair(s1, r1))
-                    shared = s2;
-                else if (same(s2, r1) && cos_sin_pair(s1, r2))
-                    shared = s2;
-                else if (same(s1, r2) && cos_sin_pair(s2, r1))
-                    shared = s1;
-                else if (same(s1, r1) && cos_sin_pair(s2, r2))
-                    shared = s1;
-                if (shared)
-                    return rebuilt(l, ops, i, law_constant(0.0), j, S(shared));
-            }
+    return first_of_pairs(l, [l](operands &ops, int i, int j, law *a, law *b) -> law * {
+        if (cos_sin_pair(a, b))
+            return rebuilt(l, ops, i, law_constant(0.0), j, law_constant(1.0));
+        if (binary_of<times_law>(a) && binary_of<times_law>(b)) {
+            law *s1 = L(a), *s2 = R(a), *r1 = L(b), *r2 = R(b);
+            law *shared = nullptr;
+            if (same(s2, r2) && cos_sin_pair(s1, r1))
+                shared = s2;
+            else if (same(s2, r1) && cos_sin_pair(s1, r2))
+                shared = s2;
+            else if (same(s1, r2) && cos_sin_pair(s2, r1))
+                shared = s1;
+            else if (same(s1, r1) && cos_sin_pair(s2, r2))
+                shared = s1;
+            if (shared)
+                return rebuilt(l, ops, i, law_constant(0.0), j, S(shared));
         }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 // Slope a and intercept d of a linear form in input 0; the identity alone is none.
@@ -248,12 +266,12 @@ bool linear_form(law *l, double *a, double *d) {
         *d = cval(l);
         return true;
     }
-    if (is<times_law>(l) && full_binary(l) && is_c(L(l)) && is<identity_law>(R(l)) && R(l)->tdim() == 1) {
+    if (binary_of<times_law>(l) && is_c(L(l)) && is<identity_law>(R(l)) && R(l)->tdim() == 1) {
         *a = cval(L(l));
         *d = 0.0;
         return true;
     }
-    if (is<division_law>(l) && full_binary(l) && is<identity_law>(L(l)) && L(l)->tdim() == 1 && is_c(R(l))) {
+    if (binary_of<division_law>(l) && is<identity_law>(L(l)) && L(l)->tdim() == 1 && is_c(R(l))) {
         double const c = cval(R(l));
         if (!(c != 0.0) || !isfinite(1.0 / c))
             return false;
@@ -269,7 +287,7 @@ bool linear_form(law *l, double *a, double *d) {
         *d = d1 + s * d2;
         return true;
     }
-    if (is<negate_law>(l) && full_unary(l) && linear_form(U(l), &a1, &d1)) {
+    if (unary_of<negate_law>(l) && linear_form(U(l), &a1, &d1)) {
         *a = -a1;
         *d = -d1;
         return true;
@@ -279,7 +297,7 @@ bool linear_form(law *l, double *a, double *d) {
 
 law *r_linear_of_linear(law *l) {
     double a, d, b, c;
-    if (!is<composite_law>(l) || !full_binary(l) || !linear_form(L(l), &a, &d) || !linear_form(R(l), &b, &c))
+    if (!binary_of<composite_law>(l) || !linear_form(L(l), &a, &d) || !linear_form(R(l), &b, &c))
         return nullptr;
     double const intercept = a * c + d, slope = a * b;
     if (!isfinite(intercept) || !isfinite(slope))
@@ -288,7 +306,7 @@ law *r_linear_of_linear(law *l) {
 }
 
 law *r_compose_const(law *l) {
-    if (!is<composite_law>(l) || !full_binary(l) || L(l)->tdim() != 0)
+    if (!binary_of<composite_law>(l) || L(l)->tdim() != 0)
         return nullptr;
     return S(L(l));
 }
@@ -326,30 +344,26 @@ bool has_zero_argument(law *l) {
     return false;
 }
 
-law *r_cross_zero(law *l) {
-    if (!is<cross_law>(l) || !has_zero_argument(l))
-        return nullptr;
-    return law_constant(0.0);
-}
-
-law *r_dot_zero(law *l) {
-    if (!is<dot_law>(l) || !has_zero_argument(l))
+// CROSS and DOT of a zero argument.
+template <class T>
+law *r_zero_argument(law *l) {
+    if (!is<T>(l) || !has_zero_argument(l))
         return nullptr;
     return law_constant(0.0);
 }
 
 law *r_sqrt(law *l) {
-    if (!is<sqrt_law>(l) || !full_unary(l))
+    if (!unary_of<sqrt_law>(l))
         return nullptr;
     return law_power(S(U(l)), law_constant(0.5));
 }
 
 law *r_neg_times_neg(law *l) {
-    if (!is<times_law>(l) || !full_binary(l))
+    if (!binary_of<times_law>(l))
         return nullptr;
     law *a = L(l), *b = R(l);
     binary_law *t = static_cast<binary_law *>(l);
-    bool const na = is<negate_law>(a) && U(a), nb = is<negate_law>(b) && U(b);
+    bool const na = unary_of<negate_law>(a), nb = unary_of<negate_law>(b);
     if (na && nb)
         return t->make_one(U(a), U(b));
     if (na && c_below_0(b)) {
@@ -371,19 +385,19 @@ law *r_unary_const(law *l) {
 }
 
 law *r_neg_neg(law *l) {
-    if (!is<negate_law>(l) || !full_unary(l) || !is<negate_law>(U(l)) || !U(U(l)))
+    if (!unary_of<negate_law>(l) || !unary_of<negate_law>(U(l)))
         return nullptr;
     return S(U(U(l)));
 }
 
 law *r_power_0(law *l) {
-    if (!is<exponent_law>(l) || !full_binary(l) || !c_is(R(l), 0.0))
+    if (!binary_of<exponent_law>(l) || !c_is(R(l), 0.0))
         return nullptr;
     return law_constant(1.0);
 }
 
 law *r_quotient(law *l) {
-    if (!is<division_law>(l) || !full_binary(l))
+    if (!binary_of<division_law>(l))
         return nullptr;
     return law_times(S(L(l)), law_power(S(R(l)), law_constant(-1.0)));
 }
@@ -392,7 +406,7 @@ bool integer_constant(law *l);
 
 // Only for a whole exponent C: (X^2)^0.5 is |X|, not X.
 law *r_power_power(law *l) {
-    if (!is<exponent_law>(l) || !full_binary(l) || !is<exponent_law>(L(l)) || !full_binary(L(l)) ||
+    if (!binary_of<exponent_law>(l) || !binary_of<exponent_law>(L(l)) ||
         !integer_constant(R(l)))
         return nullptr;
     law *a = L(L(l)), *b = R(L(l)), *c = R(l);
@@ -414,7 +428,7 @@ bool may_be_negative(law *l) {
 }
 
 law *r_power_of_product(law *l) {
-    if (!is<exponent_law>(l) || !full_binary(l) || !is<times_law>(L(l)) || !full_binary(L(l)))
+    if (!binary_of<exponent_law>(l) || !binary_of<times_law>(L(l)))
         return nullptr;
     law *a = L(L(l)), *b = R(L(l)), *n = R(l);
     if ((may_be_negative(a) || may_be_negative(b)) && !integer_constant(n))
@@ -423,59 +437,49 @@ law *r_power_of_product(law *l) {
 }
 
 law *r_like_terms(law *l) {
-    if (!is<plus_law>(l) || !full_binary(l))
+    if (!binary_of<plus_law>(l))
         return nullptr;
-    operands ops(l);
-    for (int i = 0; i < ops.n; ++i)
-        for (int j = i + 1; j < ops.n; ++j) {
-            law *p = ops.v[i], *q = ops.v[j];
-            bool const tp = is<times_law>(p) && full_binary(p), tq = is<times_law>(q) && full_binary(q);
-            law *term = nullptr;
-            if (same(p, q) && !is_c(p))
-                term = law_times(law_plus(law_constant(1.0), law_constant(1.0)), S(p));
-            else if (tp && same(R(p), q) && !is_c(q))
-                term = law_times(law_plus(S(L(p)), law_constant(1.0)), S(q));
-            else if (tq && same(R(q), p) && !is_c(p))
-                term = law_times(law_plus(law_constant(1.0), S(L(q))), S(p));
-            else if (tp && tq && same(R(p), R(q)) && !is_c(R(p)))
-                term = law_times(law_plus(S(L(p)), S(L(q))), S(R(p)));
-            if (term)
-                return rebuilt(l, ops, i, law_constant(0.0), j, term);
-        }
-    return nullptr;
+    return first_of_pairs(l, [l](operands &ops, int i, int j, law *p, law *q) -> law * {
+        bool const tp = binary_of<times_law>(p), tq = binary_of<times_law>(q);
+        law *term = nullptr;
+        if (same(p, q) && !is_c(p))
+            term = law_times(law_plus(law_constant(1.0), law_constant(1.0)), S(p));
+        else if (tp && same(R(p), q) && !is_c(q))
+            term = law_times(law_plus(S(L(p)), law_constant(1.0)), S(q));
+        else if (tq && same(R(q), p) && !is_c(p))
+            term = law_times(law_plus(law_constant(1.0), S(L(q))), S(p));
+        else if (tp && tq && same(R(p), R(q)) && !is_c(R(p)))
+            term = law_times(law_plus(S(L(p)), S(L(q))), S(R(p)));
+        return term ? rebuilt(l, ops, i, law_constant(0.0), j, term) : nullptr;
+    });
 }
 
 law *r_like_powers(law *l) {
-    if (!is<times_law>(l) || !full_binary(l))
+    if (!binary_of<times_law>(l))
         return nullptr;
-    operands ops(l);
-    for (int i = 0; i < ops.n; ++i)
-        for (int j = i + 1; j < ops.n; ++j) {
-            law *p = ops.v[i], *q = ops.v[j];
-            bool const pp = is<exponent_law>(p) && full_binary(p), pq = is<exponent_law>(q) && full_binary(q);
-            law *term = nullptr;
-            if (same(p, q) && !is_c(p))
-                term = law_power(S(p), law_plus(law_constant(1.0), law_constant(1.0)));
-            else if (pp && same(L(p), q) && !(is_c(L(p)) && is_c(R(p))))
-                term = law_power(S(q), law_plus(S(R(p)), law_constant(1.0)));
-            else if (pq && same(L(q), p) && !(is_c(L(q)) && is_c(R(q))))
-                term = law_power(S(p), law_plus(S(R(q)), law_constant(1.0)));
-            else if (pp && pq && same(L(p), L(q)) && !(is_c(L(p)) && is_c(R(p)) && is_c(R(q))))
-                term = law_power(S(L(p)), law_plus(S(R(p)), S(R(q))));
-            if (term)
-                return rebuilt(l, ops, i, law_constant(1.0), j, term);
-        }
-    return nullptr;
+    return first_of_pairs(l, [l](operands &ops, int i, int j, law *p, law *q) -> law * {
+        bool const pp = binary_of<exponent_law>(p), pq = binary_of<exponent_law>(q);
+        law *term = nullptr;
+        if (same(p, q) && !is_c(p))
+            term = law_power(S(p), law_plus(law_constant(1.0), law_constant(1.0)));
+        else if (pp && same(L(p), q) && !(is_c(L(p)) && is_c(R(p))))
+            term = law_power(S(q), law_plus(S(R(p)), law_constant(1.0)));
+        else if (pq && same(L(q), p) && !(is_c(L(q)) && is_c(R(q))))
+            term = law_power(S(p), law_plus(S(R(q)), law_constant(1.0)));
+        else if (pp && pq && same(L(p), L(q)) && !(is_c(L(p)) && is_c(R(p)) && is_c(R(q))))
+            term = law_power(S(L(p)), law_plus(S(R(p)), S(R(q))));
+        return term ? rebuilt(l, ops, i, law_constant(1.0), j, term) : nullptr;
+    });
 }
 
 law *r_difference(law *l) {
-    if (!is<minus_law>(l) || !full_binary(l))
+    if (!binary_of<minus_law>(l))
         return nullptr;
     return law_plus(S(L(l)), law_times(law_constant(-1.0), S(R(l))));
 }
 
 law *r_plus_0(law *l) {
-    if (!is<plus_law>(l) || !full_binary(l))
+    if (!binary_of<plus_law>(l))
         return nullptr;
     if (c_is(L(l), 0.0))
         return S(R(l));
@@ -485,7 +489,7 @@ law *r_plus_0(law *l) {
 }
 
 law *r_power_1(law *l) {
-    if (!is<exponent_law>(l) || !full_binary(l) || !c_is(R(l), 1.0))
+    if (!binary_of<exponent_law>(l) || !c_is(R(l), 1.0))
         return nullptr;
     return S(L(l));
 }
@@ -493,7 +497,7 @@ law *r_power_1(law *l) {
 bool near_1(law *l) { return is_c(l) && fabs(cval(l) - 1.0) < 1e-14; }
 
 law *r_times_1(law *l) {
-    if (!is<times_law>(l) || !full_binary(l))
+    if (!binary_of<times_law>(l))
         return nullptr;
     if (near_1(L(l)))
         return S(R(l));
@@ -503,7 +507,7 @@ law *r_times_1(law *l) {
 }
 
 law *r_times_0(law *l) {
-    if (!is<times_law>(l) || !full_binary(l) || !c_is(L(l), 0.0))
+    if (!binary_of<times_law>(l) || !c_is(L(l), 0.0))
         return nullptr;
     return law_constant(0.0);
 }
@@ -563,42 +567,37 @@ double factor_of(law *p, law *q) {
 }
 
 law *r_multiple_powers(law *l) {
-    if (!is<times_law>(l) || !full_binary(l))
+    if (!binary_of<times_law>(l))
         return nullptr;
-    operands ops(l);
-    for (int i = 0; i < ops.n; ++i)
-        for (int j = i + 1; j < ops.n; ++j) {
-            law *p = ops.v[i], *q = ops.v[j];
-            bool const pp = is<exponent_law>(p) && full_binary(p), pq = is<exponent_law>(q) && full_binary(q);
-            law *term = nullptr, *multiplier = nullptr;
-            double m = 0.0;
-            if (!is_c(p) && (m = factor_of(p, q)) != 0.0) {
-                term = law_power(S(p), law_plus(law_constant(1.0), law_constant(1.0)));
-                multiplier = law_constant(m);
-            } else if (pp && !(is_c(L(p)) && is_c(R(p))) && (m = factor_of(L(p), q)) != 0.0) {
-                term = law_power(S(L(p)), law_plus(S(R(p)), law_constant(1.0)));
-                multiplier = law_constant(m);
-            } else if (pq && !(is_c(L(q)) && is_c(R(q))) && (m = factor_of(L(q), p)) != 0.0) {
-                term = law_power(S(L(q)), law_plus(S(R(q)), law_constant(1.0)));
-                multiplier = law_constant(m);
-            } else if (pp && pq && !(is_c(L(q)) && is_c(R(p)) && is_c(R(q))) &&
-                       (m = factor_of(L(q), L(p))) != 0.0) {
-                term = law_power(S(L(q)), law_plus(S(R(p)), S(R(q))));
-                multiplier = law_power(law_constant(m), S(R(p)));
-            }
-            if (term) {
-                law_use hold(multiplier);
-                law *chain = rebuilt(l, ops, i, law_constant(1.0), j, term);
-                if (m == 1.0)
-                    return chain;
-                return law_times(hold.release(), chain);
-            }
+    return first_of_pairs(l, [l](operands &ops, int i, int j, law *p, law *q) -> law * {
+        bool const pp = binary_of<exponent_law>(p), pq = binary_of<exponent_law>(q);
+        law *term = nullptr, *multiplier = nullptr;
+        double m = 0.0;
+        if (!is_c(p) && (m = factor_of(p, q)) != 0.0) {
+            term = law_power(S(p), law_plus(law_constant(1.0), law_constant(1.0)));
+            multiplier = law_constant(m);
+        } else if (pp && !(is_c(L(p)) && is_c(R(p))) && (m = factor_of(L(p), q)) != 0.0) {
+            term = law_power(S(L(p)), law_plus(S(R(p)), law_constant(1.0)));
+            multiplier = law_constant(m);
+        } else if (pq && !(is_c(L(q)) && is_c(R(q))) && (m = factor_of(L(q), p)) != 0.0) {
+            term = law_power(S(L(q)), law_plus(S(R(q)), law_constant(1.0)));
+            multiplier = law_constant(m);
+        } else if (pp && pq && !(is_c(L(q)) && is_c(R(p)) && is_c(R(q))) && (m = factor_of(L(q), L(p))) != 0.0) {
+            term = law_power(S(L(q)), law_plus(S(R(p)), S(R(q))));
+            multiplier = law_power(law_constant(m), S(R(p)));
         }
-    return nullptr;
+        if (!term)
+            return nullptr;
+        law_use hold(multiplier);
+        law *chain = rebuilt(l, ops, i, law_constant(1.0), j, term);
+        if (m == 1.0)
+            return chain;
+        return law_times(hold.release(), chain);
+    });
 }
 
 law *r_sum_of_quotients(law *l) {
-    if (!is<plus_law>(l) || !full_binary(l))
+    if (!binary_of<plus_law>(l))
         return nullptr;
     law_use a(numerator(L(l))), b(denominator(L(l)));
     law_use c(numerator(R(l))), d(denominator(R(l)));
@@ -611,25 +610,25 @@ law *r_sum_of_quotients(law *l) {
 // List 2.
 
 law *r_neg_quotient(law *l) {
-    if (!is<division_law>(l) || !full_binary(l) || !is<negate_law>(L(l)) || !U(L(l)))
+    if (!binary_of<division_law>(l) || !unary_of<negate_law>(L(l)))
         return nullptr;
     return law_negate(law_divide(S(U(L(l))), S(R(l))));
 }
 
 law *r_minus_neg(law *l) {
-    if (!is<minus_law>(l) || !full_binary(l) || !is<negate_law>(R(l)) || !U(R(l)))
+    if (!binary_of<minus_law>(l) || !unary_of<negate_law>(R(l)))
         return nullptr;
     return law_plus(S(L(l)), S(U(R(l))));
 }
 
 law *r_plus_neg(law *l) {
-    if (!is<plus_law>(l) || !full_binary(l) || !is<negate_law>(R(l)) || !U(R(l)))
+    if (!binary_of<plus_law>(l) || !unary_of<negate_law>(R(l)))
         return nullptr;
     return law_minus(S(L(l)), S(U(R(l))));
 }
 
 law *r_neg_factor(law *l) {
-    if (!is<times_law>(l) || !full_binary(l) || !c_below_0(L(l)))
+    if (!binary_of<times_law>(l) || !c_below_0(L(l)))
         return nullptr;
     double const c = cval(L(l));
     if (fabs(c + 1.0) < 1e-14)
@@ -660,8 +659,8 @@ rule_entry const rule_table[] = {
     {r_const_first, 0, "A op C = C op A"},
     {r_vec_zero, 0, "vec(0)=0"},
     {r_vec_one, 0, "vec(c)=c"},
-    {r_cross_zero, 0, "Cross(0,A)=Cross(A,0)=0"},
-    {r_dot_zero, 0, "Dot(0,A)=Dot(A,0)=0"},
+    {r_zero_argument<cross_law>, 0, "Cross(0,A)=Cross(A,0)=0"},
+    {r_zero_argument<dot_law>, 0, "Dot(0,A)=Dot(A,0)=0"},
     {r_sqrt, 0, "sqrt(x)=x^.5"},
     {r_neg_times_neg, 0, "-A*-B=A*B"},
     {r_unary_const, 0, "opC=C"},

@@ -133,7 +133,7 @@ wire_law_data::wire_law_data(curve **curves, double *starts, double *scales, int
     finish();
 }
 
-void wire_law_data::copy_pieces(curve **curves, double *starts, double *scales, interval *ranges, int n) {
+void wire_law_data::hold_pieces(int n) {
     curves_ = new curve *[n];
     for (int i = 0; i < n; ++i)
         curves_[i] = nullptr;
@@ -141,6 +141,10 @@ void wire_law_data::copy_pieces(curve **curves, double *starts, double *scales, 
     scales_ = new double[n];
     ranges_ = new interval[n];
     count_ = n;
+}
+
+void wire_law_data::copy_pieces(curve **curves, double *starts, double *scales, interval *ranges, int n) {
+    hold_pieces(n);
     for (int i = 0; i < n; ++i) {
         curves_[i] = curves[i] ? curves[i]->make_copy() : nullptr;
         starts_[i] = starts[i];
@@ -180,13 +184,7 @@ void wire_law_data::release() {
 void wire_law_data::build_pieces(COEDGE *first, transf const *t) {
     std::vector<COEDGE *> coedges = chain(first);
     int const n = (int)coedges.size();
-    curves_ = new curve *[n];
-    for (int i = 0; i < n; ++i)
-        curves_[i] = nullptr;
-    starts_ = new double[n];
-    scales_ = new double[n];
-    ranges_ = new interval[n];
-    count_ = n;
+    hold_pieces(n);
     for (int i = 0; i < n; ++i) {
         COEDGE *k = coedges[i];
         EDGE *e = k->edge();

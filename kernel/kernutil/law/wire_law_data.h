@@ -23,6 +23,8 @@ class wire_law_data : public path_law_data {
     void build(COEDGE *first, transf const *t);
     void build_pieces(COEDGE *first, transf const *t);
     void release();
+    // Room for n pieces (no curves yet), freed by release().
+    void hold_pieces(int n);
     void copy_pieces(curve **curves, double *starts, double *scales, interval *ranges, int n);
     void finish();
     int piece(double t) const;

@@ -405,13 +405,7 @@ TEST_F(BlendApproxTest, RestoreRebuildsTheApproximation) {
         spline hold(new two_plane_ball(true));
         blend_spl_sur *b = held_blend(hold);
         ASSERT_EQ(b->make_approximating_surface(c.made_tol, interval(0, 10)), 1);
-        set_versions(c.version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(b);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(c.version, b);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         blend_spl_sur const *r = static_cast<blend_spl_sur const *>(back.get_spl_sur());
         ASSERT_NE(r->sur(), nullptr);

@@ -82,14 +82,39 @@ protected:
 enum_entry const radius_words[] = {{-1, "no_radius"}, {0, "single_radius"}, {1, "two_radii"}, {-2, nullptr}};
 enum_table const radius_word_table(radius_words);
 
-// The record of a surface support without curves at the origin.
-void surface_support_record(surface const &s) {
-    write_string("blendsupsur");
-    save_surface(&s);
+// The record of a support of the kind named, with no curves: its surface (none for null) and point.
+void support_record(char const *name, surface const *s, position const &p) {
+    write_string(name);
+    save_surface(s);
     save_curve(nullptr);
     bs2_curve_save(nullptr);
-    write_position(position(0, 0, 0));
+    write_position(p);
     write_newline(0);
+}
+
+// The record of a surface support without curves at the origin.
+void surface_support_record(surface const &s) { support_record("blendsupsur", &s, position(0, 0, 0)); }
+
+// How the blend records here end: ranges [0, 1], [0, 1] and [0, 10], both closures 0, and from
+// 201 on the fields that version added, at the values these blends hold.
+void record_end(bool from_201) {
+    write_newline(0);
+    write_interval(interval(0, 1));
+    write_interval(interval(0, 1));
+    write_interval(interval(0, 10));
+    write_int(0);
+    write_int(0);
+    write_newline(0);
+    if (from_201) {
+        write_interval(unbounded_interval());
+        write_newline(0);
+        write_int(0);
+        write_real(-1.0);
+        write_real(0.0);
+        write_newline(0);
+        write_int(0);
+        write_newline(0);
+    }
 }
 
 TEST_F(BlendBaseTest, SavedFormOfABlendWithoutRadiusFunctions) {
@@ -107,34 +132,12 @@ TEST_F(BlendBaseTest, SavedFormOfABlendWithoutRadiusFunctions) {
             write_real(2.0);
             write_newline(0);
             write_enum(-1, radius_word_table);
-            write_newline(0);
-            write_interval(interval(0, 1));
-            write_interval(interval(0, 1));
-            write_interval(interval(0, 10));
-            write_int(0);
-            write_int(0);
-            write_newline(0);
-            if (version >= 201) {
-                write_interval(unbounded_interval());
-                write_newline(0);
-                write_int(0);
-                write_real(-1.0);
-                write_real(0.0);
-                write_newline(0);
-                write_int(0);
-                write_newline(0);
-            }
+            record_end(version >= 201);
         });
         EXPECT_EQ(got, want);
         EXPECT_NE(got.find("blendsupsur"), std::string::npos);
         // Read back through the saved id.
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(b);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(version, b);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "rbblnsur");
         rb_blend_spl_sur const *r = static_cast<rb_blend_spl_sur const *>(back.get_spl_sur());
@@ -172,13 +175,7 @@ TEST_F(BlendBaseTest, AZeroCurveSharedByBothSidesIsOneSupportAfterEverything) {
     size_t const first = text.find("blendsupzro");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(text.find("blendsupzro", first + 1), std::string::npos);
-    set_versions(300);
-    text_file f;
-    init_subtype_io_table();
-    save_subtype(b);
-    empty_subtype_io_table();
-    f.bytes();
-    spline back = restored_definition();
+    spline back = saved_and_restored(300, b);
     rb_blend_spl_sur const *r = static_cast<rb_blend_spl_sur const *>(back.get_spl_sur());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->left_sup(), r->right_sup());
@@ -187,18 +184,8 @@ TEST_F(BlendBaseTest, AZeroCurveSharedByBothSidesIsOneSupportAfterEverything) {
 
 // A record that the blend reads, with the given left support name and radius form word.
 void damaged_record(char const *left_name, int radius_form, char const *radius_name) {
-    write_string(left_name);
-    save_surface(nullptr);
-    save_curve(nullptr);
-    bs2_curve_save(nullptr);
-    write_position(position(1, 2, 3));
-    write_newline(0);
-    write_string("blendsuppnt");
-    save_surface(nullptr);
-    save_curve(nullptr);
-    bs2_curve_save(nullptr);
-    write_position(position(4, 5, 6));
-    write_newline(0);
+    support_record(left_name, nullptr, position(1, 2, 3));
+    support_record("blendsuppnt", nullptr, position(4, 5, 6));
     std::unique_ptr<curve> def(limited_line(position(2, 2, 0), z_axis, -5, 15));
     save_curve(def.get());
     write_real(1.0);
@@ -210,21 +197,7 @@ void damaged_record(char const *left_name, int radius_form, char const *radius_n
         write_real(1.0);
         var_cross_section(CIRCULAR).save();
     }
-    write_newline(0);
-    write_interval(interval(0, 1));
-    write_interval(interval(0, 1));
-    write_interval(interval(0, 10));
-    write_int(0);
-    write_int(0);
-    write_newline(0);
-    write_interval(unbounded_interval());
-    write_newline(0);
-    write_int(0);
-    write_real(-1.0);
-    write_real(0.0);
-    write_newline(0);
-    write_int(0);
-    write_newline(0);
+    record_end(true);
 }
 
 TEST_F(BlendBaseTest, RecordsThisProgramCannotMakeRaiseAndLeakNothing) {

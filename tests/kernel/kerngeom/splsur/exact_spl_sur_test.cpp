@@ -103,13 +103,7 @@ TEST_F(ExactSplSur, TheExtensionBoxIsSavedFromVersion201) {
     spline s(d);
     d->set_extension(par_box(interval(0, 1), interval(0.25, 1)), 0.01);
     for (int v : {300, 201, 200}) {
-        set_versions(v);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(d);
-        empty_subtype_io_table();
-        f.bytes();
-        spline hold = restored_definition();
+        spline hold = saved_and_restored(v, d);
         spl_sur const *back = hold.get_spl_sur();
         ASSERT_NE(back, nullptr) << v;
         ASSERT_STREQ(back->type_name(), "exactsur");

@@ -47,25 +47,6 @@ double torus_residual(position const &P, double r) {
     return (rho - R) * (rho - R) + P.z() * P.z() - r * r;
 }
 
-// A text stream that reads the given bytes.
-class text_reader {
-    FILE *fp_;
-    QtxFile file_;
-
-public:
-    explicit text_reader(std::string const &text) : fp_(tmpfile()), file_(fp_) {
-        fputs(text.c_str(), fp_);
-        rewind(fp_);
-        set_savres_file(&file_);
-    }
-    ~text_reader() {
-        set_savres_file(nullptr);
-        fclose(fp_);
-    }
-    text_reader(text_reader const &) = delete;
-    text_reader &operator=(text_reader const &) = delete;
-};
-
 class PipeTest : public SplsurTest {};
 
 TEST_F(PipeTest, ExactPositionsLieOnTheTorus) {
@@ -203,11 +184,7 @@ TEST_F(PipeTest, PerpendicularGivesTheTorusFootNormalAndCurvatures) {
                                           uv);
                         else
                             p->point_perp(P, foot, normal, pc, NULL_REF, uv);
-                        expect_same_point(foot, F + 0.5 * out, 1e-10);
-                        EXPECT_NEAR(normal % out, r < 0 ? -1.0 : 1.0, 1e-10);
-                        EXPECT_NEAR(pc.cur1, 1.0 / r, 1e-10);
-                        double const along = cos(theta) / (R + 0.5 * cos(theta));
-                        EXPECT_NEAR(pc.cur2, r < 0 ? -along : along, 1e-10);
+                        expect_torus_foot(R, r, F, out, theta, foot, normal, pc);
                         // The parameters are the foot's.
                         expect_same_point(p->eval_position(uv), foot, 1e-10);
                         EXPECT_NEAR(uv.v, phi, 1e-10);
@@ -297,21 +274,12 @@ TEST_F(PipeTest, SavedFormIsTheDefiningDataAndRestoreRefits) {
             save_curve(p->zero_u_curve());
             write_newline(0);
             write_interval(interval(0, two_pi));
-            if (version >= 300) {
-                p->u_disc_info_of().save();
-                p->v_disc_info_of().save();
-            }
+            save_discontinuities(version, *p);
         });
         EXPECT_EQ(got, want);
         // No approximation in it.
-        EXPECT_EQ(got.find(saved_text(version, [&] { bs3_surface_save(p->sur()); })), std::string::npos);
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(p);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        expect_approximation_left_out(got, version, p->sur());
+        spline back = saved_and_restored(version, p);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "pipesur");
         pipe_spl_sur const *r = static_cast<pipe_spl_sur const *>(back.get_spl_sur());
@@ -409,13 +377,7 @@ TEST_F(PipeTest, BetweenTwoBoundariesUIsTheAngleFromTheFirst) {
         bs2_curve_delete(pc1);
         bs2_curve_delete(pc2);
         // It saves and restores as any pipe, over the same angles.
-        set_versions(300);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(p);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(300, p);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         pipe_spl_sur const *q = static_cast<pipe_spl_sur const *>(back.get_spl_sur());
         ASSERT_NE(q->sur(), nullptr);

@@ -427,20 +427,11 @@ TEST_F(RotTest, SavedFormIsTheDefiningDataAndRestoreRefits) {
             write_newline(0);
             write_interval(interval(0, H));
             write_interval(interval(0, PI));
-            if (version >= 300) {
-                s->u_disc_info_of().save();
-                s->v_disc_info_of().save();
-            }
+            save_discontinuities(version, *s);
         });
         EXPECT_EQ(got, want);
-        EXPECT_EQ(got.find(saved_text(version, [&] { bs3_surface_save(s->sur()); })), std::string::npos);
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(s);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        expect_approximation_left_out(got, version, s->sur());
+        spline back = saved_and_restored(version, s);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "rotsur");
         rot_spl_sur const *b = static_cast<rot_spl_sur const *>(back.get_spl_sur());
@@ -456,20 +447,8 @@ TEST_F(RotTest, SavedFormIsTheDefiningDataAndRestoreRefits) {
     }
 }
 
-// A line that reports a first-order discontinuity at 1 (it saves as a plain line).
-class kinked_line : public straight {
-public:
-    kinked_line() : straight(position(1, 0, 0), unit_vector(0.6, 0, 0.8)) {}
-    curve *make_copy() const override { return new kinked_line(*this); }
-    double const *discontinuities(int &n, int order) const override {
-        static double const at[1] = {1.0};
-        n = order == 1 ? 1 : 0;
-        return order == 1 ? at : nullptr;
-    }
-};
-
 TEST_F(RotTest, DiscontinuitiesComeFromTheProfileAndFilesBefore300HaveNone) {
-    kinked_line const profile;
+    kinked_line const profile(position(1, 0, 0), unit_vector(0.6, 0, 0.8));
     spline hold(new rot_spl_sur(profile, position(0, 0, 0), z_axis, interval(0, 2)));
     rot_spl_sur const *s = static_cast<rot_spl_sur const *>(hold.get_spl_sur());
     int n = 0;
@@ -477,13 +456,7 @@ TEST_F(RotTest, DiscontinuitiesComeFromTheProfileAndFilesBefore300HaveNone) {
     ASSERT_EQ(n, 1);
     EXPECT_DOUBLE_EQ(d[0], 1.0);
     for (int version : {300, 200}) {
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(s);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(version, s);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         int m = 0;
         back.get_spl_sur()->u_disc_info_of().discontinuities(m, 1);

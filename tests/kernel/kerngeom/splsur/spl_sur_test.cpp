@@ -112,12 +112,7 @@ TEST_F(SplSurBase, TheCommonDataFollowsTheVersion) {
         std::string with = saved_text(r.version, [&] { w->spl_sur::save_data(); });
         std::string fit = saved_text(r.version, [&] { write_real(0.02); });
         EXPECT_EQ(with.find(fit) != std::string::npos, r.version >= 103) << r.version << "\n" << with;
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(w);
-        empty_subtype_io_table();
-        f.bytes();
-        spline keep = restored_definition();
+        spline keep = saved_and_restored(r.version, w);
         ASSERT_NE(keep.get_spl_sur(), nullptr) << r.version;
         test_wave_sur const *b = static_cast<test_wave_sur const *>(keep.get_spl_sur());
         EXPECT_EQ(b->fitol(), r.fitol) << r.version;

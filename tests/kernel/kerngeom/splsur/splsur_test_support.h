@@ -5,14 +5,18 @@
 //                  in each direction, exact.
 //   test_wave_sur: the true surface (u, v, a sin(3u) sin(2v)) over [0, 1]², approximated by the
 //                  flat square with fit tolerance a.
+// Also the saves and read-backs of definitions the kinds' tests share, and the torus foot check.
 
 #include <math.h>
 
 #include <memory>
 #include <string>
 
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kerngeom/surface/surf_princurv.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "outside/nurbkit/bs3_surface.h"
@@ -178,10 +182,99 @@ inline spline restored_definition() {
     return s;
 }
 
+// What a definition's record ends with from 300 on: its discontinuities in u and in v.
+inline void save_discontinuities(int version, spl_sur const &d) {
+    if (version >= 300) {
+        d.u_disc_info_of().save();
+        d.v_disc_info_of().save();
+    }
+}
+
+// A text stream that reads the given bytes.
+class text_reader {
+    FILE *fp_;
+    QtxFile file_;
+
+public:
+    explicit text_reader(std::string const &text) : fp_(tmpfile()), file_(fp_) {
+        fputs(text.c_str(), fp_);
+        rewind(fp_);
+        set_savres_file(&file_);
+    }
+    ~text_reader() {
+        set_savres_file(nullptr);
+        fclose(fp_);
+    }
+    text_reader(text_reader const &) = delete;
+    text_reader &operator=(text_reader const &) = delete;
+};
+
+// A procedural record keeps its defining data only: the approximation is not in it.
+inline void expect_approximation_left_out(std::string const &record, int version, bs3_surface approx) {
+    EXPECT_EQ(record.find(saved_text(version, [&] { bs3_surface_save(approx); })), std::string::npos);
+}
+
+// Saves a definition at a version and reads it back.
+inline spline saved_and_restored(int version, spl_sur const *d) {
+    set_versions(version);
+    text_file f;
+    init_subtype_io_table();
+    save_subtype(d);
+    empty_subtype_io_table();
+    f.bytes();
+    return restored_definition();
+}
+
+// A spline saved whole at 102, an integer after it, and read back as a surface: a file of that
+// version knows no procedural definitions, so it comes back as an exact spline of the
+// approximation, and the integer after it reads intact.
+inline void expect_read_at_102_as_its_approximation(spline const &hold) {
+    set_versions(102);
+    text_file f;
+    init_subtype_io_table();
+    hold.save();
+    write_int(77);
+    write_newline(0);
+    empty_subtype_io_table();
+    f.bytes();
+    std::unique_ptr<surface> back(restore_surface());
+    ASSERT_NE(back, nullptr);
+    spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->type_name(), "exactsur");
+    EXPECT_TRUE(bs3_surface_same(e->sur(), hold.get_spl_sur()->sur(), 0.0));
+    EXPECT_EQ(read_int(), 77);
+}
+
+// A line that reports a first-order discontinuity at 1 (it saves as a plain line).
+class kinked_line : public straight {
+public:
+    kinked_line(position const &root, unit_vector const &dir) : straight(root, dir) {}
+    curve *make_copy() const override { return new kinked_line(*this); }
+    double const *discontinuities(int &n, int order) const override {
+        static double const at[1] = {1.0};
+        n = order == 1 ? 1 : 0;
+        return order == 1 ? at : nullptr;
+    }
+};
+
 inline void expect_same_point(position const &a, position const &b, double tol, std::string const &what = "") {
     EXPECT_NEAR(a.x(), b.x(), tol) << what;
     EXPECT_NEAR(a.y(), b.y(), tol) << what;
     EXPECT_NEAR(a.z(), b.z(), tol) << what;
+}
+
+// A foot on the tube of signed radius r (below 0: the normal points in) about a circle of radius R,
+// over the circle's point F with the outward direction out at angle theta to the circle's plane:
+// the point |r| out, the normal along out, 1/r across the tube and cos θ / (R + |r| cos θ) along
+// it, signed with r.
+inline void expect_torus_foot(double R, double r, position const &F, vector const &out, double theta,
+                              position const &foot, unit_vector const &normal, surf_princurv const &pc) {
+    expect_same_point(foot, F + fabs(r) * out, 1e-10);
+    EXPECT_NEAR(normal % out, r < 0 ? -1.0 : 1.0, 1e-10);
+    EXPECT_NEAR(pc.cur1, 1.0 / r, 1e-10);
+    double const along = cos(theta) / (R + fabs(r) * cos(theta));
+    EXPECT_NEAR(pc.cur2, r < 0 ? -along : along, 1e-10);
 }
 
 class SplsurTest : public CurveTest {

@@ -337,20 +337,11 @@ TEST_F(SumTest, SavedFormIsTheDefiningDataAndRestoreRefits) {
             write_newline(0);
             write_interval(interval(0.5, 3.0));
             write_interval(interval(0.5, 2.5));
-            if (version >= 300) {
-                s->u_disc_info_of().save();
-                s->v_disc_info_of().save();
-            }
+            save_discontinuities(version, *s);
         });
         EXPECT_EQ(got, want);
-        EXPECT_EQ(got.find(saved_text(version, [&] { bs3_surface_save(s->sur()); })), std::string::npos);
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(s);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        expect_approximation_left_out(got, version, s->sur());
+        spline back = saved_and_restored(version, s);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "sumsur");
         sum_spl_sur const *r = static_cast<sum_spl_sur const *>(back.get_spl_sur());
@@ -365,30 +356,13 @@ TEST_F(SumTest, SavedFormIsTheDefiningDataAndRestoreRefits) {
     }
 }
 
-// A line that reports a first-order discontinuity at 1 (it saves as a plain line).
-class kinked_line : public straight {
-public:
-    kinked_line() : straight(position(0, 0, 0), unit_vector(0, 0, 1)) {}
-    curve *make_copy() const override { return new kinked_line(*this); }
-    double const *discontinuities(int &n, int order) const override {
-        static double const at[1] = {1.0};
-        n = order == 1 ? 1 : 0;
-        return order == 1 ? at : nullptr;
-    }
-};
-
 TEST_F(SumTest, DiscontinuitiesComeFromTheCurvesAndFilesBefore300HaveNone) {
-    spline hold(new sum_spl_sur(circle_a(), kinked_line(), NULL_REF, interval(0, 2)));
+    kinked_line const line(position(0, 0, 0), unit_vector(0, 0, 1));
+    spline hold(new sum_spl_sur(circle_a(), line, NULL_REF, interval(0, 2)));
     spl_sur const *s = hold.get_spl_sur();
     EXPECT_EQ(s->v_disc_info_of().discontinuous_at(1.0), 1);
     for (int version : {300, 200}) {
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(s);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(version, s);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         EXPECT_EQ(back.get_spl_sur()->v_disc_info_of().discontinuous_at(1.0), version >= 300 ? 1 : 0) << version;
     }
@@ -402,20 +376,7 @@ TEST_F(SumTest, BeforeTheProceduralIdsASumIsItsApproximation) {
     EXPECT_EQ(saved_text(102, [&] { s->save_data(); }), saved_text(102, [&] { s->spl_sur::save_data(); }));
     EXPECT_EQ(warnings_of(splsur_error("OLD_SUM_SPLSUR")), 1);
     // A reader of that version takes an exact spline.
-    set_versions(102);
-    text_file f;
-    init_subtype_io_table();
-    hold.save();
-    write_int(77);
-    write_newline(0);
-    empty_subtype_io_table();
-    f.bytes();
-    std::unique_ptr<surface> back(restore_surface());
-    ASSERT_NE(back, nullptr);
-    spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
-    ASSERT_NE(e, nullptr);
-    EXPECT_STREQ(e->type_name(), "exactsur");
-    EXPECT_EQ(read_int(), 77);
+    expect_read_at_102_as_its_approximation(hold);
     // Two lines fit exactly: no warning.
     spline exact(new sum_spl_sur(along_x(), along_y(), interval(0, 1), interval(0, 1)));
     ASSERT_EQ(exact.get_spl_sur()->fitol(), 0.0);

@@ -49,25 +49,6 @@ spl_sur *make_sum() {
     return new sum_spl_sur(circle4(), straight(position(0, 0, 0), z_axis), NULL_REF, interval(0, 2));
 }
 
-// A text stream that reads the given bytes.
-class text_reader {
-    FILE *fp_;
-    QtxFile file_;
-
-public:
-    explicit text_reader(std::string const &text) : fp_(tmpfile()), file_(fp_) {
-        fputs(text.c_str(), fp_);
-        rewind(fp_);
-        set_savres_file(&file_);
-    }
-    ~text_reader() {
-        set_savres_file(nullptr);
-        fclose(fp_);
-    }
-    text_reader(text_reader const &) = delete;
-    text_reader &operator=(text_reader const &) = delete;
-};
-
 struct kind {
     char const *name;
     spl_sur *(*make)();

@@ -144,17 +144,6 @@ std::string expected_record(int version, taper_spl_sur const &t, std::function<v
     });
 }
 
-// Saves a definition and reads it back.
-spline round_trip(int version, spl_sur const *d) {
-    set_versions(version);
-    text_file f;
-    init_subtype_io_table();
-    save_subtype(d);
-    empty_subtype_io_table();
-    f.bytes();
-    return restored_definition();
-}
-
 }  // namespace
 
 TEST_F(TaperBase, ClosureComesFromTheCurveWhenUnset) {
@@ -394,7 +383,7 @@ TEST_F(TaperBase, SavedFormsOfTheFourKinds) {
             if (k.name == "orthosur") {
                 EXPECT_NE(got.find("T }"), std::string::npos) << got;
             }
-            spline back = round_trip(version, d);
+            spline back = saved_and_restored(version, d);
             ASSERT_NE(back.get_spl_sur(), nullptr);
             EXPECT_STREQ(back.get_spl_sur()->type_name(), k.name.c_str());
             taper_spl_sur const *b = static_cast<taper_spl_sur const *>(back.get_spl_sur());
@@ -417,7 +406,7 @@ TEST_F(TaperBase, SenseReadsFromItsWords) {
     ellipse circle(position(0, 0, 0.7), z_axis, vector(2, 0, 0), 1.0);
     for (int sense : {0, 1}) {
         spline hold(new ortho_spl_sur(&cyl, &circle, nullptr, interval(0.3, 2.0), interval(0, 1), CLOSURE_UNSET, sense));
-        spline back = round_trip(300, hold.get_spl_sur());
+        spline back = saved_and_restored(300, hold.get_spl_sur());
         EXPECT_EQ(static_cast<ortho_spl_sur const *>(back.get_spl_sur())->sense(), sense);
     }
 }
@@ -430,7 +419,7 @@ TEST_F(TaperBase, DiscontinuitiesAreSavedFrom300Only) {
                                           interval(0, 1), CLOSURE_UNSET));
         taper_spl_sur const *t = static_cast<taper_spl_sur const *>(hold.get_spl_sur());
         ASSERT_EQ(t->get_u_disc_info().discontinuous_at(1.0), 2);
-        spline back = round_trip(version, t);
+        spline back = saved_and_restored(version, t);
         taper_spl_sur const *r = static_cast<taper_spl_sur const *>(back.get_spl_sur());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->get_u_disc_info().discontinuous_at(1.0), version >= 300 ? 2 : 0) << version;
@@ -447,18 +436,7 @@ TEST_F(TaperBase, BeforeTheProceduralIdsATaperIsItsApproximation) {
         spl_sur const *d = hold.get_spl_sur();
         EXPECT_EQ(saved_text(102, [&] { d->save_data(); }), saved_text(102, [&] { d->spl_sur::save_data(); }));
         // A spline of that version reads it back as an exact definition of the approximation.
-        set_versions(102);
-        text_file f;
-        init_subtype_io_table();
-        hold.save();
-        empty_subtype_io_table();
-        f.bytes();
-        std::unique_ptr<surface> back(restore_surface());
-        ASSERT_NE(back, nullptr);
-        spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
-        ASSERT_NE(e, nullptr);
-        EXPECT_STREQ(e->type_name(), "exactsur");
-        EXPECT_TRUE(bs3_surface_same(e->sur(), d->sur(), 0.0));
+        expect_read_at_102_as_its_approximation(hold);
     }
 }
 

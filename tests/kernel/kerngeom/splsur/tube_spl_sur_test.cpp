@@ -136,12 +136,7 @@ TEST_F(TubeTest, CurvaturesAndPerpendicularOnACircularSpineAreTheTorus) {
                     // other way round from outward).
                     par_pos const guess(fmod(two_pi - theta + 0.1, two_pi), phi);
                     t->point_perp(P, foot, normal, pc, guess, uv);
-                    expect_same_point(foot, F + 0.5 * out, 1e-10);
-                    EXPECT_NEAR(normal % out, r < 0 ? -1.0 : 1.0, 1e-10);
-                    // 1/r across the tube; cos θ / (R + |r| cos θ) along it, signed with r.
-                    EXPECT_NEAR(pc.cur1, 1.0 / r, 1e-10);
-                    double const along = cos(theta) / (R + 0.5 * cos(theta));
-                    EXPECT_NEAR(pc.cur2, r < 0 ? -along : along, 1e-10);
+                    expect_torus_foot(R, r, F, out, theta, foot, normal, pc);
                     unit_vector const T(-sin(phi), cos(phi), 0);
                     EXPECT_NEAR(fabs(pc.dir2 % T), 1.0, 1e-10);
                     EXPECT_NEAR(pc.dir1 % T, 0.0, 1e-10);
@@ -277,13 +272,7 @@ TEST_F(TubeTest, SavedFormIsApproximationRadiusAndSpine) {
             write_newline(0);
         });
         EXPECT_EQ(got, want);
-        set_versions(version);
-        text_file f;
-        init_subtype_io_table();
-        save_subtype(t);
-        empty_subtype_io_table();
-        f.bytes();
-        spline back = restored_definition();
+        spline back = saved_and_restored(version, t);
         ASSERT_NE(back.get_spl_sur(), nullptr);
         ASSERT_STREQ(back.get_spl_sur()->type_name(), "tubesur");
         tube_spl_sur const *r = static_cast<tube_spl_sur const *>(back.get_spl_sur());
@@ -302,21 +291,7 @@ TEST_F(TubeTest, BeforeTheProceduralIdsATubeIsItsApproximationAndWarns) {
     EXPECT_EQ(saved_text(102, [&] { t->save_data(); }), saved_text(102, [&] { t->spl_sur::save_data(); }));
     EXPECT_EQ(warnings_of(splsur_error("OLD_TUBE_SPLSUR")), 1);
     // A reader of that version takes an exact spline and the value after it reads intact.
-    set_versions(102);
-    text_file f;
-    init_subtype_io_table();
-    hold.save();
-    write_int(77);
-    write_newline(0);
-    empty_subtype_io_table();
-    f.bytes();
-    std::unique_ptr<surface> back(restore_surface());
-    ASSERT_NE(back, nullptr);
-    spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
-    ASSERT_NE(e, nullptr);
-    EXPECT_STREQ(e->type_name(), "exactsur");
-    EXPECT_TRUE(bs3_surface_same(e->sur(), t->sur(), 0.0));
-    EXPECT_EQ(read_int(), 77);
+    expect_read_at_102_as_its_approximation(hold);
 }
 
 TEST_F(TubeTest, DebugNamesRadiusAndSpine) {

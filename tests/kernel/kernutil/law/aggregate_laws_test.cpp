@@ -15,16 +15,7 @@
 using law_test::parse;
 using law_test::text_of;
 using law_test::trapped;
-
-namespace {
-std::vector<double> values(law *l, double x) {
-    std::vector<double> out(l->return_dim());
-    law_values in(l->take_dim() > 1 ? l->take_dim() : 1);
-    in[0] = x;
-    l->evaluate(in.data(), out.data());
-    return out;
-}
-}  // namespace
+using law_test::values;
 
 TEST_F(LawTest, NamedConstants) {
     law_use pi(parse("PI")), e(parse("E"));

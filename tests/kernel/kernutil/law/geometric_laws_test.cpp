@@ -27,6 +27,8 @@
 using law_test::parse;
 using law_test::text_of;
 using law_test::trapped;
+using law_test::item_use;
+using law_test::parse_with;
 
 namespace {
 
@@ -46,16 +48,6 @@ void expect_values(law *l, std::vector<double> in, std::vector<double> want, dou
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_NEAR(got[i], want[i], tol) << what << " [" << i << "]";
-}
-
-struct item_use {
-    law_data *d;
-    explicit item_use(law_data *x) : d(x) {}
-    ~item_use() { d->remove(); }
-};
-
-law *parse_with(char const *text, std::vector<law_data *> items) {
-    return str_to_law(text, items.data(), (int)items.size());
 }
 
 }  // namespace

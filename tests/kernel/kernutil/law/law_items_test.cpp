@@ -26,6 +26,7 @@ using law_geometry::counting_line;
 using law_test::parse;
 using law_test::text_of;
 using law_test::trapped;
+using law_test::item_use;
 
 namespace {
 
@@ -35,13 +36,6 @@ std::string item_text(law_data *d) {
     delete[] t;
     return s;
 }
-
-// A use of an item, given back at the end of the scope.
-struct item_use {
-    law_data *d;
-    explicit item_use(law_data *x) : d(x) {}
-    ~item_use() { d->remove(); }
-};
 
 // A data law of several items, standing in for the laws that list them.
 class items_law : public multiple_data_law {

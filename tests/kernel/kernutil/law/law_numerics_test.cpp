@@ -9,26 +9,14 @@
 #include "kernel/kernutil/law/nroot.h"
 #include "kernel/kernutil/law/root_tolerance.h"
 #include "tests/kernel/kernutil/law/law_test_support.h"
+#include "tests/kernel/kernutil/law/solver_test_laws.h"
 
+using law_test::expect_default_tolerances;
 using law_test::parse;
 using law_test::text_of;
 using law_test::trapped;
 
 namespace {
-
-void expect_default_tolerances() {
-    EXPECT_EQ(ROOT_TOL_X, 1e-14);
-    EXPECT_EQ(ROOT_TOL_Y, 1e-7);
-    EXPECT_EQ(ROOT_TOL_ABC, 1e-7);
-    EXPECT_EQ(ROOT_TOL_INTERVAL, 0.05);
-    EXPECT_EQ(ROOT_TOL_REACH, 0.1);
-    EXPECT_EQ(ROOT_TOL_DOUBLE, 0.1);
-    EXPECT_EQ(ROOT_TOL_MAX_NEWTON, 10);
-    EXPECT_EQ(ROOT_TOL_MAX_DAC, 40);
-    EXPECT_EQ(ROOT_TOL_MAX_LEVEL, 7);
-    EXPECT_EQ(ROOT_TOL_MAX_SD, 10000);
-    EXPECT_EQ(ROOT_TOL_SEP, 1e-4);
-}
 
 // A law that evaluates as its inner law until its budget runs out, then raises.
 class failing_law : public law {

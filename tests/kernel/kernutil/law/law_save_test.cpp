@@ -26,21 +26,13 @@
 using law_test::parse;
 using law_test::text_of;
 using law_test::trapped;
+using law_test::item_use;
+using law_test::parse_with;
 using stream_test::form;
 using stream_test::make_stream;
 using stream_test::scratch;
 
 namespace {
-
-struct item_use {
-    law_data *d;
-    explicit item_use(law_data *x) : d(x) {}
-    ~item_use() { d->remove(); }
-};
-
-law *parse_with(char const *text, std::vector<law_data *> items) {
-    return str_to_law(text, items.data(), (int)items.size());
-}
 
 // A law class that has no text of its own.
 class textless_law : public law {

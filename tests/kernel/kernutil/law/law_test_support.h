@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/law/law.h"
+#include "kernel/kernutil/law/law_data.h"
 #include "kernel/kernutil/law/law_errmod.h"
 #include "kernel/kernutil/law/law_parser.h"
 #include "tests/support/modeller_fixture.h"
@@ -46,6 +48,27 @@ inline std::string text_of(law *l, int form = 1) {
     std::string s = t ? t : "(null)";
     delete[] t;
     return s;
+}
+
+// The values of a law of any number of outputs at one input (further inputs 0).
+inline std::vector<double> values(law *l, double x) {
+    std::vector<double> out(l->return_dim());
+    law_values in(l->take_dim() > 1 ? l->take_dim() : 1);
+    in[0] = x;
+    l->evaluate(in.data(), out.data());
+    return out;
+}
+
+// A use of an item, given back at the end of the scope.
+struct item_use {
+    law_data *d;
+    explicit item_use(law_data *x) : d(x) {}
+    ~item_use() { d->remove(); }
+};
+
+// Parses text with the items given (EDGE1, WIRE1 and the like name them in order).
+inline law *parse_with(char const *text, std::vector<law_data *> items) {
+    return str_to_law(text, items.data(), (int)items.size());
 }
 
 // Parses text with no items; the holder gives the law back.

@@ -1,6 +1,9 @@
 #pragma once
 // Laws made for testing the solvers of several variables: one that counts and records where it
-// is evaluated, one that raises after a number of evaluations, and one positive only at a point.
+// is evaluated, one that raises after a number of evaluations, and one positive only at a point;
+// and the check that a search left the root tolerances at their defaults.
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -8,8 +11,24 @@
 #include "kernel/kernutil/law/complex_number.h"
 #include "kernel/kernutil/law/law.h"
 #include "kernel/kernutil/law/law_errmod.h"
+#include "kernel/kernutil/law/root_tolerance.h"
 
 namespace law_test {
+
+// The root tolerances at their defaults (a search must not leave its own behind).
+inline void expect_default_tolerances() {
+    EXPECT_EQ(ROOT_TOL_X, 1e-14);
+    EXPECT_EQ(ROOT_TOL_Y, 1e-7);
+    EXPECT_EQ(ROOT_TOL_ABC, 1e-7);
+    EXPECT_EQ(ROOT_TOL_INTERVAL, 0.05);
+    EXPECT_EQ(ROOT_TOL_REACH, 0.1);
+    EXPECT_EQ(ROOT_TOL_DOUBLE, 0.1);
+    EXPECT_EQ(ROOT_TOL_MAX_NEWTON, 10);
+    EXPECT_EQ(ROOT_TOL_MAX_DAC, 40);
+    EXPECT_EQ(ROOT_TOL_MAX_LEVEL, 7);
+    EXPECT_EQ(ROOT_TOL_MAX_SD, 10000);
+    EXPECT_EQ(ROOT_TOL_SEP, 1e-4);
+}
 
 // Evaluates as its inner law and keeps the first two inputs of every evaluation.
 class counting_law : public law {
