@@ -14,7 +14,6 @@
 #include "kernel/kernutil/law/elementary_laws.h"
 #include "kernel/kernutil/law/identity_law.h"
 #include "kernel/kernutil/vector/constants.h"
-#include "kernel/kernutil/vector/sin_cos.h"
 
 namespace {
 
@@ -55,8 +54,7 @@ void trace_real(double d) { debug_real(d, debug_file_ptr); }
 
 // Position and two derivatives at t from the axes.
 void ellipse_point(ellipse const &e, vector const &minor, double t, position &Q, vector &D1, vector &D2) {
-    sin_cos_pair const a = sin_cos(t);
-    double const c = a.c, s = a.s;
+    double const c = cos(t), s = sin(t);
     vector offset = c * e.major_axis + s * minor;
     Q = e.centre + offset;
     D1 = c * minor - s * e.major_axis;
@@ -556,8 +554,7 @@ void ellipse::eval(double t, position &P, vector &D1, vector &D2, int repeat, in
         memcpy(kept_from_, from, sizeof from);
         kept_valid_ = 1;
     }
-    sin_cos_pair const a = sin_cos(t);
-    double const c = a.c, s = a.s;
+    double const c = cos(t), s = sin(t);
     if (&P != omitted.P)
         P = centre + (c * major_axis + s * minor);
     if (&D1 != omitted.V)
@@ -568,9 +565,8 @@ void ellipse::eval(double t, position &P, vector &D1, vector &D2, int repeat, in
 
 int ellipse::evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side) const {
     // The angle first: the axes are loaded and combined after it, so that none of them holds
-    // a register through the call.
-    sin_cos_pair const a = sin_cos(t);
-    double const c = a.c, s = a.s;
+    // a register through the library call.
+    double const c = cos(t), s = sin(t);
     vector const minor = minor_axis();
     vector offset = c * major_axis + s * minor;
     if (&P != omitted.P)

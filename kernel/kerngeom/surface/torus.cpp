@@ -14,7 +14,6 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/constants.h"
-#include "kernel/kernutil/vector/sin_cos.h"
 
 option_header torus_param_range_option("torus_param_range", 1);
 
@@ -588,8 +587,7 @@ void torus::eval(par_pos const &uv, position &pos, vector *first, vector *second
     // read after them, so that nothing is spilled on the chain from the angles to the point.
     surface_evaluator_poll();
     check_frame();
-    sin_cos_pairs const angles = sin_cos2(uv.u, uv.v);
-    double const cu = angles.a.c, su = angles.a.s, cv = angles.b.c, sv = angles.b.s;
+    double const cu = cos(uv.u), su = sin(uv.u), cv = cos(uv.v), sv = sin(uv.v);
     vector const X(frame_x_[0], frame_x_[1], frame_x_[2]), Y(frame_y_[0], frame_y_[1], frame_y_[2]), N = normal;
     double const s = fabs(minor_radius);
     vector d = cv * X + sv * Y, dd = -sv * X + cv * Y;
@@ -619,8 +617,7 @@ void torus::eval_prin_curv(par_pos const &uv, unit_vector &dir1, double &cur1, u
 int torus::evaluate(par_pos const &uv, position &pos, vector **derivs, int nd, evaluate_surface_quadrant) const {
     surface_evaluator_poll();  // as in eval: the possible calls first
     check_frame();
-    sin_cos_pairs const angles = sin_cos2(uv.u, uv.v);
-    double const cu = angles.a.c, su = angles.a.s, cv = angles.b.c, sv = angles.b.s;
+    double const cu = cos(uv.u), su = sin(uv.u), cv = cos(uv.v), sv = sin(uv.v);
     torus_frame f;
     f.X = vector(frame_x_[0], frame_x_[1], frame_x_[2]);
     f.Y = vector(frame_y_[0], frame_y_[1], frame_y_[2]);
