@@ -10,6 +10,7 @@
 
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "tests/support/save_files.h"
 
 namespace obri_test {
 
@@ -57,12 +58,7 @@ template <class F>
 std::string written(F f) {
     FILE *fp = tmpfile();
     f(fp);
-    fflush(fp);
-    rewind(fp);
-    std::string s;
-    int c;
-    while ((c = fgetc(fp)) != EOF)
-        s += (char)c;
+    std::string s = file_bytes(fp);
     fclose(fp);
     return s;
 }

@@ -8,6 +8,7 @@
 #include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "tests/kernel/kerngeom/intcur/intcur_test_support.h"
+#include "tests/support/save_files.h"
 
 using namespace intcur_test;
 
@@ -27,12 +28,7 @@ std::string traced(F f) {
     f();
     intcur_module_header.level = 0;
     set_debug_file_ptr(old);
-    fflush(fp);
-    rewind(fp);
-    std::string s;
-    int c;
-    while ((c = fgetc(fp)) != EOF)
-        s += (char)c;
+    std::string s = obri_test::file_bytes(fp);
     fclose(fp);
     return s;
 }

@@ -8,6 +8,7 @@
 #include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/support/save_files.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ class Spline : public SplsurTest {};
 struct captured {
     FILE *fp = tmpfile();
     ~captured() { fclose(fp); }
-    std::string text() const {
-        fflush(fp);
-        rewind(fp);
-        std::string s;
-        int c;
-        while ((c = fgetc(fp)) != EOF)
-            s += (char)c;
-        return s;
-    }
+    std::string text() const { return obri_test::file_bytes(fp); }
 };
 
 TEST_F(Spline, ReversalTurnsNormalsAndCurvaturesOnly) {

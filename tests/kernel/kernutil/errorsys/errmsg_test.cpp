@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "tests/support/save_files.h"
 
 namespace {
 
@@ -13,12 +14,7 @@ std::string printed(int n, bool warning = false) {
         print_warning_mess(n, fp);
     else
         print_error_mess(n, fp);
-    fflush(fp);
-    rewind(fp);
-    std::string s;
-    int c;
-    while ((c = fgetc(fp)) != EOF)
-        s += (char)c;
+    std::string s = obri_test::file_bytes(fp);
     fclose(fp);
     return s;
 }

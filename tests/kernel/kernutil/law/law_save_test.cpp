@@ -22,6 +22,7 @@
 #include "kernel/kernutil/law/wire_law_data.h"
 #include "tests/kernel/kernutil/fileio/stream_test_support.h"
 #include "tests/kernel/kernutil/law/law_test_support.h"
+#include "tests/support/save_files.h"
 
 using law_test::parse;
 using law_test::text_of;
@@ -55,14 +56,7 @@ protected:
         set_versions(0);
         LawTest::TearDown();
     }
-    static void set_versions(int v) {
-        save_version_number = v;
-        save_major_version = v / 100;
-        save_minor_version = v % 100;
-        restore_version_number = v;
-        restore_major_version = v / 100;
-        restore_minor_version = v % 100;
-    }
+    static void set_versions(int v) { obri_test::set_save_versions(v); }
     // What f writes, in the given form.
     template <class F>
     static std::string written(form k, F f) {

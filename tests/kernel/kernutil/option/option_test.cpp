@@ -4,18 +4,14 @@
 #include <string>
 
 #include "kernel/kernutil/option/option.h"
+#include "tests/support/save_files.h"
 
 namespace {
 
 std::string shown(option_header const &o) {
     FILE *fp = tmpfile();
     o.display(fp);
-    fflush(fp);
-    rewind(fp);
-    std::string s;
-    int c;
-    while ((c = fgetc(fp)) != EOF)
-        s += (char)c;
+    std::string s = obri_test::file_bytes(fp);
     fclose(fp);
     return s;
 }
