@@ -17,22 +17,12 @@
 #include "kernel/meshhusk/mesh/com_cur.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/meshhusk/mesh/mesh_test_support.h"
-#include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
-class CompositeCurveKind : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class CompositeCurveKind : public TrappedModellerTest {};
 
 straight *line(position const &root, unit_vector const &dir, double lo, double hi) {
     straight *s = new straight(root, dir, 1.0);

@@ -15,25 +15,15 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/meshhusk/entity/mesh_entity_support.h"
 #include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
-#include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
 using namespace entity_test;
 using namespace mesh_entity_test;
 
-class MeshEntityOps : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class MeshEntityOps : public TrappedModellerTest {};
 
 position P(double x, double y) { return position(x, y, 0); }
 

@@ -20,22 +20,12 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/meshhusk/mesh/mesh_test_support.h"
-#include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
-class CompositeCurves : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class CompositeCurves : public TrappedModellerTest {};
 
 struct deleter {
     void operator()(com_cur *c) const { delete c; }

@@ -15,7 +15,7 @@
 #include "kernel/meshhusk/surface/msh_sur.h"
 #include "tests/kernel/meshhusk/mesh/mesh_test_support.h"
 #include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
-#include "tests/support/modeller_fixture.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
@@ -28,17 +28,7 @@ static_assert(!std::is_copy_constructible_v<tree_branches> && !std::is_copy_assi
 static_assert(!std::is_copy_constructible_v<mesh_tree> && !std::is_copy_constructible_v<tree_list>);
 
 // Run inside error handling, as the mesh code runs: floating-point faults trap.
-class ParTrees : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class ParTrees : public TrappedModellerTest {};
 
 void leaves_of(mesh_tree const *t, std::vector<mesh_tree const *> &out) {
     if (t == nullptr)

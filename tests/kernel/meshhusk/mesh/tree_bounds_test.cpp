@@ -9,24 +9,14 @@
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/meshhusk/mesh/par_tree.h"
 #include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
-#include "tests/support/modeller_fixture.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
 using namespace tri3_test;
 
 // Run inside error handling, as the mesh code runs: floating-point faults trap.
-class TreeBounds : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class TreeBounds : public TrappedModellerTest {};
 
 double const cone_pi = 3.1415926535898;
 

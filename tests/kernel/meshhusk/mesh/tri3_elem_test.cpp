@@ -24,25 +24,15 @@
 #include "kernel/meshhusk/mesh/triangulation.h"
 #include "tests/kernel/meshhusk/mesh/mesh_test_support.h"
 #include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
-#include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
 using namespace tri3_test;
 
 // Run inside error handling, as the mesh code runs: floating-point faults trap.
-class Triangles : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class Triangles : public TrappedModellerTest {};
 
 void expect_pos(position const &p, double x, double y, double z, double tol = 1e-12) {
     EXPECT_NEAR(p.x(), x, tol);

@@ -21,8 +21,8 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/kernel/meshhusk/entity/mesh_entity_support.h"
 #include "tests/kernel/meshhusk/mesh/tri3_mesh_support.h"
-#include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
+#include "tests/support/trapped_modeller_test.h"
 
 namespace {
 
@@ -31,17 +31,7 @@ using namespace mesh_entity_test;
 
 int err(char const *ident) { return obri_test::error_number("kernel/meshhusk/mesh", ident); }
 
-class Triangulation : public ModellerTest {
-protected:
-    void SetUp() override {
-        ModellerTest::SetUp();
-        error_begin();
-    }
-    void TearDown() override {
-        error_end();
-        ModellerTest::TearDown();
-    }
-};
+class Triangulation : public TrappedModellerTest {};
 
 // One end of a curve piece on the triangle: a corner (node index) or a side.
 struct piece_end {
