@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/kerngeom/intcur/relax.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kerngeom/surface/surface.h"
@@ -39,15 +40,6 @@ void trace_vec(char const *before, vector const &v) {
 void trace_uv(char const *before, par_pos const &uv) {
     obri_fprintf(debug_file_ptr, "%s", before);
     uv.debug(debug_file_ptr);
-}
-
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
 }
 
 struct surface_owner {
@@ -241,7 +233,7 @@ void off_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
     spl_sur::debug_data(leader, brief, fp);
     if (fp == nullptr)
         return;
-    std::vector<char> const inner = tabbed(leader);
+    std::vector<char> const inner = spl_tabbed(leader);
     obri_fprintf(fp, "\n%soffset distance: %g", leader, offset_distance);
     obri_fprintf(fp, "\n%sreflected progenitor: %s", leader, reflected ? "TRUE" : "FALSE");
     obri_fprintf(fp, "\n%sparameter space box: ", leader);

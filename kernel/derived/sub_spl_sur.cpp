@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/surface/surface_errmod.h"
@@ -39,15 +40,6 @@ struct net_arrays {
         delete[] knots_v;
     }
 };
-
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
-}
 
 // approx continued past one end of its range (u, or v when in_v; the high end when at_high) to
 // new_end by the mirror image of the strip as long inside; null when no strip can be cut or
@@ -246,7 +238,7 @@ void sub_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
     if (brief) {
         obri_fprintf(fp, "%s", def_spline.type_name());
     } else {
-        std::vector<char> const inner = tabbed(leader);
+        std::vector<char> const inner = spl_tabbed(leader);
         def_spline.debug(inner.data(), fp);
     }
     obri_fprintf(fp, "\n%ssubset u parameter range ", leader);

@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/intcur/intcur_errmod.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -56,15 +57,6 @@ bool is_intcurve(curve const &c) { return dynamic_cast<intcurve const *>(&c) != 
 
 bool inside(interval const &range, interval const &R) {
     return range.finite() && R.finite() && range.start_pt() >= R.start_pt() && range.end_pt() <= R.end_pt();
-}
-
-std::vector<char> tabbed(char const *leader) {
-    size_t const n = strlen(leader);
-    std::vector<char> inner(n + 2);
-    memcpy(inner.data(), leader, n);
-    inner[n] = '\t';
-    inner[n + 1] = 0;
-    return inner;
 }
 
 // approx continued past one end (the high end when at_high) to new_end: a straight Hermite
@@ -297,7 +289,7 @@ void subset_int_cur::debug_data(char const *leader, int brief, FILE *fp) const {
     int_cur::debug_data(leader, brief, fp);
     if (fp == nullptr)
         return;
-    std::vector<char> const inner = tabbed(leader);
+    std::vector<char> const inner = spl_tabbed(leader);
     obri_fprintf(fp, "\n%scurve being subseted ", leader);
     if (subset_curve == nullptr)
         obri_fprintf(fp, "NULL");

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "kernel/kerngeom/splsur/spl_sur_common.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -192,15 +193,8 @@ void meshsurf::point_perp(position const &p, position &foot, unit_vector &normal
     if (sur_ == nullptr)
         return;
     sur_->point_perp(p, foot, normal, curv, guess, param, NULL_REF);
-    if (reversed_) {
-        if (!is_null_ref(normal))
-            normal = -normal;
-        if (!is_null_ref(curv)) {
-            curv.cur1 = -curv.cur1;
-            curv.cur2 = -curv.cur2;
-            curv.dir2 = -curv.dir2;
-        }
-    }
+    if (reversed_)
+        spl_turn_over(normal, curv);
 }
 
 par_pos meshsurf::param(position const &p, par_pos const &guess) const {
