@@ -15,6 +15,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "tests/intersct/kernint/extend/ext_int_cur_support.h"
+#include "tests/support/raising_poll.h"
 
 using namespace ext_test;
 
@@ -144,21 +145,8 @@ TEST_F(ExtSilhTest, OutlinePieceGrowsAtOneEnd) {
     }
 }
 
-namespace {
-int checks_left = -1;
-void raising_checker(char const *) {
-    if (checks_left > 0 && --checks_left == 0)
-        sys_error(MATH_DOMAIN);
-}
-struct poll_injection {
-    poll_injection() { set_obri_interrupt_checker(raising_checker); }
-    ~poll_injection() {
-        set_obri_interrupt_checker(nullptr);
-        checks_left = -1;
-        surface_evaluator_poll_count = 0;
-    }
-};
-}  // namespace
+using obri_test::checks_left;
+using obri_test::poll_injection;
 
 // An error raised by the surface anywhere inside the silhouette march reaches the caller with
 // its number; what the march made is freed and the definition still covers its old range on

@@ -22,6 +22,7 @@
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/numeric/two_param/terminator.h"
 #include "tests/intersct/kernint/march/ssi_support.h"
+#include "tests/support/raising_poll.h"
 
 using namespace ssi_test;
 
@@ -403,21 +404,8 @@ TEST_F(SsiTest, ASurfaceCollapsedToAPointGivesAtMostOneIsolatedPoint) {
     }
 }
 
-namespace {
-int checks_left = -1;
-void raising_checker(char const *) {
-    if (checks_left > 0 && --checks_left == 0)
-        sys_error(MATH_DOMAIN);
-}
-struct poll_injection {
-    poll_injection() { set_obri_interrupt_checker(raising_checker); }
-    ~poll_injection() {
-        set_obri_interrupt_checker(nullptr);
-        checks_left = -1;
-        surface_evaluator_poll_count = 0;
-    }
-};
-}  // namespace
+using obri_test::checks_left;
+using obri_test::poll_injection;
 
 // An error raised anywhere inside (while the bounded surfaces are made, the hints placed or
 // the curves marched) reaches the caller with its number; the fixture finds the free lists

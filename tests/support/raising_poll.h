@@ -1,0 +1,27 @@
+#pragma once
+// Raises MATH_DOMAIN from inside an operation: while a `poll_injection` lives, the interrupt
+// check numbered `checks_left` (counting down from when it is set) raises. Walking that number
+// up reaches every place an operation polls.
+
+#include "kernel/kerngeom/surface/surface_poll.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+
+namespace obri_test {
+
+inline int checks_left = -1;
+
+inline void raising_checker(char const *) {
+    if (checks_left > 0 && --checks_left == 0)
+        sys_error(MATH_DOMAIN);
+}
+
+struct poll_injection {
+    poll_injection() { set_obri_interrupt_checker(raising_checker); }
+    ~poll_injection() {
+        set_obri_interrupt_checker(nullptr);
+        checks_left = -1;
+        surface_evaluator_poll_count = 0;
+    }
+};
+
+}  // namespace obri_test
