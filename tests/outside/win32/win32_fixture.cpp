@@ -1,0 +1,59 @@
+#include "tests/outside/win32/win32_fixture.h"
+
+#include <string>
+
+namespace win32_fixture {
+
+std::vector<seen_message> &seen() {
+    static std::vector<seen_message> all;
+    return all;
+}
+
+std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> &reaction() {
+    static std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> react;
+    return react;
+}
+
+LRESULT recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    seen().push_back(seen_message{window, message, wparam, lparam});
+    if (reaction())
+        return reaction()(window, message, wparam, lparam);
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+std::vector<UINT> messages_of(HWND window) {
+    std::vector<UINT> out;
+    for (seen_message const &m : seen())
+        if (m.window == window)
+            out.push_back(m.message);
+    return out;
+}
+
+void win32_test::SetUp() {
+    win32_reset();
+    seen().clear();
+    reaction() = nullptr;
+    win32_set_clock(1000);
+    register_class("RecordingClass");
+}
+
+void win32_test::TearDown() {
+    win32_reset();
+    seen().clear();
+    reaction() = nullptr;
+}
+
+void win32_test::register_class(char const *name, UINT style) {
+    WNDCLASSA c{};
+    c.style = style;
+    c.lpfnWndProc = recording_procedure;
+    c.lpszClassName = name;
+    RegisterClassA(&c);
+}
+
+HWND win32_test::make_window(DWORD style, HWND parent, int x, int y, int width, int height) {
+    return CreateWindowExA(0, "RecordingClass", "recorded", style, x, y, width, height, parent, nullptr, nullptr,
+                           nullptr);
+}
+
+}  // namespace win32_fixture

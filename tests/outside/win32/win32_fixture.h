@@ -1,0 +1,44 @@
+#pragma once
+// A fresh window layer for each test, a window procedure that records what it receives, and a
+// way to make windows of its class.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "outside/win32/win32_test.h"
+#include "outside/win32/windows.h"
+
+namespace win32_fixture {
+
+struct seen_message {
+    HWND window;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+};
+
+// Every message the recording procedure received, oldest first.
+std::vector<seen_message> &seen();
+// What the procedure does after recording; DefWindowProcA when empty.
+std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> &reaction();
+
+LRESULT recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The message numbers one window received, in order.
+std::vector<UINT> messages_of(HWND window);
+
+class win32_test : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Registers the recording class under this name (once per name and test).
+    static void register_class(char const *name, UINT style = CS_OWNDC | CS_DBLCLKS);
+    // A window of the recording class "RecordingClass".
+    static HWND make_window(DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr, int x = 0, int y = 0,
+                            int width = 200, int height = 100);
+};
+
+}  // namespace win32_fixture
