@@ -1,5 +1,5 @@
 #pragma once
-// What the parts of the window layer tell each other; not for callers of the layer.
+// What the files of the window layer tell each other; not for callers of the layer.
 
 #include <stdint.h>
 
