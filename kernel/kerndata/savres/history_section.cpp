@@ -1054,7 +1054,13 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
             active_file_scope active(file);
             bare_records_scope bare;
             reading_scope reader(read);
-            int const first_history = data.current;
+            // The section's records take the slots after every record of the entity section
+            // (numbered records may have left the count behind the last of them): those are
+            // fixed already, and fixed once only.
+            int first_history = data.array.num_ents();
+            while (first_history > data.current && data.array.ents()[first_history - 1] == nullptr)
+                --first_history;
+            data.fixed = first_history;
             char name[256];
             for (;;) {
                 read_id(name, sizeof name);
