@@ -335,7 +335,7 @@ public:
             content_[i] = (int)i;
             if (ENTITY *e = array.ents()[i]) {
                 ENTITY_LIST named;
-                e->copy_scan(named);
+                e->restore_scan(named);
                 for (int k = 0; k < named.count(); ++k)
                     if (auto found = index.find(named[k]); found != index.end())
                         refs_[i].push_back(found->second);
@@ -603,7 +603,7 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     }
     for (int i = 0; i < reached.count(); ++i)
         if (ENTITY *e = reached[i])
-            e->copy_scan(reached);
+            e->restore_scan(reached);
     for (int i = 0; i < array.num_ents(); ++i)
         if (ENTITY *e = array.ents()[i]; e != nullptr && reached.lookup(e) < 0)
             sys_error(HM_RESTORE_ERROR);

@@ -97,7 +97,7 @@ void reached_from_list(restore_data &data, ENTITY_LIST &reached) {
         reached.add(e);
     for (int i = 0; i < reached.count(); ++i)
         if (ENTITY *e = reached[i])
-            e->copy_scan(reached);
+            e->restore_scan(reached);
 }
 
 // A save writes the entities of its list and what they reach, nothing else: a record that
