@@ -156,7 +156,7 @@ void add_reached(ENTITY_LIST &list, ENTITY_LIST const &lost) {
     for (int i = 0; i < list.count(); ++i) {
         ENTITY *e = list[i];
         if (e && e != LIST_ENTRY_DELETED && lost.lookup(e) < 0)
-            e->copy_scan(list);
+            e->restore_scan(list);
     }
 }
 
@@ -171,7 +171,7 @@ void check_reached(ENTITY_LIST const &list, ENTITY_LIST const &made) {
     for (int i = 0; i < reached.count(); ++i) {
         ENTITY *e = reached[i];
         if (e && e != LIST_ENTRY_DELETED) {
-            e->copy_scan(reached);
+            e->restore_scan(reached);
             add_mesh_records(e, reached);
         }
     }

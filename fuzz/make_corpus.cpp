@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "genattr/genattr.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/api_state.h"
@@ -60,6 +61,7 @@
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
+#include "tests/support/app_attributes_model.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
@@ -648,6 +650,14 @@ outcome make_var_blends(ENTITY_LIST &list) {
     return result;
 }
 
+// One attribute of every generic and named kind on a point.
+outcome make_app_attributes(ENTITY_LIST &list) {
+    API_BEGIN
+        obri_test::make_app_attributes_model(list);
+    API_END
+    return result;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_corpus DIR\n");
@@ -753,5 +763,10 @@ int main(int argc, char **argv) {
         save_plain(var_blends, "srf_srf_blend_" + v + ".bin", 0);
     }
     api_save_version(0, -1);
+    ENTITY_LIST attributes;
+    if (!initialize_generic_attributes() || fail("application attributes", make_app_attributes(attributes)))
+        return 1;
+    save_plain(attributes, "application_attributes.txt", 1);
+    save_plain(attributes, "application_attributes.bin", 0);
     return 0;
 }

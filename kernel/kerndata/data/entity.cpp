@@ -296,6 +296,8 @@ void ENTITY::copy_scan(ENTITY_LIST &list) const {
         unknown_text_->copy_scan(list);
 }
 
+void ENTITY::restore_scan(ENTITY_LIST &list) const { copy_scan(list); }
+
 ENTITY *ENTITY::copy_data(ENTITY_LIST &list) const {
     ENTITY *copy = new ENTITY;
     copy->copy_common(list, this);

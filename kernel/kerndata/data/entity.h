@@ -69,6 +69,9 @@ public:
     // Whether something besides its caller keeps the entity: an owner, or uses counted on it
     // (geometry). When all history is deleted, what nothing holds goes as well.
     virtual bool held_by_others() const;
+    // Every entity a restored record names: what a copy collects, and the references a copy
+    // shares rather than copies. The restore's walks over what its records reach follow these.
+    virtual void restore_scan(ENTITY_LIST &list) const;
 
     // Records a creation bulletin when the internal logging flag is on.
     ENTITY();

@@ -47,7 +47,11 @@ struct restore_data {
     int owed;
     // Records read so far: sequence numbers may run only a little ahead of it.
     int read;
+    // The slots below it belong to an earlier pass, whose pointers are fixed already: a record
+    // numbered there would be left unfixed, and the one it replaced may be referred to.
+    int fixed;
 
     explicit restore_data(ENTITY_LIST &caller_list)
-        : list(caller_list), history(0), current(0), highest(0), stopped(0), records(0), owed(0), read(0) {}
+        : list(caller_list), history(0), current(0), highest(0), stopped(0), records(0), owed(0), read(0),
+          fixed(0) {}
 };

@@ -335,7 +335,7 @@ public:
             content_[i] = (int)i;
             if (ENTITY *e = array.ents()[i]) {
                 ENTITY_LIST named;
-                e->copy_scan(named);
+                e->restore_scan(named);
                 for (int k = 0; k < named.count(); ++k)
                     if (auto found = index.find(named[k]); found != index.end())
                         refs_[i].push_back(found->second);
@@ -603,7 +603,7 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
     }
     for (int i = 0; i < reached.count(); ++i)
         if (ENTITY *e = reached[i])
-            e->copy_scan(reached);
+            e->restore_scan(reached);
     for (int i = 0; i < array.num_ents(); ++i)
         if (ENTITY *e = array.ents()[i]; e != nullptr && reached.lookup(e) < 0)
             sys_error(HM_RESTORE_ERROR);
@@ -1054,7 +1054,13 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
             active_file_scope active(file);
             bare_records_scope bare;
             reading_scope reader(read);
-            int const first_history = data.current;
+            // The section's records take the slots after every record of the entity section
+            // (numbered records may have left the count behind the last of them): those are
+            // fixed already, and fixed once only.
+            int first_history = data.array.num_ents();
+            while (first_history > data.current && data.array.ents()[first_history - 1] == nullptr)
+                --first_history;
+            data.fixed = first_history;
             char name[256];
             for (;;) {
                 read_id(name, sizeof name);

@@ -97,7 +97,7 @@ void reached_from_list(restore_data &data, ENTITY_LIST &reached) {
         reached.add(e);
     for (int i = 0; i < reached.count(); ++i)
         if (ENTITY *e = reached[i])
-            e->copy_scan(reached);
+            e->restore_scan(reached);
 }
 
 // A save writes the entities of its list and what they reach, nothing else: a record that
@@ -485,9 +485,10 @@ int restore_some_entities(restore_data &data) {
                 return 0;
         }
         ENTITY *&slot = array[data.current];
+        bool const in_fixed_pass = data.current < data.fixed;
         if (data.current > data.highest) {
             data.highest = data.current;
-        } else if (slot != nullptr) {
+        } else if (slot != nullptr && !in_fixed_pass) {
             obri_fprintf(stderr, "More than one ENTITY with sequence number %d\n", data.current);
             // The later record wins; the earlier one is referenced by nothing yet.
             ENTITY *earlier = slot;
@@ -508,6 +509,10 @@ int restore_some_entities(restore_data &data) {
             data.stopped = data.current;
             data.history = 1;
             return 1;
+        }
+        if (in_fixed_pass) {
+            sys_error(BAD_ENTITY_ID);
+            return 0;
         }
         int code = 0;
         ENTITY *e = read_record(name, code);

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "kernel/kerndata/bulletin/delta_state_list.h"
+#include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/savres/savres.h"
+#include "kernel/zk_husk/api/api_history.h"
 #include "kernel/zk_husk/history/history_errmod.h"
 #include "kernel/zk_husk/history/history_manager.h"
 #include "tests/kernel/kerndata/savres/history_test_support.h"
 #include "tests/kernel/kerndata/savres/savres_test_support.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -276,3 +279,98 @@ TEST_F(SavedHistory, WithoutHistoryTheSectionIsSkipped) {
 }
 
 }  // namespace
+
+// ---- sequence numbers that come back after the entity section
+
+// A text file saved with history: header, entity records, an empty section, the records after
+// it, the end.
+std::string with_history_section(std::string const &entities, std::string const &after, int count = 1) {
+    std::string head = text_head(300, 0, count);
+    std::string const counts = "300 0 " + std::to_string(count) + " 0 ";
+    EXPECT_EQ(head.find(counts), 0u);
+    head.replace(0, counts.size(), "300 0 " + std::to_string(count) + " 1 ");
+    return head + entities + "Begin-of-OBRI-History-Data\nEnd-of-OBRI-History-Section\n" + after +
+           "End-of-OBRI-data\n";
+}
+
+class RenumberedRecords : public ModellerTest {
+protected:
+    // Restores through the api, with history or without; the outcome's number, the list in back.
+    static int restore_api(std::string const &text, bool history, ENTITY_LIST &back) {
+        captured_file in;
+        fwrite(text.data(), 1, text.size(), in.fp());
+        rewind(in.fp());
+        testing::internal::CaptureStderr();
+        int error = 0;
+        if (history) {
+            HISTORY_STREAM_LIST streams;
+            DELTA_STATE_LIST states;
+            error = api_restore_entity_list_with_history(in.fp(), 1, back, streams, states).error_number();
+            EXPECT_EQ(streams.count(), 0);
+            EXPECT_EQ(states.count(), 0);
+        } else {
+            error = api_restore_entity_list(in.fp(), 1, back).error_number();
+        }
+        testing::internal::GetCapturedStderr();
+        return error;
+    }
+    static void lose_all(ENTITY_LIST &back) {
+        for (ENTITY *e : live(back))
+            EXPECT_TRUE(api_del_entity(e).ok());
+        back.clear();
+    }
+};
+
+// A record after the section that takes a slot of the entity section would keep its
+// references as record numbers, and the record it replaces may be referred to: refused.
+TEST_F(RenumberedRecords, ARecordNumberedIntoTheEntitySectionAfterTheHistoryIsRefused) {
+    std::string const point_file = with_history_section("point $-1 0 0 0 #\n", "-0 point $3 1 1 1 #\n");
+    std::string const tent_file = with_history_section("-0 tent $-1 1 $1 $-1 #\n-1 tent $-1 2 $-1 $-1 #\n",
+                                                       "-1 tent $-1 3 $-1 $-1 #\n");
+    int const bad_id = obri_test::error_number("kernel/kerndata/savres", "BAD_ENTITY_ID");
+    for (std::string const &file : {point_file, tent_file}) {
+        int const points = in_use("point"), tents = in_use("tent");
+        ENTITY_LIST back;
+        EXPECT_EQ(restore_api(file, true, back), bad_id);
+        EXPECT_TRUE(live(back).empty());
+        EXPECT_EQ(in_use("point"), points);
+        EXPECT_EQ(in_use("tent"), tents);
+    }
+    // Without history the section and what follows it are skipped: the point restores.
+    ENTITY_LIST back;
+    ASSERT_EQ(restore_api(point_file, false, back), 0);
+    std::vector<ENTITY *> got = live(back);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_TRUE(is_APOINT(got[0]));
+    position const p = static_cast<APOINT *>(got[0])->coords();
+    EXPECT_EQ(p.x(), 0.0);
+    EXPECT_EQ(p.y(), 0.0);
+    EXPECT_EQ(p.z(), 0.0);
+    lose_all(back);
+    // The modeller goes on: the same file without the renumbered record restores with history.
+    ENTITY_LIST again;
+    ASSERT_EQ(restore_api(with_history_section("point $-1 0 0 0 #\n", ""), true, again), 0);
+    ASSERT_EQ(live(again).size(), 1u);
+    lose_all(again);
+}
+
+// Numbered records of the entity section may run back: the section's records come after the
+// highest, and the entity section's references are fixed once only.
+TEST_F(RenumberedRecords, AnEntitySectionNumberedBackwardsKeepsItsReferences) {
+    std::string const file =
+        with_history_section("-2 tent $-1 2 $-1 $-1 #\n-0 tent $-1 1 $2 $-1 #\n", "", 2);
+    ENTITY_LIST back;
+    ASSERT_EQ(restore_api(file, true, back), 0);
+    std::vector<ENTITY *> got = live(back);
+    ASSERT_EQ(got.size(), 2u);
+    auto *first = static_cast<TEST_ENT *>(got[0]);
+    auto *second = static_cast<TEST_ENT *>(got[1]);
+    ASSERT_TRUE(is_TEST_ENT(first) && is_TEST_ENT(second));
+    // The list keeps the file's order of records.
+    EXPECT_EQ(first->value(), 2);
+    EXPECT_EQ(second->value(), 1);
+    EXPECT_EQ(second->first(), first);
+    // The second reaches the first: deleting it takes both (the fixture finds none left).
+    EXPECT_TRUE(api_del_entity(second).ok());
+    back.clear();
+}
