@@ -66,6 +66,8 @@ HDC window_dc(HWND window) {
 namespace win32_layer {
 
 void framebuffer::resize(int w, int h) {
+    if (w < 0 || h < 0 || uint64_t(w) * uint64_t(h) > most_pixels)
+        w = h = 0;
     if (w == width && h == height)
         return;
     std::vector<BYTE> grown(size_t(w) * size_t(h) * 3, 0);

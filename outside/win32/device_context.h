@@ -1,7 +1,7 @@
 #pragma once
 // Device contexts over framebuffers. Every window has an RGB framebuffer of its client size,
 // black when made, resized with the window (the part both sizes share is kept, the rest is
-// black). A window of class style CS_OWNDC keeps one device context for its life; any other
+// black; a client area of more than 2^28 pixels has none). A window of class style CS_OWNDC keeps one device context for its life; any other
 // window gives a fresh one, in the default state, at each GetDC, which ReleaseDC frees. A memory
 // context draws into the bitmap selected into it (a 1 × 1 stock bitmap until one is). The screen's
 // context has no pixels: drawing on it changes nothing. Every context answers GetDeviceCaps from

@@ -15,12 +15,16 @@ struct rgb {
     BYTE r, g, b;
 };
 
+// The most pixels a framebuffer or bitmap holds (768 MB of colour): a larger one is not made.
+constexpr uint64_t most_pixels = uint64_t(1) << 28;
+
 struct framebuffer {
     int width = 0;
     int height = 0;
     std::vector<BYTE> pixels;  // rows from the top, red, green, blue
 
-    void resize(int w, int h);  // keeps the part both sizes share; the rest is black
+    // Keeps the part both sizes share; the rest is black. A size beyond most_pixels leaves none.
+    void resize(int w, int h);
     BYTE *at(int x, int y) { return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 3; }
     bool holds(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };

@@ -91,22 +91,23 @@ PALETTEENTRY const *nearest(PALETTEENTRY const *entries, size_t count, win32_lay
     return best;
 }
 
-// The static colours a display of that depth shows: black and white at 1 bit, the 16 plain
-// colours up to 4 bits, all 20 beyond.
-std::vector<PALETTEENTRY> const &display_colours() {
-    static std::vector<PALETTEENTRY> colours;
+PALETTEENTRY const two_colours[2] = {static_colours[0], static_colours[19]};
+PALETTEENTRY const sixteen_colours[16] = {
+    static_colours[0],  static_colours[1],  static_colours[2],  static_colours[3],
+    static_colours[4],  static_colours[5],  static_colours[6],  static_colours[7],
+    static_colours[12], static_colours[13], static_colours[14], static_colours[15],
+    static_colours[16], static_colours[17], static_colours[18], static_colours[19],
+};
+
+// The nearest of the static colours a display of that depth shows: black and white at 1 bit,
+// the 16 plain colours up to 4 bits, all 20 beyond.
+PALETTEENTRY const *nearest_static(win32_layer::rgb c) {
     int const bits = win32_layer::display().bits_per_pixel;
-    colours.clear();
-    if (bits <= 1) {
-        colours = {static_colours[0], static_colours[19]};
-    } else if (bits <= 4) {
-        for (int k = 0; k < 20; ++k)
-            if (k < 8 || k > 11)
-                colours.push_back(static_colours[k]);
-    } else {
-        colours.assign(static_colours, static_colours + 20);
-    }
-    return colours;
+    if (bits <= 1)
+        return nearest(two_colours, 2, c);
+    if (bits <= 4)
+        return nearest(sixteen_colours, 16, c);
+    return nearest(static_colours, 20, c);
 }
 
 HGDIOBJ stock_object(int index) {
@@ -213,13 +214,9 @@ rgb resolve(device_context const &dc, COLORREF colour) {
     if (!display().palette)
         return exact;
     gdi_object const *p = find_object(dc.palette, object_kind::palette);
-    PALETTEENTRY const *e;
-    if ((colour >> 24) == 0x02 && p != nullptr && !p->stock && p->realised) {
-        e = nearest(p->entries.data(), p->entries.size(), exact);
-    } else {
-        std::vector<PALETTEENTRY> const &c = display_colours();
-        e = nearest(c.data(), c.size(), exact);
-    }
+    PALETTEENTRY const *const e = (colour >> 24) == 0x02 && p != nullptr && !p->stock && p->realised
+                                      ? nearest(p->entries.data(), p->entries.size(), exact)
+                                      : nearest_static(exact);
     return rgb{e->peRed, e->peGreen, e->peBlue};
 }
 
@@ -272,8 +269,8 @@ HFONT CreateFontIndirectA(LOGFONTA const *font) {
     return static_cast<HFONT>(win32_layer::add_object(std::move(o)));
 }
 
-int EnumFontsA(HDC, char const *face, FONTENUMPROCA callback, LPARAM data) {
-    if (callback == nullptr)
+int EnumFontsA(HDC dc, char const *face, FONTENUMPROCA callback, LPARAM data) {
+    if (callback == nullptr || win32_layer::find_dc(dc) == nullptr)
         return 0;
     if (face != nullptr && face[0] != 0 && !same_face(face, "Fixed"))
         return 1;
@@ -407,8 +404,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     }
     if (width == 0 || height == 0)
         width = height = 1;
-    // Kept well inside what a size_t of bytes and an int of rows can index.
-    if (uint64_t(width) * uint64_t(height) > (uint64_t(1) << 28))
+    if (uint64_t(width) * uint64_t(height) > win32_layer::most_pixels)
         return nullptr;
     gdi_object o{};
     o.kind = object_kind::bitmap;

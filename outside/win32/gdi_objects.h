@@ -22,7 +22,7 @@ HBRUSH CreateSolidBrush(COLORREF colour);
 HFONT CreateFontIndirectA(LOGFONTA const *font);
 // The installed faces ("Fixed" only, found without regard to case; a null or empty name lists
 // them all): the callback is called once per face until it answers 0. Answers the callback's
-// last answer, 1 when it was never called.
+// last answer, 1 when it was never called; 0 for a dead context or no callback.
 int EnumFontsA(HDC dc, char const *face, FONTENUMPROCA callback, LPARAM data);
 
 // A pen, brush, font or bitmap (bitmaps into memory contexts only, and into one at a time) in place

@@ -241,4 +241,19 @@ TEST_F(device_context_test, FramebufferFollowsTheClientSize) {
     EXPECT_TRUE(win32_read_pixels(w, 0, 0, 1, 1).empty());
 }
 
+// A client area too large to hold gets no framebuffer: drawing into it does nothing, and it gets
+// one again when it shrinks.
+TEST_F(device_context_test, HugeClientAreaHasNoFramebuffer) {
+    HWND const w = drawing_window(20000, 20000);
+    HDC const dc = GetDC(w);
+    EXPECT_EQ(win32_framebuffer(dc).rgb, nullptr);
+    EXPECT_EQ(win32_framebuffer(dc).width, 0);
+    POINT const line[] = {{0, 0}, {100, 100}};
+    EXPECT_TRUE(Polyline(dc, line, 2));
+    EXPECT_EQ(SetPixel(dc, 1, 1, 0), CLR_INVALID);
+    ASSERT_TRUE(win32_resize_window(w, 30, 20, SIZE_RESTORED));
+    EXPECT_EQ(win32_framebuffer(dc).width, 30);
+    EXPECT_EQ(win32_pixel(w, 29, 19), (win32_rgb{0, 0, 0}));
+}
+
 }  // namespace

@@ -188,6 +188,9 @@ TEST_F(gdi_objects_test, OneInstalledFace) {
     EXPECT_EQ(EnumFontsA(dc, "Fixed", record_font, reinterpret_cast<LPARAM>(&stopping)), 0);
     EXPECT_EQ(EnumFontsA(dc, "Fixed", nullptr, 0), 0);
     EXPECT_TRUE(DeleteDC(dc));
+    font_seen none;
+    EXPECT_EQ(EnumFontsA(dc, "Fixed", record_font, reinterpret_cast<LPARAM>(&none)), 0) << "a dead context";
+    EXPECT_TRUE(none.faces.empty());
 }
 
 }  // namespace
