@@ -12,7 +12,7 @@
 // - Polygons: filled with the brush first, then outlined with the pen, closed. A pixel (x, y) is
 //   inside when (x + ½, y + ½) is inside by the even-odd rule.
 // - R2_XORPEN combines the pen's or brush's RGB with the framebuffer's by exclusive or, each pixel
-//   once per segment (and once per fill); SetPixel, FillRect, text and images only copy.
+//   once per segment (and once per fill); SetPixel, FillRect, text, images and BitBlt only copy.
 // - Everything is clipped to the framebuffer.
 // - Text: the built-in font, 6 pixels a character, 8 above the baseline and 2 below; only the ink
 //   is drawn, in the text colour (the background colour plays no part); characters outside
@@ -42,6 +42,7 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
 // with DIB_RGB_COLORS; rows padded to 4 bytes, from the bottom for a positive height (the source
 // rectangle's lower-left corner at (source_x, source_y)), from the top for a negative one.
 // `bits` holds rows first_row … first_row + rows - 1. An index past the colour table is black.
+// On a palette display the colours of a DIB_RGB_COLORS image are drawn as palette-relative ones.
 // Answers the rows given, 0 for anything else.
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int source_x, int source_y,
                       UINT first_row, UINT rows, void const *bits, BITMAPINFO const *info, UINT usage);

@@ -94,6 +94,12 @@ TEST_F(drawing_test, ExclusiveOrTwiceRestoresTheBackground) {
         EXPECT_EQ(crossed, (win32_rgb{BYTE(under.r ^ 255), under.g, under.b}));
         ASSERT_TRUE(Polyline(dc_, path, 5));
         EXPECT_EQ(picture(), before);
+        // A polygon's fill combines too.
+        ASSERT_TRUE(Polygon(dc_, path, 5));
+        win32_rgb const filled = win32_pixel(window_, 30, 14);
+        EXPECT_EQ(filled, (win32_rgb{BYTE(12 ^ 255), BYTE(200 ^ 255), BYTE(77 ^ 255)})) << "white brush";
+        ASSERT_TRUE(Polygon(dc_, path, 5));
+        EXPECT_EQ(picture(), before);
         SetROP2(dc_, R2_COPYPEN);
     }
 }
