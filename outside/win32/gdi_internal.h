@@ -83,9 +83,6 @@ rgb palette_colour(device_context const &dc, unsigned index);
 void window_resized(HWND window, int client_width, int client_height);
 void forget_window_drawing(HWND window);
 
-// The window's update area since its last validation, validated at once; false for none.
-bool take_update(HWND window, RECT &area);
-
 // Stock objects stay for the life of the process; everything else goes.
 void reset_gdi();
 

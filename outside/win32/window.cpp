@@ -256,8 +256,12 @@ bool take_update(HWND window, RECT &area) {
     if (w == nullptr)
         return false;
     bool const had = w->invalid;
-    if (had)
+    if (had) {
+        // The window may have shrunk since.
         area = w->update;
+        area.right = area.right < client_width(*w) ? area.right : client_width(*w);
+        area.bottom = area.bottom < client_height(*w) ? area.bottom : client_height(*w);
+    }
     w->invalid = false;
     w->paint_pending = false;
     return had;

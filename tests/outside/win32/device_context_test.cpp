@@ -192,6 +192,14 @@ TEST_F(device_context_test, BeginPaintCarriesTheInvalidArea) {
     EXPECT_EQ(painted[1].right, 100);
     EXPECT_EQ(painted[1].bottom, 80);
 
+    // Shrunk before it paints: the area lies within the new client area.
+    InvalidateRect(w, nullptr, 1);
+    win32_resize_window(w, 50, 30, SIZE_RESTORED);
+    win32_dispatch_messages();
+    ASSERT_EQ(painted.size(), 3u);
+    EXPECT_EQ(painted[2].right, 50);
+    EXPECT_EQ(painted[2].bottom, 30);
+
     // Painted while nothing is invalid: an empty area, and the context of a common window is freed
     // by EndPaint (the fixture counts it).
     register_class("CommonClass", 0);
