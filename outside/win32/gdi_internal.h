@@ -75,7 +75,8 @@ gdi_object *find_object(HGDIOBJ object, object_kind kind);
 framebuffer *target_of(device_context &dc);
 framebuffer *window_framebuffer(HWND window);
 
-// The RGB a colour is drawn in through that context.
+// The RGB a colour is drawn in through that context, and the entry of its palette (black past
+// the end).
 rgb resolve(device_context const &dc, COLORREF colour);
 rgb palette_colour(device_context const &dc, unsigned index);
 
@@ -92,10 +93,6 @@ constexpr int font_cell_width = 6;
 constexpr int font_ascent = 8;
 constexpr int font_descent = 2;
 BYTE const *glyph_rows(unsigned char character);
-
-}  // namespace win32_layer
-
-namespace win32_layer {
 
 // Objects (gdi_objects.cpp).
 HGDIOBJ add_object(gdi_object object);
