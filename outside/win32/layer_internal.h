@@ -19,6 +19,9 @@ UINT window_class_style(HWND window);
 // window filter; null for none.
 HWND next_window_to_paint(HWND filter);
 void paint_retrieved(HWND window);
+// The window's update area since its last validation, within the client area, validated at
+// once; false for none.
+bool take_update(HWND window, RECT &area);
 POINT client_to_screen(HWND window, int x, int y);
 void reset_windows();
 

@@ -1,5 +1,6 @@
 #include "outside/win32/win32_test.h"
 
+#include "outside/win32/gdi_internal.h"
 #include "outside/win32/layer_internal.h"
 
 namespace {
@@ -78,6 +79,7 @@ BOOL win32_mouse_double_click(HWND window, win32_button button, int x, int y, WP
 
 void win32_reset() {
     win32_layer::reset_windows();
+    win32_layer::reset_gdi();
     win32_layer::reset_queue();
     win32_layer::reset_alerts();
     win32_layer::reset_clock();

@@ -65,6 +65,40 @@ struct win32_bell {
 std::vector<win32_message_box> const &win32_message_boxes();
 std::vector<win32_bell> const &win32_bells();
 
+// The display every context answers for: bits per pixel (24 at load) with the palette bit on at 8
+// and below, the palette bit forced either way, and the screen's size in pixels (1280 × 1024 at
+// load) with the millimetres a pixel (0.25 at load).
+void win32_set_display_bits(int bits_per_pixel);
+void win32_set_display_palette(bool palette);
+void win32_set_screen(int width, int height, double mm_per_pixel);
+
+// The pixels of a window or of a context's target, row by row from (x, y); empty unless the
+// rectangle lies wholly inside.
+struct win32_rgb {
+    BYTE r, g, b;
+    friend bool operator==(win32_rgb const &, win32_rgb const &) = default;
+};
+std::vector<win32_rgb> win32_read_pixels(HWND window, int x, int y, int width, int height);
+std::vector<win32_rgb> win32_read_pixels(HDC dc, int x, int y, int width, int height);
+// One pixel; black outside (read a rectangle to tell).
+win32_rgb win32_pixel(HWND window, int x, int y);
+win32_rgb win32_pixel(HDC dc, int x, int y);
+
+// The window's picture as a binary PPM (P6) file; 0 when the window has none or the file cannot
+// be written.
+BOOL win32_write_ppm(HWND window, char const *path);
+
+// The next CreateCompatibleBitmap fails, as when memory runs out.
+void win32_fail_next_bitmap();
+
+// GDI objects alive, stock objects and windows' own contexts not counted.
+struct win32_gdi_counts {
+    int pens, brushes, fonts, palettes, bitmaps, contexts;
+    int total() const { return pens + brushes + fonts + palettes + bitmaps + contexts; }
+};
+win32_gdi_counts win32_live_gdi_objects();
+
 // Everything back to how it was at load, silently: no windows or classes, an empty queue, no
-// timers, nothing recorded, the real clock, no debugger output.
+// timers, nothing recorded, the real clock, no debugger output, no GDI objects but the stock ones,
+// the display of 24 bits.
 void win32_reset();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/win32/gdi_internal.h"
 #include "outside/win32/layer_internal.h"
 #include "outside/win32/win32_test.h"
 
@@ -31,7 +32,8 @@ struct window_record {
     LONG x, y, width, height;  // in the parent's client area, or on the screen
     LONG_PTR user_data;
     bool visible;
-    bool paint_pending;
+    bool paint_pending;  // a WM_PAINT is due
+    bool invalid;        // the update area holds what was invalidated since the last validation
     RECT update;
     bool destroying;
 };
@@ -157,6 +159,7 @@ void forget(HWND handle) {
     if (s.focus == handle)
         s.focus = nullptr;
     win32_layer::forget_window(handle);
+    win32_layer::forget_window_drawing(handle);
 }
 
 // Drops the destroyed windows, and any window left without its parent (one made by a
@@ -204,7 +207,7 @@ void add_to_update(window_record &w, RECT const *rect) {
     }
     if (r.left >= r.right || r.top >= r.bottom)
         return;
-    if (w.paint_pending) {
+    if (w.invalid) {
         RECT &u = w.update;
         u.left = r.left < u.left ? r.left : u.left;
         u.top = r.top < u.top ? r.top : u.top;
@@ -212,8 +215,9 @@ void add_to_update(window_record &w, RECT const *rect) {
         u.bottom = r.bottom > u.bottom ? r.bottom : u.bottom;
     } else {
         w.update = r;
-        w.paint_pending = true;
+        w.invalid = true;
     }
+    w.paint_pending = true;
     win32_layer::wake_waiter();
 }
 
@@ -247,6 +251,22 @@ void paint_retrieved(HWND window) {
         w->paint_pending = false;
 }
 
+bool take_update(HWND window, RECT &area) {
+    window_record *w = live(window);
+    if (w == nullptr)
+        return false;
+    bool const had = w->invalid;
+    if (had) {
+        // The window may have shrunk since.
+        area = w->update;
+        area.right = area.right < client_width(*w) ? area.right : client_width(*w);
+        area.bottom = area.bottom < client_height(*w) ? area.bottom : client_height(*w);
+    }
+    w->invalid = false;
+    w->paint_pending = false;
+    return had;
+}
+
 POINT client_to_screen(HWND window, int x, int y) {
     window_record const *w = find(window);
     if (w == nullptr)
@@ -274,6 +294,7 @@ BOOL win32_resize_window(HWND window, int width, int height, WPARAM kind) {
     frame const f = frame_of(w->style, w->menu);
     w->width = (width > 0 ? width : 0) + 2 * f.side;
     w->height = (height > 0 ? height : 0) + f.top + f.side;
+    win32_layer::window_resized(window, client_width(*w), client_height(*w));
     win32_layer::send_to_window(window, WM_SIZE, kind, MAKELPARAM(WORD(client_width(*w)), WORD(client_height(*w))));
     return 1;
 }
@@ -340,10 +361,12 @@ HWND CreateWindowExA(DWORD, char const *class_name, char const *window_name, DWO
     w->user_data = 0;
     w->visible = (style & WS_VISIBLE) != 0;
     w->paint_pending = false;
+    w->invalid = false;
     w->update = RECT{0, 0, 0, 0};
     w->destroying = false;
     HWND const handle = w->handle;
     LPARAM const size = MAKELPARAM(WORD(client_width(*w)), WORD(client_height(*w)));
+    win32_layer::window_resized(handle, client_width(*w), client_height(*w));
     state().windows.push_back(std::move(w));
     if (find(handle)->visible)
         add_to_update(*find(handle), nullptr);
@@ -405,8 +428,10 @@ BOOL IsWindow(HWND window) { return live(window) != nullptr; }
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
     if (message == WM_CLOSE)
         DestroyWindow(window);
-    else if (message == WM_PAINT)
-        win32_layer::paint_retrieved(window);
+    else if (message == WM_PAINT) {
+        RECT ignored;
+        win32_layer::take_update(window, ignored);
+    }
     return 0;
 }
 

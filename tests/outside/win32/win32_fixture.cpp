@@ -56,4 +56,34 @@ HWND win32_test::make_window(DWORD style, HWND parent, int x, int y, int width, 
                            nullptr);
 }
 
+void gdi_test::TearDown() {
+    win32_gdi_counts const c = win32_live_gdi_objects();
+    EXPECT_EQ(c.pens, 0);
+    EXPECT_EQ(c.brushes, 0);
+    EXPECT_EQ(c.fonts, 0);
+    EXPECT_EQ(c.palettes, 0);
+    EXPECT_EQ(c.bitmaps, 0);
+    EXPECT_EQ(c.contexts, 0);
+    win32_test::TearDown();
+}
+
+HWND gdi_test::drawing_window(int width, int height) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRect(&r, WS_POPUP, 0);
+    return make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, r.right - r.left, r.bottom - r.top);
+}
+
+int gdi_test::count_pixels(HWND window, win32_rgb colour) {
+    RECT r;
+    GetClientRect(window, &r);
+    int n = 0;
+    for (win32_rgb const &p : win32_read_pixels(window, 0, 0, r.right, r.bottom))
+        n += p == colour;
+    return n;
+}
+
 }  // namespace win32_fixture
+
+void PrintTo(win32_rgb const &c, std::ostream *out) {
+    *out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+}

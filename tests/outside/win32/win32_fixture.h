@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
+#include "outside/win32/framebuffer.h"
 #include "outside/win32/win32_test.h"
 #include "outside/win32/windows.h"
+
+// Pixels print as (r, g, b) in failed expectations.
+void PrintTo(win32_rgb const &c, std::ostream *out);
 
 namespace win32_fixture {
 
@@ -40,5 +45,17 @@ class win32_test : public ::testing::Test {
     static HWND make_window(DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr, int x = 0, int y = 0,
                             int width = 200, int height = 100);
 };
+
+// Drawing tests: every GDI object a test makes it deletes again.
+class gdi_test : public win32_test {
+  protected:
+    void TearDown() override;
+
+    // A shown, frameless window of the recording class whose client area is width × height.
+    static HWND drawing_window(int width, int height);
+    // How many pixels of the window's framebuffer have that colour.
+    static int count_pixels(HWND window, win32_rgb colour);
+};
+
 
 }  // namespace win32_fixture
