@@ -75,9 +75,8 @@ struct sheet {
 // circle on one vertex. Build inside a board.
 inline sheet make_sheet(std::vector<std::vector<piece>> const &loops) {
     sheet s;
-    LOOP *loop_list = nullptr;
-    for (auto it = loops.rbegin(); it != loops.rend(); ++it) {
-        std::vector<piece> const &ps = *it;
+    LOOP *loop_list = nullptr, *last_loop = nullptr;
+    for (std::vector<piece> const &ps : loops) {
         size_t const n = ps.size();
         std::vector<VERTEX *> vs;
         for (piece const &p : ps)
@@ -98,7 +97,12 @@ inline sheet make_sheet(std::vector<std::vector<piece>> const &loops) {
             if (first == nullptr)
                 first = last;
         }
-        loop_list = new LOOP(first, loop_list);
+        LOOP *l = new LOOP(first, nullptr);
+        if (last_loop)
+            last_loop->set_next(l);
+        else
+            loop_list = l;
+        last_loop = l;
     }
     s.face = new FACE(loop_list, nullptr, new PLANE(position(0, 0, 0), z_axis), 0);
     s.body = new BODY(new LUMP(new SHELL(s.face, nullptr, nullptr), nullptr));
