@@ -92,7 +92,7 @@ double angle_between(vector const &a, vector const &b) {
 // halving while the chord strays from the curve or the tangent turns too much.
 void refine(curve const &c, double a, double b, tolerance const &tol, int depth, std::vector<double> &ts) {
     position pa = c.eval_position(a), pb = c.eval_position(b);
-    bool fine = depth >= 16;
+    bool fine = depth >= 12;
     if (!fine) {
         fine = true;
         for (double f : {0.25, 0.5, 0.75})

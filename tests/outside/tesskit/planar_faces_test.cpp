@@ -57,8 +57,15 @@ std::vector<planar_case> const &cases() {
          [](double x, double y) { return in_box(x, y, 0, 0, 3, 1) || in_box(x, y, 0, 0, 1, 3); }, -1, 4},
         {"circle of radius 2", [] { return make_sheet({{arc_from(2, 0, 0, 0)}}).body; }, 4.0 * pi, 4.0 * pi,
          sqrt(32.0), 3, [](double x, double y) { return x * x + y * y < 4.0; }, -3, 3},
+        // Perimeter by Ramanujan's approximation, far closer than the tolerance needs.
+        {"ellipse of radii 2 and 1", [] { return make_sheet({{arc_from(2, 0, 0, 0, false, 0.5)}}).body; }, 2.0 * pi,
+         pi * (9.0 - sqrt(35.0)), sqrt(20.0), 3, [](double x, double y) { return x * x / 4 + y * y < 1.0; }, -3, 3},
         {"arc and two lines",
          [] { return make_sheet({{line_from(0, 0), arc_from(2, 0, 0, 0), line_from(0, 2)}}).body; }, pi, pi,
+         sqrt(8.0), 3, [](double x, double y) { return x > 0 && y > 0 && x * x + y * y < 4.0; }, -1, 3},
+        // The same arc as an exact spline, faceted by halving.
+        {"spline arc and two lines",
+         [] { return make_sheet({{line_from(0, 0), spline_arc_from(2, 0, 0, 0), line_from(0, 2)}}).body; }, pi, pi,
          sqrt(8.0), 3, [](double x, double y) { return x > 0 && y > 0 && x * x + y * y < 4.0; }, -1, 3},
     };
     return table;

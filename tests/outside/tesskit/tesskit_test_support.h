@@ -13,6 +13,7 @@
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerndata/geometry/intcurve_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
@@ -23,6 +24,8 @@
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "outside/tesskit/tesskit.h"
 #include "tests/support/trapped_modeller_test.h"
 
@@ -57,11 +60,15 @@ struct piece {
     bool arc = false;
     double cx = 0, cy = 0;
     bool clockwise = false;
+    // Minor over major radius: below 1 an elliptic arc whose major axis points at the start.
+    double ratio = 1.0;
+    // The arc held as a spline curve (anticlockwise only).
+    bool spline = false;
 };
 
 inline piece line_from(double x, double y) { return piece{x, y}; }
-inline piece arc_from(double x, double y, double cx, double cy, bool clockwise = false) {
-    return piece{x, y, true, cx, cy, clockwise};
+inline piece arc_from(double x, double y, double cx, double cy, bool clockwise = false, double ratio = 1.0) {
+    return piece{x, y, true, cx, cy, clockwise, ratio};
 }
 
 struct sheet {
@@ -73,6 +80,13 @@ struct sheet {
 // A one-face sheet body on the plane z = 0 (normal +z): the face lies to the left of each loop,
 // so outer loops run anticlockwise and holes clockwise. A loop of one arc piece is a full
 // circle on one vertex. Build inside a board.
+// The anticlockwise circular arc from p to q about the centre as an exact spline curve.
+inline piece spline_arc_from(double x, double y, double cx, double cy) {
+    piece p{x, y, true, cx, cy};
+    p.spline = true;
+    return p;
+}
+
 inline sheet make_sheet(std::vector<std::vector<piece>> const &loops) {
     sheet s;
     LOOP *loop_list = nullptr, *last_loop = nullptr;
@@ -85,9 +99,16 @@ inline sheet make_sheet(std::vector<std::vector<piece>> const &loops) {
         for (size_t k = 0; k < n; ++k) {
             piece const &p = ps[k], &q = ps[(k + 1) % n];
             CURVE *c = nullptr;
-            if (p.arc) {
+            if (p.arc && p.spline) {
+                double a0 = atan2(p.y - p.cy, p.x - p.cx), a1 = atan2(q.y - p.cy, q.x - p.cx);
+                if (a1 <= a0)
+                    a1 += 2 * pi;
+                double r = hypot(p.x - p.cx, p.y - p.cy);
+                c = new INTCURVE(intcurve(
+                    bs3_curve_make_ellipse(position(p.cx, p.cy, 0), z_axis, vector(r, 0, 0), 1.0, a0, a1), 0.0));
+            } else if (p.arc) {
                 c = new ELLIPSE(position(p.cx, p.cy, 0), p.clockwise ? -z_axis : z_axis,
-                                vector(p.x - p.cx, p.y - p.cy, 0), 1.0);
+                                vector(p.x - p.cx, p.y - p.cy, 0), p.ratio);
             } else {
                 c = new STRAIGHT(position(p.x, p.y, 0), normalise(vector(q.x - p.x, q.y - p.y, 0)));
             }
