@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -47,6 +48,18 @@ std::vector<planar_case> const &cases() {
          },
          12.0, 0.0, sqrt(32.0), 3,
          [](double x, double y) { return in_box(x, y, 0, 0, 4, 4) && !in_box(x, y, 1, 1, 3, 3); }, -1, 5},
+        {"rectangle with two holes",
+         [] {
+             return make_sheet({{line_from(0, 0), line_from(6, 0), line_from(6, 4), line_from(0, 4)},
+                                {line_from(1, 1), line_from(1, 3), line_from(2, 3), line_from(2, 1)},
+                                {line_from(4, 1), line_from(4, 3), line_from(5, 3), line_from(5, 1)}})
+                 .body;
+         },
+         20.0, 0.0, sqrt(52.0), 3,
+         [](double x, double y) {
+             return in_box(x, y, 0, 0, 6, 4) && !in_box(x, y, 1, 1, 2, 3) && !in_box(x, y, 4, 1, 5, 3);
+         },
+         -1, 7},
         {"L-shaped face",
          [] {
              return make_sheet({{line_from(0, 0), line_from(3, 0), line_from(3, 1), line_from(1, 1), line_from(1, 3),
@@ -194,6 +207,62 @@ TEST_F(PlanarFaces, OnlySmallConvexFacesKeepTheirOwnPolygon) {
         for (int i = 0; i < m->get_num_polygon(); ++i)
             EXPECT_EQ(m->get_polygon(i)->num_vertex(), 3);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Stars of many reflex corners, with and without a star-shaped hole: the triangles sum to the
+// polygon's area (the sum of its centre triangles) and cover each point of it once.
+TEST_F(PlanarFaces, StarsAreCoveredOnce) {
+    auto star = [](int points, double outer, double inner, double turn, bool hole) {
+        std::vector<piece> ring;
+        for (int k = 0; k < 2 * points; ++k) {
+            double a = turn + pi * k / points, r = k % 2 ? inner : outer;
+            ring.push_back(line_from(r * cos(a), r * sin(a)));
+        }
+        if (hole)
+            std::reverse(ring.begin(), ring.end());
+        return ring;
+    };
+    auto area = [](int points, double outer, double inner) { return 2 * points * 0.5 * outer * inner * sin(pi / points); };
+    auto in_star = [](std::vector<piece> const &ring, double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+            if ((ring[i].y > y) != (ring[j].y > y) &&
+                x < (ring[j].x - ring[i].x) * (y - ring[i].y) / (ring[j].y - ring[i].y) + ring[i].x)
+                in = !in;
+        return in;
+    };
+    struct star_case {
+        int points;
+        double outer, inner;
+        bool with_hole;
+    };
+    for (star_case const &c : {star_case{5, 2, 0.8, false}, star_case{12, 3, 1.2, false}, star_case{7, 4, 2.5, true}}) {
+        in_board([&] {
+            std::vector<piece> const outer = star(c.points, c.outer, c.inner, 0.1, false);
+            std::vector<piece> const hole = star(c.points, 0.5 * c.inner, 0.25 * c.inner, 0.3, true);
+            sheet s = c.with_hole ? make_sheet({outer, hole}) : make_sheet({outer});
+            FacetEntity(s.body, 0);
+            INDEXED_MESH const *m = GetMesh(s.face);
+            ASSERT_NE(m, nullptr);
+            double expected = area(c.points, c.outer, c.inner);
+            if (c.with_hole)
+                expected -= area(c.points, 0.5 * c.inner, 0.25 * c.inner);
+            EXPECT_NEAR(mesh_area(m, z_axis), expected, 1e-9);
+            std::mt19937 random(7);
+            std::uniform_real_distribution<double> coordinate(-c.outer, c.outer);
+            for (int i = 0; i < 300; ++i) {
+                double x = coordinate(random), y = coordinate(random);
+                if (distance_to_boundary(s.face, position(x, y, 0)) < 1e-6)
+                    continue;
+                bool inside = in_star(outer, x, y) && !(c.with_hole && in_star(hole, x, y));
+                EXPECT_EQ(winding(m, x, y), inside ? 1 : 0) << c.points << "-point star at " << x << ", " << y;
+            }
+        });
+    }
 }
 
 }  // namespace
