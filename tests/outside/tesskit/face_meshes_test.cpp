@@ -263,6 +263,21 @@ TEST_F(FaceMeshes, MeshesAreNeitherSavedNorCopied) {
         EXPECT_NE(GetMesh(f), nullptr);
 }
 
+TEST_F(FaceMeshes, TheMeshAttributeFollowsTheEntityPattern) {
+    in_board([&] { FacetEntity(block.faces[0], 0); });
+    ATTRIB_TESS_MESH *a = find_mesh_attrib(block.faces[0]);
+    ASSERT_NE(a, nullptr);
+    char saved[] = "tess_mesh-sys-attrib";
+    EXPECT_EQ(find_entity_code(saved), ATTRIB_TESS_MESH_TYPE);
+    EXPECT_EQ(a->identity(), ATTRIB_TESS_MESH_TYPE);
+    EXPECT_EQ(a->identity(2), ATTRIB_SYS_TYPE);
+    EXPECT_STREQ(a->type_name(), "tess_mesh");
+    EXPECT_EQ(a->size(), (int)sizeof(ATTRIB_TESS_MESH));
+    EXPECT_EQ(a->entity(), block.faces[0]);
+    // The attribute holds the mesh's one use.
+    EXPECT_EQ(a->mesh()->use_count(), 1);
+}
+
 TEST_F(FaceMeshes, ASplitOrMovedOwnerLosesItsMesh) {
     in_board([&] { FacetEntity(block.body, 0); });
     in_board([&] {
