@@ -8,6 +8,7 @@
 #include <set>
 
 #include "kernel/kernapi/api/api_copy.h"
+#include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
@@ -211,6 +212,26 @@ TEST_F(FaceMeshes, IncrementalFacetingRenewsOnlyWhatChanged) {
     for (INDEXED_MESH *m : first)
         EXPECT_GE(m->use_count(), 1);
     EXPECT_TRUE(same_point(block.vertices[7]->geometry()->coords(), position(2, 2, 2)));
+}
+
+// As the traversal does: faceting inside a board joined to the caller's; the attributes are
+// ordinary changes of the caller's state and roll back with it.
+TEST_F(FaceMeshes, MeshesMadeInAJoinedBoardRollBackWithTheState) {
+    HISTORY_STREAM *stream = get_default_stream();
+    DELTA_STATE *before = note_state();
+    in_board([&] {
+        api_bb_begin(1);
+        FacetEntity(block.body, 1);
+        outcome done(0);
+        api_bb_end(done, 1);
+    });
+    note_state();
+    for (INDEXED_MESH *m : meshes())
+        EXPECT_NE(m, nullptr);
+    int rolled = 0;
+    ASSERT_TRUE(api_change_to_state(stream, before, rolled).ok());
+    for (INDEXED_MESH *m : meshes())
+        EXPECT_EQ(m, nullptr);
 }
 
 TEST_F(FaceMeshes, RefacetingGivesTheSameMeshAgain) {
