@@ -52,6 +52,7 @@
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "outside/tesskit/tesskit.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "kernel/zk_husk/skin/net_spl_sur.h"
@@ -362,6 +363,16 @@ outcome make_blends(ENTITY_LIST &list) {
         list.add(new INTCURVE(intcurve(new spring_int_cur(
             bs3_curve_make_line(position(0, 2, 0), position(0, 2, 10), 0.0, 10.0), 1e-3, corner, left, nullptr,
             nullptr, 1))));
+    API_END
+    return result;
+}
+
+// A block whose faces carry the faceter's mesh attributes, which save no data.
+outcome make_faceted_block(ENTITY_LIST &list) {
+    API_BEGIN
+        BODY *body = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body;
+        FacetEntity(body, 0);
+        list.add(body);
     API_END
     return result;
 }
@@ -727,6 +738,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(mesh_face, "mesh_face.txt", 1);
     save_plain(mesh_face, "mesh_face.bin", 0);
+    ENTITY_LIST faceted;
+    if (fail("faceted block", make_faceted_block(faceted)))
+        return 1;
+    save_plain(faceted, "faceted_block.txt", 1);
+    save_plain(faceted, "faceted_block.bin", 0);
     ENTITY_LIST var_blend;
     if (fail("variable-radius blend", make_var_blend(var_blend)))
         return 1;

@@ -1,6 +1,7 @@
 // OBRI side by side with Open CASCADE Technology on the same inputs in one run: evaluation of a
 // circle, a torus, a cubic B-spline curve and a bicubic surface; nearest points on a torus, the
-// curve and the surface; save and restore of 1,000 blocks in text and binary form. Every row
+// curve and the surface; save and restore of 1,000 blocks in text and binary form; faceting a
+// block. Every row
 // first checks that both answer alike, then times each side; the table at the end gives each
 // pair's ratio (OBRI time / peer time) from the fastest of the repetitions.
 
@@ -29,14 +30,19 @@
 #include "kernel/zk_husk/api/api_history.h"
 #include "kernel/zk_husk/api/api_option.h"
 #include "outside/nurbkit/nurbkit.h"
+#include "outside/tesskit/tesskit.h"
 #include "tests/support/block_body.h"
 
 // The peer. Debian's 7.6 packages lack a header that its topology builders include; without
 // it the peer's save and restore rows are left out (OBRI's are still timed).
 #if __has_include(<NCollection_AliasedArray.hxx>)
 #define PEER_TOPOLOGY 1
+#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <BRep_Builder.hxx>
 #include <BinTools.hxx>
 #include <TopoDS_Compound.hxx>
@@ -698,6 +704,68 @@ void BM_Restore_peer(benchmark::State &state) {
 }
 #endif
 
+// ---------------------------------------------------------------- faceting
+
+// Each side facets one block afresh per iteration, at the same chord tolerance.
+struct facet_case {
+    obri_test::block_body obri;
+    double tol = 0.001 * std::sqrt(16.0 + 9.0 + 4.0);
+    facet_case() {
+        API_BEGIN
+            obri = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+            FacetEntity(obri.body, 0);
+        API_END
+        double area = 0.0;
+        for (FACE *f : obri.faces) {
+            INDEXED_MESH *m = GetMesh(f);
+            for (int i = 0; m && i < m->get_num_polygon(); ++i) {
+                indexed_polygon *p = m->get_polygon(i);
+                position a = p->get_vertex(0)->get_position();
+                for (int j = 1; j + 1 < p->num_vertex(); ++j)
+                    area += 0.5 * ((p->get_vertex(j)->get_position() - a) * (p->get_vertex(j + 1)->get_position() - a)).len();
+            }
+        }
+        if (!result.ok())
+            disagree("facet", "OBRI could not facet the block");
+        check_close("facet", std::fabs(area - 52.0) / 52.0);
+    }
+};
+
+facet_case &facets() {
+    static facet_case c;
+    return c;
+}
+
+void BM_Facet_obri(benchmark::State &state) {
+    facet_case &c = facets();
+    for (auto _ : state) {
+        API_BEGIN
+            FacetEntity(c.obri.body, 0);
+        API_END
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+#if PEER_TOPOLOGY
+void BM_Facet_peer(benchmark::State &state) {
+    facet_case &c = facets();
+    TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 4, 3, 2).Shape();
+    BRepMesh_IncrementalMesh(box, c.tol);
+    int meshed = 0;
+    for (TopExp_Explorer x(box, TopAbs_FACE); x.More(); x.Next()) {
+        TopLoc_Location where;
+        meshed += !BRep_Tool::Triangulation(TopoDS::Face(x.Current()), where).IsNull();
+    }
+    if (meshed != 6)
+        disagree("facet", "the peer meshed " + std::to_string(meshed) + " faces of 6");
+    for (auto _ : state) {
+        BRepTools::Clean(box);
+        BRepMesh_IncrementalMesh mesher(box, c.tol);
+        benchmark::DoNotOptimize(mesher);
+    }
+}
+#endif
+
 // ---------------------------------------------------------------- the ratio table
 
 // Keeps the fastest time of each benchmark over its repetitions.
@@ -738,6 +806,7 @@ void print_ratios(ratio_reporter const &rep) {
         {"save, binary", "BM_Save_obri/0", "BM_Save_peer/0"},
         {"restore, text", "BM_Restore_obri/1", "BM_Restore_peer/1"},
         {"restore, binary", "BM_Restore_obri/0", "BM_Restore_peer/0"},
+        {"facet a block", "BM_Facet_obri", "BM_Facet_peer"},
     };
     printf("\n%-48s %12s %12s %8s\n", "row (fastest repetition)", "OBRI", "peer", "ratio");
     for (row const &r : rows) {
@@ -773,7 +842,9 @@ BENCHMARK(BM_SurfaceFoot_obri);
 BENCHMARK(BM_SurfaceFoot_peer_per_point);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Facet_obri)->Unit(benchmark::kMillisecond);
 #if PEER_TOPOLOGY
+BENCHMARK(BM_Facet_peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 #endif

@@ -1,0 +1,10 @@
+#pragma once
+// The message module of the faceter, "outside/tesskit" (numbers computed when used).
+
+#include "kernel/kernutil/errorsys/errmsg.h"
+
+extern message_module outside_tesskit_errmod;
+#define TESS_NO_EDGE_GEOMETRY outside_tesskit_errmod.message_code(0)
+#define TESS_BAD_EDGE_RANGE outside_tesskit_errmod.message_code(1)
+#define TESS_BAD_MESH outside_tesskit_errmod.message_code(2)
+#define TESS_MESH_TOO_BIG outside_tesskit_errmod.message_code(3)
