@@ -1,7 +1,7 @@
 #include "renderkit/intrface/render_start.h"
 
 #include "kernel/kernutil/heap/kernel_init.h"
-#include "renderkit/entities/shader_table.h"
+#include "renderkit/entities/shader_database.h"
 
 namespace {
 constinit int use_count = 0;
