@@ -13,16 +13,14 @@ surf_surf_int *plane_plane(surface const &a, surface const &b, box const &region
 }
 surf_surf_intersector const plane_with_plane(1, 1, plane_plane);
 
-// Directions closer than this are parallel: resnor, or with a box resabs over its diagonal
-// (at least 1). A box unbounded along an axis has no diagonal to scale by.
-double parallel_tolerance(box const &region) {
+// The square of the sine below which the planes are parallel: resnor, or with a box resabs
+// over its diagonal (at least 1). A box unbounded along an axis has no diagonal to scale by.
+double parallel_tolerance_sq(box const &region) {
     if (is_null_ref(region) || region.x_range().unbounded() || region.y_range().unbounded() ||
         region.z_range().unbounded())
-        return resnor;
-    double diag = (region.high() - region.low()).len();
-    if (diag < 1.0)
-        diag = 1.0;
-    return resabs / diag;
+        return resnor * resnor;
+    double const diag_sq = (region.high() - region.low()).len_sq();
+    return diag_sq < 1.0 ? resabs * resabs : resabs * resabs / diag_sq;
 }
 }  // namespace
 
@@ -33,7 +31,7 @@ surf_surf_int *int_plane_plane(plane const &p1, plane const &p2, box const &regi
     position const &q1 = p1.root_point, &q2 = p2.root_point;
     vector const c = n1 * n2;
     double const cc = c % c;
-    if (sqrt(cc) >= parallel_tolerance(region)) {
+    if (cc >= parallel_tolerance_sq(region)) {
         position const p0 = interpolate(0.5, q1, q2) + (((q1 - q2) % n1) / 2.0) * n1;
         double const d = (q2 - p0) % n2;
         position const p = p0 + (n1 * ((d * n2) * n1)) / cc;

@@ -104,10 +104,14 @@ surf_surf_int *int_surf_surf(surface const &s1, FACE *, transf const &, surface 
                 obri_fprintf(fp, "Surfaces equal\n");
             result.list = make_coincidence_record(int_tangent);
         } else {
-            std::unique_ptr<surface> negated(s2.copy_surf());
-            negated->negate();
-            bool const opposite = s1 == *negated;
-            negated.reset();
+            // Surfaces of different kinds never compare equal, so the negated copy is made only
+            // for two of one kind.
+            bool opposite = false;
+            if (s1.type() == s2.type()) {
+                std::unique_ptr<surface> negated(s2.copy_surf());
+                negated->negate();
+                opposite = s1 == *negated;
+            }
             if (opposite) {
                 if (trace)
                     obri_fprintf(fp, "Surfaces equal but opposite\n");
