@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
@@ -172,4 +173,27 @@ TEST_F(IntSurfSurf, TracesAtLevelThirty) {
     EXPECT_NE(text.find("\n****** Intersecting surfaces:\n\t"), std::string::npos);
     EXPECT_NE(text.find("Surfaces equal\n"), std::string::npos);
     EXPECT_NE(text.find("Intersection:\n"), std::string::npos);
+}
+
+namespace {
+std::string first_poll;
+void note_poll(char const *name) {
+    if (first_poll.empty())
+        first_poll = name;
+}
+}  // namespace
+
+TEST_F(IntSurfSurf, DispatchesPollForAnInterruptFirst) {
+    plane pl(position(0, 0, 0), unit_vector(0, 0, 1));
+    sphere sp(position(0, 0, 0), 2.0);
+    straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    curve_bounds bounds(line, nullptr, nullptr);
+    set_obri_interrupt_checker(note_poll);
+    first_poll.clear();
+    delete_surf_surf_list(intersect(pl, sp));
+    EXPECT_EQ(first_poll, "int_surf_surf");
+    first_poll.clear();
+    delete_curve_surf_list(int_cur_sur(line, pl, bounds));
+    EXPECT_EQ(first_poll, "int_cur_sur");
+    set_obri_interrupt_checker(nullptr);
 }
