@@ -1,8 +1,19 @@
 #pragma once
 // The crossings library: the general solvers (marching, root finding, subdivision),
-// silhouettes, checks and extension, with the library's start and stop.
+// silhouettes, checks and extension, the type-keyed intersectors and their dispatch, with the
+// library's start and stop.
 
-#include "intersct/interface/int_cur_sur.h"
+#include "intersct/kernint/intcucu/int_cur_cur.h"
+#include "intersct/kernint/intcucu/intcucu_errmod.h"
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/intcusf_errmod.h"
+#include "intersct/kernint/intsfsf/int_plane_plane.h"
+#include "intersct/kernint/intsfsf/int_plane_sphere.h"
+#include "intersct/kernint/intsfsf/int_sphere_sphere.h"
+#include "intersct/kernint/intsfsf/int_spline_pairs.h"
+#include "intersct/kernint/intsfsf/int_surf_surf.h"
+#include "intersct/kernint/intsfsf/split_points.h"
 #include "intersct/interface/intersectors.h"
 #include "intersct/kernint/cusf/boundary_function.h"
 #include "intersct/kernint/cucu/cci.h"

@@ -1,7 +1,7 @@
 // OBRI side by side with Open CASCADE Technology on the same inputs in one run: evaluation of a
 // circle, a torus, a cubic B-spline curve and a bicubic surface; nearest points on a torus, the
-// curve and the surface; save and restore of 1,000 blocks in text and binary form; faceting a
-// block. Every row
+// curve and the surface; the closed-form plane and sphere intersections; save and restore of
+// 1,000 blocks in text and binary form; faceting a block. Every row
 // first checks that both answer alike, then times each side; the table at the end gives each
 // pair's ratio (OBRI time / peer time) from the fastest of the repetitions.
 
@@ -14,17 +14,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 // OBRI
+#include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/zk_husk/api/api_history.h"
@@ -55,6 +60,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <IntAna_QuadQuadGeo.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -62,6 +68,10 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Sphere.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
@@ -588,6 +598,131 @@ void BM_SurfaceFoot_peer_per_point(benchmark::State &state) {
         }
 }
 
+// ---------------------------------------------------------------- plane and sphere pairs
+
+// One pair of each kind, crossing and touching, intersected by OBRI's dispatch and by the
+// peer's quadric intersector. The answers agree when both find the same kind of result with
+// the same line, circle or point.
+enum class pair_kind { plane_plane, plane_sphere, sphere_sphere };
+
+struct quadric_case {
+    char const *row;
+    pair_kind kind;
+    position p1, p2;  // plane roots or sphere centres
+    unit_vector n1, n2;
+    double r1, r2;
+};
+
+quadric_case const quadric_cases[] = {
+    {"planes crossing", pair_kind::plane_plane, position(0, 0, 0), position(1, 2, 3), unit_vector(0, 0, 1),
+     unit_vector(1, 2, 2), 0, 0},
+    {"planes coincident", pair_kind::plane_plane, position(0, 0, 0), position(4, -2, 0), unit_vector(0, 0, 1),
+     unit_vector(0, 0, -1), 0, 0},
+    {"plane cutting a sphere", pair_kind::plane_sphere, position(0, 0, 0.5), position(0, 0, 0),
+     unit_vector(0.2, 0, 1), unit_vector(0, 0, 1), 0, 2.0},
+    {"plane touching a sphere", pair_kind::plane_sphere, position(0, 0, 2), position(0, 0, 0), unit_vector(0, 0, 1),
+     unit_vector(0, 0, 1), 0, 2.0},
+    {"spheres crossing", pair_kind::sphere_sphere, position(0, 0, 0), position(1.5, 0.5, 0), unit_vector(0, 0, 1),
+     unit_vector(0, 0, 1), 2.0, 1.0},
+    {"spheres touching", pair_kind::sphere_sphere, position(0, 0, 0), position(3, 0, 0), unit_vector(0, 0, 1),
+     unit_vector(0, 0, 1), 2.0, 1.0},
+};
+
+gp_Pnt peer_pnt(position const &p) { return gp_Pnt(p.x(), p.y(), p.z()); }
+gp_Dir peer_dir(unit_vector const &u) { return gp_Dir(u.x(), u.y(), u.z()); }
+
+struct quadric_pair {
+    quadric_case const &c;
+    std::unique_ptr<surface> a, b;
+    gp_Pln pa, pb;
+    gp_Sphere sa, sb;
+    explicit quadric_pair(quadric_case const &qc) : c(qc) {
+        if (c.kind == pair_kind::sphere_sphere) {
+            a.reset(new sphere(c.p1, c.r1));
+            sa = gp_Sphere(gp_Ax3(peer_pnt(c.p1), gp_Dir(0, 0, 1)), c.r1);
+        } else {
+            a.reset(new plane(c.p1, c.n1));
+            pa = gp_Pln(peer_pnt(c.p1), peer_dir(c.n1));
+        }
+        if (c.kind == pair_kind::plane_plane) {
+            b.reset(new plane(c.p2, c.n2));
+            pb = gp_Pln(peer_pnt(c.p2), peer_dir(c.n2));
+        } else {
+            b.reset(new sphere(c.p2, c.r2));
+            sb = gp_Sphere(gp_Ax3(peer_pnt(c.p2), gp_Dir(0, 0, 1)), c.r2);
+        }
+    }
+    surf_surf_int *obri() const { return int_surf_surf(*a, nullptr, NULL_REF, *b, nullptr, NULL_REF, NULL_REF); }
+    IntAna_QuadQuadGeo peer() const {
+        switch (c.kind) {
+        case pair_kind::plane_plane: return IntAna_QuadQuadGeo(pa, pb, resnor, resabs);
+        case pair_kind::plane_sphere: return IntAna_QuadQuadGeo(pa, sb);
+        default: return IntAna_QuadQuadGeo(sa, sb, resabs);
+        }
+    }
+    // Both sides once, compared.
+    void check() const {
+        surf_surf_int *r = obri();
+        IntAna_QuadQuadGeo q = peer();
+        if (!r || r->next || !q.IsDone() || q.NbSolutions() != 1) {
+            if (!(r && !r->int_curve && !r->start_term && q.IsDone() && q.TypeInter() == IntAna_Same))
+                disagree(c.row, "different numbers of results");
+        } else if (curve const *cu = r->int_curve) {
+            if (cu->type() == 1 && q.TypeInter() == IntAna_Line) {
+                auto const *l = static_cast<straight const *>(cu);
+                gp_Lin const pl = q.Line(1);
+                vector const d(pl.Direction().X(), pl.Direction().Y(), pl.Direction().Z());
+                check_close(c.row, std::max(pl.Distance(peer_pnt(l->root_point)), (l->direction * d).len()));
+            } else if (cu->type() == 2 && q.TypeInter() == IntAna_Circle) {
+                auto const *e = static_cast<ellipse const *>(cu);
+                gp_Circ const pc = q.Circle(1);
+                gp_Dir const pn = pc.Axis().Direction();
+                vector const n(pn.X(), pn.Y(), pn.Z());
+                check_close(c.row, std::max({rel_gap(e->centre, pc.Location()), fabs(e->major_axis.len() - pc.Radius()),
+                                             (e->normal * n).len()}));
+            } else {
+                disagree(c.row, "different kinds of curve");
+            }
+        } else if (r->start_term && q.TypeInter() == IntAna_Point) {
+            check_close(c.row, rel_gap(r->start_term->point, q.Point(1)));
+        } else if (!(r->start_term == nullptr && q.TypeInter() == IntAna_Same)) {
+            disagree(c.row, "different kinds of result");
+        }
+        for (surf_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+};
+
+void BM_Quadrics_obri(benchmark::State &state) {
+    quadric_pair const pair(quadric_cases[state.range(0)]);
+    pair.check();
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        surf_surf_int *r = pair.obri();
+        benchmark::DoNotOptimize(r);
+        for (surf_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+}
+
+void BM_Quadrics_peer(benchmark::State &state) {
+    quadric_pair const pair(quadric_cases[state.range(0)]);
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        IntAna_QuadQuadGeo q = pair.peer();
+        switch (q.TypeInter()) {
+        case IntAna_Line: benchmark::DoNotOptimize(q.Line(1)); break;
+        case IntAna_Circle: benchmark::DoNotOptimize(q.Circle(1)); break;
+        case IntAna_Point: benchmark::DoNotOptimize(q.Point(1)); break;
+        default: benchmark::DoNotOptimize(q); break;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- save and restore
 
 constexpr int kBlocks = 1000;
@@ -802,6 +937,12 @@ void print_ratios(ratio_reporter const &rep) {
         {"torus foot, peer built once", "BM_TorusFoot_obri", "BM_TorusFoot_peer_built_once"},
         {"curve foot without a guess", "BM_CurveFoot_obri", "BM_CurveFoot_peer_per_point"},
         {"surface foot without a guess", "BM_SurfaceFoot_obri", "BM_SurfaceFoot_peer_per_point"},
+        {"planes crossing", "BM_Quadrics_obri/0", "BM_Quadrics_peer/0"},
+        {"planes coincident", "BM_Quadrics_obri/1", "BM_Quadrics_peer/1"},
+        {"plane cutting a sphere", "BM_Quadrics_obri/2", "BM_Quadrics_peer/2"},
+        {"plane touching a sphere", "BM_Quadrics_obri/3", "BM_Quadrics_peer/3"},
+        {"spheres crossing", "BM_Quadrics_obri/4", "BM_Quadrics_peer/4"},
+        {"spheres touching", "BM_Quadrics_obri/5", "BM_Quadrics_peer/5"},
         {"save, text", "BM_Save_obri/1", "BM_Save_peer/1"},
         {"save, binary", "BM_Save_obri/0", "BM_Save_peer/0"},
         {"restore, text", "BM_Restore_obri/1", "BM_Restore_peer/1"},
@@ -840,6 +981,8 @@ BENCHMARK(BM_CurveFoot_obri);
 BENCHMARK(BM_CurveFoot_peer_per_point);
 BENCHMARK(BM_SurfaceFoot_obri);
 BENCHMARK(BM_SurfaceFoot_peer_per_point);
+BENCHMARK(BM_Quadrics_obri)->DenseRange(0, 5);
+BENCHMARK(BM_Quadrics_peer)->DenseRange(0, 5);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Facet_obri)->Unit(benchmark::kMillisecond);
@@ -852,6 +995,7 @@ BENCHMARK(BM_Restore_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     api_start_modeller(0);
     api_initialize_kernel();
+    initialize_intersectors();
     // A benchmark loop would otherwise keep every restored block in history.
     api_set_int_option("logging", 0);
     benchmark::Initialize(&argc, argv);
@@ -863,6 +1007,7 @@ int main(int argc, char **argv) {
     for (auto const &d : differences())
         printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
     benchmark::Shutdown();
+    terminate_intersectors();
     api_terminate_kernel();
     return differences().empty() ? 0 : 2;
 }

@@ -1,5 +1,13 @@
 #include "intersct/interface/intersectors.h"
 
+#include "intersct/kernint/intcucu/int_cur_cur.h"
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intsfsf/int_plane_plane.h"
+#include "intersct/kernint/intsfsf/int_plane_sphere.h"
+#include "intersct/kernint/intsfsf/int_sphere_sphere.h"
+#include "intersct/kernint/intsfsf/int_spline_pairs.h"
+#include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kernint/march/march_anchor.h"
 #include "intersct/kernint/extend/ext_exact.h"
 #include "intersct/kernint/extend/ext_rot.h"
@@ -51,6 +59,19 @@ void call_anchors() {
     persp_silh_int_cur_extend_anchor();
     exact_int_cur_extend_anchor();
     intcurve_extend_anchor();
+    int_surf_surf_anchor();
+    int_cur_sur_anchor();
+    curve_surf_cleanup_anchor();
+    int_undefc_sur_anchor();
+    int_cur_cur_anchor();
+    int_plane_plane_anchor();
+    int_plane_sphere_anchor();
+    int_sphere_sphere_anchor();
+    int_plane_spline_anchor();
+    int_cone_spline_anchor();
+    int_sphere_spline_anchor();
+    int_torus_spline_anchor();
+    int_spline_spline_anchor();
 }
 }  // namespace
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "intersct/interface/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/march/ssi.h"
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_curve.h"

@@ -14,7 +14,7 @@
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/bounded_surface.h"
-#include "intersct/interface/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kernint/intsfsf/curve_surf_int.h"

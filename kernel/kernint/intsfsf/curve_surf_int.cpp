@@ -108,6 +108,12 @@ curve_bounds::curve_bounds(curve const &cur, position const *start, position con
         end_param += r.end_pt() - r.start_pt();
 }
 
+template <>
+curve_bounds &null_ref_object<curve_bounds>() {
+    static curve_bounds sentinel(0, nullptr, 0.0, 0, nullptr, 0.0);
+    return sentinel;
+}
+
 void curve_bounds::debug(FILE *fp) const { debug_curve_bounds(this, fp); }
 
 void debug_curve_bounds(curve_bounds const *b, FILE *fp) {

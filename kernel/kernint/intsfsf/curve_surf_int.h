@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "kernel/kernint/intsfsf/int_rel.h"
+#include "kernel/kernutil/vector/null_ref.h"
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
 
@@ -68,6 +69,10 @@ public:
 
     void debug(FILE *fp) const;
 };
+
+// The sentinel passed as NULL_REF for omitted bounds: both ends "no bound".
+template <>
+curve_bounds &null_ref_object<curve_bounds>();
 
 // Prints bounds, "NULL" when there are none.
 void debug_curve_bounds(curve_bounds const *b, FILE *fp);

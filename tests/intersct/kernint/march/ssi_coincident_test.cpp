@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "intersct/kernint/march/ssi.h"
-#include "intersct/interface/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/kernint/intsfsf/int_rel.h"

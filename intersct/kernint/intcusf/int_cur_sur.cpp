@@ -1,0 +1,92 @@
+#include "intersct/kernint/intcusf/int_cur_sur.h"
+
+#include "intersct/kernint/cusf/csi.h"
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+constinit polyadic_function_header *registry_head = nullptr;
+
+module_debug intcusf_module_header("intcusf");
+
+bool tracing() { return intcusf_module_header.level >= DEBUG_DETAILS; }
+
+// The general intersector over the bounded part of the curve, for the curve kinds that have
+// no intersector of their own yet.
+curve_surf_int *general_route(curve const &cu, surface const &sf, curve_bounds const &bounds) {
+    interval const whole = cu.param_range();
+    bool const has_s = bounds.start_kind != bound_none, has_e = bounds.end_kind != bound_none;
+    if (!has_s && !has_e)
+        return d3_cu_sf_int(cu, NULL_REF, sf, NULL_REF, resabs, 0.0);
+    double const t0 = has_s ? bounds.start_param : whole.start_pt();
+    double const t1 = has_e ? bounds.end_param : whole.end_pt();
+    return d3_cu_sf_int(cu, interval(t0, t1), sf, NULL_REF, resabs, 0.0);
+}
+}  // namespace
+
+curve_surf_intersector::curve_surf_intersector(int curve_type, int surface_type, curve_surf_function f)
+    : diadic_function_entry(curve_type, surface_type, registry_head), fn(f) {}
+
+polyadic_function_header *&curve_surf_registry() { return registry_head; }
+
+module_debug &intcusf_module() { return intcusf_module_header; }
+
+void int_cur_sur_anchor() {}
+
+curve_surf_function find_csint_function(curve const &cu, surface const &sf) {
+    if (is_null_ref(cu) || is_null_ref(sf))
+        return nullptr;
+    auto *e = static_cast<curve_surf_intersector *>(find_diadic_function_entry(cu.type(), sf.type(), registry_head));
+    return e ? e->fn : nullptr;
+}
+
+curve_surf_int *int_cur_sur(curve const &cu, surface const &sf, curve_bounds &bounds, box const &region) {
+    OBRIExceptionCheck("int_cur_sur");
+    FILE *fp = debug_file_ptr;
+    bool const null_cu = is_null_ref(cu), null_sf = is_null_ref(sf);
+    if (tracing()) {
+        obri_fprintf(fp, "Curve surface intersection:\n\t");
+        if (null_cu)
+            obri_fprintf(fp, "NULL curve");
+        else
+            cu.debug("\t\t", fp);
+        obri_fprintf(fp, "\n\t");
+        if (null_sf)
+            obri_fprintf(fp, "NULL surface");
+        else
+            sf.debug("\t\t", fp);
+        obri_fprintf(fp, "\n\tbox:\n\t\t");
+        region.debug("\t\t", fp);
+        obri_fprintf(fp, "\n\tbounds:\n\t\t");
+        bounds.debug(fp);
+        debug_newline(fp);
+    }
+    curve_surf_int *list = nullptr;
+    if (curve_surf_function f = find_csint_function(cu, sf)) {
+        list = f(cu, sf, bounds, region);
+    } else if (!null_cu && !null_sf && sf.type() != 30) {
+        int const t = cu.type();
+        if (t == 1 || t == 2 || t == 11)
+            list = general_route(cu, sf, bounds);
+    }
+    list = cleanup_list(list, cu, sf, bounds, region);
+    if (tracing()) {
+        obri_fprintf(fp, "Intersections:");
+        if (!list)
+            obri_fprintf(fp, " none\n");
+        else {
+            debug_newline(fp);
+            for (curve_surf_int *r = list; r; r = r->next) {
+                obri_fprintf(fp, "\t");
+                r->debug(fp);
+                debug_newline(fp);
+            }
+        }
+    }
+    return list;
+}

@@ -1,0 +1,138 @@
+#include "intersct/kernint/intsfsf/int_surf_surf.h"
+
+#include <memory>
+
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+
+namespace {
+constinit polyadic_function_header *registry_head = nullptr;
+
+module_debug intsfsf_module_header("intsfsf");
+
+bool tracing() { return intsfsf_module_header.level >= DEBUG_DETAILS; }
+
+void trace_surface(surface const &s, FILE *fp) {
+    if (is_null_ref(s))
+        obri_fprintf(fp, "NULL surface");
+    else
+        s.debug("\t\t", fp);
+}
+
+// The guess for a term on surface `which` (1 or 2): the record's parameter curve there, or
+// one made from its curve for the purpose.
+bool guess_for(surf_surf_int const *r, int which, double t, par_pos &guess) {
+    pcurve const *pc = which == 1 ? r->pcurve1 : r->pcurve2;
+    if (pc) {
+        guess = pc->eval_position(t);
+        return true;
+    }
+    if (r->int_curve && r->int_curve->pcur_present(which)) {
+        std::unique_ptr<pcurve> made(r->int_curve->pcur(which));
+        if (made) {
+            guess = made->eval_position(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+void complete_term(surf_surf_int const *r, surf_surf_term *term, double t, surface const &s1, surface const &s2) {
+    if (!term || term->params_known)
+        return;
+    par_pos g(0.0, 0.0);
+    term->uv1 = guess_for(r, 1, t, g) ? s1.param(term->point, g) : s1.param(term->point);
+    term->uv2 = guess_for(r, 2, t, g) ? s2.param(term->point, g) : s2.param(term->point);
+    term->params_known = 1;
+}
+}  // namespace
+
+surf_surf_intersector::surf_surf_intersector(int type1, int type2, surf_surf_function f)
+    : diadic_function_entry(type1, type2, registry_head), fn(f) {}
+
+polyadic_function_header *&surf_surf_registry() { return registry_head; }
+
+module_debug &intsfsf_module() { return intsfsf_module_header; }
+
+void int_surf_surf_anchor() {}
+
+surf_surf_function find_ssint_function(surface const &s1, surface const &s2) {
+    if (is_null_ref(s1) || is_null_ref(s2))
+        return nullptr;
+    auto *e = static_cast<surf_surf_intersector *>(find_diadic_function_entry(s1.type(), s2.type(), registry_head));
+    return e ? e->fn : nullptr;
+}
+
+surf_surf_int *make_coincidence_record(surf_int_kind kind) {
+    surf_surf_int *r = new surf_surf_int(nullptr, nullptr, nullptr, nullptr);
+    r->int_kind = kind;
+    r->left_containment[0] = r->left_containment[1] = surf_coincident;
+    r->right_containment[0] = r->right_containment[1] = surf_coincident;
+    return r;
+}
+
+void delete_surf_surf_list(surf_surf_int *list) {
+    while (list) {
+        surf_surf_int *n = list->next;
+        delete list;
+        list = n;
+    }
+}
+
+surf_surf_int *int_surf_surf(surface const &s1, FACE *, transf const &, surface const &s2, FACE *, transf const &,
+                             box const &region) {
+    OBRIExceptionCheck("int_surf_surf");
+    FILE *fp = debug_file_ptr;
+    bool const trace = tracing();
+    if (trace) {
+        obri_fprintf(fp, "\n****** Intersecting surfaces:\n\t");
+        trace_surface(s1, fp);
+        obri_fprintf(fp, "\n\t");
+        trace_surface(s2, fp);
+        obri_fprintf(fp, "\n\twithin box\n\t\t");
+        region.debug("\t\t", fp);
+        debug_newline(fp);
+    }
+    surf_surf_list_owner result{nullptr};
+    if (!is_null_ref(s1) && !is_null_ref(s2)) {
+        if (s1 == s2) {
+            if (trace)
+                obri_fprintf(fp, "Surfaces equal\n");
+            result.list = make_coincidence_record(int_tangent);
+        } else {
+            // Surfaces of different kinds never compare equal, so the negated copy is made only
+            // for two of one kind.
+            bool opposite = false;
+            if (s1.type() == s2.type()) {
+                std::unique_ptr<surface> negated(s2.copy_surf());
+                negated->negate();
+                opposite = s1 == *negated;
+            }
+            if (opposite) {
+                if (trace)
+                    obri_fprintf(fp, "Surfaces equal but opposite\n");
+                result.list = make_coincidence_record(int_antitangent);
+            } else if (surf_surf_function f = find_ssint_function(s1, s2)) {
+                result.list = f(s1, s2, region);
+            }
+        }
+    }
+    for (surf_surf_int *r = result.list; r; r = r->next) {
+        complete_term(r, r->start_term, r->start_param, s1, s2);
+        complete_term(r, r->end_term, r->end_param, s1, s2);
+    }
+    if (trace) {
+        if (!result.list)
+            obri_fprintf(fp, "No intersection\n");
+        else {
+            obri_fprintf(fp, "Intersection:\n");
+            for (surf_surf_int *r = result.list; r; r = r->next)
+                r->debug(fp);
+        }
+    }
+    return result.release();
+}
