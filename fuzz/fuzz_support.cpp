@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_support.h"
 
+#include "renderkit/intrface/render_start.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -33,6 +35,11 @@ void start_modeller_once() {
     started = true;
     if (!api_start_modeller(0).ok()) {
         fprintf(stderr, "fuzz: the modeller did not start\n");
+        abort();
+    }
+    // Render entities restore their shaders from the rendering library's tables.
+    if (!initialize_rendering()) {
+        fprintf(stderr, "fuzz: the rendering library did not start\n");
         abort();
     }
 }

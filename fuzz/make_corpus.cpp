@@ -62,7 +62,9 @@
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
+#include "renderkit/intrface/render_start.h"
 #include "tests/support/app_attributes_model.h"
+#include "tests/support/render_entities_model.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
@@ -669,6 +671,14 @@ outcome make_app_attributes(ENTITY_LIST &list) {
     return result;
 }
 
+// A render entity of every kind with renderer data.
+outcome make_render_entities(ENTITY_LIST &list) {
+    API_BEGIN
+        obri_test::make_render_entities_model(list);
+    API_END
+    return result;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_corpus DIR\n");
@@ -784,5 +794,10 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(attributes, "application_attributes.txt", 1);
     save_plain(attributes, "application_attributes.bin", 0);
+    ENTITY_LIST render;
+    if (!initialize_rendering() || fail("render entities", make_render_entities(render)))
+        return 1;
+    save_plain(render, "render_entities.txt", 1);
+    save_plain(render, "render_entities.bin", 0);
     return 0;
 }

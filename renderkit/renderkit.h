@@ -2,7 +2,12 @@
 // Everything renderkit exports.
 
 #include "renderkit/entities/basic_values.h"
+#include "renderkit/entities/rh_debug.h"
 #include "renderkit/entities/rh_ent_errmod.h"
+#include "renderkit/entities/rh_entity.h"
+#include "renderkit/entities/rh_env_desc.h"
+#include "renderkit/entities/rh_readers.h"
+#include "renderkit/entities/rh_scene.h"
 #include "renderkit/entities/shader_database.h"
 #include "renderkit/intrface/rbase_callback.h"
 #include "renderkit/intrface/render_start.h"

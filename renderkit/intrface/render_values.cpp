@@ -156,3 +156,37 @@ int Render_Arg::restore() {
     }
     return 1;
 }
+
+void Render_Arg::debug(FILE *fp) const {
+    switch (tag_) {
+    case ARG_INT:
+        obri_fprintf(fp, " int %d\n", value_.word);
+        break;
+    case ARG_REAL:
+        obri_fprintf(fp, " real %f\n", value_.real);
+        break;
+    case ARG_STRING:
+        obri_fprintf(fp, " string %s\n", value_.string ? value_.string : "(null)");
+        break;
+    case ARG_COLOR:
+        obri_fprintf(fp, " color r %g g %g b %g \n", value_.reals[0], value_.reals[1], value_.reals[2]);
+        break;
+    case ARG_VECTOR:
+        obri_fprintf(fp, " vector %f %f %f \n", value_.reals[0], value_.reals[1], value_.reals[2]);
+        break;
+    case ARG_ON_OFF:
+        obri_fprintf(fp, value_.word == 1 ? " on_off -> ON\n" : " on_off -> OFF\n");
+        break;
+    case ARG_FALL_OFF:
+        if (value_.word == FALL_OFF_CONSTANT)
+            obri_fprintf(fp, " fall_off : constant\n");
+        else if (value_.word == FALL_OFF_INVERSE)
+            obri_fprintf(fp, " fall_off : inverse\n");
+        else if (value_.word == FALL_OFF_INVERSE_SQUARED)
+            obri_fprintf(fp, " fall_off : inverse squared\n");
+        break;
+    default:
+        obri_fprintf(fp, " undefined\n");
+        break;
+    }
+}

@@ -90,6 +90,8 @@ public:
     // and returns 1.
     void save() const;
     int restore();
+    // The value on one line.
+    void debug(FILE *fp) const;
 
 private:
     void copy_value(Render_Arg const &other);
