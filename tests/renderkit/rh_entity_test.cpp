@@ -442,3 +442,35 @@ TEST_F(RenderChecks, EachCheckRaisesItsError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnvironmentDescriptors, APixmapCopyHasBlocksOfItsOwn) {
+    unsigned char *faces[6];
+    int widths[6], heights[6];
+    for (int i = 0; i < 6; ++i) {
+        widths[i] = 2;
+        heights[i] = 1 + i;
+        faces[i] = new unsigned char[(size_t)3 * widths[i] * heights[i]];
+        memset(faces[i], 10 + i, (size_t)3 * widths[i] * heights[i]);
+    }
+    auto *pixmap = new RH_PIX_ENV_DESC(faces, 3, widths, heights);
+    RH_ENV_DESC *copy = pixmap->new_copy();
+    ASSERT_STREQ(copy->name(), "Pixmap Environment");
+    auto *pixmap_copy = static_cast<RH_PIX_ENV_DESC *>(copy);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NE(pixmap_copy->face(i), pixmap->face(i));
+        EXPECT_EQ(memcmp(pixmap_copy->face(i), pixmap->face(i), (size_t)3 * widths[i] * heights[i]), 0);
+    }
+    // Each frees its own blocks (the sanitizer build sees any double free).
+    delete pixmap;
+    delete copy;
+    // The debug lines print the blocks' addresses as pointers.
+    captured_file out;
+    RH_APP_ENV_DESC app(faces, 3, widths, heights, nullptr);
+    app.debug_details(out.fp());
+    EXPECT_NE(out.text().find("\tType            : Application Environment\n"), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find("0: width    2 height    1  data 0x"), std::string::npos) << out.text();
+}
+
+}  // namespace
