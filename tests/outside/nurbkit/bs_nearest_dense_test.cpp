@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "kernel/kernutil/vector/transf.h"
-#include "tests/outside/nurbkit/nurbkit_test_support.h"
+#include "tests/outside/nurbkit/surface_test_support.h"
 
 using namespace nurbkit_test;
 
@@ -303,6 +303,79 @@ TEST_F(BsNearestDense, KeptBoxesFollowEditsAndCopies) {
                 bs3_surface_delete(edited);
             bs3_surface_delete(s);
         }
+}
+
+// A rational quadratic whose start is a stationary point of the distance from X but not a
+// minimum: the curve bends towards X, so the nearest point is just inside. Reversed, the same
+// holds at its end. The truth is the dense search over the range.
+TEST_F(BsNearestDense, CurveEndThatIsStationaryButNotNearest) {
+    position P[3] = {{3, -1, 0}, {1, -1, 0}, {1, 2, 0}};
+    double w[3] = {1, 1, 3}, k[6] = {0, 0, 0, 1, 1, 1};
+    position const X(3, 0, 0);
+    for (bool reversed : {false, true}) {
+        bs3_curve c = bs3_curve_from_ctrlpts(2, 1, 0, 0, 3, P, w, 1e-6, 6, k, 1e-10);
+        ASSERT_NE(c, nullptr);
+        if (reversed)
+            bs3_curve_reverse(c);
+        double const want = dense_curve(c, X, 0.0, 1.0, 20000);
+        EXPECT_LT(want, 1.0 - 1e-3) << reversed;
+        double t = bs3_curve_invert(X, 0.0, c);
+        EXPECT_LE((bs3_curve_position(t, c) - X).len(), want + foot_tol) << reversed;
+        EXPECT_NEAR(reversed ? 1.0 - t : t, 0.0654, 1e-3) << reversed;
+        position foot;
+        bs3_curve_perp(X, c, foot, NULL_REF, NULL_REF, NULL_REF);
+        EXPECT_LE((foot - X).len(), want + foot_tol) << reversed;
+        bs3_curve_delete(c);
+    }
+}
+
+// Single-span rational curves whose weights differ much, and points near a sharp turn that
+// the samples of the span step over (two feet between two samples, or a foot beside one).
+TEST_F(BsNearestDense, RationalSpansWithUnevenWeights) {
+    struct rational_case {
+        int degree;
+        position P[5];
+        double w[5];
+        position X;
+    };
+    rational_case const cases[] = {
+        {3,
+         {{-0.68108964305475439, 0.62083038383827249, 0.37672908340639211},
+          {0.99613450892133426, -0.76932620905847315, -0.68419372723701855},
+          {-0.75220477228396276, 0.56180711064355449, 0.31504379460174903},
+          {-0.77036407560841691, -0.31225163226728547, -0.76924597794405236}},
+         {0.25417993457649374, 1.3903645566321119, 2.4787879637602024, 2.6990881620336},
+         {0.29668323231802324, -0.21557946305432291, -0.26575849317391509}},
+        {4,
+         {{0.4059143346597669, 0.13270126084109246, 0.75369260943459637},
+          {-0.65928923581047061, -0.17901235856691367, -0.94646659765872165},
+          {-0.75933739748094553, 0.23071739441092287, 0.45412962173870541},
+          {-0.015078297700045984, -0.31136290999502736, -0.3754628735755865},
+          {0.30979978245167872, 0.34436997362318245, -0.41880716348015712}},
+         {2.4698597677024989, 2.4138284842443261, 1.0292206092175764, 1.0104324854830034, 1.4238192972443771},
+         {-0.41066944545367051, -0.035277504389346716, -0.27672579786831736}},
+        {3,
+         {{0.91066088497625008, -0.98358264547593466, 0.9769785371665074},
+          {0.0088934928878003916, -0.44947387916973847, -0.83291459182393357},
+          {-0.62844328351446366, -0.38319789467134413, -0.5973351713734889},
+          {0.83404620299755883, -0.58186804562398087, 0.16377218820870265}},
+         {2.0434207293271185, 1.2576598895413564, 2.6555802162362072, 0.6710920958807679},
+         {-0.2720469695031234, -0.43696354129933246, -0.46175908775156421}},
+    };
+    for (rational_case const &k : cases) {
+        int const n = k.degree + 1;
+        std::vector<double> knots((size_t)n, 0.0);
+        knots.insert(knots.end(), (size_t)n, 0.5);
+        bs3_curve c = bs3_curve_from_ctrlpts(k.degree, 1, 0, 0, n, k.P, k.w, 1e-6, 2 * n, knots.data(), 1e-10);
+        ASSERT_NE(c, nullptr);
+        double const want = dense_curve(c, k.X, 0.0, 0.5, 20000);
+        double t = bs3_curve_invert(k.X, 0.0, c);
+        EXPECT_LE((bs3_curve_position(t, c) - k.X).len(), want + foot_tol) << k.degree;
+        position foot;
+        bs3_curve_perp(k.X, c, foot, NULL_REF, NULL_REF, NULL_REF);
+        EXPECT_LE((foot - k.X).len(), want + foot_tol) << k.degree;
+        bs3_curve_delete(c);
+    }
 }
 
 }  // namespace
