@@ -53,11 +53,80 @@ void keep_in(surf_rec const *s, uv_box const &bx, double &u, double &v) {
     v = bx.pv ? wrap(&cv, v) : v < bx.v0 ? bx.v0 : v > bx.v1 ? bx.v1 : v;
 }
 
+// A step from (u, v) (squared distance d2) along a descent direction kept whole: the Newton
+// step where the distance is convex there, else the Gauss-Newton one, else the scaled
+// gradient; each without the parts that leave the box at a bound it lies on, shortened as one
+// to the step limits and halved until the distance falls. True with the point moved when it
+// falls; (u, v) and d2 untouched otherwise.
+bool descend(surf_rec const *s, double const *P, double &u, double &v, double &d2, uv_box const &bx) {
+    double out[18];
+    eval_surf(s, u, v, 0, 0, 2, out);
+    double r[3] = {out[0] - P[0], out[1] - P[1], out[2] - P[2]};
+    double const *Su = out + 3, *Sv = out + 6;
+    double gu = dot(r, Su), gv = dot(r, Sv);
+    double a = dot(Su, Su), b = dot(Su, Sv), c = dot(Sv, Sv);
+    double ha = a + dot(r, out + 9), hb = b + dot(r, out + 12), hc = c + dot(r, out + 15);
+    double dirs[3][2] = {{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
+    int nd = 0;
+    auto solve = [&](double xa, double xb, double xc) {
+        double det = xa * xc - xb * xb;
+        if (xa > 0.0 && det > 1e-300 * (1.0 + a * c)) {
+            dirs[nd][0] = -(xc * gu - xb * gv) / det;
+            dirs[nd][1] = -(xa * gv - xb * gu) / det;
+            ++nd;
+        }
+    };
+    solve(ha, hb, hc);
+    solve(a, b, c);
+    if (a > 0.0 && c > 0.0) {
+        dirs[nd][0] = -gu / a;
+        dirs[nd][1] = -gv / c;
+        ++nd;
+    }
+    double const lu = 0.25 * (bx.u1 - bx.u0), lv = 0.25 * (bx.v1 - bx.v0);
+    for (int k = 0; k < nd; ++k) {
+        double du = dirs[k][0], dv = dirs[k][1];
+        if (!bx.pu && ((u <= bx.u0 && du < 0.0) || (u >= bx.u1 && du > 0.0)))
+            du = 0.0;
+        if (!bx.pv && ((v <= bx.v0 && dv < 0.0) || (v >= bx.v1 && dv > 0.0)))
+            dv = 0.0;
+        // Descent only: the projection on the bounds may have turned it.
+        if (!(du * gu + dv * gv < 0.0))
+            continue;
+        double f = 1.0;
+        if (fabs(du) > lu)
+            f = lu / fabs(du);
+        if (fabs(dv) * f > lv)
+            f = lv / fabs(dv);
+        for (int h = 0; h < 60; ++h, f *= 0.5) {
+            double nu = u + f * du, nv = v + f * dv;
+            keep_in(s, bx, nu, nv);
+            if (nu == u && nv == v)
+                break;
+            double q[3];
+            eval_surf(s, nu, nv, 0, 0, 0, q);
+            double dq = dist_sq(q, P);
+            if (dq < d2) {
+                u = nu;
+                v = nv;
+                d2 = dq;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Newton on f = |S - P|^2 / 2 from (u, v) inside bx; returns the squared distance reached.
 // Where the step leaves the box in a direction that does not wrap, that bound is made active
 // and the step solved again in the other direction alone (so the search moves along the
 // boundary and into a corner rather than stopping where one coordinate was cut short).
-double newton_in(surf_rec const *s, double const *P, double &u, double &v, uv_box const &bx) {
+// With rescue, a step that cannot be halved to a smaller distance is replaced by one along a
+// descent direction kept whole (descend): cutting each coordinate to its step limit apart can
+// turn a step off the descent, which stopped the search short of the foot. Without, the search
+// stops there, and *gave_out (when given) says so.
+double newton_in(surf_rec const *s, double const *P, double &u, double &v, uv_box const &bx, bool rescue = false,
+                 bool *gave_out = nullptr) {
     double const u0 = bx.u0, u1 = bx.u1, v0 = bx.v0, v1 = bx.v1;
     bool const pu = bx.pu, pv = bx.pv;
     double lu = 0.25 * (u1 - u0), lv = 0.25 * (v1 - v0);
@@ -65,13 +134,31 @@ double newton_in(surf_rec const *s, double const *P, double &u, double &v, uv_bo
     double out[18];
     // The last point and step: a step that makes the distance larger is halved back.
     double pu_ = u, pv_ = v, pd = 1e300, su_ = 0.0, sv_ = 0.0;
-    int halvings = 0;
-    for (int it = 0; it < 100; ++it) {
+    int halvings = 0, rescues = 0, limit = 100;
+    if (gave_out != nullptr)
+        *gave_out = false;
+    // Where the halving gave out: a step along a descent direction from the last point, when
+    // rescuing; false to stop there.
+    auto rescued = [&]() {
+        if (gave_out != nullptr)
+            *gave_out = true;
+        if (!rescue || rescues >= 16 || !descend(s, P, pu_, pv_, pd, bx))
+            return false;
+        ++rescues;
+        limit += 50;
+        halvings = 0;
+        u = pu_;
+        v = pv_;
+        return true;
+    };
+    for (int it = 0; it < limit; ++it) {
         eval_surf(s, u, v, 0, 0, 2, out);
         double r[3] = {out[0] - P[0], out[1] - P[1], out[2] - P[2]};
         double d2 = dot(r, r);
         if (d2 > pd * (1.0 + 1e-13)) {
             if (++halvings > 40) {
+                if (rescued())
+                    continue;
                 u = pu_;
                 v = pv_;
                 break;
@@ -82,6 +169,8 @@ double newton_in(surf_rec const *s, double const *P, double &u, double &v, uv_bo
             v = pv_ + sv_;
             keep_in(s, bx, u, v);
             if (fabs(su_) + fabs(sv_) <= 1e-15 * (1.0 + fabs(u) + fabs(v))) {
+                if (rescued())
+                    continue;
                 u = pu_;
                 v = pv_;
                 break;
@@ -290,9 +379,106 @@ void edge_search(surf_rec const *s, double const *P, bool along_v, double fixed,
     }
 }
 
+// A second answer, from the searches that follow the first: taken at the end only when nearer
+// than the first past rounding, so that a foot the first search found keeps its digits.
+struct second_foot {
+    double d = 1e300, u = 0.0, v = 0.0;
+    void offer(double dn, double un, double vn) {
+        if (dn < d) {
+            d = dn;
+            u = un;
+            v = vn;
+        }
+    }
+};
+
+// A patch of degree 1 in one direction (along_u: in u) is ruled by straight segments, one at
+// each parameter t of the other direction, between the patch's two edges. Its nearest point is
+// the nearest point of the nearest segment: a search in t alone (samples, then golden sections
+// about each sampled minimum), the foot's place on its segment turned back into a parameter,
+// then Newton inside the patch. Where the patch twists, its 5 x 5 samples can all lie far from
+// an inner minimum that the segments still find.
+void ruled_patch(surf_rec const *s, double const *P, patch_bound const &b, bool along_u, second_foot &second) {
+    double const u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];
+    double const a0 = along_u ? u0 : v0, a1 = along_u ? u1 : v1, t0 = along_u ? v0 : u0, t1 = along_u ? v1 : u1;
+    auto at = [&](double a, double t, double *X) {
+        if (along_u)
+            eval_surf(s, a, t, 0, 0, 0, X);
+        else
+            eval_surf(s, t, a, 0, 0, 0, X);
+    };
+    // The squared distance to the segment at t; lam its foot's place, E0 and e the segment.
+    auto seg = [&](double t, double &lam, double *E0, double *e) {
+        double E1[3];
+        at(a0, t, E0);
+        at(a1, t, E1);
+        double r[3];
+        for (int d = 0; d < 3; ++d) {
+            e[d] = E1[d] - E0[d];
+            r[d] = P[d] - E0[d];
+        }
+        double ee = dot(e, e);
+        lam = ee > 0.0 ? dot(r, e) / ee : 0.0;
+        lam = lam < 0.0 ? 0.0 : lam > 1.0 ? 1.0 : lam;
+        for (int d = 0; d < 3; ++d)
+            r[d] -= lam * e[d];
+        return dot(r, r);
+    };
+    int const m = 24;
+    double ts[m + 1], gs[m + 1];
+    for (int i = 0; i <= m; ++i) {
+        double lam, E0[3], e[3];
+        ts[i] = i == m ? t1 : t0 + (t1 - t0) * i / m;
+        gs[i] = seg(ts[i], lam, E0, e);
+    }
+    for (int i = 0; i <= m; ++i) {
+        if ((i > 0 && gs[i - 1] < gs[i]) || (i < m && gs[i + 1] < gs[i]))
+            continue;
+        // Golden sections over the samples beside the minimum.
+        double lo = ts[i > 0 ? i - 1 : 0], hi = ts[i < m ? i + 1 : m];
+        double const g = 0.6180339887498949;
+        double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo), lam, E0[3], e[3];
+        double f1 = seg(x1, lam, E0, e), f2 = seg(x2, lam, E0, e);
+        for (int it = 0; it < 60 && hi - lo > 1e-15 * (1.0 + fabs(lo) + fabs(hi)); ++it) {
+            if (f1 <= f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - g * (hi - lo);
+                f1 = seg(x1, lam, E0, e);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + g * (hi - lo);
+                f2 = seg(x2, lam, E0, e);
+            }
+        }
+        double t = f1 <= f2 ? x1 : x2;
+        seg(t, lam, E0, e);
+        // The segment's point at the middle parameter gives the ratio of the end weights,
+        // which turns the place on the segment into a parameter (1 where not rational).
+        double Em[3];
+        at(0.5 * (a0 + a1), t, Em);
+        double ee = dot(e, e), alpha = lam;
+        if (ee > 0.0) {
+            double lm = ((Em[0] - E0[0]) * e[0] + (Em[1] - E0[1]) * e[1] + (Em[2] - E0[2]) * e[2]) / ee;
+            if (lm > 0.0 && lm < 1.0) {
+                double rho = lm / (1.0 - lm), den = lam + (1.0 - lam) * rho;
+                alpha = den > 0.0 ? lam / den : lam;
+            }
+        }
+        double a = a0 + alpha * (a1 - a0);
+        double u = along_u ? a : t, v = along_u ? t : a;
+        uv_box const patch = {u0, u1, v0, v1, false, false};
+        double d = newton_in(s, P, u, v, patch, true);
+        second.offer(d, u, v);
+    }
+}
+
 // Patch b of the nearest-point search (apart from the caller, as estimate_patch is).
 __attribute__((noinline)) void global_patch(surf_rec const *s, double const *P, patch_bound const &b, int n,
-                                            double &best_d, double &bu, double &bv) {
+                                            double &best_d, double &bu, double &bv, second_foot &second) {
     double us[9], vs[9], ds[9][9];
     double u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];
     uv_box const patch = {u0, u1, v0, v1, false, false};
@@ -354,13 +540,22 @@ __attribute__((noinline)) void global_patch(surf_rec const *s, double const *P, 
             // Inside the patch, where the surface is smooth: a minimum on a crease or on the
             // boundary is found with the patch's edge as the active bound.
             double u = us[i], v = vs[j];
-            double d = newton_in(s, P, u, v, patch);
+            bool gave_out;
+            double d = newton_in(s, P, u, v, patch, false, &gave_out);
             if (d < best_d) {
                 best_d = d;
                 bu = u;
                 bv = v;
             }
+            // Where Newton gave out short of a foot, on along a descent direction.
+            double ru = u, rv = v, rd = d;
+            if (gave_out && descend(s, P, ru, rv, rd, patch)) {
+                rd = newton_in(s, P, ru, rv, patch, true);
+                second.offer(rd, ru, rv);
+            }
         }
+    if (s->pu == 1 || s->pv == 1)
+        ruled_patch(s, P, b, s->pu == 1, second);
 }
 
 // The nearest point: the patches nearer than the best distance found, each sampled on a grid
@@ -371,10 +566,15 @@ par_pos global(surf_rec const *s, double const *P) {
     int const p = s->pu > s->pv ? s->pu : s->pv;
     int const n = p < 4 ? 4 : p + 1 > 8 ? 8 : p + 1;
     double best_d = 1e300, bu = u_start(s), bv = v_start(s);
+    second_foot second;
     for (patch_bound b; spans.next(b);) {
         if (b.lb > best_d)
             break;
-        global_patch(s, P, b, n, best_d, bu, bv);
+        global_patch(s, P, b, n, best_d, bu, bv, second);
+    }
+    if (nearer_past_rounding(second.d, best_d, P, 3)) {
+        bu = second.u;
+        bv = second.v;
     }
     keep(s, bu, bv);
     return par_pos(bu, bv);

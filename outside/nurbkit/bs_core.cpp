@@ -983,44 +983,222 @@ double bracketed_foot(curve_rec const *c, double const *P, double lo, double hi,
     return t;
 }
 
+// The second derivative of the squared distance / 2 at t (from the side given).
+double dist_curvature(curve_rec const *c, double const *P, double t, int side) {
+    int const dim = c->dim;
+    double out[9], h = 0.0;
+    eval(c, t, side, 2, out);
+    for (int d = 0; d < dim; ++d)
+        h += out[dim + d] * out[dim + d] + (out[d] - P[d]) * out[2 * dim + d];
+    return h;
+}
+
+// The gaps of span sk between samples, each bounded by the box of its own control points
+// (homogeneous Bezier points of the span, cut to the gap).
+class gap_search {
+public:
+    gap_search(curve_rec const *c, double const *P, int sk) : c_(c), P_(P), dim_(c->dim < 3 ? c->dim : 3) {
+        int const p = c->degree;
+        double const *U = c->knots;
+        u0_ = U[sk];
+        u1_ = U[sk + 1];
+        // Bezier point i: the blossom at u0 (p - i times) and u1 (i times).
+        for (int i = 0; i <= p; ++i) {
+            double d[max_degree + 1][4];
+            for (int j = 0; j <= p; ++j) {
+                int const q = sk - p + j;
+                double const w = weight(c, q);
+                for (int x = 0; x < 3; ++x)
+                    d[j][x] = x < dim_ ? c->cp[(size_t)q * c->dim + x] * w : 0.0;
+                d[j][3] = w;
+            }
+            for (int r = 1; r <= p; ++r) {
+                double const t = r <= p - i ? u0_ : u1_;
+                for (int j = p; j >= r; --j) {
+                    int const q = sk - p + j;
+                    double const a = (t - U[q]) / (U[q + p + 1 - r] - U[q]);
+                    for (int x = 0; x < 4; ++x)
+                        d[j][x] = (1.0 - a) * d[j - 1][x] + a * d[j][x];
+                }
+            }
+            for (int x = 0; x < 4; ++x)
+                bez_[i][x] = d[p][x];
+        }
+    }
+
+    // Searches [a, b] (no bracket between its ends, ga and gb g there) while its box is nearer
+    // than best_d and than the answer so far (sec_t, sec_d), halving at most depth times and
+    // evaluating at most a set number of times in all (a point equally far from a whole arc
+    // would have every piece searched).
+    void refine(double a, double ga, double b, double gb, int depth, double best_d, double &sec_t, double &sec_d) {
+        if (budget_ <= 0 || !(lower_bound(a, b) < (sec_d < best_d ? sec_d : best_d)))
+            return;
+        --budget_;
+        int const dim = c_->dim;
+        double const m = 0.5 * (a + b);
+        double out[6], d2 = 0.0, g = 0.0;
+        eval(c_, m, 0, 1, out);
+        for (int x = 0; x < dim; ++x) {
+            double r = out[x] - P_[x];
+            d2 += r * r;
+            g += r * out[dim + x];
+        }
+        take(m, d2, sec_t, sec_d);
+        for (int h = 0; h < 2; ++h) {
+            double lo = h == 0 ? a : m, hi = h == 0 ? m : b;
+            double glo = h == 0 ? ga : g, ghi = h == 0 ? g : gb;
+            if (glo < 0.0 && ghi > 0.0) {
+                double dt;
+                double t = bracketed_foot(c_, P_, lo, hi, dt);
+                take(t, dt, sec_t, sec_d);
+            } else if (depth > 1) {
+                refine(lo, glo, hi, ghi, depth - 1, best_d, sec_t, sec_d);
+            }
+        }
+    }
+
+    // g at t (from below at the span's end).
+    double g_at(double t) const {
+        int const dim = c_->dim;
+        double out[6], g = 0.0;
+        eval(c_, t, t == u1_ ? -1 : 0, 1, out);
+        for (int x = 0; x < dim; ++x)
+            g += (out[x] - P_[x]) * out[dim + x];
+        return g;
+    }
+
+private:
+    static void take(double t, double d2, double &sec_t, double &sec_d) {
+        if (d2 < sec_d) {
+            sec_d = d2;
+            sec_t = t;
+        }
+    }
+    // The squared distance from P to the box of the control points of [a, b].
+    double lower_bound(double a, double b) const {
+        int const p = c_->degree;
+        double q[max_degree + 1][4];
+        for (int i = 0; i <= p; ++i)
+            for (int x = 0; x < 4; ++x)
+                q[i][x] = bez_[i][x];
+        // de Casteljau at a (keeping the upper part), then at b within it (keeping the lower).
+        double const s = (a - u0_) / (u1_ - u0_);
+        for (int r = 1; r <= p; ++r)
+            for (int i = 0; i <= p - r; ++i)
+                for (int x = 0; x < 4; ++x)
+                    q[i][x] = (1.0 - s) * q[i][x] + s * q[i + 1][x];
+        double const e = s < 1.0 ? ((b - u0_) / (u1_ - u0_) - s) / (1.0 - s) : 1.0;
+        for (int r = 1; r <= p; ++r)
+            for (int i = p; i >= r; --i)
+                for (int x = 0; x < 4; ++x)
+                    q[i][x] = (1.0 - e) * q[i - 1][x] + e * q[i][x];
+        double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+        for (int i = 0; i <= p; ++i)
+            for (int x = 0; x < dim_; ++x) {
+                double const v = q[i][x] / q[i][3];
+                lo[x] = v < lo[x] ? v : lo[x];
+                hi[x] = v > hi[x] ? v : hi[x];
+            }
+        double lb = 0.0;
+        for (int x = 0; x < dim_; ++x) {
+            double const f = P_[x] < lo[x] ? lo[x] - P_[x] : P_[x] > hi[x] ? P_[x] - hi[x] : 0.0;
+            lb += f * f;
+        }
+        return lb;
+    }
+
+    curve_rec const *c_;
+    double const *P_;
+    int dim_;
+    double u0_, u1_;
+    int budget_ = 256;
+    double bez_[max_degree + 1][4];
+};
+
 // The nearest point of span sk to P, where nearer than best_d (squared): its samples, then a
-// bracketed search from each change of g from negative to positive. Apart from the caller, which
-// owns the queue of spans: a loop in a function with something to free on a fault is compiled
-// with every instruction that may fault ending a block, which keeps it from being optimised.
+// bracketed search from each change of g from negative to positive. A sample where g is zero
+// takes the sign g has beside it (from the second derivative), so that a stationary sample
+// that is not a minimum still opens the brackets on its sides: a curve end where the distance
+// falls moving into the curve is then never the answer. Apart from the caller, which owns the
+// queue of spans: a loop in a function with something to free on a fault is compiled with
+// every instruction that may fault ending a block, which keeps it from being optimised.
 __attribute__((noinline)) void search_span(curve_rec const *c, double const *P, int sk, int per, double &best_t,
-                                           double &best_d) {
+                                           double &best_d, double &sec_t, double &sec_d) {
     int const dim = c->dim;
     double u0 = c->knots[sk], u1 = c->knots[sk + 1];
-    double ts[max_span_samples + 1], gs[max_span_samples + 1];
+    // g as seen from the sample's left and right neighbours.
+    double ts[max_span_samples + 1], gl[max_span_samples + 1], gr[max_span_samples + 1];
     for (int i = 0; i <= per; ++i) {
         double out[6];
         ts[i] = i == per ? u1 : u0 + (u1 - u0) * i / per;
-        eval(c, ts[i], i == per ? -1 : 0, 1, out);
+        int const side = i == per ? -1 : 0;
+        eval(c, ts[i], side, 1, out);
         double d2 = 0.0, g = 0.0;
         for (int d = 0; d < dim; ++d) {
             double r = out[d] - P[d];
             d2 += r * r;
             g += r * out[dim + d];
         }
-        gs[i] = g;
+        gl[i] = gr[i] = g;
+        if (g == 0.0 && dist_curvature(c, P, ts[i], side) < 0.0) {
+            gl[i] = 1.0;
+            gr[i] = -1.0;
+        }
         if (d2 < best_d) {
             best_d = d2;
             best_t = ts[i];
         }
     }
+    // The foot found in each gap with a bracket (or none).
+    double feet[max_span_samples];
+    bool bracketed[max_span_samples];
     for (int i = 0; i < per; ++i) {
-        if (!(gs[i] < 0.0 && gs[i + 1] > 0.0))
+        bracketed[i] = gr[i] < 0.0 && gl[i + 1] > 0.0;
+        if (!bracketed[i])
             continue;
         double d2;
         double t = bracketed_foot(c, P, ts[i], ts[i + 1], d2);
+        feet[i] = t;
         if (d2 < best_d) {
             best_d = d2;
             best_t = t;
         }
     }
+    // Where the weights of a rational span differ much, samples even in the parameter may step
+    // over a sharp turn: each gap is searched again (on both sides of the foot it holds),
+    // halved while the box of its own control points is nearer than the best distance.
+    if (c->w == nullptr)
+        return;
+    double wlo = 1e300, whi = 0.0;
+    for (int j = sk - c->degree; j <= sk; ++j) {
+        wlo = c->w[j] < wlo ? c->w[j] : wlo;
+        whi = c->w[j] > whi ? c->w[j] : whi;
+    }
+    if (!(whi > 2.0 * wlo))
+        return;
+    gap_search gs(c, P, sk);
+    for (int i = 0; i < per; ++i) {
+        if (!bracketed[i]) {
+            gs.refine(ts[i], gr[i], ts[i + 1], gl[i + 1], 12, best_d, sec_t, sec_d);
+        } else {
+            double const gf = gs.g_at(feet[i]);
+            if (feet[i] > ts[i])
+                gs.refine(ts[i], gr[i], feet[i], gf, 12, best_d, sec_t, sec_d);
+            if (feet[i] < ts[i + 1])
+                gs.refine(feet[i], gf, ts[i + 1], gl[i + 1], 12, best_d, sec_t, sec_d);
+        }
+    }
 }
 
 }  // namespace
+
+bool nearer_past_rounding(double d2, double best2, double const *P, int dim) {
+    double size = 1.0;
+    for (int d = 0; d < dim; ++d)
+        size += fabs(P[d]);
+    double const best = sqrt(best2), margin = 1e-10 * best + 1e-14 * size;
+    return best > margin && sqrt(d2) < best - margin;
+}
 
 double invert(curve_rec const *c, double const *P, bool has_guess, double guess) {
     double a = t_start(c), b = t_end(c);
@@ -1055,14 +1233,19 @@ double invert(curve_rec const *c, double const *P, bool has_guess, double guess)
     int dim = c->dim, p = c->degree;
     box_queue spans(curve_span_boxes(c), P, dim < 3 ? dim : 3);
     double best_t = a, best_d = 1e300;
+    // The answer of the searches that follow the samples' in uneven rational spans: taken only
+    // when nearer past rounding, so that a foot the samples found keeps its digits.
+    double sec_t = a, sec_d = 1e300;
     int const per = span_samples(p, c->w != nullptr);
     int sk, unused;
     double slb;
     while (spans.next(sk, unused, slb)) {
         if (slb > best_d)
             break;
-        search_span(c, P, sk, per, best_t, best_d);
+        search_span(c, P, sk, per, best_t, best_d, sec_t, sec_d);
     }
+    if (nearer_past_rounding(sec_d, best_d, P, dim))
+        best_t = sec_t;
     if (c->form == form_periodic)
         best_t = wrap(c, best_t);
     return best_t;

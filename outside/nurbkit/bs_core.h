@@ -75,6 +75,10 @@ curve_rec *clamp(curve_rec *c);
 
 // Nearest parameter to P, starting from guess when has_guess.
 double invert(curve_rec const *c, double const *P, bool has_guess, double guess);
+// True when squared distance d2 from P (dim coordinates) is nearer than best2 by more than
+// rounding: a second search takes its answer only then, so that a foot the first search found
+// keeps its digits.
+bool nearer_past_rounding(double d2, double best2, double const *P, int dim);
 // Arc length over [a, b] (signed).
 double length(curve_rec const *c, double a, double b);
 double length_param(curve_rec const *c, double t0, double len);

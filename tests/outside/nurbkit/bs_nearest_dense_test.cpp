@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "kernel/kernutil/vector/transf.h"
-#include "tests/outside/nurbkit/nurbkit_test_support.h"
+#include "tests/outside/nurbkit/surface_test_support.h"
 
 using namespace nurbkit_test;
 
@@ -303,6 +303,237 @@ TEST_F(BsNearestDense, KeptBoxesFollowEditsAndCopies) {
                 bs3_surface_delete(edited);
             bs3_surface_delete(s);
         }
+}
+
+// A rational quadratic whose start is a stationary point of the distance from X but not a
+// minimum: the curve bends towards X, so the nearest point is just inside. Reversed, the same
+// holds at its end. The truth is the dense search over the range.
+TEST_F(BsNearestDense, CurveEndThatIsStationaryButNotNearest) {
+    position P[3] = {{3, -1, 0}, {1, -1, 0}, {1, 2, 0}};
+    double w[3] = {1, 1, 3}, k[6] = {0, 0, 0, 1, 1, 1};
+    position const X(3, 0, 0);
+    for (bool reversed : {false, true}) {
+        bs3_curve c = bs3_curve_from_ctrlpts(2, 1, 0, 0, 3, P, w, 1e-6, 6, k, 1e-10);
+        ASSERT_NE(c, nullptr);
+        if (reversed)
+            bs3_curve_reverse(c);
+        double const want = dense_curve(c, X, 0.0, 1.0, 20000);
+        EXPECT_LT(want, 1.0 - 1e-3) << reversed;
+        double t = bs3_curve_invert(X, 0.0, c);
+        EXPECT_LE((bs3_curve_position(t, c) - X).len(), want + foot_tol) << reversed;
+        EXPECT_NEAR(reversed ? 1.0 - t : t, 0.0654, 1e-3) << reversed;
+        position foot;
+        bs3_curve_perp(X, c, foot, NULL_REF, NULL_REF, NULL_REF);
+        EXPECT_LE((foot - X).len(), want + foot_tol) << reversed;
+        bs3_curve_delete(c);
+    }
+}
+
+// Single-span rational curves whose weights differ much, and points near a sharp turn that
+// the samples of the span step over (two feet between two samples, or a foot beside one).
+TEST_F(BsNearestDense, RationalSpansWithUnevenWeights) {
+    struct rational_case {
+        int degree;
+        position P[5];
+        double w[5];
+        position X;
+    };
+    rational_case const cases[] = {
+        {3,
+         {{-0.68108964305475439, 0.62083038383827249, 0.37672908340639211},
+          {0.99613450892133426, -0.76932620905847315, -0.68419372723701855},
+          {-0.75220477228396276, 0.56180711064355449, 0.31504379460174903},
+          {-0.77036407560841691, -0.31225163226728547, -0.76924597794405236}},
+         {0.25417993457649374, 1.3903645566321119, 2.4787879637602024, 2.6990881620336},
+         {0.29668323231802324, -0.21557946305432291, -0.26575849317391509}},
+        {4,
+         {{0.4059143346597669, 0.13270126084109246, 0.75369260943459637},
+          {-0.65928923581047061, -0.17901235856691367, -0.94646659765872165},
+          {-0.75933739748094553, 0.23071739441092287, 0.45412962173870541},
+          {-0.015078297700045984, -0.31136290999502736, -0.3754628735755865},
+          {0.30979978245167872, 0.34436997362318245, -0.41880716348015712}},
+         {2.4698597677024989, 2.4138284842443261, 1.0292206092175764, 1.0104324854830034, 1.4238192972443771},
+         {-0.41066944545367051, -0.035277504389346716, -0.27672579786831736}},
+        {3,
+         {{0.91066088497625008, -0.98358264547593466, 0.9769785371665074},
+          {0.0088934928878003916, -0.44947387916973847, -0.83291459182393357},
+          {-0.62844328351446366, -0.38319789467134413, -0.5973351713734889},
+          {0.83404620299755883, -0.58186804562398087, 0.16377218820870265}},
+         {2.0434207293271185, 1.2576598895413564, 2.6555802162362072, 0.6710920958807679},
+         {-0.2720469695031234, -0.43696354129933246, -0.46175908775156421}},
+    };
+    for (rational_case const &k : cases) {
+        int const n = k.degree + 1;
+        std::vector<double> knots((size_t)n, 0.0);
+        knots.insert(knots.end(), (size_t)n, 0.5);
+        bs3_curve c = bs3_curve_from_ctrlpts(k.degree, 1, 0, 0, n, k.P, k.w, 1e-6, 2 * n, knots.data(), 1e-10);
+        ASSERT_NE(c, nullptr);
+        double const want = dense_curve(c, k.X, 0.0, 0.5, 20000);
+        double t = bs3_curve_invert(k.X, 0.0, c);
+        EXPECT_LE((bs3_curve_position(t, c) - k.X).len(), want + foot_tol) << k.degree;
+        position foot;
+        bs3_curve_perp(k.X, c, foot, NULL_REF, NULL_REF, NULL_REF);
+        EXPECT_LE((foot - k.X).len(), want + foot_tol) << k.degree;
+        bs3_curve_delete(c);
+    }
+}
+
+// A bilinear 4 x 5-patch net and a point whose nearest point lies inside one patch, next to a
+// point on a patch edge 0.01 away that the search once kept.
+TEST_F(BsNearestDense, SurfaceInteriorFootNextToAPatchEdge) {
+    position P[30] = {
+        {-3.2330279670079789, -3.5756604850359222, -2.714218337173874},
+        {-3.2548514546637408, -3.4979936939597653, -2.6239214457994211},
+        {-3.2382785862583248, -3.4158877734909217, -2.3632287008284676},
+        {-3.2642659619403673, -3.3575819356207535, -2.7047465976936151},
+        {-3.2761069642595904, -3.2707693080794176, -2.4696379159663691},
+        {-3.2380337375913162, -3.1786163534814262, -2.7049769273876492},
+        {-3.1799967876736628, -3.5753429794062868, -2.6026412933749925},
+        {-3.1744297549273108, -3.4937829139039795, -2.3521744145756092},
+        {-3.1615796760180297, -3.4241550938550973, -2.7101913065701368},
+        {-3.1844699330517741, -3.3555227976094382, -2.5052568706803222},
+        {-3.189504088505696, -3.2343995545009858, -2.5111449139708224},
+        {-3.1800841910808439, -3.1633405695098178, -2.4258213086416824},
+        {-3.0982308551998976, -3.6006947114997856, -2.6447899787975859},
+        {-3.0672392762779204, -3.5129161163386051, -2.4207377479540204},
+        {-3.1015811947451843, -3.4142462089852095, -2.4527271112086155},
+        {-3.0680065107455969, -3.3585644371004371, -2.5730878610563339},
+        {-3.0887153364467062, -3.2334250681510559, -2.4152909928195272},
+        {-3.0722870618497562, -3.1640120723532608, -2.618845221128395},
+        {-3.0239776550719975, -3.5577479364483922, -2.6860658083004272},
+        {-3.0306519932718707, -3.4785402435236117, -2.6141051312764314},
+        {-3.0087951465626204, -3.4015317274690293, -2.6148091921217667},
+        {-3.0171411139324431, -3.3397698793518025, -2.401688313191086},
+        {-3.0000016446406716, -3.2585957570556721, -2.4355569303553781},
+        {-2.9863166652773976, -3.1487272570392562, -2.3606027177773368},
+        {-2.9210582731408619, -3.5760782688588768, -2.3445552263234304},
+        {-2.9350735308068749, -3.4874597877101379, -2.7170964422692458},
+        {-2.9434178246071059, -3.3922917146330787, -2.4696966239845195},
+        {-2.9287354077114007, -3.3205229068174713, -2.618154816786769},
+        {-2.9277534096620434, -3.2413474212614952, -2.5109323688215364},
+        {-2.9425482772118849, -3.1918783443997323, -2.6859236940212483},
+    };
+    double ku[7] = {-1.0764888687122405, -1.0764888687122405, -0.64201212087563964, 0.66707441486519337,
+                    1.5445614802706893,  2.266161304425454,   2.266161304425454};
+    double kv[8] = {0.80737920948729514, 0.80737920948729514, 0.80744536191928939, 0.86861826722841973,
+                    0.93385635128545674, 1.0047895338045427,  1.0476130711227096,  1.0476130711227096};
+    position const X(-3.2239338965341831, -3.411189751140622, -2.4613580426626869);
+    // As given, and raised to degree 2 each way (the same surface in the same parameters, so
+    // the same search but for what is done on degree 1 alone): each interior knot doubled and
+    // a point put halfway between each two neighbours of the net.
+    for (int degree : {1, 2}) {
+        bs3_surface s = nullptr;
+        if (degree == 1) {
+            s = bs3_surface_from_ctrlpts(1, 0, 0, 0, 5, 1, 0, 0, 0, 6, P, nullptr, 1e-6, 7, ku, 8, kv, 1e-10);
+        } else {
+            // Every distinct knot once more than in degree 1.
+            auto raised = [](double const *k, int n) {
+                std::vector<double> d(k, k + n), r;
+                d.erase(std::unique(d.begin(), d.end()), d.end());
+                for (size_t i = 0; i < d.size(); ++i)
+                    r.insert(r.end(), i == 0 || i + 1 == d.size() ? 3 : 2, d[i]);
+                return r;
+            };
+            std::vector<double> ku2 = raised(ku, 7), kv2 = raised(kv, 8);
+            std::vector<position> P2;
+            for (int i = 0; i < 9; ++i)
+                for (int j = 0; j < 11; ++j) {
+                    int i0 = i / 2, i1 = (i + 1) / 2, j0 = j / 2, j1 = (j + 1) / 2;
+                    vector sum = (P[i0 * 6 + j0] - position(0, 0, 0)) + (P[i1 * 6 + j0] - position(0, 0, 0)) +
+                                 (P[i0 * 6 + j1] - position(0, 0, 0)) + (P[i1 * 6 + j1] - position(0, 0, 0));
+                    P2.push_back(position(0, 0, 0) + 0.25 * sum);
+                }
+            s = bs3_surface_from_ctrlpts(2, 0, 0, 0, 9, 2, 0, 0, 0, 11, P2.data(), nullptr, 1e-6, (int)ku2.size(),
+                                         ku2.data(), (int)kv2.size(), kv2.data(), 1e-10);
+        }
+        ASSERT_NE(s, nullptr) << degree;
+        double const want = dense_surface_box(s, X, bs3_surface_range_u(s), bs3_surface_range_v(s), 400);
+        EXPECT_LT(want, 1e-3) << degree;
+        par_pos uv = bs3_surface_invert(X, s);
+        EXPECT_LE((bs3_surface_position(uv, s) - X).len(), want + foot_tol) << degree;
+        position foot;
+        bs3_surface_perp(X, s, foot, NULL_REF, NULL_REF, NULL_REF);
+        EXPECT_LE((foot - X).len(), want + foot_tol) << degree;
+        // The raised net is the same surface.
+        if (degree == 2) {
+            bs3_surface s1 = bs3_surface_from_ctrlpts(1, 0, 0, 0, 5, 1, 0, 0, 0, 6, P, nullptr, 1e-6, 7, ku, 8, kv,
+                                                      1e-10);
+            for (par_pos const &q : grid(s, 12))
+                EXPECT_LT((bs3_surface_position(q, s) - bs3_surface_position(q, s1)).len(), 1e-12);
+            bs3_surface_delete(s1);
+        }
+        bs3_surface_delete(s);
+    }
+}
+
+// Seeded points at 1e-4 to 1 from random bilinear, biquadratic and rational surfaces (and
+// some beyond their edges), and from random rational curves: the foot without a guess is
+// never farther than the dense search (200 x 200 samples; 2,000 on curves).
+TEST_F(BsNearestDense, SweepOfLowDegreeAndRationalShapes) {
+    std::mt19937 gen(81);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), dir(-1.0, 1.0), lg(-4.0, 0.0);
+    auto near_offset = [&]() { return pow(10.0, lg(gen)) * normalise(vector(dir(gen), dir(gen), dir(gen))); };
+    int const points = 1000, per_shape = 10;
+    int worse = 0;
+    bs3_surface s = nullptr;
+    char const *kinds[3] = {"bilinear", "biquadratic", "rational"};
+    for (int i = 0; i < points; ++i) {
+        int const kind = (i / per_shape) % 3;
+        if (i % per_shape == 0) {
+            bs3_surface_delete(s);
+            std::uniform_int_distribution<int> extra(0, 3), deg(1, 3);
+            int pu = kind == 0 ? 1 : kind == 1 ? 2 : deg(gen), pv = kind == 0 ? 1 : kind == 1 ? 2 : deg(gen);
+            s = random_surface(gen, pu, pv, pu + 1 + extra(gen), pv + 1 + extra(gen), kind == 2);
+            ASSERT_NE(s, nullptr);
+        }
+        interval ru = bs3_surface_range_u(s), rv = bs3_surface_range_v(s);
+        // A tenth of the points over a parameter a little beyond the range.
+        double const spill = i % 10 == 9 ? 0.1 : 0.0;
+        par_pos at(ru.interpolate(-spill + (1.0 + 2.0 * spill) * unit(gen)),
+                   rv.interpolate(-spill + (1.0 + 2.0 * spill) * unit(gen)));
+        at.u = std::clamp(at.u, ru.start_pt(), ru.end_pt());
+        at.v = std::clamp(at.v, rv.start_pt(), rv.end_pt());
+        position X = bs3_surface_position(at, s) + near_offset();
+        double want = dense_surface_box(s, X, ru, rv, 200);
+        par_pos uv = bs3_surface_invert(X, s);
+        double got = (bs3_surface_position(uv, s) - X).len();
+        position foot;
+        bs3_surface_perp(X, s, foot, NULL_REF, NULL_REF, NULL_REF);
+        double got_perp = (foot - X).len();
+        if (got > want + foot_tol || got_perp > want + foot_tol) {
+            ++worse;
+            ADD_FAILURE() << kinds[kind] << " point " << i << ": " << got << " (perp " << got_perp << ") above "
+                          << want;
+        }
+    }
+    bs3_surface_delete(s);
+    EXPECT_EQ(worse, 0);
+
+    bs3_curve c = nullptr;
+    worse = 0;
+    for (int i = 0; i < points; ++i) {
+        if (i % per_shape == 0) {
+            bs3_curve_delete(c);
+            std::uniform_int_distribution<int> deg(1, 4), extra(0, 4);
+            int p = deg(gen);
+            c = random_curve(gen, p, p + 1 + extra(gen), true);
+            ASSERT_NE(c, nullptr);
+        }
+        interval r = bs3_curve_range(c);
+        position X = bs3_curve_position(r.interpolate(unit(gen)), c) + near_offset();
+        double want = dense_curve(c, X, r.start_pt(), r.end_pt(), 2000);
+        double t = bs3_curve_invert(X, 0.0, c);
+        double got = (bs3_curve_position(t, c) - X).len();
+        position foot;
+        bs3_curve_perp(X, c, foot, NULL_REF, NULL_REF, NULL_REF);
+        double got_perp = (foot - X).len();
+        if (got > want + foot_tol || got_perp > want + foot_tol) {
+            ++worse;
+            ADD_FAILURE() << "curve point " << i << ": " << got << " (perp " << got_perp << ") above " << want;
+        }
+    }
+    bs3_curve_delete(c);
+    EXPECT_EQ(worse, 0);
 }
 
 }  // namespace
