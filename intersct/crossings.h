@@ -1,7 +1,8 @@
 #pragma once
 // The crossings library: the general solvers (marching, root finding, subdivision),
-// silhouettes, checks and extension, the type-keyed intersectors and their dispatch, with the
-// library's start and stop.
+// silhouettes, checks and extension, the type-keyed intersectors and their dispatch, ray tests
+// and point containment, the registries of point-in-loop, mass and area routines, toolkit
+// lists, with the library's start and stop.
 
 #include "intersct/kernint/intcucu/int_cur_cur.h"
 #include "intersct/kernint/intcucu/intcucu_errmod.h"
@@ -15,6 +16,16 @@
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kernint/intsfsf/split_points.h"
 #include "intersct/interface/intersectors.h"
+#include "intersct/interface/tk_list.h"
+#include "intersct/kernbody/faceprop/facearea_calculator.h"
+#include "intersct/kernbody/massprop/massprop_calculator.h"
+#include "intersct/kerndata/ptinface/loop_class_data.h"
+#include "intersct/kerndata/ptinface/point_in_face.h"
+#include "intersct/kerndata/ptinface/ptinface_calculator.h"
+#include "intersct/kerndata/ptinface/ptinface_errmod.h"
+#include "intersct/kerndata/raytest/hit.h"
+#include "intersct/kerndata/raytest/ray.h"
+#include "intersct/kerndata/raytest/raytest_debug.h"
 #include "intersct/kernint/cusf/boundary_function.h"
 #include "intersct/kernint/cucu/cci.h"
 #include "intersct/kernint/check/curve_check.h"

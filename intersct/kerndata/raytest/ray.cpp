@@ -1,0 +1,153 @@
+#include "intersct/kerndata/raytest/ray.h"
+
+#include <math.h>
+
+#include "intersct/kerndata/raytest/raytest_debug.h"
+#include "kernel/kernutil/callback/obri_io.h"
+
+ray::ray(position const &root, unit_vector const &dir, double rad, int wanted)
+    : root_point(root), direction(dir), radius(rad), max_param(0.0), hits_wanted(wanted), hits_found(0) {}
+
+ray operator*(ray const &r, transf const &t) {
+    if (is_null_ref(t))
+        return r;
+    return ray(r.root_point * t, r.direction * t, r.radius * t.scaling(), r.hits_wanted);
+}
+
+ray &ray::operator*=(transf const &t) {
+    *this = *this * t;
+    return *this;
+}
+
+void ray::debug(ray const *r, FILE *fp) {
+    if (r == nullptr) {
+        obri_fprintf(fp, "NULL");
+        return;
+    }
+    obri_fprintf(fp, "ray: root ");
+    r->root_point.debug(fp);
+    obri_fprintf(fp, " dirn ");
+    r->direction.debug(fp);
+    obri_fprintf(fp, " radius %f\n", r->radius);
+    obri_fprintf(fp, "\tmax param %f hits wanted %d hits found %d\n", r->max_param, r->hits_wanted, r->hits_found);
+}
+
+namespace {
+
+bool fully_bounded(box const &b) {
+    return !is_null_ref(b) && b.x_range().finite() && b.y_range().finite() && b.z_range().finite();
+}
+
+interval range_of(box const &b, int axis) {
+    return axis == 0 ? b.x_range() : axis == 1 ? b.y_range() : b.z_range();
+}
+
+// The box grown by d where it has bounds; the open ends stay open.
+box widened(box const &b, double d) {
+    if (fully_bounded(b))
+        return enlarge_box(b, d);
+    interval const w(-d, d);
+    return box(b.x_range() + w, b.y_range() + w, b.z_range() + w);
+}
+
+// The side crossings of a box bounded on every axis; false when no side is crossed.
+bool side_crossings(ray const &r, box const &b, double &t_min, double &t_max) {
+    position const low = b.low(), high = b.high();
+    vector const diag = high - low;
+    position const mid = interpolate(0.5, low, high);
+    vector const perp = (r.root_point - mid) + ((mid - r.root_point) % r.direction) * r.direction;
+    // The line passes outside the sphere through the corners.
+    if (diag % diag < 4.0 * (perp % perp))
+        return false;
+    bool crossed = false;
+    for (int i = 0; i < 6; ++i) {
+        int const axis = i % 3;
+        double const d = r.direction.component(axis);
+        if (fabs(d) <= resnor)
+            continue;
+        double const side = (i % 2 ? high : low).coordinate(axis);
+        double const t = (side - r.root_point.coordinate(axis)) / d;
+        if (!(r.root_point + t * r.direction << b))
+            continue;
+        if (!crossed || t < t_min)
+            t_min = t;
+        if (!crossed || t > t_max)
+            t_max = t;
+        crossed = true;
+    }
+    return crossed;
+}
+
+// The ray's parameters within the slabs of the bounded ranges of the box, each end present only
+// where some slab bounds it; false when a slab misses the line.
+bool slab_crossings(ray const &r, box const &b, bool &has_min, double &t_min, bool &has_max, double &t_max) {
+    has_min = has_max = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        interval const range = range_of(b, axis);
+        double const o = r.root_point.coordinate(axis);
+        double const d = r.direction.component(axis);
+        if (fabs(d) <= resnor) {
+            if (!(o << range))
+                return false;
+            continue;
+        }
+        for (int end = 0; end < 2; ++end) {
+            if (end == 0 ? !range.bounded_below() : !range.bounded_above())
+                continue;
+            double const t = ((end == 0 ? range.start_pt() : range.end_pt()) - o) / d;
+            // Entering through the low end when going up the axis, through the high end going down.
+            if ((end == 0) == (d > 0.0)) {
+                if (!has_min || t > t_min)
+                    t_min = t;
+                has_min = true;
+            } else {
+                if (!has_max || t < t_max)
+                    t_max = t;
+                has_max = true;
+            }
+        }
+    }
+    return !(has_min && has_max && t_min - t_max > resabs);
+}
+
+}  // namespace
+
+int rayxbox(ray const &r, box const &b, interval &range) {
+    bool const trace = raytest_module_header.level >= DEBUG_ALL && debug_file_ptr;
+    if (trace) {
+        obri_fprintf(debug_file_ptr, "rayxbox at entry:\n");
+        r.debug(debug_file_ptr);
+        b.debug("", debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\n");
+    }
+    bool has_min = true, has_max = true;
+    double t_min = 0.0, t_max = 0.0;
+    bool crossed = fully_bounded(b) ? side_crossings(r, b, t_min, t_max)
+                                    : slab_crossings(r, b, has_min, t_min, has_max, t_max);
+    if (crossed && trace && has_min && has_max)
+        obri_fprintf(debug_file_ptr, "raybox: ray interval (%f, %f)\n", t_min, t_max);
+    bool const full = r.hits_wanted != 0 && r.hits_found >= r.hits_wanted;
+    bool const result = crossed && (!has_max || t_max > -r.radius) && (!full || !has_min || t_min <= r.max_param);
+    if (result && !is_null_ref(range)) {
+        if (has_min && has_max)
+            range = interval(t_min, t_max);
+        else if (has_min)
+            range = interval(finite_below_interval, t_min, NULL_REF);
+        else if (has_max)
+            range = interval(finite_above_interval, NULL_REF, t_max);
+        else
+            range = unbounded_interval();
+    }
+    if (trace) {
+        r.debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "rayxbox at exit: result is %s\n", result ? "T" : "F");
+    }
+    return result ? 1 : 0;
+}
+
+int operator&&(ray const &r, box const &b) {
+    box const wide = widened(b, r.radius);
+    if (box(r.root_point) && wide)
+        return 1;
+    return rayxbox(r, wide);
+}
