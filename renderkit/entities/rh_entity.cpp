@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <unordered_set>
+
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -84,7 +86,23 @@ void *copied_foreground(void *h) { return pi_copy_foreground(h); }
 
 // ---- the base
 
-RH_ENTITY::RH_ENTITY() : handle_(nullptr), id_(-1) {}
+namespace {
+// Never destroyed: an entity may be freed late in the process.
+std::unordered_set<RH_ENTITY const *> &existing() {
+    static auto *set = new std::unordered_set<RH_ENTITY const *>;
+    return *set;
+}
+}  // namespace
+
+RH_ENTITY::RH_ENTITY() : handle_(nullptr), id_(-1) { existing().insert(this); }
+
+RH_ENTITY::RH_ENTITY(RH_ENTITY const &other) : ENTITY(other), handle_(other.handle_), id_(other.id_) {
+    existing().insert(this);
+}
+
+RH_ENTITY::~RH_ENTITY() { existing().erase(this); }
+
+bool RH_ENTITY::exists(RH_ENTITY const *e) { return e != nullptr && existing().count(e) != 0; }
 
 void RH_ENTITY::set_handle(void *handle) {
     backup();

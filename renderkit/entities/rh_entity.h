@@ -23,8 +23,12 @@ class RH_ENTITY : public ENTITY {
 
 public:
     RH_ENTITY();
-    RH_ENTITY(RH_ENTITY const &other) = default;
+    RH_ENTITY(RH_ENTITY const &other);
     RH_ENTITY &operator=(RH_ENTITY const &other) = default;
+
+    // Whether e is a render entity that still exists (one freed with its history is not):
+    // what refers to a render entity without owning it asks before reading it.
+    static bool exists(RH_ENTITY const *e);
 
     void *handle() const { return handle_; }
     int id() const { return id_; }
@@ -44,7 +48,7 @@ public:
     virtual void debug_details(FILE *fp) const;
 
 protected:
-    ~RH_ENTITY() override = default;
+    ~RH_ENTITY() override;
     // Backs the entity up, then stores.
     void set_handle(void *handle);
     // Stores without recording.

@@ -36,12 +36,15 @@ int rh_save_light_list(ENTITY_LIST const &lights) {
 
 int rh_set_light_list(ENTITY_LIST const &lights) {
     rh_reset_error_state();
+    // Only lights: anything else in the list is left as it is, and out of the light list.
+    ENTITY_LIST only_lights;
     for (int i = 0; i < lights.count(); ++i)
-        if (ENTITY *e = lights[i]; live(e)) {
+        if (ENTITY *e = lights[i]; live(e) && is_RH_LIGHT(e)) {
             e->backup();
             rh_set_light_state(static_cast<RH_LIGHT *>(e), 1);
+            only_lights.add(e);
         }
-    rh_save_light_list(lights);
+    rh_save_light_list(only_lights);
     rh_update_active_light_list();
     return rh_result();
 }

@@ -1,6 +1,7 @@
 #include "renderkit/intrface/render_start.h"
 
 #include "kernel/kernutil/heap/kernel_init.h"
+#include "renderkit/entities/attrib_render.h"
 #include "renderkit/entities/rh_entity.h"
 #include "renderkit/entities/shader_database.h"
 
@@ -23,6 +24,7 @@ int initialize_rendering() {
     start_result = start_result && (kernel_start_fn ? kernel_start_fn() : initialize_kernel());
     start_result = start_result && rh_initialise_shader_table();
     rh_entities_anchor();
+    attrib_render_anchor();
     return start_result;
 }
 

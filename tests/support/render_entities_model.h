@@ -1,9 +1,12 @@
 #pragma once
 // One render entity of every kind with renderer data (a material with a string argument, a
-// point light, a graduated background, a fog, a cylindrical texture space), for the fuzz seeds.
+// point light, a graduated background, a fog, a cylindrical texture space), and a point whose
+// render attribute uses the material and the texture space, for the fuzz seeds.
 // Make it inside a board, with the rendering library started.
 
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "renderkit/entities/attrib_render.h"
 #include "renderkit/entities/rh_entity.h"
 #include "renderkit/entities/shader_database.h"
 
@@ -18,7 +21,11 @@ inline void make_render_entities_model(ENTITY_LIST &list) {
     list.add(new RH_LIGHT("point"));
     list.add(new RH_BACKGROUND("graduated"));
     list.add(new RH_FOREGROUND("fog"));
-    list.add(new RH_TEXTURE_SPACE("cylindrical"));
+    auto *space = new RH_TEXTURE_SPACE("cylindrical");
+    list.add(space);
+    auto *point = new APOINT(position(1, 2, 3));
+    new ATTRIB_RENDER(point, m, 2, space);
+    list.add(point);
 }
 
 }  // namespace obri_test
