@@ -25,27 +25,51 @@ public:
     }
 };
 
-// (rho^2 - r^2) / 2r, rho the distance from the axis and r the radius: zero where the distance
-// is, and near the cylinder the distance less the radius, but smooth across the axis, where the
-// distance itself has a corner that the root finder takes for a smooth extreme (a curve through
-// the axis of a straight's cylinder then lost the piece beyond it).
+// Distance from the axis less the radius.
 class CYLINDER_TRIM_FUNCTION : public CURVE_FUNCTION {
     curve_boundcyl const &cyl_;
+
+    // The parts of the first and second derivatives across the axis.
+    void across(CVEC &P, vector &d1, vector &d2) const {
+        unit_vector const &A = cyl_.axis();
+        d1 = P.Pt() - (P.Pt() % A) * A;
+        d2 = P.Ptt() - (P.Ptt() % A) * A;
+    }
+    // One-sided slopes where the curve crosses the axis.
+    void one_sided(FVAL &v, double sign) const {
+        if (v.derivative() != null)
+            return;
+        CVEC &P = static_cast<CURVE_FVAL &>(v).cvec();
+        P.prepare_data(2);
+        vector d1, d2;
+        across(P, d1, d2);
+        double const s = d1.len();
+        double const ddf = s > resnor ? (d2 % d1) / s : null;
+        v.overwrite(v.value(), sign * s, ddf, v.t(), v.type());
+    }
 
 public:
     CYLINDER_TRIM_FUNCTION(BOUNDED_CURVE *bc, curve_boundcyl const &cyl) : CURVE_FUNCTION(bc, resnor), cyl_(cyl) {}
     CURVE_FVAL *curve_fval(CVEC &P) override {
         P.prepare_data(2);
         unit_vector const &A = cyl_.axis();
-        vector const D = P.P() - cyl_.root_point();
-        vector const Q = D - (D % A) * A;
-        vector const d1 = P.Pt() - (P.Pt() % A) * A;
-        vector const d2 = P.Ptt() - (P.Ptt() % A) * A;
-        double const r = cyl_.radius();
-        double const f = 0.5 * ((Q % Q) / r - r);
-        cval_.overwrite_cvec(P, f, (d1 % Q) / r, (d1 % d1 + d2 % Q) / r, FVAL_OTHER);
+        vector D = P.P() - cyl_.root_point();
+        double const s = D % A;
+        vector Q = D - s * A;
+        double const rho = Q.len();
+        double const f = rho - cyl_.radius();
+        double df = null, ddf = null;
+        if (rho > fabs(s) * resnor && rho > 0.0) {
+            vector d1, d2;
+            across(P, d1, d2);
+            df = (d1 % Q) / rho;
+            ddf = (d1 % d1 + d2 % Q - df * df) / rho;
+        }
+        cval_.overwrite_cvec(P, f, df, ddf, FVAL_OTHER);
         return &cval_;
     }
+    void fval_above(FVAL &v) override { one_sided(v, 1.0); }
+    void fval_below(FVAL &v) override { one_sided(v, -1.0); }
 };
 
 CVEC const &root_point(ROOT *r) { return static_cast<CURVE_FVAL *>(r->fval())->cvec(); }

@@ -4,6 +4,8 @@
 #include "kernel/bounded/chord.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "tests/kernel/bounded/bounded_test_support.h"
 
 using namespace bounded_test;
@@ -91,6 +93,35 @@ TEST_F(BoundedTest, CylinderTrimRadiusRulesAndRestore) {
         // Both sides of the axis are trimmed although the distance has no slope on it.
         EXPECT_NEAR(c.A().t(), 1.0 - k.used, 1e-9) << k.r << " " << k.tol;
         EXPECT_NEAR(c.B().t(), 1.0 + k.used, 1e-9) << k.r << " " << k.tol;
+    }
+}
+
+// A quartic passing through the axis of a thin cylinder at about 80 degrees: the trim keeps
+// the piece within the radius on both sides of the axis, not only up to where it enters.
+TEST_F(BoundedTest, CylinderTrimOfACurveThroughTheAxisKeepsBothSides) {
+    position const pts[5] = {position(0.45070872812926077, 0.57106754298511353, 0.33213132609238061),
+                             position(-0.746235555650131, 0.056746268614573214, -0.67528476525956149),
+                             position(0.16082353622702272, -0.64588162242353708, 0.89272652359932847),
+                             position(-0.98044567165944874, 0.68457451789013279, 0.49584350867364857),
+                             position(0.7680791189097802, 0.84093917607788504, -0.43358912892897394)};
+    double const a = -0.72559795241609004, b = -0.26777849083314198;
+    double const knots[10] = {a, a, a, a, a, b, b, b, b, b};
+    intcurve q(bs3_curve_from_ctrlpts(4, 0, 0, 0, 5, pts, nullptr, 0.0, 10, knots, 0.0), 0.0);
+    double const ta = -0.66383429616858047, tb = -0.39999647364751811;
+    position const A = q.eval_position(ta);
+    unit_vector const axis = normalise(q.eval_position(tb) - A);
+    BOUNDED_CURVE bc(&q, interval(a, b));
+    curve_boundcyl cyl(A, axis, 0.0);
+    CHORD c(&bc, interval(-0.66837051971800000, -0.63975680336900000));
+    c.trim_with_cylinder(cyl, 0.0);
+    ASSERT_FALSE(c.null_chord());
+    ASSERT_EQ(chain_length(&c), 1);
+    EXPECT_LT(c.A().t(), ta);
+    EXPECT_GT(c.B().t(), ta);
+    // Both ends on the widened cylinder of radius 10 resabs.
+    for (CVEC *end : {&c.A(), &c.B()}) {
+        vector const d = end->P() - A;
+        EXPECT_NEAR((d - (d % axis) * axis).len(), 10 * resabs, 1e-9);
     }
 }
 
