@@ -5,8 +5,8 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
-#include "outside/nurbkit/bs3_curve.h"
 #include "tests/kernel/bounded/bounded_test_support.h"
+#include "tests/support/axis_crossing_quartic.h"
 
 using namespace bounded_test;
 
@@ -99,15 +99,9 @@ TEST_F(BoundedTest, CylinderTrimRadiusRulesAndRestore) {
 // A quartic passing through the axis of a thin cylinder at about 80 degrees: the trim keeps
 // the piece within the radius on both sides of the axis, not only up to where it enters.
 TEST_F(BoundedTest, CylinderTrimOfACurveThroughTheAxisKeepsBothSides) {
-    position const pts[5] = {position(0.45070872812926077, 0.57106754298511353, 0.33213132609238061),
-                             position(-0.746235555650131, 0.056746268614573214, -0.67528476525956149),
-                             position(0.16082353622702272, -0.64588162242353708, 0.89272652359932847),
-                             position(-0.98044567165944874, 0.68457451789013279, 0.49584350867364857),
-                             position(0.7680791189097802, 0.84093917607788504, -0.43358912892897394)};
-    double const a = -0.72559795241609004, b = -0.26777849083314198;
-    double const knots[10] = {a, a, a, a, a, b, b, b, b, b};
-    intcurve q(bs3_curve_from_ctrlpts(4, 0, 0, 0, 5, pts, nullptr, 0.0, 10, knots, 0.0), 0.0);
-    double const ta = -0.66383429616858047, tb = -0.39999647364751811;
+    intcurve q(obri_test::axis_crossing_quartic(), 0.0);
+    double const a = obri_test::quartic_start, b = obri_test::quartic_end;
+    double const ta = obri_test::quartic_ta, tb = obri_test::quartic_tb;
     position const A = q.eval_position(ta);
     unit_vector const axis = normalise(q.eval_position(tb) - A);
     BOUNDED_CURVE bc(&q, interval(a, b));

@@ -20,6 +20,7 @@
 #include "kernel/kernutil/vector/constants.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "tests/intersct/crossings_fixture.h"
+#include "tests/support/axis_crossing_quartic.h"
 
 namespace {
 
@@ -552,11 +553,7 @@ TEST_F(CucuTest, TheSubdivisionStopsQuietlyPastItsLimitOfSpanPairs) {
 
 namespace {
 
-// A quartic Bezier piece over [a, b].
-bs3_curve quartic_bs(position const (&p)[5], double a, double b) {
-    double const knots[10] = {a, a, a, a, a, b, b, b, b, b};
-    return bs3_curve_from_ctrlpts(4, 0, 0, 0, 5, p, nullptr, 0.0, 10, knots, 0.0);
-}
+using obri_test::quartic_bezier;
 
 // The straight through A and B, A at parameter shift, over [lo, hi] of its length.
 struct chord_line {
@@ -595,13 +592,8 @@ std::string chord_crossing_faults(curve const &cu, double ta, double tb, chord_l
 // through the straight's axis, where the distance from that axis has a corner; the search must
 // keep the piece on both sides of it.
 TEST_F(CucuTest, StraightThroughTwoPointsOfAQuarticCrossesAtBoth) {
-    position const pts[5] = {position(0.45070872812926077, 0.57106754298511353, 0.33213132609238061),
-                             position(-0.746235555650131, 0.056746268614573214, -0.67528476525956149),
-                             position(0.16082353622702272, -0.64588162242353708, 0.89272652359932847),
-                             position(-0.98044567165944874, 0.68457451789013279, 0.49584350867364857),
-                             position(0.7680791189097802, 0.84093917607788504, -0.43358912892897394)};
-    intcurve q(quartic_bs(pts, -0.72559795241609004, -0.26777849083314198), 0.0);
-    double const ta = -0.66383429616858047, tb = -0.39999647364751811;
+    intcurve q(obri_test::axis_crossing_quartic(), 0.0);
+    double const ta = obri_test::quartic_ta, tb = obri_test::quartic_tb;
     position const A = q.eval_position(ta), B = q.eval_position(tb);
     // The root at A, and moved along the straight (0.1 happened to work before).
     for (double shift : {0.0, 0.05, 0.1}) {
@@ -627,7 +619,7 @@ TEST_F(CucuTest, StraightsThroughTwoPointsOfRandomCurvesCrossAtBoth) {
             position pts[5];
             for (position &p : pts)
                 p = rand_point();
-            bs = quartic_bs(pts, a, b);
+            bs = quartic_bezier(pts, a, b);
         } else {
             position pts[6];
             for (position &p : pts)
