@@ -245,7 +245,7 @@ void FUNCTION::search_both_sides(FVAL &a, FVAL &found, FVAL &b, bool at_extreme)
     // afresh. A break found on an end leaves the other side the whole interval, where it would
     // be found again until the step limit (at a corner of the function, whose slope there is
     // the one beyond it) and the rest of the search lost: the interval has no break inside.
-    double const t = found.t();
+    double const t = c->t();
     auto side = [&](FVAL &lo, FVAL &hi, FVAL &end) {
         bool const whole = &end == &a ? b.t() - t <= resnor : t - a.t() <= resnor;
         if (at_extreme) {
