@@ -4,6 +4,7 @@
 
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/constants.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/numeric/function.h"
 
 namespace {
@@ -241,13 +242,19 @@ void FUNCTION::search_both_sides(FVAL &a, FVAL &found, FVAL &b, bool at_extreme)
     volatile int stored = 0;
     // Past an extreme a side holds a root where its ends differ in sign, else it is monotonic;
     // past a monotonicity break a side from a root end holds an extreme, else it is searched
-    // afresh.
+    // afresh. A break found on an end leaves the other side the whole interval, where it would
+    // be found again until the step limit (at a corner of the function, whose slope there is
+    // the one beyond it) and the rest of the search lost: the interval has no break inside.
+    double const t = c->t();
     auto side = [&](FVAL &lo, FVAL &hi, FVAL &end) {
+        bool const whole = &end == &a ? b.t() - t <= resnor : t - a.t() <= resnor;
         if (at_extreme) {
             if (zero(*c) || end.value() * c->value() >= 0)
                 process_monotonic(lo, hi);
             else
                 process_root(lo, hi);
+        } else if (whole) {
+            return;
         } else if (end.is_root()) {
             process_extreme(lo, hi);
         } else {

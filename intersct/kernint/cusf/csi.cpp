@@ -6,12 +6,16 @@
 #include "kernel/bounded/bounded_surface.h"
 #include "kernel/bounded/bounded_vbl_surface.h"
 #include "kernel/bounded/chord.h"
+#include "kernel/bounded/curve_predicates.h"
 #include "kernel/bounded/span.h"
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/bounded/surface_span.h"
 #include "kernel/kernint/intsfsf/curve_surf_int.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/box.h"
@@ -480,6 +484,62 @@ par_box reach_of_curve(surface const &sf, curve const &cu, interval const &range
     return reach & whole;
 }
 
+// An unbounded curve (a straight) limited to the part that can meet the surface: its
+// parameters within the box of a bounded surface, widened; against an unbounded plane about
+// where it crosses it, against a cylinder where it is within the radius of the axis. The whole
+// range stays where nothing bounds it (a straight along a plane or a cylinder's axis, a cone).
+interval reach_of_surface(curve const &cu, interval const &range, surface const &sf, par_box const &sbox,
+                          double tol) {
+    if (range.finite())
+        return range;
+    auto widened = [&range](double lo, double hi, double m) {
+        interval const r = interval(lo - m, hi + m) & range;
+        return r.finite() && !r.empty() ? r : range;
+    };
+    if (sbox.u_range().finite() && sbox.v_range().finite()) {
+        box const sb = sf.bound(sbox);
+        if (!sb.x_range().finite() || !sb.y_range().finite() || !sb.z_range().finite())
+            return range;
+        double const m = 0.1 * (sb.high() - sb.low()).len() + 10.0 * tol;
+        vector const w(m, m, m);
+        interval const r = cu.param_range(box(sb.low() - w, sb.high() + w)) & range;
+        return r.finite() && !r.empty() ? r : range;
+    }
+    if (!CUR_is_straight(cu))
+        return range;
+    position const P0 = cu.eval_position(0.0);
+    vector const D = cu.eval_deriv(0.0);
+    double const speed = D.len();
+    if (!(speed > resnor))
+        return range;
+    double const m = (1.0 + 10.0 * tol) / speed;
+    if (SUR_is_plane(sf)) {
+        plane const &pl = static_cast<plane const &>(sf);
+        double const dn = D % pl.normal;
+        if (fabs(dn) <= resnor * speed)
+            return range;
+        double const t0 = ((pl.root_point - P0) % pl.normal) / dn;
+        return widened(t0, t0, m);
+    }
+    if (SUR_is_cone(sf) && static_cast<cone const &>(sf).cylinder()) {
+        ellipse const &e = static_cast<cone const &>(sf).base;
+        unit_vector const &A = e.normal;
+        // Across the axis the straight moves at |D x A|, from its nearest approach at tc.
+        vector const Dp = D - (D % A) * A;
+        double const across = Dp.len();
+        if (!(across > resnor * speed))
+            return range;
+        vector const Q = P0 - e.centre;
+        vector const Qp = Q - (Q % A) * A;
+        double const tc = -(Qp % Dp) / (across * across);
+        double const ratio = fabs(e.radius_ratio);
+        double const R = e.major_axis.len() * (ratio > 1.0 ? ratio : 1.0) + tol;
+        double const w = R / across;
+        return widened(tc - w, tc + w, m);
+    }
+    return range;
+}
+
 }  // namespace
 
 curve_surf_int *d3_cu_sf_int(curve const &cu, interval const &range, surface const &sf, par_box const &box,
@@ -499,7 +559,7 @@ curve_surf_int *d3_cu_sf_int(curve const &cu, interval const &range, surface con
         std::unique_ptr<BOUNDED_SURFACE> bs;
         std::unique_ptr<CSI> csi;
     EXCEPTION_TRY
-        bc.reset(new BOUNDED_CURVE(&cu, crange));
+        bc.reset(new BOUNDED_CURVE(&cu, reach_of_surface(cu, crange, sf, sbox, tol)));
         if (!box_ok && !(sbox.u_range().finite() && sbox.v_range().finite()))
             sbox = reach_of_curve(sf, cu, bc->range(), tol, sbox);
         bs.reset(BSF_make_bounded_surface(&sf, sbox));

@@ -36,6 +36,26 @@ double squared_distance(position const &p, box const &b) {
 
 bool points_apart(SVEC &a, SVEC &b, double eps) { return (a.P() - b.P()).len() > eps; }
 
+// p moved by whole periods of the surface to lie in the box, or nearer it: the same point.
+par_pos periods_towards(surface const *sf, par_box const &bx, par_pos p) {
+    if (!sf)
+        return p;
+    auto shift = [](double x, double T, interval const &r) {
+        if (!(T > 0) || !r.finite() || (x >= r.start_pt() && x <= r.end_pt()))
+            return x;
+        double const y = x + T * floor((r.mid_pt() - x) / T + 0.5);
+        auto off = [&r](double z) {
+            return z < r.start_pt() ? r.start_pt() - z : z > r.end_pt() ? z - r.end_pt() : 0.0;
+        };
+        return off(y) < off(x) ? y : x;
+    };
+    if (sf->periodic_u())
+        p.u = shift(p.u, sf->param_period_u(), bx.u_range());
+    if (sf->periodic_v())
+        p.v = shift(p.v, sf->param_period_v(), bx.v_range());
+    return p;
+}
+
 }  // namespace
 
 void ssi_start_in_box(SVEC &sv, box const &bx, par_box const &pb) {
@@ -137,8 +157,9 @@ int ssi_region_coincident(SSI_REGION &R, SSI_FVAL &value) {
         }
         double const a = n.u * (v.fuu() * n.u + v.fuv() * n.v) + n.v * (v.fuv() * n.u + v.fvv() * n.v);
         double const bq = v.fu() * n.u + v.fv() * n.v;
-        // The step to where the quadratic model of f reaches -sgn eps; false without one.
-        auto step_to = [&](double sgn, par_pos &to) {
+        // The step to where the quadratic model of f reaches -sgn eps (the nearer root, or with
+        // far the other one); false without one.
+        auto step_to = [&](double sgn, par_pos &to, bool far = false) {
             double const c = 2 * (v.value() + sgn * eps);
             double disc = bq * bq - a * c;
             if (disc < -resnor)
@@ -146,10 +167,10 @@ int ssi_region_coincident(SSI_REGION &R, SSI_FVAL &value) {
             if (disc < 0)
                 disc = 0;
             double const q = bq >= 0 ? sqrt(disc) : -sqrt(disc);
-            if (bq + q == 0)
+            if (bq + q == 0 || (far && a == 0))
                 return false;
-            double const t = -c / (bq + q);
-            to = b.uv() + s->map_norm_to_surf(par_vec(t * n.u, t * n.v));
+            double const t = far ? -(bq + q) / a : -c / (bq + q);
+            to = periods_towards(B->sf(), R.base_box(), b.uv() + s->map_norm_to_surf(par_vec(t * n.u, t * n.v)));
             return true;
         };
         double const sgn = a > 0 ? -1.5 : 1.5;
@@ -164,6 +185,10 @@ int ssi_region_coincident(SSI_REGION &R, SSI_FVAL &value) {
         par_pos across;
         if (!(R.base_box() >> nu) && step_to(-sgn, across) && R.base_box() >> across)
             nu = across;
+        // Where the surfaces only touch (an isolated point on the region's edge or corner) there
+        // is no other side: the same level the other way along n.
+        if (!(R.base_box() >> nu) && step_to(sgn, across, true) && R.base_box() >> across)
+            nu = across;
         if (!(R.base_box() >> nu)) {
             if (clamps >= 2)
                 break;
@@ -172,7 +197,7 @@ int ssi_region_coincident(SSI_REGION &R, SSI_FVAL &value) {
         } else {
             clamps = 0;
         }
-        if ((nu - old).len() < resnor)
+        if ((nu - periods_towards(B->sf(), R.base_box(), old)).len() < resnor)
             break;
         b.overwrite(nu, 99, 99);
         o.relax(b.P(), 0);
@@ -180,12 +205,24 @@ int ssi_region_coincident(SSI_REGION &R, SSI_FVAL &value) {
     return found ? 1 : 0;
 }
 
+namespace {
+
+// The tracer starts from a point found in these regions.
+void started_in(REGION *a, REGION *b) {
+    for (REGION *r : {a, b})
+        if (r)
+            static_cast<SSI_REGION *>(r)->set_fruitless(0);
+}
+
+}  // namespace
+
 int SSI::extra_help_points() {
     for (REGION *reg = regions(); reg; reg = reg->next()) {
         if (reg->visited())
             continue;
         reg->tick();
         SSI_REGION &R = *static_cast<SSI_REGION *>(reg);
+        R.set_fruitless(1);
         SSI_FVAL &v = ssi_fval();
         SVEC &b = v.base(), &o = v.other();
         ssi_start_in_box(b, R.model_box(), R.base_box());
@@ -224,12 +261,16 @@ int SSI::extra_help_points() {
                 if (cur->visited())
                     continue;
                 cur->tick();
+                static_cast<SSI_REGION *>(cur)->set_fruitless(1);
             }
         }
-        // A point on the edge it shares with a region the tracer has been through adds nothing.
+        // A point on the edge it shares with a region the tracer has been through adds nothing
+        // (a region this search gave up on has not been traced through: a contact on its edge
+        // would be lost).
         bool seen = false;
         for (REGION *o = regions(); o && !seen; o = o->next())
-            seen = o != reg && o != cur && o->visited() && o->in_region(w);
+            seen = o != reg && o != cur && o->visited() && !static_cast<SSI_REGION *>(o)->fruitless() &&
+                   o->in_region(w);
         if (seen)
             continue;
         if (coincident_region_count >= 0 && cur) {
@@ -279,8 +320,10 @@ int SSI::extra_help_points() {
                     } else {
                         int made = 0;
                         add_terminator(t, null, made, 0, nullptr);
-                        if (made)
+                        if (made) {
+                            started_in(reg, cur);
                             return 1;
+                        }
                     }
                 }
                 continue;
@@ -295,8 +338,10 @@ int SSI::extra_help_points() {
             if (fabs(bd->distance(c.base().uv())) < bound)
                 continue;
         }
-        if (c.base().regular() && c.other().regular() && add_help_point(c, null))
+        if (c.base().regular() && c.other().regular() && add_help_point(c, null)) {
+            started_in(reg, cur);
             return 1;
+        }
     }
     return 0;
 }

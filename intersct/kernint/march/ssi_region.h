@@ -17,10 +17,11 @@ class SSI_REGION : public REGION {
     par_box other_box_;
     box model_box_;
     int seek_;
+    int fruitless_;
 
 public:
     SSI_REGION(par_box const &norm, par_box const &base, par_box const &other, box const &model, int seek)
-        : norm_box_(norm), base_box_(base), other_box_(other), model_box_(model), seek_(seek) {}
+        : norm_box_(norm), base_box_(base), other_box_(other), model_box_(model), seek_(seek), fruitless_(0) {}
 
     int seek_terminators() const override { return seek_; }
     par_box pbox() const override { return norm_box_; }
@@ -31,6 +32,10 @@ public:
     par_box const &other_box() const { return other_box_; }
     box const &model_box() const { return model_box_; }
     int seek() const { return seek_; }
+    // Visited by the search for extra start points, which found none in it: no tracer has
+    // been through it on that account.
+    int fruitless() const { return fruitless_; }
+    void set_fruitless(int f) { fruitless_ = f; }
 };
 
 // 0: the pair cannot hold a tangency (the surfaces cross there); 1: it may, and is narrow

@@ -4,7 +4,9 @@
 #include "kernel/bounded/chord.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "tests/kernel/bounded/bounded_test_support.h"
+#include "tests/support/axis_crossing_quartic.h"
 
 using namespace bounded_test;
 
@@ -91,6 +93,29 @@ TEST_F(BoundedTest, CylinderTrimRadiusRulesAndRestore) {
         // Both sides of the axis are trimmed although the distance has no slope on it.
         EXPECT_NEAR(c.A().t(), 1.0 - k.used, 1e-9) << k.r << " " << k.tol;
         EXPECT_NEAR(c.B().t(), 1.0 + k.used, 1e-9) << k.r << " " << k.tol;
+    }
+}
+
+// A quartic passing through the axis of a thin cylinder at about 80 degrees: the trim keeps
+// the piece within the radius on both sides of the axis, not only up to where it enters.
+TEST_F(BoundedTest, CylinderTrimOfACurveThroughTheAxisKeepsBothSides) {
+    intcurve q(obri_test::axis_crossing_quartic(), 0.0);
+    double const a = obri_test::quartic_start, b = obri_test::quartic_end;
+    double const ta = obri_test::quartic_ta, tb = obri_test::quartic_tb;
+    position const A = q.eval_position(ta);
+    unit_vector const axis = normalise(q.eval_position(tb) - A);
+    BOUNDED_CURVE bc(&q, interval(a, b));
+    curve_boundcyl cyl(A, axis, 0.0);
+    CHORD c(&bc, interval(-0.66837051971800000, -0.63975680336900000));
+    c.trim_with_cylinder(cyl, 0.0);
+    ASSERT_FALSE(c.null_chord());
+    ASSERT_EQ(chain_length(&c), 1);
+    EXPECT_LT(c.A().t(), ta);
+    EXPECT_GT(c.B().t(), ta);
+    // Both ends on the widened cylinder of radius 10 resabs.
+    for (CVEC *end : {&c.A(), &c.B()}) {
+        vector const d = end->P() - A;
+        EXPECT_NEAR((d - (d % axis) * axis).len(), 10 * resabs, 1e-9);
     }
 }
 

@@ -2,8 +2,11 @@
 // two fitted circles, touching, coincidence in either sense, ranges that end near a crossing.
 
 #include <math.h>
+#include <stdint.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "intersct/kernint/cucu/cci.h"
@@ -17,6 +20,7 @@
 #include "kernel/kernutil/vector/constants.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "tests/intersct/crossings_fixture.h"
+#include "tests/support/axis_crossing_quartic.h"
 
 namespace {
 
@@ -545,4 +549,103 @@ TEST_F(CucuTest, TheSubdivisionStopsQuietlyPastItsLimitOfSpanPairs) {
     curve_curve_int *recs = nullptr;
     EXPECT_EQ(raised_by([&] { recs = d3_cu_cu_int(up, NULL_REF, down, NULL_REF, 0.0); }), 0);
     zk_delete_cci(recs);
+}
+
+namespace {
+
+using obri_test::quartic_bezier;
+
+// The straight through A and B, A at parameter shift, over [lo, hi] of its length.
+struct chord_line {
+    straight line;
+    interval range;
+    chord_line(position const &A, position const &B, double shift, double lo, double hi)
+        : line(A - shift * normalise(B - A), normalise(B - A)), range(lo + shift, hi + shift) {}
+};
+
+// Where the records of a curve against a straight through two of its points, at ta and tb,
+// miss those two crossings or hold a point on neither curve; empty when they are right.
+std::string chord_crossing_faults(curve const &cu, double ta, double tb, chord_line const &cl) {
+    std::string faults;
+    for (int line_first = 0; line_first < 2; ++line_first) {
+        auto recs = take(line_first ? d3_cu_cu_int(cl.line, cl.range, cu, NULL_REF, 0.0)
+                                    : d3_cu_cu_int(cu, NULL_REF, cl.line, cl.range, 0.0));
+        for (double t : {ta, tb}) {
+            bool found = false;
+            for (auto const &r : recs)
+                found = found || fabs((line_first ? r.p2 : r.p1) - t) < 1e-8;
+            if (!found)
+                faults += " missed t=" + std::to_string(t) + (line_first ? " (line first)" : "");
+        }
+        for (auto const &r : recs) {
+            double const tc = line_first ? r.p2 : r.p1, tl = line_first ? r.p1 : r.p2;
+            if ((cu.eval_position(tc) - r.point).len() > resabs || (cl.line.eval_position(tl) - r.point).len() > resabs)
+                faults += " stray record at t=" + std::to_string(tc);
+        }
+    }
+    return faults;
+}
+
+}  // namespace
+
+// A straight through two points of a quartic crossing it at about 80 degrees: the curve passes
+// through the straight's axis, where the distance from that axis has a corner; the search must
+// keep the piece on both sides of it.
+TEST_F(CucuTest, StraightThroughTwoPointsOfAQuarticCrossesAtBoth) {
+    intcurve q(obri_test::axis_crossing_quartic(), 0.0);
+    double const ta = obri_test::quartic_ta, tb = obri_test::quartic_tb;
+    position const A = q.eval_position(ta), B = q.eval_position(tb);
+    // The root at A, and moved along the straight (0.1 happened to work before).
+    for (double shift : {0.0, 0.05, 0.1}) {
+        chord_line const cl(A, B, shift, -0.38019177563364864, 0.63487694333005829);
+        EXPECT_EQ(chord_crossing_faults(q, ta, tb, cl), "") << "shift " << shift;
+    }
+}
+
+// Straights through two points of random quartics and of random cubic splines of several
+// spans, their roots anywhere along them: both crossings are always found.
+TEST_F(CucuTest, StraightsThroughTwoPointsOfRandomCurvesCrossAtBoth) {
+    uint64_t seed = 0x9e3779b97f4a7c15ull;
+    auto uniform = [&seed](double lo, double hi) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * (double)(seed >> 11) / 9007199254740992.0;
+    };
+    auto rand_point = [&] { return position(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)); };
+    int tried = 0;
+    for (int k = 0; k < 300; ++k) {
+        double const a = uniform(-1, 0), b = a + uniform(0.3, 2);
+        bs3_curve bs;
+        if (k % 2 == 0) {
+            position pts[5];
+            for (position &p : pts)
+                p = rand_point();
+            bs = quartic_bezier(pts, a, b);
+        } else {
+            position pts[6];
+            for (position &p : pts)
+                p = rand_point();
+            double const m0 = a + (b - a) / 3, m1 = a + 2 * (b - a) / 3;
+            double const knots[10] = {a, a, a, a, m0, m1, b, b, b, b};
+            bs = bs3_curve_from_ctrlpts(3, 0, 0, 0, 6, pts, nullptr, 0.0, 10, knots, 0.0);
+        }
+        intcurve cu(bs, 0.0);
+        double ta = uniform(a, b), tb = uniform(a, b);
+        if (ta > tb)
+            std::swap(ta, tb);
+        position const A = cu.eval_position(ta), B = cu.eval_position(tb);
+        double const len = (B - A).len();
+        if (tb - ta < 0.05 * (b - a) || len < 0.05)
+            continue;
+        // Crossings clear of tangency: the straight is at least 10 degrees off the curve there.
+        unit_vector const d = normalise(B - A);
+        bool grazing = false;
+        for (double t : {ta, tb})
+            grazing = grazing || fabs(normalise(cu.eval_deriv(t)) % d) > cos(10 * PIc / 180);
+        if (grazing)
+            continue;
+        ++tried;
+        chord_line const cl(A, B, uniform(-1, 1), -uniform(0.01, 0.5), len + uniform(0.01, 0.5));
+        EXPECT_EQ(chord_crossing_faults(cu, ta, tb, cl), "") << "case " << k;
+    }
+    EXPECT_GT(tried, 100);
 }

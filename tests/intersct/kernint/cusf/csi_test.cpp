@@ -254,3 +254,68 @@ TEST_F(CusfTest, UnboundedAnalyticSurfacesWithoutABox) {
         }
     }
 }
+
+// Without a range a straight is unbounded: it is met where it reaches the surface. Against
+// the cylinder x^2 + y^2 = 4, touching it at (0, 2, h) along any direction in the tangent
+// plane, or crossing it; across the plane z = 0.5; through the sphere of radius 2 (bounded, so
+// the straight is limited to its box). The parameter scale and a root far along the straight
+// change nothing.
+TEST_F(CusfTest, UnboundedStraightsMeetAnalyticSurfaces) {
+    cone const cyl(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0);
+    plane const pl(position(0, 0, 0.5), unit_vector(0, 0, 1));
+    sphere const sp(position(0, 0, 0), 2.0);
+    // The roots of a t^2 + b t + c.
+    auto roots = [](double a, double b, double c) {
+        double const q = sqrt(b * b - 4 * a * c);
+        return std::vector<double>{(-b - q) / (2 * a), (-b + q) / (2 * a)};
+    };
+    struct Case {
+        char const *what;
+        surface const *sf;
+        position root;
+        vector dir;
+        double scale;
+        bool tangent;
+    } const cases[] = {
+        {"touching the cylinder across its axis", &cyl, position(-0.3, 2, 0.7), vector(1, 0, 0), 1.0, true},
+        {"touching the cylinder, slanted", &cyl, position(-0.3, 2, 0.7), vector(1, 0, 0.8), 1.0, true},
+        {"touching the cylinder, steep, scaled", &cyl, position(5, 2, -1), vector(-0.2, 0, 1), 2.5, true},
+        {"touching the cylinder from a far root", &cyl, position(-1000, 2, 0.7), vector(1, 0, 0.01), 1.0, true},
+        {"crossing the cylinder", &cyl, position(0, 1.9, 0), vector(1, 0, 0.3), 1.0, false},
+        {"crossing the cylinder through its axis", &cyl, position(-7, 0.5, 3), vector(1, 0.1, -0.2), 0.5, false},
+        {"crossing the plane", &pl, position(1, 1, 0), vector(1, 0, 1), 1.0, false},
+        {"through the sphere", &sp, position(-0.3, 0.2, 0.7), vector(1, 0.3, 0.2), 1.0, false},
+    };
+    for (Case const &c : cases) {
+        unit_vector const d = normalise(c.dir);
+        straight const line(c.root, d, c.scale);
+        vector const D = c.scale * d;
+        vector const Q = c.root - position(0, 0, 0);
+        std::vector<double> want;
+        if (c.sf == &pl) {
+            want = {(0.5 - c.root.z()) / D.z()};
+        } else if (c.sf == &sp) {
+            want = roots(D % D, 2 * (Q % D), Q % Q - 4);
+        } else {
+            double const a = D.x() * D.x() + D.y() * D.y(), b = 2 * (Q.x() * D.x() + Q.y() * D.y());
+            double const k = Q.x() * Q.x() + Q.y() * Q.y() - 4;
+            if (c.tangent)
+                want = {-b / (2 * a)};
+            else
+                want = roots(a, b, k);
+        }
+        auto recs = take(d3_cu_sf_int(line, NULL_REF, *c.sf, NULL_REF, 0.0, 0.0));
+        ASSERT_EQ(recs.size(), want.size()) << c.what;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(recs[i].param, want[i], 1e-9) << c.what;
+            EXPECT_LT((recs[i].point - line.eval_position(recs[i].param)).len(), resabs) << c.what;
+            EXPECT_TRUE(c.sf->test_point_tol(recs[i].point, resabs)) << c.what;
+            if (c.tangent) {
+                EXPECT_EQ(recs[i].low_rel, cur_surf_out_tangent) << c.what;
+                EXPECT_EQ(recs[i].high_rel, cur_surf_out_tangent) << c.what;
+            } else {
+                EXPECT_NE(recs[i].low_rel, recs[i].high_rel) << c.what;
+            }
+        }
+    }
+}

@@ -3,10 +3,14 @@
 // and errors raised from inside.
 
 #include <math.h>
+#include <stdint.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "intersct/kernint/march/d3_sf_sf_int.h"
 #include "kernel/derived/off_spl_sur.h"
@@ -672,4 +676,100 @@ TEST_F(SsiTest, PlaneAcrossACylinderFindsTheCircleAtEveryHeight) {
                     EXPECT_LT(worst, 0.02) << what << ", parameter curve " << k + 1;
                 }
             }
+}
+
+namespace {
+
+// What is wrong with the records of two surfaces touching at one point C: anything but one
+// isolated point holding C; empty when they are right.
+std::string contact_faults(surf_surf_int const *head, position const &C) {
+    int n = 0;
+    for (surf_surf_int const *r = head; r; r = r->next)
+        ++n;
+    if (n != 1)
+        return std::to_string(n) + " records";
+    if (head->int_curve)
+        return "a curve";
+    if (!head->start_term || head->start_term != head->end_term)
+        return "no point";
+    double const d = (head->start_term->point - C).len();
+    if (d > 1e-6)
+        return "the point " + std::to_string(d) + " off";
+    return "";
+}
+
+}  // namespace
+
+// The unit sphere and the plane tangent to it at (cos a cos b, sin a cos b, sin b), in either
+// order: the contact is one isolated point at every angle, also where it lies on the edges
+// and corners of the subdivision of the sphere's parameters and on its seam.
+TEST_F(SsiTest, APlaneTangentToASphereTouchesItAtOnePointAtEveryAngle) {
+    double const pi = 3.141592653589793;
+    sphere const s(position(0, 0, 0), 1.0);
+    std::vector<std::pair<double, double>> at;
+    for (double a : {0.0, 1e-3, -1e-3, pi, -pi, 1e-6, 0.1, pi / 2, -pi / 4})
+        at.push_back({a, 0.0});
+    for (double b : {0.0, 0.3, -1.0, 1.2})
+        for (int k = -12; k < 12; ++k)
+            for (double e : {0.0, 1e-3})
+                at.push_back({k * pi / 12 + e, b});
+    box const around(position(-2, -2, -2), position(2, 2, 2));
+    for (auto const &[a, b] : at) {
+        position const C(cos(a) * cos(b), sin(a) * cos(b), sin(b));
+        plane const pl(C, unit_vector(C.x(), C.y(), C.z()));
+        for (int k = 0; k < 4; ++k) {
+            bool const plane_first = k % 2, boxed = k / 2;
+            box const &region = boxed ? around : NULL_REF;
+            records r(plane_first ? d3_sf_sf_int(pl, s, region, resabs, nullptr, 5, 0, 0.0, 0.0)
+                                  : d3_sf_sf_int(s, pl, region, resabs, nullptr, 5, 0, 0.0, 0.0));
+            EXPECT_EQ(contact_faults(r.head, C), "")
+                << "a " << a << " b " << b << " plane first " << plane_first << " boxed " << boxed;
+            if (r.count() == 1) {
+                EXPECT_EQ(r.head->int_kind, int_tangent) << "a " << a << " b " << b;
+            }
+        }
+    }
+}
+
+// Spheres touching at one point: from outside on the seam of both (radius 1 at the origin and
+// 0.5 at (1.5, 0, 0) meet at (1, 0, 0), longitude 0 of one and pi of the other), off it, and
+// from inside; in either order the record holds the point.
+TEST_F(SsiTest, TouchingSpheresGiveTheirPointOfContact) {
+    struct row {
+        char const *what;
+        position c;
+        double r;
+        position contact;
+    } const rows[] = {
+        {"outside, on the seams", position(1.5, 0, 0), 0.5, position(1, 0, 0)},
+        {"outside, across the seam", position(-1.5, 0, 0), 0.5, position(-1, 0, 0)},
+        {"outside, off the seams", position(0, 1.5, 0), 0.5, position(0, 1, 0)},
+        {"outside, above the equator", position(1.2, 0, 0.9), 0.5, position(0.8, 0, 0.6)},
+        {"inside, on the seams", position(0.5, 0, 0), 0.5, position(1, 0, 0)},
+    };
+    std::vector<row> all(std::begin(rows), std::end(rows));
+    // And touching at seeded directions, from outside and from inside.
+    uint64_t seed = 0x2545f4914f6cdd1dull;
+    auto uniform = [&seed](double lo, double hi) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * (double)(seed >> 11) / 9007199254740992.0;
+    };
+    for (int k = 0; k < 24; ++k) {
+        double const z = uniform(-0.95, 0.95), phi = uniform(-3.2, 3.2), rho = uniform(0.2, 0.9);
+        position const u(sqrt(1 - z * z) * cos(phi), sqrt(1 - z * z) * sin(phi), z);
+        double const off = k % 2 ? 1 + rho : 1 - rho;
+        all.push_back({k % 2 ? "outside, seeded" : "inside, seeded",
+                       position(off * u.x(), off * u.y(), off * u.z()), rho, u});
+    }
+    sphere const unit(position(0, 0, 0), 1.0);
+    for (row const &w : all) {
+        sphere const small(w.c, w.r);
+        for (int small_first : {0, 1}) {
+            records r(small_first ? d3_sf_sf_int(small, unit, NULL_REF, resabs, nullptr, 5, 0, 0.0, 0.0)
+                                  : d3_sf_sf_int(unit, small, NULL_REF, resabs, nullptr, 5, 0, 0.0, 0.0));
+            EXPECT_EQ(contact_faults(r.head, w.contact), "")
+                << w.what << " at " << w.contact.x() << " " << w.contact.y() << " " << w.contact.z() << ", small first "
+                << small_first;
+        }
+    }
 }
