@@ -58,6 +58,16 @@ void unregister_part_from_registry(PART *part) {
 
 void set_next_part_id(unsigned id) { next_part_id = (id % 65536) == 0 ? 1 : id % 65536; }
 
+int part_registry_capacity() { return (int)capacity; }
+
+void release_empty_part_registry() {
+    if (registered != 0)
+        return;
+    delete[] slots;
+    slots = nullptr;
+    capacity = 0;
+}
+
 PART *registered_part_at(unsigned index) { return index < capacity ? slots[index] : nullptr; }
 
 int count_parts() { return (int)registered; }

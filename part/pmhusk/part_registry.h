@@ -25,6 +25,9 @@ void unregister_part_from_registry(PART *part);
 // For tests: the identifier the next registered part takes (0 is the background part's and is
 // never handed out).
 void set_next_part_id(unsigned id);
+// For tests: the registry's slots, and freeing them while no part is registered.
+int part_registry_capacity();
+void release_empty_part_registry();
 
 class active_part {
     PART *part_;
