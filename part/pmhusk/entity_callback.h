@@ -6,7 +6,7 @@
 class ENTITY;
 class PART;
 
-enum entity_event_type {
+enum entity_event_type : int {
     pm_add = 0,
     pm_delete = 1,
     pm_roll_creation = 2,

@@ -2,9 +2,9 @@
 // The part tests: a background part made as the part manager's start-up will make it, the
 // registry emptied at the end, and every entity event the global list hears recorded.
 
+#include <ctype.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,8 +71,22 @@ int raised(F f) {
     return error;
 }
 
+// Pointers printed with %p ("0x..." or "(nil)") as PTR.
 inline std::string masked(std::string const &text) {
-    return std::regex_replace(text, std::regex("0x[0-9a-f]+|\\(nil\\)"), "PTR");
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 5, "(nil)") == 0) {
+            out += "PTR";
+            i += 5;
+        } else if (text.compare(i, 2, "0x") == 0) {
+            out += "PTR";
+            for (i += 2; i < text.size() && isxdigit((unsigned char)text[i]); ++i) {
+            }
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
 }
 
 }  // namespace part_test
