@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "genattr/genattr.h"
+#include "part/partbook.h"
+#include "persistid/persistid.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/api_state.h"
@@ -679,6 +681,21 @@ outcome make_render_entities(ENTITY_LIST &list) {
     return result;
 }
 
+// A point with a persistent identifier (fixed, so that the seed is the same every run) and a
+// second with a part's identifier attribute.
+outcome make_identifiers(ENTITY_LIST &list) {
+    API_BEGIN
+        APOINT *p = new APOINT(position(0, 0, 0));
+        APOINT *q = new APOINT(position(1, 0, 0));
+        new ATTRIB_PID(p, pid_base("corpus", 1000000, 3, 1));
+        ID_ATTRIB *id = new ID_ATTRIB(q, part_handle());
+        id->set_id(4);
+        list.add(p);
+        list.add(q);
+    API_END
+    return result;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_corpus DIR\n");
@@ -799,5 +816,15 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(render, "render_entities.txt", 1);
     save_plain(render, "render_entities.bin", 0);
+    ENTITY_LIST identifiers;
+    if (!initialize_persistent_id() || fail("identifiers", make_identifiers(identifiers)))
+        return 1;
+    for (int version : {300, 107}) {
+        std::string const v = std::to_string(version);
+        api_save_version(version / 100, version % 100);
+        save_plain(identifiers, "identifiers_" + v + ".txt", 1);
+        save_plain(identifiers, "identifiers_" + v + ".bin", 0);
+    }
+    api_save_version(0, -1);
     return 0;
 }

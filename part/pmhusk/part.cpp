@@ -1,0 +1,235 @@
+#include "part/pmhusk/part.h"
+
+#include <string.h>
+
+#include "kernel/geomhusk/check_outcome.h"
+#include "kernel/geomhusk/topology_enquiry.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_transform.h"
+#include "kernel/kernapi/api/tolerance_compare.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/transf.h"
+#include "kernel/zk_husk/api/api_history.h"
+#include "kernel/zk_husk/history/attrib_history.h"
+#include "part/pmhusk/id_attrib.h"
+#include "part/pmhusk/part_history.h"
+#include "part/pmhusk/part_lookup.h"
+#include "part/pmhusk/part_registry.h"
+
+PART::PART(int register_part)
+    : next_id(1), handle_(), name(nullptr), modified(0), flags(0), callbacks(), units_scale(1.0), save_scale(0),
+      history_stream_(nullptr), streams(), entity_history_(0) {
+    if (register_part)
+        handle_ = register_part_in_registry(this);
+}
+
+PART::~PART() {
+    unregister_part_from_registry(this);
+    delete[] name;
+    name = nullptr;
+    remove_history_stream();
+}
+
+void PART::add_entity(ENTITY *, unsigned long) {}
+
+int PART::remove_id(unsigned long) { return 1; }
+
+unsigned long PART::add(ENTITY *entity) {
+    unsigned long number = 0;
+    API_BEGIN
+        number = add_in_frame(entity);
+    API_END
+    check_outcome(result);
+    return number;
+}
+
+unsigned long PART::add_in_frame(ENTITY *entity) {
+    if (entity == nullptr)
+        return 0;
+    ENTITY *const top = get_owner(entity);
+    if (top != entity) {
+        PART *const owners = get_part(top);
+        if (owners != nullptr && owners != this)
+            return 0;
+        if (owners == nullptr)
+            add(top);
+    }
+    if (entity_history_ && find_attrib(top, ATTRIB_HISTORY_TYPE) == nullptr) {
+        auto *stream = new HISTORY_STREAM;
+        new ATTRIB_HISTORY(top, stream);
+        streams.add(stream);
+    }
+    bool renumber = true;
+    ID_ATTRIB *id = find_ID_ATTRIB(entity);
+    if (id == nullptr) {
+        id = new ID_ATTRIB(entity, handle_);
+    } else if (PART *const was = id->get_part(); was == this) {
+        renumber = id->get_id() == 0;
+    } else if (was != nullptr) {
+        was->remove_id(id->get_id());
+        id->set_part(handle_);
+        if (!is_equal(was->units_scale, units_scale))
+            check_outcome(api_transform_entity(entity, scale_transf(was->units_scale / units_scale)));
+    } else {
+        id->set_part(handle_);
+    }
+    if (renumber)
+        id->set_id(next_id++);
+    unsigned long const number = id->get_id();
+    if (number != 0) {
+        add_entity(entity, number);
+        modified = 1;
+        send_entity_event(pm_add, entity, this);
+    }
+    return number;
+}
+
+void PART::update(ENTITY *entity) {
+    ID_ATTRIB *id = find_ID_ATTRIB(entity);
+    if (id == nullptr || id->get_part() != this)
+        return;
+    API_BEGIN
+        id->update_revision();
+        send_entity_event(pm_update, entity, this);
+    API_END
+    check_outcome(result);
+}
+
+int PART::remove(ENTITY *entity) {
+    ID_ATTRIB *id = find_ID_ATTRIB(entity);
+    if (id == nullptr || id->get_part() != this)
+        return 0;
+    API_BEGIN
+        id->lose();
+    API_END
+    check_outcome(result);
+    return 1;
+}
+
+int PART::count() {
+    int n = 0;
+    EXCEPTION_BEGIN
+        ENTITY_LIST list;
+    EXCEPTION_TRY
+        get_entities(list, nullptr);
+        n = list.count();
+    EXCEPTION_CATCH(false)
+    EXCEPTION_END
+    return n;
+}
+
+int PART::is_empty() { return count() == 0; }
+
+void PART::clear() {
+    close_open_states();
+    if (history_stream_ != nullptr)
+        delete_all_states(history_stream_);
+    else if (!distributed_history())
+        delete_all_states(nullptr);
+    int const logging = logging_opt_on();
+    if (history_stream_ != nullptr || !distributed_history())
+        set_logging(0);
+    EXCEPTION_BEGIN
+        ENTITY_LIST list;
+    EXCEPTION_TRY
+        get_entities(list, nullptr);
+        for (int i = 0; i < list.count(); ++i) {
+            outcome const deleted = api_del_entity(list[i]);
+            if (!deleted.ok())
+                sys_error(deleted.error_number());
+        }
+    EXCEPTION_CATCH(true)
+        set_logging(logging);
+    EXCEPTION_END
+    set_part_name(nullptr);
+}
+
+void PART::set_part_name(char const *new_name) {
+    if (new_name == nullptr) {
+        delete[] name;
+        name = nullptr;
+        return;
+    }
+    size_t const length = strlen(new_name);
+    if (name == nullptr || strlen(name) < length) {
+        char *kept = new char[length + 1];
+        delete[] name;
+        name = kept;
+    }
+    memcpy(name, new_name, length + 1);
+}
+
+entity_callback_list &PART::set_callback(entity_callback *cb) {
+    callbacks.add(cb);
+    return callbacks;
+}
+
+entity_callback_list &PART::remove_callback(entity_callback *cb) {
+    callbacks.remove(cb);
+    return callbacks;
+}
+
+void PART::execute_callbacks(entity_event_type event, ENTITY *entity) { callbacks.execute(event, entity); }
+
+HISTORY_STREAM *PART::attach_history_stream() {
+    if (history_stream_ == nullptr)
+        history_stream_ = new HISTORY_STREAM;
+    if (streams.lookup(history_stream_) < 0)
+        streams.add(history_stream_);
+    return history_stream_;
+}
+
+void PART::remove_history_stream() {
+    if (history_stream_ == nullptr)
+        return;
+    streams.remove(history_stream_);
+    delete history_stream_;
+    history_stream_ = nullptr;
+}
+
+int PART::get_history_index(HISTORY_STREAM *stream) const { return streams.lookup(stream); }
+
+HISTORY_STREAM *PART::lookup_history(long index) const {
+    if (index < 0 || index >= streams.count())
+        return nullptr;
+    HISTORY_STREAM *s = streams[(int)index];
+    return s == (HISTORY_STREAM *)LIST_ENTRY_DELETED ? nullptr : s;
+}
+
+HASHTABLE_PART::HASHTABLE_PART(unsigned size, int register_part)
+    : PART(register_part), table(size == 0 ? 1009 : size), top_count(0) {}
+
+HASHTABLE_PART::~HASHTABLE_PART() {
+    // A destructor never raises: a failed clear leaves what it could not delete.
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        clear();
+    EXCEPTION_CATCH(false)
+    EXCEPTION_END_NO_RESIGNAL
+    }
+}
+
+void HASHTABLE_PART::add_entity(ENTITY *entity, unsigned long id) {
+    if (table.add(entity, id) && is_toplevel(entity))
+        ++top_count;
+}
+
+int HASHTABLE_PART::remove_id(unsigned long id) {
+    if (is_toplevel(table.lookup(id)) && top_count > 0)
+        --top_count;
+    return table.remove(id);
+}
+
+ENTITY *HASHTABLE_PART::lookup(unsigned long id) { return table.lookup(id); }
+
+void HASHTABLE_PART::get_entities(ENTITY_LIST &list, entity_filter *filter) { table.get_all_entities(list, filter); }
+
+int HASHTABLE_PART::count() { return (int)top_count; }
+
+void HASHTABLE_PART::debug(FILE *file) { table.debug(file); }
+
+unsigned long HASHTABLE_PART::create_id(ENTITY *entity) { return add(entity); }
+
+void HASHTABLE_PART::remove_ids() { table.purge(); }

@@ -1,0 +1,118 @@
+#pragma once
+// PART: a named group of entities with its own numbering, callbacks, units and history
+// streams; HASHTABLE_PART keeps its numbers in an entity_hash_table. A registered part takes a
+// handle from the part registry and leaves it when destroyed.
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "kernel/kerndata/bulletin/delta_state_list.h"
+#include "part/pmhusk/entity_callback.h"
+#include "part/pmhusk/entity_hash_table.h"
+#include "part/pmhusk/part_handle.h"
+
+class ENTITY;
+class ENTITY_LIST;
+class HISTORY_STREAM;
+class entity_filter;
+
+class PART {
+protected:
+    uint32_t next_id;
+    part_handle handle_;
+    char *name;
+    int modified;
+    uint32_t flags;
+    entity_callback_list callbacks;
+    double units_scale;  // millimetres per model unit
+    int save_scale;
+    HISTORY_STREAM *history_stream_;
+    HISTORY_STREAM_LIST streams;
+    int entity_history_;
+
+public:
+    // With TRUE the part enters the registry and takes its handle from it.
+    explicit PART(int register_part = 1);
+    // Unregisters, frees the name, deletes the history stream and the callbacks.
+    virtual ~PART();
+    PART(PART const &) = delete;
+    PART &operator=(PART const &) = delete;
+
+    // Stores an entity under a number: nothing here.
+    virtual void add_entity(ENTITY *entity, unsigned long id);
+    // When the entity is this part's: its revision rises and pm_update is sent.
+    virtual void update(ENTITY *entity);
+    // TRUE when the entity was this part's (its identifier attribute is lost).
+    virtual int remove(ENTITY *entity);
+    // Forgets a number: TRUE here.
+    virtual int remove_id(unsigned long id);
+    virtual ENTITY *lookup(unsigned long id) = 0;
+    // Appends the part's top-level entities that the filter accepts.
+    virtual void get_entities(ENTITY_LIST &list, entity_filter *filter) = 0;
+    virtual int count();
+    virtual int is_empty();
+    virtual void debug(FILE *file) = 0;
+    // Deletes the part's top-level entities with logging off and clears the name; on failure
+    // the error is raised again and the name stays.
+    virtual void clear();
+    virtual unsigned long create_id(ENTITY *entity) = 0;
+    // Drops the numbers of the entities below top level.
+    virtual void remove_ids() = 0;
+
+    // The entity's number in this part; 0 when it was not taken (its owner is another part's).
+    unsigned long add(ENTITY *entity);
+
+    part_handle handle() const { return handle_; }
+    unsigned get_part_id() const { return handle_.Id(); }
+    char const *part_name() const { return name; }
+    // Null frees the name; otherwise it is copied.
+    void set_part_name(char const *new_name);
+    int is_modified() const { return modified; }
+    void set_modified(int flag) { modified = flag; }
+    unsigned long get_flags() const { return flags; }
+    void set_flags(unsigned long f) { flags = (uint32_t)f; }
+    double get_units_scale() const { return units_scale; }
+
+    entity_callback_list &get_callbacks() { return callbacks; }
+    // At the head of the part's list.
+    entity_callback_list &set_callback(entity_callback *cb);
+    // Unlinks and deletes the callback.
+    entity_callback_list &remove_callback(entity_callback *cb);
+    void execute_callbacks(entity_event_type event, ENTITY *entity);
+
+    HISTORY_STREAM *history_stream() const { return history_stream_; }
+    HISTORY_STREAM *attach_history_stream();
+    void remove_history_stream();
+    // -1 when absent.
+    int get_history_index(HISTORY_STREAM *stream) const;
+    HISTORY_STREAM *lookup_history(long index) const;
+    int entity_history() const { return entity_history_; }
+    void set_entity_history(int flag) { entity_history_ = flag; }
+
+    // For tests until the units operations exist: millimetres per model unit.
+    void set_units_scale_for_test(double scale) { units_scale = scale; }
+
+private:
+    unsigned long add_in_frame(ENTITY *entity);
+};
+
+class HASHTABLE_PART : public PART {
+    entity_hash_table table;
+    uint32_t top_count;
+
+public:
+    // 0 buckets means 1009.
+    explicit HASHTABLE_PART(unsigned size = 0, int register_part = 1);
+    // Clears the part first (its entities are deleted).
+    ~HASHTABLE_PART() override;
+
+    void add_entity(ENTITY *entity, unsigned long id) override;
+    int remove_id(unsigned long id) override;
+    ENTITY *lookup(unsigned long id) override;
+    void get_entities(ENTITY_LIST &list, entity_filter *filter) override;
+    // The number of top-level entities in the table.
+    int count() override;
+    void debug(FILE *file) override;
+    unsigned long create_id(ENTITY *entity) override;
+    void remove_ids() override;
+};
