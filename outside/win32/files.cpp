@@ -31,10 +31,11 @@ file_state &state() {
     return *s;
 }
 
-DWORD error_of(int e) {
+// A missing name is a missing file when reading, a missing directory when creating.
+DWORD error_of(int e, bool creating) {
     switch (e) {
     case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
+        return creating ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
         return ERROR_PATH_NOT_FOUND;
     case EACCES:
@@ -133,7 +134,7 @@ HFILE OpenFile(char const *name, OFSTRUCT *record, UINT style) {
         mode = "rb";
     FILE *file = mode ? fopen(name, mode) : nullptr;
     if (file == nullptr) {
-        DWORD const code = mode ? error_of(errno) : ERROR_INVALID_PARAMETER;
+        DWORD const code = mode ? error_of(errno, mode[0] == 'w') : ERROR_INVALID_PARAMETER;
         record->nErrCode = WORD(code);
         win32_layer::set_error(code);
         return HFILE_ERROR;
@@ -166,7 +167,7 @@ HANDLE CreateFileA(char const *name, DWORD access, DWORD, SECURITY_ATTRIBUTES *,
     }
     FILE *file = fopen(name, mode);
     if (file == nullptr) {
-        win32_layer::set_error(error_of(errno));
+        win32_layer::set_error(error_of(errno, mode[0] == 'w'));
         return INVALID_HANDLE_VALUE;
     }
     return reinterpret_cast<HANDLE>(add(open_file{file, mode[0] == 'w', nullptr}));
