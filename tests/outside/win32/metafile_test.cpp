@@ -382,6 +382,36 @@ TEST_F(metafile_test, NamedEnhancedRecordingIsWrittenOnClose) {
     EXPECT_EQ(CreateMetaFileA(nowhere.c_str()), nullptr);
 }
 
+// On a palette display the recorded palette is selected and realised in the target for the
+// playback, and the target's own palette is back afterwards.
+TEST_F(metafile_test, ARecordedPaletteColoursThePlayback) {
+    win32_set_display_bits(8);
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
+    LOGPALETTE *lp = reinterpret_cast<LOGPALETTE *>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 2;
+    lp->palPalEntry[0] = PALETTEENTRY{0, 0, 0, 0};
+    lp->palPalEntry[1] = PALETTEENTRY{10, 250, 20, 0};
+    HPALETTE const palette = CreatePalette(lp);
+    RECT const frame{0, 0, 1000, 1000};  // 40 × 40 pixels
+    HDC const recording = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+    SelectPalette(recording, palette, 0);
+    RealizePalette(recording);
+    SetPixel(recording, 5, 6, PALETTERGB(0, 255, 0));
+    HENHMETAFILE const m = CloseEnhMetaFile(recording);
+    EXPECT_TRUE(DeleteObject(palette)) << "the recording let it go";
+
+    HWND const w = drawing_window(40, 40);
+    HDC const dc = GetDC(w);
+    HGDIOBJ const own = GetCurrentObject(dc, OBJ_PAL);
+    RECT const all{0, 0, 40, 40};
+    ASSERT_TRUE(PlayEnhMetaFile(dc, m, &all));
+    EXPECT_EQ(win32_pixel(w, 5, 6), (win32_rgb{10, 250, 20})) << "the nearest entry of the recorded palette";
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PAL), own);
+    EXPECT_EQ(win32_live_gdi_objects().palettes, 0);
+    DeleteEnhMetaFile(m);
+}
+
 // Playing into a recording records again: the second recording plays as the first.
 TEST_F(metafile_test, PlaybackIntoARecordingRecordsThePicture) {
     RECT const frame{0, 0, 10000, 8000};
