@@ -139,7 +139,8 @@ std::vector<BYTE> two_by_two_bitmap() {
 void write_bytes(std::string const &path, std::vector<BYTE> const &bytes) {
     FILE *f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
 }
 

@@ -44,6 +44,16 @@ struct bytes_builder {
     }
 };
 
+// A line from a to b with a pen of its own, deleted after.
+void pen_line(HDC dc, int style, int width, COLORREF colour, POINT a, POINT b) {
+    HPEN const pen = CreatePen(style, width, colour);
+    HGDIOBJ const old = SelectObject(dc, pen);
+    POINT const line[] = {a, b};
+    Polyline(dc, line, 2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 // The two calls of the picture: a red line and a filled blue polygon with a green outline.
 void draw_line_and_polygon(HDC dc) {
     HPEN const red_pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
@@ -217,12 +227,7 @@ TEST_F(metafile_test, EveryRecordedCallPlaysAsDrawn) {
          }},
         {"pixels and a wide pen", [](HDC dc) {
              SetPixel(dc, 3, 4, RGB(1, 2, 3));
-             HPEN const p = CreatePen(PS_SOLID, 4, RGB(200, 0, 200));
-             HGDIOBJ const old = SelectObject(dc, p);
-             POINT const line[] = {{10, 60}, {110, 20}};
-             Polyline(dc, line, 2);
-             SelectObject(dc, old);
-             DeleteObject(p);
+             pen_line(dc, PS_SOLID, 4, RGB(200, 0, 200), {10, 60}, {110, 20});
          }},
     };
     RECT const frame{0, 0, 3000, 2000};  // 120 × 80 pixels
@@ -287,12 +292,7 @@ TEST_F(metafile_test, OldStyleAnisotropicPlaybackDoublesEveryCoordinate) {
     EXPECT_EQ(SetMapMode(dc, 3), 0) << "no other mode";
     SetPixel(dc, 10, 20, RGB(255, 0, 0));
     SetPixel(dc, 199, 99, RGB(255, 0, 0));
-    HPEN const pen = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
-    HGDIOBJ const old = SelectObject(dc, pen);
-    POINT const line[] = {{0, 50}, {100, 50}};
-    Polyline(dc, line, 2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    pen_line(dc, PS_SOLID, 1, RGB(0, 255, 0), {0, 50}, {100, 50});
     HMETAFILE const m = CloseMetaFile(dc);
 
     HWND const w = drawing_window(400, 200);
