@@ -58,6 +58,7 @@ error_text const texts[] = {
     {ERROR_WRITE_FAULT, "The file could not be written."},
     {ERROR_INVALID_PARAMETER, "A parameter is not valid."},
     {ERROR_INSUFFICIENT_BUFFER, "The buffer is too small."},
+    {ERROR_NOT_LOCKED, "The block was not locked."},
     {ERROR_FILE_INVALID, "The file cannot be used for this."},
     {ERROR_CANCELLED, "The operation was cancelled by the user."},
     {ERROR_CLIPBOARD_NOT_OPEN, "The clipboard is not open."},
@@ -137,7 +138,7 @@ void *GlobalLock(HGLOBAL block) {
 BOOL GlobalUnlock(HGLOBAL block) {
     global_block *b = find_global(block);
     if (b == nullptr || b->locks == 0) {
-        win32_layer::set_error(b == nullptr ? ERROR_INVALID_HANDLE : ERROR_SUCCESS);
+        win32_layer::set_error(b == nullptr ? ERROR_INVALID_HANDLE : ERROR_NOT_LOCKED);
         return 0;
     }
     --b->locks;

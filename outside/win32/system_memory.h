@@ -15,7 +15,8 @@ void SetLastError(DWORD code);
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 // The block's bytes (null for a dead handle or an empty block); each lock counts.
 void *GlobalLock(HGLOBAL block);
-// 1 while the block stays locked; 0 when it is unlocked now or was not locked.
+// 1 while the block stays locked; 0 when it is unlocked now (last error 0) or was not locked
+// (ERROR_NOT_LOCKED).
 BOOL GlobalUnlock(HGLOBAL block);
 // Null when freed; the handle for a dead one or one the clipboard holds.
 HGLOBAL GlobalFree(HGLOBAL block);

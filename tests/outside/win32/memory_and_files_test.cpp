@@ -32,6 +32,7 @@ TEST_F(memory_test, GlobalBlocksLockAndFail) {
     for (int k = 0; k < 24; ++k)
         ASSERT_EQ(again[k], BYTE(3 * k + 1)) << k;
     EXPECT_FALSE(GlobalUnlock(block));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_LOCKED);
     EXPECT_EQ(GlobalFree(block), nullptr);
     EXPECT_EQ(GlobalFree(block), block) << "freed already";
     EXPECT_EQ(GlobalLock(block), nullptr);
