@@ -99,13 +99,27 @@ framebuffer *target_of(device_context &dc) {
     case dc_kind::window:
         return window_framebuffer(dc.window);
     case dc_kind::memory:
-        if (gdi_object *b = find_object(dc.bitmap, object_kind::bitmap))
+        if (gdi_object *b = find_object(dc.bitmap, object_kind::bitmap)) {
+            if (b->section)
+                section_to_frame(*b);
             return &b->bitmap;
+        }
         return nullptr;
+    case dc_kind::printer:
+        return dc.in_page ? &dc.page : nullptr;
     case dc_kind::screen:
+    case dc_kind::metafile:
         break;
     }
     return nullptr;
+}
+
+HDC make_context(dc_kind kind, HWND window) { return make_dc(kind, window, false); }
+
+void delete_context(HDC dc) { drop_dc(dc); }
+
+bool palette_device(device_context const &dc) {
+    return display().palette && dc.kind != dc_kind::printer && dc.kind != dc_kind::metafile;
 }
 
 void window_resized(HWND window, int client_width, int client_height) {
@@ -156,6 +170,7 @@ win32_gdi_counts win32_live_gdi_objects() {
     c.fonts = win32_layer::live_objects(object_kind::font);
     c.palettes = win32_layer::live_objects(object_kind::palette);
     c.bitmaps = win32_layer::live_objects(object_kind::bitmap);
+    c.metafiles = win32_layer::live_metafiles();
     for (auto const &[h, dc] : state().contexts)
         if (!dc.own)
             ++c.contexts;
@@ -191,15 +206,36 @@ HDC CreateCompatibleDC(HDC dc) {
 
 BOOL DeleteDC(HDC dc) {
     device_context const *d = win32_layer::find_dc(dc);
-    if (d == nullptr || d->kind != dc_kind::memory)
+    if (d == nullptr || (d->kind != dc_kind::memory && d->kind != dc_kind::printer))
         return 0;
     drop_dc(dc);
     return 1;
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-    if (win32_layer::find_dc(dc) == nullptr)
+    device_context const *c = win32_layer::find_dc(dc);
+    if (c == nullptr)
         return 0;
+    if (c->has_caps) {
+        switch (index) {
+        case HORZRES:
+            return c->caps.horzres;
+        case VERTRES:
+            return c->caps.vertres;
+        case HORZSIZE:
+            return c->caps.horzsize;
+        case VERTSIZE:
+            return c->caps.vertsize;
+        case BITSPIXEL:
+            return c->caps.bits;
+        case PLANES:
+            return 1;
+        case RASTERCAPS:
+            return c->caps.rastercaps;
+        default:
+            return 0;
+        }
+    }
     win32_layer::display_description const &d = win32_layer::display();
     switch (index) {
     case HORZRES:
@@ -250,6 +286,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
     device_context *d = win32_layer::find_dc(dc);
     if (d == nullptr)
         return CLR_INVALID;
+    win32_layer::record(dc, win32_layer::record_kind::text_colour, {int32_t(colour)});
     COLORREF const before = d->text;
     d->text = colour;
     return before;
@@ -259,6 +296,7 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
     device_context *d = win32_layer::find_dc(dc);
     if (d == nullptr)
         return CLR_INVALID;
+    win32_layer::record(dc, win32_layer::record_kind::background, {int32_t(colour)});
     COLORREF const before = d->background;
     d->background = colour;
     return before;
@@ -273,6 +311,7 @@ int SetROP2(HDC dc, int mode) {
     device_context *d = win32_layer::find_dc(dc);
     if (d == nullptr || (mode != R2_COPYPEN && mode != R2_XORPEN))
         return 0;
+    win32_layer::record(dc, win32_layer::record_kind::rop2, {mode});
     int const before = d->rop2;
     d->rop2 = mode;
     return before;
@@ -283,9 +322,61 @@ UINT SetTextAlign(HDC dc, UINT align) {
     UINT const vertical = align & TA_BASELINE, horizontal = align & TA_CENTER;
     if (d == nullptr || (align & ~(TA_BASELINE | TA_CENTER)) != 0 || vertical == 16 || horizontal == 4)
         return GDI_ERROR;
+    win32_layer::record(dc, win32_layer::record_kind::align, {int32_t(align)});
     UINT const before = d->align;
     d->align = align;
     return before;
 }
+
+int SetMapMode(HDC dc, int mode) {
+    device_context *d = win32_layer::find_dc(dc);
+    if (d == nullptr || (mode != MM_TEXT && mode != MM_ANISOTROPIC)) {
+        win32_layer::set_error(d == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    win32_layer::record(dc, win32_layer::record_kind::map_mode, {mode});
+    int const before = d->map_mode;
+    d->map_mode = mode;
+    return before;
+}
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT *before) {
+    device_context *d = win32_layer::find_dc(dc);
+    if (d == nullptr) {
+        win32_layer::set_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    win32_layer::record(dc, win32_layer::record_kind::window_org, {x, y});
+    if (before != nullptr)
+        *before = d->window_org;
+    d->window_org = POINT{x, y};
+    return 1;
+}
+
+namespace {
+
+// An extent of 0 in either direction is refused; nothing changes in MM_TEXT.
+BOOL set_extent(HDC dc, int x, int y, SIZE *before, bool window) {
+    device_context *d = win32_layer::find_dc(dc);
+    if (d == nullptr || x == 0 || y == 0) {
+        win32_layer::set_error(d == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    SIZE &extent = window ? d->window_ext : d->viewport_ext;
+    if (before != nullptr)
+        *before = extent;
+    if (d->map_mode != MM_ANISOTROPIC)
+        return 1;
+    win32_layer::record(dc, window ? win32_layer::record_kind::window_ext : win32_layer::record_kind::viewport_ext,
+                        {x, y});
+    extent = SIZE{x, y};
+    return 1;
+}
+
+}  // namespace
+
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE *before) { return set_extent(dc, x, y, before, true); }
+
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE *before) { return set_extent(dc, x, y, before, false); }
 
 }  // extern "C"

@@ -9,7 +9,7 @@
 // BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT, DEFAULT_PALETTE, black text on a white background colour,
 // R2_COPYPEN, TA_TOP | TA_LEFT.
 
-#include "outside/win32/gdi_types.h"
+#include "outside/win32/system_types.h"
 
 extern "C" {
 
@@ -21,12 +21,14 @@ int ReleaseDC(HWND window, HDC dc);
 
 // A memory context answering as the screen (the reference context only has to be live, or null).
 HDC CreateCompatibleDC(HDC dc);
-// Deletes a memory context, freeing what is selected into it for others; 0 for any other context.
+// Deletes a memory or printer context, freeing what is selected into it for others; 0 for any
+// other context.
 BOOL DeleteDC(HDC dc);
 
 // HORZRES, VERTRES, HORZSIZE, VERTSIZE (millimetres), BITSPIXEL, PLANES (1) and RASTERCAPS
-// (RC_BITBLT | RC_DIBTODEV, with RC_PALETTE on a palette display) of the display; 0 for any
-// other index or a dead context.
+// (RC_BITBLT | RC_DIBTODEV, with RC_PALETTE on a palette display) of the display; a metafile's
+// context answers as its reference device, a printer's as its page. 0 for any other index or a
+// dead context.
 int GetDeviceCaps(HDC dc, int index);
 
 // Validates the window and hands out its context for painting (a context freed by EndPaint unless
@@ -43,5 +45,16 @@ COLORREF GetBkColor(HDC dc);
 int SetROP2(HDC dc, int mode);
 // A vertical (TA_TOP, TA_BASELINE, TA_BOTTOM) and a horizontal (TA_LEFT, TA_CENTER, TA_RIGHT) part.
 UINT SetTextAlign(HDC dc, UINT align);
+
+// The mapping of logical units to device pixels: MM_TEXT (one to one) or MM_ANISOTROPIC (the
+// window's origin and extent onto the viewport's extent). Contexts keep it and recordings record
+// it, and metafile playback applies it; drawing on window, memory and printer contexts is in
+// device pixels whatever the mode. SetMapMode answers the mode before, 0 for another mode; the
+// extents are set in MM_ANISOTROPIC only (in MM_TEXT the call answers 1 and changes nothing);
+// an extent of 0 is refused. The previous value is written where asked.
+int SetMapMode(HDC dc, int mode);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT *before);
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE *before);
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE *before);
 
 }

@@ -155,9 +155,18 @@ class pen_walk {
     mask mask_;
 };
 
+// A section drawn on gets its bits back from the framebuffer when the drawing ends.
 struct drawing {
-    device_context *dc;
-    framebuffer *frame;
+    device_context *dc = nullptr;
+    framebuffer *frame = nullptr;
+
+    drawing() = default;
+    drawing(drawing const &) = delete;
+    drawing &operator=(drawing const &) = delete;
+    ~drawing() {
+        if (dc != nullptr)
+            win32_layer::after_drawing(*dc);
+    }
 };
 
 // The context and its pixels; no pixels for a context that has none (it draws nothing).
@@ -217,12 +226,103 @@ void fill(drawing const &d, POINT const *points, int count) {
 
 }  // namespace
 
+namespace win32_layer {
+
+bool image_supported(BITMAPINFO const *info, UINT usage, bool all_depths) {
+    if (info == nullptr)
+        return false;
+    BITMAPINFOHEADER const &h = info->bmiHeader;
+    int const depth = h.biBitCount;
+    bool const indexed = depth == 1 || depth == 4 || depth == 8;
+    bool const direct = depth == 24 || (all_depths && (depth == 16 || depth == 32));
+    return h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biHeight != 0 && h.biPlanes == 1 &&
+           h.biCompression == BI_RGB && (indexed || direct) &&
+           (usage == DIB_RGB_COLORS || (usage == DIB_PAL_COLORS && indexed));
+}
+
+rgb image_pixel(device_context const &dc, BITMAPINFO const *info, UINT usage, void const *row, int64_t c) {
+    BITMAPINFOHEADER const &h = info->bmiHeader;
+    BYTE const *line = static_cast<BYTE const *>(row);
+    int const depth = h.biBitCount;
+    switch (depth) {
+    case 24:
+        return rgb{line[3 * c + 2], line[3 * c + 1], line[3 * c]};
+    case 32:
+        return rgb{line[4 * c + 2], line[4 * c + 1], line[4 * c]};
+    case 16: {
+        // 5-5-5, red highest; each channel widened to 8 bits by repeating its high bits.
+        unsigned const v = unsigned(line[2 * c]) | (unsigned(line[2 * c + 1]) << 8);
+        auto const widen = [](unsigned five) { return BYTE((five << 3) | (five >> 2)); };
+        return rgb{widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31)};
+    }
+    default:
+        break;
+    }
+    BYTE const *table = reinterpret_cast<BYTE const *>(info) + h.biSize;
+    uint32_t const table_size = h.biClrUsed != 0 && h.biClrUsed < (1u << depth) ? h.biClrUsed : (1u << depth);
+    unsigned const index = depth == 8   ? line[c]
+                           : depth == 4 ? (line[c >> 1] >> ((c & 1) ? 0 : 4)) & 0xF
+                                        : (line[c >> 3] >> (7 - (c & 7))) & 1;
+    if (index >= table_size)
+        return rgb{0, 0, 0};
+    if (usage == DIB_PAL_COLORS) {
+        WORD const entry = WORD(table[2 * index] | (table[2 * index + 1] << 8));
+        return palette_colour(dc, entry);
+    }
+    BYTE const *q = table + 4 * index;
+    return rgb{q[2], q[1], q[0]};
+}
+
+RECT put_image(device_context const &dc, framebuffer &frame, int x, int y, DWORD width, DWORD height, int source_x,
+               int source_y, UINT first_row, UINT rows, void const *bits, BITMAPINFO const *info, UINT usage) {
+    BITMAPINFOHEADER const &h = info->bmiHeader;
+    int const depth = h.biBitCount;
+    int64_t const stride = (int64_t(depth) * h.biWidth + 31) / 32 * 4;
+    int64_t const image_rows = h.biHeight > 0 ? int64_t(h.biHeight) : -int64_t(h.biHeight);
+    bool const bottom_up = h.biHeight > 0;
+    bool const palette_display = palette_device(dc);
+
+    // Source rows (counted from the image's first stored row) that exist and land on the frame.
+    int64_t row_low = std::max<int64_t>({int64_t(first_row), 0, int64_t(source_y)});
+    int64_t row_high = std::min<int64_t>({int64_t(first_row) + rows, image_rows, int64_t(source_y) + height});
+    int64_t const last_target = int64_t(y) + source_y + int64_t(height) - 1;  // of row source_y … , bottom up
+    if (bottom_up) {
+        row_low = std::max<int64_t>(row_low, last_target - (frame.height - 1));
+        row_high = std::min<int64_t>(row_high, last_target + 1);
+    } else {
+        row_low = std::max<int64_t>(row_low, int64_t(source_y) - y);
+        row_high = std::min<int64_t>(row_high, int64_t(source_y) - y + frame.height);
+    }
+    int64_t const column_low = std::max<int64_t>({int64_t(source_x), 0, int64_t(source_x) - x});
+    int64_t const column_high =
+        std::min<int64_t>({int64_t(source_x) + width, int64_t(h.biWidth), int64_t(source_x) - x + frame.width});
+    if (row_low >= row_high || column_low >= column_high)
+        return RECT{0, 0, 0, 0};
+
+    for (int64_t r = row_low; r < row_high; ++r) {
+        BYTE const *line = static_cast<BYTE const *>(bits) + (r - first_row) * stride;
+        int64_t const ty = bottom_up ? last_target - r : int64_t(y) + (r - source_y);
+        for (int64_t c = column_low; c < column_high; ++c) {
+            rgb colour = image_pixel(dc, info, usage, line, c);
+            if (palette_display && usage == DIB_RGB_COLORS)
+                colour = resolve(dc, PALETTERGB(colour.r, colour.g, colour.b));
+            painter{frame, colour, false}.put(int64_t(x) + (c - source_x), ty);
+        }
+    }
+    LONG const top = LONG(bottom_up ? last_target - (row_high - 1) : int64_t(y) + (row_low - source_y));
+    LONG const left = LONG(int64_t(x) + (column_low - source_x));
+    return RECT{left, top, LONG(left + (column_high - column_low)), LONG(top + (row_high - row_low))};
+}
+
+}  // namespace win32_layer
+
 extern "C" {
 
 BOOL Polyline(HDC dc, POINT const *points, int count) {
     drawing d;
     if (points == nullptr || count < 2 || !open(dc, d))
         return 0;
+    win32_layer::record_points(dc, win32_layer::record_kind::polyline, points, count);
     outline(d, points, count, false);
     return 1;
 }
@@ -231,6 +331,7 @@ BOOL Polygon(HDC dc, POINT const *points, int count) {
     drawing d;
     if (points == nullptr || count < 2 || !open(dc, d))
         return 0;
+    win32_layer::record_points(dc, win32_layer::record_kind::polygon, points, count);
     fill(d, points, count);
     outline(d, points, count, true);
     return 1;
@@ -238,7 +339,14 @@ BOOL Polygon(HDC dc, POINT const *points, int count) {
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     drawing d;
-    if (!open(dc, d) || d.frame == nullptr || !d.frame->holds(x, y))
+    if (!open(dc, d))
+        return CLR_INVALID;
+    if (win32_layer::is_recording(dc)) {
+        win32_layer::record(dc, win32_layer::record_kind::pixel, {x, y, int32_t(colour)});
+        rgb const c = win32_layer::resolve(*d.dc, colour);
+        return RGB(c.r, c.g, c.b);
+    }
+    if (d.frame == nullptr || !d.frame->holds(x, y))
         return CLR_INVALID;
     rgb const c = win32_layer::resolve(*d.dc, colour);
     painter{*d.frame, c, false}.put(x, y);
@@ -249,6 +357,7 @@ BOOL TextOutA(HDC dc, int x, int y, char const *text, int count) {
     drawing d;
     if (count < 0 || (text == nullptr && count > 0) || !open(dc, d))
         return 0;
+    win32_layer::record(dc, win32_layer::record_kind::text, {x, y, count}, std::string_view(text ? text : "", size_t(count)));
     if (d.frame == nullptr)
         return 1;
     int64_t const span = int64_t(count) * win32_layer::font_cell_width;
@@ -276,6 +385,8 @@ int FillRect(HDC dc, RECT const *rect, HBRUSH brush) {
     gdi_object const *b = win32_layer::find_object(brush, object_kind::brush);
     if (rect == nullptr || b == nullptr || !open(dc, d))
         return 0;
+    win32_layer::record(dc, win32_layer::record_kind::fill,
+                        {rect->left, rect->top, rect->right, rect->bottom, int32_t(b->colour)});
     if (d.frame == nullptr)
         return 1;
     painter const paint{*d.frame, win32_layer::resolve(*d.dc, b->colour), false};
@@ -291,6 +402,14 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
     drawing to, from;
     if (rop != SRCCOPY || width < 0 || height < 0 || !open(target, to) || !open(source, from))
         return 0;
+    if (win32_layer::is_recording(target) && from.frame != nullptr) {
+        // The source's pixels within it, placed as they would land.
+        LONG const left = std::max<LONG>(source_x, 0), top = std::max<LONG>(source_y, 0);
+        LONG const right = LONG(std::min<int64_t>(int64_t(source_x) + width, from.frame->width));
+        LONG const bottom = LONG(std::min<int64_t>(int64_t(source_y) + height, from.frame->height));
+        if (left < right && top < bottom)
+            win32_layer::record_image(target, x - source_x, y - source_y, *from.frame, RECT{left, top, right, bottom});
+    }
     if (to.frame == nullptr || from.frame == nullptr)
         return 1;
     // Offsets (i, j) whose pixel lies in both frames.
@@ -318,65 +437,20 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int source_x, int source_y,
                       UINT first_row, UINT rows, void const *bits, BITMAPINFO const *info, UINT usage) {
     drawing d;
-    if (bits == nullptr || info == nullptr || !open(dc, d))
+    if (bits == nullptr || !win32_layer::image_supported(info, usage, false) || !open(dc, d))
         return 0;
-    BITMAPINFOHEADER const &h = info->bmiHeader;
-    int const depth = h.biBitCount;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1 ||
-        h.biCompression != BI_RGB || (depth != 1 && depth != 4 && depth != 8 && depth != 24) ||
-        (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) || (usage == DIB_PAL_COLORS && depth == 24))
+    if (rows == 0)
         return 0;
-    if (d.frame == nullptr || rows == 0)
-        return int(rows);
-    BYTE const *table = reinterpret_cast<BYTE const *>(info) + h.biSize;
-    uint32_t const table_size =
-        depth == 24 ? 0 : h.biClrUsed != 0 && h.biClrUsed < (1u << depth) ? h.biClrUsed : (1u << depth);
-    int64_t const stride = (int64_t(depth) * h.biWidth + 31) / 32 * 4;
-    int64_t const image_rows = h.biHeight > 0 ? int64_t(h.biHeight) : -int64_t(h.biHeight);
-    bool const bottom_up = h.biHeight > 0;
-    bool const palette_display = win32_layer::display().palette;
-
-    // Source rows (counted from the image's first stored row) that exist and land on the frame.
-    int64_t row_low = std::max<int64_t>({int64_t(first_row), 0, int64_t(source_y)});
-    int64_t row_high = std::min<int64_t>({int64_t(first_row) + rows, image_rows, int64_t(source_y) + height});
-    int64_t const last_target = int64_t(y) + source_y + int64_t(height) - 1;  // of row source_y … , bottom up
-    if (bottom_up) {
-        row_low = std::max<int64_t>(row_low, last_target - (d.frame->height - 1));
-        row_high = std::min<int64_t>(row_high, last_target + 1);
-    } else {
-        row_low = std::max<int64_t>(row_low, int64_t(source_y) - y);
-        row_high = std::min<int64_t>(row_high, int64_t(source_y) - y + d.frame->height);
+    if (win32_layer::is_recording(dc)) {
+        framebuffer drawn;
+        drawn.resize(int(std::min<DWORD>(width, 1u << 14)), int(std::min<DWORD>(height, 1u << 14)));
+        RECT const part = win32_layer::put_image(*d.dc, drawn, 0, 0, width, height, source_x, source_y, first_row,
+                                                 rows, bits, info, usage);
+        win32_layer::record_image(dc, x, y, drawn, part);
     }
-    int64_t const column_low = std::max<int64_t>({int64_t(source_x), 0, int64_t(source_x) - x});
-    int64_t const column_high = std::min<int64_t>(
-        {int64_t(source_x) + width, int64_t(h.biWidth), int64_t(source_x) - x + d.frame->width});
-
-    for (int64_t r = row_low; r < row_high; ++r) {
-        BYTE const *line = static_cast<BYTE const *>(bits) + (r - first_row) * stride;
-        int64_t const ty = bottom_up ? last_target - r : int64_t(y) + (r - source_y);
-        for (int64_t c = column_low; c < column_high; ++c) {
-            rgb colour{0, 0, 0};
-            if (depth == 24) {
-                colour = rgb{line[3 * c + 2], line[3 * c + 1], line[3 * c]};
-            } else {
-                unsigned const index = depth == 8   ? line[c]
-                                       : depth == 4 ? (line[c >> 1] >> ((c & 1) ? 0 : 4)) & 0xF
-                                                    : (line[c >> 3] >> (7 - (c & 7))) & 1;
-                if (index < table_size) {
-                    if (usage == DIB_PAL_COLORS) {
-                        WORD const entry = WORD(table[2 * index] | (table[2 * index + 1] << 8));
-                        colour = win32_layer::palette_colour(*d.dc, entry);
-                    } else {
-                        BYTE const *q = table + 4 * index;
-                        colour = rgb{q[2], q[1], q[0]};
-                    }
-                }
-            }
-            if (palette_display && usage == DIB_RGB_COLORS)
-                colour = win32_layer::resolve(*d.dc, PALETTERGB(colour.r, colour.g, colour.b));
-            painter{*d.frame, colour, false}.put(int64_t(x) + (c - source_x), ty);
-        }
-    }
+    if (d.frame != nullptr)
+        win32_layer::put_image(*d.dc, *d.frame, x, y, width, height, source_x, source_y, first_row, rows, bits, info,
+                               usage);
     return int(rows);
 }
 

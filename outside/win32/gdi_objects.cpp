@@ -211,13 +211,23 @@ rgb palette_colour(device_context const &dc, unsigned index) {
 
 rgb resolve(device_context const &dc, COLORREF colour) {
     rgb const exact{GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-    if (!display().palette)
+    if (!palette_device(dc))
         return exact;
     gdi_object const *p = find_object(dc.palette, object_kind::palette);
     PALETTEENTRY const *const e = (colour >> 24) == 0x02 && p != nullptr && !p->stock && p->realised
                                       ? nearest(p->entries.data(), p->entries.size(), exact)
                                       : nearest_static(exact);
     return rgb{e->peRed, e->peGreen, e->peBlue};
+}
+
+}  // namespace win32_layer
+
+namespace win32_layer {
+
+bool take_bitmap_failure() {
+    bool const fail = state().fail_next_bitmap;
+    state().fail_next_bitmap = false;
+    return fail;
 }
 
 }  // namespace win32_layer
@@ -325,6 +335,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     case object_kind::palette:
         return nullptr;  // SelectPalette's
     }
+    win32_layer::record_object(dc, *o);
     HGDIOBJ const before = *slot;
     win32_layer::swap_selection(*slot, object);
     return before;
@@ -336,7 +347,7 @@ BOOL DeleteObject(HGDIOBJ object) {
         return 0;
     if (o->stock)
         return 1;
-    if (o->selections > 0)
+    if (o->selections > 0 || o->held)
         return 0;
     state().objects.erase(reinterpret_cast<uintptr_t>(object));
     return 1;
@@ -375,6 +386,7 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL) {
     win32_layer::device_context *d = win32_layer::find_dc(dc);
     if (d == nullptr || win32_layer::find_object(palette, object_kind::palette) == nullptr)
         return nullptr;
+    win32_layer::record_object(dc, *win32_layer::find_object(palette));
     HGDIOBJ held = d->palette;
     HPALETTE const before = d->palette;
     win32_layer::swap_selection(held, palette);
@@ -389,6 +401,7 @@ UINT RealizePalette(HDC dc) {
     gdi_object *p = win32_layer::find_object(d->palette, object_kind::palette);
     if (p == nullptr)
         return GDI_ERROR;
+    win32_layer::record(dc, win32_layer::record_kind::realise, {});
     p->realised = true;
     return UINT(p->entries.size());
 }
@@ -398,10 +411,8 @@ BOOL UpdateColors(HDC dc) { return win32_layer::find_dc(dc) != nullptr; }
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (win32_layer::find_dc(dc) == nullptr || width < 0 || height < 0)
         return nullptr;
-    if (state().fail_next_bitmap) {
-        state().fail_next_bitmap = false;
+    if (win32_layer::take_bitmap_failure())
         return nullptr;
-    }
     if (width == 0 || height == 0)
         width = height = 1;
     if (uint64_t(width) * uint64_t(height) > win32_layer::most_pixels)

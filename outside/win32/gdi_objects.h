@@ -1,7 +1,8 @@
 #pragma once
 // Pens, brushes, fonts, palettes and bitmaps, and their selection into device contexts. An object
 // selected into a live context cannot be deleted (DeleteObject answers 0), so that a selection
-// never dangles; a stock object is never deleted (DeleteObject answers 1 and does nothing).
+// never dangles; a stock object is never deleted (DeleteObject answers 1 and does nothing); an
+// object the clipboard holds is the clipboard's to delete (DeleteObject answers 0).
 // Colours are kept as given and resolved when drawn (drawing.h).
 
 #include "outside/win32/gdi_types.h"

@@ -78,8 +78,13 @@ BOOL win32_mouse_double_click(HWND window, win32_button button, int x, int y, WP
 }
 
 void win32_reset() {
+    win32_layer::reset_clipboard();
     win32_layer::reset_windows();
     win32_layer::reset_gdi();
+    win32_layer::reset_metafiles();
+    win32_layer::reset_printing();
+    win32_layer::reset_files();
+    win32_layer::reset_system();
     win32_layer::reset_queue();
     win32_layer::reset_alerts();
     win32_layer::reset_clock();

@@ -91,14 +91,59 @@ BOOL win32_write_ppm(HWND window, char const *path);
 // The next CreateCompatibleBitmap fails, as when memory runs out.
 void win32_fail_next_bitmap();
 
-// GDI objects alive, stock objects and windows' own contexts not counted.
+// GDI objects alive, stock objects and windows' own contexts not counted; metafiles of both
+// kinds.
 struct win32_gdi_counts {
-    int pens, brushes, fonts, palettes, bitmaps, contexts;
-    int total() const { return pens + brushes + fonts + palettes + bitmaps + contexts; }
+    int pens, brushes, fonts, palettes, bitmaps, contexts, metafiles;
+    int total() const { return pens + brushes + fonts + palettes + bitmaps + contexts + metafiles; }
 };
 win32_gdi_counts win32_live_gdi_objects();
 
+// Plays an old-style metafile into the context as a program showing it in a rectangle does: the
+// recorded window origin and extent (in MM_ANISOTROPIC) map onto the rectangle, whatever
+// viewport extent was recorded; in MM_TEXT the recording is only moved to the rectangle's corner.
+// 0 as PlayEnhMetaFile.
+BOOL win32_play_metafile(HDC dc, HMETAFILE metafile, RECT const *rect);
+
+// How the print dialog answers (cancelled at load): OK with a printer of that page size in
+// pixels and millimetres, or cancelled.
+struct win32_print_answer {
+    bool ok;
+    int horzres, vertres, horzsize, vertsize;
+};
+void win32_set_print_answer(win32_print_answer const &answer);
+
+// The pages printed since the last reset, oldest first, rows from the top; and one page as a
+// binary PPM (P6) file (0 for no such page or a file that cannot be written).
+struct win32_page {
+    std::string document;
+    int width, height;
+    std::vector<win32_rgb> pixels;
+};
+std::vector<win32_page> const &win32_printed_pages();
+BOOL win32_write_page_ppm(size_t index, char const *path);
+
+// The formats the clipboard holds, in the order they were put there, and the handle held for a
+// format (null for none); a switch making every OpenClipboard fail.
+std::vector<UINT> win32_clipboard_formats();
+HANDLE win32_clipboard_data(UINT format);
+void win32_fail_open_clipboard(bool fail);
+
+// While on, every GlobalAlloc fails, as when memory runs out.
+void win32_fail_global_alloc(bool fail);
+
+// Global blocks, heap blocks and FormatMessageA buffers alive; files, mappings and views open.
+struct win32_memory_counts {
+    int global_blocks, heap_blocks, local_blocks;
+};
+win32_memory_counts win32_live_memory();
+struct win32_file_counts {
+    int files, mappings, views;
+};
+win32_file_counts win32_live_files();
+
 // Everything back to how it was at load, silently: no windows or classes, an empty queue, no
 // timers, nothing recorded, the real clock, no debugger output, no GDI objects but the stock ones,
-// the display of 24 bits.
+// the display of 24 bits, no metafiles, pages, clipboard data, memory blocks or open files, the
+// print dialog cancelling, no failures switched on, last error 0.
 void win32_reset();

@@ -1,5 +1,7 @@
 #include "tests/outside/win32/win32_fixture.h"
 
+#include <stdio.h>
+
 #include <string>
 
 namespace win32_fixture {
@@ -64,6 +66,16 @@ void gdi_test::TearDown() {
     EXPECT_EQ(c.palettes, 0);
     EXPECT_EQ(c.bitmaps, 0);
     EXPECT_EQ(c.contexts, 0);
+    EXPECT_EQ(c.metafiles, 0);
+    win32_memory_counts const m = win32_live_memory();
+    EXPECT_EQ(m.global_blocks, 0);
+    EXPECT_EQ(m.heap_blocks, 0);
+    EXPECT_EQ(m.local_blocks, 0);
+    win32_file_counts const f = win32_live_files();
+    EXPECT_EQ(f.files, 0);
+    EXPECT_EQ(f.mappings, 0);
+    EXPECT_EQ(f.views, 0);
+    EXPECT_TRUE(win32_clipboard_formats().empty());
     win32_test::TearDown();
 }
 
@@ -80,6 +92,29 @@ int gdi_test::count_pixels(HWND window, win32_rgb colour) {
     for (win32_rgb const &p : win32_read_pixels(window, 0, 0, r.right, r.bottom))
         n += p == colour;
     return n;
+}
+
+std::string scratch_path(char const *name) {
+    ::testing::TestInfo const *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "win32_" + test->test_suite_name() + "_" + test->name() + "_" + name;
+}
+
+std::vector<BYTE> file_bytes(std::string const &path) {
+    std::vector<BYTE> bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return bytes;
+    for (int c; (c = fgetc(f)) != EOF;)
+        bytes.push_back(BYTE(c));
+    fclose(f);
+    return bytes;
+}
+
+bool file_exists(std::string const &path) {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (f != nullptr)
+        fclose(f);
+    return f != nullptr;
 }
 
 }  // namespace win32_fixture

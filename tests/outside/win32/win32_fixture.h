@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "outside/win32/framebuffer.h"
@@ -46,7 +47,14 @@ class win32_test : public ::testing::Test {
                             int width = 200, int height = 100);
 };
 
-// Drawing tests: every GDI object a test makes it deletes again.
+// A file name for this test in the scratch directory; the bytes of a file (empty when missing)
+// and whether it exists.
+std::string scratch_path(char const *name);
+std::vector<BYTE> file_bytes(std::string const &path);
+bool file_exists(std::string const &path);
+
+// Drawing tests: every GDI object, metafile, memory block and open file a test makes it
+// deletes again, and it leaves the clipboard empty.
 class gdi_test : public win32_test {
   protected:
     void TearDown() override;
