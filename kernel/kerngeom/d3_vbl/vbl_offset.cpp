@@ -174,6 +174,37 @@ void VBL_OFFSURF::operator*=(transf const &t) {
     offset_ *= t.scaling();
 }
 
+void VBL_OFFSURF::_base_third_derivs(par_pos const &p, vector T[4]) const {
+    for (int k = 0; k < 4; ++k)
+        T[k] = vector(0, 0, 0);
+    // As the plain blend gives them: none outside the polygon, else by differences of the
+    // second derivatives. The base is evaluated at p last, so that the cache holds p again.
+    if (on_surface(p)) {
+        par_vec a, b;
+        vbl_fd_steps(p, a, b);
+        position Q;
+        vector q1[2], A[3], B[3], G[3];
+        if (_eval_no_offset(p + a, Q, q1, A) != coords_approx && _eval_no_offset(p + b, Q, q1, B) != coords_approx &&
+            _eval_no_offset(p, Q, q1, G) != coords_approx) {
+            double const det = a * b;
+            vector X[3], Y[3];
+            for (int j = 0; j < 3; ++j) {
+                vector const dA = A[j] - G[j], dB = B[j] - G[j];
+                X[j] = (b.v * dA - a.v * dB) / det;
+                Y[j] = (a.u * dB - b.u * dA) / det;
+            }
+            T[0] = X[0];
+            T[1] = (X[1] + Y[0]) / 2.0;
+            T[2] = (X[2] + Y[1]) / 2.0;
+            T[3] = Y[2];
+            return;
+        }
+    }
+    position Q;
+    vector q1[2], q2[3];
+    _eval_no_offset(p, Q, q1, q2);
+}
+
 blend_coord_type VBL_OFFSURF::_eval_with_offset(par_pos const &p, position &P, vector *dP, vector *ddP) const {
     bool const derivs = dP != nullptr || ddP != nullptr;
     position S;
@@ -215,7 +246,13 @@ blend_coord_type VBL_OFFSURF::_eval_with_offset(par_pos const &p, position &P, v
         dP[1] = Sv + d * nv;
     }
     if (ddP != nullptr) {
-        vector const Nuu = 2.0 * (Suu * Suv), Nuv = Suu * Svv, Nvv = 2.0 * (Suv * Svv);
+        vector T[4];
+        _base_third_derivs(p, T);
+        // The sums were taken with the base's third derivatives 0: they are added last, so
+        // that where the base has none the values are as before.
+        vector const Nuu = 2.0 * (Suu * Suv) + (T[0] * Sv + Su * T[1]);
+        vector const Nuv = Suu * Svv + (T[1] * Sv + Su * T[2]);
+        vector const Nvv = 2.0 * (Suv * Svv) + (T[2] * Sv + Su * T[3]);
         double const auu = nu % Nu + n % Nuu, auv = nu % Nv + n % Nuv, bvv = nv % Nv + n % Nvv;
         vector const nuu = (Nuu - auu * n - 2.0 * a * nu) / L;
         vector const nuv = (Nuv - auv * n - a * nv - b * nu) / L;

@@ -315,6 +315,8 @@ protected:
     double offset_;
 
     blend_coord_type _eval_with_offset(par_pos const &p, position &P, vector *dP, vector *ddP) const override;
+    // The base's Suuu, Suuv, Suvv, Svvv at p where it has them, else 0.
+    void _base_third_derivs(par_pos const &p, vector T[4]) const;
     VBL_SURF *_new_piece() const override;
 
 public:

@@ -259,19 +259,11 @@ TEST_F(VblOffsetTest, OctantOffsetAgainstDifferencesAndTheBaseNormal) {
         o->eval(par_pos(p.u, p.v + h), Pv1, v1);
         expect_near(d1[0], (Pu1 - Pu0) / (2 * h), 1e-6, "Pu");
         expect_near(d1[1], (Pv1 - Pv0) / (2 * h), 1e-6, "Pv");
-        // The base's third derivatives are not carried into the offset's second: these stand
-        // from the differences by at most d times the normal's terms in them.
-        vector t1[2], t2[3], t3[4];
-        vector *td[3] = {t1, t2, t3};
-        position T;
-        s->evaluate(p, T, td, 3);
-        double const L = (b1[0] * b1[1]).len(), su = b1[0].len(), sv = b1[1].len();
-        double const guu = fabs(d) * (t3[0].len() * sv + t3[1].len() * su) / L;
-        double const guv = fabs(d) * (t3[1].len() * sv + t3[2].len() * su) / L;
-        double const gvv = fabs(d) * (t3[2].len() * sv + t3[3].len() * su) / L;
-        expect_near(d2[0], (u1[0] - u0[0]) / (2 * h), 2.0 * guu + 1e-4, "Puu");
-        expect_near(d2[1], (v1[0] - v0[0]) / (2 * h), 2.0 * guv + 1e-4, "Puv");
-        expect_near(d2[2], (v1[1] - v0[1]) / (2 * h), 2.0 * gvv + 1e-4, "Pvv");
+        // The second derivatives carry the base's third ones (about 0.02 off without them).
+        expect_near(d2[0], (u1[0] - u0[0]) / (2 * h), 1e-5, "Puu");
+        expect_near(d2[1], (v1[0] - v0[0]) / (2 * h), 1e-5, "Puv");
+        expect_near(d2[1], (u1[1] - u0[1]) / (2 * h), 1e-5, "Pvu");
+        expect_near(d2[2], (v1[1] - v0[1]) / (2 * h), 1e-5, "Pvv");
     }
 }
 
