@@ -68,6 +68,28 @@ bs2_curve trimmed(bs2_curve p, interval const &r) {
     return p;
 }
 
+// The support of the blend nearer to P, a point of the curve: the blend's u may run over any
+// range, so the side is told by where the curve lies, not by its u.
+blend_support const *support_under(blend_spl_sur const &bl, position const &P) {
+    blend_support const *best = nullptr;
+    double best_gap = 0.0;
+    for (blend_support const *s : {bl.left_sup(), bl.right_sup()}) {
+        if (s == nullptr || (s->support_surf() == nullptr && s->support_cur() == nullptr))
+            continue;
+        position foot;
+        if (s->support_surf() != nullptr)
+            s->support_surf()->point_perp(P, foot);
+        else
+            s->support_cur()->point_perp(P, foot);
+        double const gap = (foot - P).len();
+        if (best == nullptr || gap < best_gap) {
+            best = s;
+            best_gap = gap;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 void blend_int_cur_extend_anchor() {}
@@ -147,7 +169,7 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
     surface *s2 = nullptr;
     if (int_cur_extension::surf2(ic)) {
         blend_spl_sur const *bl = dynamic_cast<blend_spl_sur const *>(sp.get_spl_sur());
-        blend_support const *sup = bl ? (u0 < 0.5 ? bl->left_sup() : bl->right_sup()) : nullptr;
+        blend_support const *sup = bl ? support_under(*bl, sp.eval_position(par_pos(u0, vr.mid_pt()))) : nullptr;
         // The curve stays on its support without a parameter curve there when the support
         // has none, or none that spans the rebuilt curve (the support's own one may not have
         // grown with the blend).

@@ -780,3 +780,56 @@ TEST_F(ExtCurveKindsTest, BlendCurveThatIsNotAnEvenLineAlongTheBlendKeepsItsRang
         }
     }
 }
+
+// The blend's u need not run over [0, 1]: with u over [2, 3] (the floor at 2, the wall at 3) a
+// curve on either contact is rebuilt on the support it lies on.
+TEST_F(ExtCurveKindsTest, BlendCurveKeepsItsOwnSupportWhateverTheBlendsURange) {
+    plane_cylinder_ball ball;
+    for (bool on_wall : {false, true}) {
+        SCOPED_TRACE(on_wall ? "the wall's contact" : "the floor's contact");
+        interval const from(0.0, 2.0);
+        std::unique_ptr<spline> hold(ball.blend(from, CLOSURE_OPEN, on_wall ? interval(-3.0, 5.0) : interval()));
+        blend_spl_sur *bl = blend_of(*hold);
+        bl->set_u_range(2.0, 3.0);
+        ASSERT_EQ(bl->make_approximating_surface(1e-4, from), 1);
+        double const u = on_wall ? 3.0 : 2.0;
+        blend_support const *side = on_wall ? bl->right_sup() : bl->left_sup();
+        // The curve on the blend and its support, as the blend's own contact.
+        bs2_curve pc = bs2_curve_make_line(par_pos(u, from.start_pt()), par_pos(u, from.end_pt()), 0.0, NULL_REF);
+        bs2_curve_reparam(from.start_pt(), from.end_pt(), pc);
+        int const n = 9;
+        position pts[n];
+        vector d[n];
+        double t[n];
+        for (int i = 0; i < n; ++i) {
+            t[i] = from.interpolate(i / (n - 1.0));
+            vector first[2];
+            hold->eval(par_pos(u, t[i]), pts[i], first);
+            d[i] = first[1];
+            ASSERT_LT(off_line(on_wall ? 1.0 : 0.0, t[i], pts[i]), 1e-6);
+        }
+        bs2_curve const p2 = side->bs2_cur();
+        blend_int_cur line(bs3_curve_hermite_interp(n, pts, d, t), 1e-3, *hold, *side->support_surf(), pc,
+                           p2 ? bs2_curve_copy(p2) : nullptr, 1);
+        extension_info info;
+        interval const got = extend_int_cur(line, interval(-1.0, 3.0), 0, info);
+        EXPECT_NEAR(got.start_pt(), -1.0, 1e-9);
+        EXPECT_NEAR(got.end_pt(), 3.0, 1e-9);
+        surface const *support = int_cur_extension::surf2(line);
+        ASSERT_NE(support, nullptr);
+        bs2_curve const q2 = int_cur_extension::pcur2(line);
+        EXPECT_EQ(q2 != nullptr, on_wall);
+        for (int i = 0; i <= 16; ++i) {
+            double const s = got.interpolate(i / 16.0);
+            position const P = line.eval_position(s);
+            EXPECT_LT(off_line(on_wall ? 1.0 : 0.0, s, P), 1e-6) << s;
+            position foot;
+            unit_vector normal;
+            support->point_perp(P, foot, normal);
+            EXPECT_LT((foot - P).len(), 1e-6) << s;
+            if (q2) {
+                EXPECT_LT((support->eval_position(bs2_curve_position(s, q2)) - P).len(), 1e-6) << s;
+            }
+        }
+    }
+}
