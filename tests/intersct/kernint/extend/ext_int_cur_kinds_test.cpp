@@ -592,9 +592,10 @@ TEST_F(ExtCurveKindsTest, ReversedBlendCurveReportsTheBlendsLimitAtItsOwnEnd) {
     }
 }
 
-// A blend that grows but has no approximation to take the curve's line from: the curve keeps
-// its range, its points and its support, and says that neither end was reached.
-TEST_F(ExtCurveKindsTest, BlendCurveOnABlendWithoutApproximationKeepsItsRangeAndSaysSo) {
+// A blend that grows but has no approximation to take the curve's line from: the curve is
+// carried along all the same, its line fitted to the blend within its fit tolerance, and keeps
+// its support.
+TEST_F(ExtCurveKindsTest, BlendCurveOnABlendWithoutApproximationIsCarriedAlong) {
     plane_cylinder_ball ball;
     for (double u : {0.0, 0.5, 1.0}) {
         SCOPED_TRACE(u);
@@ -608,20 +609,36 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnABlendWithoutApproximationKeepsItsRangeAnd
         extension_info info;
         info.set_statuses(7);
         interval const got = extend_int_cur(*line, interval(-1.0, 3.0), 0, info);
-        EXPECT_EQ(got.start_pt(), old.start_pt());
-        EXPECT_EQ(got.end_pt(), old.end_pt());
-        EXPECT_EQ(line->param_range().start_pt(), old.start_pt());
-        EXPECT_EQ(line->param_range().end_pt(), old.end_pt());
-        EXPECT_EQ(info.start_status(), 1);
-        EXPECT_EQ(info.end_status(), 1);
-        EXPECT_EQ(int_cur_extension::surf2(*line) != nullptr, u != 0.5);
-        ASSERT_NE(int_cur_extension::cur(*line), nullptr);
-        EXPECT_EQ(bs3_curve_range(int_cur_extension::cur(*line)).start_pt(), old.start_pt());
-        EXPECT_EQ(bs3_curve_range(int_cur_extension::cur(*line)).end_pt(), old.end_pt());
+        EXPECT_NEAR(got.start_pt(), -1.0, 1e-9);
+        EXPECT_NEAR(got.end_pt(), 3.0, 1e-9);
+        EXPECT_EQ(line->param_range().start_pt(), got.start_pt());
+        EXPECT_EQ(line->param_range().end_pt(), got.end_pt());
+        EXPECT_EQ(info.start_status(), 0);
+        EXPECT_EQ(info.end_status(), 0);
+        surface const *support = int_cur_extension::surf2(*line);
+        EXPECT_EQ(support != nullptr, u != 0.5);
+        bs3_curve const approx = int_cur_extension::cur(*line);
+        ASSERT_NE(approx, nullptr);
+        EXPECT_NEAR(bs3_curve_range(approx).start_pt(), got.start_pt(), 1e-9);
+        EXPECT_NEAR(bs3_curve_range(approx).end_pt(), got.end_pt(), 1e-9);
+        double const fitol = int_cur_extension::fitol(*line);
+        EXPECT_GT(fitol, 0.0);
+        EXPECT_LE(fitol, 1e-3);
+        for (int i = 0; i <= 64; ++i) {
+            double const t = got.interpolate(i / 64.0);
+            position const P = line->eval_position(t);
+            EXPECT_LT(off_line(u, t, P), 1e-6) << t;
+            EXPECT_LT((bs3_curve_position(t, approx) - P).len(), fitol) << t;
+            if (support) {
+                position foot;
+                unit_vector normal;
+                support->point_perp(P, foot, normal);
+                EXPECT_LT((foot - P).len(), 1e-6) << t;
+            }
+        }
         for (int i = 0; i <= 8; ++i) {
             double const t = old.interpolate(i / 8.0);
-            EXPECT_LT((line->eval_position(t) - before[i]).len(), 1e-12) << t;
-            EXPECT_LT(off_line(u, t, line->eval_position(t)), 1e-6) << t;
+            EXPECT_LT((line->eval_position(t) - before[i]).len(), 1e-9) << t;
         }
     }
 }
