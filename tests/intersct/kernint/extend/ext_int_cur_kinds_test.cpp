@@ -850,3 +850,32 @@ TEST_F(ExtCurveKindsTest, BlendCurveKeepsItsOwnSupportWhateverTheBlendsURange) {
         }
     }
 }
+
+// A blend carried along its spine carries its supports' parameter curves too: the wall's
+// contact line, given over the blend's old range [0, 2], spans the new range and images the
+// contact there, with and without an approximation.
+TEST_F(ExtCurveKindsTest, ExtendedBlendsSupportParameterCurveSpansTheNewRange) {
+    plane_cylinder_ball ball;
+    for (bool approximated : {false, true}) {
+        SCOPED_TRACE(approximated ? "approximated" : "exact only");
+        interval const from(0.0, 2.0);
+        std::unique_ptr<spline> hold(ball.blend(from, CLOSURE_OPEN, from));
+        if (approximated) {
+            ASSERT_EQ(blend_of(*hold)->make_approximating_surface(1e-4, from), 1);
+        }
+        extension_info info;
+        extend_surface(*hold, par_box(hold->param_range_u(), interval(-1.0, 3.0)), 0, NULL_REF, info);
+        EXPECT_NEAR(hold->param_range_v().start_pt(), -1.0, 1e-9);
+        EXPECT_NEAR(hold->param_range_v().end_pt(), 3.0, 1e-9);
+        bs2_curve const p = blend_of(*hold)->right_sup()->bs2_cur();
+        ASSERT_NE(p, nullptr);
+        EXPECT_LE(bs2_curve_range(p).start_pt(), -1.0 + resnor);
+        EXPECT_GE(bs2_curve_range(p).end_pt(), 3.0 - resnor);
+        for (int i = 0; i <= 40; ++i) {
+            double const t = -1.0 + 4.0 * i / 40.0;
+            EXPECT_LT((ball.wall.eval_position(bs2_curve_position(t, p)) - wall_contact(t)).len(), 1e-6) << t;
+            EXPECT_LT((hold->eval_position(par_pos(1.0, t)) - wall_contact(t)).len(), 1e-6) << t;
+            EXPECT_LT((hold->eval_position(par_pos(0.0, t)) - floor_contact(t)).len(), 1e-6) << t;
+        }
+    }
+}
