@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
@@ -53,6 +54,60 @@ box VBL_SURF::vbl_bound() const {
     box b(position(xyz[0], xyz[1], xyz[2]));
     for (int i = 0; i < n_; ++i)
         b |= bdy[i]->bound();
+    // One turning point per axis need not be the extreme: the surface may bulge elsewhere (as
+    // beside a collapsed side). A grid over the polygon holds every sample, and from each
+    // sample that is highest or lowest among its neighbours along an axis the turning point
+    // there is sought, so that every interior extreme the grid sees is in the box; the extremes
+    // on the boundary are in the sides' boxes.
+    int const m = 24;
+    par_box const whole = vbl_param_range();
+    std::vector<position> grid((size_t)(m + 1) * (m + 1));
+    std::vector<char> inside(grid.size(), 0);
+    auto node = [&](int i, int j) { return par_pos(whole.u_range().interpolate(i / (double)m),
+                                                   whole.v_range().interpolate(j / (double)m)); };
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) {
+            par_pos const uv = node(i, j);
+            size_t const k = (size_t)i * (m + 1) + j;
+            if (!on_surface(uv))
+                continue;
+            inside[k] = 1;
+            _eval_no_offset(uv, grid[k], nullptr, nullptr);
+            b |= grid[k];
+        }
+    for (int axis = 0; axis < 3; ++axis) {
+        fn.dir = unit_vector(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
+        auto height = [&](size_t k) { return (grid[k] - position(0, 0, 0)) % fn.dir; };
+        for (int i = 0; i <= m; ++i)
+            for (int j = 0; j <= m; ++j) {
+                size_t const k = (size_t)i * (m + 1) + j;
+                if (!inside[k])
+                    continue;
+                bool highest = true, lowest = true;
+                for (int di = -1; di <= 1; ++di)
+                    for (int dj = -1; dj <= 1; ++dj) {
+                        int const a = i + di, c = j + dj;
+                        if ((di == 0 && dj == 0) || a < 0 || a > m || c < 0 || c > m)
+                            continue;
+                        size_t const q = (size_t)a * (m + 1) + c;
+                        if (!inside[q])
+                            continue;
+                        highest = highest && height(k) >= height(q);
+                        lowest = lowest && height(k) <= height(q);
+                    }
+                if (!highest && !lowest)
+                    continue;
+                FVAL_2V &start = fn.fval(node(i, j), par_vec(0.0, 0.0));
+                if (is_null_ref(start))
+                    continue;
+                FVAL_2V &tp = fn.turning_point(start, whole);
+                if (is_null_ref(tp) || !on_surface(tp.uv()))
+                    continue;
+                position P;
+                _eval_no_offset(tp.uv(), P, nullptr, nullptr);
+                b |= P;
+            }
+    }
     return b;
 }
 

@@ -89,16 +89,33 @@ TEST_F(VblOffsetTest, BoxesHoldTheSurfaceAndItsSides) {
     struct box_case {
         char const *name;
         open_vbl *(*make)();
-        // The box is one interior extreme per axis and the sides' boxes: beside the collapsed
-        // side the five-sided blend bulges 9.9e-4 above the pole, which it does not see.
-        double slack;
-    } const cases[] = {{"octant", [] { return octant(); }, 1e-9}, {"five sides", [] { return five_sided(); }, 1e-3}};
+    } const cases[] = {{"octant", [] { return octant(); }},
+                       {"five sides", [] { return five_sided(); }},
+                       {"five sides, mismatched", [] { return five_sided_mismatched(); }}};
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<open_vbl> s(c.make());
         box const b = s->vbl_bound();
-        for (par_pos const &p : samples(*s, 14))
-            EXPECT_TRUE(holds(b, at(*s, p), c.slack)) << p.u << " " << p.v;
+        // Beside the collapsed side the five-sided blend bulges 9.9e-4 above the pole: every
+        // point of a dense grid, and the highest point there refined, lie in the box as made.
+        double top = -HUGE_VAL;
+        par_pos top_at(0, 0);
+        for (par_pos const &p : samples(*s, 120)) {
+            position const P = at(*s, p);
+            EXPECT_TRUE(holds(b, P, 1e-12)) << p.u << " " << p.v;
+            if (P.z() > top) {
+                top = P.z();
+                top_at = p;
+            }
+        }
+        double h = 0.01;
+        for (int k = 0; k < 40; ++k, h *= 0.7)
+            for (par_vec const d : {par_vec(h, 0), par_vec(-h, 0), par_vec(0, h), par_vec(0, -h)})
+                if (s->on_surface(top_at + d) && at(*s, top_at + d).z() > top) {
+                    top = at(*s, top_at + d).z();
+                    top_at = top_at + d;
+                }
+        EXPECT_LE(top, b.high().z() + 1e-12);
         for (int i = 0; i < s->n(); ++i) {
             box const sb = s->boundary(i)->bound();
             EXPECT_TRUE(holds(b, sb.low(), 1e-12) && holds(b, sb.high(), 1e-12)) << "side " << i;
