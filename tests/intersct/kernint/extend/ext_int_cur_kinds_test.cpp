@@ -313,8 +313,9 @@ blend_spl_sur *blend_of(spline &s) {
 
 // The constant-u line of the blend over v in r, v the parameter, its approximation through a
 // few images; on a support as well (the blend's own support surface and parameter curve)
-// when `on_support`.
-blend_int_cur *u_line(spline const &s, double u, interval const &r, bool on_support = false) {
+// when `on_support`: `side`, or else the left one for u < 0.5 and the right one above.
+blend_int_cur *u_line(spline const &s, double u, interval const &r, bool on_support = false,
+                      blend_support const *side = nullptr) {
     bs2_curve pc = bs2_curve_make_line(par_pos(u, r.start_pt()), par_pos(u, r.end_pt()), 0.0, NULL_REF);
     bs2_curve_reparam(r.start_pt(), r.end_pt(), pc);
     int const n = 9;
@@ -331,7 +332,8 @@ blend_int_cur *u_line(spline const &s, double u, interval const &r, bool on_supp
     if (!on_support)
         return new blend_int_cur(c, 1e-3, s, pc, 1);
     blend_spl_sur const *b = static_cast<blend_spl_sur const *>(s.get_spl_sur());
-    blend_support const *side = u < 0.5 ? b->left_sup() : b->right_sup();
+    if (side == nullptr)
+        side = u < 0.5 ? b->left_sup() : b->right_sup();
     bs2_curve const p2 = side->bs2_cur();
     return new blend_int_cur(c, 1e-3, s, *side->support_surf(), pc, p2 ? bs2_curve_copy(p2) : nullptr, 1);
 }
@@ -810,35 +812,19 @@ TEST_F(ExtCurveKindsTest, BlendCurveKeepsItsOwnSupportWhateverTheBlendsURange) {
         bl->set_u_range(2.0, 3.0);
         ASSERT_EQ(bl->make_approximating_surface(1e-4, from), 1);
         double const u = on_wall ? 3.0 : 2.0;
-        blend_support const *side = on_wall ? bl->right_sup() : bl->left_sup();
-        // The curve on the blend and its support, as the blend's own contact.
-        bs2_curve pc = bs2_curve_make_line(par_pos(u, from.start_pt()), par_pos(u, from.end_pt()), 0.0, NULL_REF);
-        bs2_curve_reparam(from.start_pt(), from.end_pt(), pc);
-        int const n = 9;
-        position pts[n];
-        vector d[n];
-        double t[n];
-        for (int i = 0; i < n; ++i) {
-            t[i] = from.interpolate(i / (n - 1.0));
-            vector first[2];
-            hold->eval(par_pos(u, t[i]), pts[i], first);
-            d[i] = first[1];
-            ASSERT_LT(off_line(on_wall ? 1.0 : 0.0, t[i], pts[i]), 1e-6);
-        }
-        bs2_curve const p2 = side->bs2_cur();
-        blend_int_cur line(bs3_curve_hermite_interp(n, pts, d, t), 1e-3, *hold, *side->support_surf(), pc,
-                           p2 ? bs2_curve_copy(p2) : nullptr, 1);
+        std::unique_ptr<blend_int_cur> line(
+            u_line(*hold, u, from, true, on_wall ? bl->right_sup() : bl->left_sup()));
         extension_info info;
-        interval const got = extend_int_cur(line, interval(-1.0, 3.0), 0, info);
+        interval const got = extend_int_cur(*line, interval(-1.0, 3.0), 0, info);
         EXPECT_NEAR(got.start_pt(), -1.0, 1e-9);
         EXPECT_NEAR(got.end_pt(), 3.0, 1e-9);
-        surface const *support = int_cur_extension::surf2(line);
+        surface const *support = int_cur_extension::surf2(*line);
         ASSERT_NE(support, nullptr);
-        bs2_curve const q2 = int_cur_extension::pcur2(line);
+        bs2_curve const q2 = int_cur_extension::pcur2(*line);
         EXPECT_EQ(q2 != nullptr, on_wall);
         for (int i = 0; i <= 16; ++i) {
             double const s = got.interpolate(i / 16.0);
-            position const P = line.eval_position(s);
+            position const P = line->eval_position(s);
             EXPECT_LT(off_line(on_wall ? 1.0 : 0.0, s, P), 1e-6) << s;
             position foot;
             unit_vector normal;

@@ -86,12 +86,7 @@ TEST_F(VblOffsetTest, FlatSquareBoxIsTheSquare) {
 }
 
 TEST_F(VblOffsetTest, BoxesHoldTheSurfaceAndItsSides) {
-    struct box_case {
-        char const *name;
-        open_vbl *(*make)();
-    } const cases[] = {{"octant", [] { return octant(); }},
-                       {"five sides", [] { return five_sided(); }},
-                       {"five sides, mismatched", [] { return five_sided_mismatched(); }}};
+    std::vector<named_blend> const cases = curved_blends();
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<open_vbl> s(c.make());

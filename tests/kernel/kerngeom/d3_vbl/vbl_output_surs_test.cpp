@@ -245,12 +245,7 @@ TEST_F(VblOutputTest, SideMeasuresStayOnTheEdgeBetweenItsEnds) {
     // nearer a target than the patch does. On the mismatched five sides the blend leaves its
     // sides 0, 2 and 3, so their mid-sides, the ends x = 0 of the boundary edges, lie off the
     // patches; next to those ends the nearest point leaves the edge's end for its inside.
-    struct blend_case {
-        char const *name;
-        open_vbl *(*make)();
-    } const cases[] = {{"octant", [] { return octant(); }},
-                       {"five sides", [] { return five_sided(); }},
-                       {"five sides, mismatched", [] { return five_sided_mismatched(); }}};
+    std::vector<named_blend> const cases = curved_blends();
     std::vector<std::pair<int, int>> at_ends;
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,12 +301,7 @@ TEST_F(VblOutputTest, InteriorMeasureTakesTheNearestPointOfThePatchItself) {
     // Along the edges of the square the perpendicular's foot can lie beyond it, on the patch's
     // continuation, which passes nearer than the patch does: the measure's value is the
     // distance to the patch over its square, everywhere in the square.
-    struct blend_case {
-        char const *name;
-        open_vbl *(*make)();
-    } const cases[] = {{"octant", [] { return octant(); }},
-                       {"five sides", [] { return five_sided(); }},
-                       {"five sides, mismatched", [] { return five_sided_mismatched(); }}};
+    std::vector<named_blend> const cases = curved_blends();
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<open_vbl> s(c.make());
