@@ -90,12 +90,24 @@ void *counted_allocate(size_t n) {
 
 }  // namespace
 
+// Every form that pairs with the plain deletes is replaced, so that what one allocates the
+// other frees (the nothrow forms too: the standard library's temporary buffers use them).
 void *operator new(size_t n) { return counted_allocate(n); }
 void *operator new[](size_t n) { return counted_allocate(n); }
+void *operator new(size_t n, std::nothrow_t const &) noexcept {
+    try {
+        return counted_allocate(n);
+    } catch (std::bad_alloc const &) {
+        return nullptr;
+    }
+}
+void *operator new[](size_t n, std::nothrow_t const &t) noexcept { return operator new(n, t); }
 void operator delete(void *p) noexcept { free(p); }
 void operator delete[](void *p) noexcept { free(p); }
 void operator delete(void *p, size_t) noexcept { free(p); }
 void operator delete[](void *p, size_t) noexcept { free(p); }
+void operator delete(void *p, std::nothrow_t const &) noexcept { free(p); }
+void operator delete[](void *p, std::nothrow_t const &) noexcept { free(p); }
 
 namespace {
 
