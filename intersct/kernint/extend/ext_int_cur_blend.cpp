@@ -4,6 +4,9 @@
 
 #include <math.h>
 
+#include <memory>
+#include <vector>
+
 #include "intersct/kernint/extend/ext_int_cur.h"
 #include "intersct/kernint/extend/ext_int_cur_access.h"
 #include "intersct/kernint/extend/extend.h"
@@ -14,6 +17,7 @@
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs2_curve.h"
 #include "outside/nurbkit/bs3_curve.h"
@@ -66,6 +70,60 @@ bs2_curve trimmed(bs2_curve p, interval const &r) {
         }
     }
     return p;
+}
+
+// The support of the blend nearer to P, a point of the curve: the blend's u may run over any
+// range, so the side is told by where the curve lies, not by its u.
+blend_support const *support_under(blend_spl_sur const &bl, position const &P) {
+    blend_support const *best = nullptr;
+    double best_gap = 0.0;
+    for (blend_support const *s : {bl.left_sup(), bl.right_sup()}) {
+        if (s == nullptr || (s->support_surf() == nullptr && s->support_cur() == nullptr))
+            continue;
+        position foot;
+        if (s->support_surf() != nullptr)
+            s->support_surf()->point_perp(P, foot);
+        else
+            s->support_cur()->point_perp(P, foot);
+        double const gap = (foot - P).len();
+        if (best == nullptr || gap < best_gap) {
+            best = s;
+            best_gap = gap;
+        }
+    }
+    return best;
+}
+
+// The line u = u0 of s over v in r as a Hermite cubic through points of s, the points doubled
+// until the cubic keeps within half of tol of s at every span's middle; null when it cannot.
+bs3_curve fitted_v_line(spline const &s, double u0, interval const &r, double tol) {
+    if (!r.finite() || !(r.length() > 0.0))
+        return nullptr;
+    for (int n = 9; n <= 1025; n = 2 * n - 1) {
+        std::vector<position> pts(n);
+        std::vector<vector> d(n);
+        std::vector<double> t(n);
+        for (int i = 0; i < n; ++i) {
+            t[i] = i == n - 1 ? r.end_pt() : r.interpolate(i / (n - 1.0));
+            vector first[2];
+            s.eval(par_pos(u0, t[i]), pts[i], first);
+            d[i] = first[1];
+        }
+        bs3_owner held(bs3_curve_hermite_interp(n, pts.data(), d.data(), t.data()));
+        bs3_curve const c = held.get();
+        if (c == nullptr)
+            return nullptr;
+        double worst = 0.0;
+        for (int i = 0; i + 1 < n; ++i) {
+            double const m = 0.5 * (t[i] + t[i + 1]);
+            double const e = (bs3_curve_position(m, c) - s.eval_position(par_pos(u0, m))).len();
+            if (e > worst)
+                worst = e;
+        }
+        if (worst <= 0.5 * tol)
+            return held.release();
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -132,38 +190,48 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
     // 4. The v line at the curve's u.
     spline const &sp = static_cast<spline const &>(*S);
     double const u0 = bs2_curve_position(N.start_pt(), p1).u;
-    bs2_curve line = bs2_curve_make_line(par_pos(u0, vr.start_pt()), par_pos(u0, vr.end_pt()), 0.0, NULL_REF);
+    // What is made is held until it is handed to the curve, also when an error unwinds.
+    bs2_owner line_own(bs2_curve_make_line(par_pos(u0, vr.start_pt()), par_pos(u0, vr.end_pt()), 0.0, NULL_REF));
+    bs2_curve const line = line_own.get();
     if (line)
         bs2_curve_reparam(vr.start_pt(), vr.end_pt(), line);
-    bs3_curve c3 = sp.sur() ? bs3_curve_v_param_line(sp.sur(), u0) : nullptr;
+    double fit = sp.fitol();
+    bs3_owner c3_own;
+    if (sp.sur() != nullptr) {
+        c3_own.reset(bs3_curve_v_param_line(sp.sur(), u0));
+    } else {
+        // No approximation to take the line from: it is fitted to the blend itself.
+        double const old_fit = int_cur_extension::fitol(ic);
+        fit = old_fit > 0.0 ? old_fit : resfit;
+        c3_own.reset(fitted_v_line(sp, u0, vr, fit));
+    }
+    bs3_curve const c3 = c3_own.get();
     if (line == nullptr || c3 == nullptr) {
-        bs2_curve_delete(line);
-        bs3_curve_delete(c3);
         set_extension_statuses(ext, 1, 1);
         return N;
     }
     // 5. The support on the curve's side.
-    bs2_curve p2 = nullptr;
-    surface *s2 = nullptr;
+    bs2_owner p2_own;
+    std::unique_ptr<surface> s2;
     if (int_cur_extension::surf2(ic)) {
         blend_spl_sur const *bl = dynamic_cast<blend_spl_sur const *>(sp.get_spl_sur());
-        blend_support const *sup = bl ? (u0 < 0.5 ? bl->left_sup() : bl->right_sup()) : nullptr;
+        blend_support const *sup = bl ? support_under(*bl, sp.eval_position(par_pos(u0, vr.mid_pt()))) : nullptr;
         // The curve stays on its support without a parameter curve there when the support
         // has none, or none that spans the rebuilt curve (the support's own one may not have
         // grown with the blend).
         if (sup && sup->support_surf()) {
             if (sup->bs2_cur()) {
                 interval const cr = bs3_curve_range(c3);
-                p2 = trimmed(bs2_curve_copy(sup->bs2_cur()), cr);
-                if (p2 && (bs2_curve_range(p2).start_pt() > cr.start_pt() + resnor ||
-                           bs2_curve_range(p2).end_pt() < cr.end_pt() - resnor)) {
-                    bs2_curve_delete(p2);
-                    p2 = nullptr;
-                }
+                p2_own.reset(trimmed(bs2_curve_copy(sup->bs2_cur()), cr));
+                bs2_curve const kept = p2_own.get();
+                if (kept && (bs2_curve_range(kept).start_pt() > cr.start_pt() + resnor ||
+                             bs2_curve_range(kept).end_pt() < cr.end_pt() - resnor))
+                    p2_own.reset(nullptr);
             }
-            s2 = sup->support_surf()->make_copy();
+            s2.reset(sup->support_surf()->make_copy());
         }
     }
+    bs2_curve const p2 = p2_own.get();
     // Back to the curve's parameter.
     interval result = vr;
     if (!same) {
@@ -200,14 +268,14 @@ interval blend_int_cur_extender(int_cur &ic, interval const &request, int flag, 
     }
     // 7.
     bs2_curve_delete(int_cur_extension::pcur1(ic));
-    int_cur_extension::pcur1(ic) = line;
+    int_cur_extension::pcur1(ic) = line_own.release();
     bs3_curve_delete(int_cur_extension::cur(ic));
-    int_cur_extension::cur(ic) = c3;
-    int_cur_extension::fitol(ic) = sp.fitol();
+    int_cur_extension::cur(ic) = c3_own.release();
+    int_cur_extension::fitol(ic) = fit;
     bs2_curve_delete(int_cur_extension::pcur2(ic));
-    int_cur_extension::pcur2(ic) = p2;
+    int_cur_extension::pcur2(ic) = p2_own.release();
     delete int_cur_extension::surf2(ic);
-    int_cur_extension::surf2(ic) = s2;
+    int_cur_extension::surf2(ic) = s2.release();
     if (ic.periodic())
         set_extension_statuses(ext, 1, 1);
     else

@@ -43,6 +43,17 @@ void set_v_statuses(rb_blend_spl_sur const &rb, interval const &req, extension_i
     set_extension_statuses(ext, lo, hi);
 }
 
+// The supports' parameter curves made to span r, so that the blend's contacts there start from
+// their feet and not from the old curves run on.
+void carry_parameter_curves(blend_support *left, blend_support *right, curve const &spine, interval const &r) {
+    if (r.empty())
+        return;
+    if (left != nullptr)
+        left->carry_bs2(spine, r);
+    if (right != left && right != nullptr)
+        right->carry_bs2(spine, r);
+}
+
 }  // namespace
 
 void rb_blend_spl_sur_extend_anchor() {}
@@ -109,6 +120,7 @@ par_box rb_blend_spl_sur_extender(spl_sur &def, par_box const &request, int flag
         if (rb->right_support != rb->left_support && rb->right_support != nullptr)
             rb->right_support->extend(dc, 0);
     }
+    carry_parameter_curves(rb->left_support, rb->right_support, dc, W | V0);
 
     // ---- stationary points of the supports just beyond the request end the blend there
     if (rb->left_support != rb->right_support) {
@@ -133,6 +145,8 @@ par_box rb_blend_spl_sur_extender(spl_sur &def, par_box const &request, int flag
         }
         W &= rb->legal_range;
     }
+
+    carry_parameter_curves(rb->left_support, rb->right_support, dc, W | V0);
 
     // ---- the approximation, or the ranges alone
     if (rb->sur_data != nullptr && !W.empty()) {

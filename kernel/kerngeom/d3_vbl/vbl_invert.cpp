@@ -388,7 +388,7 @@ par_pos VBL_SURF::vbl_invert(position const &P, par_pos const &guess, int exact)
         bsf = BSF_make_bounded_surface(sp, vbl_param_range());
         sv = new SVEC(bsf, uv, 99, 99);
         SVEC &s = *sv;
-        s.relax(P, 1);
+        bool const relaxed = s.relax(P, 1) != 0;
         par_pos r = s.uv();
         if (!on_surface(r)) {
             int k = vbl_sector(r);
@@ -401,6 +401,36 @@ par_pos VBL_SURF::vbl_invert(position const &P, par_pos const &guess, int exact)
                 if (on_surface(s.uv()))
                     r = s.uv();
             }
+        }
+        if (!have_guess && (!relaxed || !on_surface(par_pos(r.u * (1.0 + 1e-4), r.v * (1.0 + 1e-4))))) {
+            // The relaxation from the first guess found no foot, or stopped on a side (it left
+            // the polygon, or found the foot of a side point). A nearer foot may lie inside all
+            // the same, reached from elsewhere: the relaxation starts again from points spread
+            // over the polygon and the nearest foot inside is kept.
+            position R;
+            eval(r, R);
+            double best = (P - R).len();
+            auto start_at = [&](par_pos const &q) {
+                s.overwrite(q, 99, 99);
+                s.relax(P, 1);
+                par_pos const f = s.uv();
+                if (!on_surface(f))
+                    return;
+                double const d = (P - s.P()).len();
+                if (d < best - resabs) {
+                    best = d;
+                    r = f;
+                }
+            };
+            start_at(par_pos(0.0, 0.0));
+            for (int j = 0; j < n_; ++j) {
+                par_pos const A = vertex(j), M = lerp(vertex(j - 1), A, 0.5);
+                for (double f : {0.5, 0.85}) {
+                    start_at(par_pos(f * A.u, f * A.v));
+                    start_at(par_pos(f * M.u, f * M.v));
+                }
+            }
+            s.overwrite(r, 99, 99);
         }
         if (exact && (P - s.P()).len_sq() > resabs * resabs) {
             s.overwrite(null, null, 99, 99);

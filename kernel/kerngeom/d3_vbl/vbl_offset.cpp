@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
@@ -53,6 +54,60 @@ box VBL_SURF::vbl_bound() const {
     box b(position(xyz[0], xyz[1], xyz[2]));
     for (int i = 0; i < n_; ++i)
         b |= bdy[i]->bound();
+    // One turning point per axis need not be the extreme: the surface may bulge elsewhere (as
+    // beside a collapsed side). A grid over the polygon holds every sample, and from each
+    // sample that is highest or lowest among its neighbours along an axis the turning point
+    // there is sought, so that every interior extreme the grid sees is in the box; the extremes
+    // on the boundary are in the sides' boxes.
+    int const m = 24;
+    par_box const whole = vbl_param_range();
+    std::vector<position> grid((size_t)(m + 1) * (m + 1));
+    std::vector<char> inside(grid.size(), 0);
+    auto node = [&](int i, int j) { return par_pos(whole.u_range().interpolate(i / (double)m),
+                                                   whole.v_range().interpolate(j / (double)m)); };
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) {
+            par_pos const uv = node(i, j);
+            size_t const k = (size_t)i * (m + 1) + j;
+            if (!on_surface(uv))
+                continue;
+            inside[k] = 1;
+            _eval_no_offset(uv, grid[k], nullptr, nullptr);
+            b |= grid[k];
+        }
+    for (int axis = 0; axis < 3; ++axis) {
+        fn.dir = unit_vector(axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
+        auto height = [&](size_t k) { return (grid[k] - position(0, 0, 0)) % fn.dir; };
+        for (int i = 0; i <= m; ++i)
+            for (int j = 0; j <= m; ++j) {
+                size_t const k = (size_t)i * (m + 1) + j;
+                if (!inside[k])
+                    continue;
+                bool highest = true, lowest = true;
+                for (int di = -1; di <= 1; ++di)
+                    for (int dj = -1; dj <= 1; ++dj) {
+                        int const a = i + di, c = j + dj;
+                        if ((di == 0 && dj == 0) || a < 0 || a > m || c < 0 || c > m)
+                            continue;
+                        size_t const q = (size_t)a * (m + 1) + c;
+                        if (!inside[q])
+                            continue;
+                        highest = highest && height(k) >= height(q);
+                        lowest = lowest && height(k) <= height(q);
+                    }
+                if (!highest && !lowest)
+                    continue;
+                FVAL_2V &start = fn.fval(node(i, j), par_vec(0.0, 0.0));
+                if (is_null_ref(start))
+                    continue;
+                FVAL_2V &tp = fn.turning_point(start, whole);
+                if (is_null_ref(tp) || !on_surface(tp.uv()))
+                    continue;
+                position P;
+                _eval_no_offset(tp.uv(), P, nullptr, nullptr);
+                b |= P;
+            }
+    }
     return b;
 }
 
@@ -174,6 +229,37 @@ void VBL_OFFSURF::operator*=(transf const &t) {
     offset_ *= t.scaling();
 }
 
+void VBL_OFFSURF::_base_third_derivs(par_pos const &p, vector T[4]) const {
+    for (int k = 0; k < 4; ++k)
+        T[k] = vector(0, 0, 0);
+    // As the plain blend gives them: none outside the polygon, else by differences of the
+    // second derivatives. The base is evaluated at p last, so that the cache holds p again.
+    if (on_surface(p)) {
+        par_vec a, b;
+        vbl_fd_steps(p, a, b);
+        position Q;
+        vector q1[2], A[3], B[3], G[3];
+        if (_eval_no_offset(p + a, Q, q1, A) != coords_approx && _eval_no_offset(p + b, Q, q1, B) != coords_approx &&
+            _eval_no_offset(p, Q, q1, G) != coords_approx) {
+            double const det = a * b;
+            vector X[3], Y[3];
+            for (int j = 0; j < 3; ++j) {
+                vector const dA = A[j] - G[j], dB = B[j] - G[j];
+                X[j] = (b.v * dA - a.v * dB) / det;
+                Y[j] = (a.u * dB - b.u * dA) / det;
+            }
+            T[0] = X[0];
+            T[1] = (X[1] + Y[0]) / 2.0;
+            T[2] = (X[2] + Y[1]) / 2.0;
+            T[3] = Y[2];
+            return;
+        }
+    }
+    position Q;
+    vector q1[2], q2[3];
+    _eval_no_offset(p, Q, q1, q2);
+}
+
 blend_coord_type VBL_OFFSURF::_eval_with_offset(par_pos const &p, position &P, vector *dP, vector *ddP) const {
     bool const derivs = dP != nullptr || ddP != nullptr;
     position S;
@@ -215,7 +301,13 @@ blend_coord_type VBL_OFFSURF::_eval_with_offset(par_pos const &p, position &P, v
         dP[1] = Sv + d * nv;
     }
     if (ddP != nullptr) {
-        vector const Nuu = 2.0 * (Suu * Suv), Nuv = Suu * Svv, Nvv = 2.0 * (Suv * Svv);
+        vector T[4];
+        _base_third_derivs(p, T);
+        // The sums were taken with the base's third derivatives 0: they are added last, so
+        // that where the base has none the values are as before.
+        vector const Nuu = 2.0 * (Suu * Suv) + (T[0] * Sv + Su * T[1]);
+        vector const Nuv = Suu * Svv + (T[1] * Sv + Su * T[2]);
+        vector const Nvv = 2.0 * (Suv * Svv) + (T[2] * Sv + Su * T[3]);
         double const auu = nu % Nu + n % Nuu, auv = nu % Nv + n % Nuv, bvv = nv % Nv + n % Nvv;
         vector const nuu = (Nuu - auu * n - 2.0 * a * nu) / L;
         vector const nuv = (Nuv - auv * n - a * nv - b * nu) / L;

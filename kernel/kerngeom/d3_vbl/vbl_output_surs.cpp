@@ -76,6 +76,46 @@ int grown(int n, double w) {
     return g >= max_points ? max_points : static_cast<int>(g);
 }
 
+// The nearest point to P of the patch over the unit square, from f: Newton on |S - P|^2 with
+// the parameters that would leave the square held at its edge.
+par_pos nearest_in_square(bs3_surface patch, position const &P, par_pos const &f) {
+    auto clamp = [](double x) { return x < 0.0 ? 0.0 : x > 1.0 ? 1.0 : x; };
+    par_pos uv(clamp(f.u), clamp(f.v));
+    for (int k = 0; k < 50; ++k) {
+        position S;
+        vector d1[2], d2[3];
+        bs3_surface_eval(uv, patch, S, d1, d2);
+        vector const D = S - P;
+        double const gu = D % d1[0], gv = D % d1[1];
+        double const huu = d1[0] % d1[0] + D % d2[0], huv = d1[0] % d1[1] + D % d2[1];
+        double const hvv = d1[1] % d1[1] + D % d2[2];
+        // A parameter at an edge whose descent leaves the square stays there.
+        bool const hold_u = (uv.u <= 0.0 && gu > 0.0) || (uv.u >= 1.0 && gu < 0.0);
+        bool const hold_v = (uv.v <= 0.0 && gv > 0.0) || (uv.v >= 1.0 && gv < 0.0);
+        double du = 0.0, dv = 0.0;
+        if (!hold_u && !hold_v) {
+            double const det = huu * hvv - huv * huv;
+            if (det > 0.0 && huu > 0.0) {
+                du = -(hvv * gu - huv * gv) / det;
+                dv = -(huu * gv - huv * gu) / det;
+            } else {
+                du = huu > 0.0 ? -gu / huu : 0.0;
+                dv = hvv > 0.0 ? -gv / hvv : 0.0;
+            }
+        } else if (!hold_u) {
+            du = huu > 0.0 ? -gu / huu : 0.0;
+        } else if (!hold_v) {
+            dv = hvv > 0.0 ? -gv / hvv : 0.0;
+        }
+        par_pos const next(clamp(uv.u + du), clamp(uv.v + dv));
+        bool const still = fabs(next.u - uv.u) < 1e-15 && fabs(next.v - uv.v) < 1e-15;
+        uv = next;
+        if (still)
+            break;
+    }
+    return uv;
+}
+
 }  // namespace
 
 // ---- the measure along an edge
@@ -196,6 +236,29 @@ int VBL_INTERIOR_FIT_FUNCTION::evaluate(FVAL_2V &v) {
     }
     foot_->overwrite(st, 99, 99);
     foot_->relax(P, 0);
+    par_pos const f = foot_->uv();
+    if (!(f.u >= 0.0 && f.u <= 1.0 && f.v >= 0.0 && f.v <= 1.0)) {
+        // The perpendicular's foot lies on the patch's continuation beyond its square: the
+        // nearest point of the patch itself is on the square's edge.
+        par_pos const g = nearest_in_square(patch_surface_->sur(), P, f);
+        position F;
+        vector e1[2];
+        bs3_surface_eval(g, patch_surface_->sur(), F, e1);
+        vector const D = P - F;
+        double const L = D.len();
+        if (L > resabs * resabs) {
+            // The rates of the distance to F as a fixed point: exact in the first order (F is
+            // nearest), in the second where F is a corner of the square.
+            double const sign = D % (e1[0] * e1[1]) < 0.0 ? -1.0 : 1.0;
+            vector const e = D / L;
+            double const es = e % d1[0], et = e % d1[1];
+            double const fss = e % d2[0] + ((d1[0] % d1[0]) - es * es) / L;
+            double const fst = e % d2[1] + ((d1[0] % d1[1]) - es * et) / L;
+            double const ftt = e % d2[2] + ((d1[1] % d1[1]) - et * et) / L;
+            v.set_values(sign * L, sign * es, sign * et, sign * fss, sign * fst, sign * ftt, st);
+            return 1;
+        }
+    }
     double delta = 0.0;
     CURVATURE_MATRIX M;
     foot_->distance(P, delta, M);

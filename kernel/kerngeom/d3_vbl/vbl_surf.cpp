@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <vector>
+
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
 #include "kernel/kernutil/vector/constants.h"
@@ -231,6 +233,31 @@ int VBL_SURF::check() const {
             prev = nrm;
         }
     }
+    // Inside, the surface may turn over where its sides do not: a grid over the polygon, each
+    // point well inside it, needs a normal that keeps to its neighbours' side.
+    int const m = 16;
+    par_box const whole = vbl_param_range();
+    std::vector<vector> nrm((size_t)(m + 1) * (m + 1));
+    std::vector<char> inside(nrm.size(), 0);
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) {
+            par_pos const p(whole.u_range().interpolate(i / (double)m), whole.v_range().interpolate(j / (double)m));
+            if (!on_surface(par_pos(p.u / 0.98, p.v / 0.98)))
+                continue;
+            vector d[2];
+            eval(p, NULL_REF, d, nullptr);
+            vector const c = d[0] * d[1];
+            double const L = c.len();
+            if (!(L > resnor))
+                return 0;
+            size_t const k = (size_t)i * (m + 1) + j;
+            nrm[k] = c / L;
+            inside[k] = 1;
+            if (i > 0 && inside[k - (m + 1)] && nrm[k - (m + 1)] % nrm[k] < -100.0 * resnor)
+                return 0;
+            if (j > 0 && inside[k - 1] && nrm[k - 1] % nrm[k] < -100.0 * resnor)
+                return 0;
+        }
     return 1;
 }
 

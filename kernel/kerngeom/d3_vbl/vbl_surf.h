@@ -234,7 +234,8 @@ public:
     virtual par_pos vertex(int i) const;
     // The geometry of side i, set up so that its corner data are valid.
     virtual BDY_GEOM *boundary(int i) const;
-    // 1 when the surface is well formed along its sides.
+    // 1 when the surface is well formed: along its sides, and inside, where its normal neither
+    // vanishes nor turns over between the points of a grid.
     int check() const;
     // The smallest continuity of the sides (1 where a corner's twists differ, else 2).
     int get_continuity() const;
@@ -315,6 +316,8 @@ protected:
     double offset_;
 
     blend_coord_type _eval_with_offset(par_pos const &p, position &P, vector *dP, vector *ddP) const override;
+    // The base's Suuu, Suuv, Suvv, Svvv at p where it has them, else 0.
+    void _base_third_derivs(par_pos const &p, vector T[4]) const;
     VBL_SURF *_new_piece() const override;
 
 public:

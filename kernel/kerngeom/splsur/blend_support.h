@@ -11,6 +11,7 @@
 
 #include <stdio.h>
 
+#include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/kernutil/vector/vector.h"
@@ -65,6 +66,11 @@ public:
     // for the left support (a support shared by both sides is extended once, with 1), 0 for
     // the right one.
     virtual void extend(curve const &spine, int side);
+    // After an extension, a surface support's parameter curve (the feet of the spine's points
+    // on the surface) made to span r: the spine's feet beyond its range are fitted and the
+    // curve rebuilt over both. Nothing for a curve that spans r already, a periodic one, or a
+    // support without a surface or with a curve.
+    void carry_bs2(curve const &spine, interval const &r);
     virtual int type() const;
     virtual char const *type_name() const = 0;
 

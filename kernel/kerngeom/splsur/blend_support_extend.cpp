@@ -14,6 +14,7 @@
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs2_curve.h"
@@ -73,7 +74,114 @@ struct held_bs3 {
     }
 };
 
+// The foot of the spine's point at t on s near guess (moved by whole periods next to it) and
+// its rate in t: the feet satisfy (S - P) . Su = (S - P) . Sv = 0.
+bool spine_foot(curve const &spine, surface const &s, double t, par_pos const &guess, par_pos &uv, par_vec &rate) {
+    position P;
+    vector P1;
+    spine.eval(t, P, P1);
+    uv = s.param(P, guess);
+    double const pu = s.param_period_u(), pv = s.param_period_v();
+    if (pu > 0.0)
+        uv.u += pu * floor((guess.u - uv.u) / pu + 0.5);
+    if (pv > 0.0)
+        uv.v += pv * floor((guess.v - uv.v) / pv + 0.5);
+    position S;
+    vector d1[2], d2[3];
+    s.eval(uv, S, d1, d2);
+    vector const D = S - P;
+    double const a11 = d1[0] % d1[0] + D % d2[0], a12 = d1[0] % d1[1] + D % d2[1];
+    double const a22 = d1[1] % d1[1] + D % d2[2];
+    double const det = a11 * a22 - a12 * a12;
+    if (!(fabs(det) > 0.0))
+        return false;
+    double const r1 = P1 % d1[0], r2 = P1 % d1[1];
+    rate = par_vec((a22 * r1 - a12 * r2) / det, (a11 * r2 - a12 * r1) / det);
+    return true;
+}
+
+// The Hermite cubic through the feet at the parameters t, C1, as a B-spline in (u, v).
+bs2_curve hermite_bs2(std::vector<double> const &t, std::vector<par_pos> const &uv, std::vector<par_vec> const &d) {
+    int const n = (int)t.size();
+    std::vector<position> ctrl;
+    std::vector<double> knots;
+    for (int q = 0; q < 4; ++q)
+        knots.push_back(t[0]);
+    ctrl.push_back(position(uv[0].u, uv[0].v, 0.0));
+    for (int i = 0; i + 1 < n; ++i) {
+        double const h = (t[(size_t)i + 1] - t[(size_t)i]) / 3.0;
+        par_pos const a = uv[(size_t)i] + d[(size_t)i] * h, b = uv[(size_t)i + 1] - d[(size_t)i + 1] * h;
+        ctrl.push_back(position(a.u, a.v, 0.0));
+        ctrl.push_back(position(b.u, b.v, 0.0));
+        ctrl.push_back(position(uv[(size_t)i + 1].u, uv[(size_t)i + 1].v, 0.0));
+        for (int q = 0; q < (i + 2 < n ? 3 : 4); ++q)
+            knots.push_back(t[(size_t)i + 1]);
+    }
+    return bs2_curve_from_ctrlpts(3, 0, 0, 0, (int)ctrl.size(), ctrl.data(), nullptr, 0.0, (int)knots.size(),
+                                  knots.data(), 0.0);
+}
+
 }  // namespace
+
+void blend_support::carry_bs2(curve const &spine, interval const &r) {
+    if (bs2 == nullptr || support_surface == nullptr || support_curve != nullptr || !r.finite() ||
+        bs2_curve_periodic(bs2))
+        return;
+    interval const have = bs2_curve_range(bs2);
+    double const lo = r.start_pt() < have.start_pt() - resnor ? r.start_pt() : have.start_pt();
+    double const hi = r.end_pt() > have.end_pt() + resnor ? r.end_pt() : have.end_pt();
+    if (lo == have.start_pt() && hi == have.end_pt())
+        return;
+    surface const &s = *support_surface;
+    // The feet from the old curve's middle outwards, each guessed from the one before, the
+    // points doubled until the cubic keeps within resabs of the feet at every span's middle.
+    double const mid = have.mid_pt();
+    for (int m = 8; m <= 1024; m *= 2) {
+        std::vector<double> t((size_t)m + 1);
+        for (int i = 0; i <= m; ++i)
+            t[(size_t)i] = i == m ? hi : lo + (hi - lo) * i / m;
+        std::vector<par_pos> uv((size_t)m + 1);
+        std::vector<par_vec> d((size_t)m + 1);
+        int const k0 = (int)floor((mid - lo) / (hi - lo) * m);
+        int const start = k0 < 0 ? 0 : k0 > m ? m : k0;
+        par_pos guess = bs2_curve_position(t[(size_t)start], bs2);
+        bool ok = true;
+        for (int i = start; ok && i <= m; ++i) {
+            ok = spine_foot(spine, s, t[(size_t)i], guess, uv[(size_t)i], d[(size_t)i]);
+            guess = uv[(size_t)i];
+        }
+        guess = uv[(size_t)start];
+        for (int i = start - 1; ok && i >= 0; --i) {
+            ok = spine_foot(spine, s, t[(size_t)i], guess, uv[(size_t)i], d[(size_t)i]);
+            guess = uv[(size_t)i];
+        }
+        if (!ok)
+            return;
+        bs2_owner held(hermite_bs2(t, uv, d));
+        bs2_curve const made = held.get();
+        if (made == nullptr)
+            return;
+        double worst = 0.0;
+        for (int i = 0; i < m; ++i) {
+            double const tm = 0.5 * (t[(size_t)i] + t[(size_t)i + 1]);
+            par_pos f;
+            par_vec fd;
+            if (!spine_foot(spine, s, tm, uv[(size_t)i], f, fd)) {
+                worst = HUGE_VAL;
+                break;
+            }
+            double const e = (s.eval_position(bs2_curve_position(tm, made)) - s.eval_position(f)).len();
+            if (e > worst)
+                worst = e;
+        }
+        if (worst <= resabs || (m == 1024 && isfinite(worst))) {
+            bs2_curve_delete(bs2);
+            bs2 = held.release();
+            clear_cache();
+            return;
+        }
+    }
+}
 
 bs3_curve blend_support_bridge(curve const &spine, double a, double b, position const &X0, vector const &D0,
                                position const &X1, vector const &D1) {

@@ -21,6 +21,10 @@ law *S(law *l) { return law_share(l); }
 // A*A: one product with A as both factors.
 law *square(law *a) { return law_times(S(a), S(a)); }
 
+// made * dA. Each builder below makes at most one operand in an argument list: the others are
+// built first and held, so that an allocation failing meanwhile loses nothing.
+law *times_d(law *made, law *d) { return law_times(made, S(d)); }
+
 double natural_log_law_value(double a) { return log(a); }
 double exp_law_value(double a) { return exp(a); }
 double sin_law_value(double a) { return sin(a); }
@@ -61,23 +65,25 @@ double sqrt_law_value(double a) {
 
 // Derivative laws: a is the argument A, d its derivative dA.
 law *natural_log_law_slope(law *a, law *d) { return law_divide(S(d), S(a)); }
-law *exp_law_slope(law *a, law *d) { return law_times(new exp_law(a), S(d)); }
-law *sin_law_slope(law *a, law *d) { return law_times(new cos_law(a), S(d)); }
-law *cos_law_slope(law *a, law *d) { return law_times(law_negate(new sin_law(a)), S(d)); }
+law *exp_law_slope(law *a, law *d) { return times_d(new exp_law(a), d); }
+law *sin_law_slope(law *a, law *d) { return times_d(new cos_law(a), d); }
+law *cos_law_slope(law *a, law *d) { return times_d(law_negate(new sin_law(a)), d); }
 
 // F(A)^2 dA (negated: -(F(A)^2) dA), one F(A) standing for both factors.
 template <class F>
 law *squared_slope(law *a, law *d, bool negated) {
     law *f = new F(a);
     law *sq = law_times(f, S(f));
-    return law_times(negated ? law_negate(sq) : sq, S(d));
+    return times_d(negated ? law_negate(sq) : sq, d);
 }
 
 // (F(A) G(A)) dA (negated: -(F(A) G(A)) dA).
 template <class F, class G>
 law *product_slope(law *a, law *d, bool negated) {
-    law *p = law_times(new F(a), new G(a));
-    return law_times(negated ? law_negate(p) : p, S(d));
+    law_use f(new F(a));
+    law *g = new G(a);
+    law *p = law_times(f.release(), g);
+    return times_d(negated ? law_negate(p) : p, d);
 }
 
 // (1 / B) dA (negated: -(1 / B) dA), where bottom(one) makes B from the held constant 1.
@@ -86,14 +92,38 @@ law *reciprocal_slope(law *d, bool negated, Bottom bottom) {
     law_use one(law_constant(1.0));
     law *b = bottom(one.get());
     law *q = law_divide(S(one.get()), b);
-    return law_times(negated ? law_negate(q) : q, S(d));
+    return times_d(negated ? law_negate(q) : q, d);
 }
 
 // The pieces of the inverse functions' slopes.
-law *root_of_one_minus_square(law *one, law *a) { return on<sqrt_law>(law_minus(S(one), square(a))); }
-law *root_of_square_minus_one(law *one, law *a) { return on<sqrt_law>(law_minus(square(a), S(one))); }
-law *root_of_one_plus_square(law *one, law *a) { return on<sqrt_law>(law_plus(S(one), square(a))); }
-law *one_plus_square(law *one, law *a) { return law_plus(S(one), square(a)); }
+law *one_minus_square(law *one, law *a) {
+    law *sq = square(a);
+    return law_minus(S(one), sq);
+}
+law *one_plus_square(law *one, law *a) {
+    law *sq = square(a);
+    return law_plus(S(one), sq);
+}
+law *root_of_one_minus_square(law *one, law *a) { return on<sqrt_law>(one_minus_square(one, a)); }
+law *root_of_square_minus_one(law *one, law *a) {
+    law *sq = square(a);
+    return on<sqrt_law>(law_minus(sq, S(one)));
+}
+law *root_of_one_plus_square(law *one, law *a) { return on<sqrt_law>(one_plus_square(one, a)); }
+
+// |A| times root, root just built.
+law *abs_times(law *a, law *root) {
+    law_use r(root);
+    law *m = on<abs_law>(S(a));
+    return law_times(m, r.release());
+}
+
+// (-1 / bottom) dA, bottom just built.
+law *minus_reciprocal_times_d(law *bottom, law *d) {
+    law_use b(bottom);
+    law *m = law_constant(-1.0);
+    return times_d(law_divide(m, b.release()), d);
+}
 
 law *tan_law_slope(law *a, law *d) { return squared_slope<sec_law>(a, d, false); }
 law *cot_law_slope(law *a, law *d) { return squared_slope<csc_law>(a, d, true); }
@@ -119,21 +149,15 @@ law *arccot_law_slope(law *a, law *d) {
 // The slope of -arccos(1/a) is -1/(|a| sqrt(a^2 - 1)) on both sides of 0: the absolute value
 // keeps the sign right for a > 0.
 law *arcsec_law_slope(law *a, law *d) {
-    return reciprocal_slope(d, true, [a](law *one) {
-        law *root = root_of_square_minus_one(one, a);
-        return law_times(on<abs_law>(S(a)), root);
-    });
+    return reciprocal_slope(d, true, [a](law *one) { return abs_times(a, root_of_square_minus_one(one, a)); });
 }
 
 law *arccsc_law_slope(law *a, law *d) {
-    return reciprocal_slope(d, false, [a](law *one) {
-        law *root = root_of_square_minus_one(one, a);
-        return law_times(on<abs_law>(S(a)), root);
-    });
+    return reciprocal_slope(d, false, [a](law *one) { return abs_times(a, root_of_square_minus_one(one, a)); });
 }
 
-law *sinh_law_slope(law *a, law *d) { return law_times(new cosh_law(a), S(d)); }
-law *cosh_law_slope(law *a, law *d) { return law_times(new sinh_law(a), S(d)); }
+law *sinh_law_slope(law *a, law *d) { return times_d(new cosh_law(a), d); }
+law *cosh_law_slope(law *a, law *d) { return times_d(new sinh_law(a), d); }
 law *tanh_law_slope(law *a, law *d) { return squared_slope<sech_law>(a, d, false); }
 law *coth_law_slope(law *a, law *d) { return squared_slope<csch_law>(a, d, true); }
 law *sech_law_slope(law *a, law *d) { return product_slope<sech_law, tanh_law>(a, d, true); }
@@ -148,35 +172,36 @@ law *arccosh_law_slope(law *a, law *d) {
 }
 
 law *arctanh_law_slope(law *a, law *d) {
-    return reciprocal_slope(d, false, [a](law *one) { return law_minus(S(one), square(a)); });
+    return reciprocal_slope(d, false, [a](law *one) { return one_minus_square(one, a); });
 }
 
 law *arccoth_law_slope(law *a, law *d) { return arctanh_law_slope(a, d); }
 
 law *arcsech_law_slope(law *a, law *d) {
     law_use one(law_constant(1.0));
-    law *root = on<sqrt_law>(law_minus(S(one.get()), square(a)));
-    law *bottom = law_times(S(a), root);
-    return law_times(law_divide(law_constant(-1.0), bottom), S(d));
+    law *root = root_of_one_minus_square(one.get(), a);
+    return minus_reciprocal_times_d(law_times(S(a), root), d);
 }
 
 law *arccsch_law_slope(law *a, law *d) {
     law_use one(law_constant(1.0));
-    law *root = on<sqrt_law>(law_plus(S(one.get()), square(a)));
-    law *bottom = law_times(on<abs_law>(S(a)), root);
-    return law_times(law_divide(law_constant(-1.0), bottom), S(d));
+    return minus_reciprocal_times_d(abs_times(a, root_of_one_plus_square(one.get(), a)), d);
 }
 
 law *abs_law_slope(law *a, law *d) {
     law_use set(new set_law(a));
     law_use one(law_constant(1.0));
-    law *up = law_times(S(set.get()), S(d));
-    law *down = law_times(law_minus(S(one.get()), S(set.get())), S(d));
-    return law_minus(up, down);
+    law_use up(law_times(S(set.get()), S(d)));
+    law *down = times_d(law_minus(S(one.get()), S(set.get())), d);
+    return law_minus(up.release(), down);
 }
 
 law *sqrt_law_slope(law *a, law *d) {
-    return reciprocal_slope(d, false, [a](law *) { return law_times(law_constant(2.0), new sqrt_law(a)); });
+    return reciprocal_slope(d, false, [a](law *) {
+        law_use two(law_constant(2.0));
+        law *root = new sqrt_law(a);
+        return law_times(two.release(), root);
+    });
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ law *law::cached_derivative(int which) {
 law *law::cache_derivative(int which, law *d) {
     if (!d || which < 0)
         return d;
+    // d is held until it is kept, so that a failing allocation gives it back.
+    law_use held(d);
     if (which >= deriv_count_) {
         law **grown = new law *[which + 1];
         for (int i = 0; i <= which; ++i)
@@ -81,6 +83,7 @@ law *law::cache_derivative(int which, law *d) {
         derivs_ = grown;
         deriv_count_ = which + 1;
     }
+    held.release();
     if (derivs_[which]) {
         // Already made (a derivative that asked for itself): keep the first.
         if (d != derivs_[which])

@@ -74,14 +74,14 @@ void check_knots(int n, double const *knots) {
             sys_error(outside_nurbkit_errmod.message_code(2));
 }
 
-// The knots of an intcurve's B-spline strictly inside (0, 1) and more than resmch apart.
-void inner_knots(bs3_curve bs, knot &into, bool append) {
+// The knots of an intcurve's B-spline strictly inside (lo, hi) and more than resmch apart.
+void inner_knots(bs3_curve bs, knot &into, bool append, double lo = 0.0, double hi = 1.0) {
     int m = 0;
     double *k = nullptr;
     bs3_curve_knots(bs, m, k);
     std::unique_ptr<double[]> hold(k);
     for (int i = 1; i < m; ++i)
-        if (k[i] > 0.0 && k[i] < 1.0 && k[i] - k[i - 1] > resmch) {
+        if (k[i] > lo && k[i] < hi && k[i] - k[i - 1] > resmch) {
             if (append)
                 into.append(k[i]);
             else
@@ -722,7 +722,8 @@ void arc_v_values(skin_spl_sur const &sur, interval const &u_range, interval con
         std::unique_ptr<curve> hold(made);
         intcurve const *ic = dynamic_cast<intcurve const *>(made);
         if (ic != nullptr && ic->cur() != nullptr)
-            inner_knots(ic->cur(), side == 0 ? V : second, true);
+            // The lines run over the v range, which may reach beyond [0, 1].
+            inner_knots(ic->cur(), side == 0 ? V : second, true, v_range.start_pt(), v_range.end_pt());
     }
     V.merge(&second);
 }

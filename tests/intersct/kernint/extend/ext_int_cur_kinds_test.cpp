@@ -313,8 +313,9 @@ blend_spl_sur *blend_of(spline &s) {
 
 // The constant-u line of the blend over v in r, v the parameter, its approximation through a
 // few images; on a support as well (the blend's own support surface and parameter curve)
-// when `on_support`.
-blend_int_cur *u_line(spline const &s, double u, interval const &r, bool on_support = false) {
+// when `on_support`: `side`, or else the left one for u < 0.5 and the right one above.
+blend_int_cur *u_line(spline const &s, double u, interval const &r, bool on_support = false,
+                      blend_support const *side = nullptr) {
     bs2_curve pc = bs2_curve_make_line(par_pos(u, r.start_pt()), par_pos(u, r.end_pt()), 0.0, NULL_REF);
     bs2_curve_reparam(r.start_pt(), r.end_pt(), pc);
     int const n = 9;
@@ -331,7 +332,8 @@ blend_int_cur *u_line(spline const &s, double u, interval const &r, bool on_supp
     if (!on_support)
         return new blend_int_cur(c, 1e-3, s, pc, 1);
     blend_spl_sur const *b = static_cast<blend_spl_sur const *>(s.get_spl_sur());
-    blend_support const *side = u < 0.5 ? b->left_sup() : b->right_sup();
+    if (side == nullptr)
+        side = u < 0.5 ? b->left_sup() : b->right_sup();
     bs2_curve const p2 = side->bs2_cur();
     return new blend_int_cur(c, 1e-3, s, *side->support_surf(), pc, p2 ? bs2_curve_copy(p2) : nullptr, 1);
 }
@@ -592,9 +594,10 @@ TEST_F(ExtCurveKindsTest, ReversedBlendCurveReportsTheBlendsLimitAtItsOwnEnd) {
     }
 }
 
-// A blend that grows but has no approximation to take the curve's line from: the curve keeps
-// its range, its points and its support, and says that neither end was reached.
-TEST_F(ExtCurveKindsTest, BlendCurveOnABlendWithoutApproximationKeepsItsRangeAndSaysSo) {
+// A blend that grows but has no approximation to take the curve's line from: the curve is
+// carried along all the same, its line fitted to the blend within its fit tolerance, and keeps
+// its support.
+TEST_F(ExtCurveKindsTest, BlendCurveOnABlendWithoutApproximationIsCarriedAlong) {
     plane_cylinder_ball ball;
     for (double u : {0.0, 0.5, 1.0}) {
         SCOPED_TRACE(u);
@@ -608,20 +611,36 @@ TEST_F(ExtCurveKindsTest, BlendCurveOnABlendWithoutApproximationKeepsItsRangeAnd
         extension_info info;
         info.set_statuses(7);
         interval const got = extend_int_cur(*line, interval(-1.0, 3.0), 0, info);
-        EXPECT_EQ(got.start_pt(), old.start_pt());
-        EXPECT_EQ(got.end_pt(), old.end_pt());
-        EXPECT_EQ(line->param_range().start_pt(), old.start_pt());
-        EXPECT_EQ(line->param_range().end_pt(), old.end_pt());
-        EXPECT_EQ(info.start_status(), 1);
-        EXPECT_EQ(info.end_status(), 1);
-        EXPECT_EQ(int_cur_extension::surf2(*line) != nullptr, u != 0.5);
-        ASSERT_NE(int_cur_extension::cur(*line), nullptr);
-        EXPECT_EQ(bs3_curve_range(int_cur_extension::cur(*line)).start_pt(), old.start_pt());
-        EXPECT_EQ(bs3_curve_range(int_cur_extension::cur(*line)).end_pt(), old.end_pt());
+        EXPECT_NEAR(got.start_pt(), -1.0, 1e-9);
+        EXPECT_NEAR(got.end_pt(), 3.0, 1e-9);
+        EXPECT_EQ(line->param_range().start_pt(), got.start_pt());
+        EXPECT_EQ(line->param_range().end_pt(), got.end_pt());
+        EXPECT_EQ(info.start_status(), 0);
+        EXPECT_EQ(info.end_status(), 0);
+        surface const *support = int_cur_extension::surf2(*line);
+        EXPECT_EQ(support != nullptr, u != 0.5);
+        bs3_curve const approx = int_cur_extension::cur(*line);
+        ASSERT_NE(approx, nullptr);
+        EXPECT_NEAR(bs3_curve_range(approx).start_pt(), got.start_pt(), 1e-9);
+        EXPECT_NEAR(bs3_curve_range(approx).end_pt(), got.end_pt(), 1e-9);
+        double const fitol = int_cur_extension::fitol(*line);
+        EXPECT_GT(fitol, 0.0);
+        EXPECT_LE(fitol, 1e-3);
+        for (int i = 0; i <= 64; ++i) {
+            double const t = got.interpolate(i / 64.0);
+            position const P = line->eval_position(t);
+            EXPECT_LT(off_line(u, t, P), 1e-6) << t;
+            EXPECT_LT((bs3_curve_position(t, approx) - P).len(), fitol) << t;
+            if (support) {
+                position foot;
+                unit_vector normal;
+                support->point_perp(P, foot, normal);
+                EXPECT_LT((foot - P).len(), 1e-6) << t;
+            }
+        }
         for (int i = 0; i <= 8; ++i) {
             double const t = old.interpolate(i / 8.0);
-            EXPECT_LT((line->eval_position(t) - before[i]).len(), 1e-12) << t;
-            EXPECT_LT(off_line(u, t, line->eval_position(t)), 1e-6) << t;
+            EXPECT_LT((line->eval_position(t) - before[i]).len(), 1e-9) << t;
         }
     }
 }
@@ -777,6 +796,72 @@ TEST_F(ExtCurveKindsTest, BlendCurveThatIsNotAnEvenLineAlongTheBlendKeepsItsRang
             double const s = range.interpolate(i / 8.0);
             EXPECT_LT((line.eval_position(s) - before[i]).len(), 1e-12) << s;
             EXPECT_LT((line.eval_position(s) - hold->eval_position(uv_of(s))).len(), 1e-6) << s;
+        }
+    }
+}
+
+// The blend's u need not run over [0, 1]: with u over [2, 3] (the floor at 2, the wall at 3) a
+// curve on either contact is rebuilt on the support it lies on.
+TEST_F(ExtCurveKindsTest, BlendCurveKeepsItsOwnSupportWhateverTheBlendsURange) {
+    plane_cylinder_ball ball;
+    for (bool on_wall : {false, true}) {
+        SCOPED_TRACE(on_wall ? "the wall's contact" : "the floor's contact");
+        interval const from(0.0, 2.0);
+        std::unique_ptr<spline> hold(ball.blend(from, CLOSURE_OPEN, on_wall ? interval(-3.0, 5.0) : interval()));
+        blend_spl_sur *bl = blend_of(*hold);
+        bl->set_u_range(2.0, 3.0);
+        ASSERT_EQ(bl->make_approximating_surface(1e-4, from), 1);
+        double const u = on_wall ? 3.0 : 2.0;
+        std::unique_ptr<blend_int_cur> line(
+            u_line(*hold, u, from, true, on_wall ? bl->right_sup() : bl->left_sup()));
+        extension_info info;
+        interval const got = extend_int_cur(*line, interval(-1.0, 3.0), 0, info);
+        EXPECT_NEAR(got.start_pt(), -1.0, 1e-9);
+        EXPECT_NEAR(got.end_pt(), 3.0, 1e-9);
+        surface const *support = int_cur_extension::surf2(*line);
+        ASSERT_NE(support, nullptr);
+        bs2_curve const q2 = int_cur_extension::pcur2(*line);
+        EXPECT_EQ(q2 != nullptr, on_wall);
+        for (int i = 0; i <= 16; ++i) {
+            double const s = got.interpolate(i / 16.0);
+            position const P = line->eval_position(s);
+            EXPECT_LT(off_line(on_wall ? 1.0 : 0.0, s, P), 1e-6) << s;
+            position foot;
+            unit_vector normal;
+            support->point_perp(P, foot, normal);
+            EXPECT_LT((foot - P).len(), 1e-6) << s;
+            if (q2) {
+                EXPECT_LT((support->eval_position(bs2_curve_position(s, q2)) - P).len(), 1e-6) << s;
+            }
+        }
+    }
+}
+
+// A blend carried along its spine carries its supports' parameter curves too: the wall's
+// contact line, given over the blend's old range [0, 2], spans the new range and images the
+// contact there, with and without an approximation.
+TEST_F(ExtCurveKindsTest, ExtendedBlendsSupportParameterCurveSpansTheNewRange) {
+    plane_cylinder_ball ball;
+    for (bool approximated : {false, true}) {
+        SCOPED_TRACE(approximated ? "approximated" : "exact only");
+        interval const from(0.0, 2.0);
+        std::unique_ptr<spline> hold(ball.blend(from, CLOSURE_OPEN, from));
+        if (approximated) {
+            ASSERT_EQ(blend_of(*hold)->make_approximating_surface(1e-4, from), 1);
+        }
+        extension_info info;
+        extend_surface(*hold, par_box(hold->param_range_u(), interval(-1.0, 3.0)), 0, NULL_REF, info);
+        EXPECT_NEAR(hold->param_range_v().start_pt(), -1.0, 1e-9);
+        EXPECT_NEAR(hold->param_range_v().end_pt(), 3.0, 1e-9);
+        bs2_curve const p = blend_of(*hold)->right_sup()->bs2_cur();
+        ASSERT_NE(p, nullptr);
+        EXPECT_LE(bs2_curve_range(p).start_pt(), -1.0 + resnor);
+        EXPECT_GE(bs2_curve_range(p).end_pt(), 3.0 - resnor);
+        for (int i = 0; i <= 40; ++i) {
+            double const t = -1.0 + 4.0 * i / 40.0;
+            EXPECT_LT((ball.wall.eval_position(bs2_curve_position(t, p)) - wall_contact(t)).len(), 1e-6) << t;
+            EXPECT_LT((hold->eval_position(par_pos(1.0, t)) - wall_contact(t)).len(), 1e-6) << t;
+            EXPECT_LT((hold->eval_position(par_pos(0.0, t)) - floor_contact(t)).len(), 1e-6) << t;
         }
     }
 }

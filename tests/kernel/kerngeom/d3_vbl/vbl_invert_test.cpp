@@ -426,3 +426,72 @@ TEST_F(VblInvertTest, NextToTheCollapsedSideTheStripIsStretched) {
         EXPECT_NEAR(g.v, want.v, 1e-9) << a << " " << b << " " << c;
     }
 }
+
+namespace {
+// The nearest point of the blend to P by a dense search: a grid over the polygon, refined by
+// a shrinking compass search; answers the distance.
+double nearest_by_search(VBL_SURF const &s, position const &P, par_pos &best_at) {
+    par_box const b = s.vbl_param_range();
+    int const m = 150;
+    double best = HUGE_VAL;
+    best_at = par_pos(0.0, 0.0);
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) {
+            par_pos const p(b.u_range().interpolate(i / (double)m), b.v_range().interpolate(j / (double)m));
+            if (!s.on_surface(p))
+                continue;
+            double const d = (at(s, p) - P).len();
+            if (d < best) {
+                best = d;
+                best_at = p;
+            }
+        }
+    double h = 0.02;
+    for (int k = 0; k < 60; ++k, h *= 0.7)
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (par_vec const d : {par_vec(h, 0), par_vec(-h, 0), par_vec(0, h), par_vec(0, -h)}) {
+                par_pos const q = best_at + d;
+                if (!s.on_surface(q))
+                    continue;
+                double const e = (at(s, q) - P).len();
+                if (e < best) {
+                    best = e;
+                    best_at = q;
+                    moved = true;
+                }
+            }
+        }
+    return best;
+}
+}  // namespace
+
+// Without a guess, a relaxation from the first guess can stop on a side: it leaves the
+// polygon and is brought back to a side, or it finds the foot of a side point. A nearer foot
+// inside is sought from other starts too. On the five-sided blend, points off its grid points
+// (u, v) = (-1.236068 + 2.236068 i / 8, 1.175571 (j / 4 - 1)) by a distance along the normal:
+// the first relaxation from 0.02 below (i, j) = (6, 2) ends on side 0 at 0.0947 from the point,
+// while the point's own foot is 0.02 away.
+TEST_F(VblInvertTest, WithoutAGuessAFootInsideBeatsTheSideTheFirstRelaxationStoppedOn) {
+    struct foot_case {
+        int i, j;
+        double off;
+    } const cases[] = {{6, 2, -0.05}, {6, 2, -0.02}, {7, 2, -0.02}, {8, 2, 0.02}, {8, 2, 0.05},
+                       {8, 3, -0.05}, {8, 3, -0.02}, {8, 3, 0.02}, {8, 3, 0.05}};
+    std::unique_ptr<open_vbl> s(five_sided());
+    par_box const b = s->vbl_param_range();
+    for (auto const &c : cases) {
+        par_pos const p(b.u_range().interpolate(c.i / 8.0), b.v_range().interpolate(c.j / 8.0));
+        SCOPED_TRACE(testing::Message() << p.u << ", " << p.v << " by " << c.off);
+        position Q;
+        vector d1[2];
+        s->eval(p, Q, d1);
+        position const P = Q + c.off * normalise(d1[0] * d1[1]);
+        par_pos truth_at(0.0, 0.0);
+        double const truth = nearest_by_search(*s, P, truth_at);
+        EXPECT_LE(truth, fabs(c.off) + 1e-9);
+        par_pos const got = s->param(P);
+        EXPECT_TRUE(s->on_surface(got));
+        EXPECT_LT((at(*s, got) - P).len(), truth + 1e-6) << got.u << " " << got.v;
+    }
+}

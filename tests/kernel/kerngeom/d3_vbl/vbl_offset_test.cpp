@@ -86,19 +86,31 @@ TEST_F(VblOffsetTest, FlatSquareBoxIsTheSquare) {
 }
 
 TEST_F(VblOffsetTest, BoxesHoldTheSurfaceAndItsSides) {
-    struct box_case {
-        char const *name;
-        open_vbl *(*make)();
-        // The box is one interior extreme per axis and the sides' boxes: beside the collapsed
-        // side the five-sided blend bulges 9.9e-4 above the pole, which it does not see.
-        double slack;
-    } const cases[] = {{"octant", [] { return octant(); }, 1e-9}, {"five sides", [] { return five_sided(); }, 1e-3}};
+    std::vector<named_blend> const cases = curved_blends();
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<open_vbl> s(c.make());
         box const b = s->vbl_bound();
-        for (par_pos const &p : samples(*s, 14))
-            EXPECT_TRUE(holds(b, at(*s, p), c.slack)) << p.u << " " << p.v;
+        // Beside the collapsed side the five-sided blend bulges 9.9e-4 above the pole: every
+        // point of a dense grid, and the highest point there refined, lie in the box as made.
+        double top = -HUGE_VAL;
+        par_pos top_at(0, 0);
+        for (par_pos const &p : samples(*s, 120)) {
+            position const P = at(*s, p);
+            EXPECT_TRUE(holds(b, P, 1e-12)) << p.u << " " << p.v;
+            if (P.z() > top) {
+                top = P.z();
+                top_at = p;
+            }
+        }
+        double h = 0.01;
+        for (int k = 0; k < 40; ++k, h *= 0.7)
+            for (par_vec const d : {par_vec(h, 0), par_vec(-h, 0), par_vec(0, h), par_vec(0, -h)})
+                if (s->on_surface(top_at + d) && at(*s, top_at + d).z() > top) {
+                    top = at(*s, top_at + d).z();
+                    top_at = top_at + d;
+                }
+        EXPECT_LE(top, b.high().z() + 1e-12);
         for (int i = 0; i < s->n(); ++i) {
             box const sb = s->boundary(i)->bound();
             EXPECT_TRUE(holds(b, sb.low(), 1e-12) && holds(b, sb.high(), 1e-12)) << "side " << i;
@@ -259,19 +271,11 @@ TEST_F(VblOffsetTest, OctantOffsetAgainstDifferencesAndTheBaseNormal) {
         o->eval(par_pos(p.u, p.v + h), Pv1, v1);
         expect_near(d1[0], (Pu1 - Pu0) / (2 * h), 1e-6, "Pu");
         expect_near(d1[1], (Pv1 - Pv0) / (2 * h), 1e-6, "Pv");
-        // The base's third derivatives are not carried into the offset's second: these stand
-        // from the differences by at most d times the normal's terms in them.
-        vector t1[2], t2[3], t3[4];
-        vector *td[3] = {t1, t2, t3};
-        position T;
-        s->evaluate(p, T, td, 3);
-        double const L = (b1[0] * b1[1]).len(), su = b1[0].len(), sv = b1[1].len();
-        double const guu = fabs(d) * (t3[0].len() * sv + t3[1].len() * su) / L;
-        double const guv = fabs(d) * (t3[1].len() * sv + t3[2].len() * su) / L;
-        double const gvv = fabs(d) * (t3[2].len() * sv + t3[3].len() * su) / L;
-        expect_near(d2[0], (u1[0] - u0[0]) / (2 * h), 2.0 * guu + 1e-4, "Puu");
-        expect_near(d2[1], (v1[0] - v0[0]) / (2 * h), 2.0 * guv + 1e-4, "Puv");
-        expect_near(d2[2], (v1[1] - v0[1]) / (2 * h), 2.0 * gvv + 1e-4, "Pvv");
+        // The second derivatives carry the base's third ones (about 0.02 off without them).
+        expect_near(d2[0], (u1[0] - u0[0]) / (2 * h), 1e-5, "Puu");
+        expect_near(d2[1], (v1[0] - v0[0]) / (2 * h), 1e-5, "Puv");
+        expect_near(d2[1], (u1[1] - u0[1]) / (2 * h), 1e-5, "Pvu");
+        expect_near(d2[2], (v1[1] - v0[1]) / (2 * h), 1e-5, "Pvv");
     }
 }
 

@@ -245,12 +245,7 @@ TEST_F(VblOutputTest, SideMeasuresStayOnTheEdgeBetweenItsEnds) {
     // nearer a target than the patch does. On the mismatched five sides the blend leaves its
     // sides 0, 2 and 3, so their mid-sides, the ends x = 0 of the boundary edges, lie off the
     // patches; next to those ends the nearest point leaves the edge's end for its inside.
-    struct blend_case {
-        char const *name;
-        open_vbl *(*make)();
-    } const cases[] = {{"octant", [] { return octant(); }},
-                       {"five sides", [] { return five_sided(); }},
-                       {"five sides, mismatched", [] { return five_sided_mismatched(); }}};
+    std::vector<named_blend> const cases = curved_blends();
     std::vector<std::pair<int, int>> at_ends;
     for (auto const &c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +277,49 @@ TEST_F(VblOutputTest, SideMeasuresStayOnTheEdgeBetweenItsEnds) {
     EXPECT_LT(truth.at, 1.0 / 6);
     error_type mode = error_full;
     EXPECT_NEAR(m->st_measure_side_fit(p.s, 3, 3, mode, 1e-7), truth.value, resabs);
+}
+
+// The distance from P to the patch over its square by a dense search: the nearest of 61 x 61
+// samples, refined from there by nurbkit's foot (which stays on the patch), the nearer kept.
+double to_bounded_patch(bs3_surface p, position const &P) {
+    int const m = 60;
+    double best = HUGE_VAL;
+    par_pos at(0, 0);
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) {
+            par_pos const st(i / (double)m, j / (double)m);
+            double const d = (bs3_surface_position(st, p) - P).len();
+            if (d < best) {
+                best = d;
+                at = st;
+            }
+        }
+    return fmin(best, to_patch(p, P, at));
+}
+
+TEST_F(VblOutputTest, InteriorMeasureTakesTheNearestPointOfThePatchItself) {
+    // Along the edges of the square the perpendicular's foot can lie beyond it, on the patch's
+    // continuation, which passes nearer than the patch does: the measure's value is the
+    // distance to the patch over its square, everywhere in the square.
+    std::vector<named_blend> const cases = curved_blends();
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<open_vbl> s(c.make());
+        for (int a = 0; a < s->n(); ++a) {
+            patch_owner p(s->make_approximating_patch(a, 4, 4));
+            ASSERT_NE(p.s, nullptr);
+            VBL_INTERIOR_FIT_FUNCTION fn(*s, a, p.s);
+            for (int i = 0; i <= 10; ++i)
+                for (int j = 0; j <= 10; ++j) {
+                    par_pos const st(i / 10.0, j / 10.0);
+                    // Without second derivatives (where the patch has no normal) the value
+                    // stands all the same.
+                    fn.fval(st, par_vec(0.0, 0.0));
+                    EXPECT_NEAR(fabs(fn.current_fval()->value()), to_bounded_patch(p.s, surface_at(*s, a, st)), 1e-9)
+                        << "patch " << a << " at " << st.u << ", " << st.v;
+                }
+        }
+    }
 }
 
 TEST_F(VblOutputTest, ModeTwoTurnsToMidPointsOnceOverTheTolerance) {

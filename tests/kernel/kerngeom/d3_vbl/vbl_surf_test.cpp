@@ -259,14 +259,15 @@ TEST_F(VblSurfTest, NotAccurateWhenASideIsNot) {
     EXPECT_EQ(copy.the_cache().accurate_level, 1);
 }
 
-TEST_F(VblSurfTest, CheckAlongTheSides) {
+TEST_F(VblSurfTest, CheckAlongTheSidesAndInside) {
     std::unique_ptr<open_vbl> sq(flat_square());
     EXPECT_EQ(sq->check(), 1);
     std::unique_ptr<open_vbl> oct(octant());
     EXPECT_EQ(oct->check(), 1);
 
     // The same sides under surfaces of known normals: one whose normal z (u + 0.1) flips along
-    // side 1 (v = 1), and one whose normal z ((u - 1)² + (v - 1)²) vanishes only at corner 0.
+    // side 1 (v = 1), one whose normal z ((u - 1)² + (v - 1)²) vanishes only at corner 0, and
+    // one whose normal z (u² + v² - 0.01) turns over inside a disc about the centre alone.
     struct shaped : open_vbl {
         int mode;
         explicit shaped(open_vbl const &o, int m) : open_vbl(o), mode(m) {}
@@ -277,19 +278,28 @@ TEST_F(VblSurfTest, CheckAlongTheSides) {
                     P = position(u, v * (u + 0.1), 0);
                 if (d1)
                     d1[0] = vector(1, v, 0), d1[1] = vector(0, u + 0.1, 0);
-            } else {
+            } else if (mode == 1) {
                 if (!is_null_ref(P))
                     P = position((u - 1) * (u - 1) * (u - 1) / 3 + u * (v - 1) * (v - 1), v, 0);
                 if (d1)
                     d1[0] = vector((u - 1) * (u - 1) + (v - 1) * (v - 1), 0, 0), d1[1] = vector(0, 1, 0);
+            } else {
+                if (!is_null_ref(P))
+                    P = position(u * u * u / 3 + u * (v * v - 0.01), v, 0);
+                if (d1)
+                    d1[0] = vector(u * u + v * v - 0.01, 0, 0), d1[1] = vector(2 * u * v, 1, 0);
             }
             if (d2)
                 d2[0] = d2[1] = d2[2] = vector(0, 0, 0);
         }
     };
-    shaped flips(*sq, 0), pinched(*sq, 1);
+    shaped flips(*sq, 0), pinched(*sq, 1), folded(*sq, 2);
     EXPECT_EQ(flips.check(), 0);
     EXPECT_EQ(pinched.check(), 1);
+    EXPECT_EQ(folded.check(), 0);
+    // The five-sided blend keeps its side of every grid point, up to its collapsed side.
+    std::unique_ptr<open_vbl> five(five_sided());
+    EXPECT_EQ(five->check(), 1);
 }
 
 TEST_F(VblSurfTest, SettingAFilledSideReplacesIt) {

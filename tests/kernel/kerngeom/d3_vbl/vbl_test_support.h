@@ -192,6 +192,17 @@ inline open_vbl *five_sided_mismatched() {
     return s;
 }
 
+// The curved blends by name, for tables of cases: the octant and both five-sided blends.
+struct named_blend {
+    char const *name;
+    open_vbl *(*make)();
+};
+inline std::vector<named_blend> curved_blends() {
+    return {{"octant", [] { return octant(); }},
+            {"five sides", [] { return five_sided(); }},
+            {"five sides, mismatched", [] { return five_sided_mismatched(); }}};
+}
+
 // A procedural definition that is not an exact spline: the graph z = 0.1 (u² - v²) over
 // [-2, 2]², evaluated in closed form.
 class saddle_def : public spl_sur {

@@ -322,3 +322,57 @@ TEST_F(SkinPointSectionTest, APointSectionAddsNoValuesAndHasNoPerpendicularDirec
 }
 
 }  // namespace
+
+namespace {
+
+// The largest distance between a skin and its approximation over a dense grid of its range.
+double approximation_miss(spline const &k) {
+    spl_sur const *s = k.get_spl_sur();
+    interval const ur = s->param_range_u(), vr = s->param_range_v();
+    double worst = 0.0;
+    for (int i = 0; i <= 60; ++i)
+        for (int j = 0; j <= 60; ++j) {
+            par_pos const p(ur.interpolate(i / 60.0), vr.interpolate(j / 60.0));
+            double const d = (s->eval_position(p) - bs3_surface_position(p, s->sur())).len();
+            if (d > worst)
+                worst = d;
+        }
+    return worst;
+}
+
+// Sections along y whose heights zigzag, so that the skin bends between every two.
+sections zigzag(int n) {
+    sections s;
+    for (int i = 0; i < n; ++i)
+        s.add(line(position(0, i, i % 2 ? 1.0 : 0.0), vector(1, 0, 0.3 * i), 2));
+    return s;
+}
+
+// In arc-length mode the approximation takes its v values from lines traced over the whole v
+// range: over a range beyond [0, 1] the sections there are grid values too, and the
+// approximation misses the skin no more than over [0, 1] (the same surface, v scaled).
+TEST_F(SkinOperationsTest, ArcModeApproximationFollowsTheSkinOverAWideVRange) {
+    double narrow = -1.0;
+    for (double scale : {1.0 / 3.0, 1.0, 4.0}) {
+        SCOPED_TRACE(scale);
+        sections s = zigzag(4);
+        std::vector<double> knots;
+        for (int i = 0; i < 4; ++i)
+            knots.push_back(scale * i);
+        spline k(new skin_spl_sur(1, 4, s.data(), knots.data()));
+        spl_sur const *sur = k.get_spl_sur();
+        // The straight sections give u values 0 and 1 only.
+        for (double v : knots)
+            for (double u : {0.0, 1.0}) {
+                par_pos const p(u, v);
+                EXPECT_LT((sur->eval_position(p) - bs3_surface_position(p, sur->sur())).len(), 1e-9) << u << " " << v;
+            }
+        double const miss = approximation_miss(k);
+        EXPECT_LT(miss, 0.01);
+        if (narrow < 0.0)
+            narrow = miss;
+        EXPECT_NEAR(miss, narrow, 1e-6);
+    }
+}
+
+}  // namespace
