@@ -709,7 +709,9 @@ int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
     {
         restore_data data(list);
         result = restore_entity_list_from_file(file, data);
-        note_made(data.array, made);
+        // Only a file of single-entity units has later units whose failure loses these.
+        if (result && restore_version_number < 105)
+            note_made(data.array, made);
     }
     // Below 105 a list is saved as one single-entity unit per entity, one after another on the
     // stream: each further unit gives the caller its entity too.
