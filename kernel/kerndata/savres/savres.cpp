@@ -104,14 +104,8 @@ void reached_from_list(restore_data &data, ENTITY_LIST &reached) {
 // nothing restored names, reached from no entity of the list, is a damaged file (kept, it
 // could never be deleted, and a use it holds on shared geometry would keep that alive too).
 void refuse_unreached_records(restore_data &data) {
-    ENTITY_LIST reached;
-    reached_from_list(data, reached);
-    ENTITY **ents = data.array.ents();
-    for (int i = 0; i < data.array.num_ents(); ++i)
-        if (ents[i] != nullptr && reached.lookup(ents[i]) < 0) {
-            sys_error(BAD_ENTITY_ID);
-            return;
-        }
+    if (!all_records_reached(data.list, data.array.ents(), data.array.num_ents()))
+        sys_error(BAD_ENTITY_ID);
 }
 
 // The records reached from no entity of the list go: those that only the history held, in a

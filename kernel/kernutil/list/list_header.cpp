@@ -64,14 +64,18 @@ struct LIST_INDEX {
     size_t order_cap = 0, order_n = 0;
     slot *slots = nullptr;
     size_t mask = 0, live = 0;
-    int shift = 64;  // 64 less the log of the slot count: the product's top bits place a key
+    int bits = 0;  // the log of the slot count
 
     ~LIST_INDEX() {
         free(order);
         free(slots);
     }
     size_t home(intptr_t key) const {
-        return (size_t)(((uint64_t)key * 0x9E3779B97F4A7C15ull) >> shift);
+        // Items made one after another lie near each other: the slot keeps that nearness (the
+        // address without its low bits, folded with its high part), so that neighbours share
+        // cache lines of the table.
+        uintptr_t const k = (uintptr_t)key;
+        return (size_t)((k >> 4) ^ (k >> (4 + bits))) & mask;
     }
     LIST_ENTRY *find(intptr_t key) const {
         for (size_t i = home(key);; i = (i + 1) & mask) {
@@ -130,7 +134,7 @@ struct LIST_INDEX {
             size_t const old_n = slots ? mask + 1 : 0;
             slots = fresh;
             mask = n - 1;
-            shift = 64 - __builtin_ctzll((unsigned long long)n);
+            bits = __builtin_ctzll((unsigned long long)n);
             live = 0;
             for (size_t i = 0; i < old_n; ++i)
                 if (old[i].key != 0)
