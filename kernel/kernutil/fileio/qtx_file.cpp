@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/block_io.h"
@@ -39,10 +40,16 @@ void put_text(FILE *fp, char const *fmt, ...) {
     check_written(fp, r);
 }
 
-int text_getc(FILE *fp) { return plain_input(fp) ? getc_unlocked(fp) : obri_getc(fp); }
+// plain_input for every character, without a call: the list is looked up once.
+inline bool plain_text_input(FILE *fp) {
+    static input_callback_list &inputs = get_input_callback_list();
+    return fp != nullptr && (inputs.first() == nullptr || inputs.find(fp) == nullptr);
+}
+
+inline int text_getc(FILE *fp) { return plain_text_input(fp) ? getc_unlocked(fp) : obri_getc(fp); }
 
 void text_ungetc(int c, FILE *fp) {
-    if (plain_input(fp))
+    if (plain_text_input(fp))
         ungetc(c, fp);
     else
         obri_ungetc(c, fp);
