@@ -53,9 +53,16 @@ unsigned QbxFile::read(void *buffer, unsigned length, int swap) {
     unsigned got = 0;
     if (length <= 8) {
         unsigned char *b = (unsigned char *)buffer;
-        int c;
-        while (got < length && (c = getc_unlocked(fp_)) != EOF)
-            b[got++] = (unsigned char)c;
+        // What getc_unlocked takes one at a time, taken at once when the buffer holds it all.
+        if (fp_->_IO_read_ptr != nullptr && fp_->_IO_read_end - fp_->_IO_read_ptr >= (long)length) {
+            memcpy(b, fp_->_IO_read_ptr, length);
+            fp_->_IO_read_ptr += length;
+            got = length;
+        } else {
+            int c;
+            while (got < length && (c = getc_unlocked(fp_)) != EOF)
+                b[got++] = (unsigned char)c;
+        }
     } else {
         got = (unsigned)fread_unlocked(buffer, 1, length, fp_);
     }
