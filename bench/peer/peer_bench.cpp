@@ -775,7 +775,9 @@ void obri_save(int text, std::string const &path, ENTITY_LIST const &model = blo
         disagree("save", "OBRI could not save");
 }
 
-int obri_restore(int text, std::string const &path) {
+// Restores the file and deletes what it made, the deletion outside the timing when a
+// benchmark's state is given.
+int obri_restore(int text, std::string const &path, benchmark::State *untimed_deletion = nullptr) {
     FILE *fp = fopen(path.c_str(), "rb");
     if (fp == nullptr) {
         disagree("restore", "cannot read " + path);
@@ -786,9 +788,13 @@ int obri_restore(int text, std::string const &path) {
     fclose(fp);
     if (!r.ok())
         disagree("restore", "OBRI could not restore");
+    if (untimed_deletion)
+        untimed_deletion->PauseTiming();
     int n = got.count();
     for (int i = 0; i < n; ++i)
         api_del_entity(got[i]);
+    if (untimed_deletion)
+        untimed_deletion->ResumeTiming();
     return n;
 }
 
@@ -810,6 +816,16 @@ void BM_Restore_obri(benchmark::State &state) {
         disagree("restore", "OBRI restored another count of bodies");
     for (auto _ : state)
         benchmark::DoNotOptimize(obri_restore(text, path));
+    unlink(path.c_str());
+}
+
+// The restore alone: what it made is freed outside the timing, on both sides.
+void BM_RestoreOnly_obri(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "restore_only.txt" : "restore_only.bin");
+    obri_save(text, path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(obri_restore(text, path, &state));
     unlink(path.c_str());
 }
 
@@ -861,6 +877,25 @@ void BM_RestoreFaces_peer(benchmark::State &state) {
         bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
         if (!ok)
             disagree("restore faces", "the peer could not restore");
+        benchmark::DoNotOptimize(s);
+    }
+    unlink(path.c_str());
+}
+
+void BM_RestoreOnly_peer(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "peer_restore_only.brep" : "peer_restore_only.bin");
+    if (!peer_write(text, blocks().peer, path))
+        disagree("restore", "the peer could not save");
+    BRep_Builder b;
+    TopoDS_Shape s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Nullify();
+        state.ResumeTiming();
+        bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
+        if (!ok)
+            disagree("restore", "the peer could not restore");
         benchmark::DoNotOptimize(s);
     }
     unlink(path.c_str());
@@ -940,6 +975,8 @@ void print_ratios(ratio_reporter const &rep) {
         {"save, binary", "BM_Save_obri/0", "BM_Save_peer/0"},
         {"restore, text", "BM_Restore_obri/1", "BM_Restore_peer/1"},
         {"restore, binary", "BM_Restore_obri/0", "BM_Restore_peer/0"},
+        {"restore alone (freeing untimed), text", "BM_RestoreOnly_obri/1", "BM_RestoreOnly_peer/1"},
+        {"restore alone (freeing untimed), binary", "BM_RestoreOnly_obri/0", "BM_RestoreOnly_peer/0"},
         {"faces save, text", "BM_SaveFaces_obri/1", "BM_SaveFaces_peer/1"},
         {"faces save, binary", "BM_SaveFaces_obri/0", "BM_SaveFaces_peer/0"},
         {"faces restore, text", "BM_RestoreFaces_obri/1", "BM_RestoreFaces_peer/1"},
@@ -994,11 +1031,13 @@ BENCHMARK(BM_SurfaceFoot_obri);
 BENCHMARK(BM_SurfaceFoot_peer_per_point);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreOnly_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 #if PEER_TOPOLOGY
 BENCHMARK(BM_Save_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreOnly_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFaces_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreFaces_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 #endif
