@@ -4,9 +4,10 @@ set -euo pipefail
 # clang and libclang-rt-dev (the runtimes of -fsanitize=fuzzer for the default clang) build
 # the fuzz targets.
 pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev)
-# --bench: also the peer kernel that bench/peer compares against.
+# --bench: also the peer kernel that bench/peer compares against (its topology headers include
+# one that Debian ships with the visualization package).
 if [ "${1:-}" = "--bench" ]; then
-  pkgs+=(libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev)
+  pkgs+=(libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-visualization-dev libtbb-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,7 +1,9 @@
 // OBRI side by side with Open CASCADE Technology on the same inputs in one run: evaluation of a
 // circle, a torus, a cubic B-spline curve and a bicubic surface; nearest points on a torus, the
 // curve and the surface; the closed-form plane and sphere intersections; save and restore of
-// 1,000 blocks in text and binary form; faceting a block. Every row
+// 1,000 blocks in text and binary form, and of 100 faces on B-spline, rolling-ball blend and
+// vertex blend surfaces (the peer's faces are on B-spline surfaces of the same control nets);
+// faceting a block. Every row
 // first checks that both answer alike, then times each side; the table at the end gives each
 // pair's ratio (OBRI time / peer time) from the fastest of the repetitions.
 
@@ -24,8 +26,15 @@
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/geometry/spline_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/d3_vbl/vbl_surf.h"
+#include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -43,6 +52,7 @@
 #if __has_include(<NCollection_AliasedArray.hxx>)
 #define PEER_TOPOLOGY 1
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
@@ -758,19 +768,155 @@ blocks_case &blocks() {
     return c;
 }
 
-void obri_save(int text, std::string const &path) {
+// 100 one-face sheets of one body: a third on bicubic B-spline sheets, a third on rolling-ball
+// blends between two planes (with their approximations) and a third on vertex blends of three
+// quarter circles. The peer's compound holds a face on a B-spline surface of each one's control
+// net.
+constexpr int kFaces = 100;
+
+struct faces_case {
+    ENTITY_LIST obri;
+#if PEER_TOPOLOGY
+    TopoDS_Compound peer;
+#endif
+    faces_case() {
+        std::vector<bs3_surface> nets;
+        API_BEGIN
+            FACE *first = nullptr;
+            for (int i = kFaces - 1; i >= 0; --i) {
+                double const x = 10.0 * i;
+                spline *made = nullptr;
+                if (i % 3 == 0) {
+                    int const spans = 9, n = spans + 3;
+                    std::mt19937 gen((unsigned)i);
+                    std::uniform_real_distribution<double> r(-0.3, 0.3);
+                    std::vector<position> P;
+                    std::vector<double> k(4, 0.0);
+                    for (int a = 0; a < n; ++a)
+                        for (int b = 0; b < n; ++b)
+                            P.push_back(position(x + a, b, r(gen)));
+                    for (int a = 1; a < spans; ++a)
+                        k.push_back(a);
+                    for (int a = 0; a < 4; ++a)
+                        k.push_back(spans);
+                    bs3_surface sheet = bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6,
+                                                                 (int)k.size(), k.data(), (int)k.size(), k.data(),
+                                                                 1e-10);
+                    made = new spline(sheet);
+                } else if (i % 3 == 1) {
+                    plane const left(position(x, 0, 0), unit_vector(1, 0, 0));
+                    plane const right(position(x, 0, 0), unit_vector(0, 1, 0));
+                    straight spine(position(x + 2, 2, 0), unit_vector(0, 0, 1));
+                    spine.limit(interval(-1, 11));
+                    rb_blend_spl_sur *ball = new rb_blend_spl_sur(left, right, nullptr, nullptr, spine,
+                                                                  interval(0, 10), 2.0, 2.0, CLOSURE_OPEN,
+                                                                  CLOSURE_OPEN);
+                    ball->make_approximating_surface(1e-4);
+                    made = new spline(ball);
+                } else {
+                    VBL_SURF *def = new VBL_SURF(3);
+                    position const O(x, 0, 0);
+                    def->set_geometry(0, ellipse(O, unit_vector(0, 1, 0), vector(0, 0, 1), 1.0), 0.0,
+                                      1.5707963267949, 1.0, 0, 1, 1);
+                    def->set_geometry(1, ellipse(O, unit_vector(0, 0, 1), vector(1, 0, 0), 1.0), 0.0,
+                                      1.5707963267949, position(x, 0, -0.5), 1.0, 0, 1, 1);
+                    def->set_geometry(2, ellipse(O, unit_vector(1, 0, 0), vector(0, 1, 0), 1.0), 0.0,
+                                      1.5707963267949, 1.0, 0, 1, 1);
+                    def->make_sur(0.05);
+                    made = new spline(def);
+                }
+                if (made->sur() == nullptr)
+                    disagree("faces", "a surface has no approximation");
+                else
+                    nets.push_back(bs3_surface_copy(made->sur()));
+                first = new FACE(nullptr, first, new SPLINE(*made), 0);
+                delete made;
+            }
+            obri.add(new BODY(new LUMP(new SHELL(first, nullptr, nullptr), nullptr)));
+        API_END
+        if (!result.ok())
+            disagree("faces", "OBRI could not build the faces");
+#if PEER_TOPOLOGY
+        BRep_Builder b;
+        b.MakeCompound(peer);
+        for (bs3_surface s : nets)
+            b.Add(peer, BRepBuilderAPI_MakeFace(peer_surface(s), 1e-7).Face());
+#endif
+        for (bs3_surface s : nets)
+            bs3_surface_delete(s);
+    }
+
+#if PEER_TOPOLOGY
+    // The peer's B-spline surface of the net: distinct knots with their multiplicities.
+    static Handle(Geom_BSplineSurface) peer_surface(bs3_surface s) {
+        int du, ru, fu, pu, nu, dv, rv, fv, pv, nv, nku, nkv;
+        position *P = nullptr;
+        double *W = nullptr, *ku = nullptr, *kv = nullptr;
+        bs3_surface_to_array(s, du, ru, fu, pu, nu, dv, rv, fv, pv, nv, P, W, nku, ku, nkv, kv);
+        TColgp_Array2OfPnt poles(1, nu, 1, nv);
+        TColStd_Array2OfReal weights(1, nu, 1, nv);
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) {
+                position const &X = P[(size_t)(i * nv + j)];
+                poles.SetValue(i + 1, j + 1, gp_Pnt(X.x(), X.y(), X.z()));
+                weights.SetValue(i + 1, j + 1, W ? W[(size_t)(i * nv + j)] : 1.0);
+            }
+        auto distinct = [](double const *k, int n, std::vector<double> &at, std::vector<int> &mult) {
+            for (int i = 0; i < n; ++i) {
+                if (!at.empty() && k[i] == at.back())
+                    ++mult.back();
+                else {
+                    at.push_back(k[i]);
+                    mult.push_back(1);
+                }
+            }
+        };
+        std::vector<double> au, av;
+        std::vector<int> mu, mv;
+        distinct(ku, nku, au, mu);
+        distinct(kv, nkv, av, mv);
+        TColStd_Array1OfReal knots_u(1, (int)au.size()), knots_v(1, (int)av.size());
+        TColStd_Array1OfInteger mults_u(1, (int)mu.size()), mults_v(1, (int)mv.size());
+        for (size_t i = 0; i < au.size(); ++i) {
+            knots_u.SetValue((int)i + 1, au[i]);
+            mults_u.SetValue((int)i + 1, mu[i]);
+        }
+        for (size_t i = 0; i < av.size(); ++i) {
+            knots_v.SetValue((int)i + 1, av[i]);
+            mults_v.SetValue((int)i + 1, mv[i]);
+        }
+        Handle(Geom_BSplineSurface) made =
+            ru || rv ? new Geom_BSplineSurface(poles, weights, knots_u, knots_v, mults_u, mults_v, du, dv)
+                     : new Geom_BSplineSurface(poles, knots_u, knots_v, mults_u, mults_v, du, dv);
+        delete[] P;
+        delete[] W;
+        delete[] ku;
+        delete[] kv;
+        return made;
+    }
+#endif
+};
+
+faces_case &faces() {
+    static faces_case c;
+    return c;
+}
+
+void obri_save(int text, std::string const &path, ENTITY_LIST const &model = blocks().obri) {
     FILE *fp = fopen(path.c_str(), "wb");
     if (fp == nullptr) {
         disagree("save", "cannot write " + path);
         return;
     }
-    outcome r = api_save_entity_list(fp, text, blocks().obri);
+    outcome r = api_save_entity_list(fp, text, model);
     fclose(fp);
     if (!r.ok())
         disagree("save", "OBRI could not save");
 }
 
-int obri_restore(int text, std::string const &path) {
+// Restores the file and deletes what it made, the deletion outside the timing when a
+// benchmark's state is given.
+int obri_restore(int text, std::string const &path, benchmark::State *untimed_deletion = nullptr) {
     FILE *fp = fopen(path.c_str(), "rb");
     if (fp == nullptr) {
         disagree("restore", "cannot read " + path);
@@ -781,9 +927,13 @@ int obri_restore(int text, std::string const &path) {
     fclose(fp);
     if (!r.ok())
         disagree("restore", "OBRI could not restore");
+    if (untimed_deletion)
+        untimed_deletion->PauseTiming();
     int n = got.count();
     for (int i = 0; i < n; ++i)
         api_del_entity(got[i]);
+    if (untimed_deletion)
+        untimed_deletion->ResumeTiming();
     return n;
 }
 
@@ -808,7 +958,88 @@ void BM_Restore_obri(benchmark::State &state) {
     unlink(path.c_str());
 }
 
+// The restore alone: what it made is freed outside the timing, on both sides.
+void BM_RestoreOnly_obri(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "restore_only.txt" : "restore_only.bin");
+    obri_save(text, path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(obri_restore(text, path, &state));
+    unlink(path.c_str());
+}
+
+// The face model: arguments as above.
+void BM_SaveFaces_obri(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "faces_save.txt" : "faces_save.bin");
+    faces_case &c = faces();
+    for (auto _ : state)
+        obri_save(text, path, c.obri);
+    unlink(path.c_str());
+}
+
+void BM_RestoreFaces_obri(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "faces_restore.txt" : "faces_restore.bin");
+    obri_save(text, path, faces().obri);
+    if (obri_restore(text, path) != 1)
+        disagree("restore faces", "OBRI restored another count of bodies");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(obri_restore(text, path));
+    unlink(path.c_str());
+}
+
 #if PEER_TOPOLOGY
+template <class Shape>
+bool peer_write(int text, Shape const &s, std::string const &path) {
+    return text ? BRepTools::Write(s, path.c_str()) : BinTools::Write(s, path.c_str());
+}
+
+void BM_SaveFaces_peer(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "peer_faces_save.brep" : "peer_faces_save.bin");
+    faces_case &c = faces();
+    for (auto _ : state)
+        if (!peer_write(text, c.peer, path))
+            disagree("save faces", "the peer could not save");
+    unlink(path.c_str());
+}
+
+void BM_RestoreFaces_peer(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "peer_faces_restore.brep" : "peer_faces_restore.bin");
+    if (!peer_write(text, faces().peer, path))
+        disagree("restore faces", "the peer could not save");
+    BRep_Builder b;
+    for (auto _ : state) {
+        TopoDS_Shape s;
+        bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
+        if (!ok)
+            disagree("restore faces", "the peer could not restore");
+        benchmark::DoNotOptimize(s);
+    }
+    unlink(path.c_str());
+}
+
+void BM_RestoreOnly_peer(benchmark::State &state) {
+    int text = (int)state.range(0);
+    std::string path = temp_path(text ? "peer_restore_only.brep" : "peer_restore_only.bin");
+    if (!peer_write(text, blocks().peer, path))
+        disagree("restore", "the peer could not save");
+    BRep_Builder b;
+    TopoDS_Shape s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Nullify();
+        state.ResumeTiming();
+        bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
+        if (!ok)
+            disagree("restore", "the peer could not restore");
+        benchmark::DoNotOptimize(s);
+    }
+    unlink(path.c_str());
+}
+
 void BM_Save_peer(benchmark::State &state) {
     int text = (int)state.range(0);
     std::string path = temp_path(text ? "peer_save.brep" : "peer_save.bin");
@@ -903,20 +1134,24 @@ void BM_Facet_peer(benchmark::State &state) {
 
 // ---------------------------------------------------------------- the ratio table
 
-// Keeps the fastest time of each benchmark over its repetitions.
+// Keeps the fastest time of each benchmark over its repetitions, in real and in CPU time (on
+// a loaded machine the real time also counts the waits for a processor).
 class ratio_reporter : public benchmark::ConsoleReporter {
   public:
-    std::map<std::string, double> best;
+    std::map<std::string, double> best, best_cpu;
     void ReportRuns(std::vector<Run> const &runs) override {
         for (Run const &r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations == 0)
                 continue;
             std::string name = r.benchmark_name();
             name = name.substr(0, name.find("/repeats"));
-            double t = r.GetAdjustedRealTime();
+            double t = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
             auto it = best.find(name);
             if (it == best.end() || t < it->second)
                 best[name] = t;
+            auto ic = best_cpu.find(name);
+            if (ic == best_cpu.end() || c < ic->second)
+                best_cpu[name] = c;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -948,8 +1183,14 @@ void print_ratios(ratio_reporter const &rep) {
         {"restore, text", "BM_Restore_obri/1", "BM_Restore_peer/1"},
         {"restore, binary", "BM_Restore_obri/0", "BM_Restore_peer/0"},
         {"facet a block", "BM_Facet_obri", "BM_Facet_peer"},
+        {"restore alone (freeing untimed), text", "BM_RestoreOnly_obri/1", "BM_RestoreOnly_peer/1"},
+        {"restore alone (freeing untimed), binary", "BM_RestoreOnly_obri/0", "BM_RestoreOnly_peer/0"},
+        {"faces save, text", "BM_SaveFaces_obri/1", "BM_SaveFaces_peer/1"},
+        {"faces save, binary", "BM_SaveFaces_obri/0", "BM_SaveFaces_peer/0"},
+        {"faces restore, text", "BM_RestoreFaces_obri/1", "BM_RestoreFaces_peer/1"},
+        {"faces restore, binary", "BM_RestoreFaces_obri/0", "BM_RestoreFaces_peer/0"},
     };
-    printf("\n%-48s %12s %12s %8s\n", "row (fastest repetition)", "OBRI", "peer", "ratio");
+    printf("\n%-48s %12s %12s %8s %10s\n", "row (fastest repetition)", "OBRI", "peer", "ratio", "CPU ratio");
     for (row const &r : rows) {
         auto a = rep.best.find(r.mine), b = rep.best.find(r.theirs);
         if (a == rep.best.end())
@@ -958,7 +1199,22 @@ void print_ratios(ratio_reporter const &rep) {
             printf("%-48s %12.4g %12s %8s\n", r.label, a->second, "-", "-");
             continue;
         }
-        printf("%-48s %12.4g %12.4g %8.3f\n", r.label, a->second, b->second, a->second / b->second);
+        printf("%-48s %12.4g %12.4g %8.3f %10.3f\n", r.label, a->second, b->second, a->second / b->second,
+               rep.best_cpu.at(r.mine) / rep.best_cpu.at(r.theirs));
+    }
+    // OBRI's binary restore against its text restore of the same model.
+    struct own {
+        char const *label, *binary, *text;
+    };
+    own const owns[] = {
+        {"binary / text restore, blocks", "BM_Restore_obri/0", "BM_Restore_obri/1"},
+        {"binary / text restore, faces", "BM_RestoreFaces_obri/0", "BM_RestoreFaces_obri/1"},
+    };
+    for (own const &r : owns) {
+        auto a = rep.best.find(r.binary), b = rep.best.find(r.text);
+        if (a != rep.best.end() && b != rep.best.end())
+            printf("%-48s %12.4g %12.4g %8.3f %10.3f\n", r.label, a->second, b->second, a->second / b->second,
+                   rep.best_cpu.at(r.binary) / rep.best_cpu.at(r.text));
     }
 }
 
@@ -986,10 +1242,16 @@ BENCHMARK(BM_Quadrics_peer)->DenseRange(0, 5);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Facet_obri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreOnly_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 #if PEER_TOPOLOGY
 BENCHMARK(BM_Facet_peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreOnly_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFaces_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreFaces_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 #endif
 
 int main(int argc, char **argv) {

@@ -1,17 +1,72 @@
 #include "kernel/kerndata/savres/entity_array.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
+
+#include <vector>
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/heap_errmod.h"
+#include "kernel/kernutil/list/entity_list.h"
 
 namespace {
 // What a refused index hands back when the error returns (the debug module "error" at 40):
 // a slot that holds nothing and belongs to no array, cleared on every use.
 ENTITY *refused_slot = nullptr;
+
+// The entities met so far: an open-addressed table with linear probing, at most half full.
+// Entities made one after another lie near each other, and the slot keeps that nearness (the
+// address without its low bits, folded with its high part), so that a record's references
+// mostly probe slots already in the cache.
+class entity_set {
+    std::vector<uintptr_t> slots_;
+    size_t mask_ = 0, used_ = 0;
+    int bits_ = 0;
+
+    size_t home(uintptr_t key) const { return ((key >> 4) ^ (key >> (4 + bits_))) & mask_; }
+    void grow() {
+        std::vector<uintptr_t> old;
+        old.swap(slots_);
+        bits_ = bits_ ? bits_ + 1 : 10;
+        slots_.assign((size_t)1 << bits_, 0);
+        mask_ = slots_.size() - 1;
+        used_ = 0;
+        for (uintptr_t k : old)
+            if (k)
+                insert(k);
+    }
+
+public:
+    explicit entity_set(size_t expected) {
+        while (((size_t)1 << bits_) < 2 * expected + 2)
+            ++bits_;
+        bits_ = bits_ < 10 ? 10 : bits_;
+        slots_.assign((size_t)1 << bits_, 0);
+        mask_ = slots_.size() - 1;
+    }
+    // True when the key was new.
+    bool insert(uintptr_t key) {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        size_t i = home(key);
+        for (; slots_[i] != 0; i = (i + 1) & mask_)
+            if (slots_[i] == key)
+                return false;
+        slots_[i] = key;
+        ++used_;
+        return true;
+    }
+    bool contains(uintptr_t key) const {
+        for (size_t i = home(key); slots_[i] != 0; i = (i + 1) & mask_)
+            if (slots_[i] == key)
+                return true;
+        return false;
+    }
+};
+
 }  // namespace
 
 ENTITY_ARRAY::ENTITY_ARRAY() : ents_(nullptr), size_(0), highest_(-1) {}
@@ -53,4 +108,29 @@ void ENTITY_ARRAY::lose_made_in_fix_up() {
     made.swap(made_in_fix_up);
     for (ENTITY *e : made)
         e->lose_restored();
+}
+
+bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n) {
+    entity_set met((size_t)(n > 0 ? n : 0));
+    std::vector<ENTITY *> todo;
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = list.next_from(index, entry))
+        if (met.insert((uintptr_t)e))
+            todo.push_back(e);
+    ENTITY_LIST refs;
+    for (size_t k = 0; k < todo.size(); ++k) {
+        todo[k]->restore_scan(refs);
+        int const count = refs.count();
+        for (int i = 0; i < count; ++i) {
+            ENTITY *r = refs[i];
+            if (r != nullptr && r != LIST_ENTRY_DELETED && met.insert((uintptr_t)r))
+                todo.push_back(r);
+        }
+        refs.clear();
+    }
+    for (int i = 0; i < n; ++i)
+        if (ents[i] != nullptr && !met.contains((uintptr_t)ents[i]))
+            return false;
+    return true;
 }

@@ -55,3 +55,9 @@ struct restore_data {
         : list(caller_list), history(0), current(0), highest(0), stopped(0), records(0), owed(0), read(0),
           fixed(0) {}
 };
+
+// Whether every record of ents[0..n) (null slots aside) is reached from the list: one of its
+// entities or named, through copy_scan, by one that is. Asks each entity reached for its
+// references once, into a small list of its own, so that the closure costs no lookups in one
+// long list.
+bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n);

@@ -104,14 +104,8 @@ void reached_from_list(restore_data &data, ENTITY_LIST &reached) {
 // nothing restored names, reached from no entity of the list, is a damaged file (kept, it
 // could never be deleted, and a use it holds on shared geometry would keep that alive too).
 void refuse_unreached_records(restore_data &data) {
-    ENTITY_LIST reached;
-    reached_from_list(data, reached);
-    ENTITY **ents = data.array.ents();
-    for (int i = 0; i < data.array.num_ents(); ++i)
-        if (ents[i] != nullptr && reached.lookup(ents[i]) < 0) {
-            sys_error(BAD_ENTITY_ID);
-            return;
-        }
+    if (!all_records_reached(data.list, data.array.ents(), data.array.num_ents()))
+        sys_error(BAD_ENTITY_ID);
 }
 
 // The records reached from no entity of the list go: those that only the history held, in a
@@ -218,13 +212,46 @@ void lose_unreached_records(restore_data &data) {
 // Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
 // UNKNOWN_ENTITY when part or all of the name is not registered. Whatever the reader made is
 // freed when the record fails half-way.
+// The registrations that whole type names resolved to in this restore: a file names a few
+// kinds over and over. Only whole matches are kept (the name then reads back empty), and only
+// while the lookup traces nothing.
+struct resolved_name {
+    char name[64];
+    restore_def const *def;
+};
+constexpr int resolved_slots = 32;
+constinit resolved_name resolved[resolved_slots] = {};
+constinit int resolved_count = 0;
+
+void forget_resolved_names() { resolved_count = 0; }
+
+restore_def const *find_restore_def_resolved(char *name) {
+    bool const quiet = !tracing(DEBUG_DETAILS);
+    size_t const n = strlen(name);
+    if (quiet && n < sizeof resolved[0].name)
+        for (int i = 0; i < resolved_count; ++i)
+            if (memcmp(resolved[i].name, name, n + 1) == 0) {
+                name[0] = '\0';
+                return resolved[i].def;
+            }
+    char whole[sizeof resolved[0].name];
+    if (n < sizeof whole)
+        memcpy(whole, name, n + 1);
+    restore_def const *r = find_restore_def(name);
+    if (r && name[0] == '\0' && quiet && n < sizeof whole && resolved_count < resolved_slots) {
+        memcpy(resolved[resolved_count].name, whole, n + 1);
+        resolved[resolved_count++].def = r;
+    }
+    return r;
+}
+
 ENTITY *read_record(char *name, int &code) {
     ENTITY *e = nullptr;
     code = 0;
     EXCEPTION_BEGIN
         newest_entity_scope made;
     EXCEPTION_TRY
-        restore_def const *r = find_restore_def(name);
+        restore_def const *r = find_restore_def_resolved(name);
         if (r) {
             e = r->restore_function()();
             if (name[0] != '\0')
@@ -575,6 +602,7 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
 
 int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
     empty_subtype_io_table();
+    forget_resolved_names();
     // The records of a history section refer to subtype objects of the entity section by
     // their table index: a caller that reads the section empties the table after it.
     bool const section_reader = data.history != 0;
@@ -714,7 +742,9 @@ int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
     {
         restore_data data(list);
         result = restore_entity_list_from_file(file, data);
-        note_made(data.array, made);
+        // Only a file of single-entity units has later units whose failure loses these.
+        if (result && restore_version_number < 105)
+            note_made(data.array, made);
     }
     // Below 105 a list is saved as one single-entity unit per entity, one after another on the
     // stream: each further unit gives the caller its entity too.

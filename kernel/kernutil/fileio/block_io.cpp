@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/callback/obri_io.h"
 
 namespace {
@@ -61,4 +62,16 @@ bool write_block(FILE *fp, void const *data, size_t n) {
         n -= k;
     }
     return !obri_ferror(fp);
+}
+
+bool plain_input(FILE *fp) {
+    input_callback_list const &in = get_input_callback_list();
+    return fp != nullptr && (in.first() == nullptr || in.find(fp) == nullptr);
+}
+
+bool plain_output(FILE *fp) {
+    for (toolkit_callback *c = get_output_callback_list().first(); c; c = c->next())
+        if (static_cast<output_callback *>(c)->stream == fp)
+            return false;
+    return plain_input(fp);
 }

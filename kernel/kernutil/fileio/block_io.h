@@ -15,3 +15,9 @@ bool skip_block(FILE *fp, size_t n);
 char *read_block_new(FILE *fp, size_t n);
 // Writes n characters through the output callbacks; FALSE when the stream is in error after.
 bool write_block(FILE *fp, void const *data, size_t n);
+
+// Whether no application callback serves the stream (reads it, or answers its errors; takes
+// its output): then its characters may go straight through the runtime's unlocked calls, one
+// thread being all there is. A null stream is never plain.
+bool plain_input(FILE *fp);
+bool plain_output(FILE *fp);

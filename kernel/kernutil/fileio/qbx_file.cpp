@@ -5,6 +5,7 @@
 
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/block_io.h"
 #include "kernel/kernutil/fileio/byte_order.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
 #include "kernel/kernutil/option/option.h"
@@ -26,6 +27,19 @@ void reverse_bytes(unsigned char *b, unsigned n) {
     }
 }
 
+// The bytes through the runtime's unlocked write when no callback serves the stream, else
+// through the output callbacks; an error of the stream either way raises.
+void put_bytes(FILE *fp, void const *data, unsigned length) {
+    if (plain_output(fp)) {
+        if (fwrite_unlocked(data, 1, length, fp) != length || ferror_unlocked(fp))
+            sys_error(ERROR_IN_FWRITE);
+        return;
+    }
+    obri_fwrite(data, 1, (int)length, fp);
+    if (obri_ferror(fp))
+        sys_error(ERROR_IN_FWRITE);
+}
+
 }  // namespace
 
 QbxFile::QbxFile(FILE *fp) : fp_(fp), host_order_(0), swap_(0) {}
@@ -39,9 +53,16 @@ unsigned QbxFile::read(void *buffer, unsigned length, int swap) {
     unsigned got = 0;
     if (length <= 8) {
         unsigned char *b = (unsigned char *)buffer;
-        int c;
-        while (got < length && (c = getc_unlocked(fp_)) != EOF)
-            b[got++] = (unsigned char)c;
+        // What getc_unlocked takes one at a time, taken at once when the buffer holds it all.
+        if (fp_->_IO_read_ptr != nullptr && fp_->_IO_read_end - fp_->_IO_read_ptr >= (long)length) {
+            memcpy(b, fp_->_IO_read_ptr, length);
+            fp_->_IO_read_ptr += length;
+            got = length;
+        } else {
+            int c;
+            while (got < length && (c = getc_unlocked(fp_)) != EOF)
+                b[got++] = (unsigned char)c;
+        }
     } else {
         got = (unsigned)fread_unlocked(buffer, 1, length, fp_);
     }
@@ -52,14 +73,14 @@ unsigned QbxFile::read(void *buffer, unsigned length, int swap) {
 
 void QbxFile::write(void const *data, unsigned length, int swap) {
     if (length > 0) {
+        unsigned char b[8];
         if (swap && swap_ && length <= 8) {
-            unsigned char b[8];
             memcpy(b, data, length);
             reverse_bytes(b, length);
-            obri_fwrite(b, 1, (int)length, fp_);
-        } else {
-            obri_fwrite(data, 1, (int)length, fp_);
+            data = b;
         }
+        put_bytes(fp_, data, length);
+        return;
     }
     if (obri_ferror(fp_))
         sys_error(ERROR_IN_FWRITE);
@@ -75,9 +96,7 @@ void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int 
     memcpy(b + 1, data, length);
     if (swap && swap_)
         reverse_bytes(b + 1, length);
-    obri_fwrite(b, 1, (int)length + 1, fp_);
-    if (obri_ferror(fp_))
-        sys_error(ERROR_IN_FWRITE);
+    put_bytes(fp_, b, length + 1);
 }
 
 long QbxFile::set_mark() { return ftell(fp_); }

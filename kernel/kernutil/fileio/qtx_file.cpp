@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/block_io.h"
@@ -39,15 +40,81 @@ void put_text(FILE *fp, char const *fmt, ...) {
     check_written(fp, r);
 }
 
+// plain_input for every character, without a call: the list is looked up once.
+inline bool plain_text_input(FILE *fp) {
+    static input_callback_list &inputs = get_input_callback_list();
+    return fp != nullptr && (inputs.first() == nullptr || inputs.find(fp) == nullptr);
+}
+
+inline int text_getc(FILE *fp) { return plain_text_input(fp) ? getc_unlocked(fp) : obri_getc(fp); }
+
+void text_ungetc(int c, FILE *fp) {
+    if (plain_text_input(fp))
+        ungetc(c, fp);
+    else
+        obri_ungetc(c, fp);
+}
+
+// One token's whole text, as the format of the callbacks' path would print it.
+void put_token(FILE *fp, char const *text, size_t n) {
+    if (plain_output(fp)) {
+        if (fwrite_unlocked(text, 1, n, fp) != n || ferror_unlocked(fp))
+            sys_error(ERROR_IN_FWRITE);
+        return;
+    }
+    put_text(fp, "%s", text);
+}
+
+// The text of a token: a prefix, a number or a word, and one character after it.
+class token_text {
+    char text_[128];
+    size_t n_ = 0;
+
+public:
+    token_text &put(char c) {
+        text_[n_++] = c;
+        return *this;
+    }
+    token_text &put(char const *word) {
+        size_t const k = strlen(word);
+        memcpy(text_ + n_, word, k);
+        n_ += k;
+        return *this;
+    }
+    token_text &put_long(long v) {
+        n_ = (size_t)(std::to_chars(text_ + n_, text_ + sizeof text_ - 2, v).ptr - text_);
+        return *this;
+    }
+    // As "%.*g" prints a finite value in the C locale.
+    token_text &put_real(double v, int precision) {
+        n_ = (size_t)(std::to_chars(text_ + n_, text_ + sizeof text_ - 2, v, std::chars_format::general, precision)
+                          .ptr -
+                      text_);
+        return *this;
+    }
+    void write(FILE *fp) {
+        text_[n_] = 0;
+        put_token(fp, text_, n_);
+    }
+};
+
 void put_chars(FILE *fp, char const *text, size_t n) {
     if (!write_block(fp, text, n))
         sys_error(ERROR_IN_FWRITE);
 }
 
 void put_char(FILE *fp, char c) {
+    if (plain_output(fp)) {
+        if (putc_unlocked((unsigned char)c, fp) == EOF || ferror_unlocked(fp))
+            sys_error(ERROR_IN_FWRITE);
+        return;
+    }
     obri_putc((unsigned char)c, fp);
     check_written(fp, 0);
 }
+
+// Reals that the quick form prints as "%.*g" does: finite, at a precision that fits the token.
+bool quick_real(double v, int precision) { return std::isfinite(v) && precision >= 0 && precision <= 60; }
 
 // The length of the text to write: the given one, cut at the terminator; 0 means all of it.
 size_t text_length(char const *text, unsigned length) {
@@ -60,16 +127,16 @@ size_t text_length(char const *text, unsigned length) {
 int skip_space(FILE *fp) {
     int c;
     do
-        c = obri_getc(fp);
+        c = text_getc(fp);
     while (c != EOF && is_text_space(c));
     return c;
 }
 
 // Takes the one blank that the writer put after a token.
 void take_separator(FILE *fp) {
-    int c = obri_getc(fp);
+    int c = text_getc(fp);
     if (c != ' ' && c != EOF)
-        obri_ungetc(c, fp);
+        text_ungetc(c, fp);
 }
 
 // White space as the C locale's isspace sees it.
@@ -84,14 +151,14 @@ enum class scanned { number, end_of_file, no_number };
 scanned scan_integer(FILE *fp, long &value) {
     int c;
     do
-        c = getc(fp);
+        c = getc_unlocked(fp);
     while (c != EOF && is_c_space(c));
     if (c == EOF)
         return scanned::end_of_file;
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
-        c = getc(fp);
+        c = getc_unlocked(fp);
     }
     if (!(c >= '0' && c <= '9')) {
         if (c != EOF)
@@ -106,7 +173,7 @@ scanned scan_integer(FILE *fp, long &value) {
             v = 10 * v + (c - '0');
             too_big = v > 4294967296LL;
         }
-        c = getc(fp);
+        c = getc_unlocked(fp);
     }
     if (c != EOF)
         ungetc(c, fp);
@@ -166,7 +233,7 @@ template <class T>
 scanned scan_real(FILE *fp, T &v) {
     int c;
     do
-        c = getc(fp);
+        c = getc_unlocked(fp);
     while (c != EOF && is_c_space(c));
     if (c == EOF)
         return scanned::end_of_file;
@@ -176,7 +243,7 @@ scanned scan_real(FILE *fp, T &v) {
         negative = c == '-';
         sign = true;
         t.add((char)c);
-        if ((c = getc(fp)) == EOF)
+        if ((c = getc_unlocked(fp)) == EOF)
             return scanned::no_number;
     }
     if (c_lower(c) == 'i' || c_lower(c) == 'n')
@@ -184,11 +251,11 @@ scanned scan_real(FILE *fp, T &v) {
     bool hex = false, got_digit = false, got_dot = false, got_e = false;
     if (c == '0') {
         t.add('0');
-        c = getc(fp);
+        c = getc_unlocked(fp);
         if (c_lower(c) == 'x') {
             t.add('x');
             hex = true;
-            c = getc(fp);
+            c = getc_unlocked(fp);
         } else {
             got_digit = true;
         }
@@ -220,7 +287,7 @@ scanned scan_real(FILE *fp, T &v) {
         }
         t.add((char)c);
         last = (char)c;
-        c = getc(fp);
+        c = getc_unlocked(fp);
     }
     if (t.size() == (sign ? 1u : 0u) + (hex ? 2u : 0u))
         return scanned::no_number;
@@ -276,11 +343,11 @@ size_t scan_word(FILE *fp, int c, char *buf, size_t cap) {
         if (n + 1 < cap)
             buf[n] = (char)c;
         ++n;
-        c = obri_getc(fp);
+        c = text_getc(fp);
     }
     buf[n + 1 < cap ? n : cap - 1] = 0;
     if (c != ' ' && c != EOF)
-        obri_ungetc(c, fp);
+        text_ungetc(c, fp);
     return n;
 }
 
@@ -294,11 +361,16 @@ QtxFile::~QtxFile() {}
 
 void QtxFile::write_logical(int value, char const *false_word, char const *true_word) {
     if (save_version_number < 105) {
-        put_text(fp_, "%d ", value ? 1 : 0);
+        token_text().put(value ? '1' : '0').put(' ').write(fp_);
         return;
     }
     char const *word = value ? true_word : false_word;
-    put_text(fp_, "%s ", word ? word : (value ? "1" : "0"));
+    word = word ? word : (value ? "1" : "0");
+    if (strlen(word) > 64) {
+        put_text(fp_, "%s ", word);
+        return;
+    }
+    token_text().put(word).put(' ').write(fp_);
 }
 
 int QtxFile::read_logical(char const *false_word, char const *true_word) {
@@ -308,7 +380,7 @@ int QtxFile::read_logical(char const *false_word, char const *true_word) {
         return 0;
     }
     if (starts_number(c)) {
-        obri_ungetc(c, fp_);
+        text_ungetc(c, fp_);
         long v = scan_long(fp_, RESTORE_NO_LOGICAL);
         take_separator(fp_);
         return v != 0;
@@ -329,7 +401,11 @@ void QtxFile::write_enum(int value, enum_table const &table) {
         sys_error(SAVE_BAD_ENUM);
         return;
     }
-    put_text(fp_, "%s ", name);
+    if (strlen(name) > 64) {
+        put_text(fp_, "%s ", name);
+        return;
+    }
+    token_text().put(name).put(' ').write(fp_);
 }
 
 int QtxFile::read_enum(enum_table const &table) {
@@ -339,7 +415,7 @@ int QtxFile::read_enum(enum_table const &table) {
         return 0;
     }
     if (starts_number(c)) {
-        obri_ungetc(c, fp_);
+        text_ungetc(c, fp_);
         long v = scan_long(fp_, RESTORE_NO_INT);
         take_separator(fp_);
         return (int)v;
@@ -352,7 +428,7 @@ int QtxFile::read_enum(enum_table const &table) {
 void QtxFile::write_char(char c) { put_char(fp_, c); }
 
 char QtxFile::read_char() {
-    int c = obri_getc(fp_);
+    int c = text_getc(fp_);
     if (c == EOF) {
         sys_error(RESTORE_EOF);
         return -1;
@@ -360,7 +436,7 @@ char QtxFile::read_char() {
     return (char)c;
 }
 
-void QtxFile::write_short(short v) { put_text(fp_, "%d ", (int)v); }
+void QtxFile::write_short(short v) { token_text().put_long(v).put(' ').write(fp_); }
 
 short QtxFile::read_short() {
     long v = scan_long(fp_, RESTORE_NO_INT);
@@ -377,7 +453,7 @@ void QtxFile::write_long(long v) {
         sys_error(ERROR_IN_FWRITE);
         return;
     }
-    put_text(fp_, "%ld ", v);
+    token_text().put_long(v).put(' ').write(fp_);
 }
 
 long QtxFile::read_long() {
@@ -386,7 +462,13 @@ long QtxFile::read_long() {
     return v;
 }
 
-void QtxFile::write_float(float v) { put_text(fp_, "%.6g ", (double)v); }
+void QtxFile::write_float(float v) {
+    if (!quick_real(v, 6)) {
+        put_text(fp_, "%.6g ", (double)v);
+        return;
+    }
+    token_text().put_real(v, 6).put(' ').write(fp_);
+}
 
 float QtxFile::read_float() {
     float v = read_real_value<float>(fp_);
@@ -394,7 +476,13 @@ float QtxFile::read_float() {
     return v;
 }
 
-void QtxFile::write_double(double v) { put_text(fp_, "%.*g ", text_precision, v); }
+void QtxFile::write_double(double v) {
+    if (!quick_real(v, text_precision)) {
+        put_text(fp_, "%.*g ", text_precision, v);
+        return;
+    }
+    token_text().put_real(v, text_precision).put(' ').write(fp_);
+}
 
 double QtxFile::read_double() {
     double v = read_real_value<double>(fp_);
@@ -408,7 +496,7 @@ void QtxFile::write_string(char const *text, unsigned length) {
         sys_error(ERROR_IN_FWRITE);
         return;
     }
-    put_text(fp_, "%ld ", (long)n);
+    token_text().put_long((long)n).put(' ').write(fp_);
     put_chars(fp_, text, n);
     put_char(fp_, ' ');
 }
@@ -423,7 +511,7 @@ unsigned QtxFile::read_string(char *buffer, unsigned size) {
         sys_error(ID_OVERFLOW);
         return 0;
     }
-    if (obri_getc(fp_) == EOF || !read_block(fp_, buffer, (size_t)n)) {
+    if (text_getc(fp_) == EOF || !read_block(fp_, buffer, (size_t)n)) {
         sys_error(RESTORE_EOF);
         return 0;
     }
@@ -441,7 +529,7 @@ char *QtxFile::read_string(int &length) {
         return nullptr;
     }
     char *text = nullptr;
-    if (obri_getc(fp_) == EOF || (text = read_block_new(fp_, (size_t)n)) == nullptr) {
+    if (text_getc(fp_) == EOF || (text = read_block_new(fp_, (size_t)n)) == nullptr) {
         sys_error(RESTORE_EOF);
         return nullptr;
     }
@@ -460,10 +548,10 @@ void QtxFile::write_pointer(void *index) {
         sys_error(ERROR_IN_FWRITE);
         return;
     }
-    if (save_version_number < 103)
-        put_text(fp_, "%ld ", (long)v);
-    else
-        put_text(fp_, "$%ld ", (long)v);
+    token_text t;
+    if (save_version_number >= 103)
+        t.put('$');
+    t.put_long((long)v).put(' ').write(fp_);
 }
 
 void *QtxFile::read_pointer() {
@@ -473,7 +561,7 @@ void *QtxFile::read_pointer() {
         return nullptr;
     }
     if (c != '$')
-        obri_ungetc(c, fp_);
+        text_ungetc(c, fp_);
     long v = scan_long(fp_, RESTORE_NO_INT);
     take_separator(fp_);
     return (void *)(intptr_t)v;
@@ -495,7 +583,7 @@ int QtxFile::read_header(int &version, int &records, int &entities, int &history
     if (ok) {
         int c;
         do
-            c = obri_getc(fp_);
+            c = text_getc(fp_);
         while (c != EOF && c != '\n' && c != '\r');
         ok = c != EOF;
     }
@@ -513,7 +601,11 @@ int QtxFile::read_header(int &version, int &records, int &entities, int &history
 void QtxFile::write_id(char const *name, int level) {
     if (name == nullptr)
         return;
-    put_text(fp_, "%s%c", name, level == 1 ? ' ' : '-');
+    if (strlen(name) > 64) {
+        put_text(fp_, "%s%c", name, level == 1 ? ' ' : '-');
+        return;
+    }
+    token_text().put(name).put(level == 1 ? ' ' : '-').write(fp_);
 }
 
 int QtxFile::read_id(char *buffer, int size) {
@@ -531,10 +623,10 @@ int QtxFile::read_id(char *buffer, int size) {
             else
                 overflow = true;
         }
-        c = obri_getc(fp_);
+        c = text_getc(fp_);
     }
     if (c != ' ' && c != EOF)
-        obri_ungetc(c, fp_);
+        text_ungetc(c, fp_);
     if (overflow) {
         sys_error(ID_OVERFLOW);
         return 0;
@@ -544,7 +636,7 @@ int QtxFile::read_id(char *buffer, int size) {
     return stored;
 }
 
-void QtxFile::write_sequence(int number) { put_text(fp_, "-%ld ", (long)number); }
+void QtxFile::write_sequence(int number) { token_text().put('-').put_long(number).put(' ').write(fp_); }
 
 int QtxFile::read_sequence() {
     int c = skip_space(fp_);
@@ -554,7 +646,7 @@ int QtxFile::read_sequence() {
         return (int)v;
     }
     if (c != EOF)
-        obri_ungetc(c, fp_);
+        text_ungetc(c, fp_);
     return -1;
 }
 
@@ -564,9 +656,9 @@ void QtxFile::write_newline(int tabs) {
         put_char(fp_, '\t');
 }
 
-void QtxFile::write_terminator() { put_text(fp_, "#\n"); }
+void QtxFile::write_terminator() { token_text().put('#').put('\n').write(fp_); }
 
-void QtxFile::write_subtype_start() { put_text(fp_, "{ "); }
+void QtxFile::write_subtype_start() { token_text().put('{').put(' ').write(fp_); }
 
 int QtxFile::read_subtype_start() {
     int c = skip_space(fp_);
@@ -575,11 +667,11 @@ int QtxFile::read_subtype_start() {
         return 1;
     }
     if (c != EOF)
-        obri_ungetc(c, fp_);
+        text_ungetc(c, fp_);
     return 0;
 }
 
-void QtxFile::write_subtype_end() { put_text(fp_, "} "); }
+void QtxFile::write_subtype_end() { token_text().put('}').put(' ').write(fp_); }
 
 int QtxFile::read_subtype_end() {
     int c = skip_space(fp_);
@@ -588,14 +680,14 @@ int QtxFile::read_subtype_end() {
         return 1;
     }
     if (c != EOF)
-        obri_ungetc(c, fp_);
+        text_ungetc(c, fp_);
     return 0;
 }
 
 TaggedData *QtxFile::read_data() {
     int c;
     do
-        c = obri_getc(fp_);
+        c = text_getc(fp_);
     while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
     switch (c) {
     case EOF:
@@ -605,7 +697,7 @@ TaggedData *QtxFile::read_data() {
         // The terminator ends its line. Anything else after it means that the "#" stood inside
         // the data (a string's characters): the record cannot be kept as it was.
         for (;;) {
-            c = obri_getc(fp_);
+            c = text_getc(fp_);
             if (c == '\n' || c == '\r')
                 return nullptr;
             if (c == EOF) {
@@ -639,10 +731,10 @@ TaggedData *QtxFile::read_data() {
             cap *= 2;
         }
         text[n++] = (char)c;
-        c = obri_getc(fp_);
+        c = text_getc(fp_);
     }
     if (c != EOF)
-        obri_ungetc(c, fp_);
+        text_ungetc(c, fp_);
     text[n] = 0;
     return new TaggedData(TaggedData::literal_type, text.release());
 }

@@ -1,9 +1,13 @@
 #include "kernel/kernutil/list/list_header.h"
 
 #include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/heap/freelist.h"
+
+#include <new>
 
 // Made early and so destroyed late: lists held by other static objects of this library still
 // trace and free their storage when those objects go at unload.
@@ -43,6 +47,106 @@ constexpr int key_bits = 8 * (int)sizeof(intptr_t);
 
 int bucket_number(intptr_t key, int shift) { return (int)((key >> shift) & 15); }
 
+// A list gets its side index when it reaches this many entries.
+constexpr int index_from = 64;
+
+}  // namespace
+
+// Entries by index (order_[i] has index i) and live entries by item bits, in an open-addressed
+// table with linear probing, kept at most half full; a free slot has key 0 (no live item is
+// null).
+struct LIST_INDEX {
+    struct slot {
+        intptr_t key;
+        LIST_ENTRY *entry;
+    };
+    LIST_ENTRY **order = nullptr;
+    size_t order_cap = 0, order_n = 0;
+    slot *slots = nullptr;
+    size_t mask = 0, live = 0;
+    int bits = 0;  // the log of the slot count
+
+    ~LIST_INDEX() {
+        free(order);
+        free(slots);
+    }
+    size_t home(intptr_t key) const {
+        // Items made one after another lie near each other: the slot keeps that nearness (the
+        // address without its low bits, folded with its high part), so that neighbours share
+        // cache lines of the table.
+        uintptr_t const k = (uintptr_t)key;
+        return (size_t)((k >> 4) ^ (k >> (4 + bits))) & mask;
+    }
+    LIST_ENTRY *find(intptr_t key) const {
+        for (size_t i = home(key);; i = (i + 1) & mask) {
+            if (slots[i].key == key)
+                return slots[i].entry;
+            if (slots[i].key == 0)
+                return nullptr;
+        }
+    }
+    void put(intptr_t key, LIST_ENTRY *e) {
+        size_t i = home(key);
+        while (slots[i].key != 0)
+            i = (i + 1) & mask;
+        slots[i] = slot{key, e};
+        ++live;
+    }
+    // Backward-shift deletion: no slot between a key's home and its place is left free.
+    void erase(intptr_t key) {
+        size_t i = home(key);
+        while (slots[i].key != key) {
+            if (slots[i].key == 0)
+                return;
+            i = (i + 1) & mask;
+        }
+        --live;
+        for (size_t j = i;;) {
+            j = (j + 1) & mask;
+            if (slots[j].key == 0)
+                break;
+            size_t const h = home(slots[j].key);
+            // Whether slot j's key may move back to i: its home is not within (i, j].
+            bool const stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+            if (!stays) {
+                slots[i] = slots[j];
+                i = j;
+            }
+        }
+        slots[i] = slot{0, nullptr};
+    }
+    // Room for one more of each; false when memory ran out.
+    bool reserve() {
+        if (order_n == order_cap) {
+            size_t const cap = order_cap ? 2 * order_cap : 2 * (size_t)index_from;
+            LIST_ENTRY **grown = (LIST_ENTRY **)realloc(order, cap * sizeof *order);
+            if (grown == nullptr)
+                return false;
+            order = grown;
+            order_cap = cap;
+        }
+        if (2 * (live + 1) > mask + 1 || slots == nullptr) {
+            size_t const n = slots ? 2 * (mask + 1) : 4 * (size_t)index_from;
+            slot *fresh = (slot *)calloc(n, sizeof(slot));
+            if (fresh == nullptr)
+                return false;
+            slot *old = slots;
+            size_t const old_n = slots ? mask + 1 : 0;
+            slots = fresh;
+            mask = n - 1;
+            bits = __builtin_ctzll((unsigned long long)n);
+            live = 0;
+            for (size_t i = 0; i < old_n; ++i)
+                if (old[i].key != 0)
+                    put(old[i].key, old[i].entry);
+            free(old);
+        }
+        return true;
+    }
+};
+
+namespace {
+
 void free_table(HASH_TABLE *table) {
     for (HASH_BUCKET &b : table->bucket)
         if (b.table)
@@ -72,7 +176,7 @@ void LIST_HEADER::operator delete(void *p) { header_free_list().discard(p); }
 
 LIST_HEADER::LIST_HEADER()
     : first_(nullptr), last_(nullptr), highest_(-1), cursor_(nullptr), cursor_index_(-1),
-      top_{nullptr, nullptr} {
+      top_{nullptr, nullptr}, index_(nullptr) {
     if (list_tracing()) {
         list_trace("Initialise void list ");
         list_trace_pointer(this);
@@ -92,11 +196,54 @@ LIST_HEADER::~LIST_HEADER() {
     }
     if (top_.table)
         free_table(top_.table);
+    delete index_;
+}
+
+void LIST_HEADER::index_added(LIST_ENTRY *added) {
+    if (index_ == nullptr) {
+        if (highest_ + 1 < index_from)
+            return;
+        // Made once the list is long enough, from the order of addition.
+        index_ = new (std::nothrow) LIST_INDEX;
+        if (index_ == nullptr)
+            return;
+        for (LIST_ENTRY *e = first_; e; e = e->next) {
+            if (!index_->reserve()) {
+                delete index_;
+                index_ = nullptr;
+                return;
+            }
+            index_->order[index_->order_n++] = e;
+            if (e->item != LIST_TOMBSTONE_BITS)
+                index_->put(e->item, e);
+        }
+        return;
+    }
+    if (!index_->reserve()) {
+        delete index_;
+        index_ = nullptr;
+        return;
+    }
+    index_->order[index_->order_n++] = added;
+    index_->put(added->item, added);
+}
+
+void LIST_HEADER::index_removed(intptr_t key) {
+    if (index_ != nullptr)
+        index_->erase(key);
 }
 
 // The single routine behind add, lookup and remove. Removed entries met on the way are
 // unlinked from their chain (they stay in the order chain).
 LIST_ENTRY *LIST_HEADER::find(intptr_t key, bool create, pending_split *split) {
+    // The side index answers for the live entries: only a new entry needs the walk, which
+    // places it and decides a split as before.
+    if (index_ != nullptr) {
+        if (LIST_ENTRY *e = index_->find(key))
+            return e;
+        if (!create)
+            return nullptr;
+    }
     HASH_BUCKET *bucket = &top_;
     int shift = 6;
     while (bucket->table) {
@@ -172,6 +319,7 @@ int LIST_HEADER::add(void const *p) {
         else
             first_ = e;
         last_ = e;
+        index_added(e);
         if (split_at.bucket)
             split(split_at.bucket, split_at.shift);
         if (list_tracing())
@@ -212,6 +360,7 @@ int LIST_HEADER::remove(void const *p) {
             list_trace("\tnot found\n");
         return -1;
     }
+    index_removed(e->item);
     e->item = LIST_TOMBSTONE_BITS;
     if (list_tracing())
         list_trace("\tfound %d\n", e->index);
@@ -230,6 +379,8 @@ int LIST_HEADER::remove(int i) {
             list_trace("\tnot found\n");
         return -1;
     }
+    if (e->item != LIST_TOMBSTONE_BITS)
+        index_removed(e->item);
     e->item = LIST_TOMBSTONE_BITS;
     if (list_tracing())
         list_trace("\tfound %d\n", i);
@@ -241,6 +392,8 @@ int LIST_HEADER::remove(int i) {
 LIST_ENTRY *LIST_HEADER::entry_at(int i) const {
     if (i < 0)
         return nullptr;
+    if (index_ != nullptr)
+        return (size_t)i < index_->order_n ? index_->order[i] : nullptr;
     LIST_ENTRY *e;
     int steps;
     if (cursor_index_ < 0 || i < cursor_index_ || cursor_ == nullptr) {

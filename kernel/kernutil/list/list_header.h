@@ -3,8 +3,14 @@
 // and hashed chains of them for lookup by pointer.
 //
 // Every record comes from its own free list ("LIST_ENTRY", "LIST_HEADER", "HASH_TABLE"), so
-// lists of any size cause no general heap traffic. Nothing points into the list object that
-// holds the header: the holder is one pointer and may be moved as raw bytes.
+// lists of any size cause no general heap traffic for their records. Nothing points into the
+// list object that holds the header: the holder is one pointer and may be moved as raw bytes.
+//
+// A list that grows long also gets a side index (LIST_INDEX, on the heap): its entries by
+// index, and its live entries by pointer in an open-addressed table, so that a lookup or a
+// step to index i costs one probe instead of a walk down the tables and chains or along the
+// order of addition. The chains and tables stay exactly as they would be without it, and an
+// index that cannot grow is dropped (the walks answer the same).
 
 #include <stddef.h>
 #include <stdint.h>
@@ -37,6 +43,7 @@ struct LIST_ENTRY {
 };
 
 struct HASH_TABLE;
+struct LIST_INDEX;
 
 // A chain of entries or a table of sixteen buckets; once a bucket has a table its chain stays
 // empty.
@@ -59,6 +66,7 @@ class LIST_HEADER {
     LIST_ENTRY *cursor_;   // iteration cursor, null before the first step
     int cursor_index_;     // -1 before the first step
     HASH_BUCKET top_;      // distributes by shift 6
+    LIST_INDEX *index_;    // the side index, null while the list is short
 
     // A chain that has grown past its limit: split after the new entry is in place.
     struct pending_split {
@@ -68,6 +76,9 @@ class LIST_HEADER {
     LIST_ENTRY *find(intptr_t key, bool create, pending_split *split);
     void split(HASH_BUCKET *bucket, int shift);
     LIST_ENTRY *entry_at(int i) const;
+    // Side index upkeep: the entry just given index e->index, a live entry going.
+    void index_added(LIST_ENTRY *e);
+    void index_removed(intptr_t key);
 
 public:
     LIST_HEADER();   // traces "Initialise void list "

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "kernel/kernutil/callback/callback.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "tests/kernel/kernutil/fileio/stream_test_support.h"
 
@@ -118,6 +120,90 @@ TEST_F(TextForm, PrecisionOfReals) {
     set_text_precision(19);
     EXPECT_EQ(bytes_written([] { ActiveFile->write_float(0.1f); }), "0.1 ");
     EXPECT_EQ(bytes_written([] { write_position(position(1.0, -0.5, 0.25)); }), "1 -0.5 0.25 ");
+}
+
+// Reals are written as "%.*g" (floats as "%.6g") prints them in the C locale, at every
+// precision: bit patterns all over the doubles, and the values near a digit's carry.
+TEST_F(TextForm, RealsPrintAsTheRuntimePrintsThem) {
+    std::mt19937_64 gen(3);
+    std::vector<double> values = {0.0, -0.0, 1.0, 0.1, 1e-7, 9.999999999999999547e-07, 5e-324, 1.7976931348623157e308,
+                                  123456789012345678.0, 0.5, 9.5, 99.5, 1e21, 1e-5, 1e-4, 0.0001234};
+    for (int i = 0; i < 3000; ++i) {
+        uint64_t bits = gen();
+        double v;
+        memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        values.push_back(std::ldexp((double)(gen() >> 11), (int)(gen() % 80) - 40));
+    }
+    for (int precision : {19, 17, 16, 6, 1, 0, 25, 60}) {
+        set_text_precision(precision);
+        std::string want, got = bytes_written([&] {
+            for (double v : values)
+                ActiveFile->write_double(v);
+        });
+        char b[128];
+        for (double v : values) {
+            snprintf(b, sizeof b, "%.*g ", precision, v);
+            want += b;
+        }
+        EXPECT_EQ(got, want) << "precision " << precision;
+    }
+    set_text_precision(19);
+    std::vector<float> floats;
+    for (double v : values)
+        if (std::fabs(v) <= 3.4028234663852886e38)
+            floats.push_back((float)v);
+    std::string want, got = bytes_written([&] {
+        for (float v : floats)
+            ActiveFile->write_float(v);
+    });
+    char b[64];
+    for (float v : floats) {
+        snprintf(b, sizeof b, "%.6g ", (double)v);
+        want += b;
+    }
+    EXPECT_EQ(got, want);
+}
+
+// An application that takes a stream's output gets each token's whole text, as one string, as
+// it always did; the stream itself gets nothing.
+TEST_F(TextForm, TokensReachAnOutputCallbackWhole) {
+    struct taking : output_callback {
+        std::vector<std::string> &got;
+        taking(FILE *fp, std::vector<std::string> &to) : output_callback(fp), got(to) {}
+        int print_string(char const *s) override {
+            got.push_back(s);
+            return 1;
+        }
+        int write_data(void const *data, int size, int count) override {
+            got.push_back(std::string((char const *)data, (size_t)size * (size_t)count));
+            return count;
+        }
+    };
+    scratch file;
+    std::vector<std::string> got;
+    taking *cb = new taking(file.fp(), got);
+    add_obri_output_cb(cb);
+    {
+        QtxFile q(file.fp());
+        set_savres_file(&q);
+        EXPECT_EQ(trapped([] {
+                      write_id("body");
+                      write_pointer((void *)(intptr_t)12);
+                      write_long(-7);
+                      write_real(0.1);
+                      ActiveFile->write_float(0.5f);
+                      write_logical(1, "forward", "reversed");
+                      ActiveFile->write_terminator();
+                  }),
+                  0);
+        set_savres_file(nullptr);
+    }
+    remove_obri_output_cb(cb);
+    EXPECT_EQ(got, (std::vector<std::string>{"body ", "$12 ", "-7 ", "0.1000000000000000056 ", "0.5 ", "reversed ",
+                                             "#\n"}));
+    EXPECT_EQ(file.bytes(), "");
 }
 
 TEST_F(TextForm, HeaderLine) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "tests/kernel/kernutil/list/list_test_support.h"
@@ -192,6 +194,91 @@ TEST_F(VoidList, ManyPointersKeepTheirIndices) {
     // Re-added pointers get new indices at the end.
     for (int i = 0; i < 100; i += 2)
         ASSERT_EQ(l.add(item(i, 40)), n + i / 2);
+}
+
+// A long list keeps a side index for lookups and steps by index: every answer stays what the
+// plain model of the list (slots in order, a pointer's live slot) gives, through removals,
+// re-additions, steps to random indices and iterations from wherever the cursor was left.
+TEST_F(VoidList, LongListsAnswerAsThePlainModel) {
+    VOID_LIST l;
+    std::vector<void *> slots;        // what each index holds, null once removed
+    std::map<void *, int> live_slot;  // the live index of each pointer
+    std::mt19937 gen(7);
+    int const items = 3000;
+    for (int step = 0; step < 40000; ++step) {
+        void *p = item((int)(gen() % items), 40);
+        switch (gen() % 8) {
+        case 0:
+        case 1:
+        case 2: {
+            auto it = live_slot.find(p);
+            int const want = it != live_slot.end() ? it->second : (int)slots.size();
+            if (it == live_slot.end()) {
+                live_slot[p] = want;
+                slots.push_back(p);
+            }
+            ASSERT_EQ(l.add(p), want);
+            break;
+        }
+        case 3: {
+            auto it = live_slot.find(p);
+            ASSERT_EQ(l.remove(p), it != live_slot.end() ? it->second : -1);
+            if (it != live_slot.end()) {
+                slots[(size_t)it->second] = nullptr;
+                live_slot.erase(it);
+            }
+            break;
+        }
+        case 4:
+        case 5: {
+            auto it = live_slot.find(p);
+            ASSERT_EQ(l.lookup(p), it != live_slot.end() ? it->second : -1);
+            break;
+        }
+        default: {
+            // A step to an index (past the end too), then the rest of an iteration from there.
+            int const i = (int)(gen() % (slots.size() + 3));
+            void *want = i < (int)slots.size() ? (slots[(size_t)i] ? slots[(size_t)i] : LIST_ENTRY_DELETED) : nullptr;
+            ASSERT_EQ(l[i], want) << i;
+            if (want != nullptr && gen() % 4 == 0) {
+                int k = i + 1;
+                while (void *q = l.next()) {
+                    while (k < (int)slots.size() && slots[(size_t)k] == nullptr)
+                        ++k;
+                    ASSERT_LT(k, (int)slots.size());
+                    ASSERT_EQ(q, slots[(size_t)k]);
+                    ++k;
+                }
+            }
+            break;
+        }
+        }
+        ASSERT_EQ(l.count(), (int)slots.size());
+    }
+    EXPECT_EQ(l.iteration_count(), (int)live_slot.size());
+    std::vector<void *> seen = walk(l), want;
+    for (void *p : slots)
+        if (p)
+            want.push_back(p);
+    EXPECT_EQ(seen, want);
+}
+
+// The chains and tables of a long list are those of the same additions and removals without
+// the side index: 64 pointers that agree in every hashed bit make one table per shift, and
+// the removals and additions after the index exists change no table.
+TEST_F(VoidList, TheSideIndexLeavesTheTablesAlone) {
+    VOID_LIST l;
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(l.add(item(i, 1)), i);
+    int const tables = tables_made();
+    EXPECT_EQ(tables, (64 - 6 + 3) / 4);
+    for (int i = 0; i < 64; i += 3)
+        ASSERT_EQ(l.remove(item(i, 1)), i);
+    for (int i = 0; i < 64; i += 3)
+        ASSERT_EQ(l.add(item(i, 1)), 64 + i / 3);
+    EXPECT_EQ(tables_made(), tables);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(l.lookup(item(i, 1)), i % 3 ? i : 64 + i / 3);
 }
 
 TEST_F(VoidList, PointersThatShareEveryHashedBit) {
