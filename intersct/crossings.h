@@ -7,6 +7,8 @@
 #include "intersct/kernint/intcucu/intcucu_errmod.h"
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_poly_sur.h"
+#include "intersct/zk_husk/utils/bs3_curve_surf_int.h"
 #include "intersct/kernint/intcusf/intcusf_errmod.h"
 #include "intersct/kernint/intsfsf/int_plane_plane.h"
 #include "intersct/kernint/intsfsf/int_plane_sphere.h"

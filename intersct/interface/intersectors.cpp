@@ -3,6 +3,7 @@
 #include "intersct/kernint/intcucu/int_cur_cur.h"
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_poly_sur.h"
 #include "intersct/kernint/intsfsf/int_plane_plane.h"
 #include "intersct/kernint/intsfsf/int_plane_sphere.h"
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
@@ -61,6 +62,7 @@ void call_anchors() {
     intcurve_extend_anchor();
     int_surf_surf_anchor();
     int_cur_sur_anchor();
+    int_poly_sur_anchor();
     curve_surf_cleanup_anchor();
     int_undefc_sur_anchor();
     int_cur_cur_anchor();
