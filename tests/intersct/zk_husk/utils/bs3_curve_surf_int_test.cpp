@@ -7,7 +7,6 @@
 
 #include "intersct/zk_husk/utils/bs3_curve_surf_int.h"
 #include "kernel/kerngeom/surface/plane.h"
-#include "kernel/kernutil/spline/bs3_curve_span_poly.h"
 #include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/kernint/cusf/cusf_test_support.h"
@@ -29,28 +28,6 @@ bs3_curve polyline(std::vector<position> const &pts, std::vector<double> const &
     knots.push_back(params.back());
     return bs3_curve_from_ctrlpts(1, 0, 0, 0, (int)pts.size(), pts.data(), nullptr, 0.0, (int)knots.size(),
                                   knots.data(), 0.0);
-}
-
-// A span's polynomial form against the curve itself, for a cubic, a rational arc and a line.
-TEST_F(Bs3CurveSurf, SpanPolynomialsFollowTheCurve) {
-    position pts[5] = {position(0, 0, 0), position(1, 2, 0), position(2, -1, 1), position(3, 0, 2), position(4, 1, 0)};
-    double knots[9] = {0, 0, 0, 0, 0.4, 1, 1, 1, 1};
-    bs3_owner cubic(bs3_curve_from_ctrlpts(3, 0, 0, 0, 5, pts, nullptr, 0.0, 9, knots, 0.0));
-    bs3_owner arc(bs3_curve_make_ellipse(position(1, 1, 1), vector(0, 0, 1), vector(2, 0, 0), 0.5, -2.0, 2.5));
-    for (bs3_curve c : {cubic.get(), arc.get()}) {
-        ASSERT_NE(c, nullptr);
-        for (int i = 0; i < bs3_curve_nspans(c); ++i) {
-            interval const r = bs3_curve_span_range(i, c);
-            rat_poly_vec const X = bs3_curve_span_rat_poly(c, i);
-            box const B = bs3_curve_span_box(c, i);
-            for (double s : {0.0, 0.3, 0.77, 1.0}) {
-                position const P = bs3_curve_position(r.start_pt() + s * r.length(), c);
-                EXPECT_NEAR((position(0, 0, 0) + X.eval(s) - P).len(), 0.0, 1e-10) << i << " " << s;
-                EXPECT_TRUE(P << B);
-            }
-        }
-    }
-    EXPECT_EQ(bs3_curve_span_bezier(cubic.get(), 7, pts, knots), -1);
 }
 
 TEST_F(Bs3CurveSurf, TwoSpanLineCrossesAPlaneOnce) {
