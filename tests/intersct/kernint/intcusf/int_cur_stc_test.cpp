@@ -70,9 +70,12 @@ TEST_F(CurStc, CoincidentRecordsInAndOutOfTheBox) {
     plane const side(position(0, 0, 0), unit_vector(0, 1, 0));
     curve_bounds b(G, nullptr, nullptr);
     auto got = take(int_cur_stc(G, ground, side, strip, b, region));
-    ASSERT_FALSE(got.empty());
+    // The stretch of the strip's curve within the box, both ends on its faces.
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NEAR(got[0].point.x(), -2.0, 1e-9);
+    EXPECT_NEAR(got[1].point.x(), 2.0, 1e-9);
     for (auto const &r : got) {
-        EXPECT_TRUE(r.low_rel == 5 || r.low_rel == 6 || r.high_rel == 5 || r.high_rel == 6) << r.param;
+        EXPECT_EQ(r.low_rel, r.high_rel) << r.param;
         bool const in = r.point << region;
         int const want = in ? 5 : 6;
         EXPECT_TRUE(r.low_rel == want || r.high_rel == want) << r.param;
