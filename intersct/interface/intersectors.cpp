@@ -3,6 +3,8 @@
 #include "intersct/kernint/intcucu/int_cur_cur.h"
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_ell_sur.h"
+#include "intersct/kernint/intcusf/int_poly_sur.h"
 #include "intersct/kernint/intsfsf/int_plane_plane.h"
 #include "intersct/kernint/intsfsf/int_plane_sphere.h"
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
@@ -63,6 +65,13 @@ void call_anchors() {
     intcurve_extend_anchor();
     int_surf_surf_anchor();
     int_cur_sur_anchor();
+    int_poly_sur_anchor();
+    int_ell_pla_anchor();
+    int_ell_con_anchor();
+    int_ell_sph_anchor();
+    int_ell_tor_anchor();
+    int_ell_spl_anchor();
+    int_ell_stc_anchor();
     curve_surf_cleanup_anchor();
     int_undefc_sur_anchor();
     int_cur_cur_anchor();

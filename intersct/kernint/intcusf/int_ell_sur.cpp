@@ -1,0 +1,477 @@
+#include "intersct/kernint/intcusf/int_ell_sur.h"
+
+#include <math.h>
+
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_poly_sur.h"
+#include "intersct/kernint/intsfsf/int_plane_plane.h"
+#include "kernel/kernint/intsfsf/surf_surf_int.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+
+bool at_level(unsigned level) { return intcusf_module().level >= level; }
+
+void trace_list(char const *title, curve_surf_int const *list) {
+    if (!at_level(35))
+        return;
+    FILE *fp = debug_file_ptr;
+    obri_fprintf(fp, "%s", title);
+    if (!list) {
+        obri_fprintf(fp, " empty\n");
+        return;
+    }
+    debug_newline(fp);
+    for (; list; list = list->next) {
+        obri_fprintf(fp, "\t");
+        list->debug(fp);
+        debug_newline(fp);
+    }
+}
+
+curve_surf_rel side(bool inside) { return inside ? cur_surf_inside : cur_surf_outside; }
+curve_surf_rel touch(bool in) { return in ? cur_surf_in_tangent : cur_surf_out_tangent; }
+
+// A record on the ellipse at P, its parameter the ellipse's.
+curve_surf_int *record(ellipse const &e, position const &P, curve_surf_rel low, curve_surf_rel high = cur_surf_unknown) {
+    return new curve_surf_int(nullptr, P, e.param(P), low, high);
+}
+
+// Fuzzy with half-width w in the ellipse's parameter, w given along the curve (divided by the
+// speed); a stationary point or no width leaves the record sharp.
+void make_fuzzy(curve_surf_int *r, ellipse const &e, double w_len) {
+    double const speed = e.eval_deriv(r->param).len();
+    if (!(speed > 0.0) || !(w_len > 0.0))
+        return;
+    double const w = w_len / speed;
+    r->fuzzy = 1;
+    r->low_param = r->param - w;
+    r->high_param = r->param + w;
+}
+
+// Puts r into the list at its place in param, after records of equal param.
+void insert(curve_surf_int *&list, curve_surf_int *r) {
+    curve_surf_int **at = &list;
+    while (*at && (*at)->param <= r->param)
+        at = &(*at)->next;
+    r->next = *at;
+    *at = r;
+}
+
+// The two crossings of the circle (centre O, radius rho, normal n) with a circle of radius rc
+// about O + D in its plane: P - v first, then P + v; both lists sorted by param.
+void two_crossings(curve_surf_int *&list, ellipse const &e, vector const &D, double f, double rho, double rc,
+                   curve_surf_rel low_minus, curve_surf_rel low_plus) {
+    double const g = (rho * rho - rc * rc) / f;
+    double const p = 0.5 * (f + g);
+    double const hh = rho * rho - p * p;
+    double const h = hh > 0.0 ? sqrt(hh) : 0.0;
+    position const P = e.centre + (p / f) * D;
+    vector const v = h * normalise(e.normal * D);
+    insert(list, record(e, P - v, low_minus));
+    insert(list, record(e, P + v, low_plus));
+}
+
+// Every record's parameters become the ellipse's at its point.
+void to_ellipse_params(curve_surf_int *list, ellipse const &e) {
+    for (curve_surf_int *r = list; r; r = r->next)
+        r->param = r->low_param = r->high_param = e.param(r->point);
+}
+
+// The two halves joined at O + M and at O - M; null for none, and the coincidence list when
+// the ellipse lies on the surface all round.
+curve_surf_int *halves(curve_surf_int *list1, curve_surf_int *list2, curve_bounds const &bounds, box const &region,
+                       bool *all_round) {
+    trace_list("\tfirst intersection list:", list1);
+    trace_list("\tsecond intersection list:", list2);
+    curve_surf_int *list = join_lists(list1, list2);
+    *all_round = false;
+    if (list) {
+        list = join_ends(list);
+        if (!list) {
+            *all_round = true;
+            return construct_coincidence_list(region, bounds);
+        }
+    }
+    return list;
+}
+
+curve_surf_int *pla_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
+    return int_ell_pla(static_cast<ellipse const &>(c), static_cast<plane const &>(s), b, r);
+}
+curve_surf_int *con_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
+    return int_ell_con(static_cast<ellipse const &>(c), static_cast<cone const &>(s), b, r);
+}
+curve_surf_int *sph_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
+    return int_ell_sph(static_cast<ellipse const &>(c), static_cast<sphere const &>(s), b, r);
+}
+curve_surf_int *tor_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
+    return int_ell_tor(static_cast<ellipse const &>(c), static_cast<torus const &>(s), b, r);
+}
+
+curve_surf_intersector const ell_pla(2, 1, pla_entry);
+curve_surf_intersector const ell_con(2, 2, con_entry);
+curve_surf_intersector const ell_sph(2, 3, sph_entry);
+curve_surf_intersector const ell_tor(2, 4, tor_entry);
+
+}  // namespace
+
+void int_ell_pla_anchor() {}
+void int_ell_con_anchor() {}
+void int_ell_sph_anchor() {}
+void int_ell_tor_anchor() {}
+
+rat_poly_vec ellipse_half(ellipse const &e, int second) {
+    vector const M = e.major_axis;
+    vector const m = e.radius_ratio * (e.normal * M);
+    double const s = second ? -1.0 : 1.0;
+    position const &O = e.centre;
+    // O (1 + t^2) + s (2 t M - (1 - t^2) m), over 1 + t^2.
+    auto comp = [s](double o, double Mi, double mi) { return polynomial(o - s * mi, 2.0 * s * Mi, o + s * mi); };
+    return rat_poly_vec(poly_vec(comp(O.x(), M.x(), m.x()), comp(O.y(), M.y(), m.y()), comp(O.z(), M.z(), m.z())),
+                        polynomial(1.0, 0.0, 1.0));
+}
+
+curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bounds, box const &region) {
+    if (at_level(35)) {
+        debug_newline(debug_file_ptr);
+        pl.debug("\t\t", debug_file_ptr);
+        debug_newline(debug_file_ptr);
+    }
+    fill_in_rels(bounds, region, pl);
+    position const &O = e.centre;
+    unit_vector const &n = e.normal, &N = pl.normal;
+    double const a = e.major_axis.len();
+    double const period = e.param_period();
+    if (a * (n * N).len() < resabs) {
+        // In a plane parallel to the plane.
+        if (bounds.start_kind != bound_on && bounds.end_kind != bound_on && !pl.test_point(O))
+            return nullptr;
+        return construct_coincidence_list(region, bounds);
+    }
+    surf_surf_int *ss = int_plane_plane(plane(O, n), pl);
+    if (!ss || !ss->int_curve) {
+        while (ss) {
+            surf_surf_int *nx = ss->next;
+            delete ss;
+            ss = nx;
+        }
+        return nullptr;
+    }
+    position const L = ss->int_curve->eval_position(0.0);
+    unit_vector const u = normalise(n * N);
+    int const left = ss->left_containment[0], right = ss->right_containment[0];
+    while (ss) {
+        surf_surf_int *nx = ss->next;
+        delete ss;
+        ss = nx;
+    }
+    // In the ellipse's frame scaled so that it is a circle of radius a.
+    bool const circle = e.radius_ratio == 1.0;
+    double const lambda = e.radius_ratio;
+    vector const e1 = e.major_axis / a;
+    vector const e2 = n * e1;
+    auto to_circle = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) / lambda) * e2; };
+    auto back = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) * lambda) * e2; };
+    vector const d = to_circle(O - L);
+    unit_vector const u2 = normalise(to_circle(u));
+    vector const p = d - (d % u2) * u2;
+    double const delta = p.len();
+    position const F = O - back(p);
+    curve_surf_int *list = nullptr;
+    if (delta >= a + resabs)
+        return nullptr;
+    if (delta <= a - resabs) {
+        vector const v = back(sqrt(a * a - delta * delta) * u2);
+        insert(list, record(e, F - v, side(left == surf_inside)));
+        insert(list, record(e, F + v, side(right == surf_inside)));
+    } else {
+        bool const above = ((O - pl.root_point) % N) > 0.0;
+        list = record(e, F, touch(!above), touch(!above));
+        double const w2 = (a + resabs) * (a + resabs) - delta * delta;
+        make_fuzzy(list, e, w2 > 0.0 ? sqrt(w2) : 0.0);
+    }
+    return trim_to_box(trim_to_range(list, bounds, period), region);
+}
+
+curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &bounds, box const &region) {
+    fill_in_rels(bounds, region, sph);
+    position const &O = e.centre;
+    unit_vector const &n = e.normal;
+    double const r = fabs(sph.radius);
+    bool const hollow = sph.hollow();
+    double const z = (O - sph.centre) % n;
+    double const period = e.param_period();
+    if (fabs(z) > r + resabs)
+        return nullptr;
+    curve_surf_int *list = nullptr;
+    if (fabs(z) <= r - resabs) {
+        double const rs = sqrt(r * r - z * z);
+        position const S = sph.centre + z * n;
+        if (e.radius_ratio != 1.0) {
+            bool all_round = false;
+            list = halves(int_poly_sph(ellipse_half(e, 0), -1, 1, sph, resabs),
+                          int_poly_sph(ellipse_half(e, 1), -1, 1, sph, resabs), bounds, region, &all_round);
+            if (all_round || !list)
+                return list;
+            to_ellipse_params(list, e);
+            list = adjust_periodic_list(list, e);
+        } else {
+            double const rho = e.major_axis.len();
+            vector const D = S - O;
+            double const f = D.len();
+            if (f > rs + rho + resabs)
+                return nullptr;
+            if (f <= rs + rho - resabs && f <= fabs(rho - rs) + resabs) {
+                if (f <= fabs(rho - rs) - resabs)
+                    return nullptr;
+                if (fabs(rho - rs) < resabs)
+                    return construct_coincidence_list(region, bounds);
+                bool const out = hollow == (rho < rs);
+                list = record(e, O + (rho / (rho - rs)) * D, touch(!out), touch(!out));
+            } else if (f <= rs + rho - resabs) {
+                two_crossings(list, e, D, f, rho, rs, side(hollow), side(!hollow));
+            } else {
+                list = record(e, O + (rho / (rho + rs)) * D, touch(hollow), touch(hollow));
+            }
+        }
+    } else {
+        position const P = sph.centre + z * n;
+        if (!e.test_point(P))
+            return nullptr;
+        list = record(e, P, touch(hollow), touch(hollow));
+    }
+    list = set_int_list_fuzz(list, e, sph);
+    return trim_to_box(trim_to_range(list, bounds, period), region);
+}
+
+curve_surf_int *int_ell_con(ellipse const &e, cone const &co, curve_bounds &bounds, box const &region) {
+    position const &O = e.centre;
+    vector const &M = e.major_axis;
+    vector const m = e.radius_ratio * (e.normal * M);
+    position const probes[5] = {O + M, O - M, O + m, O - m, O + sqrt(0.5) * (M + m)};
+    bool on = true;
+    for (position const &p : probes)
+        on = on && co.test_point(p);
+    if (on)
+        return construct_coincidence_list(region, bounds);
+    fill_in_rels(bounds, region, co);
+    ellipse const &base = co.base;
+    bool const hollow = co.hollow();
+    if (e.radius_ratio == 1.0 && co.circular() && (e.normal * base.normal).len() < resnor && !co.flat()) {
+        // A circle square to the axis against the section circle in its plane. (A flat cone has
+        // no section circle to speak of: the general case takes it.)
+        double const rho = M.len();
+        double const c1 = hollow ? -co.cosine_angle : co.cosine_angle;
+        double const s1 = hollow ? -co.sine_angle : co.sine_angle;
+        double const z = (O - base.centre) % base.normal;
+        double const ac = base.major_axis.len();
+        if (ac * c1 < -z * s1 - fabs(s1) * resabs)
+            return nullptr;  // beyond the apex
+        position const S = base.centre + z * base.normal;
+        double rc = ac + z * s1 / c1;
+        if (rc < 0.0)
+            rc = 0.0;
+        double const tau = resabs / c1;
+        vector const D = S - O;
+        double const f = D.len();
+        curve_surf_int *list = nullptr;
+        if (f > rc + rho + tau)
+            return nullptr;
+        if (f <= rc + rho - tau && f <= tau + fabs(rho - rc)) {
+            if (f <= fabs(rho - rc) - tau)
+                return nullptr;
+            if (fabs(rho - rc) <= resabs)
+                return construct_coincidence_list(region, bounds);
+            bool const out = hollow == (rho < rc);
+            list = record(e, O + (rho / (rho - rc)) * D, touch(!out), touch(!out));
+            // At the apex (no section radius) the touch is sharp.
+            if (rc > 0.0 && rho > 0.0)
+                make_fuzzy(list, e, sqrt(2.0 * tau / fabs(1.0 / rho - 1.0 / rc)));
+        } else if (f <= rc + rho - tau) {
+            two_crossings(list, e, D, f, rho, rc, side(hollow), side(!hollow));
+        } else {
+            list = record(e, O + (rho / (rc + rho)) * D, cur_surf_unknown);
+            if (rc > tau) {
+                list->low_rel = list->high_rel = touch(hollow);
+                make_fuzzy(list, e, sqrt(2.0 * tau / (1.0 / rc + 1.0 / rho)));
+            } else {
+                list->low_rel = list->high_rel = side(hollow);
+            }
+        }
+        return adjust_periodic_list(list, e);
+    }
+    bool all_round = false;
+    curve_surf_int *list = halves(int_poly_con(ellipse_half(e, 0), -1, 1, co, resabs),
+                                  int_poly_con(ellipse_half(e, 1), -1, 1, co, resabs), bounds, region, &all_round);
+    if (all_round)
+        return list;
+    to_ellipse_params(list, e);
+    list = adjust_periodic_list(list, e);
+    list = set_int_list_fuzz(list, e, co);
+    return fix_cone_apex(list, e, co, region);
+}
+
+curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bounds, box const &region) {
+    fill_in_rels(bounds, region, tor);
+    double const T = e.param_period();
+    position const &O = e.centre;
+    bool const hollow = tor.hollow();
+    double const r = fabs(tor.minor_radius), R = tor.major_radius;
+    if (e.radius_ratio == 1.0 && (e.normal * tor.normal).len() < resnor) {
+        double const rho = e.major_axis.len();
+        double const z = (O - tor.centre) % tor.normal;
+        if (fabs(z) > r + resabs)
+            return nullptr;
+        double gamma = 0.0, tau;
+        if (fabs(z) <= r - resabs) {
+            gamma = sqrt(1.0 - (z / r) * (z / r));
+            tau = resabs / gamma;
+        } else {
+            tau = sqrt(2.0 * r * resabs);
+        }
+        position const S = tor.centre + z * tor.normal;
+        vector const D = S - O;
+        double const f = D.len();
+        struct section {
+            double Rs;
+            bool inner;
+        } const sections[2] = {{R - r * gamma, true}, {R + r * gamma, false}};
+        int const count = gamma == 0.0 ? 1 : 2;
+        curve_surf_int *list = nullptr;
+        for (int i = 0; i < count; ++i) {
+            double const Rs = sections[i].Rs;
+            bool const I = sections[i].inner;
+            if (Rs <= -tau)
+                continue;
+            if (f > Rs + rho + tau)
+                continue;
+            if (f <= Rs + rho - tau && f <= tau + fabs(rho - Rs)) {
+                if (f <= fabs(rho - Rs) - tau)
+                    continue;
+                if (f <= tau) {
+                    delete_curve_surf_list(list);
+                    return construct_coincidence_list(region, bounds);
+                }
+                bool const out = (hollow == I) == (rho > Rs);
+                curve_surf_int *t = record(e, O + (rho / (rho - Rs)) * D, touch(!out), touch(!out));
+                if (Rs != 0.0 && rho > 0.0)
+                    make_fuzzy(t, e, sqrt(2.0 * tau / fabs(1.0 / rho - 1.0 / Rs)));
+                insert(list, t);
+            } else if (f <= Rs + rho - tau) {
+                if (gamma != 0.0) {
+                    bool const k = hollow == I;
+                    two_crossings(list, e, D, f, rho, Rs, side(!k), side(k));
+                } else {
+                    curve_surf_int *pair = nullptr;
+                    two_crossings(pair, e, D, f, rho, Rs, touch(hollow), touch(hollow));
+                    double const g = (rho * rho - Rs * Rs) / f, p = 0.5 * (f + g);
+                    double const hh = rho * rho - p * p, h = hh > 0.0 ? sqrt(hh) : 0.0;
+                    while (pair) {
+                        curve_surf_int *nx = pair->next;
+                        pair->low_rel = pair->high_rel = touch(hollow);
+                        if (Rs * rho > 0.0) {
+                            double const w = tau * h * f / (Rs * rho);
+                            pair->fuzzy = 1;
+                            pair->low_param = pair->param - w;
+                            pair->high_param = pair->param + w;
+                        }
+                        insert(list, pair);
+                        pair = nx;
+                    }
+                }
+            } else {
+                if (Rs + rho <= 0.0)
+                    continue;
+                curve_surf_int *t = record(e, O + (rho / (Rs + rho)) * D, cur_surf_unknown);
+                if (Rs > tau) {
+                    bool const out = hollow == I;
+                    t->low_rel = t->high_rel = touch(!out);
+                    make_fuzzy(t, e, sqrt(2.0 * tau / (1.0 / Rs + 1.0 / rho)));
+                } else {
+                    t->low_rel = t->high_rel = side(tor.lemon() == hollow);
+                }
+                insert(list, t);
+            }
+        }
+        return list;
+    }
+    // Only the octants of the parameter range that the bounds touch.
+    int js = 0, je = 7;
+    if (T > 0.0 && bounds.start_kind != bound_none && bounds.end_kind != bound_none &&
+        bounds.end_param - bounds.start_param <= 7.0 * T / 8.0) {
+        interval const range = e.param_range();
+        double const rs = range.start_pt(), re = range.end_pt();
+        double sp = bounds.start_param, ep = bounds.end_param;
+        while (rs > sp)
+            sp += T;
+        while (re <= sp)
+            sp -= T;
+        js = (int)floor(8.0 * (sp - rs) / T);
+        if (js >= 8)
+            js = 0;
+        while (rs >= ep)
+            ep += T;
+        while (re < ep)
+            ep -= T;
+        int const ce = (int)ceil(8.0 * (ep - rs) / T);
+        je = ce == 0 ? 7 : ce - 1;
+        if (js < 0)
+            js = 0;
+        if (je > 7)
+            je = 7;
+        if (sp - rs >= ep - rs && (js < 4) == (je < 4)) {
+            js = 0;
+            je = 7;
+        }
+    }
+    if (at_level(35))
+        obri_fprintf(debug_file_ptr, "\tcurve in octants from %d to %d\n", js, je);
+    double const kappa = sqrt(2.0) - 1.0;
+    double const marks[3] = {-kappa, 0.0, kappa};
+    curve_surf_int *list1 = nullptr, *list2 = nullptr;
+    if (js < 4 || je <= 3) {
+        double const t0 = js >= 1 && js <= 3 ? marks[js - 1] : -1.0;
+        double const t1 = je >= 0 && je <= 2 ? marks[je] : 1.0;
+        list1 = int_poly_tor(ellipse_half(e, 0), t0, t1, tor, resabs);
+    }
+    if (js > 3 || je > 3) {
+        double const t0 = js >= 5 && js <= 7 ? marks[js - 5] : -1.0;
+        double const t1 = je >= 4 && je <= 6 ? marks[je - 4] : 1.0;
+        list2 = int_poly_tor(ellipse_half(e, 1), t0, t1, tor, resabs);
+    }
+    trace_list("\tfirst intersection list:", list1);
+    trace_list("\tsecond intersection list:", list2);
+    curve_surf_int *list;
+    if (!list1) {
+        list = list2;
+    } else if (js > 3 || je < 4) {
+        // The range passes through O - M: the second half comes first along it.
+        list = list1;
+        curve_surf_int *l = list1;
+        while (l->next)
+            l = l->next;
+        l->next = list2;
+    } else {
+        list = join_lists(list1, list2);
+    }
+    trace_list("\tafter join_lists:", list);
+    if (((js == 0 && je == 7) || (js > 3 && je <= 3)) && list) {
+        list = join_ends(list);
+        trace_list("\tafter join_ends:", list);
+        if (!list)
+            return construct_coincidence_list(region, bounds);
+    }
+    to_ellipse_params(list, e);
+    list = adjust_periodic_list(list, e);
+    list = set_int_list_fuzz(list, e, tor);
+    return fix_torus_apex(list, e, tor, region);
+}

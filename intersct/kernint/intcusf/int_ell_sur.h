@@ -1,0 +1,41 @@
+#pragma once
+// Ellipses (and circles) against each kind of surface, and the repair of lists where a curve
+// runs through the apex of a cone or of a lemon or apple torus. Plane, and circles in special
+// positions, in closed form; otherwise the ellipse is taken as two rational quadratic halves
+// through the polynomial intersectors and the lists joined. The lists go back untrimmed
+// (int_cur_sur cleans them).
+
+#include "kernel/kernint/intsfsf/curve_surf_int.h"
+#include "kernel/kernutil/vector/box.h"
+#include "kernel/numeric/rat_poly_vec.h"
+
+class curve;
+class ellipse;
+class plane;
+class cone;
+class sphere;
+class torus;
+class spline;
+class stripc;
+
+curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bounds, box const &region);
+curve_surf_int *int_ell_con(ellipse const &e, cone const &co, curve_bounds &bounds, box const &region);
+curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &bounds, box const &region);
+curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bounds, box const &region);
+curve_surf_int *int_ell_spl(ellipse const &e, spline const &spl, curve_bounds &bounds, box const &region);
+curve_surf_int *int_ell_stc(ellipse const &e, stripc const &strip, curve_bounds &bounds, box const &region);
+
+// The repaired list (its head may change).
+curve_surf_int *fix_cone_apex(curve_surf_int *list, curve const &cu, cone const &co, box const &region);
+curve_surf_int *fix_torus_apex(curve_surf_int *list, curve const &cu, torus const &tor, box const &region);
+
+// The ellipse's halves over t in [-1, 1]: first the angles -pi..0 (from O - M through O - m
+// to O + M), second 0..pi.
+rat_poly_vec ellipse_half(ellipse const &e, int second);
+
+void int_ell_pla_anchor();
+void int_ell_con_anchor();
+void int_ell_sph_anchor();
+void int_ell_tor_anchor();
+void int_ell_spl_anchor();
+void int_ell_stc_anchor();

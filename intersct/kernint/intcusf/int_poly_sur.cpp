@@ -1,0 +1,384 @@
+#include "intersct/kernint/intcusf/int_poly_sur.h"
+
+#include <math.h>
+
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/numeric/poly_zero.h"
+
+namespace {
+
+module_debug intpysf_module_header("intpysf");
+
+bool is_coin(int r) { return r == cur_surf_coincident; }
+bool tan_or_coin(int r) { return r == cur_surf_in_tangent || r == cur_surf_out_tangent || r == cur_surf_coincident; }
+bool both(curve_surf_int const *r, int v) { return r->low_rel == v && r->high_rel == v; }
+
+curve_surf_rel rel_of_kind(int kind) {
+    switch (kind) {
+    case POLY_NEGATIVE:
+        return cur_surf_inside;
+    case POLY_NEG_TAN:
+        return cur_surf_in_tangent;
+    case POLY_COINCIDENT:
+        return cur_surf_coincident;
+    case POLY_POS_TAN:
+        return cur_surf_out_tangent;
+    case POLY_POSITIVE:
+        return cur_surf_outside;
+    default:
+        return cur_surf_unknown;
+    }
+}
+
+void trace_call(rat_poly_vec const &X, double t0, double t1, double tol) {
+    if (intpysf_module_header.level < DEBUG_DETAILS)
+        return;
+    FILE *fp = debug_file_ptr;
+    obri_fprintf(fp, "Intersect ");
+    X.print(fp);
+    obri_fprintf(fp, "\n\tin interval (");
+    debug_real(t0, fp);
+    obri_fprintf(fp, ", ");
+    debug_real(t1, fp);
+    obri_fprintf(fp, ") tolerance ");
+    debug_real(tol, fp);
+    debug_newline(fp);
+}
+
+curve_surf_int *zeros_to_list(rat_poly const &f, rat_poly_vec const &X, double t0, double t1, double tol) {
+    poly_zero *zeros = nullptr;
+    int const n = f.zeros(t0, t1, tol, zeros);
+    return make_int_list(zeros, n, X, t0, t1);
+}
+
+// The record before r in the list whose head is *head (null for the head itself).
+curve_surf_int *before(curve_surf_int *head, curve_surf_int const *r) {
+    curve_surf_int *p = nullptr;
+    for (curve_surf_int *q = head; q && q != r; q = q->next)
+        p = q;
+    return p;
+}
+
+// Unlinks r from the list and deletes it.
+void remove(curve_surf_int *&head, curve_surf_int *r) {
+    if (head == r)
+        head = r->next;
+    else if (curve_surf_int *p = before(head, r))
+        p->next = r->next;
+    delete r;
+}
+
+// Merges the last record b of an earlier piece with the first record f of the next one; p is
+// the record before b and g the one after f (either may be null).
+void join_records(curve_surf_int *p, curve_surf_int *b, curve_surf_int *f, curve_surf_int *g) {
+    if (!f || (b->high_rel != cur_surf_unknown && f->low_rel != cur_surf_unknown))
+        return;
+    bool const near = (b->point - f->point).len() < resabs;
+    if (b->high_rel == cur_surf_unknown && f->low_rel != cur_surf_unknown) {
+        if (is_coin(f->low_rel) || near) {
+            f->point = b->point;
+            f->low_rel = cur_surf_unknown;
+        }
+    } else if (b->high_rel != cur_surf_unknown) {
+        if (is_coin(b->high_rel) || near) {
+            b->point = f->point;
+            b->high_rel = cur_surf_unknown;
+        }
+    }
+    // Points apart: each side of the joint takes its own other side.
+    if (f->low_rel != cur_surf_unknown)
+        b->high_rel = opposite_rel(b->low_rel);
+    else if (b->high_rel != cur_surf_unknown)
+        f->low_rel = opposite_rel(f->high_rel);
+    if (b->high_rel != cur_surf_unknown || f->low_rel != cur_surf_unknown)
+        return;
+    // One point: b takes f's far side and f is left empty.
+    b->high_rel = f->high_rel;
+    f->high_rel = cur_surf_unknown;
+    if (is_coin(b->low_rel) && !is_coin(b->high_rel)) {
+        if (!p || is_coin(p->low_rel)) {
+            b->high_rel = tangent_rel(b->high_rel);
+        } else {
+            // The coincidence from p to b is only a touch at p.
+            p->low_rel = tangent_rel(p->low_rel);
+            p->high_rel = tangent_rel(b->high_rel);
+            b->low_rel = b->high_rel = cur_surf_unknown;
+        }
+    } else if (!is_coin(b->low_rel) && is_coin(b->high_rel)) {
+        if (!g || is_coin(g->high_rel) || g->high_rel == cur_surf_unknown) {
+            b->low_rel = tangent_rel(b->low_rel);
+        } else {
+            g->low_rel = tangent_rel(b->low_rel);
+            g->high_rel = tangent_rel(g->high_rel);
+            b->low_rel = b->high_rel = cur_surf_unknown;
+        }
+    } else if (tan_or_coin(b->low_rel)) {
+        b->high_rel = tangent_rel(b->high_rel);
+    } else if (tan_or_coin(b->high_rel)) {
+        b->low_rel = tangent_rel(b->low_rel);
+    } else if (b->low_rel == b->high_rel) {
+        b->low_rel = b->high_rel = tangent_rel(b->low_rel);
+    }
+}
+
+// The cone's signed axial distance of a point from the apex, positive on the nappe of the base.
+double apex_side(position const &pt, cone const &co, double hA) {
+    double dz = (pt - co.base.centre) % co.base.normal - hA;
+    return hA > 0.0 ? -dz : dz;
+}
+
+}  // namespace
+
+module_debug &intpysf_module() { return intpysf_module_header; }
+
+void int_poly_sur_anchor() {}
+
+curve_surf_rel opposite_rel(int rel) {
+    if (rel == cur_surf_inside)
+        return cur_surf_outside;
+    if (rel == cur_surf_outside)
+        return cur_surf_inside;
+    return (curve_surf_rel)rel;
+}
+
+curve_surf_rel tangent_rel(int rel) {
+    if (rel == cur_surf_inside)
+        return cur_surf_in_tangent;
+    if (rel == cur_surf_outside)
+        return cur_surf_out_tangent;
+    return (curve_surf_rel)rel;
+}
+
+curve_surf_int *make_int_list(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1) {
+    curve_surf_int *list = nullptr;
+    if (count > 0) {
+        rat_poly_vec const D = X.deriv();
+        // A coincidence that reaches an end of the interval says nothing of what lies beyond.
+        if (zeros[0].before == POLY_COINCIDENT && (zeros[0].param - t0) * D.eval(t0).len() <= resabs)
+            zeros[0].before = POLY_UNKNOWN;
+        poly_zero &z = zeros[count - 1];
+        if (z.after == POLY_COINCIDENT && (t1 - z.param) * D.eval(t1).len() <= resabs)
+            z.after = POLY_UNKNOWN;
+        for (int i = count - 1; i >= 0; --i) {
+            curve_surf_int *r = new curve_surf_int(list, position(0, 0, 0) + X.eval(zeros[i].param), zeros[i].param,
+                                                   rel_of_kind(zeros[i].before), cur_surf_unknown);
+            r->high_rel = rel_of_kind(zeros[i].after);
+            list = r;
+        }
+    }
+    delete[] zeros;
+    return list;
+}
+
+curve_surf_int *int_poly_sur(rat_poly_vec const &X, double t0, double t1, surface const &sf, double tol) {
+    if (is_null_ref(sf))
+        return nullptr;
+    switch (sf.type()) {
+    case 1:
+        return int_poly_pla(X, t0, t1, static_cast<plane const &>(sf), tol);
+    case 2:
+        return int_poly_con(X, t0, t1, static_cast<cone const &>(sf), tol);
+    case 3:
+        return int_poly_sph(X, t0, t1, static_cast<sphere const &>(sf), tol);
+    case 4:
+        return int_poly_tor(X, t0, t1, static_cast<torus const &>(sf), tol);
+    default:
+        return nullptr;
+    }
+}
+
+curve_surf_int *int_poly_pla(rat_poly_vec const &X, double t0, double t1, plane const &pl, double tol) {
+    trace_call(X, t0, t1, tol);
+    polynomial const w = X.denominator();
+    poly_vec const q = X.numerator() - poly_vec(pl.root_point) * w;
+    return zeros_to_list(rat_poly(q % poly_vec(vector(pl.normal)), w), X, t0, t1, tol);
+}
+
+curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere const &sph, double tol) {
+    trace_call(X, t0, t1, tol);
+    polynomial const w = X.denominator();
+    poly_vec const q = X.numerator() - poly_vec(sph.centre) * w;
+    double const rho = sph.radius;
+    polynomial const w2 = w * w;
+    return zeros_to_list(rat_poly((q % q) - w2 * polynomial(rho * rho), w2 * polynomial(rho)), X, t0, t1, 2.0 * tol);
+}
+
+curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol) {
+    trace_call(X, t0, t1, tol);
+    polynomial const w = X.denominator();
+    poly_vec const q = X.numerator() - poly_vec(tor.centre) * w;
+    polynomial const a = q % q;
+    polynomial const z = q % poly_vec(vector(tor.normal));
+    double const R = tor.major_radius, rho = tor.minor_radius;
+    double const R2 = R * R, r2 = rho * rho;
+    polynomial const w2 = w * w;
+    polynomial const B = a * a - (polynomial(2.0 * (R2 + r2)) * a - polynomial(4.0 * R2) * z * z) * w2 +
+                         polynomial((R2 - r2) * (R2 - r2)) * w2 * w2;
+    polynomial const F = polynomial(4.0 * rho) * (a + polynomial(R2 - r2) * w2) * w2;
+    curve_surf_int *list = zeros_to_list(rat_poly(B, F), X, t0, t1, tol);
+    if (tor.degenerate()) {
+        // The quartic also holds the parts of the spindle that are not the surface.
+        for (curve_surf_int *r = list, *nx; r; r = nx) {
+            nx = r->next;
+            if (!tor.test_point_tol(r->point, tol))
+                remove(list, r);
+        }
+    }
+    return list;
+}
+
+curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone const &co, double tol) {
+    trace_call(X, t0, t1, tol);
+    ellipse const &base = co.base;
+    polynomial const w = X.denominator();
+    poly_vec q = X.numerator() - poly_vec(base.centre) * w;
+    vector const axis = base.normal;
+    polynomial const h = q % poly_vec(axis);
+    q -= poly_vec(axis) * h;
+    double const lambda = base.radius_ratio;
+    double const a = base.major_axis.len();
+    if (!co.circular() && a > 0.0) {
+        vector const e = base.major_axis / a;
+        q -= poly_vec(e) * ((q % poly_vec(e)) * polynomial(1.0 - lambda));
+    }
+    double const s = co.sine_angle, c = co.cosine_angle;
+    polynomial const m = polynomial(lambda) * (polynomial(a * c) * w + polynomial(s) * h);
+    // Over m w rather than m: the same zeros, and the sign stays right for a negative weight.
+    curve_surf_int *list =
+        zeros_to_list(rat_poly(polynomial(c * c) * (q % q) - m * m, m * w), X, t0, t1, 2.0 * tol);
+    if (co.cylinder())
+        return list;
+    double const hA = -a * c / s;
+    if (co.shallow()) {
+        rat_poly_vec const D = X.deriv();
+        bool const two = list && list->next;
+        ellipse const other_base(base.centre + (2.0 * hA) * axis, -base.normal, base.major_axis, lambda);
+        cone const other(other_base, s, c);
+        for (curve_surf_int *r = list, *nx; r; r = nx) {
+            nx = r->next;
+            position foot;
+            unit_vector nor;
+            co.point_perp(r->point, foot, nor);
+            if (two) {
+                position foot2;
+                unit_vector nor2;
+                other.point_perp(r->point, foot2, nor2);
+                if ((foot2 - r->point).len() < (foot - r->point).len()) {
+                    foot = foot2;
+                    nor = nor2;
+                }
+            }
+            vector const d = D.eval(r->param);
+            double const dn = d % nor;
+            // A tangent record (or the apex, where the normal has no length) has no Newton step.
+            if (fabs(dn) >= resnor * d.len() && fabs(dn) > 0.0) {
+                double const g = ((foot - r->point) % nor) / dn;
+                r->point = r->point + g * d;
+                r->param += g;
+                r->low_param = r->high_param = r->param;
+            }
+            if (apex_side(r->point, co, hA) < 0.0) {
+                remove(list, r);
+                continue;
+            }
+            bool const tangent = r->low_rel == cur_surf_in_tangent || r->low_rel == cur_surf_out_tangent ||
+                                 r->high_rel == cur_surf_in_tangent || r->high_rel == cur_surf_out_tangent;
+            if (!tangent && !is_coin(r->low_rel) && !is_coin(r->high_rel))
+                continue;
+            double const len = d.len();
+            if (len == 0.0)
+                continue;
+            double const dd = co.point_outdir(r->point) % (d / len);
+            if (fabs(dd) <= resnor)
+                continue;
+            // The curve crosses the cone here: the tangency was the apex region's vagueness.
+            for (int32_t *rel : {&r->low_rel, &r->high_rel}) {
+                if (*rel == cur_surf_in_tangent)
+                    *rel = cur_surf_inside;
+                else if (*rel == cur_surf_out_tangent)
+                    *rel = cur_surf_outside;
+            }
+            if (is_coin(r->high_rel))
+                r->high_rel = dd > 0.0 ? cur_surf_outside : cur_surf_inside;
+            if (is_coin(r->low_rel))
+                r->low_rel = dd >= 0.0 ? cur_surf_inside : cur_surf_outside;
+        }
+    }
+    // Roots on the far nappe, beyond the apex.
+    double const lim = -resabs * fabs(c);
+    for (curve_surf_int *r = list, *nx; r; r = nx) {
+        nx = r->next;
+        if (apex_side(r->point, co, hA) <= lim)
+            remove(list, r);
+    }
+    return list;
+}
+
+curve_surf_int *join_lists(curve_surf_int *first, curve_surf_int *second) {
+    if (!first)
+        return second;
+    curve_surf_int *head = first;
+    curve_surf_int *b = first, *p = nullptr, *pp = nullptr;
+    while (b->next) {
+        pp = p;
+        p = b;
+        b = b->next;
+    }
+    join_records(p, b, second, second ? second->next : nullptr);
+    if (p && both(p, cur_surf_coincident)) {
+        remove(head, p);
+        p = pp;
+    }
+    curve_surf_int *tail = b;
+    if (both(b, cur_surf_unknown)) {
+        remove(head, b);
+        tail = p;
+    }
+    if (second && both(second, cur_surf_unknown)) {
+        curve_surf_int *rest = second->next;
+        delete second;
+        second = rest;
+    }
+    if (!tail)
+        return second;
+    tail->next = second;
+    return head;
+}
+
+curve_surf_int *join_ends(curve_surf_int *list) {
+    if (!list || !list->next)
+        return list;
+    curve_surf_int *b = list, *p = nullptr;
+    while (b->next) {
+        p = b;
+        b = b->next;
+    }
+    join_records(p, b, list, list->next);
+    if (p && p != list && both(p, cur_surf_coincident))
+        remove(list, p);
+    if (both(b, cur_surf_unknown) || both(b, cur_surf_coincident))
+        remove(list, b);
+    if (!list)
+        return nullptr;
+    if (both(list, cur_surf_unknown) || both(list, cur_surf_coincident))
+        remove(list, list);
+    return list;
+}
+
+curve_surf_int *fix_start(curve_surf_int *list) {
+    if (list && list->next && list->low_rel == cur_surf_unknown && is_coin(list->high_rel) &&
+        list->next->high_rel != cur_surf_unknown) {
+        curve_surf_int *second = list->next;
+        list->high_rel = tangent_rel(second->high_rel);
+        list->next = second->next;
+        delete second;
+    }
+    return list;
+}

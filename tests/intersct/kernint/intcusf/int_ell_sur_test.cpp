@@ -1,0 +1,284 @@
+// Ellipses and circles against planes, cones, spheres and tori, and the apex repair.
+
+#include <math.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_ell_sur.h"
+#include "intersct/kernint/intcusf/intcusf_errmod.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/stripc.h"
+#include "tests/intersct/kernint/cusf/cusf_test_support.h"
+#include "tests/support/raising_poll.h"
+
+namespace {
+
+using cusf_test::record;
+using cusf_test::take;
+using EllSur = CrossingsTest;
+
+double const pi = 3.1415926535898;
+unit_vector const zax(0, 0, 1), yax(0, 1, 0);
+
+// A circle of radius rho about c with normal n (major axis along x, or z when n is x-like).
+ellipse circle(position const &c, unit_vector const &n, double rho) {
+    vector const M = fabs(n.x()) > 0.9 ? vector(0, 0, rho) : normalise(vector(1, 0, 0) - n.x() * n) * rho;
+    return ellipse(c, n, M, 1.0);
+}
+
+using runner = std::function<curve_surf_int *(curve_bounds &)>;
+
+struct row {
+    char const *what;
+    ellipse e;
+    runner run;
+    int count;                     // -1: a coincidence list (every relation 5 or 6)
+    std::vector<int> rels;         // low, high pairs in order, when given
+    surface const *on = nullptr;   // the records' points must lie on it
+};
+
+void check(row const &r) {
+    curve_bounds b(r.e, nullptr, nullptr);
+    auto got = take(r.run(b));
+    if (r.count < 0) {
+        ASSERT_FALSE(got.empty()) << r.what;
+        for (auto const &g : got) {
+            EXPECT_TRUE(g.low_rel == 5 || g.low_rel == 6 || g.low_rel == 0) << r.what;
+            EXPECT_TRUE(g.high_rel == 5 || g.high_rel == 6 || g.high_rel == 0) << r.what;
+        }
+        return;
+    }
+    ASSERT_EQ((int)got.size(), r.count) << r.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_TRUE(r.e.test_point(got[i].point)) << r.what << " record " << i << " on the ellipse";
+        EXPECT_NEAR(got[i].param, r.e.param(got[i].point), 1e-9) << r.what << " record " << i;
+        if (r.on) {
+            EXPECT_TRUE(r.on->test_point(got[i].point)) << r.what << " record " << i << " on the surface";
+        }
+        if (i > 0) {
+            EXPECT_LE(got[i - 1].param, got[i].param) << r.what << " in param order";
+        }
+        if (r.rels.size() == 2 * got.size()) {
+            EXPECT_EQ(got[i].low_rel, r.rels[2 * i]) << r.what << " record " << i;
+            EXPECT_EQ(got[i].high_rel, r.rels[2 * i + 1]) << r.what << " record " << i;
+        }
+    }
+}
+
+template <class S>
+runner with(curve_surf_int *(*f)(ellipse const &, S const &, curve_bounds &, box const &), ellipse const &e,
+            S const &s) {
+    return [f, e, &s](curve_bounds &b) { return f(e, s, b, NULL_REF); };
+}
+
+TEST_F(EllSur, EllipsesAgainstTheAnalyticSurfaces) {
+    plane const ground(position(0, 0, 0), zax);
+    // Cone of half angle 45 degrees about z, radius 1 at z = 0, apex at z = -1.
+    double const h = sqrt(0.5);
+    cone const co(position(0, 0, 0), zax, vector(1, 0, 0), 1.0, h, h);
+    cone const flat(position(0, 0, 0), zax, vector(1, 0, 0), 1.0, 1.0, 0.0);
+    sphere const sph(position(0, 0, 0), 2.0);
+    torus const tor(position(0, 0, 0), zax, 3.0, 1.0);
+    ellipse const tilted(position(0, 0, 0), normalise(vector(0, 1, 1)), vector(3, 0, 0), 0.5);
+    std::vector<row> const rows = {
+        {"ellipse in the plane", ellipse(position(1, 1, 0), zax, vector(2, 0, 0), 0.5), nullptr, -1, {}},
+        {"parallel off the plane", ellipse(position(1, 1, 0.5), zax, vector(2, 0, 0), 0.5), nullptr, 0, {}},
+        {"circle touching from above", circle(position(0, 0, 2), yax, 2.0), nullptr, 1, {4, 4}},
+        {"circle touching from below", circle(position(0, 0, -2), yax, 2.0), nullptr, 1, {3, 3}},
+        {"ellipse across the plane", tilted, nullptr, 2, {}, &ground},
+        {"circle on the cone", circle(position(0, 0, 1), zax, 2.0), nullptr, -1, {}},
+        {"circle beyond the apex", circle(position(0, 0, -2), zax, 0.5), nullptr, 0, {}},
+        {"circle inside the section", circle(position(0.1, 0, 1), zax, 1.0), nullptr, 0, {}},
+        {"circle across the section", circle(position(1, 0, 1), zax, 1.5), nullptr, 2, {1, 2, 2, 1}, &co},
+        {"circle through the apex plane's axis point", circle(position(1, 0, -1), zax, 1.0), nullptr, 1, {2, 2}},
+        {"circle over a flat cone", circle(position(0, 0, 0.5), zax, 1.0), nullptr, 0, {}},
+        {"circle across the sphere", circle(position(1, 0, 1), zax, 1.5), nullptr, 2, {1, 2, 2, 1}, &sph},
+        {"ellipse across the sphere", tilted, nullptr, 4, {}, &sph},
+        {"circle on the tangent plane of the sphere", circle(position(1, 0, 2), zax, 1.0), nullptr, 1, {4, 4}},
+        {"circle across both section circles", circle(position(1.5, 0, 0), zax, 3.0), nullptr, 4,
+         {2, 1, 1, 2, 2, 1, 1, 2}, &tor},
+        {"circle touching the inner section", circle(position(2.5, 0, 0), zax, 0.5), nullptr, 1, {3, 3}},
+        {"circle along the top of the tube", circle(position(1, 0, 1), zax, 3.0), nullptr, 2, {4, 4, 4, 4}},
+        {"ellipse across the torus", ellipse(position(0, 0, 0.2), normalise(vector(0, 0.2, 1)), vector(4.5, 0, 0), 0.3),
+         nullptr, 8, {}, &tor},
+    };
+    // The surface of each row, in order.
+    surface const *const surf[] = {&ground, &ground, &ground, &ground, &ground, &co,  &co,  &co,  &co,
+                                   &co,     &flat,   &sph,    &sph,    &sph,    &tor, &tor, &tor, &tor};
+    static_assert(sizeof(surf) / sizeof(surf[0]) == 18);
+    ASSERT_EQ(rows.size(), 18u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        row r = rows[i];
+        surface const &s = *surf[i];
+        r.run = [&r, &s](curve_bounds &b) {
+            switch (s.type()) {
+            case 1:
+                return int_ell_pla(r.e, static_cast<plane const &>(s), b, NULL_REF);
+            case 2:
+                return int_ell_con(r.e, static_cast<cone const &>(s), b, NULL_REF);
+            case 3:
+                return int_ell_sph(r.e, static_cast<sphere const &>(s), b, NULL_REF);
+            default:
+                return int_ell_tor(r.e, static_cast<torus const &>(s), b, NULL_REF);
+            }
+        };
+        check(r);
+    }
+}
+
+// The touching circle's fuzz: the half-width of the touch over the speed.
+TEST_F(EllSur, TouchingCircleIsFuzzy) {
+    plane const ground(position(0, 0, 0), zax);
+    ellipse const e = circle(position(0, 0, 2), yax, 2.0);
+    curve_bounds b(e, nullptr, nullptr);
+    auto got = take(int_ell_pla(e, ground, b, NULL_REF));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].fuzzy, 1);
+    double const w = sqrt((2 + resabs) * (2 + resabs) - 4) / 2.0;
+    EXPECT_NEAR(got[0].high - got[0].param, w, 1e-9);
+    EXPECT_NEAR(got[0].param - got[0].low, w, 1e-9);
+    EXPECT_NEAR(got[0].point.z(), 0.0, 1e-9);
+}
+
+// A circle through the apex of a cone steeply: the apex record takes its relations from the
+// passage, and none stays just after it.
+TEST_F(EllSur, CircleThroughTheConeApex) {
+    double const h = sqrt(0.5);
+    cone const co(position(0, 0, 0), zax, vector(1, 0, 0), 1.0, h, h);
+    position const apex(0, 0, -1);
+    ellipse const e(position(2, 0, -1), yax, vector(-2, 0, 0), 1.0);  // through the apex upwards
+    ASSERT_TRUE(e.test_point(apex));
+    curve_bounds b(e, nullptr, nullptr);
+    auto got = take(int_ell_con(e, co, b, NULL_REF));
+    int at_apex = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if ((got[i].point - apex).len() < resabs) {
+            ++at_apex;
+            vector const u = e.eval_direction(got[i].param);
+            bool const up = (u % zax) > 0;
+            EXPECT_EQ(got[i].low_rel, up ? 2 : 1);
+            EXPECT_EQ(got[i].high_rel, up ? 1 : 2);
+            if (i + 1 < got.size()) {
+                EXPECT_GT(fabs(got[i + 1].param - got[i].param), resabs);
+            }
+        }
+    }
+    EXPECT_EQ(at_apex, 1);
+}
+
+TEST_F(EllSur, TorusOctantsFromTheBounds) {
+    torus const tor(position(0, 0, 0), zax, 3.0, 1.0);
+    ellipse const e(position(0, 0, 0.2), normalise(vector(0, 0.2, 1)), vector(4.5, 0, 0), 0.3);
+    captured_text trace;
+    FILE *const saved = debug_file_ptr;
+    debug_file_ptr = trace.fp();
+    intcusf_module().level = 35;
+    curve_bounds whole(e, nullptr, nullptr);
+    auto all = take(int_ell_tor(e, tor, whole, NULL_REF));
+    // A quarter turn from just after the start.
+    double const s = -pi + 0.05, t = -pi / 2 - 0.05;
+    position const ps = e.eval_position(s), pt = e.eval_position(t);
+    curve_bounds part(&ps, s, &pt, t);
+    auto some = take(int_ell_tor(e, tor, part, NULL_REF));
+    // A subset ellipse has no period; zero-span bounds below its range must still end.
+    ellipse sub = e;
+    sub.limit(interval(0.0, 1.0));
+    position const p0 = sub.eval_position(-1.0);
+    curve_bounds below(&p0, -1.0, &p0, -1.0);
+    take(int_ell_tor(sub, tor, below, NULL_REF));
+    intcusf_module().level = 0;
+    debug_file_ptr = saved;
+    std::string const text = trace.text();
+    EXPECT_NE(text.find("\tcurve in octants from 0 to 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tcurve in octants from 0 to 7\n"), std::string::npos);
+    // Every crossing of the whole ellipse inside the bounds is found over the octants too.
+    EXPECT_EQ(all.size(), 8u);
+    int inside = 0;
+    for (auto const &a : all) {
+        if (a.param < s || a.param > t)
+            continue;
+        ++inside;
+        bool found = false;
+        for (auto const &g : some)
+            found = found || (g.point - a.point).len() < 1e-6;
+        EXPECT_TRUE(found) << a.param;
+    }
+    EXPECT_GT(inside, 0);
+}
+
+TEST_F(EllSur, MissingBoundsAreAnError) {
+    plane const ground(position(0, 0, 0), zax);
+    sphere const sph(position(0, 0, 0), 2.0);
+    torus const tor(position(0, 0, 0), zax, 3.0, 1.0);
+    cone const co(position(0, 0, 0), zax, vector(1, 0, 0), 1.0, sqrt(0.5), sqrt(0.5));
+    ellipse const e = circle(position(1, 0, 0.5), normalise(vector(0.2, 0, 1)), 1.5);
+    EXPECT_EQ(raised_by([&] { int_ell_pla(e, ground, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+    EXPECT_EQ(raised_by([&] { int_ell_sph(e, sph, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+    EXPECT_EQ(raised_by([&] { int_ell_tor(e, tor, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+    EXPECT_EQ(raised_by([&] { int_ell_con(e, co, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+}
+
+// Through the dispatch, an ellipse against a spline goes through its B-spline and is refined.
+TEST_F(EllSur, EllipseAgainstASpline) {
+    spline sp(cusf_test::sphere_patch_bs(2.0, -1.2, 1.2, -1.5, 4.5));
+    sphere const sph(position(0, 0, 0), 2.0);
+    ellipse const e = circle(position(1, 0, 0.5), zax, 1.5);
+    curve_bounds b(e, nullptr, nullptr);
+    auto want = take(int_ell_sph(e, sph, b, NULL_REF));
+    curve_bounds b2(e, nullptr, nullptr);
+    auto got = take(int_cur_sur(e, sp, b2));
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR((got[i].point - want[i].point).len(), 0.0, 1e-6) << i;
+        EXPECT_NEAR(got[i].param, want[i].param, 1e-6) << i;
+    }
+    EXPECT_EQ(raised_by([&] { int_ell_spl(e, sp, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+}
+
+// An error inside the B-spline intersection reaches the caller; the temporary B-spline and
+// every record are freed (the fixture and the sanitizer build check).
+TEST_F(EllSur, SplineErrorsReachTheCaller) {
+    spline sp(cusf_test::sphere_patch_bs(2.0, -1.2, 1.2, -1.5, 4.5));
+    ellipse const e = circle(position(1, 0, 0.5), zax, 1.5);
+    surface_evaluator_poll_count = -1000000000;
+    {
+        curve_bounds b(e, nullptr, nullptr);
+        take(int_ell_spl(e, sp, b, NULL_REF));
+    }
+    int const total = surface_evaluator_poll_count + 1000000000;
+    ASSERT_GT(total, 10);
+    obri_test::poll_injection inject;
+    for (int k : {1, total / 3, total / 2, total - 1}) {
+        obri_test::checks_left = 1;
+        surface_evaluator_poll_count = 1002 - k;
+        curve_bounds b(e, nullptr, nullptr);
+        EXPECT_EQ(raised_by([&] { take(int_ell_spl(e, sp, b, NULL_REF)); }), MATH_DOMAIN) << k << " of " << total;
+    }
+}
+
+// A circle crossing a strip's curve: one record, its sides by the strip normal.
+TEST_F(EllSur, CircleAcrossAStrip) {
+    stripc const strip(straight(position(0, 0, 0), unit_vector(1, 0, 0)), plane(position(0, 0, 0), zax));
+    ellipse const e(position(0.5, 0, 1), unit_vector(1, 0, 0), vector(0, 0, -1), 1.0);  // through (0.5, 0, 0)
+    curve_bounds b(e, nullptr, nullptr);
+    box const region(position(-2, -2, -2), position(2, 2, 2));
+    auto got = take(int_cur_sur(e, strip, b, region));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR((got[0].point - position(0.5, 0, 0)).len(), 0.0, 1e-9);
+    EXPECT_NEAR(got[0].param, e.param(position(0.5, 0, 0)), 1e-9);
+    double const g = e.eval_direction(got[0].param) % strip.point_normal(got[0].point);
+    EXPECT_EQ(got[0].low_rel, g >= 0 ? 1 : 2);
+    EXPECT_EQ(got[0].high_rel, g >= 0 ? 2 : 1);
+}
+
+}  // namespace
