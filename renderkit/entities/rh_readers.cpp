@@ -134,6 +134,7 @@ void rh_check_material(RH_MATERIAL *material) {
         raise(RH_IE_BAD_HANDLE);
         return;
     }
-    if (material->identity() != RH_MATERIAL_TYPE)
+    // What the caller passed may be another render entity: ask its class through the base.
+    if (static_cast<ENTITY const *>(static_cast<void const *>(material))->identity() != RH_MATERIAL_TYPE)
         raise(RH_IE_ENTITY_MISMATCH);
 }
