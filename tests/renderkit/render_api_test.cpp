@@ -446,10 +446,7 @@ TEST_F(RenderApi, AFailingEntryFailsTheCallAfterTheRestAreSet) {
     entries.add(block.faces[0]);
     entries.add(block.faces[2]);
     entries.add(block.faces[1]);
-    auto *renderer = new answering_renderer(1);
-    add_rbase_cb(renderer);
-    // What the call did before it closed, seen from the renderer told of nothing but the
-    // hook: the update runs only on success, so read the faces from inside an outer call.
+    // The faces are read inside an enclosing call, before the failed call's work can go back.
     operation([&] {
         EXPECT_EQ(ident(api_rh_set_material_transp(entries, 0.5)), "API_FAILED");
         for (FACE *face : {block.faces[0], block.faces[1]}) {
