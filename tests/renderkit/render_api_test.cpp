@@ -196,7 +196,8 @@ TEST_F(RenderApi, TheViewOutlivesTheRollBackOfAnEnclosingCall) {
 
 TEST_F(RenderApi, CallsTraceUnderTheirNames) {
     captured_file trace;
-    FILE *const was = set_debug_file_ptr(trace.fp());
+    FILE *const was = get_debug_file_ptr();
+    set_debug_file_ptr(trace.fp());
     api_module_header.level = 20;
     int w = 0, h = 0;
     double p1 = 0, p2 = 0;
