@@ -17,8 +17,9 @@
 
 namespace {
 
+// Only a material's handle is a material state.
 PdbMaterial const *state_of(RH_MATERIAL const *m) {
-    return m && m->check_handle() ? static_cast<PdbMaterial const *>(m->handle()) : nullptr;
+    return rh_handle_of_kind(m, COLOR_SHADER) ? static_cast<PdbMaterial const *>(m->handle()) : nullptr;
 }
 
 // The index of the argument a setter changes: the first of the one shader that has it, or any

@@ -1,6 +1,7 @@
 #include "renderkit/entities/rh_operations.h"
 
 #include "renderkit/entities/attrib_render.h"
+#include "renderkit/entities/rh_readers.h"
 #include "renderkit/entities/rh_scene.h"
 #include "renderkit/entities/shader_database.h"
 #include "renderkit/intrface/rh_errors.h"
@@ -12,6 +13,14 @@ void raise(int error) { rh_error_notify(error, 3, nullptr); }
 // A null entity or one without renderer data is a bad handle.
 bool usable(RH_ENTITY const *e) {
     if (e != nullptr && e->check_handle())
+        return true;
+    raise(RH_IE_BAD_HANDLE);
+    return false;
+}
+
+// Also of the kind's class, since a handle read as another kind's would be read wrong.
+bool usable(RH_ENTITY const *e, Shader_Type kind) {
+    if (rh_handle_of_kind(e, kind))
         return true;
     raise(RH_IE_BAD_HANDLE);
     return false;
@@ -60,7 +69,7 @@ int set_default(Shader_Type kind, char const *shader) {
 
 int set_arg(RH_ENTITY *e, Shader_Type kind, char const *arg, Render_Arg const &value) {
     rh_reset_error_state();
-    if (!usable(e))
+    if (!usable(e, kind))
         return 0;
     e->backup();
     Render_Arg copy(value);
@@ -69,7 +78,7 @@ int set_arg(RH_ENTITY *e, Shader_Type kind, char const *arg, Render_Arg const &v
 
 int set_comp(RH_MATERIAL *m, Shader_Type kind, char const *shader) {
     rh_reset_error_state();
-    if (!usable(m))
+    if (!usable(m, kind))
         return 0;
     m->backup();
     pi_set_component(m->handle(), kind, shader);
@@ -165,7 +174,7 @@ int rh_set_displace_comp(RH_MATERIAL *m, char const *shader) { return set_comp(m
 
 int rh_set_transp_status(RH_MATERIAL *m, int status) {
     rh_reset_error_state();
-    if (!usable(m))
+    if (!usable(m, TRANSPARENCY_SHADER))
         return 0;
     m->backup();
     pi_set_transparency_status(m->handle(), status);
@@ -174,7 +183,7 @@ int rh_set_transp_status(RH_MATERIAL *m, int status) {
 
 int rh_get_transp_status(RH_MATERIAL *m, int &status) {
     rh_reset_error_state();
-    if (!usable(m))
+    if (!usable(m, TRANSPARENCY_SHADER))
         return 0;
     pi_get_transparency_status(m->handle(), status);
     return rh_result();
@@ -182,7 +191,7 @@ int rh_get_transp_status(RH_MATERIAL *m, int &status) {
 
 int rh_set_displace_status(RH_MATERIAL *m, int status) {
     rh_reset_error_state();
-    if (!usable(m))
+    if (!usable(m, DISPLACEMENT_SHADER))
         return 0;
     m->backup();
     pi_set_displacement_status(m->handle(), status);
@@ -191,7 +200,7 @@ int rh_set_displace_status(RH_MATERIAL *m, int status) {
 
 int rh_get_displace_status(RH_MATERIAL *m, int &status) {
     rh_reset_error_state();
-    if (!usable(m))
+    if (!usable(m, DISPLACEMENT_SHADER))
         return 0;
     pi_get_displacement_status(m->handle(), status);
     return rh_result();

@@ -17,7 +17,7 @@ void raise(int error) { rh_error_notify(error, 3, nullptr); }
 
 int read(RH_ENTITY *e, Shader_Type kind, char const *&name, int &count, char const **&arg_names, Render_Arg *&args) {
     rh_reset_error_state();
-    if (e == nullptr || !e->check_handle()) {
+    if (!rh_handle_of_kind(e, kind)) {
         raise(RH_IE_BAD_HANDLE);
         return 0;
     }
@@ -48,6 +48,13 @@ int (*class_test(Shader_Type kind))(ENTITY const *) {
 }
 
 }  // namespace
+
+int rh_handle_of_kind(RH_ENTITY const *e, Shader_Type kind) {
+    if (e == nullptr || !e->check_handle())
+        return 0;
+    auto is_kind = class_test(kind);
+    return is_kind && is_kind(e);
+}
 
 int rh_get_color_comp_list(int &count, char const **&names) { return list_of(COLOR_SHADER, count, names); }
 int rh_get_reflect_comp_list(int &count, char const **&names) { return list_of(REFLECTANCE_SHADER, count, names); }
@@ -127,6 +134,7 @@ void rh_check_material(RH_MATERIAL *material) {
         raise(RH_IE_BAD_HANDLE);
         return;
     }
-    if (material->identity() != RH_MATERIAL_TYPE)
+    // What the caller passed may be another render entity: ask its class through the base.
+    if (static_cast<ENTITY const *>(static_cast<void const *>(material))->identity() != RH_MATERIAL_TYPE)
         raise(RH_IE_ENTITY_MISMATCH);
 }

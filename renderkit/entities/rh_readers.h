@@ -28,6 +28,9 @@ RH_READER(rh_get_foreground_args, RH_FOREGROUND)
 RH_READER(rh_get_texture_space_args, RH_TEXTURE_SPACE)
 #undef RH_READER
 
+// The entity has renderer data and is of the kind's class: its handle may be read as the kind's.
+int rh_handle_of_kind(RH_ENTITY const *e, Shader_Type kind);
+
 void rh_check_shader(ENTITY *e, Shader_Type kind);
 void rh_check_shader_type(Shader_Type kind, char const *name);
 void rh_check_shader_arg(RH_ENTITY *e, Shader_Type kind, char const *arg_name, Render_Arg *out);
