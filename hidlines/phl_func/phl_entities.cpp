@@ -55,10 +55,14 @@ void check_chains(ENTITY **ents, int count, int (*is_t)(ENTITY const *)) {
         ++members;
         if ((t->next() && t->next()->prev() != t) || (t->prev() && t->prev()->next() != t))
             sys_error(BAD_ENTITY_ID);
-        if (t->prev() == nullptr)
-            for (T *m = t; m; m = m->next())
-                ++reached;
     }
+    // With every pair sound, the walks from the heads are disjoint and reach every member
+    // unless some lie on a ring.
+    restore_walk walk(count);
+    for (int i = 0; i < count; ++i)
+        if (is_t(ents[i]) && static_cast<T *>(ents[i])->prev() == nullptr)
+            for (T *m = static_cast<T *>(ents[i]); m && walk.step(); m = m->next())
+                ++reached;
     if (reached != members)
         sys_error(BAD_ENTITY_ID);
 }
@@ -296,8 +300,9 @@ PHL_EDGE::PHL_EDGE()
 PHL_EDGE::PHL_EDGE(EDGE *edge, BODY *body, PHL_SEGMENT *first, FACE *face)
     : edge_(edge), body_(body), segment_(first), face_(face), prev_(nullptr), next_(nullptr) {}
 
+// A new entity (its creation recorded), not a byte copy of the other.
 PHL_EDGE::PHL_EDGE(PHL_EDGE const &other)
-    : ENTITY_PHL(other), edge_(nullptr), body_(nullptr), segment_(nullptr), face_(nullptr), prev_(nullptr),
+    : ENTITY_PHL(), edge_(nullptr), body_(nullptr), segment_(nullptr), face_(nullptr), prev_(nullptr),
       next_(nullptr) {
     for (PHL_SEGMENT *s = other.segment_; s; s = s->next()) {
         auto *copy = new PHL_SEGMENT(s->intval(), s->state(), s->visibility());

@@ -27,7 +27,7 @@ protected:
         set_phl_engine(nullptr);
         for (option_header *o : {&phl_cell_factor_option, &phl_approx_evaluators_option, &phl_smooth_angle_option,
                                  &phl_dialog_option, &phl_reshoot_option, &phl_rescrv_option, &phl_occlusion_option})
-            o->set_to_default();
+            o->reset();
         EXPECT_TRUE(terminate_precise_hidden_line());
         ModellerTest::TearDown();
     }

@@ -83,7 +83,8 @@ void *refuse(size_t) {
 
 TEST_F(TempAllocator, ARefusedBlockRaisesAfterItsMessage) {
     captured_file debug;
-    FILE *previous = set_debug_file_ptr(debug.fp());
+    FILE *previous = get_debug_file_ptr();
+    set_debug_file_ptr(debug.fp());
     {
         temp_allocator a;
         a.allocate(8100);
@@ -108,11 +109,8 @@ TEST_F(TempAllocator, AnAllocatorWithoutABlockTriesAgain) {
 }
 
 TEST_F(TempAllocator, StatusOfMemoryPrintsTheCount) {
-    captured_file out;
-    FILE *previous = set_debug_file_ptr(out.fp());
     more_memory(40);
     less_memory(8);
-    set_debug_file_ptr(previous);
     EXPECT_EQ(current_memory(), 32u);
     EXPECT_EQ(peak_memory(), 40u);
     testing::internal::CaptureStdout();
