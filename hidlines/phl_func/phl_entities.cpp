@@ -68,17 +68,22 @@ void check_chains(ENTITY **ents, int count, int (*is_t)(ENTITY const *)) {
 }
 
 // A chain has one holder, which names its head: a second holder would clean what the first
-// has already lost.
+// has already lost. Likewise a silhouette edge has one owner.
 void check_heads(ENTITY **ents, int count) {
-    std::unordered_set<ENTITY const *> heads;
+    std::unordered_set<ENTITY const *> heads, owned;
     auto held = [&](ENTITY const *head, ENTITY const *before) {
         if (head != nullptr && (before != nullptr || !heads.insert(head).second))
             sys_error(BAD_ENTITY_ID);
     };
     for (int i = 0; i < count; ++i) {
         if (is_PHL_EDGE(ents[i])) {
-            PHL_SEGMENT const *s = static_cast<PHL_EDGE *>(ents[i])->segment();
+            auto const *r = static_cast<PHL_EDGE *>(ents[i]);
+            PHL_SEGMENT const *s = r->segment();
             held(s, s ? s->prev() : nullptr);
+            // A silhouette's edge is its own, to be deleted by its clean: never an edge of
+            // the model's topology, never another silhouette's.
+            if (r->face() && r->edge() && (r->edge()->coedge() != nullptr || !owned.insert(r->edge()).second))
+                sys_error(BAD_ENTITY_ID);
         } else if (is_ATTRIB_PHL_VW(ents[i])) {
             PHL_EDGE const *e = static_cast<ATTRIB_PHL_VW *>(ents[i])->edge_list();
             held(e, e ? e->prev() : nullptr);

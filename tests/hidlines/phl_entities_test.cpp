@@ -431,6 +431,40 @@ TEST_F(PhlSaves, ABodyKeepsItsViewAttribute) {
     });
 }
 
+TEST_F(PhlSaves, ASilhouetteOwningAModelEdgeIsRefused) {
+    PHL_EDGE *sil = nullptr, *model = nullptr;
+    operation([&] {
+        sil = new PHL_EDGE(free_edge(), nullptr, nullptr, b.faces[0]);
+        model = new PHL_EDGE(b.edges[0], b.body, nullptr, nullptr);
+    });
+    ENTITY_LIST good, bad;
+    good.add(sil);
+    bad.add(model);
+    ENTITY_LIST back;
+    ASSERT_EQ(restored(saved(good), 1, back), 0);
+    ASSERT_EQ(live(back).size(), 1u);
+    operation([&] { static_cast<PHL_EDGE *>(live(back)[0])->clean(); live(back)[0]->lose(); });
+    // The model edge's result made a silhouette by giving it a face: its clean would delete a
+    // body's edge.
+    std::string text = saved(bad);
+    size_t at = text.find("phl_edge-phl $-1 $1 $2 $-1 $-1");
+    ASSERT_NE(at, std::string::npos) << text;
+    // The index of the first face record.
+    std::string const body = records(text);
+    int face_index = 0;
+    for (size_t p = 0; body.compare(p, 5, "face ") != 0; p = body.find('\n', p) + 1, ++face_index)
+        ASSERT_NE(body.find('\n', p), std::string::npos);
+    text.replace(at, strlen("phl_edge-phl $-1 $1 $2 $-1 $-1"),
+                 "phl_edge-phl $-1 $1 $2 $-1 $" + std::to_string(face_index));
+    ENTITY_LIST refused;
+    EXPECT_EQ(restored(text, 1, refused), BAD_ENTITY_ID) << text;
+    operation([&] {
+        sil->clean();
+        sil->lose();
+        model->lose();
+    });
+}
+
 TEST_F(PhlSaves, BrokenChainsAreRefused) {
     PHL_EDGE *e = nullptr;
     operation([&] { e = new PHL_EDGE(nullptr, nullptr, segment_chain({Vis::PHL_SEG_VISIBLE, Vis::PHL_SEG_HIDDEN}), nullptr); });

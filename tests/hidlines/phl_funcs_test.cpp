@@ -257,6 +257,24 @@ TEST_F(PhlInterface, AFailedEngineLeavesNothing) {
     EXPECT_EQ(api_phl_compute(both(), 1, eye1, target, 0, results).error_number(), PHL_COMPUTE_FAILED);
 }
 
+int (*hook_seen)() = nullptr;
+int hook_answer = -1;
+int hook_watching_engine(ENTITY_LIST const &, position const &, position const &, int, ENTITY_LIST &) {
+    hook_seen = get_phl_interrupted();
+    hook_answer = hook_seen ? hook_seen() : -1;
+    return 1;
+}
+
+TEST_F(PhlInterface, TheComputationRunsUnderItsInterruptHook) {
+    set_phl_engine(hook_watching_engine);
+    ENTITY_LIST results;
+    ASSERT_TRUE(api_phl_compute(both(), 0, eye1, target, 0, results).ok());
+    EXPECT_NE(hook_seen, nullptr);
+    EXPECT_EQ(hook_answer, 0);
+    EXPECT_EQ(get_phl_interrupted(), nullptr);
+    EXPECT_EQ(results.count(), 0);
+}
+
 TEST_F(PhlInterface, ResultsOfAFreeFaceAreNotStored) {
     FACE *face = nullptr;
     operation([&] {
