@@ -10,6 +10,7 @@
 #include "kernel/kernapi/api/api_copy.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
@@ -493,6 +494,47 @@ TEST_F(PhlSaves, BrokenChainsAreRefused) {
     operation([&] {
         e->clean();
         e->lose();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using namespace hidlines_test;
+
+class PhlDebug : public PhlEntities {};
+
+TEST_F(PhlDebug, EachClassPrintsItsFields) {
+    ATTRIB_PHL_VW *a = nullptr;
+    operation([&] { a = stored_view(b, 11); });
+    struct debug_case {
+        ENTITY const *entity;
+        std::vector<char const *> titles;
+    } const cases[] = {
+        {a->camera(), {"Eye position", "Target position", "Perspective"}},
+        {a->edge_list(), {"Edge", "Body", "Segment", "Face", "Next PHL_EDGE", "Prev PHL_EDGE"}},
+        {a->edge_list()->segment(), {"From", "To", "State", "Visibility", "Next"}},
+        {a, {"Camera", "PHL_Edge", "View_Token"}},
+    };
+    for (debug_case const &k : cases) {
+        SCOPED_TRACE(k.entity->type_name());
+        captured_file out;
+        debug_entity(k.entity, out.fp());
+        std::string const text = out.text();
+        size_t at = 0;
+        for (char const *title : k.titles) {
+            size_t found = text.find(title, at);
+            EXPECT_NE(found, std::string::npos) << title << " in\n" << text;
+            if (found != std::string::npos)
+                at = found;
+        }
+    }
+    PHL_CAMERA *c = a->camera();
+    operation([&] {
+        a->clean();
+        a->lose();
+        c->lose();
     });
 }
 
