@@ -15,6 +15,7 @@
 #include "genattr/genattr.h"
 #include "part/partbook.h"
 #include "persistid/persistid.h"
+#include "hidlines/hidlines.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/api_state.h"
@@ -696,6 +697,28 @@ outcome make_identifiers(ENTITY_LIST &list) {
     return result;
 }
 
+// A block carrying the stored results of a view: a camera and, newest first, a silhouette of a
+// face (owning its edge) and a model edge of three segments; and a lone camera beside it.
+outcome make_hidden_line_results(ENTITY_LIST &list) {
+    API_BEGIN
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        PHL_SEGMENT *head = nullptr;
+        for (int i = 2; i >= 0; --i)
+            head = (new PHL_SEGMENT(interval(i, i + 1.0), PHL_SEGMENT::PHL_SEG_EDGE, (PHL_SEGMENT::PhlSegVis)i))->hook(head);
+        auto *stored = new ATTRIB_PHL_VW(b.body, new PHL_CAMERA(position(1, 2, 10), position(2, 1, 1), 1),
+                                         new PHL_EDGE(b.edges[0], b.body, head, nullptr), 4);
+        EDGE *silhouette = new EDGE(new VERTEX(new APOINT(0, 0, 0)), new VERTEX(new APOINT(4, 0, 0)),
+                                    new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        stored->add_edge(new PHL_EDGE(silhouette, nullptr,
+                                      new PHL_SEGMENT(interval(0, 4), PHL_SEGMENT::PHL_SEG_SILHOUETTE,
+                                                      PHL_SEGMENT::PHL_SEG_HIDDEN),
+                                      b.faces[0]));
+        list.add(b.body);
+        list.add(new PHL_CAMERA);
+    API_END
+    return result;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_corpus DIR\n");
@@ -826,5 +849,10 @@ int main(int argc, char **argv) {
         save_plain(identifiers, "identifiers_" + v + ".bin", 0);
     }
     api_save_version(0, -1);
+    ENTITY_LIST hidden;
+    if (!initialize_precise_hidden_line() || fail("hidden-line results", make_hidden_line_results(hidden)))
+        return 1;
+    save_plain(hidden, "hidden_line_results.txt", 1);
+    save_plain(hidden, "hidden_line_results.bin", 0);
     return 0;
 }

@@ -1,0 +1,10 @@
+#pragma once
+// Everything the hidden-line library exports.
+
+#include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_compute/phl_memory.h"
+#include "hidlines/phl_func/phl_entities.h"
+#include "hidlines/phl_func/phl_errmod.h"
+#include "hidlines/phl_func/phl_funcs.h"
+#include "hidlines/phl_func/phl_utils.h"
+#include "hidlines/phl_talloc/temp_allocator.h"

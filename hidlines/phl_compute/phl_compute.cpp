@@ -1,0 +1,182 @@
+#include "hidlines/phl_compute/phl_compute.h"
+
+#include <math.h>
+
+#include "hidlines/phl_compute/phl_memory.h"
+#include "hidlines/phl_func/phl_errmod.h"
+#include "hidlines/phl_talloc/temp_allocator.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+option_header phl_cell_factor_option("phl_cell_factor", 1.0);
+option_header phl_approx_evaluators_option("phl_approx#imate_evaluators", 0);
+option_header phl_smooth_angle_option("phl_smooth#_angle", 0.0);
+option_header phl_dialog_option("phl_dialog", 0);
+option_header phl_reshoot_option("phl_reshoot", 0.001);
+option_header phl_rescrv_option("phl_rescrv", 24.0);
+option_header phl_occlusion_option("phl_occ#lusion", 0);
+
+module_debug phl_cell_module_header("phl_cell");
+module_debug phl_compute_module_header("phl_compute");
+module_debug phl_cosedge_module_header("phl_cosedge");
+module_debug phl_enode_module_header("phl_enode");
+module_debug phl_geo_func_module_header("phl_geo_func");
+module_debug phl_hdn_line_module_header("phl_hdn_line");
+module_debug phl_hdn_pts_module_header("phl_hdn_pts");
+module_debug phl_hd_model_module_header("phl_hd_model");
+module_debug phl_hedge_module_header("phl_hedge");
+module_debug phl_hface_module_header("phl_hface");
+module_debug phl_medge_module_header("phl_medge");
+module_debug phl_model_module_header("phl_model");
+module_debug phl_occlines_module_header("phl_occlines");
+module_debug phl_pt_model_module_header("phl_pt_model");
+module_debug phl_region_module_header("phl_region");
+module_debug phl_sb_model_module_header("phl_sb_model");
+module_debug phl_sedge_module_header("phl_sedge");
+module_debug phl_sface_module_header("phl_sface");
+module_debug phl_sloop_module_header("phl_sloop");
+module_debug phl_talloc_module_header("phl_talloc");
+module_debug phl_hidden_turned_module_header("phl_hidden_turned");
+module_debug phl_viewplan_module_header("phl_viewplan");
+module_debug phl_viewspac_module_header("phl_viewspac");
+
+constinit temp_allocator *phl_temp_allocator = nullptr;
+
+namespace {
+
+constexpr double phl_pi = 3.1415926535898;
+
+typedef int (*interrupt_fn)();
+constinit interrupt_fn interrupt_hook = nullptr;
+constinit phl_engine_fn engine = nullptr;
+constinit double smooth_cosine = 1.0;
+constinit uint32_t memory_now = 0;
+constinit uint32_t memory_peak = 0;
+
+constinit double cell_factor = 1.0;
+constinit double curve_resolution = 24.0;
+constinit double shooting_precision = 0.001;
+constinit int occlusion = 0;
+
+}  // namespace
+
+void more_memory(unsigned bytes) {
+    memory_now += bytes;
+    if (memory_now > memory_peak)
+        memory_peak = memory_now;
+}
+
+void less_memory(int bytes) { memory_now -= (uint32_t)bytes; }
+
+void status_of_memory() { obri_printf(" Actual size of memory %d \n", (int)memory_now); }
+
+uint32_t current_memory() { return memory_now; }
+uint32_t peak_memory() { return memory_peak; }
+
+void reset_memory_counters() {
+    memory_now = 0;
+    memory_peak = 0;
+}
+
+int set_smooth_angle(double angle) {
+    phl_smooth_angle_option.set(angle);
+    double const limit = 180.0 - resabs;
+    if (fabs(angle) > limit)
+        angle = limit;
+    smooth_cosine = cos(angle * phl_pi / 180.0);
+    return smooth_cosine != 1.0;
+}
+
+double get_smooth_cosine() { return smooth_cosine; }
+
+int set_phl_interrupted(int (*hook)()) {
+    interrupt_hook = hook;
+    return 1;
+}
+
+int (*get_phl_interrupted())() { return interrupt_hook; }
+
+int set_cell_factor(double f) {
+    cell_factor = f;
+    phl_cell_factor_option.set(f);
+    return 1;
+}
+
+double get_cell_factor() { return cell_factor; }
+
+int set_resolution_curve(double r) {
+    curve_resolution = r;
+    phl_rescrv_option.set(r);
+    return 1;
+}
+
+double get_resolution_curve() { return curve_resolution; }
+
+int set_shooting_precision(double p) {
+    shooting_precision = p;
+    phl_reshoot_option.set(p);
+    return 1;
+}
+
+double get_shooting_precision() { return shooting_precision; }
+
+int set_occlusion_switch(int on) {
+    occlusion = on != 0;
+    phl_occlusion_option.set(occlusion);
+    return 1;
+}
+
+int get_occlusion_switch() { return occlusion; }
+
+phl_engine_fn set_phl_engine(phl_engine_fn e) {
+    phl_engine_fn previous = engine;
+    engine = e;
+    return previous;
+}
+
+outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, position const &target,
+                             int perspective, ENTITY_LIST *&results) {
+    set_smooth_angle(phl_smooth_angle_option.value());
+    if (option_header *o = find_option("phl_reshoot"))
+        set_shooting_precision(o->value());
+    if (option_header *o = find_option("phl_occlusion"))
+        set_occlusion_switch(o->on());
+    if (option_header *o = find_option("phl_rescrv"))
+        set_resolution_curve(o->value());
+    if (option_header *o = find_option("phl_cell_factor"))
+        set_cell_factor(o->value());
+    reset_memory_counters();
+    phl_temp_allocator = new temp_allocator;
+
+    int ok = 1;
+    outcome frame(0);
+    error_begin();
+    api_bb_begin(1);
+    {
+        outcome &result = frame;
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+        OBRIExceptionCheck("API");
+        if (results == nullptr)
+            results = new ENTITY_LIST;
+        ok = engine != nullptr && engine(entities, eye, target, perspective, *results);
+        if (ok && result.ok())
+            update_from_bb();
+        EXCEPTION_CATCH(false)
+        result = outcome(error_no);
+        EXCEPTION_END_NO_RESIGNAL
+    }
+    }
+    api_bb_end(frame, 1);
+    error_end();
+
+    delete phl_temp_allocator;
+    phl_temp_allocator = nullptr;
+    if (current_memory() != 0)
+        obri_printf(" %d bytes of memory are not deleted \n", (int)current_memory());
+    if (!frame.ok())
+        ok = 0;
+    return outcome(ok ? 0 : PHL_COMPUTE_FAILED);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The driver of a hidden-line computation: the library's options and debug modules, the
+// smooth angle, the interrupt hook, the settings handed to the stages, and the engine entry.
+
+#include "kernel/kernapi/api/outcome.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/vector/position.h"
+
+class ENTITY_LIST;
+class temp_allocator;
+
+extern option_header phl_cell_factor_option;         // "phl_cell_factor", 1.0
+extern option_header phl_approx_evaluators_option;   // "phl_approx#imate_evaluators", off
+extern option_header phl_smooth_angle_option;        // "phl_smooth#_angle", 0.0
+extern option_header phl_dialog_option;              // "phl_dialog", off
+extern option_header phl_reshoot_option;             // "phl_reshoot", 0.001
+extern option_header phl_rescrv_option;              // "phl_rescrv", 24.0
+extern option_header phl_occlusion_option;           // "phl_occ#lusion", off
+
+extern module_debug phl_cell_module_header;
+extern module_debug phl_compute_module_header;
+extern module_debug phl_cosedge_module_header;
+extern module_debug phl_enode_module_header;
+extern module_debug phl_geo_func_module_header;
+extern module_debug phl_hdn_line_module_header;
+extern module_debug phl_hdn_pts_module_header;
+extern module_debug phl_hd_model_module_header;
+extern module_debug phl_hedge_module_header;
+extern module_debug phl_hface_module_header;
+extern module_debug phl_medge_module_header;
+extern module_debug phl_model_module_header;
+extern module_debug phl_occlines_module_header;
+extern module_debug phl_pt_model_module_header;
+extern module_debug phl_region_module_header;
+extern module_debug phl_sb_model_module_header;
+extern module_debug phl_sedge_module_header;
+extern module_debug phl_sface_module_header;
+extern module_debug phl_sloop_module_header;
+extern module_debug phl_talloc_module_header;
+extern module_debug phl_hidden_turned_module_header;
+extern module_debug phl_viewplan_module_header;
+extern module_debug phl_viewspac_module_header;
+
+// The allocator of the view model while a computation runs (null otherwise).
+extern temp_allocator *phl_temp_allocator;
+
+// Stores the angle in "phl_smooth#_angle" and its cosine (magnitude capped at 180 - resabs);
+// 1 when edges can be smooth (the cosine is not 1).
+int set_smooth_angle(double angle);
+double get_smooth_cosine();
+// Installs the hook the stages ask whether to stop (null removes it); 1.
+int set_phl_interrupted(int (*hook)());
+int (*get_phl_interrupted())();
+
+// The settings each computation hands to its stages from the options; each setter also sets
+// its option.
+int set_cell_factor(double f);
+double get_cell_factor();
+int set_resolution_curve(double r);
+double get_resolution_curve();
+int set_shooting_precision(double p);
+double get_shooting_precision();
+int set_occlusion_switch(int on);
+int get_occlusion_switch();
+
+// One computation for one view: the faces and wires of the bodies and faces given, seen from
+// eye towards target. A null results list is replaced by a new one, which the caller deletes.
+outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, position const &target,
+                             int perspective, ENTITY_LIST *&results);
+
+// The stages behind Compute_Hidden_Lines, run inside its frame after the settings are read:
+// answers 1 to succeed and appends its result edges. Tests install their own; with none the
+// computation fails.
+typedef int (*phl_engine_fn)(ENTITY_LIST const &entities, position const &eye, position const &target,
+                             int perspective, ENTITY_LIST &results);
+phl_engine_fn set_phl_engine(phl_engine_fn engine);

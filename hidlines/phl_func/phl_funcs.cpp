@@ -1,0 +1,255 @@
+#include "hidlines/phl_func/phl_funcs.h"
+
+#include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_func/phl_entities.h"
+#include "hidlines/phl_func/phl_errmod.h"
+#include "hidlines/phl_func/phl_utils.h"
+#include "intersct/interface/intersectors.h"
+#include "kernel/kernapi/api/api_check.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kernutil/heap/kernel_init.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+
+constinit int use_count = 0;
+// Never set back: after one failed first start every later start answers 0.
+constinit int start_result = 1;
+
+void check_entities(ENTITY_LIST const &entities) {
+    if (!api_check_on())
+        return;
+    for (int i = 0; i < entities.count(); ++i)
+        if (entities[i] != LIST_ENTRY_DELETED)
+            check_entity(entities[i]);
+}
+
+ENTITY *live_entry(ENTITY_LIST const &list, int i) {
+    ENTITY *e = list[i];
+    return e == LIST_ENTRY_DELETED ? nullptr : e;
+}
+
+int poll_interrupt() {
+    OBRIExceptionCheck("api_phl_compute");
+    return 0;
+}
+
+}  // namespace
+
+int initialize_precise_hidden_line() {
+    if (use_count++ == 0) {
+        int const crossings = initialize_intersectors();
+        int const kernel = initialize_kernel();
+        start_result = start_result && crossings && kernel;
+    }
+    return start_result;
+}
+
+int terminate_precise_hidden_line() {
+    if (use_count == 0)
+        return 0;
+    if (--use_count > 0)
+        return 1;
+    int const crossings = terminate_intersectors();
+    int const kernel = terminate_kernel();
+    return 1 && crossings && kernel;
+}
+
+outcome api_initialize_precise_hidden_line() {
+    API_BEGIN
+        result = api_result(initialize_precise_hidden_line());
+    API_END
+    return result;
+}
+
+outcome api_terminate_precise_hidden_line() {
+    API_BEGIN
+        result = api_result(terminate_precise_hidden_line());
+    API_END
+    return result;
+}
+
+outcome Phl_Funcs::Compute(ENTITY_LIST const &entities, int view, position const &eye, position const &target,
+                           int perspective, ENTITY_LIST &results) {
+    ENTITY_LIST *found = nullptr;
+    outcome engine = Compute_Hidden_Lines(entities, eye, target, perspective, found);
+    if (!engine.ok()) {
+        if (found) {
+            for (int i = 0; i < found->count(); ++i)
+                if (ENTITY *e = live_entry(*found, i))
+                    e->lose();
+            delete found;
+        }
+        return engine;
+    }
+    if (found == nullptr)
+        return outcome(0);
+    for (int i = 0; i < found->count(); ++i)
+        results.add(live_entry(*found, i));
+    if (view != 0) {
+        BODY *previous = nullptr;
+        ATTRIB_PHL_VW *stored = nullptr;
+        for (int i = 0; i < found->count(); ++i) {
+            ENTITY *e = live_entry(*found, i);
+            if (!is_PHL_EDGE(e))
+                continue;
+            auto *result_edge = static_cast<PHL_EDGE *>(e);
+            BODY *body = result_edge->body();
+            if (body == nullptr)
+                body = result_edge->face() ? Phl_Utils::BodyOfEntity((ENTITY *)result_edge->face())
+                                           : Phl_Utils::BodyOfEdge(result_edge->edge());
+            // A free face's results have no body to be stored on.
+            if (body == nullptr)
+                continue;
+            auto *copy = new PHL_EDGE(*result_edge);
+            if (body != previous)
+                stored = ATTRIB_PHL_VW::attrib(body, view);
+            previous = body;
+            if (stored)
+                stored->add_edge(copy);
+            else
+                stored = new ATTRIB_PHL_VW(body, new PHL_CAMERA(eye, target, perspective), copy, view);
+        }
+    }
+    delete found;
+    return outcome(0);
+}
+
+outcome Phl_Funcs::Retrieve(ENTITY_LIST const &entities, int view, ENTITY_LIST &results, PHL_CAMERA *&camera) {
+    PHL_CAMERA *first = nullptr;
+    ENTITY_LIST work;
+    for (int i = entities.count() - 1; i >= 0; --i) {
+        ATTRIB_PHL_VW *stored = ATTRIB_PHL_VW::attrib(live_entry(entities, i), view);
+        if (stored == nullptr)
+            continue;
+        PHL_CAMERA const *c = stored->camera();
+        if (c == nullptr)  // only a damaged file has a view without a camera
+            sys_error(PHL_CAMERA_MISMATCH);
+        if (first == nullptr)
+            first = new PHL_CAMERA(c->eyepos(), c->target(), c->perspective());
+        else if (*c != *first)
+            sys_error(PHL_CAMERA_MISMATCH);
+        for (PHL_EDGE *e = stored->edge_list(); e; e = e->next())
+            work.add(new PHL_EDGE(*e));
+    }
+    for (int i = work.count() - 1; i >= 0; --i)
+        results.add(work[i]);
+    camera = first;
+    return outcome(0);
+}
+
+void Phl_Funcs::Clean(ENTITY_LIST const &entities, int view) {
+    ENTITY_LIST cameras;
+    for (int i = entities.count() - 1; i >= 0; --i) {
+        ATTRIB_PHL_VW *stored = ATTRIB_PHL_VW::attrib(live_entry(entities, i), view);
+        if (stored == nullptr)
+            continue;
+        cameras.add(stored->camera());
+        stored->clean();
+        stored->lose();
+    }
+    for (int i = cameras.count() - 1; i >= 0; --i)
+        cameras[i]->lose();
+}
+
+void Phl_Funcs::SetOcclusion(int on) { set_occlusion_switch(on); }
+
+int Phl_Funcs::ShowOcclusion() { return get_occlusion_switch() ? 1 : 0; }
+
+outcome api_phl_compute(ENTITY_LIST const &entities, int view, position const &eye, position const &target,
+                        int perspective, ENTITY_LIST &results) {
+    API_BEGIN
+        check_entities(entities);
+        set_phl_interrupted(poll_interrupt);
+        result = Phl_Funcs::Compute(entities, view, eye, target, perspective, results);
+    API_END
+    set_phl_interrupted(nullptr);
+    return result;
+}
+
+outcome api_phl_retrieve(ENTITY_LIST const &entities, int view, ENTITY_LIST &results, PHL_CAMERA *&camera) {
+    API_BEGIN
+        check_entities(entities);
+        result = Phl_Funcs::Retrieve(entities, view, results, camera);
+    API_END
+    return result;
+}
+
+outcome api_phl_clean(ENTITY_LIST const &entities, int view) {
+    API_BEGIN
+        check_entities(entities);
+        Phl_Funcs::Clean(entities, view);
+    API_END
+    return result;
+}
+
+outcome api_phl_set_cell_factor(double f) {
+    API_BEGIN
+        if (api_check_on())
+            check_pos_value(f, "cell factor", resabs);
+        set_cell_factor(f);
+    API_END
+    return result;
+}
+
+outcome api_phl_show_cell_factor(double &f) {
+    API_BEGIN
+        f = get_cell_factor();
+    API_END
+    return result;
+}
+
+outcome api_phl_set_curve_resolution(double r) {
+    API_BEGIN
+        if (api_check_on())
+            check_pos_value(r, "curve resolution", resabs);
+        set_resolution_curve(r);
+    API_END
+    return result;
+}
+
+outcome api_phl_show_curve_resolution(double &r) {
+    API_BEGIN
+        r = get_resolution_curve();
+    API_END
+    return result;
+}
+
+outcome api_phl_set_shooting(double p) {
+    API_BEGIN
+        if (api_check_on())
+            check_pos_value(p, "shooting precision", resabs);
+        set_shooting_precision(p);
+    API_END
+    return result;
+}
+
+outcome api_phl_show_shooting(double &p) {
+    API_BEGIN
+        p = get_shooting_precision();
+    API_END
+    return result;
+}
+
+outcome api_phl_set_occlusion(int on) {
+    API_BEGIN
+        Phl_Funcs::SetOcclusion(on);
+    API_END
+    return result;
+}
+
+outcome api_phl_show_occlusion(int &on) {
+    API_BEGIN
+        on = Phl_Funcs::ShowOcclusion();
+    API_END
+    return result;
+}
+
+outcome api_phl_set_smooth_angle(double angle) {
+    API_NOP_BEGIN
+        set_smooth_angle(angle);
+    API_NOP_END
+    return result;
+}
