@@ -7,13 +7,12 @@ namespace {
 
 constexpr double min_near = 0.025;
 
-// Rotation about the axis through the centre: the translation by −centre applies first.
+}  // namespace
+
 transf rotation_about(position const &centre, unit_vector const &axis, double angle) {
     vector const c = centre - position(0, 0, 0);
     return translate_transf(-c) * rotate_transf(angle, axis) * translate_transf(c);
 }
-
-}  // namespace
 
 obri_camera::obri_camera()
     : eye_(0, 0, 500), target_(0, 0, 0), up_(0, 1, 0), right_(1, 0, 0), out_(0, 0, 1), stale_(1), perspective_(0),

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/transf.h"
 #include "kernel/kernutil/vector/unit_vector.h"
 #include "kernel/kernutil/vector/vector.h"
 
@@ -93,3 +94,6 @@ public:
 protected:
     void ComputeVectors();
 };
+
+// The rotation about the axis through the centre (the translation by −centre applies first).
+transf rotation_about(position const &centre, unit_vector const &axis, double angle);

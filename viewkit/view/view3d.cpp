@@ -16,12 +16,6 @@ void identity44(float m[4][4]) {
         m[i][i] = 1.0f;
 }
 
-// Rotation about the axis through the centre: the translation by −centre applies first.
-transf rotation_about(position const &centre, unit_vector const &axis, double angle) {
-    vector const c = centre - position(0, 0, 0);
-    return translate_transf(-c) * rotate_transf(angle, axis) * translate_transf(c);
-}
-
 }  // namespace
 
 view3d::view3d()

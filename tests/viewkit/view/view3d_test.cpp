@@ -472,3 +472,42 @@ TEST_F(Views, TheViewToModelTransformOfNoView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Views, TheModelTransformMovesTheModelUnderTheCamera) {
+    view3d *v = view_with_driver(400, 200);
+    v->set_model_transform(translate_transf(vector(10, 0, 0)));
+    EXPECT_FALSE(v->ctm_valid());
+    float x = 0, y = 0;
+    // The model's point (-10, 0, 0) sits at the world's origin, where the camera looks.
+    ASSERT_TRUE(v->world_to_drawable(position(-10, 0, 0), x, y));
+    EXPECT_FLOAT_EQ(x, 200);
+    EXPECT_FLOAT_EQ(y, 100);
+    v->clear_model_transform();
+    ASSERT_TRUE(v->world_to_drawable(position(-10, 0, 0), x, y));
+    EXPECT_FLOAT_EQ(x, 180);
+}
+
+TEST_F(Views, AViewContextReachesTheDriverThroughItsOwnSetters) {
+    view3d *v = view_with_driver(10, 10);
+    auto *d = static_cast<recording_driver *>(v->get_driver_context());
+    view_context vc;
+    vc.set_foreground_color(rgb_color(0.9, 0.1, 0.8));
+    vc.set_background_color(3u);
+    vc.set_line_width(4);
+    vc.set_text_font("mono");
+    v->set_view_context(vc);
+    EXPECT_EQ(d->foreground, 6) << "through the nearest index";
+    EXPECT_EQ(d->background, 3);
+    EXPECT_EQ(v->get_line_width(), 4);
+    EXPECT_STREQ(v->get_view_context().get_text_font(), "mono");
+    // A copied context owns its font text.
+    view_context copy(vc);
+    vc.set_text_font("serif");
+    EXPECT_STREQ(copy.get_text_font(), "mono");
+    copy = copy;
+    EXPECT_STREQ(copy.get_text_font(), "mono");
+}
+
+}  // namespace
