@@ -68,6 +68,7 @@
 #include "renderkit/intrface/render_start.h"
 #include "tests/support/app_attributes_model.h"
 #include "tests/support/render_entities_model.h"
+#include "viewkit/viewkit.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/zk_husk/vrbln/var_cross_section.h"
 #include "kernel/zk_husk/vrbln/var_radius.h"
@@ -682,6 +683,18 @@ outcome make_render_entities(ENTITY_LIST &list) {
     return result;
 }
 
+// A camera entity in perspective and a point with a colour attribute.
+outcome make_view_entities(ENTITY_LIST &list) {
+    API_BEGIN
+        list.add(new OBRI_CAMERA(obri_camera(position(1, 2, 3), position(4, 5, 6), unit_vector(0, 0, 1), 30, 20, 1,
+                                             2, 900, 0.5, 0.25, -0.75)));
+        APOINT *p = new APOINT(position(1, 0, 0));
+        new ATTRIB_RGB(p, rgb_color(0.25, 0.5, 1));
+        list.add(p);
+    API_END
+    return result;
+}
+
 // A point with a persistent identifier (fixed, so that the seed is the same every run) and a
 // second with a part's identifier attribute.
 outcome make_identifiers(ENTITY_LIST &list) {
@@ -839,6 +852,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(render, "render_entities.txt", 1);
     save_plain(render, "render_entities.bin", 0);
+    ENTITY_LIST views;
+    if (fail("view entities", make_view_entities(views)))
+        return 1;
+    save_plain(views, "view_entities.txt", 1);
+    save_plain(views, "view_entities.bin", 0);
     ENTITY_LIST identifiers;
     if (!initialize_persistent_id() || fail("identifiers", make_identifiers(identifiers)))
         return 1;
