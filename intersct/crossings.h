@@ -19,6 +19,7 @@
 #include "intersct/interface/tk_list.h"
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/massprop/massprop_calculator.h"
+#include "intersct/kerndata/makeint/classify_ff.h"
 #include "intersct/kerndata/makeint/cross_surface.h"
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kerndata/makeint/makeint_errmod.h"

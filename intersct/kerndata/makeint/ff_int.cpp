@@ -57,6 +57,8 @@ char const *ef_side_name(int k) {
     return name_of(k, names, 3);
 }
 
+int32_t mirror_containment(int32_t k) { return k == cont_in ? cont_out : k == cont_out ? cont_in : cont_unknown; }
+
 int edge_face_ints_in_use() { return in_use(edge_face_int_free_list()); }
 int face_face_ints_in_use() { return in_use(face_face_int_free_list()); }
 

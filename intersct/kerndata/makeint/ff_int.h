@@ -34,6 +34,9 @@ char const *containment_name(int k);
 char const *tangency_name(int k);
 char const *ef_side_name(int k);
 
+// in and out exchanged, anything else unknown.
+int32_t mirror_containment(int32_t k);
+
 class edge_face_int {
 public:
     edge_face_int *next;

@@ -41,8 +41,6 @@ int preference(int k) {
     }
 }
 
-int32_t mirror(int32_t k) { return k == cont_in ? cont_out : k == cont_out ? cont_in : cont_unknown; }
-
 int32_t corner_containment(convexity v) {
     switch (v) {
     case convexity_concave:
@@ -90,9 +88,9 @@ void combine(face_face_int *r, face_face_int const *m) {
             r->after_cont = cont_in;
             r->tangency_kind = tan_none;
         } else if (rb == cont_on) {
-            r->after_cont = mirror(mb);
+            r->after_cont = mirror_containment(mb);
         } else if (mb == cont_on) {
-            r->after_cont = mirror(rb);
+            r->after_cont = mirror_containment(rb);
             r->before_cont = cont_on;
             r->tangency_kind = tm;
         } else if (rb == cont_unknown || mb == cont_unknown) {
@@ -115,9 +113,9 @@ void combine(face_face_int *r, face_face_int const *m) {
             r->before_cont = cont_in;
             r->tangency_kind = tan_none;
         } else if (ra == cont_on) {
-            r->before_cont = mirror(ma);
+            r->before_cont = mirror_containment(ma);
         } else if (ma == cont_on) {
-            r->before_cont = mirror(ra);
+            r->before_cont = mirror_containment(ra);
             r->after_cont = cont_on;
             r->tangency_kind = tm;
         } else if (ra == cont_unknown || ma == cont_unknown) {
