@@ -586,7 +586,14 @@ int expand_ef_int_list(edge_face_int *&list, face_face_int const *ffs, transf co
             interval const stretch = interval(first->cs_int->low_param, first->cs_int->high_param) & edge_range;
             box const fuzz = ec->bound(stretch);
             std::vector<edge_face_int *> group{first};
-            while (group.back()->next && (double)group.back()->next->param == group_param)
+            // Records put in by an earlier expansion carry the same stretch: they belong too.
+            auto same_stretch = [&](edge_face_int const *e) {
+                curve_surf_int const *c = e->cs_int;
+                return (double)e->param == group_param ||
+                       (c && c->fuzzy && c->low_param == first->cs_int->low_param &&
+                        c->high_param == first->cs_int->high_param);
+            };
+            while (group.back()->next && same_stretch(group.back()->next))
                 group.push_back(group.back()->next);
             edge_face_int *const after = group.back()->next;
             position prev;

@@ -247,4 +247,44 @@ TEST_F(MergeFf, ExpandWithoutFaceIntersections) {
     delete e;
 }
 
+TEST_F(MergeFf, ExpandAddsRecordsToFuzzyGroups) {
+    polygon_face square;
+    in_board([&] {
+        square = make_polygon_face({position(0, 0, 0), position(1, 0, 0), position(1, 1, 0), position(0, 1, 0)});
+    });
+    EDGE *edge = square.edges[0];  // along x from 0 to 1, parameter the distance
+    auto *cs = new curve_surf_int(nullptr, position(0.4, 0, 0), 0.4, cur_surf_unknown);
+    cs->fuzzy = 1;
+    cs->low_param = 0.2;
+    cs->high_param = 0.6;
+    edge_face_int *group = new edge_face_int(nullptr, edge, cs);
+    edge_face_int *plain =
+        new edge_face_int(nullptr, edge, new curve_surf_int(nullptr, position(0.8, 0, 0), 0.8, cur_surf_inside));
+    group->next = plain;
+    // On the edge in the stretch (twice), at the group's own point, beyond the stretch, off the edge.
+    face_face_int *ffs = chain({new face_face_int(), new face_face_int(), new face_face_int(), new face_face_int(),
+                                new face_face_int()});
+    position const points[] = {position(0.3, 0, 0), position(0.3, 0, 0), position(0.4, 0, 0), position(0.9, 0, 0),
+                               position(0.5, 1, 0)};
+    int i = 0;
+    for (face_face_int *f = ffs; f; f = f->next)
+        f->int_point = points[i++];
+    edge_face_int *list = group;
+    EXPECT_EQ(expand_ef_int_list(list, ffs), 1);
+    ASSERT_NE(list, group);
+    EXPECT_NEAR((double)list->param, 0.3, 1e-12);
+    EXPECT_EQ(list->int_point.x(), 0.3);
+    EXPECT_EQ(list->edge, edge);
+    ASSERT_NE(list->cs_int, cs);
+    EXPECT_EQ(list->cs_int->next, nullptr);
+    EXPECT_EQ(list->next, group);
+    EXPECT_EQ(group->next, plain);
+    EXPECT_EQ(plain->next, nullptr);
+    // Asked again, the point has its record.
+    EXPECT_EQ(expand_ef_int_list(list, ffs), 0);
+    delete_ef_int_list(list);
+    delete_ff_int_list(ffs);
+    in_board([&] { lose_polygon_face(square); });
+}
+
 }  // namespace
