@@ -15,7 +15,12 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/meshhusk/curve/compcurv.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
 #include "kernel/meshhusk/entity/compcurv_ent.h"
+#include "kernel/meshhusk/entity/meshsurf_ent.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/surface/meshsurf.h"
 
 namespace {
 
@@ -208,7 +213,136 @@ void classify_ff_int(face_face_int *ff, transf const &tr, surf_surf_int const *c
     set_ff_containment(ff, (curve_surf_rel)rb, (curve_surf_rel)ra, left, tr, ci->int_curve, tangent_curve);
 }
 
-void set_mesh_ff_containment(face_face_int *ff, curve_surf_rel, curve_surf_rel, transf const &, curve const *) {
-    // The element rule of mesh faces is not built yet: the sides stay undecided.
-    ff->before_cont = ff->after_cont = cont_unknown;
+namespace {
+
+// Same direction within resnor.
+bool along(vector const &a, vector const &b) { return (a * b).len() < resnor && a % b > 0.0; }
+
+// What the mesh rule reads on one side of the point along the curve.
+struct mesh_side {
+    unit_vector dir;      // the curve's direction from that side (negated for the before sides)
+    vector curvature;
+    ELEM2D *element;
+};
+
+// The direction of d in the parameter space of the element at P.
+par_vec element_direction(ELEM2D const *e, position const &P, unit_vector const &d, bool reversed_face) {
+    par_pos const uv = e->param(P);
+    par_vec v = e->mesh_direction(e->param_unitvec(d, uv), uv);
+    return reversed_face ? v * -1.0 : v;
+}
+
+// One side of the record: k the intersection curve from the side taken, j and a the edge
+// from its before and after sides.
+// A coincidence along the first edge side given is tangent, along the second antitangent.
+int32_t mesh_rule(face_face_int *ff, bool coin_first, unit_vector const &first, bool coin_second,
+                  unit_vector const &second, mesh_side const &k, mesh_side const &j, mesh_side const &a,
+                  position const &P, transf const &tr, bool reversed_face) {
+    if (coin_first && first % k.dir > 0.0) {
+        ff->tangency_kind = tan_tangent;
+        return cont_on;
+    }
+    if (coin_second && second % k.dir > 0.0) {
+        ff->tangency_kind = tan_antitangent;
+        return cont_on;
+    }
+    bool const is_null_tr = is_null_ref(tr);
+    auto normal_at = [&](ELEM2D const *e) {
+        if (e == nullptr)
+            return unit_vector(0, 0, 0);
+        position const local = is_null_tr ? P : P * tr.inverse();
+        unit_vector n = e->point_normal(local);
+        if (!is_null_tr)
+            n = n * tr;
+        return reversed_face ? unit_vector(-n) : n;
+    };
+    bool const par_j = along(k.dir, j.dir), par_a = along(k.dir, a.dir);
+    if (par_j) {
+        vector const X = normal_at(j.element) * j.dir;
+        double const eb = j.curvature % X, ea = a.curvature % X, c = k.curvature % X;
+        if (par_a) {
+            if (ea > eb)
+                return eb < c && c < ea ? cont_out : cont_in;
+            return ea < c && c < eb ? cont_in : cont_out;
+        }
+        return c > eb ? cont_out : cont_in;
+    }
+    if (par_a) {
+        vector const X = a.dir * normal_at(a.element);
+        double const ea = a.curvature % X, c = k.curvature % X;
+        return c > ea ? cont_out : cont_in;
+    }
+    if (k.element == nullptr || j.element == nullptr || a.element == nullptr)
+        return cont_unknown;
+    par_vec const kp = element_direction(k.element, P, k.dir, reversed_face);
+    par_vec const jp = element_direction(j.element, P, j.dir, reversed_face);
+    par_vec const ap = element_direction(a.element, P, a.dir, reversed_face);
+    if (kp % ap >= kp % jp)
+        return ap * kp > 0.0 ? cont_in : cont_out;
+    return kp * jp > 0.0 ? cont_in : cont_out;
+}
+
+}  // namespace
+
+void set_mesh_ff_containment(face_face_int *ff, curve_surf_rel before, curve_surf_rel after, transf const &tr,
+                             curve const *ic) {
+    COEDGE *c = ff->out_coedge;
+    EDGE *edge = c ? c->edge() : nullptr;
+    FACE *face = c && c->loop() ? c->loop()->face() : nullptr;
+    // Only a mesh face with a mesh edge curve and a mesh intersection curve has elements to ask.
+    if (edge == nullptr || face == nullptr || !is_MESHSURF(face->geometry()) || !is_COMPCURV(edge->geometry()) ||
+        ic == nullptr || ic->type() != mesh_curve_kind) {
+        ff->before_cont = ff->after_cont = cont_unknown;
+        return;
+    }
+    curve_surf_int const *cs = ff->after_ef_int ? ff->after_ef_int->cs_int : nullptr;
+    position const P = cs ? cs->point : ff->int_point;
+    double u = cs ? cs->param : ff->out_edge_param;
+    if (c->sense() != 0)
+        u = -u;
+    evaluate_curve_side before_side = evaluate_curve_below, after_side = evaluate_curve_above;
+    if (c->sense() != edge->sense()) {
+        before_side = evaluate_curve_above;
+        after_side = evaluate_curve_below;
+        u = -u;
+    }
+    MESHSURF *ms = (MESHSURF *)face->geometry();
+    bool const reversed_face = (face->sense() != 0) != (((meshsurf const &)ms->equation()).reversed() != 0);
+    COMPCURV *edge_curve = (COMPCURV *)edge->geometry();
+    compcurv &edge_def = (compcurv &)edge_curve->equation_for_update();
+    compcurv int_def((compcurv const &)*ic);
+    auto edge_side = [&](evaluate_curve_side side, double sign) {
+        mesh_side m;
+        m.element = edge_curve->get_neighborhood(u, ms, 0, face->sense(), side, tr).surface_element;
+        edge_def.set_neighborhood(side);
+        m.dir = coedge_param_dir(c, u, tr);
+        if (sign < 0.0)
+            m.dir = -m.dir;
+        edge_def.set_neighborhood(side);
+        m.curvature = coedge_param_curv(c, u, tr);
+        edge_def.set_neighborhood(evaluate_curve_unknown);
+        return m;
+    };
+    mesh_side const J = edge_side(before_side, -1.0), A = edge_side(after_side, 1.0);
+    mesh_side K, L;
+    {
+        // The intersection curve asks the mesh through an entity of its own, emptied after.
+        COMPCURV *held = new COMPCURV(int_def);
+        K.element = held->get_neighborhood(ff->param, ms, 0, face->sense(), evaluate_curve_below, tr).surface_element;
+        L.element = held->get_neighborhood(ff->param, ms, 0, face->sense(), evaluate_curve_above, tr).surface_element;
+        held->set_def(compcurv());
+        held->lose();
+    }
+    int_def.set_neighborhood(evaluate_curve_below);
+    K.dir = -int_def.eval_direction(ff->param);
+    int_def.set_neighborhood(evaluate_curve_below);
+    K.curvature = int_def.eval_curvature(ff->param);
+    int_def.set_neighborhood(evaluate_curve_above);
+    L.dir = int_def.eval_direction(ff->param);
+    int_def.set_neighborhood(evaluate_curve_above);
+    L.curvature = int_def.eval_curvature(ff->param);
+    ff->before_cont = mesh_rule(ff, before == cur_surf_coincident, J.dir, after == cur_surf_coincident, A.dir, K, J,
+                                A, P, tr, reversed_face);
+    ff->after_cont = mesh_rule(ff, after == cur_surf_coincident, A.dir, before == cur_surf_coincident, J.dir, L, J,
+                               A, P, tr, reversed_face);
 }

@@ -185,4 +185,14 @@ TEST_F(ClassifyFf, ZeroOutwardDirectionLeavesBothUnknown) {
     });
 }
 
+TEST_F(ClassifyFf, MeshRuleNeedsMeshGeometry) {
+    // A planar face with a straight edge has no mesh elements to ask: both sides stay unknown.
+    straight const up(position(0.5, 0, 0), unit_vector(0, 1, 0));
+    boundary_point b(square.coedges[0], position(0.5, 0, 0), 0.5, 0.0, cur_surf_inside, cur_surf_outside);
+    b.ff.before_cont = b.ff.after_cont = cont_in;
+    set_mesh_ff_containment(&b.ff, cur_surf_inside, cur_surf_outside, NULL_REF, &up);
+    EXPECT_EQ(b.ff.before_cont, cont_unknown);
+    EXPECT_EQ(b.ff.after_cont, cont_unknown);
+}
+
 }  // namespace
