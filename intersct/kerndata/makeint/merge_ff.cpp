@@ -444,9 +444,10 @@ face_face_int *merge_ff_list(face_face_int *list, surf_surf_int const *ci, trans
                 ++i;
                 continue;
             }
-            double const tol = ff_curve_tol(ci, head->param);
+            double const head_param = head->param;  // the head may be freed below
+            double const tol = ff_curve_tol(ci, head_param);
             size_t j = i + 1;
-            while (j < w.recs.size() && w.recs[j] && w.recs[j]->param - head->param <= tol)
+            while (j < w.recs.size() && w.recs[j] && w.recs[j]->param - head_param <= tol)
                 ++j;
             if (j - i == 1) {
                 ++i;
@@ -456,7 +457,7 @@ face_face_int *merge_ff_list(face_face_int *list, surf_surf_int const *ci, trans
             w.compact();
             // Past what the group left: the records before i are untouched by compacting.
             size_t k = i;
-            while (k < w.recs.size() && w.recs[k]->param - head->param <= tol && k < j)
+            while (k < w.recs.size() && w.recs[k]->param - head_param <= tol && k < j)
                 ++k;
             i = k > i ? k : i + 1;
         }
