@@ -175,6 +175,11 @@ void set_ff_containment(face_face_int *ff, curve_surf_rel before, curve_surf_rel
 
 void classify_ff_int(face_face_int *ff, transf const &tr, surf_surf_int const *ci, int index, int where) {
     edge_face_int const *ef = ff->before_ef_int;
+    // Only a record made from an edge intersection, for one of the curve record's two sides.
+    if (ef == nullptr || ci == nullptr || index < 0 || index > 1) {
+        ff->before_cont = ff->after_cont = cont_unknown;
+        return;
+    }
     bool const at_term = (where == ff_at_start_term && ci->start_term) || (where == ff_at_end_term && ci->end_term);
     curve_surf_int const *cs = ef->cs_int;
     int32_t rb = cur_surf_unknown, ra = cur_surf_unknown;

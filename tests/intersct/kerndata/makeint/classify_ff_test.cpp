@@ -112,6 +112,11 @@ TEST_F(ClassifyFf, EdgeAlongTheCurve) {
         EXPECT_EQ(b.ff.after_cont, c.want_after) << c.what;
         EXPECT_EQ(b.ff.tangency_kind, c.want_tan) << c.what;
     }
+    // A side index past the record's two.
+    boundary_point odd(co, position(1, 0, 0), 0.0, 0.0, cur_surf_inside, cur_surf_outside);
+    classify_ff_int(&odd.ff, NULL_REF, ci, 2, ff_inside_curve);
+    EXPECT_EQ(odd.ff.before_cont, cont_unknown);
+    EXPECT_EQ(odd.ff.after_cont, cont_unknown);
     // Touching the surface from one side where the curve is no tangent curve.
     boundary_point touch(co, position(1, 0, 0), 0.0, 0.0, cur_surf_inside, cur_surf_inside);
     EXPECT_EQ(raised_by([&] { classify_ff_int(&touch.ff, NULL_REF, ci, 0, ff_inside_curve); }), UNEXPECTED_TAN);
