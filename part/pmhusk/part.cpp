@@ -122,6 +122,32 @@ int PART::count() {
 
 int PART::is_empty() { return count() == 0; }
 
+namespace {
+
+ENTITY_LIST const *clearing = nullptr;
+
+int clearing_reaches(ENTITY const *e) {
+    ENTITY *top = get_owner(const_cast<ENTITY *>(e));
+    return clearing->lookup(top) >= 0 || clearing->lookup(e) >= 0;
+}
+
+}  // namespace
+
+// Whether a stream other than the part's own holds bulletins of the entities or of what
+// they own: the default stream, or without distribution the whole model's list.
+int PART::recorded_elsewhere(ENTITY_LIST const &tops) const {
+    if (tops.count() == 0)
+        return 0;
+    HISTORY_STREAM *def = get_default_stream();
+    if (def == history_stream_)
+        return 0;
+    ENTITY_LIST found;
+    clearing = &tops;
+    def->find_entities(clearing_reaches, found);
+    clearing = nullptr;
+    return found.count() > 0;
+}
+
 void PART::clear() {
     close_open_states();
     if (history_stream_ != nullptr)
@@ -129,12 +155,14 @@ void PART::clear() {
     else if (!distributed_history())
         delete_all_states(nullptr);
     int const logging = logging_opt_on();
-    if (history_stream_ != nullptr || !distributed_history())
-        set_logging(0);
     EXCEPTION_BEGIN
         ENTITY_LIST list;
     EXCEPTION_TRY
         get_entities(list, nullptr);
+        // The part's streams (its own and its entities') hold its history; deleting with
+        // logging off frees at once, so only while the default stream holds none of it.
+        if ((streams.count() > 0 || !distributed_history()) && !recorded_elsewhere(list))
+            set_logging(0);
         for (int i = 0; i < list.count(); ++i) {
             outcome const deleted = api_del_entity(list[i]);
             if (!deleted.ok())

@@ -94,6 +94,7 @@ public:
 
 private:
     unsigned long add_in_frame(ENTITY *entity);
+    int recorded_elsewhere(ENTITY_LIST const &tops) const;
 };
 
 class HASHTABLE_PART : public PART {
