@@ -5,6 +5,7 @@
 #include "kernel/geomhusk/check_outcome.h"
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_state.h"
 #include "kernel/kernapi/api/api_transform.h"
 #include "kernel/kernapi/api/tolerance_compare.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
@@ -13,6 +14,7 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "kernel/zk_husk/history/attrib_history.h"
+#include "kernel/zk_husk/history/stream_finder.h"
 #include "part/pmhusk/id_attrib.h"
 #include "part/pmhusk/part_history.h"
 #include "part/pmhusk/part_lookup.h"
@@ -124,25 +126,29 @@ int PART::is_empty() { return count() == 0; }
 
 namespace {
 
-ENTITY_LIST const *clearing = nullptr;
+// Everything the part's entities reach (their geometry and transforms too), as a finder maps
+// it.
+class reach_map : public StreamFinder {
+public:
+    HISTORY_STREAM *findStream(ENTITY *) override { return nullptr; }
+};
 
-int clearing_reaches(ENTITY const *e) {
-    ENTITY *top = get_owner(const_cast<ENTITY *>(e));
-    return clearing->lookup(top) >= 0 || clearing->lookup(e) >= 0;
-}
+reach_map const *clearing = nullptr;
+
+int clearing_reaches(ENTITY const *e) { return clearing->findInStreamMap(const_cast<ENTITY *>(e)) != nullptr; }
 
 }  // namespace
 
-// Whether a stream other than the part's own holds bulletins of the entities or of what
-// they own: the default stream, or without distribution the whole model's list.
+// Whether the default stream holds bulletins of the entities or of what they reach.
 int PART::recorded_elsewhere(ENTITY_LIST const &tops) const {
-    if (tops.count() == 0)
-        return 0;
     HISTORY_STREAM *def = get_default_stream();
-    if (def == history_stream_)
+    if (tops.count() == 0 || def == history_stream_)
         return 0;
+    reach_map reach;
+    for (int i = 0; i < tops.count(); ++i)
+        reach.addToStreamMap(tops[i], def);
     ENTITY_LIST found;
-    clearing = &tops;
+    clearing = &reach;
     def->find_entities(clearing_reaches, found);
     clearing = nullptr;
     return found.count() > 0;
@@ -161,12 +167,21 @@ void PART::clear() {
         get_entities(list, nullptr);
         // The part's streams (its own and its entities') hold its history; deleting with
         // logging off frees at once, so only while the default stream holds none of it.
-        if ((streams.count() > 0 || !distributed_history()) && !recorded_elsewhere(list))
+        // Otherwise the deletions are recorded and kept in the default stream beside the rest
+        // of those entities' history: distributed to the part's stream they would meet
+        // entities that were not made there.
+        bool const own_history = streams.count() > 0 || !distributed_history();
+        bool const keep_in_default = own_history && distributed_history() && recorded_elsewhere(list);
+        if (own_history && !keep_in_default)
             set_logging(0);
         for (int i = 0; i < list.count(); ++i) {
             outcome const deleted = api_del_entity(list[i]);
             if (!deleted.ok())
                 sys_error(deleted.error_number());
+        }
+        if (keep_in_default) {
+            DELTA_STATE *noted = nullptr;
+            api_note_state(noted);
         }
     EXCEPTION_CATCH(true)
         set_logging(logging);
