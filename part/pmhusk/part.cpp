@@ -175,6 +175,13 @@ void PART::clear() {
         if (own_history && !keep_in_default)
             set_logging(0);
         for (int i = 0; i < list.count(); ++i) {
+            // Unrecorded, an entity's own stream goes first, while what it records still
+            // lives.
+            if (!logging_opt_on())
+                if (ATTRIB *h = find_attrib(list[i], ATTRIB_HISTORY_TYPE)) {
+                    streams.remove(static_cast<ATTRIB_HISTORY *>(h)->stream());
+                    h->lose();
+                }
             outcome const deleted = api_del_entity(list[i]);
             if (!deleted.ok())
                 sys_error(deleted.error_number());

@@ -396,7 +396,8 @@ TEST_F(History, ClearingKeepsWhatTheDefaultStreamRecords) {
 
 TEST_F(History, TracesAtLevel30) {
     captured_file out;
-    FILE *was = set_debug_file_ptr(out.fp());
+    FILE *was = get_debug_file_ptr();  // set_ answers the new file
+    set_debug_file_ptr(out.fp());
     roll_hm_module_header.level = 30;
     start_delta_state();
     bump(a.body);

@@ -261,7 +261,8 @@ TEST_F(StateList, TheDistributedCallsHandOver) {
 
 TEST_F(StateList, TracesAtLevel30) {
     captured_file out;
-    FILE *was = set_debug_file_ptr(out.fp());
+    FILE *was = get_debug_file_ptr();  // set_ answers the new file
+    set_debug_file_ptr(out.fp());
     roll_utl_module_header.level = 30;
     state();
     roll_n_states_nd(-1);
