@@ -1,5 +1,6 @@
 #include "part/pmhusk/part.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include "kernel/geomhusk/check_outcome.h"
@@ -19,6 +20,29 @@
 #include "part/pmhusk/part_history.h"
 #include "part/pmhusk/part_lookup.h"
 #include "part/pmhusk/part_registry.h"
+
+namespace {
+
+// Two scales between which a model can be rescaled: both positive, and different.
+bool rescalable(double from, double to) { return is_positive(from) && is_positive(to) && !is_equal(from, to); }
+
+struct units_name {
+    double scale;
+    char const *names[3];
+    char const *reported;
+};
+
+// In the order names are tried and scales reported.
+units_name const units_names[] = {
+    {1.0, {"millimeters", "millimeter", "mm"}, "millimeters"},
+    {10.0, {"centimeters", "centimeter", "cm"}, "centimeters"},
+    {1000.0, {"meter", "meters", "m."}, "meters"},
+    {25.4, {"inches", "inch", "in"}, "inches"},
+    {304.79999999999995, {"feet", "ft", nullptr}, "feet"},
+    {914.4, {"yards", "yard", "yd"}, "yards"},
+};
+
+}  // namespace
 
 PART::PART(int register_part)
     : next_id(1), handle_(), name(nullptr), modified(0), flags(0), callbacks(), units_scale(1.0), save_scale(0),
@@ -72,7 +96,7 @@ unsigned long PART::add_in_frame(ENTITY *entity) {
     } else if (was != nullptr) {
         was->remove_id(id->get_id());
         id->set_part(handle_);
-        if (!is_equal(was->units_scale, units_scale))
+        if (rescalable(was->units_scale, units_scale))
             check_outcome(api_transform_entity(entity, scale_transf(was->units_scale / units_scale)));
     } else {
         id->set_part(handle_);
@@ -237,6 +261,39 @@ void PART::remove_history_stream() {
     streams.remove(history_stream_);
     delete history_stream_;
     history_stream_ = nullptr;
+}
+
+double PART::MMToModel(double mm) const { return is_positive(units_scale) ? mm / units_scale : mm; }
+
+void PART::SetUnitsScale(double scale, int transform) {
+    double const old = units_scale;
+    units_scale = scale;
+    if (!transform || !rescalable(old, scale))
+        return;
+    ENTITY_LIST list;
+    get_entities(list, nullptr);
+    transf const t = scale_transf(old / scale);
+    for (int i = 0; i < list.count(); ++i)
+        check_outcome(api_transform_entity(list[i], t));
+}
+
+void PART::SetPartUnits(char const *units_name, int transform) {
+    char lower[16] = {};
+    for (int i = 0; units_name != nullptr && i < 15 && units_name[i] != '\0'; ++i)
+        lower[i] = (char)tolower((unsigned char)units_name[i]);
+    double scale = -1.0;
+    for (auto const &u : units_names)
+        for (char const *n : u.names)
+            if (scale < 0.0 && n != nullptr && strcmp(n, lower) == 0)
+                scale = u.scale;
+    SetUnitsScale(scale, transform);
+}
+
+char const *PART::PartUnits() const {
+    for (auto const &u : units_names)
+        if (is_equal(units_scale, u.scale))
+            return u.reported;
+    return "unknown";
 }
 
 int PART::get_history_index(HISTORY_STREAM *stream) const { return streams.lookup(stream); }

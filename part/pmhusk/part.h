@@ -73,6 +73,21 @@ public:
     void set_flags(unsigned long f) { flags = (uint32_t)f; }
     double get_units_scale() const { return units_scale; }
 
+    // Millimetres per model unit.
+    double UnitsScale() const { return units_scale; }
+    int SaveScale() const { return save_scale; }
+    void SetSaveScale(int flag) { save_scale = flag; }
+    // A scale not above the machine tolerance converts nothing.
+    double MMToModel(double mm) const;
+    double ModelToMM(double model) const { return model * units_scale; }
+    // With transform TRUE the top-level entities are rescaled from the old scale to the new,
+    // when both are above the machine tolerance and differ.
+    void SetUnitsScale(double scale, int transform);
+    // The first 15 characters, lower-cased, against the names of the units; -1.0 for none.
+    void SetPartUnits(char const *units_name, int transform);
+    // "unknown" for a scale of no named units.
+    char const *PartUnits() const;
+
     entity_callback_list &get_callbacks() { return callbacks; }
     // At the head of the part's list.
     entity_callback_list &set_callback(entity_callback *cb);
@@ -88,9 +103,6 @@ public:
     HISTORY_STREAM *lookup_history(long index) const;
     int entity_history() const { return entity_history_; }
     void set_entity_history(int flag) { entity_history_ = flag; }
-
-    // For tests until the units operations exist: millimetres per model unit.
-    void set_units_scale_for_test(double scale) { units_scale = scale; }
 
 private:
     unsigned long add_in_frame(ENTITY *entity);
