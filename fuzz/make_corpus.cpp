@@ -696,6 +696,14 @@ outcome make_identifiers(ENTITY_LIST &list) {
     return result;
 }
 
+// A part file's units entity.
+outcome make_units(ENTITY_LIST &list) {
+    API_BEGIN
+        list.add(new UNITS_SCALE(25.4, 2.0, 0.5));
+    API_END
+    return result;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_corpus DIR\n");
@@ -826,5 +834,10 @@ int main(int argc, char **argv) {
         save_plain(identifiers, "identifiers_" + v + ".bin", 0);
     }
     api_save_version(0, -1);
+    ENTITY_LIST units;
+    if (fail("units", make_units(units)))
+        return 1;
+    save_plain(units, "units.txt", 1);
+    save_plain(units, "units.bin", 0);
     return 0;
 }

@@ -11,3 +11,4 @@
 #include "part/pmhusk/part_registry.h"
 #include "part/pmhusk/part_state_list.h"
 #include "part/pmhusk/pm_errmod.h"
+#include "part/pmhusk/units_scale.h"
