@@ -21,10 +21,9 @@
 #include "part/pmhusk/part_lookup.h"
 #include "part/pmhusk/part_registry.h"
 
-namespace {
-
-// Two scales between which a model can be rescaled: both positive, and different.
 bool rescalable(double from, double to) { return is_positive(from) && is_positive(to) && !is_equal(from, to); }
+
+namespace {
 
 struct units_name {
     double scale;
@@ -194,7 +193,7 @@ void PART::clear() {
         // Otherwise the deletions are recorded and kept in the default stream beside the rest
         // of those entities' history: distributed to the part's stream they would meet
         // entities that were not made there.
-        bool const own_history = streams.count() > 0 || !distributed_history();
+        bool const own_history = history_stream_ != nullptr || streams.count() > 0 || !distributed_history();
         bool const keep_in_default = own_history && distributed_history() && recorded_elsewhere(list);
         if (own_history && !keep_in_default)
             set_logging(0);

@@ -13,8 +13,11 @@
 
 class ENTITY;
 class ENTITY_LIST;
+class FileInterface;
 class HISTORY_STREAM;
+class HISTORY_STREAM_LIST;
 class entity_filter;
+class outcome;
 
 class PART {
 protected:
@@ -77,6 +80,22 @@ public:
     double UnitsScale() const { return units_scale; }
     int SaveScale() const { return save_scale; }
     void SetSaveScale(int flag) { save_scale = flag; }
+    // Part files: save files of the part's top-level entities (with their identifier
+    // attributes), its units in the file information when save_scale is set, and optionally
+    // its history stream. Loaded entities are appended to list, which the caller owns, and
+    // join the part with numbers given anew.
+    virtual outcome load(FileInterface *file, ENTITY_LIST &list, int with_history);
+    // Every save of the stream, one after another, separated by white space.
+    virtual outcome load(FILE *fp, int text, ENTITY_LIST &list, int with_history);
+    outcome load(char const *file_name, int text, ENTITY_LIST &list, int with_history);
+    virtual outcome save(FileInterface *file, int with_history);
+    // Changes nothing in the model.
+    virtual outcome save(FILE *fp, int text, int with_history);
+    virtual outcome save_selection(ENTITY_LIST const &list, FileInterface *file, int write_units, int with_history);
+    outcome save(char const *file_name, int text, int with_history);
+    // To the part's name.
+    outcome save(int text, int with_history);
+
     // A scale not above the machine tolerance converts nothing.
     double MMToModel(double mm) const;
     double ModelToMM(double model) const { return model * units_scale; }
@@ -107,6 +126,8 @@ public:
 private:
     unsigned long add_in_frame(ENTITY *entity);
     int recorded_elsewhere(ENTITY_LIST const &tops) const;
+    void adopt_streams(HISTORY_STREAM_LIST &restored);
+    outcome finish_load(ENTITY_LIST &restored, ENTITY_LIST &list, int was_empty);
 };
 
 class HASHTABLE_PART : public PART {
@@ -129,3 +150,6 @@ public:
     unsigned long create_id(ENTITY *entity) override;
     void remove_ids() override;
 };
+
+// Two scales between which a model can be rescaled: both positive, and different.
+bool rescalable(double from, double to);
