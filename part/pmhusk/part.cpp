@@ -51,6 +51,9 @@ PART::PART(int register_part)
 }
 
 PART::~PART() {
+    // A deleted part is no longer the active one.
+    if (ActivePart.held() == this)
+        ActivePart.SetActivePart(nullptr);
     unregister_part_from_registry(this);
     delete[] name;
     name = nullptr;

@@ -116,6 +116,8 @@ public:
 
     HISTORY_STREAM *history_stream() const { return history_stream_; }
     HISTORY_STREAM *attach_history_stream();
+    // Set directly: the stream is not the part's to delete and is not in its streams.
+    void set_history_stream(HISTORY_STREAM *stream) { history_stream_ = stream; }
     void remove_history_stream();
     // -1 when absent.
     int get_history_index(HISTORY_STREAM *stream) const;
