@@ -732,6 +732,14 @@ outcome make_hidden_line_results(ENTITY_LIST &list) {
     return result;
 }
 
+// A part file's units entity.
+outcome make_units(ENTITY_LIST &list) {
+    API_BEGIN
+        list.add(new UNITS_SCALE(25.4, 2.0, 0.5));
+    API_END
+    return result;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_corpus DIR\n");
@@ -872,5 +880,10 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(hidden, "hidden_line_results.txt", 1);
     save_plain(hidden, "hidden_line_results.bin", 0);
+    ENTITY_LIST units;
+    if (fail("units", make_units(units)))
+        return 1;
+    save_plain(units, "units.txt", 1);
+    save_plain(units, "units.bin", 0);
     return 0;
 }

@@ -9,3 +9,7 @@
 #include "part/pmhusk/part_history.h"
 #include "part/pmhusk/part_lookup.h"
 #include "part/pmhusk/part_registry.h"
+#include "part/pmhusk/part_state_list.h"
+#include "part/pmhusk/pm_api.h"
+#include "part/pmhusk/pm_errmod.h"
+#include "part/pmhusk/units_scale.h"

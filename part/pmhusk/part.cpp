@@ -1,10 +1,12 @@
 #include "part/pmhusk/part.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include "kernel/geomhusk/check_outcome.h"
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_state.h"
 #include "kernel/kernapi/api/api_transform.h"
 #include "kernel/kernapi/api/tolerance_compare.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
@@ -13,10 +15,33 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "kernel/zk_husk/history/attrib_history.h"
+#include "kernel/zk_husk/history/stream_finder.h"
 #include "part/pmhusk/id_attrib.h"
 #include "part/pmhusk/part_history.h"
 #include "part/pmhusk/part_lookup.h"
 #include "part/pmhusk/part_registry.h"
+
+bool rescalable(double from, double to) { return is_positive(from) && is_positive(to) && !is_equal(from, to); }
+
+namespace {
+
+struct units_name {
+    double scale;
+    char const *names[3];
+    char const *reported;
+};
+
+// In the order names are tried and scales reported.
+units_name const units_names[] = {
+    {1.0, {"millimeters", "millimeter", "mm"}, "millimeters"},
+    {10.0, {"centimeters", "centimeter", "cm"}, "centimeters"},
+    {1000.0, {"meter", "meters", "m."}, "meters"},
+    {25.4, {"inches", "inch", "in"}, "inches"},
+    {304.79999999999995, {"feet", "ft", nullptr}, "feet"},
+    {914.4, {"yards", "yard", "yd"}, "yards"},
+};
+
+}  // namespace
 
 PART::PART(int register_part)
     : next_id(1), handle_(), name(nullptr), modified(0), flags(0), callbacks(), units_scale(1.0), save_scale(0),
@@ -26,6 +51,9 @@ PART::PART(int register_part)
 }
 
 PART::~PART() {
+    // A deleted part is no longer the active one.
+    if (ActivePart.held() == this)
+        ActivePart.SetActivePart(nullptr);
     unregister_part_from_registry(this);
     delete[] name;
     name = nullptr;
@@ -70,7 +98,7 @@ unsigned long PART::add_in_frame(ENTITY *entity) {
     } else if (was != nullptr) {
         was->remove_id(id->get_id());
         id->set_part(handle_);
-        if (!is_equal(was->units_scale, units_scale))
+        if (rescalable(was->units_scale, units_scale))
             check_outcome(api_transform_entity(entity, scale_transf(was->units_scale / units_scale)));
     } else {
         id->set_part(handle_);
@@ -122,6 +150,36 @@ int PART::count() {
 
 int PART::is_empty() { return count() == 0; }
 
+namespace {
+
+// Everything the part's entities reach (their geometry and transforms too), as a finder maps
+// it.
+class reach_map : public StreamFinder {
+public:
+    HISTORY_STREAM *findStream(ENTITY *) override { return nullptr; }
+};
+
+reach_map const *clearing = nullptr;
+
+int clearing_reaches(ENTITY const *e) { return clearing->findInStreamMap(const_cast<ENTITY *>(e)) != nullptr; }
+
+}  // namespace
+
+// Whether the default stream holds bulletins of the entities or of what they reach.
+int PART::recorded_elsewhere(ENTITY_LIST const &tops) const {
+    HISTORY_STREAM *def = get_default_stream();
+    if (tops.count() == 0 || def == history_stream_)
+        return 0;
+    reach_map reach;
+    for (int i = 0; i < tops.count(); ++i)
+        reach.addToStreamMap(tops[i], def);
+    ENTITY_LIST found;
+    clearing = &reach;
+    def->find_entities(clearing_reaches, found);
+    clearing = nullptr;
+    return found.count() > 0;
+}
+
 void PART::clear() {
     close_open_states();
     if (history_stream_ != nullptr)
@@ -129,16 +187,34 @@ void PART::clear() {
     else if (!distributed_history())
         delete_all_states(nullptr);
     int const logging = logging_opt_on();
-    if (history_stream_ != nullptr || !distributed_history())
-        set_logging(0);
     EXCEPTION_BEGIN
         ENTITY_LIST list;
     EXCEPTION_TRY
         get_entities(list, nullptr);
+        // The part's streams (its own and its entities') hold its history; deleting with
+        // logging off frees at once, so only while the default stream holds none of it.
+        // Otherwise the deletions are recorded and kept in the default stream beside the rest
+        // of those entities' history: distributed to the part's stream they would meet
+        // entities that were not made there.
+        bool const own_history = history_stream_ != nullptr || streams.count() > 0 || !distributed_history();
+        bool const keep_in_default = own_history && distributed_history() && recorded_elsewhere(list);
+        if (own_history && !keep_in_default)
+            set_logging(0);
         for (int i = 0; i < list.count(); ++i) {
+            // Unrecorded, an entity's own stream goes first, while what it records still
+            // lives.
+            if (!logging_opt_on())
+                if (ATTRIB *h = find_attrib(list[i], ATTRIB_HISTORY_TYPE)) {
+                    streams.remove(static_cast<ATTRIB_HISTORY *>(h)->stream());
+                    h->lose();
+                }
             outcome const deleted = api_del_entity(list[i]);
             if (!deleted.ok())
                 sys_error(deleted.error_number());
+        }
+        if (keep_in_default) {
+            DELTA_STATE *noted = nullptr;
+            api_note_state(noted);
         }
     EXCEPTION_CATCH(true)
         set_logging(logging);
@@ -187,6 +263,39 @@ void PART::remove_history_stream() {
     streams.remove(history_stream_);
     delete history_stream_;
     history_stream_ = nullptr;
+}
+
+double PART::MMToModel(double mm) const { return is_positive(units_scale) ? mm / units_scale : mm; }
+
+void PART::SetUnitsScale(double scale, int transform) {
+    double const old = units_scale;
+    units_scale = scale;
+    if (!transform || !rescalable(old, scale))
+        return;
+    ENTITY_LIST list;
+    get_entities(list, nullptr);
+    transf const t = scale_transf(old / scale);
+    for (int i = 0; i < list.count(); ++i)
+        check_outcome(api_transform_entity(list[i], t));
+}
+
+void PART::SetPartUnits(char const *units_name, int transform) {
+    char lower[16] = {};
+    for (int i = 0; units_name != nullptr && i < 15 && units_name[i] != '\0'; ++i)
+        lower[i] = (char)tolower((unsigned char)units_name[i]);
+    double scale = -1.0;
+    for (auto const &u : units_names)
+        for (char const *n : u.names)
+            if (scale < 0.0 && n != nullptr && strcmp(n, lower) == 0)
+                scale = u.scale;
+    SetUnitsScale(scale, transform);
+}
+
+char const *PART::PartUnits() const {
+    for (auto const &u : units_names)
+        if (is_equal(units_scale, u.scale))
+            return u.reported;
+    return "unknown";
 }
 
 int PART::get_history_index(HISTORY_STREAM *stream) const { return streams.lookup(stream); }

@@ -13,8 +13,11 @@
 
 class ENTITY;
 class ENTITY_LIST;
+class FileInterface;
 class HISTORY_STREAM;
+class HISTORY_STREAM_LIST;
 class entity_filter;
+class outcome;
 
 class PART {
 protected:
@@ -73,6 +76,37 @@ public:
     void set_flags(unsigned long f) { flags = (uint32_t)f; }
     double get_units_scale() const { return units_scale; }
 
+    // Millimetres per model unit.
+    double UnitsScale() const { return units_scale; }
+    int SaveScale() const { return save_scale; }
+    void SetSaveScale(int flag) { save_scale = flag; }
+    // Part files: save files of the part's top-level entities (with their identifier
+    // attributes), its units in the file information when save_scale is set, and optionally
+    // its history stream. Loaded entities are appended to list, which the caller owns, and
+    // join the part with numbers given anew.
+    virtual outcome load(FileInterface *file, ENTITY_LIST &list, int with_history);
+    // Every save of the stream, one after another, separated by white space.
+    virtual outcome load(FILE *fp, int text, ENTITY_LIST &list, int with_history);
+    outcome load(char const *file_name, int text, ENTITY_LIST &list, int with_history);
+    virtual outcome save(FileInterface *file, int with_history);
+    // Changes nothing in the model.
+    virtual outcome save(FILE *fp, int text, int with_history);
+    virtual outcome save_selection(ENTITY_LIST const &list, FileInterface *file, int write_units, int with_history);
+    outcome save(char const *file_name, int text, int with_history);
+    // To the part's name.
+    outcome save(int text, int with_history);
+
+    // A scale not above the machine tolerance converts nothing.
+    double MMToModel(double mm) const;
+    double ModelToMM(double model) const { return model * units_scale; }
+    // With transform TRUE the top-level entities are rescaled from the old scale to the new,
+    // when both are above the machine tolerance and differ.
+    void SetUnitsScale(double scale, int transform);
+    // The first 15 characters, lower-cased, against the names of the units; -1.0 for none.
+    void SetPartUnits(char const *units_name, int transform);
+    // "unknown" for a scale of no named units.
+    char const *PartUnits() const;
+
     entity_callback_list &get_callbacks() { return callbacks; }
     // At the head of the part's list.
     entity_callback_list &set_callback(entity_callback *cb);
@@ -82,6 +116,8 @@ public:
 
     HISTORY_STREAM *history_stream() const { return history_stream_; }
     HISTORY_STREAM *attach_history_stream();
+    // Set directly: the stream is not the part's to delete and is not in its streams.
+    void set_history_stream(HISTORY_STREAM *stream) { history_stream_ = stream; }
     void remove_history_stream();
     // -1 when absent.
     int get_history_index(HISTORY_STREAM *stream) const;
@@ -89,11 +125,11 @@ public:
     int entity_history() const { return entity_history_; }
     void set_entity_history(int flag) { entity_history_ = flag; }
 
-    // For tests until the units operations exist: millimetres per model unit.
-    void set_units_scale_for_test(double scale) { units_scale = scale; }
-
 private:
     unsigned long add_in_frame(ENTITY *entity);
+    int recorded_elsewhere(ENTITY_LIST const &tops) const;
+    void adopt_streams(HISTORY_STREAM_LIST &restored);
+    outcome finish_load(ENTITY_LIST &restored, ENTITY_LIST &list, int was_empty);
 };
 
 class HASHTABLE_PART : public PART {
@@ -116,3 +152,6 @@ public:
     unsigned long create_id(ENTITY *entity) override;
     void remove_ids() override;
 };
+
+// Two scales between which a model can be rescaled: both positive, and different.
+bool rescalable(double from, double to);

@@ -38,6 +38,8 @@ public:
     PART *GetActivePart();
     // Null allowed.
     void SetActivePart(PART *part) { part_ = part; }
+    // The held part, none chosen.
+    PART *held() const { return part_; }
 };
 
 extern active_part ActivePart;

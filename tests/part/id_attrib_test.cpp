@@ -140,7 +140,8 @@ TEST_F(IdAttrib, NumbersAreTracedAtFlow) {
     APOINT *p = new_point();
     ID_ATTRIB *id = nullptr;
     captured_file out;
-    FILE *was = set_debug_file_ptr(out.fp());
+    FILE *was = get_debug_file_ptr();  // set_ answers the new file
+    set_debug_file_ptr(out.fp());
     id_attrib_module_header.level = 20;
     operation([&] { id = new ID_ATTRIB(p, part->handle()); });
     id->set_id(12);

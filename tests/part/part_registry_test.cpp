@@ -140,4 +140,14 @@ TEST_F(Registry, DeletingAllPartsReportsEveryEventAsPartDelete) {
     EXPECT_EQ(events, (std::vector<event>{{'g', pm_add, p}}));
 }
 
+// The stop chooses an active part while deleting states, then deletes every part: a deleted
+// part is not held on to.
+TEST_F(PartTest, ADeletedPartIsNotHeldActive) {
+    auto *p = new HASHTABLE_PART;
+    EXPECT_EQ(ActivePart.GetActivePart(), p);
+    EXPECT_EQ(ActivePart.held(), p);
+    delete_all_parts();
+    EXPECT_EQ(ActivePart.held(), nullptr);
+}
+
 }  // namespace

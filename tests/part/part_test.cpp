@@ -95,7 +95,7 @@ TEST_F(Parts, AddingNumbersOwnersFirstAndRefusesOthersEntities) {
 // Moving a body from a millimetre part to an inch part scales it by 1/25.4 and renumbers it.
 TEST_F(Parts, MovingBetweenUnitsRescales) {
     ASSERT_EQ(part->add(b.faces[0]), 2u);
-    other->set_units_scale_for_test(25.4);
+    other->SetUnitsScale(25.4, 0);
     EXPECT_EQ(other->add(b.body), 1u);
     EXPECT_EQ(get_part(b.body), other);
     EXPECT_EQ(part->lookup(1), nullptr);
@@ -106,7 +106,7 @@ TEST_F(Parts, MovingBetweenUnitsRescales) {
     for (int axis = 0; axis < 3; ++axis)
         EXPECT_NEAR(far.coordinate(axis), 1.0, 1e-12);
     // Equal scales within the distance tolerance move nothing.
-    part->set_units_scale_for_test(25.4 + 1e-9);
+    part->SetUnitsScale(25.4 + 1e-9, 0);
     EXPECT_EQ(part->add(b.body), 3u);
     EXPECT_EQ(other->count(), 0);
     EXPECT_NEAR((b.vertices[7]->geometry()->coords() * get_owner_transf(b.body)).x(), 1.0, 1e-12);

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/geomhusk/topology_enquiry.h"
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/bulletin/delta_state_list.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/savres/file_info.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/transf.h"
+#include "kernel/zk_husk/api/api_history.h"
+#include "part/partbook.h"
+#include "tests/part/part_fixture.h"
+#include "tests/support/block_body.h"
+
+namespace {
+
+using namespace part_test;
+
+// The largest x of any vertex of the block, in model space.
+double far_x(ENTITY *body) {
+    auto *b = static_cast<BODY *>(body);
+    double best = -1e300;
+    for (FACE *f = b->lump()->shell()->first_face(); f; f = f->next_face()) {
+        COEDGE *c = f->loop()->start();
+        do {
+            double const x = (c->edge()->start()->geometry()->coords() * get_owner_transf(b)).x();
+            best = x > best ? x : best;
+            c = c->next();
+        } while (c != f->loop()->start());
+    }
+    return best;
+}
+
+std::string without_date(std::string text) {
+    size_t const a = text.find('\n');
+    size_t const b = text.find('\n', a + 1);
+    return text.erase(a + 1, b - a);
+}
+
+class PartFile : public PartTest {
+protected:
+    HASHTABLE_PART *part = nullptr;
+    void SetUp() override {
+        PartTest::SetUp();
+        reset_history_mode_for_test();
+        part = new HASHTABLE_PART;
+    }
+    void TearDown() override {
+        FileInfo none;
+        none.set_units(-1.0);
+        api_set_file_info(2, none);
+        init_warnings();
+        reset_history_mode_for_test();
+        PartTest::TearDown();
+    }
+    BODY *block(PART *into, double size) {
+        obri_test::block_body b;
+        operation([&] { b = obri_test::make_block_body(position(0, 0, 0), position(size, size, size)); });
+        into->add(b.body);
+        return b.body;
+    }
+    std::string saved(PART *p, int with_history = 0) {
+        captured_file out;
+        EXPECT_TRUE(p->save(out.fp(), 1, with_history).ok());
+        return out.text();
+    }
+    outcome load(PART *p, std::string const &text, ENTITY_LIST &list, int with_history = 0) {
+        captured_file in;
+        fputs(text.c_str(), in.fp());
+        rewind(in.fp());
+        return p->load(in.fp(), 1, list, with_history);
+    }
+};
+
+TEST_F(PartFile, ARoundTripGivesTheSameText) {
+    block(part, 2.0);
+    block(part, 3.0);
+    std::string const first = saved(part);
+    EXPECT_EQ(first.find("units"), std::string::npos);
+    EXPECT_FALSE(part->is_modified());
+    auto *other = new HASHTABLE_PART;
+    ENTITY_LIST list;
+    ASSERT_TRUE(load(other, first, list).ok());
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(other->count(), 2);
+    EXPECT_EQ(other->lookup(1), list[0]);
+    EXPECT_EQ(without_date(saved(other)), without_date(first));
+}
+
+TEST_F(PartFile, SavingChangesNothingInTheModel) {
+    block(part, 2.0);
+    HISTORY_STREAM *s = get_default_stream();
+    BULLETIN_BOARD *before = s->current_bb();
+    DELTA_STATE_LIST states;
+    s->list_delta_states(states);
+    saved(part);
+    DELTA_STATE_LIST after;
+    s->list_delta_states(after);
+    EXPECT_EQ(after.count(), states.count());
+    EXPECT_EQ(s->current_bb(), before);
+}
+
+TEST_F(PartFile, AnInchFileIntoAnEmptyPartAndIntoAMillimetrePart) {
+    part->SetPartUnits("inches", 0);
+    part->SetSaveScale(1);
+    block(part, 1.0);
+    std::string const inch_file = saved(part);
+    auto *empty = new HASHTABLE_PART;
+    ENTITY_LIST list;
+    ASSERT_TRUE(load(empty, inch_file, list).ok());
+    EXPECT_EQ(empty->UnitsScale(), 25.4);
+    EXPECT_TRUE(empty->SaveScale());
+    EXPECT_NEAR(far_x(list[0]), 1.0, 1e-9);
+    auto *mm = new HASHTABLE_PART;
+    block(mm, 5.0);
+    ENTITY_LIST more;
+    ASSERT_TRUE(load(mm, inch_file, more).ok());
+    EXPECT_EQ(mm->UnitsScale(), 1.0);
+    EXPECT_FALSE(mm->SaveScale());
+    EXPECT_NEAR(far_x(more[0]), 25.4, 1e-9);
+    // A part of no usable scale loads without rescaling.
+    auto *zero = new HASHTABLE_PART;
+    block(zero, 5.0);
+    zero->SetUnitsScale(0.0, 1);
+    EXPECT_EQ(zero->MMToModel(1.0), 1.0);
+    ENTITY_LIST third;
+    ASSERT_TRUE(load(zero, inch_file, third).ok());
+    EXPECT_NEAR(far_x(third[0]), 1.0, 1e-9);
+}
+
+TEST_F(PartFile, TwoSavesInOneStream) {
+    block(part, 2.0);
+    std::string const one = saved(part);
+    ENTITY_LIST list;
+    ASSERT_TRUE(load(new HASHTABLE_PART, one + "\n\n" + one, list).ok());
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(get_part(list[0]), get_part(list[1]));
+    EXPECT_EQ(get_part(list[0])->count(), 2);
+}
+
+TEST_F(PartFile, AUnitsEntityGivesTheUnitsOnce) {
+    ENTITY_LIST saved_list;
+    UNITS_SCALE *metres = nullptr;
+    UNITS_SCALE *second = nullptr;
+    operation([&] {
+        metres = new UNITS_SCALE(1000.0, 1.0, 1.0);
+        second = new UNITS_SCALE(25.4, 1.0, 1.0);
+    });
+    saved_list.add(metres);
+    saved_list.add(second);
+    captured_file out;
+    ASSERT_TRUE(api_save_entity_list(out.fp(), 1, saved_list).ok());
+    auto *p = new HASHTABLE_PART;
+    ENTITY_LIST list;
+    ASSERT_TRUE(load(p, out.text(), list).ok());
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_STREQ(p->PartUnits(), "meters");
+    EXPECT_EQ(get_part(list[0]), nullptr);
+    EXPECT_EQ(get_part(list[1]), p);
+    EXPECT_TRUE(api_del_entity(list[0]).ok());
+    for (UNITS_SCALE *u : {metres, second})
+        EXPECT_TRUE(api_del_entity(u).ok());
+}
+
+TEST_F(PartFile, HistoryIsRefusedForAPartThatIsNotEmpty) {
+    block(part, 2.0);
+    std::string const file = saved(part);
+    // The warning goes to the debug file as it is given (a later frame clears the list).
+    captured_file debug;
+    FILE *was = get_debug_file_ptr();
+    set_debug_file_ptr(debug.fp());
+    ENTITY_LIST list;
+    outcome const loaded = load(part, file, list, 1);
+    set_debug_file_ptr(was);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_NE(debug.text().find("Part not empty.  History not restored"), std::string::npos) << debug.text();
+    EXPECT_EQ(part->count(), 2);
+}
+
+TEST_F(PartFile, WithHistoryTheNumbersGoPerOwner) {
+    part->attach_history_stream();
+    start_delta_state();
+    block(part, 2.0);
+    block(part, 3.0);
+    note_delta_state(outcome(0));
+    start_delta_state();
+    part->update(part->lookup(1));
+    note_delta_state(outcome(0));
+    std::string const file = saved(part, 1);
+    auto *p = new HASHTABLE_PART;
+    // Its stream is replaced by the restored one and deleted (the fixture counts the items).
+    p->attach_history_stream();
+    ENTITY_LIST list;
+    ASSERT_TRUE(load(p, file, list, 1).ok());
+    ASSERT_EQ(list.count(), 2);
+    ASSERT_NE(p->history_stream(), nullptr);
+    ENTITY_LIST ids;
+    p->history_stream()->find_entities(is_ID_ATTRIB, ids);
+    ASSERT_GE(ids.count(), 3);  // both bodies, and the updated one's older version
+    for (int i = 0; i < ids.count(); ++i) {
+        auto *id = static_cast<ID_ATTRIB *>(ids[i]);
+        EXPECT_EQ(id->get_part(), p);
+        EXPECT_TRUE(id->get_id() == 1 || id->get_id() == 2) << id->get_id();
+    }
+    EXPECT_EQ(find_ID_ATTRIB(list[0])->get_id() + find_ID_ATTRIB(list[1])->get_id(), 3u);
+    // The restored history rolls.
+    EXPECT_EQ(roll_n_states(-1, p->history_stream()), -1);
+}
+
+TEST_F(PartFile, NamesAndFiles) {
+    EXPECT_EQ(part->save(1, 0).error_number(), PM_NO_PART_NAME);
+    EXPECT_EQ(part->save("/nonexistent-dir/x.sat", 1, 0).error_number(), PM_CANNOT_OPEN_FILE);
+    ENTITY_LIST list;
+    EXPECT_EQ(part->load("/nonexistent-dir/x.sat", 1, list, 0).error_number(), PM_CANNOT_OPEN_FILE);
+    block(part, 2.0);
+    std::string const path = testing::TempDir() + "part_file_test.txt";
+    ASSERT_TRUE(part->save(path.c_str(), 1, 0).ok());
+    EXPECT_STREQ(part->part_name(), path.c_str());
+    ASSERT_TRUE(part->save(1, 0).ok());
+    auto *p = new HASHTABLE_PART;
+    ASSERT_TRUE(p->load(path.c_str(), 1, list, 0).ok());
+    EXPECT_STREQ(p->part_name(), path.c_str());
+    EXPECT_EQ(p->count(), 1);
+    remove(path.c_str());
+}
+
+}  // namespace
