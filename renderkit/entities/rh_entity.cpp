@@ -321,26 +321,15 @@ RH_ACTIVE_COMMON(RH_FOREGROUND, pi_create_foreground, pi_copy_foreground)
 
 namespace {
 
-// The shader record of a light, background or foreground; the older form gives defaults and
-// hands its values to the standard setter, which keeps nothing.
-template <class F, class O>
-void *restore_active(int n, Shader_Type kind, F create, O older) {
-    if (n == shader_record) {
-        char name[string_room];
-        read_name(name, string_room);
-        void *instance = create(name);
-        if (instance)
-            restore_block(instance, kind);
-        return instance;
-    }
-    if (n == older_record) {
-        char name[old_name_room];
-        read_name(name, old_name_room);
-        void *instance = create(name);
-        older(instance);
-        return instance;
-    }
-    return nullptr;
+// The shader named by a light's, background's or foreground's record (4, or the older 2), made
+// with its defaults; null for another mark or a name the table lacks.
+template <class F>
+void *named_instance(int n, F create) {
+    if (n != shader_record && n != older_record)
+        return nullptr;
+    char name[string_room];
+    read_name(name, n == shader_record ? string_room : old_name_room);
+    return create(name);
 }
 
 void save_active(void *handle, Shader_Type kind) {
@@ -359,31 +348,49 @@ void RH_BACKGROUND::save_internal() const { save_active(handle(), BACKGROUND_SHA
 void RH_FOREGROUND::save_internal() const { save_active(handle(), FOREGROUND_SHADER); }
 
 void RH_LIGHT::restore_internal(int n) {
-    take_handle(restore_active(n, LIGHT_SHADER, pi_create_light, [](void *instance) {
+    // The entity holds the instance before its arguments are read: an error on the way frees it.
+    take_handle(named_instance(n, pi_create_light));
+    if (handle() == nullptr)
+        return;
+    if (n == shader_record) {
+        restore_block(handle(), LIGHT_SHADER);
+    } else {
         float intensity = 0, colour[3], where[3];
         read_reals(&intensity, 1);
         read_reals(colour, 3);
         read_reals(where, 3);
-        pi_set_standard_light(instance, intensity, colour, where);
-    }));
+        pi_set_standard_light(handle(), intensity, colour, where);
+    }
 }
 
 void RH_BACKGROUND::restore_internal(int n) {
-    take_handle(restore_active(n, BACKGROUND_SHADER, pi_create_background, [](void *instance) {
+    // The entity holds the instance before its arguments are read: an error on the way frees it.
+    take_handle(named_instance(n, pi_create_background));
+    if (handle() == nullptr)
+        return;
+    if (n == shader_record) {
+        restore_block(handle(), BACKGROUND_SHADER);
+    } else {
         float a[3], b[3];
         read_reals(a, 3);
         read_reals(b, 3);
-        pi_set_standard_background(instance, a, b);
-    }));
+        pi_set_standard_background(handle(), a, b);
+    }
 }
 
 void RH_FOREGROUND::restore_internal(int n) {
-    take_handle(restore_active(n, FOREGROUND_SHADER, pi_create_foreground, [](void *instance) {
+    // The entity holds the instance before its arguments are read: an error on the way frees it.
+    take_handle(named_instance(n, pi_create_foreground));
+    if (handle() == nullptr)
+        return;
+    if (n == shader_record) {
+        restore_block(handle(), FOREGROUND_SHADER);
+    } else {
         float a[3], b[3];
         read_reals(a, 3);
         read_reals(b, 3);
-        pi_set_standard_foreground(instance, a, b);
-    }));
+        pi_set_standard_foreground(handle(), a, b);
+    }
 }
 
 void RH_LIGHT::debug_details(FILE *fp) const { rh_debug_light(const_cast<RH_LIGHT *>(this), fp); }
