@@ -369,8 +369,9 @@ TEST_F(PhlInterface, OcclusionIsOnForAnyNonZeroValue) {
     option_header *o = find_option("phl_occ");
     ASSERT_NE(o, nullptr);
     int shown = -1;
+    // The switch is process-wide: what an earlier test left goes back at the end.
     ASSERT_TRUE(api_phl_show_occlusion(shown).ok());
-    EXPECT_EQ(shown, 0);
+    int const before = shown;
     for (occlusion_case const &k : cases) {
         SCOPED_TRACE(k.set);
         ASSERT_TRUE(api_phl_set_occlusion(k.set).ok());
@@ -384,6 +385,7 @@ TEST_F(PhlInterface, OcclusionIsOnForAnyNonZeroValue) {
     give_back(results);
     ASSERT_TRUE(api_phl_show_occlusion(shown).ok());
     EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(api_phl_set_occlusion(before).ok());
 }
 
 TEST_F(PhlInterface, TheSmoothAngleRunsWithoutABoard) {
