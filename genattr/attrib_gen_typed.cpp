@@ -80,18 +80,16 @@ ATTRIB_GEN_STRING::ATTRIB_GEN_STRING() : ATTRIB_GEN_NAME(), value_(nullptr) {}
 
 ATTRIB_GEN_STRING::ATTRIB_GEN_STRING(ENTITY *owner, char const *name, char const *value, split_action split,
                                      merge_action merge, trans_action trans)
-    : ATTRIB_GEN_NAME(owner, name, split, merge, trans), value_(copied(value)) {}
+    : ATTRIB_GEN_NAME(owner, name, split, merge, trans), value_(copy_text(value)) {}
 
 ATTRIB_GEN_STRING::ATTRIB_GEN_STRING(ATTRIB_GEN_STRING const &other)
-    : ATTRIB_GEN_NAME(other), value_(copied(other.value_)) {}
+    : ATTRIB_GEN_NAME(other), value_(copy_text(other.value_)) {}
 
 ATTRIB_GEN_STRING &ATTRIB_GEN_STRING::operator=(ATTRIB_GEN_STRING const &other) {
     if (this == &other)
         return *this;
     ATTRIB_GEN_NAME::operator=(other);
-    char *value = copied(other.value_);
-    delete[] value_;
-    value_ = value;
+    replace_text(value_, other.value_);
     return *this;
 }
 
@@ -99,9 +97,7 @@ ATTRIB_GEN_STRING::~ATTRIB_GEN_STRING() { delete[] value_; }
 
 void ATTRIB_GEN_STRING::set_value(char const *value) {
     backup();
-    char *kept = copied(value);
-    delete[] value_;
-    value_ = kept;
+    replace_text(value_, value);
 }
 
 ATTRIB_GEN_NAME *ATTRIB_GEN_STRING::duplicate(ENTITY *new_owner) const {
@@ -126,9 +122,7 @@ void ATTRIB_GEN_STRING::fix_common(ENTITY **array) { ATTRIB_GEN_NAME::fix_common
 
 void ATTRIB_GEN_STRING::copy_common(ENTITY_LIST &list, ATTRIB_GEN_STRING const *from) {
     ATTRIB_GEN_NAME::copy_common(list, from);
-    char *value = copied(from->value_);
-    delete[] value_;
-    value_ = value;
+    replace_text(value_, from->value_);
 }
 
 void ATTRIB_GEN_STRING::copy_scan(ENTITY_LIST &list) const { ATTRIB_GEN_NAME::copy_scan(list); }

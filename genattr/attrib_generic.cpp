@@ -68,7 +68,7 @@ method_entry *find_entry(char const *name) {
 method_entry *entry_for(char const *name) {
     if (method_entry *e = find_entry(name))
         return e;
-    auto *e = new method_entry{methods, copied(name), nullptr, nullptr, nullptr};
+    auto *e = new method_entry{methods, copy_text(name), nullptr, nullptr, nullptr};
     methods = e;
     return e;
 }
@@ -123,11 +123,11 @@ ATTRIB_GEN_NAME::ATTRIB_GEN_NAME()
 
 ATTRIB_GEN_NAME::ATTRIB_GEN_NAME(ENTITY *owner, char const *name, split_action split, merge_action merge,
                                  trans_action trans)
-    : ATTRIB_GENERIC(owner), split_(split), merge_(merge), trans_(trans), name_(copied(name)) {}
+    : ATTRIB_GENERIC(owner), split_(split), merge_(merge), trans_(trans), name_(copy_text(name)) {}
 
 ATTRIB_GEN_NAME::ATTRIB_GEN_NAME(ATTRIB_GEN_NAME const &other)
     : ATTRIB_GENERIC(other), split_(other.split_), merge_(other.merge_), trans_(other.trans_),
-      name_(copied(other.name_)) {}
+      name_(copy_text(other.name_)) {}
 
 ATTRIB_GEN_NAME &ATTRIB_GEN_NAME::operator=(ATTRIB_GEN_NAME const &other) {
     if (this == &other)
@@ -136,9 +136,7 @@ ATTRIB_GEN_NAME &ATTRIB_GEN_NAME::operator=(ATTRIB_GEN_NAME const &other) {
     split_ = other.split_;
     merge_ = other.merge_;
     trans_ = other.trans_;
-    char *name = copied(other.name_);
-    delete[] name_;
-    name_ = name;
+    replace_text(name_, other.name_);
     return *this;
 }
 
@@ -146,9 +144,7 @@ ATTRIB_GEN_NAME::~ATTRIB_GEN_NAME() { delete[] name_; }
 
 void ATTRIB_GEN_NAME::set_name(char const *name) {
     backup();
-    char *kept = copied(name);
-    delete[] name_;
-    name_ = kept;
+    replace_text(name_, name);
 }
 
 ATTRIB_GEN_NAME *ATTRIB_GEN_NAME::duplicate(ENTITY *new_owner) const {
@@ -249,9 +245,7 @@ void ATTRIB_GEN_NAME::copy_common(ENTITY_LIST &list, ATTRIB_GEN_NAME const *from
     split_ = from->split_;
     merge_ = from->merge_;
     trans_ = from->trans_;
-    char *name = copied(from->name_);
-    delete[] name_;
-    name_ = name;
+    replace_text(name_, from->name_);
 }
 
 void ATTRIB_GEN_NAME::copy_scan(ENTITY_LIST &list) const { ATTRIB_GENERIC::copy_scan(list); }

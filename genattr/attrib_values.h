@@ -6,27 +6,12 @@
 #include <string.h>
 
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kernutil/heap/text_copy.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/vector.h"
 
 namespace genattr_values {
-
-inline char *copied(char const *text) {
-    if (text == nullptr)
-        return nullptr;
-    size_t const n = strlen(text) + 1;
-    char *copy = new char[n];
-    memcpy(copy, text, n);
-    return copy;
-}
-
-// The copy is made before the old text goes, so that a text of the holder's own survives.
-inline void replace(char *&held, char const *text) {
-    char *copy = copied(text);
-    delete[] held;
-    held = copy;
-}
 
 inline void write_value(int v) { write_int(v); }
 inline void write_value(double v) { write_real(v); }

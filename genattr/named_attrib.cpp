@@ -24,21 +24,21 @@ using namespace genattr_values;
 
 NAMED_ATTRIB::NAMED_ATTRIB() : ATTRIB_KW(nullptr), name_(nullptr) {}
 
-NAMED_ATTRIB::NAMED_ATTRIB(ENTITY *owner, char const *name) : ATTRIB_KW(owner), name_(copied(name)) {}
+NAMED_ATTRIB::NAMED_ATTRIB(ENTITY *owner, char const *name) : ATTRIB_KW(owner), name_(copy_text(name)) {}
 
-NAMED_ATTRIB::NAMED_ATTRIB(NAMED_ATTRIB const &other) : ATTRIB_KW(other), name_(copied(other.name_)) {}
+NAMED_ATTRIB::NAMED_ATTRIB(NAMED_ATTRIB const &other) : ATTRIB_KW(other), name_(copy_text(other.name_)) {}
 
 NAMED_ATTRIB &NAMED_ATTRIB::operator=(NAMED_ATTRIB const &other) {
     if (this != &other) {
         ATTRIB_KW::operator=(other);
-        replace(name_, other.name_);
+        replace_text(name_, other.name_);
     }
     return *this;
 }
 
 NAMED_ATTRIB::~NAMED_ATTRIB() { delete[] name_; }
 
-void NAMED_ATTRIB::set_name(char const *name) { replace(name_, name); }
+void NAMED_ATTRIB::set_name(char const *name) { replace_text(name_, name); }
 
 int NAMED_ATTRIB::is_named(char const *name) const {
     if (name == nullptr)
@@ -64,7 +64,7 @@ void NAMED_ATTRIB::fix_common(ENTITY **array) { ATTRIB_KW::fix_common(array); }
 
 void NAMED_ATTRIB::copy_common(ENTITY_LIST &list, NAMED_ATTRIB const *from) {
     ATTRIB_KW::copy_common(list, from);
-    replace(name_, from->name_);
+    replace_text(name_, from->name_);
 }
 
 void NAMED_ATTRIB::copy_scan(ENTITY_LIST &list) const { ATTRIB_KW::copy_scan(list); }
@@ -153,22 +153,22 @@ void NAMED_VEC_ATTRIB::debug_ent(FILE *fp) const {
 NAMED_STRING_ATTRIB::NAMED_STRING_ATTRIB() : NAMED_ATTRIB(), value_(nullptr) {}
 
 NAMED_STRING_ATTRIB::NAMED_STRING_ATTRIB(ENTITY *owner, char const *name, char const *value)
-    : NAMED_ATTRIB(owner, name), value_(copied(value)) {}
+    : NAMED_ATTRIB(owner, name), value_(copy_text(value)) {}
 
 NAMED_STRING_ATTRIB::NAMED_STRING_ATTRIB(NAMED_STRING_ATTRIB const &other)
-    : NAMED_ATTRIB(other), value_(copied(other.value_)) {}
+    : NAMED_ATTRIB(other), value_(copy_text(other.value_)) {}
 
 NAMED_STRING_ATTRIB &NAMED_STRING_ATTRIB::operator=(NAMED_STRING_ATTRIB const &other) {
     if (this != &other) {
         NAMED_ATTRIB::operator=(other);
-        replace(value_, other.value_);
+        replace_text(value_, other.value_);
     }
     return *this;
 }
 
 NAMED_STRING_ATTRIB::~NAMED_STRING_ATTRIB() { delete[] value_; }
 
-void NAMED_STRING_ATTRIB::set_value(char const *value) { replace(value_, value); }
+void NAMED_STRING_ATTRIB::set_value(char const *value) { replace_text(value_, value); }
 
 void NAMED_STRING_ATTRIB::save_common(ENTITY_LIST &list) const {
     write_id_level("named_string_attribute", NAMED_STRING_ATTRIB_LEVEL);
@@ -188,7 +188,7 @@ void NAMED_STRING_ATTRIB::fix_common(ENTITY **array) { NAMED_ATTRIB::fix_common(
 
 void NAMED_STRING_ATTRIB::copy_common(ENTITY_LIST &list, NAMED_STRING_ATTRIB const *from) {
     NAMED_ATTRIB::copy_common(list, from);
-    replace(value_, from->value_);
+    replace_text(value_, from->value_);
 }
 
 void NAMED_STRING_ATTRIB::copy_scan(ENTITY_LIST &list) const { NAMED_ATTRIB::copy_scan(list); }

@@ -5,46 +5,26 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kernutil/heap/text_copy.h"
 #include "kernel/kernutil/vector/transf.h"
 
 ENTITY_DEF_LISTS(TEXT_ENT, ENTITY, "text_ent", "text_ent", "text_ent")
 
 void TEXT_ENT_anchor() {}
 
-namespace {
-
-char *duplicate(char const *text) {
-    if (text == nullptr)
-        return nullptr;
-    size_t const n = strlen(text) + 1;
-    char *copy = new char[n];
-    memcpy(copy, text, n);
-    return copy;
-}
-
-// The text held is replaced: the new copy is made before the old one goes, so that a text
-// given from the entity's own storage survives.
-void replace(char *&held, char const *text) {
-    char *copy = duplicate(text);
-    delete[] held;
-    held = copy;
-}
-
-}  // namespace
-
 TEXT_ENT::TEXT_ENT() : location_(0, 0, 0), string_(nullptr), font_name_(nullptr), font_size_(-1) {}
 
 TEXT_ENT::TEXT_ENT(position const &location, char const *string, char const *font_name, int font_size)
     : location_(location), string_(nullptr), font_name_(nullptr), font_size_(font_size) {
-    string_ = duplicate(string);
-    font_name_ = duplicate(font_name);
+    string_ = copy_text(string);
+    font_name_ = copy_text(font_name);
 }
 
 TEXT_ENT::TEXT_ENT(TEXT_ENT const &other)
     : ENTITY(other), location_(other.location_), string_(nullptr), font_name_(nullptr),
       font_size_(other.font_size_) {
-    string_ = duplicate(other.string_);
-    font_name_ = duplicate(other.font_name_);
+    string_ = copy_text(other.string_);
+    font_name_ = copy_text(other.font_name_);
 }
 
 TEXT_ENT &TEXT_ENT::operator=(TEXT_ENT const &other) {
@@ -86,9 +66,9 @@ void TEXT_ENT::set_font_name(char const *text) {
     internal_set_font_name(text);
 }
 
-void TEXT_ENT::internal_set_string(char const *text) { replace(string_, text); }
+void TEXT_ENT::internal_set_string(char const *text) { replace_text(string_, text); }
 
-void TEXT_ENT::internal_set_font_name(char const *text) { replace(font_name_, text); }
+void TEXT_ENT::internal_set_font_name(char const *text) { replace_text(font_name_, text); }
 
 void TEXT_ENT::operator*=(transf const &t) {
     backup();

@@ -120,8 +120,8 @@ void pi_extract_br_reflectance(PdbMaterial *state) {
     state->constant_shading = 0;
     double &ambient = state->ambient, &diffuse = state->diffuse, &specular = state->specular,
            &exponent = state->exponent;
-    double *spec = state->specular_rgb;
-    set3(spec, 1, 1, 1);
+    double *specular_rgb = state->specular_rgb;
+    set3(specular_rgb, 1, 1, 1);
     auto factors = [&](double a, double d, double s, double e) {
         ambient = a;
         diffuse = d;
@@ -140,13 +140,13 @@ void pi_extract_br_reflectance(PdbMaterial *state) {
             double v = fabs(1.0 - real_of(c, 5 + k));
             if (v != 0.0)
                 v = pow(v, 3.5);
-            spec[k] = v + 0.225 * real_of(c, 8 + k);
+            specular_rgb[k] = v + 0.225 * real_of(c, 8 + k);
         }
         break;
     case 2:
         state->constant_shading = 1;
         factors(1, 0, 0, 0);
-        set3(spec, 0, 0, 0);
+        set3(specular_rgb, 0, 0, 0);
         break;
     case 3:
         factors(real_of(c, 0), real_of(c, 1), real_of(c, 2), 0);
@@ -156,18 +156,18 @@ void pi_extract_br_reflectance(PdbMaterial *state) {
         break;
     case 6:
         factors(real_of(c, 0), real_of(c, 1), 0, 0);
-        set3(spec, 0, 0, 0);
+        set3(specular_rgb, 0, 0, 0);
         break;
     case 7:
         factors(real_of(c, 0), 0, real_of(c, 1), 0);
         break;
     case 9:
         factors(real_of(c, 0), real_of(c, 1), real_of(c, 2), real_of(c, 3));
-        colour_of(c, 4, spec);
+        colour_of(c, 4, specular_rgb);
         break;
     case 10:
         factors(real_of(c, 0), real_of(c, 1), real_of(c, 2), exponent_of(real_of(c, 3)));
-        colour_of(c, 4, spec);
+        colour_of(c, 4, specular_rgb);
         break;
     default:
         factors(1, 0.75, 0.25, 10);
@@ -176,7 +176,7 @@ void pi_extract_br_reflectance(PdbMaterial *state) {
     double *values[4] = {&ambient, &diffuse, &specular, &exponent};
     for (double *v : values)
         no_negatives(v, 1);
-    no_negatives(spec, 3);
+    no_negatives(specular_rgb, 3);
 }
 
 void pi_extract_br_light(PdbComponent *light, PdbLight *out) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/text_copy.h"
 #include "renderkit/entities/basic_values.h"
 #include "renderkit/entities/rh_ent_errmod.h"
 
@@ -467,15 +468,6 @@ int table_number(Shader_Type kind) {
 
 bool is_component(Shader_Type kind) { return kind >= REFLECTANCE_SHADER && kind <= TRANSPARENCY_SHADER; }
 
-char *copied(char const *text) {
-    if (text == nullptr)
-        return nullptr;
-    size_t const n = strlen(text) + 1;
-    char *copy = new char[n];
-    memcpy(copy, text, n);
-    return copy;
-}
-
 // Grows a full table by 5, keeping its entries in order.
 void append(PdbShaderTable &t, char const *name, PdbShaderDesc const &desc) {
     if (t.count == t.capacity) {
@@ -542,7 +534,7 @@ Render_Arg *copied_args(Render_Arg const *from, int count) {
     for (int i = 0; i < count; ++i) {
         args[i] = from[i];
         if (from[i].type() == ARG_STRING)
-            args[i] = static_cast<char const *>(copied(from[i]));
+            args[i] = static_cast<char const *>(copy_text(from[i]));
     }
     return args;
 }
@@ -832,7 +824,7 @@ int pi_set_husk_shader_argument(void *handle, Shader_Type kind, char const *arg_
     Render_Arg &arg = c->args[found];
     if (value->type() == ARG_STRING) {
         arg.free_string();
-        arg = static_cast<char const *>(copied(*value));
+        arg = static_cast<char const *>(copy_text(*value));
     } else {
         arg = *value;
     }

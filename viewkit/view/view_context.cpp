@@ -2,18 +2,7 @@
 
 #include <string.h>
 
-namespace {
-
-char *copied(char const *text) {
-    if (text == nullptr)
-        return nullptr;
-    size_t const n = strlen(text) + 1;
-    char *c = new char[n];
-    memcpy(c, text, n);
-    return c;
-}
-
-}  // namespace
+#include "kernel/kernutil/heap/text_copy.h"
 
 view_context::view_context()
     : foreground_(7), background_(0), drawing_mode_(DRAW_COPY), line_style_(LINE_SOLID), line_width_(1),
@@ -22,15 +11,13 @@ view_context::view_context()
 view_context::view_context(view_context const &o)
     : foreground_(o.foreground_), background_(o.background_), drawing_mode_(o.drawing_mode_),
       line_style_(o.line_style_), line_width_(o.line_width_), point_style_(o.point_style_),
-      point_size_(o.point_size_), text_font_(copied(o.text_font_)), text_size_(o.text_size_),
+      point_size_(o.point_size_), text_font_(copy_text(o.text_font_)), text_size_(o.text_size_),
       rubberband_mode_(o.rubberband_mode_) {}
 
 view_context &view_context::operator=(view_context const &o) {
     if (this == &o)
         return *this;
-    char *font = copied(o.text_font_);
-    delete[] text_font_;
-    text_font_ = font;
+    replace_text(text_font_, o.text_font_);
     foreground_ = o.foreground_;
     background_ = o.background_;
     drawing_mode_ = o.drawing_mode_;
@@ -48,7 +35,5 @@ view_context::~view_context() { delete[] text_font_; }
 void view_context::set_text_font(char const *font) {
     if (font == text_font_)
         return;
-    char *c = copied(font);
-    delete[] text_font_;
-    text_font_ = c;
+    replace_text(text_font_, font);
 }

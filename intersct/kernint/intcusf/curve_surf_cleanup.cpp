@@ -596,3 +596,18 @@ curve_surf_int *int_reverse_surface(curve_surf_int *list) {
 
 curve_surf_int *trim_to_range(curve_surf_int *list, curve_bounds const &, double) { return list; }
 curve_surf_int *trim_to_box(curve_surf_int *list, box const &) { return list; }
+
+void debug_curve_surf_list(char const *title, curve_surf_int const *list) {
+    FILE *fp = debug_file_ptr;
+    obri_fprintf(fp, "%s", title);
+    if (!list) {
+        obri_fprintf(fp, " empty\n");
+        return;
+    }
+    debug_newline(fp);
+    for (; list; list = list->next) {
+        obri_fprintf(fp, "\t");
+        list->debug(fp);
+        debug_newline(fp);
+    }
+}

@@ -41,6 +41,8 @@ curve_surf_int *fixup_param_reordering(curve_surf_int *list, double s, double e,
 
 // Deletes every record of the list.
 void delete_curve_surf_list(curve_surf_int *list);
+// The title, then " empty" or one tabbed line per record, on the debug file.
+void debug_curve_surf_list(char const *title, curve_surf_int const *list);
 
 // "fuzz#y_angle" (double, 0.5): a transversal crossing whose sine is below it is fuzzy.
 option_header &fuzzy_angle_option();

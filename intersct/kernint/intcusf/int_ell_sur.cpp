@@ -21,20 +21,8 @@ namespace {
 bool at_level(unsigned level) { return intcusf_module().level >= level; }
 
 void trace_list(char const *title, curve_surf_int const *list) {
-    if (!at_level(35))
-        return;
-    FILE *fp = debug_file_ptr;
-    obri_fprintf(fp, "%s", title);
-    if (!list) {
-        obri_fprintf(fp, " empty\n");
-        return;
-    }
-    debug_newline(fp);
-    for (; list; list = list->next) {
-        obri_fprintf(fp, "\t");
-        list->debug(fp);
-        debug_newline(fp);
-    }
+    if (at_level(35))
+        debug_curve_surf_list(title, list);
 }
 
 curve_surf_rel side(bool inside) { return inside ? cur_surf_inside : cur_surf_outside; }

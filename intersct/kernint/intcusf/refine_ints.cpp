@@ -537,26 +537,12 @@ struct refiner {
     }
 };
 
-void trace_list(curve_surf_int const *list) {
-    FILE *fp = debug_file_ptr;
-    obri_fprintf(fp, "Refine intersections to true curve and/or surface\nInitial list:");
-    if (!list) {
-        obri_fprintf(fp, " empty\n");
-        return;
-    }
-    debug_newline(fp);
-    for (; list; list = list->next) {
-        obri_fprintf(fp, "\t");
-        list->debug(fp);
-        debug_newline(fp);
-    }
-}
 
 }  // namespace
 
 curve_surf_int *refine_ints(curve_surf_int *list, curve const &c, surface const &s, double fit_tol) {
     if (at_level(DEBUG_DETAILS))
-        trace_list(list);
+        debug_curve_surf_list("Refine intersections to true curve and/or surface\nInitial list:", list);
     if (!list)
         return nullptr;
     // A coincidence wrapped over the start of a periodic curve goes to the end.
