@@ -7,4 +7,7 @@
 #include "hidlines/phl_func/phl_errmod.h"
 #include "hidlines/phl_func/phl_funcs.h"
 #include "hidlines/phl_func/phl_utils.h"
+#include "hidlines/phl_geo_func/geo_func.h"
+#include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_talloc/temp_allocator.h"
+#include "hidlines/phl_viewspac/view_space.h"

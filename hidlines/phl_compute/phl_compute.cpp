@@ -56,7 +56,7 @@ constinit uint32_t memory_now = 0;
 constinit uint32_t memory_peak = 0;
 
 constinit double cell_factor = 1.0;
-constinit double curve_resolution = 24.0;
+constinit int evaluation_flag = 0;
 constinit double shooting_precision = 0.001;
 constinit int occlusion = 0;
 
@@ -106,13 +106,13 @@ int set_cell_factor(double f) {
 
 double get_cell_factor() { return cell_factor; }
 
-int set_resolution_curve(double r) {
-    curve_resolution = r;
-    phl_rescrv_option.set(r);
-    return 1;
-}
+int get_phl_evaluation_flag() { return evaluation_flag; }
 
-double get_resolution_curve() { return curve_resolution; }
+int set_phl_evaluation_flag(int approx) {
+    int const previous = evaluation_flag;
+    evaluation_flag = approx != 0;
+    return previous;
+}
 
 int set_shooting_precision(double p) {
     shooting_precision = p;
@@ -138,6 +138,7 @@ phl_engine_fn set_phl_engine(phl_engine_fn e) {
 
 outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, position const &target,
                              int perspective, ENTITY_LIST *&results) {
+    set_phl_evaluation_flag(phl_approx_evaluators_option.on());
     set_smooth_angle(phl_smooth_angle_option.value());
     if (option_header *o = find_option("phl_reshoot"))
         set_shooting_precision(o->value());

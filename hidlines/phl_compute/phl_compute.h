@@ -57,12 +57,19 @@ int (*get_phl_interrupted())();
 // its option.
 int set_cell_factor(double f);
 double get_cell_factor();
+// The curve resolution keeps its previous value for one not above resabs or not finite (its
+// option then unchanged too); 1.
 int set_resolution_curve(double r);
 double get_resolution_curve();
 int set_shooting_precision(double p);
 double get_shooting_precision();
 int set_occlusion_switch(int on);
 int get_occlusion_switch();
+
+// The approximation flag the library's curve and surface evaluations pass, set from
+// "phl_approx#imate_evaluators" by every computation; the setter answers the previous flag.
+int get_phl_evaluation_flag();
+int set_phl_evaluation_flag(int approx);
 
 // One computation for one view: the faces and wires of the bodies and faces given, seen from
 // eye towards target. A null results list is replaced by a new one, which the caller deletes.

@@ -1,0 +1,130 @@
+#include <math.h>
+
+#include <cmath>
+
+#include "hidlines/phl_func/phl_utils.h"
+#include "hidlines/phl_hd_model/view_model.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+
+namespace {
+
+constinit HFACE *first_hface = nullptr;
+constinit HFACE *last_hface = nullptr;
+constinit int hface_count = 0;
+
+// Runs the evaluation under a trap (with the interrupt poll); false when it raised.
+template <class F>
+bool trapped(F const &work) {
+    bool ok = true;
+    error_begin();
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    OBRIExceptionCheck("API");
+    work();
+    EXCEPTION_CATCH(false)
+    ok = false;
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    error_end();
+    return ok;
+}
+
+unit_vector fallback_normal() { return unit_vector(1.0, 1.0, 1.0); }
+
+}  // namespace
+
+HFACE::HFACE(FACE *f)
+    : face(f), surface(nullptr), number(hface_count), sense(1), sfaces(nullptr), state(0), next(nullptr) {
+    if (f && f->geometry()) {
+        BODY *b = Phl_Utils::BodyOfEntity(f);
+        TRANSFORM *t = b ? b->transform() : nullptr;
+        if (t) {
+            surface = f->geometry()->trans_surface(t->transform());
+            if (t->transform().reflect())
+                sense = -1;
+        } else {
+            surface = f->geometry()->trans_surface();
+        }
+    }
+    if (last_hface)
+        last_hface->next = this;
+    else
+        first_hface = this;
+    last_hface = this;
+    ++hface_count;
+}
+
+unit_vector HFACE::normal(::position const &p, par_pos const &guess) const {
+    unit_vector n = fallback_normal();
+    if (surface == nullptr || !trapped([&] { n = surface->point_normal(p, guess); }))
+        n = fallback_normal();
+    return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
+}
+
+unit_vector HFACE::normal(par_pos const &uv) const {
+    unit_vector n = fallback_normal();
+    if (surface == nullptr || !trapped([&] { n = surface->eval_normal(uv); }))
+        n = fallback_normal();
+    return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
+}
+
+par_pos HFACE::param(::position const &p, par_pos const &guess) const {
+    par_pos uv(0.0, 0.0);
+    if (surface == nullptr || !trapped([&] { uv = surface->param(p, guess); }))
+        uv = par_pos(0.0, 0.0);
+    return uv;
+}
+
+namespace {
+
+// value moved by whole periods to within half a period of ref (exactly half stays).
+double next_to(double value, double ref, double period) {
+    if (!(period > 0.0) || !std::isfinite(period) || !std::isfinite(value) || !std::isfinite(ref))
+        return value;
+    double const half = period / 2;
+    if (value - ref > half)
+        value -= period * ceil((value - ref - half) / period);
+    if (value - ref > half)  // rounding left one period
+        value -= period;
+    if (value - ref < -half)
+        value += period * ceil((ref - value - half) / period);
+    if (value - ref < -half)
+        value += period;
+    return value;
+}
+
+}  // namespace
+
+par_pos HFACE::get_par_pos(par_pos const &ref, par_pos const &uv) const {
+    par_pos r = uv;
+    if (surface == nullptr)
+        return r;
+    if (surface->singular_u(r.u))
+        r.u = ref.u;
+    if (surface->singular_v(r.v))
+        r.v = ref.v;
+    if (surface->periodic_u())
+        r.u = next_to(r.u, ref.u, surface->param_period_u());
+    if (surface->periodic_v())
+        r.v = next_to(r.v, ref.v, surface->param_period_v());
+    return r;
+}
+
+HFACE *first_hface_of_list() { return first_hface; }
+HFACE *last_hface_of_list() { return last_hface; }
+int number_of_hfaces() { return hface_count; }
+
+void delete_list_of_hfaces() {
+    for (HFACE *f = first_hface; f; f = f->next) {
+        delete f->surface;
+        f->surface = nullptr;
+    }
+    first_hface = nullptr;
+    last_hface = nullptr;
+    hface_count = 0;
+}

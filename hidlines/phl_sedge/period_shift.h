@@ -1,0 +1,8 @@
+#pragma once
+// Moving a parameter by whole periods: by one division, however far it lies, and not at all
+// for a period that is not above 0 (or a value that is not finite).
+
+// t less the fewest whole periods that bring it to at most limit (t itself when it is there).
+double shift_down_to(double t, double limit, double period);
+// t plus the fewest whole periods that bring it to at least limit.
+double shift_up_to(double t, double limit, double period);
