@@ -84,7 +84,7 @@ namespace {
 
 // value moved by whole periods to within half a period of ref (exactly half stays).
 double next_to(double value, double ref, double period) {
-    if (!(period > 0.0) || !std::isfinite(period) || !std::isfinite(value) || !std::isfinite(ref))
+    if (!std::isfinite(period) || !(period > 0.0) || !std::isfinite(value) || !std::isfinite(ref))
         return value;
     double const half = period / 2;
     if (value - ref > half)

@@ -60,7 +60,7 @@ void split_medge(MEDGE *m) {
 void split_periodic_medge(MEDGE *m, double period) {
     double const start = m->u_start;
     double const range = m->u_end - m->u_start;
-    if (!(period > 0.0) || !std::isfinite(period))
+    if (!usable_period(period))
         return;
     double const pieces = floor(range * resolution / period + 0.5);
     // Capped as the other curves are: a huge resolution would make millions.
@@ -203,6 +203,8 @@ int MEDGE::param_inside(parameter &t) const {
     if (c == nullptr || !c->periodic())
         return 0;
     double const period = c->param_period();
+    if (!usable_period(period))
+        return 0;
     if (t > u_end + resabs) {
         t = shift_down_to(t, u_end + resabs, period);
         return t > u_start - resabs;

@@ -7,10 +7,12 @@
 namespace {
 
 bool usable(double t, double limit, double period) {
-    return period > 0.0 && std::isfinite(period) && std::isfinite(t) && std::isfinite(limit);
+    return usable_period(period) && std::isfinite(t) && std::isfinite(limit);
 }
 
 }  // namespace
+
+bool usable_period(double period) { return std::isfinite(period) && period > 0.0; }
 
 double shift_down_to(double t, double limit, double period) {
     if (!usable(t, limit, period) || !(t > limit))

@@ -6,3 +6,5 @@
 double shift_down_to(double t, double limit, double period);
 // t plus the fewest whole periods that bring it to at least limit.
 double shift_up_to(double t, double limit, double period);
+// A period the shifts can use: above 0 and finite.
+bool usable_period(double period);

@@ -58,6 +58,8 @@ int SEDGE::param_inside(parameter &t) const {
     if (c == nullptr || !c->periodic())
         return 0;
     double const period = c->param_period();
+    if (!usable_period(period))
+        return 0;
     if (t > u_end + resabs) {
         t = shift_down_to(t, u_end + resabs, period);
         return t > u_start - resabs;
