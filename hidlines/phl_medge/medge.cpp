@@ -35,16 +35,15 @@ position point_at(MEDGE const *m, double u, ENODE const *node) {
     return c ? c->eval_position(u, 0, get_phl_evaluation_flag()) : position(0.0, 0.0, 0.0);
 }
 
-void split_medge(MEDGE *m) {
+// s and e are the points at m's ends, known from the node or the split that made m.
+void split_medge(MEDGE *m, position const &s, position const &e) {
     if (m == nullptr || split_count >= most_splits)
         return;
     double const length = m->u_end - m->u_start;
     if (length < shortest)
         return;
+    position const p = point_at(m, m->u_mid(), nullptr);
     if (length < longest) {
-        position const p = point_at(m, m->u_mid(), nullptr);
-        position const s = point_at(m, m->u_start, m->node_start());
-        position const e = point_at(m, m->u_end, m->node_end());
         position const z = POS_mid_point(s, e);
         if ((e - s).len_sq() * flatness * flatness > (p - z).len_sq())
             return;
@@ -53,8 +52,8 @@ void split_medge(MEDGE *m) {
         return;
     ++split_count;
     MEDGE *piece = m->next;
-    split_medge(m);
-    split_medge(piece);
+    split_medge(m, s, p);
+    split_medge(piece, p, e);
 }
 
 void split_periodic_medge(MEDGE *m, double period) {
@@ -228,7 +227,8 @@ MEDGE *medges_of_sedge(SEDGE *sedge) {
             shortest = range / 200;
             longest = c->type() == intcurve_type ? range / 3 : range / 2;
             if (shortest > resabs)
-                split_medge(first);
+                split_medge(first, point_at(first, first->u_start, first->node_start()),
+                            point_at(first, first->u_end, first->node_end()));
         }
     }
 
