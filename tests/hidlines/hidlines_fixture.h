@@ -22,15 +22,31 @@ protected:
     void SetUp() override {
         ModellerTest::SetUp();
         ASSERT_TRUE(initialize_precise_hidden_line());
+        cell_factor_ = get_cell_factor();
+        resolution_ = get_resolution_curve();
+        shooting_ = get_shooting_precision();
+        occlusion_ = get_occlusion_switch();
     }
     void TearDown() override {
         set_phl_engine(nullptr);
+        // The settings the stages read, as they were (their setters also set the options,
+        // which are reset below).
+        set_cell_factor(cell_factor_);
+        set_resolution_curve(resolution_);
+        set_shooting_precision(shooting_);
+        set_occlusion_switch(occlusion_);
         for (option_header *o : {&phl_cell_factor_option, &phl_approx_evaluators_option, &phl_smooth_angle_option,
                                  &phl_dialog_option, &phl_reshoot_option, &phl_rescrv_option, &phl_occlusion_option})
             o->reset();
         EXPECT_TRUE(terminate_precise_hidden_line());
         ModellerTest::TearDown();
     }
+
+private:
+    double cell_factor_ = 1.0;
+    double resolution_ = 24.0;
+    double shooting_ = 0.001;
+    int occlusion_ = 0;
 };
 
 }  // namespace hidlines_test

@@ -40,6 +40,7 @@ public:
         saved_displacement_ = get_displacement();
         saved_mutual_ = get_last_mutual_position();
         saved_resolution_ = get_resolution_curve();
+        set_resolution_curve(24);
         saved_flag_ = set_phl_evaluation_flag(0);
         reset_memory_counters();
         phl_temp_allocator = new temp_allocator;

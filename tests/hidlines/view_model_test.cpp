@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/zk_husk/api/api_history.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "tests/hidlines/view_model_fixture.h"
+#include "tests/support/block_body.h"
 
 namespace hidlines_test {
 namespace {
@@ -361,6 +365,106 @@ TEST_F(ViewModel, AStageThatForgetsAMiniEdgeIsReported) {
     forgotten = nullptr;
     EXPECT_EQ(current_memory(), 0u);
     phl_temp_allocator = new temp_allocator;
+}
+
+}  // namespace
+}  // namespace hidlines_test
+
+namespace hidlines_test {
+namespace {
+
+// The block [0,1]³ moved by a transform: a model edge's copy is moved, a silhouette's
+// (an edge given with a face) is not; a reflecting transform turns the faces' sense.
+TEST_F(ViewModel, EdgesAndFacesCopyTheirGeometryInModelCoordinates) {
+    struct transform_case {
+        char const *name;
+        transf t;
+        int reflects;
+    } const cases[] = {
+        {"moved", translate_transf(vector(5, 0, 0)), 0},
+        {"mirrored", reflect_transf(vector(0, 1, 0)), 1},
+    };
+    for (transform_case const &k : cases) {
+        SCOPED_TRACE(k.name);
+        obri_test::block_body b;
+        operation([&] {
+            b = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+            b.body->set_transform(new TRANSFORM(k.t));
+        });
+        EDGE *e = b.edges[0];
+        ENODE *s = node(0, 0, 0), *t = node(1, 0, 0);
+        HEDGE *model = new HEDGE(nullptr, e, s, t);
+        EXPECT_EQ(model->body, b.body);
+        EXPECT_EQ(model->face, nullptr);
+        EXPECT_EQ(model->sedge->node_start, s);
+        EXPECT_EQ(model->sedge->node_end, t);
+        EXPECT_EQ(model->sedge->u_start, e->start_param());
+        EXPECT_EQ(model->sedge->u_end, e->end_param());
+        for (double u : {0.0, 0.5, 1.0}) {
+            position const moved = e->geometry()->equation().eval_position(u) * k.t;
+            position const got = model->curve->eval_position(u);
+            EXPECT_NEAR((got - moved).len(), 0.0, 1e-12) << u;
+        }
+        HEDGE *silhouette = new HEDGE(b.faces[0], e, s, t);
+        EXPECT_EQ(silhouette->body, b.body);
+        EXPECT_EQ(silhouette->face, b.faces[0]);
+        position const as_is = e->geometry()->equation().eval_position(0.5);
+        EXPECT_NEAR((silhouette->curve->eval_position(0.5) - as_is).len(), 0.0, 1e-12);
+
+        HFACE *f = new HFACE(b.faces[0]);
+        EXPECT_EQ(f->face, b.faces[0]);
+        EXPECT_EQ(f->sense, k.reflects ? -1 : 1);
+        EXPECT_EQ(f->state, 0);
+        position const on = position(0, 0.3, 0.6) * k.t;
+        par_pos const uv = f->param(on, NULL_REF);
+        EXPECT_NEAR((f->surface->eval_position(uv) - on).len(), 0.0, 1e-12);
+
+        // A reversed edge runs along its curve over the negated range, from its end.
+        operation([&] { e->set_sense(1); });
+        HEDGE *reversed = new HEDGE(nullptr, e, s, t);
+        EXPECT_EQ(reversed->sedge->node_start, t);
+        EXPECT_EQ(reversed->sedge->node_end, s);
+        EXPECT_EQ(reversed->sedge->u_start, -e->end_param());
+        EXPECT_EQ(reversed->sedge->u_end, -e->start_param());
+        EXPECT_LT(reversed->sedge->u_start, reversed->sedge->u_end);
+        forget_model();
+        EXPECT_TRUE(api_del_entity(b.body).ok());
+    }
+}
+
+TEST_F(ViewModel, ANormalOrParameterThatRaisesFallsBack) {
+    // A face whose surface is missing answers the fallbacks; a reversed face negates them.
+    HFACE *f = new HFACE(nullptr);
+    unit_vector const n = f->normal(par_pos(0, 0));
+    EXPECT_NEAR(n.x(), 1 / sqrt(3.0), 1e-15);
+    f->sense = -1;
+    EXPECT_NEAR(f->normal(position(0, 0, 0), NULL_REF).x(), -1 / sqrt(3.0), 1e-15);
+    par_pos const uv = f->param(position(1, 2, 3), NULL_REF);
+    EXPECT_EQ(uv.u, 0.0);
+    EXPECT_EQ(uv.v, 0.0);
+    HFACE *p = plane_face(position(0, 0, 0), unit_vector(0, 0, 1));
+    p->sense = -1;
+    EXPECT_NEAR(p->normal(par_pos(0.2, 0.3)).z(), -1.0, 1e-15);
+}
+
+TEST_F(ViewModel, ParametersMoveNextToAReferenceByWholePeriods) {
+    HFACE *f = new HFACE(nullptr);
+    f->surface = new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    double const period = f->surface->param_period_v();
+    struct near_case {
+        par_pos ref, uv;
+        double v;
+    } const cases[] = {
+        {par_pos(0, -test_pi + 0.1), par_pos(0, test_pi - 0.1), -test_pi - 0.1},
+        {par_pos(0, 0), par_pos(5, 1e6), 1e6 - period * std::round(1e6 / period)},
+        {par_pos(0, 0), par_pos(5, period / 2), period / 2},
+        {par_pos(0, 1), par_pos(5, 1), 1},
+    };
+    for (near_case const &k : cases) {
+        par_pos const got = f->get_par_pos(k.ref, k.uv);
+        EXPECT_EQ(got.u, k.uv.u) << "a line in u is neither periodic nor a pole";
+        EXPECT_NEAR(got.v, k.v, 1e-9) << k.uv.v;
+    }
 }
 
 }  // namespace

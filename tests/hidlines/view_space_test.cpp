@@ -136,6 +136,7 @@ int camera_watching_engine(ENTITY_LIST const &, position const &eye, position co
 }
 
 TEST_F(ViewSpace, AComputationWithTheEyeAtTheTargetFails) {
+    refusing_engine_ran = 0;
     delete phl_temp_allocator;
     phl_temp_allocator = nullptr;
     set_phl_engine(camera_watching_engine);
