@@ -516,3 +516,31 @@ TEST_F(MiniEdges, AComputationWithTheResolutionOptionAtZeroKeepsThePreviousValue
 
 }  // namespace
 }  // namespace hidlines_test
+
+namespace hidlines_test {
+namespace {
+
+int flag_seen = -1;
+int flag_engine(ENTITY_LIST const &, position const &, position const &, int, ENTITY_LIST &) {
+    flag_seen = get_phl_evaluation_flag();
+    return 1;
+}
+
+TEST_F(MiniEdges, EveryComputationSetsTheEvaluationFlagFromItsOption) {
+    delete phl_temp_allocator;
+    phl_temp_allocator = nullptr;
+    set_phl_engine(flag_engine);
+    for (int on : {1, 0}) {
+        phl_approx_evaluators_option.set(on);
+        flag_seen = -1;
+        ENTITY_LIST entities;
+        ENTITY_LIST *results = nullptr;
+        EXPECT_TRUE(Compute_Hidden_Lines(entities, position(0, 0, 10), position(0, 0, 0), 0, results).ok());
+        EXPECT_EQ(flag_seen, on);
+        delete results;
+    }
+    phl_temp_allocator = new temp_allocator;
+}
+
+}  // namespace
+}  // namespace hidlines_test

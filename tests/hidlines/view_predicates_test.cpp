@@ -422,3 +422,49 @@ TEST_F(ViewPredicates, TheSenseOfAnAngleInTheFacesParameters) {
 
 }  // namespace
 }  // namespace hidlines_test
+
+namespace hidlines_test {
+namespace {
+
+void expect_direction(vector const &a, vector const &b, char const *what) {
+    EXPECT_NEAR(a.x(), b.x(), 1e-12) << what;
+    EXPECT_NEAR(a.y(), b.y(), 1e-12) << what;
+    EXPECT_NEAR(a.z(), b.z(), 1e-12) << what;
+}
+
+TEST_F(ViewPredicates, IntoTheFaceFromItsBoundary) {
+    square_model m = square();
+    double const h = 1 / sqrt(2.0);
+    // At the corner (0,0) the mean of both pieces' inward directions; without the node, the
+    // piece's own.
+    expect_direction(direction_inside_the_face(nullptr, m.loop[0], position(0, 0, 0), m.n[0]), vector(h, h, 0),
+                     "at the corner");
+    expect_direction(direction_inside_the_face(m.face, m.loop[0], position(0.5, 0, 0), nullptr), vector(0, 1, 0),
+                     "along the piece");
+    expect_direction(direction_inside_the_face(m.face, m.loop[2], position(0.5, 1, 0), nullptr), vector(0, -1, 0),
+                     "the opposite piece");
+    struct side_case {
+        char const *name;
+        unit_vector d;
+        int expected;
+    } const cases[] = {
+        {"into the face", unit_vector(0.3, 1, 0), 1},
+        {"out of it", unit_vector(0, -1, 0.2), -1},
+        {"along its boundary", unit_vector(1, 0.0005, 0), 0},
+        {"along its normal", unit_vector(0, 0, 1), 0},
+    };
+    for (side_case const &k : cases)
+        EXPECT_EQ(front_or_back_side_of_face(m.e[0], nullptr, k.d), k.expected) << k.name;
+    // A piece without geometry hands on to the next piece that has one, on the node's side.
+    ENODE *a = node(0, 0, 0), *b = node(1, 0, 0), *c = node(1, 1, 0);
+    std::vector<COSEDGE *> loop = ring({{bare(a, b), 1}, {segment(b, c), 1}, {segment(c, a), 1}});
+    HFACE *f = plane_face(position(0, 0, 0), unit_vector(0, 0, 1));
+    expect_direction(direction_inside_the_face(f, loop[0], position(1, 0.5, 0), b), vector(-1, 0, 0),
+                     "handed on forwards");
+    expect_direction(direction_inside_the_face(f, loop[0], position(1, 0.5, 0), nullptr), vector(0, 0, 0),
+                     "no node to go by");
+    EXPECT_EQ(front_or_back_side_of_face(loop[0]->sedge, nullptr, unit_vector(0, 1, 0)), 0);
+}
+
+}  // namespace
+}  // namespace hidlines_test
