@@ -52,7 +52,7 @@ _clump *new_clump(_clump *parent) {
     registry &r = objects();
     ++r.clumps;
     if (parent == nullptr) {
-        r.top_clumps.push_back(clump);
+        r.top_clumps.insert(clump);
     } else {
         clump->parent = parent;
         (parent->last_child == nullptr ? parent->first_child : parent->last_child->next_sibling) = clump;
@@ -64,8 +64,8 @@ _clump *new_clump(_clump *parent) {
 void close_clumps() {
     registry &r = objects();
     while (!r.top_clumps.empty()) {
-        _clump *clump = r.top_clumps.back();
-        r.top_clumps.pop_back();
+        _clump *clump = *r.top_clumps.begin();
+        r.top_clumps.erase(r.top_clumps.begin());
         destroy_tree(clump);
     }
 }
@@ -80,7 +80,7 @@ int RwDestroyClump(_clump *clump) {
     if (clump->parent != nullptr)
         unlink_child(clump);
     else
-        rw_inner::forget(rw_inner::objects().top_clumps, clump);
+        rw_inner::objects().top_clumps.erase(clump);
     destroy_tree(clump);
     return 1;
 }

@@ -32,14 +32,14 @@ _rwlight *RwCreateLight(int kind, RwReal x, RwReal y, RwReal z, RwReal brightnes
     light->kind = kind;
     light->brightness = brightness;
     set3(kind == rwDIRECTIONAL ? light->direction : light->position, x, y, z);
-    rw_inner::objects().lights.push_back(light);
+    rw_inner::objects().lights.insert(light);
     return light;
 }
 
 int RwDestroyLight(_rwlight *light) {
-    if (light == nullptr)
+    // A light not alive (destroyed already) is not touched.
+    if (light == nullptr || rw_inner::objects().lights.erase(light) == 0)
         return 0;
-    rw_inner::forget(rw_inner::objects().lights, light);
     delete light;
     return 1;
 }

@@ -10,7 +10,7 @@ extern "C" {
 // Light role: create of kind 1 (directional: (x, y, z) is its direction), 2 (point) or 3 (cone:
 // (x, y, z) is its position). Null for another kind or a closed library.
 _rwlight *RwCreateLight(int kind, RwReal x, RwReal y, RwReal z, RwReal brightness);
-// Light role: destroy. 0 for null.
+// Light role: destroy. 0 for null or a light not alive.
 int RwDestroyLight(_rwlight *light);
 
 // Light role: colour.

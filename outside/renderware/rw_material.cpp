@@ -7,7 +7,7 @@ namespace rw_inner {
 void release_material(_rwmaterial *material) {
     if (--material->uses > 0)
         return;
-    forget(objects().materials, material);
+    objects().materials.erase(material);
     delete material;
 }
 
@@ -26,7 +26,7 @@ _rwmaterial *RwCreateMaterial(void) {
     if (!rw_inner::library_open())
         return nullptr;
     _rwmaterial *material = new _rwmaterial;
-    rw_inner::objects().materials.push_back(material);
+    rw_inner::objects().materials.insert(material);
     return material;
 }
 
@@ -36,12 +36,13 @@ _rwmaterial *RwDuplicateMaterial(_rwmaterial const *material) {
     _rwmaterial *copy = new _rwmaterial(*material);
     copy->uses = 1;
     copy->caller_holds = true;
-    rw_inner::objects().materials.push_back(copy);
+    rw_inner::objects().materials.insert(copy);
     return copy;
 }
 
 int RwDestroyMaterial(_rwmaterial *material) {
-    if (material == nullptr)
+    // A material gone already is not touched.
+    if (material == nullptr || rw_inner::objects().materials.count(material) == 0)
         return 0;
     if (!material->caller_holds) {
         rw_inner::diagnostic("material destroyed twice");

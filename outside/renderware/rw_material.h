@@ -13,7 +13,7 @@ _rwmaterial *RwCreateMaterial(void);
 // Material role: duplicate: a new material with every field of the given one.
 _rwmaterial *RwDuplicateMaterial(_rwmaterial const *material);
 // Material role: destroy: gives back the caller's use. A second destroy of a material that
-// polygons still hold is refused (0) rather than taking a polygon's use.
+// polygons still hold is refused (0) rather than taking a polygon's use, as is one gone already.
 int RwDestroyMaterial(_rwmaterial *material);
 
 // Material role: colour, set and read (into `colour`, which is answered; null for null arguments).

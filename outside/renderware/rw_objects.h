@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "outside/renderware/rw_types.h"
@@ -90,22 +91,14 @@ namespace rw_inner {
 
 // Every object alive, so that close can destroy them and tests can count them.
 struct registry {
-    std::vector<_clump *> top_clumps;  // clumps without a parent; children hang off them
+    std::unordered_set<_clump *> top_clumps;  // clumps without a parent; children hang off them
     long clumps = 0, polygons = 0;
-    std::vector<_rwmaterial *> materials;
-    std::vector<_rwlight *> lights;
-    std::vector<_RwRaster *> rasters;
-    std::vector<_RwTexture *> textures;
+    std::unordered_set<_rwmaterial *> materials;
+    std::unordered_set<_rwlight *> lights;
+    std::unordered_set<_RwRaster *> rasters;
+    std::unordered_set<_RwTexture *> textures;
 };
 registry &objects();
-
-template <class T> void forget(std::vector<T *> &list, T *item) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == item) {
-            list.erase(list.begin() + long(i));
-            return;
-        }
-}
 
 bool library_open();
 char const *search_path();

@@ -36,7 +36,7 @@ _RwRaster *make_raster(unsigned char const *bytes, size_t size, unsigned long fl
         return nullptr;
     raster.flags = flags;
     _RwRaster *made = new _RwRaster(std::move(raster));
-    rw_inner::objects().rasters.push_back(made);
+    rw_inner::objects().rasters.insert(made);
     return made;
 }
 
@@ -108,14 +108,14 @@ _RwTexture *RwCreateTexture(_RwRaster *raster) {
     texture->width = raster->width;
     texture->height = raster->height;
     texture->rgb = raster->rgb;
-    rw_inner::objects().textures.push_back(texture);
+    rw_inner::objects().textures.insert(texture);
     return texture;
 }
 
 int RwDestroyRaster(_RwRaster *raster) {
-    if (raster == nullptr)
+    // A raster not alive (destroyed already) is not touched.
+    if (raster == nullptr || rw_inner::objects().rasters.erase(raster) == 0)
         return 0;
-    rw_inner::forget(rw_inner::objects().rasters, raster);
     delete raster;
     return 1;
 }

@@ -17,7 +17,7 @@ _RwRaster *RwReadRaster(char const *name, unsigned long flags);
 // Textures live until the library closes. Null for null.
 _RwTexture *RwCreateTexture(_RwRaster *raster);
 
-// Image role: destroy a raster. 0 for null.
+// Image role: destroy a raster. 0 for null or a raster not alive.
 int RwDestroyRaster(_RwRaster *raster);
 
 }

@@ -70,7 +70,8 @@ TEST_F(lights, the_tag_holds_32_bits) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(RwGetLightData(l)), tag);
     }
     EXPECT_EQ(RwGetLightData(nullptr), nullptr);
-    RwDestroyLight(l);
+    EXPECT_EQ(RwDestroyLight(l), 1);
+    EXPECT_EQ(RwDestroyLight(l), 0);
     EXPECT_EQ(RwDestroyLight(nullptr), 0);
 }
 

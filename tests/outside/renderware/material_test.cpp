@@ -104,6 +104,7 @@ TEST_F(materials, a_material_lives_while_polygons_hold_it) {
     EXPECT_EQ(m->uses, 2);
     RwDestroyClump(clump);
     EXPECT_EQ(rw_live_objects().materials, 0);
+    EXPECT_EQ(RwDestroyMaterial(m), 0);
 }
 
 TEST_F(materials, replacing_a_polygons_material_gives_back_the_old_one) {

@@ -163,6 +163,7 @@ TEST_F(rasters, a_texture_outlives_its_raster_until_close) {
     _RwTexture *texture = RwCreateTexture(raster);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(RwDestroyRaster(raster), 1);
+    EXPECT_EQ(RwDestroyRaster(raster), 0);
     EXPECT_EQ(texture->width, 3);
     EXPECT_EQ(texture->height, 2);
     EXPECT_EQ(texture->rgb, raster_pictures::sample_rgb());
