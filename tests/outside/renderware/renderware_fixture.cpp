@@ -29,8 +29,9 @@ std::string scratch_folder(char const *name) {
 void write_file(std::string const &path, std::vector<unsigned char> const &bytes) {
     FILE *f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
-    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    size_t const written = bytes.empty() ? 0 : fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
+    ASSERT_EQ(written, bytes.size()) << path;
 }
 
 std::vector<std::vector<long>> polygon_indices(_clump *clump) {
