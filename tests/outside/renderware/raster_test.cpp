@@ -40,6 +40,19 @@ TEST_F(rasters, pnm_and_bmp_read_to_the_same_rows) {
     EXPECT_EQ(rw_live_objects().rasters, 0);
 }
 
+TEST_F(rasters, bmp_rows_are_stored_from_the_bottom_in_blue_green_red) {
+    // Written out by hand: 2 x 2, 24 bits, each row of 6 bytes padded to 8.
+    bytes const file = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,           // file header
+                        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,          // size, width, height, planes, bits
+                        0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        255, 0, 0, 0, 255, 0, 0, 0,                                // bottom: blue, green
+                        0, 0, 255, 1, 2, 3, 0, 0};                                 // top: red, (3, 2, 1)
+    _RwRaster *raster = rw_raster_from_bytes(file.data(), file.size(), 0);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->rgb, (bytes{255, 0, 0, 3, 2, 1, 0, 0, 255, 0, 255, 0}));
+    RwDestroyRaster(raster);
+}
+
 TEST_F(rasters, a_wide_bmp_pads_its_rows) {
     // 5 pixels of 3 bytes: each row padded by one byte to 16.
     bytes rgb;
