@@ -10,7 +10,7 @@ namespace {
 
 using renderware_fixture::open_library;
 
-class clumps : public open_library {};
+class RwClumps : public open_library {};
 
 // A clump of one vertex and `polygons` one-vertex polygons tagged 0, 1, ...
 _clump *flat_clump(int polygons) {
@@ -29,7 +29,7 @@ std::vector<_clump *> children(_clump *clump) {
     return out;
 }
 
-TEST_F(clumps, nested_begins_make_children_in_order_of_making) {
+TEST_F(RwClumps, NestedBeginsMakeChildrenInOrderOfMaking) {
     RwModelBegin();
     RwClumpBegin();
     _clump *a = flat_clump(1);
@@ -49,7 +49,7 @@ TEST_F(clumps, nested_begins_make_children_in_order_of_making) {
     EXPECT_EQ(rw_live_objects().total(), 0);
 }
 
-TEST_F(clumps, destroying_a_child_takes_it_out_of_its_parent) {
+TEST_F(RwClumps, DestroyingAChildTakesItOutOfItsParent) {
     RwClumpBegin();
     _clump *a = flat_clump(1);
     _clump *b = flat_clump(1);
@@ -69,7 +69,7 @@ TEST_F(clumps, destroying_a_child_takes_it_out_of_its_parent) {
     EXPECT_EQ(RwDestroyClump(nullptr), 0);
 }
 
-TEST_F(clumps, a_clump_destroyed_while_open_is_no_longer_built_on) {
+TEST_F(RwClumps, AClumpDestroyedWhileOpenIsNoLongerBuiltOn) {
     RwClumpBegin();
     RwAddVertex(0, 0, 0);
     _clump *keep = RwClumpEnd(nullptr);
@@ -100,7 +100,7 @@ _rwpolygon *record(_rwpolygon *polygon, void *data) {
     return w->seen.size() >= w->stop_after ? nullptr : polygon;
 }
 
-TEST_F(clumps, polygon_walk_visits_in_order_and_stops_on_null) {
+TEST_F(RwClumps, PolygonWalkVisitsInOrderAndStopsOnNull) {
     _clump *clump = flat_clump(5);
     struct {
         size_t stop_after;
@@ -118,7 +118,7 @@ TEST_F(clumps, polygon_walk_visits_in_order_and_stops_on_null) {
     RwDestroyClump(clump);
 }
 
-TEST_F(clumps, a_walk_covers_the_clumps_own_polygons_only) {
+TEST_F(RwClumps, AWalkCoversTheClumpsOwnPolygonsOnly) {
     RwClumpBegin();
     RwAddVertex(0, 0, 0);
     long const one[] = {1};
@@ -131,7 +131,7 @@ TEST_F(clumps, a_walk_covers_the_clumps_own_polygons_only) {
     RwDestroyClump(parent);
 }
 
-TEST_F(clumps, vertex_position_and_normal_set_by_index) {
+TEST_F(RwClumps, VertexPositionAndNormalSetByIndex) {
     RwClumpBegin();
     RwAddVertex(0, 0, 0);
     RwAddVertexExt(1, 1, 1, 0.5f, 0.25f, 0, 0, 1);
@@ -159,7 +159,7 @@ TEST_F(clumps, vertex_position_and_normal_set_by_index) {
     RwDestroyClump(clump);
 }
 
-TEST_F(clumps, transform_replaces_and_state_and_data_are_kept) {
+TEST_F(RwClumps, TransformReplacesAndStateAndDataAreKept) {
     _clump *clump = flat_clump(0);
     RwMatrix4d *m = RwObtainScratchMatrix();
     RwSetMatrixElement(m, 3, 0, 5);
@@ -188,7 +188,7 @@ TEST_F(clumps, transform_replaces_and_state_and_data_are_kept) {
     EXPECT_EQ(owner, 0);
 }
 
-TEST_F(clumps, polygon_fields_are_set_one_by_one) {
+TEST_F(RwClumps, PolygonFieldsAreSetOneByOne) {
     _clump *clump = flat_clump(1);
     _rwpolygon *p = clump->polygons[0];
     int owner = 0;

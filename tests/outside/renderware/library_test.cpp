@@ -10,9 +10,9 @@ namespace {
 
 using renderware_fixture::open_library;
 
-class library : public open_library {};
+class RwLibrary : public open_library {};
 
-TEST(library_open, only_the_windows_device_opens) {
+TEST(RwLibraryOpen, OnlyTheWindowsDeviceOpens) {
     struct {
         char const *device;
         bool opens;
@@ -25,7 +25,7 @@ TEST(library_open, only_the_windows_device_opens) {
     }
 }
 
-TEST(library_open, opening_an_open_library_changes_nothing) {
+TEST(RwLibraryOpen, OpeningAnOpenLibraryChangesNothing) {
     ASSERT_NE(RwOpen("MSWindows"), 0);
     _rwmaterial *m = RwCreateMaterial();
     EXPECT_NE(RwOpen("MSWindows"), 0);
@@ -38,7 +38,7 @@ TEST(library_open, opening_an_open_library_changes_nothing) {
     EXPECT_EQ(rw_live_objects().total(), 0);
 }
 
-TEST_F(library, close_destroys_everything_still_alive) {
+TEST_F(RwLibrary, CloseDestroysEverythingStillAlive) {
     RwModelBegin();
     RwClumpBegin();
     RwAddVertex(0, 0, 0);
@@ -70,7 +70,7 @@ TEST_F(library, close_destroys_everything_still_alive) {
     EXPECT_EQ(RwModelEnd(), 0);
 }
 
-TEST_F(library, search_path_is_set_appended_and_read) {
+TEST_F(RwLibrary, SearchPathIsSetAppendedAndRead) {
     char buffer[64] = "junk";
     EXPECT_EQ(RwGetSearchPath(buffer, sizeof buffer), buffer);
     EXPECT_STREQ(buffer, "");
@@ -94,7 +94,7 @@ TEST_F(library, search_path_is_set_appended_and_read) {
     EXPECT_STREQ(RwGetSearchPath(buffer, sizeof buffer), "");
 }
 
-TEST_F(library, diagnostics_carry_the_message_prefix) {
+TEST_F(RwLibrary, DiagnosticsCarryTheMessagePrefix) {
     RwClumpBegin();
     long const bad[] = {5};
     ::testing::internal::CaptureStderr();
@@ -114,7 +114,7 @@ TEST_F(library, diagnostics_carry_the_message_prefix) {
     EXPECT_STREQ(rw_message_prefix(), "");
 }
 
-TEST_F(library, settings_are_kept) {
+TEST_F(RwLibrary, SettingsAreKept) {
     EXPECT_EQ(rw_first_library_setting(), 0);
     EXPECT_EQ(rw_second_library_setting(), 0);
     EXPECT_EQ(RwSetFirstLibrarySetting(2), 1);

@@ -8,9 +8,9 @@ namespace {
 
 using renderware_fixture::open_library;
 
-class lights : public open_library {};
+class RwLights : public open_library {};
 
-TEST_F(lights, each_kind_keeps_every_value) {
+TEST_F(RwLights, EachKindKeepsEveryValue) {
     struct {
         int kind;
         bool given_direction;
@@ -45,13 +45,13 @@ TEST_F(lights, each_kind_keeps_every_value) {
     EXPECT_EQ(rw_live_objects().lights, 0);
 }
 
-TEST_F(lights, other_kinds_are_not_made) {
+TEST_F(RwLights, OtherKindsAreNotMade) {
     for (int kind : {0, 4, -1})
         EXPECT_EQ(RwCreateLight(kind, 0, 0, 1, 1), nullptr) << kind;
     EXPECT_EQ(rw_live_objects().lights, 0);
 }
 
-TEST_F(lights, state_toggles_between_off_and_on) {
+TEST_F(RwLights, StateTogglesBetweenOffAndOn) {
     _rwlight *l = RwCreateLight(rwPOINT, 0, 0, 0, 1);
     EXPECT_EQ(RwSetLightState(l, rwOFF), l);
     EXPECT_EQ(l->state, rwOFF);
@@ -63,7 +63,7 @@ TEST_F(lights, state_toggles_between_off_and_on) {
     RwDestroyLight(l);
 }
 
-TEST_F(lights, the_tag_holds_32_bits) {
+TEST_F(RwLights, TheTagHolds32Bits) {
     _rwlight *l = RwCreateLight(rwDIRECTIONAL, 0, 0, -1, 1);
     for (uintptr_t tag : {uintptr_t(0xffff), uintptr_t(0xaaaa5555), uintptr_t(0)}) {
         EXPECT_EQ(RwSetLightData(l, reinterpret_cast<void *>(tag)), l);
@@ -75,7 +75,7 @@ TEST_F(lights, the_tag_holds_32_bits) {
     EXPECT_EQ(RwDestroyLight(nullptr), 0);
 }
 
-TEST_F(lights, close_destroys_lights_left_alive) {
+TEST_F(RwLights, CloseDestroysLightsLeftAlive) {
     RwCreateLight(rwCONE, 0, 0, 5, 1);
     RwCreateLight(rwPOINT, 0, 0, 5, 1);
     EXPECT_EQ(rw_live_objects().lights, 2);

@@ -9,7 +9,7 @@ namespace {
 
 using renderware_fixture::open_library;
 
-class materials : public open_library {};
+class RwMaterials : public open_library {};
 
 _clump *clump_of_polygons(int count) {
     RwClumpBegin();
@@ -20,7 +20,7 @@ _clump *clump_of_polygons(int count) {
     return RwClumpEnd(nullptr);
 }
 
-TEST_F(materials, every_field_is_kept) {
+TEST_F(RwMaterials, EveryFieldIsKept) {
     _rwmaterial *m = RwCreateMaterial();
     ASSERT_NE(m, nullptr);
     _rwmaterial const fresh;
@@ -60,7 +60,7 @@ TEST_F(materials, every_field_is_kept) {
     EXPECT_EQ(rw_live_objects().textures, 1);
 }
 
-TEST_F(materials, a_duplicate_is_independent) {
+TEST_F(RwMaterials, ADuplicateIsIndependent) {
     _rwmaterial *original = RwCreateMaterial();
     RwSetMaterialColor(original, 1, 0, 0);
     RwSetMaterialSurface(original, 0.3f, 0.3f, 0.3f);
@@ -86,7 +86,7 @@ TEST_F(materials, a_duplicate_is_independent) {
     EXPECT_EQ(RwDuplicateMaterial(nullptr), nullptr);
 }
 
-TEST_F(materials, a_material_lives_while_polygons_hold_it) {
+TEST_F(RwMaterials, AMaterialLivesWhilePolygonsHoldIt) {
     _clump *clump = clump_of_polygons(3);
     _rwmaterial *m = RwCreateMaterial();
     RwSetPolygonMaterial(clump->polygons[0], m);
@@ -107,7 +107,7 @@ TEST_F(materials, a_material_lives_while_polygons_hold_it) {
     EXPECT_EQ(RwDestroyMaterial(m), 0);
 }
 
-TEST_F(materials, replacing_a_polygons_material_gives_back_the_old_one) {
+TEST_F(RwMaterials, ReplacingAPolygonsMaterialGivesBackTheOldOne) {
     _clump *clump = clump_of_polygons(1);
     _rwpolygon *p = clump->polygons[0];
     _rwmaterial *a = RwCreateMaterial();
@@ -127,7 +127,7 @@ TEST_F(materials, replacing_a_polygons_material_gives_back_the_old_one) {
     RwDestroyClump(clump);
 }
 
-TEST_F(materials, close_frees_materials_still_held) {
+TEST_F(RwMaterials, CloseFreesMaterialsStillHeld) {
     _clump *clump = clump_of_polygons(2);
     _rwmaterial *m = RwCreateMaterial();
     RwSetPolygonMaterial(clump->polygons[0], m);
@@ -136,7 +136,7 @@ TEST_F(materials, close_frees_materials_still_held) {
     EXPECT_EQ(rw_live_objects().total(), 0);
 }
 
-TEST(materials_closed, nothing_is_made_while_the_library_is_closed) {
+TEST(MaterialsClosed, NothingIsMadeWhileTheLibraryIsClosed) {
     EXPECT_EQ(RwCreateMaterial(), nullptr);
     EXPECT_EQ(rw_live_objects().materials, 0);
 }

@@ -10,9 +10,9 @@ namespace {
 
 using renderware_fixture::open_library;
 
-class scratch_matrices : public open_library {};
+class RwScratchMatrices : public open_library {};
 
-TEST_F(scratch_matrices, twenty_obtained_and_released_leave_the_pool_as_it_was) {
+TEST_F(RwScratchMatrices, TwentyObtainedAndReleasedLeaveThePoolAsItWas) {
     int const before = rw_scratch_matrices_in_use();
     std::vector<RwMatrix4d *> held;
     for (int i = 0; i < 20; ++i) {
@@ -35,7 +35,7 @@ TEST_F(scratch_matrices, twenty_obtained_and_released_leave_the_pool_as_it_was) 
     RwReleaseScratchMatrix(again);
 }
 
-TEST_F(scratch_matrices, elements_set_by_row_and_column_read_back) {
+TEST_F(RwScratchMatrices, ElementsSetByRowAndColumnReadBack) {
     RwMatrix4d *m = RwObtainScratchMatrix();
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -52,7 +52,7 @@ TEST_F(scratch_matrices, elements_set_by_row_and_column_read_back) {
     RwReleaseScratchMatrix(m);
 }
 
-TEST_F(scratch_matrices, a_used_up_pool_answers_null) {
+TEST_F(RwScratchMatrices, AUsedUpPoolAnswersNull) {
     std::vector<RwMatrix4d *> held;
     for (int i = 0; i < rw_scratch_pool_size(); ++i)
         held.push_back(RwObtainScratchMatrix());
@@ -61,7 +61,7 @@ TEST_F(scratch_matrices, a_used_up_pool_answers_null) {
         RwReleaseScratchMatrix(m);
 }
 
-TEST_F(scratch_matrices, close_gives_every_matrix_back) {
+TEST_F(RwScratchMatrices, CloseGivesEveryMatrixBack) {
     RwObtainScratchMatrix();
     RwObtainScratchMatrix();
     RwClose();
@@ -69,9 +69,9 @@ TEST_F(scratch_matrices, close_gives_every_matrix_back) {
     EXPECT_EQ(RwObtainScratchMatrix(), nullptr);
 }
 
-using scratch_matrices_death = scratch_matrices;
+using RwScratchMatricesDeathTest = RwScratchMatrices;
 
-TEST_F(scratch_matrices_death, releasing_a_matrix_not_obtained_stops_the_program) {
+TEST_F(RwScratchMatricesDeathTest, ReleasingAMatrixNotObtainedStopsTheProgram) {
     RwMatrix4d own{};
     EXPECT_DEATH(RwReleaseScratchMatrix(&own), "programming error: RwReleaseScratchMatrix");
     EXPECT_DEATH(RwReleaseScratchMatrix(nullptr), "not obtained from the scratch pool");

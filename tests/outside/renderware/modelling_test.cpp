@@ -12,7 +12,7 @@ namespace {
 using renderware_fixture::open_library;
 using renderware_fixture::polygon_indices;
 
-class modelling : public open_library {};
+class RwModelling : public open_library {};
 
 struct face_state {
     RwReal colour[3];
@@ -59,7 +59,7 @@ void expect_state(rw_polygon_state const &got, face_state const &s) {
     EXPECT_EQ(got.mode, s.mode);
 }
 
-TEST_F(modelling, cube_reads_back_what_was_sent) {
+TEST_F(RwModelling, CubeReadsBackWhatWasSent) {
     ASSERT_EQ(RwModelBegin(), 1);
     ASSERT_EQ(RwClumpBegin(), 1);
     // Vertices 1-4 at z = 0 with (u, v) and normal, 5-8 at z = 1 plain; coordinates in doubles
@@ -111,7 +111,7 @@ TEST_F(modelling, cube_reads_back_what_was_sent) {
     EXPECT_EQ(rw_live_objects().total(), 0);
 }
 
-TEST_F(modelling, state_is_copied_at_addition) {
+TEST_F(RwModelling, StateIsCopiedAtAddition) {
     ASSERT_EQ(RwClumpBegin(), 1);
     RwAddVertex(0, 0, 0);
     long const one[] = {1};
@@ -130,7 +130,7 @@ TEST_F(modelling, state_is_copied_at_addition) {
     RwClumpEnd(nullptr);
 }
 
-TEST_F(modelling, a_model_starts_from_the_default_state) {
+TEST_F(RwModelling, AModelStartsFromTheDefaultState) {
     RwSetColor(0, 0, 0);
     RwSetGeometrySampling(rwWIREFRAME);
     ASSERT_EQ(RwModelBegin(), 1);
@@ -145,7 +145,7 @@ TEST_F(modelling, a_model_starts_from_the_default_state) {
     EXPECT_EQ(p->state.geometry_sampling, fresh.geometry_sampling);
 }
 
-TEST_F(modelling, material_block_gives_back_the_state_of_its_begin) {
+TEST_F(RwModelling, MaterialBlockGivesBackTheStateOfItsBegin) {
     RwClumpBegin();
     RwAddVertex(0, 0, 0);
     long const one[] = {1};
@@ -165,7 +165,7 @@ TEST_F(modelling, material_block_gives_back_the_state_of_its_begin) {
     RwClumpEnd(nullptr);
 }
 
-TEST_F(modelling, setters_refuse_values_not_of_their_kind) {
+TEST_F(RwModelling, SettersRefuseValuesNotOfTheirKind) {
     struct {
         int (*set)(int);
         int value;
@@ -182,7 +182,7 @@ TEST_F(modelling, setters_refuse_values_not_of_their_kind) {
     RwClumpEnd(nullptr);
 }
 
-TEST_F(modelling, clump_end_stores_through_where) {
+TEST_F(RwModelling, ClumpEndStoresThroughWhere) {
     EXPECT_EQ(RwClumpEnd(nullptr), nullptr);
     _clump *where = reinterpret_cast<_clump *>(0x10);
     EXPECT_EQ(RwClumpEnd(&where), nullptr);
@@ -194,7 +194,7 @@ TEST_F(modelling, clump_end_stores_through_where) {
     EXPECT_EQ(RwModelEnd(), 0);
 }
 
-TEST_F(modelling, vertex_numbers_restart_in_each_clump) {
+TEST_F(RwModelling, VertexNumbersRestartInEachClump) {
     RwClumpBegin();
     EXPECT_EQ(RwAddVertex(0, 0, 0), 1);
     EXPECT_EQ(RwAddVertex(1, 0, 0), 2);
@@ -211,7 +211,7 @@ TEST_F(modelling, vertex_numbers_restart_in_each_clump) {
     EXPECT_EQ(RwGetClumpNumVertices(other), 1);
 }
 
-TEST_F(modelling, polygons_naming_vertices_outside_the_clump_are_refused) {
+TEST_F(RwModelling, PolygonsNamingVerticesOutsideTheClumpAreRefused) {
     RwClumpBegin();
     for (int i = 0; i < 3; ++i)
         RwAddVertex(RwReal(i), 0, 0);
@@ -235,7 +235,7 @@ TEST_F(modelling, polygons_naming_vertices_outside_the_clump_are_refused) {
     EXPECT_EQ(rw_live_objects().polygons, added);
 }
 
-TEST_F(modelling, nothing_is_added_without_an_open_clump) {
+TEST_F(RwModelling, NothingIsAddedWithoutAnOpenClump) {
     EXPECT_EQ(RwAddVertex(0, 0, 0), 0);
     EXPECT_EQ(RwAddVertexExt(0, 0, 0, 0, 0, 0, 0, 1), 0);
     long const one[] = {1};
@@ -243,7 +243,7 @@ TEST_F(modelling, nothing_is_added_without_an_open_clump) {
     EXPECT_EQ(rw_live_objects().total(), 0);
 }
 
-TEST(modelling_closed, calls_answer_0_while_the_library_is_closed) {
+TEST(ModellingClosed, CallsAnswer0WhileTheLibraryIsClosed) {
     EXPECT_EQ(RwModelBegin(), 0);
     EXPECT_EQ(RwClumpBegin(), 0);
     EXPECT_EQ(RwMaterialBegin(), 0);

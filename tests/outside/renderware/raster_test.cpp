@@ -15,9 +15,9 @@ using renderware_fixture::open_library;
 using renderware_fixture::scratch_folder;
 using renderware_fixture::write_file;
 
-class rasters : public open_library {};
+class RwRasters : public open_library {};
 
-TEST_F(rasters, pnm_and_bmp_read_to_the_same_rows) {
+TEST_F(RwRasters, PnmAndBmpReadToTheSameRows) {
     std::string const folder = scratch_folder("pictures");
     bytes const rgb = raster_pictures::sample_rgb();
     struct {
@@ -40,7 +40,7 @@ TEST_F(rasters, pnm_and_bmp_read_to_the_same_rows) {
     EXPECT_EQ(rw_live_objects().rasters, 0);
 }
 
-TEST_F(rasters, bmp_rows_are_stored_from_the_bottom_in_blue_green_red) {
+TEST_F(RwRasters, BmpRowsAreStoredFromTheBottomInBlueGreenRed) {
     // Written out by hand: 2 x 2, 24 bits, each row of 6 bytes padded to 8.
     bytes const file = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,           // file header
                         40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,          // size, width, height, planes, bits
@@ -53,7 +53,7 @@ TEST_F(rasters, bmp_rows_are_stored_from_the_bottom_in_blue_green_red) {
     RwDestroyRaster(raster);
 }
 
-TEST_F(rasters, a_wide_bmp_pads_its_rows) {
+TEST_F(RwRasters, AWideBmpPadsItsRows) {
     // 5 pixels of 3 bytes: each row padded by one byte to 16.
     bytes rgb;
     for (int i = 0; i < 5 * 3; ++i)
@@ -72,7 +72,7 @@ bytes with_field(bytes file, size_t at, uint32_t value) {
     return file;
 }
 
-TEST_F(rasters, files_that_are_not_readable_pictures_give_null) {
+TEST_F(RwRasters, FilesThatAreNotReadablePicturesGiveNull) {
     bytes const rgb = raster_pictures::sample_rgb();
     bytes const p6 = raster_pictures::p6(3, 2, rgb);
     bytes const bmp = raster_pictures::bmp(3, 2, 24, rgb);
@@ -121,7 +121,7 @@ TEST_F(rasters, files_that_are_not_readable_pictures_give_null) {
     EXPECT_EQ(rw_live_objects().rasters, 0);
 }
 
-TEST_F(rasters, the_search_path_is_walked_in_order) {
+TEST_F(RwRasters, TheSearchPathIsWalkedInOrder) {
     std::string const a = scratch_folder("a"), b = scratch_folder("b"), c = scratch_folder("c");
     bytes const red = raster_pictures::p6(1, 1, {255, 0, 0});
     bytes const green = raster_pictures::bmp(1, 1, 24, {0, 255, 0});
@@ -150,7 +150,7 @@ TEST_F(rasters, the_search_path_is_walked_in_order) {
     EXPECT_EQ(rw_live_objects().rasters, 4);
 }
 
-TEST_F(rasters, the_first_file_found_decides) {
+TEST_F(RwRasters, TheFirstFileFoundDecides) {
     std::string const a = scratch_folder("a"), b = scratch_folder("b");
     write_file(a + "/picture", {'P', '6', '\n'});
     write_file(b + "/picture", raster_pictures::p6(1, 1, {1, 2, 3}));
@@ -158,7 +158,7 @@ TEST_F(rasters, the_first_file_found_decides) {
     EXPECT_EQ(RwReadRaster("picture", 0), nullptr);
 }
 
-TEST_F(rasters, the_flags_are_kept) {
+TEST_F(RwRasters, TheFlagsAreKept) {
     bytes const file = raster_pictures::p6(3, 2, raster_pictures::sample_rgb());
     for (unsigned long flags : {0ul, 1ul, 5ul, 6ul, 18ul, 20ul, 0xfffful}) {
         _RwRaster *raster = rw_raster_from_bytes(file.data(), file.size(), flags);
@@ -170,7 +170,7 @@ TEST_F(rasters, the_flags_are_kept) {
     }
 }
 
-TEST_F(rasters, a_texture_outlives_its_raster_until_close) {
+TEST_F(RwRasters, ATextureOutlivesItsRasterUntilClose) {
     bytes const file = raster_pictures::bmp(3, 2, 32, raster_pictures::sample_rgb());
     _RwRaster *raster = rw_raster_from_bytes(file.data(), file.size(), 0);
     _RwTexture *texture = RwCreateTexture(raster);
@@ -185,7 +185,7 @@ TEST_F(rasters, a_texture_outlives_its_raster_until_close) {
     EXPECT_EQ(rw_live_objects().textures, 1);
 }
 
-TEST(rasters_closed, no_file_is_read_while_the_library_is_closed) {
+TEST(RastersClosed, NoFileIsReadWhileTheLibraryIsClosed) {
     std::string const folder = scratch_folder("closed");
     write_file(folder + "/picture.ppm", raster_pictures::p6(1, 1, {1, 2, 3}));
     EXPECT_EQ(RwReadRaster((folder + "/picture.ppm").c_str(), 0), nullptr);
