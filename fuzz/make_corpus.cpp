@@ -67,6 +67,7 @@
 #include "outside/nurbkit/bs3_surface.h"
 #include "renderkit/intrface/render_start.h"
 #include "tests/support/app_attributes_model.h"
+#include "tests/support/raster_pictures.h"
 #include "tests/support/render_entities_model.h"
 #include "viewkit/viewkit.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
@@ -110,6 +111,27 @@ FILE *open_out(std::string const &target, std::string const &name) {
     if (fp == nullptr)
         fprintf(stderr, "make_corpus: cannot write %s\n", path.c_str());
     return fp;
+}
+
+// The raster reader's seeds: the renderware tests' picture in each format it reads.
+bool write_raster_pictures() {
+    raster_pictures::bytes const rgb = raster_pictures::sample_rgb();
+    struct {
+        char const *name;
+        raster_pictures::bytes file;
+    } const pictures[] = {{"picture.ppm", raster_pictures::p6(3, 2, rgb)},
+                          {"picture24.bmp", raster_pictures::bmp(3, 2, 24, rgb)},
+                          {"picture32.bmp", raster_pictures::bmp(3, 2, 32, rgb)}};
+    for (auto const &p : pictures) {
+        FILE *fp = open_out("renderware_raster", p.name);
+        if (fp == nullptr)
+            return false;
+        bool const ok = fwrite(p.file.data(), 1, p.file.size(), fp) == p.file.size();
+        fclose(fp);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 outcome make_block(BODY *&body) {
@@ -885,5 +907,7 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(units, "units.txt", 1);
     save_plain(units, "units.bin", 0);
+    if (!write_raster_pictures())
+        return 1;
     return 0;
 }

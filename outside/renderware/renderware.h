@@ -1,0 +1,13 @@
+#pragma once
+// Our own RenderWare library: opening and settings, immediate-mode modelling, clumps and their
+// polygons, materials, lights, rasters and textures, and scratch matrices.
+
+#include "outside/renderware/rw_clump.h"
+#include "outside/renderware/rw_library.h"
+#include "outside/renderware/rw_light.h"
+#include "outside/renderware/rw_material.h"
+#include "outside/renderware/rw_matrix.h"
+#include "outside/renderware/rw_modelling.h"
+#include "outside/renderware/rw_polygon.h"
+#include "outside/renderware/rw_raster.h"
+#include "outside/renderware/rw_types.h"
