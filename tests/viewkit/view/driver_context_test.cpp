@@ -203,6 +203,23 @@ TEST_F(DriverBase, PerspectivePointsAreDividedByTheirWeight) {
 
 // ---- filled polygons
 
+TEST_F(DriverBase, VerticesOnTheEyePlaneRaiseNoFaultUnderTheTraps) {
+    // In perspective the weight w vanishes on the plane of the eye and is negative behind it:
+    // polygons are divided by it before clipping. Eye distance 512 and far 1024 make it exactly 0.
+    view->set_perspective(1);
+    view->set_eye(position(0, 0, 512));
+    view->set_yon(1024);
+    float const through_eye[] = {-10, -10, 0, 10, 0, 512, 10, 10, 600, -10, 10, 0};
+    int const got = obri_test::trapped([&] {
+        view->draw_polyline_3d(4, through_eye, 1);
+        view->draw_polyline_3d(4, through_eye, 0);
+    });
+    EXPECT_EQ(got, 0);
+    for (auto const &p : driver->polylines)
+        for (float v : p.xy)
+            EXPECT_TRUE(std::isfinite(v));
+}
+
 TEST_F(DriverBase, ASquareHalfBeyondTheLeftPlaneIsCutOnIt) {
     float const square[] = {-80, -20, 0, -20, -20, 0, -20, 20, 0, -80, 20, 0};
     EXPECT_EQ(view->draw_polyline_3d(4, square, 1), 0);
