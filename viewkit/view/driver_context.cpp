@@ -313,7 +313,8 @@ int driver_context::draw_polygon_3d(int n, float const *xyz, int fill) {
         }
         if (filled >= 3)
             draw_polyline_2d(filled, buffer, fill);
-    EXCEPTION_CATCH(false)
+    // An error, or an interrupt about to be raised at the trap's end, frees the arrays.
+    EXCEPTION_CATCH(obri_interrupted() != 0)
         free_scratch();
     EXCEPTION_END
     return 0;

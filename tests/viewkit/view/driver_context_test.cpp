@@ -297,6 +297,19 @@ TEST_F(DriverBase, TheScratchArraysGrowByNinetyAndAreFreedByAnError) {
     view->draw_polyline_3d(4, xyz.data(), 1);
     get_polygon_scratch_capacities(a2, b2);
     EXPECT_EQ(b2, 90);
+
+    // A pending interrupt frees them too, and is raised.
+    // (Inside error handling of its own: the outermost begins with none pending, and its end
+    // would raise one still pending.)
+    error_begin();
+    set_obri_interrupted(1);
+    int const interrupted = obri_test::trapped([&] { view->draw_polyline_3d(4, xyz.data(), 1); });
+    set_obri_interrupted(0);
+    error_end();
+    EXPECT_EQ(interrupted, SIGINT_FAULT);
+    get_polygon_scratch_capacities(a2, b2);
+    EXPECT_EQ(a2, 0);
+    EXPECT_EQ(b2, 0);
 }
 
 // ---- points, 2D polylines and text
