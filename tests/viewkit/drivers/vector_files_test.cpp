@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/test_helpers.h"
 #include "tests/viewkit/drivers/picture_files.h"
 #include "tests/viewkit/recording_driver.h"
 #include "viewkit/drivers/driver_ileaf.h"
@@ -239,6 +240,24 @@ TEST(InterleafFiles, WithoutColourEverythingIsIndexZero) {
         d.draw_polyline_2d(2, two, 0);
     }
     EXPECT_NE(file.bytes().find("   (v7,1,0,,0,0,1.5,1.5,0,0,1,0)\n"), std::string::npos);
+}
+
+TEST(VectorViews, AnEmptyViewportGivesNoFaultUnderTheTraps) {
+    // The scale divides the page by the viewport's sides: an empty one gives no ratio.
+    temp_picture ps("empty.ps"), doc("empty.doc"), flat_ps("flat.ps");
+    recording_driver empty(0, 0, 0, 0), flat(0, 0, 400, 0);
+    int const got = obri_test::trapped([&] {
+        driver_ps a(&empty, ps.c_str(), 0, 0, 0);
+        driver_ileaf b(&empty, doc.c_str(), 0, 0, 0);
+        a.set_viewport(0, 0, 0, 10);
+        b.set_viewport(0, 0, 0, 10);
+        driver_ps c(&flat, flat_ps.c_str(), 0, 0, 0);
+        float const xy[] = {0, 0, 100, 0};
+        c.draw_polyline_2d(2, xy, 0);
+    });
+    EXPECT_EQ(got, 0);
+    // The one side there is sets the scale: a portrait page 195.9 mm wide over 400 units.
+    EXPECT_NE(flat_ps.bytes().find("-97.95 -0 moveto\n-48.975 -0 lineto\n"), std::string::npos) << flat_ps.bytes();
 }
 
 TEST(VectorViews, AViewMadeFromAnotherDrawsItsPictureIntoTheFile) {
