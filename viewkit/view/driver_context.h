@@ -103,7 +103,24 @@ public:
 
 protected:
     void set_window_handle(HWND h) { window_ = h; }
+    // Every bit stored, bit 0 included: for a driver that makes its own window.
+    void store_flags(unsigned long f) { flags_ = (uint32_t)f; }
+
+private:
+    int draw_polygon_3d(int n, float const *xyz, int fill);
 };
+
+// A driver without window: viewport and display window (0, 0, 500, 500). The drivers made from
+// another driver copy this one when given none.
+driver_context const &window_less_driver();
+
+// The capacities, in floats, of the two scratch arrays of the filled-polygon path (0 when freed).
+void get_polygon_scratch_capacities(int &first, int &second);
 
 // The outcode of a homogeneous point: 0 when visible (a point on a boundary is inside).
 int ClipPoint(Coord4D const &p);
+// Clips the segment to the view volume: 1 when some part is visible (a and b then hold it, with
+// a flag for each end the clipper moved), 0 when none is.
+int ClipLine(Coord4D &a, Coord4D &b, int &a_moved, int &b_moved);
+// The same on integer points against the rectangle (xmin, ymin)-(xmax, ymax).
+int ClipLine2D(int xmin, int ymin, int xmax, int ymax, int *a, int *b, int &a_moved, int &b_moved);

@@ -32,6 +32,9 @@ class view3d {
 
 protected:
     virtual void compute_viewport_transform();
+    // The view owns the driver from now on; the camera is left as it is (a view made from
+    // another view keeps that view's window).
+    void give_driver(driver_context *driver) { driver_ = driver; }
 
 public:
     // The default camera, no driver; the view joins All_Views.
