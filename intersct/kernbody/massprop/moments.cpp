@@ -39,8 +39,12 @@ matrix clear_off_diag(symtensor &S) {
     vector const off = S.off_diagonal();
     int const p = rotation_axis(off), q = (p + 1) % 3, r = (q + 1) % 3;
     double const Sqq = entry(S.diagonal(), q), Srr = entry(S.diagonal(), r), Sqr = entry(off, p);
+    // Nothing left to clear (the angle would be below 1e-300, and theta would overflow).
+    if (Sqr == 0 || fabs(Srr - Sqq) > 1e300 * fabs(Sqr))
+        return identity_matrix();
     double const theta = (Srr - Sqq) / (2.0 * Sqr);
-    double const t = (theta >= 0 ? 1.0 : -1.0) / (fabs(theta) + sqrt(theta * theta + 1.0));
+    // hypot: an entry already tiny beside the diagonal makes theta too large to square.
+    double const t = (theta >= 0 ? 1.0 : -1.0) / (fabs(theta) + hypot(theta, 1.0));
     double const c = 1.0 / sqrt(t * t + 1.0), s = -t * c;
     matrix R = identity_matrix();
     R.set_element(q, q, c);
