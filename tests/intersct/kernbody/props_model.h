@@ -62,6 +62,22 @@ inline LOOP *circle_loop(position const &centre, unit_vector const &axis, vector
     return new LOOP(c, next);
 }
 
+// The half disc of radius r on the +y side of centre in the plane z = centre.z(): the arc and
+// the diameter, anticlockwise about +z when up, about -z otherwise.
+inline LOOP *half_disc_loop(position const &centre, double r, bool up, LOOP *next = nullptr) {
+    position const right = centre + vector(r, 0, 0), left = centre - vector(r, 0, 0);
+    auto *a = new VERTEX(new APOINT(up ? right : left));
+    auto *b = new VERTEX(new APOINT(up ? left : right));
+    auto *arc = new EDGE(a, b,
+                         new ELLIPSE(centre, unit_vector(0, 0, up ? 1.0 : -1.0), vector(up ? r : -r, 0, 0), 1.0),
+                         0);
+    position const from = up ? left : right, to = up ? right : left;
+    auto *chord = new EDGE(b, a, new STRAIGHT(from, normalise(to - from)), 0);
+    COEDGE *first = new COEDGE(arc, 0, nullptr, nullptr);
+    new COEDGE(chord, 0, first, first);
+    return new LOOP(first, next);
+}
+
 inline FACE *plane_face(LOOP *loops, position const &root, unit_vector const &normal, FACE *next = nullptr) {
     return new FACE(loops, next, new PLANE(root, normal), 0);
 }
