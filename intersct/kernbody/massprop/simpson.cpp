@@ -69,7 +69,9 @@ double tensor_change(symtensor const &a, symtensor const &b) {
 template <class Kind, class Converged>
 typename Kind::value simpson(Kind const &kind, curve const &cu, pcurve const &pc, interval const &range,
                              surface const &surf, double divisor, Converged converged, double *last_error,
-                             int &segments) {
+                             int &segments, module_debug const &trace) {
+    bool const flow = trace.level >= DEBUG_FLOW && debug_file_ptr;
+    bool const details = trace.level >= DEBUG_DETAILS && debug_file_ptr;
     using value = typename Kind::value;
     double const t0 = range.start_pt(), t1 = range.end_pt();
     value A[4];
@@ -106,6 +108,12 @@ typename Kind::value simpson(Kind const &kind, curve const &cu, pcurve const &pc
             S[r] *= h / 3;
         }
         segments = n;
+        if (flow) {
+            obri_fprintf(debug_file_ptr, "Simpson %d segments:", n);
+            for (int r = 0; r < q; ++r)
+                obri_fprintf(debug_file_ptr, " %.14g", S[r].zeroth_moment());
+            obri_fprintf(debug_file_ptr, "\n");
+        }
         if (n >= 8) {
             double best_E = 0;
             for (int r = 0; r < q; ++r) {
@@ -122,8 +130,14 @@ typename Kind::value simpson(Kind const &kind, curve const &cu, pcurve const &pc
             b.set_second_error(b.second_error() + tensor_change(u.second_moment(), b.second_moment()) / divisor);
             if (last_error)
                 *last_error = best_E;
-            if (converged(b))
+            if (details)
+                obri_fprintf(debug_file_ptr, "\tvariant %d errors %g %g %g\n", best, b.zeroth_error(), b.first_error(),
+                             b.second_error());
+            if (converged(b)) {
+                if (flow)
+                    obri_fprintf(debug_file_ptr, "Simpson converged after %d segments\n", n);
                 return b;
+            }
         }
         M *= 0.5;
         for (int r = 0; r < q; ++r)
@@ -147,7 +161,7 @@ mass_property mass_simpson(curve const &cu, pcurve const &pc, interval const &ra
     auto converged = [&](mass_property const &m) {
         return m.zeroth_error() < tol_volume && m.first_error() < tol_first && m.second_error() < tol_second;
     };
-    mass_property m = simpson(kind, cu, pc, range, surf, 7.0, converged, nullptr, segments);
+    mass_property m = simpson(kind, cu, pc, range, surf, 7.0, converged, nullptr, segments, massprop_module_header);
     if (segments > max_segments && massprop_module_header.level >= DEBUG_FLOW && debug_file_ptr) {
         obri_fprintf(debug_file_ptr, "Simpson failed to converge after %d steps:\n", max_segments);
         m.debug("\t", debug_file_ptr);
@@ -163,7 +177,7 @@ area_property area_simpson(curve const &cu, pcurve const &pc, interval const &ra
     int segments = 0;
     double error = 0;
     auto converged = [&](area_property const &a) { return a.zeroth_error() < tol_area; };
-    area_property a = simpson(kind, cu, pc, range, surf, 1.0, converged, &error, segments);
+    area_property a = simpson(kind, cu, pc, range, surf, 1.0, converged, &error, segments, faceprop_module_header);
     if (!is_null_ref(achieved))
         achieved = error;
     if (segments > max_segments && faceprop_module_header.level >= DEBUG_FLOW && debug_file_ptr)

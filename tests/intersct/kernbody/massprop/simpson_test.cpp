@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "intersct/kernbody/faceprop/faceprop_errmod.h"
+#include "intersct/kernbody/massprop/massprop_errmod.h"
 #include "intersct/kernbody/massprop/simpson.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -140,6 +142,31 @@ TEST_F(Simpson, AreaStopsOnTheAreaErrorAlone) {
     integrand const f{area_linear_second_curved};
     mass_simpson(line, NULL_REF, interval(0, 1), flat, mass_point, 1e-12, 1e-12, 1e-12, &f);
     EXPECT_GT(f.calls, calls_at_eight) << "mass integration waits for the second moment too";
+}
+
+}  // namespace
+
+namespace {
+
+// Running out of halvings shows only in the trace, from level 20 of each family's module.
+TEST_F(Simpson, RunningOutIsTraced) {
+    captured_text out;
+    FILE *was = set_debug_file_ptr(out.fp());
+    massprop_module_header.level = DEBUG_FLOW;
+    faceprop_module_header.level = DEBUG_FLOW;
+    integrand const f{exponential}, g{exponential};
+    mass_simpson(line, NULL_REF, interval(0, 1), flat, mass_point, 0, 0, 0, &f);
+    double achieved = 0;
+    area_property const a = area_simpson(line, NULL_REF, interval(0, 1), flat, area_point, 0, achieved, &g);
+    massprop_module_header.level = 0;
+    faceprop_module_header.level = 0;
+    set_debug_file_ptr(was);
+    std::string const t = out.text();
+    EXPECT_NE(t.find("Simpson failed to converge after 4096 steps:\nvolume: "), std::string::npos) << t;
+    char line_text[128];
+    snprintf(line_text, sizeof line_text, "Simpson failed to converge after 4096 steps: area %g, error %g\n", a.area(),
+             a.zeroth_error());
+    EXPECT_NE(t.find(line_text), std::string::npos);
 }
 
 }  // namespace
