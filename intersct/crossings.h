@@ -1,8 +1,8 @@
 #pragma once
 // The crossings library: the general solvers (marching, root finding, subdivision),
 // silhouettes, checks and extension, the type-keyed intersectors and their dispatch, ray tests
-// and point containment, the registries of point-in-loop, mass and area routines, toolkit
-// lists, with the library's start and stop.
+// and point containment, the registries of point-in-loop, mass and area routines, mass and
+// area properties, toolkit lists, with the library's start and stop.
 
 #include "intersct/kernint/intcucu/int_cur_cur.h"
 #include "intersct/kernint/intcucu/intcucu_errmod.h"
@@ -22,8 +22,16 @@
 #include "intersct/kernint/intsfsf/split_points.h"
 #include "intersct/interface/intersectors.h"
 #include "intersct/interface/tk_list.h"
+#include "intersct/kernbody/faceprop/area_props.h"
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
+#include "intersct/kernbody/faceprop/faceprop_errmod.h"
+#include "intersct/kernbody/faceprop/plane_area.h"
+#include "intersct/kernbody/massprop/mass_props.h"
 #include "intersct/kernbody/massprop/massprop_calculator.h"
+#include "intersct/kernbody/massprop/massprop_errmod.h"
+#include "intersct/kernbody/massprop/moments.h"
+#include "intersct/kernbody/massprop/plane_mass.h"
+#include "intersct/kernbody/massprop/simpson.h"
 #include "intersct/kerndata/makeint/classify_ff.h"
 #include "intersct/kerndata/makeint/cross_surface.h"
 #include "intersct/kerndata/makeint/ff_int.h"

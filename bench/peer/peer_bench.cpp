@@ -3,7 +3,7 @@
 // curve and the surface; the closed-form plane and sphere intersections; save and restore of
 // 1,000 blocks in text and binary form, and of 100 faces on B-spline, rolling-ball blend and
 // vertex blend surfaces (the peer's faces are on B-spline surfaces of the same control nets);
-// faceting a block. Every row
+// faceting a block; mass and area properties of a block. Every row
 // first checks that both answer alike, then times each side; the table at the end gives each
 // pair's ratio (OBRI time / peer time) from the fastest of the repetitions.
 
@@ -27,6 +27,7 @@
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/lump.h"
@@ -61,6 +62,10 @@
 #include <BRep_Builder.hxx>
 #include <BinTools.hxx>
 #include <TopoDS_Compound.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <gp_Trsf.hxx>
 #else
 #define PEER_TOPOLOGY 0
 #endif
@@ -1132,6 +1137,146 @@ void BM_Facet_peer(benchmark::State &state) {
 }
 #endif
 
+// ---------------------------------------------------------------- mass and area properties
+
+// The block [0,4]×[0,3]×[0,2] on both sides, as built and turned by 0.6 about (1, 2, 3): volume,
+// centroid and central inertia, and surface area, at relative accuracy 1e-6 (OBRI's planar
+// faces come out in closed form). Each case first checks both sides against the closed form.
+struct props_case {
+    BODY *obri = nullptr;
+    transf turn;
+#if PEER_TOPOLOGY
+    TopoDS_Shape peer;
+#endif
+    explicit props_case(bool turned) {
+        if (turned)
+            turn = rotate_transf(0.6, vector(1, 2, 3));
+        API_BEGIN
+            obri = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body;
+            if (turned)
+                obri->set_transform(new TRANSFORM(turn));
+        API_END
+        if (!result.ok())
+            disagree("mass", "OBRI could not build the block");
+        position const centre = position(2, 1.5, 1) * turn;
+        // Central inertia in the block's axes: V (b² + c²) / 12 and so on.
+        double const inertia[3] = {26, 40, 50};
+        mass_property m;
+        double area = 0;
+        {
+            API_NOP_BEGIN
+                int count = 0;
+                m = body_mass_pr(obri, plane(position(0, 0, 0), unit_vector(0, 0, 1)), 0, 1e-6, count);
+                double achieved = 0;
+                area = body_area_prop(obri, 1e-6, achieved).area();
+            API_NOP_END
+            if (!result.ok())
+                disagree("mass", "OBRI failed");
+        }
+        check_close("mass", std::fabs(m.volume() - 24) / 24);
+        check_close("mass", (m.centroid() - centre).len());
+        check_close("area", std::fabs(area - 52) / 52);
+        m.set_origin(m.centroid());
+        symtensor const S = m.second_moment();
+        double const trace = S.diagonal().x() + S.diagonal().y() + S.diagonal().z();
+        for (int i = 0; i < 3; ++i) {
+            // The inertia about the turned axis i: trace − aᵀ S a.
+            vector const a = vector(i == 0, i == 1, i == 2) * turn;
+            ::tensor const full(S);
+            check_close("mass", std::fabs(trace - a % (full % a) - inertia[i]) / inertia[i], 1e-11);
+        }
+#if PEER_TOPOLOGY
+        peer = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 4, 3, 2).Shape();
+        if (turned) {
+            gp_Trsf t;
+            t.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 2, 3)), 0.6);
+            peer = BRepBuilderAPI_Transform(peer, t, true).Shape();
+        }
+        GProp_GProps g, s;
+        BRepGProp::VolumeProperties(peer, g, 1e-6);
+        BRepGProp::SurfaceProperties(peer, s, 1e-6);
+        gp_Pnt const c = g.CentreOfMass();
+        check_close("mass, peer", std::fabs(g.Mass() - 24) / 24);
+        check_close("mass, peer", (position(c.X(), c.Y(), c.Z()) - centre).len(), 1e-10);
+        check_close("area, peer", std::fabs(s.Mass() - 52) / 52);
+        GProp_GProps gauss;
+        BRepGProp::VolumeProperties(peer, gauss);
+        check_close("mass, peer's Gauss rules", std::fabs(gauss.Mass() - 24) / 24);
+        for (int i = 0; i < 3; ++i) {
+            vector const a = vector(i == 0, i == 1, i == 2) * turn;
+            double const I = g.MomentOfInertia(gp_Ax1(c, gp_Dir(a.x(), a.y(), a.z())));
+            check_close("mass, peer", std::fabs(I - inertia[i]) / inertia[i], 1e-10);
+        }
+#endif
+    }
+};
+
+props_case &props(bool turned) {
+    static props_case plain(false), rotated(true);
+    return turned ? rotated : plain;
+}
+
+// Argument: 0 as built, 1 turned.
+void BM_Mass_obri(benchmark::State &state) {
+    props_case &c = props(state.range(0) != 0);
+    plane const proj(position(0, 0, 0), unit_vector(0, 0, 1));
+    for (auto _ : state) {
+        API_NOP_BEGIN
+            int count = 0;
+            benchmark::DoNotOptimize(body_mass_pr(c.obri, proj, 0, 1e-6, count));
+        API_NOP_END
+    }
+}
+
+void BM_Area_obri(benchmark::State &state) {
+    props_case &c = props(state.range(0) != 0);
+    for (auto _ : state) {
+        API_NOP_BEGIN
+            double achieved = 0;
+            benchmark::DoNotOptimize(body_area_prop(c.obri, 1e-6, achieved));
+        API_NOP_END
+    }
+}
+
+#if PEER_TOPOLOGY
+void BM_Mass_peer(benchmark::State &state) {
+    props_case &c = props(state.range(0) != 0);
+    for (auto _ : state) {
+        GProp_GProps g;
+        BRepGProp::VolumeProperties(c.peer, g, 1e-6);
+        benchmark::DoNotOptimize(g.Mass());
+    }
+}
+
+// The peer's fixed Gauss rules, without an accuracy asked for (exact for planar faces too).
+void BM_MassGauss_peer(benchmark::State &state) {
+    props_case &c = props(state.range(0) != 0);
+    for (auto _ : state) {
+        GProp_GProps g;
+        BRepGProp::VolumeProperties(c.peer, g);
+        benchmark::DoNotOptimize(g.Mass());
+    }
+}
+
+void BM_AreaGauss_peer(benchmark::State &state) {
+    props_case &c = props(state.range(0) != 0);
+    for (auto _ : state) {
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(c.peer, g);
+        benchmark::DoNotOptimize(g.Mass());
+    }
+}
+
+void BM_Area_peer(benchmark::State &state) {
+    props_case &c = props(state.range(0) != 0);
+    for (auto _ : state) {
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(c.peer, g, 1e-6);
+        benchmark::DoNotOptimize(g.Mass());
+    }
+}
+#endif
+
 // ---------------------------------------------------------------- the ratio table
 
 // Keeps the fastest time of each benchmark over its repetitions, in real and in CPU time (on
@@ -1189,6 +1334,14 @@ void print_ratios(ratio_reporter const &rep) {
         {"faces save, binary", "BM_SaveFaces_obri/0", "BM_SaveFaces_peer/0"},
         {"faces restore, text", "BM_RestoreFaces_obri/1", "BM_RestoreFaces_peer/1"},
         {"faces restore, binary", "BM_RestoreFaces_obri/0", "BM_RestoreFaces_peer/0"},
+        {"block mass properties", "BM_Mass_obri/0", "BM_Mass_peer/0"},
+        {"block mass properties, turned", "BM_Mass_obri/1", "BM_Mass_peer/1"},
+        {"block area properties", "BM_Area_obri/0", "BM_Area_peer/0"},
+        {"block area properties, turned", "BM_Area_obri/1", "BM_Area_peer/1"},
+        {"block mass properties, peer's Gauss rules", "BM_Mass_obri/0", "BM_MassGauss_peer/0"},
+        {"block mass, turned, peer's Gauss rules", "BM_Mass_obri/1", "BM_MassGauss_peer/1"},
+        {"block area properties, peer's Gauss rules", "BM_Area_obri/0", "BM_AreaGauss_peer/0"},
+        {"block area, turned, peer's Gauss rules", "BM_Area_obri/1", "BM_AreaGauss_peer/1"},
     };
     printf("\n%-48s %12s %12s %8s %10s\n", "row (fastest repetition)", "OBRI", "peer", "ratio", "CPU ratio");
     for (row const &r : rows) {
@@ -1245,7 +1398,13 @@ BENCHMARK(BM_Facet_obri)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreOnly_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mass_obri)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Area_obri)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 #if PEER_TOPOLOGY
+BENCHMARK(BM_Mass_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Area_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MassGauss_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AreaGauss_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Facet_peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,99 @@
 // Commands of the crossings library. The library registers its options and modules at load,
-// so the core library's "options" command lists them once it is linked; the library's own
-// commands join here as its solvers land.
+// so the core library's "options" command lists them once it is linked. mass: the volume,
+// centroid and surface area of every body of a save file.
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "intersct/crossings.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/box.h"
 #include "tools/obri/obri_command.h"
 
 namespace {
-// Started and stopped around every command (and kept a dependency of the program before it
-// has commands of its own).
+// Started and stopped around every command.
 obri_library const crossings_library("crossings", initialize_intersectors, terminate_intersectors);
+
+// A text file begins with the digits of its header; binary files (tagged or old) with bytes.
+int is_text_file(FILE *fp) {
+    char head[15];
+    size_t const n = fread(head, 1, sizeof head, fp);
+    rewind(fp);
+    if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
+        return 0;
+    size_t i = 0;
+    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    return i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-');
+}
+
+struct body_figures {
+    double volume;
+    position centroid;
+    double area;
+};
+
+// The projection plane runs through the middle of the body's box, across z.
+outcome figures_of(BODY *body, double accuracy, body_figures &out) {
+    API_BEGIN
+        TRANSFORM *placed = body->transform();
+        box const b = get_body_box(body, placed ? &placed->transform() : nullptr);
+        position const mid = b.empty() ? position(0, 0, 0) : interpolate(0.5, b.low(), b.high());
+        plane const proj(mid, unit_vector(0, 0, 1));
+        int count = 0;
+        mass_property const m = body_mass_pr(body, proj, 1, accuracy, count);
+        out.volume = m.volume();
+        out.centroid = m.centroid();
+        double achieved = 0;
+        out.area = body_area_prop(body, accuracy, achieved).area();
+    API_END
+    return result;
+}
+
+int run_mass(int argc, char **argv);
+obri_command const mass_cmd("mass", "FILE [accuracy]", run_mass);
+
+int run_mass(int argc, char **argv) {
+    if (argc != 2 && argc != 3)
+        return obri_usage(mass_cmd);
+    double accuracy = 1e-6;
+    if (argc == 3) {
+        char *end = nullptr;
+        accuracy = strtod(argv[2], &end);
+        if (end == argv[2] || *end != '\0' || !std::isfinite(accuracy) || accuracy < 0)
+            return obri_usage(mass_cmd);
+    }
+    api_start_modeller(0);
+    FILE *fp = fopen(argv[1], "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    ENTITY_LIST tops;
+    outcome const r = api_restore_entity_list(fp, is_text_file(fp), tops);
+    fclose(fp);
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    for (int i = 0; i < tops.count(); ++i) {
+        if (!is_BODY(tops[i]))
+            continue;
+        body_figures f{};
+        outcome const o = figures_of(static_cast<BODY *>(tops[i]), accuracy, f);
+        if (!o.ok())
+            return obri_fail(o.error_number());
+        printf("volume %.12g\n", f.volume);
+        printf("centroid %.12g %.12g %.12g\n", f.centroid.x(), f.centroid.y(), f.centroid.z());
+        printf("area %.12g\n", f.area);
+    }
+    return 0;
+}
 }  // namespace
