@@ -102,10 +102,6 @@ curve_surf_int *int_int_pla(intcurve const &q, plane const &pl, curve_bounds &bo
     curve_surf_int *seeds = q.cur() ? bs3_curve_pla_int(q.cur(), pl, tol, bx) : nullptr;
     if (!seeds)
         return nullptr;
-    if (wholly_coincident(seeds)) {
-        delete_curve_surf_list(seeds);
-        return construct_coincidence_list(region, bounds);
-    }
     curve_surf_int *list = refine_ints(own_seeds(seeds, q, bounds, region), q, pl, tol);
     return trim_to_box(trim_to_range(list, bounds, q.param_period()), region);
 }
@@ -126,10 +122,6 @@ curve_surf_int *int_int_sph(intcurve const &q, sphere const &sph, curve_bounds &
     curve_surf_int *seeds = q.cur() ? bs3_curve_sph_int(q.cur(), sph, tol, bx) : nullptr;
     if (!seeds)
         return nullptr;
-    if (wholly_coincident(seeds)) {
-        delete_curve_surf_list(seeds);
-        return construct_coincidence_list(region, bounds);
-    }
     curve_surf_int *list = refine_ints(own_seeds(seeds, q, bounds, region), q, sph, tol);
     return trim_to_box(trim_to_range(list, bounds, q.param_period()), region);
 }

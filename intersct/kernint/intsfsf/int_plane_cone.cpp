@@ -180,63 +180,6 @@ ellipse *plane_cone_ellipse(plane const &pl, cone const &co) {
     return new ellipse(G, n, L1 * normalise(x * U + y * V), L2 / L1, 0.0);
 }
 
-// The rational quadratic arc from P0 to P1 with those unit tangents; null when it is straight
-// or degenerate.
-bs3_curve make_conic_segment(position const &P0, unit_vector const &T0, position const &P1, unit_vector const &T1,
-                             cone const &co) {
-    FILE *fp = debug_file_ptr;
-    if (at_level(30)) {
-        trace_pos("\tsegment start\n\t\t", P0);
-        trace_vec(" dir ", T0);
-        trace_pos("\n\tend\n\t\t", P1);
-        trace_vec(" dir ", T1);
-        debug_newline(fp);
-    }
-    vector const d = P1 - P0;
-    double const a0 = (d * T0).len(), a1 = (d * T1).len();
-    if (a0 < resabs && a1 < resabs)
-        return nullptr;
-    position const Mid = interpolate(0.5, P0, P1);
-    double const k = T0 % T1;
-    // Opposite tangents have no control apex.
-    if (fabs(k + 1.0) < resnor)
-        return nullptr;
-    vector const V = ((d % T0) * T0 - (d % T1) * T1) / (2.0 * (k + 1.0));
-    if (V.len() < resabs)
-        return nullptr;
-    vector W;
-    if (1.0 - k > resnor)
-        W = (T0 + T1) * ((d % (T0 - T1)) * (k / 2.0) / ((k + 1.0) * (1.0 - k)));
-    else
-        W = (T0 + T1) * (d.len() / 4.0) * (a1 - a0) / (a1 + a0);
-    position const Xc = Mid + V + W;
-    if (at_level(30)) {
-        trace_pos("\ttangent intersection\n\t\t", Xc);
-        debug_newline(fp);
-    }
-    if (((V + W) * normalise(d)).len() < resabs)
-        return nullptr;
-    double rho = 0.5;
-    double const reach = (Xc - Mid).len();
-    if (reach > resabs) {
-        straight const line(Mid, normalise(Xc - Mid), 1.0);
-        curve_bounds lb(line, nullptr, nullptr);
-        cs_owner found;
-        found.list = line_with_cone(line, co, lb, box(Mid, Xc));
-        if (!found.list)
-            sys_error(NO_SHOULDER);
-        if (!found.list->next)
-            rho = found.list->param / reach;
-    }
-    if (at_level(30)) {
-        obri_fprintf(fp, "\trho value");
-        debug_norm(rho, fp);
-        debug_newline(fp);
-    }
-    double achieved = 0.0;
-    return bs3_curve_make_rho_conic(P0, Xc, P1, rho, 0.0, achieved);
-}
-
 // An exact curve of the arc, or the straight through the midpoint of its ends.
 curve *arc_curve(bs3_owner &bs, position const &P0, position const &P1) {
     if (bs.get())
@@ -442,6 +385,62 @@ surf_surf_int *open_section(plane const &pl, cone const &co, int reversed, box c
 }  // namespace
 
 void int_plane_cone_anchor() {}
+
+bs3_curve make_conic_segment(position const &P0, unit_vector const &T0, position const &P1, unit_vector const &T1,
+                             cone const &co) {
+    FILE *fp = debug_file_ptr;
+    if (at_level(30)) {
+        trace_pos("\tsegment start\n\t\t", P0);
+        trace_vec(" dir ", T0);
+        trace_pos("\n\tend\n\t\t", P1);
+        trace_vec(" dir ", T1);
+        debug_newline(fp);
+    }
+    vector const d = P1 - P0;
+    double const a0 = (d * T0).len(), a1 = (d * T1).len();
+    if (a0 < resabs && a1 < resabs)
+        return nullptr;
+    position const Mid = interpolate(0.5, P0, P1);
+    double const k = T0 % T1;
+    // Opposite tangents have no control apex.
+    if (fabs(k + 1.0) < resnor)
+        return nullptr;
+    vector const V = ((d % T0) * T0 - (d % T1) * T1) / (2.0 * (k + 1.0));
+    if (V.len() < resabs)
+        return nullptr;
+    vector W;
+    if (1.0 - k > resnor)
+        W = (T0 + T1) * ((d % (T0 - T1)) * (k / 2.0) / ((k + 1.0) * (1.0 - k)));
+    else
+        W = (T0 + T1) * (d.len() / 4.0) * (a1 - a0) / (a1 + a0);
+    position const Xc = Mid + V + W;
+    if (at_level(30)) {
+        trace_pos("\ttangent intersection\n\t\t", Xc);
+        debug_newline(fp);
+    }
+    if (((V + W) * normalise(d)).len() < resabs)
+        return nullptr;
+    double rho = 0.5;
+    double const reach = (Xc - Mid).len();
+    if (reach > resabs) {
+        straight const line(Mid, normalise(Xc - Mid), 1.0);
+        curve_bounds lb(line, nullptr, nullptr);
+        cs_owner found;
+        found.list = line_with_cone(line, co, lb, box(Mid, Xc));
+        if (!found.list)
+            sys_error(NO_SHOULDER);
+        if (!found.list->next)
+            rho = found.list->param / reach;
+    }
+    if (at_level(30)) {
+        obri_fprintf(fp, "\trho value");
+        debug_norm(rho, fp);
+        debug_newline(fp);
+    }
+    double achieved = 0.0;
+    return bs3_curve_make_rho_conic(P0, Xc, P1, rho, 0.0, achieved);
+}
+
 
 surf_surf_int *int_plane_cone(plane const &pl, cone const &co, int reversed, box const &region) {
     ellipse const &b = co.base;

@@ -6,6 +6,9 @@
 
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/unit_vector.h"
+#include "outside/nurbkit/bs_handles.h"
 
 class plane;
 class cone;
@@ -16,5 +19,12 @@ class cone;
 // Raises NO_INT_POINT when an arc that turns beyond its chord has no shoulder point, and
 // NO_SHOULDER when an arc's control apex line misses the cone.
 surf_surf_int *int_plane_cone(plane const &pl, cone const &co, int reversed, box const &region = NULL_REF);
+
+// The rational quadratic arc of the cone's section from P0 to P1 with those unit tangents,
+// caller-owned; null when the two are on one straight line, when the tangents are opposite
+// (they have no control apex) or the arc degenerates. Raises NO_SHOULDER when the line from
+// the chord's midpoint towards the control apex misses the cone.
+bs3_curve make_conic_segment(position const &P0, unit_vector const &T0, position const &P1, unit_vector const &T1,
+                             cone const &co);
 
 void int_plane_cone_anchor();

@@ -11,6 +11,7 @@
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/support/raising_poll.h"
 
@@ -253,6 +254,31 @@ TEST_F(PlaneCone, ErrorsPartWayFreeEverything) {
         }
         EXPECT_GT(raised, 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An arc between points with opposite tangents has no control apex: nothing, rather than a
+// division by zero; tangents meeting ahead give the section's arc.
+TEST_F(PlaneCone, ConicSegmentWithOppositeTangents) {
+    position const P0(-1, 0, 2), P1(1, 0, 2);
+    EXPECT_EQ(make_conic_segment(P0, yax, P1, -yax, cone45), nullptr);
+    // The section of the cone by the plane x = 0.5 between z = 1 and z = 2: the hyperbola
+    // y^2 = z^2 - 0.25, its tangents (0, y, z) / |.| at each end, oriented along the arc.
+    double const y0 = -sqrt(0.75), y1 = sqrt(3.75);
+    position const A(0.5, y0, 1), B(0.5, y1, 2);
+    unit_vector const TA = normalise(vector(0, 1, y0 / 1.0)), TB = normalise(vector(0, 1, y1 / 2.0));
+    bs3_curve c = make_conic_segment(A, TA, B, TB, cone45);
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i <= 8; ++i) {
+        interval const r = bs3_curve_range(c);
+        position const p = bs3_curve_position(r.interpolate(i / 8.0), c);
+        EXPECT_NEAR(p.x(), 0.5, 1e-9);
+        EXPECT_NEAR(p.y() * p.y(), p.z() * p.z() - 0.25, 1e-7) << i;
+    }
+    bs3_curve_delete(c);
 }
 
 }  // namespace
