@@ -1,6 +1,7 @@
 // OBRI side by side with Open CASCADE Technology on the same inputs in one run: evaluation of a
 // circle, a torus, a cubic B-spline curve and a bicubic surface; nearest points on a torus, the
-// curve and the surface; the closed-form plane and sphere intersections; save and restore of
+// curve and the surface; the closed-form plane and sphere intersections; straight lines against
+// a plane, a cylinder, a cone, a sphere, a torus and a bicubic surface; save and restore of
 // 1,000 blocks in text and binary form, and of 100 faces on B-spline, rolling-ball blend and
 // vertex blend surfaces (the peer's faces are on B-spline surfaces of the same control nets);
 // faceting a block. Every row
