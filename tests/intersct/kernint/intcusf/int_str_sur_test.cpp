@@ -35,6 +35,7 @@ double const rt2 = sqrt(0.5);
 cone const cone45(ellipse(position(0, 0, 1), zax, vector(1, 0, 0), 1.0), rt2, rt2);
 cone const cylinder1(ellipse(position(0, 0, 0), zax, vector(1, 0, 0), 1.0), 0.0, 1.0);
 sphere const ball(position(0, 0, 0), 1.0);
+sphere const hollow_ball(position(0, 0, 0), -1.0);
 torus const ring(position(0, 0, 0), zax, 3.0, 1.0);
 torus const lemon(position(0, 0, 0), zax, -1.0, 2.0);
 plane const ground(position(0, 0, 0), zax);
@@ -104,7 +105,7 @@ TEST_F(StrSur, ClosedFormCases) {
          &cone45},
         {"through the sphere", straight(position(-5, 0.6, 0), xax), 1, 0, with(int_str_sph, ball), {4.2, 5.8},
          {2, 1, 1, 2}, &ball},
-        {"through the hollow sphere", straight(position(-5, 0.6, 0), xax), 1, 0, with(int_str_sph, sphere(position(0, 0, 0), -1.0)),
+        {"through the hollow sphere", straight(position(-5, 0.6, 0), xax), 1, 0, with(int_str_sph, hollow_ball),
          {4.2, 5.8}, {1, 2, 2, 1}, nullptr},
         {"missing the sphere", straight(position(-5, 1.1, 0), xax), 1, 0, with(int_str_sph, ball), {}, {}, nullptr},
         {"the torus's mid-plane through the tube twice", straight(position(-5, 0, 0), xax), 1, 0,
