@@ -349,3 +349,40 @@ TEST_F(ConeLists, ErrorsPartWayFreeThePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A span turning by the angle of cosine 0.6 is split against a cone that touches the list's
+// cylinder along a generator (turns up to cosine 0.707 allowed) and kept against one moved
+// off it (up to cosine 0.5).
+TEST_F(ConeLists, TurningLimitOfATangentConeAndCylinder) {
+    cone const cyl(ellipse(position(0, 0, 3), zax, vector(1, 0, 0), 1.0), 0.0, 1.0);
+    unit_vector const A2 = normalise(vector(-1, 0, 1));
+    auto tilted = [&](double shift) {
+        position const apex(1 + shift, 0, 0);
+        return cone(ellipse(apex + A2, A2, vector(0, 1, 0), 1.0), rt2, rt2);
+    };
+    double const theta = 0.5 * acos(0.6);
+    for (double shift : {0.0, 0.01}) {
+        cone const other = tilted(shift);
+        position const P3(1, 0, 3), P4(cos(0.5), sin(0.5), 3);
+        vector const D = P4 - P3;
+        double const a = atan2(D.y(), D.x());
+        unit_vector const T3(cos(a + theta), sin(a + theta), 0), T4(cos(a - theta), sin(a - theta), 0);
+        cone_surf_int *list = new cone_surf_int(nullptr, P3, &T3);
+        list->next = new cone_surf_int(nullptr, P4, &T4);
+        captured_text out;
+        FILE *was = set_debug_file_ptr(out.fp());
+        intsfsf_module().level = DEBUG_DETAILS;
+        raised_by([&] { expand_int_lists(cyl, other, list, nullptr, 1, 0); });
+        intsfsf_module().level = DEBUG_OFF;
+        set_debug_file_ptr(was);
+        std::string const text = out.text();
+        EXPECT_EQ(text.find("Tangent!\n") != std::string::npos, shift == 0.0) << shift;
+        std::string const first = text.substr(0, text.find("Test span from ", text.find("Test span from ") + 1));
+        EXPECT_EQ(first.find("\tturns too much\n") != std::string::npos, shift == 0.0) << shift;
+        delete_int_lists(list);
+    }
+}
+
+}  // namespace
