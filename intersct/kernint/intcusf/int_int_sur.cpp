@@ -210,7 +210,9 @@ curve_surf_int *int_int_stc(intcurve const &q, stripc const &strip, curve_bounds
         int const rel1 = x->low_rel, rel2 = x->high_rel;
         if (rel1 == cur_cur_tangent || rel2 == cur_cur_tangent) {
             double const k = (q.point_curvature(P, x->param1) - K.point_curvature(P, x->param2)) % Ns;
-            curve_surf_rel const t = k < -resnor ? cur_surf_in_tangent : k > resnor ? cur_surf_out_tangent : cur_surf_unknown;
+            curve_surf_rel const t = k < -resnor  ? cur_surf_in_tangent
+                                     : k > resnor ? cur_surf_out_tangent
+                                                  : cur_surf_unknown;
             r->low_rel = r->high_rel = t;
         } else if (rel1 == cur_cur_normal || rel2 == cur_cur_normal) {
             double const dn = q.point_direction(P, x->param1) % Ns;

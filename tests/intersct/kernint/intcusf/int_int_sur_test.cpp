@@ -39,7 +39,8 @@ bool all_coincident(std::vector<cusf_test::record> const &got) {
     if (got.empty())
         return false;
     for (auto const &g : got)
-        if (!(g.low_rel == 5 || g.low_rel == 6 || g.low_rel == 0) || !(g.high_rel == 5 || g.high_rel == 6 || g.high_rel == 0))
+        if (!(g.low_rel == 5 || g.low_rel == 6 || g.low_rel == 0) ||
+            !(g.high_rel == 5 || g.high_rel == 6 || g.high_rel == 0))
             return false;
     return true;
 }
@@ -113,7 +114,8 @@ TEST_F(IntSur, ReversedCurveRecordsInItsOwnOrder) {
 TEST_F(IntSur, ShallowConeTakesTheGeneralSolver) {
     double const c = 0.05, s = sqrt(1 - c * c);
     cone const co(ellipse(position(0, 0, 0), zax, vector(1, 0, 0), 1.0), s, c);
-    intcurve const q(cubic_bs(position(2, 0, -0.5), position(2.1, 0, -0.2), position(2.1, 0, 0.2), position(2, 0, 0.5)), 0.0);
+    intcurve const q(cubic_bs(position(2, 0, -0.5), position(2.1, 0, -0.2), position(2.1, 0, 0.2), position(2, 0, 0.5)),
+                     0.0);
     box const bx = q.bound(position(0, 0, 0), position(0, 0, 0));
     curve_bounds b(q, nullptr, nullptr);
     auto got = take(int_int_con(q, co, b, NULL_REF));

@@ -240,7 +240,8 @@ TEST_F(PlaneCone, ParallelToTheAxis) {
 TEST_F(PlaneCone, ErrorsPartWayFreeEverything) {
     double const steep = 43.0 * 3.1415926535898 / 180.0;
     plane const near(position(0, 0, 2), unit_vector(sin(steep), 0, cos(steep)));
-    box const boxes[2] = {box(position(-40, -40, 1.5), position(40, 40, 5)), box(position(-40, -40, 2), position(40, 40, 40))};
+    box const boxes[2] = {box(position(-40, -40, 1.5), position(40, 40, 5)),
+                          box(position(-40, -40, 2), position(40, 40, 40))};
     obri_test::poll_injection inject;
     for (box const &bx : boxes) {
         int raised = 0;
