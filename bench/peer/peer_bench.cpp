@@ -1,6 +1,7 @@
 // OBRI side by side with Open CASCADE Technology on the same inputs in one run: evaluation of a
 // circle, a torus, a cubic B-spline curve and a bicubic surface; nearest points on a torus, the
-// curve and the surface; the closed-form plane and sphere intersections; save and restore of
+// curve and the surface; the closed-form plane and sphere intersections; straight lines against
+// a plane, a cylinder, a cone, a sphere, a torus and a bicubic surface; save and restore of
 // 1,000 blocks in text and binary form, and of 100 faces on B-spline, rolling-ball blend and
 // vertex blend surfaces (the peer's faces are on B-spline surfaces of the same control nets);
 // faceting a block; mass and area properties of a block. Every row
@@ -38,6 +39,7 @@
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
@@ -75,7 +77,12 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <GeomAPI_IntCS.hxx>
+#include <Geom_Line.hxx>
+#include <IntAna_IntConicQuad.hxx>
+#include <IntAna_IntLinTorus.hxx>
 #include <IntAna_QuadQuadGeo.hxx>
+#include <IntAna_Quadric.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -84,9 +91,12 @@
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Sphere.hxx>
+#include <gp_Torus.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
@@ -738,6 +748,179 @@ void BM_Quadrics_peer(benchmark::State &state) {
     }
 }
 
+// ---------------------------------------------------------------- lines against surfaces
+
+enum class line_target { plane, cylinder, cone, sphere, torus, spline };
+
+struct line_case {
+    char const *row;
+    line_target kind;
+    position root;
+    vector dir;
+};
+
+// OBRI's lines carry bounds t in [-10, 10] (the clean-up is timed too) and cross every surface
+// within them; the peer's lines are unbounded. The cone's line stays on the upper nappe, the
+// only one OBRI's cone has.
+line_case const line_cases[] = {
+    {"line and plane", line_target::plane, position(0.3, 0.2, -5), vector(0.1, 0.2, 1)},
+    {"line and cylinder", line_target::cylinder, position(-5, 0.3, 0.1), vector(1, 0.05, 0.1)},
+    {"line and cone", line_target::cone, position(-5, 0.2, 2), vector(1, 0.02, 0)},
+    {"line and sphere", line_target::sphere, position(-5, 0.3, 0.2), vector(1, 0.01, 0.02)},
+    {"line and torus, parallel to its mid-plane", line_target::torus, position(-5, 0.5, 0.2), vector(1, 0, 0)},
+    {"line and torus, parallel to its axis", line_target::torus, position(3.4, 0.2, -5), vector(0, 0, 1)},
+    {"line and torus, general", line_target::torus, position(-6, 0.5, -1), vector(1, 0, 0.2)},
+    {"line and bicubic spline", line_target::spline, position(1.3, 2.7, 5), vector(0.05, 0.1, -1)},
+};
+
+struct line_pair {
+    line_case const &c;
+    straight line;
+    position a, b;
+    std::unique_ptr<surface> sf;
+    gp_Lin pl;
+    IntAna_Quadric quadric;
+    gp_Torus torus_peer;
+    Handle(Geom_Line) gline;
+    Handle(Geom_BSplineSurface) bspline;
+    explicit line_pair(line_case const &lc)
+        : c(lc), line(lc.root, normalise(lc.dir)), a(line.eval_position(-10.0)), b(line.eval_position(10.0)),
+          pl(peer_pnt(lc.root), peer_dir(normalise(lc.dir))) {
+        gp_Ax3 const z(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+        unit_vector const zax(0, 0, 1);
+        switch (c.kind) {
+        case line_target::plane:
+            sf.reset(new plane(position(0, 0, 0), zax));
+            quadric = IntAna_Quadric(gp_Pln(z));
+            break;
+        case line_target::cylinder:
+            sf.reset(new cone(ellipse(position(0, 0, 0), zax, vector(1, 0, 0), 1.0), 0.0, 1.0));
+            quadric = IntAna_Quadric(gp_Cylinder(z, 1.0));
+            break;
+        case line_target::cone: {
+            double const h = std::sqrt(0.5);
+            sf.reset(new cone(ellipse(position(0, 0, 1), zax, vector(1, 0, 0), 1.0), h, h));
+            quadric = IntAna_Quadric(gp_Cone(gp_Ax3(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1)), kTwoPi / 8, 1.0));
+            break;
+        }
+        case line_target::sphere:
+            sf.reset(new sphere(position(0, 0, 0), 1.0));
+            quadric = IntAna_Quadric(gp_Sphere(z, 1.0));
+            break;
+        case line_target::torus:
+            sf.reset(new torus(position(0, 0, 0), zax, 3.0, 1.0));
+            torus_peer = gp_Torus(z, 3.0, 1.0);
+            break;
+        case line_target::spline: {
+            int const spans = 8, n = spans + 3;
+            std::mt19937 gen(2);
+            std::uniform_real_distribution<double> r(-0.3, 0.3);
+            std::vector<position> P;
+            std::vector<double> k;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    P.push_back(position(i * spans / (n - 1.0), j * spans / (n - 1.0), r(gen)));
+            for (int i = 0; i < 4; ++i)
+                k.push_back(0.0);
+            for (int i = 1; i < spans; ++i)
+                k.push_back(i);
+            for (int i = 0; i < 4; ++i)
+                k.push_back(spans);
+            sf.reset(new spline(bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6,
+                                                         (int)k.size(), k.data(), (int)k.size(), k.data(), 1e-10)));
+            TColgp_Array2OfPnt poles(1, n, 1, n);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    poles.SetValue(i + 1, j + 1, peer_pnt(P[(size_t)(i * n + j)]));
+            TColStd_Array1OfReal knots(1, spans + 1);
+            TColStd_Array1OfInteger mults(1, spans + 1);
+            for (int i = 0; i <= spans; ++i) {
+                knots.SetValue(i + 1, i);
+                mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
+            }
+            bspline = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+            gline = new Geom_Line(pl);
+            break;
+        }
+        }
+    }
+    curve_surf_int *obri() const {
+        curve_bounds bounds(&a, -10.0, &b, 10.0);
+        return int_cur_sur(line, *sf, bounds);
+    }
+    std::vector<gp_Pnt> peer() const {
+        std::vector<gp_Pnt> out;
+        if (c.kind == line_target::torus) {
+            IntAna_IntLinTorus t(pl, torus_peer);
+            for (int i = 1; t.IsDone() && i <= t.NbPoints(); ++i)
+                out.push_back(t.Value(i));
+        } else if (c.kind == line_target::spline) {
+            GeomAPI_IntCS x(gline, bspline);
+            for (int i = 1; x.IsDone() && i <= x.NbPoints(); ++i)
+                out.push_back(x.Point(i));
+        } else {
+            IntAna_IntConicQuad q(pl, quadric);
+            for (int i = 1; q.IsDone() && !q.IsParallel() && !q.IsInQuadric() && i <= q.NbPoints(); ++i)
+                out.push_back(q.Point(i));
+        }
+        return out;
+    }
+    // Both sides once: the same points, each side's nearest to the other's.
+    void check() const {
+        std::vector<position> mine;
+        for (curve_surf_int *r = obri(), *n; r; r = n) {
+            mine.push_back(r->point);
+            n = r->next;
+            delete r;
+        }
+        std::vector<gp_Pnt> const theirs = peer();
+        if (mine.size() != theirs.size()) {
+            disagree(c.row, "different numbers of points: " + std::to_string(mine.size()) + " and " +
+                                std::to_string(theirs.size()));
+            return;
+        }
+        double worst = 0.0;
+        for (position const &p : mine) {
+            double best = 1e300;
+            for (gp_Pnt const &q : theirs)
+                best = std::min(best, rel_gap(p, q));
+            worst = std::max(worst, best);
+        }
+        check_close(c.row, worst, 1e-7);
+    }
+};
+
+void BM_LineSurface_obri(benchmark::State &state) {
+    line_pair const pair(line_cases[state.range(0)]);
+    pair.check();
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        curve_surf_int *r = pair.obri();
+        benchmark::DoNotOptimize(r);
+        for (curve_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+}
+
+void BM_LineSurface_peer(benchmark::State &state) {
+    line_pair const pair(line_cases[state.range(0)]);
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        if (pair.c.kind == line_target::torus) {
+            IntAna_IntLinTorus t(pair.pl, pair.torus_peer);
+            benchmark::DoNotOptimize(t.NbPoints());
+        } else if (pair.c.kind == line_target::spline) {
+            GeomAPI_IntCS x(pair.gline, pair.bspline);
+            benchmark::DoNotOptimize(x.NbPoints());
+        } else {
+            IntAna_IntConicQuad q(pair.pl, pair.quadric);
+            benchmark::DoNotOptimize(q.NbPoints());
+        }
+    }
+}
+
 // ---------------------------------------------------------------- save and restore
 
 constexpr int kBlocks = 1000;
@@ -1323,6 +1506,14 @@ void print_ratios(ratio_reporter const &rep) {
         {"plane touching a sphere", "BM_Quadrics_obri/3", "BM_Quadrics_peer/3"},
         {"spheres crossing", "BM_Quadrics_obri/4", "BM_Quadrics_peer/4"},
         {"spheres touching", "BM_Quadrics_obri/5", "BM_Quadrics_peer/5"},
+        {"line and plane", "BM_LineSurface_obri/0", "BM_LineSurface_peer/0"},
+        {"line and cylinder", "BM_LineSurface_obri/1", "BM_LineSurface_peer/1"},
+        {"line and cone", "BM_LineSurface_obri/2", "BM_LineSurface_peer/2"},
+        {"line and sphere", "BM_LineSurface_obri/3", "BM_LineSurface_peer/3"},
+        {"line and torus, mid-plane", "BM_LineSurface_obri/4", "BM_LineSurface_peer/4"},
+        {"line and torus, axis-parallel", "BM_LineSurface_obri/5", "BM_LineSurface_peer/5"},
+        {"line and torus, general", "BM_LineSurface_obri/6", "BM_LineSurface_peer/6"},
+        {"line and bicubic spline", "BM_LineSurface_obri/7", "BM_LineSurface_peer/7"},
         {"save, text", "BM_Save_obri/1", "BM_Save_peer/1"},
         {"save, binary", "BM_Save_obri/0", "BM_Save_peer/0"},
         {"restore, text", "BM_Restore_obri/1", "BM_Restore_peer/1"},
@@ -1392,6 +1583,8 @@ BENCHMARK(BM_SurfaceFoot_obri);
 BENCHMARK(BM_SurfaceFoot_peer_per_point);
 BENCHMARK(BM_Quadrics_obri)->DenseRange(0, 5);
 BENCHMARK(BM_Quadrics_peer)->DenseRange(0, 5);
+BENCHMARK(BM_LineSurface_obri)->DenseRange(0, 7);
+BENCHMARK(BM_LineSurface_peer)->DenseRange(0, 7);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Facet_obri)->Unit(benchmark::kMillisecond);

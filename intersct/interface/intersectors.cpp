@@ -4,7 +4,11 @@
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/int_ell_sur.h"
+#include "intersct/kernint/intcusf/int_int_sur.h"
+#include "intersct/kernint/intcusf/int_str_sur.h"
 #include "intersct/kernint/intcusf/int_poly_sur.h"
+#include "intersct/kernint/intsfsf/cone_surf_int.h"
+#include "intersct/kernint/intsfsf/int_plane_cone.h"
 #include "intersct/kernint/intsfsf/int_plane_plane.h"
 #include "intersct/kernint/intsfsf/int_plane_sphere.h"
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
@@ -72,11 +76,25 @@ void call_anchors() {
     int_ell_tor_anchor();
     int_ell_spl_anchor();
     int_ell_stc_anchor();
+    int_str_pla_anchor();
+    int_str_con_anchor();
+    int_str_sph_anchor();
+    int_str_tor_anchor();
+    int_str_spl_anchor();
+    int_str_stc_anchor();
+    int_int_pla_anchor();
+    int_int_con_anchor();
+    int_int_sph_anchor();
+    int_int_tor_anchor();
+    int_int_spl_anchor();
+    int_int_stc_anchor();
     curve_surf_cleanup_anchor();
     int_undefc_sur_anchor();
     int_cur_cur_anchor();
     int_plane_plane_anchor();
     int_plane_sphere_anchor();
+    int_plane_cone_anchor();
+    cone_surf_int_anchor();
     int_sphere_sphere_anchor();
     int_plane_spline_anchor();
     int_cone_spline_anchor();

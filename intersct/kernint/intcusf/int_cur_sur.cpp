@@ -1,6 +1,5 @@
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 
-#include "intersct/kernint/cusf/csi.h"
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/surface.h"
@@ -16,17 +15,6 @@ module_debug intcusf_module_header("intcusf");
 
 bool tracing() { return intcusf_module_header.level >= DEBUG_DETAILS; }
 
-// The general intersector over the bounded part of the curve, for the curve kinds that have
-// no intersector of their own yet.
-curve_surf_int *general_route(curve const &cu, surface const &sf, curve_bounds const &bounds) {
-    interval const whole = cu.param_range();
-    bool const has_s = bounds.start_kind != bound_none, has_e = bounds.end_kind != bound_none;
-    if (!has_s && !has_e)
-        return d3_cu_sf_int(cu, NULL_REF, sf, NULL_REF, resabs, 0.0);
-    double const t0 = has_s ? bounds.start_param : whole.start_pt();
-    double const t1 = has_e ? bounds.end_param : whole.end_pt();
-    return d3_cu_sf_int(cu, interval(t0, t1), sf, NULL_REF, resabs, 0.0);
-}
 }  // namespace
 
 curve_surf_intersector::curve_surf_intersector(int curve_type, int surface_type, curve_surf_function f)
@@ -67,13 +55,8 @@ curve_surf_int *int_cur_sur(curve const &cu, surface const &sf, curve_bounds &bo
         debug_newline(fp);
     }
     curve_surf_int *list = nullptr;
-    if (curve_surf_function f = find_csint_function(cu, sf)) {
+    if (curve_surf_function f = find_csint_function(cu, sf))
         list = f(cu, sf, bounds, region);
-    } else if (!null_cu && !null_sf && sf.type() != 30) {
-        int const t = cu.type();
-        if (t == 1 || t == 2 || t == 11)
-            list = general_route(cu, sf, bounds);
-    }
     list = cleanup_list(list, cu, sf, bounds, region);
     if (tracing()) {
         obri_fprintf(fp, "Intersections:");

@@ -29,9 +29,7 @@ polyadic_function_header *&curve_surf_registry();
 // The function registered for the pair, or null (also for a NULL_REF curve or surface).
 curve_surf_function find_csint_function(curve const &cu, surface const &sf);
 
-// The cleaned records, the caller's (null for none). A pair with no intersector gives none,
-// except that straight lines, ellipses and intersection curves still go to the general
-// curve-surface intersector over the bounded part of the curve.
+// The cleaned records, the caller's (null for none). A pair with no intersector gives none.
 curve_surf_int *int_cur_sur(curve const &cu, surface const &sf, curve_bounds &bounds, box const &region = NULL_REF);
 
 // The intersections of an undefined curve with any surface: only its ends can meet it.

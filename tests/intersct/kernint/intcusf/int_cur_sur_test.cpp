@@ -1,5 +1,5 @@
-// The curve-surface dispatch: registered intersectors' lists cleaned up once, the general
-// intersector for straight lines meanwhile, and the intersector of undefined curves.
+// The curve-surface dispatch: registered intersectors' lists cleaned up once, a pair with no
+// intersector giving none, and the intersector of undefined curves.
 
 #include <math.h>
 

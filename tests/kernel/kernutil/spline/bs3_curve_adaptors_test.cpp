@@ -1,12 +1,14 @@
-// The typed adaptors over nurbkit: an ellipse's B-spline over its own parameters, and a curve
-// span's Bezier and rational polynomial forms.
+// The typed adaptors over nurbkit: an ellipse's and a straight line's B-splines over their own
+// parameters, and a curve span's Bezier and rational polynomial forms.
 
 #include <gtest/gtest.h>
 
 #include <math.h>
 
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kernutil/spline/bs3_curve_make_ell.h"
+#include "kernel/kernutil/spline/bs3_curve_make_str.h"
 #include "kernel/kernutil/spline/bs3_curve_span_poly.h"
 #include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -39,6 +41,24 @@ TEST_F(CurveTest, EllipseBsplineKeepsTheEllipsesParameters) {
         prev = a;
     }
     EXPECT_EQ(bs3_curve_make_ell(e, 1.0, 1.0, 0.0, NULL_REF), nullptr);
+}
+
+// Parameter for parameter the line's, its scale included.
+TEST_F(CurveTest, LineBsplineKeepsTheLinesParameters) {
+    straight const s(position(1, -2, 0.5), normalise(vector(1, 2, 2)), 2.5);
+    double achieved = -1.0;
+    bs3_owner c(bs3_curve_make_str(s, -3.0, 4.0, 0.0, achieved));
+    ASSERT_NE(c.get(), nullptr);
+    EXPECT_EQ(achieved, 0.0);
+    interval const r = bs3_curve_range(c.get());
+    EXPECT_NEAR(r.start_pt(), -3.0, 1e-12);
+    EXPECT_NEAR(r.end_pt(), 4.0, 1e-12);
+    for (double t = -3.0; t <= 4.0; t += 0.5) {
+        EXPECT_NEAR((bs3_curve_position(t, c.get()) - s.eval_position(t)).len(), 0.0, 1e-12) << t;
+        EXPECT_NEAR(s.param(bs3_curve_position(t, c.get())), t, 1e-12) << t;
+    }
+    EXPECT_EQ(bs3_curve_make_str(s, 1.0, 1.0, 0.0, NULL_REF), nullptr);
+    EXPECT_EQ(bs3_curve_make_str(s, 2.0, 1.0, 0.0, NULL_REF), nullptr);
 }
 
 // A span's polynomial form against the curve itself, for a cubic, a rational arc and a line.

@@ -1,0 +1,339 @@
+#include "intersct/kernint/intcusf/int_str_sur.h"
+
+#include <math.h>
+
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_ell_sur.h"
+#include "intersct/kernint/intcusf/int_poly_sur.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+
+curve_surf_rel side(bool inside) { return inside ? cur_surf_inside : cur_surf_outside; }
+curve_surf_rel touch(bool in) { return in ? cur_surf_in_tangent : cur_surf_out_tangent; }
+
+// A record at P on the line, its parameter the line's.
+curve_surf_int *record(curve_surf_int *next, straight const &s, position const &P, curve_surf_rel low,
+                       curve_surf_rel high = cur_surf_unknown) {
+    return new curve_surf_int(next, P, s.param(P), low, high);
+}
+
+void make_fuzzy(curve_surf_int *r, double w) {
+    r->fuzzy = 1;
+    r->low_param = r->param - w;
+    r->high_param = r->param + w;
+}
+
+// Never a root of a negative number: tolerances make the arguments a little off at the edges.
+double root(double x) { return x > 0.0 ? sqrt(x) : 0.0; }
+
+curve_surf_int *pla_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
+    return int_str_pla(static_cast<straight const &>(c), static_cast<plane const &>(s), b, r);
+}
+curve_surf_int *con_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
+    return int_str_con(static_cast<straight const &>(c), static_cast<cone const &>(s), b, r);
+}
+curve_surf_int *sph_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
+    return int_str_sph(static_cast<straight const &>(c), static_cast<sphere const &>(s), b, r);
+}
+curve_surf_int *tor_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
+    return int_str_tor(static_cast<straight const &>(c), static_cast<torus const &>(s), b, r);
+}
+
+curve_surf_intersector const str_pla(1, 1, pla_entry);
+curve_surf_intersector const str_con(1, 2, con_entry);
+curve_surf_intersector const str_sph(1, 3, sph_entry);
+curve_surf_intersector const str_tor(1, 4, tor_entry);
+
+// The generator of the cone through its base point B, scaled by the sine, meets the line at
+// B + f·g; the parameter of that point on the line, or false when the generator runs along
+// the line or meets it beyond the apex.
+bool carry_to_line(straight const &s, cone const &co, unit_vector const &e, position const &B, position &X) {
+    ellipse const &base = co.base;
+    double const sn = co.sine_angle;
+    vector const g = sn * (B - base.centre) + (base.major_axis.len() * co.cosine_angle) * base.normal;
+    double const ge = g % e;
+    if (fabs(ge) < resnor)
+        return false;
+    double const f = ((s.root_point - B) % e) / ge;
+    if (f * sn < -1.0)
+        return false;
+    X = B + f * g;
+    return true;
+}
+
+}  // namespace
+
+void int_str_pla_anchor() {}
+void int_str_con_anchor() {}
+void int_str_sph_anchor() {}
+void int_str_tor_anchor() {}
+
+curve_surf_int *int_str_pla(straight const &s, plane const &pl, curve_bounds &bounds, box const &region) {
+    fill_in_rels(bounds, region, pl);
+    bool const on = bounds.start_kind == bound_on || bounds.end_kind == bound_on;
+    unit_vector const &d = s.direction, &n = pl.normal;
+    double const delta = d % n;
+    double L = 0.0;
+    if (bounds.start_kind != bound_none && bounds.end_kind != bound_none)
+        L = (bounds.end_point - bounds.start_point).len();
+    // A box unbounded along an axis has no diagonal to measure by.
+    if (!is_null_ref(region) && region.x_range().bounded() && region.y_range().bounded() &&
+        region.z_range().bounded()) {
+        double const diag = (region.high() - region.low()).len();
+        if (L < diag)
+            L = diag;
+    }
+    double const tol = L > 1.0 ? resabs / L : resnor;
+    if (fabs(delta) >= tol) {
+        double const t = ((pl.root_point - s.root_point) % n) / delta;
+        curve_surf_int *r = record(nullptr, s, s.root_point + t * d, side(delta > 0.0));
+        return cleanup_list(r, s, pl, bounds, region);
+    }
+    if (!on && fabs((s.root_point - pl.root_point) % n) >= resabs)
+        return nullptr;
+    return construct_coincidence_list(region, bounds);
+}
+
+curve_surf_int *int_str_sph(straight const &s, sphere const &sph, curve_bounds &bounds, box const &region) {
+    fill_in_rels(bounds, region, sph);
+    unit_vector const &d = s.direction;
+    vector const w = s.root_point - sph.centre;
+    vector const v = w - (w % d) * d;
+    position const F = sph.centre + v;
+    double const e = v.len();
+    double const r = fabs(sph.radius);
+    bool const hollow = sph.hollow();
+    curve_surf_int *list = nullptr;
+    if (r + resabs < e)
+        return nullptr;
+    if (r - resabs > e) {
+        double const h = sqrt(r * r - e * e);
+        list = record(nullptr, s, F + h * d, side(!hollow));
+        list = record(list, s, F - h * d, side(hollow));
+    } else {
+        list = record(nullptr, s, F, touch(hollow), touch(hollow));
+        make_fuzzy(list, root(2.0 * r * (r + resabs - e)) / s.param_scale);
+    }
+    return trim_to_box(trim_to_range(list, bounds, 0.0), region);
+}
+
+curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bounds, box const &region) {
+    fill_in_rels(bounds, region, co);
+    ellipse const &base = co.base;
+    position const &O = base.centre;
+    unit_vector const &n = base.normal;
+    unit_vector const &d = s.direction;
+    double const sn = co.sine_angle, cs = co.cosine_angle;
+    double const a = base.major_axis.len();
+    bool const hollow = co.hollow();
+    vector const g0 = sn * (O - s.root_point) - (a * cs) * n;
+    vector const N = d * g0;
+    if (N.len() >= resnor) {
+        // The plane through the line and the apex (for a cylinder, along the axis) meets the
+        // base ellipse where the generators that reach the line start.
+        unit_vector const Nh = normalise(N);
+        curve_bounds eb(base, nullptr, nullptr);
+        curve_surf_int *found = int_ell_pla(base, plane(s.root_point, Nh), eb, NULL_REF);
+        unit_vector const e = normalise(Nh * d);
+        curve_surf_int *list = nullptr;
+        while (found) {
+            curve_surf_int *r = found;
+            found = r->next;
+            position X;
+            if (!carry_to_line(s, co, e, r->point, X)) {
+                delete r;
+                continue;
+            }
+            r->point = X;
+            r->param = s.param(X);
+            if (r->fuzzy) {
+                position X0, X1;
+                bool const ok0 = carry_to_line(s, co, e, base.eval_position(r->low_param), X0);
+                bool const ok1 = carry_to_line(s, co, e, base.eval_position(r->high_param), X1);
+                double const t0 = ok0 ? s.param(X0) : r->param, t1 = ok1 ? s.param(X1) : r->param;
+                r->low_param = t0 < t1 ? t0 : t1;
+                r->high_param = t0 < t1 ? t1 : t0;
+            } else {
+                r->low_param = r->high_param = r->param;
+            }
+            if (r->low_rel == cur_surf_in_tangent || r->low_rel == cur_surf_out_tangent)
+                r->low_rel = r->high_rel = touch(hollow);
+            r->next = list;
+            list = r;
+        }
+        if (list && list->next && !list->next->next && list->param > list->next->param) {
+            curve_surf_int *second = list->next;
+            second->next = list;
+            list->next = nullptr;
+            list = second;
+        }
+        return trim_to_box(trim_to_range(list, bounds, 0.0), region);
+    }
+    if (co.cylinder()) {
+        // Along the axis: on the wall or nowhere.
+        if (bounds.start_kind == bound_on || bounds.end_kind == bound_on || co.test_point(s.root_point))
+            return construct_coincidence_list(region, bounds);
+        return nullptr;
+    }
+    // Through the apex. An elliptical cone is mapped onto the circular one of the same half
+    // angle before the line's angle to the axis is measured.
+    vector u = d;
+    if (!co.circular()) {
+        unit_vector const m = normalise(n * base.major_axis);
+        double const um = u % m;
+        u = u - um * m + (um / base.radius_ratio) * m;
+    }
+    double const alpha = atan2(fabs(sn), fabs(cs));
+    double const beta = atan2((u * n).len(), fabs(u % n));
+    curve_surf_rel low, high;
+    if (alpha - resnor > beta) {
+        bool const in_first = (co.positive() != 0) == ((u % n) > 0.0);
+        low = side(in_first);
+        high = side(!in_first);
+    } else if (beta <= alpha + resnor) {
+        return construct_coincidence_list(region, bounds);
+    } else {
+        low = high = side(hollow);
+    }
+    position const A = O - (a * cs / sn) * n;
+    curve_surf_int *list = record(nullptr, s, A, low, high);
+    return trim_to_box(trim_to_range(list, bounds, 0.0), region);
+}
+
+curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &bounds, box const &region) {
+    fill_in_rels(bounds, region, tor);
+    unit_vector const &d = s.direction, &n = tor.normal;
+    position const &O = tor.centre, &P0 = s.root_point;
+    double const R = tor.major_radius, r = fabs(tor.minor_radius);
+    bool const hollow = tor.hollow();
+    double const dn = d % n;
+    double const cross = (d * n).len();
+    curve_surf_int *list = nullptr;
+    if (fabs(dn) >= resnor && cross >= resnor) {
+        double const E = tor.lemon() ? r : r + R;
+        vector const ext(E, E, E);
+        box const tb = box(O - ext, O + ext) & region;
+        double const m0 = P0 % static_cast<vector const &>(d);
+        interval span = tb % d;
+        span -= m0;
+        double lo = span.start_pt(), hi = span.end_pt();
+        if (bounds.start_kind != bound_none) {
+            double const b = (bounds.start_point % static_cast<vector const &>(d)) - m0;
+            if (lo < b)
+                lo = b;
+        }
+        if (bounds.end_kind != bound_none) {
+            double const b = (bounds.end_point % static_cast<vector const &>(d)) - m0;
+            if (hi > b)
+                hi = b;
+        }
+        // Bounds beyond the torus's box: nothing there, and a backward range would give the
+        // records in decreasing order.
+        if (!(hi > lo))
+            return nullptr;
+        lo -= 1000.0 * resabs;
+        hi += 1000.0 * resabs;
+        double const mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+        auto comp = [&](double p, double di) {
+            double const c[2] = {p + mid * di, half * di};
+            return polynomial(2, c);
+        };
+        rat_poly_vec const X(poly_vec(comp(P0.x(), d.x()), comp(P0.y(), d.y()), comp(P0.z(), d.z())));
+        list = int_poly_tor(X, -1.0, 1.0, tor, resabs);
+        if (intcusf_module().level >= 35)
+            debug_curve_surf_list("\tpoly intersection list:", list);
+        for (curve_surf_int *c = list; c; c = c->next)
+            c->param = c->low_param = c->high_param = s.param(c->point);
+        list = set_int_list_fuzz(list, s, tor);
+        list = fix_torus_apex(list, s, tor, region);
+    } else if (fabs(dn) >= resnor) {
+        // Parallel to the axis.
+        vector const w = P0 - O;
+        vector const v = w - (w % n) * n;
+        double const rho = v.len();
+        double const e = fabs(rho - R);
+        if (r + resabs <= e)
+            return nullptr;
+        position const F = O + v;
+        if (e <= r - resabs) {
+            double const h = sqrt(r * r - e * e);
+            list = record(nullptr, s, F + h * d, side(!hollow));
+            list = record(list, s, F - h * d, side(hollow));
+        } else if (rho >= resabs) {
+            list = record(nullptr, s, F, touch(hollow), touch(hollow));
+            make_fuzzy(list, sqrt(2.0 * r * resabs));
+        } else {
+            double const p = tor.apex_dist();
+            list = record(nullptr, s, O + p * d, side(!hollow));
+            list = record(list, s, O - p * d, side(hollow));
+        }
+    } else {
+        // Parallel to the mid-plane: the plane of the line cuts the tube in circles about the
+        // axis.
+        vector const w = P0 - O;
+        double const z = w % n;
+        vector q = w - z * n;
+        q = q - (q % d) * d;
+        double const D = q.len();
+        position const Q = O + z * n + q;
+        double const az = fabs(z);
+        if (r + resabs <= az)
+            return nullptr;
+        auto at = [&](double t) { return Q + t * d; };
+        if (az <= r - resabs) {
+            double const g = sqrt(r * r - z * z);
+            double const ri = R - g, ro = R + g;
+            double const m = resabs * r / g;
+            if (D >= ro + m)
+                return nullptr;
+            if (D <= ro - m) {
+                double const u = sqrt(ro * ro - D * D);
+                list = record(nullptr, s, at(u), side(!hollow));
+                if (D <= ri - m) {
+                    double const b = sqrt(ri * ri - D * D);
+                    list = record(list, s, at(b), side(hollow));
+                    list = record(list, s, at(-b), side(!hollow));
+                } else if (D < ri + m) {
+                    if (ri > resabs) {
+                        list = record(list, s, Q, touch(!hollow), touch(!hollow));
+                        make_fuzzy(list, root(2.0 * ri * (m - (D - ri))));
+                    } else {
+                        list = record(list, s, Q, side(!hollow), side(!hollow));
+                    }
+                }
+                list = record(list, s, at(-u), side(hollow));
+            } else if (ro > resabs) {
+                list = record(nullptr, s, Q, touch(hollow), touch(hollow));
+                make_fuzzy(list, root(2.0 * ro * (m - (D - ro))));
+            } else {
+                list = record(nullptr, s, Q, side(hollow), side(hollow));
+            }
+        } else {
+            // Along the top or the bottom of the tube.
+            double const g = root(2.0 * r * (r + resabs - az));
+            if (D >= R + g)
+                return nullptr;
+            if (D <= R - g && D < R) {
+                double const h = sqrt(R * R - D * D);
+                double const wd = sqrt(2.0 * r * resabs) * R / h;
+                list = record(nullptr, s, at(h), touch(hollow), touch(hollow));
+                make_fuzzy(list, wd);
+                list = record(list, s, at(-h), touch(hollow), touch(hollow));
+                make_fuzzy(list, wd);
+            } else {
+                list = record(nullptr, s, Q, touch(hollow), touch(hollow));
+                make_fuzzy(list, root(2.0 * R * (R - D + g)));
+            }
+        }
+    }
+    return trim_to_box(trim_to_range(list, bounds, 0.0), region);
+}

@@ -1,0 +1,306 @@
+// Straight lines against planes, cones, spheres, tori, splines and strips.
+
+#include <math.h>
+
+#include <functional>
+#include <vector>
+
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_str_sur.h"
+#include "intersct/kernint/intcusf/intcusf_errmod.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/stripc.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kerngeom/surface/surface_poll.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "tests/intersct/kernint/cusf/cusf_test_support.h"
+#include "tests/support/raising_poll.h"
+
+namespace {
+
+using cusf_test::record;
+using cusf_test::take;
+using StrSur = CrossingsTest;
+
+unit_vector const xax(1, 0, 0), yax(0, 1, 0), zax(0, 0, 1);
+double const rt2 = sqrt(0.5);
+
+// The 45 degree cone with its apex at the origin, opening up z (radius 1 at z = 1).
+cone const cone45(ellipse(position(0, 0, 1), zax, vector(1, 0, 0), 1.0), rt2, rt2);
+cone const cylinder1(ellipse(position(0, 0, 0), zax, vector(1, 0, 0), 1.0), 0.0, 1.0);
+sphere const ball(position(0, 0, 0), 1.0);
+sphere const hollow_ball(position(0, 0, 0), -1.0);
+torus const ring(position(0, 0, 0), zax, 3.0, 1.0);
+torus const lemon(position(0, 0, 0), zax, -1.0, 2.0);
+plane const ground(position(0, 0, 0), zax);
+
+using runner = std::function<curve_surf_int *(straight const &, curve_bounds &)>;
+
+template <class S>
+runner with(curve_surf_int *(*f)(straight const &, S const &, curve_bounds &, box const &), S const &s) {
+    return [f, &s](straight const &l, curve_bounds &b) { return f(l, s, b, NULL_REF); };
+}
+
+struct row {
+    char const *what;
+    straight line;
+    double t0, t1;               // the bounds' parameters; t0 > t1: no bounds
+    runner run;
+    std::vector<double> params;  // expected parameters in order
+    std::vector<int> rels;       // low, high pairs; empty: not checked
+    surface const *on;           // the records must lie on it (null: not checked)
+};
+
+void check(row const &r) {
+    position const a = r.line.eval_position(r.t0), b = r.line.eval_position(r.t1);
+    bool const bounded = r.t0 <= r.t1;
+    curve_bounds cb(bounded ? &a : nullptr, r.t0, bounded ? &b : nullptr, r.t1);
+    auto got = take(r.run(r.line, cb));
+    ASSERT_EQ(got.size(), r.params.size()) << r.what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].param, r.params[i], 1e-6) << r.what << " record " << i;
+        EXPECT_NEAR((got[i].point - r.line.eval_position(got[i].param)).len(), 0.0, 1e-9) << r.what << " " << i;
+        if (r.on) {
+            EXPECT_TRUE(r.on->test_point(got[i].point)) << r.what << " record " << i << " on the surface";
+        }
+        if (r.rels.size() == 2 * got.size()) {
+            EXPECT_EQ(got[i].low_rel, r.rels[2 * i]) << r.what << " record " << i;
+            EXPECT_EQ(got[i].high_rel, r.rels[2 * i + 1]) << r.what << " record " << i;
+        }
+    }
+}
+
+TEST_F(StrSur, ClosedFormCases) {
+    double const s12 = sqrt(12.0), s3 = sqrt(3.0);
+    unit_vector const gen = normalise(vector(1, 0, 1));
+    row const rows[] = {
+        {"line in the plane: coincidence from the bounds", straight(position(0, 0, 0), xax), -1, 1,
+         with(int_str_pla, ground), {-1, 1}, {5, 5, 5, 5}, nullptr},
+        {"parallel off the plane", straight(position(0, 0, 1), xax), -1, 1, with(int_str_pla, ground), {}, {}, nullptr},
+        {"crossing the plane upwards", straight(position(0, 0, -2), zax), -5, 5, with(int_str_pla, ground), {2},
+         {1, 2}, &ground},
+        {"ray along the cylinder wall", straight(position(1, 0, 0), zax), 0, 4, with(int_str_con, cylinder1), {0, 4},
+         {5, 5, 5, 5}, nullptr},
+        {"ray parallel to the cylinder axis, off the wall", straight(position(2, 0, 0), zax), 0, 4,
+         with(int_str_con, cylinder1), {}, {}, nullptr},
+        {"across the cylinder", straight(position(-5, 0.6, 3), xax), 1, 0, with(int_str_con, cylinder1), {4.2, 5.8},
+         {2, 1, 1, 2}, &cylinder1},
+        {"up the cone's axis through the apex", straight(position(0, 0, -1), zax), 1, 0, with(int_str_con, cone45), {1},
+         {2, 1}, nullptr},
+        {"down the cone's axis through the apex", straight(position(0, 0, 1), -zax), 1, 0, with(int_str_con, cone45),
+         {1}, {1, 2}, nullptr},
+        {"along a generator", straight(position(0, 0, 0), gen), 0, 2, with(int_str_con, cone45), {0, 2}, {5, 5, 5, 5},
+         nullptr},
+        {"through the apex outside the half angle", straight(position(-1, 0, -0.3), normalise(vector(1, 0, 0.3))), 1, 0,
+         with(int_str_con, cone45), {sqrt(1.09)}, {2, 2}, nullptr},
+        {"across the far nappe: nothing", straight(position(-5, 0, -1), xax), 1, 0, with(int_str_con, cone45), {}, {},
+         nullptr},
+        {"across the cone", straight(position(-5, 0, 1), xax), 1, 0, with(int_str_con, cone45), {4, 6}, {2, 1, 1, 2},
+         &cone45},
+        {"through the sphere", straight(position(-5, 0.6, 0), xax), 1, 0, with(int_str_sph, ball), {4.2, 5.8},
+         {2, 1, 1, 2}, &ball},
+        {"through the hollow sphere", straight(position(-5, 0.6, 0), xax), 1, 0, with(int_str_sph, hollow_ball),
+         {4.2, 5.8}, {1, 2, 2, 1}, nullptr},
+        {"missing the sphere", straight(position(-5, 1.1, 0), xax), 1, 0, with(int_str_sph, ball), {}, {}, nullptr},
+        {"the torus's mid-plane through the tube twice", straight(position(-5, 0, 0), xax), 1, 0,
+         with(int_str_tor, ring), {1, 3, 7, 9}, {2, 1, 1, 2, 2, 1, 1, 2}, &ring},
+        {"the torus's mid-plane touching the hole", straight(position(-5, 2, 0), xax), 1, 0, with(int_str_tor, ring),
+         {5 - s12, 5, 5 + s12}, {2, 1, 3, 3, 1, 2}, &ring},
+        {"parallel to the mid-plane through the tube", straight(position(-5, 0, 0.6), xax), 1, 0,
+         with(int_str_tor, ring), {5 - 3.8, 5 - 2.2, 5 + 2.2, 5 + 3.8}, {2, 1, 1, 2, 2, 1, 1, 2}, &ring},
+        {"parallel to the axis through the tube", straight(position(3.6, 0, -5), zax), 1, 0, with(int_str_tor, ring),
+         {4.2, 5.8}, {2, 1, 1, 2}, &ring},
+        {"along a lemon's axis: its apexes", straight(position(0, 0, -5), zax), 1, 0, with(int_str_tor, lemon),
+         {5 - s3, 5 + s3}, {2, 1, 1, 2}, nullptr},
+        {"along a doughnut's axis: nothing", straight(position(0, 0, -5), zax), 1, 0, with(int_str_tor, ring), {}, {},
+         nullptr},
+    };
+    for (row const &r : rows)
+        check(r);
+}
+
+// The parallel test of a line with a plane: resabs over the size L (bounds or box) when L is
+// above 1, resnor otherwise.
+TEST_F(StrSur, PlaneParallelToleranceScalesWithSize) {
+    double const slope = 1e-7;  // below resabs / 2, above resnor
+    straight const line(position(0, 0, 0), normalise(vector(1, 0, slope)));
+    auto run = [&](double half, box const &region) {
+        position const a = line.eval_position(-half), b = line.eval_position(half);
+        curve_bounds cb(&a, -half, &b, half);
+        return take(int_str_pla(line, ground, cb, region));
+    };
+    auto long_line = run(1.0, NULL_REF);  // L = 2: parallel, lying in the plane
+    ASSERT_EQ(long_line.size(), 2u);
+    EXPECT_EQ(long_line[0].low_rel, 5);
+    // No bounds and no box (L = 0): resnor, a crossing at the root.
+    curve_bounds none(0, nullptr, 0.0, 0, nullptr, 0.0);
+    auto unsized = take(int_str_pla(line, ground, none, NULL_REF));
+    ASSERT_EQ(unsized.size(), 1u);
+    EXPECT_NEAR(unsized[0].param, 0.0, 1e-12);
+    EXPECT_EQ(unsized[0].low_rel, 1);
+    // A steeper short line crosses; the same slope over a long box is taken as parallel.
+    straight const steeper(position(0, 0, 0), normalise(vector(1, 0, 1e-5)));
+    position const a = steeper.eval_position(-0.25), b = steeper.eval_position(0.25);
+    curve_bounds cb(&a, -0.25, &b, 0.25);
+    auto short_line = take(int_str_pla(steeper, ground, cb, NULL_REF));
+    ASSERT_EQ(short_line.size(), 1u);
+    EXPECT_NEAR(short_line[0].param, 0.0, 1e-12);
+    // Without bounds the box alone sizes the line: a small one finds it parallel, a large one
+    // a crossing.
+    curve_bounds nb1(0, nullptr, 0.0, 0, nullptr, 0.0), nb2(0, nullptr, 0.0, 0, nullptr, 0.0);
+    auto small = take(int_str_pla(line, ground, nb1, box(position(-1, -1, -1), position(1, 1, 1))));
+    EXPECT_FALSE(small.empty());
+    for (auto const &g : small)
+        EXPECT_TRUE(g.low_rel == 5 || g.low_rel == 6) << g.low_rel;
+    auto large = take(int_str_pla(line, ground, nb2, box(position(-100, -100, -100), position(100, 100, 100))));
+    ASSERT_EQ(large.size(), 1u);
+    EXPECT_EQ(large[0].low_rel, 1);
+    // A box whose diagonal is above 1 lengthens the short line.
+    auto boxed = run(0.25, box(position(-2, -2, -2), position(2, 2, 2)));
+    ASSERT_EQ(boxed.size(), 2u);
+    EXPECT_EQ(boxed[0].low_rel, 5);
+}
+
+// Tangencies: the sphere's half-width is along the line divided by its scale; the torus's is
+// taken as it is.
+TEST_F(StrSur, TangentRecordsAreFuzzy) {
+    double const k = 2.0;
+    straight const line(position(-5, 1, 0), xax, k);
+    curve_bounds b1(line, nullptr, nullptr);
+    auto s = take(int_str_sph(line, ball, b1, NULL_REF));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].fuzzy, 1);
+    EXPECT_EQ(s[0].low_rel, 4);
+    EXPECT_EQ(s[0].high_rel, 4);
+    EXPECT_NEAR(s[0].param, 2.5, 1e-12);
+    EXPECT_NEAR(s[0].high - s[0].param, sqrt(2.0 * resabs) / k, 1e-12);
+    EXPECT_NEAR(s[0].param - s[0].low, sqrt(2.0 * resabs) / k, 1e-12);
+    // Parallel to the torus's axis, touching the outside of the tube.
+    straight const up(position(4, 0, -5), zax, k);
+    curve_bounds b2(up, nullptr, nullptr);
+    auto t = take(int_str_tor(up, ring, b2, NULL_REF));
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].fuzzy, 1);
+    EXPECT_EQ(t[0].low_rel, 4);
+    EXPECT_NEAR(t[0].param, 2.5, 1e-12);
+    EXPECT_NEAR(t[0].high - t[0].param, sqrt(2.0 * 1.0 * resabs), 1e-12);
+}
+
+// A general line through the torus: the quartic's records in increasing parameter, on the
+// torus; a ray that starts past the torus meets nothing (its range would run backwards).
+TEST_F(StrSur, GeneralLineThroughTheTorus) {
+    straight const line(position(-6, 0.5, -1), normalise(vector(1, 0, 0.2)));
+    curve_bounds b(line, nullptr, nullptr);
+    auto got = take(int_str_tor(line, ring, b, NULL_REF));
+    ASSERT_EQ(got.size(), 4u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_TRUE(ring.test_point(got[i].point)) << i;
+        if (i > 0) {
+            EXPECT_LT(got[i - 1].param, got[i].param) << i;
+        }
+        EXPECT_EQ(got[i].low_rel, i % 2 == 0 ? 2 : 1) << i;
+    }
+    position const past = line.eval_position(20.0), far = line.eval_position(30.0);
+    curve_bounds ray(&past, 20.0, nullptr, 0.0);
+    EXPECT_EQ(int_str_tor(line, ring, ray, NULL_REF), nullptr);
+    curve_bounds seg(&past, 20.0, &far, 30.0);
+    EXPECT_EQ(int_str_tor(line, ring, seg, NULL_REF), nullptr);
+    // Through the dispatch the same crossings survive the clean-up.
+    curve_bounds b3(line, nullptr, nullptr);
+    auto cleaned = take(int_cur_sur(line, ring, b3));
+    ASSERT_EQ(cleaned.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(cleaned[i].param, got[i].param, 1e-9) << i;
+}
+
+// A line against an exact spline sphere agrees with the sphere's closed form; the bounds that
+// were missing take the line's range across the spline's box.
+TEST_F(StrSur, LineAgainstASpline) {
+    spline sp(cusf_test::sphere_patch_bs(2.0, -1.2, 1.2, -1.5, 4.5));
+    sphere const sph(position(0, 0, 0), 2.0);
+    straight const line(position(-5, 0.5, 0.3), xax);
+    curve_bounds b(line, nullptr, nullptr);
+    auto want = take(int_str_sph(line, sph, b, NULL_REF));
+    curve_bounds b2(0, nullptr, 0.0, 0, nullptr, 0.0);
+    auto got = take(int_cur_sur(line, sp, b2));
+    ASSERT_EQ(want.size(), 2u);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR((got[i].point - want[i].point).len(), 0.0, 1e-6) << i;
+        EXPECT_NEAR(got[i].param, want[i].param, 1e-6) << i;
+        EXPECT_EQ(got[i].low_rel, want[i].low_rel) << i;
+    }
+    EXPECT_LT(b2.start_param, got[0].param);
+    EXPECT_GT(b2.end_param, got[1].param);
+    EXPECT_EQ(b2.start_kind, 0);
+    // Bounds wholly before the spline's box: nothing.
+    position const a(-9, 0.5, 0.3), z(-8, 0.5, 0.3);
+    curve_bounds before(&a, -4.0, &z, -3.0);
+    EXPECT_EQ(int_str_spl(line, sp, before, NULL_REF), nullptr);
+    EXPECT_EQ(raised_by([&] { int_str_spl(line, sp, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+}
+
+// An error inside the B-spline intersection reaches the caller; the B-spline copy of the line
+// and every record are freed (the fixture and the sanitizer build check).
+TEST_F(StrSur, SplineErrorsReachTheCaller) {
+    spline sp(cusf_test::sphere_patch_bs(2.0, -1.2, 1.2, -1.5, 4.5));
+    straight const line(position(-5, 0.5, 0.3), xax);
+    surface_evaluator_poll_count = -1000000000;
+    {
+        curve_bounds b(line, nullptr, nullptr);
+        take(int_str_spl(line, sp, b, NULL_REF));
+    }
+    int const total = surface_evaluator_poll_count + 1000000000;
+    ASSERT_GT(total, 10);
+    obri_test::poll_injection inject;
+    for (int k : {1, total / 3, total / 2, total - 1}) {
+        obri_test::checks_left = 1;
+        surface_evaluator_poll_count = 1002 - k;
+        curve_bounds b(line, nullptr, nullptr);
+        EXPECT_EQ(raised_by([&] { take(int_str_spl(line, sp, b, NULL_REF)); }), MATH_DOMAIN) << k << " of " << total;
+    }
+}
+
+// A strip without a parameter curve: its surface's normal at the middle of the bounds; a line
+// along that normal falls back to the x axis, and one along x as well to the y axis. Each
+// finds the crossing of the strip's spine.
+TEST_F(StrSur, StripPlanesFallBack) {
+    struct Case {
+        char const *what;
+        stripc strip;
+        straight line;
+        position want;
+    } const cases[] = {
+        {"oblique to the normal", stripc(straight(position(0, 0, 0), xax), plane(position(0, 0, 0), zax)),
+         straight(position(0.5, -1, 1), normalise(vector(0, 1, -1))), position(0.5, 0, 0)},
+        {"along the normal: the x axis", stripc(straight(position(0, 0, 0), xax), plane(position(0, 0, 0), zax)),
+         straight(position(0.5, 0, 1), -zax), position(0.5, 0, 0)},
+        {"along the normal and x: the y axis", stripc(straight(position(0, 0, 0), yax), plane(position(0, 0, 0), xax)),
+         straight(position(-1, 0.5, 0), xax), position(0, 0.5, 0)},
+    };
+    box const region(position(-2, -2, -2), position(2, 2, 2));
+    for (Case const &c : cases) {
+        position const a = c.line.eval_position(-3.0), b = c.line.eval_position(3.0);
+        curve_bounds cb(&a, -3.0, &b, 3.0);
+        auto got = take(int_cur_sur(c.line, c.strip, cb, region));
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_NEAR((got[0].point - c.want).len(), 0.0, 1e-9) << c.what;
+        EXPECT_NEAR(got[0].param, c.line.param(c.want), 1e-9) << c.what;
+    }
+}
+
+TEST_F(StrSur, MissingBoundsRaise) {
+    straight const line(position(0, 0, 0), xax);
+    EXPECT_EQ(raised_by([&] { int_str_pla(line, ground, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+    EXPECT_EQ(raised_by([&] { int_str_con(line, cone45, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+    EXPECT_EQ(raised_by([&] { int_str_sph(line, ball, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+    EXPECT_EQ(raised_by([&] { int_str_tor(line, ring, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+}
+
+}  // namespace
