@@ -146,7 +146,9 @@ int find_interior_point(FACE *face, position &p, par_pos &uv) {
             cut = n * y_axis;
         P.reset(new plane(root, normalise(cut)));
     }
-    surf_surf_list_owner curves{int_surf_surf(*P, nullptr, NULL_REF, surf, nullptr, NULL_REF, get_face_box(face))};
+    // The face's surface first: the face-surface intersection reads the first entry of each
+    // record's pairs as the face's side.
+    surf_surf_list_owner curves{int_surf_surf(surf, nullptr, NULL_REF, *P, nullptr, NULL_REF, get_face_box(face))};
     if (face->sense() != 0)
         P->negate();
     ff_header *headers = nullptr;
@@ -172,10 +174,10 @@ int find_interior_point(FACE *face, position &p, par_pos &uv) {
             found = 1;
             if (is_null_ref(uv))
                 continue;
-            pcurve const *pc = ci->pcurve2;
+            pcurve const *pc = ci->pcurve1;
             std::unique_ptr<pcurve> supplied;
-            if (pc == nullptr && ic->pcur_present(2)) {
-                supplied.reset(ic->pcur(2));
+            if (pc == nullptr && ic->pcur_present(1)) {
+                supplied.reset(ic->pcur(1));
                 pc = supplied.get();
             }
             uv = pc ? surf.param(p, pc->eval_position(mid)) : surf.param(p);

@@ -140,6 +140,23 @@ TEST_F(FaceSurf, AnEdgeMetAtItsEndIsMetAtExactlyItsEndParameter) {
     }
 }
 
+TEST_F(FaceSurf, TracingTheRawListKeepsItsRecords) {
+    surf_surf_int *ci = line(position(1, -5, 0), y_axis);
+    plane const cut(position(1, 0, 0), x_axis);
+    ff_header header;
+    captured_text out;
+    FILE *const saved = set_debug_file_ptr(out.fp());
+    makeint_module_header.level = 35;
+    int_face_surf(square.face, NULL_REF, cut, ci, &header);
+    makeint_module_header.level = 0;
+    set_debug_file_ptr(saved);
+    EXPECT_NE(out.text().find("raw list"), std::string::npos);
+    EXPECT_NE(out.text().find("Intersection list:"), std::string::npos);
+    EXPECT_EQ(length(header.ff_list), 2) << "the merge still sees every record";
+    delete_ff_int_list(header.ff_list);
+    delete ci;
+}
+
 // The raw records of one coedge on the curve, as int_loop_surf makes them before merging.
 face_face_int *raw_records(COEDGE *c, surface const &sf, surf_surf_int *ci, edge_face_int *&efs) {
     EDGE *e = c->edge();
