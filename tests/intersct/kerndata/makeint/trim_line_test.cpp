@@ -13,6 +13,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/kerndata/makeint/polygon_face.h"
+#include "tests/support/raising_poll.h"
 
 namespace {
 
@@ -66,6 +67,32 @@ TEST_F(TrimLine, NoCurvesLeaveTheHeadersAlone) {
     ff_header *headers = reinterpret_cast<ff_header *>(&square);
     EXPECT_EQ(trim_line_to_face(square.face, NULL_REF, plane(position(0, 0, 0), z_axis), nullptr, headers), nullptr);
     EXPECT_EQ(headers, reinterpret_cast<ff_header *>(&square));
+}
+
+TEST_F(TrimLine, AnErrorWithASecondSurfaceLeavesNoHeaders) {
+    surf_surf_int *curves = new surf_surf_int(new straight(position(1, -5, 0), y_axis), nullptr, nullptr, nullptr);
+    plane const face_plane(position(0, 0, 0), z_axis), cut(position(1, 0, 0), x_axis);
+    int raised = 0;
+    for (int n = 1; n < 400; ++n) {
+        ff_header *headers = nullptr;
+        int error = 0;
+        {
+            obri_test::poll_injection inject;
+            obri_test::checks_left = n;
+            error = raised_by([&] { trim_line_to_face(square.face, NULL_REF, face_plane, curves, headers, cut); });
+        }
+        if (error == 0) {
+            ASSERT_NE(headers, nullptr);
+            EXPECT_EQ(headers->next, nullptr);
+            zk_delete_ff_header(headers);
+            break;
+        }
+        ++raised;
+        EXPECT_EQ(headers, nullptr) << n;
+        EXPECT_EQ(face_face_ints_in_use(), ff_base) << n;
+    }
+    EXPECT_GT(raised, 0);
+    delete curves;
 }
 
 TEST_F(TrimLine, TheInteriorPointOfASquareIsItsCentre) {
