@@ -184,6 +184,14 @@ edge_face_int *process_fuzzy_group(edge_face_int *&group, COEDGE *coedge, transf
     }
     cs_list_owner aux;
     aux.list = make_aux_cs_int(first, coedge, tr, ci, index, region);
+    if (traced_from(30)) {
+        obri_fprintf(debug_file_ptr, "process_fuzzy_group: auxiliary intersections%s\n", aux.list ? "" : " none");
+        for (curve_surf_int const *a = aux.list; a; a = a->next) {
+            obri_fprintf(debug_file_ptr, "\t");
+            a->debug(debug_file_ptr);
+            debug_newline(debug_file_ptr);
+        }
+    }
 
     // Distribute the auxiliary intersections over the group's records.
     edge_face_int **link = &group;
