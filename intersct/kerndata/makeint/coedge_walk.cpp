@@ -1,12 +1,16 @@
 #include "intersct/kerndata/makeint/coedge_walk.h"
 
 #include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/loop.h"
 
-int reachable_coedges(COEDGE const *first) {
+namespace {
+
+template <class T>
+int reachable(T const *first) {
     if (first == nullptr)
         return 0;
     // Brent's cycle finding: the length of the ring (lambda) and of the tail before it (mu).
-    COEDGE const *tortoise = first, *hare = first->next();
+    T const *tortoise = first, *hare = first->next();
     int power = 1, lambda = 1;
     while (hare != nullptr && hare != tortoise) {
         if (power == lambda) {
@@ -20,7 +24,7 @@ int reachable_coedges(COEDGE const *first) {
     if (hare == nullptr) {
         // An open chain: every coedge up to the null is distinct.
         int n = 0;
-        for (COEDGE const *c = first; c; c = c->next())
+        for (T const *c = first; c; c = c->next())
             ++n;
         return n;
     }
@@ -35,6 +39,11 @@ int reachable_coedges(COEDGE const *first) {
     }
     return mu + lambda;
 }
+
+}  // namespace
+
+int reachable_coedges(COEDGE const *first) { return reachable(first); }
+int reachable_loops(LOOP const *first) { return reachable(first); }
 
 coedge_walk::coedge_walk(COEDGE *first) : first_(first), current_(first), left_(reachable_coedges(first)) {}
 

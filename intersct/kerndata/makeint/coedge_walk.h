@@ -5,9 +5,12 @@
 // begins and stops after that many steps, so that every coedge is met once and the walk ends.
 
 class COEDGE;
+class LOOP;
 
 // The number of distinct coedges reachable from first by next (first included); 0 for null.
 int reachable_coedges(COEDGE const *first);
+// The same for the chain of loops of a face.
+int reachable_loops(LOOP const *first);
 
 class coedge_walk {
     COEDGE *first_;

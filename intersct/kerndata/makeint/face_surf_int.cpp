@@ -412,17 +412,11 @@ void int_loop_surf(LOOP *loop, transf const &tr, surface const &sf, surf_surf_in
     } w;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
-        // The loops of the face after this one, bounded like a coedge ring.
-        int loops_left = 0;
-        for (LOOP *l = loop; l && loops_left < 1000000; l = l->next())
-            if (++loops_left > 1 && l == loop)
-                break;
+        // The loops of the face from this one, bounded like a coedge ring.
+        int const loops = all_loops ? reachable_loops(loop) : 1;
         LOOP *l = loop;
-        for (int n = 0; l && n < loops_left; ++n, l = all_loops ? l->next() : nullptr) {
-            if (n > 0 && l == loop)
-                break;
+        for (int n = 0; l && n < loops; ++n, l = l->next())
             loop_surf_int(l, tr, sf, curves, headers, region, w.efs);
-        }
         surf_surf_int *ci = curves;
         for (ff_header *h = headers; ci && h; ci = ci->next, h = h->next) {
             face_face_int *raw = h->ff_list;

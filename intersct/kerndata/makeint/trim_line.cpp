@@ -56,13 +56,12 @@ struct headers_owner {
 };
 
 COEDGE *test_coedge(FACE *face) {
-    for (LOOP *l = face->loop(); l; l = l->next()) {
+    int const loops = reachable_loops(face->loop());
+    LOOP *l = face->loop();
+    for (int n = 0; l && n < loops; ++n, l = l->next())
         for (coedge_walk w(l->start()); !w.done(); w.advance())
             if (w.current()->edge() && w.current()->edge()->geometry())
                 return w.current();
-        if (l->next() == face->loop())
-            break;
-    }
     return face->loop() ? face->loop()->start() : nullptr;
 }
 

@@ -76,13 +76,11 @@ position start_vertex_pos(COEDGE *c, transf const &tr) { return c->start()->geom
 // face when multi_loop is set, bounded like a ring.
 template <class F>
 void for_loops(LOOP *loop, int multi_loop, F &&visit) {
-    int n = 0;
-    for (LOOP *l = loop; l && n < 1000000; l = multi_loop ? l->next() : nullptr, ++n) {
-        if (n > 0 && l == loop)
-            break;
+    int const loops = multi_loop ? reachable_loops(loop) : 1;
+    LOOP *l = loop;
+    for (int n = 0; l && n < loops; ++n, l = l->next())
         if (visit(l))
             break;
-    }
 }
 
 point_face_containment plane_entry(position const &point, par_pos const &, LOOP *loop, transf const &tr,

@@ -314,6 +314,22 @@ TEST_F(FaceSurf, TheCoedgeWalkStopsOnAChainThatNeverComesBack) {
                 EXPECT_NE(met[i], met[j]) << k.what << ": each coedge once";
     }
     EXPECT_EQ(reachable_coedges(nullptr), 0);
+    // Loops of a face chained into a ring that misses the first.
+    LOOP *l[3];
+    in_board([&] {
+        for (LOOP *&k : l)
+            k = new LOOP(nullptr, nullptr);
+        l[0]->set_next(l[1]);
+        l[1]->set_next(l[2]);
+        l[2]->set_next(l[1]);
+    });
+    EXPECT_EQ(reachable_loops(l[0]), 3);
+    in_board([&] {
+        for (LOOP *k : l)
+            k->set_next(nullptr);
+        for (LOOP *k : l)
+            k->lose();
+    });
     in_board([&] {
         for (COEDGE *x : c)
             x->set_next(nullptr);
