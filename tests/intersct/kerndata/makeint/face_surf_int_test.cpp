@@ -140,6 +140,42 @@ TEST_F(FaceSurf, AnEdgeMetAtItsEndIsMetAtExactlyItsEndParameter) {
     }
 }
 
+TEST_F(FaceSurf, AnIsolatedPointAtAVertexLoopLiesOnTheBoundary) {
+    LOOP *dot = nullptr;
+    VERTEX *v = nullptr;
+    EDGE *e = nullptr;
+    in_board([&] {
+        v = new VERTEX(new APOINT(position(1, 1, 0)));
+        e = new EDGE(v, v, nullptr, 0);
+        COEDGE *c = new COEDGE(e, 0, nullptr, nullptr);
+        c->set_next(c);
+        c->set_previous(c);
+        dot = new LOOP(c, nullptr);
+    });
+    surf_surf_int *ci = new surf_surf_int(position(1, 1, 0), nullptr);
+    ff_header header;
+    int_loop_surf(dot, NULL_REF, plane(position(1, 0, 0), x_axis), ci, &header, NULL_REF, 0);
+    ASSERT_NE(header.ff_list, nullptr);
+    // On the boundary, except that merging puts the curve out beyond its own ends.
+    for (face_face_int const *f = header.ff_list; f; f = f->next) {
+        EXPECT_EQ(f->before_cont, f == header.ff_list ? cont_out : cont_on);
+        EXPECT_EQ(f->after_cont, f->next == nullptr ? cont_out : cont_on);
+        EXPECT_EQ(f->tangency_kind, tan_tangent);
+    }
+    EXPECT_EQ(length(header.ff_list), 2) << "at the start term and at the end term";
+    delete_ff_int_list(header.ff_list);
+    delete ci;
+    in_board([&] {
+        COEDGE *c = dot->start();
+        c->set_next(nullptr);
+        c->set_previous(nullptr);
+        c->lose();
+        dot->lose();
+        e->lose();
+        v->lose();
+    });
+}
+
 TEST_F(FaceSurf, TracingTheRawListKeepsItsRecords) {
     surf_surf_int *ci = line(position(1, -5, 0), y_axis);
     plane const cut(position(1, 0, 0), x_axis);

@@ -154,6 +154,31 @@ TEST_F(FuzzyGroup, AMasterOutsideTheEdgeGivesNothing) {
     }
 }
 
+TEST_F(FuzzyGroup, AnIsolatedPointOnTheStretchGivesItsTwoTerms) {
+    struct Case {
+        char const *what;
+        position point;
+        int records;
+    } const cases[] = {{"on the stretch", position(1.2, 0, 0), 2}, {"beyond it", position(1.8, 0, 0), 0}};
+    for (Case const &c : cases) {
+        edge_face_int *efs = group({1.2});
+        surf_surf_int *ci = new surf_surf_int(c.point, nullptr);
+        ff_header h;
+        process_fuzzy_group(efs, bottom, NULL_REF, ci, make_curve_ends(ci), &h, 0, NULL_REF);
+        std::vector<double> got;
+        for (face_face_int *f = h.ff_list; f; f = f->next)
+            got.push_back(f->param);
+        ASSERT_EQ((int)got.size(), c.records) << c.what;
+        if (c.records == 2) {
+            EXPECT_EQ(got[0], ci->start_param) << c.what;
+            EXPECT_EQ(got[1], ci->end_param) << c.what;
+        }
+        delete_ff_int_list(h.ff_list);
+        delete_ef_int_list(efs);
+        delete ci;
+    }
+}
+
 TEST_F(FuzzyGroup, AFuzzyRecordWithoutAuxiliaryIntersectionsCannotBeClassified) {
     int const no_aux = obri_test::error_number("intersct/kerndata/makeint", "NO_AUX_INT");
     ASSERT_NE(no_aux, 0);
