@@ -14,6 +14,7 @@
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
 #include "intersct/kernint/intsfsf/int_spline_pairs.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
+#include "intersct/kerndata/ptinface/plane_cone_loops.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernint/march/march_anchor.h"
 #include "intersct/kernint/extend/ext_exact.h"
@@ -45,6 +46,7 @@ constinit life_fn spline_stop_fn = nullptr;
 // The units that register at load; each later unit adds its anchor here.
 void call_anchors() {
     ptinface_anchor();
+    plane_cone_loops_anchor();
     surf_func_anchor();
     march_options_anchor();
     spline_extend_anchor();

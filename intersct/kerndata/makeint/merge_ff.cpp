@@ -433,8 +433,10 @@ face_face_int *merge_ff_list(face_face_int *list, surf_surf_int const *ci, trans
             f = next;
         }
         if (traced(34)) {
-            obri_fprintf(debug_file_ptr, "merge_ff_list: raw list");
-            print_ff_int_list(w.relink(), debug_file_ptr);
+            // Printed from the array: relinking would hand the records out of the work.
+            obri_fprintf(debug_file_ptr, "merge_ff_list: raw list%s\n", w.recs.empty() ? " NULL" : "");
+            for (face_face_int const *f : w.recs)
+                print_ff_int(f, debug_file_ptr);
         }
         w.seam();
         size_t i = 0;

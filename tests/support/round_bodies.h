@@ -1,0 +1,126 @@
+#pragma once
+// Round bodies for the tests, built with the topology constructors only, about the z axis:
+// a cylinder, a cone frustum and a cone to its apex (planar caps and one cone face between
+// circle edges; at an apex the cone face's second loop is an isolated vertex on an edge
+// without curve), a sphere and a ring torus (one face without loops). Each face lies to the
+// left of its coedges seen from outside; every circle edge runs anticlockwise about +z, from
+// and to one vertex at angle 0, and carries the coedges of its two faces, one forward and one
+// reversed. An optional body transform places the body. Build it inside a board.
+
+#include <math.h>
+
+#include <vector>
+
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/cone_ent.h"
+#include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/sphere_ent.h"
+#include "kernel/kerndata/geometry/torus_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/transf.h"
+#include "kernel/kernutil/vector/unit_vector.h"
+
+namespace obri_test {
+
+struct round_body {
+    BODY *body = nullptr;
+    // Caps first (bottom, then top where there is one), then the cone face; or the one face.
+    std::vector<FACE *> faces;
+    std::vector<EDGE *> edges;      // bottom circle, then top circle or the apex's point edge
+    std::vector<VERTEX *> vertices; // one per edge, in the same order
+    FACE *side = nullptr;           // the cone face (or the one face)
+};
+
+namespace round_detail {
+
+// A one-coedge loop, closed on itself.
+inline LOOP *ring_loop(EDGE *e, int sense) {
+    COEDGE *c = new COEDGE(e, sense, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    return new LOOP(c, nullptr);
+}
+
+inline BODY *body_of(FACE *faces, transf const *placement) {
+    BODY *b = new BODY(new LUMP(new SHELL(faces, nullptr, nullptr), nullptr));
+    if (placement)
+        b->set_transform(new TRANSFORM(*placement));
+    return b;
+}
+
+inline EDGE *circle_edge(double z, double r, VERTEX *&v) {
+    v = new VERTEX(new APOINT(position(r, 0, z)));
+    return new EDGE(v, v, new ELLIPSE(position(0, 0, z), z_axis, vector(r, 0, 0), 1.0), 0);
+}
+
+}  // namespace round_detail
+
+// The solid of revolution from radius r0 at z = 0 to radius r1 at z = h (h > 0, r0 > 0,
+// r1 >= 0): r0 == r1 a cylinder, r1 == 0 a cone to its apex.
+inline round_body make_cone_body(double r0, double r1, double h, transf const *placement = nullptr) {
+    using namespace round_detail;
+    round_body b;
+    VERTEX *v0 = nullptr, *v1 = nullptr;
+    EDGE *bottom = circle_edge(0.0, r0, v0);
+    EDGE *top = nullptr;
+    if (r1 > 0.0) {
+        top = circle_edge(h, r1, v1);
+    } else {
+        v1 = new VERTEX(new APOINT(position(0, 0, h)));
+        top = new EDGE(v1, v1, nullptr, 0);
+    }
+    b.edges = {bottom, top};
+    b.vertices = {v0, v1};
+    double const slant = sqrt(h * h + (r1 - r0) * (r1 - r0));
+    // The side's loops: anticlockwise along the bottom, clockwise along the top.
+    LOOP *side_top = r1 > 0.0 ? ring_loop(top, 1) : ring_loop(top, 0);
+    LOOP *side_loops = ring_loop(bottom, 0);
+    side_loops->set_next(side_top);
+    b.side = new FACE(side_loops, nullptr,
+                      new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, (r1 - r0) / slant, h / slant), 0);
+    FACE *faces = b.side;
+    FACE *top_cap = nullptr;
+    if (r1 > 0.0) {
+        top_cap = new FACE(ring_loop(top, 0), faces, new PLANE(position(0, 0, h), z_axis), 0);
+        faces = top_cap;
+    }
+    FACE *bottom_cap = new FACE(ring_loop(bottom, 1), faces, new PLANE(position(0, 0, 0), -z_axis), 0);
+    b.faces.push_back(bottom_cap);
+    if (top_cap)
+        b.faces.push_back(top_cap);
+    b.faces.push_back(b.side);
+    b.body = body_of(bottom_cap, placement);
+    return b;
+}
+
+inline round_body make_cylinder_body(double r, double h, transf const *placement = nullptr) {
+    return make_cone_body(r, r, h, placement);
+}
+
+inline round_body make_sphere_body(double r, transf const *placement = nullptr) {
+    round_body b;
+    b.side = new FACE(nullptr, nullptr, new SPHERE(position(0, 0, 0), r), 0);
+    b.faces = {b.side};
+    b.body = round_detail::body_of(b.side, placement);
+    return b;
+}
+
+inline round_body make_torus_body(double major, double minor, transf const *placement = nullptr) {
+    round_body b;
+    b.side = new FACE(nullptr, nullptr, new TORUS(position(0, 0, 0), z_axis, major, minor), 0);
+    b.faces = {b.side};
+    b.body = round_detail::body_of(b.side, placement);
+    return b;
+}
+
+}  // namespace obri_test
