@@ -573,7 +573,7 @@ par_pos VBL_SURF::vbl_invert(position const &P, par_pos const &guess, int exact)
             // can tell apart: a descent held inside the polygon starts from each sample nearer
             // than its neighbours, and the nearest foot is kept.
             double best = on_surface(r) ? dist_to(*this, P, r) : HUGE_VAL;
-            int const m = 40;
+            int const m = 16;
             par_box const whole = vbl_param_range();
             // A step of the descent stays within about a cell, so that it keeps to the basin
             // it starts in.
