@@ -544,9 +544,9 @@ double nearest_by_dense_search(VBL_SURF const &s, position const &P, int m) {
 
 // Without a guess the foot is the nearest point of the polygon's surface, not only a point
 // where the distance is stationary: seeded points off the curved blends along their normals,
-// against a dense search. The first guess's relaxation alone stopped at an interior minimum
-// that is not the least, or on a side, for about one point in ten on the five-sided blends
-// (0.018 and 0.066 farther at worst).
+// against a dense search. Relaxations from the first guess and a few fixed starts can end at
+// an interior minimum that is not the least, or on the wrong side, for about one point in ten
+// on the five-sided blends.
 TEST_F(VblInvertTest, WithoutAGuessTheFootIsTheNearestOfADenseSearch) {
     unsigned seed = 12345;
     auto rnd = [&seed] {
