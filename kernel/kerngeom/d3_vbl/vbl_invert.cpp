@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "kernel/bounded/bounded_surface.h"
 #include "kernel/bounded/svec.h"
@@ -71,6 +72,169 @@ double triangle_foot(position const &P, position const &T0, position const &T1, 
     return d2;
 }
 
+// The distance from P to the surface at q.
+double dist_to(VBL_SURF const &S, position const &P, par_pos const &q) {
+    position Q;
+    S.eval(q, Q);
+    return (P - Q).len();
+}
+
+// q itself when it lies in the polygon, else the nearest point of the polygon's sides. The
+// test is strict: a descent given the slack of on_surface would leave by that much wherever
+// the distance falls outwards.
+par_pos into_polygon(VBL_SURF const &S, par_pos const &q) {
+    bool inside = true;
+    for (int i = 0; i < S.n() && inside; ++i) {
+        par_pos const A = S.vertex(i - 1), B = S.vertex(i);
+        par_vec const e = B - A;
+        inside = e.u * (q.v - A.v) - e.v * (q.u - A.u) >= 0.0;
+    }
+    if (inside)
+        return q;
+    par_pos best = q;
+    double best_d = HUGE_VAL;
+    for (int i = 0; i < S.n(); ++i) {
+        par_pos const A = S.vertex(i - 1), B = S.vertex(i);
+        par_vec const e = B - A;
+        double t = dot(q - A, e) / dot(e, e);
+        t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+        par_pos const f = lerp(A, B, t);
+        double const d = (q - f).len();
+        if (d < best_d) {
+            best_d = d;
+            best = f;
+        }
+    }
+    return best;
+}
+
+// The side whose line q lies on or next to, -1 for none.
+int side_of(VBL_SURF const &S, par_pos const &q) {
+    for (int i = 0; i < S.n(); ++i) {
+        par_pos const A = S.vertex(i - 1), B = S.vertex(i);
+        par_vec const e = B - A;
+        double const c = (e.u * (q.v - A.v) - e.v * (q.u - A.u)) / e.len();
+        if (fabs(c) < 1e-7)
+            return i;
+    }
+    return -1;
+}
+
+// The nearest point of the surface to P along side k from the fraction t: Newton's steps on
+// the squared distance along the side, held between its ends and halved until the distance
+// falls; dist comes in as the distance at t and goes out as the distance at the fraction
+// answered.
+double along_side(VBL_SURF const &S, position const &P, int k, double t, double &dist) {
+    par_pos const A = S.vertex(k - 1), B = S.vertex(k);
+    par_vec const e = B - A;
+    for (int it = 0; it < 100; ++it) {
+        position Q;
+        vector d1[2], d2[3];
+        S.eval(lerp(A, B, t), Q, d1, d2);
+        vector const w = Q - P, St = e.u * d1[0] + e.v * d1[1];
+        vector const Stt = (e.u * e.u) * d2[0] + (2.0 * e.u * e.v) * d2[1] + (e.v * e.v) * d2[2];
+        double const g = w % St, h = St % St + w % Stt;
+        if (g == 0.0)
+            break;
+        double step = h > 0.0 ? -g / h : (g > 0.0 ? -0.1 : 0.1);
+        step = step > 0.1 ? 0.1 : step < -0.1 ? -0.1 : step;
+        bool moved = false;
+        for (int j = 0; j < 40 && !moved; ++j, step *= 0.5) {
+            double const next = t + step < 0.0 ? 0.0 : t + step > 1.0 ? 1.0 : t + step;
+            if (next == t)
+                break;
+            double const d = dist_to(S, P, lerp(A, B, next));
+            if (d <= dist) {
+                moved = fabs(next - t) > 1e-15;
+                t = next;
+                dist = d;
+            }
+        }
+        if (!moved)
+            break;
+    }
+    return t;
+}
+
+// A descent of the distance from P over the polygon, from q at distance dist: Newton's step on
+// the squared distance where its Hessian is positive, else down the gradient, cut back into
+// the polygon and halved until the distance falls. Answers the foot, dist its distance; never
+// farther than q.
+par_pos descend_free(VBL_SURF const &S, position const &P, par_pos q, double &dist, double reach) {
+    for (int it = 0; it < 100; ++it) {
+        position Q;
+        vector d1[2], d2[3];
+        S.eval(q, Q, d1, d2);
+        vector const w = Q - P;
+        double const gu = w % d1[0], gv = w % d1[1];
+        double const huu = d1[0] % d1[0] + w % d2[0], huv = d1[0] % d1[1] + w % d2[1],
+                     hvv = d1[1] % d1[1] + w % d2[2];
+        double const det = huu * hvv - huv * huv;
+        par_vec step;
+        if (huu > 0.0 && det > 0.0) {
+            step = par_vec(-(hvv * gu - huv * gv) / det, -(huu * gv - huv * gu) / det);
+        } else {
+            double const g2 = gu * gu + gv * gv;
+            if (!(g2 > 0.0))
+                break;
+            double const c = gu * gu * huu + 2.0 * gu * gv * huv + gv * gv * hvv;
+            double const a = c > 0.0 ? g2 / c : 0.1 / sqrt(g2);
+            step = par_vec(-a * gu, -a * gv);
+        }
+        double const L = step.len();
+        if (L > reach)
+            step = (reach / L) * step;
+        bool moved = false;
+        for (int h = 0; h < 40 && !moved; ++h, step = 0.5 * step) {
+            par_pos const next = into_polygon(S, q + step);
+            if ((next - q).len() < 1e-15)
+                break;
+            double const e = dist_to(S, P, next);
+            if (e <= dist) {
+                moved = (next - q).len() > 1e-13;
+                q = next;
+                dist = e;
+                if (!moved)
+                    break;
+            }
+        }
+        if (!moved)
+            break;
+    }
+    return q;
+}
+
+// The descent, and where it ends on a side, the nearest point along that side (and along its
+// neighbour when that is an end), then the descent again, until neither gains.
+par_pos descend(VBL_SURF const &S, position const &P, par_pos q, double &dist, double reach) {
+    for (int round = 0; round < 8; ++round) {
+        q = descend_free(S, P, q, dist, reach);
+        int const k = side_of(S, q);
+        if (k < 0)
+            break;
+        double const before = dist;
+        par_pos const A = S.vertex(k - 1), B = S.vertex(k);
+        par_vec const e = B - A;
+        double t = dot(q - A, e) / dot(e, e);
+        t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+        double on = dist_to(S, P, lerp(A, B, t));
+        t = along_side(S, P, k, t, on);
+        int const next = t == 0.0 ? k - 1 : t == 1.0 ? k + 1 : -1;
+        par_pos f = lerp(A, B, t);
+        if (next != -1) {
+            double const u = along_side(S, P, next, t == 0.0 ? 1.0 : 0.0, on);
+            f = lerp(S.vertex(next - 1), S.vertex(next), u);
+        }
+        if (!(on <= before))
+            break;
+        bool const same = (f - q).len() < 1e-15;
+        q = f;
+        dist = on;
+        if (same)
+            break;
+    }
+    return q;
+}
 }  // namespace
 
 // ---- the polygon
@@ -388,7 +552,7 @@ par_pos VBL_SURF::vbl_invert(position const &P, par_pos const &guess, int exact)
         bsf = BSF_make_bounded_surface(sp, vbl_param_range());
         sv = new SVEC(bsf, uv, 99, 99);
         SVEC &s = *sv;
-        bool const relaxed = s.relax(P, 1) != 0;
+        s.relax(P, 1);
         par_pos r = s.uv();
         if (!on_surface(r)) {
             int k = vbl_sector(r);
@@ -402,32 +566,92 @@ par_pos VBL_SURF::vbl_invert(position const &P, par_pos const &guess, int exact)
                     r = s.uv();
             }
         }
-        if (!have_guess && (!relaxed || !on_surface(par_pos(r.u * (1.0 + 1e-4), r.v * (1.0 + 1e-4))))) {
-            // The relaxation from the first guess found no foot, or stopped on a side (it left
-            // the polygon, or found the foot of a side point). A nearer foot may lie inside all
-            // the same, reached from elsewhere: the relaxation starts again from points spread
-            // over the polygon and the nearest foot inside is kept.
-            position R;
-            eval(r, R);
-            double best = (P - R).len();
-            auto start_at = [&](par_pos const &q) {
-                s.overwrite(q, 99, 99);
-                s.relax(P, 1);
-                par_pos const f = s.uv();
-                if (!on_surface(f))
-                    return;
-                double const d = (P - s.P()).len();
-                if (d < best - resabs) {
-                    best = d;
+        if (!have_guess) {
+            // The relaxation from the first guess finds a stationary point of the distance, not
+            // always the nearest: it may stop on a side, or at an interior minimum that is not
+            // the least. A grid over the polygon (its sides included) leads to every basin it
+            // can tell apart: a descent held inside the polygon starts from each sample nearer
+            // than its neighbours, and the nearest foot is kept.
+            double best = on_surface(r) ? dist_to(*this, P, r) : HUGE_VAL;
+            int const m = 16;
+            par_box const whole = vbl_param_range();
+            // A step of the descent stays within about a cell, so that it keeps to the basin
+            // it starts in.
+            double const reach = 1.5 * whole.u_range().length() / m;
+            auto start_from = [&](par_pos const &q, double e) {
+                par_pos const f = descend(*this, P, q, e, reach);
+                if (e < best - resabs * resabs) {
+                    best = e;
                     r = f;
                 }
             };
-            start_at(par_pos(0.0, 0.0));
-            for (int j = 0; j < n_; ++j) {
-                par_pos const A = vertex(j), M = lerp(vertex(j - 1), A, 0.5);
-                for (double f : {0.5, 0.85}) {
-                    start_at(par_pos(f * A.u, f * A.v));
-                    start_at(par_pos(f * M.u, f * M.v));
+            std::vector<double> d((size_t)(m + 1) * (m + 1), HUGE_VAL);
+            std::vector<par_pos> at(d.size(), par_pos(0.0, 0.0));
+            for (int i = 0; i <= m; ++i) {
+                double const u = whole.u_range().interpolate(i / (double)m);
+                interval const vr = v_range_for_u(u);
+                if (vr.empty())
+                    continue;
+                for (int j = 0; j <= m; ++j) {
+                    // Each column's samples spread over the polygon's own range there, so that
+                    // its ends lie on the sides.
+                    size_t const k = (size_t)i * (m + 1) + j;
+                    at[k] = par_pos(u, vr.interpolate(j / (double)m));
+                    d[k] = dist_to(*this, P, at[k]);
+                }
+            }
+            for (int i = 0; i <= m; ++i)
+                for (int j = 0; j <= m; ++j) {
+                    size_t const k = (size_t)i * (m + 1) + j;
+                    if (!(d[k] < HUGE_VAL))
+                        continue;
+                    bool least = true;
+                    for (int a = -1; a <= 1 && least; ++a)
+                        for (int b = -1; b <= 1 && least; ++b) {
+                            int const ii = i + a, jj = j + b;
+                            if ((a == 0 && b == 0) || ii < 0 || ii > m || jj < 0 || jj > m)
+                                continue;
+                            size_t const kk = (size_t)ii * (m + 1) + jj;
+                            // Ties go to the first of the two, so that a flat run gives one start.
+                            if (d[kk] < d[k] || (d[kk] == d[k] && kk < k))
+                                least = false;
+                        }
+                    if (!least)
+                        continue;
+                    start_from(at[k], d[k]);
+                }
+            // A basin can be narrower than a cell where a side meets a collapsed one: each side
+            // is sampled more finely on its own, ends included, and its nearest samples start
+            // descents too.
+            int const ms = 2 * m;
+            std::vector<double> ds((size_t)ms + 1);
+            // Samples along the segment from A to B; each nearer than both its neighbours
+            // starts a descent.
+            auto start_along = [&](par_pos const &A, par_pos const &Bc) {
+                for (int j = 0; j <= ms; ++j)
+                    ds[(size_t)j] = dist_to(*this, P, lerp(A, Bc, j / (double)ms));
+                for (int j = 0; j <= ms; ++j) {
+                    size_t const k = (size_t)j;
+                    if ((j > 0 && !(ds[k] < ds[k - 1])) || (j < ms && ds[k + 1] < ds[k]))
+                        continue;
+                    start_from(lerp(A, Bc, j / (double)ms), ds[k]);
+                }
+            };
+            for (int i = 0; i < n_; ++i) {
+                if (B(i).degenerate())
+                    continue;
+                par_pos const A = vertex(i - 1), Bc = vertex(i);
+                start_along(A, Bc);
+            }
+            // Next to a collapsed side the surface is pressed together along it: rows parallel
+            // to that side, close to it, start descents from their nearest samples as well.
+            for (int i = 0; i < n_; ++i) {
+                if (!B(i).degenerate())
+                    continue;
+                par_pos const A = vertex(i - 1), Bc = vertex(i);
+                for (double depth : {0.002, 0.01, 0.03}) {
+                    double const f = 1.0 - depth;
+                    start_along(par_pos(f * A.u, f * A.v), par_pos(f * Bc.u, f * Bc.v));
                 }
             }
             s.overwrite(r, 99, 99);

@@ -258,6 +258,36 @@ int VBL_SURF::check() const {
             if (j > 0 && inside[k - 1] && nrm[k - 1] % nrm[k] < -100.0 * resnor)
                 return 0;
         }
+    // The grid keeps off the sides, and its points lie too far apart to see a strip next to a
+    // side (a collapsed one above all) where the surface turns over: rays run in from each
+    // side at depths growing from 0.001 past the grid's margin, each normal on the side of the
+    // one before it along its ray and of the one at its depth on the ray before.
+    int const rays = 16, depths = 12;
+    std::vector<vector> last(depths), here(depths);
+    for (int i = 0; i < n_; ++i) {
+        par_pos const a = _vertex(i - 1), b = _vertex(i);
+        // The polygon's inscribed circle is the unit circle: the mid-side is the side's normal.
+        par_vec const out(0.5 * (a.u + b.u), 0.5 * (a.v + b.v));
+        for (int j = 1; j < rays; ++j) {
+            double const f = j / (double)rays;
+            par_pos const on(a.u + f * (b.u - a.u), a.v + f * (b.v - a.v));
+            double depth = 0.001;
+            for (int k = 0; k < depths; ++k, depth *= 1.5) {
+                vector d[2];
+                eval(on - depth * out, NULL_REF, d, nullptr);
+                vector const c = d[0] * d[1];
+                double const L = c.len();
+                if (!(L > resnor))
+                    return 0;
+                here[(size_t)k] = c / L;
+                if (k > 0 && here[(size_t)k - 1] % here[(size_t)k] < -100.0 * resnor)
+                    return 0;
+                if (j > 1 && last[(size_t)k] % here[(size_t)k] < -100.0 * resnor)
+                    return 0;
+            }
+            last.swap(here);
+        }
+    }
     return 1;
 }
 

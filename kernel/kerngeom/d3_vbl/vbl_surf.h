@@ -235,7 +235,7 @@ public:
     // The geometry of side i, set up so that its corner data are valid.
     virtual BDY_GEOM *boundary(int i) const;
     // 1 when the surface is well formed: along its sides, and inside, where its normal neither
-    // vanishes nor turns over between the points of a grid.
+    // vanishes nor turns over between the points of a grid, nor along rays in from the sides.
     int check() const;
     // The smallest continuity of the sides (1 where a corner's twists differ, else 2).
     int get_continuity() const;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "kernel/bounded/bounded_vbl_surface.h"
 #include "kernel/bounded/polygon.h"
@@ -493,5 +496,84 @@ TEST_F(VblInvertTest, WithoutAGuessAFootInsideBeatsTheSideTheFirstRelaxationStop
         par_pos const got = s->param(P);
         EXPECT_TRUE(s->on_surface(got));
         EXPECT_LT((at(*s, got) - P).len(), truth + 1e-6) << got.u << " " << got.v;
+    }
+}
+
+namespace {
+// The nearest point of the blend to P by a dense search: an m x m grid over the polygon, the
+// six nearest samples each refined by a shrinking compass search held in the polygon; answers
+// the least distance found.
+double nearest_by_dense_search(VBL_SURF const &s, position const &P, int m) {
+    par_box const b = s.vbl_param_range();
+    std::vector<std::pair<double, par_pos>> samples;
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) {
+            par_pos const p(b.u_range().interpolate(i / (double)m), b.v_range().interpolate(j / (double)m));
+            if (s.on_surface(p))
+                samples.push_back({(at(s, p) - P).len(), p});
+        }
+    size_t const keep = samples.size() < 6 ? samples.size() : 6;
+    std::partial_sort(samples.begin(), samples.begin() + (long)keep, samples.end(),
+                      [](auto const &x, auto const &y) { return x.first < y.first; });
+    double best = HUGE_VAL;
+    for (size_t c = 0; c < keep; ++c) {
+        double d = samples[c].first;
+        par_pos p = samples[c].second;
+        double h = 2.5 / m;
+        for (int k = 0; k < 90; ++k, h *= 0.7)
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (par_vec const step : {par_vec(h, 0), par_vec(-h, 0), par_vec(0, h), par_vec(0, -h), par_vec(h, h),
+                                           par_vec(-h, -h), par_vec(h, -h), par_vec(-h, h)}) {
+                    par_pos const q = p + step;
+                    if (!s.on_surface(q))
+                        continue;
+                    double const e = (at(s, q) - P).len();
+                    if (e < d) {
+                        d = e;
+                        p = q;
+                        moved = true;
+                    }
+                }
+            }
+        best = d < best ? d : best;
+    }
+    return best;
+}
+}  // namespace
+
+// Without a guess the foot is the nearest point of the polygon's surface, not only a point
+// where the distance is stationary: seeded points off the curved blends along their normals,
+// against a dense search. Relaxations from the first guess and a few fixed starts can end at
+// an interior minimum that is not the least, or on the wrong side, for about one point in ten
+// on the five-sided blends.
+TEST_F(VblInvertTest, WithoutAGuessTheFootIsTheNearestOfADenseSearch) {
+    unsigned seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 8) & 0xffffff) / (double)0x1000000;
+    };
+    for (auto const &nb : curved_blends()) {
+        SCOPED_TRACE(nb.name);
+        std::unique_ptr<open_vbl> s(nb.make());
+        par_box const b = s->vbl_param_range();
+        for (int k = 0; k < 40; ++k) {
+            par_pos p;
+            do
+                p = par_pos(b.u_range().interpolate(rnd()), b.v_range().interpolate(rnd()));
+            while (!s->on_surface(p));
+            double const off = 0.4 * (rnd() - 0.5);
+            position Q;
+            vector d1[2];
+            s->eval(p, Q, d1);
+            vector const N = d1[0] * d1[1];
+            if (N.len() < 1e-8)
+                continue;
+            position const P = Q + off * normalise(N);
+            double const truth = nearest_by_dense_search(*s, P, 100);
+            par_pos const got = s->param(P);
+            EXPECT_TRUE(s->on_surface(got));
+            EXPECT_LE((at(*s, got) - P).len(), truth + 1e-9) << "from (" << p.u << ", " << p.v << ") by " << off;
+        }
     }
 }

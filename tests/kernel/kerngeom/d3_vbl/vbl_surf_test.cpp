@@ -1,11 +1,13 @@
 // The vertex blend surface: its polygon, the flat patches over straight sides, the octant of
-// the sphere met tangentially, copies, the cached answers, the check along the sides, the
-// module of its errors and the replacement of a side.
+// the sphere met tangentially, copies, the cached answers, the check along the sides and
+// inside, the normal next to a collapsed side, the module of its errors and the replacement of
+// a side.
 
 #include <gtest/gtest.h>
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "kernel/kerngeom/d3_vbl/bdy_geom.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
@@ -283,23 +285,77 @@ TEST_F(VblSurfTest, CheckAlongTheSidesAndInside) {
                     P = position((u - 1) * (u - 1) * (u - 1) / 3 + u * (v - 1) * (v - 1), v, 0);
                 if (d1)
                     d1[0] = vector((u - 1) * (u - 1) + (v - 1) * (v - 1), 0, 0), d1[1] = vector(0, 1, 0);
-            } else {
+            } else if (mode == 2) {
                 if (!is_null_ref(P))
                     P = position(u * u * u / 3 + u * (v * v - 0.01), v, 0);
                 if (d1)
                     d1[0] = vector(u * u + v * v - 0.01, 0, 0), d1[1] = vector(2 * u * v, 1, 0);
+            } else {
+                // x' = (u - a)(u - b): the normal z x' turns over in the strip a < u < b beside
+                // side 0 (u = 1) alone.
+                double const a = mode == 3 ? 0.985 : 0.994, b = mode == 3 ? 0.995 : 0.998;
+                if (!is_null_ref(P))
+                    P = position(u * u * u / 3 - (a + b) * u * u / 2 + a * b * u, v, 0);
+                if (d1)
+                    d1[0] = vector((u - a) * (u - b), 0, 0), d1[1] = vector(0, 1, 0);
             }
             if (d2)
                 d2[0] = d2[1] = d2[2] = vector(0, 0, 0);
         }
     };
-    shaped flips(*sq, 0), pinched(*sq, 1), folded(*sq, 2);
+    shaped flips(*sq, 0), pinched(*sq, 1), folded(*sq, 2), strip(*sq, 3), narrow(*sq, 4);
     EXPECT_EQ(flips.check(), 0);
     EXPECT_EQ(pinched.check(), 1);
     EXPECT_EQ(folded.check(), 0);
-    // The five-sided blend keeps its side of every grid point, up to its collapsed side.
-    std::unique_ptr<open_vbl> five(five_sided());
-    EXPECT_EQ(five->check(), 1);
+    // Turned over in a strip 0.01 wide, and 0.004 wide, next to a side: neither the side's
+    // points nor the grid, which keeps off the sides, see it.
+    EXPECT_EQ(strip.check(), 0);
+    EXPECT_EQ(narrow.check(), 0);
+    // The curved blends keep their side everywhere (NoTurnOverNextToTheCollapsedSide).
+    for (auto const &nb : curved_blends()) {
+        std::unique_ptr<open_vbl> s(nb.make());
+        EXPECT_EQ(s->check(), 1) << nb.name;
+    }
+}
+
+// Next to the five-sided blends' collapsed side the surface does not turn over: along rays in
+// from that side, at depths from 1e-6 to 0.1, the normal by central differences of points keeps
+// to the side of its neighbours along the ray and across rays, and the evaluated normal agrees
+// with it.
+TEST_F(VblSurfTest, NoTurnOverNextToTheCollapsedSide) {
+    auto by_differences = [](VBL_SURF const &s, par_pos const &p, double h) {
+        vector const a = at(s, par_pos(p.u + h, p.v)) - at(s, par_pos(p.u - h, p.v));
+        vector const b = at(s, par_pos(p.u, p.v + h)) - at(s, par_pos(p.u, p.v - h));
+        vector const c = a * b;
+        return c / c.len();
+    };
+    for (open_vbl *(*make)() : {&five_sided, &five_sided_mismatched}) {
+        std::unique_ptr<open_vbl> s(make());
+        ASSERT_TRUE(s->boundary_degenerate(4));
+        par_pos const a = s->vertex(3), b = s->vertex(4);
+        par_vec const out(0.5 * (a.u + b.u), 0.5 * (a.v + b.v));
+        int const rays = 400, depths = 60;
+        std::vector<vector> last(depths + 1), here(depths + 1);
+        for (int j = 1; j < rays; ++j) {
+            double const f = j / (double)rays;
+            par_pos const on(a.u + f * (b.u - a.u), a.v + f * (b.v - a.v));
+            for (int k = 0; k <= depths; ++k) {
+                double const d = 1e-6 * pow(10.0, 5.0 * k / depths);
+                par_pos const p = on - d * out;
+                here[(size_t)k] = by_differences(*s, p, d < 1e-5 ? d / 100 : 1e-7);
+                vector d1[2];
+                s->eval(p, NULL_REF, d1, nullptr);
+                EXPECT_GT((d1[0] * d1[1]) % here[(size_t)k], 0.0) << f << " " << d;
+                if (k > 0) {
+                    EXPECT_GT(here[(size_t)k - 1] % here[(size_t)k], 0.0) << f << " " << d;
+                }
+                if (j > 1) {
+                    EXPECT_GT(last[(size_t)k] % here[(size_t)k], 0.0) << f << " " << d;
+                }
+            }
+            last.swap(here);
+        }
+    }
 }
 
 TEST_F(VblSurfTest, SettingAFilledSideReplacesIt) {
