@@ -10,4 +10,5 @@
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_talloc/temp_allocator.h"
+#include "hidlines/phl_viewplan/view_plan.h"
 #include "hidlines/phl_viewspac/view_space.h"

@@ -104,6 +104,15 @@ public:
     // is taken as it is, a model edge's moved by its body's transform.
     HEDGE(FACE *face, EDGE *edge, ENODE *start, ENODE *end);
 
+    // The curve's direction at a point (no guess) and at a parameter (approximate when the
+    // computation allows it); the null vector without a curve.
+    unit_vector tangent(::position const &p) const;
+    unit_vector tangent(double t) const;
+    // The curve's test_point in an error frame; 0 when it raised (and a line to the debug file).
+    int test_point(::position const &p, parameter const &guess, parameter &actual) const;
+    // Splits the first sub-edge holding t more than resabs inside its range; none, nothing.
+    void part(parameter t, ENODE *node);
+
     PHL_MODEL_STORAGE
 };
 
@@ -194,6 +203,10 @@ public:
     // The whole sub-edge.
     explicit PART_OF_HEDGE(SEDGE *sedge);
 
+    // Ends this part at the crossing; the rest follows as a new part, and jump becomes the
+    // change of hiding count there (+-1 behind a silhouette, 0 at any other edge).
+    void part(INTER_OF_SEDGE *inter);
+
     PHL_MODEL_STORAGE
 };
 
@@ -219,6 +232,10 @@ public:
     par_pos param(::position const &p, par_pos const &guess) const;
     // uv moved by whole periods next to ref (on a pole line, ref's value).
     par_pos get_par_pos(par_pos const &ref, par_pos const &uv) const;
+    // Within resabs of an apex of a cone or lemon torus, or a pole of a sphere.
+    int pole_of_face(::position const &p) const;
+    // The normal at p square to the direction to the eye (within 0.001).
+    int on_silhouette(::position const &p) const;
 
     PHL_MODEL_STORAGE
 };

@@ -1,11 +1,16 @@
+#include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_func/phl_utils.h"
 #include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_viewspac/view_space.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 
 namespace {
 
@@ -71,3 +76,73 @@ void delete_list_of_hedges() {
 
 PART_OF_HEDGE::PART_OF_HEDGE(SEDGE *s)
     : next(nullptr), sedge(s), inter(nullptr), u_start(s->u_start), u_end(s->u_end), jump(0), visibility(0) {}
+
+unit_vector HEDGE::tangent(::position const &p) const {
+    return curve ? curve->point_direction(p) : unit_vector(0.0, 0.0, 0.0);
+}
+
+unit_vector HEDGE::tangent(double t) const {
+    return curve ? curve->eval_direction(t, 0, get_phl_evaluation_flag()) : unit_vector(0.0, 0.0, 0.0);
+}
+
+int HEDGE::test_point(::position const &p, parameter const &guess, parameter &actual) const {
+    if (curve == nullptr)
+        return 0;
+    int result = 0;
+    bool raised = false;
+    error_begin();
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    OBRIExceptionCheck("API");
+    result = curve->test_point(p, guess, actual);
+    EXCEPTION_CATCH(false)
+    raised = true;
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    error_end();
+    if (!raised)
+        return result;
+    obri_fprintf(debug_file_ptr, "in HEDGE::test_point we had a problem at \n");
+    return 0;
+}
+
+void HEDGE::part(parameter t, ENODE *node) {
+    for (SEDGE *s = sedge; s; s = s->next_of_hedge)
+        if (s->u_start + resabs < t && t < s->u_end - resabs) {
+            s->part(t, node);
+            return;
+        }
+}
+
+void PART_OF_HEDGE::part(INTER_OF_SEDGE *crossing) {
+    if (crossing == nullptr)
+        return;
+    inter = crossing;
+    PART_OF_HEDGE *rest = new PART_OF_HEDGE(sedge);
+    rest->u_start = crossing->u;
+    rest->u_end = u_end;
+    rest->jump = jump;
+    rest->next = next;
+    next = rest;
+    u_end = crossing->u;
+
+    int const s = crossing->other && crossing->other->silhouette != 0 ? 1 : 0;
+    ::curve const *mine = sedge && sedge->hedge ? sedge->hedge->curve : nullptr;
+    ::curve const *theirs = crossing->other && crossing->other->hedge ? crossing->other->hedge->curve : nullptr;
+    if (mine == nullptr || theirs == nullptr) {
+        jump = 0;
+        return;
+    }
+    int const approx = get_phl_evaluation_flag();
+    ::position const p = mine->eval_position(u_end, 0, approx);
+    unit_vector const t2 = theirs->eval_direction(crossing->u_other, 0, approx);
+    unit_vector const t1 = mine->eval_direction(u_end, 0, approx);
+    unit_vector const v = direction_to_the_eye(p);
+    double const m = (t2 * t1) % v;
+    if (m > 0.001)
+        jump = s;
+    else if (m < -0.001)
+        jump = -s;
+    else
+        jump = t1 % v < 0.0 ? s : -s;
+}

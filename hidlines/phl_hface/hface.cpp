@@ -4,11 +4,15 @@
 
 #include "hidlines/phl_func/phl_utils.h"
 #include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_viewspac/view_space.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 
 namespace {
@@ -113,6 +117,48 @@ par_pos HFACE::get_par_pos(par_pos const &ref, par_pos const &uv) const {
     if (surface->periodic_v())
         r.v = next_to(r.v, ref.v, surface->param_period_v());
     return r;
+}
+
+namespace {
+
+constexpr int cone_type = 2;
+constexpr int sphere_type = 3;
+constexpr int torus_type = 4;
+
+bool near(::position const &p, ::position const &q) { return (p - q).len_sq() < resabs * resabs; }
+
+}  // namespace
+
+int HFACE::pole_of_face(::position const &p) const {
+    if (surface == nullptr)
+        return 0;
+    switch (surface->type()) {
+    case cone_type: {
+        cone const &c = *static_cast<cone const *>(surface);
+        if (c.cylinder())
+            return 0;
+        double const along = c.base.major_axis.len() * c.cosine_angle / c.sine_angle;
+        return near(p, c.base.centre - along * c.base.normal);
+    }
+    case sphere_type: {
+        sphere const &s = *static_cast<sphere const *>(surface);
+        double const r = fabs(s.radius);
+        return near(p, s.centre + r * s.pole_dir) || near(p, s.centre - r * s.pole_dir);
+    }
+    case torus_type: {
+        torus const &t = *static_cast<torus const *>(surface);
+        if (!(fabs(t.minor_radius) > t.major_radius))
+            return 0;
+        double const a = t.apex_dist();
+        return near(p, t.centre + a * t.normal) || near(p, t.centre - a * t.normal);
+    }
+    default:
+        return 0;
+    }
+}
+
+int HFACE::on_silhouette(::position const &p) const {
+    return fabs(normal(p, NULL_REF) % direction_to_the_eye(p)) < 0.001;
 }
 
 HFACE *first_hface_of_list() { return first_hface; }
