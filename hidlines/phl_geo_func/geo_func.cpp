@@ -115,7 +115,9 @@ int curve_and_curve(MEDGE *m1, MEDGE *m2, parameter *t1, parameter *t2) {
         double const d = (p1 - p2).len_sq();
         if (d < resabs * resabs)
             return 1;
-        if (d > last - resabs)
+        // Squares against squares: a fall below resabs itself would stop a converging
+        // iteration about 0.001 short of the crossing.
+        if (d > last - resabs * resabs)
             return 0;
         last = d;
         position const mid = POS_mid_point(p1, p2);
