@@ -184,6 +184,24 @@ TEST_F(FaceQueries, OnASingularLineTheReferencesValueIsTaken) {
     EXPECT_EQ(r.v, 8.0);
 }
 
+// A surface that says it is periodic with a period it cannot use.
+class zero_period_plane : public plane {
+public:
+    using plane::plane;
+    surface *make_copy() const override { return new zero_period_plane(*this); }
+    int periodic_u() const override { return 1; }
+    double param_period_u() const override { return 0.0; }
+    int periodic_v() const override { return 1; }
+    double param_period_v() const override { return -1.0; }
+};
+
+TEST_F(FaceQueries, APeriodNotAboveZeroLeavesTheParameters) {
+    HFACE *f = face_on(new zero_period_plane(position(0, 0, 0), unit_vector(0, 0, 1)));
+    par_pos const r = f->get_par_pos(par_pos(0, 0), par_pos(1e6, -1e6));
+    EXPECT_EQ(r.u, 1e6);
+    EXPECT_EQ(r.v, -1e6);
+}
+
 TEST_F(FaceQueries, PolesOfConesSpheresAndTori) {
     // Half angle with sine 0.6: the apex lies 1/tan of it below the unit base circle.
     cone const c(position(1, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1, 0.6, 0.8);

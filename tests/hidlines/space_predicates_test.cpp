@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -220,6 +221,23 @@ TEST_F(SpacePredicates, AnIterationThatNeverClosesInIsNoMeeting) {
         EXPECT_EQ(intersection_of_curve_and_curve_in_space(m1.get(), m2.get(), &t1, &t2), k.expected) << k.name;
         EXPECT_EQ(static_cast<creeping_straight const *>(b->hedge->curve)->calls, 100) << k.name;
     }
+}
+
+// A sub-edge along z between a face in z = 0 (along its normal: no inward direction there)
+// and a face in x = 0: the first says nothing and the second decides.
+TEST_F(SpacePredicates, AFaceWithoutAnInwardDirectionHandsOnToTheNext) {
+    SEDGE *s = segment(node(0, 0, 0), node(0, 0, 1));
+    SEDGE *other = segment(node(0, 0, 1), node(0, 1, 1));
+    std::vector<COSEDGE *> flat = ring({{s, 1}, {other, 1}});
+    std::vector<COSEDGE *> wall = ring({{s, -1}, {other, -1}});
+    sface_of(plane_face(position(0, 0, 0), unit_vector(0, 0, 1)), flat[0], 1);
+    sface_of(plane_face(position(0, 0, 0), unit_vector(1, 0, 0)), wall[0], 1);
+    ASSERT_EQ(s->cosedge, flat[0]);
+    ASSERT_EQ(s->cosedge->partner, wall[0]);
+    EXPECT_EQ(direction_inside_the_face(nullptr, flat[0], position(0, 0, 0.5), nullptr).len(), 0.0);
+    // On the wall x = 0, for the piece used against z: (-1 x -1)(z x x) = +y.
+    EXPECT_EQ(front_or_back_side_of_face(s, nullptr, unit_vector(0, 1, 0)), 1);
+    EXPECT_EQ(front_or_back_side_of_face(s, nullptr, unit_vector(0, -1, 0)), -1);
 }
 
 TEST_F(SpacePredicates, AdjacentMiniEdgesNeverMeet) {
