@@ -9,9 +9,11 @@
 
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
+#include "outside/nurbkit/bs3_surface.h"
 #include "tests/hidlines/view_model_fixture.h"
 
 namespace hidlines_test {
@@ -24,6 +26,21 @@ std::unique_ptr<MEDGE> medge_of(SEDGE *s, double u0, double u1) {
     m->u_start = u0;
     m->u_end = u1;
     return m;
+}
+
+// The unit square of z = 0 as a bicubic spline, u along x and v along y; negated, its
+// parameters are left-handed.
+surface *spline_square(bool negated) {
+    std::vector<position> p;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            p.push_back(position(i / 3.0, j / 3.0, 0));
+    double const k[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    surface *s = new spline(
+        bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 3, 0, 0, 0, 4, p.data(), nullptr, 1e-12, 8, k, 8, k, 1e-12));
+    if (negated)
+        s->negate();
+    return s;
 }
 
 TEST_F(SpacePredicates, OrientationOfASubFace) {
@@ -45,7 +62,12 @@ TEST_F(SpacePredicates, OrientationOfASubFace) {
         {"hollow cone", new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1, -0.6, -0.8), 1},
         {"torus", new torus(position(0, 0, 0), unit_vector(0, 0, 1), 3, 1), 0},
         {"hollow torus", new torus(position(0, 0, 0), unit_vector(0, 0, 1), 3, -1), 1},
+        {"spline", spline_square(false), 0},
+        {"left-handed spline", spline_square(true), 1},
     };
+    EXPECT_EQ(cases[7].geometry->left_handed_uv(), 0);
+    EXPECT_EQ(cases[7].geometry->type(), 10);
+    EXPECT_EQ(cases[8].geometry->left_handed_uv(), 1);
     for (surface_case const &k : cases) {
         for (FACE *f : {forward, reversed, (FACE *)nullptr}) {
             for (int sense : {1, -1}) {
