@@ -70,6 +70,14 @@ public:
         rendering_context::entlist_remove(entity);
     }
 
+    void highlight(ENTITY *entity, int on) override {
+        log.push_back({"highlight", entity, nullptr, nullptr, on});
+        rendering_context::highlight(entity, on);
+    }
+    void set_color(ENTITY *entity, rgb_color const &color) override {
+        log.push_back({"set_color", entity, nullptr, nullptr, 0});
+        rendering_context::set_color(entity, color);
+    }
     void *compute_data(ENTITY *entity) override {
         log.push_back({"compute_data", entity, nullptr, nullptr, 0});
         if (raise_in_compute)
@@ -92,6 +100,7 @@ public:
         log.push_back({"display_in_view", entity, view, data, 0});
         foreground_seen.push_back(view->get_view_context().get_foreground_color());
         view->get_view_context().set_foreground_color(rgb_color(1, 0, 0));
+        view->set_foreground_color(1u);
     }
     void erase_from_view(ENTITY *entity, view3d *view, void *data) override {
         log.push_back({"erase_from_view", entity, view, data, 0});
