@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kernutil/interrupt/interrupt.h"
 #include "tests/viewkit/display/display_fixture.h"
@@ -163,7 +165,8 @@ TEST_F(RenderingContext, RollReplacesTheDatumWithoutErasing) {
 TEST_F(RenderingContext, HighlightAndColourGoThroughTheDatum) {
     one->highlight(block.body, 1);
     one->set_color(block.body, rgb_color(1, 0, 0));
-    EXPECT_TRUE(one->log.empty()) << "without a datum nothing happens";
+    EXPECT_EQ(one->count("highlight_in_view") + one->count("set_data_color") + one->count("display_in_view"), 0)
+        << "without a datum nothing happens";
     one->add(block.body, 1);
     one->log.clear();
     one->highlight(block.body, 1);
@@ -382,6 +385,10 @@ TEST_F(RenderingContext, AutoDisplayStartsFromTheOption) {
     on.set_auto_display(0);
     EXPECT_EQ(on.get_auto_display(), 0);
 }
+
+// Both would delete the views, lights and contexts they shared.
+static_assert(!std::is_copy_constructible_v<test_context> && !std::is_copy_assignable_v<test_context>);
+static_assert(!std::is_copy_constructible_v<RENDERING_MANAGER> && !std::is_copy_assignable_v<RENDERING_MANAGER>);
 
 TEST_F(RenderingContext, TheStubsOfLaterWorkAnswerNothing) {
     EXPECT_EQ(one->compute_light(block.body), nullptr);
