@@ -507,3 +507,56 @@ TEST_F(EntityDisplay, NoRenderMarkerSavesItsNameOnly) {
 
 }  // namespace
 }  // namespace viewkit_test
+
+namespace viewkit_test {
+namespace {
+
+TEST_F(EntityDisplay, TheNewKindsFollowThePattern) {
+    ENTITY *made[3] = {};
+    operation([&] {
+        made[0] = new DISPLAY_ATTRIB;
+        made[1] = new ATTRIB_COL;
+        made[2] = new NORENDER_ATTRIB;
+    });
+    EXPECT_EQ(made[0]->size(), (int)sizeof(DISPLAY_ATTRIB));
+    EXPECT_EQ(made[1]->size(), (int)sizeof(ATTRIB_COL));
+    EXPECT_EQ(made[2]->size(), (int)sizeof(NORENDER_ATTRIB));
+    EXPECT_STREQ(made[0]->type_name(), "display_attribute");
+    EXPECT_STREQ(made[1]->type_name(), "colour");
+    EXPECT_STREQ(made[2]->type_name(), "norender_attribute");
+    EXPECT_EQ(made[1]->identity(2), ATTRIB_HBL_TYPE);
+    EXPECT_EQ(made[0]->identity(2), ATTRIB_KW_TYPE);
+    EXPECT_EQ(static_cast<DISPLAY_ATTRIB *>(made[0])->revision(), 0);
+    EXPECT_EQ(static_cast<ATTRIB_COL *>(made[1])->colour(), 0);
+    operation([&] {
+        for (ENTITY *e : made)
+            e->lose();
+    });
+}
+
+}  // namespace
+}  // namespace viewkit_test
+
+namespace viewkit_test {
+namespace {
+
+// Through the history: undoing the display's own board erases the picture and frees the datum;
+// redoing it brings back an attribute that shows nothing.
+TEST_F(EntityDisplay, RollingBackTheDisplayErasesIt) {
+    note_state();
+    one->add(block.body, 1);
+    note_state();
+    ASSERT_NE(find_DISPLAY_ATTRIB(block.body), nullptr);
+    one->log.clear();
+    EXPECT_EQ(HISTORY_MANAGER::rollNStates(get_default_stream(), -1), -1);
+    EXPECT_EQ(find_DISPLAY_ATTRIB(block.body), nullptr);
+    EXPECT_EQ(one->count("erase_from_view"), 2);
+    EXPECT_EQ(live_data, 0);
+    EXPECT_EQ(HISTORY_MANAGER::rollNStates(get_default_stream(), 1), 1);
+    ASSERT_NE(find_DISPLAY_ATTRIB(block.body), nullptr);
+    EXPECT_EQ(is_displayed(block.body), 0);
+    EXPECT_EQ(live_data, 0);
+}
+
+}  // namespace
+}  // namespace viewkit_test
