@@ -19,7 +19,9 @@ namespace {
 
 using EntityDisplay = DisplayTest;
 
-ATTRIB_RGB *rgb_of(ENTITY const *e) { return static_cast<ATTRIB_RGB *>(find_attrib(e, ATTRIB_KW_TYPE, ATTRIB_RGB_TYPE)); }
+ATTRIB_RGB *rgb_of(ENTITY const *e) {
+    return static_cast<ATTRIB_RGB *>(find_attrib(e, ATTRIB_KW_TYPE, ATTRIB_RGB_TYPE));
+}
 
 std::string saved(ENTITY *e) {
     captured_file out;
