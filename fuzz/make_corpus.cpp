@@ -705,7 +705,8 @@ outcome make_render_entities(ENTITY_LIST &list) {
     return result;
 }
 
-// A camera entity in perspective and a point with a colour attribute.
+// A camera entity in perspective, a point with a colour attribute, one with a colour index, a
+// no-render marker and a display attribute.
 outcome make_view_entities(ENTITY_LIST &list) {
     API_BEGIN
         list.add(new OBRI_CAMERA(obri_camera(position(1, 2, 3), position(4, 5, 6), unit_vector(0, 0, 1), 30, 20, 1,
@@ -713,6 +714,13 @@ outcome make_view_entities(ENTITY_LIST &list) {
         APOINT *p = new APOINT(position(1, 0, 0));
         new ATTRIB_RGB(p, rgb_color(0.25, 0.5, 1));
         list.add(p);
+        APOINT *q = new APOINT(position(0, 1, 0));
+        new ATTRIB_COL(q, 6);
+        new NORENDER_ATTRIB(q);
+        // Saved with its revision only: no context is needed.
+        DISPLAY_ATTRIB *shown = new DISPLAY_ATTRIB(q, nullptr, nullptr);
+        shown->remove(nullptr);
+        list.add(q);
     API_END
     return result;
 }

@@ -1,12 +1,17 @@
 #pragma once
-// viewkit: views of the model with their cameras, drivers and colours, and the drivers that
-// measure or write picture files.
+// viewkit: views of the model with their cameras, drivers and colours, the drivers that measure
+// or write picture files, and the rendering contexts that show entities in views.
 
 #include "viewkit/camera/camera_entity.h"
 #include "viewkit/camera/obri_camera.h"
 #include "viewkit/color/attrib_rgb.h"
 #include "viewkit/color/rgb_color.h"
+#include "viewkit/display/attrib_col.h"
+#include "viewkit/display/display_api.h"
+#include "viewkit/display/display_attrib.h"
+#include "viewkit/display/entity_display.h"
 #include "viewkit/display/gi_entity_handler.h"
+#include "viewkit/display/rendering_context.h"
 #include "viewkit/drivers/driver_extrema.h"
 #include "viewkit/drivers/driver_ileaf.h"
 #include "viewkit/drivers/driver_pnm.h"

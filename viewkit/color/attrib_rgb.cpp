@@ -4,6 +4,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kernutil/fileio/savres_io.h"
+#include "viewkit/display/entity_display.h"
 #include "viewkit/display/gi_entity_handler.h"
 
 ENTITY_DEF(ATTRIB_RGB, ATTRIB_KW, "rgb_color")
@@ -15,7 +16,7 @@ ATTRIB_RGB::ATTRIB_RGB(ENTITY *owner, rgb_color color) : ATTRIB_KW(owner), color
 void ATTRIB_RGB::set_color(rgb_color color) { backed_up_set(this, color_, color); }
 
 void ATTRIB_RGB::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
-    entity_notification_handler *handler = get_gi_entity_handler();
+    gi_entity_handler *handler = get_gi_entity_handler();
     if (handler == nullptr)
         return;
     ENTITY *const owner = entity();

@@ -11,6 +11,7 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
 #include "viewkit/camera/camera_entity.h"
+#include "viewkit/display/entity_display.h"
 #include "viewkit/display/gi_entity_handler.h"
 
 namespace {
@@ -19,13 +20,10 @@ using entity_test::captured_file;
 using entity_test::operation;
 
 // Counts the roll notices it hears.
-class counting_handler : public entity_notification_handler {
+class counting_handler : public gi_entity_handler {
 public:
     int creates = 0, deletes = 0, updates = 0;
     ENTITY *last = nullptr;
-    void create_entity(ENTITY *) override {}
-    void delete_entity(ENTITY *) override {}
-    void update_entity(ENTITY *) override {}
     void roll_create(ENTITY *e) override {
         ++creates;
         last = e;
@@ -44,12 +42,14 @@ public:
 class ColourAttribute : public ModellerTest {
 protected:
     counting_handler handler;
+    gi_entity_handler *before = nullptr;
     void SetUp() override {
         ModellerTest::SetUp();
+        before = get_gi_entity_handler();
         set_gi_entity_handler(&handler);
     }
     void TearDown() override {
-        set_gi_entity_handler(nullptr);
+        set_gi_entity_handler(before);
         ModellerTest::TearDown();
     }
     static ATTRIB_RGB *colour_of(ENTITY const *e) {
