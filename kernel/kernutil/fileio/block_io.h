@@ -21,3 +21,6 @@ bool write_block(FILE *fp, void const *data, size_t n);
 // thread being all there is. A null stream is never plain.
 bool plain_input(FILE *fp);
 bool plain_output(FILE *fp);
+// Writes n characters to a plain stream; FALSE when the write fell short or the stream is in
+// error after.
+bool put_plain(FILE *fp, void const *data, size_t n);

@@ -31,7 +31,7 @@ void reverse_bytes(unsigned char *b, unsigned n) {
 // through the output callbacks; an error of the stream either way raises.
 void put_bytes(FILE *fp, void const *data, unsigned length) {
     if (plain_output(fp)) {
-        if (fwrite_unlocked(data, 1, length, fp) != length || ferror_unlocked(fp))
+        if (!put_plain(fp, data, length))
             sys_error(ERROR_IN_FWRITE);
         return;
     }

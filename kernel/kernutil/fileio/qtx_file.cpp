@@ -58,7 +58,7 @@ void text_ungetc(int c, FILE *fp) {
 // One token's whole text, as the format of the callbacks' path would print it.
 void put_token(FILE *fp, char const *text, size_t n) {
     if (plain_output(fp)) {
-        if (fwrite_unlocked(text, 1, n, fp) != n || ferror_unlocked(fp))
+        if (!put_plain(fp, text, n))
             sys_error(ERROR_IN_FWRITE);
         return;
     }
