@@ -288,8 +288,10 @@ int rb_blend_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs, 
     if (n < 0)
         n = 0;
 
-    // Series in v of the centre, its tangent and the contact vectors.
+    // Series in v of the centre, its tangent and the contact vectors. Nothing below reads a
+    // coefficient above n + 1: the series stop there.
     int const nk = n + 1;
+    order_scope const up_to_nk(nk);
     vjet const K = from_derivs(pd_point(sec.centre), pd_derivs(sec.centre), nk);
     vjet K1;
     for (int k = 0; k < nk && k < jet_size; ++k)
@@ -343,8 +345,13 @@ int rb_blend_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs, 
                     return true;
                 CVEC &cv = *def_cvec_;
                 position lp, rp;
-                int const a = left_support->evaluate(cv, left_offset, lp, pd_derivs(sec.left), need);
-                int const b = right_support->evaluate(cv, right_offset, rp, pd_derivs(sec.right), need);
+                int a, b;
+                {
+                    // The supports' own series at their whole length.
+                    order_scope const whole(jet_size - 1);
+                    a = left_support->evaluate(cv, left_offset, lp, pd_derivs(sec.left), need);
+                    b = right_support->evaluate(cv, right_offset, rp, pd_derivs(sec.right), need);
+                }
                 if (a < need || b < need)
                     return false;
                 sec.support_count = need;
