@@ -393,6 +393,10 @@ int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int h
             bool const numbered = sequence_save_files_option.on() != 0;
             // The list grows as records reference entities not yet written.
             for (int i = 0; i < written.count(); ++i) {
+                // The next record's entity is asked for while this one is written, so that
+                // its memory is on the way when its turn comes.
+                if (i + 4 < written.count())
+                    __builtin_prefetch(written[i + 4]);
                 ENTITY *e = written[i];
                 if (numbered)
                     write_sequence(i);
@@ -579,6 +583,8 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
     // A reference beyond the records read is a damaged file.
     read_array_bound_scope bound(n);
     for (int i = first < 0 ? 0 : first; i < n; ++i) {
+        if (i + 4 < n)
+            __builtin_prefetch(ents[i + 4]);
         ENTITY *e = ents[i];
         if (e == nullptr)
             continue;
