@@ -217,6 +217,7 @@ void lose_unreached_records(restore_data &data) {
 // while the lookup traces nothing.
 struct resolved_name {
     char name[64];
+    size_t length;  // of the name, so that most slots are passed by without a comparison
     restore_def const *def;
 };
 constexpr int resolved_slots = 32;
@@ -230,7 +231,7 @@ restore_def const *find_restore_def_resolved(char *name) {
     size_t const n = strlen(name);
     if (quiet && n < sizeof resolved[0].name)
         for (int i = 0; i < resolved_count; ++i)
-            if (memcmp(resolved[i].name, name, n + 1) == 0) {
+            if (resolved[i].length == n && memcmp(resolved[i].name, name, n) == 0) {
                 name[0] = '\0';
                 return resolved[i].def;
             }
@@ -240,6 +241,7 @@ restore_def const *find_restore_def_resolved(char *name) {
     restore_def const *r = find_restore_def(name);
     if (r && name[0] == '\0' && quiet && n < sizeof whole && resolved_count < resolved_slots) {
         memcpy(resolved[resolved_count].name, whole, n + 1);
+        resolved[resolved_count].length = n;
         resolved[resolved_count++].def = r;
     }
     return r;

@@ -68,7 +68,7 @@ void text_ungetc(int c, FILE *fp) {
 
 // One token's whole text, as the format of the callbacks' path would print it.
 void put_token(FILE *fp, char const *text, size_t n) {
-    if (plain_output(fp)) {
+    if (quick_plain_output(fp)) {
         if (!put_plain(fp, text, n))
             sys_error(ERROR_IN_FWRITE);
         return;
@@ -115,7 +115,7 @@ void put_chars(FILE *fp, char const *text, size_t n) {
 }
 
 void put_char(FILE *fp, char c) {
-    if (plain_output(fp)) {
+    if (quick_plain_output(fp)) {
         if (putc_unlocked((unsigned char)c, fp) == EOF || ferror_unlocked(fp))
             sys_error(ERROR_IN_FWRITE);
         return;
