@@ -30,6 +30,30 @@ bool goes_along(ENTITY const *r) {
     return is_APOINT(r) || is_CURVE(r) || is_SURFACE(r) || is_PCURVE(r);
 }
 
+// Reads a list that may grow, in order, a few entries ahead of their use, asking for each
+// entity's memory as its entry is read: each entry is read once and in order, so the list's
+// own steps only go forward.
+class read_ahead {
+    ENTITY_LIST &list_;
+    ENTITY *ring_[8] = {};
+    int read_ = 0;
+
+public:
+    explicit read_ahead(ENTITY_LIST &list) : list_(list) {}
+    // Entry i, for i below the count and never below the one asked before.
+    ENTITY *operator[](int i) {
+        int const n = list_.count();
+        while (read_ < n && read_ <= i + 4) {
+            ENTITY *p = list_[read_];
+            if (p != nullptr && p != LIST_ENTRY_DELETED)
+                __builtin_prefetch(p);
+            ring_[read_ & 7] = p;
+            ++read_;
+        }
+        return ring_[i & 7];
+    }
+};
+
 }  // namespace
 
 void del_entity(ENTITY *e) {
@@ -42,19 +66,22 @@ void del_entity(ENTITY *e) {
         reached = new ENTITY_LIST;
         doomed = new ENTITY_LIST;
         reached->add(e);
+        read_ahead scanning(*reached);
         for (int i = 0; i < reached->count(); ++i) {
-            ENTITY *r = (*reached)[i];
+            ENTITY *r = scanning[i];
             if (r && r != LIST_ENTRY_DELETED)
                 r->copy_scan(*reached);
         }
+        read_ahead choosing(*reached);
         for (int i = 0; i < reached->count(); ++i) {
-            ENTITY *r = (*reached)[i];
+            ENTITY *r = choosing[i];
             if (r && r != LIST_ENTRY_DELETED && r != e && (r->deletable() || goes_along(r)))
                 doomed->add(r);
         }
         doomed->add(e);
+        read_ahead losing(*doomed);
         for (int i = 0; i < doomed->count(); ++i) {
-            ENTITY *d = (*doomed)[i];
+            ENTITY *d = losing[i];
             if (d == nullptr || d == LIST_ENTRY_DELETED || lost_already(d))
                 continue;
             d->backup();

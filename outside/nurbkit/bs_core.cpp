@@ -548,6 +548,23 @@ int eval(curve_rec const *c, double t, int side, int nd, double *out) {
 }
 
 int insert_knot(curve_rec *&c, double t, int times) {
+    if (c->w == nullptr) {
+        // A polynomial curve that has the knot often enough already comes back from the
+        // homogeneous form exactly as it is: keep it and spare the two copies.
+        int const N = nknots(c);
+        double at = t;
+        for (int i = 0; i < N; ++i)
+            if (fabs(c->knots[i] - t) <= knot_tol) {
+                at = c->knots[i];
+                break;
+            }
+        int m = 0;
+        for (int i = 0; i < N; ++i)
+            if (c->knots[i] == at)
+                ++m;
+        if (!(at > t_start(c) && at < t_end(c)) || m >= (times > c->degree ? c->degree : times))
+            return m;
+    }
     hom h = to_hom(c);
     t = snap(h.knots, t);
     if (!(t > t_start(c) && t < t_end(c)))

@@ -61,15 +61,16 @@ bool solve_banded(int n, int bw, std::vector<double> &A, std::vector<double> &rh
 }
 
 // Basis values (and first derivatives) of the cubic record at t: fills the p + 1 nonzero
-// entries starting at index first.
-void basis_row(curve_rec const *c, double t, int level, int side, double *vals, int &first) {
+// entries starting at index first. pts holds c->ncp zeros, and holds them again after: the
+// rows of one system share it rather than each clearing its own.
+void basis_row(curve_rec const *c, double t, int level, int side, double *vals, int &first,
+               std::vector<double> &pts) {
     // Evaluate the basis by evaluating unit control data: cheaper to do directly.
     int p = c->degree;
     int k = find_span(c, t, side);
     first = k - p;
     // Each basis function is the curve of one unit coefficient.
     curve_rec probe = *c;
-    std::vector<double> pts((size_t)c->ncp, 0.0);
     probe.dim = 1;
     probe.cp = pts.data();
     probe.w = nullptr;
@@ -360,10 +361,11 @@ curve_rec *interp_knots(int dim, int n, double const *pts, double const *knots, 
     int bw = 3;
     int W = 2 * bw + 1;
     std::vector<double> A((size_t)ncp * W, 0.0), R((size_t)ncp * dim, 0.0);
+    std::vector<double> unit((size_t)ncp, 0.0);
     auto put = [&](int row, double t, int level, int side, double const *rhs) {
         double vals[max_degree + 1];
         int first;
-        basis_row(c.get(), t, level, side, vals, first);
+        basis_row(c.get(), t, level, side, vals, first, unit);
         for (int j = 0; j <= p; ++j) {
             int col = first + j;
             if (col - row >= -bw && col - row <= bw)

@@ -120,6 +120,9 @@ bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n) {
             todo.push_back(e);
     ENTITY_LIST refs;
     for (size_t k = 0; k < todo.size(); ++k) {
+        // A few entities ahead are asked for while this one is scanned.
+        if (k + 4 < todo.size())
+            __builtin_prefetch(todo[k + 4]);
         todo[k]->restore_scan(refs);
         int const count = refs.count();
         for (int i = 0; i < count; ++i) {

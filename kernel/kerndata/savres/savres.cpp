@@ -217,6 +217,7 @@ void lose_unreached_records(restore_data &data) {
 // while the lookup traces nothing.
 struct resolved_name {
     char name[64];
+    size_t length;  // of the name, so that most slots are passed by without a comparison
     restore_def const *def;
 };
 constexpr int resolved_slots = 32;
@@ -230,7 +231,7 @@ restore_def const *find_restore_def_resolved(char *name) {
     size_t const n = strlen(name);
     if (quiet && n < sizeof resolved[0].name)
         for (int i = 0; i < resolved_count; ++i)
-            if (memcmp(resolved[i].name, name, n + 1) == 0) {
+            if (resolved[i].length == n && memcmp(resolved[i].name, name, n) == 0) {
                 name[0] = '\0';
                 return resolved[i].def;
             }
@@ -240,6 +241,7 @@ restore_def const *find_restore_def_resolved(char *name) {
     restore_def const *r = find_restore_def(name);
     if (r && name[0] == '\0' && quiet && n < sizeof whole && resolved_count < resolved_slots) {
         memcpy(resolved[resolved_count].name, whole, n + 1);
+        resolved[resolved_count].length = n;
         resolved[resolved_count++].def = r;
     }
     return r;
@@ -393,6 +395,10 @@ int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int h
             bool const numbered = sequence_save_files_option.on() != 0;
             // The list grows as records reference entities not yet written.
             for (int i = 0; i < written.count(); ++i) {
+                // The next record's entity is asked for while this one is written, so that
+                // its memory is on the way when its turn comes.
+                if (i + 4 < written.count())
+                    __builtin_prefetch(written[i + 4]);
                 ENTITY *e = written[i];
                 if (numbered)
                     write_sequence(i);
@@ -579,6 +585,8 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
     // A reference beyond the records read is a damaged file.
     read_array_bound_scope bound(n);
     for (int i = first < 0 ? 0 : first; i < n; ++i) {
+        if (i + 4 < n)
+            __builtin_prefetch(ents[i + 4]);
         ENTITY *e = ents[i];
         if (e == nullptr)
             continue;

@@ -195,6 +195,8 @@ void check_restored_structure(ENTITY **ents, int count) {
     long const bound = 2L * count + 1;
     long attributes = 0, reached = 0;
     for (int i = 0; i < count; ++i) {
+        if (i + 4 < count)
+            __builtin_prefetch(ents[i + 4]);
         ENTITY *e = ents[i];
         if (e == nullptr)
             continue;

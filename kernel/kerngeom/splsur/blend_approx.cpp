@@ -15,6 +15,7 @@
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
+#include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kernutil/vector/box.h"
 #include "kernel/kernutil/vector/constants.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -138,6 +139,8 @@ struct section_sample {
         evaluate_surface_quadrant const q = flag == 0   ? evaluate_surface_above_above
                                             : flag == 1 ? evaluate_surface_above_below
                                                         : evaluate_surface_unknown;
+        // The points of this section share their v.
+        rb_row_scope const row;
         P.assign(n, position(0, 0, 0));
         Pv.assign(n, vector(0, 0, 0));
         Puv = Pvv = Pv;

@@ -4,6 +4,8 @@
 
 namespace blend_jets {
 
+int jet_order = jet_size - 1;
+
 double factorial(int k) {
     static double const f[jet_size] = {1, 1, 2, 6, 24, 120, 720};
     return k >= 0 && k < jet_size ? f[k] : 1.0;
@@ -11,19 +13,19 @@ double factorial(int k) {
 
 jet operator+(jet const &a, jet const &b) {
     jet r;
-    for (int k = 0; k < jet_size; ++k)
+    for (int k = 0; k <= jet_order; ++k)
         r.c[k] = a.c[k] + b.c[k];
     return r;
 }
 jet operator-(jet const &a, jet const &b) {
     jet r;
-    for (int k = 0; k < jet_size; ++k)
+    for (int k = 0; k <= jet_order; ++k)
         r.c[k] = a.c[k] - b.c[k];
     return r;
 }
 jet operator*(jet const &a, jet const &b) {
     jet r;
-    for (int k = 0; k < jet_size; ++k) {
+    for (int k = 0; k <= jet_order; ++k) {
         double s = 0.0;
         for (int i = 0; i <= k; ++i)
             s += a.c[i] * b.c[k - i];
@@ -33,7 +35,7 @@ jet operator*(jet const &a, jet const &b) {
 }
 jet operator*(double s, jet const &a) {
     jet r;
-    for (int k = 0; k < jet_size; ++k)
+    for (int k = 0; k <= jet_order; ++k)
         r.c[k] = s * a.c[k];
     return r;
 }
@@ -80,7 +82,7 @@ jet inv(jet const &a) {
     if (a0 == 0.0)
         return r;
     r.c[0] = 1.0 / a0;
-    for (int k = 1; k < jet_size; ++k) {
+    for (int k = 1; k <= jet_order; ++k) {
         double s = 0.0;
         for (int i = 1; i <= k; ++i)
             s += a.c[i] * r.c[k - i];
@@ -94,7 +96,7 @@ jet root(jet const &a) {
     if (!(a.c[0] > 0.0))
         return r;
     r.c[0] = sqrt(a.c[0]);
-    for (int k = 1; k < jet_size; ++k) {
+    for (int k = 1; k <= jet_order; ++k) {
         double s = 0.0;
         for (int i = 1; i < k; ++i)
             s += r.c[i] * r.c[k - i];
@@ -109,7 +111,7 @@ void cos_sin(jet const &a, jet &c, jet &s) {
     s = jet();
     c.c[0] = cos(a.c[0]);
     s.c[0] = sin(a.c[0]);
-    for (int k = 1; k < jet_size; ++k) {
+    for (int k = 1; k <= jet_order; ++k) {
         double sc = 0.0, ss = 0.0;
         for (int i = 1; i <= k; ++i) {
             sc += i * a.c[i] * s.c[k - i];

@@ -31,6 +31,22 @@ struct vjet {
 
 double factorial(int k);
 
+// The highest order the operations below compute; the coefficients above it come out zero.
+// Each coefficient of a result depends on those of its arguments at its order and below only,
+// so a stretch of work that reads nothing higher narrows it (order_scope) and gets the same
+// coefficients it reads for less work.
+extern int jet_order;
+
+class order_scope {
+    int was_;
+
+public:
+    explicit order_scope(int n) : was_(jet_order) { jet_order = n < 0 ? 0 : n > jet_size - 1 ? jet_size - 1 : n; }
+    ~order_scope() { jet_order = was_; }
+    order_scope(order_scope const &) = delete;
+    order_scope &operator=(order_scope const &) = delete;
+};
+
 jet operator+(jet const &a, jet const &b);
 jet operator-(jet const &a, jet const &b);
 jet operator*(jet const &a, jet const &b);

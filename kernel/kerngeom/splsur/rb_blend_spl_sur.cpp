@@ -254,6 +254,65 @@ void rb_blend_spl_sur::compute_section(double v, int ns, int nsup, int tangent, 
 
 // ---- evaluation
 
+namespace {
+
+// The part of an evaluation that does not depend on u: the series of the centre, the first
+// contact vector and its cross product with the tangent, and the turn with its rates. A row of
+// a sampled section asks for it at every u of one v; inside a row scope the last one is kept
+// and given again to an evaluation whose inputs (the blend, the order and the section's
+// points and derivatives) are the same to the bit, which computes the same.
+struct row_inputs {
+    rb_blend_spl_sur const *blend = nullptr;
+    int n = -1;
+    double offset = 0.0, v = 0.0;
+    vector centre[7], left[6], right[6];
+
+    bool operator==(row_inputs const &o) const {
+        return memcmp(this, &o, sizeof *this) == 0;
+    }
+};
+
+struct row_outputs {
+    blend_jets::vjet K, f, fxT;
+    blend_jets::jet thj;
+    int levels = 0;
+};
+
+int row_scopes = 0;
+bool row_kept = false;
+row_inputs kept_in;
+row_outputs kept_out;
+
+// Zeroed first, so that the bytes compared are the values and nothing else.
+void fill_row_inputs(row_inputs &in, rb_blend_spl_sur const *b, int n, int nk, bool one, double offset, double v,
+                     blend_section const &sec) {
+    memset((void *)&in, 0, sizeof in);
+    in.blend = b;
+    in.n = n;
+    in.offset = offset;
+    in.v = v;
+    in.centre[0] = sec.centre.deriv(0);
+    for (int k = 0; k < nk && k < 6; ++k)
+        in.centre[k + 1] = pd_derivs(sec.centre)[k];
+    in.left[0] = sec.left.deriv(0);
+    for (int k = 0; k < n && k < 5; ++k)
+        in.left[k + 1] = pd_derivs(sec.left)[k];
+    if (!one) {
+        in.right[0] = sec.right.deriv(0);
+        for (int k = 0; k < n && k < 5; ++k)
+            in.right[k + 1] = pd_derivs(sec.right)[k];
+    }
+}
+
+}  // namespace
+
+rb_row_scope::rb_row_scope() { ++row_scopes; }
+
+rb_row_scope::~rb_row_scope() {
+    if (--row_scopes == 0)
+        row_kept = false;
+}
+
 int rb_blend_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs, int nd,
                                evaluate_surface_quadrant q) const {
     surface_evaluator_poll();
@@ -288,8 +347,18 @@ int rb_blend_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs, 
     if (n < 0)
         n = 0;
 
-    // Series in v of the centre, its tangent and the contact vectors.
+    // Series in v of the centre, its tangent and the contact vectors. Nothing below reads a
+    // coefficient above n + 1: the series stop there.
     int const nk = n + 1;
+    order_scope const up_to_nk(nk);
+    row_inputs in;
+    if (row_scopes > 0) {
+        fill_row_inputs(in, this, n, nk, one, left_offset, v, sec);
+        if (row_kept && in == kept_in)
+            return finish_evaluate(uv, P, derivs, kept_out.K, kept_out.f, kept_out.fxT, kept_out.thj,
+                                   kept_out.levels);
+    }
+    bool keep = row_scopes > 0;
     vjet const K = from_derivs(pd_point(sec.centre), pd_derivs(sec.centre), nk);
     vjet K1;
     for (int k = 0; k < nk && k < jet_size; ++k)
@@ -338,13 +407,20 @@ int rb_blend_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs, 
                 th[3] = th[1] * th[1] * th[1] - (fgd(3) + 3.0 * gam * th[1] * th[2]) / sig;
         } else if (levels >= 1) {
             // The arc closes up: the turn's rates come from one order higher.
+            // What the supports give here depends on more than the inputs kept.
+            keep = false;
             auto more = [&](int need) {
                 if (sec.support_count >= need)
                     return true;
                 CVEC &cv = *def_cvec_;
                 position lp, rp;
-                int const a = left_support->evaluate(cv, left_offset, lp, pd_derivs(sec.left), need);
-                int const b = right_support->evaluate(cv, right_offset, rp, pd_derivs(sec.right), need);
+                int a, b;
+                {
+                    // The supports' own series at their whole length.
+                    order_scope const whole(jet_size - 1);
+                    a = left_support->evaluate(cv, left_offset, lp, pd_derivs(sec.left), need);
+                    b = right_support->evaluate(cv, right_offset, rp, pd_derivs(sec.right), need);
+                }
                 if (a < need || b < need)
                     return false;
                 sec.support_count = need;
@@ -399,10 +475,26 @@ int rb_blend_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs, 
     jet thj(theta);
     for (int k = 1; k <= 3; ++k)
         thj.c[k] = th[k] / factorial(k);
+    vjet const fxT = cross(f, T);
+    if (keep) {
+        memcpy((void *)&kept_in, (void const *)&in, sizeof in);
+        kept_out.K = K;
+        kept_out.f = f;
+        kept_out.fxT = fxT;
+        kept_out.thj = thj;
+        kept_out.levels = levels;
+        row_kept = true;
+    }
+    return finish_evaluate(uv, P, derivs, K, f, fxT, thj, levels);
+}
+
+// The u-dependent part of evaluate: the section turned to u, with its derivatives.
+int rb_blend_spl_sur::finish_evaluate(par_pos const &uv, position &P, vector **derivs, blend_jets::vjet const &K,
+                                      blend_jets::vjet const &f, blend_jets::vjet const &fxT,
+                                      blend_jets::jet const &thj, int levels) const {
     interval const sr = section_range;
     double const du = sr.end_pt() - sr.start_pt();
     double const t = du != 0.0 ? (uv.u - sr.start_pt()) / du : 0.0;
-    vjet const fxT = cross(f, T);
     jet const rate = (du != 0.0 ? 1.0 / du : 0.0) * thj;
     jet rate_pow(1.0);
     for (int a = 0; a <= levels; ++a) {

@@ -15,6 +15,10 @@
 class blend_support;
 class extension_info;
 class surface;
+namespace blend_jets {
+struct jet;
+struct vjet;
+}  // namespace blend_jets
 
 class rb_blend_spl_sur : public blend_spl_sur {
 protected:
@@ -88,6 +92,23 @@ public:
     friend subtype_object *restore_rb_blend_spl_sur();
     // The extender of crossings carries the defining curve and the blend along it.
     friend par_box rb_blend_spl_sur_extender(spl_sur &, par_box const &, int, extension_info &, extension_info &);
+
+private:
+    // The section turned to uv.u from the series that do not depend on u.
+    int finish_evaluate(par_pos const &uv, position &P, vector **derivs, blend_jets::vjet const &K,
+                        blend_jets::vjet const &f, blend_jets::vjet const &fxT, blend_jets::jet const &thj,
+                        int levels) const;
+};
+
+// While one lives, an evaluation that meets the same section inputs as the one before (a row
+// of samples at one v) takes the part of its work that does not depend on u from that one.
+// Held round work that changes no blend.
+class rb_row_scope {
+public:
+    rb_row_scope();
+    ~rb_row_scope();
+    rb_row_scope(rb_row_scope const &) = delete;
+    rb_row_scope &operator=(rb_row_scope const &) = delete;
 };
 
 subtype_object *restore_rb_blend_spl_sur();

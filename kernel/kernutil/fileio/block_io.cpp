@@ -65,13 +65,27 @@ bool write_block(FILE *fp, void const *data, size_t n) {
 }
 
 bool plain_input(FILE *fp) {
-    input_callback_list const &in = get_input_callback_list();
+    // The list objects live as long as the library: looked up once.
+    static input_callback_list const &in = get_input_callback_list();
     return fp != nullptr && (in.first() == nullptr || in.find(fp) == nullptr);
 }
 
 bool plain_output(FILE *fp) {
-    for (toolkit_callback *c = get_output_callback_list().first(); c; c = c->next())
+    static output_callback_list const &out = get_output_callback_list();
+    for (toolkit_callback *c = out.first(); c; c = c->next())
         if (static_cast<output_callback *>(c)->stream == fp)
             return false;
     return plain_input(fp);
+}
+
+bool put_plain(FILE *fp, void const *data, size_t n) {
+    // What putc_unlocked does for one character, for a few: straight into the stream's buffer
+    // while it has room, the runtime's own write otherwise.
+    if (fp->_IO_write_ptr != nullptr && fp->_IO_write_end - fp->_IO_write_ptr >= (ptrdiff_t)n) {
+        memcpy(fp->_IO_write_ptr, data, n);
+        fp->_IO_write_ptr += n;
+    } else if (fwrite_unlocked(data, 1, n, fp) != n) {
+        return false;
+    }
+    return !ferror_unlocked(fp);
 }

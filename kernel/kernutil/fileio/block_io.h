@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include "kernel/kernutil/callback/callback.h"
+
 // Reads n characters into buf; FALSE when the stream ends first.
 bool read_block(FILE *fp, char *buf, size_t n);
 // Reads and drops n characters; FALSE when the stream ends first.
@@ -21,3 +23,15 @@ bool write_block(FILE *fp, void const *data, size_t n);
 // thread being all there is. A null stream is never plain.
 bool plain_input(FILE *fp);
 bool plain_output(FILE *fp);
+// plain_output without a call while no callback of either kind is installed, as when the
+// application serves no stream: asked for every value written.
+inline bool quick_plain_output(FILE *fp) {
+    static input_callback_list const &in = get_input_callback_list();
+    static output_callback_list const &out = get_output_callback_list();
+    if (fp != nullptr && in.first() == nullptr && out.first() == nullptr)
+        return true;
+    return plain_output(fp);
+}
+// Writes n characters to a plain stream; FALSE when the write fell short or the stream is in
+// error after.
+bool put_plain(FILE *fp, void const *data, size_t n);

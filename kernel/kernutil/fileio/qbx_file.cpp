@@ -30,8 +30,8 @@ void reverse_bytes(unsigned char *b, unsigned n) {
 // The bytes through the runtime's unlocked write when no callback serves the stream, else
 // through the output callbacks; an error of the stream either way raises.
 void put_bytes(FILE *fp, void const *data, unsigned length) {
-    if (plain_output(fp)) {
-        if (fwrite_unlocked(data, 1, length, fp) != length || ferror_unlocked(fp))
+    if (quick_plain_output(fp)) {
+        if (!put_plain(fp, data, length))
             sys_error(ERROR_IN_FWRITE);
         return;
     }
@@ -97,6 +97,63 @@ void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int 
     if (swap && swap_)
         reverse_bytes(b + 1, length);
     put_bytes(fp_, b, length + 1);
+}
+
+unsigned char const *QbxFile::value_at_once(DataType tag, unsigned length) {
+    if (literal_ != nullptr || swap_ || fp_->_IO_read_ptr == nullptr ||
+        fp_->_IO_read_end - fp_->_IO_read_ptr < (long)length + 1 || (unsigned char)fp_->_IO_read_ptr[0] != tag)
+        return nullptr;
+    unsigned char const *b = (unsigned char const *)fp_->_IO_read_ptr + 1;
+    fp_->_IO_read_ptr += length + 1;
+    return b;
+}
+
+namespace {
+
+// Whether the n doubles after the tag are all finite (the tag itself not yet checked).
+bool finite_after_tag(FILE *fp, unsigned n) {
+    if (fp->_IO_read_ptr == nullptr || fp->_IO_read_end - fp->_IO_read_ptr < (long)(8 * n + 1))
+        return false;
+    unsigned char const *b = (unsigned char const *)fp->_IO_read_ptr + 1;
+    for (unsigned i = 0; i < n; ++i)
+        if (!finite_double_bits(get_le64(b + 8 * i)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+long QbxFile::read_long() {
+    if (unsigned char const *b = value_at_once(TaggedData::long_type, 4))
+        return (int32_t)get_le32(b);
+    return BinaryFile::read_long();
+}
+
+double QbxFile::read_double() {
+    if (finite_after_tag(fp_, 1))
+        if (unsigned char const *b = value_at_once(TaggedData::double_type, 8))
+            return bits_double(get_le64(b));
+    return BinaryFile::read_double();
+}
+
+position QbxFile::read_position() {
+    if (finite_after_tag(fp_, 3))
+        if (unsigned char const *b = value_at_once(TaggedData::position_type, 24))
+            return position(bits_double(get_le64(b)), bits_double(get_le64(b + 8)), bits_double(get_le64(b + 16)));
+    return BinaryFile::read_position();
+}
+
+vector QbxFile::read_vector() {
+    if (finite_after_tag(fp_, 3))
+        if (unsigned char const *b = value_at_once(TaggedData::vector_type, 24))
+            return vector(bits_double(get_le64(b)), bits_double(get_le64(b + 8)), bits_double(get_le64(b + 16)));
+    return BinaryFile::read_vector();
+}
+
+void *QbxFile::read_pointer() {
+    if (unsigned char const *b = value_at_once(TaggedData::pointer_type, 4))
+        return (void *)(intptr_t)(int32_t)get_le32(b);
+    return BinaryFile::read_pointer();
 }
 
 long QbxFile::set_mark() { return ftell(fp_); }

@@ -12,6 +12,10 @@ class QbxFile : public BinaryFile {
     int host_order_;   // 1 would mean a big-endian host; always 0 here
     int swap_;         // multi-byte values are byte-reversed on this stream
 
+    // The bytes after the tag when the next value can be taken at once (see read_long), the
+    // stream then past it; else null and nothing taken.
+    unsigned char const *value_at_once(DataType tag, unsigned length);
+
 public:
     explicit QbxFile(FILE *fp);
     ~QbxFile() override;
@@ -26,6 +30,16 @@ public:
     void write_header(int version, int records, int entities, int history) override;
     // The byte order comes from the first integer: negative or above 32000 means reversed.
     int read_header(int &version, int &records, int &entities, int &history) override;
+
+    // A value whose tag is the one expected and whose bytes all stand in the stream's buffer
+    // is taken from there at once; anything else (another tag, a pending literal, a reversed
+    // byte order, a value that is no finite real, a buffer ending early) goes the tagged way
+    // from its tag on, which reads and refuses exactly as before.
+    long read_long() override;
+    double read_double() override;
+    position read_position() override;
+    vector read_vector() override;
+    void *read_pointer() override;
 
     FILE *stream() const { return fp_; }
     int swapping() const { return swap_; }

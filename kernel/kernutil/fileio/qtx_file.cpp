@@ -48,17 +48,28 @@ inline bool plain_text_input(FILE *fp) {
 
 inline int text_getc(FILE *fp) { return plain_text_input(fp) ? getc_unlocked(fp) : obri_getc(fp); }
 
+// Puts back the character just read from a plain stream. When it still stands before the
+// read position in the stream's buffer and the stream has not met its end, stepping back is
+// all the runtime's ungetc would do; otherwise the runtime does it.
+inline void plain_ungetc(int c, FILE *fp) {
+    if (c != EOF && (fp->_flags & _IO_EOF_SEEN) == 0 && fp->_IO_read_ptr != nullptr &&
+        fp->_IO_read_ptr > fp->_IO_read_base && (unsigned char)fp->_IO_read_ptr[-1] == (unsigned char)c)
+        --fp->_IO_read_ptr;
+    else
+        ungetc(c, fp);
+}
+
 void text_ungetc(int c, FILE *fp) {
     if (plain_text_input(fp))
-        ungetc(c, fp);
+        plain_ungetc(c, fp);
     else
         obri_ungetc(c, fp);
 }
 
 // One token's whole text, as the format of the callbacks' path would print it.
 void put_token(FILE *fp, char const *text, size_t n) {
-    if (plain_output(fp)) {
-        if (fwrite_unlocked(text, 1, n, fp) != n || ferror_unlocked(fp))
+    if (quick_plain_output(fp)) {
+        if (!put_plain(fp, text, n))
             sys_error(ERROR_IN_FWRITE);
         return;
     }
@@ -104,7 +115,7 @@ void put_chars(FILE *fp, char const *text, size_t n) {
 }
 
 void put_char(FILE *fp, char c) {
-    if (plain_output(fp)) {
+    if (quick_plain_output(fp)) {
         if (putc_unlocked((unsigned char)c, fp) == EOF || ferror_unlocked(fp))
             sys_error(ERROR_IN_FWRITE);
         return;
@@ -162,7 +173,7 @@ scanned scan_integer(FILE *fp, long &value) {
     }
     if (!(c >= '0' && c <= '9')) {
         if (c != EOF)
-            ungetc(c, fp);
+            plain_ungetc(c, fp);
         return scanned::no_number;
     }
     // Every digit is taken, as the runtime does; past 2^32 the value no longer matters.
@@ -176,7 +187,7 @@ scanned scan_integer(FILE *fp, long &value) {
         c = getc_unlocked(fp);
     }
     if (c != EOF)
-        ungetc(c, fp);
+        plain_ungetc(c, fp);
     if (negative)
         v = -v;
     if (too_big || !fits_int32(v))
@@ -282,7 +293,7 @@ scanned scan_real(FILE *fp, T &v) {
         } else if (!got_dot && c == '.') {
             got_dot = true;
         } else {
-            ungetc(c, fp);
+            plain_ungetc(c, fp);
             break;
         }
         t.add((char)c);

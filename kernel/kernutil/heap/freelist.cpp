@@ -143,6 +143,10 @@ inline void *allocate_item(free_list_data *d) {
         return nullptr;  // sys_error returned (debug module "error" at its highest level)
     void *item = d->free_items;
     d->free_items = load_link(item);
+    // Items freed in a burst come back in no order of address: the next one is asked for now,
+    // so that its link (and the memory its owner fills) is at hand when its turn comes.
+    if (d->free_items != nullptr)
+        __builtin_prefetch(d->free_items, 1);
 #else
     void *item = get_memory((size_t)d->item_size);
     if (item == nullptr) {

@@ -400,3 +400,56 @@ TEST_F(RbBlendTest, NamesOfTheKindAndItsHolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every bit an evaluation answers: the count, the position and the derivatives it filled.
+std::vector<unsigned char> answer_bits(rb_blend_spl_sur const *b, double u, double v, int nd) {
+    position P;
+    vector d[5][6];
+    vector *slots[5] = {d[0], d[1], d[2], d[3], d[4]};
+    int const got = b->evaluate(par_pos(u, v), P, slots, nd);
+    std::vector<double> out = {(double)got, P.x(), P.y(), P.z()};
+    for (int k = 1; k <= got && k <= 5; ++k)
+        for (int j = 0; j <= k; ++j)
+            out.insert(out.end(), {d[k - 1][j].x(), d[k - 1][j].y(), d[k - 1][j].z()});
+    std::vector<unsigned char> bits(out.size() * sizeof(double));
+    memcpy(bits.data(), out.data(), bits.size());
+    return bits;
+}
+
+// A row scope lets an evaluation take the part that does not depend on u from the one before
+// it: whatever the order of the u, v and derivative counts asked, every answer is the same to
+// the bit as without the scope.
+TEST_F(RbBlendTest, RowScopeAnswersTheSameBits) {
+    struct ask {
+        double u, v;
+        int nd;
+    };
+    std::vector<ask> asks;
+    for (double v : {1.0, 1.0, 4.5, 9.0, 4.5})
+        for (int nd : {0, 2, 1, 3, 2})
+            for (double u : {0.0, 0.3, 1.0, 0.3, 0.75})
+                asks.push_back({u, v, nd});
+    for (bool up : {true, false}) {
+        SCOPED_TRACE(up ? "spine up" : "spine down");
+        spline hold(new two_plane_ball(up));
+        rb_blend_spl_sur const *b = static_cast<rb_blend_spl_sur const *>(hold.get_spl_sur());
+        std::vector<std::vector<unsigned char>> plain, scoped;
+        for (ask const &a : asks)
+            plain.push_back(answer_bits(b, a.u, a.v, a.nd));
+        {
+            rb_row_scope const row;
+            for (ask const &a : asks)
+                scoped.push_back(answer_bits(b, a.u, a.v, a.nd));
+        }
+        ASSERT_EQ(plain.size(), scoped.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            EXPECT_EQ(plain[i], scoped[i]) << "u " << asks[i].u << " v " << asks[i].v << " nd " << asks[i].nd;
+        // And after the scope, once more as at first.
+        for (size_t i = 0; i < asks.size(); ++i)
+            EXPECT_EQ(answer_bits(b, asks[i].u, asks[i].v, asks[i].nd), plain[i]);
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "tests/kernel/kernutil/fileio/stream_test_support.h"
@@ -359,6 +360,87 @@ TEST_F(TaggedForm, WrongTagsAndDamagedLengths) {
         {bytes_of({21, 1}), [] { delete read_data(); }, eof},
         {bytes_of({9, 0xFF, 0xFF, 0xFF, 0x7F}), [] { delete read_data(); }, eof},
         {"", [] { delete read_data(); }, eof},
+    };
+    int i = 0;
+    for (Case const &c : cases)
+        EXPECT_EQ(error_reading(c.bytes, c.read), c.error) << "case " << i++;
+}
+
+// Values are taken from the stream's buffer at once when their bytes are all there, and read
+// piece by piece when the buffer ends inside them: the same values either way, the stream left
+// just past the last.
+TEST_F(TaggedForm, ValuesReadTheSameWhereverTheStreamBufferEnds) {
+    constexpr int groups = 40;
+    std::string const bytes = bytes_written([] {
+        for (int i = 0; i < groups; ++i) {
+            write_long(7 * i - 100);
+            write_real(-2.5 * i + 0.125);
+            write_position(position(i, -i, 0.5 * i));
+            write_vector(vector(1e300, -1e-300, i));
+            write_pointer((void *)(intptr_t)(3 * i - 1));
+        }
+    });
+    for (size_t size : {(size_t)0, (size_t)1, (size_t)5, (size_t)9, (size_t)16, (size_t)25, (size_t)31}) {
+        SCOPED_TRACE(size);
+        std::vector<char> buffer(size ? size : 1);
+        FILE *fp = tmpfile();
+        ASSERT_NE(fp, nullptr);
+        if (size)
+            setvbuf(fp, buffer.data(), _IOFBF, size);
+        fwrite(bytes.data(), 1, bytes.size(), fp);
+        rewind(fp);
+        {
+            QbxFile q(fp);
+            set_savres_file(&q);
+            EXPECT_EQ(trapped([] {
+                          for (int i = 0; i < groups; ++i) {
+                              EXPECT_EQ(read_long(), 7 * i - 100);
+                              EXPECT_EQ(read_real(), -2.5 * i + 0.125);
+                              position const p = read_position();
+                              EXPECT_EQ(p.x(), i);
+                              EXPECT_EQ(p.y(), -i);
+                              EXPECT_EQ(p.z(), 0.5 * i);
+                              vector const v = read_vector();
+                              EXPECT_EQ(v.x(), 1e300);
+                              EXPECT_EQ(v.y(), -1e-300);
+                              EXPECT_EQ(v.z(), i);
+                              EXPECT_EQ(read_pointer(), (void *)(intptr_t)(3 * i - 1));
+                          }
+                      }),
+                      0);
+            set_savres_file(nullptr);
+        }
+        EXPECT_EQ(ftell(fp), (long)bytes.size());
+        fclose(fp);
+    }
+}
+
+// A coordinate or real that is no finite number is refused however its bytes lie, and one of
+// another kind's tag is refused before anything of it is taken.
+TEST_F(TaggedForm, NonFiniteRealsAreRefusedInTheBufferToo) {
+    int const no_real = fileio_error("RESTORE_NO_REAL");
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    std::string const one = bytes_of({0, 0, 0, 0, 0, 0, 0xF0, 0x3F});
+    std::string const inf = bytes_of({0, 0, 0, 0, 0, 0, 0xF0, 0x7F});
+    std::string const nan = bytes_of({1, 0, 0, 0, 0, 0, 0xF8, 0xFF});
+    struct Case {
+        std::string bytes;
+        std::function<void()> read;
+        int error;
+    } const cases[] = {
+        {bytes_of({6}) + inf, [] { read_real(); }, no_real},
+        {bytes_of({6}) + nan, [] { read_real(); }, no_real},
+        {bytes_of({19}) + one + inf + one, [] { read_position(); }, no_real},
+        {bytes_of({19}) + one + one + nan, [] { read_position(); }, no_real},
+        {bytes_of({20}) + inf + one + one, [] { read_vector(); }, no_real},
+        {bytes_of({19}) + one + one + one, [] { read_vector(); }, no_real},
+        {bytes_of({12, 1, 0, 0, 0}), [] { read_int(); }, no_int},
+        {bytes_of({4, 1, 0, 0, 0}), [] { read_pointer(); }, no_int},
+        {bytes_of({19}) + one + one + one, [] {
+             position const p = read_position();
+             EXPECT_TRUE(p.x() == 1.0 && p.y() == 1.0 && p.z() == 1.0);
+         },
+         0},
     };
     int i = 0;
     for (Case const &c : cases)

@@ -677,3 +677,53 @@ TEST_F(TextForm, HeadersReadTheirFourIntegersOrNothing) {
         }
     }
 }
+
+namespace {
+
+// A character put back after a number or a word steps back in the stream's buffer when it is
+// still there, and goes through the runtime when the buffer has just been refilled: the same
+// values either way, whatever the buffer's size.
+TEST_F(TextForm, ValuesReadTheSameWhereverTheStreamBufferEnds) {
+    constexpr int groups = 30;
+    std::string const bytes = bytes_written([] {
+        for (int i = 0; i < groups; ++i) {
+            write_long(13 * i - 200);
+            write_real(0.1 * i - 1.5);
+            write_id("name");
+            write_position(position(i, 2.5, -i));
+            write_pointer((void *)(intptr_t)(i + 1));
+            write_newline(0);
+        }
+    });
+    for (size_t size : {(size_t)0, (size_t)1, (size_t)2, (size_t)3, (size_t)7, (size_t)16}) {
+        SCOPED_TRACE(size);
+        std::vector<char> buffer(size ? size : 1);
+        FILE *fp = tmpfile();
+        ASSERT_NE(fp, nullptr);
+        if (size)
+            setvbuf(fp, buffer.data(), _IOFBF, size);
+        fwrite(bytes.data(), 1, bytes.size(), fp);
+        rewind(fp);
+        {
+            QtxFile q(fp);
+            set_savres_file(&q);
+            EXPECT_EQ(trapped([] {
+                          for (int i = 0; i < groups; ++i) {
+                              EXPECT_EQ(read_long(), 13 * i - 200);
+                              EXPECT_EQ(read_real(), 0.1 * i - 1.5);
+                              char id[16];
+                              read_id(id, sizeof id);
+                              EXPECT_STREQ(id, "name");
+                              position const p = read_position();
+                              EXPECT_TRUE(p.x() == i && p.y() == 2.5 && p.z() == -i);
+                              EXPECT_EQ(read_pointer(), (void *)(intptr_t)(i + 1));
+                          }
+                      }),
+                      0);
+            set_savres_file(nullptr);
+        }
+        fclose(fp);
+    }
+}
+
+}  // namespace
