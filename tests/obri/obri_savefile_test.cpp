@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include "tests/support/save_files.h"
+
 namespace {
+
+using obri_test::without_date;
 
 struct ObriRun {
     std::string out;
@@ -70,13 +74,6 @@ protected:
         return build + "examples/" + name;
     }
 };
-
-std::string without_date(std::string s) {
-    size_t at = s.find(" NT 24 ");
-    if (at != std::string::npos)
-        s.replace(at + 7, 24, 24, '*');
-    return s;
-}
 
 TEST_F(ObriFiles, InfoListsTheExampleInEveryForm) {
     struct Case {

@@ -15,10 +15,12 @@
 #include "part/partbook.h"
 #include "tests/part/part_fixture.h"
 #include "tests/support/block_body.h"
+#include "tests/support/save_files.h"
 
 namespace {
 
 using namespace part_test;
+using obri_test::without_date;
 
 // The largest x of any vertex of the block, in model space.
 double far_x(ENTITY *body) {
@@ -33,12 +35,6 @@ double far_x(ENTITY *body) {
         } while (c != f->loop()->start());
     }
     return best;
-}
-
-std::string without_date(std::string text) {
-    size_t const a = text.find('\n');
-    size_t const b = text.find('\n', a + 1);
-    return text.erase(a + 1, b - a);
 }
 
 class PartFile : public PartTest {

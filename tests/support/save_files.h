@@ -1,6 +1,7 @@
 #pragma once
 // Save files for tests: the save and restore versions set together, the bytes written to a
-// scratch file, and a scratch save file in the text or the tagged binary form.
+// scratch file, a file with its date blanked out, and a scratch save file in the text or the
+// tagged binary form.
 
 #include <stdio.h>
 
@@ -33,6 +34,19 @@ inline std::string file_bytes(FILE *fp) {
     while ((c = fgetc(fp)) != EOF)
         s += (char)c;
     rewind(fp);
+    return s;
+}
+
+// The file with the 24 date characters of its file information blanked out: after "NT 24 " in
+// text, after the string item of 24 bytes that follows the product in binary.
+inline std::string without_date(std::string s) {
+    size_t at = s.find(" NT 24 ");
+    if (at != std::string::npos && at + 7 + 24 <= s.size())
+        s.replace(at + 7, 24, 24, '*');
+    static char const binary[] = {'N', 'T', 7, 24};
+    at = s.find(std::string(binary, 4));
+    if (at != std::string::npos && at + 4 + 24 <= s.size())
+        s.replace(at + 4, 24, 24, '*');
     return s;
 }
 

@@ -10,29 +10,19 @@
 #include "kernel/zk_husk/history/history_manager.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/save_files.h"
+#include "tests/viewkit/saved_entity.h"
 
 namespace {
+
+using viewkit_test::restored;
+using viewkit_test::saved;
 
 using entity_test::captured_file;
 using entity_test::operation;
 
 class CameraEntity : public ModellerTest {
 protected:
-    static std::string saved(ENTITY *e) {
-        captured_file out;
-        ENTITY_LIST list;
-        list.add(e);
-        EXPECT_TRUE(api_save_entity_list(out.fp(), 1, list).ok());
-        return out.text();
-    }
-    static ENTITY *restored(std::string const &text) {
-        captured_file in;
-        fwrite(text.data(), 1, text.size(), in.fp());
-        rewind(in.fp());
-        ENTITY_LIST back;
-        EXPECT_TRUE(api_restore_entity_list(in.fp(), 1, back).ok());
-        return back[0];
-    }
     static void lose(ENTITY *e) {
         operation([&] { e->lose(); });
     }
@@ -63,7 +53,7 @@ TEST_F(CameraEntity, SaveRestoreSaveGivesTheSameBytes) {
     std::string const first = saved(cam);
     ENTITY *back = restored(first);
     ASSERT_TRUE(is_OBRI_CAMERA(back));
-    EXPECT_EQ(saved(back), first);
+    EXPECT_EQ(obri_test::without_date(saved(back)), obri_test::without_date(first));
     obri_camera const &c = static_cast<OBRI_CAMERA *>(back)->camera();
     EXPECT_EQ(c.GetFar(), 900);
     EXPECT_EQ(c.GetImageScale(), 0.5);
@@ -71,7 +61,7 @@ TEST_F(CameraEntity, SaveRestoreSaveGivesTheSameBytes) {
     // A copy holds an equal camera.
     ENTITY *copy = nullptr;
     ASSERT_TRUE(api_copy_entity(cam, copy).ok());
-    EXPECT_EQ(saved(copy), first);
+    EXPECT_EQ(obri_test::without_date(saved(copy)), obri_test::without_date(first));
     lose(cam);
     lose(back);
     lose(copy);

@@ -10,11 +10,16 @@
 #include "kernel/zk_husk/history/history_manager.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/save_files.h"
+#include "tests/viewkit/saved_entity.h"
 #include "viewkit/camera/camera_entity.h"
 #include "viewkit/display/entity_display.h"
 #include "viewkit/display/gi_entity_handler.h"
 
 namespace {
+
+using viewkit_test::restored;
+using viewkit_test::saved;
 
 using entity_test::captured_file;
 using entity_test::operation;
@@ -54,21 +59,6 @@ protected:
     }
     static ATTRIB_RGB *colour_of(ENTITY const *e) {
         return static_cast<ATTRIB_RGB *>(find_attrib(e, ATTRIB_KW_TYPE, ATTRIB_RGB_TYPE));
-    }
-    static std::string saved(ENTITY *e) {
-        captured_file out;
-        ENTITY_LIST list;
-        list.add(e);
-        EXPECT_TRUE(api_save_entity_list(out.fp(), 1, list).ok());
-        return out.text();
-    }
-    static ENTITY *restored(std::string const &text) {
-        captured_file in;
-        fwrite(text.data(), 1, text.size(), in.fp());
-        rewind(in.fp());
-        ENTITY_LIST back;
-        EXPECT_TRUE(api_restore_entity_list(in.fp(), 1, back).ok());
-        return back[0];
     }
     static void lose(ENTITY *e) {
         operation([&] { e->lose(); });

@@ -10,6 +10,7 @@
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/zk_husk/history/history_manager.h"
 #include "tests/viewkit/display/display_fixture.h"
+#include "tests/viewkit/saved_entity.h"
 #include "viewkit/color/attrib_rgb.h"
 #include "viewkit/display/attrib_col.h"
 #include "viewkit/display/display_api.h"
@@ -23,22 +24,8 @@ ATTRIB_RGB *rgb_of(ENTITY const *e) {
     return static_cast<ATTRIB_RGB *>(find_attrib(e, ATTRIB_KW_TYPE, ATTRIB_RGB_TYPE));
 }
 
-std::string saved(ENTITY *e) {
-    captured_file out;
-    ENTITY_LIST list;
-    list.add(e);
-    EXPECT_TRUE(api_save_entity_list(out.fp(), 1, list).ok());
-    return out.text();
-}
-
-ENTITY *restored(std::string const &text) {
-    captured_file in;
-    fwrite(text.data(), 1, text.size(), in.fp());
-    rewind(in.fp());
-    ENTITY_LIST back;
-    EXPECT_TRUE(api_restore_entity_list(in.fp(), 1, back).ok());
-    return back.count() ? back[0] : nullptr;
-}
+using viewkit_test::restored;
+using viewkit_test::saved;
 
 // ---- the display attribute
 

@@ -249,7 +249,8 @@ TEST_F(RenderingContext, ScaleUpdatesEveryDisplayedEntityAndRefreshes) {
 
 TEST_F(RenderingContext, DebugNamesTheType) {
     entity_test::captured_file out;
-    FILE *before = set_debug_file_ptr(out.fp());
+    FILE *before = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     two->debug(0);
     set_debug_file_ptr(before);
     EXPECT_EQ(out.text(), "Rendering Context Type = ctx_two\n");

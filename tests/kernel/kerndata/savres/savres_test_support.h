@@ -14,6 +14,7 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/save_files.h"
 
 namespace savres_test {
 
@@ -41,18 +42,7 @@ inline int restored(std::string const &bytes, int text, ENTITY_LIST &list) {
     return api_restore_entity_list(in.fp(), text, list).error_number();
 }
 
-// The file with the 24 date characters blanked out: after "NT 24 " in text, after the string
-// item of 24 bytes that follows the product in binary.
-inline std::string without_date(std::string s) {
-    size_t at = s.find(" NT 24 ");
-    if (at != std::string::npos && at + 7 + 24 <= s.size())
-        s.replace(at + 7, 24, 24, '*');
-    static char const binary[] = {'N', 'T', 7, 24};
-    at = s.find(std::string(binary, 4));
-    if (at != std::string::npos && at + 4 + 24 <= s.size())
-        s.replace(at + 4, 24, 24, '*');
-    return s;
-}
+using obri_test::without_date;
 
 // The header and file information lines of a text file of this release.
 inline std::string text_head(int version = 300, int records = 0, int entities = 1, char const *resabs_text = nullptr) {
