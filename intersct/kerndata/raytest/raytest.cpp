@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "intersct/kerndata/makeint/coedge_walk.h"
@@ -257,14 +258,15 @@ hit *raytest_face(ray &r, FACE *face) {
         obri_fprintf(debug_file_ptr, "\n");
     }
     // A box thin across the ray: the crossing may sit at an end of the interval, so the
-    // interval grows by twice its length at each end.
+    // interval grows by twice its length at each end, and by at least 10 resabs: a piece of
+    // line shorter than resabs each side of a plane reads as lying in it.
     double const thin = 10.0 * resabs;
     bool const short_x = wide.x_range().length() < thin && fabs(r.direction.x()) > resabs;
     bool const short_y = wide.y_range().length() < thin && fabs(r.direction.y()) > resabs;
     bool const short_z = wide.z_range().length() < thin && fabs(r.direction.z()) > resabs;
     if (range.finite() && (short_x || short_y || short_z)) {
-        double const L = range.length();
-        range = interval(range.start_pt() - 2.0 * L, range.end_pt() + 2.0 * L);
+        double const grow = std::max(2.0 * range.length(), thin);
+        range = interval(range.start_pt() - grow, range.end_pt() + grow);
         if (tracing(30)) {
             obri_fprintf(debug_file_ptr, "raytest_face: short interval widened to ");
             range.debug(debug_file_ptr);
