@@ -8,7 +8,12 @@
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "tests/intersct/crossings_fixture.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/vertex.h"
 #include "tests/support/block_body.h"
+#include "tests/support/round_bodies.h"
 
 namespace {
 
@@ -75,6 +80,30 @@ TEST_F(EdgeConvexity, Table) {
         int const convex = c.want == bl_ed_convex || c.want == bl_ed_convex_smooth || c.want == bl_ed_convex_cusp;
         EXPECT_EQ(bl_edge_mid_cvx(b.edges[0]), convex) << c.what;
     }
+}
+
+// The inner edge of an L-shaped block (the L (0,0) (2,0) (2,1) (1,1) (1,2) (0,2) raised over
+// z in [0, 1]): the vertical edge at (1, 1) between the face y = 1 (outward +y, x from 1 to 2)
+// and the face x = 1 (outward +x, y from 1 to 2), each kept to its coedge on that edge. The
+// edge runs up; the face y = 1 lies to the left of it going up, the face x = 1 going down.
+TEST_F(EdgeConvexity, TheInnerEdgeOfAnLShapedBlockIsConcave) {
+    EDGE *inner = nullptr, *outer = nullptr;
+    in_board([&] {
+        inner = new EDGE(new VERTEX(new APOINT(position(1, 1, 0))), new VERTEX(new APOINT(position(1, 1, 1))),
+                         new STRAIGHT(position(1, 1, 0), z_axis), 0);
+        new FACE(obri_test::round_detail::ring_loop(inner, 0), nullptr, new PLANE(position(1, 1, 0), y_axis), 0);
+        new FACE(obri_test::round_detail::ring_loop(inner, 1), nullptr, new PLANE(position(1, 1, 0), x_axis), 0);
+        // The outer edge at (2, 1): faces y = 1 (outward +y) and x = 2 (outward +x); the face
+        // y = 1 lies to its left going down.
+        outer = new EDGE(new VERTEX(new APOINT(position(2, 1, 0))), new VERTEX(new APOINT(position(2, 1, 1))),
+                         new STRAIGHT(position(2, 1, 0), z_axis), 0);
+        new FACE(obri_test::round_detail::ring_loop(outer, 1), nullptr, new PLANE(position(2, 1, 0), y_axis), 0);
+        new FACE(obri_test::round_detail::ring_loop(outer, 0), nullptr, new PLANE(position(2, 1, 0), x_axis), 0);
+    });
+    EXPECT_EQ(bl_edge_mid_convex(inner), bl_ed_concave);
+    EXPECT_EQ(bl_edge_mid_cvx(inner), 0);
+    EXPECT_EQ(bl_edge_mid_convex(outer), bl_ed_convex);
+    EXPECT_EQ(bl_edge_mid_cvx(outer), 1);
 }
 
 TEST_F(EdgeConvexity, AnEdgeWithoutTwoFacesIsUndefined) {
