@@ -4,7 +4,8 @@
 // a plane, a cylinder, a cone, a sphere, a torus and a bicubic surface; save and restore of
 // 1,000 blocks in text and binary form, and of 100 faces on B-spline, rolling-ball blend and
 // vertex blend surfaces (the peer's faces are on B-spline surfaces of the same control nets);
-// faceting a block; mass and area properties of a block. Every row
+// faceting a block; mass and area properties of a block; ray tests of a block, a cylinder, a
+// sphere and a torus (10,000 seeded rays each). Every row
 // first checks that both answer alike, then times each side; the table at the end gives each
 // pair's ratio (OBRI time / peer time) from the fastest of the repetitions.
 
@@ -33,6 +34,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
@@ -49,6 +51,7 @@
 #include "outside/nurbkit/nurbkit.h"
 #include "outside/tesskit/tesskit.h"
 #include "tests/support/block_body.h"
+#include "tests/support/round_bodies.h"
 
 // The peer. Debian's 7.6 packages lack a header that its topology builders include; without
 // it the peer's save and restore rows are left out (OBRI's are still timed).
@@ -57,6 +60,10 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
@@ -1460,6 +1467,140 @@ void BM_Area_peer(benchmark::State &state) {
 }
 #endif
 
+// ---------------------------------------------------------------- ray tests of bodies
+
+// The same solids on both sides: the block [-1,1]³, the cylinder of radius 1 over z in [0,2],
+// the sphere of radius 1 and the ring torus 2 / 0.5 about the origin; 10,000 rays aimed at
+// points spread over each box from 10 units away. Radius (tolerance) 1e-3, every hit kept.
+struct shot_case {
+    BODY *obri = nullptr;
+    std::vector<position> roots;
+    std::vector<unit_vector> dirs;
+#if PEER_TOPOLOGY
+    TopoDS_Shape peer;
+    std::unique_ptr<IntCurvesFace_ShapeIntersector> peer_x;
+#endif
+};
+
+std::vector<double> obri_shot(BODY *b, position const &root, unit_vector const &dir) {
+    std::vector<double> t;
+    ray r(root, dir, 1e-3, 0);
+    hit *hits = nullptr;
+    API_NOP_BEGIN
+        hits = raytest_body(r, b);
+    API_NOP_END
+    for (hit *h = hits; h; h = h->next)
+        t.push_back(h->ray_param);
+    delete_hit_list(hits);
+    return t;
+}
+
+#if PEER_TOPOLOGY
+std::vector<double> peer_shot(IntCurvesFace_ShapeIntersector &x, position const &root, unit_vector const &dir) {
+    x.Perform(gp_Lin(gp_Pnt(root.x(), root.y(), root.z()), gp_Dir(dir.x(), dir.y(), dir.z())), -1e-3, 1e100);
+    x.SortResult();
+    std::vector<double> t;
+    for (int i = 1; i <= x.NbPnt(); ++i)
+        t.push_back(x.WParameter(i));
+    return t;
+}
+#endif
+
+void check_shot(char const *row, std::vector<double> const &got, std::vector<double> const &want) {
+    if (got.size() != want.size()) {
+        disagree(row, "the closed-form hits are not found");
+        return;
+    }
+    for (size_t i = 0; i < got.size(); ++i)
+        check_close(row, std::fabs(got[i] - want[i]), 1e-9);
+}
+
+shot_case &shots(int which) {
+    static shot_case cases[4];
+    static bool made = false;
+    if (made)
+        return cases[which];
+    made = true;
+    API_BEGIN
+        cases[0].obri = obri_test::make_block_body(position(-1, -1, -1), position(1, 1, 1)).body;
+        cases[1].obri = obri_test::make_cylinder_body(1, 2).body;
+        cases[2].obri = obri_test::make_sphere_body(1).body;
+        cases[3].obri = obri_test::make_torus_body(2, 0.5).body;
+    API_END
+    if (!result.ok())
+        disagree("ray tests", "OBRI could not build the bodies");
+    struct truth {
+        position root;
+        std::vector<double> want;
+    } const truths[4] = {{position(-5, 0, 0), {4, 6}},
+                         {position(-5, 0, 1), {4, 6}},
+                         {position(-5, 0, 0), {4, 6}},
+                         {position(-5, 0, 0), {2.5, 3.5, 6.5, 7.5}}};
+#if PEER_TOPOLOGY
+    cases[0].peer = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), 2, 2, 2).Shape();
+    cases[1].peer = BRepPrimAPI_MakeCylinder(1, 2).Shape();
+    cases[2].peer = BRepPrimAPI_MakeSphere(1).Shape();
+    cases[3].peer = BRepPrimAPI_MakeTorus(2, 0.5).Shape();
+#endif
+    std::mt19937 gen(20261230);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 4; ++k) {
+        shot_case &c = cases[k];
+        check_shot("ray tests", obri_shot(c.obri, truths[k].root, x_axis), truths[k].want);
+#if PEER_TOPOLOGY
+        c.peer_x = std::make_unique<IntCurvesFace_ShapeIntersector>();
+        c.peer_x->Load(c.peer, 1e-3);
+        check_shot("ray tests, peer", peer_shot(*c.peer_x, truths[k].root, x_axis), truths[k].want);
+#endif
+        box const b = get_body_box(c.obri);
+        for (int i = 0; i < 10000; ++i) {
+            position const p(b.low().x() + u(gen) * (b.high().x() - b.low().x()),
+                             b.low().y() + u(gen) * (b.high().y() - b.low().y()),
+                             b.low().z() + u(gen) * (b.high().z() - b.low().z()));
+            double const z = 2.0 * u(gen) - 1.0, phi = kTwoPi * u(gen), s = std::sqrt(1.0 - z * z);
+            unit_vector const d(s * std::cos(phi), s * std::sin(phi), z);
+            c.roots.push_back(p - 10.0 * d);
+            c.dirs.push_back(d);
+        }
+    }
+    return cases[which];
+}
+
+// Argument: 0 block, 1 cylinder, 2 sphere, 3 torus. Time per ray; "hits" per ray.
+void BM_Raytest_obri(benchmark::State &state) {
+    shot_case &c = shots((int)state.range(0));
+    size_t i = 0;
+    double hits = 0, rays = 0;
+    for (auto _ : state) {
+        ray r(c.roots[i], c.dirs[i], 1e-3, 0);
+        API_NOP_BEGIN
+            hit *h = raytest_body(r, c.obri);
+            hits += enquire_hit_list(h);
+            delete_hit_list(h);
+        API_NOP_END
+        rays += 1;
+        i = i + 1 == c.roots.size() ? 0 : i + 1;
+    }
+    state.counters["hits"] = hits / std::max(rays, 1.0);
+}
+
+#if PEER_TOPOLOGY
+void BM_Raytest_peer(benchmark::State &state) {
+    shot_case &c = shots((int)state.range(0));
+    size_t i = 0;
+    double hits = 0, rays = 0;
+    for (auto _ : state) {
+        position const &p = c.roots[i];
+        unit_vector const &d = c.dirs[i];
+        c.peer_x->Perform(gp_Lin(gp_Pnt(p.x(), p.y(), p.z()), gp_Dir(d.x(), d.y(), d.z())), -1e-3, 1e100);
+        hits += c.peer_x->NbPnt();
+        rays += 1;
+        i = i + 1 == c.roots.size() ? 0 : i + 1;
+    }
+    state.counters["hits"] = hits / std::max(rays, 1.0);
+}
+#endif
+
 // ---------------------------------------------------------------- the ratio table
 
 // Keeps the fastest time of each benchmark over its repetitions, in real and in CPU time (on
@@ -1533,6 +1674,10 @@ void print_ratios(ratio_reporter const &rep) {
         {"block mass, turned, peer's Gauss rules", "BM_Mass_obri/1", "BM_MassGauss_peer/1"},
         {"block area properties, peer's Gauss rules", "BM_Area_obri/0", "BM_AreaGauss_peer/0"},
         {"block area, turned, peer's Gauss rules", "BM_Area_obri/1", "BM_AreaGauss_peer/1"},
+        {"ray test, block", "BM_Raytest_obri/0", "BM_Raytest_peer/0"},
+        {"ray test, cylinder", "BM_Raytest_obri/1", "BM_Raytest_peer/1"},
+        {"ray test, sphere", "BM_Raytest_obri/2", "BM_Raytest_peer/2"},
+        {"ray test, torus", "BM_Raytest_obri/3", "BM_Raytest_peer/3"},
     };
     printf("\n%-48s %12s %12s %8s %10s\n", "row (fastest repetition)", "OBRI", "peer", "ratio", "CPU ratio");
     for (row const &r : rows) {
@@ -1593,7 +1738,9 @@ BENCHMARK(BM_SaveFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mass_obri)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Area_obri)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raytest_obri)->DenseRange(0, 3);
 #if PEER_TOPOLOGY
+BENCHMARK(BM_Raytest_peer)->DenseRange(0, 3);
 BENCHMARK(BM_Mass_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Area_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MassGauss_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // Commands of the crossings library. The library registers its options and modules at load,
 // so the core library's "options" command lists them once it is linked. mass: the volume,
-// centroid and surface area of every body of a save file.
+// centroid and surface area of every body of a save file. raytest: the hits of a thick ray at
+// every body of a save file.
 
 #include <math.h>
 #include <stdio.h>
@@ -93,6 +94,64 @@ int run_mass(int argc, char **argv) {
         printf("volume %.12g\n", f.volume);
         printf("centroid %.12g %.12g %.12g\n", f.centroid.x(), f.centroid.y(), f.centroid.z());
         printf("area %.12g\n", f.area);
+    }
+    return 0;
+}
+// A finite number filling the whole argument.
+bool read_number(char const *text, double &v) {
+    char *end = nullptr;
+    v = strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(v);
+}
+
+int run_raytest(int argc, char **argv);
+obri_command const raytest_cmd("raytest", "FILE x y z dx dy dz [radius [hits]]", run_raytest);
+
+int run_raytest(int argc, char **argv) {
+    if (argc < 8 || argc > 10)
+        return obri_usage(raytest_cmd);
+    double v[6];
+    for (int i = 0; i < 6; ++i)
+        if (!read_number(argv[i + 2], v[i]))
+            return obri_usage(raytest_cmd);
+    vector const dir(v[3], v[4], v[5]);
+    if (dir.len() <= 0.0)
+        return obri_usage(raytest_cmd);
+    double radius = 1e-3;
+    if (argc >= 9 && (!read_number(argv[8], radius) || radius < 0))
+        return obri_usage(raytest_cmd);
+    int hits_wanted = 0;
+    if (argc == 10) {
+        char *end = nullptr;
+        long const n = strtol(argv[9], &end, 10);
+        if (end == argv[9] || *end != '\0' || n < 0 || n > 1000000)
+            return obri_usage(raytest_cmd);
+        hits_wanted = (int)n;
+    }
+    api_start_modeller(0);
+    FILE *fp = fopen(argv[1], "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    ENTITY_LIST tops;
+    outcome const r = api_restore_entity_list(fp, is_text_file(fp), tops);
+    fclose(fp);
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    position const root(v[0], v[1], v[2]);
+    unit_vector const direction = normalise(dir);
+    for (int i = 0; i < tops.count(); ++i) {
+        if (!is_BODY(tops[i]))
+            continue;
+        hit *hits = nullptr;
+        outcome const o = api_raytest_body(root, direction, radius, hits_wanted, static_cast<BODY *>(tops[i]), hits);
+        if (!o.ok())
+            return obri_fail(o.error_number());
+        for (hit const *h = hits; h; h = h->next)
+            printf("%.9g %s %s\n", (double)h->ray_param, h->entity_hit->type_name(),
+                   h->hit_kind == hit_along ? "along" : "thru");
+        delete_hit_list(hits);
     }
     return 0;
 }

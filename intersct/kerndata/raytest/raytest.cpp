@@ -1,0 +1,349 @@
+#include "intersct/kerndata/raytest/raytest.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "intersct/kerndata/makeint/coedge_walk.h"
+#include "intersct/kerndata/ptinface/point_in_face.h"
+#include "intersct/kerndata/raytest/raytest_debug.h"
+#include "intersct/kerndata/raytest/raytest_edge.h"
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/zk_husk/utils/zk_transform.h"
+#include "kernel/geomhusk/zk_wire_parts.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/radial_order.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernint/intsfsf/curve_surf_int.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+
+bool tracing(unsigned level) { return raytest_module_header.level >= level && debug_file_ptr; }
+
+void trace_hits(char const *where, hit *list) {
+    if (!tracing(30))
+        return;
+    obri_fprintf(debug_file_ptr, "At exit from %s, hits found\n", where);
+    debug_hit_list(list);
+}
+
+struct hits_held {
+    hit *list;
+    ~hits_held() { delete_hit_list(list); }
+    hit *release() {
+        hit *l = list;
+        list = nullptr;
+        return l;
+    }
+};
+
+struct cs_held {
+    curve_surf_int *list;
+    ~cs_held() { delete_curve_surf_list(list); }
+};
+
+void scale_params(hit *list, double s) {
+    for (hit *h = list; h; h = h->next)
+        h->ray_param = h->ray_param * s;
+}
+
+bool within(box const &b, double radius, position const &p) { return enlarge_box(b, radius) >> p; }
+
+// The crossing point P of a face's surface tested against the edges and vertices of one loop:
+// a hit on the first within the radius, else null with found false.
+hit *loop_boundary_hit(ray &r, LOOP *loop, position const &P, double param, curve_surf_rel rel, bool &found) {
+    found = false;
+    for (coedge_walk w(loop->start()); !w.done(); w.advance()) {
+        COEDGE *coedge = w.current();
+        EDGE *e = coedge->edge();
+        if (e == nullptr || !within(get_edge_box(e), r.radius, P))
+            continue;
+        VERTEX *sv = e->start(), *ev = e->end();
+        if (sv && sv->geometry() && (P - sv->geometry()->coords()).len() < r.radius) {
+            found = true;
+            return new hit(sv, hit_thru, param, rel, nullptr);
+        }
+        if (ev && ev->geometry() && (P - ev->geometry()->coords()).len() < r.radius) {
+            found = true;
+            return new hit(ev, hit_thru, param, rel, nullptr);
+        }
+        if (e->geometry() == nullptr)
+            continue;
+        if (tracing(40))
+            obri_fprintf(debug_file_ptr, "raytest_face: pnt on finite edge? ");
+        std::unique_ptr<curve> c(e->geometry()->trans_curve(NULL_REF, e->sense()));
+        if (!c->test_point_tol(P, r.radius))
+            continue;
+        double const u = c->param(P);
+        if (tracing(40))
+            obri_fprintf(debug_file_ptr, "curv_par %f\n", u);
+        if (!param_within_edge(e, u, c.get()))
+            continue;
+        double const t_edge = e->sense() ? -u : u;
+        unit_vector const into = into_face(coedge, t_edge, NULL_REF, NULL_REF);
+        found = true;
+        return new hit(e, hit_thru, param + resnor * (into % r.direction), rel, nullptr);
+    }
+    return nullptr;
+}
+
+// The ray runs in the face's surface: the vertices and edges of the face.
+hit *boundary_hits(ray &r, FACE *face) {
+    hits_held hits{nullptr};
+    int loops = reachable_loops(face->loop());
+    for (LOOP *loop = face->loop(); loop && loops > 0; loop = loop->next(), --loops)
+        for (coedge_walk w(loop->start()); !w.done(); w.advance()) {
+            EDGE *e = w.current()->edge();
+            if (e == nullptr)
+                continue;
+            hit *ends = merge_hits(raytest_vertex(r, e->start()), raytest_vertex(r, e->end()), r);
+            if (ends == nullptr)
+                ends = raytest_edge_curve(r, e);
+            hits.list = merge_hits(hits.list, ends, r);
+        }
+    return hits.release();
+}
+
+}  // namespace
+
+hit *raytest(ray &r, int n, ENTITY *const *ents) {
+    hits_held result{nullptr};
+    for (int i = 0; ents && i < n; ++i) {
+        ENTITY *ent = ents[i];
+        if (ent == nullptr)
+            continue;
+        transf const &t = zk_get_transform(ent);
+        ray local(r);
+        bool const placed = !is_null_ref(t);
+        if (placed)
+            local *= t.inverse();
+        int const kind = ent->identity(1);
+        hit *hits = nullptr;
+        if (kind == BODY_TYPE)
+            hits = local_raytest_body(local, static_cast<BODY *>(ent));
+        else if (kind == WIRE_TYPE)
+            hits = raytest_wire(local, static_cast<WIRE *>(ent));
+        else if (kind == LUMP_TYPE)
+            hits = raytest_lump(local, static_cast<LUMP *>(ent));
+        else if (kind == SHELL_TYPE)
+            hits = raytest_shell(local, static_cast<SHELL *>(ent));
+        else if (kind == FACE_TYPE)
+            hits = raytest_face(local, static_cast<FACE *>(ent));
+        else if (kind == EDGE_TYPE)
+            hits = raytest_edge(local, static_cast<EDGE *>(ent));
+        else if (kind == VERTEX_TYPE)
+            hits = raytest_vertex(local, static_cast<VERTEX *>(ent));
+        if (placed)
+            scale_params(hits, t.scaling());
+        result.list = merge_hits(result.list, hits, r);
+    }
+    return result.release();
+}
+
+hit *raytest_body(ray &r, BODY *body) {
+    if (body == nullptr)
+        return nullptr;
+    ray local(r);
+    TRANSFORM *placed = body->transform();
+    if (placed)
+        local *= placed->transform().inverse();
+    hit *hits = local_raytest_body(local, body);
+    if (placed)
+        scale_params(hits, placed->transform().scaling());
+    if (raytest_module_header.level >= 20u && debug_file_ptr) {
+        obri_fprintf(debug_file_ptr, "At exit from raytest_body, hits found\n");
+        obri_fprintf(debug_file_ptr, " and containment of ray point for each hit:\n");
+        debug_hit_list(hits);
+    }
+    return hits;
+}
+
+hit *local_raytest_body(ray &r, BODY *body) {
+    if (body == nullptr)
+        return nullptr;
+    hits_held hits{nullptr};
+    for (WIRE *w = body->wire(); w; w = w->next())
+        hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
+    for (LUMP *l = body->lump(); l; l = l->next())
+        hits.list = merge_hits(hits.list, raytest_lump(r, l), r);
+    if (raytest_module_header.level >= 20u && debug_file_ptr) {
+        obri_fprintf(debug_file_ptr, "At exit from local_raytest_body, hits found\n");
+        obri_fprintf(debug_file_ptr, " and containment of ray point for each hit:\n");
+        debug_hit_list(hits.list);
+    }
+    return hits.release();
+}
+
+hit *raytest_wire(ray &r, WIRE *wire) {
+    if (wire == nullptr || !(r && get_wire_box(wire)))
+        return nullptr;
+    // The list and the hits so far are freed by their destructors when an error unwinds.
+    ENTITY_LIST edges;
+    zk_get_edges_of_wire(wire, edges);
+    hits_held hits{nullptr};
+    for (int i = 0; i < edges.count(); ++i)
+        hits.list = merge_hits(hits.list, raytest_edge(r, static_cast<EDGE *>(edges[i])), r);
+    trace_hits("raytest_wire", hits.list);
+    return hits.release();
+}
+
+hit *raytest_lump(ray &r, LUMP *lump) {
+    if (lump == nullptr || !(r && get_lump_box(lump)))
+        return nullptr;
+    hits_held hits{nullptr};
+    for (SHELL *s = lump->shell(); s; s = s->next())
+        hits.list = merge_hits(hits.list, raytest_shell(r, s), r);
+    return hits.release();
+}
+
+hit *raytest_shell(ray &r, SHELL *shell) {
+    if (shell == nullptr || !(r && get_shell_box(shell)))
+        return nullptr;
+    hits_held hits{raytest_odd_wires_in_shell(r, shell)};
+    for (WIRE *w = shell->wire_list(); w; w = w->next())
+        hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
+    // The distinct surface types, ascending; more than ten kinds do not occur.
+    int types[10];
+    int n = 0;
+    for (FACE *f = shell->first_face(); f; f = f->next_face()) {
+        if (f->geometry() == nullptr)
+            continue;
+        int const type = f->geometry()->equation().type();
+        int at = 0;
+        while (at < n && types[at] < type)
+            ++at;
+        if ((at < n && types[at] == type) || n == 10)
+            continue;
+        for (int k = n; k > at; --k)
+            types[k] = types[k - 1];
+        types[at] = type;
+        ++n;
+    }
+    for (int i = 0; i < n; ++i)
+        hits.list = merge_hits(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
+    return hits.release();
+}
+
+hit *raytest_face(ray &r, FACE *face) {
+    if (face == nullptr || face->geometry() == nullptr)
+        return nullptr;
+    box const wide = enlarge_box(get_face_box(face), r.radius);
+    interval range;
+    if (!rayxbox(r, wide, range))
+        return nullptr;
+    if (tracing(30)) {
+        obri_fprintf(debug_file_ptr, "raytest_face: face box\n");
+        wide.debug("\t", debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\nray interval ");
+        range.debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\n");
+    }
+    // A box thin across the ray: the crossing may sit at an end of the interval, so the
+    // interval grows by twice its length at each end, and by at least 10 resabs: a piece of
+    // line shorter than resabs each side of a plane reads as lying in it.
+    double const thin = 10.0 * resabs;
+    bool const short_x = wide.x_range().length() < thin && fabs(r.direction.x()) > resabs;
+    bool const short_y = wide.y_range().length() < thin && fabs(r.direction.y()) > resabs;
+    bool const short_z = wide.z_range().length() < thin && fabs(r.direction.z()) > resabs;
+    if (range.finite() && (short_x || short_y || short_z)) {
+        double const grow = std::max(2.0 * range.length(), thin);
+        range = interval(range.start_pt() - grow, range.end_pt() + grow);
+        if (tracing(30)) {
+            obri_fprintf(debug_file_ptr, "raytest_face: short interval widened to ");
+            range.debug(debug_file_ptr);
+            obri_fprintf(debug_file_ptr, "\n");
+        }
+    }
+    straight const line(r.root_point, r.direction, 1.0);
+    int type = 0;
+    cs_held cs{nullptr};
+    {
+        std::unique_ptr<surface> copy(face->geometry()->trans_surface(NULL_REF, face->sense()));
+        type = copy->type();
+        position const p0 = line.eval_position(range.start_pt());
+        position const p1 = line.eval_position(range.end_pt());
+        if (range.finite()) {
+            curve_bounds bounds(&p0, range.start_pt(), &p1, range.end_pt());
+            cs.list = int_cur_sur(line, *copy, bounds, wide);
+        } else {
+            curve_bounds bounds(range.bounded_below() ? &p0 : nullptr, range.start_pt(),
+                                range.bounded_above() ? &p1 : nullptr, range.end_pt());
+            cs.list = int_cur_sur(line, *copy, bounds, wide);
+        }
+    }
+    hits_held hits{nullptr};
+    int const loops = reachable_loops(face->loop());
+    for (curve_surf_int *ci = cs.list; ci; ci = ci->next) {
+        curve_surf_rel const rel = (curve_surf_rel)ci->low_rel;
+        if (rel == cur_surf_coincident) {
+            hits.list = merge_hits(hits.list, boundary_hits(r, face), r);
+            continue;
+        }
+        double const param = ci->param;
+        if (param <= -r.radius)
+            continue;
+        if (r.hits_wanted != 0 && r.hits_found >= r.hits_wanted && param >= r.max_param)
+            continue;
+        position const &P = ci->point;
+        if (tracing(30)) {
+            obri_fprintf(debug_file_ptr, "raytest_face: testing point ");
+            P.debug(debug_file_ptr);
+            obri_fprintf(debug_file_ptr, " at %f\n", param);
+        }
+        hit *found_hit = nullptr;
+        bool settled = false;
+        int left = loops;
+        for (LOOP *loop = face->loop(); loop && left > 0 && !settled; loop = loop->next(), --left) {
+            if (!within(get_loop_box(loop), r.radius, P)) {
+                // One loop on a plane bounds the face: outside its box is outside the face.
+                if (loops == 1 && type == 1)
+                    settled = true;
+                continue;
+            }
+            bool found = false;
+            found_hit = loop_boundary_hit(r, loop, P, param, rel, found);
+            settled = found;
+        }
+        if (!settled) {
+            if (tracing(40))
+                obri_fprintf(debug_file_ptr, "raytest_face: calling point_in_face\n");
+            if (point_in_face(P, face) == point_face_inside)
+                found_hit = new hit(face, hit_thru, param, rel, nullptr);
+        }
+        hits.list = merge_hits(hits.list, found_hit, r);
+    }
+    trace_hits("raytest_face", hits.list);
+    return hits.release();
+}
+
+hit *raytest_faces_of_type(ray &r, FACE *first, int type) {
+    hits_held hits{nullptr};
+    for (FACE *f = first; f; f = f->next_face())
+        if (f->geometry() && f->geometry()->equation().type() == type)
+            hits.list = merge_hits(hits.list, raytest_face(r, f), r);
+    return hits.release();
+}
+
+// A coedge's owner is a loop or a wire, never a shell, so no edge qualifies and the pass
+// gives nothing; wire edges hanging from a shell's faces are met through the shell's and the
+// body's wires instead.
+hit *raytest_odd_wires_in_shell(ray &, SHELL *) { return nullptr; }

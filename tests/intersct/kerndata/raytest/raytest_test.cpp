@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "intersct/kerndata/ptinface/ptinface_calculator.h"
+#include "intersct/kerndata/raytest/raytest.h"
+#include "intersct/kerndata/raytest/raytest_edge.h"
+#include "intersct/kerndata/raytest/raytest_errmod.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "tests/intersct/crossings_fixture.h"
+#include "tests/support/block_body.h"
+#include "tests/support/round_bodies.h"
+
+namespace {
+
+void in_board(auto work) {
+    open_bulletin_board(0);
+    work();
+    close_bulletin_board(1, 0);
+}
+
+class RayTests : public CrossingsTest {
+protected:
+    int hits_base = 0;
+    void SetUp() override {
+        CrossingsTest::SetUp();
+        hits_base = hits_in_use();
+    }
+    void TearDown() override {
+        EXPECT_EQ(hits_in_use(), hits_base) << "hits left";
+        CrossingsTest::TearDown();
+    }
+};
+
+std::vector<double> params_of(hit *list) {
+    std::vector<double> v;
+    for (hit *h = list; h; h = h->next)
+        v.push_back(h->ray_param);
+    return v;
+}
+
+std::string kinds_of(hit *list) {
+    std::string s;
+    for (hit *h = list; h; h = h->next)
+        s += std::string(s.empty() ? "" : " ") + h->entity_hit->type_name();
+    return s;
+}
+
+TEST_F(RayTests, BodiesAgainstClosedForms) {
+    transf const placed = rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(3, -2, 5));
+    BODY *block = nullptr, *cyl = nullptr, *frustum = nullptr, *turned = nullptr, *sphere = nullptr,
+         *torus = nullptr;
+    in_board([&] {
+        block = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)).body;
+        cyl = obri_test::make_cylinder_body(1, 2).body;
+        frustum = obri_test::make_cone_body(2, 1, 3).body;
+        turned = obri_test::make_cylinder_body(1, 2, &placed).body;
+        sphere = obri_test::make_sphere_body(2).body;
+        torus = obri_test::make_torus_body(3, 1).body;
+    });
+    struct Case {
+        char const *what;
+        BODY *body;
+        position root;
+        unit_vector dir;
+        std::vector<double> want;
+    } const cases[] = {
+        {"block across x", block, position(-5, 0.5, 0.5), x_axis, {5, 6}},
+        {"cylinder along its axis", cyl, position(0, 0.5, -1), z_axis, {1, 3}},
+        {"cylinder across its side", cyl, position(-5, 0, 1), x_axis, {4, 6}},
+        {"frustum along its axis", frustum, position(0, 0, -1), z_axis, {1, 4}},
+        {"cylinder under a rotation and translation", turned, position(-5, 0, 1) * placed, x_axis * placed, {4, 6}},
+        {"sphere through its centre", sphere, position(-5, 0, 0), x_axis, {3, 7}},
+        {"ring torus through its hole", torus, position(-5, 0, 0), x_axis, {1, 3, 7, 9}},
+    };
+    double worst = 0;
+    for (Case const &c : cases) {
+        ray r(c.root, c.dir, 1e-3, 0);
+        hit *hits = raytest_body(r, c.body);
+        std::vector<double> const got = params_of(hits);
+        EXPECT_EQ(got.size(), c.want.size()) << c.what << ": " << kinds_of(hits);
+        for (size_t i = 0; i < got.size() && i < c.want.size(); ++i) {
+            worst = std::max(worst, fabs(got[i] - c.want[i]));
+            EXPECT_NEAR(got[i], c.want[i], 1e-9) << c.what << " hit " << i;
+        }
+        for (hit *h = hits; h; h = h->next)
+            EXPECT_EQ(h->entity_hit->identity(1), FACE_TYPE) << c.what;
+        delete_hit_list(hits);
+    }
+    printf("largest parameter error over the table: %.3g\n", worst);
+}
+
+// Counts the calls of the plane's point-in-loop routine, then asks the one it stands over.
+int plane_calls = 0;
+ptinface_function plane_routine = nullptr;
+point_face_containment counting_routine(position const &p, par_pos const &g, LOOP *l, transf const &t, int rev,
+                                        surface const &s, int multi) {
+    ++plane_calls;
+    return plane_routine(p, g, l, t, rev, s, multi);
+}
+
+class RayRules : public RayTests {
+protected:
+    obri_test::block_body blk, scaled, other;
+    ptinface_calculator *entry = nullptr;
+    void SetUp() override {
+        RayTests::SetUp();
+        transf const two = scale_transf(2.0);
+        in_board([&] {
+            blk = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+            scaled = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+            scaled.body->set_transform(new TRANSFORM(two));
+            other = obri_test::make_block_body(position(10, 0.5, 0.5), position(11, 1.5, 1.5));
+        });
+        plane_routine = find_ptinface_function(plane());
+        plane_calls = 0;
+        entry = new ptinface_calculator(plane().type(), counting_routine);
+    }
+    void TearDown() override {
+        delete entry;
+        RayTests::TearDown();
+    }
+};
+
+TEST_F(RayRules, Table) {
+    struct Case {
+        char const *what;
+        std::function<hit *(int &calls)> run;
+        std::vector<double> want;
+        std::string entities;
+        double tol;
+        int calls;  // plane point-in-loop calls, -1 unchecked
+    };
+    auto body_ray = [&](BODY *b, position root, unit_vector dir, double radius, int wanted) {
+        return [=](int &) {
+            ray r(root, dir, radius, wanted);
+            return raytest_body(r, b);
+        };
+    };
+    std::vector<Case> const cases = {
+        {"scaled by 2: model-space parameters", body_ray(scaled.body, position(-5, 1, 1), x_axis, 1e-3, 0), {5, 7},
+         "face face", 1e-9, -1},
+        {"scaled by 2: 0.4 above the top edges misses at radius 0.3, which is 0.15 locally",
+         body_ray(scaled.body, position(-5, 1, 2.4), x_axis, 0.3, 0), {}, "", 0, -1},
+        {"scaled by 2: 0.1 above the top edges hits them",
+         body_ray(scaled.body, position(-5, 1, 2.1), x_axis, 0.3, 0), {5, 7}, "edge edge", 1e-9, -1},
+        {"a body, one of its faces and a vertex of another body",
+         [&](int &) {
+             ENTITY *ents[] = {blk.body, blk.faces[0], other.vertices[0], nullptr, blk.body->lump()->shell()->first_face()->geometry()};
+             ray r(position(-5, 0.5, 0.5), x_axis, 1e-3, 0);
+             return raytest(r, 5, ents);
+         },
+         {5, 6, 15}, "face face vertex", 1e-9, -1},
+        {"a ray lying in a planar face meets only its edges and vertices",
+         [&](int &) {
+             ray r(position(-5, 0.5, 0), x_axis, 1e-3, 0);
+             return raytest_face(r, blk.faces[4]);
+         },
+         {5, 6}, "edge edge", 1e-9, -1},
+        {"a single-loop planar face crossed outside its loop's box: no point-in-face call",
+         [&](int &calls) {
+             FACE *big = nullptr;
+             in_board([&] {
+                 big = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)).faces[0];
+             });
+             ray r(position(-5, 3, 3), x_axis, 1e-3, 0);
+             // The face's box is widened by hand, so the face's own box test passes.
+             in_board([&] { big->set_bound(new box(position(0, -5, -5), position(0, 5, 5))); });
+             hit *h = raytest_face(r, big);
+             calls = plane_calls;
+             return h;
+         },
+         {}, "", 0, 0},
+        {"near a vertex: a vertex hit", body_ray(blk.body, position(-5, 0.0005, 0.0005), x_axis, 1e-3, 0), {5, 6},
+         "vertex vertex", 1e-9, -1},
+        {"near an edge: an edge hit shifted by at most resnor",
+         body_ray(blk.body, position(-5, 0.5, 0.0005), x_axis, 1e-3, 0), {5, 6}, "edge edge", 1e-9, -1},
+        {"a face box thinner than 10 resabs across the ray, radius 1e-6",
+         [&](int &) {
+             ray r(position(-5, 0.5, 0.5), x_axis, 1e-6, 0);
+             return raytest_face(r, blk.faces[0]);
+         },
+         {5}, "face", 1e-12, -1},
+        {"radius 1e-9: the widened interval alone would lie within resabs of the plane",
+         [&](int &) {
+             ray r(position(-5, 0.5, 0.5), x_axis, 1e-9, 0);
+             return raytest_face(r, blk.faces[0]);
+         },
+         {5}, "face", 1e-12, -1},
+        {"hits_wanted 1: a later face beyond the first hit adds nothing",
+         body_ray(blk.body, position(-5, 0.5, 0.5), x_axis, 1e-3, 1), {5}, "face", 1e-9, -1},
+    };
+    for (Case const &c : cases) {
+        plane_calls = 0;
+        int calls = -1;
+        hit *hits = c.run(calls);
+        std::vector<double> const got = params_of(hits);
+        EXPECT_EQ(kinds_of(hits), c.entities) << c.what;
+        ASSERT_EQ(got.size(), c.want.size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.want[i], c.tol) << c.what << " hit " << i;
+        if (c.calls >= 0) {
+            EXPECT_EQ(calls, c.calls) << c.what;
+        }
+        delete_hit_list(hits);
+    }
+}
+
+TEST_F(RayRules, AFaceFoundThroughItsBodyAndDirectlyIsMergedOnce) {
+    ENTITY *ents[] = {blk.body, blk.faces[0], blk.faces[1]};
+    ray r(position(-5, 0.5, 0.5), x_axis, 1e-3, 0);
+    hit *hits = raytest(r, 3, ents);
+    EXPECT_EQ(params_of(hits), (std::vector<double>{5, 6}));
+    EXPECT_EQ(hits->entity_hit, blk.faces[0]);
+    EXPECT_EQ(r.hits_found, 2);
+    delete_hit_list(hits);
+}
+
+TEST_F(RayRules, AHitBeyondEnoughHitsIsSkippedOnTheSameRay) {
+    ray r(position(-5, 0.5, 0.5), x_axis, 1e-3, 1);
+    hit *first = raytest_face(r, blk.faces[0]);
+    ASSERT_EQ(params_of(first), std::vector<double>{5});
+    first = merge_hits(first, nullptr, r);
+    hit *later = raytest_face(r, blk.faces[1]);
+    EXPECT_EQ(later, nullptr);
+    delete_hit_list(first);
+    delete_hit_list(later);
+}
+
+// Wire edges and points for the edge and vertex tests.
+class EdgeRays : public RayTests {
+protected:
+    EDGE *line = nullptr;    // (0,0,0) to (2,0,0)
+    EDGE *circle = nullptr;  // radius 2 about the origin in z = 0, closed
+    EDGE *arc = nullptr;     // the same circle from angle 0 to pi/2
+    VERTEX *corner = nullptr;
+    void SetUp() override {
+        RayTests::SetUp();
+        in_board([&] {
+            VERTEX *a = new VERTEX(new APOINT(position(0, 0, 0)));
+            VERTEX *b = new VERTEX(new APOINT(position(2, 0, 0)));
+            line = new EDGE(a, b, new STRAIGHT(position(0, 0, 0), x_axis), 0);
+            VERTEX *c = new VERTEX(new APOINT(position(2, 0, 0)));
+            circle = new EDGE(c, c, new ELLIPSE(position(0, 0, 0), z_axis, vector(2, 0, 0), 1.0), 0);
+            VERTEX *d = new VERTEX(new APOINT(position(2, 0, 0)));
+            VERTEX *e = new VERTEX(new APOINT(position(0, 2, 0)));
+            arc = new EDGE(d, e, new ELLIPSE(position(0, 0, 0), z_axis, vector(2, 0, 0), 1.0), 0);
+            corner = new VERTEX(new APOINT(position(1, 1, 0)));
+        });
+    }
+};
+
+TEST_F(EdgeRays, Table) {
+    struct Case {
+        char const *what;
+        std::function<hit *()> run;
+        std::vector<double> want;
+        std::string entities;
+        int along;  // hits of kind hit_along
+    };
+    auto vertex_ray = [&](position root, unit_vector dir, double radius) {
+        return [=, this]() {
+            ray r(root, dir, radius, 0);
+            return raytest_vertex(r, corner);
+        };
+    };
+    auto edge_ray = [&](EDGE *const &e, position root, unit_vector dir, double radius) {
+        return [=, &e]() {
+            ray r(root, dir, radius, 0);
+            return raytest_edge(r, e);
+        };
+    };
+    std::vector<Case> const cases = {
+        {"a vertex exactly the radius away is hit", vertex_ray(position(1, 0.75, -1), z_axis, 0.25), {1}, "vertex", 0},
+        {"a vertex at exactly minus the radius is not", vertex_ray(position(1, 1, 0.25), z_axis, 0.25), {}, "", 0},
+        {"a wire straight crossed in its middle", edge_ray(line, position(1.3, 0, -2), z_axis, 1e-3), {2}, "edge", 0},
+        {"crossed within resabs of its end: the vertex", edge_ray(line, position(2 - 1e-7, 0, -2), z_axis, 1e-3),
+         {2}, "vertex", 0},
+        {"a straight on the ray's line, wholly ahead: along at its mid point",
+         edge_ray(line, position(-3, 0, 0), x_axis, 1e-3), {3, 4, 5}, "vertex edge vertex", 1},
+        {"a straight on the ray's line, wholly behind", edge_ray(line, position(5, 0, 0), x_axis, 1e-3), {}, "", 0},
+        {"a ray through a circle's centre in its plane: two thru at s +- R",
+         edge_ray(circle, position(0, -5, 0), y_axis, 1e-3), {3, 7}, "edge edge", 0},
+        {"a ray tangent to a circle within the radius: one along",
+         edge_ray(circle, position(-5, 2.0005, 0), x_axis, 1e-3), {5}, "edge", 1},
+        {"a ray through the circle's plane on the circle: one along",
+         edge_ray(circle, position(0, -2, -3), z_axis, 1e-3), {3}, "edge", 1},
+        {"an arc of a periodic circle crossed within its range",
+         edge_ray(arc, position(sqrt(2.0), sqrt(2.0), -3), z_axis, 1e-3), {3}, "edge", 1},
+        {"beyond the arc's range: nothing", edge_ray(arc, position(-sqrt(2.0), sqrt(2.0), -3), z_axis, 1e-3), {}, "",
+         0},
+    };
+    for (Case const &c : cases) {
+        hit *hits = c.run();
+        std::vector<double> const got = params_of(hits);
+        EXPECT_EQ(kinds_of(hits), c.entities) << c.what;
+        ASSERT_EQ(got.size(), c.want.size()) << c.what;
+        int along = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.want[i], 1e-6) << c.what << " hit " << i;
+        for (hit *h = hits; h; h = h->next)
+            along += h->hit_kind == hit_along;
+        EXPECT_EQ(along, c.along) << c.what;
+        delete_hit_list(hits);
+    }
+}
+
+TEST_F(EdgeRays, ParamWithinEdgeAtTheStart) {
+    EXPECT_FALSE(param_within_edge(line, 0.0, nullptr)) << "a straight's start is outside";
+    EXPECT_TRUE(param_within_edge(line, 1.0, nullptr));
+    EXPECT_FALSE(param_within_edge(line, 2.0, nullptr));
+    EXPECT_TRUE(param_within_edge(arc, 0.0, nullptr)) << "a periodic curve's start is inside";
+    EXPECT_TRUE(param_within_edge(arc, 0.5 + 6.283185307179586, nullptr)) << "a period on";
+}
+
+TEST_F(EdgeRays, EdgeHitByParameter) {
+    straight const s(position(0, 0, 0), x_axis);
+    struct Case {
+        double u, t;
+        ENTITY *want;
+    } const cases[] = {
+        {1.0, 3.0, line}, {1e-7, 3.0, line->start()}, {2.0 - 1e-7, 3.0, line->end()}, {-0.1, 3.0, nullptr},
+        {2.1, 3.0, nullptr}, {1.0, -0.5, nullptr},
+    };
+    for (auto const &c : cases) {
+        hit *h = edge_hit(c.u, c.t, 0.5, s, line, hit_thru);
+        EXPECT_EQ(h ? h->entity_hit : nullptr, c.want) << c.u << " " << c.t;
+        delete h;
+    }
+}
+
+TEST_F(EdgeRays, AnEmbeddedEdgeAnswersItsFaceHitsOnItOnly) {
+    obri_test::block_body b;
+    in_board([&] { b = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)); });
+    // Edge 0 runs along x at y 0, z 0; a ray across it through the faces at y 0 and z 0.
+    ray r(position(0.5, -1, -1), normalise(vector(0, 1, 1)), 1e-3, 0);
+    hit *hits = raytest_edge(r, b.edges[0]);
+    EXPECT_EQ(kinds_of(hits), "edge");
+    for (hit *h = hits; h; h = h->next)
+        EXPECT_EQ(h->entity_hit, b.edges[0]);
+    delete_hit_list(hits);
+}
+
+TEST_F(RayTests, MessageModuleInOrder) {
+    char const *const want[][2] = {
+        {"EDGE_NOT_FOUND", "failed to find an edge for find_shell_point"},
+        {"RAYTEST_NO_HIT", "ray test failed to find intersection"},
+        {"SPLINE_EDGE", "raytest - cannot pick intersection edge yet"},
+        {"UNKNOWN_CURVE", "unknown curve type of edge"},
+        {"UNKNOWN_SURF", "unknown surface type of edgeless face"},
+        {"WRONG_ENTITY_TYPE", "ray test hit unexpected entity type"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        int const code = intersct_raytest_errmod.message_code(i);
+        EXPECT_STREQ(find_err_ident(code), want[i][0]);
+        EXPECT_STREQ(find_err_mess(code), want[i][1]);
+    }
+    EXPECT_STREQ(intersct_raytest_errmod.module(), "intersct/kerndata/raytest");
+}
+
+}  // namespace
