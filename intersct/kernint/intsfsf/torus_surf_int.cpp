@@ -173,8 +173,10 @@ void torus_generator_param(torus const &W, vector const *v, cone_surf_int *node)
     unit_vector const &a = W.normal;
     vector w = perp_part(W, node->point);
     if (w.len() < resabs) {
+        // At an apex the curve's nearby points lie along the tangent on the torus's side: away
+        // from the centre for an apple, towards it for a lemon.
         vector const t = node->tangent;
-        bool const pos = (t % w) > 0.0;
+        bool const pos = (t % (node->point - W.centre)) > 0.0;
         w = pos != (W.lemon() != 0) ? t : -t;
         w = w - (w % a) * a;
     }

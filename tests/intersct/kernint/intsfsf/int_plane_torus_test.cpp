@@ -190,16 +190,20 @@ TEST_F(PlaneTorus, ObliquePlanesTraced) {
         {plane(position(3.5, 0, 0), normalise(vector(1, 0, 0.2))), 1, "side bite"},
         {plane(position(0.2, 0, 0), normalise(vector(1, 0, 0.3))), 1, "single ring"},
         {plane(position(0, 0, 0), normalise(vector(1, 0, 0.1))), 2, "double minor ring"},
+        {plane(position(0, 0, apple.apex_dist()), normalise(vector(1, 0, 0.3))), 1, "heart"},
+        {plane(position(0, 0, apple.apex_dist()), normalise(vector(0.3, 0, 1))), 2, "apex plus single ring"},
+        {plane(position(0, 0, lemon.apex_dist()), normalise(vector(1, 0, 0.3))), 1, "pear"},
     };
     for (row const &c : rows) {
-        torus const &t = c.what[1] == 'i' && c.what[2] == 'n' ? apple : doughnut;
+        char const *w = c.what;
+        torus const &t = w[0] == 'h' || w[0] == 'a' ? apple : w[0] == 'p' ? lemon : w[1] == 'i' && w[2] == 'n' ? apple : doughnut;
         captured_text out;
         FILE *was = set_debug_file_ptr(out.fp());
         intsfsf_module().level = DEBUG_DETAILS;
         list_owner got{cut(c.pl, t, 0)};
         intsfsf_module().level = DEBUG_OFF;
         set_debug_file_ptr(was);
-        EXPECT_NE(out.text().find(std::string(c.what) + "\n"), std::string::npos) << c.what;
+        EXPECT_NE(out.text().find(std::string(c.what) + "\n"), std::string::npos) << c.what << out.text().substr(0, 400);
         EXPECT_EQ(count(got.l), c.records) << c.what;
         expect_both_orders(c.pl, t, 1e-5, c.what);
     }
@@ -236,6 +240,27 @@ TEST_F(PlaneTorus, FigureOfEightWithoutTwoDirectionsRaises) {
     curve_surf_int *rec = new curve_surf_int(nullptr, position(3, 0, 1), 0.0, cur_surf_in_tangent);
     EXPECT_EQ(raised_by([&] { delete_surf_surf_list(int_pla_tor_1(pl, doughnut, 0, NULL_REF, rec, xax)); }),
               BAD_TAN_DIR);
+}
+
+}  // namespace
+
+namespace {
+
+// A hollow torus: every curve still lies on both and follows the pair's sense.
+TEST_F(PlaneTorus, HollowTorusKeepsTheSense) {
+    double const s = 1.0 / 3.0;
+    plane const planes[] = {plane(position(0, 0, 0.5), zax), plane(position(0, 0, 0), xax),
+                            plane(position(0, 0, 0), normalise(vector(-s, 0, sqrt(1 - s * s)))),
+                            plane(position(2, 0, 0), xax), plane(position(0, 0, 0.3), normalise(vector(0.1, 0, 1))),
+                            plane(position(3.5, 0, 0), normalise(vector(1, 0, 0.2)))};
+    torus hollow(doughnut);
+    hollow.negate();
+    for (plane const &pl : planes)
+        expect_both_orders(pl, hollow, 1e-5, "hollow");
+    torus hollow_apple(apple);
+    hollow_apple.negate();
+    expect_both_orders(plane(position(0.2, 0, 0), normalise(vector(1, 0, 0.3))), hollow_apple, 1e-5, "hollow apple");
+    expect_both_orders(plane(position(0, 0, 0), xax), hollow_apple, 1e-9, "hollow apple with axis");
 }
 
 }  // namespace

@@ -174,6 +174,8 @@ TEST_F(SphereTorus, OffTheAxisTraced) {
         {sphere(position(4.2, 0, 0.3), 0.8), &doughnut, "side bite"},
         {sphere(position(-1.5, 0, 0.2), 3.0), &doughnut, "double minor ring"},
         {sphere(position(0.3, 0, 1.0), 1.0), &apple, "single ring"},
+        {sphere(position(0.6, 0, apple.apex_dist() + 0.8), 1.0), &apple, "heart"},
+        {sphere(position(0.2, 0, lemon.apex_dist() - 0.2), sqrt(0.08)), &lemon, "pear"},
     };
     for (row const &c : rows) {
         captured_text out;
@@ -182,7 +184,7 @@ TEST_F(SphereTorus, OffTheAxisTraced) {
         list_owner got{int_sphere_torus(c.sp, *c.t, 0)};
         intsfsf_module().level = DEBUG_OFF;
         set_debug_file_ptr(was);
-        EXPECT_NE(out.text().find(std::string(c.what) + "\n"), std::string::npos) << c.what;
+        EXPECT_NE(out.text().find(std::string(c.what) + "\n"), std::string::npos) << c.what << out.text().substr(0, 300);
         EXPECT_NE(got.l, nullptr) << c.what;
         expect_orders(c.sp, *c.t, 1e-5, c.what);
     }
@@ -207,6 +209,29 @@ TEST_F(SphereTorus, DispatchBothOrders) {
     EXPECT_EQ(a.l->left_containment[1], b.l->left_containment[0]);
     EXPECT_EQ(a.l->aux_left_sides[0], b.l->aux_left_sides[1]);
     EXPECT_EQ(a.l->aux_left_sides[1], b.l->aux_left_sides[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// Hollow spheres and tori: every curve still lies on both and follows the pair's sense.
+TEST_F(SphereTorus, HollowFormsKeepTheSense) {
+    sphere const spheres[] = {sphere(position(0, 0, 0.5), 3.0), sphere(position(0.3, 0, 0.2), 3.0),
+                              sphere(position(4.2, 0, 0.3), 0.8), sphere(position(-1, 0, 0), 3.0)};
+    for (sphere sp : spheres) {
+        for (int hs = 0; hs < 2; ++hs) {
+            for (int ht = 0; ht < 2; ++ht) {
+                sphere s(sp);
+                if (hs)
+                    s.negate();
+                torus t(doughnut);
+                if (ht)
+                    t.negate();
+                expect_orders(s, t, 1e-5, ht ? (hs ? "both hollow" : "hollow torus") : (hs ? "hollow sphere" : "solid"));
+            }
+        }
+    }
 }
 
 }  // namespace

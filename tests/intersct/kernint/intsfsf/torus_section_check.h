@@ -55,7 +55,8 @@ inline void expect_sections(surf_surf_int const *list, surface const &s1, surfac
                 continue;
             vector const sense = s1.point_normal(p) * s2.point_normal(p);
             if (sense.len() > 1e-3) {
-                EXPECT_GT(r->int_curve->eval_direction(t) % sense, 0.0) << what << " record " << i << " t " << t;
+                EXPECT_GT(r->int_curve->eval_direction(t) % sense, 0.0) << what << " record " << i << " t " << t
+                    << " range " << range.start_pt() << ":" << range.end_pt() << " at " << p.x() << "," << p.y() << "," << p.z();
             }
         }
     }
