@@ -193,6 +193,8 @@ TEST_F(PlaneTorus, ObliquePlanesTraced) {
         {plane(position(0, 0, apple.apex_dist()), normalise(vector(1, 0, 0.3))), 1, "heart"},
         {plane(position(0, 0, apple.apex_dist()), normalise(vector(0.3, 0, 1))), 2, "apex plus single ring"},
         {plane(position(0, 0, lemon.apex_dist()), normalise(vector(1, 0, 0.3))), 1, "pear"},
+        {plane(position(3 + cos(1.8), 0, -sin(1.8)), unit_vector(cos(1.8), 0, -sin(1.8))), 2,
+         "folded figure of eight"},
     };
     for (row const &c : rows) {
         char const *w = c.what;
@@ -203,7 +205,10 @@ TEST_F(PlaneTorus, ObliquePlanesTraced) {
         list_owner got{cut(c.pl, t, 0)};
         intsfsf_module().level = DEBUG_OFF;
         set_debug_file_ptr(was);
-        EXPECT_NE(out.text().find(std::string(c.what) + "\n"), std::string::npos) << c.what << out.text().substr(0, 400);
+        // The case word follows the worker's name, or the trace of the directions found.
+        std::string const text = out.text(), word = std::string(c.what) + "\n";
+        EXPECT_TRUE(text.find(": " + word) != std::string::npos || text.find("\n" + word) != std::string::npos)
+            << c.what << text.substr(0, 400);
         EXPECT_EQ(count(got.l), c.records) << c.what;
         expect_both_orders(c.pl, t, 1e-5, c.what);
     }

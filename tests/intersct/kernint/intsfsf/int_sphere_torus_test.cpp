@@ -174,6 +174,8 @@ TEST_F(SphereTorus, OffTheAxisTraced) {
         {sphere(position(4.2, 0, 0.3), 0.8), &doughnut, "side bite"},
         {sphere(position(-1.5, 0, 0.2), 3.0), &doughnut, "double minor ring"},
         {sphere(position(0.3, 0, 1.0), 1.0), &apple, "single ring"},
+        {sphere(position(-2, 0, 0), 4.0), &doughnut, "figure of eight"},
+        {sphere(position(-0.5, 0, 0), 2.5), &doughnut, "folded figure of eight"},
         {sphere(position(0.6, 0, apple.apex_dist() + 0.8), 1.0), &apple, "heart"},
         {sphere(position(0.2, 0, lemon.apex_dist() - 0.2), sqrt(0.08)), &lemon, "pear"},
     };
@@ -184,7 +186,10 @@ TEST_F(SphereTorus, OffTheAxisTraced) {
         list_owner got{int_sphere_torus(c.sp, *c.t, 0)};
         intsfsf_module().level = DEBUG_OFF;
         set_debug_file_ptr(was);
-        EXPECT_NE(out.text().find(std::string(c.what) + "\n"), std::string::npos) << c.what << out.text().substr(0, 300);
+        // The case word follows the worker's name, or the trace of the directions found.
+        std::string const text = out.text(), word = std::string(c.what) + "\n";
+        EXPECT_TRUE(text.find(": " + word) != std::string::npos || text.find("\n" + word) != std::string::npos)
+            << c.what << text.substr(0, 400);
         EXPECT_NE(got.l, nullptr) << c.what;
         expect_orders(c.sp, *c.t, 1e-5, c.what);
     }
