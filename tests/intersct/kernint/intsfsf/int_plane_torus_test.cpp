@@ -15,6 +15,7 @@
 #include "kernel/kernutil/debug/debug.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/kernint/intsfsf/torus_section_check.h"
+#include "tests/support/raising_poll.h"
 
 namespace {
 
@@ -266,6 +267,31 @@ TEST_F(PlaneTorus, HollowTorusKeepsTheSense) {
     hollow_apple.negate();
     expect_both_orders(plane(position(0.2, 0, 0), normalise(vector(1, 0, 0.3))), hollow_apple, 1e-5, "hollow apple");
     expect_both_orders(plane(position(0, 0, 0), xax), hollow_apple, 1e-9, "hollow apple with axis");
+}
+
+}  // namespace
+
+namespace {
+
+// An error at any interrupt check of a traced section comes out and leaves nothing behind
+// (the sanitizer tree sees any node, term, record or curve left).
+TEST_F(PlaneTorus, ErrorsPartWayFreeEverything) {
+    plane const planes[] = {plane(position(2, 0, 0), xax), plane(position(0, 0, 0.3), normalise(vector(0.1, 0, 1))),
+                            plane(position(0, 0, apple.apex_dist()), normalise(vector(1, 0, 0.3)))};
+    obri_test::poll_injection inject;
+    for (plane const &pl : planes) {
+        torus const &t = &pl == &planes[2] ? apple : doughnut;
+        int raised = 0;
+        for (int k = 1; k < 400; ++k) {
+            obri_test::checks_left = k;
+            int const err = raised_by([&] { delete_surf_surf_list(int_plane_torus(pl, t, 0)); });
+            if (err == 0)
+                break;
+            EXPECT_EQ(err, MATH_DOMAIN);
+            ++raised;
+        }
+        EXPECT_GT(raised, 0);
+    }
 }
 
 }  // namespace
