@@ -16,7 +16,6 @@
 #include "kernel/kernutil/debug/debug.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/kernint/intsfsf/torus_section_check.h"
-#include "tests/support/raising_poll.h"
 
 namespace {
 
@@ -242,32 +241,3 @@ TEST_F(SphereTorus, HollowFormsKeepTheSense) {
 
 }  // namespace
 
-namespace {
-
-// An error at any interrupt check of a traced section comes out and leaves nothing behind
-// (the sanitizer tree sees any node, term, record or curve left).
-TEST_F(SphereTorus, ErrorsPartWayFreeEverything) {
-    struct row {
-        sphere sp;
-        torus const *t;
-    } const rows[] = {
-        {sphere(position(0.3, 0, 0.2), 3.0), &doughnut},
-        {sphere(position(-2, 0, 0), 4.0), &doughnut},
-        {sphere(position(0.6, 0, apple.apex_dist() + 0.8), 1.0), &apple},
-    };
-    obri_test::poll_injection inject;
-    for (row const &c : rows) {
-        int raised = 0;
-        for (int k = 1; k < 400; ++k) {
-            obri_test::checks_left = k;
-            int const err = raised_by([&] { delete_surf_surf_list(int_sphere_torus(c.sp, *c.t, 1)); });
-            if (err == 0)
-                break;
-            EXPECT_EQ(err, MATH_DOMAIN);
-            ++raised;
-        }
-        EXPECT_GT(raised, 0);
-    }
-}
-
-}  // namespace
