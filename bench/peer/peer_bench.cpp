@@ -85,6 +85,9 @@
 #include <Geom_Circle.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <GeomAPI_IntCS.hxx>
+#include <GeomAPI_IntSS.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <IntAna_IntConicQuad.hxx>
 #include <IntAna_IntLinTorus.hxx>
@@ -751,6 +754,144 @@ void BM_Quadrics_peer(benchmark::State &state) {
         case IntAna_Circle: benchmark::DoNotOptimize(q.Circle(1)); break;
         case IntAna_Point: benchmark::DoNotOptimize(q.Point(1)); break;
         default: benchmark::DoNotOptimize(q); break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- plane and sphere cuts of a torus
+
+struct torus_cut_case {
+    char const *row;
+    bool sphere_cut;  // else a plane
+    bool closed;      // the peer's closed forms solve it; else its general surface intersector
+    position p;
+    vector n;         // the plane's normal
+    double radius;    // the sphere's
+};
+
+double const third = 1.0 / 3.0;
+torus_cut_case const torus_cut_cases[] = {
+    {"plane square to a torus axis", false, true, position(0, 0, 0.5), vector(0, 0, 1), 0},
+    {"plane with a torus axis", false, true, position(0, 0, 0), vector(1, 0, 0), 0},
+    {"bitangent plane of a torus", false, false, position(0, 0, 0), vector(-third, 0, sqrt(1 - third * third)), 0},
+    {"oblique plane and torus", false, false, position(0, 0, 0.3), vector(0.1, 0, 1), 0},
+    {"sphere on a torus axis", true, true, position(0, 0, 0.5), vector(0, 0, 1), 3.0},
+    {"sphere off a torus axis", true, false, position(0.3, 0, 0.2), vector(0, 0, 1), 3.0},
+};
+
+struct torus_cut {
+    torus_cut_case const &c;
+    torus tor{position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0};
+    std::unique_ptr<surface> other;
+    gp_Torus ptor{gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 3.0, 1.0};
+    gp_Pln ppl;
+    gp_Sphere psp;
+    Handle(Geom_Surface) gother, gtor;
+    explicit torus_cut(torus_cut_case const &tc) : c(tc) {
+        if (c.sphere_cut) {
+            other.reset(new sphere(c.p, c.radius));
+            psp = gp_Sphere(gp_Ax3(peer_pnt(c.p), gp_Dir(0, 0, 1)), c.radius);
+            gother = new Geom_SphericalSurface(psp);
+        } else {
+            other.reset(new plane(c.p, normalise(c.n)));
+            ppl = gp_Pln(peer_pnt(c.p), peer_dir(normalise(c.n)));
+            gother = new Geom_Plane(ppl);
+        }
+        gtor = new Geom_ToroidalSurface(ptor);
+    }
+    surf_surf_int *obri() const {
+        return int_surf_surf(*other, nullptr, NULL_REF, tor, nullptr, NULL_REF, NULL_REF);
+    }
+    IntAna_QuadQuadGeo peer_closed() const {
+        return c.sphere_cut ? IntAna_QuadQuadGeo(psp, ptor, resabs) : IntAna_QuadQuadGeo(ppl, ptor, resabs);
+    }
+    // The circles' radii (closed forms) or the curve counts and one peer point on ours.
+    void check() const {
+        surf_surf_int *r = obri();
+        std::vector<surf_surf_int *> recs;
+        for (surf_surf_int *x = r; x; x = x->next)
+            recs.push_back(x);
+        if (c.closed) {
+            IntAna_QuadQuadGeo q = peer_closed();
+            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
+                disagree(c.row, "the peer gives no circles");
+            } else {
+                std::vector<double> mine, theirs;
+                for (surf_surf_int *x : recs)
+                    if (x->int_curve && x->int_curve->type() == 2)
+                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
+                for (int i = 1; i <= q.NbSolutions(); ++i)
+                    theirs.push_back(q.Circle(i).Radius());
+                std::sort(mine.begin(), mine.end());
+                std::sort(theirs.begin(), theirs.end());
+                // Arcs of one circle count once.
+                mine.erase(std::unique(mine.begin(), mine.end(), [](double a, double b) { return fabs(a - b) < 1e-9; }),
+                           mine.end());
+                theirs.erase(std::unique(theirs.begin(), theirs.end(),
+                                         [](double a, double b) { return fabs(a - b) < 1e-9; }),
+                             theirs.end());
+                if (mine.size() != theirs.size())
+                    disagree(c.row, "different numbers of circles");
+                else
+                    for (size_t i = 0; i < mine.size(); ++i)
+                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
+            }
+        } else {
+            // The peer splits its curves elsewhere: every one of its curves must lie on ours.
+            GeomAPI_IntSS q(gother, gtor, 1e-7);
+            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
+                disagree(c.row, "one side gives no curves");
+            } else {
+                for (int i = 1; i <= q.NbLines(); ++i) {
+                    Handle(Geom_Curve) l = q.Line(i);
+                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
+                    double best = 1e300;
+                    for (surf_surf_int *x : recs) {
+                        if (!x->int_curve)
+                            continue;
+                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
+                                                                           : x->int_curve->param_range();
+                        for (int k = 0; k <= 4000; ++k)
+                            best = std::min(best,
+                                            rel_gap(x->int_curve->eval_position(range.interpolate(k / 4000.0)), pp));
+                    }
+                    check_close(c.row, best, 1e-3);
+                }
+            }
+        }
+        for (surf_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+};
+
+void BM_TorusCut_obri(benchmark::State &state) {
+    torus_cut const cut(torus_cut_cases[state.range(0)]);
+    cut.check();
+    state.SetLabel(cut.c.row);
+    for (auto _ : state) {
+        surf_surf_int *r = cut.obri();
+        benchmark::DoNotOptimize(r);
+        for (surf_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+}
+
+void BM_TorusCut_peer(benchmark::State &state) {
+    torus_cut const cut(torus_cut_cases[state.range(0)]);
+    state.SetLabel(cut.c.row);
+    for (auto _ : state) {
+        if (cut.c.closed) {
+            IntAna_QuadQuadGeo q = cut.peer_closed();
+            if (q.TypeInter() == IntAna_Circle)
+                for (int i = 1; i <= q.NbSolutions(); ++i)
+                    benchmark::DoNotOptimize(q.Circle(i));
+        } else {
+            GeomAPI_IntSS q(cut.gother, cut.gtor, 1e-7);
+            benchmark::DoNotOptimize(q.NbLines());
         }
     }
 }
@@ -1647,6 +1788,12 @@ void print_ratios(ratio_reporter const &rep) {
         {"plane touching a sphere", "BM_Quadrics_obri/3", "BM_Quadrics_peer/3"},
         {"spheres crossing", "BM_Quadrics_obri/4", "BM_Quadrics_peer/4"},
         {"spheres touching", "BM_Quadrics_obri/5", "BM_Quadrics_peer/5"},
+        {"plane square to a torus axis", "BM_TorusCut_obri/0", "BM_TorusCut_peer/0"},
+        {"plane with a torus axis", "BM_TorusCut_obri/1", "BM_TorusCut_peer/1"},
+        {"bitangent plane of a torus (peer general)", "BM_TorusCut_obri/2", "BM_TorusCut_peer/2"},
+        {"oblique plane and torus (traced)", "BM_TorusCut_obri/3", "BM_TorusCut_peer/3"},
+        {"sphere on a torus axis", "BM_TorusCut_obri/4", "BM_TorusCut_peer/4"},
+        {"sphere off a torus axis (traced)", "BM_TorusCut_obri/5", "BM_TorusCut_peer/5"},
         {"line and plane", "BM_LineSurface_obri/0", "BM_LineSurface_peer/0"},
         {"line and cylinder", "BM_LineSurface_obri/1", "BM_LineSurface_peer/1"},
         {"line and cone", "BM_LineSurface_obri/2", "BM_LineSurface_peer/2"},
@@ -1728,6 +1875,8 @@ BENCHMARK(BM_SurfaceFoot_obri);
 BENCHMARK(BM_SurfaceFoot_peer_per_point);
 BENCHMARK(BM_Quadrics_obri)->DenseRange(0, 5);
 BENCHMARK(BM_Quadrics_peer)->DenseRange(0, 5);
+BENCHMARK(BM_TorusCut_obri)->DenseRange(0, 5);
+BENCHMARK(BM_TorusCut_peer)->DenseRange(0, 5);
 BENCHMARK(BM_LineSurface_obri)->DenseRange(0, 7);
 BENCHMARK(BM_LineSurface_peer)->DenseRange(0, 7);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

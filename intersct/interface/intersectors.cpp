@@ -11,8 +11,11 @@
 #include "intersct/kernint/intsfsf/int_plane_cone.h"
 #include "intersct/kernint/intsfsf/int_plane_plane.h"
 #include "intersct/kernint/intsfsf/int_plane_sphere.h"
+#include "intersct/kernint/intsfsf/int_plane_torus.h"
+#include "intersct/kernint/intsfsf/int_sphere_torus.h"
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
 #include "intersct/kernint/intsfsf/int_spline_pairs.h"
+#include "intersct/kernint/intsfsf/torus_surf_int.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kerndata/ptinface/plane_cone_loops.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -98,6 +101,9 @@ void call_anchors() {
     int_plane_cone_anchor();
     cone_surf_int_anchor();
     int_sphere_sphere_anchor();
+    int_plane_torus_anchor();
+    int_sphere_torus_anchor();
+    torus_surf_int_anchor();
     int_plane_spline_anchor();
     int_cone_spline_anchor();
     int_sphere_spline_anchor();

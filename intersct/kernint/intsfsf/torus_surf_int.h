@@ -1,0 +1,91 @@
+#pragma once
+// The torus section workers: where a plane or sphere cuts a torus in curves with no closed
+// form, circles lying on the torus (its generators) are cut with the other surface and the
+// points found, each with the curve's direction there, kept in lists ordered by generator
+// parameter. The lists use the nodes, the fitting and the printer of the cone generator
+// lists; the generator families, parameters and span tests are the torus's own.
+
+#include "intersct/kernint/intsfsf/cone_surf_int.h"
+#include "kernel/kernint/intsfsf/curve_surf_int.h"
+#include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/vector.h"
+
+class torus;
+
+// Generator families: circles about the axis (major, 0) and circles through it (minor, 1).
+enum { torus_major_family = 0, torus_minor_family = 1 };
+
+// Seeds two closed one-node lists from the outer equator (the major generator at 0); both
+// null when it meets nothing.
+void start_torus_int_lists(torus const &W, surface const &other, vector const &v, int family, cone_surf_int *&list1,
+                           cone_surf_int *&list2, int &up1, int &up2);
+// Generator points added until every valid span is well shaped; the heads stay the heads.
+// Raises NO_GEN_INT when a split generator meets the other surface but not for the list being
+// walked; the lists stay the caller's.
+void expand_torus_int_lists(torus const &W, surface const &other, vector const &v, int family, cone_surf_int *list1,
+                            cone_surf_int *list2, int up1, int up2);
+// Every node's parameter set and unwrapped along its list; a null v is the major family.
+void torus_list_params(torus const &W, vector const *v, cone_surf_int *list1, cone_surf_int *list2, int up1, int up2,
+                       interval *range1, interval *range2);
+void torus_generator_param(torus const &W, vector const *v, cone_surf_int *node);
+// Puts the node into the list in parameter order; a node within the tolerance of one already
+// there is deleted and that one (given the node's mark) returned.
+cone_surf_int *insert_by_torus_param(cone_surf_int *node, double tol, cone_surf_int *&head, int up);
+// The nearest points of the two tangent lines; 0 when parallel or not pointing through the span.
+int tangent_lines_approach(position const &P1, vector const &d1, position const &P2, vector const &d2, position &X1,
+                           position &X2);
+// The nodes where one generator meets the other surface, in the reverse of the order along it.
+cone_surf_int *intersect_torus_generator(torus const &W, int family, vector const &v, double t,
+                                         surface const &other);
+// The record only touches: a relation on either side neither inside nor outside.
+int csi_touches(curve_surf_int const *r);
+// The directions at P in which the torus's normal curvature is k: 0, 1 or 2 of them.
+int Get_torus_curv_directions(position const &P, torus const &T, double k, unit_vector &d1, unit_vector &d2);
+// The section's directions leaving and arriving at an apex, the other surface's normal there
+// given; 2, or 0 when none is found.
+int torus_apex_directions(torus const &W, position const &apex, unit_vector const &n, unit_vector &leaving,
+                          unit_vector &arriving);
+// The sense of a node for a family: true when the section runs to increasing parameter.
+bool torus_node_sense(torus const &W, int family, position const &P, vector const &d);
+
+// The caps of the expansion: a span narrower than this in parameter, or a list split this
+// often, is kept as it is.
+double const torus_min_split_step = 1e-6;
+int const torus_max_splits = 1000;
+
+void torus_surf_int_anchor();
+
+// Lists held while work on them may raise (a joined pair as one ring).
+struct torus_lists_owner {
+    cone_surf_int *list1 = nullptr;
+    cone_surf_int *list2 = nullptr;
+    ~torus_lists_owner() { delete_int_lists(list1, list2 == list1 ? nullptr : list2); }
+};
+
+// A term's use held while fits may take it; a term no record took is freed with the last use.
+struct torus_term_use {
+    surf_surf_term *term;
+    explicit torus_term_use(surf_surf_term *t) : term(t) {
+        if (term)
+            term->add();
+    }
+    ~torus_term_use() {
+        if (term)
+            term->remove();
+    }
+    torus_term_use(torus_term_use const &) = delete;
+    torus_term_use &operator=(torus_term_use const &) = delete;
+};
+
+// Fits each separate list (list 2 may be null, or joined to list 1) through the working torus
+// and the other surface; the term, when given, at both ends of open lists. The lists are taken
+// from the owner. Returns list 2's records followed by list 1's.
+surf_surf_int *fit_torus_lists(torus const &W, surface const &other, box const &region, torus_lists_owner &lists,
+                               bool joined, surf_surf_term *term);
+// Appends tail to the end of list and returns the head.
+surf_surf_int *append_records(surf_surf_int *list, surf_surf_int *tail);
+// The two loops about the axis through the outer pair (points 0 and 3) and the inner pair
+// (1 and 2) of four section points, traced with minor generators: the inner loop's records
+// followed by the outer loop's.
+surf_surf_int *double_major_ring(torus const &W, surface const &other, vector const &v, box const &region,
+                                 position const pts[4], unit_vector const tans[4], int up1, int up2);
