@@ -72,6 +72,15 @@ bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry()
 
 position start_vertex_pos(COEDGE *c, transf const &tr) { return c->start()->geometry()->coords() * tr; }
 
+// A crossing at the test point puts it on the loop, whatever its place in the list: on a
+// closed circle the crossing there may carry the parameter a whole turn on.
+bool crossing_at(face_face_int const *list, position const &point) {
+    for (face_face_int const *f = list; f; f = f->next)
+        if ((f->int_point - point).len() < resabs)
+            return true;
+    return false;
+}
+
 point_face_containment from_cont(int k) {
     switch (k) {
     case cont_in:
@@ -148,7 +157,7 @@ point_face_containment point_in_sphere_loop(position const &point, LOOP *loop, t
     trace_record("deciding", decider);
     if (decider == nullptr)
         return point_face_unknown;
-    if ((decider->int_point - point).len() < resabs)
+    if (crossing_at(run.header.ff_list, point))
         return point_face_boundary;
     return from_cont(decider->before_cont);
 }
@@ -265,7 +274,7 @@ point_face_containment point_in_torus_loop(position const &point, LOOP *loop, tr
         k = next->before_cont;
     else if (previous)
         k = previous->after_cont;
-    if ((next && (next->int_point - point).len() < resabs) || (previous && (previous->int_point - point).len() < resabs))
+    if (crossing_at(run.header.ff_list, point))
         return point_face_boundary;
     return from_cont(k);
 }
