@@ -11,6 +11,9 @@
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerndata/geometry/geometry_options.h"
+#include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kernutil/callback/hooks.h"
 #include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerndata/geometry/torus_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -259,6 +262,37 @@ TEST_F(TorusLoops, TheLemonsTubeCircleIsTheArcBetweenItsApexes) {
         EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
     }
     in_board([&] { lose_ring_face(top); });
+}
+
+// Solidcore boxes sphere and torus faces through the routine handed to it at load: the
+// extreme points of the surface outside the face stay out of the box.
+TEST_F(TorusLoops, FaceBoxesComeOutTight) {
+    ASSERT_EQ(get_pt_srf_loop_cb(), &point_in_surface_loop);
+    ring_face hemisphere;
+    in_board([&] {
+        hemisphere = make_ring_face(new SPHERE(position(0, 0, 0), 2.0),
+                                    {circle_arc(position(0, 0, 0), z_axis, vector(2, 0, 0))});
+    });
+    struct Case {
+        char const *what;
+        FACE *face;
+        option_header *option;
+        position low, high;
+    } const cases[] = {
+        {"the outer half of the ring", outer.face, &tight_torus_box_option, position(-4, -4, -1), position(4, 4, 1)},
+        {"the hemisphere", hemisphere.face, &tight_sphere_box_option, position(-2, -2, 0), position(2, 2, 2)},
+    };
+    for (Case const &c : cases) {
+        c.option->push(1);
+        box b;
+        EXPECT_EQ(raised_by([&] { b = get_face_box(c.face); }), 0) << c.what;
+        c.option->pop();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(b.low().coordinate(axis), c.low.coordinate(axis), 1e-9) << c.what << " axis " << axis;
+            EXPECT_NEAR(b.high().coordinate(axis), c.high.coordinate(axis), 1e-9) << c.what << " axis " << axis;
+        }
+    }
+    in_board([&] { lose_ring_face(hemisphere); });
 }
 
 }  // namespace
