@@ -71,7 +71,7 @@ inline ring_face make_ring_face(SURFACE *surf, std::vector<circle_arc> const &ci
 
 // One loop of arcs, each from its vertex to the next one's, on the given curves.
 inline ring_face make_arc_face(SURFACE *surf, std::vector<position> const &corners,
-                               std::vector<ELLIPSE *> const &curves) {
+                               std::vector<CURVE *> const &curves) {
     ring_face f;
     std::vector<VERTEX *> v;
     for (position const &p : corners) {
