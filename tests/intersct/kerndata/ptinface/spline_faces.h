@@ -113,6 +113,23 @@ inline spline_face make_flat_square(double a, double b) {
                             {line(a, a, b, a), line(b, a, b, b), line(b, b, a, b), line(a, b, a, a)});
 }
 
+// The patch u in [0.9, 1.1] (across the seam), v in [0.25, 0.75] of the cylinder spline. The
+// pcurves of the right and top sides are given a period back, at u = 0.1 and from 0.1 to -0.1.
+inline spline_face make_seam_patch() {
+    spline const s = cylinder_spline();
+    auto P = [&](double u, double v) { return s.eval_position(par_pos(u, v)); };
+    position const a = P(0.9, 0.25), b = P(0.1, 0.25), c = P(0.1, 0.75), d = P(0.9, 0.75);
+    double const alpha = atan2(b.y(), b.x());
+    return make_spline_face(
+        s, {a, b, c, d},
+        {side{new ELLIPSE(position(0, 0, 0.25), z_axis, vector(1, 0, 0), 1.0), par_pos(0.9, 0.25), par_pos(1.1, 0.25),
+              -alpha, alpha},
+         side{new STRAIGHT(b, z_axis), par_pos(0.1, 0.25), par_pos(0.1, 0.75), 0.0, 0.5},
+         side{new ELLIPSE(position(0, 0, 0.75), -z_axis, vector(1, 0, 0), 1.0), par_pos(0.1, 0.75),
+              par_pos(-0.1, 0.75), -alpha, alpha},
+         side{new STRAIGHT(d, -z_axis), par_pos(0.9, 0.75), par_pos(0.9, 0.25), 0.0, 0.5}});
+}
+
 inline void lose_spline_face(spline_face &f) {
     for (ENTITY *e : f.parts)
         e->lose();

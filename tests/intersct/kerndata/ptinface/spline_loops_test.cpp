@@ -172,4 +172,33 @@ TEST_F(SplineLoops, ANonPeriodicPeripheryIsParametric) {
     EXPECT_EQ(point_in_loop(position(0.4, 3.6, 0), square.face->loop(), NULL_REF, d), point_face_outside);
 }
 
+// Across the seam of a spline periodic in u the pcurves are moved by whole periods so that the
+// copy runs on without a jump, and the test u is brought into the copy's range.
+TEST_F(SplineLoops, ALoopAcrossTheSeam) {
+    spline_face seam;
+    in_board([&] { seam = make_seam_patch(); });
+    spline const cyl = cylinder_spline();
+    struct Case {
+        char const *what;
+        par_pos uv;
+        point_face_containment want;
+    } const cases[] = {
+        {"before the seam", par_pos(0.95, 0.5), point_face_inside},
+        {"after the seam", par_pos(0.02, 0.4), point_face_inside},
+        {"after the seam, a period on", par_pos(1.05, 0.6), point_face_inside},
+        {"opposite", par_pos(0.5, 0.5), point_face_outside},
+        {"above it", par_pos(0.0, 0.9), point_face_outside},
+    };
+    for (Case const &c : cases) {
+        point_face_containment got = point_face_unknown;
+        in_board([&] { got = point_in_spline_loop(c.uv, seam.face->loop(), NULL_REF, cyl, 1); });
+        EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
+        in_board([&] { got = point_in_face(cyl.eval_position(c.uv), seam.face); });
+        EXPECT_EQ(got, c.want) << c.what << " through the registry";
+    }
+    // A periodic spline has no parameter extent to classify by.
+    in_board([&] { EXPECT_EQ(classify_loop_box(seam.face->loop()).kind, loop_unknown); });
+    in_board([&] { lose_spline_face(seam); });
+}
+
 }  // namespace
