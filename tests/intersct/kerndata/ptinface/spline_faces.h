@@ -32,6 +32,13 @@ inline spline flat_spline() {
     return spline(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-9, 4, k, 4, k, 1e-10));
 }
 
+// (u, v) -> (4u, 4uv, 0) over [0, 1]²: a triangle whose side u = 0 is a pole at the origin.
+inline spline pole_spline() {
+    position P[4] = {{0, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
+    double k[4] = {0, 0, 1, 1};
+    return spline(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-9, 4, k, 4, k, 1e-10));
+}
+
 // The unit cylinder about z, periodic in u over [0, 1] (u = 0 on +x, anticlockwise), z = v
 // over [0, 1].
 inline spline cylinder_spline() {
@@ -128,6 +135,19 @@ inline spline_face make_seam_patch() {
          side{new ELLIPSE(position(0, 0, 0.75), -z_axis, vector(1, 0, 0), 1.0), par_pos(0.1, 0.75),
               par_pos(-0.1, 0.75), -alpha, alpha},
          side{new STRAIGHT(d, -z_axis), par_pos(0.9, 0.75), par_pos(0.9, 0.25), 0.0, 0.5}});
+}
+
+// The triangle of the pole spline from the pole along v = 0.25 to u = 0.75, up to v = 0.75 and
+// back to the pole along v = 0.75: its pcurves leave and reach the pole at different v.
+inline spline_face make_pole_triangle() {
+    spline const s = pole_spline();
+    auto P = [&](double u, double v) { return s.eval_position(par_pos(u, v)); };
+    auto line = [&](double u0, double v0, double u1, double v1) {
+        position const p = P(u0, v0), q = P(u1, v1);
+        return side{new STRAIGHT(p, normalise(q - p)), par_pos(u0, v0), par_pos(u1, v1), 0.0, (q - p).len()};
+    };
+    return make_spline_face(s, {P(0, 0), P(0.75, 0.25), P(0.75, 0.75)},
+                            {line(0, 0.25, 0.75, 0.25), line(0.75, 0.25, 0.75, 0.75), line(0.75, 0.75, 0, 0.75)});
 }
 
 inline void lose_spline_face(spline_face &f) {

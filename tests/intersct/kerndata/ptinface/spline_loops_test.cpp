@@ -2,6 +2,9 @@
 
 #include <math.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "intersct/kerndata/ptinface/loop_classification.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kerndata/ptinface/ptinface_errmod.h"
@@ -29,9 +32,23 @@ struct plane_worker_record {
     static inline int raise = 0;
     static inline SURFACE *plane_held = nullptr;
     static inline CURVE *curve_held = nullptr;
+    static inline int coedges = 0;       // of the copy loop handed over last
+    static inline int pole_vertices = 0;  // its distinct vertices at u = 0
     static point_face_containment worker(position const &point, LOOP *loop, transf const &tr, plane const &pla,
                                          int multi_loop) {
         ++calls;
+        coedges = pole_vertices = 0;
+        std::vector<VERTEX *> seen;
+        COEDGE *c = loop->start();
+        do {
+            ++coedges;
+            VERTEX *v = c->start();
+            if (fabs(v->geometry()->coords().x()) < resnor && std::find(seen.begin(), seen.end(), v) == seen.end()) {
+                seen.push_back(v);
+                ++pole_vertices;
+            }
+            c = c->next();
+        } while (c && c != loop->start() && coedges < 100);
         if (raise == 0)
             return point_in_plane_loop(point, loop, tr, pla, multi_loop);
         plane_held = loop->face()->geometry();
@@ -199,6 +216,34 @@ TEST_F(SplineLoops, ALoopAcrossTheSeam) {
     // A periodic spline has no parameter extent to classify by.
     in_board([&] { EXPECT_EQ(classify_loop_box(seam.face->loop()).kind, loop_unknown); });
     in_board([&] { lose_spline_face(seam); });
+}
+
+// Through a pole the pcurves end and start at different places on the singular line: a u-iso
+// bridge joins them, and the pole has a parameter vertex at each end of it.
+TEST_F(SplineLoops, ALoopThroughAPole) {
+    spline_face tri;
+    in_board([&] { tri = make_pole_triangle(); });
+    spline const pole = pole_spline();
+    plane_worker_record record;
+    struct Case {
+        char const *what;
+        par_pos uv;
+        point_face_containment want;
+    } const cases[] = {
+        {"the middle", par_pos(0.5, 0.5), point_face_inside},
+        {"near the pole", par_pos(0.1, 0.5), point_face_inside},
+        {"below it", par_pos(0.5, 0.1), point_face_outside},
+        {"near the pole, above it", par_pos(0.1, 0.9), point_face_outside},
+        {"beyond it", par_pos(0.9, 0.5), point_face_outside},
+    };
+    for (Case const &c : cases) {
+        point_face_containment got = point_face_unknown;
+        in_board([&] { got = point_in_spline_loop(c.uv, tri.face->loop(), NULL_REF, pole, 1); });
+        EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
+        EXPECT_EQ(record.coedges, 4) << c.what;
+        EXPECT_EQ(record.pole_vertices, 2) << c.what;
+    }
+    in_board([&] { lose_spline_face(tri); });
 }
 
 }  // namespace
