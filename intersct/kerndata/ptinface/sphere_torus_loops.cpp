@@ -258,23 +258,27 @@ point_face_containment point_in_torus_loop(position const &point, LOOP *loop, tr
         int_loop_surf(loop, tr, cut, run.path, &run.header, region, multi_loop);
     }
 
-    face_face_int *previous = nullptr, *next = run.header.ff_list;
+    return torus_neighbour_rule(run.header.ff_list, t, closed, point);
+}
+
+point_face_containment torus_neighbour_rule(face_face_int const *list, double t, int closed, position const &point) {
+    face_face_int const *previous = nullptr, *next = list;
     while (next && !(next->param > t)) {
         previous = next;
         next = next->next;
     }
     if (next == nullptr && closed) {
-        next = run.header.ff_list;
+        next = list;
         previous = nullptr;
     }
     trace_record("next", next);
     trace_record("previous", previous);
+    if (crossing_at(list, point))
+        return point_face_boundary;
     int k = cont_unknown;
     if (next && next->before_cont != cont_unknown)
         k = next->before_cont;
     else if (previous)
         k = previous->after_cont;
-    if (crossing_at(run.header.ff_list, point))
-        return point_face_boundary;
     return from_cont(k);
 }

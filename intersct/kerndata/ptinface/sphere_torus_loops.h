@@ -9,6 +9,7 @@
 #include "kernel/kernutil/callback/point_face_containment.h"
 
 class LOOP;
+class face_face_int;
 class position;
 class sphere;
 class torus;
@@ -21,5 +22,11 @@ point_face_containment point_in_sphere_loop(position const &point, LOOP *loop, t
                                             int multi_loop);
 point_face_containment point_in_torus_loop(position const &point, LOOP *loop, transf const &tr, torus const &tor,
                                            int multi_loop);
+
+// The torus's answer from the crossings of its circle (ordered by parameter) about the test
+// point at parameter t: the record after t (on a closed circle the first when none is), its
+// containment before it, or when that is unknown the containment after the record before t.
+// A crossing at the point is the boundary.
+point_face_containment torus_neighbour_rule(face_face_int const *list, double t, int closed, position const &point);
 
 void sphere_torus_loops_anchor();

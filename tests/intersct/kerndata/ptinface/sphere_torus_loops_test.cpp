@@ -220,6 +220,48 @@ TEST_F(TorusLoops, ASmallPatch) {
     in_board([&] { lose_ring_face(patch); });
 }
 
+// The torus's neighbour rule on hand-made records at parameters 1 and 2 (points on the x
+// axis at those distances), the test point at the origin.
+TEST(TorusNeighbourRule, NextBeforeElsePreviousAfter) {
+    struct Case {
+        char const *what;
+        double t;
+        int closed;
+        int before1, after1, before2, after2;
+        point_face_containment want;
+    } const cases[] = {
+        {"between: the next's before", 1.5, 1, cont_out, cont_in, cont_in, cont_out, point_face_inside},
+        {"next unknown before, previous known after", 1.5, 1, cont_out, cont_out, cont_unknown, cont_in,
+         point_face_outside},
+        {"both unknown", 1.5, 1, cont_in, cont_unknown, cont_unknown, cont_in, point_face_unknown},
+        {"past the last, closed: the first's before", 2.5, 1, cont_out, cont_in, cont_in, cont_out,
+         point_face_outside},
+        {"past the last, closed, first unknown: no previous", 2.5, 1, cont_unknown, cont_in, cont_in, cont_in,
+         point_face_unknown},
+        {"past the last, open: the last's after", 2.5, 0, cont_out, cont_in, cont_in, cont_out, point_face_outside},
+        {"before the first", 0.5, 0, cont_in, cont_out, cont_out, cont_in, point_face_inside},
+        {"on the loop: the next's before", 1.5, 1, cont_on, cont_on, cont_on, cont_out, point_face_unknown},
+    };
+    for (Case const &c : cases) {
+        face_face_int second;
+        second.param = 2.0;
+        second.int_point = position(2, 0, 0);
+        second.before_cont = c.before2;
+        second.after_cont = c.after2;
+        face_face_int first;
+        first.param = 1.0;
+        first.int_point = position(1, 0, 0);
+        first.before_cont = c.before1;
+        first.after_cont = c.after1;
+        first.next = &second;
+        EXPECT_EQ(torus_neighbour_rule(&first, c.t, c.closed, position(0, 0, 0)), c.want) << c.what;
+    }
+    face_face_int at_point;
+    at_point.param = 0.0;
+    EXPECT_EQ(torus_neighbour_rule(&at_point, 0.5, 1, position(0, 0, 0)), point_face_boundary);
+    EXPECT_EQ(torus_neighbour_rule(nullptr, 0.5, 1, position(0, 0, 0)), point_face_unknown);
+}
+
 // A lemon (tube radius 2 about a spine of radius -1): apexes at ±√3 on the axis.
 torus const lemon(position(0, 0, 0), z_axis, -1.0, 2.0);
 
