@@ -159,7 +159,10 @@ bool copy_loop(LOOP *loop, par_pos const &uv, spline const &spl, copy_topology &
             came_back = c->next() == start;
             EDGE *E = c->edge();
             if (degenerate(E)) {
-                position const p = loop->face()->geometry()->equation().eval_position(uv);
+                FACE const *face = loop->face();
+                if (face == nullptr || face->geometry() == nullptr)
+                    continue;
+                position const p = face->geometry()->equation().eval_position(uv);
                 if ((p - vertex_pos(E->start())).len() < resabs) {
                     at_pole = true;
                     break;
