@@ -70,8 +70,10 @@ ring_face make_cylinder_patch() {
     position const b0 = a0 + vector(0, 0, 1), b1 = a1 + vector(0, 0, 1);
     return round_faces::make_arc_face(new CONE(position(0, 0, 0), z_axis, vector(1, 0, 0), 1.0, 0.0, 1.0),
                                       {a1, b1, b0, a0},
-                                      {new STRAIGHT(a1, z_axis), new ELLIPSE(position(0, 0, 1), -z_axis, vector(1, 0, 0), 1.0),
-                                       new STRAIGHT(b0, -z_axis), new ELLIPSE(position(0, 0, 0), z_axis, vector(1, 0, 0), 1.0)});
+                                      {new STRAIGHT(a1, z_axis),
+                                       new ELLIPSE(position(0, 0, 1), -z_axis, vector(1, 0, 0), 1.0),
+                                       new STRAIGHT(b0, -z_axis),
+                                       new ELLIPSE(position(0, 0, 0), z_axis, vector(1, 0, 0), 1.0)});
 }
 
 class LoopClassification : public CrossingsTest {

@@ -151,7 +151,8 @@ TEST_F(SplineLoops, ADegenerateEdgeAtACorner) {
 TEST_F(SplineLoops, OnlyDegenerateEdgesHoldEveryPoint) {
     spline_face point;
     in_board([&] {
-        point = make_spline_face(flat_spline(), {position(2, 2, 0)}, {side{nullptr, par_pos(0, 0), par_pos(0, 0), 0, 0}});
+        point = make_spline_face(flat_spline(), {position(2, 2, 0)},
+                                 {side{nullptr, par_pos(0, 0), par_pos(0, 0), 0, 0}});
     });
     plane_worker_record record;
     EXPECT_EQ(in_loop(par_pos(0.1, 0.9), point.face->loop()), point_face_inside);
