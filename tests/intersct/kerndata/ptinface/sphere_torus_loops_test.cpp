@@ -67,6 +67,7 @@ struct ellipse_plane_spy {
 };
 
 sphere const ball(position(0, 0, 0), 2.0);
+vector const moved(1.5, -2, 0.25);  // where a body transform takes the faces
 
 class SphereLoops : public CrossingsTest {
 protected:
@@ -102,6 +103,7 @@ TEST_F(SphereLoops, PointsOfAHemisphere) {
         point_face_containment const got = point_in_sphere_loop(c.p, hemisphere.face->loop(), NULL_REF, ball, 1);
         EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
         EXPECT_EQ(point_in_face(c.p, hemisphere.face), c.want) << c.what << " through the registry";
+        EXPECT_EQ(point_in_face(c.p + moved, hemisphere.face, translate_transf(moved)), c.want) << c.what << ", moved";
     }
 }
 
@@ -194,6 +196,7 @@ TEST_F(TorusLoops, PointsOfTheOuterHalf) {
         point_face_containment const got = point_in_torus_loop(c.p, outer.face->loop(), NULL_REF, ring, 1);
         EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
         EXPECT_EQ(point_in_face(c.p, outer.face), c.want) << c.what << " through the registry";
+        EXPECT_EQ(point_in_face(c.p + moved, outer.face, translate_transf(moved)), c.want) << c.what << ", moved";
     }
 }
 

@@ -213,6 +213,9 @@ TEST_F(SplineLoops, ALoopAcrossTheSeam) {
         EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
         in_board([&] { got = point_in_face(cyl.eval_position(c.uv), seam.face); });
         EXPECT_EQ(got, c.want) << c.what << " through the registry";
+        vector const moved(0.5, 2, -1);
+        in_board([&] { got = point_in_face(cyl.eval_position(c.uv) + moved, seam.face, translate_transf(moved)); });
+        EXPECT_EQ(got, c.want) << c.what << ", moved";
     }
     // A periodic spline has no parameter extent to classify by.
     in_board([&] { EXPECT_EQ(classify_loop_box(seam.face->loop()).kind, loop_unknown); });
