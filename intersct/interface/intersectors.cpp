@@ -18,6 +18,8 @@
 #include "intersct/kernint/intsfsf/torus_surf_int.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kerndata/ptinface/plane_cone_loops.h"
+#include "intersct/kerndata/ptinface/sphere_torus_loops.h"
+#include "intersct/kerndata/ptinface/spline_loops.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernint/march/march_anchor.h"
 #include "intersct/kernint/extend/ext_exact.h"
@@ -50,6 +52,8 @@ constinit life_fn spline_stop_fn = nullptr;
 void call_anchors() {
     ptinface_anchor();
     plane_cone_loops_anchor();
+    sphere_torus_loops_anchor();
+    spline_loops_anchor();
     surf_func_anchor();
     march_options_anchor();
     spline_extend_anchor();

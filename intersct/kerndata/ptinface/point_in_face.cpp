@@ -92,15 +92,10 @@ shortcut_answer extent_shortcut(position const &point, LOOP *loop, FACE *face, t
     return beyond_extent(data.kind, point % static_cast<vector const &>(data.direction), extent % data.direction);
 }
 
-// Solidcore boxes sphere and torus faces through this hook and expects a decision from it; it
-// is handed over once the sphere and torus routines are registered.
-constexpr bool hand_over_at_load = false;
-
+// Solidcore boxes sphere and torus faces through this hook and relies on an inside answer to
+// take an extreme point of the surface into the box. What was installed before is not kept.
 struct point_in_loop_hand_over {
-    point_in_loop_hand_over() {
-        if (hand_over_at_load)
-            set_pt_srf_loop_cb(point_in_surface_loop);
-    }
+    point_in_loop_hand_over() { set_pt_srf_loop_cb(point_in_surface_loop); }
 } const hand_over;
 
 }  // namespace

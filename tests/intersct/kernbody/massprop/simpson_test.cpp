@@ -151,7 +151,7 @@ namespace {
 // Running out of halvings shows only in the trace, from level 20 of each family's module.
 TEST_F(Simpson, RunningOutIsTraced) {
     captured_text out;
-    FILE *was = get_debug_file_ptr();
+    FILE *const was = get_debug_file_ptr();
     set_debug_file_ptr(out.fp());
     massprop_module_header.level = DEBUG_FLOW;
     faceprop_module_header.level = DEBUG_FLOW;

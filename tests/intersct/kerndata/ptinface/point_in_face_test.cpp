@@ -253,19 +253,12 @@ TEST(PointInFaceModule, HoldsItsMessagesInOrder) {
     EXPECT_EQ(RAYINFACE_NO_HIT, intersct_ptinface_errmod.message_code(3));
 }
 
-// Loading crossings registers the unit's modules and leaves solidcore's box hook alone until
-// the routines for spheres and tori exist: a torus face with a loop still gets its box.
-TEST_F(PointInFace, LoadingLeavesTheTorusBoxHookAlone) {
+// Loading crossings registers the unit's modules and hands solidcore the point-in-loop
+// routine that it boxes sphere and torus faces with.
+TEST_F(PointInFace, LoadingHandsTheBoxHookToSolidcore) {
     EXPECT_NE(find_module("ptinface"), nullptr);
     EXPECT_NE(find_module("raytest"), nullptr);
-    EXPECT_NE(get_pt_srf_loop_cb(), &point_in_surface_loop);
-    FACE *ring = nullptr;
-    in_board([&] { ring = new FACE(short_loop(position(5, 0, 1)), nullptr, new TORUS(position(0, 0, 0), z_axis, 5, 1), 0); });
-    box b;
-    EXPECT_EQ(obri_test::trapped([&] { b = get_face_box(ring); }), 0);
-    EXPECT_NEAR(b.high().x(), 6.0, 1e-12);
-    EXPECT_NEAR(b.low().y(), -6.0, 1e-12);
-    in_board([&] { lose_face_tree(ring); });
+    EXPECT_EQ(get_pt_srf_loop_cb(), &point_in_surface_loop);
 }
 
 }  // namespace

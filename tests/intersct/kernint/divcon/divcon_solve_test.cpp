@@ -320,7 +320,7 @@ class divcon_trace {
     captured_text text_;
 
 public:
-    explicit divcon_trace(unsigned level) : old_(set_debug_file_ptr(nullptr)) {
+    explicit divcon_trace(unsigned level) : old_(get_debug_file_ptr()) {
         set_debug_file_ptr(text_.fp());
         divcon_module_header.level = level;
     }
