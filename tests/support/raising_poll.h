@@ -3,8 +3,10 @@
 // check numbered `checks_left` (counting down from when it is set) raises. Walking that number
 // up reaches every place an operation polls.
 
+#include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/freelist.h"
 
 namespace obri_test {
 
@@ -16,11 +18,19 @@ inline void raising_checker(char const *) {
 }
 
 struct poll_injection {
-    poll_injection() { set_obri_interrupt_checker(raising_checker); }
+    // The evaluators' and the allocations' polls count afresh, so that where they next check does
+    // not hang on what earlier work left.
+    poll_injection() {
+        surface_evaluator_poll_count = 0;
+        curve_evaluator_count = 0;
+        restart_free_list_poll();
+        set_obri_interrupt_checker(raising_checker);
+    }
     ~poll_injection() {
         set_obri_interrupt_checker(nullptr);
         checks_left = -1;
         surface_evaluator_poll_count = 0;
+        curve_evaluator_count = 0;
     }
 };
 

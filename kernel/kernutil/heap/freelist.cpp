@@ -315,3 +315,5 @@ free_list_memory_source set_free_list_memory_source(free_list_memory_source sour
 
 free_list_poll_hold::free_list_poll_hold() { ++poll_holds; }
 free_list_poll_hold::~free_list_poll_hold() { --poll_holds; }
+
+void restart_free_list_poll() { free_list_calls = 0; }

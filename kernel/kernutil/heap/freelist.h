@@ -77,6 +77,10 @@ public:
     free_list_poll_hold &operator=(free_list_poll_hold const &) = delete;
 };
 
+// The allocations' interrupt poll counts afresh: its next check comes a whole count of calls from
+// now, whatever the work before left (for walking every poll of one operation in turn).
+void restart_free_list_poll();
+
 // The newest record of the list of all free lists (follow next).
 free_list_data *get_free_list_head();
 

@@ -262,8 +262,12 @@ TEST_F(StrSur, SplineErrorsReachTheCaller) {
     for (int k : {1, total / 3, total / 2, total - 1}) {
         obri_test::checks_left = 1;
         surface_evaluator_poll_count = 1002 - k;
-        curve_bounds b(line, nullptr, nullptr);
-        EXPECT_EQ(raised_by([&] { take(int_str_spl(line, sp, b, NULL_REF)); }), MATH_DOMAIN) << k << " of " << total;
+        EXPECT_EQ(raised_by([&] {
+                      curve_bounds b(line, nullptr, nullptr);
+                      take(int_str_spl(line, sp, b, NULL_REF));
+                  }),
+                  MATH_DOMAIN)
+            << k << " of " << total;
     }
 }
 

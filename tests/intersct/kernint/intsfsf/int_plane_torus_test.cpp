@@ -201,7 +201,8 @@ TEST_F(PlaneTorus, ObliquePlanesTraced) {
         char const *w = c.what;
         torus const &t = w[0] == 'h' || w[0] == 'a' ? apple : w[0] == 'p' ? lemon : w[1] == 'i' && w[2] == 'n' ? apple : doughnut;
         captured_text out;
-        FILE *was = set_debug_file_ptr(out.fp());
+        FILE *was = get_debug_file_ptr();
+        set_debug_file_ptr(out.fp());
         intsfsf_module().level = DEBUG_DETAILS;
         list_owner got{cut(c.pl, t, 0)};
         intsfsf_module().level = DEBUG_OFF;

@@ -138,7 +138,8 @@ TEST_F(SphereTorus, MissesNamed) {
     };
     for (row const &c : rows) {
         captured_text out;
-        FILE *was = set_debug_file_ptr(out.fp());
+        FILE *was = get_debug_file_ptr();
+        set_debug_file_ptr(out.fp());
         intsfsf_module().level = DEBUG_DETAILS;
         surf_surf_int *got = int_sphere_torus(c.sp, doughnut, 0);
         intsfsf_module().level = DEBUG_OFF;
@@ -181,7 +182,8 @@ TEST_F(SphereTorus, OffTheAxisTraced) {
     };
     for (row const &c : rows) {
         captured_text out;
-        FILE *was = set_debug_file_ptr(out.fp());
+        FILE *was = get_debug_file_ptr();
+        set_debug_file_ptr(out.fp());
         intsfsf_module().level = DEBUG_DETAILS;
         list_owner got{int_sphere_torus(c.sp, *c.t, 0)};
         intsfsf_module().level = DEBUG_OFF;

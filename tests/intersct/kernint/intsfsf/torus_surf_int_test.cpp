@@ -42,7 +42,8 @@ int nodes(cone_surf_int const *head) {
 std::string expand_traced(torus const &W, surface const &other, vector const &v, int family, cone_surf_int *l1,
                           cone_surf_int *l2, int up1, int up2, int *raised = nullptr) {
     captured_text out;
-    FILE *was = set_debug_file_ptr(out.fp());
+    FILE *was = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     intsfsf_module().level = DEBUG_DETAILS;
     int const err = raised_by([&] { expand_torus_int_lists(W, other, v, family, l1, l2, up1, up2); });
     intsfsf_module().level = DEBUG_OFF;
