@@ -14,6 +14,9 @@
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
 #include "intersct/kernint/intsfsf/int_spline_pairs.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
+#include "intersct/kernint/intsfsf/int_cone_cone.h"
+#include "intersct/kernint/intsfsf/int_cone_sphere.h"
+#include "intersct/kernint/makesil/make_sil.h"
 #include "intersct/kerndata/ptinface/plane_cone_loops.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernint/march/march_anchor.h"
@@ -103,6 +106,9 @@ void call_anchors() {
     int_sphere_spline_anchor();
     int_torus_spline_anchor();
     int_spline_spline_anchor();
+    makesil_anchor();
+    int_cone_sphere_anchor();
+    int_cone_cone_anchor();
 }
 }  // namespace
 

@@ -1,0 +1,2 @@
+#pragma once
+void int_cone_cone_anchor();
