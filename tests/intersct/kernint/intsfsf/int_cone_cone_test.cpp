@@ -148,19 +148,45 @@ TEST_F(ConeCone, SwappedOrderKeepsIndexZeroFirst) {
     }
 }
 
-// Each apex on the other cone: the segment between the apices first, then the rest.
+// Each apex on the other cone: crossing along the line, the segment between the apices
+// first, then the rest; touching along it with equal profiles, the segment split at the
+// branch point into two records of opposite containments.
 TEST_F(ConeCone, CommonGenerator) {
     position const A1(0, 0, 0), A2(1, 0, 1);
-    cone const k1 = circular(A1, z_axis, M_PI / 4), k2 = circular(A2, -x_axis, M_PI / 4);
-    surf_surf_list_owner got{int_cone_cone(k1, k2)};
-    ASSERT_GT(count(got.list), 1);
-    surf_surf_int const *line = got.list;
-    ASSERT_EQ(line->int_curve->type(), 1);
-    ASSERT_NE(line->start_term, nullptr);
-    ASSERT_NE(line->end_term, nullptr);
-    position const s = line->start_term->point, e = line->end_term->point;
-    EXPECT_TRUE(((s - A1).len() < 1e-9 && (e - A2).len() < 1e-9) || ((s - A2).len() < 1e-9 && (e - A1).len() < 1e-9));
-    expect_on_both(got.list->next, k1, k2, 1e-6, "residual");
+    cone const k1 = circular(A1, z_axis, M_PI / 4);
+    {
+        cone const k2 = circular(A2, normalise(vector(0, -1, -1)), M_PI / 3);
+        surf_surf_list_owner got{int_cone_cone(k1, k2)};
+        ASSERT_GT(count(got.list), 1);
+        surf_surf_int const *line = got.list;
+        ASSERT_EQ(line->int_curve->type(), 1);
+        ASSERT_NE(line->start_term, nullptr);
+        ASSERT_NE(line->end_term, nullptr);
+        position const s = line->start_term->point, e = line->end_term->point;
+        EXPECT_TRUE(((s - A1).len() < 1e-9 && (e - A2).len() < 1e-9) ||
+                    ((s - A2).len() < 1e-9 && (e - A1).len() < 1e-9));
+        expect_on_both(got.list, k1, k2, 1e-6, "crossing");
+        for (surf_surf_int const *r = line->next; r; r = r->next) {
+            ASSERT_NE(r->int_curve, nullptr);
+            EXPECT_NE(r->int_curve->type(), 1);
+        }
+    }
+    {
+        cone const k2 = circular(A2, -x_axis, M_PI / 4);
+        surf_surf_list_owner got{int_cone_cone(k1, k2)};
+        ASSERT_EQ(count(got.list), 2);
+        surf_surf_int const *a = got.list, *b = a->next;
+        ASSERT_NE(a->end_term, nullptr);
+        EXPECT_EQ(a->end_term, b->start_term);
+        EXPECT_LT((a->end_term->point - position(0.5, 0, 0.5)).len(), 1e-9);
+        EXPECT_EQ(a->end_term->use_count, 2);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NE(a->left_containment[k], b->left_containment[k]);
+            EXPECT_EQ(a->int_kind, int_tangent);
+            ASSERT_NE(a->aux_surface, nullptr);
+            ASSERT_NE(b->aux_surface, nullptr);
+        }
+    }
 }
 
 // A cylinder and a cone whose apex lies on it: the line along the axis, the apex its one term.
