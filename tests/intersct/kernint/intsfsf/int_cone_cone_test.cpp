@@ -276,6 +276,33 @@ curve_surf_int *one_at_most(curve const &c, surface const &s, curve_bounds &b, b
     return l;
 }
 
+// A straight-cone intersector that gives every crossing twice.
+curve_surf_int *doubled(curve const &cu, surface const &s, curve_bounds &b, box const &r) {
+    curve_surf_int *l = real_str_con(cu, s, b, r);
+    if (l) {
+        curve_surf_int *c = new curve_surf_int(*l);
+        c->param = c->low_param = c->high_param = l->param + 1e-3;
+        c->point = c->point + 1e-3 * static_cast<straight const &>(cu).direction;
+        c->next = l->next;
+        l->next = c;
+    }
+    return l;
+}
+
+// One cone's apex inside the other, whose generator then meets it twice: raised, all freed.
+TEST_F(ConeCone, EnclosedConeWithTwoGeneratorPointsRaises) {
+    cone const k1 = circular(position(0, 0, 0), z_axis, 0.8);
+    cone const k2 = circular(position(0.1, 0, -1), z_axis, 0.2);
+    surf_surf_list_owner fine{int_cone_cone(k1, k2)};
+    ASSERT_GT(count(fine.list), 0);
+    expect_on_both(fine.list, k1, k2, 1e-6, "enclosed");
+    straight const probe(position(0, 0, 0), z_axis, 1.0);
+    real_str_con = find_csint_function(probe, k1);
+    ASSERT_NE(real_str_con, nullptr);
+    curve_surf_intersector const twice(1, 2, doubled);
+    EXPECT_EQ(raised_by([&] { delete_surf_surf_list(int_cone_cone(k1, k2)); }), TOO_MANY_INTS);
+}
+
 // The rings need both crossings of the middle generator.
 TEST_F(ConeCone, RingsWithOneGeneratorPointRaise) {
     cone const c1 = cylinder(position(0, 0, 0), z_axis, 1.0);
