@@ -33,7 +33,9 @@ double off(surface const &s, position const &p) {
     return (p - foot).len();
 }
 
-// Every curve lies on both cones and runs along N1 × N2 where that is not small.
+// Every curve lies on both cones and runs along N1 × N2 where that is not small, or against it
+// when its containments say so (a case given the cones swapped keeps its curve and exchanges
+// the containments).
 void expect_on_both(surf_surf_int const *list, cone const &a, cone const &b, double tol, char const *what) {
     for (surf_surf_int const *r = list; r; r = r->next) {
         if (!r->int_curve)
@@ -52,7 +54,8 @@ void expect_on_both(surf_surf_int const *list, cone const &a, cone const &b, dou
             EXPECT_LT(off(b, p), tol) << what << " t " << t;
             vector const sense = a.point_normal(p) * b.point_normal(p);
             if (sense.len() > 0.1 && r->int_kind == int_normal) {
-                EXPECT_GT(r->int_curve->eval_direction(t) % sense, 0.0) << what << " t " << t;
+                double const sign = r->left_containment[0] == surf_outside ? -1.0 : 1.0;
+                EXPECT_GT(sign * (r->int_curve->eval_direction(t) % sense), 0.0) << what << " t " << t;
             }
         }
     }
@@ -263,6 +266,27 @@ TEST_F(ConeCone, TwoCylindersAlongAGeneratorRaise) {
     cone const c2 = cylinder(position(2, 0, 0), z_axis, 1.0);
     EXPECT_EQ(raised_by([&] { delete_surf_surf_list(int_cone_cone_11(c1, c2, nullptr, nullptr, NULL_REF)); }),
               INCONS_INT_PTS);
+}
+
+// One apex on the other cone, the other apex inside (case 10) or outside (case 21) the first;
+// both orders.
+TEST_F(ConeCone, OneApexOnTheOtherCone) {
+    cone const k45 = circular(position(0, 0, 0), z_axis, M_PI / 4);
+    position const A(1, 0, 1);
+    cone const wide = circular(A, normalise(vector(-1, 0.2, -1)), 1.2);
+    cone const narrow = circular(A, x_axis, 0.3);
+    for (cone const *other : {&wide, &narrow}) {
+        for (int order = 0; order < 2; ++order) {
+            cone const &a = order ? *other : k45, &b = order ? k45 : *other;
+            surf_surf_list_owner got{int_cone_cone(a, b)};
+            ASSERT_GT(count(got.list), 0) << order;
+            expect_on_both(got.list, a, b, 1e-6, other == &wide ? "case 10" : "case 21");
+            bool through_apex = false;
+            for (surf_surf_int const *r = got.list; r; r = r->next)
+                through_apex |= (r->start_term && (r->start_term->point - A).len() < 1e-9);
+            EXPECT_TRUE(through_apex);
+        }
+    }
 }
 
 // A straight-cone intersector that gives one crossing at most.
