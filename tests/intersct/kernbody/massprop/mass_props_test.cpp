@@ -139,7 +139,8 @@ std::vector<FACE *> coin(position const &at, double radius, double height) {
 // The pass lines of the mass-property trace of one body_mass_pr.
 std::vector<std::string> passes(BODY *b, double r, mass_property &m) {
     captured_text out;
-    FILE *was = set_debug_file_ptr(out.fp());
+    FILE *was = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     massprop_module_header.level = DEBUG_DETAILS;
     int count = 0;
     plane const along_z(position(0, 0, 0), unit_vector(0, 0, 1));

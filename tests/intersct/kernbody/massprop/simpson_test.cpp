@@ -151,7 +151,8 @@ namespace {
 // Running out of halvings shows only in the trace, from level 20 of each family's module.
 TEST_F(Simpson, RunningOutIsTraced) {
     captured_text out;
-    FILE *was = set_debug_file_ptr(out.fp());
+    FILE *was = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     massprop_module_header.level = DEBUG_FLOW;
     faceprop_module_header.level = DEBUG_FLOW;
     integrand const f{exponential}, g{exponential};

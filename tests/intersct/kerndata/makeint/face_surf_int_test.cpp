@@ -181,7 +181,8 @@ TEST_F(FaceSurf, TracingTheRawListKeepsItsRecords) {
     plane const cut(position(1, 0, 0), x_axis);
     ff_header header;
     captured_text out;
-    FILE *const saved = set_debug_file_ptr(out.fp());
+    FILE *const saved = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     makeint_module_header.level = 35;
     int_face_surf(square.face, NULL_REF, cut, ci, &header);
     makeint_module_header.level = 0;

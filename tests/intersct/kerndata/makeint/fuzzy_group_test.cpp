@@ -116,7 +116,8 @@ TEST_F(FuzzyGroup, AuxiliaryIntersectionsMoveOrCopyRecords) {
         ci->aux_surface = c.aux.make_copy();
         ff_header h;
         captured_text out;
-        FILE *const saved = set_debug_file_ptr(out.fp());
+        FILE *const saved = get_debug_file_ptr();
+        set_debug_file_ptr(out.fp());
         makeint_module_header.level = 30;
         process_fuzzy_group(efs, bottom, NULL_REF, ci, make_curve_ends(ci), &h, 0, c.region);
         makeint_module_header.level = 0;

@@ -137,7 +137,8 @@ TEST_F(Hits, Debug) {
 
 TEST_F(Hits, ListDebugGoesToTheDebugFile) {
     captured_text out;
-    FILE *const saved = set_debug_file_ptr(out.fp());
+    FILE *const saved = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     debug_hit_list(nullptr);
     hit *h = list({{1, F}, {2, G}});
     debug_hit_list(h);
@@ -150,7 +151,8 @@ TEST_F(Hits, ListDebugGoesToTheDebugFile) {
 
 TEST_F(Hits, MergeTracesAtLevelForty) {
     captured_text out;
-    FILE *const saved = set_debug_file_ptr(out.fp());
+    FILE *const saved = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     module_debug *m = find_module("raytest");
     ASSERT_NE(m, nullptr);
     m->level = 40;

@@ -209,7 +209,8 @@ TEST_F(ConeLists, ClosedListGivesOnePeriodicCurve) {
     surf_surf_term *start = new surf_surf_term(position(2, 0, 2));
     start->add();
     captured_text out;
-    FILE *was = set_debug_file_ptr(out.fp());
+    FILE *was = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     intsfsf_module().level = DEBUG_DETAILS;
     surf_surf_int *got = interpolate_curve(list, cone45, pl, NULL_REF, start, start);
     intsfsf_module().level = DEBUG_OFF;
@@ -372,7 +373,8 @@ TEST_F(ConeLists, TurningLimitOfATangentConeAndCylinder) {
         cone_surf_int *list = new cone_surf_int(nullptr, P3, &T3);
         list->next = new cone_surf_int(nullptr, P4, &T4);
         captured_text out;
-        FILE *was = set_debug_file_ptr(out.fp());
+        FILE *was = get_debug_file_ptr();
+        set_debug_file_ptr(out.fp());
         intsfsf_module().level = DEBUG_DETAILS;
         raised_by([&] { expand_int_lists(cyl, other, list, nullptr, 1, 0); });
         intsfsf_module().level = DEBUG_OFF;

@@ -241,6 +241,22 @@ TEST_F(ConeCone, BothApicesOutside) {
     }
 }
 
+// A cylinder touching a wider one at (0, 1, 0) from inside and crossing it: one tangent
+// silhouette line each and two crossings, a figure of eight through the touching point.
+TEST_F(ConeCone, FigureOfEight) {
+    cone const c1 = cylinder(position(0, 0, 0), z_axis, 1.0);
+    cone const c2 = cylinder(position(0, -0.5, 0), x_axis, 1.5);
+    surf_surf_list_owner got{int_cone_cone(c1, c2)};
+    ASSERT_EQ(count(got.list), 2);
+    for (surf_surf_int const *r = got.list; r; r = r->next) {
+        ASSERT_NE(r->int_curve, nullptr);
+        ASSERT_NE(r->start_term, nullptr);
+        EXPECT_EQ(r->start_term, r->end_term);
+        EXPECT_LT((r->start_term->point - position(0, 1, 0)).len(), 1e-6);
+    }
+    expect_on_both(got.list, c1, c2, 1e-6, "figure of eight");
+}
+
 TEST_F(ConeCone, TangencyDirections) {
     cone const c1 = cylinder(position(0, 0, 0), z_axis, 1.0);
     cone const c2 = cylinder(position(2, 0, 0), z_axis, 1.0);

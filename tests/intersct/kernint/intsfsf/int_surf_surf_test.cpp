@@ -163,7 +163,8 @@ TEST_F(IntSurfSurf, AnIntersectorsErrorPassesThrough) {
 
 TEST_F(IntSurfSurf, TracesAtLevelThirty) {
     captured_text out;
-    FILE *was = set_debug_file_ptr(out.fp());
+    FILE *was = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
     intsfsf_module().level = DEBUG_DETAILS;
     plane pl(position(0, 0, 0), unit_vector(0, 0, 1));
     delete_surf_surf_list(intersect(pl, pl));
