@@ -343,6 +343,29 @@ TEST_F(ConeCone, EnclosedConeWithTwoGeneratorPointsRaises) {
     EXPECT_EQ(raised_by([&] { delete_surf_surf_list(int_cone_cone(k1, k2)); }), TOO_MANY_INTS);
 }
 
+// A straight-cone intersector that turns a pair of crossings into one tangency.
+curve_surf_int *pair_to_tangency(curve const &cu, surface const &s, curve_bounds &b, box const &r) {
+    curve_surf_int *l = real_str_con(cu, s, b, r);
+    if (l && l->next && !l->next->next) {
+        delete_curve_surf_list(l->next);
+        l->next = nullptr;
+        l->low_rel = l->high_rel = cur_surf_in_tangent;
+    }
+    return l;
+}
+
+// Both silhouette lines of the first cylinder tangent, one of the second's not: no
+// construction takes these counts.
+TEST_F(ConeCone, MixedTangenciesRaise) {
+    cone const c1 = cylinder(position(0, 0, 0), z_axis, 1.0);
+    cone const c2 = cylinder(position(0, -0.5, 0), x_axis, 1.5);
+    straight const probe(position(0, 0, 0), z_axis, 1.0);
+    real_str_con = find_csint_function(probe, c1);
+    ASSERT_NE(real_str_con, nullptr);
+    curve_surf_intersector const faked(1, 2, pair_to_tangency);
+    EXPECT_EQ(raised_by([&] { delete_surf_surf_list(int_cone_cone(c1, c2)); }), INCONS_INT_PTS);
+}
+
 // The rings need both crossings of the middle generator.
 TEST_F(ConeCone, RingsWithOneGeneratorPointRaise) {
     cone const c1 = cylinder(position(0, 0, 0), z_axis, 1.0);
