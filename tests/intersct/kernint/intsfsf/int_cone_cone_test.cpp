@@ -257,6 +257,17 @@ TEST_F(ConeCone, FigureOfEight) {
     expect_on_both(got.list, c1, c2, 1e-6, "figure of eight");
 }
 
+// Two cones side by side with parallel axes: each apex outside the other, no silhouette line
+// meets the other cone, and the open curve is found within a box only.
+TEST_F(ConeCone, OpenCurveWithinTheBox) {
+    cone const k1 = circular(position(0, 0, 0), z_axis, 0.5), k2 = circular(position(1, 0, 0), z_axis, 0.5);
+    EXPECT_EQ(int_cone_cone(k1, k2), nullptr);
+    box const region(position(-5, -5, 0.5), position(5, 5, 3));
+    surf_surf_list_owner got{int_cone_cone(k1, k2, region)};
+    ASSERT_GT(count(got.list), 0);
+    expect_on_both(got.list, k1, k2, 1e-6, "open");
+}
+
 TEST_F(ConeCone, TangencyDirections) {
     cone const c1 = cylinder(position(0, 0, 0), z_axis, 1.0);
     cone const c2 = cylinder(position(2, 0, 0), z_axis, 1.0);
