@@ -17,6 +17,9 @@
 #include "intersct/kernint/intsfsf/int_spline_pairs.h"
 #include "intersct/kernint/intsfsf/torus_surf_int.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
+#include "intersct/kernint/intsfsf/int_cone_cone.h"
+#include "intersct/kernint/intsfsf/int_cone_sphere.h"
+#include "intersct/kernint/makesil/make_sil.h"
 #include "intersct/kerndata/ptinface/plane_cone_loops.h"
 #include "intersct/kerndata/ptinface/sphere_torus_loops.h"
 #include "intersct/kerndata/ptinface/spline_loops.h"
@@ -113,6 +116,9 @@ void call_anchors() {
     int_sphere_spline_anchor();
     int_torus_spline_anchor();
     int_spline_spline_anchor();
+    makesil_anchor();
+    int_cone_sphere_anchor();
+    int_cone_cone_anchor();
 }
 }  // namespace
 

@@ -513,8 +513,9 @@ void find_valid_spans(cone const &co, surface const &sf, box const &region, cone
                 if (sf.type() == 2)
                     surf_surf_relax(P, resfit, co, sf);
                 unit_vector const T = point_int_tan(P, co, sf);
+                double const t = b.param(P);
                 cone_surf_int *p = new cone_surf_int(nullptr, P, &T);
-                p->param = b.param(P);
+                p->param = t;
                 if (shallow) {
                     vector const off = P - b.centre;
                     p->mark = (T % (off - (off % A) * A)) >= 0.0 ? 2 : 1;
@@ -576,11 +577,12 @@ void find_valid_spans(cone const &co, surface const &sf, box const &region, cone
     auto merge = [&](points_owner &cross, cone_surf_int *&head, interval const &range, int dir) {
         while (cross.list) {
             cone_surf_int *p = cross.list;
-            cross.list = p->next;
-            p->next = nullptr;
+            // Worked out while the point is still held, so that a raise cannot lose it.
             double const speed = b.eval_deriv(p->param).len();
             double const tol = speed > 0.0 ? resabs / speed : 0.0;
             p->param = move_by_periods(p->param, range.start_pt(), range.end_pt(), tol, two_pi);
+            cross.list = p->next;
+            p->next = nullptr;
             if (p->param < range.end_pt() + tol) {
                 if (!head) {
                     p->next = p;
