@@ -5,9 +5,8 @@
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/int_poly_sur.h"
-#include "intersct/kernint/intsfsf/int_plane_plane.h"
-#include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
@@ -145,23 +144,19 @@ curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bou
             return nullptr;
         return construct_coincidence_list(region, bounds);
     }
-    surf_surf_int *ss = int_plane_plane(plane(O, n), pl);
-    if (!ss || !ss->int_curve) {
-        while (ss) {
-            surf_surf_int *nx = ss->next;
-            delete ss;
-            ss = nx;
-        }
+    // The line where the ellipse's plane meets the plane, worked as int_plane_plane works it
+    // (without a box) but with nothing built on the heap: its point at 0 and its direction. As
+    // with that line's containments, the crossing at F - v goes in and the one at F + v out.
+    vector const c = n * N;
+    double const cc = c % c;
+    if (!(cc >= resnor * resnor))
         return nullptr;
-    }
-    position const L = ss->int_curve->eval_position(0.0);
+    position const &Q = pl.root_point;
+    position const p0 = interpolate(0.5, O, Q) + (((O - Q) % n) / 2.0) * n;
+    double const dq = (Q - p0) % N;
+    straight const line(p0 + (n * ((dq * N) * n)) / cc, normalise(c), 1.0);
+    position const L = line.eval_position(0.0);
     unit_vector const u = normalise(n * N);
-    int const left = ss->left_containment[0], right = ss->right_containment[0];
-    while (ss) {
-        surf_surf_int *nx = ss->next;
-        delete ss;
-        ss = nx;
-    }
     // In the ellipse's frame scaled so that it is a circle of radius a.
     bool const circle = e.radius_ratio == 1.0;
     double const lambda = e.radius_ratio;
@@ -179,8 +174,8 @@ curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bou
         return nullptr;
     if (delta <= a - resabs) {
         vector const v = back(sqrt(a * a - delta * delta) * u2);
-        insert(list, record(e, F - v, side(left == surf_inside)));
-        insert(list, record(e, F + v, side(right == surf_inside)));
+        insert(list, record(e, F - v, side(true)));
+        insert(list, record(e, F + v, side(false)));
     } else {
         bool const above = ((O - pl.root_point) % N) > 0.0;
         list = record(e, F, touch(!above), touch(!above));

@@ -141,8 +141,15 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
         // The plane through the line and the apex (for a cylinder, along the axis) meets the
         // base ellipse where the generators that reach the line start.
         unit_vector const Nh = normalise(N);
-        curve_bounds eb(base, nullptr, nullptr);
-        curve_surf_int *found = int_ell_pla(base, plane(s.root_point, Nh), eb, NULL_REF);
+        // The plane is only a root and a normal to int_ell_pla: no u axis is worked out for it.
+        plane cut;
+        cut.root_point = s.root_point;
+        cut.normal = Nh;
+        // The ellipse's own bounds are read only when it lies in a plane parallel to the cut
+        // (the test int_ell_pla makes); otherwise bounds without ends do.
+        curve_bounds const none(nullptr, 0.0, nullptr, 0.0);
+        curve_bounds eb = a * (n * Nh).len() < resabs ? curve_bounds(base, nullptr, nullptr) : none;
+        curve_surf_int *found = int_ell_pla(base, cut, eb, NULL_REF);
         unit_vector const e = normalise(Nh * d);
         curve_surf_int *list = nullptr;
         while (found) {
