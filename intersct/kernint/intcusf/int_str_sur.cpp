@@ -35,8 +35,13 @@ void make_fuzzy(curve_surf_int *r, double w) {
 // Never a root of a negative number: tolerances make the arguments a little off at the edges.
 double root(double x) { return x > 0.0 ? sqrt(x) : 0.0; }
 
+curve_surf_int *line_plane(straight const &s, plane const &pl, curve_bounds &bounds, box const &region, bool own_cleanup);
+
+// Through int_cur_sur, whose clean-up follows: with no bound on the plane that second clean-up
+// gives the first one's list back unchanged (nothing to snap to a bound, no coincident
+// stretch), so one is enough.
 curve_surf_int *pla_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
-    return int_str_pla(static_cast<straight const &>(c), static_cast<plane const &>(s), b, r);
+    return line_plane(static_cast<straight const &>(c), static_cast<plane const &>(s), b, r, false);
 }
 curve_surf_int *con_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
     return int_str_con(static_cast<straight const &>(c), static_cast<cone const &>(s), b, r);
@@ -78,6 +83,11 @@ void int_str_sph_anchor() {}
 void int_str_tor_anchor() {}
 
 curve_surf_int *int_str_pla(straight const &s, plane const &pl, curve_bounds &bounds, box const &region) {
+    return line_plane(s, pl, bounds, region, true);
+}
+
+namespace {
+curve_surf_int *line_plane(straight const &s, plane const &pl, curve_bounds &bounds, box const &region, bool own_cleanup) {
     fill_in_rels(bounds, region, pl);
     bool const on = bounds.start_kind == bound_on || bounds.end_kind == bound_on;
     unit_vector const &d = s.direction, &n = pl.normal;
@@ -96,12 +106,13 @@ curve_surf_int *int_str_pla(straight const &s, plane const &pl, curve_bounds &bo
     if (fabs(delta) >= tol) {
         double const t = ((pl.root_point - s.root_point) % n) / delta;
         curve_surf_int *r = record(nullptr, s, s.root_point + t * d, side(delta > 0.0));
-        return cleanup_list(r, s, pl, bounds, region);
+        return own_cleanup || on ? cleanup_list(r, s, pl, bounds, region) : r;
     }
     if (!on && fabs((s.root_point - pl.root_point) % n) >= resabs)
         return nullptr;
     return construct_coincidence_list(region, bounds);
 }
+}  // namespace
 
 curve_surf_int *int_str_sph(straight const &s, sphere const &sph, curve_bounds &bounds, box const &region) {
     fill_in_rels(bounds, region, sph);

@@ -127,6 +127,60 @@ TEST_F(StrSur, ClosedFormCases) {
 
 // The parallel test of a line with a plane: resabs over the size L (bounds or box) when L is
 // above 1, resnor otherwise.
+// Through the dispatch a line crossing a plane is cleaned once where the second clean-up would
+// change nothing; the list must be, bit for bit, the plane intersector's own cleaned list
+// cleaned again, with bounds off, on, unknown or missing, in a box or not, the crossing inside
+// the bounds, beyond them, shallow (fuzzy) or at a bound.
+TEST_F(StrSur, PlaneThroughTheDispatchIsCleanedAlike) {
+    plane const ground(position(0, 0, 0), zax);
+    box const near_box(position(-2, -2, -2), position(2, 2, 2)), far_box(position(5, 5, 5), position(6, 6, 6));
+    struct line_case {
+        char const *what;
+        straight line;
+        double t0, t1;
+    } const lines[] = {
+        {"steep", straight(position(0.3, 0.2, -5), normalise(vector(0.1, 0.2, 1))), -10.0, 10.0},
+        {"shallow", straight(position(0.0, 0.0, -0.01), normalise(vector(1, 0, 0.02))), -3.0, 3.0},
+        {"crossing beyond the end", straight(position(0, 0, -5), zax), -1.0, 1.0},
+        {"crossing at the start", straight(position(0, 0, -5), zax), 5.0, 7.0},
+        {"crossing at the end", straight(position(0.5, 0, -5), normalise(vector(0, 1, 1))), 0.0, 5.0 * sqrt(2.0)},
+        {"scaled", straight(position(1, 1, -3), normalise(vector(0.2, 0, 1)), 2.5), -4.0, 4.0},
+    };
+    for (line_case const &c : lines)
+        for (int kinds = 0; kinds < 5; ++kinds)
+            for (box const *region : {(box const *)nullptr, &near_box, &far_box}) {
+                box const &bx = region ? *region : NULL_REF;
+                position const a = c.line.eval_position(c.t0), b = c.line.eval_position(c.t1);
+                auto bounds = [&] {
+                    switch (kinds) {
+                    case 0: return curve_bounds(&a, c.t0, &b, c.t1);
+                    case 1: return curve_bounds(0, &a, c.t0, 0, &b, c.t1);
+                    case 2: return curve_bounds(1, &a, c.t0, 1, &b, c.t1);
+                    case 3: return curve_bounds(1, &a, c.t0, 0, &b, c.t1);
+                    default: return curve_bounds(&a, c.t0, nullptr, 0.0);
+                    }
+                };
+                curve_bounds b1 = bounds(), b2 = bounds();
+                auto got = take(int_cur_sur(c.line, ground, b1, bx));
+                curve_surf_int *own = int_str_pla(c.line, ground, b2, bx);
+                auto want = take(cleanup_list(own, c.line, ground, b2, bx));
+                ASSERT_EQ(got.size(), want.size()) << c.what << " " << kinds;
+                for (size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_EQ(got[i].point.x(), want[i].point.x()) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].point.y(), want[i].point.y()) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].point.z(), want[i].point.z()) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].param, want[i].param) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].low, want[i].low) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].high, want[i].high) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].fuzzy, want[i].fuzzy) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].low_rel, want[i].low_rel) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].high_rel, want[i].high_rel) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].uv.u, want[i].uv.u) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].uv.v, want[i].uv.v) << c.what << " " << kinds;
+                }
+            }
+}
+
 TEST_F(StrSur, PlaneParallelToleranceScalesWithSize) {
     double const slope = 1e-7;  // below resabs / 2, above resnor
     straight const line(position(0, 0, 0), normalise(vector(1, 0, slope)));
