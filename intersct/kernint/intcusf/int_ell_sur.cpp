@@ -134,16 +134,24 @@ curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bou
         debug_newline(debug_file_ptr);
     }
     fill_in_rels(bounds, region, pl);
-    position const &O = e.centre;
-    unit_vector const &n = e.normal, &N = pl.normal;
-    double const a = e.major_axis.len();
-    double const period = e.param_period();
-    if (a * (n * N).len() < resabs) {
+    if (ellipse_in_parallel_plane(e, pl)) {
         // In a plane parallel to the plane.
-        if (bounds.start_kind != bound_on && bounds.end_kind != bound_on && !pl.test_point(O))
+        if (bounds.start_kind != bound_on && bounds.end_kind != bound_on && !pl.test_point(e.centre))
             return nullptr;
         return construct_coincidence_list(region, bounds);
     }
+    curve_surf_int *list = ellipse_plane_cut(e, pl, true);
+    return trim_to_box(trim_to_range(list, bounds, e.param_period()), region);
+}
+
+bool ellipse_in_parallel_plane(ellipse const &e, plane const &pl) {
+    return e.major_axis.len() * (e.normal * pl.normal).len() < resabs;
+}
+
+curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params) {
+    position const &O = e.centre;
+    unit_vector const &n = e.normal, &N = pl.normal;
+    double const a = e.major_axis.len();
     // The line where the ellipse's plane meets the plane, worked as int_plane_plane works it
     // (without a box) but with nothing built on the heap: its point at 0 and its direction. As
     // with that line's containments, the crossing at F - v goes in and the one at F + v out.
@@ -174,6 +182,10 @@ curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bou
         return nullptr;
     if (delta <= a - resabs) {
         vector const v = back(sqrt(a * a - delta * delta) * u2);
+        if (!params) {
+            curve_surf_int *out = new curve_surf_int(nullptr, F + v, 0.0, side(false), cur_surf_unknown);
+            return new curve_surf_int(out, F - v, 0.0, side(true), cur_surf_unknown);
+        }
         insert(list, record(e, F - v, side(true)));
         insert(list, record(e, F + v, side(false)));
     } else {
@@ -182,7 +194,7 @@ curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bou
         double const w2 = (a + resabs) * (a + resabs) - delta * delta;
         make_fuzzy(list, e, w2 > 0.0 ? sqrt(w2) : 0.0);
     }
-    return trim_to_box(trim_to_range(list, bounds, period), region);
+    return list;
 }
 
 curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &bounds, box const &region) {

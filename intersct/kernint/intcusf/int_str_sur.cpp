@@ -152,15 +152,23 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
         // The plane through the line and the apex (for a cylinder, along the axis) meets the
         // base ellipse where the generators that reach the line start.
         unit_vector const Nh = normalise(N);
-        // The plane is only a root and a normal to int_ell_pla: no u axis is worked out for it.
+        // The plane is only a root and a normal to the cut: no u axis is worked out for it.
         plane cut;
         cut.root_point = s.root_point;
         cut.normal = Nh;
-        // The ellipse's own bounds are read only when it lies in a plane parallel to the cut
-        // (the test int_ell_pla makes); otherwise bounds without ends do.
-        curve_bounds const none(nullptr, 0.0, nullptr, 0.0);
-        curve_bounds eb = a * (n * Nh).len() < resabs ? curve_bounds(base, nullptr, nullptr) : none;
-        curve_surf_int *found = int_ell_pla(base, cut, eb, NULL_REF);
+        // The ellipse's parameters of two crossings would only order them, and the records
+        // are ordered along the line below; they are needed where the line gives a tie.
+        curve_surf_int *found;
+        bool const sharp_unordered = !ellipse_in_parallel_plane(base, cut);
+        if (sharp_unordered) {
+            found = ellipse_plane_cut(base, cut, false);
+        } else {
+            curve_bounds eb(base, nullptr, nullptr);
+            found = int_ell_pla(base, cut, eb, NULL_REF);
+        }
+        bool const pair = sharp_unordered && found && found->next && !found->fuzzy;
+        position const B_in = pair ? found->point : position(0, 0, 0);
+        position const B_out = pair ? found->next->point : position(0, 0, 0);
         unit_vector const e = normalise(Nh * d);
         curve_surf_int *list = nullptr;
         while (found) {
@@ -188,11 +196,18 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
             r->next = list;
             list = r;
         }
-        if (list && list->next && !list->next->next && list->param > list->next->param) {
-            curve_surf_int *second = list->next;
-            second->next = list;
-            list->next = nullptr;
-            list = second;
+        if (list && list->next && !list->next->next) {
+            curve_surf_int *first = list, *second = list->next;
+            // As they came in ellipse order the crossing going in would be second here when its
+            // ellipse parameter is the smaller (or equal); a tie along the line keeps that order.
+            bool swap = first->param > second->param;
+            if (pair && !swap && !(first->param < second->param))
+                swap = (first->low_rel == cur_surf_inside) != (base.param(B_in) <= base.param(B_out));
+            if (swap) {
+                second->next = first;
+                first->next = nullptr;
+                list = second;
+            }
         }
         return trim_to_box(trim_to_range(list, bounds, 0.0), region);
     }
