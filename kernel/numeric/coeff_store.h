@@ -3,8 +3,18 @@
 // holders share one store until one of them changes it. T is double for polynomials in one
 // variable and polynomial for the rows of a bipolynomial; T(0.0) compares equal to 0.0.
 
+#include <array>
+#include <type_traits>
+
 template <class T>
 class coeff_store {
+    // Coefficients of low degree (the usual ones) live in the store itself: the root finders
+    // make and drop many small polynomials, and each would otherwise cost a second allocation.
+    static constexpr int local_size = std::is_same<T, double>::value ? 10 : 0;
+    std::array<T, local_size> local_;
+
+    T *make_items(int n) { return n <= local_size ? local_.data() : new T[n]; }
+
 public:
     int use_count;
     int degree;    // -1 for zero
@@ -13,19 +23,22 @@ public:
 
     explicit coeff_store(int cap) : use_count(0), degree(-1), capacity(cap < 0 ? -1 : cap), items(nullptr) {
         if (cap >= 0)
-            items = new T[cap + 1];
+            items = make_items(cap + 1);
     }
     // A copy of src with capacity at least min_capacity (and at least src's degree).
     coeff_store(coeff_store const &src, int min_capacity)
         : use_count(0), degree(src.degree), capacity(src.degree > min_capacity ? src.degree : min_capacity),
           items(nullptr) {
         if (capacity >= 0) {
-            items = new T[capacity + 1];
+            items = make_items(capacity + 1);
             for (int i = 0; i <= degree; ++i)
                 items[i] = src.items[i];
         }
     }
-    ~coeff_store() { delete[] items; }
+    ~coeff_store() {
+        if (items != local_.data())
+            delete[] items;
+    }
     coeff_store(coeff_store const &) = delete;
     coeff_store &operator=(coeff_store const &) = delete;
 

@@ -34,21 +34,41 @@ vector pt(surf_rec const *s, int i, int j) {
 
 double clamped_acos(double x) { return acos(x > 1.0 ? 1.0 : x < -1.0 ? -1.0 : x); }
 
-// The round cone about the sum of the unit generators holding them all, or the whole sphere
-// when that cone would not be convex.
-void cone_of(std::vector<vector> const &g, unit_vector &axis, double &angle) {
+// The sum of the unit generators, or false when there is no convex cone about it.
+bool axis_of(std::vector<vector> const &g, unit_vector &axis) {
     vector sum(0.0, 0.0, 0.0);
     for (vector const &d : g)
         sum += d;
     if (g.empty() || !(sum.len() > 1e-12 * (double)g.size())) {
         axis = unit_of(0.0, 0.0, 1.0);
+        return false;
+    }
+    axis = unit_of(sum);
+    return true;
+}
+
+// The round cone about the sum of the unit generators holding them all, or the whole sphere
+// when that cone would not be convex.
+void cone_of(std::vector<vector> const &g, unit_vector &axis, double &angle) {
+    if (!axis_of(g, axis)) {
         angle = pi;
         return;
     }
-    axis = unit_of(sum);
+    // acos falls as its argument rises, so only the generators at the least dot product can
+    // give the widest angle; the margin is far beyond acos's rounding, so the angle found is
+    // the one taken over every generator.
+    double least = 2.0;
+    for (vector const &d : g) {
+        double const c = d % axis;
+        if (c < least)
+            least = c;
+    }
     double worst = 0.0;
     for (vector const &d : g) {
-        double a = clamped_acos(d % axis);
+        double const c = d % axis;
+        if (c > least + 1e-9)
+            continue;
+        double a = clamped_acos(c);
         if (a > worst)
             worst = a;
     }
@@ -184,9 +204,13 @@ box bs3_surface_box(bs3_surface s) {
     return box(position(lo[0], lo[1], lo[2]), position(hi[0], hi[1], hi[2]));
 }
 
-bs3_surface_normcone bs3_surface_normal_cone(bs3_surface s, int) {
+namespace {
+// The unit generators of the surface's normals, bispan by bispan, in scratch storage that the
+// next call reuses: a bicubic patch of a few dozen bispans has thousands of them.
+std::vector<vector> const &normal_generators(bs3_surface s) {
     surf_rec const *r = need(s);
-    std::vector<vector> g, A, B;
+    thread_local std::vector<vector> g, A, B;
+    g.clear();
     if (r->w != nullptr) {
         // Rational: the homogeneous normal's Bezier coefficients, bispan by bispan.
         int const nsu = bs3_surface_nspans_u(s), nsv = bs3_surface_nspans_v(s);
@@ -211,6 +235,13 @@ bs3_surface_normcone bs3_surface_normal_cone(bs3_surface s, int) {
             }
         }
     }
+    return g;
+}
+}  // namespace
+
+bs3_surface_normcone bs3_surface_normal_cone(bs3_surface s, int) {
+    surf_rec const *r = need(s);
+    std::vector<vector> const &g = normal_generators(s);
     bs3_surface_normcone c;
     cone_of(g, c.axis, c.angle);
     c.split = 0;
@@ -227,8 +258,10 @@ bs3_surface_normcone bs3_surface_normal_cone(bs3_surface s, int) {
 
 int bs3_surface_hull_planes(bs3_surface s, position P[6], unit_vector N[6]) {
     surf_rec const *r = need(s);
-    bs3_surface_normcone c = bs3_surface_normal_cone(s, 1);
-    vector n = c.axis;
+    // Only the cone's axis: its angle and split are not needed here.
+    unit_vector axis;
+    axis_of(normal_generators(s), axis);
+    vector n = axis;
     // A tangent direction at the middle, made normal to the axis.
     double out[9];
     eval_surf(r, 0.5 * (u_start(r) + u_end(r)), 0.5 * (v_start(r) + v_end(r)), 0, 0, 1, out);

@@ -5,9 +5,8 @@
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/int_poly_sur.h"
-#include "intersct/kernint/intsfsf/int_plane_plane.h"
-#include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
@@ -135,33 +134,37 @@ curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bou
         debug_newline(debug_file_ptr);
     }
     fill_in_rels(bounds, region, pl);
-    position const &O = e.centre;
-    unit_vector const &n = e.normal, &N = pl.normal;
-    double const a = e.major_axis.len();
-    double const period = e.param_period();
-    if (a * (n * N).len() < resabs) {
+    if (ellipse_in_parallel_plane(e, pl)) {
         // In a plane parallel to the plane.
-        if (bounds.start_kind != bound_on && bounds.end_kind != bound_on && !pl.test_point(O))
+        if (bounds.start_kind != bound_on && bounds.end_kind != bound_on && !pl.test_point(e.centre))
             return nullptr;
         return construct_coincidence_list(region, bounds);
     }
-    surf_surf_int *ss = int_plane_plane(plane(O, n), pl);
-    if (!ss || !ss->int_curve) {
-        while (ss) {
-            surf_surf_int *nx = ss->next;
-            delete ss;
-            ss = nx;
-        }
+    curve_surf_int *list = ellipse_plane_cut(e, pl, true);
+    return trim_to_box(trim_to_range(list, bounds, e.param_period()), region);
+}
+
+bool ellipse_in_parallel_plane(ellipse const &e, plane const &pl) {
+    return e.major_axis.len() * (e.normal * pl.normal).len() < resabs;
+}
+
+curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params) {
+    position const &O = e.centre;
+    unit_vector const &n = e.normal, &N = pl.normal;
+    double const a = e.major_axis.len();
+    // The line where the ellipse's plane meets the plane, worked as int_plane_plane works it
+    // (without a box) but with nothing built on the heap: its point at 0 and its direction. As
+    // with that line's containments, the crossing at F - v goes in and the one at F + v out.
+    vector const c = n * N;
+    double const cc = c % c;
+    if (!(cc >= resnor * resnor))
         return nullptr;
-    }
-    position const L = ss->int_curve->eval_position(0.0);
+    position const &Q = pl.root_point;
+    position const p0 = interpolate(0.5, O, Q) + (((O - Q) % n) / 2.0) * n;
+    double const dq = (Q - p0) % N;
+    straight const line(p0 + (n * ((dq * N) * n)) / cc, normalise(c), 1.0);
+    position const L = line.eval_position(0.0);
     unit_vector const u = normalise(n * N);
-    int const left = ss->left_containment[0], right = ss->right_containment[0];
-    while (ss) {
-        surf_surf_int *nx = ss->next;
-        delete ss;
-        ss = nx;
-    }
     // In the ellipse's frame scaled so that it is a circle of radius a.
     bool const circle = e.radius_ratio == 1.0;
     double const lambda = e.radius_ratio;
@@ -179,15 +182,19 @@ curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bou
         return nullptr;
     if (delta <= a - resabs) {
         vector const v = back(sqrt(a * a - delta * delta) * u2);
-        insert(list, record(e, F - v, side(left == surf_inside)));
-        insert(list, record(e, F + v, side(right == surf_inside)));
+        if (!params) {
+            curve_surf_int *out = new curve_surf_int(nullptr, F + v, 0.0, side(false), cur_surf_unknown);
+            return new curve_surf_int(out, F - v, 0.0, side(true), cur_surf_unknown);
+        }
+        insert(list, record(e, F - v, side(true)));
+        insert(list, record(e, F + v, side(false)));
     } else {
         bool const above = ((O - pl.root_point) % N) > 0.0;
         list = record(e, F, touch(!above), touch(!above));
         double const w2 = (a + resabs) * (a + resabs) - delta * delta;
         make_fuzzy(list, e, w2 > 0.0 ? sqrt(w2) : 0.0);
     }
-    return trim_to_box(trim_to_range(list, bounds, period), region);
+    return list;
 }
 
 curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &bounds, box const &region) {

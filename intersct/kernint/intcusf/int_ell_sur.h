@@ -25,6 +25,13 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
 curve_surf_int *int_ell_spl(ellipse const &e, spline const &spl, curve_bounds &bounds, box const &region);
 curve_surf_int *int_ell_stc(ellipse const &e, stripc const &strip, curve_bounds &bounds, box const &region);
 
+// int_ell_pla's two steps past its bounds: whether the ellipse lies in a plane parallel to the
+// plane (its list is then one of coincidence or none), and otherwise the cut itself. Without
+// `params` two crossings come unordered, F - v (going in) then F + v, with no ellipse
+// parameters; a touch always comes with its parameter and range.
+bool ellipse_in_parallel_plane(ellipse const &e, plane const &pl);
+curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params);
+
 // The repaired list (its head may change).
 curve_surf_int *fix_cone_apex(curve_surf_int *list, curve const &cu, cone const &co, box const &region);
 curve_surf_int *fix_torus_apex(curve_surf_int *list, curve const &cu, torus const &tor, box const &region);

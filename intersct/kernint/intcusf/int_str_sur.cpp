@@ -35,8 +35,13 @@ void make_fuzzy(curve_surf_int *r, double w) {
 // Never a root of a negative number: tolerances make the arguments a little off at the edges.
 double root(double x) { return x > 0.0 ? sqrt(x) : 0.0; }
 
+curve_surf_int *line_plane(straight const &s, plane const &pl, curve_bounds &bounds, box const &region, bool own_cleanup);
+
+// Through int_cur_sur, whose clean-up follows: with no bound on the plane that second clean-up
+// gives the first one's list back unchanged (nothing to snap to a bound, no coincident
+// stretch), so one is enough.
 curve_surf_int *pla_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
-    return int_str_pla(static_cast<straight const &>(c), static_cast<plane const &>(s), b, r);
+    return line_plane(static_cast<straight const &>(c), static_cast<plane const &>(s), b, r, false);
 }
 curve_surf_int *con_entry(curve const &c, surface const &s, curve_bounds &b, box const &r) {
     return int_str_con(static_cast<straight const &>(c), static_cast<cone const &>(s), b, r);
@@ -78,6 +83,11 @@ void int_str_sph_anchor() {}
 void int_str_tor_anchor() {}
 
 curve_surf_int *int_str_pla(straight const &s, plane const &pl, curve_bounds &bounds, box const &region) {
+    return line_plane(s, pl, bounds, region, true);
+}
+
+namespace {
+curve_surf_int *line_plane(straight const &s, plane const &pl, curve_bounds &bounds, box const &region, bool own_cleanup) {
     fill_in_rels(bounds, region, pl);
     bool const on = bounds.start_kind == bound_on || bounds.end_kind == bound_on;
     unit_vector const &d = s.direction, &n = pl.normal;
@@ -96,12 +106,13 @@ curve_surf_int *int_str_pla(straight const &s, plane const &pl, curve_bounds &bo
     if (fabs(delta) >= tol) {
         double const t = ((pl.root_point - s.root_point) % n) / delta;
         curve_surf_int *r = record(nullptr, s, s.root_point + t * d, side(delta > 0.0));
-        return cleanup_list(r, s, pl, bounds, region);
+        return own_cleanup || on ? cleanup_list(r, s, pl, bounds, region) : r;
     }
     if (!on && fabs((s.root_point - pl.root_point) % n) >= resabs)
         return nullptr;
     return construct_coincidence_list(region, bounds);
 }
+}  // namespace
 
 curve_surf_int *int_str_sph(straight const &s, sphere const &sph, curve_bounds &bounds, box const &region) {
     fill_in_rels(bounds, region, sph);
@@ -141,8 +152,23 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
         // The plane through the line and the apex (for a cylinder, along the axis) meets the
         // base ellipse where the generators that reach the line start.
         unit_vector const Nh = normalise(N);
-        curve_bounds eb(base, nullptr, nullptr);
-        curve_surf_int *found = int_ell_pla(base, plane(s.root_point, Nh), eb, NULL_REF);
+        // The plane is only a root and a normal to the cut: no u axis is worked out for it.
+        plane cut;
+        cut.root_point = s.root_point;
+        cut.normal = Nh;
+        // The ellipse's parameters of two crossings would only order them, and the records
+        // are ordered along the line below; they are needed where the line gives a tie.
+        curve_surf_int *found;
+        bool const sharp_unordered = !ellipse_in_parallel_plane(base, cut);
+        if (sharp_unordered) {
+            found = ellipse_plane_cut(base, cut, false);
+        } else {
+            curve_bounds eb(base, nullptr, nullptr);
+            found = int_ell_pla(base, cut, eb, NULL_REF);
+        }
+        bool const pair = sharp_unordered && found && found->next && !found->fuzzy;
+        position const B_in = pair ? found->point : position(0, 0, 0);
+        position const B_out = pair ? found->next->point : position(0, 0, 0);
         unit_vector const e = normalise(Nh * d);
         curve_surf_int *list = nullptr;
         while (found) {
@@ -170,11 +196,18 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
             r->next = list;
             list = r;
         }
-        if (list && list->next && !list->next->next && list->param > list->next->param) {
-            curve_surf_int *second = list->next;
-            second->next = list;
-            list->next = nullptr;
-            list = second;
+        if (list && list->next && !list->next->next) {
+            curve_surf_int *first = list, *second = list->next;
+            // As they came in ellipse order the crossing going in would be second here when its
+            // ellipse parameter is the smaller (or equal); a tie along the line keeps that order.
+            bool swap = first->param > second->param;
+            if (pair && !swap && !(first->param < second->param))
+                swap = (first->low_rel == cur_surf_inside) != (base.param(B_in) <= base.param(B_out));
+            if (swap) {
+                second->next = first;
+                first->next = nullptr;
+                list = second;
+            }
         }
         return trim_to_box(trim_to_range(list, bounds, 0.0), region);
     }

@@ -827,9 +827,24 @@ curve *torus::v_param_line(double u) const {
 }
 
 int torus::test_point_tol(position const &p, double tol, par_pos const &guess, par_pos &param_out) const {
+    double const t = tol > resabs ? tol : resabs;
+    if (is_null_ref(param_out)) {
+        // The foot lies on the whole tube swept about the axis, both sides of it, so the
+        // distance to that tube's nearer meridian circle bounds the answer from below: a point
+        // plainly off it needs no foot.
+        surface_evaluator_poll();
+        vector const w = p - centre;
+        double const z = w % normal;
+        double const rho = radial(w, normal).len(), R = fabs(major_radius), r = fabs(minor_radius);
+        double const d0 = fabs(sqrt((rho - R) * (rho - R) + z * z) - r);
+        double const d1 = fabs(sqrt((rho + R) * (rho + R) + z * z) - r);
+        double const scale = 1.0 + w.len() + R + r;
+        if ((d0 < d1 ? d0 : d1) > 2.0 * t + 1e-10 * scale)
+            return 0;
+    }
     position foot(0.0, 0.0, 0.0);
     point_perp(p, foot, NULL_REF, NULL_REF, guess, param_out);
-    return (p - foot).len() < (tol > resabs ? tol : resabs);
+    return (p - foot).len() < t;
 }
 
 int torus::type() const { return 4; }

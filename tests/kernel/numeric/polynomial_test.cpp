@@ -2,6 +2,8 @@
 
 #include "kernel/numeric/polynomial.h"
 
+#include <vector>
+
 #include "kernel/numeric/poly_vec.h"
 #include "kernel/numeric/poly_zero.h"
 #include "kernel/numeric/rat_poly.h"
@@ -110,6 +112,42 @@ TEST_F(PolynomialTest, SharingAndCopyOnWrite) {
     r /= 1.0;
     r *= one;
     EXPECT_EQ(r.coefficients(), p.coefficients());
+}
+
+// Short coefficient lists are held in the store itself, long ones apart: products, sums,
+// derivatives and growth by assignment across that boundary, against the coefficients worked
+// out here, and copies that must not share a store once written.
+TEST_F(PolynomialTest, StorageAcrossEveryLength) {
+    auto coeffs = [](int n, double seed) {
+        std::vector<double> c;
+        for (int i = 0; i < n; ++i)
+            c.push_back(seed + 0.25 * i - 0.01 * i * i);
+        return c;
+    };
+    for (int na = 1; na <= 14; ++na)
+        for (int nb = 1; nb <= 14; nb += 3) {
+            std::vector<double> const a = coeffs(na, 1.5), b = coeffs(nb, -0.75);
+            polynomial const pa = poly(a), pb = poly(b);
+            std::vector<double> prod((size_t)(na + nb - 1), 0.0);
+            for (int i = 0; i < na; ++i)
+                for (int j = 0; j < nb; ++j)
+                    prod[(size_t)(i + j)] += a[(size_t)i] * b[(size_t)j];
+            polynomial const pp = pa * pb, ps = pa + pb, pd = pa.deriv();
+            ASSERT_EQ(pp.degree(), na + nb - 2);
+            for (int k = 0; k <= pp.degree(); ++k)
+                EXPECT_EQ(pp[k], prod[(size_t)k]) << na << " " << nb << " " << k;
+            for (int k = 0; k < (na > nb ? na : nb); ++k)
+                EXPECT_EQ(ps[k], (k < na ? a[(size_t)k] : 0.0) + (k < nb ? b[(size_t)k] : 0.0));
+            for (int k = 1; k < na; ++k)
+                EXPECT_EQ(pd[k - 1], a[(size_t)k] * k);
+            polynomial grown = pa;
+            grown[na + 4] = 2.0;
+            EXPECT_EQ(grown.degree(), na + 4);
+            EXPECT_EQ(pa.degree(), na - 1);
+            for (int k = 0; k < na; ++k)
+                EXPECT_EQ(grown[k], a[(size_t)k]);
+            EXPECT_NE(grown.coefficients(), pa.coefficients());
+        }
 }
 
 TEST_F(PolynomialTest, CoefficientAssignment) {

@@ -3,8 +3,10 @@
 #include <math.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
+#include "outside/nurbkit/nk_geom.h"
 #include "tests/outside/nurbkit/surface_test_support.h"
 
 using namespace nurbkit_test;
@@ -89,5 +91,64 @@ TEST_F(BsNormalCone, RationalPatchesHoldTheirNormalsAndShrink) {
             bs3_surface_delete(piece);
         }
         bs3_surface_delete(whole);
+    }
+}
+
+// A polynomial patch's cone, worked out here from its net: the unit cross products of every u
+// difference with every v difference of each bispan, the axis along their sum and the angle
+// the widest of them makes with it. The hull's first plane faces along the same axis.
+TEST_F(BsNormalCone, PolynomialConeIsTheWidestNetCrossProduct) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> r(-0.4, 0.4);
+    for (int spans : {1, 3, 8}) {
+        int const p = 3, n = spans + p;
+        std::vector<position> P;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                P.push_back(position(i + 0.3 * r(gen), j + 0.3 * r(gen), r(gen)));
+        std::vector<double> k(p + 1, 0.0);
+        for (int i = 1; i < spans; ++i)
+            k.push_back(i);
+        k.insert(k.end(), p + 1, (double)spans);
+        bs3_surface s = bs3_surface_from_ctrlpts(p, 0, 0, 0, n, p, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(),
+                                                 k.data(), (int)k.size(), k.data(), 1e-10);
+        ASSERT_NE(s, nullptr);
+        auto at = [&](int i, int j) { return P[(size_t)(i * n + j)]; };
+        std::vector<vector> g;
+        for (int ku = p; ku < n; ++ku)
+            for (int kv = p; kv < n; ++kv) {
+                std::vector<vector> A, B;
+                for (int i = ku - p; i < ku; ++i)
+                    for (int j = kv - p; j <= kv; ++j)
+                        A.push_back(at(i + 1, j) - at(i, j));
+                for (int i = ku - p; i <= ku; ++i)
+                    for (int j = kv - p; j < kv; ++j)
+                        B.push_back(at(i, j + 1) - at(i, j));
+                for (vector const &a : A)
+                    for (vector const &b : B) {
+                        vector const c = a * b;
+                        if (c.len() > 0.0)
+                            g.push_back(c / c.len());
+                    }
+            }
+        vector sum(0, 0, 0);
+        for (vector const &d : g)
+            sum += d;
+        unit_vector const axis = nk::unit_of(sum);
+        double widest = 0.0;
+        for (vector const &d : g)
+            widest = std::max(widest, acos(std::min(1.0, std::max(-1.0, d % axis))));
+        bs3_surface_normcone const c = bs3_surface_normal_cone(s, 0);
+        EXPECT_EQ(c.axis.x(), axis.x()) << spans;
+        EXPECT_EQ(c.axis.y(), axis.y()) << spans;
+        EXPECT_EQ(c.axis.z(), axis.z()) << spans;
+        EXPECT_EQ(c.angle, widest > 0.5 * cone_pi ? cone_pi : widest + 1e-12) << spans;
+        position HP[6];
+        unit_vector HN[6];
+        ASSERT_TRUE(bs3_surface_hull_planes(s, HP, HN));
+        EXPECT_NEAR(HN[0].x(), axis.x(), 1e-15) << spans;
+        EXPECT_NEAR(HN[0].y(), axis.y(), 1e-15) << spans;
+        EXPECT_NEAR(HN[0].z(), axis.z(), 1e-15) << spans;
+        bs3_surface_delete(s);
     }
 }

@@ -2,12 +2,14 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/int_ell_sur.h"
+#include "intersct/kernint/intcusf/int_poly_sur.h"
 #include "intersct/kernint/intcusf/intcusf_errmod.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/surface/cone.h"
@@ -282,3 +284,41 @@ TEST_F(EllSur, CircleAcrossAStrip) {
 }
 
 }  // namespace
+
+// The plane cut works out where the ellipse's plane meets the plane by itself; its crossings
+// must be the general route's (the two rational halves of the ellipse against the plane), and
+// each record's low side the side the ellipse comes from.
+TEST_F(EllSur, PlaneCutMatchesTheGeneralRoute) {
+    struct cut {
+        char const *what;
+        ellipse e;
+        plane pl;
+    } const cuts[] = {
+        {"tilted circle", circle(position(0.3, -0.2, 0.1), normalise(vector(0.2, 1, 0.4)), 1.5),
+         plane(position(0, 0, 0), zax)},
+        {"ellipse, oblique plane", ellipse(position(1, 2, -0.5), normalise(vector(1, -1, 2)), vector(2, 2, 0), 0.4),
+         plane(position(0.5, 1.5, 0), normalise(vector(0.3, 0.1, 1)))},
+        {"nearly parallel", ellipse(position(0, 0, 0.01), normalise(vector(0, 0.05, 1)), vector(3, 0, 0), 0.7),
+         plane(position(0, 0, 0), zax)},
+        {"far from the origin", ellipse(position(1e3, -2e3, 5e2), normalise(vector(1, 0, 1)), vector(0, 4, 0), 0.5),
+         plane(position(1e3, -2e3, 5e2 + 1.0), normalise(vector(0, 0.3, 1)))},
+        {"missing", circle(position(0, 0, 3), yax, 2.0), plane(position(0, 0, 0), zax)},
+    };
+    for (cut const &c : cuts) {
+        curve_bounds b(c.e, nullptr, nullptr);
+        auto got = take(int_ell_pla(c.e, c.pl, b, NULL_REF));
+        std::vector<position> general;
+        for (int half = 0; half < 2; ++half)
+            for (auto const &g : take(int_poly_pla(ellipse_half(c.e, half), -1.0, 1.0, c.pl, resabs)))
+                general.push_back(g.point);
+        ASSERT_EQ(got.size(), general.size()) << c.what;
+        for (auto const &g : got) {
+            double nearest = 1e300;
+            for (position const &p : general)
+                nearest = std::min(nearest, (p - g.point).len());
+            EXPECT_LT(nearest, 1e-9 * (1.0 + (g.point - position(0, 0, 0)).len())) << c.what;
+            double const before = (c.e.eval_position(g.param - 1e-3) - c.pl.root_point) % c.pl.normal;
+            EXPECT_EQ(g.low_rel, before < 0.0 ? 1 : 2) << c.what;
+        }
+    }
+}

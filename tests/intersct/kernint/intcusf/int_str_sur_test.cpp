@@ -8,6 +8,9 @@
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/int_str_sur.h"
+#include "kernel/numeric/rat_poly_vec.h"
+#include "kernel/numeric/poly_vec.h"
+#include "intersct/kernint/intcusf/int_poly_sur.h"
 #include "intersct/kernint/intcusf/intcusf_errmod.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -125,8 +128,110 @@ TEST_F(StrSur, ClosedFormCases) {
         check(r);
 }
 
+// Lines across cylinders and cones, round and elliptical, against the general route (the line
+// as a polynomial through the cone's polynomial intersector): the same crossings in the same
+// order along the line, with the same sides.
+TEST_F(StrSur, LineAcrossAConeMatchesTheGeneralRoute) {
+    cone const oval_cylinder(ellipse(position(0.2, -0.1, 0), normalise(vector(0.1, 0, 1)), vector(1.5, 0, -0.15), 0.6),
+                             0.0, 1.0);
+    cone const oval_cone(ellipse(position(0, 0, 1), zax, vector(0.8, 0.6, 0), 0.5), 0.4, sqrt(1.0 - 0.16));
+    cone const hollow_cone = -cone45;
+    struct line_case {
+        char const *what;
+        cone const &co;
+        straight line;
+    } const cases[] = {
+        {"cylinder, oblique", cylinder1, straight(position(-5, 0.3, 0.1), normalise(vector(1, 0.05, 0.1)))},
+        {"cylinder, backwards", cylinder1, straight(position(5, -0.4, 2), normalise(vector(-1, 0.2, -0.3)))},
+        {"oval cylinder", oval_cylinder, straight(position(-4, 0.1, 0.5), normalise(vector(1, 0.1, 0.05)))},
+        {"cone, across", cone45, straight(position(-5, 0.2, 2), normalise(vector(1, 0.02, 0)))},
+        {"cone, steep", cone45, straight(position(0.3, -0.2, -3), normalise(vector(0.1, 0.05, 1)))},
+        {"cone, descending", cone45, straight(position(-3, 0.1, 2.5), normalise(vector(1, 0, -0.3)))},
+        {"hollow cone", hollow_cone, straight(position(-5, 0.2, 2), normalise(vector(1, 0.02, 0)))},
+        {"oval cone", oval_cone, straight(position(-4, 0.3, 2.5), normalise(vector(1, -0.1, 0.2)))},
+    };
+    for (line_case const &c : cases) {
+        double const T = 10.0;
+        curve_bounds b(nullptr, 0.0, nullptr, 0.0);
+        auto got = take(int_str_con(c.line, c.co, b, NULL_REF));
+        auto comp = [&](double p, double di) {
+            double const k[2] = {p, T * di};
+            return polynomial(2, k);
+        };
+        position const &P = c.line.root_point;
+        unit_vector const &d = c.line.direction;
+        rat_poly_vec const X(poly_vec(comp(P.x(), d.x()), comp(P.y(), d.y()), comp(P.z(), d.z())));
+        auto want = take(int_poly_con(X, -1.0, 1.0, c.co, resabs));
+        ASSERT_EQ(got.size(), want.size()) << c.what;
+        ASSERT_FALSE(got.empty()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_LT((got[i].point - want[i].point).len(), 1e-9) << c.what << " " << i;
+            EXPECT_NEAR(got[i].param, c.line.param(want[i].point), 1e-9) << c.what << " " << i;
+            EXPECT_EQ(got[i].low_rel, want[i].low_rel) << c.what << " " << i;
+            EXPECT_EQ(got[i].high_rel, want[i].high_rel) << c.what << " " << i;
+            if (i > 0) {
+                EXPECT_LT(got[i - 1].param, got[i].param) << c.what;
+            }
+        }
+    }
+}
+
 // The parallel test of a line with a plane: resabs over the size L (bounds or box) when L is
 // above 1, resnor otherwise.
+// Through the dispatch a line crossing a plane is cleaned once where the second clean-up would
+// change nothing; the list must be, bit for bit, the plane intersector's own cleaned list
+// cleaned again, with bounds off, on, unknown or missing, in a box or not, the crossing inside
+// the bounds, beyond them, shallow (fuzzy) or at a bound.
+TEST_F(StrSur, PlaneThroughTheDispatchIsCleanedAlike) {
+    plane const ground(position(0, 0, 0), zax);
+    box const near_box(position(-2, -2, -2), position(2, 2, 2)), far_box(position(5, 5, 5), position(6, 6, 6));
+    struct line_case {
+        char const *what;
+        straight line;
+        double t0, t1;
+    } const lines[] = {
+        {"steep", straight(position(0.3, 0.2, -5), normalise(vector(0.1, 0.2, 1))), -10.0, 10.0},
+        {"shallow", straight(position(0.0, 0.0, -0.01), normalise(vector(1, 0, 0.02))), -3.0, 3.0},
+        {"crossing beyond the end", straight(position(0, 0, -5), zax), -1.0, 1.0},
+        {"crossing at the start", straight(position(0, 0, -5), zax), 5.0, 7.0},
+        {"crossing at the end", straight(position(0.5, 0, -5), normalise(vector(0, 1, 1))), 0.0, 5.0 * sqrt(2.0)},
+        {"scaled", straight(position(1, 1, -3), normalise(vector(0.2, 0, 1)), 2.5), -4.0, 4.0},
+    };
+    for (line_case const &c : lines)
+        for (int kinds = 0; kinds < 5; ++kinds)
+            for (box const *region : {(box const *)nullptr, &near_box, &far_box}) {
+                box const &bx = region ? *region : NULL_REF;
+                position const a = c.line.eval_position(c.t0), b = c.line.eval_position(c.t1);
+                auto bounds = [&] {
+                    switch (kinds) {
+                    case 0: return curve_bounds(&a, c.t0, &b, c.t1);
+                    case 1: return curve_bounds(0, &a, c.t0, 0, &b, c.t1);
+                    case 2: return curve_bounds(1, &a, c.t0, 1, &b, c.t1);
+                    case 3: return curve_bounds(1, &a, c.t0, 0, &b, c.t1);
+                    default: return curve_bounds(&a, c.t0, nullptr, 0.0);
+                    }
+                };
+                curve_bounds b1 = bounds(), b2 = bounds();
+                auto got = take(int_cur_sur(c.line, ground, b1, bx));
+                curve_surf_int *own = int_str_pla(c.line, ground, b2, bx);
+                auto want = take(cleanup_list(own, c.line, ground, b2, bx));
+                ASSERT_EQ(got.size(), want.size()) << c.what << " " << kinds;
+                for (size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_EQ(got[i].point.x(), want[i].point.x()) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].point.y(), want[i].point.y()) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].point.z(), want[i].point.z()) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].param, want[i].param) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].low, want[i].low) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].high, want[i].high) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].fuzzy, want[i].fuzzy) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].low_rel, want[i].low_rel) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].high_rel, want[i].high_rel) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].uv.u, want[i].uv.u) << c.what << " " << kinds;
+                    EXPECT_EQ(got[i].uv.v, want[i].uv.v) << c.what << " " << kinds;
+                }
+            }
+}
+
 TEST_F(StrSur, PlaneParallelToleranceScalesWithSize) {
     double const slope = 1e-7;  // below resabs / 2, above resnor
     straight const line(position(0, 0, 0), normalise(vector(1, 0, slope)));

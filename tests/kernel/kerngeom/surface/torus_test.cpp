@@ -7,7 +7,9 @@
 #include <math.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "tests/kernel/kerngeom/surface/analytic_test_support.h"
@@ -271,6 +273,37 @@ TEST_F(Torus, EveryFormOnAGrid) {
             for (double x : {-2.5, 0.0, 2.0})
                 expect_near(vl->eval_position(x), at(t, w, x), 1e-12, fc.what);
         }
+    }
+}
+
+// Without a parameter to give back the test may answer from the tube's meridian circles; with
+// one it always goes through the foot. Both must agree, near the surface, on the axis, at the
+// apexes and far off.
+TEST_F(Torus, TestPointAgreesWithTheFoot) {
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> r(-1.0, 1.0);
+    for (form_case const &fc : every_form()) {
+        torus const &t = fc.t;
+        std::vector<position> pts;
+        for (par_pos const &uv : grid(sample_u(t), interval(-3.0, 3.0), 5)) {
+            position const P = at(t, uv.u, uv.v);
+            unit_vector const n = t.eval_normal(uv);
+            for (double d : {0.0, 0.5e-6, -0.9e-6, 1.5e-6, 2.5e-6, 1e-5, 0.3, -0.4})
+                pts.push_back(P + d * n);
+        }
+        for (double h : {0.0, 1e-7, 0.5, -2.0})
+            pts.push_back(t.centre + h * t.normal);
+        if (t.degenerate())
+            for (double s : {1.0, -1.0})
+                for (double e : {0.0, 0.8e-6, 3e-6})
+                    pts.push_back(t.centre + (s * (t.apex_dist() + e)) * t.normal);
+        for (int i = 0; i < 200; ++i)
+            pts.push_back(t.centre + 4.0 * vector(r(gen), r(gen), r(gen)));
+        for (position const &p : pts)
+            for (double tol : {0.0, 2e-6, 0.05}) {
+                par_pos uv;
+                EXPECT_EQ(t.test_point_tol(p, tol), t.test_point_tol(p, tol, NULL_REF, uv)) << fc.what;
+            }
     }
 }
 
