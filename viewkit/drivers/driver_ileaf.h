@@ -2,14 +2,9 @@
 // The Interleaf picture-file driver: an ASCII document with one frame a picture, sized in
 // inches so that the viewport fills the requested page area.
 
-#include <stdio.h>
+#include "viewkit/drivers/picture_file.h"
 
-#include "viewkit/view/driver_context.h"
-#include "viewkit/view/view3d.h"
-
-class driver_ileaf : public driver_context {
-    FILE *file_;
-    int colour_;
+class driver_ileaf : public picture_file_driver {
     unsigned int foreground_;
     int line_pattern_;
     int line_width_;
@@ -37,17 +32,12 @@ public:
     ~driver_ileaf() override;
 
     unsigned long get_driver_capabilities() override { return 3; }
-    int is_valid() override { return file_ != nullptr; }
     void set_viewport(int x, int y, int w, int h) override;
     void clear() override;
-    void flush() override;
     void set_foreground_color(unsigned int index) override;
     unsigned get_foreground_color() override { return foreground_; }
-    void set_background_color(unsigned int index) override;
     void set_background_rgb(rgb_color c) override;
-    unsigned get_background_color() override { return 7; }
     void set_foreground_to_background() override;
-    void set_drawing_mode(drawing_mode m) override;
     void set_line_style(line_style s) override;
     void set_line_width(int w) override;
     int set_text_font(char const *font) override;
@@ -60,7 +50,7 @@ public:
     void image_end() override;
 };
 
-class view_3d_Ileaf : public view3d {
+class view_3d_Ileaf : public picture_file_view<driver_ileaf> {
 public:
     view_3d_Ileaf();
     view_3d_Ileaf(view3d *base, char const *path, int colour, double width_mm, double height_mm);
