@@ -12,36 +12,33 @@ char const *const default_font = "wst:helvps";
 }  // namespace
 
 #define ILEAF_START_FIELDS                                                                                  \
-    foreground_(0), line_pattern_(0), line_width_(1), font_(copy_text(default_font)), text_size_(12),       \
-        page_width_(0), page_height_(0), x_offset_(0), y_offset_(0), scale_(0), object_number_(0),          \
-        group_number_(0), frame_empty_(1)
+    foreground_(0), line_pattern_(0), line_width_(1), font_(copy_text(default_font)), x_offset_(0),          \
+        y_offset_(0), object_number_(0), group_number_(0), frame_empty_(1)
 
-driver_ileaf::driver_ileaf() : picture_file_driver(), ILEAF_START_FIELDS {}
+driver_ileaf::driver_ileaf() : vector_file_driver(), ILEAF_START_FIELDS {}
 
 driver_ileaf::driver_ileaf(driver_context *source, char const *path, int colour, double width_mm,
                            double height_mm)
-    : picture_file_driver(source ? *source : window_less_driver()), ILEAF_START_FIELDS {
+    : vector_file_driver(source ? *source : window_less_driver()), ILEAF_START_FIELDS {
     start_file(path, colour, width_mm, height_mm);
 }
 
 driver_ileaf::driver_ileaf(char const *path, int colour, double width_mm, double height_mm)
-    : picture_file_driver(window_less_driver()), ILEAF_START_FIELDS {
+    : vector_file_driver(window_less_driver()), ILEAF_START_FIELDS {
     start_file(path, colour, width_mm, height_mm);
 }
 
 #undef ILEAF_START_FIELDS
 
 driver_ileaf::driver_ileaf(driver_ileaf const &o)
-    : picture_file_driver(o), foreground_(o.foreground_),
-      line_pattern_(o.line_pattern_), line_width_(o.line_width_), font_(copy_text(o.font_)),
-      text_size_(o.text_size_), page_width_(o.page_width_), page_height_(o.page_height_),
-      x_offset_(o.x_offset_), y_offset_(o.y_offset_), scale_(o.scale_), object_number_(o.object_number_),
-      group_number_(o.group_number_), frame_empty_(o.frame_empty_) {}
+    : vector_file_driver(o), foreground_(o.foreground_), line_pattern_(o.line_pattern_),
+      line_width_(o.line_width_), font_(copy_text(o.font_)), x_offset_(o.x_offset_), y_offset_(o.y_offset_),
+      object_number_(o.object_number_), group_number_(o.group_number_), frame_empty_(o.frame_empty_) {}
 
 driver_ileaf &driver_ileaf::operator=(driver_ileaf const &o) {
     if (this == &o)
         return *this;
-    picture_file_driver::operator=(o);
+    vector_file_driver::operator=(o);
     // The font name is copied.
     foreground_ = o.foreground_;
     line_pattern_ = o.line_pattern_;
@@ -49,12 +46,8 @@ driver_ileaf &driver_ileaf::operator=(driver_ileaf const &o) {
     char *font = copy_text(o.font_);
     delete[] font_;
     font_ = font;
-    text_size_ = o.text_size_;
-    page_width_ = o.page_width_;
-    page_height_ = o.page_height_;
     x_offset_ = o.x_offset_;
     y_offset_ = o.y_offset_;
-    scale_ = o.scale_;
     object_number_ = o.object_number_;
     group_number_ = o.group_number_;
     frame_empty_ = o.frame_empty_;
@@ -124,18 +117,7 @@ void driver_ileaf::frame_head() {
 
 void driver_ileaf::compute_scale() {
     x_offset_ = y_offset_ = 0;
-    int x = 0, y = 0, w = 0, h = 0;
-    get_viewport(x, y, w, h);
-    // An empty side of the viewport gives no ratio.
-    double const sx = w > 0 ? page_width_ / w : 0, sy = h > 0 ? page_height_ / h : 0;
-    scale_ = w > 0 && h > 0 ? (sx < sy ? sx : sy) : w > 0 ? sx : sy;
-    if (get_view3d())
-        get_view3d()->invalidate_ctm();
-}
-
-void driver_ileaf::set_viewport(int x, int y, int w, int h) {
-    driver_context::set_viewport(x, y, w, h);
-    compute_scale();
+    fit_page();
 }
 
 void driver_ileaf::clear() {
@@ -153,7 +135,6 @@ void driver_ileaf::set_foreground_color(unsigned int index) {
     foreground_ = index;
 }
 
-void driver_ileaf::set_background_rgb(rgb_color) {}
 
 void driver_ileaf::set_foreground_to_background() {
     get_view_context().set_foreground_color(7u);
@@ -182,13 +163,6 @@ int driver_ileaf::set_text_font(char const *font) {
     font_ = copy_text(font && *font ? font : default_font);
     get_view_context().set_text_font(font_);
     return 1;
-}
-
-void driver_ileaf::set_text_size(int s) {
-    if (s <= 0)
-        s = 12;
-    text_size_ = s;
-    driver_context::set_text_size(s);
 }
 
 int driver_ileaf::draw_polyline_2d(int n, float const *xy, int fill) {

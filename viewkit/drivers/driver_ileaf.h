@@ -4,21 +4,18 @@
 
 #include "viewkit/drivers/picture_file.h"
 
-class driver_ileaf : public picture_file_driver {
+class driver_ileaf : public vector_file_driver {
     unsigned int foreground_;
     int line_pattern_;
     int line_width_;
     char *font_;  // owned
-    int text_size_;
-    double page_width_, page_height_;
     int x_offset_, y_offset_;
-    double scale_;
     int object_number_;
     int group_number_;
     int frame_empty_;
 
     void start_file(char const *path, int colour, double width_mm, double height_mm);
-    void compute_scale();
+    void compute_scale() override;
     void frame_head();
 
 public:
@@ -32,16 +29,13 @@ public:
     ~driver_ileaf() override;
 
     unsigned long get_driver_capabilities() override { return 3; }
-    void set_viewport(int x, int y, int w, int h) override;
     void clear() override;
     void set_foreground_color(unsigned int index) override;
     unsigned get_foreground_color() override { return foreground_; }
-    void set_background_rgb(rgb_color c) override;
     void set_foreground_to_background() override;
     void set_line_style(line_style s) override;
     void set_line_width(int w) override;
     int set_text_font(char const *font) override;
-    void set_text_size(int s) override;
     int draw_polyline_2d(int n, float const *xy, int fill) override;
     int draw_text_2d(float x, float y, char const *text) override;
     void get_color_map(ColorMode &mode, int &r, int &g, int &b) override;

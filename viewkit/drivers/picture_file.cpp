@@ -1,6 +1,5 @@
 #include "viewkit/drivers/picture_file.h"
 
-#include <string.h>
 
 #include "kernel/kernutil/callback/obri_io.h"
 
@@ -9,15 +8,6 @@ FILE *open_picture_file(char const *path, char const *mode, char const *kind) {
     if (file == nullptr)
         fprintf(stderr, "Unable to open %s file %s\n", kind, path ? path : "");
     return file;
-}
-
-char *copy_text(char const *text) {
-    if (text == nullptr)
-        return nullptr;
-    size_t const n = strlen(text) + 1;
-    char *copy = new char[n];
-    memcpy(copy, text, n);
-    return copy;
 }
 
 picture_file_driver::picture_file_driver(picture_file_driver const &o)
@@ -56,6 +46,30 @@ void picture_file_driver::flush() {
 
 void picture_file_driver::set_background_color(unsigned int) {}
 void picture_file_driver::set_drawing_mode(drawing_mode) {}
+
+void vector_file_driver::fit_page() {
+    int x = 0, y = 0, w = 0, h = 0;
+    get_viewport(x, y, w, h);
+    // An empty side of the viewport gives no ratio.
+    double const sx = w > 0 ? page_width_ / w : 0, sy = h > 0 ? page_height_ / h : 0;
+    scale_ = w > 0 && h > 0 ? (sx < sy ? sx : sy) : w > 0 ? sx : sy;
+    if (get_view3d())
+        get_view3d()->invalidate_ctm();
+}
+
+void vector_file_driver::set_viewport(int x, int y, int w, int h) {
+    driver_context::set_viewport(x, y, w, h);
+    compute_scale();
+}
+
+void vector_file_driver::set_background_rgb(rgb_color) {}
+
+void vector_file_driver::set_text_size(int s) {
+    if (s <= 0)
+        s = 12;
+    text_size_ = s;
+    driver_context::set_text_size(s);
+}
 
 void raster_file_driver::set_foreground_color(unsigned int) {}
 int raster_file_driver::draw_polyline_2d(int, float const *, int) { return 0; }

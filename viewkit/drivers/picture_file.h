@@ -1,18 +1,16 @@
 #pragma once
-// What the picture-file drivers share: opening the file, owned copies of font names, the file and
-// colour flag every driver holds, and the views that own such a driver.
+// What the picture-file drivers share: opening the file, the file and colour flag every driver
+// holds, and the views that own such a driver. Font names are owned through copy_text.
 
 #include <stdio.h>
 
+#include "kernel/kernutil/heap/text_copy.h"
 #include "viewkit/view/driver_context.h"
 #include "viewkit/view/view3d.h"
 
 // The file opened for writing, or null after "Unable to open <kind> file <path>" on the
 // standard error stream.
 FILE *open_picture_file(char const *path, char const *mode, char const *kind);
-
-// A heap copy of text (null stays null), freed with delete[].
-char *copy_text(char const *text);
 
 // A driver writing one picture file. A copy writes nowhere: the file stays with the driver that
 // opened it, and is closed with it.
@@ -37,6 +35,29 @@ public:
     void set_background_color(unsigned int index) override;
     unsigned get_background_color() override { return 7; }
     void set_drawing_mode(drawing_mode m) override;
+};
+
+// A picture-file driver that draws lines and text on a page of a given size: the viewport is
+// scaled to fill the page.
+class vector_file_driver : public picture_file_driver {
+protected:
+    int text_size_;
+    double page_width_, page_height_;
+    double scale_;
+
+    vector_file_driver() : picture_file_driver(), text_size_(12), page_width_(0), page_height_(0), scale_(0) {}
+    explicit vector_file_driver(driver_context const &start)
+        : picture_file_driver(start), text_size_(12), page_width_(0), page_height_(0), scale_(0) {}
+    // On every change of viewport: places the viewport on the page, then fit_page().
+    virtual void compute_scale() = 0;
+    // The largest scale at which the viewport fits the page; the view's transforms are then invalid.
+    void fit_page();
+
+public:
+    void set_viewport(int x, int y, int w, int h) override;
+    void set_background_rgb(rgb_color c) override;
+    // A size not above 0 is taken as 12.
+    void set_text_size(int s) override;
 };
 
 // A picture-file driver that writes only from the image protocol: lines, points and text are
