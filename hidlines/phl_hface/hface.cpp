@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hidlines/phl_func/phl_errmod.h"
 #include "hidlines/phl_func/phl_utils.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_viewspac/view_space.h"
@@ -13,30 +14,12 @@
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/surface/torus.h"
-#include "kernel/kernutil/errorsys/errorsys.h"
 
 namespace {
 
 constinit HFACE *first_hface = nullptr;
 constinit HFACE *last_hface = nullptr;
 constinit int hface_count = 0;
-
-// Runs the evaluation under a trap (with the interrupt poll); false when it raised.
-template <class F>
-bool trapped(F const &work) {
-    bool ok = true;
-    error_begin();
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-    OBRIExceptionCheck("API");
-    work();
-    EXCEPTION_CATCH(false)
-    ok = false;
-    EXCEPTION_END_NO_RESIGNAL
-    }
-    error_end();
-    return ok;
-}
 
 unit_vector fallback_normal() { return unit_vector(1.0, 1.0, 1.0); }
 
@@ -65,21 +48,21 @@ HFACE::HFACE(FACE *f)
 
 unit_vector HFACE::normal(::position const &p, par_pos const &guess) const {
     unit_vector n = fallback_normal();
-    if (surface == nullptr || !trapped([&] { n = surface->point_normal(p, guess); }))
+    if (surface == nullptr || !phl_trapped([&] { n = surface->point_normal(p, guess); }))
         n = fallback_normal();
     return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
 }
 
 unit_vector HFACE::normal(par_pos const &uv) const {
     unit_vector n = fallback_normal();
-    if (surface == nullptr || !trapped([&] { n = surface->eval_normal(uv); }))
+    if (surface == nullptr || !phl_trapped([&] { n = surface->eval_normal(uv); }))
         n = fallback_normal();
     return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
 }
 
 par_pos HFACE::param(::position const &p, par_pos const &guess) const {
     par_pos uv(0.0, 0.0);
-    if (surface == nullptr || !trapped([&] { uv = surface->param(p, guess); }))
+    if (surface == nullptr || !phl_trapped([&] { uv = surface->param(p, guess); }))
         uv = par_pos(0.0, 0.0);
     return uv;
 }

@@ -52,20 +52,7 @@ void SEDGE::get_param_in_period(parameter &t) const {
 }
 
 int SEDGE::param_inside(parameter &t) const {
-    if (u_start - resabs < t && t < u_end + resabs)
-        return 1;
-    curve const *c = hedge ? hedge->curve : nullptr;
-    if (c == nullptr || !c->periodic())
-        return 0;
-    double const period = c->param_period();
-    if (!usable_period(period))
-        return 0;
-    if (t > u_end + resabs) {
-        t = shift_down_to(t, u_end + resabs, period);
-        return t > u_start - resabs;
-    }
-    t = shift_up_to(t, u_start - resabs, period);
-    return t < u_end + resabs;
+    return param_in_range(t, u_start, u_end, hedge ? hedge->curve : nullptr);
 }
 
 void SEDGE::part(parameter t, ENODE *node) {
