@@ -56,6 +56,35 @@ void *phl_cell_storage(size_t bytes);
     static void *operator new(size_t bytes) { return phl_cell_storage(bytes); }                  \
     static void operator delete(void *) {}
 
+// The records of one kind that own geometry, chained through their next in the order made and
+// numbered from 0 by count; the records' storage is the model's.
+template <class T>
+struct phl_geometry_list {
+    T *first = nullptr;
+    T *last = nullptr;
+    int count = 0;
+
+    void append(T *record) {
+        if (last)
+            last->next = record;
+        else
+            first = record;
+        last = record;
+        ++count;
+    }
+    // Deletes the geometry each record holds and empties the list.
+    template <class G>
+    void clear(G *T::*geometry) {
+        for (T *r = first; r; r = r->next) {
+            delete (r->*geometry);
+            r->*geometry = nullptr;
+        }
+        first = nullptr;
+        last = nullptr;
+        count = 0;
+    }
+};
+
 // A point where sub-edges start or end.
 class ENODE {
 public:

@@ -17,16 +17,14 @@
 
 namespace {
 
-constinit HFACE *first_hface = nullptr;
-constinit HFACE *last_hface = nullptr;
-constinit int hface_count = 0;
+constinit phl_geometry_list<HFACE> hfaces;
 
 unit_vector fallback_normal() { return unit_vector(1.0, 1.0, 1.0); }
 
 }  // namespace
 
 HFACE::HFACE(FACE *f)
-    : face(f), surface(nullptr), number(hface_count), sense(1), sfaces(nullptr), state(0), next(nullptr) {
+    : face(f), surface(nullptr), number(hfaces.count), sense(1), sfaces(nullptr), state(0), next(nullptr) {
     if (f && f->geometry()) {
         BODY *b = Phl_Utils::BodyOfEntity(f);
         TRANSFORM *t = b ? b->transform() : nullptr;
@@ -38,12 +36,7 @@ HFACE::HFACE(FACE *f)
             surface = f->geometry()->trans_surface();
         }
     }
-    if (last_hface)
-        last_hface->next = this;
-    else
-        first_hface = this;
-    last_hface = this;
-    ++hface_count;
+    hfaces.append(this);
 }
 
 unit_vector HFACE::normal(::position const &p, par_pos const &guess) const {
@@ -144,16 +137,8 @@ int HFACE::on_silhouette(::position const &p) const {
     return fabs(normal(p, NULL_REF) % direction_to_the_eye(p)) < 0.001;
 }
 
-HFACE *first_hface_of_list() { return first_hface; }
-HFACE *last_hface_of_list() { return last_hface; }
-int number_of_hfaces() { return hface_count; }
+HFACE *first_hface_of_list() { return hfaces.first; }
+HFACE *last_hface_of_list() { return hfaces.last; }
+int number_of_hfaces() { return hfaces.count; }
 
-void delete_list_of_hfaces() {
-    for (HFACE *f = first_hface; f; f = f->next) {
-        delete f->surface;
-        f->surface = nullptr;
-    }
-    first_hface = nullptr;
-    last_hface = nullptr;
-    hface_count = 0;
-}
+void delete_list_of_hfaces() { hfaces.clear(&HFACE::surface); }
