@@ -56,10 +56,10 @@ void *phl_cell_storage(size_t bytes);
     static void *operator new(size_t bytes) { return phl_cell_storage(bytes); }                  \
     static void operator delete(void *) {}
 
-// The records of one kind that own geometry, chained through their next in the order made and
-// numbered from 0 by count; the records' storage is the model's.
+// The records of one kind, chained through their next in the order made; count is how many have
+// joined, the number the next one takes where records are numbered. Their storage is the model's.
 template <class T>
-struct phl_geometry_list {
+struct phl_record_list {
     T *first = nullptr;
     T *last = nullptr;
     int count = 0;
@@ -72,16 +72,19 @@ struct phl_geometry_list {
         last = record;
         ++count;
     }
-    // Deletes the geometry each record holds and empties the list.
+    void clear() {
+        first = nullptr;
+        last = nullptr;
+        count = 0;
+    }
+    // Deletes the geometry each record owns first.
     template <class G>
     void clear(G *T::*geometry) {
         for (T *r = first; r; r = r->next) {
             delete (r->*geometry);
             r->*geometry = nullptr;
         }
-        first = nullptr;
-        last = nullptr;
-        count = 0;
+        clear();
     }
 };
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constinit phl_geometry_list<HEDGE> hedges;
+constinit phl_record_list<HEDGE> hedges;
 
 transf const &transform_of(BODY const *b) {
     TRANSFORM *t = b ? b->transform() : nullptr;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constinit phl_geometry_list<HFACE> hfaces;
+constinit phl_record_list<HFACE> hfaces;
 
 unit_vector fallback_normal() { return unit_vector(1.0, 1.0, 1.0); }
 

@@ -8,8 +8,7 @@
 
 namespace {
 
-constinit SEDGE *first_sedge = nullptr;
-constinit SEDGE *last_sedge = nullptr;
+constinit phl_record_list<SEDGE> sedges;
 
 void grow(SEDGE *s, position const &p) {
     double depth = 0.0;
@@ -34,11 +33,7 @@ SEDGE::SEDGE(HEDGE *h)
       next_of_hedge(nullptr),
       silhouette(0),
       state(0) {
-    if (last_sedge)
-        last_sedge->next = this;
-    else
-        first_sedge = this;
-    last_sedge = this;
+    sedges.append(this);
 }
 
 parameter SEDGE::u_mid() const { return parameter((u_start + u_end) / 2); }
@@ -167,10 +162,7 @@ INTER_OF_SEDGE::INTER_OF_SEDGE(SEDGE *owner, double at, SEDGE *o, double at_othe
     after->next = this;
 }
 
-SEDGE *first_sedge_of_list() { return first_sedge; }
-SEDGE *last_sedge_of_list() { return last_sedge; }
+SEDGE *first_sedge_of_list() { return sedges.first; }
+SEDGE *last_sedge_of_list() { return sedges.last; }
 
-void delete_list_of_sedges() {
-    first_sedge = nullptr;
-    last_sedge = nullptr;
-}
+void delete_list_of_sedges() { sedges.clear(); }
