@@ -2,19 +2,14 @@
 
 namespace {
 
-constinit COSEDGE *first_cosedge = nullptr;
-constinit COSEDGE *last_cosedge = nullptr;
+constinit phl_record_list<COSEDGE> cosedges;
 
 }  // namespace
 
 COSEDGE::COSEDGE(SEDGE *s, int sn)
     : next(nullptr), sedge(s), sloop(nullptr), partner(this), next_in_loop(nullptr), prev_in_loop(nullptr),
       sense(sn) {
-    if (last_cosedge)
-        last_cosedge->next = this;
-    else
-        first_cosedge = this;
-    last_cosedge = this;
+    cosedges.append(this);
     if (s->cosedge == nullptr) {
         s->cosedge = this;
     } else {
@@ -23,10 +18,7 @@ COSEDGE::COSEDGE(SEDGE *s, int sn)
     }
 }
 
-COSEDGE *first_cosedge_of_list() { return first_cosedge; }
-COSEDGE *last_cosedge_of_list() { return last_cosedge; }
+COSEDGE *first_cosedge_of_list() { return cosedges.first; }
+COSEDGE *last_cosedge_of_list() { return cosedges.last; }
 
-void delete_list_of_cosedges() {
-    first_cosedge = nullptr;
-    last_cosedge = nullptr;
-}
+void delete_list_of_cosedges() { cosedges.clear(); }

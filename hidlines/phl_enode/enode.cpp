@@ -2,20 +2,13 @@
 
 namespace {
 
-constinit ENODE *first_node = nullptr;
-constinit ENODE *last_node = nullptr;
-constinit int node_count = 0;
+constinit phl_record_list<ENODE> nodes;
 
 }  // namespace
 
 ENODE::ENODE(::position const &p, int k)
-    : next(nullptr), number(node_count), kind(k), position(p), visibility(0), sedges(nullptr) {
-    if (last_node)
-        last_node->next = this;
-    else
-        first_node = this;
-    last_node = this;
-    ++node_count;
+    : next(nullptr), number(nodes.count), kind(k), position(p), visibility(0), sedges(nullptr) {
+    nodes.append(this);
 }
 
 int ENODE::coincident_with(ENODE const *other) const {
@@ -47,19 +40,15 @@ SEDGE_TO_NODE::SEDGE_TO_NODE(ENODE *node, SEDGE *s) : sedge(s), next(nullptr) {
     }
 }
 
-ENODE *first_node_of_list() { return first_node; }
-ENODE *last_node_of_list() { return last_node; }
-int number_of_nodes() { return node_count; }
+ENODE *first_node_of_list() { return nodes.first; }
+ENODE *last_node_of_list() { return nodes.last; }
+int number_of_nodes() { return nodes.count; }
 
 ENODE *node_with_number(int n) {
-    for (ENODE *e = first_node; e; e = e->next)
+    for (ENODE *e = nodes.first; e; e = e->next)
         if (e->number == n)
             return e;
     return nullptr;
 }
 
-void delete_list_of_nodes() {
-    first_node = nullptr;
-    last_node = nullptr;
-    node_count = 0;
-}
+void delete_list_of_nodes() { nodes.clear(); }

@@ -1,6 +1,7 @@
 #include "hidlines/phl_geo_func/geo_func.h"
 
 #include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_func/phl_errmod.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/curve.h"
@@ -9,7 +10,6 @@
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/surface/torus.h"
-#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/transf.h"
 
 namespace {
@@ -33,23 +33,6 @@ curve const *curve_of(MEDGE const *m) {
 position point_of(MEDGE const *m, double t) { return curve_of(m)->eval_position(t, 0, get_phl_evaluation_flag()); }
 
 double along(MEDGE const *m, double lambda) { return m->u_start + lambda * (m->u_end - m->u_start); }
-
-// Runs the work under the kernel's frame (interrupt poll first); false when it raised.
-template <class F>
-bool in_frame(F const &work) {
-    bool ok = true;
-    error_begin();
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-    OBRIExceptionCheck("API");
-    work();
-    EXCEPTION_CATCH(false)
-    ok = false;
-    EXCEPTION_END_NO_RESIGNAL
-    }
-    error_end();
-    return ok;
-}
 
 int straight_and_ellipse(MEDGE *s, MEDGE *e, parameter *ts, parameter *te) {
     int const approx = get_phl_evaluation_flag();
@@ -284,7 +267,7 @@ int intersection_of_straight_and_elipse_in_space(MEDGE *s, MEDGE *e, parameter *
     if (line == nullptr || el == nullptr || el->type() != ellipse_type || ts == nullptr || te == nullptr)
         return 0;
     int result = 0;
-    if (!in_frame([&] { result = straight_and_ellipse(s, e, ts, te); }))
+    if (!phl_trapped([&] { result = straight_and_ellipse(s, e, ts, te); }))
         return 0;
     return result;
 }
@@ -293,7 +276,7 @@ int intersection_of_curve_and_curve_in_space(MEDGE *m1, MEDGE *m2, parameter *t1
     if (curve_of(m1) == nullptr || curve_of(m2) == nullptr || t1 == nullptr || t2 == nullptr)
         return 0;
     int result = 0;
-    if (!in_frame([&] { result = curve_and_curve(m1, m2, t1, t2); }))
+    if (!phl_trapped([&] { result = curve_and_curve(m1, m2, t1, t2); }))
         return 0;
     return result;
 }

@@ -56,6 +56,38 @@ void *phl_cell_storage(size_t bytes);
     static void *operator new(size_t bytes) { return phl_cell_storage(bytes); }                  \
     static void operator delete(void *) {}
 
+// The records of one kind, chained through their next in the order made; count is how many have
+// joined, the number the next one takes where records are numbered. Their storage is the model's.
+template <class T>
+struct phl_record_list {
+    T *first = nullptr;
+    T *last = nullptr;
+    int count = 0;
+
+    void append(T *record) {
+        if (last)
+            last->next = record;
+        else
+            first = record;
+        last = record;
+        ++count;
+    }
+    void clear() {
+        first = nullptr;
+        last = nullptr;
+        count = 0;
+    }
+    // Deletes the geometry each record owns first.
+    template <class G>
+    void clear(G *T::*geometry) {
+        for (T *r = first; r; r = r->next) {
+            delete (r->*geometry);
+            r->*geometry = nullptr;
+        }
+        clear();
+    }
+};
+
 // A point where sub-edges start or end.
 class ENODE {
 public:

@@ -14,9 +14,7 @@
 
 namespace {
 
-constinit HEDGE *first_hedge = nullptr;
-constinit HEDGE *last_hedge = nullptr;
-constinit int hedge_count = 0;
+constinit phl_record_list<HEDGE> hedges;
 
 transf const &transform_of(BODY const *b) {
     TRANSFORM *t = b ? b->transform() : nullptr;
@@ -26,16 +24,11 @@ transf const &transform_of(BODY const *b) {
 }  // namespace
 
 HEDGE::HEDGE(FACE *f, EDGE *e, ENODE *start, ENODE *end)
-    : next(nullptr), body(nullptr), face(f), edge(e), number(hedge_count), curve(nullptr), sedge(nullptr) {
+    : next(nullptr), body(nullptr), face(f), edge(e), number(hedges.count), curve(nullptr), sedge(nullptr) {
     body = f ? Phl_Utils::BodyOfEntity(f) : Phl_Utils::BodyOfEdge(e);
     if (e && e->geometry())
         curve = f ? e->geometry()->trans_curve() : e->geometry()->trans_curve(transform_of(body));
-    if (last_hedge)
-        last_hedge->next = this;
-    else
-        first_hedge = this;
-    last_hedge = this;
-    ++hedge_count;
+    hedges.append(this);
 
     sedge = new SEDGE(this);
     if (e && e->sense() == 1) {
@@ -53,26 +46,18 @@ HEDGE::HEDGE(FACE *f, EDGE *e, ENODE *start, ENODE *end)
     }
 }
 
-HEDGE *first_hedge_of_list() { return first_hedge; }
-HEDGE *last_hedge_of_list() { return last_hedge; }
-int number_of_hedges() { return hedge_count; }
+HEDGE *first_hedge_of_list() { return hedges.first; }
+HEDGE *last_hedge_of_list() { return hedges.last; }
+int number_of_hedges() { return hedges.count; }
 
 HEDGE *hedge_with_number(int n) {
-    for (HEDGE *h = first_hedge; h; h = h->next)
+    for (HEDGE *h = hedges.first; h; h = h->next)
         if (h->number == n)
             return h;
     return nullptr;
 }
 
-void delete_list_of_hedges() {
-    for (HEDGE *h = first_hedge; h; h = h->next) {
-        delete h->curve;
-        h->curve = nullptr;
-    }
-    first_hedge = nullptr;
-    last_hedge = nullptr;
-    hedge_count = 0;
-}
+void delete_list_of_hedges() { hedges.clear(&HEDGE::curve); }
 
 PART_OF_HEDGE::PART_OF_HEDGE(SEDGE *s)
     : next(nullptr), sedge(s), inter(nullptr), u_start(s->u_start), u_end(s->u_end), jump(0), visibility(0) {}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hidlines/phl_func/phl_errmod.h"
 #include "hidlines/phl_func/phl_utils.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_viewspac/view_space.h"
@@ -13,37 +14,17 @@
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerngeom/surface/torus.h"
-#include "kernel/kernutil/errorsys/errorsys.h"
 
 namespace {
 
-constinit HFACE *first_hface = nullptr;
-constinit HFACE *last_hface = nullptr;
-constinit int hface_count = 0;
-
-// Runs the evaluation under a trap (with the interrupt poll); false when it raised.
-template <class F>
-bool trapped(F const &work) {
-    bool ok = true;
-    error_begin();
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-    OBRIExceptionCheck("API");
-    work();
-    EXCEPTION_CATCH(false)
-    ok = false;
-    EXCEPTION_END_NO_RESIGNAL
-    }
-    error_end();
-    return ok;
-}
+constinit phl_record_list<HFACE> hfaces;
 
 unit_vector fallback_normal() { return unit_vector(1.0, 1.0, 1.0); }
 
 }  // namespace
 
 HFACE::HFACE(FACE *f)
-    : face(f), surface(nullptr), number(hface_count), sense(1), sfaces(nullptr), state(0), next(nullptr) {
+    : face(f), surface(nullptr), number(hfaces.count), sense(1), sfaces(nullptr), state(0), next(nullptr) {
     if (f && f->geometry()) {
         BODY *b = Phl_Utils::BodyOfEntity(f);
         TRANSFORM *t = b ? b->transform() : nullptr;
@@ -55,31 +36,26 @@ HFACE::HFACE(FACE *f)
             surface = f->geometry()->trans_surface();
         }
     }
-    if (last_hface)
-        last_hface->next = this;
-    else
-        first_hface = this;
-    last_hface = this;
-    ++hface_count;
+    hfaces.append(this);
 }
 
 unit_vector HFACE::normal(::position const &p, par_pos const &guess) const {
     unit_vector n = fallback_normal();
-    if (surface == nullptr || !trapped([&] { n = surface->point_normal(p, guess); }))
+    if (surface == nullptr || !phl_trapped([&] { n = surface->point_normal(p, guess); }))
         n = fallback_normal();
     return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
 }
 
 unit_vector HFACE::normal(par_pos const &uv) const {
     unit_vector n = fallback_normal();
-    if (surface == nullptr || !trapped([&] { n = surface->eval_normal(uv); }))
+    if (surface == nullptr || !phl_trapped([&] { n = surface->eval_normal(uv); }))
         n = fallback_normal();
     return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
 }
 
 par_pos HFACE::param(::position const &p, par_pos const &guess) const {
     par_pos uv(0.0, 0.0);
-    if (surface == nullptr || !trapped([&] { uv = surface->param(p, guess); }))
+    if (surface == nullptr || !phl_trapped([&] { uv = surface->param(p, guess); }))
         uv = par_pos(0.0, 0.0);
     return uv;
 }
@@ -161,16 +137,8 @@ int HFACE::on_silhouette(::position const &p) const {
     return fabs(normal(p, NULL_REF) % direction_to_the_eye(p)) < 0.001;
 }
 
-HFACE *first_hface_of_list() { return first_hface; }
-HFACE *last_hface_of_list() { return last_hface; }
-int number_of_hfaces() { return hface_count; }
+HFACE *first_hface_of_list() { return hfaces.first; }
+HFACE *last_hface_of_list() { return hfaces.last; }
+int number_of_hfaces() { return hfaces.count; }
 
-void delete_list_of_hfaces() {
-    for (HFACE *f = first_hface; f; f = f->next) {
-        delete f->surface;
-        f->surface = nullptr;
-    }
-    first_hface = nullptr;
-    last_hface = nullptr;
-    hface_count = 0;
-}
+void delete_list_of_hfaces() { hfaces.clear(&HFACE::surface); }

@@ -196,20 +196,7 @@ int MEDGE::part(parameter t) {
 }
 
 int MEDGE::param_inside(parameter &t) const {
-    if (u_start - resabs < t && t < u_end + resabs)
-        return 1;
-    curve const *c = curve_of(sedge);
-    if (c == nullptr || !c->periodic())
-        return 0;
-    double const period = c->param_period();
-    if (!usable_period(period))
-        return 0;
-    if (t > u_end + resabs) {
-        t = shift_down_to(t, u_end + resabs, period);
-        return t > u_start - resabs;
-    }
-    t = shift_up_to(t, u_start - resabs, period);
-    return t < u_end + resabs;
+    return param_in_range(t, u_start, u_end, curve_of(sedge));
 }
 
 MEDGE *medges_of_sedge(SEDGE *sedge) {

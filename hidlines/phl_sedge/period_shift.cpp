@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernutil/vector/param.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
 namespace {
 
 bool usable(double t, double limit, double period) {
@@ -35,4 +39,20 @@ double shift_up_to(double t, double limit, double period) {
     else if (r - period >= limit)
         r -= period;
     return r;
+}
+
+int param_in_range(parameter &t, double start, double end, curve const *c) {
+    if (start - resabs < t && t < end + resabs)
+        return 1;
+    if (c == nullptr || !c->periodic())
+        return 0;
+    double const period = c->param_period();
+    if (!usable_period(period))
+        return 0;
+    if (t > end + resabs) {
+        t = shift_down_to(t, end + resabs, period);
+        return t > start - resabs;
+    }
+    t = shift_up_to(t, start - resabs, period);
+    return t < end + resabs;
 }

@@ -8,3 +8,11 @@ double shift_down_to(double t, double limit, double period);
 double shift_up_to(double t, double limit, double period);
 // A period the shifts can use: above 0 and finite.
 bool usable_period(double period);
+
+class curve;
+class parameter;
+
+// 1 when t lies within resabs of [start, end]. Failing that, on a periodic curve t is moved by
+// whole periods to just past the nearer end of the range (by which the answer is found), and left
+// alone on any other.
+int param_in_range(parameter &t, double start, double end, curve const *c);

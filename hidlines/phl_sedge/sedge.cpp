@@ -8,8 +8,7 @@
 
 namespace {
 
-constinit SEDGE *first_sedge = nullptr;
-constinit SEDGE *last_sedge = nullptr;
+constinit phl_record_list<SEDGE> sedges;
 
 void grow(SEDGE *s, position const &p) {
     double depth = 0.0;
@@ -34,11 +33,7 @@ SEDGE::SEDGE(HEDGE *h)
       next_of_hedge(nullptr),
       silhouette(0),
       state(0) {
-    if (last_sedge)
-        last_sedge->next = this;
-    else
-        first_sedge = this;
-    last_sedge = this;
+    sedges.append(this);
 }
 
 parameter SEDGE::u_mid() const { return parameter((u_start + u_end) / 2); }
@@ -52,20 +47,7 @@ void SEDGE::get_param_in_period(parameter &t) const {
 }
 
 int SEDGE::param_inside(parameter &t) const {
-    if (u_start - resabs < t && t < u_end + resabs)
-        return 1;
-    curve const *c = hedge ? hedge->curve : nullptr;
-    if (c == nullptr || !c->periodic())
-        return 0;
-    double const period = c->param_period();
-    if (!usable_period(period))
-        return 0;
-    if (t > u_end + resabs) {
-        t = shift_down_to(t, u_end + resabs, period);
-        return t > u_start - resabs;
-    }
-    t = shift_up_to(t, u_start - resabs, period);
-    return t < u_end + resabs;
+    return param_in_range(t, u_start, u_end, hedge ? hedge->curve : nullptr);
 }
 
 void SEDGE::part(parameter t, ENODE *node) {
@@ -180,10 +162,7 @@ INTER_OF_SEDGE::INTER_OF_SEDGE(SEDGE *owner, double at, SEDGE *o, double at_othe
     after->next = this;
 }
 
-SEDGE *first_sedge_of_list() { return first_sedge; }
-SEDGE *last_sedge_of_list() { return last_sedge; }
+SEDGE *first_sedge_of_list() { return sedges.first; }
+SEDGE *last_sedge_of_list() { return sedges.last; }
 
-void delete_list_of_sedges() {
-    first_sedge = nullptr;
-    last_sedge = nullptr;
-}
+void delete_list_of_sedges() { sedges.clear(); }

@@ -2,8 +2,7 @@
 
 namespace {
 
-constinit SFACE *first_sface = nullptr;
-constinit SFACE *last_sface = nullptr;
+constinit phl_record_list<SFACE> sfaces;
 
 }  // namespace
 
@@ -15,17 +14,10 @@ SFACE::SFACE(HFACE *h, SLOOP *l)
     }
     if (l)
         l->sface = this;
-    if (last_sface)
-        last_sface->next = this;
-    else
-        first_sface = this;
-    last_sface = this;
+    sfaces.append(this);
 }
 
-SFACE *first_sface_of_list() { return first_sface; }
-SFACE *last_sface_of_list() { return last_sface; }
+SFACE *first_sface_of_list() { return sfaces.first; }
+SFACE *last_sface_of_list() { return sfaces.last; }
 
-void delete_list_of_sfaces() {
-    first_sface = nullptr;
-    last_sface = nullptr;
-}
+void delete_list_of_sfaces() { sfaces.clear(); }

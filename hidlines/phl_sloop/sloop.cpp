@@ -2,8 +2,7 @@
 
 namespace {
 
-constinit SLOOP *first_sloop = nullptr;
-constinit SLOOP *last_sloop = nullptr;
+constinit phl_record_list<SLOOP> sloops;
 
 bool curveless(COSEDGE const *c) { return c->sedge == nullptr || c->sedge->hedge == nullptr || c->sedge->hedge->curve == nullptr; }
 
@@ -39,17 +38,10 @@ SLOOP::SLOOP(COSEDGE *given) : next(nullptr), sface(nullptr), next_of_sface(null
     if (cosedge && curveless(cosedge))
         cosedge = nullptr;
 
-    if (last_sloop)
-        last_sloop->next = this;
-    else
-        first_sloop = this;
-    last_sloop = this;
+    sloops.append(this);
 }
 
-SLOOP *first_sloop_of_list() { return first_sloop; }
-SLOOP *last_sloop_of_list() { return last_sloop; }
+SLOOP *first_sloop_of_list() { return sloops.first; }
+SLOOP *last_sloop_of_list() { return sloops.last; }
 
-void delete_list_of_sloops() {
-    first_sloop = nullptr;
-    last_sloop = nullptr;
-}
+void delete_list_of_sloops() { sloops.clear(); }

@@ -135,38 +135,37 @@ int straight_straight(MEDGE *m1, MEDGE *m2, double *lambda1, double *lambda2) {
     return 1;
 }
 
+namespace {
+
+// The circle met by the line through p of slope k, the slope taken as the change in the b
+// coordinate a unit of the a coordinate: the quadratic is solved for a.
+int circle_and_line_along(par_pos const &c, double r, par_pos const &p, double k, double par_pos::*a,
+                          double par_pos::*b, par_pos &q1, par_pos &q2) {
+    double const m = p.*b - c.*b;
+    double const alpha = 1 + k * k;
+    double const beta = k * m - k * k * p.*a - c.*a;
+    double const gamma = c.*a * c.*a + m * m - 2 * k * m * p.*a + k * k * p.*a * p.*a - r * r;
+    double const delta = beta * beta - alpha * gamma;
+    if (delta < 0.0)
+        return 0;
+    double const root = sqrt(delta);
+    q1.*a = (-beta + root) / alpha;
+    q2.*a = (-beta - root) / alpha;
+    q1.*b = p.*b + (q1.*a - p.*a) * k;
+    q2.*b = p.*b + (q2.*a - p.*a) * k;
+    return 1;
+}
+
+}  // namespace
+
 int intersection_circle_and_straight(par_pos const &c, double r, par_pos const &p, par_vec const &d, par_pos &q1,
                                      par_pos &q2) {
     if (d.u == 0.0 && d.v == 0.0)
         return 0;
-    if (fabs(d.v) < fabs(d.u)) {
-        double const k = d.v / d.u, m = p.v - c.v;
-        double const alpha = 1 + k * k;
-        double const beta = k * m - k * k * p.u - c.u;
-        double const gamma = c.u * c.u + m * m - 2 * k * m * p.u + k * k * p.u * p.u - r * r;
-        double const delta = beta * beta - alpha * gamma;
-        if (delta < 0.0)
-            return 0;
-        double const root = sqrt(delta);
-        q1.u = (-beta + root) / alpha;
-        q2.u = (-beta - root) / alpha;
-        q1.v = p.v + (q1.u - p.u) * k;
-        q2.v = p.v + (q2.u - p.u) * k;
-    } else {
-        double const k = d.u / d.v, m = p.u - c.u;
-        double const alpha = 1 + k * k;
-        double const beta = k * m - k * k * p.v - c.v;
-        double const gamma = c.v * c.v + m * m - 2 * k * m * p.v + k * k * p.v * p.v - r * r;
-        double const delta = beta * beta - alpha * gamma;
-        if (delta < 0.0)
-            return 0;
-        double const root = sqrt(delta);
-        q1.v = (-beta + root) / alpha;
-        q2.v = (-beta - root) / alpha;
-        q1.u = p.u + (q1.v - p.v) * k;
-        q2.u = p.u + (q2.v - p.v) * k;
-    }
-    return 1;
+    // Solved along the axis the line runs more nearly along, so that the slope stays bounded.
+    if (fabs(d.v) < fabs(d.u))
+        return circle_and_line_along(c, r, p, d.v / d.u, &par_pos::u, &par_pos::v, q1, q2);
+    return circle_and_line_along(c, r, p, d.u / d.v, &par_pos::v, &par_pos::u, q1, q2);
 }
 
 int parameter_on_medge(MEDGE *m, par_pos const &centre, par_pos const &q, double *lambda) {

@@ -16,18 +16,9 @@ ATTRIB_RGB::ATTRIB_RGB(ENTITY *owner, rgb_color color) : ATTRIB_KW(owner), color
 void ATTRIB_RGB::set_color(rgb_color color) { backed_up_set(this, color_, color); }
 
 void ATTRIB_RGB::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
-    gi_entity_handler *handler = get_gi_entity_handler();
-    if (handler == nullptr)
-        return;
-    ENTITY *const owner = entity();
-    if (type == CREATE_BULLETIN) {
-        handler->roll_create(owner);
-    } else if (type == DELETE_BULLETIN) {
-        handler->roll_delete(owner);
-    } else if (type == CHANGE_BULLETIN && other != nullptr && is_ATTRIB_RGB(other)) {
-        if (static_cast<ATTRIB_RGB const *>(other)->color_ != color_)
-            handler->roll_update(owner);
-    }
+    report_colour_roll(entity(), type,
+                       other != nullptr && is_ATTRIB_RGB(other) &&
+                           static_cast<ATTRIB_RGB const *>(other)->color_ != color_);
 }
 
 void ATTRIB_RGB::split_owner(ENTITY *new_part) {

@@ -22,18 +22,9 @@ ATTRIB_COL *find_ATTRIB_COL(ENTITY const *entity) {
 void ATTRIB_COL::set_colour(int colour) { backed_up_set(this, colour_, colour); }
 
 void ATTRIB_COL::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
-    gi_entity_handler *handler = get_gi_entity_handler();
-    if (handler == nullptr)
-        return;
-    ENTITY *const owner = entity();
-    if (type == CREATE_BULLETIN) {
-        handler->roll_create(owner);
-    } else if (type == DELETE_BULLETIN) {
-        handler->roll_delete(owner);
-    } else if (type == CHANGE_BULLETIN && other != nullptr && is_ATTRIB_COL(other)) {
-        if (static_cast<ATTRIB_COL const *>(other)->colour_ != colour_)
-            handler->roll_update(owner);
-    }
+    report_colour_roll(entity(), type,
+                       other != nullptr && is_ATTRIB_COL(other) &&
+                           static_cast<ATTRIB_COL const *>(other)->colour_ != colour_);
 }
 
 void ATTRIB_COL::split_owner(ENTITY *new_part) {

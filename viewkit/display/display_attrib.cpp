@@ -70,6 +70,10 @@ void DISPLAY_ATTRIB::remove(rendering_context *context) {
         return;
     // Unlinked first: the context's erase may ask the attribute about its records.
     *at = r->next;
+    drop(r);
+}
+
+void DISPLAY_ATTRIB::drop(rendering_context_data *r) {
     if (cursor_ == r)
         cursor_ = nullptr;
     if (r->context && r->datum) {
@@ -83,14 +87,7 @@ void DISPLAY_ATTRIB::remove(rendering_context *context) {
 void DISPLAY_ATTRIB::erase_owner() {
     while (rendering_context_data *r = records_) {
         records_ = r->next;
-        if (cursor_ == r)
-            cursor_ = nullptr;
-        if (r->context && r->datum) {
-            if (auto_erase)
-                r->context->erase(entity(), r->datum);
-            r->context->remove_entity(entity(), r->datum);
-        }
-        delete r;
+        drop(r);
     }
     cursor_ = nullptr;
 }

@@ -29,6 +29,9 @@ class DISPLAY_ATTRIB : public ATTRIB_KW {
     rendering_context_data *find_data(rendering_context const *context) const;
     // Erases the owner from every context (while auto_erase is set), drops every datum.
     void erase_owner();
+    // An unlinked record goes: its context erases the owner (while auto_erase is set) and drops
+    // the datum; the cursor leaves it.
+    void drop(rendering_context_data *r);
 
 public:
     // Nonzero: dropping a record first erases the owner from the context's views.

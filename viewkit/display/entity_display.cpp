@@ -43,6 +43,17 @@ gi_entity_handler *get_gi_entity_handler() { return current_handler; }
 
 void set_gi_entity_handler(gi_entity_handler *handler) { current_handler = handler; }
 
+void report_colour_roll(ENTITY *owner, BULLETIN_TYPE type, int colour_differs) {
+    if (current_handler == nullptr)
+        return;
+    if (type == CREATE_BULLETIN)
+        current_handler->roll_create(owner);
+    else if (type == DELETE_BULLETIN)
+        current_handler->roll_delete(owner);
+    else if (type == CHANGE_BULLETIN && colour_differs)
+        current_handler->roll_update(owner);
+}
+
 DISPLAY_ATTRIB *find_display_attrib(ENTITY const *entity) {
     if (entity == nullptr)
         return nullptr;

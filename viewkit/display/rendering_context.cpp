@@ -193,44 +193,35 @@ void rendering_context::roll(ENTITY *entity) {
     display(entity, data);
 }
 
-void rendering_context::display(ENTITY *entity, void *data) {
+int rendering_context::in_each_view(ENTITY *entity, void *data,
+                                     void (rendering_context::*step)(ENTITY *, view3d *, void *)) {
     if (data == nullptr)
         data = find_data(entity);
     if (data == nullptr)
-        return;
+        return 0;
     int const light = is_light_entity(entity);
     viewport_iterator it(views_);
     while (view3d *view = it.next()) {
         view_context saved = view->get_view_context();
         // A light draws itself once the display lights exist.
         if (!light) {
-            display_in_view(entity, view, data);
+            (this->*step)(entity, view, data);
             view->flush();
         }
         view->set_view_context(saved);
     }
     flush_graphics();
-    if (is_toplevel(entity))
+    return 1;
+}
+
+void rendering_context::display(ENTITY *entity, void *data) {
+    if (in_each_view(entity, data, &rendering_context::display_in_view) && is_toplevel(entity))
         entlist_add(entity);
 }
 
 void rendering_context::erase(ENTITY *entity, void *data) {
-    if (data == nullptr)
-        data = find_data(entity);
-    if (data == nullptr)
-        return;
-    int const light = is_light_entity(entity);
-    viewport_iterator it(views_);
-    while (view3d *view = it.next()) {
-        view_context saved = view->get_view_context();
-        if (!light) {
-            erase_from_view(entity, view, data);
-            view->flush();
-        }
-        view->set_view_context(saved);
-    }
-    flush_graphics();
-    entlist_remove(entity);
+    if (in_each_view(entity, data, &rendering_context::erase_from_view))
+        entlist_remove(entity);
 }
 
 void rendering_context::highlight(ENTITY *entity, int on) {

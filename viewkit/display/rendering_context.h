@@ -51,6 +51,11 @@ class rendering_context {
 
     friend class RENDERING_MANAGER;
 
+    // Runs step for the entity in each view (a light is left to the display lights), giving each
+    // view its view context back after; then flushes the graphics. 0, and nothing done, where the
+    // entity has no data here.
+    int in_each_view(ENTITY *entity, void *data, void (rendering_context::*step)(ENTITY *, view3d *, void *));
+
 protected:
     virtual void entlist_add(ENTITY *entity);
     virtual void entlist_remove(ENTITY *entity);

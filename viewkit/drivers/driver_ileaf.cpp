@@ -12,53 +12,42 @@ char const *const default_font = "wst:helvps";
 }  // namespace
 
 #define ILEAF_START_FIELDS                                                                                  \
-    file_(nullptr), colour_(0), foreground_(0), line_pattern_(0), line_width_(1),                           \
-        font_(copy_text(default_font)), text_size_(12), page_width_(0), page_height_(0), x_offset_(0),     \
-        y_offset_(0), scale_(0), object_number_(0), group_number_(0), frame_empty_(1)
+    foreground_(0), line_pattern_(0), line_width_(1), font_(copy_text(default_font)), x_offset_(0),          \
+        y_offset_(0), object_number_(0), group_number_(0), frame_empty_(1)
 
-driver_ileaf::driver_ileaf() : driver_context(), ILEAF_START_FIELDS {}
+driver_ileaf::driver_ileaf() : vector_file_driver(), ILEAF_START_FIELDS {}
 
 driver_ileaf::driver_ileaf(driver_context *source, char const *path, int colour, double width_mm,
                            double height_mm)
-    : driver_context(source ? *source : window_less_driver()), ILEAF_START_FIELDS {
+    : vector_file_driver(source ? *source : window_less_driver()), ILEAF_START_FIELDS {
     start_file(path, colour, width_mm, height_mm);
 }
 
 driver_ileaf::driver_ileaf(char const *path, int colour, double width_mm, double height_mm)
-    : driver_context(window_less_driver()), ILEAF_START_FIELDS {
+    : vector_file_driver(window_less_driver()), ILEAF_START_FIELDS {
     start_file(path, colour, width_mm, height_mm);
 }
 
 #undef ILEAF_START_FIELDS
 
 driver_ileaf::driver_ileaf(driver_ileaf const &o)
-    : driver_context(o), file_(nullptr), colour_(o.colour_), foreground_(o.foreground_),
-      line_pattern_(o.line_pattern_), line_width_(o.line_width_), font_(copy_text(o.font_)),
-      text_size_(o.text_size_), page_width_(o.page_width_), page_height_(o.page_height_),
-      x_offset_(o.x_offset_), y_offset_(o.y_offset_), scale_(o.scale_), object_number_(o.object_number_),
-      group_number_(o.group_number_), frame_empty_(o.frame_empty_) {
-    set_window_handle(nullptr);
-}
+    : vector_file_driver(o), foreground_(o.foreground_), line_pattern_(o.line_pattern_),
+      line_width_(o.line_width_), font_(copy_text(o.font_)), x_offset_(o.x_offset_), y_offset_(o.y_offset_),
+      object_number_(o.object_number_), group_number_(o.group_number_), frame_empty_(o.frame_empty_) {}
 
 driver_ileaf &driver_ileaf::operator=(driver_ileaf const &o) {
     if (this == &o)
         return *this;
-    driver_context::operator=(o);
-    // The file stays this driver's own; the font name is copied.
-    set_window_handle((HWND)file_);
-    colour_ = o.colour_;
+    vector_file_driver::operator=(o);
+    // The font name is copied.
     foreground_ = o.foreground_;
     line_pattern_ = o.line_pattern_;
     line_width_ = o.line_width_;
     char *font = copy_text(o.font_);
     delete[] font_;
     font_ = font;
-    text_size_ = o.text_size_;
-    page_width_ = o.page_width_;
-    page_height_ = o.page_height_;
     x_offset_ = o.x_offset_;
     y_offset_ = o.y_offset_;
-    scale_ = o.scale_;
     object_number_ = o.object_number_;
     group_number_ = o.group_number_;
     frame_empty_ = o.frame_empty_;
@@ -67,18 +56,13 @@ driver_ileaf &driver_ileaf::operator=(driver_ileaf const &o) {
 
 driver_ileaf::~driver_ileaf() {
     delete[] font_;
-    if (file_) {
+    if (file_)
         obri_fprintf(file_, ")>\n");
-        fclose(file_);
-    }
 }
 
 void driver_ileaf::start_file(char const *path, int colour, double width_mm, double height_mm) {
-    file_ = open_picture_file(path, "w", "Interleaf");
-    set_window_handle((HWND)file_);
-    if (file_ == nullptr)
+    if (!open_file(path, "w", "Interleaf", colour))
         return;
-    colour_ = colour;
     page_width_ = width_mm > 0 ? width_mm / 25.4 : 8.5;
     page_height_ = height_mm > 0 ? height_mm / 25.4 : 11;
     if (page_width_ > 7.5)
@@ -133,18 +117,7 @@ void driver_ileaf::frame_head() {
 
 void driver_ileaf::compute_scale() {
     x_offset_ = y_offset_ = 0;
-    int x = 0, y = 0, w = 0, h = 0;
-    get_viewport(x, y, w, h);
-    // An empty side of the viewport gives no ratio.
-    double const sx = w > 0 ? page_width_ / w : 0, sy = h > 0 ? page_height_ / h : 0;
-    scale_ = w > 0 && h > 0 ? (sx < sy ? sx : sy) : w > 0 ? sx : sy;
-    if (get_view3d())
-        get_view3d()->invalidate_ctm();
-}
-
-void driver_ileaf::set_viewport(int x, int y, int w, int h) {
-    driver_context::set_viewport(x, y, w, h);
-    compute_scale();
+    fit_page();
 }
 
 void driver_ileaf::clear() {
@@ -155,11 +128,6 @@ void driver_ileaf::clear() {
     frame_empty_ = 1;
 }
 
-void driver_ileaf::flush() {
-    if (file_)
-        obri_fflush(file_);
-}
-
 void driver_ileaf::set_foreground_color(unsigned int index) {
     if (!colour_)
         return;
@@ -167,15 +135,11 @@ void driver_ileaf::set_foreground_color(unsigned int index) {
     foreground_ = index;
 }
 
-void driver_ileaf::set_background_color(unsigned int) {}
-void driver_ileaf::set_background_rgb(rgb_color) {}
 
 void driver_ileaf::set_foreground_to_background() {
     get_view_context().set_foreground_color(7u);
     foreground_ = 7;
 }
-
-void driver_ileaf::set_drawing_mode(drawing_mode) {}
 
 void driver_ileaf::set_line_style(line_style s) {
     driver_context::set_line_style(s);
@@ -199,13 +163,6 @@ int driver_ileaf::set_text_font(char const *font) {
     font_ = copy_text(font && *font ? font : default_font);
     get_view_context().set_text_font(font_);
     return 1;
-}
-
-void driver_ileaf::set_text_size(int s) {
-    if (s <= 0)
-        s = 12;
-    text_size_ = s;
-    driver_context::set_text_size(s);
 }
 
 int driver_ileaf::draw_polyline_2d(int n, float const *xy, int fill) {
@@ -287,23 +244,12 @@ void driver_ileaf::image_end() {
     frame_empty_ = 0;
 }
 
-view_3d_Ileaf::view_3d_Ileaf() : view3d() {
-    driver_ileaf *driver = new driver_ileaf();
-    set_driver_context(driver);
-    driver->set_view3d(this);
-}
+view_3d_Ileaf::view_3d_Ileaf() : picture_file_view() {}
 
 view_3d_Ileaf::view_3d_Ileaf(view3d *base, char const *path, int colour, double width_mm, double height_mm)
-    : view3d(*base) {
-    driver_ileaf *driver = new driver_ileaf(base->get_driver_context(), path, colour, width_mm, height_mm);
-    give_driver(driver);
-    driver->set_view3d(this);
-}
+    : picture_file_view(base, path, colour, width_mm, height_mm) {}
 
-view_3d_Ileaf::view_3d_Ileaf(char const *path, int colour, double width_mm, double height_mm) : view3d() {
-    driver_ileaf *driver = new driver_ileaf(path, colour, width_mm, height_mm);
-    set_driver_context(driver);
-    driver->set_view3d(this);
-}
+view_3d_Ileaf::view_3d_Ileaf(char const *path, int colour, double width_mm, double height_mm)
+    : picture_file_view(path, colour, width_mm, height_mm) {}
 
 view_3d_Ileaf::~view_3d_Ileaf() = default;

@@ -2,28 +2,20 @@
 // The Interleaf picture-file driver: an ASCII document with one frame a picture, sized in
 // inches so that the viewport fills the requested page area.
 
-#include <stdio.h>
+#include "viewkit/drivers/picture_file.h"
 
-#include "viewkit/view/driver_context.h"
-#include "viewkit/view/view3d.h"
-
-class driver_ileaf : public driver_context {
-    FILE *file_;
-    int colour_;
+class driver_ileaf : public vector_file_driver {
     unsigned int foreground_;
     int line_pattern_;
     int line_width_;
     char *font_;  // owned
-    int text_size_;
-    double page_width_, page_height_;
     int x_offset_, y_offset_;
-    double scale_;
     int object_number_;
     int group_number_;
     int frame_empty_;
 
     void start_file(char const *path, int colour, double width_mm, double height_mm);
-    void compute_scale();
+    void compute_scale() override;
     void frame_head();
 
 public:
@@ -37,21 +29,13 @@ public:
     ~driver_ileaf() override;
 
     unsigned long get_driver_capabilities() override { return 3; }
-    int is_valid() override { return file_ != nullptr; }
-    void set_viewport(int x, int y, int w, int h) override;
     void clear() override;
-    void flush() override;
     void set_foreground_color(unsigned int index) override;
     unsigned get_foreground_color() override { return foreground_; }
-    void set_background_color(unsigned int index) override;
-    void set_background_rgb(rgb_color c) override;
-    unsigned get_background_color() override { return 7; }
     void set_foreground_to_background() override;
-    void set_drawing_mode(drawing_mode m) override;
     void set_line_style(line_style s) override;
     void set_line_width(int w) override;
     int set_text_font(char const *font) override;
-    void set_text_size(int s) override;
     int draw_polyline_2d(int n, float const *xy, int fill) override;
     int draw_text_2d(float x, float y, char const *text) override;
     void get_color_map(ColorMode &mode, int &r, int &g, int &b) override;
@@ -60,7 +44,7 @@ public:
     void image_end() override;
 };
 
-class view_3d_Ileaf : public view3d {
+class view_3d_Ileaf : public picture_file_view<driver_ileaf> {
 public:
     view_3d_Ileaf();
     view_3d_Ileaf(view3d *base, char const *path, int colour, double width_mm, double height_mm);

@@ -3,62 +3,33 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "viewkit/drivers/picture_file.h"
 
-driver_pnm::driver_pnm() : driver_context(), file_(nullptr), colour_(0), binary_(0) {}
+driver_pnm::driver_pnm() : raster_file_driver(), binary_(0) {}
 
 driver_pnm::driver_pnm(driver_context *source, char const *path, int colour, int binary)
-    : driver_context(source ? *source : window_less_driver()), file_(nullptr), colour_(0), binary_(0) {
+    : raster_file_driver(source ? *source : window_less_driver()), binary_(0) {
     start_file(path, colour, binary);
 }
 
 driver_pnm::driver_pnm(char const *path, int colour, int binary)
-    : driver_context(), file_(nullptr), colour_(0), binary_(0) {
+    : raster_file_driver(), binary_(0) {
     start_file(path, colour, binary);
 }
 
 driver_pnm::driver_pnm(driver_pnm const &o)
-    : driver_context(o), file_(nullptr), colour_(o.colour_), binary_(o.binary_) {
-    set_window_handle(nullptr);
-}
+    : raster_file_driver(o), binary_(o.binary_) {}
 
 driver_pnm &driver_pnm::operator=(driver_pnm const &o) {
     if (this == &o)
         return *this;
-    driver_context::operator=(o);
-    // The file stays this driver's own.
-    set_window_handle((HWND)file_);
-    colour_ = o.colour_;
+    raster_file_driver::operator=(o);
     binary_ = o.binary_;
     return *this;
 }
 
-driver_pnm::~driver_pnm() {
-    if (file_)
-        fclose(file_);
-}
-
 void driver_pnm::start_file(char const *path, int colour, int binary) {
-    file_ = open_picture_file(path, binary ? "wb" : "w", "PNM");
-    set_window_handle((HWND)file_);
-    if (file_ == nullptr)
+    if (!open_file(path, binary ? "wb" : "w", "PNM", colour))
         return;
-    colour_ = colour;
     binary_ = binary;
-}
-
-void driver_pnm::flush() {
-    if (file_)
-        obri_fflush(file_);
-}
-
-void driver_pnm::set_foreground_color(unsigned int) {}
-void driver_pnm::set_background_color(unsigned int) {}
-void driver_pnm::set_drawing_mode(drawing_mode) {}
-int driver_pnm::draw_polyline_2d(int, float const *, int) { return 0; }
-int driver_pnm::draw_text_2d(float, float, char const *) { return 0; }
-
-void driver_pnm::get_color_map(ColorMode &mode, int &r, int &g, int &b) {
-    mode = colour_ ? COLOR_DIRECT : COLOR_GREY;
-    r = g = b = 256;
 }
 
 void driver_pnm::image_start(int, int, int width, int height) {
@@ -98,22 +69,11 @@ void driver_pnm::image_end() {
         obri_fprintf(file_, "\n");
 }
 
-view_3d_PNM::view_3d_PNM() : view3d() {
-    driver_pnm *driver = new driver_pnm();
-    set_driver_context(driver);
-    driver->set_view3d(this);
-}
+view_3d_PNM::view_3d_PNM() : picture_file_view() {}
 
-view_3d_PNM::view_3d_PNM(view3d *base, char const *path, int colour, int binary) : view3d(*base) {
-    driver_pnm *driver = new driver_pnm(base->get_driver_context(), path, colour, binary);
-    give_driver(driver);
-    driver->set_view3d(this);
-}
+view_3d_PNM::view_3d_PNM(view3d *base, char const *path, int colour, int binary)
+    : picture_file_view(base, path, colour, binary) {}
 
-view_3d_PNM::view_3d_PNM(char const *path, int colour, int binary) : view3d() {
-    driver_pnm *driver = new driver_pnm(path, colour, binary);
-    set_driver_context(driver);
-    driver->set_view3d(this);
-}
+view_3d_PNM::view_3d_PNM(char const *path, int colour, int binary) : picture_file_view(path, colour, binary) {}
 
 view_3d_PNM::~view_3d_PNM() = default;

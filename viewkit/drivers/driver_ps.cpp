@@ -11,42 +11,35 @@ char const *const default_font = "Helvetica";
 
 }  // namespace
 
-driver_ps::driver_ps()
-    : driver_context(), file_(nullptr), colour_(0), current_dash_(0), current_line_width_(10),
-      current_font_(copy_text(default_font)), pending_font_(nullptr), current_font_size_(-1), text_size_(12),
-      page_width_(0), page_height_(0), x_offset_(0), y_offset_(0), scale_(0), page_empty_(1) {}
+#define PS_START_FIELDS                                                                                              \
+    current_dash_(0), current_line_width_(10), current_font_(copy_text(default_font)), pending_font_(nullptr),       \
+        current_font_size_(-1), x_offset_(0), y_offset_(0), page_empty_(1)
+
+driver_ps::driver_ps() : vector_file_driver(), PS_START_FIELDS {}
 
 driver_ps::driver_ps(driver_context *source, char const *path, int colour, double width_mm, double height_mm)
-    : driver_context(source ? *source : window_less_driver()), file_(nullptr), colour_(0), current_dash_(0),
-      current_line_width_(10), current_font_(copy_text(default_font)), pending_font_(nullptr),
-      current_font_size_(-1), text_size_(12), page_width_(0), page_height_(0), x_offset_(0), y_offset_(0),
-      scale_(0), page_empty_(1) {
+    : vector_file_driver(source ? *source : window_less_driver()), PS_START_FIELDS {
     start_file(path, colour, width_mm, height_mm);
 }
 
 driver_ps::driver_ps(char const *path, int colour, double width_mm, double height_mm)
-    : driver_context(window_less_driver()), file_(nullptr), colour_(0), current_dash_(0), current_line_width_(10),
-      current_font_(copy_text(default_font)), pending_font_(nullptr), current_font_size_(-1), text_size_(12),
-      page_width_(0), page_height_(0), x_offset_(0), y_offset_(0), scale_(0), page_empty_(1) {
+    : vector_file_driver(window_less_driver()), PS_START_FIELDS {
     start_file(path, colour, width_mm, height_mm);
 }
 
+#undef PS_START_FIELDS
+
 driver_ps::driver_ps(driver_ps const &o)
-    : driver_context(o), file_(nullptr), colour_(o.colour_), current_dash_(o.current_dash_),
-      current_line_width_(o.current_line_width_), current_font_(copy_text(o.current_font_)),
-      pending_font_(copy_text(o.pending_font_)), current_font_size_(o.current_font_size_),
-      text_size_(o.text_size_), page_width_(o.page_width_), page_height_(o.page_height_),
-      x_offset_(o.x_offset_), y_offset_(o.y_offset_), scale_(o.scale_), page_empty_(o.page_empty_) {
-    set_window_handle(nullptr);
-}
+    : vector_file_driver(o), current_dash_(o.current_dash_), current_line_width_(o.current_line_width_),
+      current_font_(copy_text(o.current_font_)), pending_font_(copy_text(o.pending_font_)),
+      current_font_size_(o.current_font_size_), x_offset_(o.x_offset_), y_offset_(o.y_offset_),
+      page_empty_(o.page_empty_) {}
 
 driver_ps &driver_ps::operator=(driver_ps const &o) {
     if (this == &o)
         return *this;
-    driver_context::operator=(o);
-    // The file stays this driver's own; the font names are copied.
-    set_window_handle((HWND)file_);
-    colour_ = o.colour_;
+    vector_file_driver::operator=(o);
+    // The font names are copied.
     current_dash_ = o.current_dash_;
     current_line_width_ = o.current_line_width_;
     char *current = copy_text(o.current_font_), *pending = copy_text(o.pending_font_);
@@ -55,12 +48,8 @@ driver_ps &driver_ps::operator=(driver_ps const &o) {
     current_font_ = current;
     pending_font_ = pending;
     current_font_size_ = o.current_font_size_;
-    text_size_ = o.text_size_;
-    page_width_ = o.page_width_;
-    page_height_ = o.page_height_;
     x_offset_ = o.x_offset_;
     y_offset_ = o.y_offset_;
-    scale_ = o.scale_;
     page_empty_ = o.page_empty_;
     return *this;
 }
@@ -68,11 +57,8 @@ driver_ps &driver_ps::operator=(driver_ps const &o) {
 driver_ps::~driver_ps() {
     delete[] current_font_;
     delete[] pending_font_;
-    if (file_) {
-        if (!page_empty_)
-            obri_fprintf(file_, "\nshowpage\n");
-        fclose(file_);
-    }
+    if (file_ && !page_empty_)
+        obri_fprintf(file_, "\nshowpage\n");
 }
 
 void driver_ps::start_file(char const *path, int colour, double width_mm, double height_mm) {
@@ -122,16 +108,7 @@ void driver_ps::compute_scale() {
     get_viewport(x, y, w, h);
     x_offset_ = (float)(-x - w / 2);
     y_offset_ = (float)(-y - h / 2);
-    // An empty side of the viewport gives no ratio.
-    double const sx = w > 0 ? page_width_ / w : 0, sy = h > 0 ? page_height_ / h : 0;
-    scale_ = w > 0 && h > 0 ? (sx < sy ? sx : sy) : w > 0 ? sx : sy;
-    if (get_view3d())
-        get_view3d()->invalidate_ctm();
-}
-
-void driver_ps::set_viewport(int x, int y, int w, int h) {
-    driver_context::set_viewport(x, y, w, h);
-    compute_scale();
+    fit_page();
 }
 
 void driver_ps::put_point(char const *operation, float x, float y) {
@@ -144,11 +121,6 @@ void driver_ps::clear() {
     page_empty_ = 1;
 }
 
-void driver_ps::flush() {
-    if (file_)
-        obri_fflush(file_);
-}
-
 void driver_ps::set_foreground_rgb(rgb_color c) {
     if (!colour_ || c == get_view_context().get_foreground_color())
         return;
@@ -158,10 +130,7 @@ void driver_ps::set_foreground_rgb(rgb_color c) {
 }
 
 rgb_color driver_ps::get_foreground_rgb() { return get_view_context().get_foreground_color(); }
-void driver_ps::set_background_color(unsigned int) {}
-void driver_ps::set_background_rgb(rgb_color) {}
 void driver_ps::set_foreground_to_background() { set_foreground_color(7); }
-void driver_ps::set_drawing_mode(drawing_mode) {}
 
 void driver_ps::set_line_style(line_style s) {
     driver_context::set_line_style(s);
@@ -194,13 +163,6 @@ int driver_ps::set_text_font(char const *font) {
     pending_font_ = copy_text(font && *font ? font : default_font);
     get_view_context().set_text_font(pending_font_);
     return 1;
-}
-
-void driver_ps::set_text_size(int s) {
-    if (s <= 0)
-        s = 12;
-    text_size_ = s;
-    driver_context::set_text_size(s);
 }
 
 int driver_ps::draw_polyline_2d(int n, float const *xy, int fill) {
@@ -287,23 +249,12 @@ void driver_ps::image_end() {
     page_empty_ = 0;
 }
 
-view_3d_PS::view_3d_PS() : view3d() {
-    driver_ps *driver = new driver_ps();
-    set_driver_context(driver);
-    driver->set_view3d(this);
-}
+view_3d_PS::view_3d_PS() : picture_file_view() {}
 
 view_3d_PS::view_3d_PS(view3d *base, char const *path, int colour, double width_mm, double height_mm)
-    : view3d(*base) {
-    driver_ps *driver = new driver_ps(base->get_driver_context(), path, colour, width_mm, height_mm);
-    give_driver(driver);
-    driver->set_view3d(this);
-}
+    : picture_file_view(base, path, colour, width_mm, height_mm) {}
 
-view_3d_PS::view_3d_PS(char const *path, int colour, double width_mm, double height_mm) : view3d() {
-    driver_ps *driver = new driver_ps(path, colour, width_mm, height_mm);
-    set_driver_context(driver);
-    driver->set_view3d(this);
-}
+view_3d_PS::view_3d_PS(char const *path, int colour, double width_mm, double height_mm)
+    : picture_file_view(path, colour, width_mm, height_mm) {}
 
 view_3d_PS::~view_3d_PS() = default;

@@ -2,28 +2,20 @@
 // The PostScript picture-file driver: a program in millimetres, one page a picture, with the
 // viewport's centre on the page's origin and the viewport scaled to fill the page.
 
-#include <stdio.h>
+#include "viewkit/drivers/picture_file.h"
 
-#include "viewkit/view/driver_context.h"
-#include "viewkit/view/view3d.h"
-
-class driver_ps : public driver_context {
-    FILE *file_;
-    int colour_;
+class driver_ps : public vector_file_driver {
     int current_dash_;
     int current_line_width_;
     // The font in effect in the file, and the one asked for and not yet written; owned.
     char *current_font_;
     char *pending_font_;
     int current_font_size_;
-    int text_size_;
-    double page_width_, page_height_;
     float x_offset_, y_offset_;
-    double scale_;
     int page_empty_;
 
     void start_file(char const *path, int colour, double width_mm, double height_mm);
-    void compute_scale();
+    void compute_scale() override;
     void put_point(char const *operation, float x, float y);
 
 public:
@@ -37,21 +29,13 @@ public:
     ~driver_ps() override;
 
     unsigned long get_driver_capabilities() override { return 3; }
-    int is_valid() override { return file_ != nullptr; }
-    void set_viewport(int x, int y, int w, int h) override;
     void clear() override;
-    void flush() override;
     void set_foreground_rgb(rgb_color c) override;
     rgb_color get_foreground_rgb() override;
-    void set_background_color(unsigned int index) override;
-    void set_background_rgb(rgb_color c) override;
-    unsigned get_background_color() override { return 7; }
     void set_foreground_to_background() override;
-    void set_drawing_mode(drawing_mode m) override;
     void set_line_style(line_style s) override;
     void set_line_width(int w) override;
     int set_text_font(char const *font) override;
-    void set_text_size(int s) override;
     int draw_polyline_2d(int n, float const *xy, int fill) override;
     int draw_text_2d(float x, float y, char const *text) override;
     void get_color_map(ColorMode &mode, int &r, int &g, int &b) override;
@@ -60,7 +44,7 @@ public:
     void image_end() override;
 };
 
-class view_3d_PS : public view3d {
+class view_3d_PS : public picture_file_view<driver_ps> {
 public:
     view_3d_PS();
     view_3d_PS(view3d *base, char const *path, int colour, double width_mm, double height_mm);

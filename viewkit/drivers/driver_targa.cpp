@@ -4,12 +4,12 @@
 #include "viewkit/drivers/picture_file.h"
 
 driver_targa::driver_targa()
-    : driver_context(), file_(nullptr), colour_(0), run_length_(0), runs_(nullptr), id_length_(0),
+    : raster_file_driver(), run_length_(0), runs_(nullptr), id_length_(0),
       colour_map_type_(0), image_type_(0), first_entry_(0), map_length_(0), entry_size_(0), x_origin_(0),
       y_origin_(0), width_(0), height_(0), pixel_depth_(0), descriptor_(0), refused_(0) {}
 
 driver_targa::driver_targa(driver_context *source, char const *path, int colour, int run_length)
-    : driver_context(source ? *source : window_less_driver()), file_(nullptr), colour_(0), run_length_(0),
+    : raster_file_driver(source ? *source : window_less_driver()), run_length_(0),
       runs_(nullptr), id_length_(0), colour_map_type_(0), image_type_(0), first_entry_(0), map_length_(0),
       entry_size_(0), x_origin_(0), y_origin_(0), width_(0), height_(0), pixel_depth_(0), descriptor_(0),
       refused_(0) {
@@ -17,28 +17,23 @@ driver_targa::driver_targa(driver_context *source, char const *path, int colour,
 }
 
 driver_targa::driver_targa(char const *path, int colour, int run_length)
-    : driver_context(window_less_driver()), file_(nullptr), colour_(0), run_length_(0), runs_(nullptr),
+    : raster_file_driver(window_less_driver()), run_length_(0), runs_(nullptr),
       id_length_(0), colour_map_type_(0), image_type_(0), first_entry_(0), map_length_(0), entry_size_(0),
       x_origin_(0), y_origin_(0), width_(0), height_(0), pixel_depth_(0), descriptor_(0), refused_(0) {
     start_file(path, colour, run_length);
 }
 
 driver_targa::driver_targa(driver_targa const &o)
-    : driver_context(o), file_(nullptr), colour_(o.colour_), run_length_(o.run_length_), runs_(nullptr),
+    : raster_file_driver(o), run_length_(o.run_length_), runs_(nullptr),
       id_length_(o.id_length_), colour_map_type_(o.colour_map_type_), image_type_(o.image_type_),
       first_entry_(o.first_entry_), map_length_(o.map_length_), entry_size_(o.entry_size_),
       x_origin_(o.x_origin_), y_origin_(o.y_origin_), width_(o.width_), height_(o.height_),
-      pixel_depth_(o.pixel_depth_), descriptor_(o.descriptor_), refused_(0) {
-    set_window_handle(nullptr);
-}
+      pixel_depth_(o.pixel_depth_), descriptor_(o.descriptor_), refused_(0) {}
 
 driver_targa &driver_targa::operator=(driver_targa const &o) {
     if (this == &o)
         return *this;
-    driver_context::operator=(o);
-    // The file stays this driver's own.
-    set_window_handle((HWND)file_);
-    colour_ = o.colour_;
+    raster_file_driver::operator=(o);
     run_length_ = o.run_length_;
     id_length_ = o.id_length_, colour_map_type_ = o.colour_map_type_, image_type_ = o.image_type_;
     first_entry_ = o.first_entry_, map_length_ = o.map_length_, entry_size_ = o.entry_size_;
@@ -53,34 +48,14 @@ driver_targa &driver_targa::operator=(driver_targa const &o) {
 
 driver_targa::~driver_targa() {
     delete[] runs_;
-    if (file_)
-        fclose(file_);
 }
 
 void driver_targa::start_file(char const *path, int colour, int run_length) {
-    file_ = open_picture_file(path, "wb", "TARGA");
-    set_window_handle((HWND)file_);
-    if (file_ == nullptr)
+    if (!open_file(path, "wb", "TARGA", colour))
         return;
-    colour_ = colour;
     run_length_ = run_length;
 }
 
-void driver_targa::flush() {
-    if (file_)
-        obri_fflush(file_);
-}
-
-void driver_targa::set_foreground_color(unsigned int) {}
-void driver_targa::set_background_color(unsigned int) {}
-void driver_targa::set_drawing_mode(drawing_mode) {}
-int driver_targa::draw_polyline_2d(int, float const *, int) { return 0; }
-int driver_targa::draw_text_2d(float, float, char const *) { return 0; }
-
-void driver_targa::get_color_map(ColorMode &mode, int &r, int &g, int &b) {
-    mode = colour_ ? COLOR_DIRECT : COLOR_GREY;
-    r = g = b = 256;
-}
 
 namespace {
 
@@ -208,22 +183,12 @@ void driver_targa::image_end() {
     obri_fwrite(footer, 1, 26, file_);
 }
 
-view_3d_TARGA::view_3d_TARGA() : view3d() {
-    driver_targa *driver = new driver_targa();
-    set_driver_context(driver);
-    driver->set_view3d(this);
-}
+view_3d_TARGA::view_3d_TARGA() : picture_file_view() {}
 
-view_3d_TARGA::view_3d_TARGA(view3d *base, char const *path, int colour, int run_length) : view3d(*base) {
-    driver_targa *driver = new driver_targa(base->get_driver_context(), path, colour, run_length);
-    give_driver(driver);
-    driver->set_view3d(this);
-}
+view_3d_TARGA::view_3d_TARGA(view3d *base, char const *path, int colour, int run_length)
+    : picture_file_view(base, path, colour, run_length) {}
 
-view_3d_TARGA::view_3d_TARGA(char const *path, int colour, int run_length) : view3d() {
-    driver_targa *driver = new driver_targa(path, colour, run_length);
-    set_driver_context(driver);
-    driver->set_view3d(this);
-}
+view_3d_TARGA::view_3d_TARGA(char const *path, int colour, int run_length)
+    : picture_file_view(path, colour, run_length) {}
 
 view_3d_TARGA::~view_3d_TARGA() = default;

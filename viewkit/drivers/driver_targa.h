@@ -3,14 +3,10 @@
 // encoded, written from the image protocol. Lines, points and text are accepted and ignored.
 
 #include <stdint.h>
-#include <stdio.h>
 
-#include "viewkit/view/driver_context.h"
-#include "viewkit/view/view3d.h"
+#include "viewkit/drivers/picture_file.h"
 
-class driver_targa : public driver_context {
-    FILE *file_;
-    int colour_;
+class driver_targa : public raster_file_driver {
     int run_length_;
     // One int a pixel of a row while a run-length image is open.
     int *runs_;
@@ -37,18 +33,6 @@ public:
     ~driver_targa() override;
 
     unsigned long get_driver_capabilities() override { return 3; }
-    int is_valid() override { return file_ != nullptr; }
-    void flush() override;
-    void clear() override {}
-    void set_foreground_color(unsigned int index) override;
-    void set_background_color(unsigned int index) override;
-    unsigned get_foreground_color() override { return 0; }
-    unsigned get_background_color() override { return 7; }
-    void set_foreground_to_background() override {}
-    void set_drawing_mode(drawing_mode m) override;
-    int draw_polyline_2d(int n, float const *xy, int fill) override;
-    int draw_text_2d(float x, float y, char const *text) override;
-    void get_color_map(ColorMode &mode, int &r, int &g, int &b) override;
     // An image wider or taller than the header's 16 bits can hold is refused: nothing is written.
     void image_start(int x, int y, int width, int height) override;
     // A row longer than the image is cut to its width.
@@ -56,7 +40,7 @@ public:
     void image_end() override;
 };
 
-class view_3d_TARGA : public view3d {
+class view_3d_TARGA : public picture_file_view<driver_targa> {
 public:
     view_3d_TARGA();
     view_3d_TARGA(view3d *base, char const *path, int colour, int run_length);
