@@ -59,8 +59,9 @@ bool normalise(double v[3]) {
     double const n = sqrt(dot(v, v));
     if (!(n > 1e-30))
         return false;
+    double const inverse = 1 / n;
     for (int k = 0; k < 3; ++k)
-        v[k] /= n;
+        v[k] *= inverse;
     return true;
 }
 
@@ -157,7 +158,7 @@ class painter {
             double const ndl = std::max(0.0, dot(n, l));
             double h[3] = {l[0] + eye_dir[0], l[1] + eye_dir[1], l[2] + eye_dir[2]};
             double const ndh = normalise(h) ? std::max(0.0, dot(n, h)) : 0.0;
-            double const shine = pow(ndh, 10);
+            double const n2 = ndh * ndh, n4 = n2 * n2, shine = n4 * n4 * n2;  // ndh^10
             for (int k = 0; k < 3; ++k) {
                 diffuse[k] += t.colour[k] * ndl * f;
                 specular[k] += t.colour[k] * shine * f;
@@ -217,7 +218,7 @@ class painter {
         double const a = clamp01(s.opacity);
         for (int k = 0; k < 3; ++k) {
             double const v = a >= 1 ? rgb[k] : a * rgb[k] + (1 - a) * (px[k] / 255.0);
-            px[k] = (unsigned char)lround(255 * clamp01(v));
+            px[k] = (unsigned char)(255 * clamp01(v) + 0.5);  // round, the value not negative
         }
     }
 
@@ -245,36 +246,49 @@ class painter {
         int const i1 = int(std::clamp(ceil(hi_x), double(clip_[0]), double(clip_[2])));
         int const j0 = int(std::clamp(floor(lo_y), double(clip_[1]), double(clip_[3])));
         int const j1 = int(std::clamp(ceil(hi_y), double(clip_[1]), double(clip_[3])));
+        double const inverse_area = 1 / area;
         bool const own[3] = {owns_edge(q[1], q[2]), owns_edge(q[2], q[0]), owns_edge(q[0], q[1])};
+        // Edge k runs from corner k + 1 to corner k + 2: e = dx (py - ay) - dy (px - ax).
+        double ax[3], ay[3], dx[3], dy[3];
+        for (int k = 0; k < 3; ++k) {
+            projected const &a = q[(k + 1) % 3], &b = q[(k + 2) % 3];
+            ax[k] = a.x;
+            ay[k] = a.y;
+            dx[k] = b.x - a.x;
+            dy[k] = b.y - a.y;
+        }
         for (int j = j0; j < j1; ++j) {
             double const py = j + 0.5;
+            double const row[3] = {dx[0] * (py - ay[0]), dx[1] * (py - ay[1]), dx[2] * (py - ay[2])};
             for (int i = i0; i < i1; ++i) {
                 double const px = i + 0.5;
-                double e[3];
-                bool in = true;
-                for (int k = 0; k < 3 && in; ++k) {
-                    projected const &a = q[(k + 1) % 3], &b = q[(k + 2) % 3];
-                    e[k] = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-                    in = e[k] > 0 || (e[k] == 0 && own[k]);
-                }
-                if (!in)
+                double const e[3] = {row[0] - dy[0] * (px - ax[0]), row[1] - dy[1] * (px - ax[1]),
+                                     row[2] - dy[2] * (px - ax[2])};
+                if (!(e[0] > 0 || (e[0] == 0 && own[0])) || !(e[1] > 0 || (e[1] == 0 && own[1])) ||
+                    !(e[2] > 0 || (e[2] == 0 && own[2])))
                     continue;
-                double const b[3] = {e[0] / area, e[1] / area, e[2] / area};
+                double const b[3] = {e[0] * inverse_area, e[1] * inverse_area, e[2] * inverse_area};
                 if (!nearer(i, j, b[0] * q[0].key + b[1] * q[1].key + b[2] * q[2].key))
                     continue;
                 double pc[3] = {b[0] * q[0].w, b[1] * q[1].w, b[2] * q[2].w};
                 double const sum = pc[0] + pc[1] + pc[2];
-                if (sum > 0)
+                if (sum > 0) {
+                    double const inverse = 1 / sum;
                     for (double &x : pc)
-                        x /= sum;
-                double const *uvw = (s.modes & rwFORESHORTEN) != 0 ? pc : b;
-                double p[3], n[3], uv[2];
-                for (int k = 0; k < 3; ++k) {
-                    p[k] = pc[0] * cs[0]->p[k] + pc[1] * cs[1]->p[k] + pc[2] * cs[2]->p[k];
-                    n[k] = pc[0] * cs[0]->n[k] + pc[1] * cs[1]->n[k] + pc[2] * cs[2]->n[k];
+                        x *= inverse;
                 }
-                for (int k = 0; k < 2; ++k)
-                    uv[k] = uvw[0] * cs[0]->uv[k] + uvw[1] * cs[1]->uv[k] + uvw[2] * cs[2]->uv[k];
+                double const *uvw = (s.modes & rwFORESHORTEN) != 0 ? pc : b;
+                double p[3] = {0, 0, 0}, n[3] = {0, 0, 0}, uv[2] = {0, 0};
+                // Only what the colour needs: positions and normals for per-pixel light, (u, v)
+                // for a texture.
+                if (facet == nullptr)
+                    for (int k = 0; k < 3; ++k) {
+                        p[k] = pc[0] * cs[0]->p[k] + pc[1] * cs[1]->p[k] + pc[2] * cs[2]->p[k];
+                        n[k] = pc[0] * cs[0]->n[k] + pc[1] * cs[1]->n[k] + pc[2] * cs[2]->n[k];
+                    }
+                if (s.texture != nullptr)
+                    for (int k = 0; k < 2; ++k)
+                        uv[k] = uvw[0] * cs[0]->uv[k] + uvw[1] * cs[1]->uv[k] + uvw[2] * cs[2]->uv[k];
                 double rgb[3];
                 colour_at(s, facet, p, n, uv, rgb);
                 put(i, j, s, rgb);
