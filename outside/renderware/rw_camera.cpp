@@ -339,7 +339,7 @@ int RwDeviceControl(int code, long value, void *block, long size) {
 }
 
 int RwCopyCameraImage(RwCamera *camera, HDC dc) {
-    if (camera == nullptr)
+    if (camera == nullptr || rw_inner::objects().cameras.count(camera) == 0)
         return 0;
     int const width = camera->output_width > 0 ? camera->output_width : camera->width;
     int const height = camera->output_height > 0 ? camera->output_height : camera->height;

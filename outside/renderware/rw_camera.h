@@ -121,7 +121,7 @@ int RwDeviceControl(int code, long value, void *block, long size);
 // Camera role: copy the image to the device context at its origin, stretched by nearest pixel to
 // the output size (the device-control size for this one copy, else the camera's own): output
 // pixel (i, j) shows image pixel (i × width / output width, j × height / output height). 0 for a
-// null camera or a context that does not take the pixels.
+// camera not alive or a context that does not take the pixels.
 int RwCopyCameraImage(RwCamera *camera, HDC dc);
 
 }
