@@ -260,7 +260,20 @@ class painter {
         for (int j = j0; j < j1; ++j) {
             double const py = j + 0.5;
             double const row[3] = {dx[0] * (py - ay[0]), dx[1] * (py - ay[1]), dx[2] * (py - ay[2])};
-            for (int i = i0; i < i1; ++i) {
+            // The row's span from where each edge crosses it, a pixel wider on each side: the
+            // exact test below decides each pixel.
+            double lo = i0, hi = i1;
+            for (int k = 0; k < 3; ++k) {
+                if (!(fabs(dy[k]) > 1e-9))
+                    continue;
+                double const cross = ax[k] + row[k] / dy[k] - 0.5;  // pixel index where e = 0
+                if (dy[k] > 0)
+                    hi = std::min(hi, floor(cross) + 2);
+                else
+                    lo = std::max(lo, ceil(cross) - 1);
+            }
+            int const from = int(std::max(lo, double(i0))), to = int(std::min(hi, double(i1)));
+            for (int i = from; i < to; ++i) {
                 double const px = i + 0.5;
                 double const e[3] = {row[0] - dy[0] * (px - ax[0]), row[1] - dy[1] * (px - ax[1]),
                                      row[2] - dy[2] * (px - ax[2])};
