@@ -11,8 +11,10 @@
 //   [i, i + 1) × [j, j + 1); it is drawn when its centre is inside.
 // - Polygons are fanned into triangles from their first vertex and clipped at the near distance
 //   (perspective: never nearer than 0.00001); pixels beyond the far distance are not drawn.
-//   Triangles of zero area on screen draw nothing. A pixel centre exactly on an edge shared by
-//   two triangles is drawn by one only.
+//   Triangles of zero area on screen (below 1e-12 square pixels) draw nothing. A pixel centre
+//   exactly on an edge belongs to the triangle (taken with its corners clockwise on screen) whose
+//   edge runs down the image or, level, to the left, so that two triangles sharing the edge do
+//   not both draw it.
 // - Depth keeps the nearest; a tie keeps what was drawn first.
 // - Geometry sampling: solid fills; wire frame draws each polygon's edges one pixel wide (the
 //   pixels holding the points at each whole step along the longer screen axis); point cloud one
