@@ -9,8 +9,10 @@
 #include "outside/renderware/rw_types.h"
 
 struct rw_live_counts {
-    long clumps, polygons, materials, lights, rasters, textures, matrices;
-    long total() const { return clumps + polygons + materials + lights + rasters + textures + matrices; }
+    long clumps, polygons, materials, lights, rasters, textures, matrices, scenes, cameras;
+    long total() const {
+        return clumps + polygons + materials + lights + rasters + textures + matrices + scenes + cameras;
+    }
 };
 rw_live_counts rw_live_objects();
 

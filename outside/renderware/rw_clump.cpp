@@ -39,6 +39,7 @@ void destroy_tree(_clump *clump) {
         --r.polygons;
     }
     rw_inner::forget_open_clump(clump);
+    rw_inner::leave_scene(clump);
     delete clump;
     --r.clumps;
 }

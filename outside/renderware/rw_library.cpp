@@ -70,7 +70,10 @@ int RwOpen(char const *device) {
 void RwClose(void) {
     if (!library().open)
         return;
-    // Clumps first: their polygons give back the materials they hold.
+    // Scenes and cameras hold nothing they own; then clumps, whose polygons give back the
+    // materials they hold.
+    rw_inner::close_scenes();
+    rw_inner::close_cameras();
     rw_inner::close_modelling();
     rw_inner::close_clumps();
     rw_inner::close_materials();
@@ -123,7 +126,8 @@ int RwSetSecondLibrarySetting(int value) {
 rw_live_counts rw_live_objects() {
     rw_inner::registry const &r = rw_inner::objects();
     return {r.clumps, r.polygons, long(r.materials.size()), long(r.lights.size()), long(r.rasters.size()),
-            long(r.textures.size()), long(rw_inner::scratch_in_use())};
+            long(r.textures.size()), long(rw_inner::scratch_in_use()), long(r.scenes.size()),
+            long(r.cameras.size())};
 }
 
 bool rw_is_open() { return library().open; }

@@ -40,6 +40,7 @@ int RwDestroyLight(_rwlight *light) {
     // A light not alive (destroyed already) is not touched.
     if (light == nullptr || rw_inner::objects().lights.erase(light) == 0)
         return 0;
+    rw_inner::leave_scene(light);
     delete light;
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outside/renderware/rw_types.h"
+#include "outside/win32/win32_types.h"
 
 // The modelling state a polygon is given at its addition.
 struct rw_polygon_state {
@@ -40,6 +41,7 @@ struct _rwpolygon {
 
 struct _clump {
     _clump *parent = nullptr;
+    RwScene *scene = nullptr;  // the scene holding the clump, if any
     _clump *first_child = nullptr, *last_child = nullptr, *next_sibling = nullptr;
     std::vector<rw_vertex> vertices;
     std::vector<_rwpolygon *> polygons;
@@ -69,6 +71,7 @@ struct _rwlight {
     RwReal cone_angle = 45;
     int state = rwON;
     void *data = nullptr;
+    RwScene *scene = nullptr;  // the scene holding the light, if any
 };
 
 // A picture: rows from the top, each pixel red, green, blue.
@@ -87,6 +90,30 @@ struct RwMatrix4d {
     RwReal m[4][4];  // [row][column]
 };
 
+struct RwScene {
+    std::vector<_clump *> clumps;  // in order of addition, which is the order of drawing
+    std::vector<_rwlight *> lights;
+};
+
+struct RwCamera {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;  // rows from the top, red, green, blue
+    std::vector<double> depth;       // nearness of what each pixel shows: larger is nearer
+    int viewport[4] = {0, 0, 0, 0};  // x, y, width, height inside the image
+    int clear_region[4] = {0, 0, 0, 0};
+    RwReal background[3] = {0, 0, 0};
+    _RwRaster *backdrop = nullptr;  // not owned
+    RwReal position[3] = {0, 0, 0};
+    RwReal look_at[3] = {0, 0, -1};
+    RwReal look_up[3] = {0, 1, 0};
+    RwReal near_distance = 0.1f, far_distance = 1000;
+    int projection = 1;
+    RwReal window_width = 0.5f, window_height = 0.5f;  // half sizes
+    HWND window = nullptr;
+    bool updating = false;
+    int output_width = 0, output_height = 0;  // of the next copy; 0: the camera's size
+};
+
 namespace rw_inner {
 
 // Every object alive, so that close can destroy them and tests can count them.
@@ -97,6 +124,8 @@ struct registry {
     std::unordered_set<_rwlight *> lights;
     std::unordered_set<_RwRaster *> rasters;
     std::unordered_set<_RwTexture *> textures;
+    std::unordered_set<RwScene *> scenes;
+    std::unordered_set<RwCamera *> cameras;
 };
 registry &objects();
 
@@ -115,6 +144,19 @@ void close_materials();
 void close_lights();
 void close_rasters();
 void close_matrices();
+void close_scenes();
+void close_cameras();
+
+// A clump or light leaving whatever scene holds it (on its destruction); a raster destroyed
+// leaves every camera showing it as backdrop.
+void leave_scene(_clump *clump);
+void leave_scene(_rwlight *light);
+void forget_backdrop(_RwRaster *raster);
+
+// The camera between its begin and end of update, or null.
+RwCamera *current_camera();
+// Draws the scene's clumps into the camera's image.
+void draw_scene(RwScene const &scene, RwCamera &camera);
 int scratch_in_use();
 
 // A material's use given back; it goes at 0.

@@ -116,6 +116,7 @@ int RwDestroyRaster(_RwRaster *raster) {
     // A raster not alive (destroyed already) is not touched.
     if (raster == nullptr || rw_inner::objects().rasters.erase(raster) == 0)
         return 0;
+    rw_inner::forget_backdrop(raster);
     delete raster;
     return 1;
 }
