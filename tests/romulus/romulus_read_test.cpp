@@ -78,7 +78,7 @@ struct good_case {
     char const *file;
     double scale;
     int lumps, shells, faces, edges, vertices;
-    double volume;  // at scale 1
+    double volume;  // at scale 1; 0: the curved bodies, checked by their geometry below
 };
 
 class RomulusGood : public RomulusTest, public ::testing::WithParamInterface<good_case> {};
@@ -97,7 +97,9 @@ TEST_P(RomulusGood, BodyAsWritten) {
     EXPECT_EQ(c.faces, g.faces);
     EXPECT_EQ(c.edges, g.edges);
     EXPECT_EQ(c.vertices, g.vertices);
-    EXPECT_NEAR(volume_of(body), g.volume * g.scale * g.scale * g.scale, 1e-6 * g.volume * 8);
+    if (g.volume > 0) {  // the planar bodies: mass properties
+        EXPECT_NEAR(volume_of(body), g.volume * g.scale * g.scale * g.scale, 1e-6 * g.volume * 8);
+    }
     // Every point lies on each surface of its faces: the equations were scaled alike.
     for (SHELL *s = body->lump()->shell(); s; s = s->next())
         for (FACE *f = s->face(); f; f = f->next()) {
@@ -117,22 +119,48 @@ INSTANTIATE_TEST_SUITE_P(Files, RomulusGood,
                                            good_case{"cube.xmt", 2, 1, 1, 6, 12, 8, 1},
                                            good_case{"cube_gp.xmt", 1, 1, 1, 6, 12, 8, 1},
                                            good_case{"two_shells.xmt", 1, 1, 2, 12, 24, 16, 3},
-                                           good_case{"cylinder.xmt", 1, 1, 1, 3, 2, 2, 2 * M_PI},
-                                           good_case{"cylinder.xmt", 2, 1, 1, 3, 2, 2, 2 * M_PI},
-                                           good_case{"intersection.xmt", 1, 1, 1, 3, 2, 2, 2 * M_PI},
-                                           good_case{"intersection.xmt", 2, 1, 1, 3, 2, 2, 2 * M_PI}));
+                                           good_case{"cylinder.xmt", 1, 1, 1, 3, 2, 2, 0},
+                                           good_case{"cylinder.xmt", 2, 1, 1, 3, 2, 2, 0},
+                                           good_case{"intersection.xmt", 1, 1, 1, 3, 2, 2, 0},
+                                           good_case{"intersection.xmt", 2, 1, 1, 3, 2, 2, 0}));
 
-TEST_F(RomulusTest, CylinderSurfaceIsScaledCone) {
+// The cylinder's faces and edges, by closed form: a cone of radius 1 x scale between planes 2 x
+// scale apart, bounded by circles of that radius; the intersection track gives the same circle.
+class RomulusCylinder : public RomulusTest, public ::testing::WithParamInterface<std::tuple<char const *, double>> {};
+
+TEST_P(RomulusCylinder, ScaledGeometry) {
+    auto const [file, s] = GetParam();
     BODY *body = nullptr;
-    ASSERT_TRUE(read_text(data_file("cylinder.xmt"), 2, body).ok());
+    ASSERT_TRUE(read_text(data_file(file), s, body).ok());
     FACE *side = body->lump()->shell()->face();
+    ASSERT_NE(dynamic_cast<CONE *>(side->geometry()), nullptr);
     auto const &c = static_cast<cone const &>(side->geometry()->equation());
-    EXPECT_NEAR(c.base.major_axis.len(), 2, 1e-12);
+    EXPECT_NEAR(c.base.major_axis.len(), s, 1e-12);
     EXPECT_EQ(c.base.radius_ratio, 1);
     EXPECT_EQ(c.sine_angle, 0);
     EXPECT_EQ(c.cosine_angle, 1);
+    FACE *bottom = side->next(), *top = bottom->next();
+    auto const &pb = static_cast<plane const &>(bottom->geometry()->equation());
+    auto const &pt = static_cast<plane const &>(top->geometry()->equation());
+    EXPECT_NEAR((pt.root_point - pb.root_point) % pt.normal, 2 * s, 1e-12);
+    // Each circle edge: radius s about the axis, at height 0 or 2 s.
+    for (LOOP *l = side->loop(); l; l = l->next()) {
+        EDGE *e = l->start()->edge();
+        ASSERT_NE(e->geometry(), nullptr);
+        for (double t : {0.0, 1.0, 2.5}) {
+            interval const r = e->param_range();
+            position const p = e->geometry()->equation().eval_position(r.start_pt() + t / 3 * r.length());
+            EXPECT_NEAR(hypot(p.x(), p.y()), s, 1e-9);
+            EXPECT_TRUE(fabs(p.z()) < 1e-9 || fabs(p.z() - 2 * s) < 1e-9) << p.z();
+        }
+        EXPECT_NEAR(e->param_range().length(), 2 * M_PI, 1e-9);
+    }
     EXPECT_TRUE(api_del_entity(body).ok());
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, RomulusCylinder,
+                         ::testing::Combine(::testing::Values("cylinder.xmt", "intersection.xmt"),
+                                            ::testing::Values(1.0, 2.0)));
 
 // Files made from a good one by one change: each fails with its error, no body, nothing left
 // behind, the tables empty, the file as the reader left it.
