@@ -311,16 +311,24 @@ struct builder {
     void make_topology(BODY *&body) {
         rom_trace(DEBUG_FLOW, "\t\tCreating topology\n");
         int const nshells = by_se >= 0 ? rom_count(by.first, by_se) : 1;
-        for (int i = 0; i < nshells; ++i) {
-            int const shell_rec = by_se >= 0 ? rom_ptr(by.first, by_se, i, sh) : 0;
-            std::vector<FACE *> faces;
-            for (int f = fa.first; f < fa.first + fa.count; ++f) {
-                if (by_se >= 0) {
-                    if (fa_sl < 0 || rom_count(f, fa_sl) < 1 || rom_int(f, fa_sl) != shell_rec)
-                        continue;
-                }
-                faces.push_back(make_face(f));
+        // The faces of each shell record, in number order, found in one pass.
+        std::vector<std::vector<int>> of_shell(size_t(by_se >= 0 ? sh.count : 1));
+        for (int f = fa.first; f < fa.first + fa.count; ++f) {
+            if (by_se < 0) {
+                of_shell[0].push_back(f);
+                continue;
             }
+            if (fa_sl < 0 || rom_count(f, fa_sl) < 1)
+                continue;
+            int const sl = rom_int(f, fa_sl);
+            if (sh.holds(sl))
+                of_shell[size_t(sl - sh.first)].push_back(f);
+        }
+        for (int i = 0; i < nshells; ++i) {
+            int const k = by_se >= 0 ? rom_ptr(by.first, by_se, i, sh) - sh.first : 0;
+            std::vector<FACE *> faces;
+            for (int f : of_shell[size_t(k)])
+                faces.push_back(make_face(f));
             for (size_t k = 1; k < faces.size(); ++k)
                 faces[k - 1]->set_next(faces[k]);
             shells.push_back(new SHELL(faces.empty() ? nullptr : faces[0], nullptr, nullptr));
