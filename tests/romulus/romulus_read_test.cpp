@@ -122,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Files, RomulusGood,
                                            good_case{"cylinder.xmt", 1, 1, 1, 3, 2, 2, 0},
                                            good_case{"cylinder.xmt", 2, 1, 1, 3, 2, 2, 0},
                                            good_case{"intersection.xmt", 1, 1, 1, 3, 2, 2, 0},
-                                           good_case{"intersection.xmt", 2, 1, 1, 3, 2, 2, 0}));
+                                           good_case{"intersection.xmt", 2, 1, 1, 3, 2, 2, 0},
+                                           // Index 0 of the schema is a type like any other.
+                                           good_case{"ed_first.xmt", 1, 1, 1, 3, 2, 2, 0},
+                                           // No edge-use, curve or track types: the loop is the
+                                           // curveless closed edge of its one vertex.
+                                           good_case{"isolated_vertex.xmt", 3, 1, 1, 1, 1, 1, 0}));
 
 // The cylinder's faces and edges, by closed form: a cone of radius 1 x scale between planes 2 x
 // scale apart, bounded by circles of that radius; the intersection track gives the same circle.
@@ -159,7 +164,7 @@ TEST_P(RomulusCylinder, ScaledGeometry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RomulusCylinder,
-                         ::testing::Combine(::testing::Values("cylinder.xmt", "intersection.xmt"),
+                         ::testing::Combine(::testing::Values("cylinder.xmt", "intersection.xmt", "ed_first.xmt"),
                                             ::testing::Values(1.0, 2.0)));
 
 // Files made from a good one by one change: each fails with its error, no body, nothing left
