@@ -183,7 +183,7 @@ void header() {
 
 void schema_info() {
     rom_trace(DEBUG_FLOW, "\tReading schema information\n");
-    int const nrec_types = read_count(ROM_MAX_RECORDS, "scanf failed reading the number of record types\n");
+    int const nrec_types = read_count(ROM_MAX_VALUES, "scanf failed reading the number of record types\n");
     int nrecs = 0, nprops = 0;
     if (fscanf(input(), "%d %d", &nrecs, &nprops) != 2)
         read_failed("scanf failed reading the number of records ", "and properties\n");

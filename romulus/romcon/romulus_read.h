@@ -45,7 +45,8 @@ struct romulus_tables {
 };
 romulus_tables &rom_tables();
 
-// Caps on what one file may declare.
+// Caps on what one file may declare: records in all, and values of one property (also the cap
+// on record types and on the properties of one type).
 constexpr int ROM_MAX_RECORDS = 10000000;
 constexpr int ROM_MAX_VALUES = 1000000;
 
