@@ -307,3 +307,28 @@ TEST_F(RomulusTest, ReadFailureMessagesAtLevel20) {
         EXPECT_NE(out.text().find(c.message), std::string::npos) << c.message << "in\n" << out.text();
     }
 }
+
+// A text value runs on while a newline follows one of its tokens; the value after it still reads.
+TEST_F(RomulusTest, TextRunsOnOverNewlines) {
+    std::string const text = with_line(data_file("cube.xmt"), "3 0 81 1 9 face0 2", "3 0 81 1 9 face0\nmore\nlines 2");
+    BODY *body = nullptr;
+    outcome const r = read_text(text, 1, body);
+    ASSERT_TRUE(r.ok()) << find_err_ident(r.error_number());
+    EXPECT_EQ(rom_test::count_body(body).faces, 6);
+    EXPECT_TRUE(api_del_entity(body).ok());
+}
+
+// FA "RV" 1 reverses the face; any other value leaves it forward.
+TEST_F(RomulusTest, FaceSenseFromRv) {
+    for (int rv : {0, 1, 2, -1}) {
+        std::string const text =
+            with_line(data_file("cube.xmt"), "3 0 81 1 9 face0 2", "3 " + std::to_string(rv) + " 81 1 9 face0 2");
+        BODY *body = nullptr;
+        ASSERT_TRUE(read_text(text, 1, body).ok());
+        FACE *f = body->lump()->shell()->face();
+        EXPECT_EQ(f->sense(), rv == 1 ? 1 : 0) << rv;
+        for (f = f->next(); f; f = f->next())
+            EXPECT_EQ(f->sense(), 0);
+        EXPECT_TRUE(api_del_entity(body).ok());
+    }
+}
