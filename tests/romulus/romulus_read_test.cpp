@@ -332,3 +332,22 @@ TEST_F(RomulusTest, FaceSenseFromRv) {
         EXPECT_TRUE(api_del_entity(body).ok());
     }
 }
+
+// Two isolated vertex records on one point share one curveless edge.
+TEST_F(RomulusTest, IsolatedVerticesOnOnePointShareAnEdge) {
+    std::string const text = "two faces of one sphere\n\nbounded at one point\nby hand\nend\n5\n7 11\nSPHERE 1 0\n8\n"
+                             "BY 0\nFA 3\n RV 1 1\n SF 3 1\n VR 3 -1\nVR 4\n PT 3 1\n BE 3 1\n BV 3 1\n FE 3 1\n"
+                             "SF 2\n TY 1 1\n EQ 2 -1\nPT 1\n CO 2 3\n1 2 2 1 1 1\n"
+                             "1\n2 0 6 1 4\n3 1 6 1 5\n4 7 0 4 0\n5 7 0 5 0\n6 5 4 0 0 0 2\n7 2 0 0\n";
+    BODY *body = nullptr;
+    outcome const r = read_text(text, 1, body);
+    ASSERT_TRUE(r.ok()) << find_err_ident(r.error_number());
+    rom_test::counts const c = rom_test::count_body(body);
+    EXPECT_EQ(c.faces, 2);
+    EXPECT_EQ(c.edges, 1);
+    EXPECT_EQ(c.vertices, 1);
+    FACE *f = body->lump()->shell()->face();
+    EXPECT_EQ(f->loop()->start()->edge(), f->next()->loop()->start()->edge());
+    EXPECT_EQ(f->loop()->start()->edge()->geometry(), nullptr);
+    EXPECT_TRUE(api_del_entity(body).ok());
+}
