@@ -351,3 +351,16 @@ TEST_F(RomulusTest, IsolatedVerticesOnOnePointShareAnEdge) {
     EXPECT_EQ(f->loop()->start()->edge()->geometry(), nullptr);
     EXPECT_TRUE(api_del_entity(body).ok());
 }
+
+// Of two properties of one name the later counts.
+TEST_F(RomulusTest, LaterPropertyOfOneNameCounts) {
+    std::string text = with_line(data_file("cylinder.xmt"), "PT 1", "PT 2");
+    text = with_line(text, "  CO 2 3", "  CO 2 3\n  co 2 3");
+    text = with_line(with_line(text, "20 1 0 0", "20 9 9 9 1 0 0"), "21 1 0 2", "21 9 9 9 1 0 2");
+    BODY *body = nullptr;
+    outcome const r = read_text(text, 1, body);
+    ASSERT_TRUE(r.ok()) << find_err_ident(r.error_number());
+    VERTEX *v = body->lump()->shell()->face()->loop()->start()->edge()->start();
+    EXPECT_EQ((v->geometry()->coords() - position(1, 0, 0)).len(), 0);
+    EXPECT_TRUE(api_del_entity(body).ok());
+}
