@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(restore_text restore_binary restore_history law_parse bs3_curve_restore bs3_surface_restore renderware_raster)
+[ ${#targets[@]} -gt 0 ] || targets=(restore_text restore_binary restore_history law_parse bs3_curve_restore bs3_surface_restore renderware_raster read_romulus)
 dir=build/fuzz
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

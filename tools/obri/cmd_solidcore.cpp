@@ -159,27 +159,6 @@ int load(char const *path, loaded_model &m) {
 
 int fail(int error) { return error < 0 ? 1 : obri_fail(error); }
 
-// One line per top body: its kind and how many lumps, shells, faces, edges, vertices and
-// wires it holds.
-void print_body(int number, BODY *b) {
-    int lumps = 0, shells = 0, wires = 0;
-    for (WIRE *w = b->wire(); w; w = w->next())
-        ++wires;
-    for (LUMP *l = b->lump(); l; l = l->next()) {
-        ++lumps;
-        for (SHELL *s = l->shell(); s; s = s->next()) {
-            ++shells;
-            for (WIRE *w = s->wire(); w; w = w->next())
-                ++wires;
-        }
-    }
-    ENTITY_LIST faces, edges, vertices;
-    body_face_edge_vert(b, faces, edges, vertices);
-    printf("body %d: %s, lumps %d, shells %d, faces %d, edges %d, vertices %d, wires %d\n", number,
-           get_entity_type_string(b), lumps, shells, faces.iteration_count(), edges.iteration_count(),
-           vertices.iteration_count(), wires);
-}
-
 int run_info(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: obri info FILE\n");
@@ -294,3 +273,24 @@ obri_command options_cmd("options", "", run_options);
 obri_command info_cmd("info", "FILE", run_info);
 obri_command convert_cmd("convert", "IN OUT [--text|--binary] [--version N]", run_convert);
 }  // namespace
+
+// One line per top body: its kind and how many lumps, shells, faces, edges, vertices and
+// wires it holds.
+void print_body(int number, BODY *b) {
+    int lumps = 0, shells = 0, wires = 0;
+    for (WIRE *w = b->wire(); w; w = w->next())
+        ++wires;
+    for (LUMP *l = b->lump(); l; l = l->next()) {
+        ++lumps;
+        for (SHELL *s = l->shell(); s; s = s->next()) {
+            ++shells;
+            for (WIRE *w = s->wire(); w; w = w->next())
+                ++wires;
+        }
+    }
+    ENTITY_LIST faces, edges, vertices;
+    body_face_edge_vert(b, faces, edges, vertices);
+    printf("body %d: %s, lumps %d, shells %d, faces %d, edges %d, vertices %d, wires %d\n", number,
+           get_entity_type_string(b), lumps, shells, faces.iteration_count(), edges.iteration_count(),
+           vertices.iteration_count(), wires);
+}

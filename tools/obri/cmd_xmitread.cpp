@@ -1,0 +1,44 @@
+// Commands of the transmit-file reader: `romulus FILE [SCALE]` reads one body and prints the
+// body line of `obri info` for it.
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "kernel/kernapi/api/modeller.h"
+#include "romulus/xmitread.h"
+#include "tools/obri/obri_command.h"
+
+namespace {
+
+obri_library const xmitread_library("xmitread", initialize_romulus, terminate_romulus);
+
+int run_romulus(int argc, char **argv);
+obri_command const romulus_cmd("romulus", "FILE [SCALE]", run_romulus);
+
+int run_romulus(int argc, char **argv) {
+    if (argc != 2 && argc != 3)
+        return obri_usage(romulus_cmd);
+    double scale = 1;
+    if (argc == 3) {
+        char *end = nullptr;
+        scale = strtod(argv[2], &end);
+        if (end == argv[2] || *end != '\0' || !std::isfinite(scale) || scale <= 0)
+            return obri_usage(romulus_cmd);
+    }
+    api_start_modeller(0);
+    FILE *fp = fopen(argv[1], "r");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    BODY *body = nullptr;
+    outcome const r = api_read_romulus(fp, scale, body);
+    // A failure before the data leaves the file open; the program ends at once either way.
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    print_body(1, body);
+    return 0;
+}
+
+}  // namespace
