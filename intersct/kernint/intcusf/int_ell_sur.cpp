@@ -184,8 +184,9 @@ curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params
     if (delta <= a - resabs) {
         vector const v = back(sqrt(a * a - delta * delta) * u2);
         if (!params) {
-            curve_surf_int *out = new curve_surf_int(nullptr, F + v, 0.0, side(false), cur_surf_unknown);
-            return new curve_surf_int(out, F - v, 0.0, side(true), cur_surf_unknown);
+            list = new curve_surf_int(nullptr, F + v, 0.0, side(false), cur_surf_unknown);
+            list = new curve_surf_int(list, F - v, 0.0, side(true), cur_surf_unknown);
+            return held.release();
         }
         insert(list, record(e, F - v, side(true)));
         insert(list, record(e, F + v, side(false)));

@@ -291,8 +291,8 @@ curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &b
             debug_curve_surf_list("\tpoly intersection list:", list);
         for (curve_surf_int *c = list; c; c = c->next)
             c->param = c->low_param = c->high_param = s.param(c->point);
-        list = set_int_list_fuzz(list, s, tor);
-        list = fix_torus_apex(list, s, tor, region);
+        list = set_int_list_fuzz(held.release(), s, tor);
+        list = fix_torus_apex(held.release(), s, tor, region);
     } else if (fabs(dn) >= resnor) {
         // Parallel to the axis.
         vector const w = P0 - O;
