@@ -63,6 +63,16 @@ struct ff_list_owner {
     }
 };
 
+struct ef_list_owner {
+    edge_face_int *list = nullptr;
+    ~ef_list_owner() { delete_ef_int_list(list); }
+    edge_face_int *release() {
+        edge_face_int *l = list;
+        list = nullptr;
+        return l;
+    }
+};
+
 face_face_int *construct_ff_int(edge_face_int *ef, COEDGE *coedge, transf const &tr, double t,
                                 surf_surf_int const *ci, unsigned index, int where) {
     std::unique_ptr<face_face_int> ff(new face_face_int(t, ef, coedge, cont_on, tan_none));
@@ -351,17 +361,22 @@ face_face_int *insert_ff_int(face_face_int *ff, face_face_int *list) {
 
 edge_face_int *make_ef_int_list(curve_surf_int *list, EDGE *edge, curve_bounds const &bounds) {
     double const half = (bounds.end_param - bounds.start_param) * 0.5;
-    edge_face_int *head = nullptr, **tail = &head;
-    while (list) {
-        curve_surf_int *first = list;
+    // The records not yet grouped and the groups made are held: a raise at a new group frees both.
+    cs_list_owner rest;
+    rest.list = list;
+    ef_list_owner made;
+    edge_face_int *&head = made.list, **tail = &head;
+    while (rest.list) {
+        curve_surf_int *first = rest.list;
         curve_surf_int *last = first;
         while (last->next && (last->next->point - first->point).len() < resabs &&
                last->next->param - first->param <= half)
             last = last->next;
-        list = last->next;
+        edge_face_int *group = new edge_face_int(nullptr, edge, first);
+        rest.list = last->next;
         last->next = nullptr;
-        *tail = new edge_face_int(nullptr, edge, first);
-        tail = &(*tail)->next;
+        *tail = group;
+        tail = &group->next;
     }
     if (head == nullptr)
         return nullptr;
@@ -386,7 +401,7 @@ edge_face_int *make_ef_int_list(curve_surf_int *list, EDGE *edge, curve_bounds c
         tail_rec->int_point = bounds.end_point;
         tail_rec->param = bounds.end_param;
     }
-    return head;
+    return made.release();
 }
 
 edge_face_int *edge_ff_int(edge_face_int *list, COEDGE *coedge, transf const &tr, surf_surf_int *curves,

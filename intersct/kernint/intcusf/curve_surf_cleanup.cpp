@@ -151,6 +151,8 @@ void find_end_vertices(curve_surf_int *list, curve_bounds const &bounds) {
 option_header &fuzzy_angle_option() { return fuzzy_angle; }
 void curve_surf_cleanup_anchor() {}
 
+curve_surf_list_owner::~curve_surf_list_owner() { delete_curve_surf_list(list); }
+
 void delete_curve_surf_list(curve_surf_int *list) {
     while (list) {
         curve_surf_int *n = list->next;
@@ -159,8 +161,10 @@ void delete_curve_surf_list(curve_surf_int *list) {
     }
 }
 
-curve_surf_int *cleanup_list(curve_surf_int *list, curve const &cu, surface const &sf, curve_bounds const &bounds,
+curve_surf_int *cleanup_list(curve_surf_int *in, curve const &cu, surface const &sf, curve_bounds const &bounds,
                              box const &region) {
+    curve_surf_list_owner held(in);
+    curve_surf_int *&list = held.list;
     if (!list)
         return nullptr;
     if (at_level(35))
@@ -181,8 +185,8 @@ curve_surf_int *cleanup_list(curve_surf_int *list, curve const &cu, surface cons
     for (curve_surf_int *r = list; r; r = r->next)
         if (!r->fuzzy)
             set_record_fuzz(r, cu, sf);
-    list = trim_list_to_bounds(list, bounds, cu);
-    return trim_list_to_box(list, cu, region);
+    list = trim_list_to_bounds(held.release(), bounds, cu);
+    return trim_list_to_box(held.release(), cu, region);
 }
 
 curve_surf_int *fixup_param_reordering(curve_surf_int *list, double s, double e, double period) {
@@ -233,10 +237,12 @@ curve_surf_int *fixup_param_reordering(curve_surf_int *list, double s, double e,
     return moved;
 }
 
-curve_surf_int *trim_list_to_bounds(curve_surf_int *list, curve_bounds const &bounds, curve const &cu) {
+curve_surf_int *trim_list_to_bounds(curve_surf_int *in, curve_bounds const &bounds, curve const &cu) {
+    curve_surf_list_owner held(in);
+    curve_surf_int *&list = held.list;
     bool const has_s = bounds.start_kind != bound_none, has_e = bounds.end_kind != bound_none;
     if (!list || (!has_s && !has_e))
-        return list;
+        return held.release();
     double const s = bounds.start_param, e = bounds.end_param;
     bool const trace = at_level(35);
     if (trace)
@@ -331,7 +337,7 @@ curve_surf_int *trim_list_to_bounds(curve_surf_int *list, curve_bounds const &bo
         if (trace)
             trace_list("\tafter adding coincident ends:\n", list);
     }
-    return list;
+    return held.release();
 }
 
 bool test_cs_int_in_box(curve_surf_int const *rec, curve const &cu, box const &region) {
@@ -365,8 +371,10 @@ bool test_cs_int_in_box(curve_surf_int const *rec, curve const &cu, box const &r
     return false;
 }
 
-curve_surf_int *trim_list_to_box(curve_surf_int *list, curve const &cu, box const &region) {
-    curve_surf_int *head = list, **at = &head;
+curve_surf_int *trim_list_to_box(curve_surf_int *in, curve const &cu, box const &region) {
+    curve_surf_list_owner held(in);
+    curve_surf_int *&list = held.list;
+    curve_surf_int **at = &list;
     while (curve_surf_int *r = *at) {
         if (test_cs_int_in_box(r, cu, region)) {
             at = &r->next;
@@ -380,7 +388,7 @@ curve_surf_int *trim_list_to_box(curve_surf_int *list, curve const &cu, box cons
             delete r;
         }
     }
-    return head;
+    return held.release();
 }
 
 void set_int_fuzz(curve_surf_int *rec, curve const &cu, surface const &sf) {
@@ -435,11 +443,13 @@ void set_int_fuzz(curve_surf_int *rec, curve const &cu, surface const &sf) {
     rec->high_param = t + dt;
 }
 
-curve_surf_int *set_int_list_fuzz(curve_surf_int *list, curve const &cu, surface const &sf) {
+curve_surf_int *set_int_list_fuzz(curve_surf_int *in, curve const &cu, surface const &sf) {
+    curve_surf_list_owner held(in);
+    curve_surf_int *&list = held.list;
     for (curve_surf_int *r = list; r; r = r->next)
         set_int_fuzz(r, cu, sf);
     if (!list || !list->next)
-        return list;
+        return held.release();
     double const period = cu.periodic() ? cu.param_period() : 0.0;
     curve_surf_int *prev = nullptr;
     for (curve_surf_int *r = list; r; prev = r, r = r->next) {
@@ -481,10 +491,10 @@ curve_surf_int *set_int_list_fuzz(curve_surf_int *list, curve const &cu, surface
                 r->next = list;
                 list = r;
             }
-            return list;
+            return held.release();
         }
     }
-    return list;
+    return held.release();
 }
 
 curve_surf_int *adjust_periodic_list(curve_surf_int *list, curve const &cu) {

@@ -11,6 +11,22 @@ class curve;
 class surface;
 class option_header;
 
+// A list being built or cleaned up: a raise deletes its records; release() hands it on.
+struct curve_surf_list_owner {
+    curve_surf_int *list = nullptr;
+    curve_surf_list_owner() = default;
+    explicit curve_surf_list_owner(curve_surf_int *l) : list(l) {}
+    curve_surf_list_owner(curve_surf_list_owner const &) = delete;
+    curve_surf_list_owner &operator=(curve_surf_list_owner const &) = delete;
+    ~curve_surf_list_owner();
+    curve_surf_int *release() {
+        curve_surf_int *l = list;
+        list = nullptr;
+        return l;
+    }
+};
+
+// Each operation below that takes a list owns it: a raise part-way deletes what it held.
 // The whole clean-up: fuzz, then the bounds, then the box (NULL_REF: none).
 curve_surf_int *cleanup_list(curve_surf_int *list, curve const &cu, surface const &sf, curve_bounds const &bounds,
                              box const &region = NULL_REF);

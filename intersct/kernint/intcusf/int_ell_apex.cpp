@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_ell_sur.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/cone.h"
@@ -76,16 +77,17 @@ vector in_plane_curvature(vector const &k, unit_vector const &u, unit_vector con
 
 }  // namespace
 
-curve_surf_int *fix_cone_apex(curve_surf_int *list, curve const &cu, cone const &co, box const &region) {
+curve_surf_int *fix_cone_apex(curve_surf_int *in, curve const &cu, cone const &co, box const &region) {
+    curve_surf_list_owner held(in);
     double const s = co.sine_angle, c = co.cosine_angle;
     if (fabs(s) < resnor)
-        return list;
+        return held.release();
     ellipse const &base = co.base;
     unit_vector const &Nc = base.normal;
     position const A = base.centre - Nc * (base.major_axis.len() * c / s);
     parameter t(0.0);
     if (!(A << region) || !cu.test_point(A, NULL_REF, t))
-        return list;
+        return held.release();
     unit_vector const u = cu.point_direction(A, t);
     double const alpha = atan2(fabs(s), fabs(c));
     double const beta = atan2((u * Nc).len(), fabs(u % Nc));
@@ -110,12 +112,16 @@ curve_surf_int *fix_cone_apex(curve_surf_int *list, curve const &cu, cone const 
                 l = q;
         }
     }
-    return merge_apex(list, A, t, tolerance_at(cu, t), cu.param_period(), l, h);
+    // Worked out before the list leaves the owner: they may raise.
+    double const eps = tolerance_at(cu, t), period = cu.param_period();
+    return merge_apex(held.release(), A, t, eps, period, l, h);
 }
 
-curve_surf_int *fix_torus_apex(curve_surf_int *list, curve const &cu, torus const &tor, box const &region) {
+curve_surf_int *fix_torus_apex(curve_surf_int *in, curve const &cu, torus const &tor, box const &region) {
+    curve_surf_list_owner held(in);
+    curve_surf_int *&list = held.list;
     if (tor.doughnut())
-        return list;
+        return held.release();
     double const p = tor.apex_dist();
     double const gamma = atan2(p, fabs(tor.major_radius));
     double const r = fabs(tor.minor_radius);
@@ -156,5 +162,5 @@ curve_surf_int *fix_torus_apex(curve_surf_int *list, curve const &cu, torus cons
         }
         list = merge_apex(list, A, t, tolerance_at(cu, t), cu.param_period(), l, h);
     }
-    return list;
+    return held.release();
 }

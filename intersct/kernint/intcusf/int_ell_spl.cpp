@@ -41,7 +41,8 @@ curve_surf_int *int_ell_spl(ellipse const &e, spline const &spl, curve_bounds &b
     bs3_owner bs(bs3_curve_make_ell(e, bounds.start_param, bounds.end_param, 0.0, NULL_REF));
     fill_in_rels(bounds, region, spl);
     double const fit = spl.fitol();
-    curve_surf_int *list = bs.get() ? bs3_curve_spl_int(bs.get(), spl, fit, region) : nullptr;
+    curve_surf_list_owner held(bs.get() ? bs3_curve_spl_int(bs.get(), spl, fit, region) : nullptr);
+    curve_surf_int *&list = held.list;
     bs.reset(nullptr);
     double const T = e.param_period();
     double prev = e.param_range().start_pt() - 1.0;
@@ -55,8 +56,8 @@ curve_surf_int *int_ell_spl(ellipse const &e, spline const &spl, curve_bounds &b
         r->high_param += d;
         prev = t;
     }
-    list = refine_ints(list, e, spl, fit);
-    return trim_to_box(trim_to_range(list, bounds, T), region);
+    list = refine_ints(held.release(), e, spl, fit);
+    return trim_to_box(trim_to_range(held.release(), bounds, T), region);
 }
 
 curve_surf_int *int_ell_stc(ellipse const &e, stripc const &strip, curve_bounds &bounds, box const &region) {

@@ -177,14 +177,16 @@ curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params
     vector const p = d - (d % u2) * u2;
     double const delta = p.len();
     position const F = O - back(p);
-    curve_surf_int *list = nullptr;
+    curve_surf_list_owner held;
+    curve_surf_int *&list = held.list;
     if (delta >= a + resabs)
         return nullptr;
     if (delta <= a - resabs) {
         vector const v = back(sqrt(a * a - delta * delta) * u2);
         if (!params) {
-            curve_surf_int *out = new curve_surf_int(nullptr, F + v, 0.0, side(false), cur_surf_unknown);
-            return new curve_surf_int(out, F - v, 0.0, side(true), cur_surf_unknown);
+            list = new curve_surf_int(nullptr, F + v, 0.0, side(false), cur_surf_unknown);
+            list = new curve_surf_int(list, F - v, 0.0, side(true), cur_surf_unknown);
+            return held.release();
         }
         insert(list, record(e, F - v, side(true)));
         insert(list, record(e, F + v, side(false)));
@@ -194,7 +196,7 @@ curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params
         double const w2 = (a + resabs) * (a + resabs) - delta * delta;
         make_fuzzy(list, e, w2 > 0.0 ? sqrt(w2) : 0.0);
     }
-    return list;
+    return held.release();
 }
 
 curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &bounds, box const &region) {
@@ -207,16 +209,18 @@ curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &b
     double const period = e.param_period();
     if (fabs(z) > r + resabs)
         return nullptr;
-    curve_surf_int *list = nullptr;
+    curve_surf_list_owner held;
+    curve_surf_int *&list = held.list;
     if (fabs(z) <= r - resabs) {
         double const rs = sqrt(r * r - z * z);
         position const S = sph.centre + z * n;
         if (e.radius_ratio != 1.0) {
             bool all_round = false;
-            list = halves(int_poly_sph(ellipse_half(e, 0), -1, 1, sph, resabs),
-                          int_poly_sph(ellipse_half(e, 1), -1, 1, sph, resabs), bounds, region, &all_round);
+            curve_surf_list_owner first(int_poly_sph(ellipse_half(e, 0), -1, 1, sph, resabs));
+            curve_surf_int *second = int_poly_sph(ellipse_half(e, 1), -1, 1, sph, resabs);
+            list = halves(first.release(), second, bounds, region, &all_round);
             if (all_round || !list)
-                return list;
+                return held.release();
             to_ellipse_params(list, e);
             list = adjust_periodic_list(list, e);
         } else {
@@ -244,8 +248,8 @@ curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &b
             return nullptr;
         list = record(e, P, touch(hollow), touch(hollow));
     }
-    list = set_int_list_fuzz(list, e, sph);
-    return trim_to_box(trim_to_range(list, bounds, period), region);
+    list = set_int_list_fuzz(held.release(), e, sph);
+    return trim_to_box(trim_to_range(held.release(), bounds, period), region);
 }
 
 curve_surf_int *int_ell_con(ellipse const &e, cone const &co, curve_bounds &bounds, box const &region) {
@@ -278,7 +282,8 @@ curve_surf_int *int_ell_con(ellipse const &e, cone const &co, curve_bounds &boun
         double const tau = resabs / c1;
         vector const D = S - O;
         double const f = D.len();
-        curve_surf_int *list = nullptr;
+        curve_surf_list_owner held;
+        curve_surf_int *&list = held.list;
         if (f > rc + rho + tau)
             return nullptr;
         if (f <= rc + rho - tau && f <= tau + fabs(rho - rc)) {
@@ -302,17 +307,19 @@ curve_surf_int *int_ell_con(ellipse const &e, cone const &co, curve_bounds &boun
                 list->low_rel = list->high_rel = side(hollow);
             }
         }
-        return adjust_periodic_list(list, e);
+        return adjust_periodic_list(held.release(), e);
     }
     bool all_round = false;
-    curve_surf_int *list = halves(int_poly_con(ellipse_half(e, 0), -1, 1, co, resabs),
-                                  int_poly_con(ellipse_half(e, 1), -1, 1, co, resabs), bounds, region, &all_round);
+    curve_surf_list_owner first(int_poly_con(ellipse_half(e, 0), -1, 1, co, resabs));
+    curve_surf_int *second = int_poly_con(ellipse_half(e, 1), -1, 1, co, resabs);
+    curve_surf_list_owner held(halves(first.release(), second, bounds, region, &all_round));
+    curve_surf_int *&list = held.list;
     if (all_round)
-        return list;
+        return held.release();
     to_ellipse_params(list, e);
-    list = adjust_periodic_list(list, e);
-    list = set_int_list_fuzz(list, e, co);
-    return fix_cone_apex(list, e, co, region);
+    list = adjust_periodic_list(held.release(), e);
+    list = set_int_list_fuzz(held.release(), e, co);
+    return fix_cone_apex(held.release(), e, co, region);
 }
 
 curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bounds, box const &region) {
@@ -341,7 +348,8 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
             bool inner;
         } const sections[2] = {{R - r * gamma, true}, {R + r * gamma, false}};
         int const count = gamma == 0.0 ? 1 : 2;
-        curve_surf_int *list = nullptr;
+        curve_surf_list_owner held;
+        curve_surf_int *&list = held.list;
         for (int i = 0; i < count; ++i) {
             double const Rs = sections[i].Rs;
             bool const I = sections[i].inner;
@@ -353,21 +361,22 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
                 if (f <= fabs(rho - Rs) - tau)
                     continue;
                 if (f <= tau) {
-                    delete_curve_surf_list(list);
+                    delete_curve_surf_list(held.release());
                     return construct_coincidence_list(region, bounds);
                 }
                 bool const out = (hollow == I) == (rho > Rs);
                 curve_surf_int *t = record(e, O + (rho / (rho - Rs)) * D, touch(!out), touch(!out));
+                insert(list, t);  // held before its fuzz is worked out, which may raise
                 if (Rs != 0.0 && rho > 0.0)
                     make_fuzzy(t, e, sqrt(2.0 * tau / fabs(1.0 / rho - 1.0 / Rs)));
-                insert(list, t);
             } else if (f <= Rs + rho - tau) {
                 if (gamma != 0.0) {
                     bool const k = hollow == I;
                     two_crossings(list, e, D, f, rho, Rs, side(!k), side(k));
                 } else {
-                    curve_surf_int *pair = nullptr;
-                    two_crossings(pair, e, D, f, rho, Rs, touch(hollow), touch(hollow));
+                    curve_surf_list_owner pair_held;
+                    two_crossings(pair_held.list, e, D, f, rho, Rs, touch(hollow), touch(hollow));
+                    curve_surf_int *pair = pair_held.release();
                     double const g = (rho * rho - Rs * Rs) / f, p = 0.5 * (f + g);
                     double const hh = rho * rho - p * p, h = hh > 0.0 ? sqrt(hh) : 0.0;
                     while (pair) {
@@ -387,6 +396,7 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
                 if (Rs + rho <= 0.0)
                     continue;
                 curve_surf_int *t = record(e, O + (rho / (Rs + rho)) * D, cur_surf_unknown);
+                insert(list, t);
                 if (Rs > tau) {
                     bool const out = hollow == I;
                     t->low_rel = t->high_rel = touch(!out);
@@ -394,10 +404,9 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
                 } else {
                     t->low_rel = t->high_rel = side(tor.lemon() == hollow);
                 }
-                insert(list, t);
             }
         }
-        return list;
+        return held.release();
     }
     // Only the octants of the parameter range that the bounds touch.
     int js = 0, je = 7;
@@ -432,7 +441,9 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
         obri_fprintf(debug_file_ptr, "\tcurve in octants from %d to %d\n", js, je);
     double const kappa = sqrt(2.0) - 1.0;
     double const marks[3] = {-kappa, 0.0, kappa};
-    curve_surf_int *list1 = nullptr, *list2 = nullptr;
+    curve_surf_list_owner first;
+    curve_surf_int *&list1 = first.list;
+    curve_surf_int *list2 = nullptr;
     if (js < 4 || je <= 3) {
         double const t0 = js >= 1 && js <= 3 ? marks[js - 1] : -1.0;
         double const t1 = je >= 0 && je <= 2 ? marks[je] : 1.0;
@@ -445,7 +456,8 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
     }
     trace_list("\tfirst intersection list:", list1);
     trace_list("\tsecond intersection list:", list2);
-    curve_surf_int *list;
+    curve_surf_list_owner held;
+    curve_surf_int *&list = held.list;
     if (!list1) {
         list = list2;
     } else if (js > 3 || je < 4) {
@@ -458,6 +470,7 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
     } else {
         list = join_lists(list1, list2);
     }
+    first.release();  // now in list
     trace_list("\tafter join_lists:", list);
     if (((js == 0 && je == 7) || (js > 3 && je <= 3)) && list) {
         list = join_ends(list);
@@ -466,7 +479,7 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
             return construct_coincidence_list(region, bounds);
     }
     to_ellipse_params(list, e);
-    list = adjust_periodic_list(list, e);
-    list = set_int_list_fuzz(list, e, tor);
-    return fix_torus_apex(list, e, tor, region);
+    list = adjust_periodic_list(held.release(), e);
+    list = set_int_list_fuzz(held.release(), e, tor);
+    return fix_torus_apex(held.release(), e, tor, region);
 }

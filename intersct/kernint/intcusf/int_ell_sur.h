@@ -32,7 +32,7 @@ curve_surf_int *int_ell_stc(ellipse const &e, stripc const &strip, curve_bounds 
 bool ellipse_in_parallel_plane(ellipse const &e, plane const &pl);
 curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params);
 
-// The repaired list (its head may change).
+// The repaired list (its head may change); a raise part-way deletes it.
 curve_surf_int *fix_cone_apex(curve_surf_int *list, curve const &cu, cone const &co, box const &region);
 curve_surf_int *fix_torus_apex(curve_surf_int *list, curve const &cu, torus const &tor, box const &region);
 

@@ -2,6 +2,9 @@
 
 #include <math.h>
 
+#include <memory>
+
+#include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -156,8 +159,11 @@ curve_surf_rel tangent_rel(int rel) {
     return (curve_surf_rel)rel;
 }
 
-curve_surf_int *make_int_list(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1) {
-    curve_surf_int *list = nullptr;
+curve_surf_int *make_int_list(poly_zero *zeros_in, int count, rat_poly_vec const &X, double t0, double t1) {
+    std::unique_ptr<poly_zero[]> held_zeros(zeros_in);
+    poly_zero *const zeros = held_zeros.get();
+    curve_surf_list_owner held;
+    curve_surf_int *&list = held.list;
     if (count > 0) {
         rat_poly_vec const D = X.deriv();
         // A coincidence that reaches an end of the interval says nothing of what lies beyond.
@@ -173,8 +179,7 @@ curve_surf_int *make_int_list(poly_zero *zeros, int count, rat_poly_vec const &X
             list = r;
         }
     }
-    delete[] zeros;
-    return list;
+    return held.release();
 }
 
 curve_surf_int *int_poly_sur(rat_poly_vec const &X, double t0, double t1, surface const &sf, double tol) {
@@ -222,7 +227,8 @@ curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus 
     polynomial const B = a * a - (polynomial(2.0 * (R2 + r2)) * a - polynomial(4.0 * R2) * z * z) * w2 +
                          polynomial((R2 - r2) * (R2 - r2)) * w2 * w2;
     polynomial const F = polynomial(4.0 * rho) * (a + polynomial(R2 - r2) * w2) * w2;
-    curve_surf_int *list = zeros_to_list(rat_poly(B, F), X, t0, t1, tol);
+    curve_surf_list_owner held(zeros_to_list(rat_poly(B, F), X, t0, t1, tol));
+    curve_surf_int *&list = held.list;
     if (tor.degenerate()) {
         // The quartic also holds the parts of the spindle that are not the surface.
         for (curve_surf_int *r = list, *nx; r; r = nx) {
@@ -231,7 +237,7 @@ curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus 
                 remove(list, r);
         }
     }
-    return list;
+    return held.release();
 }
 
 curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone const &co, double tol) {
@@ -251,10 +257,11 @@ curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone c
     double const s = co.sine_angle, c = co.cosine_angle;
     polynomial const m = polynomial(lambda) * (polynomial(a * c) * w + polynomial(s) * h);
     // Over m w rather than m: the same zeros, and the sign stays right for a negative weight.
-    curve_surf_int *list =
-        zeros_to_list(rat_poly(polynomial(c * c) * (q % q) - m * m, m * w), X, t0, t1, 2.0 * tol);
+    curve_surf_list_owner held(
+        zeros_to_list(rat_poly(polynomial(c * c) * (q % q) - m * m, m * w), X, t0, t1, 2.0 * tol));
+    curve_surf_int *&list = held.list;
     if (co.cylinder())
-        return list;
+        return held.release();
     double const hA = -a * c / s;
     if (co.shallow()) {
         rat_poly_vec const D = X.deriv();
@@ -318,7 +325,7 @@ curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone c
         if (apex_side(r->point, co, hA) <= lim)
             remove(list, r);
     }
-    return list;
+    return held.release();
 }
 
 curve_surf_int *join_lists(curve_surf_int *first, curve_surf_int *second) {

@@ -52,7 +52,8 @@ curve_surf_int *int_str_spl(straight const &s, spline const &spl, curve_bounds &
     }
     double const fit = spl.fitol();
     double achieved = 0.0;
-    curve_surf_int *list = nullptr;
+    curve_surf_list_owner held;
+    curve_surf_int *&list = held.list;
     {
         bs3_owner bs(bs3_curve_make_str(s, bounds.start_param, bounds.end_param, 0.0, achieved));
         if (bs.get())
@@ -65,8 +66,8 @@ curve_surf_int *int_str_spl(straight const &s, spline const &spl, curve_bounds &
         r->low_param += d;
         r->high_param += d;
     }
-    list = refine_ints(list, s, spl, fit);
-    return trim_to_box(trim_to_range(list, bounds, 0.0), region);
+    list = refine_ints(held.release(), s, spl, fit);
+    return trim_to_box(trim_to_range(held.release(), bounds, 0.0), region);
 }
 
 curve_surf_int *int_str_stc(straight const &s, stripc const &strip, curve_bounds &bounds, box const &region) {

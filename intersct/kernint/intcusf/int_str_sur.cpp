@@ -123,7 +123,8 @@ curve_surf_int *int_str_sph(straight const &s, sphere const &sph, curve_bounds &
     double const e = v.len();
     double const r = fabs(sph.radius);
     bool const hollow = sph.hollow();
-    curve_surf_int *list = nullptr;
+    curve_surf_list_owner held;
+    curve_surf_int *&list = held.list;
     if (r + resabs < e)
         return nullptr;
     if (r - resabs > e) {
@@ -134,7 +135,7 @@ curve_surf_int *int_str_sph(straight const &s, sphere const &sph, curve_bounds &
         list = record(nullptr, s, F, touch(hollow), touch(hollow));
         make_fuzzy(list, root(2.0 * r * (r + resabs - e)) / s.param_scale);
     }
-    return trim_to_box(trim_to_range(list, bounds, 0.0), region);
+    return trim_to_box(trim_to_range(held.release(), bounds, 0.0), region);
 }
 
 curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bounds, box const &region) {
@@ -170,12 +171,14 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
         position const B_in = pair ? found->point : position(0, 0, 0);
         position const B_out = pair ? found->next->point : position(0, 0, 0);
         unit_vector const e = normalise(Nh * d);
-        curve_surf_int *list = nullptr;
-        while (found) {
-            curve_surf_int *r = found;
-            found = r->next;
+        // Each record stays in the list it came in until it is done, so that a raise frees it.
+        curve_surf_list_owner pending(found);
+        curve_surf_list_owner held;
+        curve_surf_int *&list = held.list;
+        while (curve_surf_int *r = pending.list) {
             position X;
             if (!carry_to_line(s, co, e, r->point, X)) {
+                pending.list = r->next;
                 delete r;
                 continue;
             }
@@ -193,6 +196,7 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
             }
             if (r->low_rel == cur_surf_in_tangent || r->low_rel == cur_surf_out_tangent)
                 r->low_rel = r->high_rel = touch(hollow);
+            pending.list = r->next;
             r->next = list;
             list = r;
         }
@@ -209,7 +213,7 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
                 list = second;
             }
         }
-        return trim_to_box(trim_to_range(list, bounds, 0.0), region);
+        return trim_to_box(trim_to_range(held.release(), bounds, 0.0), region);
     }
     if (co.cylinder()) {
         // Along the axis: on the wall or nowhere.
@@ -250,7 +254,8 @@ curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &b
     bool const hollow = tor.hollow();
     double const dn = d % n;
     double const cross = (d * n).len();
-    curve_surf_int *list = nullptr;
+    curve_surf_list_owner held;
+    curve_surf_int *&list = held.list;
     if (fabs(dn) >= resnor && cross >= resnor) {
         double const E = tor.lemon() ? r : r + R;
         vector const ext(E, E, E);
@@ -286,8 +291,8 @@ curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &b
             debug_curve_surf_list("\tpoly intersection list:", list);
         for (curve_surf_int *c = list; c; c = c->next)
             c->param = c->low_param = c->high_param = s.param(c->point);
-        list = set_int_list_fuzz(list, s, tor);
-        list = fix_torus_apex(list, s, tor, region);
+        list = set_int_list_fuzz(held.release(), s, tor);
+        list = fix_torus_apex(held.release(), s, tor, region);
     } else if (fabs(dn) >= resnor) {
         // Parallel to the axis.
         vector const w = P0 - O;
@@ -368,5 +373,5 @@ curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &b
             }
         }
     }
-    return trim_to_box(trim_to_range(list, bounds, 0.0), region);
+    return trim_to_box(trim_to_range(held.release(), bounds, 0.0), region);
 }

@@ -93,14 +93,16 @@ surf_surf_int *perpendicular(plane const &pl, torus const &tor, int reversed) {
     if (fabs(d) > s - resabs) {
         if (tor.lemon())
             return nullptr;
-        surf_surf_int *rec = new surf_surf_int(new ellipse(F, n, R * x, 1.0, 0.0), nullptr, nullptr, nullptr);
+        // Held while its auxiliary cone is made, which may raise.
+        surf_surf_list_owner out{new surf_surf_int(circle(F, n, R * x, false), nullptr, nullptr, nullptr)};
+        surf_surf_int *rec = out.list;
         set_rel(rec, p, hollow ? surf_inside : surf_outside);
         set_rel(rec, q, d >= 0.0 ? surf_outside : surf_inside);
         rec->int_kind = (d < 0.0) == hollow ? int_antitangent : int_tangent;
         rec->aux_surface = new cone(ellipse(F, n, R * x, 1.0, 0.0), 0.0, 1.0);
         rec->aux_left_sides[p] = surf_inside;
         rec->aux_left_sides[q] = rec->int_kind == int_tangent ? surf_inside : surf_outside;
-        return rec;
+        return out.release();
     }
     double const h = sqrt(tor.minor_radius * tor.minor_radius - d * d);
     surf_surf_list_owner out{nullptr};

@@ -286,31 +286,38 @@ TEST_F(FaceSurf, HeadersHoldingRecordsRaiseAndAreLeftAlone) {
     delete ci;
 }
 
+// The later phases of the three polls put a check in the clean-up of a crossing of the cut, or
+// at the making of the record after it.
 TEST_F(FaceSurf, AnErrorPartWayLeavesTheHeadersEmptyAndFreesEverything) {
     surf_surf_int *ci = line(position(1, -5, 0), y_axis);
     plane const cut(position(1, 0, 0), x_axis);
-    int raised = 0, tries = 0;
-    for (int n = 1; n < 400; ++n) {
-        ff_header header;
-        int error = 0;
-        {
-            obri_test::poll_injection inject;
-            obri_test::checks_left = n;
-            error = raised_by([&] { int_loop_surf(square.face->loop(), NULL_REF, cut, ci, &header, NULL_REF, 1); });
+    obri_test::poll_phase const phases[] = {{}, {1000, 0, 0}, {0, 0, 1000}, {997, 0, 0}};
+    for (obri_test::poll_phase const &ph : phases) {
+        int raised = 0, tries = 0;
+        for (int n = 1; n < 400; ++n) {
+            ff_header header;
+            int error = 0;
+            int const before = check_free_lists();
+            {
+                obri_test::poll_injection inject(ph);
+                obri_test::checks_left = n;
+                error = raised_by([&] { int_loop_surf(square.face->loop(), NULL_REF, cut, ci, &header, NULL_REF, 1); });
+            }
+            ++tries;
+            if (error == 0) {
+                EXPECT_EQ(length(header.ff_list), 2) << n;
+                delete_ff_int_list(header.ff_list);
+                break;
+            }
+            ++raised;
+            EXPECT_EQ(header.ff_list, nullptr) << n;
+            EXPECT_EQ(edge_face_ints_in_use(), ef_base) << n;
+            EXPECT_EQ(face_face_ints_in_use(), ff_base) << n;
+            EXPECT_EQ(check_free_lists(), before) << "phase " << ph.curve << " " << ph.free_list << ", check " << n;
         }
-        ++tries;
-        if (error == 0) {
-            EXPECT_EQ(length(header.ff_list), 2) << n;
-            delete_ff_int_list(header.ff_list);
-            break;
-        }
-        ++raised;
-        EXPECT_EQ(header.ff_list, nullptr) << n;
-        EXPECT_EQ(edge_face_ints_in_use(), ef_base) << n;
-        EXPECT_EQ(face_face_ints_in_use(), ff_base) << n;
+        EXPECT_GT(raised, 1) << "the error came at several places";
+        EXPECT_LT(tries, 400) << "the work ran through in the end";
     }
-    EXPECT_GT(raised, 1) << "the error came at several places";
-    EXPECT_LT(tries, 400) << "the work ran through in the end";
     delete ci;
 }
 

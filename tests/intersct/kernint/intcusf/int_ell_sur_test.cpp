@@ -268,6 +268,47 @@ TEST_F(EllSur, SplineErrorsReachTheCaller) {
     }
 }
 
+// A raise at each check in turn, from phases of the three polls that put a check between two
+// records of a pair, in the fuzz of the clean-up and among the B-spline's crossings, frees every
+// record made so far.
+TEST_F(EllSur, ErrorsPartWayFreeTheRecords) {
+    spline sp(cusf_test::sphere_patch_bs(2.0, -1.2, 1.2, -1.5, 4.5));
+    sphere const sph(position(0, 0, 0), 2.0);
+    ellipse const e = circle(position(1, 0, 0.5), zax, 1.5);
+    struct Case {
+        char const *what;
+        obri_test::poll_phase phase;
+        bool on_spline;
+    } const cases[] = {
+        {"second of two crossings", {0, 0, 1000}, false},
+        {"parameter of the second crossing", {1000, 0, 0}, false},
+        {"fuzz of the clean-up", {0, 1000, 0}, false},
+        {"B-spline crossings to the ellipse", {812, 0, 0}, true},
+    };
+    for (Case const &c : cases) {
+        int raised = 0;
+        for (int k = 1; k < 50; ++k) {
+            int const before = check_free_lists();
+            int err = 0;
+            {
+                obri_test::poll_injection inject(c.phase);
+                obri_test::checks_left = k;
+                curve_bounds b(e, nullptr, nullptr);
+                if (c.on_spline)
+                    err = raised_by([&] { take(int_ell_spl(e, sp, b, NULL_REF)); });
+                else
+                    err = raised_by([&] { take(int_cur_sur(e, sph, b)); });
+            }
+            EXPECT_EQ(check_free_lists(), before) << c.what << ", check " << k;
+            if (err == 0)
+                break;
+            EXPECT_EQ(err, MATH_DOMAIN) << c.what;
+            ++raised;
+        }
+        EXPECT_GT(raised, 0) << c.what;
+    }
+}
+
 // A circle crossing a strip's curve: one record, its sides by the strip normal.
 TEST_F(EllSur, CircleAcrossAStrip) {
     stripc const strip(straight(position(0, 0, 0), unit_vector(1, 0, 0)), plane(position(0, 0, 0), zax));

@@ -376,6 +376,32 @@ TEST_F(StrSur, SplineErrorsReachTheCaller) {
     }
 }
 
+// With the curve poll's phase putting a check among the B-spline's crossings as they are
+// carried to the line, a raise at each check in turn frees every record.
+TEST_F(StrSur, SplineErrorsPartWayFreeTheRecords) {
+    spline sp(cusf_test::sphere_patch_bs(2.0, -1.2, 1.2, -1.5, 4.5));
+    straight const line(position(-5, 0.5, 0.3), xax);
+    int raised = 0;
+    for (int k = 1; k < 50; ++k) {
+        int const before = check_free_lists();
+        int err = 0;
+        {
+            obri_test::poll_injection inject({970, 0, 0});
+            obri_test::checks_left = k;
+            err = raised_by([&] {
+                curve_bounds b(line, nullptr, nullptr);
+                take(int_str_spl(line, sp, b, NULL_REF));
+            });
+        }
+        EXPECT_EQ(check_free_lists(), before) << "check " << k;
+        if (err == 0)
+            break;
+        EXPECT_EQ(err, MATH_DOMAIN);
+        ++raised;
+    }
+    EXPECT_GT(raised, 0);
+}
+
 // A strip without a parameter curve: its surface's normal at the middle of the bounds; a line
 // along that normal falls back to the x axis, and one along x as well to the y axis. Each
 // finds the crossing of the strip's spine.

@@ -236,24 +236,33 @@ TEST_F(PlaneCone, ParallelToTheAxis) {
 }
 
 // An error raised part-way through an open section (here an interrupt at each poll in turn)
-// frees the border lists and the arcs made so far (the sanitizer build checks).
+// frees the border lists and the arcs made so far (the sanitizer build checks). The second
+// phase of the three polls puts a check between the two crossings of a border line.
 TEST_F(PlaneCone, ErrorsPartWayFreeEverything) {
     double const steep = 43.0 * 3.1415926535898 / 180.0;
     plane const near(position(0, 0, 2), unit_vector(sin(steep), 0, cos(steep)));
     box const boxes[2] = {box(position(-40, -40, 1.5), position(40, 40, 5)),
                           box(position(-40, -40, 2), position(40, 40, 40))};
-    obri_test::poll_injection inject;
-    for (box const &bx : boxes) {
-        int raised = 0;
-        for (int k = 1; k < 200; ++k) {
-            obri_test::checks_left = k;
-            int const err = raised_by([&] { delete_surf_surf_list(int_plane_cone(near, cone45, 0, bx)); });
-            if (err == 0)
-                break;
-            EXPECT_EQ(err, MATH_DOMAIN);
-            ++raised;
+    obri_test::poll_phase const phases[] = {{}, {431, 490, 995}};
+    for (obri_test::poll_phase const &ph : phases) {
+        for (box const &bx : boxes) {
+            int raised = 0;
+            for (int k = 1; k < 200; ++k) {
+                int const before = check_free_lists();
+                int err = 0;
+                {
+                    obri_test::poll_injection inject(ph);
+                    obri_test::checks_left = k;
+                    err = raised_by([&] { delete_surf_surf_list(int_plane_cone(near, cone45, 0, bx)); });
+                }
+                EXPECT_EQ(check_free_lists(), before) << "phase " << ph.curve << ", check " << k;
+                if (err == 0)
+                    break;
+                EXPECT_EQ(err, MATH_DOMAIN);
+                ++raised;
+            }
+            EXPECT_GT(raised, 2);
         }
-        EXPECT_GT(raised, 2);
     }
 }
 

@@ -275,23 +275,35 @@ TEST_F(PlaneTorus, HollowTorusKeepsTheSense) {
 namespace {
 
 // An error at any interrupt check of a traced section comes out and leaves nothing behind
-// (the sanitizer tree sees any node, term, record or curve left).
+// (the sanitizer tree sees any node, term, record or curve left). The later phases of the three
+// polls put a check among the apple's crossings with a line (the spindle's test of each root)
+// and in their fuzz.
 TEST_F(PlaneTorus, ErrorsPartWayFreeEverything) {
     plane const planes[] = {plane(position(2, 0, 0), xax), plane(position(0, 0, 0.3), normalise(vector(0.1, 0, 1))),
                             plane(position(0, 0, apple.apex_dist()), normalise(vector(1, 0, 0.3)))};
-    obri_test::poll_injection inject;
-    for (plane const &pl : planes) {
-        torus const &t = &pl == &planes[2] ? apple : doughnut;
+    struct Case {
+        int plane;
+        obri_test::poll_phase phase;
+    } const cases[] = {{0, {}}, {1, {}}, {2, {}}, {2, {0, 994, 0}}, {2, {833, 995, 318}}, {2, {999, 370, 654}}};
+    for (Case const &c : cases) {
+        plane const &pl = planes[c.plane];
+        torus const &t = c.plane == 2 ? apple : doughnut;
         int raised = 0;
         for (int k = 1; k < 400; ++k) {
-            obri_test::checks_left = k;
-            int const err = raised_by([&] { delete_surf_surf_list(int_plane_torus(pl, t, 0)); });
+            int const before = check_free_lists();
+            int err = 0;
+            {
+                obri_test::poll_injection inject(c.phase);
+                obri_test::checks_left = k;
+                err = raised_by([&] { delete_surf_surf_list(int_plane_torus(pl, t, 0)); });
+            }
+            EXPECT_EQ(check_free_lists(), before) << "plane " << c.plane << ", check " << k;
             if (err == 0)
                 break;
             EXPECT_EQ(err, MATH_DOMAIN);
             ++raised;
         }
-        EXPECT_GT(raised, 0);
+        EXPECT_GT(raised, 0) << "plane " << c.plane;
     }
 }
 
