@@ -36,39 +36,6 @@ void trace(char const *text) {
         obri_fprintf(debug_file_ptr, "%s", text);
 }
 
-struct cs_owner {
-    curve_surf_int *list = nullptr;
-    ~cs_owner() { delete_curve_surf_list(list); }
-};
-
-int count(curve_surf_int const *l) {
-    int n = 0;
-    for (; l; l = l->next)
-        ++n;
-    return n;
-}
-
-vector start_dir(unit_vector const &a) {
-    vector x = vector(0, 1, 0) * a;
-    if (x.len() < 0.5)
-        x = vector(1, 0, 0) * a;
-    return normalise(x);
-}
-
-// The working torus: negated when the plane came first, so that curves run along
-// (working torus normal) × (plane normal) in the caller's order.
-torus working_torus(torus const &tor, int reversed) {
-    torus W(tor);
-    if (!reversed)
-        W.negate();
-    return W;
-}
-
-vector perp(torus const &t, position const &P) {
-    vector const off = P - t.centre;
-    return off - (off % t.normal) * t.normal;
-}
-
 ellipse *circle(position const &c, unit_vector const &n, vector const &major, bool reverse) {
     ellipse *e = new ellipse(c, n, major, 1.0, 0.0);
     if (reverse)
@@ -76,16 +43,12 @@ ellipse *circle(position const &c, unit_vector const &n, vector const &major, bo
     return e;
 }
 
-void set_rel(surf_surf_int *rec, int index, int32_t rel) {
-    rec->left_containment[index] = rec->right_containment[index] = rel;
-}
-
 surf_surf_int *perpendicular(plane const &pl, torus const &tor, int reversed) {
     int const p = reversed ? 1 : 0, q = 1 - p;
     unit_vector const &n = pl.normal;
     double const d = (tor.centre - pl.root_point) % n;
     position const F = tor.centre - d * n;
-    vector const x = start_dir(tor.normal);
+    vector const x = torus_start_dir(tor.normal);
     double const s = fabs(tor.minor_radius), R = tor.major_radius;
     bool const hollow = tor.hollow() != 0;
     if (fabs(d) > s + resabs)
@@ -96,8 +59,8 @@ surf_surf_int *perpendicular(plane const &pl, torus const &tor, int reversed) {
         // Held while its auxiliary cone is made, which may raise.
         surf_surf_list_owner out{new surf_surf_int(circle(F, n, R * x, false), nullptr, nullptr, nullptr)};
         surf_surf_int *rec = out.list;
-        set_rel(rec, p, hollow ? surf_inside : surf_outside);
-        set_rel(rec, q, d >= 0.0 ? surf_outside : surf_inside);
+        set_both_containments(rec, p, hollow ? surf_inside : surf_outside);
+        set_both_containments(rec, q, d >= 0.0 ? surf_outside : surf_inside);
         rec->int_kind = (d < 0.0) == hollow ? int_antitangent : int_tangent;
         rec->aux_surface = new cone(ellipse(F, n, R * x, 1.0, 0.0), 0.0, 1.0);
         rec->aux_left_sides[p] = surf_inside;
@@ -118,11 +81,11 @@ surf_surf_int *perpendicular(plane const &pl, torus const &tor, int reversed) {
         surf_surf_int *rec = new surf_surf_int(F, out.list);
         out.list = rec;
         if (outer) {
-            set_rel(rec, p, hollow ? surf_inside : surf_outside);
-            set_rel(rec, q, d >= 0.0 ? surf_outside : surf_inside);
+            set_both_containments(rec, p, hollow ? surf_inside : surf_outside);
+            set_both_containments(rec, q, d >= 0.0 ? surf_outside : surf_inside);
         } else {
-            set_rel(rec, p, hollow ? surf_outside : surf_inside);
-            set_rel(rec, q, d >= 0.0 ? surf_inside : surf_outside);
+            set_both_containments(rec, p, hollow ? surf_outside : surf_inside);
+            set_both_containments(rec, q, d >= 0.0 ? surf_inside : surf_outside);
         }
         rec->int_kind = int_normal;
     }
@@ -165,7 +128,7 @@ surf_surf_int *int_pla_tor_0(surface const &other, torus const &tor, int reverse
         return nullptr;
     }
     trace("double minor ring\n");
-    torus const W = working_torus(tor, reversed);
+    torus const W = torus_working_copy(tor, reversed);
     torus_lists_owner lists;
     int up1 = 1, up2 = 0;
     start_torus_int_lists(W, other, v, torus_major_family, lists.list1, lists.list2, up1, up2);
@@ -175,7 +138,7 @@ surf_surf_int *int_pla_tor_0(surface const &other, torus const &tor, int reverse
 
 surf_surf_int *int_pla_tor_1(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &v) {
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = records;
     plane const &pl = static_cast<plane const &>(other);
     trace("\tint_pla_tor_1: ");
@@ -184,8 +147,8 @@ surf_surf_int *int_pla_tor_1(surface const &other, torus const &tor, int reverse
     double const rho = ((X - tor.centre) * tor.normal).len();
     if (rho > tor.major_radius) {
         surf_surf_int *rec = new surf_surf_int(X, nullptr);
-        set_rel(rec, p, tor.hollow() ? surf_inside : surf_outside);
-        set_rel(rec, q, ((tor.centre - pl.root_point) % pl.normal) >= 0.0 ? surf_outside : surf_inside);
+        set_both_containments(rec, p, tor.hollow() ? surf_inside : surf_outside);
+        set_both_containments(rec, q, ((tor.centre - pl.root_point) % pl.normal) >= 0.0 ? surf_outside : surf_inside);
         if (records->low_rel == cur_surf_inside || records->low_rel == cur_surf_outside) {
             trace("apex clip\n");
             rec->int_kind = int_normal;
@@ -196,7 +159,7 @@ surf_surf_int *int_pla_tor_1(surface const &other, torus const &tor, int reverse
         return rec;
     }
     trace("figure of eight\n");
-    torus const W = working_torus(tor, reversed);
+    torus const W = torus_working_copy(tor, reversed);
     unit_vector u1, u2;
     if (Get_torus_curv_directions(X, W, 0.0, u1, u2) < 2)
         sys_error(BAD_TAN_DIR);
@@ -221,14 +184,14 @@ surf_surf_int *int_pla_tor_1(surface const &other, torus const &tor, int reverse
 
 surf_surf_int *int_pla_tor_2(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &v) {
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = records;
     plane const &pl = static_cast<plane const &>(other);
     unit_vector const &n = pl.normal;
     trace("\tint_pla_tor_2: ");
-    torus const W = working_torus(tor, reversed);
+    torus const W = torus_working_copy(tor, reversed);
     position A = records->point, B = records->next->point;
-    vector wA = perp(tor, A), wB = perp(tor, B);
+    vector wA = torus_radial_part(tor, A), wB = torus_radial_part(tor, B);
     if (wB.len() < resabs) {
         position const t = A;
         A = B;
@@ -289,7 +252,7 @@ surf_surf_int *int_pla_tor_2(surface const &other, torus const &tor, int reverse
 
 surf_surf_int *int_pla_tor_3(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &v) {
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = records;
     plane const &pl = static_cast<plane const &>(other);
     unit_vector const &n = pl.normal;
@@ -303,7 +266,7 @@ surf_surf_int *int_pla_tor_3(surface const &other, torus const &tor, int reverse
         trace("folded figure of eight\n");
         position const T = t1 ? S1->point : S3->point;
         position const Ept = t1 ? S3->point : S1->point;
-        torus const W = working_torus(tor, reversed);
+        torus const W = torus_working_copy(tor, reversed);
         unit_vector u1, u2;
         if (Get_torus_curv_directions(T, W, 0.0, u1, u2) < 2)
             sys_error(BAD_TAN_DIR);
@@ -333,19 +296,19 @@ surf_surf_int *int_pla_tor_3(surface const &other, torus const &tor, int reverse
     surf_surf_list_owner out{int_pla_tor_2(other, tor, reversed, region, S1, v)};
     surf_surf_int *rec = new surf_surf_int(apex, out.list);
     out.list = rec;
-    set_rel(rec, p, tor.hollow() ? surf_outside : surf_inside);
-    set_rel(rec, q, ((tor.centre - pl.root_point) % n) >= 0.0 ? surf_inside : surf_outside);
+    set_both_containments(rec, p, tor.hollow() ? surf_outside : surf_inside);
+    set_both_containments(rec, q, ((tor.centre - pl.root_point) % n) >= 0.0 ? surf_inside : surf_outside);
     rec->int_kind = int_normal;
     return out.release();
 }
 
 surf_surf_int *int_pla_tor_4(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &v) {
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = records;
     plane const &pl = static_cast<plane const &>(other);
     trace("\tint_pla_tor_4: double major ring\n");
-    torus const W = working_torus(tor, reversed);
+    torus const W = torus_working_copy(tor, reversed);
     position pts[4];
     unit_vector tans[4];
     curve_surf_int *r = records;
@@ -372,10 +335,10 @@ surf_surf_int *int_plane_torus(plane const &pl, torus const &tor, int reversed, 
     position const P0 = F - L * g, P1 = F + L * g;
     curve_bounds bounds(&P0, -L, &P1, L);
     trace("Intersecting plane generator\n");
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = int_cur_sur(line, tor, bounds, NULL_REF);
     vector const v = normalise(a * m);
-    int const k = count(recs.list);
+    int const k = curve_surf_count(recs.list);
     curve_surf_int *given = recs.list;
     recs.list = k > 4 ? recs.list : nullptr;
     surf_surf_int *result = nullptr;

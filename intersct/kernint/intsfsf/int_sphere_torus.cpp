@@ -35,41 +35,6 @@ void trace(char const *text) {
         obri_fprintf(debug_file_ptr, "%s", text);
 }
 
-struct cs_owner {
-    curve_surf_int *list = nullptr;
-    ~cs_owner() { delete_curve_surf_list(list); }
-};
-
-int count(curve_surf_int const *l) {
-    int n = 0;
-    for (; l; l = l->next)
-        ++n;
-    return n;
-}
-
-vector start_dir(unit_vector const &a) {
-    vector x = vector(0, 1, 0) * a;
-    if (x.len() < 0.5)
-        x = vector(1, 0, 0) * a;
-    return normalise(x);
-}
-
-torus working_torus(torus const &tor, int reversed) {
-    torus W(tor);
-    if (!reversed)
-        W.negate();
-    return W;
-}
-
-vector perp(torus const &t, position const &P) {
-    vector const off = P - t.centre;
-    return off - (off % t.normal) * t.normal;
-}
-
-void set_rel(surf_surf_int *rec, int index, int32_t rel) {
-    rec->left_containment[index] = rec->right_containment[index] = rel;
-}
-
 int32_t in_out(bool inside) { return inside ? surf_inside : surf_outside; }
 int32_t swap_in_out(int32_t r) { return r == surf_inside ? surf_outside : surf_inside; }
 
@@ -97,8 +62,8 @@ surf_surf_int *minor_circle(sphere const &sp, torus const &tor, int reversed, ve
     torus_term_use h1(T1), h2(T2);
     surf_surf_int *rec = new surf_surf_int(new ellipse(sp.centre, normalise(a * l), Rs * l, 1.0, 0.0), nullptr, T1, T2);
     bool const th = tor.hollow() != 0, sh = sp.hollow() != 0, lem = tor.lemon() != 0;
-    set_rel(rec, p, in_out(th == lem));
-    set_rel(rec, q, in_out(sh != lem));
+    set_both_containments(rec, p, in_out(th == lem));
+    set_both_containments(rec, q, in_out(sh != lem));
     rec->int_kind = th == sh ? int_tangent : int_antitangent;
     rec->aux_surface = new plane(sp.centre, normalise(a * l));
     rec->aux_left_sides[p] = in_out(sh);
@@ -112,7 +77,7 @@ surf_surf_int *on_axis(sphere const &sp, torus const &tor, int reversed, double 
     position const &O = tor.centre;
     double const Rs = fabs(sp.radius), s = fabs(tor.minor_radius), R = tor.major_radius;
     bool const th = tor.hollow() != 0, sh = sp.hollow() != 0;
-    vector const x = start_dir(a);
+    vector const x = torus_start_dir(a);
     double const L = sqrt(h * h + R * R);
     if (Rs + s + resabs < L)
         return nullptr;
@@ -120,8 +85,8 @@ surf_surf_int *on_axis(sphere const &sp, torus const &tor, int reversed, double 
         if (tor.lemon())
             return nullptr;
         surf_surf_int *rec = tangent_circle(O + (h * s / (s + Rs)) * a, a, (Rs * R / (s + Rs)) * x);
-        set_rel(rec, p, in_out(th));
-        set_rel(rec, q, in_out(sh));
+        set_both_containments(rec, p, in_out(th));
+        set_both_containments(rec, q, in_out(sh));
         rec->int_kind = th == sh ? int_antitangent : int_tangent;
         rec->aux_left_sides[p] = in_out(sh);
         rec->aux_left_sides[q] = in_out(!th);
@@ -137,8 +102,8 @@ surf_surf_int *on_axis(sphere const &sp, torus const &tor, int reversed, double 
             return minor_circle(sp, tor, reversed, l_any);
         surf_surf_int *rec = tangent_circle(O - (h * s / delta) * a, a, (Rs * R / delta) * x);
         bool const lem = tor.lemon() != 0;
-        set_rel(rec, p, in_out(th != lem));
-        set_rel(rec, q, in_out(sh == lem));
+        set_both_containments(rec, p, in_out(th != lem));
+        set_both_containments(rec, q, in_out(sh == lem));
         rec->int_kind = th == sh ? int_tangent : int_antitangent;
         rec->aux_left_sides[p] = in_out(sh);
         rec->aux_left_sides[q] = in_out(th);
@@ -170,9 +135,9 @@ surf_surf_int *on_axis(sphere const &sp, torus const &tor, int reversed, double 
             surf_surf_int *rec = new surf_surf_int(c, out.list);
             out.list = rec;
             bool const lem = tor.lemon() != 0;
-            set_rel(rec, p, in_out(th == lem));
+            set_both_containments(rec, p, in_out(th == lem));
             bool const cside = ((c - O) % (c - sp.centre)) > 0.0;
-            set_rel(rec, q, in_out(((sh == lem) == cside) ? false : true));
+            set_both_containments(rec, q, in_out(((sh == lem) == cside) ? false : true));
             rec->int_kind = int_normal;
         }
     }
@@ -204,7 +169,7 @@ surf_surf_int *int_sph_tor_0(surface const &other, torus const &tor, int reverse
         return nullptr;
     }
     trace("double minor ring\n");
-    torus const W = working_torus(tor, reversed);
+    torus const W = torus_working_copy(tor, reversed);
     torus_lists_owner lists;
     int up1 = 1, up2 = 0;
     start_torus_int_lists(W, other, l, torus_major_family, lists.list1, lists.list2, up1, up2);
@@ -243,20 +208,20 @@ surf_surf_int *single_point(sphere const &sp, torus const &tor, int reversed, cu
     surf_surf_int *rec = new surf_surf_int(X->point, next);
     bool const low_in = X->low_rel == cur_surf_inside || X->low_rel == cur_surf_in_tangent;
     int32_t const srel = low_in ? in_out(!th) : in_out(th);
-    set_rel(rec, p, srel);
+    set_both_containments(rec, p, srel);
     if (X->low_rel == cur_surf_inside || X->low_rel == cur_surf_outside) {
         trace("apex clip\n");
         position const Xo = tor.centre - (X->point - tor.centre);
         bool const near = (Xo - sp.centre).len() < fabs(sp.radius);
         // The opposite apex inside the sphere: the torus runs into it beyond the point.
         bool const in = near == apex_inside_is_in ? !sh : sh;
-        set_rel(rec, q, in_out(in));
+        set_both_containments(rec, q, in_out(in));
         rec->int_kind = int_normal;
     } else {
         trace("single-point tangency\n");
         bool e;
         sphere_curvature(sp, tor, X->point, e);
-        set_rel(rec, q, e ? swap_in_out(srel) : srel);
+        set_both_containments(rec, q, e ? swap_in_out(srel) : srel);
         rec->int_kind = e ? int_tangent : int_antitangent;
     }
     return rec;
@@ -266,7 +231,7 @@ surf_surf_int *single_point(sphere const &sp, torus const &tor, int reversed, cu
 
 surf_surf_int *int_sph_tor_1(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &l) {
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = records;
     sphere const &sp = static_cast<sphere const &>(other);
     trace("\tint_sph_tor_1: ");
@@ -277,7 +242,7 @@ surf_surf_int *int_sph_tor_1(surface const &other, torus const &tor, int reverse
     int const n = tor.point_normal(X).len() > 0.0 ? Get_torus_curv_directions(X, tor, k, u1, u2) : 0;
     if (n == 2) {
         trace("figure of eight\n");
-        torus const W = working_torus(tor, reversed);
+        torus const W = torus_working_copy(tor, reversed);
         bool const e2 = reversed ? e : !e;
         unit_vector const dA = e2 ? -u2 : u1, dB = e2 ? u1 : -u2;
         return figure_of_eight(W, other, l, region, X, dA, dB);
@@ -289,13 +254,13 @@ surf_surf_int *int_sph_tor_1(surface const &other, torus const &tor, int reverse
 
 surf_surf_int *int_sph_tor_2(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &l) {
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = records;
     sphere const &sp = static_cast<sphere const &>(other);
     trace("\tint_sph_tor_2: ");
-    torus const W = working_torus(tor, reversed);
+    torus const W = torus_working_copy(tor, reversed);
     position A = records->point, B = records->next->point;
-    vector wA = perp(tor, A), wB = perp(tor, B);
+    vector wA = torus_radial_part(tor, A), wB = torus_radial_part(tor, B);
     if (wB.len() < resabs) {
         position const t = A;
         A = B;
@@ -330,7 +295,7 @@ surf_surf_int *int_sph_tor_2(surface const &other, torus const &tor, int reverse
         c = c * (sp.radius / c.len());
         ellipse const gc(sp.centre, u, c, 1.0, 0.0);
         curve_bounds bounds(gc, nullptr, nullptr);
-        cs_owner found;
+        curve_surf_list_owner found;
         found.list = int_cur_sur(gc, tor, bounds, NULL_REF);
         position P[4];
         int got = 0;
@@ -376,7 +341,7 @@ surf_surf_int *int_sph_tor_2(surface const &other, torus const &tor, int reverse
 
 surf_surf_int *int_sph_tor_3(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &l) {
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = records;
     sphere const &sp = static_cast<sphere const &>(other);
     trace("\tint_sph_tor_3: ");
@@ -403,7 +368,7 @@ surf_surf_int *int_sph_tor_3(surface const &other, torus const &tor, int reverse
         return out.release();
     }
     trace("folded figure of eight\n");
-    torus const W = working_torus(tor, reversed);
+    torus const W = torus_working_copy(tor, reversed);
     unit_vector const tU = point_int_tan(U->point, W, other);
     bool const uses = torus_node_sense(W, torus_minor_family, U->point, tU);
     curve_surf_int const *X = uses ? U : V, *Y = uses ? V : U;
@@ -425,12 +390,12 @@ surf_surf_int *int_sph_tor_3(surface const &other, torus const &tor, int reverse
 
 surf_surf_int *int_sph_tor_4(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &l) {
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = records;
     trace("\tint_sph_tor_4: double major ring\n");
     curve_surf_int *r[4] = {records, records->next, records->next->next, records->next->next->next};
     int const shift = records->low_rel == cur_surf_inside ? 1 : 0;
-    torus const W = working_torus(tor, reversed);
+    torus const W = torus_working_copy(tor, reversed);
     position pts[4];
     unit_vector tans[4];
     for (int i = 0; i < 4; ++i) {
@@ -449,7 +414,7 @@ surf_surf_int *int_sphere_torus(sphere const &sp, torus const &tor, int reversed
     double const delta = w.len();
     double const Rs = fabs(sp.radius), s = fabs(tor.minor_radius);
     if (delta < resabs)
-        return construct_split_points(on_axis(sp, tor, reversed, h, start_dir(a)), region);
+        return construct_split_points(on_axis(sp, tor, reversed, h, torus_start_dir(a)), region);
     vector const l = w / delta;
     if (fabs(h) < resabs && fabs(delta - fabs(tor.major_radius)) < resabs && Rs < s + resabs) {
         // Every torus point lies at least |r| from the spine, so a smaller sphere on it meets
@@ -464,9 +429,9 @@ surf_surf_int *int_sphere_torus(sphere const &sp, torus const &tor, int reversed
         solid.negate();
     trace("Intersecting sphere generator\n");
     curve_bounds bounds(gc, nullptr, nullptr);
-    cs_owner recs;
+    curve_surf_list_owner recs;
     recs.list = int_cur_sur(gc, solid, bounds, NULL_REF);
-    int const k = count(recs.list);
+    int const k = curve_surf_count(recs.list);
     curve_surf_int *given = recs.list;
     recs.list = k > 4 ? recs.list : nullptr;
     surf_surf_int *result = nullptr;

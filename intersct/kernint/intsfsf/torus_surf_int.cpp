@@ -30,11 +30,6 @@ void trace_vec(char const *title, vector const &v) {
     debug_newline(debug_file_ptr);
 }
 
-struct cs_owner {
-    curve_surf_int *list = nullptr;
-    ~cs_owner() { delete_curve_surf_list(list); }
-};
-
 struct nodes_owner {
     cone_surf_int *list = nullptr;
     ~nodes_owner() { delete_int_lists(list); }
@@ -50,11 +45,6 @@ struct ss_owner {
     ~ss_owner() { delete_surf_surf_list(list); }
 };
 
-vector perp_part(torus const &W, position const &P) {
-    vector const off = P - W.centre;
-    return off - (off % W.normal) * W.normal;
-}
-
 double major_param(torus const &W, position const &P) {
     vector const off = P - W.centre;
     double const z = off % W.normal;
@@ -69,7 +59,7 @@ void torus_surf_int_anchor() {}
 bool torus_node_sense(torus const &W, int family, position const &P, vector const &d) {
     unit_vector const &a = W.normal;
     if (family == torus_major_family) {
-        vector const w = perp_part(W, P);
+        vector const w = torus_radial_part(W, P);
         double const wl = w.len();
         if (!(wl > 0.0))
             return false;
@@ -112,7 +102,7 @@ cone_surf_int *intersect_torus_generator(torus const &W, int family, vector cons
         ~curve_owner() { delete c; }
     } hold{circ};
     curve_bounds bounds(*circ, apex_bound ? &top : nullptr, apex_bound ? &bottom : nullptr);
-    cs_owner found;
+    curve_surf_list_owner found;
     found.list = int_cur_sur(*circ, other, bounds, NULL_REF);
     nodes_owner out;
     while (found.list) {
@@ -171,7 +161,7 @@ void torus_generator_param(torus const &W, vector const *v, cone_surf_int *node)
         return;
     }
     unit_vector const &a = W.normal;
-    vector w = perp_part(W, node->point);
+    vector w = torus_radial_part(W, node->point);
     if (w.len() < resabs) {
         // At an apex the curve's nearby points lie along the tangent on the torus's side: away
         // from the centre for an apple, towards it for a lemon.
@@ -643,4 +633,34 @@ surf_surf_int *double_major_ring(torus const &W, surface const &other, vector co
     surf_surf_int *all = append_records(inner.list, outer);
     inner.list = nullptr;
     return all;
+}
+
+int curve_surf_count(curve_surf_int const *l) {
+    int n = 0;
+    for (; l; l = l->next)
+        ++n;
+    return n;
+}
+
+vector torus_start_dir(unit_vector const &a) {
+    vector x = vector(0, 1, 0) * a;
+    if (x.len() < 0.5)
+        x = vector(1, 0, 0) * a;
+    return normalise(x);
+}
+
+torus torus_working_copy(torus const &tor, int reversed) {
+    torus W(tor);
+    if (!reversed)
+        W.negate();
+    return W;
+}
+
+vector torus_radial_part(torus const &t, position const &P) {
+    vector const off = P - t.centre;
+    return off - (off % t.normal) * t.normal;
+}
+
+void set_both_containments(surf_surf_int *rec, int index, int32_t rel) {
+    rec->left_containment[index] = rec->right_containment[index] = rel;
 }

@@ -89,3 +89,16 @@ surf_surf_int *append_records(surf_surf_int *list, surf_surf_int *tail);
 // followed by the outer loop's.
 surf_surf_int *double_major_ring(torus const &W, surface const &other, vector const &v, box const &region,
                                  position const pts[4], unit_vector const tans[4], int up1, int up2);
+
+// Small steps shared by the plane-torus and sphere-torus closed forms.
+// The number of records of a curve-surface list.
+int curve_surf_count(curve_surf_int const *l);
+// A unit vector square to a, from the y axis or, when a lies near it, the x axis.
+vector torus_start_dir(unit_vector const &a);
+// The working torus: negated when the other surface came first (reversed 0), so that curves run
+// along (working torus normal) × (other surface's normal) in the caller's order.
+torus torus_working_copy(torus const &tor, int reversed);
+// The part of P − centre square to the torus axis.
+vector torus_radial_part(torus const &t, position const &P);
+// Both containments of one side of a record.
+void set_both_containments(surf_surf_int *rec, int index, int32_t rel);
