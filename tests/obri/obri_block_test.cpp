@@ -1,64 +1,15 @@
 // The block body of the example models through the obri program.
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "tests/obri/obri_command.h"
+
 namespace {
 
-std::string read_all(FILE *f) {
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    return s;
-}
-
-std::string read_file(std::string const &path) {
-    std::string s;
-    if (FILE *f = fopen(path.c_str(), "rb")) {
-        s = read_all(f);
-        fclose(f);
-    }
-    return s;
-}
-
-class ObriBlock : public ::testing::Test {
-protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/obri_block_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::string const cmd = "rm -rf " + dir;
-        (void)system(cmd.c_str());
-    }
-    // The program's standard output; status gets its exit status.
-    std::string run(std::string const &args, int &status) const {
-        std::string const cmd = std::string(OBRI_EXE) + " " + args + " 2>" + dir + "/stderr";
-        status = -1;
-        FILE *p = popen(cmd.c_str(), "r");
-        if (!p)
-            return "";
-        std::string out = read_all(p);
-        int st = pclose(p);
-        status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return out;
-    }
-    // The example models are written at build time next to the program's folder.
-    static std::string example(char const *name) {
-        std::string const exe = OBRI_EXE;
-        std::string const tail = "tools/obri/obri";
-        return exe.substr(0, exe.size() - tail.size()) + "examples/" + name;
-    }
-};
+using obri_test::read_file;
+using ObriBlock = obri_test::command_test<>;
 
 TEST_F(ObriBlock, InfoListsTheBlocksRecordsAndTheBodyInEveryForm) {
     struct {
@@ -77,7 +28,7 @@ TEST_F(ObriBlock, InfoListsTheBlocksRecordsAndTheBodyInEveryForm) {
     for (auto const &c : cases) {
         int status = 0;
         std::string const out = run("info " + example(c.file), status);
-        ASSERT_EQ(status, 0) << c.file << read_file(dir + "/stderr");
+        ASSERT_EQ(status, 0) << c.file << err;
         EXPECT_EQ(out.rfind(c.head, 0), 0u) << out;
         ASSERT_GE(out.size(), types.size());
         EXPECT_EQ(out.substr(out.size() - types.size()), types) << c.file << "\n" << out;

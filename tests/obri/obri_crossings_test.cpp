@@ -1,26 +1,12 @@
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <string>
 
+#include "tests/obri/obri_command.h"
+
 namespace {
 
-std::string obri_output(char const *args, int &status) {
-    std::string cmd = std::string(OBRI_EXE) + " " + args + " 2>/dev/null";
-    std::string out;
-    status = -1;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int st = pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
+using obri_test::obri_output;
 
 }  // namespace
 

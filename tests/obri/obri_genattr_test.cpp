@@ -2,49 +2,27 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/obri/obri_command.h"
 #include "tests/support/app_attributes_model.h"
 #include "tests/support/modeller_fixture.h"
 
 namespace {
 
-class ObriGenattr : public ModellerTest {
+class ObriGenattr : public obri_test::command_test<ModellerTest> {
 protected:
-    std::string dir;
     void SetUp() override {
-        ModellerTest::SetUp();
+        command_test::SetUp();
         ASSERT_TRUE(initialize_generic_attributes());
-        char tmpl[] = "/tmp/obri_genattr_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
     }
     void TearDown() override {
-        std::string const cmd = "rm -rf " + dir;
-        (void)system(cmd.c_str());
         EXPECT_TRUE(terminate_generic_attributes());
-        ModellerTest::TearDown();
-    }
-    std::string run(std::string const &args, int &status) const {
-        std::string const cmd = std::string(OBRI_EXE) + " " + args + " 2>" + dir + "/stderr";
-        status = -1;
-        std::string out;
-        if (FILE *p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-                out.append(buf, n);
-            int const st = pclose(p);
-            status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        }
-        return out;
+        command_test::TearDown();
     }
 };
 

@@ -1,30 +1,13 @@
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <string>
 
+#include "tests/obri/obri_command.h"
+
 namespace {
 
-struct ObriRun {
-    std::string out;
-    int status;
-};
-
-ObriRun run_obri(std::string const &args) {
-    std::string cmd = std::string(OBRI_EXE) + " " + args + " 2>/dev/null";
-    FILE *p = popen(cmd.c_str(), "r");
-    ObriRun r{"", -1};
-    if (!p)
-        return r;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using obri_test::run_obri;
+using ObriRun = obri_test::obri_run;
 
 TEST(ObriProgram, Version) {
     ObriRun r = run_obri("version");

@@ -1,26 +1,12 @@
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <string>
 
+#include "tests/obri/obri_command.h"
+
 namespace {
 
-std::string obri_output(std::string const &args, int &status, bool errors = false) {
-    std::string cmd = std::string(OBRI_EXE) + " " + args + (errors ? " 2>&1" : " 2>/dev/null");
-    std::string out;
-    status = -1;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int st = pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
+using obri_test::obri_output;
 
 std::string data(char const *name) { return std::string(ROMULUS_DATA_DIR) + "/" + name; }
 
@@ -37,7 +23,7 @@ TEST(ObriRomulus, ABadFileGivesItsErrorAndABadScaleTheUsage) {
     int status = 0;
     std::string const out = obri_output("romulus " + data("cube.xmt") + " 0", status);
     EXPECT_EQ(status, 1);
-    std::string const cut = obri_output("romulus /dev/null", status, true);
+    std::string const cut = obri_output("romulus /dev/null", status, "&1");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(cut, "error: ROM_READ_FAILED\n");
 }

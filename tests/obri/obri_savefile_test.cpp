@@ -1,34 +1,17 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "tests/obri/obri_command.h"
 #include "tests/support/save_files.h"
 
 namespace {
 
 using obri_test::without_date;
 
-struct ObriRun {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-std::string read_file(std::string const &path) {
-    std::string s;
-    if (FILE *f = fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
+using ObriRun = obri_test::obri_run;
+using obri_test::read_file;
 
 void write_file(std::string const &path, std::string const &bytes) {
     FILE *f = fopen(path.c_str(), "wb");
@@ -37,43 +20,7 @@ void write_file(std::string const &path, std::string const &bytes) {
     fclose(f);
 }
 
-class ObriFiles : public ::testing::Test {
-protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/obri_files_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf " + dir;
-        (void)system(cmd.c_str());
-    }
-    std::string path(char const *name) const { return dir + "/" + name; }
-    ObriRun run(std::string const &args) const {
-        std::string const err = dir + "/stderr";
-        std::string cmd = std::string(OBRI_EXE) + " " + args + " 2>" + err;
-        ObriRun r{"", "", -1};
-        FILE *p = popen(cmd.c_str(), "r");
-        if (!p)
-            return r;
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = read_file(err);
-        return r;
-    }
-    // The example model, written at build time next to the program's folder.
-    std::string example(char const *name) const {
-        std::string exe = OBRI_EXE;
-        std::string const tail = "tools/obri/obri";
-        std::string const build = exe.substr(0, exe.size() - tail.size());
-        return build + "examples/" + name;
-    }
-};
+using ObriFiles = obri_test::command_test<>;
 
 TEST_F(ObriFiles, InfoListsTheExampleInEveryForm) {
     struct Case {
