@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "kernel/kerngeom/intcur/int_int_cur.h"
+#include "kernel/kerngeom/intcur/interp_trace.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
@@ -13,12 +14,7 @@
 int const int_int_interp_pass_limit = 50;
 
 namespace {
-bool tracing() { return intcur_module_header.level >= 35 && debug_file_ptr != nullptr; }
-void trace_pos(char const *before, position const &p, char const *after) {
-    obri_fprintf(debug_file_ptr, "%s", before);
-    p.debug(debug_file_ptr);
-    obri_fprintf(debug_file_ptr, "%s", after);
-}
+bool tracing() { return interp_tracing(intcur_module_header); }
 }  // namespace
 
 int_int_interp::int_int_interp(surface const &s1, surface const &s2, int n, position const *pts, vector const *dirs,
@@ -33,15 +29,7 @@ int_int_interp::~int_int_interp() {}
 void int_int_interp::true_point(double tol, point_data &pt) const {
     bool tr = tracing();
     if (tr) {
-        trace_pos("\t\t\tinitial point ", pt.point, "\n");
-        if (pt.nsurf > 0) {
-            obri_fprintf(debug_file_ptr, "\t\t\t\t");
-            for (int i = 0; i < pt.nsurf; ++i) {
-                obri_fprintf(debug_file_ptr, "(");
-                pt.uv[i].debug(debug_file_ptr);
-                obri_fprintf(debug_file_ptr, ")%s", i + 1 < pt.nsurf ? ", " : "\n");
-            }
-        }
+        interp_trace_initial_point(pt);
     }
     surface const *S1 = surf_data[0].surf, *S2 = surf_data[1].surf;
     if (S1 == nullptr || S2 == nullptr)
@@ -59,7 +47,7 @@ void int_int_interp::true_point(double tol, point_data &pt) const {
         } else
             S1->point_perp(P, F1, N1);
         if (tr) {
-            trace_pos("\t\t\t\tfoot1 ", F1, ", normal1 ");
+            interp_trace_pos("\t\t\t\tfoot1 ", F1, ", normal1 ");
             vector(N1).debug(debug_file_ptr);
             debug_newline(debug_file_ptr);
         }
@@ -69,7 +57,7 @@ void int_int_interp::true_point(double tol, point_data &pt) const {
         } else
             S2->point_perp(P, F2, N2);
         if (tr) {
-            trace_pos("\t\t\t\tfoot2 ", F2, ", normal2 ");
+            interp_trace_pos("\t\t\t\tfoot2 ", F2, ", normal2 ");
             vector(N2).debug(debug_file_ptr);
             debug_newline(debug_file_ptr);
         }
@@ -83,7 +71,7 @@ void int_int_interp::true_point(double tol, point_data &pt) const {
             next = mid - (1.0 / (2.0 * TT)) * (((D % N1) * N2 + (D % N2) * N1) * T);
         }
         if (tr)
-            trace_pos("\t\t\tnext try ", next, "\n");
+            interp_trace_pos("\t\t\tnext try ", next, "\n");
         double move = (next - P).len();
         P = next;
         if (parallel || move <= tol)

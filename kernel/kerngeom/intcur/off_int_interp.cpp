@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "kernel/kerngeom/intcur/off_int_cur.h"
+#include "kernel/kerngeom/intcur/interp_trace.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
@@ -13,14 +14,9 @@
 int const off_int_interp_pass_limit = 50;
 
 namespace {
-bool tracing() { return intcur_module_header.level >= 35 && debug_file_ptr != nullptr; }
-void trace_pos(char const *before, position const &p, char const *after) {
-    obri_fprintf(debug_file_ptr, "%s", before);
-    p.debug(debug_file_ptr);
-    obri_fprintf(debug_file_ptr, "%s", after);
-}
+bool tracing() { return interp_tracing(intcur_module_header); }
 void trace_foot(char const *a, position const &F, char const *b, unit_vector const &N) {
-    trace_pos(a, F, b);
+    interp_trace_pos(a, F, b);
     vector(N).debug(debug_file_ptr);
     debug_newline(debug_file_ptr);
 }
@@ -41,15 +37,7 @@ off_int_interp::off_int_interp(surface const &s1, surface const &s2, double offs
 void off_int_interp::true_point(double tol, point_data &pt) const {
     bool tr = tracing();
     if (tr) {
-        trace_pos("\t\t\tinitial point ", pt.point, "\n");
-        if (pt.nsurf > 0) {
-            obri_fprintf(debug_file_ptr, "\t\t\t\t");
-            for (int i = 0; i < pt.nsurf; ++i) {
-                obri_fprintf(debug_file_ptr, "(");
-                pt.uv[i].debug(debug_file_ptr);
-                obri_fprintf(debug_file_ptr, ")%s", i + 1 < pt.nsurf ? ", " : "\n");
-            }
-        }
+        interp_trace_initial_point(pt);
     }
     surface const *S1 = surf_data[0].surf, *S2 = surf_data[1].surf;
     if (S1 == nullptr || S2 == nullptr)
@@ -92,7 +80,7 @@ void off_int_interp::true_point(double tol, point_data &pt) const {
                 T = D - (D % N1) * N1;
             }
             if (tr)
-                trace_pos("\t\t\tnext try ", P, "\n");
+                interp_trace_pos("\t\t\tnext try ", P, "\n");
             if ((P - prev).len() > tol)
                 continue;
             break;
@@ -103,16 +91,16 @@ void off_int_interp::true_point(double tol, point_data &pt) const {
             P = Q1;
             T = T - (T % N1) * N1;
             if (tr)
-                trace_pos("\t\t\toff 2: next try ", P, "\n");
+                interp_trace_pos("\t\t\toff 2: next try ", P, "\n");
         } else if (on2) {
             if (pt.nsurf > 1)
                 pt.uv[1] = f2;
             P = Q2;
             T = T - (T % N2) * N2;
             if (tr)
-                trace_pos("\t\t\toff 1: next try ", P, "\n");
+                interp_trace_pos("\t\t\toff 1: next try ", P, "\n");
         } else if (tr) {
-            trace_pos("\t\t\toff both: next try ", P, "\n");
+            interp_trace_pos("\t\t\toff both: next try ", P, "\n");
         }
         break;
     }

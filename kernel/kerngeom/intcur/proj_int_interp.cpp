@@ -4,6 +4,7 @@
 
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/intcur/proj_int_cur.h"
+#include "kernel/kerngeom/intcur/interp_trace.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-bool tracing() { return curve_module_header.level >= 35 && debug_file_ptr != nullptr; }
+bool tracing() { return interp_tracing(curve_module_header); }
 
 // u moved by one period towards the guess when more than half a period away.
 double toward(double u, double guess, double per) {
@@ -40,17 +41,7 @@ proj_int_interp::~proj_int_interp() {}
 void proj_int_interp::true_point(double, point_data &pt) const {
     bool tr = tracing();
     if (tr) {
-        obri_fprintf(debug_file_ptr, "\t\t\tinitial point ");
-        pt.point.debug(debug_file_ptr);
-        obri_fprintf(debug_file_ptr, "\n");
-        if (pt.nsurf > 0) {
-            obri_fprintf(debug_file_ptr, "\t\t\t\t");
-            for (int i = 0; i < pt.nsurf; ++i) {
-                obri_fprintf(debug_file_ptr, "(");
-                pt.uv[i].debug(debug_file_ptr);
-                obri_fprintf(debug_file_ptr, ")%s", i + 1 < pt.nsurf ? ", " : "\n");
-            }
-        }
+        interp_trace_initial_point(pt);
     }
     // The foot on the curve (the spine). The fit's parameters are the curve's when they lie in
     // its range: the foot is sought from there, so that a curve passing near itself keeps its
