@@ -55,7 +55,7 @@ corner mix(corner const &a, corner const &b, double t) {
 
 double dot(double const a[3], double const b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-bool normalise(double v[3]) {
+inline __attribute__((always_inline)) bool normalise(double v[3]) {
     double const n = sqrt(dot(v, v));
     if (!(n > 1e-30))
         return false;
