@@ -282,10 +282,9 @@ std::vector<FACE *> split_element_face(FACE *face, element_faces &made) {
         loops.push_back(l);
     if (loops.size() <= 1)
         return {face};
-    for (LOOP *l : loops) {
+    // The loops keep the given face meanwhile: the nesting tests read its plane through it.
+    for (LOOP *l : loops)
         l->set_next(nullptr);
-        l->set_face(nullptr);
-    }
     face->set_loop(nullptr);
     // Newest first, the given face last.
     std::vector<FACE *> list{face};
@@ -456,7 +455,9 @@ point_face_containment point_in_trimmed_element(ELEM2D *elem, position const &po
                     break;
                 }
         } else {
-            state = point_in_face(point, f);
+            // The face's own test without its box shortcut: a face bounded by holes alone
+            // holds the points outside its loops' box.
+            state = point_in_surface_loop(point, f->loop(), NULL_REF, &f->geometry()->equation(), 1, NULL_REF);
         }
         if (state != point_face_outside)
             break;

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "intersct/kerndata/ptinface/point_in_face.h"
+#include "intersct/meshsupport/mesh_loops.h"
+#include "intersct/meshsupport/trimmed_element.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/top/topology_delete.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/meshhusk/mesh/mesh_errmod.h"
+#include "kernel/meshhusk/surface/msh_sur_errmod.h"
+#include "tests/intersct/crossings_fixture.h"
+#include "tests/intersct/meshsupport/mesh_faces.h"
+
+namespace {
+
+using namespace mesh_faces;
+
+void in_board(auto work) {
+    open_bulletin_board(0);
+    work();
+    close_bulletin_board(1, 0);
+}
+
+position const P0(0, 0, 0), P1(2, 0, 0), P2(2, 2, 0), P3(0, 2, 0);
+// A triangle apart from the square, not joined to it.
+position const C0(5, 0, 0), C1(6, 0, 0), C2(5, 1, 0);
+
+// The square [0, 2]² of two triangles (lower right, upper left), with the far triangle when
+// asked.
+tri3_msh_sur *square_mesh(bool far = false) {
+    if (!far)
+        return flat_mesh({P0, P1, P2, P3}, {0, 1, 2, 0, 2, 3});
+    return flat_mesh({P0, P1, P2, P3, C0, C1, C2}, {0, 1, 2, 0, 2, 3, 4, 5, 6});
+}
+
+// The side of the triangle from a to b (either way round).
+int side_between(ELEM2D *t, position const &a, position const &b) {
+    for (int i = 0; i < 3; ++i) {
+        position const p = t->index_node(i)->coords(), q = t->index_node((i + 1) % 3)->coords();
+        if (((p - a).len() < 1e-12 && (q - b).len() < 1e-12) || ((p - b).len() < 1e-12 && (q - a).len() < 1e-12))
+            return i;
+    }
+    return -1;
+}
+
+piece_spec along(ELEM2D *t, position const &a, position const &b) {
+    piece_spec p{a, b, t};
+    p.start_at_node = p.end_at_node = true;
+    p.coincident = side_between(t, a, b);
+    return p;
+}
+
+class MeshContainment : public CrossingsTest {
+protected:
+    point_face_containment in_loop(mesh_face const &f, position const &p, transf const &tr = NULL_REF) {
+        point_face_containment c = point_face_unknown;
+        in_board([&] {
+            c = point_in_mesh_loop(static_cast<meshsurf const &>(f.surf->equation()), p, f.face->loop(), tr, 1);
+        });
+        return c;
+    }
+    static void expect_unmarked(msh_sur *mesh) {
+        for (ATTRIB_SURFBACK *b : all_surfbacks(mesh))
+            EXPECT_FALSE(b->marked());
+    }
+};
+
+TEST_F(MeshContainment, PiecesAlongTheSides) {
+    tri3_msh_sur *mesh = nullptr;
+    mesh_face fwd, rev;
+    for (int sense : {0, 1}) {
+        in_board([&] {
+            tri3_msh_sur *m = square_mesh();
+            ELEM2D *lower = triangle_at(m, P0, P1, P2), *upper = triangle_at(m, P0, P2, P3);
+            mesh_face f = make_mesh_face(
+                m, {{along(lower, P0, P1), along(lower, P1, P2), along(upper, P2, P3), along(upper, P3, P0)}}, sense);
+            (sense ? rev : fwd) = f;
+            if (!sense)
+                mesh = m;
+        });
+    }
+    struct Case {
+        position p;
+        point_face_containment forward, reversed;
+    } const cases[] = {
+        {position(1.5, 0.5, 0), point_face_inside, point_face_outside},
+        {position(0.5, 1.5, 0), point_face_inside, point_face_outside},
+        {position(1, 1, 0), point_face_inside, point_face_outside},  // the diagonal: no piece
+        {position(1, 0, 0), point_face_boundary, point_face_boundary},
+        {position(2, 1.2, 0), point_face_boundary, point_face_boundary},
+    };
+    for (Case const &c : cases) {
+        EXPECT_EQ(in_loop(fwd, c.p), c.forward) << c.p.x() << " " << c.p.y();
+        EXPECT_EQ(in_loop(rev, c.p), c.reversed) << c.p.x() << " " << c.p.y();
+    }
+    expect_unmarked(mesh);
+    // Through the registry of point in face, key 30.
+    point_face_containment through = point_face_unknown;
+    in_board([&] { through = point_in_face(position(1.5, 0.5, 0), fwd.face); });
+    EXPECT_EQ(through, point_face_inside);
+}
+
+TEST_F(MeshContainment, AnInnerLoopAndTheWalk) {
+    mesh_face f, r;
+    tri3_msh_sur *mesh = nullptr;
+    std::vector<position> const tri = {position(0.8, 0.2, 0), position(1.8, 0.2, 0), position(1.8, 1.2, 0)};
+    for (int sense : {0, 1})
+        in_board([&] {
+            tri3_msh_sur *m = square_mesh();
+            (sense ? r : f) = make_mesh_face(m, {inner_polygon(triangle_at(m, P0, P1, P2), tri)}, sense);
+            if (!sense)
+                mesh = m;
+        });
+    struct Case {
+        char const *what;
+        position p;
+        point_face_containment want;
+    } const cases[] = {
+        {"inside the loop", position(1.5, 0.5, 0), point_face_inside},
+        {"in the crossed triangle, outside the loop", position(1.9, 0.1, 0), point_face_outside},
+        {"in the other triangle: the walk", position(0.5, 1.5, 0), point_face_outside},
+        {"on the loop", position(1.3, 0.2, 0), point_face_boundary},
+    };
+    for (Case const &c : cases) {
+        EXPECT_EQ(in_loop(f, c.p), c.want) << c.what;
+        point_face_containment const flipped = c.want == point_face_inside    ? point_face_outside
+                                               : c.want == point_face_outside ? point_face_inside
+                                                                              : c.want;
+        EXPECT_EQ(in_loop(r, c.p), flipped) << c.what << ", reversed face";
+    }
+    // A reflecting transform flips the sense once, and a reversed face with it flips it back.
+    transf const mirror = reflect_transf(unit_vector(0, 0, 1));
+    ASSERT_TRUE(mirror.reflect());
+    EXPECT_EQ(in_loop(f, position(1.5, 0.5, 0), mirror), point_face_outside);
+    EXPECT_EQ(in_loop(r, position(1.5, 0.5, 0), mirror), point_face_inside);
+    expect_unmarked(mesh);
+}
+
+TEST_F(MeshContainment, TwoPeripheriesAndTheLoopCache) {
+    mesh_face two, seven;
+    tri3_msh_sur *m2 = nullptr;
+    in_board([&] {
+        m2 = square_mesh();
+        ELEM2D *lower = triangle_at(m2, P0, P1, P2);
+        two = make_mesh_face(m2, {inner_polygon(lower, {position(0.6, 0.1, 0), position(1.0, 0.1, 0),
+                                                        position(1.0, 0.5, 0)}),
+                                  inner_polygon(lower, {position(1.4, 0.1, 0), position(1.9, 0.1, 0),
+                                                        position(1.9, 0.6, 0)})});
+        tri3_msh_sur *m7 = square_mesh();
+        std::vector<position> hept;
+        for (int k = 0; k < 7; ++k) {
+            double const a = 2 * 3.1415926535898 * k / 7;
+            hept.push_back(position(1.4 + 0.3 * cos(a), 0.45 + 0.3 * sin(a), 0));
+        }
+        seven = make_mesh_face(m7, {inner_polygon(triangle_at(m7, P0, P1, P2), hept)});
+    });
+    EXPECT_EQ(in_loop(two, position(0.9, 0.2, 0)), point_face_inside);
+    EXPECT_EQ(in_loop(two, position(1.8, 0.2, 0)), point_face_inside);
+    EXPECT_EQ(in_loop(two, position(1.2, 0.1, 0)), point_face_outside);
+    trimmed_element_loops const split = last_trimmed_element_loops();
+    EXPECT_EQ(split.faces, 2) << "two faces, both tested";
+    EXPECT_EQ(split.cached, 1) << "the first loop of three segments takes the slot";
+    EXPECT_EQ(split.apart, 1) << "the second is made apart";
+    EXPECT_EQ(in_loop(seven, position(1.4, 0.45, 0)), point_face_inside);
+    EXPECT_EQ(last_trimmed_element_loops().cached, 0);
+    EXPECT_EQ(last_trimmed_element_loops().apart, 1) << "a seventh segment forces a loop of its own";
+    EXPECT_EQ(in_loop(seven, position(1.9, 0.1, 0)), point_face_outside);
+    expect_unmarked(m2);
+}
+
+TEST_F(MeshContainment, TrimmedElementWithoutPieces) {
+    mesh_face f;
+    tri3_msh_sur *m = nullptr;
+    in_board([&] {
+        m = square_mesh();
+        f = make_mesh_face(m, {inner_polygon(triangle_at(m, P0, P1, P2), {position(0.8, 0.2, 0),
+                                                                          position(1.8, 0.2, 0),
+                                                                          position(1.8, 1.2, 0)})});
+    });
+    // Nothing marked: no face is built.
+    EXPECT_EQ(point_in_trimmed_element(triangle_at(m, P0, P1, P2), position(1.5, 0.5, 0)), point_face_unknown);
+    EXPECT_EQ(last_trimmed_element_loops().faces, 0);
+    EXPECT_EQ(raised_by([&] { point_in_trimmed_element(nullptr, position(0, 0, 0)); }), UNKNOWN_ELEMENT);
+}
+
+// The walk across a mesh of two parts: falling off the boundary once it recovers through
+// another side, a second time it cannot tell; with no side to recover through it raises, and
+// the marks are cleared on every path.
+TEST_F(MeshContainment, WalksThatFallOffTheMesh) {
+    mesh_face far_loop, near_loop;
+    tri3_msh_sur *m1 = nullptr, *m2 = nullptr;
+    in_board([&] {
+        m1 = square_mesh(true);
+        far_loop = make_mesh_face(m1, {inner_polygon(triangle_at(m1, C0, C1, C2), {position(5.1, 0.1, 0),
+                                                                                   position(5.5, 0.1, 0),
+                                                                                   position(5.1, 0.5, 0)})});
+        m2 = square_mesh(true);
+        near_loop = make_mesh_face(m2, {inner_polygon(triangle_at(m2, P0, P1, P2), {position(0.8, 0.2, 0),
+                                                                                    position(1.8, 0.2, 0),
+                                                                                    position(1.8, 1.2, 0)})});
+    });
+    EXPECT_EQ(in_loop(far_loop, position(1.5, 0.5, 0)), point_face_unknown);
+    expect_unmarked(m1);
+    EXPECT_EQ(in_loop(far_loop, position(5.4, 0.4, 0)), point_face_outside) << "no walk needed";
+    int err = 0;
+    in_board([&] {
+        err = raised_by([&] {
+            point_in_mesh_loop(static_cast<meshsurf const &>(near_loop.surf->equation()), position(5.2, 0.2, 0),
+                               near_loop.face->loop(), NULL_REF, 1);
+        });
+    });
+    EXPECT_EQ(err, POINT_IN_MESH_ERROR);
+    expect_unmarked(m2);
+}
+
+// Neighbour links that send the walk round in circles: it ends after as many steps as the
+// mesh has triangles, undecided, with the marks cleared.
+TEST_F(MeshContainment, AWalkThatCyclesEnds) {
+    mesh_face f;
+    tri3_msh_sur *m = nullptr;
+    in_board([&] {
+        m = square_mesh(true);
+        f = make_mesh_face(m, {inner_polygon(triangle_at(m, C0, C1, C2), {position(5.1, 0.1, 0),
+                                                                          position(5.5, 0.1, 0),
+                                                                          position(5.1, 0.5, 0)})});
+        ELEM2D *lower = triangle_at(m, P0, P1, P2), *upper = triangle_at(m, P0, P2, P3);
+        for (int i = 0; i < 3; ++i) {
+            lower->set_element(i, upper);
+            upper->set_element(i, lower);
+        }
+    });
+    EXPECT_EQ(in_loop(f, position(1.5, 0.5, 0)), point_face_unknown);
+    expect_unmarked(m);
+}
+
+// Nothing of a call outlives it: a call after the mesh it served was deleted works on another.
+TEST_F(MeshContainment, ACallAfterItsMeshWasDeleted) {
+    mesh_face a, b;
+    std::vector<position> const tri = {position(0.8, 0.2, 0), position(1.8, 0.2, 0), position(1.8, 1.2, 0)};
+    in_board([&] {
+        tri3_msh_sur *ma = square_mesh();
+        a = make_mesh_face(ma, {inner_polygon(triangle_at(ma, P0, P1, P2), tri)});
+        tri3_msh_sur *mb = square_mesh();
+        b = make_mesh_face(mb, {inner_polygon(triangle_at(mb, P0, P1, P2), tri)});
+    });
+    EXPECT_EQ(in_loop(a, position(1.5, 0.5, 0)), point_face_inside);
+    in_board([&] { delete_entity(a.body); });
+    EXPECT_EQ(in_loop(b, position(1.5, 0.5, 0)), point_face_inside);
+    EXPECT_EQ(in_loop(b, position(0.5, 1.5, 0)), point_face_outside);
+}
+
+}  // namespace
