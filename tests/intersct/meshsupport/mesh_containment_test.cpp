@@ -7,6 +7,7 @@
 
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/meshsupport/mesh_loops.h"
+#include "intersct/meshsupport/mesh_vertex_ray.h"
 #include "intersct/meshsupport/trimmed_element.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/top/topology_delete.h"
@@ -253,6 +254,100 @@ TEST_F(MeshContainment, ACallAfterItsMeshWasDeleted) {
     in_board([&] { delete_entity(a.body); });
     EXPECT_EQ(in_loop(b, position(1.5, 0.5, 0)), point_face_inside);
     EXPECT_EQ(in_loop(b, position(0.5, 1.5, 0)), point_face_outside);
+}
+
+}  // namespace
+
+namespace {
+
+// The corner angle against closed forms: the ray's angle to the plane of a right-angled corner
+// when its projection falls inside, else to the nearer bounding side.
+TEST(MeshCorner, AngleTable) {
+    unit_vector const a(1, 0, 0), b(0, 1, 0), n(0, 0, 1);
+    struct Case {
+        vector d;
+        double want;
+    } const cases[] = {
+        {vector(1, 1, -1), asin(1 / sqrt(3.0))},
+        {vector(-1, -1, -1), acos(-1 / sqrt(3.0))},
+        {vector(1, -1, -1), acos(1 / sqrt(3.0))},
+        {vector(2, 1, 0.5), atan2(0.5, sqrt(5.0))},
+    };
+    for (Case const &c : cases) {
+        ray const r(position(0, 0, 0), normalise(c.d), resabs, 1);
+        EXPECT_NEAR(mesh_corner_angle(a, b, r, position(0, 0, 0), n), c.want, 1e-12) << c.d.x() << c.d.y() << c.d.z();
+    }
+}
+
+class MeshVertex : public MeshContainment {};
+
+// Two elements sharing a side: the one the ray points into across the side wins; a ray with
+// no component across the side gives the second.
+TEST_F(MeshVertex, TieBreakAcrossASide) {
+    tri3_msh_sur *m = nullptr;
+    // Held by a face, so that the modeller frees it.
+    in_board([&] {
+        m = square_mesh();
+        make_mesh_face(m, {inner_polygon(triangle_at(m, P0, P1, P2), {position(0.8, 0.2, 0), position(1.8, 0.2, 0),
+                                                                      position(1.8, 1.2, 0)})});
+    });
+    ELEM2D *lower = triangle_at(m, P0, P1, P2), *upper = triangle_at(m, P0, P2, P3);
+    int const diag = side_between(lower, P0, P2);
+    unit_vector const n(0, 0, 1);
+    ENTITY *chosen = nullptr;
+    double nr = 0;
+    // Into the lower triangle (towards +x -y) and into the upper one.
+    mesh_side_tie_break(lower, diag, upper, n, n, ray(position(1, 1, 1), normalise(vector(1, -1, -1)), resabs, 1),
+                        chosen, nr);
+    EXPECT_EQ(chosen, lower);
+    EXPECT_NEAR(nr, -1 / sqrt(3.0), 1e-12);
+    mesh_side_tie_break(lower, diag, upper, n, n, ray(position(1, 1, 1), normalise(vector(-1, 1, -1)), resabs, 1),
+                        chosen, nr);
+    EXPECT_EQ(chosen, upper);
+    mesh_side_tie_break(lower, diag, upper, n, n, ray(position(1, 1, 1), unit_vector(0, 0, -1), resabs, 1), chosen,
+                        nr);
+    EXPECT_EQ(chosen, upper) << "a tie goes to the second";
+}
+
+// A loop whose vertices lie inside triangles and on their shared side.
+TEST_F(MeshVertex, VerticesInsideAndOnASide) {
+    mesh_face inner, across;
+    tri3_msh_sur *mi = nullptr, *ma = nullptr;
+    in_board([&] {
+        mi = square_mesh();
+        inner = make_mesh_face(mi, {inner_polygon(triangle_at(mi, P0, P1, P2), {position(0.8, 0.2, 0),
+                                                                                position(1.8, 0.2, 0),
+                                                                                position(1.8, 1.2, 0)})});
+        ma = square_mesh();
+        ELEM2D *lower = triangle_at(ma, P0, P1, P2), *upper = triangle_at(ma, P0, P2, P3);
+        int const dl = side_between(lower, P0, P2), du = side_between(upper, P0, P2);
+        position const A(1.0, 0.2, 0), B(1.4, 1.4, 0), C(0.8, 1.6, 0), D(0.4, 0.4, 0);
+        piece_spec ab{A, B, lower}, bc{B, C, upper}, cd{C, D, upper}, da{D, A, lower};
+        ab.end_side = dl;
+        bc.start_side = du;
+        cd.end_side = du;
+        da.start_side = dl;
+        across = make_mesh_face(ma, {{ab, bc, cd, da}});
+    });
+    ray const r(position(1.0, 2.0, 1.0), normalise(position(1.4, 1.4, 0) - position(1.0, 2.0, 1.0)), resabs, 1);
+    ENTITY *element = nullptr;
+    double ang = -1, nr = 0, cvtr = 7;
+    // A vertex inside one element is measured as a smooth face.
+    COEDGE *c = inner.face->loop()->start();
+    int got = 0;
+    in_board([&] { got = ray_vs_vertex_mesh(c, c->next(), r, element, ang, nr, cvtr); });
+    EXPECT_EQ(got, 0);
+    // B lies on the diagonal: one of the two elements stands for the face there.
+    COEDGE *ab = across.face->loop()->start();
+    ASSERT_LT((ab->end()->geometry()->coords() - position(1.4, 1.4, 0)).len(), 1e-12);
+    in_board([&] { got = ray_vs_vertex_mesh(ab, ab->next(), r, element, ang, nr, cvtr); });
+    EXPECT_EQ(got, 1);
+    EXPECT_TRUE(element == triangle_at(ma, P0, P1, P2) || element == triangle_at(ma, P0, P2, P3));
+    EXPECT_EQ(cvtr, 0.0);
+    EXPECT_GE(ang, 0.0);
+    EXPECT_LE(ang, 3.1415926535898);
+    EXPECT_NEAR(fabs(nr), 1 / sqrt(1 + 0.16 + 0.36) * 1.0, 1e-9);
+    expect_unmarked(ma);
 }
 
 }  // namespace
