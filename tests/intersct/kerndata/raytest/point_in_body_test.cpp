@@ -273,6 +273,55 @@ TEST_F(PointInBody, NearTheBoundaryIsOn) {
         }
 }
 
+// Boundary points of each solid with their outward normals, moved off the boundary by a
+// fraction of resabs: within resabs the point is on, beyond it inside or outside by the side.
+TEST_F(PointInBody, TheBandIsResabsWide) {
+    BODY *bodies[4] = {};
+    in_board([&] {
+        bodies[0] = obri_test::make_block_body(position(0, 0, 0), position(2, 3, 4)).body;
+        bodies[1] = obri_test::make_cylinder_body(1, 2).body;
+        bodies[2] = obri_test::make_sphere_body(2).body;
+        bodies[3] = obri_test::make_torus_body(3, 1).body;
+    });
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    double const hi[3] = {2, 3, 4};
+    for (int k = 0; k < 120; ++k) {
+        double const a = 6.2831853071796 * u(gen), c = u(gen);
+        struct sample {
+            position p;
+            vector n;
+        } samples[4];
+        {
+            int const face = k % 6, ax = face / 2;
+            double v[3] = {0.1 + 1.8 * u(gen), 0.1 + 2.8 * u(gen), 0.1 + 3.8 * u(gen)};
+            double nn[3] = {0, 0, 0};
+            v[ax] = face % 2 ? hi[ax] : 0;
+            nn[ax] = face % 2 ? 1 : -1;
+            samples[0] = {position(v[0], v[1], v[2]), vector(nn[0], nn[1], nn[2])};
+        }
+        if (k % 3 == 0) {
+            samples[1] = {position(cos(a), sin(a), 0.05 + 1.9 * c), vector(cos(a), sin(a), 0)};
+        } else {
+            double const r = 0.95 * sqrt(c);
+            samples[1] = {position(r * cos(a), r * sin(a), k % 3 == 1 ? 0 : 2), vector(0, 0, k % 3 == 1 ? -1 : 1)};
+        }
+        double const z = 2 * c - 1, q = sqrt(1 - z * z);
+        samples[2] = {position(2 * q * cos(a), 2 * q * sin(a), 2 * z), vector(q * cos(a), q * sin(a), z)};
+        double const t = 6.2831853071796 * c;
+        vector const tube(cos(t) * cos(a), cos(t) * sin(a), sin(t));
+        samples[3] = {position(3 * cos(a), 3 * sin(a), 0) + tube, tube};
+        for (int s = 0; s < 4; ++s)
+            for (double f : {-1.1, -0.9, 0.9, 1.1}) {
+                position const p = samples[s].p + f * resabs * samples[s].n;
+                point_body_containment const want = fabs(f) < 1 ? point_body_boundary
+                                                    : f < 0     ? point_body_inside
+                                                                : point_body_outside;
+                EXPECT_EQ(point_in_body(p, bodies[s]), want) << "solid " << s << " offset " << f << " resabs";
+            }
+    }
+}
+
 TEST_F(PointInBody, OutsideTheBoxCastsNoRay) {
     BODY *block = nullptr;
     in_board([&] { block = obri_test::make_block_body(position(0, 0, 0), position(2, 3, 4)).body; });
