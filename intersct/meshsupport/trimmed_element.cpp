@@ -440,6 +440,10 @@ point_face_containment point_in_trimmed_element(ELEM2D *elem, position const &po
             }
         return state;
     }
+    // The temporary faces live with logging off from their making to their freeing: their
+    // boxes and parameter ranges, cached while they are tested, must not be recorded in the
+    // board either, or the board would name entities freed at once.
+    logging_off_scope quiet;
     // Freed when the call ends, also when an error unwinds.
     element_faces made;
     std::vector<FACE *> const faces = build_element_face(pieces, elem, made);
