@@ -30,6 +30,7 @@
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/support/block_body.h"
 #include "tests/support/round_bodies.h"
+#include "tests/intersct/meshsupport/mesh_faces.h"
 
 namespace {
 
@@ -476,10 +477,35 @@ TEST_F(PointInBody, EdgelessFacePoints) {
     EXPECT_GT((r - position(2, 0, 0)).len(), 0.5);
     EXPECT_NEAR(fabs(r.z()), 2.0 * sin(1.0), 1e-9);
     EXPECT_NEAR(hypot(r.x(), r.y()), 2.0 * cos(1.0), 1e-9);
-    // A face without a surface rule.
-    FACE *bare = nullptr;
-    in_board([&] { bare = new FACE(nullptr, nullptr, nullptr, 0); });
+    // Faces without a surface rule: no surface, and a mesh surface.
+    FACE *bare = nullptr, *mesh = nullptr;
+    in_board([&] {
+        bare = new FACE(nullptr, nullptr, nullptr, 0);
+        tri3_msh_sur *m = mesh_faces::flat_mesh({position(0, 0, 0), position(1, 0, 0), position(0, 1, 0)}, {0, 1, 2});
+        mesh = new FACE(nullptr, nullptr, new MESHSURF(meshsurf(m)), 0);
+        new BODY(new LUMP(new SHELL(mesh, nullptr, nullptr), nullptr));
+    });
     EXPECT_EQ(raised_by([&] { find_face_point(bare); }), UNKNOWN_SURF);
+    EXPECT_EQ(raised_by([&] { find_face_point(mesh); }), UNKNOWN_SURF);
+}
+
+// A lump that answers outside is passed over: the body goes on to its next lump.
+TEST_F(PointInBody, EveryLumpIsAsked) {
+    BODY *two = nullptr;
+    in_board([&] {
+        obri_test::block_body a = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+        obri_test::block_body b = obri_test::make_block_body(position(3, 0, 0), position(4, 1, 1));
+        LUMP *second = b.body->lump();
+        b.body->set_lump(nullptr);
+        second->set_body(a.body);
+        a.body->lump()->set_next(second);
+        a.body->set_bound(nullptr);
+        two = a.body;
+    });
+    EXPECT_EQ(point_in_body(position(0.5, 0.5, 0.5), two), point_body_inside);
+    EXPECT_EQ(point_in_body(position(3.5, 0.5, 0.5), two), point_body_inside);
+    EXPECT_EQ(point_in_body(position(2, 0.5, 0.5), two), point_body_outside);
+    EXPECT_EQ(point_in_body(position(4, 0.5, 0.5), two), point_body_boundary);
 }
 
 TEST_F(PointInBody, EdgesAroundAVertex) {
