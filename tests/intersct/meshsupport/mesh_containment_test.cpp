@@ -220,6 +220,41 @@ TEST_F(MeshContainment, WalksThatFallOffTheMesh) {
     expect_unmarked(m2);
 }
 
+// The square with two triangles above its top side, the far one trimmed: from the lower
+// triangle the walk heads for the far triangle's first node across the right side, which is
+// the mesh boundary; it recovers once through the diagonal and goes on round by the top.
+TEST_F(MeshContainment, AWalkRecoversOnceAtTheBoundary) {
+    position const P6(1, 3, 0), P7(3, 3, 0);
+    mesh_face f;
+    tri3_msh_sur *m = nullptr;
+    in_board([&] {
+        m = flat_mesh({P0, P1, P2, P3, P6, P7}, {0, 1, 2, 0, 2, 3, 2, 4, 3, 5, 4, 2});
+        ELEM2D *far = triangle_at(m, P7, P6, P2);
+        ASSERT_NE(far, nullptr);
+        ASSERT_LT((far->index_node(0)->coords() - P7).len(), 1e-12);
+        f = make_mesh_face(m, {inner_polygon(far, {position(1.8, 2.8, 0), position(2.0, 2.5, 0),
+                                                   position(2.4, 2.8, 0)})});
+    });
+    EXPECT_EQ(in_loop(f, position(1.9, 0.1, 0)), point_face_outside);
+    EXPECT_EQ(in_loop(f, position(0.3, 1.9, 0)), point_face_outside);
+    EXPECT_EQ(in_loop(f, position(2.0, 2.7, 0)), point_face_inside);
+    expect_unmarked(m);
+    // Without the diagonal the lower triangle has no side to recover through.
+    in_board([&] {
+        ELEM2D *lower = triangle_at(m, P0, P1, P2);
+        lower->set_element(side_between(lower, P0, P2), nullptr);
+    });
+    int err = 0;
+    in_board([&] {
+        err = raised_by([&] {
+            point_in_mesh_loop(static_cast<meshsurf const &>(f.surf->equation()), position(1.9, 0.1, 0),
+                               f.face->loop(), NULL_REF, 1);
+        });
+    });
+    EXPECT_EQ(err, POINT_IN_MESH_ERROR);
+    expect_unmarked(m);
+}
+
 // Neighbour links that send the walk round in circles: it ends after as many steps as the
 // mesh has triangles, undecided, with the marks cleared.
 TEST_F(MeshContainment, AWalkThatCyclesEnds) {
