@@ -12,6 +12,7 @@
 #include "intersct/kerndata/raytest/ray_vertex_edge.h"
 #include "intersct/kerndata/raytest/raytest_errmod.h"
 #include "intersct/zk_husk/query/edges_around_vertex.h"
+#include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/sphere_ent.h"
@@ -321,6 +322,21 @@ TEST_F(PointInBody, TheBandIsResabsWide) {
                 EXPECT_EQ(point_in_body(p, bodies[s]), want) << "solid " << s << " offset " << f << " resabs";
             }
     }
+}
+
+// The api frame: a null body and a non-body are refused, the result left as it was.
+TEST_F(PointInBody, ApiRefusesWhatIsNoBody) {
+    obri_test::block_body b;
+    in_board([&] { b = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)); });
+    point_containment r = point_boundary;
+    outcome const null_body = api_point_in_body(position(0.5, 0.5, 0.5), nullptr, r);
+    EXPECT_EQ(null_body.error_number(), NULL_BODY);
+    EXPECT_EQ(r, point_boundary);
+    outcome const face = api_point_in_body(position(0.5, 0.5, 0.5), reinterpret_cast<BODY *>(b.faces[0]), r);
+    EXPECT_EQ(face.error_number(), NOT_BODY);
+    EXPECT_EQ(r, point_boundary);
+    ASSERT_TRUE(api_point_in_body(position(0.5, 0.5, 0.5), b.body, r).ok());
+    EXPECT_EQ(r, point_inside);
 }
 
 TEST_F(PointInBody, OutsideTheBoxCastsNoRay) {
