@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "intersct/kerndata/makeint/coedge_walk.h"
 #include "intersct/kerndata/raytest/point_in_body.h"
 #include "intersct/kerndata/raytest/ray_vertex_edge.h"
+#include "intersct/zk_husk/query/edges_around_vertex.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
@@ -18,6 +20,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/support/block_body.h"
@@ -271,6 +274,43 @@ TEST_F(RayAtEdges, DegenerateEdgeAtAVertex) {
     EXPECT_EQ(point_in_body(position(0, 0, 1.999), cone.body), point_body_inside);
     EXPECT_EQ(point_in_body(position(0, 0, 2), cone.body), point_body_boundary);
     EXPECT_EQ(point_in_body(position(0, 0, 2.001), cone.body), point_body_outside);
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged partner ring shaped like a six (first -> second -> third -> second ...): the edge
+// and vertex rules walk each coedge once and end.
+TEST_F(RayAtEdges, DamagedPartnerRingsEnd) {
+    obri_test::block_body b;
+    COEDGE *first = nullptr, *second = nullptr, *third = nullptr;
+    in_board([&] {
+        b = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+        EDGE *e = b.edges[0];
+        first = e->coedge();
+        second = first->partner();
+        third = new COEDGE(e, 0, nullptr, nullptr);
+        first->set_partner(second);
+        second->set_partner(third);
+        third->set_partner(second);
+    });
+    EXPECT_EQ(reachable_partners(first), 3);
+    int seen = 0;
+    for (partner_walk w(first); !w.done(); w.advance())
+        ++seen;
+    EXPECT_EQ(seen, 3);
+    aimed const a(position(0.5, 1, 1), position(0.5, 0, 0), b.edges[0]);
+    EXPECT_EQ(ray_vs_edge(a.r, a.h, b.edges[0]), point_body_inside);
+    aimed const v(position(0.5, 0.5, 0.5), position(0, 0, 0), b.vertices[0]);
+    EXPECT_EQ(ray_vs_vertex(v.r, v.h, b.vertices[0]), point_body_inside);
+    ENTITY_LIST edges;
+    zk_q_edges_around_vertex(b.vertices[0], &edges);
+    EXPECT_EQ(edges.count(), 3);
+    // Mended before the modeller stops, so that the deletion walks a sound ring.
+    in_board([&] {
+        third->set_partner(first);
+    });
 }
 
 }  // namespace
