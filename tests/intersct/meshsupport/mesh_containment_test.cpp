@@ -291,6 +291,7 @@ TEST_F(MeshContainment, ACallAfterItsMeshWasDeleted) {
     EXPECT_EQ(in_loop(b, position(0.5, 1.5, 0)), point_face_outside);
 }
 
+
 }  // namespace
 
 namespace {
@@ -383,6 +384,116 @@ TEST_F(MeshVertex, VerticesInsideAndOnASide) {
     EXPECT_LE(ang, 3.1415926535898);
     EXPECT_NEAR(fabs(nr), 1 / sqrt(1 + 0.16 + 0.36) * 1.0, 1e-9);
     expect_unmarked(ma);
+}
+
+
+// The side of the triangle through a point of it (not at a node).
+int side_through(ELEM2D *t, position const &p) {
+    for (int i = 0; i < 3; ++i) {
+        position const a = t->index_node(i)->coords(), b = t->index_node((i + 1) % 3)->coords();
+        if (((p - a) * (b - a)).len() < 1e-12 && ((p - a) % (b - a)) > 0 && ((p - b) % (a - b)) > 0)
+            return i;
+    }
+    return -1;
+}
+
+// A loop with a vertex at an interior node of a 2 x 2 grid of squares (each cut along its
+// rising diagonal): N (1, 1) -> B (1.8, 0.6) -> C (1.8, 1.4) -> N, its pieces split where the
+// edges cross the triangles' sides.
+TEST_F(MeshVertex, AVertexOnANode) {
+    position const N(1, 1, 0), B(1.8, 0.6, 0), C(1.8, 1.4, 0);
+    position const X1(1 + 0.8 / 1.2, 1 - 0.4 / 1.2, 0), X2(1.8, 0.8, 0), X3(1.8, 1, 0);
+    mesh_face f;
+    tri3_msh_sur *m = nullptr;
+    ELEM2D *ta = nullptr, *tb = nullptr, *tc = nullptr;
+    in_board([&] {
+        std::vector<position> nodes;
+        for (int j = 0; j <= 2; ++j)
+            for (int i = 0; i <= 2; ++i)
+                nodes.push_back(position(i, j, 0));
+        std::vector<int> tris;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) {
+                int const a = 3 * j + i, b = a + 1, c = a + 4, d = a + 3;
+                tris.insert(tris.end(), {a, b, c, a, c, d});
+            }
+        m = flat_mesh(nodes, tris);
+        ta = triangle_at(m, position(1, 0, 0), position(2, 0, 0), position(2, 1, 0));
+        tb = triangle_at(m, position(1, 0, 0), position(2, 1, 0), N);
+        tc = triangle_at(m, N, position(2, 1, 0), position(2, 2, 0));
+        ASSERT_TRUE(ta && tb && tc);
+        piece_spec nb1{N, X1, tb}, nb2{X1, B, ta};
+        nb1.start_at_node = true;
+        nb1.end_side = side_through(tb, X1);
+        nb2.start_side = side_through(ta, X1);
+        piece_spec bc1{B, X2, ta}, bc2{X2, X3, tb}, bc3{X3, C, tc};
+        bc1.end_side = side_through(ta, X2);
+        bc2.start_side = side_through(tb, X2);
+        bc2.end_side = side_through(tb, X3);
+        bc3.start_side = side_through(tc, X3);
+        piece_spec cn{C, N, tc};
+        cn.end_at_node = true;
+        std::vector<EDGE *> edges;
+        f.surf = new MESHSURF(meshsurf(m));
+        // One edge per side of the loop, each on a composite curve of its pieces.
+        std::vector<std::vector<piece_spec>> sides = {{nb1, nb2}, {bc1, bc2, bc3}, {cn}};
+        VERTEX *v[3] = {new VERTEX(new APOINT(N)), new VERTEX(new APOINT(B)), new VERTEX(new APOINT(C))};
+        COEDGE *first = nullptr, *last = nullptr;
+        for (size_t k = 0; k < sides.size(); ++k) {
+            std::vector<curve *> curves;
+            std::vector<position> points;
+            for (piece_spec const &p : sides[k]) {
+                auto *st = new straight(p.from, normalise(p.to - p.from));
+                st->limit(interval(0.0, (p.to - p.from).len()));
+                curves.push_back(st);
+                points.push_back(p.from);
+            }
+            points.push_back(sides[k].back().to);
+            com_cur *chain = new com_cur((int)curves.size(), curves.data(), points.data(), 0);
+            ELEM1D *el = chain->element();
+            for (piece_spec const &p : sides[k]) {
+                auto *a = new ATTRIB_CURSURF(el);
+                a->set_element(p.tri);
+                a->set_sur(m);
+                if (p.start_at_node)
+                    a->set_start(node_at(p.tri, p.from));
+                else
+                    a->set_start_side(p.start_side);
+                if (p.end_at_node)
+                    a->set_end(node_at(p.tri, p.to));
+                else
+                    a->set_end_side(p.end_side);
+                a->set_coincident_side(-1);
+                el = static_cast<ELEM1D *>(el->next());
+            }
+            EDGE *e = new EDGE(v[k], v[(k + 1) % 3], new COMPCURV(compcurv(chain)), 0);
+            f.edges.push_back(e);
+            last = new COEDGE(e, 0, last, k + 1 == sides.size() ? first : nullptr);
+            if (first == nullptr)
+                first = last;
+        }
+        f.face = new FACE(new LOOP(first, nullptr), nullptr, f.surf, 0);
+        f.body = new BODY(new LUMP(new SHELL(f.face, nullptr, nullptr), nullptr));
+        tie_curves(f);
+    });
+    // The face itself, through the walk.
+    EXPECT_EQ(in_loop(f, position(1.5, 1.0, 0)), point_face_inside);
+    EXPECT_EQ(in_loop(f, position(1.5, 1.6, 0)), point_face_outside);
+    EXPECT_EQ(in_loop(f, position(0.5, 0.5, 0)), point_face_outside);
+    // At N the ray from above the face's inside meets one of the two elements that hold the
+    // face's corner there.
+    COEDGE *arrive = f.face->loop()->start()->previous();
+    ASSERT_LT((arrive->end()->geometry()->coords() - N).len(), 1e-12);
+    ray const r(position(1.4, 1.0, 1.0), normalise(N - position(1.4, 1.0, 1.0)), resabs, 1);
+    ENTITY *element = nullptr;
+    double ang = -1, nr = 0, cvtr = 7;
+    int got = 0;
+    in_board([&] { got = ray_vs_vertex_mesh(arrive, arrive->next(), r, element, ang, nr, cvtr); });
+    EXPECT_EQ(got, 1);
+    EXPECT_TRUE(element == tb || element == tc);
+    EXPECT_EQ(cvtr, 0.0);
+    EXPECT_NEAR(fabs(nr), 1.0 / sqrt(1.16), 1e-9);
+    expect_unmarked(m);
 }
 
 }  // namespace
