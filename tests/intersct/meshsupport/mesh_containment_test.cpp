@@ -480,6 +480,19 @@ TEST_F(MeshVertex, AVertexOnANode) {
     EXPECT_EQ(in_loop(f, position(1.5, 1.0, 0)), point_face_inside);
     EXPECT_EQ(in_loop(f, position(1.5, 1.6, 0)), point_face_outside);
     EXPECT_EQ(in_loop(f, position(0.5, 0.5, 0)), point_face_outside);
+    // In each crossed triangle, either side of the loop: the element faces close the pieces
+    // along the triangles' sides.
+    struct Case {
+        position p;
+        point_face_containment want;
+    } const crossed[] = {
+        {position(1.75, 0.7, 0), point_face_inside},  {position(1.9, 0.5, 0), point_face_outside},
+        {position(1.5, 0.9, 0), point_face_inside},   {position(1.5, 0.6, 0), point_face_outside},
+        {position(1.6, 1.2, 0), point_face_inside},   {position(1.9, 1.5, 0), point_face_outside},
+        {position(1.8, 0.7, 0), point_face_boundary}, {position(1.4, 1.2, 0), point_face_boundary},
+    };
+    for (Case const &c : crossed)
+        EXPECT_EQ(in_loop(f, c.p), c.want) << c.p.x() << " " << c.p.y();
     // At N the ray from above the face's inside meets one of the two elements that hold the
     // face's corner there.
     COEDGE *arrive = f.face->loop()->start()->previous();
