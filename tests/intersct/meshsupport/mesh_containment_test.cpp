@@ -50,8 +50,8 @@ int side_between(ELEM2D *t, position const &a, position const &b) {
     return -1;
 }
 
-piece_spec along(ELEM2D *t, position const &a, position const &b) {
-    piece_spec p{a, b, t};
+piece_desc along(ELEM2D *t, position const &a, position const &b) {
+    piece_desc p{a, b, t};
     p.start_at_node = p.end_at_node = true;
     p.coincident = side_between(t, a, b);
     return p;
@@ -358,7 +358,7 @@ TEST_F(MeshVertex, VerticesInsideAndOnASide) {
         ELEM2D *lower = triangle_at(ma, P0, P1, P2), *upper = triangle_at(ma, P0, P2, P3);
         int const dl = side_between(lower, P0, P2), du = side_between(upper, P0, P2);
         position const A(1.0, 0.2, 0), B(1.4, 1.4, 0), C(0.8, 1.6, 0), D(0.4, 0.4, 0);
-        piece_spec ab{A, B, lower}, bc{B, C, upper}, cd{C, D, upper}, da{D, A, lower};
+        piece_desc ab{A, B, lower}, bc{B, C, upper}, cd{C, D, upper}, da{D, A, lower};
         ab.end_side = dl;
         bc.start_side = du;
         cd.end_side = du;
@@ -422,27 +422,27 @@ TEST_F(MeshVertex, AVertexOnANode) {
         tb = triangle_at(m, position(1, 0, 0), position(2, 1, 0), N);
         tc = triangle_at(m, N, position(2, 1, 0), position(2, 2, 0));
         ASSERT_TRUE(ta && tb && tc);
-        piece_spec nb1{N, X1, tb}, nb2{X1, B, ta};
+        piece_desc nb1{N, X1, tb}, nb2{X1, B, ta};
         nb1.start_at_node = true;
         nb1.end_side = side_through(tb, X1);
         nb2.start_side = side_through(ta, X1);
-        piece_spec bc1{B, X2, ta}, bc2{X2, X3, tb}, bc3{X3, C, tc};
+        piece_desc bc1{B, X2, ta}, bc2{X2, X3, tb}, bc3{X3, C, tc};
         bc1.end_side = side_through(ta, X2);
         bc2.start_side = side_through(tb, X2);
         bc2.end_side = side_through(tb, X3);
         bc3.start_side = side_through(tc, X3);
-        piece_spec cn{C, N, tc};
+        piece_desc cn{C, N, tc};
         cn.end_at_node = true;
         std::vector<EDGE *> edges;
         f.surf = new MESHSURF(meshsurf(m));
         // One edge per side of the loop, each on a composite curve of its pieces.
-        std::vector<std::vector<piece_spec>> sides = {{nb1, nb2}, {bc1, bc2, bc3}, {cn}};
+        std::vector<std::vector<piece_desc>> sides = {{nb1, nb2}, {bc1, bc2, bc3}, {cn}};
         VERTEX *v[3] = {new VERTEX(new APOINT(N)), new VERTEX(new APOINT(B)), new VERTEX(new APOINT(C))};
         COEDGE *first = nullptr, *last = nullptr;
         for (size_t k = 0; k < sides.size(); ++k) {
             std::vector<curve *> curves;
             std::vector<position> points;
-            for (piece_spec const &p : sides[k]) {
+            for (piece_desc const &p : sides[k]) {
                 auto *st = new straight(p.from, normalise(p.to - p.from));
                 st->limit(interval(0.0, (p.to - p.from).len()));
                 curves.push_back(st);
@@ -451,7 +451,7 @@ TEST_F(MeshVertex, AVertexOnANode) {
             points.push_back(sides[k].back().to);
             com_cur *chain = new com_cur((int)curves.size(), curves.data(), points.data(), 0);
             ELEM1D *el = chain->element();
-            for (piece_spec const &p : sides[k]) {
+            for (piece_desc const &p : sides[k]) {
                 auto *a = new ATTRIB_CURSURF(el);
                 a->set_element(p.tri);
                 a->set_sur(m);

@@ -59,7 +59,7 @@ inline NODE *node_at(ELEM2D *t, position const &p) {
 
 // Where a piece of the loop lies: its triangle and, at each end, a node of it or a side of it
 // (-1 inside); coincident the side the piece runs along, or -1.
-struct piece_spec {
+struct piece_desc {
     position from, to;
     ELEM2D *tri;
     int start_side = -1, end_side = -1;
@@ -76,14 +76,14 @@ struct mesh_face {
 
 // One loop of the pieces, in order, each piece an edge of its own on a one-element composite
 // curve; more loops join the face through add_loop.
-inline LOOP *make_loop(msh_sur *mesh, std::vector<piece_spec> const &pieces, std::vector<EDGE *> &edges) {
+inline LOOP *make_loop(msh_sur *mesh, std::vector<piece_desc> const &pieces, std::vector<EDGE *> &edges) {
     size_t const n = pieces.size();
     std::vector<VERTEX *> v(n);
     for (size_t i = 0; i < n; ++i)
         v[i] = new VERTEX(new APOINT(pieces[i].from));
     COEDGE *first = nullptr, *last = nullptr;
     for (size_t i = 0; i < n; ++i) {
-        piece_spec const &p = pieces[i];
+        piece_desc const &p = pieces[i];
         auto *s = new straight(p.from, normalise(p.to - p.from));
         s->limit(interval(0.0, (p.to - p.from).len()));
         curve *curves[1] = {s};
@@ -121,7 +121,7 @@ inline void tie_curves(mesh_face const &f) {
         static_cast<COMPCURV *>(e->geometry())->add_surf_attributes(e);
 }
 
-inline mesh_face make_mesh_face(msh_sur *mesh, std::vector<std::vector<piece_spec>> const &loops, int sense = 0) {
+inline mesh_face make_mesh_face(msh_sur *mesh, std::vector<std::vector<piece_desc>> const &loops, int sense = 0) {
     mesh_face f;
     f.surf = new MESHSURF(meshsurf(mesh));
     LOOP *chain = nullptr;
@@ -136,11 +136,11 @@ inline mesh_face make_mesh_face(msh_sur *mesh, std::vector<std::vector<piece_spe
     return f;
 }
 
-// The piece specs of a closed polygon lying inside one triangle.
-inline std::vector<piece_spec> inner_polygon(ELEM2D *tri, std::vector<position> const &corners) {
-    std::vector<piece_spec> v;
+// The pieces of a closed polygon lying inside one triangle.
+inline std::vector<piece_desc> inner_polygon(ELEM2D *tri, std::vector<position> const &corners) {
+    std::vector<piece_desc> v;
     for (size_t i = 0; i < corners.size(); ++i) {
-        piece_spec p{corners[i], corners[(i + 1) % corners.size()], tri};
+        piece_desc p{corners[i], corners[(i + 1) % corners.size()], tri};
         v.push_back(p);
     }
     return v;
