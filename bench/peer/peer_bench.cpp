@@ -63,6 +63,7 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
@@ -1742,6 +1743,141 @@ void BM_Raytest_peer(benchmark::State &state) {
 }
 #endif
 
+// ---------------------------------------------------------------- point in body
+
+// The same solids on both sides: the block [0,2]×[0,3]×[0,4], the cylinder of radius 1 over z
+// in [0,2], the sphere of radius 2 and the ring torus 3 / 1 about the origin; 10,000 seeded
+// points spread over each box grown by 0.5. Before timing, both sides classify every point
+// that lies farther than 10·1e-6 from the boundary as its closed form does. The peer's
+// classifier is built once per solid and asked with tolerance 1e-6.
+double contain_segment(double px, double pz, double ax, double az, double bx, double bz) {
+    double const dx = bx - ax, dz = bz - az;
+    double const f = std::clamp(((px - ax) * dx + (pz - az) * dz) / (dx * dx + dz * dz), 0.0, 1.0);
+    return std::hypot(px - (ax + f * dx), pz - (az + f * dz));
+}
+
+// Signed distances, negative inside.
+double contain_distance(int which, position const &p) {
+    switch (which) {
+    case 0: {
+        double const hi[3] = {2, 3, 4};
+        double out = 0, in = 1e300;
+        for (int a = 0; a < 3; ++a) {
+            double const m = std::max(-p.coordinate(a), p.coordinate(a) - hi[a]);
+            if (m > 0)
+                out += m * m;
+            in = std::min(in, -m);
+        }
+        return out > 0 ? std::sqrt(out) : -in;
+    }
+    case 1: {
+        double const rho = std::hypot(p.x(), p.y()), z = p.z();
+        double d = std::min(contain_segment(rho, z, 0, 0, 1, 0), contain_segment(rho, z, 1, 0, 1, 2));
+        d = std::min(d, contain_segment(rho, z, 1, 2, 0, 2));
+        return z > 0 && z < 2 && rho < 1 ? -d : d;
+    }
+    case 2:
+        return std::hypot(p.x(), p.y(), p.z()) - 2.0;
+    default:
+        return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 1.0;
+    }
+}
+
+struct contain_case {
+    BODY *obri = nullptr;
+    std::vector<position> points;
+#if PEER_TOPOLOGY
+    TopoDS_Shape peer;
+    std::unique_ptr<BRepClass3d_SolidClassifier> classifier;
+#endif
+};
+
+#if PEER_TOPOLOGY
+int peer_contains(BRepClass3d_SolidClassifier &c, position const &p) {
+    c.Perform(gp_Pnt(p.x(), p.y(), p.z()), 1e-6);
+    TopAbs_State const s = c.State();
+    return s == TopAbs_IN ? point_body_inside : s == TopAbs_ON ? point_body_boundary
+                                              : s == TopAbs_OUT ? point_body_outside : point_body_unknown;
+}
+#endif
+
+contain_case &contains(int which) {
+    static contain_case cases[4];
+    static bool made = false;
+    if (made)
+        return cases[which];
+    made = true;
+    API_BEGIN
+        cases[0].obri = obri_test::make_block_body(position(0, 0, 0), position(2, 3, 4)).body;
+        cases[1].obri = obri_test::make_cylinder_body(1, 2).body;
+        cases[2].obri = obri_test::make_sphere_body(2).body;
+        cases[3].obri = obri_test::make_torus_body(3, 1).body;
+    API_END
+    if (!result.ok())
+        disagree("point in body", "OBRI could not build the bodies");
+#if PEER_TOPOLOGY
+    cases[0].peer = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 3, 4).Shape();
+    cases[1].peer = BRepPrimAPI_MakeCylinder(1, 2).Shape();
+    cases[2].peer = BRepPrimAPI_MakeSphere(2).Shape();
+    cases[3].peer = BRepPrimAPI_MakeTorus(3, 1).Shape();
+#endif
+    std::mt19937 gen(20261230);
+    for (int k = 0; k < 4; ++k) {
+        contain_case &c = cases[k];
+#if PEER_TOPOLOGY
+        c.classifier = std::make_unique<BRepClass3d_SolidClassifier>(c.peer);
+#endif
+        box const b = enlarge_box(get_body_box(c.obri), 0.5);
+        std::uniform_real_distribution<double> ux(b.low().x(), b.high().x()), uy(b.low().y(), b.high().y()),
+            uz(b.low().z(), b.high().z());
+        int wrong = 0, peer_wrong = 0;
+        for (int i = 0; i < 10000; ++i) {
+            position const p(ux(gen), uy(gen), uz(gen));
+            c.points.push_back(p);
+            double const d = contain_distance(k, p);
+            if (std::fabs(d) < 1e-5)
+                continue;
+            int const want = d < 0 ? point_body_inside : point_body_outside;
+            int got = point_body_unknown;
+            API_NOP_BEGIN
+                got = point_in_body(p, c.obri);
+            API_NOP_END
+            wrong += got != want;
+#if PEER_TOPOLOGY
+            peer_wrong += peer_contains(*c.classifier, p) != want;
+#endif
+        }
+        if (wrong)
+            disagree("point in body", std::to_string(wrong) + " points against the closed form");
+        if (peer_wrong)
+            disagree("point in body, peer", std::to_string(peer_wrong) + " points against the closed form");
+    }
+    return cases[which];
+}
+
+// Argument: 0 block, 1 cylinder, 2 sphere, 3 torus. Time per point.
+void BM_PointInBody_obri(benchmark::State &state) {
+    contain_case &c = contains((int)state.range(0));
+    size_t i = 0;
+    for (auto _ : state) {
+        API_NOP_BEGIN
+            benchmark::DoNotOptimize(point_in_body(c.points[i], c.obri));
+        API_NOP_END
+        i = i + 1 == c.points.size() ? 0 : i + 1;
+    }
+}
+
+#if PEER_TOPOLOGY
+void BM_PointInBody_peer(benchmark::State &state) {
+    contain_case &c = contains((int)state.range(0));
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(peer_contains(*c.classifier, c.points[i]));
+        i = i + 1 == c.points.size() ? 0 : i + 1;
+    }
+}
+#endif
+
 // ---------------------------------------------------------------- the ratio table
 
 // Keeps the fastest time of each benchmark over its repetitions, in real and in CPU time (on
@@ -1825,6 +1961,10 @@ void print_ratios(ratio_reporter const &rep) {
         {"ray test, cylinder", "BM_Raytest_obri/1", "BM_Raytest_peer/1"},
         {"ray test, sphere", "BM_Raytest_obri/2", "BM_Raytest_peer/2"},
         {"ray test, torus", "BM_Raytest_obri/3", "BM_Raytest_peer/3"},
+        {"point in body, block", "BM_PointInBody_obri/0", "BM_PointInBody_peer/0"},
+        {"point in body, cylinder", "BM_PointInBody_obri/1", "BM_PointInBody_peer/1"},
+        {"point in body, sphere", "BM_PointInBody_obri/2", "BM_PointInBody_peer/2"},
+        {"point in body, torus", "BM_PointInBody_obri/3", "BM_PointInBody_peer/3"},
     };
     printf("\n%-48s %12s %12s %8s %10s\n", "row (fastest repetition)", "OBRI", "peer", "ratio", "CPU ratio");
     for (row const &r : rows) {
@@ -1888,8 +2028,10 @@ BENCHMARK(BM_RestoreFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mass_obri)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Area_obri)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Raytest_obri)->DenseRange(0, 3);
+BENCHMARK(BM_PointInBody_obri)->DenseRange(0, 3);
 #if PEER_TOPOLOGY
 BENCHMARK(BM_Raytest_peer)->DenseRange(0, 3);
+BENCHMARK(BM_PointInBody_peer)->DenseRange(0, 3);
 BENCHMARK(BM_Mass_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Area_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MassGauss_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -38,6 +38,7 @@
 #include "intersct/kernint/extend/ext_sweep.h"
 #include "intersct/kernint/extend/ext_cur.h"
 #include "intersct/kernint/extend/ext_int_cur.h"
+#include "intersct/meshsupport/mesh_loops.h"
 #include "intersct/kernint/extend/ext_silh.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
@@ -57,6 +58,7 @@ void call_anchors() {
     plane_cone_loops_anchor();
     sphere_torus_loops_anchor();
     spline_loops_anchor();
+    mesh_loops_anchor();
     surf_func_anchor();
     march_options_anchor();
     spline_extend_anchor();

@@ -1,7 +1,8 @@
 // Commands of the crossings library. The library registers its options and modules at load,
 // so the core library's "options" command lists them once it is linked. mass: the volume,
 // centroid and surface area of every body of a save file. raytest: the hits of a thick ray at
-// every body of a save file.
+// every body of a save file. contains: whether a point lies inside, on or outside each body of
+// a save file.
 
 #include <math.h>
 #include <stdio.h>
@@ -152,6 +153,44 @@ int run_raytest(int argc, char **argv) {
             printf("%.9g %s %s\n", (double)h->ray_param, h->entity_hit->type_name(),
                    h->hit_kind == hit_along ? "along" : "thru");
         delete_hit_list(hits);
+    }
+    return 0;
+}
+
+int run_contains(int argc, char **argv);
+obri_command const contains_cmd("contains", "FILE x y z", run_contains);
+
+int run_contains(int argc, char **argv) {
+    if (argc != 5)
+        return obri_usage(contains_cmd);
+    double v[3];
+    for (int i = 0; i < 3; ++i)
+        if (!read_number(argv[i + 2], v[i]))
+            return obri_usage(contains_cmd);
+    api_start_modeller(0);
+    FILE *fp = fopen(argv[1], "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    ENTITY_LIST tops;
+    outcome const r = api_restore_entity_list(fp, is_text_file(fp), tops);
+    fclose(fp);
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    position const point(v[0], v[1], v[2]);
+    for (int i = 0; i < tops.count(); ++i) {
+        if (!is_BODY(tops[i]))
+            continue;
+        point_containment answer = point_unknown;
+        outcome const o = api_point_in_body(point, static_cast<BODY *>(tops[i]), answer);
+        if (!o.ok())
+            return obri_fail(o.error_number());
+        char const *word = answer == point_inside     ? "inside"
+                           : answer == point_boundary ? "on"
+                           : answer == point_outside  ? "outside"
+                                                      : "unknown";
+        printf("%s\n", word);
     }
     return 0;
 }

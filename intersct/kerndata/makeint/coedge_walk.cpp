@@ -5,12 +5,23 @@
 
 namespace {
 
-template <class T>
+struct by_next {
+    template <class T>
+    static T const *step(T const *x) {
+        return x->next();
+    }
+};
+
+struct by_partner {
+    static COEDGE const *step(COEDGE const *x) { return x->partner(); }
+};
+
+template <class Step = by_next, class T>
 int reachable(T const *first) {
     if (first == nullptr)
         return 0;
     // Brent's cycle finding: the length of the ring (lambda) and of the tail before it (mu).
-    T const *tortoise = first, *hare = first->next();
+    T const *tortoise = first, *hare = Step::step(first);
     int power = 1, lambda = 1;
     while (hare != nullptr && hare != tortoise) {
         if (power == lambda) {
@@ -18,23 +29,23 @@ int reachable(T const *first) {
             power *= 2;
             lambda = 0;
         }
-        hare = hare->next();
+        hare = Step::step(hare);
         ++lambda;
     }
     if (hare == nullptr) {
         // An open chain: every coedge up to the null is distinct.
         int n = 0;
-        for (T const *c = first; c; c = c->next())
+        for (T const *c = first; c; c = Step::step(c))
             ++n;
         return n;
     }
     tortoise = hare = first;
     for (int i = 0; i < lambda; ++i)
-        hare = hare->next();
+        hare = Step::step(hare);
     int mu = 0;
     while (tortoise != hare) {
-        tortoise = tortoise->next();
-        hare = hare->next();
+        tortoise = Step::step(tortoise);
+        hare = Step::step(hare);
         ++mu;
     }
     return mu + lambda;
@@ -44,6 +55,7 @@ int reachable(T const *first) {
 
 int reachable_coedges(COEDGE const *first) { return reachable(first); }
 int reachable_loops(LOOP const *first) { return reachable(first); }
+int reachable_partners(COEDGE const *first) { return reachable<by_partner>(first); }
 
 coedge_walk::coedge_walk(COEDGE *first) : first_(first), current_(first), left_(reachable_coedges(first)) {}
 
@@ -51,6 +63,17 @@ void coedge_walk::advance() {
     if (current_ == nullptr)
         return;
     COEDGE *next = current_->next();
+    if (--left_ <= 0 || next == first_)
+        next = nullptr;
+    current_ = next;
+}
+
+partner_walk::partner_walk(COEDGE *first) : first_(first), current_(first), left_(reachable_partners(first)) {}
+
+void partner_walk::advance() {
+    if (current_ == nullptr)
+        return;
+    COEDGE *next = current_->partner();
     if (--left_ <= 0 || next == first_)
         next = nullptr;
     current_ = next;

@@ -11,6 +11,8 @@ class LOOP;
 int reachable_coedges(COEDGE const *first);
 // The same for the chain of loops of a face.
 int reachable_loops(LOOP const *first);
+// The same along partner links: the coedges of an edge from first.
+int reachable_partners(COEDGE const *first);
 
 class coedge_walk {
     COEDGE *first_;
@@ -19,6 +21,21 @@ class coedge_walk {
 
 public:
     explicit coedge_walk(COEDGE *first);
+    bool done() const { return current_ == nullptr; }
+    COEDGE *current() const { return current_; }
+    void advance();
+};
+
+// The coedges of an edge from a given one along partner links, until the first comes back or
+// the chain ends, with the same bound: a damaged partner ring that never returns to its start
+// is walked once and the walk ends.
+class partner_walk {
+    COEDGE *first_;
+    COEDGE *current_;
+    int left_;
+
+public:
+    explicit partner_walk(COEDGE *first);
     bool done() const { return current_ == nullptr; }
     COEDGE *current() const { return current_; }
     void advance();

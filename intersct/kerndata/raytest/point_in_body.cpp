@@ -1,0 +1,465 @@
+#include "intersct/kerndata/raytest/point_in_body.h"
+
+#include <math.h>
+
+#include "intersct/kerndata/makeint/coedge_walk.h"
+#include "intersct/kerndata/ptinface/point_in_face.h"
+#include "intersct/kerndata/raytest/ray_vertex_edge.h"
+#include "intersct/kerndata/raytest/raytest.h"
+#include "intersct/kerndata/raytest/raytest_errmod.h"
+#include "kernel/geomhusk/zk_wire_parts.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/topology_check.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/edge_enquiry.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/stripc.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+module_debug ptinbody_module_header("ptinbody");
+
+namespace {
+
+int rays_cast = 0;
+
+bool tracing(unsigned level) { return ptinbody_module_header.level >= level && debug_file_ptr; }
+
+void trace_point(char const *leader, position const &p) {
+    if (!tracing(20))
+        return;
+    obri_fprintf(debug_file_ptr, "%s", leader);
+    p.debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "\n");
+}
+
+void trace_answer(point_body_containment c) {
+    if (tracing(40))
+        obri_fprintf(debug_file_ptr, "Point is %s body\n", point_body_containment_name(c));
+}
+
+bool apart(position const &p, box const &b) { return !(box(p) && b); }
+
+// The wires of a shell, each tested for the point; true when one holds it.
+bool on_a_wire(position const &p, WIRE *first) {
+    for (WIRE *w = first; w; w = w->next())
+        if (point_on_wire(p, w))
+            return true;
+    return false;
+}
+
+// The search of find_shell_point for one surface type, shared by every face of the shell.
+struct edge_search {
+    position const *near;  // null: no preference
+    int all_double;
+    int type;
+    bool first = true;
+    double best = 0.0;
+    EDGE *found = nullptr;
+
+    // True when the face settles the search with its edge in found.
+    bool face_edge(FACE *face) {
+        if (face->loop() == nullptr || face->geometry() == nullptr || face->geometry()->equation().type() != type)
+            return false;
+        int loops = reachable_loops(face->loop());
+        for (LOOP *loop = face->loop(); loop && loops > 0; loop = loop->next(), --loops)
+            for (coedge_walk w(loop->start()); !w.done(); w.advance()) {
+                EDGE *e = w.current()->edge();
+                if (e == nullptr)
+                    continue;
+                if (e->geometry() == nullptr && (e->start() == nullptr || e->start()->count_edges() > 1))
+                    continue;
+                if (near == nullptr) {
+                    found = e;
+                    return true;
+                }
+                box const b = get_edge_box(e);
+                if (b >> *near) {
+                    found = e;
+                    return true;
+                }
+                double const d = (*near - interpolate(0.5, b.low(), b.high())).len();
+                if (first || d < best) {
+                    found = e;
+                    best = d;
+                    first = false;
+                }
+            }
+        return false;
+    }
+
+    EDGE *run(SHELL *shell) {
+        for (FACE *f = shell->first_face(); f; f = f->next()) {
+            if (f->sides() != 0 && !all_double)
+                continue;
+            if (face_edge(f))
+                return found;
+        }
+        return found;
+    }
+};
+
+// A candidate of a rotated point on a face bounded by point loops is rejected when one of
+// them sits there.
+bool at_point_loop(FACE *face, position const &p) {
+    int loops = reachable_loops(face->loop());
+    for (LOOP *loop = face->loop(); loop && loops > 0; loop = loop->next(), --loops) {
+        COEDGE *c = loop->start();
+        EDGE *e = c ? c->edge() : nullptr;
+        if (e == nullptr || e->geometry() != nullptr || e->start() == nullptr || e->start()->geometry() == nullptr)
+            continue;
+        if (same_point(e->start()->geometry()->coords(), p, resabs))
+            return true;
+    }
+    return false;
+}
+
+// Candidates for k = 0, 1, 2, ... radians until one is accepted; every candidate of a face
+// has at most as many point loops to avoid as the face has loops, so few are tried.
+template <class Candidate>
+position rotated_point(FACE *face, Candidate candidate) {
+    int const limit = reachable_loops(face->loop()) + 2;
+    position p = candidate(0.0);
+    for (int k = 1; k <= limit && at_point_loop(face, p); ++k)
+        p = candidate((double)k);
+    return p;
+}
+
+// The point within resabs of a face of the shell. A ray leaves such a point obliquely, or
+// runs inside the material to the target edge, and meets the face farther than resabs along
+// the ray or not at all: its first hit would call the point inside or outside.
+bool near_an_edge(position const &point, FACE *face) {
+    int loops = reachable_loops(face->loop());
+    for (LOOP *loop = face->loop(); loop && loops > 0; loop = loop->next(), --loops)
+        for (coedge_walk w(loop->start()); !w.done(); w.advance()) {
+            EDGE *e = w.current()->edge();
+            if (e == nullptr || !(enlarge_box(get_edge_box(e), resabs) >> point))
+                continue;
+            if (e->geometry() == nullptr) {
+                if (e->start() && e->start()->geometry() && same_point(e->start()->geometry()->coords(), point, resabs))
+                    return true;
+                continue;
+            }
+            position foot;
+            parameter u;
+            e->geometry()->equation().point_perp(point, foot, NULL_REF, u);
+            double const t = e->sense() ? -(double)u : (double)u;
+            if (same_point(foot, point, resabs) && (e->param_range() >> t))
+                return true;
+        }
+    return false;
+}
+
+bool near_a_face(position const &point, SHELL *shell) {
+    for (FACE *f = shell->first_face(); f; f = f->next()) {
+        if (f->geometry() == nullptr || !(enlarge_box(get_face_box(f), resabs) >> point))
+            continue;
+        position foot;
+        f->geometry()->equation().point_perp(point, foot);
+        if (!same_point(foot, point, resabs))
+            continue;
+        // On the boundary of the face first: the face test is asked only inside it.
+        if (near_an_edge(point, f) || point_in_face(foot, f) != point_face_outside)
+            return true;
+    }
+    return false;
+}
+
+// The end of the lump and shell tests: the ray towards the target and its first hit.
+point_body_containment containment_ray(position const &point, position const &target,
+                                       hit *(*test)(ray &, void *), void *what) {
+    if ((target - point).len() < resabs)
+        return point_body_boundary;
+    ray r(point, normalise(target - point), resabs, 1);
+    ++rays_cast;
+    // Held by its owner, so that a raise in the decision frees the hits too.
+    struct held {
+        hit *list;
+        ~held() { delete_hit_list(list); }
+    } hits{test(r, what)};
+    if (hits.list == nullptr)
+        sys_error(RAYTEST_NO_HIT);
+    return ray_vs_hit(r, *hits.list);
+}
+
+hit *lump_test(ray &r, void *what) { return raytest_lump(r, static_cast<LUMP *>(what)); }
+hit *shell_test(ray &r, void *what) { return raytest_shell(r, static_cast<SHELL *>(what)); }
+
+// The face of a wire coedge answers by the wire's containment.
+WIRE *wire_of(COEDGE *c) {
+    ENTITY *o = c ? c->owner() : nullptr;
+    return o && o->identity(1) == WIRE_TYPE ? static_cast<WIRE *>(o) : nullptr;
+}
+
+}  // namespace
+
+int containment_rays_cast() { return rays_cast; }
+
+char const *point_body_containment_name(point_body_containment c) {
+    switch (c) {
+    case point_body_unknown:
+        return "unknown wrt";
+    case point_body_inside:
+        return "inside";
+    case point_body_boundary:
+        return "on";
+    case point_body_outside:
+        return "outside";
+    }
+    return "?";
+}
+
+point_body_containment point_in_body(position const &point, BODY *body) {
+    trace_point("point_in_body test: point is ", point);
+    if (body == nullptr)
+        return point_body_outside;
+    position p = point;
+    if (TRANSFORM *placed = body->transform())
+        p = p * placed->transform().inverse();
+    if (apart(p, get_body_box(body)))
+        return point_body_outside;
+    for (WIRE *w = body->wire(); w; w = w->next())
+        if (point_on_wire(p, w))
+            return point_body_boundary;
+    for (LUMP *l = body->lump(); l; l = l->next()) {
+        point_body_containment const c = point_in_lump(p, l);
+        if (c == point_body_inside || c == point_body_boundary)
+            return c;
+    }
+    return point_body_outside;
+}
+
+point_body_containment point_in_lump(position const &point, LUMP *lump) {
+    trace_point("point_in_lump test: point is ", point);
+    if (lump == nullptr || lump->shell() == nullptr || apart(point, get_lump_box(lump)))
+        return point_body_outside;
+    SHELL *first = lump->shell();
+    if (first->next() == nullptr)
+        return point_in_shell(point, first, shell_boxed);
+    for (SHELL *s = first; s; s = s->next())
+        if (on_a_wire(point, s->wire()))
+            return point_body_boundary;
+    for (SHELL *s = first; s; s = s->next())
+        if (near_a_face(point, s))
+            return point_body_boundary;
+    position const target = find_shell_point(first);
+    return containment_ray(point, target, lump_test, lump);
+}
+
+point_body_containment point_in_shell(position const &point, SHELL *shell, shell_type kind) {
+    trace_point("point_in_shell test: point is ", point);
+    if (shell == nullptr)
+        return point_body_outside;
+    if (kind == shell_boxed && apart(point, get_shell_box(shell)))
+        return point_body_outside;
+    if (shell->first_face() == nullptr) {
+        WIRE *w = shell->wire();
+        if (w == nullptr)
+            return point_body_outside;
+        if (point_on_wire(point, w))
+            return point_body_boundary;
+        return w->cont() != 0 ? point_body_inside : point_body_outside;
+    }
+    if (on_a_wire(point, shell->wire()))
+        return point_body_boundary;
+    if (near_a_face(point, shell))
+        return point_body_boundary;
+    position const target = find_shell_point(shell);
+    return containment_ray(point, target, shell_test, shell);
+}
+
+int point_on_wire(position const &point, WIRE *wire) {
+    trace_point("point_on_wire test: point is ", point);
+    if (wire == nullptr || !(point << get_wire_box(wire)))
+        return 0;
+    // The list frees itself when an error unwinds.
+    ENTITY_LIST edges;
+    zk_get_edges_of_wire(wire, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        EDGE *e = static_cast<EDGE *>(edges[i]);
+        if (e == nullptr || e->geometry() == nullptr || !(point << get_edge_box(e)))
+            continue;
+        curve const &c = e->geometry()->equation();
+        interval const range = e->param_range();
+        // The edge's range runs in its own sense: the curve's parameters are negated for a
+        // reversed edge.
+        double const mid = e->sense() ? -range.mid_pt() : range.mid_pt();
+        position foot;
+        parameter u;
+        c.point_perp(point, foot, parameter(mid), u);
+        double const t = e->sense() ? -(double)u : (double)u;
+        if (same_point(foot, point, resabs) && (range >> t))
+            return 1;
+    }
+    return 0;
+}
+
+position find_shell_point(SHELL *shell, position const &near) {
+    int all_double = 1;
+    for (FACE *f = shell->first_face(); f && all_double; f = f->next())
+        if (f->sides() == 0)
+            all_double = 0;
+    // The distinct surface types of the candidate faces, ascending.
+    int types[8];
+    int n = 0;
+    for (FACE *f = shell->first_face(); f; f = f->next()) {
+        if ((f->sides() != 0 && !all_double) || f->geometry() == nullptr)
+            continue;
+        int const type = f->geometry()->equation().type();
+        int at = 0;
+        while (at < n && types[at] < type)
+            ++at;
+        if ((at < n && types[at] == type) || n == 8)
+            continue;
+        for (int k = n; k > at; --k)
+            types[k] = types[k - 1];
+        types[at] = type;
+        ++n;
+    }
+    EDGE *edge = nullptr;
+    for (int i = 0; i < n && edge == nullptr; ++i) {
+        edge_search s{is_null_ref(near) ? nullptr : &near, all_double, types[i]};
+        edge = s.run(shell);
+    }
+    if (edge == nullptr && shell->wire() && shell->wire()->coedge())
+        edge = shell->wire()->coedge()->edge();
+    if (edge == nullptr)
+        return find_face_point(shell->first_face());
+    if (edge->geometry())
+        return edge_mid_pos(edge);
+    return edge->start()->geometry()->coords();
+}
+
+position find_face_point(FACE *face) {
+    SURFACE *s = face ? face->geometry() : nullptr;
+    if (s == nullptr)
+        sys_error(UNKNOWN_SURF);
+    surface const &surf = s->equation();
+    vector const down(0, -1, 0), up(0, 0, 1);
+    switch (surf.type()) {
+    case 1:
+        return static_cast<plane const &>(surf).root_point;
+    case 2: {
+        cone const &c = static_cast<cone const &>(surf);
+        return c.base.centre + c.base.major_axis;
+    }
+    case 3: {
+        sphere const &sph = static_cast<sphere const &>(surf);
+        vector const v(sph.radius, 0, 0);
+        return rotated_point(face, [&](double k) {
+            return sph.centre + (v * rotate_transf(k, down)) * rotate_transf(k, up);
+        });
+    }
+    case 4: {
+        torus const &tor = static_cast<torus const &>(surf);
+        vector w = vector(1, 0, 0) * tor.normal;
+        if (w.len() < 0.5)
+            w = vector(0, 1, 0) * tor.normal;
+        w = w / w.len();
+        double const minor = fabs(tor.minor_radius);
+        return rotated_point(face, [&](double k) {
+            transf const R1 = rotate_transf(k, down), R2 = rotate_transf(k, up);
+            return tor.centre + (tor.major_radius * w) * R2 + ((minor * w) * R1) * R2;
+        });
+    }
+    case 10:
+        return surf.eval_position(par_pos(0, 0));
+    case 20: {
+        stripc const &st = static_cast<stripc const &>(surf);
+        if (st.cur == nullptr)
+            break;
+        return st.cur->eval_position(st.cur->param_range().mid_pt());
+    }
+    default:
+        break;
+    }
+    sys_error(UNKNOWN_SURF);
+    return position(0, 0, 0);
+}
+
+point_body_containment ray_vs_hit(ray const &r, hit const &h) {
+    if (tracing(40))
+        obri_fprintf(debug_file_ptr, "point_body_containment starting\n");
+    if (fabs((double)h.ray_param) < resabs) {
+        if (tracing(40))
+            obri_fprintf(debug_file_ptr, "point_body_containment ending: point on body\n");
+        return point_body_boundary;
+    }
+    ENTITY *e = h.entity_hit;
+    int const kind = e ? e->identity(1) : -1;
+    if (kind == FACE_TYPE)
+        return ray_vs_face(h, static_cast<FACE *>(e));
+    if (kind == EDGE_TYPE) {
+        EDGE *edge = static_cast<EDGE *>(e);
+        if (WIRE *w = wire_of(edge->coedge()))
+            return w->cont() == 1 ? point_body_inside : point_body_outside;
+        return ray_vs_edge(r, h, edge);
+    }
+    if (kind == VERTEX_TYPE) {
+        VERTEX *v = static_cast<VERTEX *>(e);
+        if (v->count_edges() == 1 && v->edge(0)) {
+            if (WIRE *w = wire_of(v->edge(0)->coedge()))
+                return w->cont() == 1 ? point_body_inside : point_body_outside;
+        }
+        return ray_vs_vertex(r, h, v);
+    }
+    sys_error(WRONG_ENTITY_TYPE);
+    return point_body_unknown;
+}
+
+point_body_containment ray_vs_face(hit const &h, FACE *face) {
+    if (tracing(40))
+        obri_fprintf(debug_file_ptr, "ray_vs_face: starting\n");
+    point_body_containment c = point_body_unknown;
+    bool const two_sided = face && face->sides() != 0;
+    switch (h.curve_rel) {
+    case cur_surf_unknown:
+        c = point_body_unknown;
+        break;
+    case cur_surf_inside:
+    case cur_surf_in_tangent:
+        c = two_sided && face->cont() == 0 ? point_body_outside : point_body_inside;
+        break;
+    case cur_surf_outside:
+    case cur_surf_out_tangent:
+        c = two_sided ? (face->cont() != 0 ? point_body_inside : point_body_outside) : point_body_outside;
+        break;
+    case cur_surf_coincident:
+    case cur_surf_dummy_coin:
+        c = point_body_boundary;
+        break;
+    }
+    if (tracing(40))
+        obri_fprintf(debug_file_ptr, "ray_vs_face: ");
+    trace_answer(c);
+    return c;
+}
+
+outcome api_point_in_body(position const &point, BODY *body, point_containment &containment) {
+    API_BEGIN
+        if (api_check_on())
+            check_body(body);
+        point_containment const answer = (point_containment)point_in_body(point, body);
+        containment = answer;
+    API_END
+    return result;
+}
