@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -13,56 +10,13 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/obri/obri_command.h"
 #include "tests/support/block_body.h"
 #include "tests/support/modeller_fixture.h"
 
 namespace {
 
-std::string read_all(FILE *f) {
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    return s;
-}
-
-class ObriContains : public ModellerTest {
-protected:
-    std::string dir;
-    std::string err;
-    void SetUp() override {
-        ModellerTest::SetUp();
-        char tmpl[] = "/tmp/obri_contains_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::string const cmd = "rm -rf " + dir;
-        (void)system(cmd.c_str());
-        ModellerTest::TearDown();
-    }
-    std::string run(std::string const &args, int &status) {
-        std::string const cmd = std::string(OBRI_EXE) + " " + args + " 2>" + dir + "/stderr";
-        status = -1;
-        std::string out;
-        if (FILE *p = popen(cmd.c_str(), "r")) {
-            out = read_all(p);
-            int const st = pclose(p);
-            status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        }
-        err.clear();
-        if (FILE *f = fopen((dir + "/stderr").c_str(), "rb")) {
-            err = read_all(f);
-            fclose(f);
-        }
-        return out;
-    }
-    static std::string example(char const *name) {
-        std::string const exe = OBRI_EXE, tail = "tools/obri/obri";
-        return exe.substr(0, exe.size() - tail.size()) + "examples/" + name;
-    }
-};
+using ObriContains = obri_test::command_test<ModellerTest>;
 
 TEST_F(ObriContains, ExampleBlock) {
     // The example block spans [0, 4] x [0, 3] x [0, 2].
