@@ -249,25 +249,40 @@ curve_surf_int *int_elem_curve(ELEM2D const *e, intcurve const &cu, curve_bounds
     };
     for (size_t i = 0; i < run.recs.size(); ++i) {
         curve_surf_int *c = run.recs[i];
-        if (coincident(c->high_rel) && i + 1 < run.recs.size()) {
-            // In the plane from c to the next record: that stretch becomes the triangle's
-            // boundary crossings on it.
-            curve_surf_int *n = run.recs[i + 1];
-            curve_bounds stretch(&c->point, c->param, &n->point, n->param);
-            record_run m(int_planar_curve_elem(cu, e, stretch, region));
-            position const after_c = m.recs.empty() ? n->point : m.recs.front()->point;
-            if (point_in_elem(e, c->point) && distance(c->point, after_c) >= resabs)
-                keep(i);
-            position const last = m.recs.empty() ? c->point : m.recs.back()->point;
-            bool const keep_n = point_in_elem(e, n->point) && (m.recs.empty() || distance(n->point, last) >= resabs);
-            for (curve_surf_int *&s : m.recs) {
-                kept.recs.push_back(s);
-                s = nullptr;
+        if (coincident(c->high_rel)) {
+            // In the plane from c to the next record (the curve's end when c is the last):
+            // that stretch becomes the triangle's boundary crossings on it.
+            curve_surf_int *n = i + 1 < run.recs.size() ? run.recs[i + 1] : nullptr;
+            interval const range = cu.param_range();
+            position end_point;
+            double end_param = c->param;
+            position const *end = nullptr;
+            if (n != nullptr) {
+                end_point = n->point;
+                end_param = n->param;
+                end = &end_point;
+            } else if (range.bounded_above()) {
+                end_param = range.end_pt();
+                end_point = cu.eval_position(end_param);
+                end = &end_point;
             }
-            m.recs.clear();
+            curve_bounds stretch(&c->point, c->param, end, end_param);
+            record_run m(int_planar_curve_elem(cu, e, stretch, region));
+            bool const keep_c = point_in_elem(e, c->point) &&
+                                (m.recs.empty() ? n == nullptr || distance(c->point, n->point) >= resabs
+                                                : distance(c->point, m.recs.front()->point) >= resabs);
+            bool const keep_n = n != nullptr && point_in_elem(e, n->point) &&
+                                (m.recs.empty() || distance(n->point, m.recs.back()->point) >= resabs);
+            if (keep_c)
+                keep(i);
+            for (curve_surf_int *&piece : m.recs) {
+                kept.recs.push_back(piece);
+                piece = nullptr;
+            }
             if (keep_n)
                 keep(i + 1);
-            ++i;
+            if (n != nullptr)
+                ++i;
             continue;
         }
         if (tangent(c->low_rel)) {
