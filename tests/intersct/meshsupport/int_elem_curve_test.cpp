@@ -216,6 +216,22 @@ TEST_F(ElemCurve, EllipsesTouchingAndInThePlane) {
     EXPECT_EQ(got[0].low == 0, goes_in);
     EXPECT_EQ(got[0].high == 0, !goes_in);
 
+    // At node 0, along the bisector of the corner: the relation on the side that runs into
+    // the corner is cleared (for an ellipse, the relation after when its direction goes in).
+    ellipse const at_corner(P(0, 0, 0.5), normalise(vector(1, -1, 0)), vector(0, 0, 0.5), 1.0);
+    got = cut(a, at_corner);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(near(got[0].point, P(0, 0, 0)));
+    bool const into = at_corner.eval_direction(got[0].param) % vector(1, 1, 0) > 0.0;
+    EXPECT_EQ(got[0].high == 0, into);
+    EXPECT_EQ(got[0].low == 0, !into);
+    // Along side 0 at node 1, never strictly into the corner: both cleared.
+    ellipse const along(P(1, 0, 0.5), unit_vector(0, 1, 0), vector(0, 0, 0.5), 1.0);
+    got = cut(a, along);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].low, 0);
+    EXPECT_EQ(got[0].high, 0);
+
     ellipse const outside(P(2, 2, 0.5), unit_vector(1, 0, 0), vector(0, 0, 0.5), 1.0);
     EXPECT_TRUE(cut(a, outside).empty());
 
