@@ -99,8 +99,20 @@ NODE *node_at(position const &p, NODE *a, NODE *b) {
 curve *split_curve_at(curve *&cur, double t, position const &p) {
     if (cur == nullptr)
         return nullptr;
-    if (cur->type() == 11)
-        return cur->split(t, p);
+    if (cur->type() == 11) {
+        // The intersection curve's own split; a part it leaves empty (at an end, or the part
+        // below where a closed curve opens) is no part.
+        curve *low = cur->split(t, p);
+        if (low != nullptr && low->undef()) {
+            delete low;
+            low = nullptr;
+        }
+        if (cur->undef()) {
+            delete cur;
+            cur = nullptr;
+        }
+        return low;
+    }
     if (cur->periodic()) {
         // The closed curve opens at t.
         cur->limit(interval(t, t + cur->param_period()));

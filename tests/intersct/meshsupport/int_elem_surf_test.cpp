@@ -9,11 +9,14 @@
 
 #include "intersct/meshsupport/attrib_int.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "outside/nurbkit/bs3_surface.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/meshsupport/elem_int_support.h"
 #include "tests/support/test_helpers.h"
@@ -225,6 +228,34 @@ TEST_F(ElemSurf, CirclesCutToTheTriangle) {
             EXPECT_GE(x->start_side(), 0);
             EXPECT_GE(x->end_side(), 0);
             EXPECT_EQ(x->coincident_side(), -1);
+        }
+    }
+}
+
+// A spline cylinder about the centroid: the intersector's curve, cut at every side twice.
+TEST_F(ElemSurf, SplineCylinderCutToTheTriangle) {
+    logging_off_scope quiet;
+    position const centroid = P(1.0 / 3, 1.0 / 3, 0);
+    double const R = 0.34;
+    bs3_curve line = bs3_curve_make_line(centroid + vector(R, 0, -1), centroid + vector(R, 0, 1), -1.0, 1.0);
+    double err = 0;
+    bs3_surface sf = bs3_surface_revolve_curve(line, centroid, zax, 0.0, 6.2831853071796, 0.0, err);
+    bs3_curve_delete(line);
+    spline const cyl(sf);
+    triangles t;
+    TRI3_ELEM *a = t.unit();
+    std::vector<ATTRIB_INT *> got = ring_of(int_elem_surf(a, cyl, 1, region));
+    ASSERT_EQ(got.size(), 3u);
+    for (ATTRIB_INT *x : got) {
+        EXPECT_GE(x->start_side(), 0);
+        EXPECT_GE(x->end_side(), 0);
+        EXPECT_NE(x->start_side(), x->end_side());
+        surf_surf_int const *r = x->ss_int();
+        ASSERT_NE(r->int_curve, nullptr);
+        for (double f : {0.0, 0.5, 1.0}) {
+            position const p = r->int_curve->eval_position(r->start_param + f * (r->end_param - r->start_param));
+            EXPECT_TRUE(in_unit_triangle(p, 1e-5));
+            EXPECT_LT(fabs((p - centroid).len() - R), 1e-4);
         }
     }
 }
