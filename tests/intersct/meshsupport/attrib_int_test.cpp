@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/api_state.h"
 #include "kernel/kerndata/bulletin/delta_state.h"
 #include "kernel/kerndata/data/method.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -153,6 +154,43 @@ TEST_F(IntAttrib, HistoryCopiesShareTheRecord) {
     in_board([&] { a->lose(); });
     EXPECT_EQ(b->partner(), nullptr);
     in_board([&] { b->lose(); });
+    delete_all_delta_states();
+}
+
+// Rolling a loss back brings the partner link back with the attribute; forward again, the
+// survivor names nothing.
+TEST_F(IntAttrib, RolledBackLossRestoresThePartnerLink) {
+    triangles t;
+    TRI3_ELEM *ea = nullptr, *eb = nullptr;
+    {
+        logging_off_scope quiet;
+        ea = t.unit();
+        eb = t.unit();
+    }
+    ATTRIB_INT *a = nullptr, *b = nullptr;
+    in_board([&] {
+        a = new ATTRIB_INT(ea, x_piece());
+        b = new ATTRIB_INT(eb);
+        b->share_ss_int(a);
+        a->set_partner(b);
+        b->set_partner(a);
+    });
+    DELTA_STATE *made = nullptr, *lost = nullptr;
+    ASSERT_TRUE(api_note_state(made).ok());
+    ASSERT_NE(made, nullptr);
+    in_board([&] { a->lose(); });
+    ASSERT_TRUE(api_note_state(lost).ok());
+    EXPECT_EQ(b->partner(), nullptr);
+    // Changing to a state rolls it back; changing to it again rolls it forward.
+    ASSERT_TRUE(api_change_state(lost).ok());
+    EXPECT_EQ(ea->attrib(), a);
+    EXPECT_EQ(b->partner(), a);
+    EXPECT_EQ(a->partner(), b);
+    EXPECT_EQ(a->ss_int(), b->ss_int());
+    ASSERT_TRUE(api_change_state(lost).ok());
+    EXPECT_EQ(b->partner(), nullptr);
+    EXPECT_EQ(ea->attrib(), nullptr);
+    ASSERT_NE(b->ss_int(), nullptr);
     delete_all_delta_states();
 }
 

@@ -207,6 +207,35 @@ TEST_F(ElemElem, SwappedOrderReversesTheSegment) {
     EXPECT_EQ(on_a->end_side(), ab->start_side());
 }
 
+// The element module at details traces the case taken.
+TEST_F(ElemElem, TracesNameTheExit) {
+    logging_off_scope quiet;
+    struct {
+        position b[3];
+        char const *word;
+    } const cases[] = {
+        {{P(0, 0, 1), P(1, 0, 2), P(0, 1, 3)}, "Bail -1"},
+        {{P(3, 0, -1), P(3, 0, 1), P(3, 1, 0)}, "Bail 1"},
+        {{P(0.8, 0.8, -1), P(0.8, 0.8, 1), P(2, 0.8, 0)}, "Bail 3"},
+        // Both elements have a side on the line where the planes meet.
+        {{P(-0.5, 0, 0), P(1.5, 0, 0), P(0.5, 0, 1)}, "Double coin"},
+    };
+    uint32_t const level = element_module_header.level;
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.word);
+        triangles t;
+        TRI3_ELEM *a = t.unit(), *b = t.tri(c.b[0], c.b[1], c.b[2]);
+        captured_text out;
+        FILE *saved = get_debug_file_ptr();
+        set_debug_file_ptr(out.fp());
+        element_module_header.level = DEBUG_DETAILS;
+        int_elem_elem(a, b, NULL_REF);
+        element_module_header.level = level;
+        set_debug_file_ptr(saved);
+        EXPECT_NE(out.text().find(c.word), std::string::npos) << out.text();
+    }
+}
+
 TEST_F(ElemElem, OnlyTrianglesAreIntersected) {
     logging_off_scope quiet;
     triangles t;
