@@ -76,12 +76,15 @@
 #include "kernel/bounded/svec.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
+#include "intersct/meshsupport/attrib_int.h"
+#include "intersct/meshsupport/int_elem_elem.h"
 #include "kernel/meshhusk/entity/compcurv_ent.h"
 #include "kernel/meshhusk/entity/meshsurf_ent.h"
 #include "kernel/meshhusk/mesh/com_cur.h"
 #include "kernel/meshhusk/mesh/mesh_attrib.h"
 #include "kernel/meshhusk/mesh/mesh_elem.h"
 #include "kernel/meshhusk/mesh/mesh_node.h"
+#include "kernel/meshhusk/mesh/tri3_elem.h"
 #include "kernel/meshhusk/surface/tri3_msh_sur.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/top/face.h"
@@ -431,6 +434,28 @@ outcome make_mesh_face(ENTITY_LIST &list) {
         FACE *face = new FACE(new LOOP(new COEDGE(edge, 0, nullptr, nullptr), nullptr), nullptr, surf, 0);
         list.add(new BODY(new LUMP(new SHELL(face, nullptr, nullptr), nullptr)));
         curve_entity->add_surf_attributes(edge);
+    API_END
+    return result;
+}
+
+// Two triangles, saved as entities, that cross: the partnered mesh intersection attributes
+// on them (saved bare).
+outcome make_int_attribs(ENTITY_LIST &list) {
+    API_BEGIN
+        position const p[6] = {position(0, 0, 0), position(1, 0, 0), position(0, 1, 0),
+                               position(0.25, -1, -1), position(0.25, -1, 1), position(0.25, 2, 0)};
+        P2NODE *n[6];
+        for (int i = 0; i < 6; ++i)
+            n[i] = new P2NODE(p[i], par_pos(p[i].x(), p[i].y()));
+        TRI3_ELEM *a = new TRI3_ELEM(n[0], n[1], n[2]);
+        TRI3_ELEM *b = new TRI3_ELEM(n[3], n[4], n[5]);
+        for (int i = 0; i < 6; ++i) {
+            n[i]->set_element(i < 3 ? a : b);
+            list.add(n[i]);
+        }
+        list.add(a);
+        list.add(b);
+        int_elem_elem(a, b, NULL_REF);
     API_END
     return result;
 }
@@ -839,6 +864,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(mesh_face, "mesh_face.txt", 1);
     save_plain(mesh_face, "mesh_face.bin", 0);
+    ENTITY_LIST int_attribs;
+    if (fail("mesh intersection attributes", make_int_attribs(int_attribs)))
+        return 1;
+    save_plain(int_attribs, "int_attribs.txt", 1);
+    save_plain(int_attribs, "int_attribs.bin", 0);
     ENTITY_LIST faceted;
     if (fail("faceted block", make_faceted_block(faceted)))
         return 1;

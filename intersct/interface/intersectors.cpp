@@ -28,6 +28,7 @@
 #include "intersct/kernint/extend/ext_exact.h"
 #include "intersct/kernint/extend/ext_rot.h"
 #include "intersct/kernint/extend/ext_spline.h"
+#include "intersct/meshsupport/attrib_int.h"
 #include "intersct/kernint/extend/ext_sum.h"
 #include "intersct/kernint/extend/ext_taper.h"
 #include "intersct/kernint/extend/ext_law.h"
@@ -121,6 +122,7 @@ void call_anchors() {
     makesil_anchor();
     int_cone_sphere_anchor();
     int_cone_cone_anchor();
+    attrib_int_anchor();
 }
 }  // namespace
 

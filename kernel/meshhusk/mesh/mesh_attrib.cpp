@@ -74,9 +74,9 @@ void ATTRIB_MESH::lose() { ATTRIB::lose(); }
 void ATTRIB_MESH::write_fields(mesh_ref_writer const &w) const {
     write_id_level("ms", ATTRIB_MESH_LEVEL);
     write_id_level("attrib", ATTRIB_LEVEL);
-    w.write(attrib(), mesh_ref_attrib);
-    w.write(next(), mesh_ref_attrib);
-    w.write(previous(), mesh_ref_attrib);
+    w.write_chain(attrib(), true);
+    w.write_chain(next(), true);
+    w.write_chain(previous(), false);
     ENTITY *o = entity();
     if (!w.by_number()) {
         write_ptr(o, *w.list());
@@ -127,12 +127,13 @@ void ATTRIB_MESH::fix_owner(scan_list &numbering, int (*is_class)(ENTITY const *
 }
 
 void ATTRIB_MESH::copy_numbers(ATTRIB_MESH *c, scan_list &numbering) const {
-    auto number = [&](ATTRIB const *a) {
+    auto number = [&](ATTRIB const *link, bool forward) {
+        ATTRIB const *a = mesh_kept_attrib(link, forward);
         return is_ATTRIB_MESH(a) ? numbering.lookup_attrib(static_cast<ATTRIB_MESH const *>(a)) : -1;
     };
-    c->set_attrib(held<ATTRIB>(number(attrib())));
-    c->private_set_next(held<ATTRIB>(number(next())));
-    c->private_set_previous(held<ATTRIB>(number(previous())));
+    c->set_attrib(held<ATTRIB>(number(attrib(), true)));
+    c->private_set_next(held<ATTRIB>(number(next(), true)));
+    c->private_set_previous(held<ATTRIB>(number(previous(), false)));
     ENTITY *o = entity();
     int owner = -1;
     if (is_ELEM(o)) {
@@ -151,6 +152,19 @@ void ATTRIB_MESH::split_owner_n_wise(ENTITY_LIST const &) {}
 void ATTRIB_MESH::merge_owner_n_wise(ENTITY *, ENTITY_LIST const &) {}
 
 ATTRIB_MESH *ATTRIB_MESH::copy(ENTITY_LIST const &, scan_list &, ENTITY_LIST &) const { return nullptr; }
+
+int ATTRIB_MESH::kept_with_mesh() const { return 1; }
+
+ATTRIB *mesh_kept_attrib(ATTRIB const *a, bool forward) {
+    ATTRIB const *start = a;
+    while (is_ATTRIB_MESH(a) && !static_cast<ATTRIB_MESH const *>(a)->kept_with_mesh()) {
+        a = forward ? a->next() : a->previous();
+        // A chain that closes on itself holds nothing kept.
+        if (a == start)
+            return nullptr;
+    }
+    return const_cast<ATTRIB *>(a);
+}
 
 // ---- ATTRIB_CURSURF
 

@@ -70,6 +70,9 @@ public:
     virtual void split_owner_n_wise(ENTITY_LIST const &pieces);
     virtual void merge_owner_n_wise(ENTITY *survivor, ENTITY_LIST const &others);
     virtual ATTRIB_MESH *copy(ENTITY_LIST const &entities, scan_list &numbering, ENTITY_LIST &used) const;
+    // FALSE for a working attribute that its mesh neither saves nor copies: the numbering
+    // passes it by, and the chains a mesh writes or copies skip it.
+    virtual int kept_with_mesh() const;
 };
 
 class ATTRIB_CURSURF : public ATTRIB_MESH {
@@ -213,6 +216,10 @@ public:
     void save(ENTITY_LIST const &entities, scan_list &numbering, ENTITY_LIST &used) const override;
     void fix_pointers(ENTITY **entities, scan_list &numbering, ENTITY_LIST &used) override;
 };
+
+// a itself, or the first attribute of its chain after it (before it when not forward) that a
+// mesh keeps; an attribute that is no mesh attribute ends the search and is answered.
+ATTRIB *mesh_kept_attrib(ATTRIB const *a, bool forward);
 
 // Offers every attribute of entity the split into the pieces (nothing for an empty list).
 void split_attrib_n_wise(ENTITY *entity, ENTITY_LIST const &pieces);

@@ -53,7 +53,7 @@ void ELEM::set_previous(ELEM *e) {
 
 void ELEM::write_fields(mesh_ref_writer const &w) const {
     write_id_level("elem", ELEM_LEVEL);
-    w.write(attrib(), mesh_ref_attrib);
+    w.write_chain(attrib(), true);
 }
 
 void ELEM::save_common(ENTITY_LIST &list) const { write_fields(mesh_ref_writer(list)); }
@@ -73,7 +73,8 @@ void ELEM::copy_scan(ENTITY_LIST &list) const { ENTITY::copy_scan(list); }
 void ELEM::copy_common(ENTITY_LIST &list, ELEM const *from) { ENTITY::copy_common(list, from); }
 
 void ELEM::copy_attrib_number(ELEM *copy, scan_list &source) const {
-    ATTRIB_MESH const *a = is_ATTRIB_MESH(attrib()) ? static_cast<ATTRIB_MESH const *>(attrib()) : nullptr;
+    ATTRIB const *kept = mesh_kept_attrib(attrib(), true);
+    ATTRIB_MESH const *a = is_ATTRIB_MESH(kept) ? static_cast<ATTRIB_MESH const *>(kept) : nullptr;
     copy->set_attrib(reinterpret_cast<ATTRIB *>(index_pointer(source.lookup_attrib(a))));
 }
 

@@ -38,7 +38,7 @@ void NODE::set_element(ELEM *e) {
 
 void NODE::write_fields(mesh_ref_writer const &w) const {
     write_id_level("node", NODE_LEVEL);
-    w.write(attrib(), mesh_ref_attrib);
+    w.write_chain(attrib(), true);
     w.write(element_, mesh_ref_element);
     write_position(coords_);
 }
@@ -78,7 +78,8 @@ void NODE::copy_common(ENTITY_LIST &list, NODE const *from) {
 }
 
 void NODE::copy_numbers(NODE *copy, scan_list &source) const {
-    ATTRIB_MESH const *a = is_ATTRIB_MESH(attrib()) ? static_cast<ATTRIB_MESH const *>(attrib()) : nullptr;
+    ATTRIB const *kept = mesh_kept_attrib(attrib(), true);
+    ATTRIB_MESH const *a = is_ATTRIB_MESH(kept) ? static_cast<ATTRIB_MESH const *>(kept) : nullptr;
     copy->set_attrib(reinterpret_cast<ATTRIB *>(index_pointer(source.lookup_attrib(a))));
     copy->element_ = reinterpret_cast<ELEM *>(index_pointer(source.lookup_element(element_)));
 }

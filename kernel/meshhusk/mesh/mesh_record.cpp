@@ -22,6 +22,10 @@ int mesh_ref_writer::number(ENTITY const *e, mesh_ref_kind kind) const {
     return -1;
 }
 
+void mesh_ref_writer::write_chain(ATTRIB const *e, bool forward) const {
+    write(numbering_ == nullptr ? e : mesh_kept_attrib(e, forward), mesh_ref_attrib);
+}
+
 void mesh_ref_writer::write(ENTITY const *e, mesh_ref_kind kind) const {
     if (numbering_ == nullptr)
         write_ptr(const_cast<ENTITY *>(e), *list_);

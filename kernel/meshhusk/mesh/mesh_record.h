@@ -10,6 +10,8 @@
 #include "kernel/kerndata/data/pointer_io.h"
 #include "kernel/meshhusk/mesh/scan_list.h"
 
+class ATTRIB;
+
 enum mesh_ref_kind { mesh_ref_node, mesh_ref_element, mesh_ref_attrib };
 
 class mesh_ref_writer {
@@ -27,6 +29,9 @@ public:
     int number(ENTITY const *e, mesh_ref_kind kind) const;
     // Writes that number as a reference.
     void write(ENTITY const *e, mesh_ref_kind kind) const;
+    // A link of an attribute chain: by number, the first attribute from e on (forward, else
+    // backward) that the mesh keeps, so that the chain written passes by working attributes.
+    void write_chain(ATTRIB const *e, bool forward) const;
 };
 
 class mesh_ref_fixer {

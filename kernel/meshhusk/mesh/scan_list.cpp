@@ -68,7 +68,7 @@ void scan_list::build_attribs() {
             if (seen.lookup(a) >= 0)
                 break;
             seen.add(a);
-            if (is_ATTRIB_MESH(a))
+            if (is_ATTRIB_MESH(a) && static_cast<ATTRIB_MESH *>(a)->kept_with_mesh())
                 attrib_list.add(a);
         }
     };
