@@ -39,6 +39,10 @@
 #include "intersct/kernint/extend/ext_cur.h"
 #include "intersct/kernint/extend/ext_int_cur.h"
 #include "intersct/kernint/extend/ext_silh.h"
+#include "intersct/kernbody/faceprop/cone_area.h"
+#include "intersct/kernbody/faceprop/sphere_area.h"
+#include "intersct/kernbody/massprop/cone_mass.h"
+#include "intersct/kernbody/massprop/sphere_mass.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -119,6 +123,10 @@ void call_anchors() {
     makesil_anchor();
     int_cone_sphere_anchor();
     int_cone_cone_anchor();
+    cone_mass_anchor();
+    cone_area_anchor();
+    sphere_mass_anchor();
+    sphere_area_anchor();
 }
 }  // namespace
 
