@@ -43,6 +43,8 @@
 #include "intersct/kernbody/faceprop/sphere_area.h"
 #include "intersct/kernbody/massprop/cone_mass.h"
 #include "intersct/kernbody/massprop/sphere_mass.h"
+#include "intersct/kernbody/massprop/torus_mass.h"
+#include "intersct/kernbody/faceprop/torus_area.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -127,6 +129,8 @@ void call_anchors() {
     cone_area_anchor();
     sphere_mass_anchor();
     sphere_area_anchor();
+    torus_mass_anchor();
+    torus_area_anchor();
 }
 }  // namespace
 
