@@ -45,6 +45,8 @@
 #include "intersct/kernbody/massprop/sphere_mass.h"
 #include "intersct/kernbody/massprop/torus_mass.h"
 #include "intersct/kernbody/faceprop/torus_area.h"
+#include "intersct/kernbody/faceprop/spline_area.h"
+#include "intersct/kernbody/massprop/spline_mass.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -131,6 +133,8 @@ void call_anchors() {
     sphere_area_anchor();
     torus_mass_anchor();
     torus_area_anchor();
+    spline_mass_anchor();
+    spline_area_anchor();
 }
 }  // namespace
 
