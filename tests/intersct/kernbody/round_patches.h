@@ -75,10 +75,12 @@ inline LOOP *loop_of(std::vector<std::pair<EDGE *, int>> const &coedges, LOOP *n
     return new LOOP(first, next);
 }
 
-// The rectangle and the face of the rest of the surface across its boundary (one loop each).
+// The rectangle and the face of the rest of the surface across its boundary (one loop each);
+// for a rectangle, also the rectangle as a reversed face (on the surface negated).
 struct split_faces {
     FACE *patch;
     FACE *rest;
+    FACE *reversed = nullptr;
 };
 
 inline split_faces make_patch(round_surface const &s, double u0, double u1, double v0, double v1) {
@@ -89,7 +91,8 @@ inline split_faces make_patch(round_surface const &s, double u0, double u1, doub
     EDGE *left = s.v_line(v0, u0, A, D);
     FACE *patch = new FACE(loop_of({{bottom, 0}, {right, 0}, {top, 1}, {left, 1}}), nullptr, s.make(), 0);
     FACE *rest = new FACE(loop_of({{left, 0}, {top, 0}, {right, 1}, {bottom, 1}}), nullptr, s.make(), 0);
-    return {patch, rest};
+    FACE *reversed = new FACE(loop_of({{left, 0}, {top, 0}, {right, 1}, {bottom, 1}}), nullptr, s.make(), 1);
+    return {patch, rest, reversed};
 }
 
 // The band u0 ≤ u ≤ u1 over the whole turn of v and its complement, the circles starting at v_start.
@@ -125,6 +128,15 @@ inline split_faces make_v_band(round_surface const &s, double v0, double v1, dou
     LOOP *band = loop_of({{e1, 0}}, loop_of({{e0, 1}}));
     LOOP *rest = loop_of({{e0, 0}}, loop_of({{e1, 1}}));
     return {new FACE(band, nullptr, s.make(), 0), new FACE(rest, nullptr, s.make(), 0)};
+}
+
+// The lune v0 ≤ v ≤ v1 of a sphere from pole to pole, its two meridians meeting at the poles.
+inline split_faces make_lune(round_surface const &s, double v0, double v1) {
+    constexpr double half_pi = 1.5707963267948966;
+    VERTEX *S = s.vertex(-half_pi, 0), *N = s.vertex(half_pi, 0);
+    EDGE *right = s.v_line(v1, -half_pi, S, N), *left = s.v_line(v0, -half_pi, S, N);
+    return {new FACE(loop_of({{right, 0}, {left, 1}}), nullptr, s.make(), 0),
+            new FACE(loop_of({{left, 0}, {right, 1}}), nullptr, s.make(), 0)};
 }
 
 // Gauss-Legendre nodes and weights on [-1, 1].
