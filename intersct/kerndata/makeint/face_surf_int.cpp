@@ -385,9 +385,11 @@ edge_face_int *make_ef_int_list(curve_surf_int *list, EDGE *edge, curve_bounds c
     auto snappable = [](curve_surf_int const *c) {
         return c->low_rel != cur_surf_dummy_coin && c->high_rel != cur_surf_dummy_coin;
     };
-    // A crossing computed a rounding step past the end of the edge still lies at its vertex.
+    // A crossing on a curve computed a rounding step past the end of the edge still lies at its
+    // vertex.
     auto at_end = [&](curve_surf_int const *c, double param, position const &point) {
-        return (low(c) <= param && param <= high(c)) || (c->point - point).len() < resabs;
+        return (low(c) <= param && param <= high(c)) ||
+               (edge->geometry() != nullptr && (c->point - point).len() < resabs);
     };
     curve_surf_int const *c = head->cs_int;
     if (bounds.start_kind != bound_none && snappable(c) && at_end(c, bounds.start_param, bounds.start_point)) {
