@@ -6,6 +6,7 @@
 
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
+#include "intersct/kernbody/massprop/round_off.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -136,8 +137,11 @@ area_property cone_face_area_prop(FACE *face, cone const &con, double tol, doubl
                     range = -range;
                 std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, c->sense() != edge->sense()));
                 double coedge_error = 0;
-                sum += area_simpson(*cu, NULL_REF, range, con, pt_on_cone_fa, tol, coedge_error, &f);
-                error += coedge_error;
+                round_off floor;
+                area_property part;
+                floor.add(part, area_simpson(*cu, NULL_REF, range, con, pt_on_cone_fa, tol, coedge_error, &f));
+                sum += part;
+                error += std::max(coedge_error, floor.zeroth_floor());
             }
             c = c->next();
             if (c == first)

@@ -9,6 +9,7 @@
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
+#include "intersct/kernbody/massprop/round_off.h"
 #include "intersct/kernbody/massprop/seam_pieces.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -122,25 +123,29 @@ area_property sphere_coedge_area(COEDGE *coedge, sphere const &sph, sphere_area_
     seam_pieces pieces = split_at_seam(coedge, range, f.crossings, resabs / fabs(f.R), false);
     split_closed_edge(coedge, pieces);
     double const whole = range.end_pt() - range.start_pt();
+    round_off floor;
     for (size_t i = 1; i < pieces.at.size(); ++i) {
         double const lo = pieces.at[i - 1], hi = pieces.at[i];
         double const share = whole > 0 ? (hi - lo) / whole : 1.0;
         double piece_error = 0;
-        sum += area_simpson(*cu, NULL_REF, interval(lo, hi), sph, pt_on_sphere_fa, share * tol, piece_error, &f);
+        floor.add(sum, area_simpson(*cu, NULL_REF, interval(lo, hi), sph, pt_on_sphere_fa, share * tol, piece_error, &f));
         error += piece_error;
     }
+    error = std::max(error, floor.zeroth_floor());
+    floor.apply(sum);
     return sum;
 }
 
 area_property sphere_seam(FACE *face, sphere const &, sphere_area_frame const &f) {
     area_property sum;
+    round_off floor;
     double const tau = resabs / fabs(f.R);
     face_face_int const *first = f.crossings;
     bool E = false;
     if (first == nullptr)
         E = point_in_face(f.c + fabs(f.R) * f.e1, face) == point_face_inside;
     if (first ? first->before_cont == cont_in && first->param > tau - half_pi : E)
-        sum -= sphere_zone_area(-half_pi, two_pi, f.R);
+        floor.subtract(sum, sphere_zone_area(-half_pi, two_pi, f.R));
     face_face_int const *pred = nullptr, *last = nullptr;
     for (face_face_int const *x = first; x; pred = x, x = x->next) {
         last = x;
@@ -152,12 +157,13 @@ area_property sphere_seam(FACE *face, sphere const &, sphere_area_frame const &f
             continue;
         area_property const zone = sphere_zone_area(x->param, two_pi, f.R);
         if (sub)
-            sum -= zone;
+            floor.subtract(sum, zone);
         else
-            sum += zone;
+            floor.add(sum, zone);
     }
     if (first ? last->after_cont == cont_in && half_pi - tau > last->param : E)
-        sum += sphere_zone_area(half_pi, two_pi, f.R);
+        floor.add(sum, sphere_zone_area(half_pi, two_pi, f.R));
+    floor.apply(sum);
     return sum;
 }
 
@@ -209,7 +215,9 @@ area_property sphere_face_area_prop(FACE *face, sphere const &sph, double tol, d
             c = c->next();
         } while (c && c != first);
     }
-    sum += sphere_seam(face, sph, f);
+    area_property const seam = sphere_seam(face, sph, f);
+    sum += seam;
+    error += seam.zeroth_error();
     if (!is_null_ref(achieved))
         achieved = error;
     if (!is_null_ref(origin))

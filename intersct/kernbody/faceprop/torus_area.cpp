@@ -10,6 +10,7 @@
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
+#include "intersct/kernbody/massprop/round_off.h"
 #include "intersct/kernbody/massprop/seam_pieces.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -167,6 +168,7 @@ area_property ell_tor_area(ellipse const &ell, interval const &range, torus_area
         ue += two_pi;
     else if (!fwd && ue > us)
         ue -= two_pi;
+    // Exact up to rounding, with error 0: the tube angles and the longitude come from atan2.
     area_property p = torus_patch_area(ue, v, f) - torus_patch_area(us, v, f);
     return f.b < 0 ? area_property(-p) : p;
 }
@@ -184,31 +186,38 @@ area_property torus_coedge_area(COEDGE *coedge, torus const &tor, torus_area_fra
         ellipse const &ell = static_cast<ellipse const &>(*cu);
         if ((ell.normal * f.N).len() < resnor)
             return sum;  // constant tube angle
-        if (fabs(ell.normal % f.N) < resnor)
-            return ell_tor_area(ell, range, f);
+        if (fabs(ell.normal % f.N) < resnor) {
+            area_property const a = ell_tor_area(ell, range, f);
+            error = a.zeroth_error();
+            return a;
+        }
     }
     seam_pieces pieces = split_at_seam(coedge, range, f.crossings, resabs / f.beta, false);
     split_closed_edge(coedge, pieces);
     double const whole = range.end_pt() - range.start_pt();
+    round_off floor;
     for (size_t i = 1; i < pieces.at.size(); ++i) {
         double const lo = pieces.at[i - 1], hi = pieces.at[i];
         double const share = whole > 0 ? (hi - lo) / whole : 1.0;
         double piece_error = 0;
-        sum += area_simpson(*cu, NULL_REF, interval(lo, hi), tor, pt_on_torus_fa, share * tol, piece_error, &f);
+        floor.add(sum, area_simpson(*cu, NULL_REF, interval(lo, hi), tor, pt_on_torus_fa, share * tol, piece_error, &f));
         error += piece_error;
     }
+    error = std::max(error, floor.zeroth_floor());
+    floor.apply(sum);
     return sum;
 }
 
 area_property torus_seam(FACE *face, torus const &, torus_area_frame const &f) {
     area_property sum;
+    round_off floor;
     double const tau = resabs / f.beta, u0 = f.u0;
     face_face_int const *first = f.crossings;
     bool E = false;
     if (first == nullptr)
         E = face->loop() == nullptr || point_in_face(f.Q + (f.a + f.beta) * f.E1, face) == point_face_inside;
     if (first ? first->before_cont == cont_in && first->param > tau - u0 : E)
-        sum -= torus_patch_area(-u0, two_pi, f);
+        floor.subtract(sum, torus_patch_area(-u0, two_pi, f));
     face_face_int const *pred = nullptr, *last = nullptr;
     for (face_face_int const *x = first; x; pred = x, x = x->next) {
         last = x;
@@ -220,12 +229,13 @@ area_property torus_seam(FACE *face, torus const &, torus_area_frame const &f) {
             continue;
         area_property const patch = torus_patch_area(x->param, two_pi, f);
         if (sub)
-            sum -= patch;
+            floor.subtract(sum, patch);
         else
-            sum += patch;
+            floor.add(sum, patch);
     }
     if (first ? last->after_cont == cont_in && u0 - tau > last->param : E)
-        sum += torus_patch_area(u0, two_pi, f);
+        floor.add(sum, torus_patch_area(u0, two_pi, f));
+    floor.apply(sum);
     return sum;
 }
 
@@ -279,7 +289,9 @@ area_property torus_face_area_prop(FACE *face, torus const &tor, double tol, dou
             c = c->next();
         } while (c && c != first);
     }
-    sum += torus_seam(face, tor, f);
+    area_property const seam = torus_seam(face, tor, f);
+    sum += seam;
+    error += seam.zeroth_error();
     if (!is_null_ref(achieved))
         achieved = error;
     if (!is_null_ref(origin))

@@ -6,6 +6,7 @@
 
 #include "intersct/kernbody/massprop/massprop_calculator.h"
 #include "intersct/kernbody/massprop/massprop_errmod.h"
+#include "intersct/kernbody/massprop/round_off.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/edge_enquiry.h"
@@ -179,19 +180,17 @@ mass_property cone_apex_mp(cone const &, cone_mass_setup const &s) {
     mass_property sum;
     if (fabs(s.tau) < resnor)
         return sum;
+    round_off floor;
     constexpr int steps = 8;
     double const h = two_pi / steps;
     for (int i = 0; i < steps; ++i) {
         mass_property const m = pt_on_cone_apex_mass(NULL_REF, null_vector, par_pos(0, i * h), NULL_REF,
                                                      interval_interior, 0, 0, 0, &s);
-        sum += m;
+        floor.add(sum, m);
     }
     sum *= h;
-    if (s.which >= 2) {
-        mass_property v;
-        v.set_volume(sum.volume());
-        sum = v;
-    }
+    floor.scale(h);
+    floor.apply(sum);
     if (tracing(DEBUG_ALL)) {
         obri_fprintf(debug_file_ptr, "\tapex term: ");
         sum.debug("\t\t", debug_file_ptr);
@@ -203,6 +202,7 @@ mass_property cone_apex_mp(cone const &, cone_mass_setup const &s) {
 mass_property cone_coedge_mass(COEDGE *coedge, cone const &con, cone_mass_setup const &s, double tv, double tm,
                                double ti, int &count) {
     mass_property sum;
+    round_off floor;
     if (at_apex(con, coedge->start()) && coedge->previous()) {
         unit_vector const t_in = coedge_end_dir(coedge->previous());
         unit_vector const t_out = coedge_start_dir(coedge);
@@ -224,7 +224,7 @@ mass_property cone_coedge_mass(COEDGE *coedge, cone const &con, cone_mass_setup 
             double achieved = 0;
             pcurve line(bs2_curve_make_line(par_pos(0, lo), par_pos(0, hi), 0, achieved), 0, con);
             line.reparam(lo, hi);
-            sum += mass_simpson(NULL_REF, line, interval(lo, hi), con, pt_on_cone_apex_mass, tv, tm, ti, &s);
+            floor.add(sum, mass_simpson(NULL_REF, line, interval(lo, hi), con, pt_on_cone_apex_mass, tv, tm, ti, &s));
             ++count;
         }
     }
@@ -233,8 +233,9 @@ mass_property cone_coedge_mass(COEDGE *coedge, cone const &con, cone_mass_setup 
     if (coedge->sense())
         range = -range;
     std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
-    sum += mass_simpson(*cu, NULL_REF, range, con, cn_mp, tv, tm, ti, &s);
+    floor.add(sum, mass_simpson(*cu, NULL_REF, range, con, cn_mp, tv, tm, ti, &s));
     ++count;
+    floor.apply(sum);
     if (tracing(DEBUG_DETAILS)) {
         obri_fprintf(debug_file_ptr, "\tcoedge ");
         debug_pointer(coedge, debug_file_ptr);

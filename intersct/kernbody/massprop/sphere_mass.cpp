@@ -9,6 +9,7 @@
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernbody/massprop/massprop_calculator.h"
 #include "intersct/kernbody/massprop/massprop_errmod.h"
+#include "intersct/kernbody/massprop/round_off.h"
 #include "intersct/kernbody/massprop/seam_pieces.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -153,13 +154,16 @@ mass_property sphere_coedge_mass(COEDGE *coedge, sphere const &sph, sphere_mass_
     split_closed_edge(coedge, pieces);
     double const whole = range.end_pt() - range.start_pt();
     mass_property sum;
+    round_off floor;
     for (size_t i = 1; i < pieces.at.size(); ++i) {
         double const lo = pieces.at[i - 1], hi = pieces.at[i];
         double const f = whole > 0 ? (hi - lo) / whole : 1.0;
         sphere_mass_piece const piece{&s, pieces.on_seam[i - 1] != 0};
-        sum += mass_simpson(*cu, NULL_REF, interval(lo, hi), sph, pt_on_sphere_mass, f * tv, f * tm, f * ti, &piece);
+        floor.add(sum, mass_simpson(*cu, NULL_REF, interval(lo, hi), sph, pt_on_sphere_mass, f * tv, f * tm, f * ti,
+                                    &piece));
         ++count;
     }
+    floor.apply(sum);
     if (tracing(DEBUG_DETAILS)) {
         obri_fprintf(debug_file_ptr, "\tcoedge ");
         debug_pointer(coedge, debug_file_ptr);
@@ -174,6 +178,7 @@ mass_property sphere_seam_mass(FACE *face, sphere const &, sphere_mass_setup con
     mass_property sum;
     if (s.which >= 3)
         return sum;
+    round_off floor;
     face_face_int const *last = nullptr;
     for (face_face_int const *f = s.crossings; f; f = f->next) {
         last = f;
@@ -190,7 +195,7 @@ mass_property sphere_seam_mass(FACE *face, sphere const &, sphere_mass_setup con
         }
         if (f->before_cont != cont_in)
             cap = -cap;
-        sum += cap;
+        floor.add(sum, cap);
     }
     bool south = face->loop() == nullptr || (last && last->after_cont == cont_in);
     if (!south && s.crossings == nullptr) {
@@ -198,7 +203,8 @@ mass_property sphere_seam_mass(FACE *face, sphere const &, sphere_mass_setup con
         south = point_in_face(S_pole, face) == point_face_inside;
     }
     if (south)
-        sum += ball_mass(s);
+        floor.add(sum, ball_mass(s));
+    floor.apply(sum);
     return sum;
 }
 

@@ -10,6 +10,7 @@
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernbody/massprop/massprop_calculator.h"
 #include "intersct/kernbody/massprop/massprop_errmod.h"
+#include "intersct/kernbody/massprop/round_off.h"
 #include "intersct/kernbody/massprop/seam_pieces.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -234,13 +235,16 @@ mass_property torus_coedge_mass(COEDGE *coedge, torus const &tor, torus_mass_set
     seam_pieces const pieces = split_at_seam(coedge, range, s.crossings, resnor, true);
     double const whole = range.end_pt() - range.start_pt();
     mass_property sum;
+    round_off floor;
     for (size_t i = 1; i < pieces.at.size(); ++i) {
         double const lo = pieces.at[i - 1], hi = pieces.at[i];
         double const f = whole > 0 ? (hi - lo) / whole : 1.0;
         torus_mass_piece const piece{&s, pieces.on_seam[i - 1] != 0};
-        sum += mass_simpson(*cu, NULL_REF, interval(lo, hi), tor, pt_on_torus_mass, f * tv, f * tm, f * ti, &piece);
+        floor.add(sum, mass_simpson(*cu, NULL_REF, interval(lo, hi), tor, pt_on_torus_mass, f * tv, f * tm, f * ti,
+                                    &piece));
         ++count;
     }
+    floor.apply(sum);
     if (tracing(DEBUG_DETAILS)) {
         obri_fprintf(debug_file_ptr, "\tcoedge ");
         debug_pointer(coedge, debug_file_ptr);
@@ -255,6 +259,7 @@ mass_property torus_seam_mass(FACE *face, torus const &, torus_mass_setup const 
     mass_property sum;
     if (s.which >= 3)
         return sum;
+    round_off floor;
     double const u0 = s.u0, beta = s.beta;
     bool has_in_out = false, all_on = s.crossings != nullptr;
     for (face_face_int const *f = s.crossings; f; f = f->next) {
@@ -268,7 +273,7 @@ mass_property torus_seam_mass(FACE *face, torus const &, torus_mass_setup const 
     if (has_in_out) {
         face_face_int const *first = s.crossings, *pred = nullptr, *last = nullptr;
         if (first->before_cont == cont_in && (first->param + u0) * beta > resabs)
-            sum -= band(-u0);
+            floor.subtract(sum, band(-u0));
         for (face_face_int const *x = first; x; pred = x, x = x->next) {
             last = x;
             face_face_int const *succ = x->next;
@@ -278,12 +283,12 @@ mass_property torus_seam_mass(FACE *face, torus const &, torus_mass_setup const 
             if (sub == add)
                 continue;
             if (add)
-                sum += band(x->param);
+                floor.add(sum, band(x->param));
             else
-                sum -= band(x->param);
+                floor.subtract(sum, band(x->param));
         }
         if (last->after_cont == cont_in && (u0 - last->param) * beta > resabs)
-            sum += band(u0);
+            floor.add(sum, band(u0));
     }
     bool whole = face->loop() == nullptr;
     if (!whole && !all_on && !has_in_out) {
@@ -291,9 +296,10 @@ mass_property torus_seam_mass(FACE *face, torus const &, torus_mass_setup const 
         whole = point_in_face(P, face) == point_face_inside;
     }
     if (whole) {
-        sum += band(u0);
-        sum -= band(-u0);
+        floor.add(sum, band(u0));
+        floor.subtract(sum, band(-u0));
     }
+    floor.apply(sum);
     return sum;
 }
 

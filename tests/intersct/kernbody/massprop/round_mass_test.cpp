@@ -136,13 +136,14 @@ TEST_F(RoundMass, ClosedFormsOfWholeSolids) {
                     double const e = moments_error(m, truth);
                     double const reported = m.zeroth_error() / fabs(m.volume());
                     EXPECT_LT(e, accuracy);
+                    // Never below the true error, and the literal π alone is 7e-15 off.
                     EXPECT_LE(reported, accuracy);
-                    EXPECT_GE(reported + 1e-13, rel(m.volume(), truth.volume()));
+                    EXPECT_GE(reported, fabs(m.volume() - truth.volume()) / fabs(truth.volume()));
                     double achieved = -1;
                     double const A = ent_area(b.body, accuracy, achieved);
                     EXPECT_LT(rel(A, cf.area) / cf.area, accuracy);
                     EXPECT_LE(achieved, accuracy);
-                    EXPECT_GE(achieved + 1e-13, fabs(A - cf.area) / cf.area);
+                    EXPECT_GE(achieved, fabs(A - cf.area) / cf.area);
                 });
             }
 }
