@@ -397,6 +397,28 @@ TEST_F(RoundMass, SeamMeridianPointsOfferTheOtherLongitude) {
     EXPECT_FALSE(pt_on_sphere_mass(P, vector(0, 1, 0), NULL_REF, sph, interval_end, 0, 0, 0, &crossing).unset());
 }
 
+TEST_F(RoundMass, FacesOfDifferentSurfacesInterleaved) {
+    // Each call keeps its set-up to itself: a sphere face's value does not change when a torus
+    // face and a cone face are computed between two of its passes, nor theirs.
+    in_board([&] {
+        split_faces const s = make_patch(sph, -0.3, 0.5, -0.4, 1.2);
+        split_faces const t = make_patch(tor, -0.5, 1.0, -0.4, 1.2);
+        FACE *c = cone_sector(0.4, 2.1, 0);
+        int count = 0;
+        double const tol = 1e-10;
+        mass_property const s1 = face_mass_pr(s.patch, tilted, 0, tol, tol, tol, count);
+        mass_property const t1 = face_mass_pr(t.patch, plane(position(1, 2, 3), y_axis), 0, tol, tol, tol, count);
+        mass_property const c1 = face_mass_pr(c, tilted, 1, tol, tol, tol, count);
+        mass_property const s2 = face_mass_pr(s.patch, tilted, 0, tol, tol, tol, count);
+        mass_property const c2 = face_mass_pr(c, tilted, 1, tol, tol, tol, count);
+        mass_property const t2 = face_mass_pr(t.patch, plane(position(1, 2, 3), y_axis), 0, tol, tol, tol, count);
+        EXPECT_EQ(moments_error(s1, s2), 0.0);
+        EXPECT_EQ(moments_error(t1, t2), 0.0);
+        EXPECT_EQ(moments_error(c1, c2), 0.0);
+        EXPECT_FALSE(c1.second_set());
+    });
+}
+
 TEST_F(RoundMass, IsolatedVertexWithAPartnerIsAnError) {
     in_board([&] {
         // A point edge without curve carrying two coedges, each a loop of its own face.
