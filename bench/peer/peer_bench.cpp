@@ -4,7 +4,8 @@
 // a plane, a cylinder, a cone, a sphere, a torus and a bicubic surface; save and restore of
 // 1,000 blocks in text and binary form, and of 100 faces on B-spline, rolling-ball blend and
 // vertex blend surfaces (the peer's faces are on B-spline surfaces of the same control nets);
-// faceting a block; mass and area properties of a block; ray tests of a block, a cylinder, a
+// faceting a block; mass and area properties of a block, and of a cylinder, a frustum, a sphere
+// and a torus at accuracies 1e-6 and 1e-10; ray tests of a block, a cylinder, a
 // sphere and a torus (10,000 seeded rays each). Every row
 // first checks that both answer alike, then times each side; the table at the end gives each
 // pair's ratio (OBRI time / peer time) from the fastest of the repetitions.
@@ -60,6 +61,7 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
@@ -1609,6 +1611,145 @@ void BM_Area_peer(benchmark::State &state) {
 }
 #endif
 
+// ---------------------------------------------------------------- mass and area of round solids
+
+// A cylinder of radius 1 and height 2, a frustum of radii 2 and 1 and height 3, a sphere of
+// radius 2 and a ring torus 3/1: OBRI's from the test bodies, the peer's from its primitive
+// builders, both at relative accuracy 1e-6 and 1e-10 (the peer's forms with a tolerance). Each
+// case first checks volume and area on both sides and prints both true errors.
+struct round_props_case {
+    BODY *obri = nullptr;
+#if PEER_TOPOLOGY
+    TopoDS_Shape peer;
+#endif
+    explicit round_props_case(int kind) {
+        double const pi = 3.14159265358979323846;
+        double volume = 0, area = 0;
+        char const *name = "";
+        API_BEGIN
+            switch (kind) {
+            case 0:
+                obri = obri_test::make_cylinder_body(1, 2).body;
+                volume = 2 * pi, area = 6 * pi, name = "cylinder";
+                break;
+            case 1:
+                obri = obri_test::make_cone_body(2, 1, 3).body;
+                volume = 7 * pi, area = 5 * pi + 3 * pi * std::sqrt(10.0), name = "frustum";
+                break;
+            case 2:
+                obri = obri_test::make_sphere_body(2).body;
+                volume = 32 * pi / 3, area = 16 * pi, name = "sphere";
+                break;
+            default:
+                obri = obri_test::make_torus_body(3, 1).body;
+                volume = 6 * pi * pi, area = 12 * pi * pi, name = "torus";
+                break;
+            }
+        API_END
+        if (!result.ok())
+            disagree("round mass", "OBRI could not build the body");
+#if PEER_TOPOLOGY
+        switch (kind) {
+        case 0:
+            peer = BRepPrimAPI_MakeCylinder(1, 2).Shape();
+            break;
+        case 1:
+            peer = BRepPrimAPI_MakeCone(2, 1, 3).Shape();
+            break;
+        case 2:
+            peer = BRepPrimAPI_MakeSphere(2).Shape();
+            break;
+        default:
+            peer = BRepPrimAPI_MakeTorus(3, 1).Shape();
+            break;
+        }
+#endif
+        for (double accuracy : {1e-6, 1e-10}) {
+            mass_property m;
+            double A = 0;
+            {
+                API_NOP_BEGIN
+                    int count = 0;
+                    m = body_mass_pr(obri, plane(position(0, 0, 0), unit_vector(0, 0, 1)), 0, accuracy, count);
+                    double achieved = 0;
+                    A = body_area_prop(obri, accuracy, achieved).area();
+                API_NOP_END
+                if (!result.ok())
+                    disagree("round mass", "OBRI failed");
+            }
+            double const ev = std::fabs(m.volume() - volume) / volume, ea = std::fabs(A - area) / area;
+            check_close("round mass", ev, accuracy);
+            check_close("round area", ea, accuracy);
+            double pv = -1, pa = -1;
+#if PEER_TOPOLOGY
+            GProp_GProps g, sp;
+            BRepGProp::VolumeProperties(peer, g, accuracy);
+            BRepGProp::SurfaceProperties(peer, sp, accuracy);
+            pv = std::fabs(g.Mass() - volume) / volume;
+            pa = std::fabs(sp.Mass() - area) / area;
+            check_close("round mass, peer", pv, 100 * accuracy);
+            check_close("round area, peer", pa, 100 * accuracy);
+#endif
+            printf("%s at %g: true volume error %.2e (peer %.2e), area %.2e (peer %.2e)\n", name, accuracy, ev, pv,
+                   ea, pa);
+        }
+    }
+};
+
+round_props_case &round_props(int kind) {
+    static round_props_case cases[4] = {round_props_case(0), round_props_case(1), round_props_case(2),
+                                        round_props_case(3)};
+    return cases[kind];
+}
+
+double round_accuracy(int64_t arg) { return arg == 0 ? 1e-6 : 1e-10; }
+
+// Arguments: the solid (0 cylinder, 1 frustum, 2 sphere, 3 torus), the accuracy (0: 1e-6, 1: 1e-10).
+void BM_RoundMass_obri(benchmark::State &state) {
+    round_props_case &c = round_props((int)state.range(0));
+    double const accuracy = round_accuracy(state.range(1));
+    plane const proj(position(0, 0, 0), unit_vector(0, 0, 1));
+    for (auto _ : state) {
+        API_NOP_BEGIN
+            int count = 0;
+            benchmark::DoNotOptimize(body_mass_pr(c.obri, proj, 0, accuracy, count));
+        API_NOP_END
+    }
+}
+
+void BM_RoundArea_obri(benchmark::State &state) {
+    round_props_case &c = round_props((int)state.range(0));
+    double const accuracy = round_accuracy(state.range(1));
+    for (auto _ : state) {
+        API_NOP_BEGIN
+            double achieved = 0;
+            benchmark::DoNotOptimize(body_area_prop(c.obri, accuracy, achieved));
+        API_NOP_END
+    }
+}
+
+#if PEER_TOPOLOGY
+void BM_RoundMass_peer(benchmark::State &state) {
+    round_props_case &c = round_props((int)state.range(0));
+    double const accuracy = round_accuracy(state.range(1));
+    for (auto _ : state) {
+        GProp_GProps g;
+        BRepGProp::VolumeProperties(c.peer, g, accuracy);
+        benchmark::DoNotOptimize(g.Mass());
+    }
+}
+
+void BM_RoundArea_peer(benchmark::State &state) {
+    round_props_case &c = round_props((int)state.range(0));
+    double const accuracy = round_accuracy(state.range(1));
+    for (auto _ : state) {
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(c.peer, g, accuracy);
+        benchmark::DoNotOptimize(g.Mass());
+    }
+}
+#endif
+
 // ---------------------------------------------------------------- ray tests of bodies
 
 // The same solids on both sides: the block [-1,1]³, the cylinder of radius 1 over z in [0,2],
@@ -1957,6 +2098,22 @@ void print_ratios(ratio_reporter const &rep) {
         {"block mass, turned, peer's Gauss rules", "BM_Mass_obri/1", "BM_MassGauss_peer/1"},
         {"block area properties, peer's Gauss rules", "BM_Area_obri/0", "BM_AreaGauss_peer/0"},
         {"block area, turned, peer's Gauss rules", "BM_Area_obri/1", "BM_AreaGauss_peer/1"},
+        {"cylinder mass, 1e-6", "BM_RoundMass_obri/0/0", "BM_RoundMass_peer/0/0"},
+        {"cylinder mass, 1e-10", "BM_RoundMass_obri/0/1", "BM_RoundMass_peer/0/1"},
+        {"frustum mass, 1e-6", "BM_RoundMass_obri/1/0", "BM_RoundMass_peer/1/0"},
+        {"frustum mass, 1e-10", "BM_RoundMass_obri/1/1", "BM_RoundMass_peer/1/1"},
+        {"sphere mass, 1e-6", "BM_RoundMass_obri/2/0", "BM_RoundMass_peer/2/0"},
+        {"sphere mass, 1e-10", "BM_RoundMass_obri/2/1", "BM_RoundMass_peer/2/1"},
+        {"torus mass, 1e-6", "BM_RoundMass_obri/3/0", "BM_RoundMass_peer/3/0"},
+        {"torus mass, 1e-10", "BM_RoundMass_obri/3/1", "BM_RoundMass_peer/3/1"},
+        {"cylinder area, 1e-6", "BM_RoundArea_obri/0/0", "BM_RoundArea_peer/0/0"},
+        {"cylinder area, 1e-10", "BM_RoundArea_obri/0/1", "BM_RoundArea_peer/0/1"},
+        {"frustum area, 1e-6", "BM_RoundArea_obri/1/0", "BM_RoundArea_peer/1/0"},
+        {"frustum area, 1e-10", "BM_RoundArea_obri/1/1", "BM_RoundArea_peer/1/1"},
+        {"sphere area, 1e-6", "BM_RoundArea_obri/2/0", "BM_RoundArea_peer/2/0"},
+        {"sphere area, 1e-10", "BM_RoundArea_obri/2/1", "BM_RoundArea_peer/2/1"},
+        {"torus area, 1e-6", "BM_RoundArea_obri/3/0", "BM_RoundArea_peer/3/0"},
+        {"torus area, 1e-10", "BM_RoundArea_obri/3/1", "BM_RoundArea_peer/3/1"},
         {"ray test, block", "BM_Raytest_obri/0", "BM_Raytest_peer/0"},
         {"ray test, cylinder", "BM_Raytest_obri/1", "BM_Raytest_peer/1"},
         {"ray test, sphere", "BM_Raytest_obri/2", "BM_Raytest_peer/2"},
@@ -2027,6 +2184,8 @@ BENCHMARK(BM_SaveFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mass_obri)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Area_obri)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundMass_obri)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundArea_obri)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Raytest_obri)->DenseRange(0, 3);
 BENCHMARK(BM_PointInBody_obri)->DenseRange(0, 3);
 #if PEER_TOPOLOGY
@@ -2034,6 +2193,8 @@ BENCHMARK(BM_Raytest_peer)->DenseRange(0, 3);
 BENCHMARK(BM_PointInBody_peer)->DenseRange(0, 3);
 BENCHMARK(BM_Mass_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Area_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundMass_peer)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundArea_peer)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MassGauss_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AreaGauss_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Facet_peer)->Unit(benchmark::kMillisecond);

@@ -41,6 +41,14 @@
 #include "intersct/kernint/extend/ext_int_cur.h"
 #include "intersct/meshsupport/mesh_loops.h"
 #include "intersct/kernint/extend/ext_silh.h"
+#include "intersct/kernbody/faceprop/cone_area.h"
+#include "intersct/kernbody/faceprop/sphere_area.h"
+#include "intersct/kernbody/massprop/cone_mass.h"
+#include "intersct/kernbody/massprop/sphere_mass.h"
+#include "intersct/kernbody/massprop/torus_mass.h"
+#include "intersct/kernbody/faceprop/torus_area.h"
+#include "intersct/kernbody/faceprop/spline_area.h"
+#include "intersct/kernbody/massprop/spline_mass.h"
 #include "kernel/kernutil/heap/kernel_init.h"
 #include "outside/nurbkit/spline_life.h"
 
@@ -123,6 +131,14 @@ void call_anchors() {
     int_cone_sphere_anchor();
     int_cone_cone_anchor();
     attrib_int_anchor();
+    cone_mass_anchor();
+    cone_area_anchor();
+    sphere_mass_anchor();
+    sphere_area_anchor();
+    torus_mass_anchor();
+    torus_area_anchor();
+    spline_mass_anchor();
+    spline_area_anchor();
 }
 }  // namespace
 

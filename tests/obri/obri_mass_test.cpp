@@ -12,6 +12,7 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/obri/obri_command.h"
 #include "tests/support/block_body.h"
+#include "tests/support/round_bodies.h"
 #include "tests/support/modeller_fixture.h"
 
 namespace {
@@ -29,6 +30,22 @@ TEST_F(ObriMass, ExampleBlockInEveryForm) {
     int status = -1;
     EXPECT_EQ(run("mass " + example("block.txt") + " 1e-10", status), "volume 24\ncentroid 2 1.5 1\narea 52\n");
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(ObriMass, SavedCylinder) {
+    ENTITY_LIST list;
+    entity_test::operation([&] { list.add(obri_test::make_cylinder_body(1, 2).body); });
+    std::string const path = dir + "/cylinder.txt";
+    FILE *fp = fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
+    fclose(fp);
+    int status = -1;
+    std::string const out = run("mass " + path, status);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), "volume 6.28318530718\n");
+    EXPECT_NE(out.find("area 18.8495559215"), std::string::npos) << out;
+    EXPECT_TRUE(api_del_entity(list[0]).ok());
 }
 
 TEST_F(ObriMass, WrongArgumentsGiveTheUsage) {

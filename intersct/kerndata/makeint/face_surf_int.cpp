@@ -385,9 +385,14 @@ edge_face_int *make_ef_int_list(curve_surf_int *list, EDGE *edge, curve_bounds c
     auto snappable = [](curve_surf_int const *c) {
         return c->low_rel != cur_surf_dummy_coin && c->high_rel != cur_surf_dummy_coin;
     };
+    // A crossing on a curve computed a rounding step past the end of the edge still lies at its
+    // vertex.
+    auto at_end = [&](curve_surf_int const *c, double param, position const &point) {
+        return (low(c) <= param && param <= high(c)) ||
+               (edge->geometry() != nullptr && (c->point - point).len() < resabs);
+    };
     curve_surf_int const *c = head->cs_int;
-    if (bounds.start_kind != bound_none && snappable(c) && low(c) <= bounds.start_param &&
-        bounds.start_param <= high(c)) {
+    if (bounds.start_kind != bound_none && snappable(c) && at_end(c, bounds.start_param, bounds.start_point)) {
         head->body_vertex = edge->start();
         head->int_point = bounds.start_point;
         head->param = bounds.start_param;
@@ -396,7 +401,7 @@ edge_face_int *make_ef_int_list(curve_surf_int *list, EDGE *edge, curve_bounds c
     while (tail_rec->next)
         tail_rec = tail_rec->next;
     c = tail_rec->cs_int;
-    if (bounds.end_kind != bound_none && snappable(c) && low(c) <= bounds.end_param && bounds.end_param <= high(c)) {
+    if (bounds.end_kind != bound_none && snappable(c) && at_end(c, bounds.end_param, bounds.end_point)) {
         tail_rec->body_vertex = edge->end();
         tail_rec->int_point = bounds.end_point;
         tail_rec->param = bounds.end_param;

@@ -1,0 +1,235 @@
+#include "intersct/kernbody/faceprop/sphere_area.h"
+
+#include <math.h>
+
+#include <memory>
+
+#include "intersct/kerndata/makeint/ff_int.h"
+#include "intersct/kerndata/makeint/trim_line.h"
+#include "intersct/kerndata/ptinface/point_in_face.h"
+#include "intersct/kernbody/faceprop/facearea_calculator.h"
+#include "intersct/kernbody/faceprop/faceprop_errmod.h"
+#include "intersct/kernbody/massprop/round_off.h"
+#include "intersct/kernbody/massprop/seam_pieces.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kernint/intsfsf/surf_surf_int.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/param.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+
+constexpr double two_pi = 6.2831853071796;
+constexpr double half_pi = 1.5707963267949;
+
+bool tracing(int level) { return faceprop_module_header.level >= (unsigned)level && debug_file_ptr; }
+
+area_property registered_sphere_area(FACE *face, surface const &surf, double tol, double &achieved,
+                                     position &origin, unit_vector &e1, unit_vector &e2) {
+    return sphere_face_area_prop(face, static_cast<sphere const &>(surf), tol, achieved, origin, e1, e2);
+}
+
+facearea_calculator const sphere_area_entry(3, registered_sphere_area);
+
+bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
+
+struct seam_run {
+    face_face_int *list = nullptr;
+    ~seam_run() { delete_ff_int_list(list); }
+};
+
+area_property full_moments(double A, vector const &m1, vector const &diag, vector const &off) {
+    area_property a(A, nullptr, nullptr);
+    a.set_first_moment(m1);
+    a.set_second_moment(symtensor(diag, off));
+    return a;
+}
+
+}  // namespace
+
+void sphere_area_anchor() {}
+
+area_property pt_on_sphere_fa(position const &P, vector const &Pd, par_pos const &, surface const &,
+                              range_pos where, double, void const *context) {
+    area_property a;
+    auto const &f = *static_cast<sphere_area_frame const *>(context);
+    double const R = f.R, aR = fabs(R);
+    vector const rel = P - f.c;
+    double const su = (rel % f.p) / aR;
+    double const rho = (rel * f.p).len();
+    if (rho < resabs)
+        return a;
+    double const cu = rho / aR;
+    double v = atan2((rel % f.e2) / rho, (rel % f.e1) / rho);
+    if (fabs(v) * rho >= resabs) {
+        if (where == interval_alternative)
+            return a;
+        if (v < 0)
+            v += two_pi;
+    } else if (fabs(Pd % f.e2) < resnor * aR) {
+        bool const g = ((Pd % f.p) > 0) != (R > 0);
+        if (where == interval_alternative ? g : !g)
+            v = two_pi;
+    } else {
+        if (where == interval_alternative)
+            return a;
+        bool const down = Pd % f.e2 < 0;
+        if ((where == interval_start && down) || (where == interval_end && !down))
+            v = two_pi;
+    }
+    double const sv = sin(v), cv = cos(v);
+    vector const Q = cu * f.p - su * (cv * f.e1 + sv * f.e2);
+    double const D = (Pd % Q) * R * cu, M = aR * D * cu, F = aR * M * cu;
+    a = full_moments(D * v, vector(M * sv, M * (1 - cv), v * D * aR * su),
+                     vector(F / 2 * (v + sv * cv), F / 2 * (v - sv * cv), v * D * R * R * su * su),
+                     vector(M * aR * su * (1 - cv), M * aR * su * sv, F / 2 * sv * sv));
+    if (tracing(DEBUG_ALL)) {
+        obri_fprintf(debug_file_ptr, "\tsphere area point ");
+        P.debug(debug_file_ptr);
+        obri_fprintf(debug_file_ptr, ": v %g, area %g\n", v, a.area());
+    }
+    return a;
+}
+
+area_property sphere_zone_area(double u, double v, double R) {
+    double const aR = fabs(R), su = sin(u), cu = cos(u), sv = sin(v), cv = cos(v);
+    double const R3 = aR * aR * aR, R4 = R * R * R * R;
+    double const K1 = R4 * su * (1 - su * su / 3), K2 = R4 * (1 - cu * cu * cu) / 3;
+    double const w = u + su * cu;
+    return full_moments(two_pi * R * R * su, vector(R3 / 2 * w * sv, R3 / 2 * w * (1 - cv), v * R3 * su * su / 2),
+                        vector(K1 / 2 * (v + sv * cv), K1 / 2 * (v - sv * cv), v * R4 * su * su * su / 3),
+                        vector((1 - cv) * K2, sv * K2, sv * sv * K1 / 2));
+}
+
+area_property sphere_coedge_area(COEDGE *coedge, sphere const &sph, sphere_area_frame const &f, double tol,
+                                 double &error) {
+    error = 0;
+    area_property sum;
+    EDGE *edge = coedge->edge();
+    interval range = edge->param_range();
+    if (coedge->sense())
+        range = -range;
+    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    if (cu->type() == 2 && (static_cast<ellipse const &>(*cu).normal * f.p).len() < resnor)
+        return sum;  // a line of latitude
+    seam_pieces pieces = split_at_seam(coedge, range, f.crossings, resabs / fabs(f.R), false);
+    split_closed_edge(coedge, pieces);
+    double const whole = range.end_pt() - range.start_pt();
+    round_off floor;
+    for (size_t i = 1; i < pieces.at.size(); ++i) {
+        double const lo = pieces.at[i - 1], hi = pieces.at[i];
+        double const share = whole > 0 ? (hi - lo) / whole : 1.0;
+        double piece_error = 0;
+        floor.add(sum, area_simpson(*cu, NULL_REF, interval(lo, hi), sph, pt_on_sphere_fa, share * tol, piece_error, &f));
+        error += piece_error;
+    }
+    error = std::max(error, floor.zeroth_floor());
+    floor.apply(sum);
+    return sum;
+}
+
+area_property sphere_seam(FACE *face, sphere const &, sphere_area_frame const &f) {
+    area_property sum;
+    round_off floor;
+    double const tau = resabs / fabs(f.R);
+    face_face_int const *first = f.crossings;
+    bool E = false;
+    if (first == nullptr)
+        E = point_in_face(f.c + fabs(f.R) * f.e1, face) == point_face_inside;
+    if (first ? first->before_cont == cont_in && first->param > tau - half_pi : E)
+        floor.subtract(sum, sphere_zone_area(-half_pi, two_pi, f.R));
+    face_face_int const *pred = nullptr, *last = nullptr;
+    for (face_face_int const *x = first; x; pred = x, x = x->next) {
+        last = x;
+        face_face_int const *succ = x->next;
+        bool const at_south = fabs(x->param + half_pi) < tau, at_north = fabs(x->param - half_pi) < tau;
+        bool const sub = !at_north && (x->after_cont == cont_in || (succ && succ->before_cont == cont_in));
+        bool const add = !at_south && (x->before_cont == cont_in || (pred && pred->after_cont == cont_in));
+        if (sub == add)
+            continue;
+        area_property const zone = sphere_zone_area(x->param, two_pi, f.R);
+        if (sub)
+            floor.subtract(sum, zone);
+        else
+            floor.add(sum, zone);
+    }
+    if (first ? last->after_cont == cont_in && half_pi - tau > last->param : E)
+        floor.add(sum, sphere_zone_area(half_pi, two_pi, f.R));
+    floor.apply(sum);
+    return sum;
+}
+
+area_property sphere_face_area_prop(FACE *face, sphere const &sph, double tol, double &achieved, position &origin,
+                                    unit_vector &e1, unit_vector &e2) {
+    sphere_area_frame f;
+    f.c = sph.centre;
+    f.R = sph.radius;
+    f.e1 = sph.uv_origin;
+    f.p = sph.pole_dir;
+    f.e2 = normalise(f.p * f.e1);
+    seam_run run;
+    if (face->loop()) {
+        double const aR = fabs(f.R);
+        surf_surf_int seam_rec(sph.u_param_line(0), nullptr, new surf_surf_term(f.c - aR * f.p),
+                               new surf_surf_term(f.c + aR * f.p));
+        ff_header *headers = nullptr;
+        trim_line_to_face(face, NULL_REF, sph, &seam_rec, headers);
+        for (ff_header *h = headers; h;) {
+            ff_header *next = h->next;
+            if (run.list == nullptr) {
+                run.list = h->ff_list;
+                h->ff_list = nullptr;
+            }
+            delete_ff_int_list(h->ff_list);
+            delete h;
+            h = next;
+        }
+    }
+    f.crossings = run.list;
+    area_property sum;
+    double error = 0;
+    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
+        COEDGE *first = loop->start();
+        if (first == nullptr)
+            continue;
+        if (!has_curve(first)) {
+            if (first->partner())
+                sys_error(AREA_BAD_ISO_VERTEX);
+            continue;
+        }
+        COEDGE *c = first;
+        do {
+            if (has_curve(c)) {
+                double coedge_error = 0;
+                sum += sphere_coedge_area(c, sph, f, tol, coedge_error);
+                error += coedge_error;
+            }
+            c = c->next();
+        } while (c && c != first);
+    }
+    area_property const seam = sphere_seam(face, sph, f);
+    sum += seam;
+    error += seam.zeroth_error();
+    if (!is_null_ref(achieved))
+        achieved = error;
+    if (!is_null_ref(origin))
+        origin = f.c;
+    if (!is_null_ref(e1))
+        e1 = f.e1;
+    if (!is_null_ref(e2))
+        e2 = f.e2;
+    if (tracing(DEBUG_DETAILS)) {
+        obri_fprintf(debug_file_ptr, "\tsphere face area: ");
+        sum.debug("\t", debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\n");
+    }
+    return sum;
+}

@@ -1,0 +1,198 @@
+#include "intersct/kernbody/faceprop/spline_area.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "intersct/kernbody/faceprop/facearea_calculator.h"
+#include "intersct/kernbody/faceprop/faceprop_errmod.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
+
+namespace {
+
+bool tracing(int level) { return faceprop_module_header.level >= (unsigned)level && debug_file_ptr; }
+
+area_property registered_spline_area(FACE *face, surface const &surf, double tol, double &achieved,
+                                     position &origin, unit_vector &e1, unit_vector &e2) {
+    return spline_face_area_prop(face, surf, tol, achieved, origin, e1, e2);
+}
+
+facearea_calculator const spline_area_entry(10, registered_spline_area);
+
+// The coedge integral, with the bridge at a pole before it; errors go into error.
+area_property spline_coedge_area(COEDGE *coedge, bool first_in_loop, surface const &surf, spline_loop_walk &walk,
+                                 double tol, double &error) {
+    PCURVE *pc_ent = coedge->geometry();
+    if (pc_ent == nullptr)
+        sys_error(AREA_UNDEF_COEDGE_GEOM);
+    EDGE *edge = coedge->edge();
+    interval range = edge->param_range();
+    if (coedge->sense())
+        range = -range;
+    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    pcurve pc = pc_ent->equation();
+    area_property sum;
+    position const P0 = coedge->start()->geometry()->coords();
+    par_pos const uv0 = pc.eval_position(range.start_pt());
+    if (surf.singular_u(uv0.u) || surf.singular_v(uv0.v)) {
+        if (first_in_loop) {
+            COEDGE *prev = coedge->previous();
+            PCURVE *prev_ent = prev ? prev->geometry() : nullptr;
+            if (prev_ent == nullptr)
+                sys_error(AREA_UNDEF_COEDGE_GEOM);
+            interval prev_range = prev->edge()->param_range();
+            if (prev->sense())
+                prev_range = -prev_range;
+            walk.end_uv = prev_ent->equation().eval_position(P0, prev_range.end_pt());
+            walk.end_point = P0;
+        }
+        par_pos const this_start = pc.eval_position(P0, range.start_pt());
+        if (fabs(this_start.v - walk.end_uv.v) > resnor) {
+            if (tracing(DEBUG_ALL))
+                obri_fprintf(debug_file_ptr, "spline_coedge_area: singularity, prev_endp (%g, %g), this_startp (%g, %g)\n",
+                             walk.end_uv.u, walk.end_uv.v, this_start.u, this_start.v);
+            double achieved = 0;
+            pcurve bridge(bs2_curve_make_line(walk.end_uv, this_start, 0, achieved), 0, surf);
+            double const lo = std::min(walk.end_uv.v, this_start.v), hi = std::max(walk.end_uv.v, this_start.v);
+            bridge.reparam(lo, hi);
+            double bridge_error = 0;
+            sum += area_simpson(NULL_REF, bridge, interval(lo, hi), surf, pt_on_spline_area, tol, bridge_error);
+            error += bridge_error;
+        }
+        walk.end_uv = this_start;
+    } else if (!first_in_loop) {
+        par_pos const uv_s = pc.eval_position(walk.end_point, range.start_pt());
+        par_vec const jump(uv_s.u - walk.end_uv.u, uv_s.v - walk.end_uv.v);
+        if (sqrt(jump.u * jump.u + jump.v * jump.v) > resnor)
+            pc -= jump;
+    }
+    walk.end_point = cu->eval_position(range.end_pt());
+    walk.end_uv = pc.eval_position(walk.end_point, range.end_pt());
+    double coedge_error = 0;
+    sum += area_simpson(*cu, pc, range, surf, pt_on_spline_area, tol, coedge_error);
+    error += coedge_error;
+    return sum;
+}
+
+}  // namespace
+
+void spline_area_anchor() {}
+
+area_property spline_area_element(double u, double v, surface const &surf) {
+    position X;
+    vector d[2];
+    surf.eval(par_pos(u, v), X, d);
+    double const dA = (d[0] * d[1]).len();
+    vector const r = X - position(0, 0, 0);
+    vector const m1 = dA * r;
+    symtensor const m2 = dA * outer(r);
+    return area_property(dA, &m1, &m2);
+}
+
+area_property pt_on_spline_area(position const &P, vector const &Pd, par_pos const &uv_p, surface const &surf,
+                                range_pos where, double tol, void const *) {
+    area_property S;
+    if (where == interval_alternative)
+        return S;
+    double u, v, dv;
+    if (!is_null_ref(P)) {
+        par_pos const uv = param_near(surf, P, uv_p);
+        u = uv.u;
+        v = uv.v;
+        double const len = Pd.len();
+        if (len < resabs * resabs)
+            return S;
+        dv = surf.param_unitvec(normalise(Pd), uv).v * len;
+    } else {
+        u = uv_p.u;
+        v = uv_p.v;
+        dv = Pd.y();
+    }
+    interval const ur = surf.param_range_u();
+    double const um = 0.5 * (ur.start_pt() + ur.end_pt());
+    double h = (u - um) / 2;
+    auto e = [&](double x) { return spline_area_element(x, v, surf); };
+    area_property E = e(u) + e(um), Mid = e(um + h);
+    auto rule = [&] {
+        area_property r = E + 4.0 * Mid;
+        r *= (h / 3) * dv;
+        return r;
+    };
+    S = rule();
+    bool converged = false;
+    for (int nsegs = 4; nsegs <= 256; nsegs *= 2) {
+        E += 2.0 * Mid;
+        h /= 2;
+        Mid = area_property();
+        for (int k = 1; k < nsegs; k += 2)
+            Mid += e(um + k * h);
+        area_property const prev = S;
+        S = rule();
+        if (nsegs >= 8) {
+            double const ea = fabs(S.area() - prev.area()) / 7;
+            S.set_zeroth_error(ea);
+            S.set_first_error((S.first_moment() - prev.first_moment()).len() / 7);
+            symtensor const d2 = S.second_moment() - prev.second_moment();
+            S.set_second_error(std::max(d2.diagonal().len(), d2.off_diagonal().len()) / 7);
+            if (ea < tol) {
+                converged = true;
+                break;
+            }
+        }
+    }
+    if (!converged && tracing(DEBUG_DETAILS - 1))
+        obri_fprintf(debug_file_ptr, "####warning: pt_on_spline - requested accuracy not achieved\n");
+    if (surf.left_handed_uv())
+        S = -S;
+    return S;
+}
+
+area_property spline_face_area_prop(FACE *face, surface const &surf, double tol, double &achieved,
+                                    position &origin, unit_vector &e1, unit_vector &e2) {
+    spline_loop_walk walk{position(0, 0, 0), par_pos(0, 0)};
+    area_property sum;
+    double error = 0;
+    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
+        COEDGE *first = loop->start();
+        bool first_seen = false;
+        COEDGE *c = first;
+        while (c) {
+            if (c->edge() && c->edge()->geometry()) {
+                sum += spline_coedge_area(c, !first_seen, surf, walk, tol, error);
+                first_seen = true;
+            }
+            c = c->next();
+            if (c == first)
+                break;
+        }
+    }
+    if (!is_null_ref(achieved))
+        achieved = error;
+    if (!is_null_ref(origin))
+        origin = position(0, 0, 0);
+    if (!is_null_ref(e1))
+        e1 = x_axis;
+    if (!is_null_ref(e2))
+        e2 = y_axis;
+    if (tracing(DEBUG_DETAILS)) {
+        obri_fprintf(debug_file_ptr, "\tspline face area: ");
+        sum.debug("\t", debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\n");
+    }
+    return sum;
+}

@@ -1,0 +1,222 @@
+#include "intersct/kernbody/massprop/spline_mass.h"
+
+#include <math.h>
+
+#include <memory>
+
+#include "intersct/kernbody/massprop/massprop_calculator.h"
+#include "intersct/kernbody/massprop/massprop_errmod.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
+
+namespace {
+
+bool tracing(int level) { return massprop_module_header.level >= (unsigned)level && debug_file_ptr; }
+
+mass_property registered_spline_mass(FACE *face, surface const &surf, plane const &proj, int which, double tv,
+                                     double tm, double ti, int &count) {
+    return spline_face_mass(face, surf, proj, which, tv, tm, ti, count);
+}
+
+massprop_calculator const spline_mass_entry(10, registered_spline_mass);
+
+bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
+
+double tensor_change(symtensor const &a, symtensor const &b) {
+    return std::max((a.diagonal() - b.diagonal()).len(), (a.off_diagonal() - b.off_diagonal()).len());
+}
+
+double shift_into(double x, double guess, double period) {
+    if (period <= 0)
+        return x;
+    return x + period * floor((guess - x) / period + 0.5);
+}
+
+}  // namespace
+
+void spline_mass_anchor() {}
+
+par_pos param_near(surface const &surf, position const &P, par_pos const &guess) {
+    par_pos uv = surf.param(P, guess);
+    uv.u = shift_into(uv.u, guess.u, surf.param_period_u());
+    uv.v = shift_into(uv.v, guess.v, surf.param_period_v());
+    return uv;
+}
+
+mass_property mass_element(double u, double v, surface const &surf, spline_mass_setup const &s) {
+    position X;
+    vector d[2];
+    surf.eval(par_pos(u, v), X, d);
+    vector const rel = X - s.O;
+    double const h = rel % s.n, J = (d[0] * d[1]) % s.n, w = h * J;
+    mass_property m;
+    m.set_volume(w);
+    vector const M = rel - (h / 2) * s.n;
+    if (s.which <= 1)
+        m.set_first_moment(w * M);
+    if (s.which == 0)
+        m.set_second_moment(w * (outer(M) + (h * h / 12) * outer(s.n)));
+    return m;
+}
+
+mass_property pt_on_spline_mass(position const &P, vector const &Pd, par_pos const &uv_p, surface const &surf,
+                                interval_state where, double t0, double t1, double t2, void const *context) {
+    mass_property S;
+    if (where == interval_alternative)
+        return S;
+    auto const &s = *static_cast<spline_mass_setup const *>(context);
+    double u, v, dv;
+    if (!is_null_ref(P)) {
+        par_pos const uv = param_near(surf, P, uv_p);
+        u = uv.u;
+        v = uv.v;
+        double const len = Pd.len();
+        if (len < resabs * resabs)
+            return S;
+        dv = surf.param_unitvec(normalise(Pd), uv).v * len;
+    } else {
+        u = uv_p.u;
+        v = uv_p.v;
+        dv = Pd.y();
+    }
+    interval const ur = surf.param_range_u();
+    double const um = 0.5 * (ur.start_pt() + ur.end_pt());
+    double h = (u - um) / 2;
+    auto e = [&](double x) { return mass_element(x, v, surf, s); };
+    mass_property E = e(u) + e(um), Mid = e(um + h);
+    auto rule = [&] {
+        mass_property r = E + 4.0 * Mid;
+        r *= (h / 3) * dv;
+        return r;
+    };
+    S = rule();
+    bool converged = false;
+    for (int nsegs = 4; nsegs <= 256; nsegs *= 2) {
+        E += 2.0 * Mid;
+        h /= 2;
+        Mid = mass_property();
+        for (int k = 1; k < nsegs; k += 2)
+            Mid += e(um + k * h);
+        mass_property const prev = S;
+        S = rule();
+        if (nsegs >= 8) {
+            double const ev = fabs(S.volume() - prev.volume()) / 7;
+            double const e1 = s.which <= 1 ? (S.first_moment() - prev.first_moment()).len() / 7 : 0.0;
+            double const e2 = s.which == 0 ? tensor_change(S.second_moment(), prev.second_moment()) / 7 : 0.0;
+            S.set_zeroth_error(ev);
+            if (s.which <= 1)
+                S.set_first_error(e1);
+            if (s.which == 0)
+                S.set_second_error(e2);
+            if (ev < t0 && e1 < t1 && e2 < t2) {
+                converged = true;
+                break;
+            }
+        }
+    }
+    if (!converged && tracing(DEBUG_DETAILS + 5))
+        obri_fprintf(debug_file_ptr, "####warning: pt_on_spline - requested accuracy not achieved\n");
+    return S;
+}
+
+mass_property spline_coedge_mass(COEDGE *coedge, bool first_in_loop, surface const &surf,
+                                 spline_mass_setup const &s, spline_loop_walk &walk, double tv, double tm, double ti,
+                                 int &count) {
+    PCURVE *pc_ent = coedge->geometry();
+    if (pc_ent == nullptr)
+        sys_error(MASS_UNDEF_COEDGE_GEOM);
+    EDGE *edge = coedge->edge();
+    interval range = edge->param_range();
+    if (coedge->sense())
+        range = -range;
+    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    pcurve pc = pc_ent->equation();
+    mass_property sum;
+    position const P0 = coedge->start()->geometry()->coords();
+    par_pos const uv0 = pc.eval_position(range.start_pt());
+    if (surf.singular_u(uv0.u) || surf.singular_v(uv0.v)) {
+        if (first_in_loop) {
+            COEDGE *prev = coedge->previous();
+            PCURVE *prev_ent = prev ? prev->geometry() : nullptr;
+            if (prev_ent == nullptr)
+                sys_error(MASS_UNDEF_COEDGE_GEOM);
+            interval prev_range = prev->edge()->param_range();
+            if (prev->sense())
+                prev_range = -prev_range;
+            walk.end_uv = prev_ent->equation().eval_position(P0, prev_range.end_pt());
+            walk.end_point = P0;
+        }
+        par_pos const this_start = pc.eval_position(P0, range.start_pt());
+        if (fabs(this_start.v - walk.end_uv.v) > resnor) {
+            if (tracing(DEBUG_ALL))
+                obri_fprintf(debug_file_ptr, "spline_coedge_mass: singularity, prev_endp (%g, %g), this_startp (%g, %g)\n",
+                             walk.end_uv.u, walk.end_uv.v, this_start.u, this_start.v);
+            double achieved = 0;
+            pcurve bridge(bs2_curve_make_line(walk.end_uv, this_start, 0, achieved), 0, surf);
+            double const lo = std::min(walk.end_uv.v, this_start.v), hi = std::max(walk.end_uv.v, this_start.v);
+            bridge.reparam(lo, hi);
+            sum += mass_simpson(NULL_REF, bridge, interval(lo, hi), surf, pt_on_spline_mass, tv, tm, ti, &s);
+            ++count;
+        }
+        walk.end_uv = this_start;
+    } else if (!first_in_loop) {
+        par_pos const uv_s = pc.eval_position(walk.end_point, range.start_pt());
+        par_vec const jump(uv_s.u - walk.end_uv.u, uv_s.v - walk.end_uv.v);
+        if (sqrt(jump.u * jump.u + jump.v * jump.v) > resnor)
+            pc -= jump;
+    }
+    walk.end_point = cu->eval_position(range.end_pt());
+    walk.end_uv = pc.eval_position(walk.end_point, range.end_pt());
+    sum += mass_simpson(*cu, pc, range, surf, pt_on_spline_mass, tv, tm, ti, &s);
+    ++count;
+    return sum;
+}
+
+mass_property spline_face_mass(FACE *face, surface const &surf, plane const &proj, int which, double tv,
+                               double tm, double ti, int &count) {
+    spline_mass_setup s;
+    s.O = proj.root_point;
+    s.n = proj.normal;
+    s.which = which;
+    spline_loop_walk walk{s.O, par_pos(0, 0)};
+    mass_property sum;
+    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
+        COEDGE *first = loop->start();
+        if (first == nullptr)
+            continue;
+        if (!has_curve(first)) {
+            if (first->partner())
+                sys_error(MASS_BAD_ISO_VERTEX);
+            continue;
+        }
+        COEDGE *c = first;
+        do {
+            if (which >= 3)
+                ++count;
+            else if (has_curve(c))
+                sum += spline_coedge_mass(c, c == first, surf, s, walk, tv, tm, ti, count);
+            c = c->next();
+        } while (c && c != first);
+    }
+    sum.set_origin(s.O);
+    if (tracing(DEBUG_DETAILS)) {
+        obri_fprintf(debug_file_ptr, "\tspline face: ");
+        sum.debug("\t\t", debug_file_ptr);
+        obri_fprintf(debug_file_ptr, "\n");
+    }
+    return sum;
+}

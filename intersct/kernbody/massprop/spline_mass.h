@@ -1,0 +1,45 @@
+#pragma once
+// Mass properties of faces on splines (surface type 10), registered at load: in the spline's
+// parameter plane the face integral becomes the integral around the loops of F(u, v) dv, F the
+// integral of the mass element along u from the middle of the u range, evaluated by a Simpson
+// rule of its own at each point of each coedge's pcurve. A jump in v at a pole is bridged by a
+// straight line in parameter space; each pcurve is moved by whole periods to continue where
+// the previous coedge ended. The set-up and the carried end point are one object of each call.
+
+#include "intersct/kernbody/massprop/moments.h"
+#include "intersct/kernbody/massprop/simpson.h"
+#include "kernel/kernutil/vector/param.h"
+#include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/unit_vector.h"
+
+class COEDGE;
+class FACE;
+class plane;
+
+struct spline_mass_setup {
+    position O;      // projection plane root
+    unit_vector n;   // its normal
+    int which;
+};
+
+// The end of the previous coedge of a loop, in space and in parameters.
+struct spline_loop_walk {
+    position end_point;
+    par_pos end_uv;
+};
+
+mass_property spline_face_mass(FACE *face, surface const &surf, plane const &proj, int which, double tol_volume,
+                               double tol_first, double tol_second, int &count);
+mass_property spline_coedge_mass(COEDGE *coedge, bool first_in_loop, surface const &surf,
+                                 spline_mass_setup const &setup, spline_loop_walk &walk, double tol_volume,
+                                 double tol_first, double tol_second, int &count);
+// Context: the spline_mass_setup. Uses the parameter position and the allowances.
+mass_property pt_on_spline_mass(position const &P, vector const &D, par_pos const &uv, surface const &surf,
+                                interval_state where, double allow_volume, double allow_first,
+                                double allow_second, void const *context);
+mass_property mass_element(double u, double v, surface const &surf, spline_mass_setup const &setup);
+
+// The surface parameters of P, moved by whole periods to lie nearest the guess.
+par_pos param_near(surface const &surf, position const &P, par_pos const &guess);
+
+void spline_mass_anchor();
