@@ -121,3 +121,43 @@ public:
 };
 
 }  // namespace sil_test
+
+namespace sil_test {
+
+// The points where N . view changes sign along n lines of constant u (or v) over the box,
+// sampled: each should lie within tol of some curve of the list. Answers the number missed and
+// writes the number sampled.
+inline int missed_points(surf_surf_int const *list, surface const &s, view_spec const &v, par_box const &pb,
+                         bool const_u, int n, double tol, int &sampled) {
+    sampled = 0;
+    int missed = 0;
+    interval const U = pb.u_range(), V = pb.v_range();
+    for (int i = 1; i < n; ++i) {
+        double const a = const_u ? U.interpolate(i / (double)n) : V.interpolate(i / (double)n);
+        interval const run = const_u ? V : U;
+        double prev = 0;
+        for (int k = 0; k <= 2000; ++k) {
+            double const t = run.interpolate(k / 2000.0);
+            par_pos const uv = const_u ? par_pos(a, t) : par_pos(t, a);
+            position const P = s.eval_position(uv);
+            double const f = s.eval_normal(uv) % normalise(v.direction + v.weight * (v.pos - P));
+            if (k > 0 && (f > 0) != (prev > 0)) {
+                ++sampled;
+                double best = 1e300;
+                for (surf_surf_int const *r = list; r; r = r->next) {
+                    if (!r->int_curve)
+                        continue;
+                    position foot;
+                    r->int_curve->point_perp(P, foot);
+                    best = fmin(best, (foot - P).len());
+                }
+                if (best > tol)
+                    ++missed;
+            }
+            prev = f;
+        }
+    }
+    return missed;
+}
+
+}  // namespace sil_test

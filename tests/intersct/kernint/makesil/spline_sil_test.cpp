@@ -101,6 +101,11 @@ TEST_F(SplineSil, SubdivisionCurvesLieOnTheGivenSpline) {
         sil_error const e = silhouette_error(got.list, spl, v);
         EXPECT_LT(e.dist, 1e-4);
         EXPECT_LT(e.angle, 1e-3);
+        for (bool const_u : {true, false}) {
+            int sampled = 0;
+            EXPECT_EQ(missed_points(got.list, spl, v, spl.param_range(), const_u, 10, 0.01, sampled), 0);
+            EXPECT_GT(sampled, 0);
+        }
     }
 }
 
@@ -123,6 +128,9 @@ TEST_F(SplineSil, ClosedSilhouetteHasNoTermsAdded) {
     sil_error const e = silhouette_error(got.list, band, v);
     EXPECT_LT(e.dist, 1e-4);
     EXPECT_LT(e.angle, 1e-3);
+    int sampled = 0;
+    EXPECT_EQ(missed_points(got.list, band, v, band.param_range(), false, 10, 0.01, sampled), 0);
+    EXPECT_GT(sampled, 0);
 }
 
 // The sign changes of N . view along a parameter line, by sampling.
