@@ -95,11 +95,38 @@ curve_interp *dc_sursil::make_curve_interp(int n, position const *pts, vector co
 
 sil_curve_interp::sil_curve_interp(surface const &s, view_spec const &v, int n, position const *pts,
                                    vector const *dirs, double fitol, par_pos const *uv)
-    : curve_interp(n, pts, dirs, fitol, 1), view(v) {
-    set_surface(0, &s, uv);
+    : curve_interp(n, pts, dirs, fitol, 1), uv_(nullptr), nuv_(0), view(v) {
+    set_surface(0, &s, nullptr);
+    keep_uv(uv, n < 0 ? -n : n);
 }
 
-sil_curve_interp::~sil_curve_interp() {}
+sil_curve_interp::sil_curve_interp(sil_curve_interp const &o) : curve_interp(o), uv_(nullptr), nuv_(0), view(o.view) {
+    keep_uv(o.uv_, o.nuv_);
+}
+
+sil_curve_interp &sil_curve_interp::operator=(sil_curve_interp const &o) {
+    if (this != &o) {
+        curve_interp::operator=(o);
+        view = o.view;
+        keep_uv(o.uv_, o.nuv_);
+    }
+    return *this;
+}
+
+sil_curve_interp::~sil_curve_interp() { delete[] uv_; }
+
+void sil_curve_interp::keep_uv(par_pos const *uv, int n) {
+    par_pos *copy = nullptr;
+    if (uv && n > 0) {
+        copy = new par_pos[(size_t)n];
+        for (int i = 0; i < n; ++i)
+            copy[i] = uv[i];
+    }
+    delete[] uv_;
+    uv_ = copy;
+    nuv_ = copy ? n : 0;
+    set_surface(0, surf_data[0].surf, uv_);
+}
 
 void sil_curve_interp::true_point(double tol, point_data &pt) const {
     surface const &S = surf();

@@ -35,14 +35,19 @@ public:
 };
 
 class sil_curve_interp : public curve_interp {
+    // The points' parameter pairs, copied: the fit reads them after the caller's array is gone.
+    par_pos *uv_;
+    int nuv_;
+    void keep_uv(par_pos const *uv, int n);
+
 public:
     view_spec view;
 
     // The surface is the caller's and must outlive the fit; uv (may be null) one pair per point.
     sil_curve_interp(surface const &sf, view_spec const &view, int n, position const *pts, vector const *dirs,
                      double fitol, par_pos const *uv);
-    sil_curve_interp(sil_curve_interp const &) = default;
-    sil_curve_interp &operator=(sil_curve_interp const &) = default;
+    sil_curve_interp(sil_curve_interp const &other);
+    sil_curve_interp &operator=(sil_curve_interp const &other);
     ~sil_curve_interp() override;
 
     surface const &surf() const { return *surf_data[0].surf; }
