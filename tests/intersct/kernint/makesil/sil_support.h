@@ -84,8 +84,10 @@ inline double off(surface const &s, position const &p) {
 struct sil_error {
     double dist = 0.0, angle = 0.0;
 };
+// Points within 0.05 of an avoided point (an apex, where the normal is undefined) are not
+// checked for their angle.
 inline sil_error silhouette_error(surf_surf_int const *list, surface const &s, view_spec const &v,
-                                  double sine = 0.0) {
+                                  double sine = 0.0, std::vector<position> const &avoid = {}) {
     sil_error e;
     for (surf_surf_int const *r = list; r; r = r->next) {
         if (!r->int_curve)
@@ -102,6 +104,11 @@ inline sil_error silhouette_error(surf_surf_int const *list, surface const &s, v
             unit_vector N;
             s.point_perp(p, foot, N);
             e.dist = fmax(e.dist, (p - foot).len());
+            bool near = false;
+            for (position const &q : avoid)
+                near = near || (q - foot).len() < 0.05;
+            if (near)
+                continue;
             unit_vector const look = normalise(v.direction + v.weight * (v.pos - foot));
             e.angle = fmax(e.angle, fabs(N % look - sine));
         }

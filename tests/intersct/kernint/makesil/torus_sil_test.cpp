@@ -146,19 +146,31 @@ TEST_F(TorusSil, GeneralViewsByBothMethods) {
     struct Case {
         double R, r;
         view_spec v;
+        int reverse_v;
     } const cases[] = {
-        {3.0, 1.0, view_spec(normalise(vector(1, 0.3, 0.8)))},
-        {3.0, 1.0, view_spec(position(12, 3, 6))},
-        {0.6, 1.0, view_spec(normalise(vector(1, 0.3, 0.8)))},
-        {3.0, 1.0, view_spec(position(1.5, -1.0, 0.7))},  // the eye between the tangent planes
+        {3.0, 1.0, view_spec(normalise(vector(1, 0.3, 0.8))), 0},
+        {3.0, -1.0, view_spec(normalise(vector(1, 0.3, 0.8))), 0},
+        {3.0, 1.0, view_spec(normalise(vector(1, 0.3, 0.8))), 1},
+        {3.0, 1.0, view_spec(position(12, 3, 6)), 0},
+        {0.6, 1.0, view_spec(normalise(vector(1, 0.3, 0.8))), 0},
+        {0.6, -1.0, view_spec(position(12, 3, 6)), 1},
+        {-0.4, 1.0, view_spec(normalise(vector(1, 0.3, 0.8))), 0},
+        {3.0, 1.0, view_spec(position(1.5, -1.0, 0.7)), 0},  // the eye between the tangent planes
+        {3.0, 1.0, view_spec(K + A + 8.0 * vector(normalise(A * x_axis))), 0},   // on the upper tangent plane
+        {3.0, 1.0, view_spec(K - A + 8.0 * vector(normalise(A * x_axis))), 0},   // on the lower one
+        {3.0, -1.0, view_spec(K + A + 8.0 * vector(normalise(A * x_axis))), 0},
     };
     for (int on : {1, 0}) {
         new_sil_set opt(on);
         for (Case const &c : cases) {
-            torus const tor(K, A, c.R, c.r);
+            torus tor(K, A, c.R, c.r);
+            tor.reverse_v = c.reverse_v;
             surf_surf_list_owner got{make_sil(tor, c.v, NULL_REF, NULL_REF)};
             ASSERT_GT(count(got.list), 0) << on << " " << c.R;
-            sil_error const e = silhouette_error(got.list, tor, c.v);
+            std::vector<position> apexes;
+            if (tor.degenerate())
+                apexes = {K - tor.apex_dist() * A, K + tor.apex_dist() * A};
+            sil_error const e = silhouette_error(got.list, tor, c.v, 0.0, apexes);
             EXPECT_LT(e.dist, 1e-4) << on << " " << c.R;
             EXPECT_LT(e.angle, 2e-3) << on << " " << c.R;
             // And nothing left out: the sign changes of N . view along lines round the axis.
