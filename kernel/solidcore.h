@@ -313,6 +313,7 @@
 #include "kernel/kernutil/spline/bs3_curve_make_ell.h"
 #include "kernel/kernutil/spline/bs3_curve_make_str.h"
 #include "kernel/kernutil/spline/bs3_curve_span_poly.h"
+#include "kernel/kernutil/spline/bs3_surface_bispan_poly.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kernutil/spline/bs3_surface_make_sur.h"
 #include "kernel/kernutil/spline/bs3_surface_revolve_curve.h"

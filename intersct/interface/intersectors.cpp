@@ -20,6 +20,8 @@
 #include "intersct/kernint/intsfsf/int_cone_cone.h"
 #include "intersct/kernint/intsfsf/int_cone_sphere.h"
 #include "intersct/kernint/makesil/make_sil.h"
+#include "intersct/kernint/makesil/spline_sil.h"
+#include "intersct/kernint/makesil/torus_sil.h"
 #include "intersct/kerndata/ptinface/plane_cone_loops.h"
 #include "intersct/kerndata/ptinface/sphere_torus_loops.h"
 #include "intersct/kerndata/ptinface/spline_loops.h"
@@ -128,6 +130,8 @@ void call_anchors() {
     int_torus_spline_anchor();
     int_spline_spline_anchor();
     makesil_anchor();
+    make_spline_sil_anchor();
+    make_torus_sil_anchor();
     int_cone_sphere_anchor();
     int_cone_cone_anchor();
     attrib_int_anchor();

@@ -172,11 +172,21 @@ TEST_F(MakeSil, SphereCircleOrPoint) {
     EXPECT_EQ(make_surf_persp_sil(sp, K + 0.5 * R * z_axis), nullptr);
 }
 
+// A kind no maker serves.
+class odd_plane : public plane {
+public:
+    using plane::plane;
+    int type() const override { return 77; }
+};
+
 TEST_F(MakeSil, UnknownTypeRaises) {
-    torus const tor(position(0, 0, 0), z_axis, 3.0, 1.0);
-    EXPECT_EQ(find_silhouette_function(tor), nullptr);
+    odd_plane const odd(position(0, 0, 0), z_axis);
+    EXPECT_EQ(find_silhouette_function(odd), nullptr);
     EXPECT_EQ(find_silhouette_function(NULL_REF), nullptr);
-    EXPECT_EQ(raised_by([&] { delete_surf_surf_list(make_sil(tor, view_spec(z_axis))); }), SIL_BAD_SURFACE);
+    EXPECT_EQ(raised_by([&] { delete_surf_surf_list(make_sil(odd, view_spec(z_axis))); }), SIL_BAD_SURFACE);
+    // Tori and splines have their makers.
+    torus const tor(position(0, 0, 0), z_axis, 3.0, 1.0);
+    EXPECT_NE(find_silhouette_function(tor), nullptr);
 }
 
 }  // namespace
