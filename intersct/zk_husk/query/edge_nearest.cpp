@@ -11,7 +11,9 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kernutil/vector/interval.h"
+#include "outside/nurbkit/bs3_curve.h"
 
 namespace {
 
@@ -90,8 +92,22 @@ double foot_in_bracket(curve const &c, position const &p, double a, double b) {
     return t;
 }
 
+// Samples enough to part the feet: a spline's by its spans (a cubic span has at most three
+// minima of distance), any other curve's a fixed number.
+int samples_for(curve const &c) {
+    int samples = 64;
+    if (c.type() == 11) {
+        if (bs3_curve b = static_cast<intcurve const &>(c).cur()) {
+            int const spans = bs3_curve_nspans(b);
+            if (spans > 8)
+                samples = spans > 512 ? 4096 : 8 * spans;
+        }
+    }
+    return samples;
+}
+
 void offer_general(curve const &c, interval const &r, nearest &n) {
-    int const samples = 64;
+    int const samples = samples_for(c);
     double const s = r.start_pt(), e = r.end_pt();
     double prev_t = s, prev_g = 0.0;
     for (int i = 0; i <= samples; ++i) {

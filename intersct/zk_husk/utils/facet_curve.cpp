@@ -3,8 +3,6 @@
 #include <limits.h>
 #include <math.h>
 
-#include <vector>
-
 #include "kernel/kernapi/api/api_check.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerngeom/curve/curve.h"
@@ -49,61 +47,104 @@ int ellipse_steps(ellipse const &e, double span, double tol, int most) {
     return n;
 }
 
-// The distance of q from the segment a-b.
-double from_chord(position const &q, position const &a, position const &b) {
-    vector const ab = b - a;
-    double const l2 = ab.len_sq();
-    double s = l2 > 0.0 ? ((q - a) % ab) / l2 : 0.0;
-    s = s < 0.0 ? 0.0 : s > 1.0 ? 1.0 : s;
-    return (q - (a + s * ab)).len();
+// The widest gap between the curve over [a, b] and its chord, from the cubic through the
+// ends with the curve's derivatives there (A, DA; B, DB), sampled at eighths, and the miss
+// of that cubic at the middle, where the curve is evaluated (M): the miss vanishes to second
+// order at both ends, so it is widest there. With h = b - a, H(s) - chord(s) is
+// s (1 - s) [(1 - 2s)(A - B) + (1 - s) h DA - s h DB]; across the chord only the derivative
+// terms count, along it a point beyond an end adds its overshoot.
+double chord_gap(position const &A, vector const &DA, position const &B, vector const &DB, double h,
+                 position const &M) {
+    vector const AB = B - A, dA = h * DA, dB = h * DB;
+    double const L = AB.len();
+    position const Hmid = A + 0.5 * AB + 0.125 * (dA - dB);
+    double const miss = (M - Hmid).len();
+    double worst = 0.0;
+    if (!(L > 0.0)) {
+        // A closed chord: the gap is the distance from its one point.
+        for (int k = 1; k < 16; ++k) {
+            double const t = k / 16.0;
+            double const d = ((t * (1.0 - t)) * ((1.0 - t) * dA - t * dB)).len_sq();
+            worst = d > worst ? d : worst;
+        }
+        return sqrt(worst) + miss;
+    }
+    vector const u = AB / L;
+    double const alpha = dA % u, beta = dB % u;
+    vector const pa = dA - alpha * u, pb = dB - beta * u;
+    for (int k = 1; k < 8; ++k) {
+        double const t = k / 8.0, w = t * (1.0 - t);
+        double const along = t * L + w * ((2.0 * t - 1.0) * L + (1.0 - t) * alpha - t * beta);
+        double const over = along < 0.0 ? -along : along > L ? along - L : 0.0;
+        double const d = (w * ((1.0 - t) * pa - t * pb)).len_sq() + over * over;
+        if (!(d <= worst))
+            worst = d;  // a NaN stays, and fails every test after
+    }
+    return sqrt(worst) + miss;
 }
 
-// The chord of [a, b] holds when the curve at a quarter, the middle and three quarters lies
-// within tol of it.
-bool chord_holds(curve const &c, double a, position const &A, double b, position const &B, double tol) {
-    for (int k = 1; k <= 3; ++k)
-        if (!(from_chord(c.eval_position(a + (b - a) * k * 0.25), A, B) <= tol))
-            return false;
-    return true;
+// The parameter step whose chord the curvature at a point would keep within tol: the gap of
+// a short chord is |C''⊥| h² / 8. Unlimited (0) where the curve runs straight.
+double curvature_step(vector const &D1, vector const &D2, double tol) {
+    double const l2 = D1.len_sq();
+    if (!(l2 > 0.0))
+        return 0.0;
+    double const bend = (D1 * D2).len() / sqrt(l2);
+    return bend > 0.0 ? sqrt(8.0 * tol / bend) : 0.0;
 }
 
-// Halves chords depth first, so that points come in order from t0; answers the count, or 0
-// when more than max points would be needed. The pending pieces are bounded by max, so a
-// chord that never holds (a cusp, a curve that turns back on itself) ends the work there.
-int halved_chords(curve const &c, double t0, double t1, double tol, int max, position *points, double *params) {
-    struct piece {
-        double b;
-        position B;
-    };
-    std::vector<piece> pending;
-    pending.reserve((size_t)max);
-    write_point(c, t0, 0, points, params);
+// Chords marched from t0 to t1, each step foreseen from the curvature and the last gap,
+// shortened and tried again while its gap exceeds tol; answers the count, or 0 when more than
+// max points would be needed. Eighths miss the peak of an S-shaped gap by under three per
+// cent, so a chord must keep within 0.97 tol.
+// Every try shortens the step by a tenth at least, so a chord that never holds (a cusp) ends
+// in a step too short to part its ends, which is taken as it is.
+int marched_chords(curve const &c, double t0, double t1, double tol, int max, position *points, double *params) {
+    double const span = t1 - t0, dir = span < 0.0 ? -1.0 : 1.0, whole = fabs(span);
+    double const accept = 0.97 * tol;
+    position A;
+    vector D1, D2;
+    c.eval(t0, A, D1, D2);
+    points[0] = A;
+    params[0] = t0;
     int count = 1;
     double a = t0;
-    position A = points[0];
-    pending.push_back({t1, c.eval_position(t1)});
-    // Up to four even pieces to begin with, so that a first chord does not hold by chance.
-    int const first = max - 1 < 4 ? max - 1 : 4;
-    for (int k = first - 1; k >= 1; --k) {
-        double const t = t0 + (t1 - t0) * k / first;
-        pending.push_back({t, c.eval_position(t)});
-    }
-    while (!pending.empty()) {
-        piece const p = pending.back();
-        double const mid = 0.5 * (a + p.b);
-        bool const tiny = mid == a || mid == p.b;
-        if (tiny || chord_holds(c, a, A, p.b, p.B, tol)) {
-            pending.pop_back();
-            points[count] = p.B;
-            params[count] = p.b;
-            ++count;
-            a = p.b;
-            A = p.B;
+    double h = curvature_step(D1, D2, accept);
+    // At most a quarter of the range at a time, so that a first chord does not hold by chance.
+    double const longest = 0.25 * whole;
+    while (dir * (t1 - a) > 0.0) {
+        if (!(h > 0.0) || h > longest)
+            h = longest;
+        bool const last = h >= dir * (t1 - a);
+        double const b = last ? t1 : a + dir * h;
+        position B;
+        vector E1, E2;
+        c.eval(b, B, E1, E2);
+        double const gap = b == a ? 0.0 : chord_gap(A, D1, B, E1, b - a, c.eval_position(a + 0.5 * (b - a)));
+        if (!(gap <= accept) && (a + 0.5 * (b - a) != a && a + 0.5 * (b - a) != b)) {
+            double f = gap > 0.0 ? 0.9 * sqrt(accept / gap) : 0.5;
+            if (!(f >= 0.05))
+                f = 0.05;  // also for a NaN gap
+            h = fabs(b - a) * f;
             continue;
         }
-        if (count + (int)pending.size() + 1 > max)
+        if (count >= max)
             return 0;
-        pending.push_back({mid, c.eval_position(mid)});
+        points[count] = B;
+        params[count] = b;
+        ++count;
+        // The next step: by the curvature at the new point, no more than twice this one and
+        // no more than the gap found allows.
+        double grow = gap > 0.0 ? 0.9 * sqrt(accept / gap) : 2.0;
+        grow = grow > 2.0 ? 2.0 : grow;
+        double next = fabs(b - a) * grow;
+        double const by_bend = curvature_step(E1, E2, accept);
+        if (by_bend > 0.0 && by_bend < next)
+            next = by_bend;
+        h = next;
+        a = b;
+        A = B;
+        D1 = E1;
     }
     return count;
 }
@@ -123,8 +164,10 @@ void zk_facet_curve(curve const &c, double t0, double t1, double tol, int max, i
     } else if (c.type() == 2) {
         n = even_steps(c, t0, t1, ellipse_steps(static_cast<ellipse const &>(c), fabs(t1 - t0), tol, max - 1), points,
                        params);
+    } else if (t0 == t1) {
+        n = even_steps(c, t0, t1, 1, points, params);
     } else {
-        n = halved_chords(c, t0, t1, tol, max, points, params);
+        n = marched_chords(c, t0, t1, tol, max, points, params);
         if (n == 0)
             n = even_steps(c, t0, t1, max - 1, points, params);
     }

@@ -10,8 +10,9 @@ class curve;
 // Facets c from t0 to t1 (either way round) into at most max points, writing count, the
 // points and their parameters (the first t0, the last t1 exactly). A straight takes its two
 // ends; an ellipse the fewest even steps whose chords lie within tol (raised to resabs) of it;
-// any other curve chords halved until each lies within tol. When more than max points would be
-// needed, max points at even steps. With max below 2 nothing is written and count is 0.
+// any other curve chords marched along it, each within tol of it. When more than max points
+// would be needed, max points at even steps. With max below 2 nothing is written and count
+// is 0. Errors raised while evaluating reach the caller.
 void zk_facet_curve(curve const &c, double t0, double t1, double tol, int max, int &count, position *points,
                     double *params);
 
