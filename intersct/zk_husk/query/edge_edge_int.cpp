@@ -38,9 +38,14 @@ struct edge_span {
         period = c->periodic() ? c->param_period() : 0.0;
         double const s = range.start_pt(), f = range.end_pt();
         interval grown(s - param_tol(s, dist_tol), f + param_tol(f, dist_tol));
-        if (period > 0.0 && !(grown.length() < period))
-            grown = range.length() < period + resnor ? range : interval();
-        limited.reset(grown.finite() ? c->subset(grown) : c->make_copy());
+        // A periodic curve is limited to at most one period: the edge's own range when growing
+        // would pass it, and not at all for an edge longer than a period.
+        bool limit = true;
+        if (period > 0.0 && !(grown.length() < period)) {
+            limit = range.length() < period + resnor;
+            grown = range;
+        }
+        limited.reset(limit ? c->subset(grown) : c->make_copy());
         return true;
     }
 

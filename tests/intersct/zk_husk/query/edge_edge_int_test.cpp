@@ -61,7 +61,7 @@ curve_curve_int *principal_line_circle(curve const &c1, curve const &c2, box con
 TEST_F(EdgeEdge, Table) {
     EDGE *along = nullptr, *across = nullptr, *along_reversed = nullptr, *beyond = nullptr, *arc_a = nullptr,
          *arc_b = nullptr, *circle = nullptr, *chord = nullptr, *cubic = nullptr, *upright = nullptr,
-         *tangent_line = nullptr;
+         *tangent_line = nullptr, *onward = nullptr;
     in_board([&] {
         along = line_edge(position(0, 0, 0), position(2, 0, 0));
         across = line_edge(position(1, -1, 0), position(1, 1, 0));
@@ -76,6 +76,7 @@ TEST_F(EdgeEdge, Table) {
         cubic = cubic_edge();
         upright = line_edge(position(1, -1, 0), position(1, 1, 0));
         tangent_line = line_edge(position(-2, 1, 0), position(2, 1, 0));
+        onward = line_edge(position(2, 0, 0), position(2, 2, 0));
     });
     double const s3 = sqrt(0.75);
     struct Case {
@@ -87,6 +88,9 @@ TEST_F(EdgeEdge, Table) {
         {"a reversed edge: the parameter on its curve, not negated", along_reversed, across,
          {{position(1, 0, 0), 1, 1, cur_cur_normal, cur_cur_normal}}},
         {"lines crossing outside the first edge", along, beyond, {}},
+        {"edges meeting at a vertex: the crossing there", along, onward,
+         {{position(2, 0, 0), 2, 0, cur_cur_normal, cur_cur_normal}}},
+        {"an arc ending where a line starts", arc_a, along, {{position(0, 0, 0) + vector(1, 0, 0), 0, 1, -1, -1}}},
         {"two arcs of one circle overlapping: the coincident stretch", arc_a, arc_b,
          {{position(0, 1, 0), pi / 2, pi / 2, -1, -1}, {position(-1, 0, 0), pi, pi, -1, -1}}},
         {"a full circle and a line through it", circle, chord,
