@@ -8,15 +8,12 @@
 #include "kernel/kernapi/api/api_check.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerndata/top/body.h"
-#include "kernel/kernutil/heap/kernel_init.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
 
-constinit int use_count = 0;
-// Never set back: after one failed first start every later start answers 0.
-constinit int start_result = 1;
+constinit crossings_user_start use = {};
 
 void check_entities(ENTITY_LIST const &entities) {
     if (!api_check_on())
@@ -38,24 +35,9 @@ int poll_interrupt() {
 
 }  // namespace
 
-int initialize_precise_hidden_line() {
-    if (use_count++ == 0) {
-        int const crossings = initialize_intersectors();
-        int const kernel = initialize_kernel();
-        start_result = start_result && crossings && kernel;
-    }
-    return start_result;
-}
+int initialize_precise_hidden_line() { return start_crossings_user(use); }
 
-int terminate_precise_hidden_line() {
-    if (use_count == 0)
-        return 0;
-    if (--use_count > 0)
-        return 1;
-    int const crossings = terminate_intersectors();
-    int const kernel = terminate_kernel();
-    return 1 && crossings && kernel;
-}
+int terminate_precise_hidden_line() { return stop_crossings_user(use); }
 
 outcome api_initialize_precise_hidden_line() {
     API_BEGIN

@@ -177,6 +177,25 @@ int terminate_intersectors() {
     return k && s;
 }
 
+int start_crossings_user(crossings_user_start &s) {
+    if (s.use_count++ == 0) {
+        int const crossings = initialize_intersectors();
+        int const kernel = initialize_kernel();
+        s.start_result = s.start_result && crossings && kernel;
+    }
+    return s.start_result;
+}
+
+int stop_crossings_user(crossings_user_start &s) {
+    if (s.use_count == 0)
+        return 0;
+    if (--s.use_count > 0)
+        return 1;
+    int const crossings = terminate_intersectors();
+    int const kernel = terminate_kernel();
+    return crossings && kernel;
+}
+
 outcome api_initialize_intersectors() {
     API_BEGIN
         result = api_result(initialize_intersectors());

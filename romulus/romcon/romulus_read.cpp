@@ -11,16 +11,13 @@
 #include "kernel/kernapi/api/api_check.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerndata/top/body.h"
-#include "kernel/kernutil/heap/kernel_init.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "romulus/romcon/romcon_errmod.h"
 
 namespace {
 
 constinit romulus_tables tables = {};
-constinit int use_count = 0;
-// Never set back: after one failed first start every later start answers 0.
-constinit int start_result = 1;
+constinit crossings_user_start use = {};
 
 [[noreturn]] void read_failed(char const *first, char const *second = "") {
     rom_trace(DEBUG_FLOW, "%s%s", first, second);
@@ -389,24 +386,9 @@ outcome api_read_romulus(FILE *input, double scale, BODY *&body, box const &regi
     return result;
 }
 
-int initialize_romulus() {
-    if (use_count++ == 0) {
-        int const crossings = initialize_intersectors();
-        int const kernel = initialize_kernel();
-        start_result = start_result && crossings && kernel;
-    }
-    return start_result;
-}
+int initialize_romulus() { return start_crossings_user(use); }
 
-int terminate_romulus() {
-    if (use_count == 0)
-        return 0;
-    if (--use_count > 0)
-        return 1;
-    int const crossings = terminate_intersectors();
-    int const kernel = terminate_kernel();
-    return 1 && crossings && kernel;
-}
+int terminate_romulus() { return stop_crossings_user(use); }
 
 outcome api_initialize_romulus() {
     API_BEGIN

@@ -104,6 +104,38 @@ TEST(IntersectorsDeathTest, AFailedStartStaysFailed) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A library on crossings counts its own uses: only its first start and last stop reach
+// crossings and solidcore.
+TEST(Intersectors, CrossingsUserStartsAndStopsOnce) {
+    ASSERT_EQ(intersectors_use_count(), 0);
+    crossings_user_start user;
+    EXPECT_EQ(stop_crossings_user(user), 0) << "nothing to stop";
+    EXPECT_EQ(user.use_count, 0);
+    EXPECT_EQ(start_crossings_user(user), 1);
+    EXPECT_EQ(intersectors_use_count(), 1);
+    EXPECT_EQ(start_crossings_user(user), 1);
+    EXPECT_EQ(intersectors_use_count(), 1) << "a nested start reaches nothing";
+    EXPECT_EQ(stop_crossings_user(user), 1);
+    EXPECT_EQ(intersectors_use_count(), 1);
+    EXPECT_EQ(stop_crossings_user(user), 1);
+    EXPECT_EQ(intersectors_use_count(), 0);
+    EXPECT_EQ(stop_crossings_user(user), 0);
+}
+
+// A failed first start stays failed for that library, also after it is stopped and started
+// again; the dependencies are started and stopped all the same.
+TEST(Intersectors, CrossingsUserKeepsAFailedStart) {
+    ASSERT_EQ(intersectors_use_count(), 0);
+    crossings_user_start user;
+    user.start_result = 0;  // as a failed first start leaves it
+    EXPECT_EQ(start_crossings_user(user), 0);
+    EXPECT_EQ(intersectors_use_count(), 1);
+    EXPECT_EQ(stop_crossings_user(user), 1);
+    EXPECT_EQ(intersectors_use_count(), 0);
+    EXPECT_EQ(start_crossings_user(user), 0);
+    EXPECT_EQ(stop_crossings_user(user), 1);
+}
+
 // The frames' boards need the modeller running, also for the stop that fails.
 using IntersectorsApi = ModellerTest;
 
