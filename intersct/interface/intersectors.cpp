@@ -13,6 +13,7 @@
 #include "intersct/kernint/intsfsf/int_plane_sphere.h"
 #include "intersct/kernint/intsfsf/int_plane_torus.h"
 #include "intersct/kernint/intsfsf/int_sphere_torus.h"
+#include "intersct/kernint/intsfsf/int_torus_torus.h"
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
 #include "intersct/kernint/intsfsf/int_spline_pairs.h"
 #include "intersct/kernint/intsfsf/torus_surf_int.h"
@@ -119,6 +120,7 @@ void call_anchors() {
     makesil_anchor();
     int_cone_sphere_anchor();
     int_cone_cone_anchor();
+    int_torus_torus_anchor();
 }
 }  // namespace
 
