@@ -49,13 +49,7 @@ surf_surf_int *marching(torus const &first, torus const &second, box const &regi
     std::unique_ptr<BOUNDED_SURFACE> b1(BSF_make_bounded_surface(&second, second.param_range(region)));
     std::unique_ptr<SSI> ssi(new SSI(b0.get(), b1.get(), region, resfit, resabs, 5, 0, 0, 0.0, 0.0));
     if (special_cases.on()) {
-        int c = 3;
-        if (!first.subsetted() && !second.subsetted()) {
-            box const &none = NULL_REF;
-            box const common = first.bound(none) & second.bound(none);
-            c = region >> common ? 2 : 3;
-        }
-        ssi->set_completeness(c);
+        ssi->set_completeness(tor_tor_marching_completeness(first, second, region));
         ssi->set_safe_area(1);
         tor_tor_special_points(first, second, nullptr, ssi.get());
     }
@@ -85,6 +79,14 @@ option_header &d3_inttoto_option() { return inttoto; }
 option_header &d3_special_cases_option() { return special_cases; }
 
 void int_torus_torus_anchor() {}
+
+int tor_tor_marching_completeness(torus const &first, torus const &second, box const &region) {
+    if (first.subsetted() || second.subsetted())
+        return 3;
+    box const &none = NULL_REF;
+    box const common = first.bound(none) & second.bound(none);
+    return region >> common ? 2 : 3;
+}
 
 surf_surf_int *merge_apex_records(surf_surf_int *other, surf_surf_int *apex) {
     surf_surf_list_owner keep{nullptr}, apexes{apex}, rest{other};

@@ -17,6 +17,10 @@ surf_surf_int *int_torus_torus(torus const &first, torus const &second, box cons
 // an apex record describes, and an apex record at a point a curve runs through, are dropped.
 surf_surf_int *merge_apex_records(surf_surf_int *other, surf_surf_int *apex);
 
+// The completeness of the seeded march: 2 (only from the special points) when neither torus
+// is subsetted and the region holds the common part of their boxes, else 3 (the boundaries too).
+int tor_tor_marching_completeness(torus const &first, torus const &second, box const &region);
+
 // "d3_inttoto" (integer, 1): marching (1) or subdivision (0).
 option_header &d3_inttoto_option();
 // "d3_special_cases" (integer, 1): the marching intersector is seeded with the special points.

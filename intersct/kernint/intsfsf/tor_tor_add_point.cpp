@@ -24,17 +24,23 @@ bool on_closing_boundary(SVEC &sv) {
 
 }  // namespace
 
+void tor_tor_place(SVEC &sv, position const &p) {
+    sv.overwrite(p, 99, 99);
+    par_pos const uv = sv.uv();
+    sv.overwrite(uv, 99, 99);
+}
+
 HELP_POINT *tor_tor_add_point(SSI &ssi, int kind, position const &p, par_pos const *uv1, par_pos const *uv2,
                               int keep_boundary) {
     SVEC &s0 = ssi.svec0(), &s1 = ssi.svec1();
     if (uv1)
         s0.overwrite(*uv1, 99, 99);
     else
-        s0.overwrite(p, 99, 99);
+        tor_tor_place(s0, p);
     if (uv2)
         s1.overwrite(*uv2, 99, 99);
     else
-        s1.overwrite(p, 99, 99);
+        tor_tor_place(s1, p);
     if ((s0.P() - s1.P()).len() > resabs)
         return nullptr;
     SSI_FVAL &v = ssi.ssi_fval();

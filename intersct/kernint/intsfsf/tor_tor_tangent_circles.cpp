@@ -125,8 +125,8 @@ void seam_points(dc_region *region, torus const *tori[2], position const &X, sur
 
 // A terminator at X whose circle branches are taken, the crossing along g left to trace.
 TERMINATOR *circle_terminator(SSI &ssi, position const &X, unit_vector const &g) {
-    ssi.svec0().overwrite(X, 99, 99);
-    ssi.svec1().overwrite(X, 99, 99);
+    tor_tor_place(ssi.svec0(), X);
+    tor_tor_place(ssi.svec1(), X);
     SSI_FVAL &v = ssi.ssi_fval();
     ssi.evaluate(v);
     if (ssi.out_of_bounds(v, null))

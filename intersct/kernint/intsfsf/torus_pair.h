@@ -38,6 +38,10 @@ enum { tor_tor_help = 0, tor_tor_terminator = 1, tor_tor_isolated = 2, tor_tor_b
 HELP_POINT *tor_tor_add_point(SSI &ssi, int kind, position const &p, par_pos const *uv1, par_pos const *uv2,
                               int keep_boundary);
 
+// The surface point moved to the foot of p on its surface.
+class SVEC;
+void tor_tor_place(SVEC &sv, position const &p);
+
 // ---- apexes
 surf_surf_int *tor_tor_apex_int(dc_region *region, torus const &t1, torus const &t2, position const &p, SSI *ssi);
 par_pos &tor_tor_apex_uv(par_pos &uv, position const &p, vector const &dir, torus const &t);

@@ -1,0 +1,384 @@
+// Two tori: the seeding of the marching intersector, the special points, apexes and tangent
+// circles it is given, the choice of solver, the merge of apex records, the records of general
+// pairs on both tori, and errors part-way.
+
+#include <math.h>
+
+#include <memory>
+#include <string>
+
+#include "intersct/kernint/divcon/divcon.h"
+#include "intersct/kernint/intsfsf/dc_sursur.h"
+#include "intersct/kernint/intsfsf/int_torus_torus.h"
+#include "intersct/kernint/intsfsf/torus_pair.h"
+#include "intersct/kernint/march/ssi.h"
+#include "kernel/bounded/bounded_surface.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/option/option.h"
+#include "kernel/numeric/two_param/help_point.h"
+#include "kernel/numeric/two_param/terminator.h"
+#include "tests/intersct/crossings_fixture.h"
+#include "tests/intersct/kernint/intsfsf/torus_section_check.h"
+#include "tests/support/raising_poll.h"
+
+namespace {
+
+using TorusPairs = CrossingsTest;
+using namespace torus_check;
+
+unit_vector const xax(1, 0, 0), yax(0, 1, 0), zax(0, 0, 1);
+position const O(0, 0, 0);
+
+// A marching intersector over two tori within the region.
+struct marcher {
+    std::unique_ptr<BOUNDED_SURFACE> b0, b1;
+    std::unique_ptr<SSI> ssi;
+    marcher(torus const &a, torus const &b, box const &region = NULL_REF, int completeness = 5) {
+        b0.reset(BSF_make_bounded_surface(&a, a.param_range(region)));
+        b1.reset(BSF_make_bounded_surface(&b, b.param_range(region)));
+        ssi.reset(new SSI(b0.get(), b1.get(), region, resfit, resabs, completeness, 0, 0, 0.0, 0.0));
+    }
+    marcher(torus const &a, par_box const &pa, torus const &b) {
+        b0.reset(BSF_make_bounded_surface(&a, pa));
+        b1.reset(BSF_make_bounded_surface(&b, b.param_range()));
+        ssi.reset(new SSI(b0.get(), b1.get(), NULL_REF, resfit, resabs, 5, 0, 0, 0.0, 0.0));
+    }
+    ~marcher() { ssi.reset(); }
+    int count(HELP_POINT *h) const {
+        int n = 0;
+        for (; h; h = h->next())
+            ++n;
+        return n;
+    }
+    int help() const { return count(ssi->help_points()); }
+    int isolated() const { return count(ssi->isolated_points()); }
+    int terminators() const { return count(ssi->terminators()); }
+};
+
+// The trace of some work at a level of "intsfsf".
+template <class F>
+std::string traced(unsigned level, F work) {
+    captured_text out;
+    FILE *was = get_debug_file_ptr();
+    set_debug_file_ptr(out.fp());
+    intsfsf_module().level = level;
+    work();
+    intsfsf_module().level = DEBUG_OFF;
+    set_debug_file_ptr(was);
+    return out.text();
+}
+
+// An option set for the length of a test.
+struct option_set {
+    option_header &o;
+    option_set(option_header &opt, int v) : o(opt) { o.push(v); }
+    ~option_set() { o.pop(); }
+};
+
+torus const ring(O, zax, 3.0, 1.0);
+
+// ---- seeding
+
+// A point on the first torus but 2 resabs off the second is not seeded; completeness is kept.
+TEST_F(TorusPairs, SeedingOffTheSecondTorus) {
+    torus const raised(position(0, 0, 2e-6), zax, 3.0, 1.0);
+    marcher m(ring, raised);
+    m.ssi->set_completeness(2);
+    EXPECT_EQ(tor_tor_add_point(*m.ssi, tor_tor_help, position(3, 0, 1), nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(m.ssi->completeness(), 2);
+    EXPECT_EQ(m.help(), 0);
+}
+
+// A point on both tori where they cross: a help point; kind 1 there is no terminator.
+TEST_F(TorusPairs, SeedingAtACrossing) {
+    // Two rings in one plane, crossing at two points on the line x = 3.
+    torus const b(position(6, 0, 0), zax, 3.0, 1.0);
+    double const y = sqrt(16.0 - 9.0);
+    position const P(3.0, y, 0.0);  // on both outer equators
+    ASSERT_TRUE(ring.test_point(P));
+    ASSERT_TRUE(b.test_point(P));
+    marcher m(ring, b);
+    m.ssi->set_completeness(2);
+    m.ssi->set_safe_area(1);
+    EXPECT_EQ(tor_tor_add_point(*m.ssi, tor_tor_terminator, P, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(m.ssi->completeness(), 5);
+    EXPECT_EQ(m.ssi->safe_area(), 0);
+    EXPECT_EQ(m.terminators(), 0);
+    marcher m2(ring, b);
+    EXPECT_NE(tor_tor_add_point(*m2.ssi, tor_tor_help, P, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(m2.help(), 1);
+    // Out of the bounds of a parameter box that leaves the point out.
+    marcher m3(ring, par_box(interval(-3.1415926535898, 3.1415926535898), interval(-1.0, 0.5)), b);
+    m3.ssi->set_completeness(2);
+    EXPECT_EQ(tor_tor_add_point(*m3.ssi, tor_tor_help, P, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(m3.ssi->completeness(), 3);
+}
+
+// Kind 7 by the local conic: tori touching at one point from outside (a closed conic) give an
+// isolated point; touching where the relative curvature is a saddle, a terminator.
+TEST_F(TorusPairs, SeedingByTheLocalConic) {
+    torus const outside(position(8, 0, 0), zax, 3.0, 1.0);  // outer equators touch at (4, 0, 0)
+    marcher m(ring, outside);
+    EXPECT_NE(tor_tor_add_point(*m.ssi, tor_tor_by_conic, position(4, 0, 0), nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(m.isolated(), 1);
+    EXPECT_EQ(m.terminators(), 0);
+    // A torus in the hole whose outer equator touches ring's inner equator at (2, 0, 0): the
+    // relative curvature there is a saddle.
+    torus const saddle(position(-2, 0, 0), zax, 3.0, 1.0);
+    ASSERT_TRUE(saddle.test_point(position(2, 0, 0)));
+    marcher s(ring, saddle);
+    EXPECT_NE(tor_tor_add_point(*s.ssi, tor_tor_by_conic, position(2, 0, 0), nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(s.terminators(), 1);
+    EXPECT_EQ(s.isolated(), 0);
+}
+
+// ---- special points
+
+// Parallel tori whose spines cross in projection: four spine points, the crossings first.
+TEST_F(TorusPairs, ParallelSpinesCrossing) {
+    torus const b(position(4, 0, 0.5), zax, 3.0, 1.0);
+    marcher m(ring, b);
+    std::string const t = traced(30, [&] { tor_tor_special_points(ring, b, nullptr, m.ssi.get()); });
+    EXPECT_NE(t.find("proper intersection\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("4 common normals between spines\n"), std::string::npos) << t;
+    EXPECT_GT(m.help() + m.terminators(), 0);
+}
+
+// Coplanar tori whose spines touch with equal tubes: the circle of the tube radius about the
+// touching point, two arcs between two terminators.
+TEST_F(TorusPairs, CoplanarTouchingSpinesGiveTheCircle) {
+    torus const b(position(6, 0, 0), zax, 3.0, 1.0);
+    marcher m(ring, b);
+    std::string const t = traced(30, [&] { tor_tor_special_points(ring, b, nullptr, m.ssi.get()); });
+    EXPECT_NE(t.find("same minor radii\n"), std::string::npos) << t;
+    int arcs = 0;
+    for (surf_surf_int const *r = m.ssi->results(); r; r = r->next) {
+        ASSERT_NE(r->int_curve, nullptr);
+        EXPECT_EQ(r->int_kind, int_tangent);
+        ++arcs;
+    }
+    EXPECT_EQ(arcs, 2);
+    EXPECT_EQ(m.terminators(), 2);
+    expect_sections(m.ssi->results(), ring, b, 1e-9, "touch circle", false);
+    // One of them a lemon: the marcher falls back to its fullest search and is given nothing.
+    torus const lemon(position(2.0, 0, 0), zax, -0.5, 1.0);
+    torus const c(position(2.0 - 0.5 - 3.0, 0, 0), zax, 3.0, 1.0);
+    marcher l(c, lemon);
+    l.ssi->set_completeness(2);
+    tor_tor_special_points(c, lemon, nullptr, l.ssi.get());
+    EXPECT_EQ(l.ssi->completeness(), 5);
+    EXPECT_EQ(l.help() + l.terminators() + l.isolated(), 0);
+}
+
+// The same pair through the subdivision path: two records in the setup's results, the codes of
+// the second swapped, each with its plane.
+TEST_F(TorusPairs, SpineTouchForTheSubdivision) {
+    torus const b(position(6, 0, 0), zax, 3.0, 1.0);
+    dc_sursur set(ring, b, 0);
+    dc_region *root = new dc_region(&set);
+    tor_tor_spine_touch(position(3, 0, 0), ring, b, root, nullptr);
+    ASSERT_EQ(count(set.results), 2);
+    surf_surf_int const *r1 = set.results, *r2 = set.results->next;
+    for (surf_surf_int const *r : {r1, r2}) {
+        ASSERT_NE(r->aux_surface, nullptr);
+        EXPECT_EQ(r->aux_surface->type(), 1);
+        EXPECT_NE(r->start_term, nullptr);
+        EXPECT_NE(r->end_term, nullptr);
+    }
+    EXPECT_EQ(r1->left_containment[0], r2->left_containment[1]);
+    EXPECT_EQ(r1->left_containment[1], r2->left_containment[0]);
+    EXPECT_NE(r1->left_containment[0], r2->left_containment[0]);
+    expect_sections(set.results, ring, b, 1e-9, "touch circle records", false);
+}
+
+// Seeding one spine point twice intersects its circle once.
+TEST_F(TorusPairs, SpinePointSeededOnce) {
+    torus const b(position(3, 0, 0), zax, 1.0, 0.3);
+    marcher m(ring, b);
+    position *used = new position[12];
+    int count = 0, capacity = 12;
+    position const q(3, 0, 0), p(4, 0, 0);
+    tor_tor_circle_seeds(*m.ssi, ring, b, q, p, used, count, capacity, 0);
+    int const after_one = m.help() + m.terminators() + m.isolated();
+    EXPECT_GT(after_one, 0);
+    tor_tor_circle_seeds(*m.ssi, ring, b, q, p, used, count, capacity, 0);
+    EXPECT_EQ(m.help() + m.terminators() + m.isolated(), after_one);
+    EXPECT_EQ(count, 1);
+    // The array grows by 10 when full.
+    for (int i = 0; i < 12; ++i)
+        tor_tor_circle_seeds(*m.ssi, ring, b, position(3 * cos(0.1 * (i + 1)), 3 * sin(0.1 * (i + 1)), 0), p, used,
+                             count, capacity, 0);
+    EXPECT_EQ(count, 13);
+    EXPECT_EQ(capacity, 22);
+    delete[] used;
+}
+
+// Two apples sharing an apex: it is handled once, in the second torus's turn.
+TEST_F(TorusPairs, CommonApexHandledOnce) {
+    torus const a(O, zax, 0.5, 1.0);
+    double const d = a.apex_dist();
+    torus const b(position(0, 0, 2 * d), zax, 0.5, 1.0);
+    // Coaxial, so solved in closed form by the intersector; the finder is called here directly.
+    dc_sursur set(a, b, 0);
+    dc_region *root = new dc_region(&set);
+    surf_surf_int *apex = nullptr;
+    std::string const t = traced(30, [&] { apex = tor_tor_special_points(a, b, root, nullptr); });
+    list_owner held{apex};
+    EXPECT_NE(t.find(" same as apex 2 of torus2\n"), std::string::npos) << t;
+    // The shared apex lies on torus 1 and is worked in torus 2's turn, once.
+    auto worked = [&](char const *word) {
+        int n = 0;
+        for (size_t at = t.find(word); at != std::string::npos; at = t.find(word, at + 1))
+            n += at < 3 || t.compare(at - 3, 3, "not") != 0;
+        return n;
+    };
+    EXPECT_EQ(worked(" on torus1\n"), 1) << t;
+    EXPECT_EQ(worked(" on torus2\n"), 0) << t;
+}
+
+// ---- the intersector
+
+TEST_F(TorusPairs, EqualToriGiveTheCoincidence) {
+    list_owner got{int_torus_torus(ring, torus(ring))};
+    ASSERT_EQ(count(got.l), 1);
+    EXPECT_EQ(got.l->int_kind, int_tangent);
+    EXPECT_EQ(got.l->left_containment[0], surf_coincident);
+    std::string const t = traced(40, [&] { delete_surf_surf_list(int_torus_torus(ring, torus(ring))); });
+    EXPECT_EQ(t.find("intersections"), std::string::npos) << "no solver";
+}
+
+TEST_F(TorusPairs, CompletenessFromTheBoxes) {
+    torus const b(position(4, 0, 0), yax, 3.0, 1.0);
+    box const all(position(-20, -20, -20), position(20, 20, 20)), cut(position(-20, -20, -20), position(20, 0, 20));
+    EXPECT_EQ(tor_tor_marching_completeness(ring, b, NULL_REF), 2);
+    EXPECT_EQ(tor_tor_marching_completeness(ring, b, all), 2);
+    EXPECT_EQ(tor_tor_marching_completeness(ring, b, cut), 3);
+    std::unique_ptr<surface> sub(ring.subset(par_box(interval(-1.0, 1.0), interval(-1.0, 1.0))));
+    EXPECT_EQ(tor_tor_marching_completeness(static_cast<torus const &>(*sub), b, all), 3);
+}
+
+// General pairs: every record lies on both tori, by marching (with and without the special
+// points) and by subdivision.
+TEST_F(TorusPairs, GeneralPairsOnBothTori) {
+    torus const linked(position(3, 0, 0), yax, 2.0, 1.2);
+    torus const tilted(position(1, 0.5, 0.3), normalise(vector(0.3, 0.2, 1)), 2.5, 0.8);
+    struct row {
+        torus const *b;
+        char const *what;
+    } const rows[] = {{&linked, "linked"}, {&tilted, "tilted"}};
+    for (row const &r : rows) {
+        for (int mode = 0; mode < 3; ++mode) {
+            option_set march(d3_inttoto_option(), mode == 2 ? 0 : 1);
+            option_set seeds(d3_special_cases_option(), mode == 1 ? 0 : 1);
+            list_owner got{int_torus_torus(ring, *r.b)};
+            EXPECT_GT(count(got.l), 0) << r.what << " mode " << mode;
+            expect_sections(got.l, ring, *r.b, 1e-4, r.what, false);
+        }
+    }
+}
+
+// Without the special points nothing of them is looked for.
+TEST_F(TorusPairs, SpecialCasesOffSeedsNothing) {
+    torus const linked(position(3, 0, 0), yax, 2.0, 1.2);
+    std::string const on = traced(30, [&] { delete_surf_surf_list(int_torus_torus(ring, linked)); });
+    EXPECT_NE(on.find("common normals between spines"), std::string::npos);
+    option_set seeds(d3_special_cases_option(), 0);
+    std::string const off = traced(30, [&] { delete_surf_surf_list(int_torus_torus(ring, linked)); });
+    EXPECT_EQ(off.find("common normals between spines"), std::string::npos);
+}
+
+// A vortex torus goes to the subdivision solver even with "d3_inttoto" on.
+TEST_F(TorusPairs, VortexTakesTheSubdivision) {
+    torus const vortex(position(3, 0, 0), yax, 1.0, 1.0);
+    ASSERT_TRUE(vortex.vortex());
+    std::string const t = traced(40, [&] { delete_surf_surf_list(int_torus_torus(ring, vortex)); });
+    EXPECT_TRUE(t.find("Apex intersections:\n") != std::string::npos || t.find("No apex intersections\n") != std::string::npos);
+    torus const plain(position(3, 0, 0), yax, 1.5, 1.0);
+    std::string const p = traced(40, [&] { delete_surf_surf_list(int_torus_torus(ring, plain)); });
+    EXPECT_EQ(p.find("No apex intersections\n"), std::string::npos);
+    EXPECT_EQ(p.find("Apex intersections:\n"), std::string::npos);
+}
+
+// The merge: a point record at an apex term that an apex record describes is dropped, and an
+// apex record at a term a curve passes through is dropped; the rest keep their order.
+TEST_F(TorusPairs, ApexRecordsMerged) {
+    surf_surf_term *T1 = new surf_surf_term(position(0, 0, 1)), *T2 = new surf_surf_term(position(0, 0, -1));
+    surf_surf_term *T3 = new surf_surf_term(position(5, 0, 0));
+    T1->add();
+    T2->add();
+    T3->add();
+    // Subdivision records: a point at T1, a curve through T2, a point at T3.
+    surf_surf_int *pt3 = new surf_surf_int(nullptr, nullptr, T3, T3);
+    surf_surf_int *curve2 = new surf_surf_int(new ellipse(O, zax, vector(1, 0, 0), 1.0, 0.0), pt3, T2, T2);
+    surf_surf_int *pt1 = new surf_surf_int(nullptr, curve2, T1, T1);
+    // Apex records at T1 and T2.
+    surf_surf_int *a2 = new surf_surf_int(nullptr, nullptr, T2, T2);
+    surf_surf_int *a1 = new surf_surf_int(nullptr, a2, T1, T1);
+    list_owner got{merge_apex_records(pt1, a1)};
+    ASSERT_EQ(count(got.l), 3);
+    EXPECT_EQ(got.l, curve2);
+    EXPECT_EQ(got.l->next, pt3);
+    EXPECT_EQ(got.l->next->next, a1);
+    T1->remove();
+    T2->remove();
+    T3->remove();
+    list_owner none{merge_apex_records(nullptr, nullptr)};
+    EXPECT_EQ(none.l, nullptr);
+}
+
+// A pair in which μ of the perpendicular tangency rounds just past 1 (A's hole as wide as B's
+// tube, B's inner equator a hair off A's tube): acos of the clamped value, no fault.
+TEST_F(TorusPairs, PerpendicularTangencyClampsTheCosine) {
+    torus const A(O, zax, 10.0, 2.0);
+    torus const B(position(10, 0, 0), yax, 10.0 + 2e-7, 8.0 - 1e-9);
+    dc_sursur set(A, B, 0);
+    dc_region *root = new dc_region(&set);
+    int done = 0;
+    EXPECT_EQ(raised_by([&] { done = perp_circle_tangency(A, B, root, nullptr); }), 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_GT(count(set.results), 0);
+    marcher m(A, B);
+    EXPECT_EQ(raised_by([&] { done = perp_circle_tangency(A, B, root, m.ssi.get()); }), 0);
+    EXPECT_EQ(done, 1);
+}
+
+// An error at any interrupt check of either solver path comes out with its number and leaves
+// nothing behind; a pending interrupt after the work is raised.
+TEST_F(TorusPairs, ErrorsPartWayFreeEverything) {
+    torus const linked(position(3, 0, 0), yax, 2.0, 1.2);
+    torus const apple(position(3, 0, 0), yax, 0.6, 1.0);
+    struct Case {
+        torus const *b;
+        int inttoto;
+        obri_test::poll_phase phase;
+    } const cases[] = {{&linked, 1, {}}, {&linked, 0, {}}, {&apple, 1, {}}, {&linked, 1, {300, 500, 100}}};
+    for (Case const &c : cases) {
+        option_set march(d3_inttoto_option(), c.inttoto);
+        int raised = 0;
+        for (int k = 1; k < 3000; k += (k < 100 ? 1 : 37)) {
+            int const before = check_free_lists();
+            int err = 0;
+            {
+                obri_test::poll_injection inject(c.phase);
+                obri_test::checks_left = k;
+                err = raised_by([&] { delete_surf_surf_list(int_torus_torus(ring, *c.b)); });
+            }
+            EXPECT_EQ(check_free_lists(), before) << "check " << k;
+            if (err == 0)
+                break;
+            EXPECT_EQ(err, MATH_DOMAIN);
+            ++raised;
+        }
+        EXPECT_GT(raised, 0);
+    }
+    set_obri_interrupted(1);
+    surf_surf_int *got = reinterpret_cast<surf_surf_int *>(1);
+    int const err = raised_by([&] { got = int_torus_torus(ring, linked); });
+    set_obri_interrupted(0);
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(got, reinterpret_cast<surf_surf_int *>(1));
+}
+
+}  // namespace
