@@ -382,3 +382,62 @@ TEST_F(TorusPairs, ErrorsPartWayFreeEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+using TorusApexes = CrossingsTest;
+
+torus const apple(O, zax, 0.5, 1.0);
+position const top(0, 0, apple.apex_dist());
+
+int region_links(dc_region const *r) {
+    int n = 0;
+    for (dc_neighbour const *b = r->neighbours; b; b = b->next)
+        ++n;
+    return n;
+}
+
+// An apex on the other torus where its tangent plane meets the apex cone only at the apex: an
+// isolated point for the marcher; for the subdivision a point with one link of no direction,
+// and the point record of the cone pair as the apex record.
+TEST_F(TorusApexes, ConesMeetingOnlyAtTheApex) {
+    torus const lid(position(3, 0, top.z() - 1.0), zax, 3.0, 1.0);  // its top circle passes the apex
+    ASSERT_TRUE(lid.test_point(top));
+    marcher m(apple, lid);
+    EXPECT_EQ(tor_tor_apex_int(nullptr, apple, lid, top, m.ssi.get()), nullptr);
+    EXPECT_EQ(m.isolated(), 1);
+    EXPECT_EQ(m.terminators(), 0);
+    dc_sursur set(apple, lid, 0);
+    dc_region *root = new dc_region(&set);
+    list_owner got{tor_tor_apex_int(root, apple, lid, top, nullptr)};
+    ASSERT_EQ(count(got.l), 1);
+    EXPECT_EQ(got.l->int_curve, nullptr);
+    ASSERT_EQ(region_links(root), 1);
+    dc_neighbour const *b = root->neighbours;
+    EXPECT_EQ(b->dir.len(), 0.0);
+    ASSERT_NE(b->point, nullptr);
+    EXPECT_EQ(b->point->type, dc_isol);
+    EXPECT_EQ(b->point->term, got.l->start_term);
+}
+
+// An apex where the other torus's tangent plane cuts the apex cone in two generators: for the
+// subdivision each line gives a link on a term point (the apex is a cone point of the torus the
+// setup parametrises: one point per line), no apex record.
+TEST_F(TorusApexes, TransversalLinesGiveLinksOnly) {
+    torus const side(position(-4, 0, top.z()), zax, 3.0, 1.0);  // its outer equator passes the apex
+    ASSERT_TRUE(side.test_point(top));
+    dc_sursur set(apple, side, 0);
+    dc_region *root = new dc_region(&set);
+    list_owner got{tor_tor_apex_int(root, apple, side, top, nullptr)};
+    EXPECT_EQ(got.l, nullptr);
+    int n = 0;
+    for (dc_neighbour const *b = root->neighbours; b; b = b->next, ++n) {
+        ASSERT_NE(b->point, nullptr);
+        EXPECT_EQ(b->point->type, dc_term);
+        EXPECT_NEAR(b->dir % xax, 0.0, 1e-9) << "along the plane x = 0";
+        EXPECT_EQ(b->point->branch_count(), 1);
+    }
+    EXPECT_EQ(n, 2);
+}
+
+}  // namespace
