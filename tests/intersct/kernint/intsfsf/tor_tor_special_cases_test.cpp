@@ -230,3 +230,40 @@ TEST_F(TorusClosedForms, PerpendicularPairsLeftToTheSolvers) {
 }
 
 }  // namespace
+
+namespace {
+
+// B inside A's tube with its outer equator on it: the circle of A's tube radius, no terms; with
+// A an apple, the arc between A's apexes.
+TEST_F(TorusClosedForms, PerpendicularInsideTheTube) {
+    torus const B(position(10, 0, 0), yax, 1.2, 0.8);
+    for (int rev = 0; rev < 2; ++rev) {
+        solved s = rev ? special(B, A) : special(A, B);
+        EXPECT_EQ(s.done, 1);
+        ASSERT_EQ(count(s.got.l), 1);
+        EXPECT_EQ(s.got.l->start_term, nullptr);
+        EXPECT_EQ(s.got.l->int_kind, int_tangent);
+        if (rev)
+            expect_sections(s.got.l, B, A, 1e-9, "inside reversed", false);
+        else
+            expect_sections(s.got.l, A, B, 1e-9, "inside", false);
+    }
+    torus const apple(O, zax, 1.0, 2.0);
+    torus const small(position(1, 0, 0), yax, 1.2, 0.8);
+    solved s = special(apple, small);
+    EXPECT_EQ(s.done, 1);
+    ASSERT_EQ(count(s.got.l), 1);
+    ASSERT_NE(s.got.l->start_term, nullptr);
+    ASSERT_NE(s.got.l->end_term, nullptr);
+    double const d = apple.apex_dist();
+    EXPECT_NEAR(fabs(s.got.l->start_term->point.z()), d, 1e-12);
+    expect_sections(s.got.l, apple, small, 1e-9, "apple arc", false);
+}
+
+TEST_F(TorusClosedForms, OptionsFoundByName) {
+    EXPECT_NE(find_option("d3_inttoto"), nullptr);
+    EXPECT_NE(find_option("d3_special_cases"), nullptr);
+    EXPECT_EQ(find_option("d3_special_cases")->count(), 1);
+}
+
+}  // namespace
