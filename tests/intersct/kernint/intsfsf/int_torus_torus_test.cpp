@@ -441,3 +441,25 @@ TEST_F(TorusApexes, TransversalLinesGiveLinksOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+using TorusTangentCircles = CrossingsTest;
+
+// An apple whose spine touches a ring's with equal tubes: its apexes lie on the touching circle
+// and split it; the arc inside the apple's inner region is left out (three arcs of four).
+TEST_F(TorusTangentCircles, AppleApexesSplitTheCircle) {
+    torus const apple(O, zax, 0.5, 1.0);
+    torus const ring2(position(3.5, 0, 0), zax, 3.0, 1.0);
+    dc_sursur set(apple, ring2, 0);
+    dc_region *root = new dc_region(&set);
+    tor_tor_spine_touch(position(0.5, 0, 0), apple, ring2, root, nullptr);
+    EXPECT_EQ(count(set.results), 3);
+    expect_sections(set.results, apple, ring2, 1e-9, "apple arcs", false);
+    marcher m(apple, ring2);
+    tor_tor_spine_touch(position(0.5, 0, 0), apple, ring2, nullptr, m.ssi.get());
+    EXPECT_EQ(count(m.ssi->results()), 3);
+    expect_sections(m.ssi->results(), apple, ring2, 1e-9, "apple arcs marching", false);
+}
+
+}  // namespace
