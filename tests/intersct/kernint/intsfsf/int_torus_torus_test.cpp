@@ -463,3 +463,60 @@ TEST_F(TorusTangentCircles, AppleApexesSplitTheCircle) {
 }
 
 }  // namespace
+
+namespace {
+
+using TorusApexLines = CrossingsTest;
+
+// The other torus's tangent plane at the apex touches the apex cone along one generator: the
+// tangent line becomes the apex record for the subdivision (no curve, the point's term at both
+// ends), with links both ways along the line; the marcher gets a black-hole terminator.
+TEST_F(TorusApexLines, TangentLineIsTheApexRecord) {
+    torus const apple(O, zax, 0.5, 1.0);
+    double const d = apple.apex_dist();
+    position const top(0, 0, d);
+    torus const leaning(position(3.5, 0, d - sqrt(0.75)), zax, 3.0, 1.0);
+    ASSERT_TRUE(leaning.test_point(top));
+    dc_sursur set(apple, leaning, 0);
+    dc_region *root = new dc_region(&set);
+    list_owner got{tor_tor_apex_int(root, apple, leaning, top, nullptr)};
+    ASSERT_EQ(count(got.l), 1);
+    surf_surf_int const *r = got.l;
+    EXPECT_EQ(r->int_curve, nullptr);
+    EXPECT_EQ(r->aux_surface, nullptr);
+    EXPECT_EQ(r->int_kind, int_normal);
+    EXPECT_EQ(r->start_param, 0.0);
+    EXPECT_EQ(r->end_param, 1.0);
+    ASSERT_NE(r->start_term, nullptr);
+    EXPECT_EQ(r->start_term, r->end_term);
+    int n = 0;
+    for (dc_neighbour const *b = root->neighbours; b; b = b->next, ++n) {
+        ASSERT_NE(b->point, nullptr);
+        EXPECT_EQ(b->point->term, r->start_term);
+        EXPECT_NEAR(fabs(b->dir % normalise(vector(-sqrt(0.75), 0, -0.5))), 1.0, 1e-6);
+    }
+    EXPECT_EQ(n, 2);
+    marcher m(apple, leaning);
+    tor_tor_apex_int(nullptr, apple, leaning, top, m.ssi.get());
+    TERMINATOR *t = m.ssi->terminators();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->black_hole());
+}
+
+// With the spine torus second, the subdivision setup is switched to its parameters.
+TEST_F(TorusApexLines, SwappedPerpendicularTangencyUsesTheSecondTorus) {
+    torus const A(O, zax, 10.0, 2.0);
+    torus const B(position(10, 0, 0), yax, 3.0, 1.0);
+    dc_sursur set(B, A, 0);
+    dc_region *root = new dc_region(&set);
+    ASSERT_TRUE(set.used(0));
+    EXPECT_EQ(perp_circle_tangency(B, A, root, nullptr), 1);
+    EXPECT_FALSE(set.used(0));
+    EXPECT_TRUE(set.used(1));
+    EXPECT_EQ(set.sf[0].u_period, 0.0);
+    EXPECT_GT(set.sf[1].v_period, 0.0);
+    ASSERT_GT(count(set.results), 0);
+    expect_sections(set.results, B, A, 1e-9, "swapped perpendicular", false);
+}
+
+}  // namespace
