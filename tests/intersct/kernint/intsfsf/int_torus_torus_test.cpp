@@ -11,6 +11,7 @@
 #include "intersct/kernint/intsfsf/dc_sursur.h"
 #include "intersct/kernint/intsfsf/int_torus_torus.h"
 #include "intersct/kernint/intsfsf/torus_pair.h"
+#include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/march/ssi.h"
 #include "kernel/bounded/bounded_surface.h"
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -259,15 +260,48 @@ TEST_F(TorusPairs, CompletenessFromTheBoxes) {
     EXPECT_EQ(tor_tor_marching_completeness(static_cast<torus const &>(*sub), b, all), 3);
 }
 
+// Every point where a tube circle of the first torus meets the second lies on a record's curve:
+// no branch is missed.
+void expect_complete(surf_surf_int const *list, torus const &a, torus const &b, char const *what, int mode) {
+    for (int i = 0; i < 36; ++i) {
+        double const v = -3.1415926535898 + i * (6.2831853071796 / 36);
+        std::unique_ptr<curve> c(a.u_param_line(v));
+        curve_bounds bounds(*c, nullptr, nullptr);
+        curve_surf_int *hits = int_cur_sur(*c, b, bounds, NULL_REF);
+        for (curve_surf_int *h = hits; h; h = h->next) {
+            // An apple's whole tube circle runs past its apexes, off the torus.
+            if (!a.test_point(h->point))
+                continue;
+            double best = 1e300;
+            for (surf_surf_int const *r = list; r; r = r->next) {
+                if (!r->int_curve)
+                    continue;
+                interval const range = record_range(r);
+                for (int k = 0; k <= 2000; ++k)
+                    best = fmin(best, (r->int_curve->eval_position(range.interpolate(k / 2000.0)) - h->point).len());
+            }
+            EXPECT_LT(best, 1e-2) << what << " mode " << mode << " v " << v << " at " << h->point.x() << ", "
+                                  << h->point.y() << ", " << h->point.z();
+        }
+        while (hits) {
+            curve_surf_int *n = hits->next;
+            delete hits;
+            hits = n;
+        }
+    }
+}
+
 // General pairs: every record lies on both tori, by marching (with and without the special
 // points) and by subdivision.
 TEST_F(TorusPairs, GeneralPairsOnBothTori) {
     torus const linked(position(3, 0, 0), yax, 2.0, 1.2);
     torus const tilted(position(1, 0.5, 0.3), normalise(vector(0.3, 0.2, 1)), 2.5, 0.8);
+    torus const apple(position(2.5, 0.2, 0.3), normalise(vector(0.1, 0.3, 1)), 0.6, 1.0);
+    torus const crossing(position(1.5, 0, 0), normalise(vector(1, 0, 0.2)), 2.0, 0.7);
     struct row {
         torus const *b;
         char const *what;
-    } const rows[] = {{&linked, "linked"}, {&tilted, "tilted"}};
+    } const rows[] = {{&linked, "linked"}, {&tilted, "tilted"}, {&apple, "apple"}, {&crossing, "crossing"}};
     for (row const &r : rows) {
         for (int mode = 0; mode < 3; ++mode) {
             option_set march(d3_inttoto_option(), mode == 2 ? 0 : 1);
@@ -275,6 +309,7 @@ TEST_F(TorusPairs, GeneralPairsOnBothTori) {
             list_owner got{int_torus_torus(ring, *r.b)};
             EXPECT_GT(count(got.l), 0) << r.what << " mode " << mode;
             expect_sections(got.l, ring, *r.b, 1e-4, r.what, false);
+            expect_complete(got.l, ring, *r.b, r.what, mode);
         }
     }
 }
@@ -517,6 +552,31 @@ TEST_F(TorusApexLines, SwappedPerpendicularTangencyUsesTheSecondTorus) {
     EXPECT_GT(set.sf[1].v_period, 0.0);
     ASSERT_GT(count(set.results), 0);
     expect_sections(set.results, B, A, 1e-9, "swapped perpendicular", false);
+}
+
+}  // namespace
+
+namespace {
+
+using TorusApexPairs = CrossingsTest;
+
+// An apple whose apex lies on the other torus, in every mode: the records lie on both tori and
+// miss no crossing of the apple's tube circles.
+TEST_F(TorusApexPairs, ApexOnTheOtherTorus) {
+    torus const apple(O, zax, 0.5, 1.0);
+    double const d = apple.apex_dist();
+    torus const side(position(-3.6, 0.3, d), normalise(vector(0.2, 0, 1)), 3.0, 1.0);
+    torus const through(position(-4, 0, d), zax, 3.0, 1.0);
+    for (torus const *b : {&side, &through}) {
+        for (int mode = 0; mode < 3; ++mode) {
+            option_set march(d3_inttoto_option(), mode == 2 ? 0 : 1);
+            option_set seeds(d3_special_cases_option(), mode == 1 ? 0 : 1);
+            list_owner got{int_torus_torus(apple, *b)};
+            EXPECT_GT(count(got.l), 0) << " mode " << mode;
+            expect_sections(got.l, apple, *b, 1e-4, "apex pair", false);
+            expect_complete(got.l, apple, *b, "apex pair", mode);
+        }
+    }
 }
 
 }  // namespace
