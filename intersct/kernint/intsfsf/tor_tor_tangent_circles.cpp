@@ -83,8 +83,15 @@ void make_seam(dc_region *region, int k, double vk) {
 
 // The two copies of a term point on the seam, one link each along g.
 void seam_points(dc_region *region, torus const *tori[2], position const &X, surf_surf_term *term,
-                 unit_vector const &g, double const vk[2], bool only_own_slot = false, int own = 0) {
+                 unit_vector const &g_given, double const vk[2], bool only_own_slot = false, int own = 0) {
     dc_setup *set = region->setup;
+    // The crossing branch keeps its sense through the point, but the sense differs between the
+    // two points of one circle: take it from the normals a little way along the branch.
+    unit_vector g = g_given;
+    double const step = 1e-3 * fmax(fabs(tori[0]->minor_radius), fabs(tori[1]->minor_radius));
+    position const Y = X + step * g;
+    if (((tori[0]->point_normal(Y) * tori[1]->point_normal(Y)) % g) < 0.0)
+        g = -g;
     par_pos first[2] = {par_pos(0, 0), par_pos(0, 0)}, second[2] = {par_pos(0, 0), par_pos(0, 0)};
     par_dir dirs[2];
     bool known[2] = {false, false};

@@ -17,6 +17,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/numeric/two_param/help_point.h"
 #include "kernel/numeric/two_param/terminator.h"
@@ -382,14 +383,27 @@ TEST_F(TorusPairs, PerpendicularTangencyClampsTheCosine) {
 // An error at any interrupt check of either solver path comes out with its number and leaves
 // nothing behind; a pending interrupt after the work is raised.
 TEST_F(TorusPairs, ErrorsPartWayFreeEverything) {
-    torus const linked(position(3, 0, 0), yax, 2.0, 1.2);
+    torus const linked(position(3, 0, 0), yax, 3.0, 1.0);
     torus const apple(position(3, 0, 0), yax, 0.6, 1.0);
+    torus const touching(position(6, 0, 0), zax, 3.0, 1.0);      // the touching circle, added curves
+    torus const perpendicular(position(3, 0, 0), yax, 1.2, 0.8);  // B inside A's tube, off closed form
+    // B's hole wider than A's tube: the perpendicular tangency, not the closed form.
+    torus const A(O, zax, 10.0, 2.0), B(position(10, 0, 0), yax, 11.0, 9.0);
+    torus const pip(O, zax, 0.5, 1.0);
+    torus const side(position(-4, 0, pip.apex_dist()), zax, 3.0, 1.0);  // an apex on it
     struct Case {
-        torus const *b;
+        torus const *a, *b;
         int inttoto;
         obri_test::poll_phase phase;
-    } const cases[] = {{&linked, 1, {}}, {&linked, 0, {}}, {&apple, 1, {}}, {&linked, 1, {300, 500, 100}}};
+    } const cases[] = {
+        {&ring, &linked, 1, {}},        {&ring, &linked, 0, {}},       {&ring, &apple, 1, {}},
+        {&ring, &linked, 1, {300, 500, 100}}, {&ring, &touching, 1, {}}, {&ring, &touching, 0, {}},
+        {&A, &B, 1, {}},                {&A, &B, 0, {}},               {&pip, &side, 1, {}},
+        {&pip, &side, 0, {}},           {&ring, &perpendicular, 1, {}},
+    };
+    int index = 0;
     for (Case const &c : cases) {
+        ++index;
         option_set march(d3_inttoto_option(), c.inttoto);
         int raised = 0;
         for (int k = 1; k < 3000; k += (k < 100 ? 1 : 37)) {
@@ -398,15 +412,15 @@ TEST_F(TorusPairs, ErrorsPartWayFreeEverything) {
             {
                 obri_test::poll_injection inject(c.phase);
                 obri_test::checks_left = k;
-                err = raised_by([&] { delete_surf_surf_list(int_torus_torus(ring, *c.b)); });
+                err = raised_by([&] { delete_surf_surf_list(int_torus_torus(*c.a, *c.b)); });
             }
-            EXPECT_EQ(check_free_lists(), before) << "check " << k;
+            EXPECT_EQ(check_free_lists(), before) << "case " << index << ", check " << k;
             if (err == 0)
                 break;
-            EXPECT_EQ(err, MATH_DOMAIN);
+            EXPECT_EQ(err, MATH_DOMAIN) << "case " << index << ", check " << k << ": " << find_err_ident(err);
             ++raised;
         }
-        EXPECT_GT(raised, 0);
+        EXPECT_GT(raised, 0) << "case " << index;
     }
     set_obri_interrupted(1);
     surf_surf_int *got = reinterpret_cast<surf_surf_int *>(1);
@@ -576,6 +590,42 @@ TEST_F(TorusApexPairs, ApexOnTheOtherTorus) {
             expect_sections(got.l, apple, *b, 1e-4, "apex pair", false);
             expect_complete(got.l, apple, *b, "apex pair", mode);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Nearly parallel axes (within resabs over the radius) and spine planes far apart: a common
+// normal candidate whose k·T1 is a little over resabs is reported " no good" and seeds nothing.
+TEST_F(TorusPairs, CandidateOffTheCommonNormalIsNoGood) {
+    double const e = 3e-7;
+    torus const b(position(7, 0, 20), unit_vector(0, -sin(e), cos(e)), 3.0, 1.0);
+    marcher m(ring, b);
+    std::string const t = traced(30, [&] { tor_tor_special_points(ring, b, nullptr, m.ssi.get()); });
+    EXPECT_NE(t.find("no overlap\n"), std::string::npos) << t;
+    EXPECT_NE(t.find(" no good\n"), std::string::npos) << t;
+}
+
+}  // namespace
+
+namespace {
+
+// Tori touching along a circle, by subdivision: the crossing branch through the circle's two
+// singular points runs opposite ways at them, so each point's links take their sense from the
+// normals along the branch; the solve then closes every region and misses nothing.
+TEST_F(TorusPairs, TouchingCircleBySubdivision) {
+    torus const touching(position(6, 0, 0), zax, 3.0, 1.0);
+    torus const hollow(position(6, 0, 0), zax, 3.0, -1.0);
+    for (torus const *b : {&touching, &hollow}) {
+        option_set march(d3_inttoto_option(), 0);
+        surf_surf_int *got = nullptr;
+        EXPECT_EQ(raised_by([&] { got = int_torus_torus(ring, *b); }), 0);
+        list_owner held{got};
+        EXPECT_GE(count(got), 3);
+        expect_sections(got, ring, *b, 1e-4, "touching by subdivision", false);
+        expect_complete(got, ring, *b, "touching by subdivision", 2);
     }
 }
 
