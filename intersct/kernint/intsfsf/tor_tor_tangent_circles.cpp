@@ -13,6 +13,7 @@
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kernint/intsfsf/torus_pair.h"
 #include "intersct/kernint/intsfsf/torus_surf_int.h"
+#include "intersct/kernint/march/sfsf_relax.h"
 #include "intersct/kernint/march/ssi.h"
 #include "kernel/bounded/boundary.h"
 #include "kernel/bounded/bounded_surface.h"
@@ -154,6 +155,19 @@ TERMINATOR *circle_terminator(SSI &ssi, position const &X, unit_vector const &g)
     for (int end : {1, 2, 4, 5})
         if (end < t->n_branch())
             t->tick_branch(end, HELP_POINT::_dummy);
+    // The marcher does not leave such a terminator along the crossing branch: a help point on
+    // the branch a little way off on either side leads it there.
+    surface const &S0 = ssi.sf0(), &S1 = ssi.sf1();
+    if (S0.type() == 4 && S1.type() == 4) {
+        double const r = fmin(fabs(static_cast<torus const &>(S0).minor_radius),
+                              fabs(static_cast<torus const &>(S1).minor_radius));
+        double const step = 0.25 * r;
+        for (double sg : {1.0, -1.0}) {
+            position Y = X + (sg * step) * g;
+            if (surf_surf_relax(Y, step, S0, S1) && (Y - X).len() > 0.5 * step)
+                tor_tor_add_point(ssi, tor_tor_help, Y, nullptr, nullptr, 0);
+        }
+    }
     return t;
 }
 

@@ -278,8 +278,21 @@ void expect_complete(surf_surf_int const *list, torus const &a, torus const &b, 
                 if (!r->int_curve)
                     continue;
                 interval const range = record_range(r);
-                for (int k = 0; k <= 2000; ++k)
-                    best = fmin(best, (r->int_curve->eval_position(range.interpolate(k / 2000.0)) - h->point).len());
+                // Coarse samples, then finer ones about the nearest.
+                int kb = 0;
+                double cb = 1e300;
+                for (int k = 0; k <= 2000; ++k) {
+                    double const g = (r->int_curve->eval_position(range.interpolate(k / 2000.0)) - h->point).len();
+                    if (g < cb)
+                        cb = g, kb = k;
+                }
+                for (int k = -200; k <= 200; ++k) {
+                    double const t = (kb + k / 200.0) / 2000.0;
+                    if (t < 0.0 || t > 1.0)
+                        continue;
+                    cb = fmin(cb, (r->int_curve->eval_position(range.interpolate(t)) - h->point).len());
+                }
+                best = fmin(best, cb);
             }
             EXPECT_LT(best, 1e-2) << what << " mode " << mode << " v " << v << " at " << h->point.x() << ", "
                                   << h->point.y() << ", " << h->point.z();
@@ -626,6 +639,34 @@ TEST_F(TorusPairs, TouchingCircleBySubdivision) {
         EXPECT_GE(count(got), 3);
         expect_sections(got, ring, *b, 1e-4, "touching by subdivision", false);
         expect_complete(got, ring, *b, "touching by subdivision", 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Perpendicular tori touching along a circle that the closed forms leave (B's hole wider than
+// A's tube): the tangency's arcs and the crossing branches through its singular points, in every
+// mode, miss nothing; the seeded march is led onto the branches by help points beside them.
+TEST_F(TorusPairs, PerpendicularTangencyInEveryMode) {
+    torus const A(O, zax, 10.0, 2.0), B(position(10, 0, 0), yax, 11.0, 9.0);
+    torus const touching(position(6, 0, 0), zax, 3.0, 1.0);
+    struct row {
+        torus const *a, *b;
+        char const *what;
+    } const rows[] = {{&A, &B, "perpendicular tangency"}, {&ring, &touching, "coplanar touching"}};
+    for (row const &r : rows) {
+        for (int mode = 0; mode < 3; ++mode) {
+            option_set march(d3_inttoto_option(), mode == 2 ? 0 : 1);
+            option_set seeds(d3_special_cases_option(), mode == 1 ? 0 : 1);
+            surf_surf_int *got = nullptr;
+            EXPECT_EQ(raised_by([&] { got = int_torus_torus(*r.a, *r.b); }), 0) << r.what << " mode " << mode;
+            list_owner held{got};
+            EXPECT_GT(count(got), 0) << r.what << " mode " << mode;
+            expect_sections(got, *r.a, *r.b, 1e-4, r.what, false);
+            expect_complete(got, *r.a, *r.b, r.what, mode);
+        }
     }
 }
 
