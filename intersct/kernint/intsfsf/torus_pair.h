@@ -12,7 +12,9 @@
 #include "kernel/kernutil/vector/vector.h"
 
 class SSI;
+class SVEC;
 class TERMINATOR;
+class ellipse;
 class HELP_POINT;
 class dc_region;
 class rat_poly_vec;
@@ -39,7 +41,6 @@ HELP_POINT *tor_tor_add_point(SSI &ssi, int kind, position const &p, par_pos con
                               int keep_boundary);
 
 // The surface point moved to the foot of p on its surface.
-class SVEC;
 void tor_tor_place(SVEC &sv, position const &p);
 
 // ---- apexes
@@ -67,5 +68,4 @@ int tor_tor_perp_equal(torus const &t1, torus const &t2, SSI &ssi);
 void tor_tor_coplanar_points(torus const &t1, torus const &t2, SSI &ssi);
 
 // The spine of T: centre, axis and major axis R·e (e square to the axis from y or x).
-class ellipse;
 ellipse tor_tor_spine(torus const &T);
