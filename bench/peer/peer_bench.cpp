@@ -899,6 +899,121 @@ void BM_TorusCut_peer(benchmark::State &state) {
     }
 }
 
+// ---------------------------------------------------------------- torus pairs
+
+struct torus_pair_case {
+    char const *row;
+    bool closed;  // the peer's analytic torus pair solves it
+    position c;
+    vector n;
+    double R, r;
+};
+
+// Against the torus (0, z, 10, 2): coaxial tubes crossing and touching (closed forms on both
+// sides), and a general pair that both trace.
+torus_pair_case const torus_pair_cases[] = {
+    {"coaxial tori, tubes crossing", true, position(0, 0, 1), vector(0, 0, 1), 12.0, 2.0},
+    {"coaxial tori, tubes touching", true, position(0, 0, 0), vector(0, 0, 1), 14.0, 2.0},
+    {"general torus pair", false, position(8, 1, 0.5), vector(0.2, 1, 0.3), 3.0, 1.5},
+};
+
+struct torus_pair {
+    torus_pair_case const &c;
+    torus a{position(0, 0, 0), unit_vector(0, 0, 1), 10.0, 2.0};
+    torus b;
+    gp_Torus pa{gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10.0, 2.0};
+    gp_Torus pb;
+    Handle(Geom_Surface) ga, gb;
+    explicit torus_pair(torus_pair_case const &tc)
+        : c(tc), b(tc.c, normalise(tc.n), tc.R, tc.r), pb(gp_Ax3(peer_pnt(tc.c), peer_dir(normalise(tc.n))), tc.R, tc.r) {
+        ga = new Geom_ToroidalSurface(pa);
+        gb = new Geom_ToroidalSurface(pb);
+    }
+    surf_surf_int *obri() const { return int_surf_surf(a, nullptr, NULL_REF, b, nullptr, NULL_REF, NULL_REF); }
+    // The circles' radii (closed forms) or one peer point of each peer curve on ours.
+    void check() const {
+        surf_surf_int *r = obri();
+        std::vector<surf_surf_int *> recs;
+        for (surf_surf_int *x = r; x; x = x->next)
+            recs.push_back(x);
+        if (c.closed) {
+            IntAna_QuadQuadGeo q(pa, pb, resabs);
+            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
+                disagree(c.row, "the peer gives no circles");
+            } else {
+                std::vector<double> mine, theirs;
+                for (surf_surf_int *x : recs)
+                    if (x->int_curve && x->int_curve->type() == 2)
+                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
+                for (int i = 1; i <= q.NbSolutions(); ++i)
+                    theirs.push_back(q.Circle(i).Radius());
+                std::sort(mine.begin(), mine.end());
+                std::sort(theirs.begin(), theirs.end());
+                if (mine.size() != theirs.size())
+                    disagree(c.row, "different numbers of circles");
+                else
+                    for (size_t i = 0; i < mine.size(); ++i)
+                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
+            }
+        } else {
+            GeomAPI_IntSS q(ga, gb, 1e-7);
+            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
+                disagree(c.row, "one side gives no curves");
+            } else {
+                for (int i = 1; i <= q.NbLines(); ++i) {
+                    Handle(Geom_Curve) l = q.Line(i);
+                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
+                    double best = 1e300;
+                    for (surf_surf_int *x : recs) {
+                        if (!x->int_curve)
+                            continue;
+                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
+                                                                           : x->int_curve->param_range();
+                        for (int k = 0; k <= 4000; ++k)
+                            best = std::min(best,
+                                            rel_gap(x->int_curve->eval_position(range.interpolate(k / 4000.0)), pp));
+                    }
+                    check_close(c.row, best, 1e-3);
+                }
+            }
+        }
+        for (surf_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+};
+
+void BM_TorusPair_obri(benchmark::State &state) {
+    torus_pair const pair(torus_pair_cases[state.range(0)]);
+    pair.check();
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        surf_surf_int *r = pair.obri();
+        benchmark::DoNotOptimize(r);
+        for (surf_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+}
+
+void BM_TorusPair_peer(benchmark::State &state) {
+    torus_pair const pair(torus_pair_cases[state.range(0)]);
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        if (pair.c.closed) {
+            IntAna_QuadQuadGeo q(pair.pa, pair.pb, resabs);
+            if (q.TypeInter() == IntAna_Circle)
+                for (int i = 1; i <= q.NbSolutions(); ++i)
+                    benchmark::DoNotOptimize(q.Circle(i));
+        } else {
+            GeomAPI_IntSS q(pair.ga, pair.gb, 1e-7);
+            benchmark::DoNotOptimize(q.NbLines());
+        }
+    }
+}
+
 // ---------------------------------------------------------------- lines against surfaces
 
 enum class line_target { plane, cylinder, cone, sphere, torus, spline };
@@ -2071,6 +2186,9 @@ void print_ratios(ratio_reporter const &rep) {
         {"oblique plane and torus (traced)", "BM_TorusCut_obri/3", "BM_TorusCut_peer/3"},
         {"sphere on a torus axis", "BM_TorusCut_obri/4", "BM_TorusCut_peer/4"},
         {"sphere off a torus axis (traced)", "BM_TorusCut_obri/5", "BM_TorusCut_peer/5"},
+        {"coaxial tori, tubes crossing", "BM_TorusPair_obri/0", "BM_TorusPair_peer/0"},
+        {"coaxial tori, tubes touching", "BM_TorusPair_obri/1", "BM_TorusPair_peer/1"},
+        {"general torus pair (traced)", "BM_TorusPair_obri/2", "BM_TorusPair_peer/2"},
         {"line and plane", "BM_LineSurface_obri/0", "BM_LineSurface_peer/0"},
         {"line and cylinder", "BM_LineSurface_obri/1", "BM_LineSurface_peer/1"},
         {"line and cone", "BM_LineSurface_obri/2", "BM_LineSurface_peer/2"},
@@ -2174,6 +2292,8 @@ BENCHMARK(BM_Quadrics_obri)->DenseRange(0, 5);
 BENCHMARK(BM_Quadrics_peer)->DenseRange(0, 5);
 BENCHMARK(BM_TorusCut_obri)->DenseRange(0, 5);
 BENCHMARK(BM_TorusCut_peer)->DenseRange(0, 5);
+BENCHMARK(BM_TorusPair_obri)->DenseRange(0, 2);
+BENCHMARK(BM_TorusPair_peer)->DenseRange(0, 2);
 BENCHMARK(BM_LineSurface_obri)->DenseRange(0, 7);
 BENCHMARK(BM_LineSurface_peer)->DenseRange(0, 7);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "intersct/kernint/intsfsf/int_plane_sphere.h"
 #include "intersct/kernint/intsfsf/int_plane_torus.h"
 #include "intersct/kernint/intsfsf/int_sphere_torus.h"
+#include "intersct/kernint/intsfsf/int_torus_torus.h"
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
 #include "intersct/kernint/intsfsf/int_spline_pairs.h"
 #include "intersct/kernint/intsfsf/torus_surf_int.h"
@@ -143,6 +144,7 @@ void call_anchors() {
     torus_area_anchor();
     spline_mass_anchor();
     spline_area_anchor();
+    int_torus_torus_anchor();
 }
 }  // namespace
 
