@@ -36,8 +36,8 @@ struct patch {
     std::function<position(double t, double s)> point;
     std::function<piece(double s)> rail;   // null curve: collapsed to a point
     std::function<piece(double t)> side;
-    double t0, t1, s0, s1;
-    bool full_t, full_s;
+    double t0 = 0.0, t1 = 0.0, s0 = 0.0, s1 = 0.0;
+    bool full_t = false, full_s = false;
 };
 
 // Sorted angles; a whole turn when they span one (within resnor).
@@ -158,7 +158,8 @@ FACE *make_cnface(position const &centre, unit_vector const &axis, vector const 
     if (scale(height) * L < -resabs)
         return nullptr;
     patch f;
-    f.point = [=](double t, double h) { return centre + h * axis + scale(h) * (cos(t) * M + sin(t) * N); };
+    auto point = [=](double t, double h) { return centre + h * axis + scale(h) * (cos(t) * M + sin(t) * N); };
+    f.point = point;
     f.rail = [=](double h) {
         piece p;
         if (fabs(scale(h)) * L > resabs)
@@ -168,7 +169,7 @@ FACE *make_cnface(position const &centre, unit_vector const &axis, vector const 
         return p;
     };
     f.side = [=](double t) {
-        position const a = f.point(t, 0.0), b = f.point(t, height);
+        position const a = point(t, 0.0), b = point(t, height);
         piece p;
         p.curve = new STRAIGHT(a, normalise(b - a));
         p.a = 0.0;

@@ -156,4 +156,41 @@ TEST_F(Wires, CheckingFromTheMiddleMovesTheReferenceToTheStart) {
     });
 }
 
+TEST_F(Wires, CheckingARingKeepsItsStartAndTurnsTheWrongCoedge) {
+    trial([] {
+        position const pts[3] = {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}};
+        VERTEX *v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = new VERTEX(new APOINT(pts[i]));
+        COEDGE *c[3];
+        for (int i = 0; i < 3; ++i) {
+            int const j = (i + 1) % 3;
+            EDGE *e = new EDGE(v[i], v[j], new STRAIGHT(pts[i], normalise(pts[j] - pts[i])), 0);
+            e->set_param_range(interval(0.0, (pts[j] - pts[i]).len()));
+            c[i] = new COEDGE(e, i == 1 ? 1 : 0, nullptr, nullptr);
+        }
+        // The middle coedge runs against the ring, its links walked its own way.
+        c[0]->set_next(c[1]);
+        c[0]->set_previous(c[2]);
+        c[1]->set_next(c[0]);
+        c[1]->set_previous(c[2]);
+        c[2]->set_next(c[0]);
+        c[2]->set_previous(c[1]);
+        WIRE *w = new WIRE(c[0], nullptr);
+        for (COEDGE *k : c)
+            k->set_wire(w);
+        new BODY(w);
+        COEDGE *ref = c[0];
+        zk_check_wire(ref);
+        EXPECT_EQ(ref, c[0]);
+        EXPECT_EQ(c[1]->sense(), 0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c[i]->next(), c[(i + 1) % 3]);
+            EXPECT_EQ(c[i]->previous(), c[(i + 2) % 3]);
+            EXPECT_EQ(c[i]->end(), c[(i + 1) % 3]->start());
+        }
+        EXPECT_TRUE(closed_wire(w));
+    });
+}
+
 }  // namespace
