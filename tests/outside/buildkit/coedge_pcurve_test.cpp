@@ -175,6 +175,11 @@ TEST_F(CoedgePcurves, AnExtendedSurfaceIsFittedWhole) {
         zk_add_pcurve_to_coedge(c, 1, 3);
         ASSERT_NE(c->geometry(), nullptr);
         EXPECT_LT(pcurve_error(c), resfit);
+        // The curve lies on the whole surface, not on the face's part of it.
+        pcurve const pc = c->geometry()->equation();
+        ASSERT_NE(pc.surf(), nullptr);
+        EXPECT_FALSE(pc.surf()->subsetted());
+        EXPECT_NEAR(pc.eval_position(coedge_range(c).end_pt()).u, 1.0, 1e-6);
     });
 }
 

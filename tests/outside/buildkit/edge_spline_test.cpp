@@ -36,6 +36,15 @@ TEST_F(EdgeToSpline, TheCurveBecomesAnExactSplineWithTheSameParameters) {
     std::vector<edge_case> const cases = {
         {"block edge", [] { return obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)).edges[5]; }},
         {"quarter circle", quarter_circle},
+        {"edge against its curve",
+         [] {
+             // The arc runs from (0, 3, 0) to (3, 0, 0), its circle the other way: edge
+             // parameters are the circle's negated.
+             VERTEX *a = new VERTEX(new APOINT(position(0, 3, 0))), *b = new VERTEX(new APOINT(position(3, 0, 0)));
+             EDGE *arc = new EDGE(a, b, new ELLIPSE(position(0, 0, 0), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0), 1);
+             arc->set_param_range(interval(-pi / 2, 0.0));
+             return arc;
+         }},
     };
     for (edge_case const &k : cases) {
         SCOPED_TRACE(k.name);
@@ -55,7 +64,7 @@ TEST_F(EdgeToSpline, TheCurveBecomesAnExactSplineWithTheSameParameters) {
             EXPECT_NEAR(r2.start_pt(), r.start_pt(), 1e-12);
             EXPECT_NEAR(r2.end_pt(), r.end_pt(), 1e-12);
             for (int q = 0; q <= 8; ++q) {
-                double const t = r.interpolate(q / 8.0);
+                double const t = (e->sense() ? -1.0 : 1.0) * r.interpolate(q / 8.0);
                 EXPECT_LT((now.eval_position(t) - old->eval_position(t)).len(), 1e-10) << q;
             }
             for (COEDGE *c = e->coedge(); c;) {
@@ -74,6 +83,28 @@ TEST_F(EdgeToSpline, ANullEdgeFails) {
     EDGE *got = nullptr;
     EXPECT_EQ(edge_to_spline(nullptr, got).error_number(), api_error("NULL_EDGE"));
     EXPECT_EQ(got, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace buildkit_test;
+
+class EdgeToSplineArguments : public BuildkitTest {};
+
+TEST_F(EdgeToSplineArguments, AnEdgeWithoutCurveStaysAndANonEdgeFails) {
+    trial([] {
+        VERTEX *v = new VERTEX(new APOINT(position(1, 1, 1)));
+        EDGE *bare = new EDGE(v, v, nullptr, 0);
+        EDGE *got = nullptr;
+        EXPECT_TRUE(edge_to_spline(bare, got).ok());
+        EXPECT_EQ(got, bare);
+        EXPECT_EQ(bare->geometry(), nullptr);
+        EDGE *none = nullptr;
+        EXPECT_EQ(edge_to_spline(reinterpret_cast<EDGE *>(v), none).error_number(), api_error("NOT_EDGE"));
+        EXPECT_EQ(none, nullptr);
+    });
 }
 
 }  // namespace
