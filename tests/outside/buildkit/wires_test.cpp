@@ -106,6 +106,17 @@ TEST_F(Wires, TooFewOrCoincidentPointsFailWithoutABody) {
     }
 }
 
+TEST_F(Wires, AWireIsMadeAsANewBodyOnly) {
+    trial([] {
+        position const pts[2] = {{0, 0, 0}, {1, 0, 0}};
+        BODY *first = nullptr, *second = nullptr;
+        ASSERT_TRUE(api_make_wire(nullptr, 2, pts, first).ok());
+        EXPECT_EQ(api_make_wire(first, 2, pts, second).error_number(), buildkit_error("BK_WIRE_ADD_TO_BODY"));
+        EXPECT_EQ(second, nullptr);
+        EXPECT_EQ(first->wire()->next(), nullptr);
+    });
+}
+
 TEST_F(Wires, ReversingAnOpenWireReversesOrderAndSenses) {
     trial([] {
         polyline p = make_polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}, {0, 0, 0});
