@@ -16,6 +16,7 @@
 #include "kernel/kerndata/top/topology_gather.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -24,8 +25,6 @@
 #include "outside/nurbkit/bs2_curve.h"
 
 namespace {
-
-constexpr int plane_type = 1;
 
 // The fitted curve with one parameter held at value (dir 0: u, 1: v): a B-spline whose
 // control points all have that coordinate has it everywhere.
@@ -62,7 +61,7 @@ void add_pcurve(COEDGE *c, int extended, int kind) {
     if (face == nullptr || face->geometry() == nullptr || e == nullptr || e->geometry() == nullptr)
         return;
     surface const &own = face->geometry()->equation();
-    if (own.type() == plane_type)
+    if (dynamic_cast<plane const *>(&own) != nullptr)
         return;
     std::unique_ptr<surface> whole(extended ? own.unsubset() : own.make_copy());
     surface const &s = *whole;

@@ -19,14 +19,12 @@
 
 namespace {
 
-constexpr int straight_type = 1;
-constexpr int intcurve_type = 11;
 // Close enough that every old parameter keeps its point for any later use of the edge.
 constexpr double fit_tolerance = 1e-10;
 
 bool exact_spline(curve const &c) {
-    return c.type() == intcurve_type &&
-           dynamic_cast<exact_int_cur const *>(&static_cast<intcurve const &>(c).get_int_cur()) != nullptr;
+    intcurve const *ic = dynamic_cast<intcurve const *>(&c);
+    return ic != nullptr && !ic->undefined() && dynamic_cast<exact_int_cur const *>(&ic->get_int_cur()) != nullptr;
 }
 
 void convert(EDGE *edge) {
@@ -42,9 +40,9 @@ void convert(EDGE *edge) {
     if (!cr.finite() || !(cr.length() > 0.0))
         sys_error(BK_NO_SPLINE);
     double achieved = 0.0;
-    bs3_owner fit(c.type() == straight_type
-                      ? bs3_curve_make_str(static_cast<straight const &>(c), cr.start_pt(), cr.end_pt(), 0.0, achieved)
-                      : bs3_curve_make_cur(c, cr.start_pt(), cr.end_pt(), fit_tolerance, achieved));
+    straight const *line = dynamic_cast<straight const *>(&c);
+    bs3_owner fit(line ? bs3_curve_make_str(*line, cr.start_pt(), cr.end_pt(), 0.0, achieved)
+                       : bs3_curve_make_cur(c, cr.start_pt(), cr.end_pt(), fit_tolerance, achieved));
     if (fit.get() == nullptr)
         sys_error(BK_NO_SPLINE);
     intcurve const spline_curve(fit.release(), 0.0);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "tests/outside/buildkit/buildkit_test_support.h"
@@ -27,7 +28,7 @@ EDGE *quarter_circle() {
     for (COEDGE *c : ring(f->loop()))
         zk_add_pcurve_to_coedge(c, 0, 0);
     for (COEDGE *c : ring(f->loop()))
-        if (c->edge()->geometry()->equation().type() == 2)
+        if (dynamic_cast<ellipse const *>(&c->edge()->geometry()->equation()) != nullptr)
             return c->edge();
     return nullptr;
 }
@@ -58,8 +59,9 @@ TEST_F(EdgeToSpline, TheCurveBecomesAnExactSplineWithTheSameParameters) {
             ASSERT_TRUE(res.ok()) << res.error_number();
             EXPECT_EQ(got, e);
             curve const &now = e->geometry()->equation();
-            ASSERT_EQ(now.type(), 11);
-            EXPECT_NE(dynamic_cast<exact_int_cur const *>(&static_cast<intcurve const &>(now).get_int_cur()), nullptr);
+            intcurve const *ic = dynamic_cast<intcurve const *>(&now);
+            ASSERT_NE(ic, nullptr);
+            EXPECT_NE(dynamic_cast<exact_int_cur const *>(&ic->get_int_cur()), nullptr);
             interval const r2 = e->param_range();
             EXPECT_NEAR(r2.start_pt(), r.start_pt(), 1e-12);
             EXPECT_NEAR(r2.end_pt(), r.end_pt(), 1e-12);
