@@ -201,6 +201,15 @@ TEST_F(Wires, CheckingARingKeepsItsStartAndTurnsTheWrongCoedge) {
             EXPECT_EQ(c[i]->end(), c[(i + 1) % 3]->start());
         }
         EXPECT_TRUE(closed_wire(w));
+        // Reversed, the ring keeps its first coedge and runs the other way.
+        zk_reverse_wire(w);
+        EXPECT_EQ(w->coedge(), c[0]);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c[i]->sense(), 1);
+            EXPECT_EQ(c[i]->next(), c[(i + 2) % 3]);
+            EXPECT_EQ(c[i]->end(), c[i]->next()->start());
+        }
+        EXPECT_TRUE(closed_wire(w));
     });
 }
 
