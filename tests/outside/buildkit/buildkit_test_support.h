@@ -112,10 +112,9 @@ inline double pcurve_error(COEDGE const *c) {
     return worst;
 }
 
-// Whether, at the middle of each coedge, a small step to the left about the face's outward
-// normal lands on the face's side: measured as the step lying towards the loop's inside by
-// the winding of the other coedges is hard, so the test takes a point the caller knows lies
-// inside and asks that it is to the left of every coedge's chord plane.
+// Whether the face lies to the left of the coedge about the face's outward normal: at the
+// coedge's middle, the direction to its left leans towards a point the caller knows lies on
+// the face near enough.
 inline bool face_left_of(COEDGE const *c, position const &inside) {
     FACE const *f = c->loop()->face();
     surface const &s = f->geometry()->equation();
