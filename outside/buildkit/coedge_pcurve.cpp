@@ -1,0 +1,141 @@
+#include "outside/buildkit/coedge_pcurve.h"
+
+#include <memory>
+#include <vector>
+
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/topology_gather.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/buildkit/buildkit_errmod.h"
+#include "outside/nurbkit/bs2_curve.h"
+
+namespace {
+
+// The fitted curve with one parameter held at value (dir 0: u, 1: v): a B-spline whose
+// control points all have that coordinate has it everywhere.
+bs2_curve held_at(bs2_curve c, int dir, double value) {
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *P = nullptr;
+    double *w = nullptr, *k = nullptr;
+    bs2_curve_to_array(c, degree, rational, form, n, P, w, nk, k);
+    for (int i = 0; i < n; ++i)
+        P[i] = dir == 0 ? position(value, P[i].y(), 0.0) : position(P[i].x(), value, 0.0);
+    bs2_curve made = bs2_curve_from_ctrlpts(degree, rational, form == 1, form == 2, n, P, w, resnor, nk, k, resnor);
+    delete[] P;
+    delete[] w;
+    delete[] k;
+    return made;
+}
+
+// Whether the surface on the pcurve follows the curve at nine parameters of the range.
+bool follows(pcurve const &pc, surface const &s, curve const &k, double t0, double t1) {
+    if (pc.cur() == nullptr)
+        return false;
+    for (int i = 0; i <= 8; ++i) {
+        double const t = t0 + (t1 - t0) * i / 8.0;
+        if ((s.eval_position(pc.eval_position(t)) - k.eval_position(t)).len() > resfit)
+            return false;
+    }
+    return true;
+}
+
+void add_pcurve(COEDGE *c, int extended, int kind) {
+    LOOP *loop = c->loop();
+    FACE *face = loop ? loop->face() : nullptr;
+    EDGE *e = c->edge();
+    if (face == nullptr || face->geometry() == nullptr || e == nullptr || e->geometry() == nullptr)
+        return;
+    surface const &own = face->geometry()->equation();
+    if (dynamic_cast<plane const *>(&own) != nullptr)
+        return;
+    std::unique_ptr<surface> whole(extended ? own.unsubset() : own.make_copy());
+    surface const &s = *whole;
+    // The edge curve in the coedge's direction, over the coedge's range.
+    std::unique_ptr<curve> k(e->geometry()->trans_curve(NULL_REF, c->sense() != e->sense()));
+    double const es = e->start_param(), ef = e->end_param();
+    double const t0 = c->sense() == 0 ? es : -ef, t1 = c->sense() == 0 ? ef : -es;
+    if (!(t1 > t0))
+        return;
+    k->limit(interval(t0, t1));
+    pcurve fitted(*k, s, resfit * 0.1);
+    if (kind >= 1 && kind <= 4 && fitted.cur() != nullptr) {
+        int const dir = kind <= 2 ? 0 : 1;
+        interval const r = dir == 0 ? s.param_range_u() : s.param_range_v();
+        double const value = kind == 1 || kind == 3 ? r.start_pt() : r.end_pt();
+        bs2_curve held = held_at(fitted.cur(), dir, value);
+        if (held == nullptr)
+            sys_error(BK_PCURVE_NO_FIT);
+        fitted = pcurve(held, resfit * 0.1, s);
+    }
+    if (!follows(fitted, s, *k, t0, t1))
+        sys_error(BK_PCURVE_NO_FIT);
+    c->set_geometry(new PCURVE(fitted));
+}
+
+void faces_of(ENTITY *entity, ENTITY_LIST &faces) {
+    if (is_FACE(entity))
+        faces.add(entity);
+    else if (is_SHELL(entity))
+        shell_face_edge_vert(static_cast<SHELL *>(entity), faces, NULL_REF, NULL_REF);
+    else if (is_LUMP(entity))
+        lump_face_edge_vert(static_cast<LUMP *>(entity), faces, NULL_REF, NULL_REF);
+    else if (is_BODY(entity))
+        body_face_edge_vert(static_cast<BODY *>(entity), faces, NULL_REF, NULL_REF);
+}
+
+}  // namespace
+
+void zk_add_pcurve_to_coedge(COEDGE *coedge, int extended, int kind) {
+    if (coedge == nullptr || coedge->geometry() != nullptr)
+        return;
+    add_pcurve(coedge, extended, kind);
+}
+
+void zk_add_pcurves_to_entity(ENTITY *entity) {
+    if (entity == nullptr)
+        return;
+    ENTITY_LIST faces;
+    faces_of(entity, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        FACE *f = static_cast<FACE *>(faces[i]);
+        if (f == nullptr)
+            continue;
+        for (LOOP *l = f->loop(); l; l = l->next()) {
+            ENTITY_LIST ring;
+            for (COEDGE *c = l->start(); c && ring.lookup(c) < 0; c = c->next())
+                ring.add(c);
+            for (int j = 0; j < ring.count(); ++j) {
+                COEDGE *c = static_cast<COEDGE *>(ring[j]);
+                // The old curve is let go only once the new one is made.
+                PCURVE *old = c->geometry();
+                if (old)
+                    old->add();
+                c->set_geometry(nullptr);
+                EXCEPTION_BEGIN
+                EXCEPTION_TRY
+                    add_pcurve(c, 0, 0);
+                EXCEPTION_CATCH(true)
+                    if (error_no != 0 && c->geometry() == nullptr)
+                        c->set_geometry(old);
+                    if (old)
+                        old->remove();
+                EXCEPTION_END
+            }
+        }
+    }
+}
