@@ -38,6 +38,10 @@ struct patch {
     std::function<piece(double t)> side;
     double t0 = 0.0, t1 = 0.0, s0 = 0.0, s1 = 0.0;
     bool full_t = false, full_s = false;
+    // A rail collapsed to a point inside a whole turn keeps that point as a loop of its own
+    // (a vertex on an edge without curve): a cone's apex, which the face's box and mass
+    // properties need, as the loops alone would not reach it.
+    bool point_loops = false;
 };
 
 // Sorted angles; a whole turn when they span one (within resnor).
@@ -114,6 +118,12 @@ FACE *make_patch(patch const &f, SURFACE *surf) {
             VERTEX *v = vertex_at(f.point(f.t0, f.s1));
             loops = loop_of({{edge_of(r1, v, v), 1}}, flip, loops);
         }
+        for (int end = 0; end < 2 && f.point_loops; ++end) {
+            if ((end == 0 ? r0 : r1).curve)
+                continue;
+            VERTEX *v = vertex_at(f.point(f.t0, end == 0 ? f.s0 : f.s1));
+            loops = loop_of({{new EDGE(v, v, nullptr, 0), 0}}, false, loops);
+        }
     } else if (f.full_s) {
         piece const a = f.side(f.t0), b = f.side(f.t1);
         VERTEX *va = vertex_at(f.point(f.t0, f.s0));
@@ -182,6 +192,7 @@ FACE *make_cnface(position const &centre, unit_vector const &axis, vector const 
     f.s1 = height;
     f.full_t = whole_turn(lo, hi);
     f.full_s = false;
+    f.point_loops = true;
     return make_patch(f, new CONE(centre, axis, M, ratio, sine, cosine));
 }
 

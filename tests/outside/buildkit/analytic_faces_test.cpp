@@ -42,8 +42,9 @@ std::vector<analytic_case> cases() {
         {"half cylinder", [=] { return make_cnface(o, z, vector(2, 0, 0), 1.0, 0.0, 1.0, 0.0, pi, 3.0); }, 1, {4},
          position(0, 2, 1.5), pi * 2 * 3},
         // Radius 1 at the base, the apex at height 2: the slant height is sqrt(5).
+        // The apex is a loop of its own, a vertex on an edge without curve.
         {"apex cone", [=] { return make_cnface(o, z, vector(1, 0, 0), 1.0, apex_sin, apex_cos, 0.0, 2 * pi, 2.0); },
-         1, {1}, position(0.5, 0, 1), pi * 1 * sqrt(5.0)},
+         2, {1, 1}, position(0.5, 0, 1), pi * 1 * sqrt(5.0)},
         {"sphere cap", [=] { return make_spface(o, 2.0, unit_vector(1, 0, 0), z, pi / 2 - t_cap, pi / 2, 0.0, 2 * pi); },
          1, {1}, on_sphere(1.0, pi / 2 - t_cap / 2), 4 * 2 * pi * (1 - sin(pi / 2 - t_cap))},
         {"sphere cap sector",
@@ -73,6 +74,12 @@ TEST_F(AnalyticFaces, LoopsLieOnTheSurfaceWithTheFaceToTheirLeft) {
                     COEDGE *c = cs[j];
                     // Closed and consecutive: each coedge ends where the next starts.
                     EXPECT_EQ(c->end(), cs[(j + 1) % cs.size()]->start());
+                    if (c->edge()->geometry() == nullptr) {
+                        // A point loop: its vertex lies on the surface.
+                        EXPECT_EQ(c->start(), c->end());
+                        EXPECT_TRUE(s.test_point_tol(vertex_pos(c->start()), resabs));
+                        continue;
+                    }
                     interval const r = coedge_range(c);
                     for (int q = 0; q <= 8; ++q)
                         EXPECT_TRUE(s.test_point_tol(coedge_point(c, r.interpolate(q / 8.0)), resabs));
