@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kerndata/makeint/trim_line.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -38,13 +39,6 @@ area_property registered_sphere_area(FACE *face, surface const &surf, double tol
 }
 
 facearea_calculator const sphere_area_entry(3, registered_sphere_area);
-
-bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
-
-struct seam_run {
-    face_face_int *list = nullptr;
-    ~seam_run() { delete_ff_int_list(list); }
-};
 
 area_property full_moments(double A, vector const &m1, vector const &diag, vector const &off) {
     area_property a(A, nullptr, nullptr);
@@ -175,46 +169,23 @@ area_property sphere_face_area_prop(FACE *face, sphere const &sph, double tol, d
     f.e1 = sph.uv_origin;
     f.p = sph.pole_dir;
     f.e2 = normalise(f.p * f.e1);
-    seam_run run;
+    seam_crossings run;
     if (face->loop()) {
         double const aR = fabs(f.R);
         surf_surf_int seam_rec(sph.u_param_line(0), nullptr, new surf_surf_term(f.c - aR * f.p),
                                new surf_surf_term(f.c + aR * f.p));
-        ff_header *headers = nullptr;
-        trim_line_to_face(face, NULL_REF, sph, &seam_rec, headers);
-        for (ff_header *h = headers; h;) {
-            ff_header *next = h->next;
-            if (run.list == nullptr) {
-                run.list = h->ff_list;
-                h->ff_list = nullptr;
-            }
-            delete_ff_int_list(h->ff_list);
-            delete h;
-            h = next;
-        }
+        run.find(face, sph, &seam_rec);
     }
     f.crossings = run.list;
     area_property sum;
     double error = 0;
-    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
-        COEDGE *first = loop->start();
-        if (first == nullptr)
-            continue;
-        if (!has_curve(first)) {
-            if (first->partner())
-                sys_error(AREA_BAD_ISO_VERTEX);
-            continue;
+    visit_face_coedges(face, AREA_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
+        if (has_curve(c)) {
+            double coedge_error = 0;
+            sum += sphere_coedge_area(c, sph, f, tol, coedge_error);
+            error += coedge_error;
         }
-        COEDGE *c = first;
-        do {
-            if (has_curve(c)) {
-                double coedge_error = 0;
-                sum += sphere_coedge_area(c, sph, f, tol, coedge_error);
-                error += coedge_error;
-            }
-            c = c->next();
-        } while (c && c != first);
-    }
+    });
     area_property const seam = sphere_seam(face, sph, f);
     sum += seam;
     error += seam.zeroth_error();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kerndata/makeint/trim_line.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -39,13 +40,6 @@ area_property registered_torus_area(FACE *face, surface const &surf, double tol,
 }
 
 facearea_calculator const torus_area_entry(4, registered_torus_area);
-
-bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
-
-struct seam_run {
-    face_face_int *list = nullptr;
-    ~seam_run() { delete_ff_int_list(list); }
-};
 
 area_property full_moments(double A, vector const &m1, vector const &diag, vector const &off) {
     area_property a(A, nullptr, nullptr);
@@ -242,7 +236,7 @@ area_property torus_seam(FACE *face, torus const &, torus_area_frame const &f) {
 area_property torus_face_area_prop(FACE *face, torus const &tor, double tol, double &achieved, position &origin,
                                    unit_vector &e1, unit_vector &e2) {
     torus_area_frame f = make_torus_area_frame(tor);
-    seam_run run;
+    seam_crossings run;
     if (face->loop()) {
         surf_surf_term *start = nullptr, *end = nullptr;
         if (f.a < f.beta) {
@@ -251,18 +245,7 @@ area_property torus_face_area_prop(FACE *face, torus const &tor, double tol, dou
             end = new surf_surf_term(f.Q + h * f.N);
         }
         surf_surf_int seam_rec(tor.u_param_line(0), nullptr, start, end);
-        ff_header *headers = nullptr;
-        trim_line_to_face(face, NULL_REF, tor, &seam_rec, headers);
-        for (ff_header *h = headers; h;) {
-            ff_header *next = h->next;
-            if (run.list == nullptr) {
-                run.list = h->ff_list;
-                h->ff_list = nullptr;
-            }
-            delete_ff_int_list(h->ff_list);
-            delete h;
-            h = next;
-        }
+        run.find(face, tor, &seam_rec);
     }
     f.crossings = run.list;
     if (tracing(DEBUG_DETAILS + 5))
@@ -270,25 +253,13 @@ area_property torus_face_area_prop(FACE *face, torus const &tor, double tol, dou
                      f.b > 0 ? "vex" : "cave");
     area_property sum;
     double error = 0;
-    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
-        COEDGE *first = loop->start();
-        if (first == nullptr)
-            continue;
-        if (!has_curve(first)) {
-            if (first->partner())
-                sys_error(AREA_BAD_ISO_VERTEX);
-            continue;
+    visit_face_coedges(face, AREA_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
+        if (has_curve(c)) {
+            double coedge_error = 0;
+            sum += torus_coedge_area(c, tor, f, tol, coedge_error);
+            error += coedge_error;
         }
-        COEDGE *c = first;
-        do {
-            if (has_curve(c)) {
-                double coedge_error = 0;
-                sum += torus_coedge_area(c, tor, f, tol, coedge_error);
-                error += coedge_error;
-            }
-            c = c->next();
-        } while (c && c != first);
-    }
+    });
     area_property const seam = torus_seam(face, tor, f);
     sum += seam;
     error += seam.zeroth_error();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kernbody/massprop/massprop_calculator.h"
 #include "intersct/kernbody/massprop/massprop_errmod.h"
 #include "intersct/kernbody/massprop/round_off.h"
@@ -81,8 +82,6 @@ mass_property registered_cone_mass(FACE *face, surface const &surf, plane const 
 }
 
 massprop_calculator const cone_mass_entry(2, registered_cone_mass);
-
-bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
 
 bool at_apex(cone const &con, VERTEX *v) {
     return v && v->geometry() && con.point_normal(v->geometry()->coords()).len() < 0.5;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kernbody/massprop/massprop_calculator.h"
 #include "intersct/kernbody/massprop/massprop_errmod.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -137,25 +138,12 @@ mass_property plane_face_mass(FACE *face, plane const &face_plane, plane const &
     s.ev = normalise(s.nf * s.eu);
     s.c = s.p % s.nf;
     s.which = which;
-    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
-        COEDGE *first = loop->start();
-        if (first == nullptr)
-            continue;
-        bool const has_geometry = first->edge() && first->edge()->geometry();
-        if (!has_geometry) {
-            if (first->partner())
-                sys_error(MASS_BAD_ISO_VERTEX);
-            continue;  // an isolated vertex
-        }
-        COEDGE *c = first;
-        do {
-            if (which >= 3)
-                ++count;
-            else if (c->edge() && c->edge()->geometry())
-                sum += plane_coedge_mass(c, s, face_plane, tv, tm, ti, count);
-            c = c->next();
-        } while (c && c != first);
-    }
+    visit_face_coedges(face, MASS_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
+        if (which >= 3)
+            ++count;
+        else if (has_curve(c))
+            sum += plane_coedge_mass(c, s, face_plane, tv, tm, ti, count);
+    });
     sum.set_origin(s.O);
     return sum;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kerndata/makeint/trim_line.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -41,14 +42,7 @@ mass_property registered_sphere_mass(FACE *face, surface const &surf, plane cons
 
 massprop_calculator const sphere_mass_entry(3, registered_sphere_mass);
 
-bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
-
 // The crossings of the seam, freed with the call.
-struct seam_run {
-    face_face_int *list = nullptr;
-    ~seam_run() { delete_ff_int_list(list); }
-};
-
 // The cap from the pole c + R n to polar angle u, down to the projection plane.
 mass_property cap_mass(sphere_mass_setup const &s, double cu, double su2, double su4) {
     double const R = s.R, t = s.t, A = pi * R * R;
@@ -222,23 +216,12 @@ mass_property sphere_face_mass(FACE *face, sphere const &sph, plane const &proj,
     s.which = which;
     unit_vector const seam_normal = sph.hollow() ? -s.e2 : s.e2;
     s.seam = ellipse(s.c, seam_normal, s.R * s.n, 1.0);
-    seam_run run;
+    seam_crossings run;
     if (face->loop()) {
         surf_surf_int seam_rec(s.seam.make_copy(), nullptr, new surf_surf_term(s.c + s.R * s.n),
                                new surf_surf_term(s.c - s.R * s.n));
-        ff_header *headers = nullptr;
         plane const cut(s.c, -s.e2);
-        trim_line_to_face(face, NULL_REF, sph, &seam_rec, headers, cut);
-        for (ff_header *h = headers; h;) {
-            ff_header *next = h->next;
-            if (run.list == nullptr) {
-                run.list = h->ff_list;
-                h->ff_list = nullptr;
-            }
-            delete_ff_int_list(h->ff_list);
-            delete h;
-            h = next;
-        }
+        run.find(face, sph, &seam_rec, cut);
     }
     s.crossings = run.list;
     if (tracing(DEBUG_DETAILS)) {
@@ -246,24 +229,12 @@ mass_property sphere_face_mass(FACE *face, sphere const &sph, plane const &proj,
         print_ff_int_list(s.crossings, debug_file_ptr);
     }
     mass_property sum;
-    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
-        COEDGE *first = loop->start();
-        if (first == nullptr)
-            continue;
-        if (!has_curve(first)) {
-            if (first->partner())
-                sys_error(MASS_BAD_ISO_VERTEX);
-            continue;
-        }
-        COEDGE *c = first;
-        do {
-            if (which >= 3)
-                ++count;
-            else if (has_curve(c))
-                sum += sphere_coedge_mass(c, sph, s, tv, tm, ti, count);
-            c = c->next();
-        } while (c && c != first);
-    }
+    visit_face_coedges(face, MASS_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
+        if (which >= 3)
+            ++count;
+        else if (has_curve(c))
+            sum += sphere_coedge_mass(c, sph, s, tv, tm, ti, count);
+    });
     sum += sphere_seam_mass(face, sph, s);
     sum.set_origin(s.O);
     return sum;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kernbody/massprop/massprop_calculator.h"
 #include "intersct/kernbody/massprop/massprop_errmod.h"
 #include "kernel/kerndata/geometry/apoint.h"
@@ -33,8 +34,6 @@ mass_property registered_spline_mass(FACE *face, surface const &surf, plane cons
 }
 
 massprop_calculator const spline_mass_entry(10, registered_spline_mass);
-
-bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
 
 double tensor_change(symtensor const &a, symtensor const &b) {
     return std::max((a.diagonal() - b.diagonal()).len(), (a.off_diagonal() - b.off_diagonal()).len());
@@ -194,24 +193,12 @@ mass_property spline_face_mass(FACE *face, surface const &surf, plane const &pro
     s.which = which;
     spline_loop_walk walk{s.O, par_pos(0, 0)};
     mass_property sum;
-    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
-        COEDGE *first = loop->start();
-        if (first == nullptr)
-            continue;
-        if (!has_curve(first)) {
-            if (first->partner())
-                sys_error(MASS_BAD_ISO_VERTEX);
-            continue;
-        }
-        COEDGE *c = first;
-        do {
-            if (which >= 3)
-                ++count;
-            else if (has_curve(c))
-                sum += spline_coedge_mass(c, c == first, surf, s, walk, tv, tm, ti, count);
-            c = c->next();
-        } while (c && c != first);
-    }
+    visit_face_coedges(face, MASS_BAD_ISO_VERTEX, [&](COEDGE *c, bool first) {
+        if (which >= 3)
+            ++count;
+        else if (has_curve(c))
+            sum += spline_coedge_mass(c, first, surf, s, walk, tv, tm, ti, count);
+    });
     sum.set_origin(s.O);
     if (tracing(DEBUG_DETAILS)) {
         obri_fprintf(debug_file_ptr, "\tspline face: ");

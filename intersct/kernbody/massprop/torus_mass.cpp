@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kerndata/makeint/trim_line.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -42,13 +43,6 @@ mass_property registered_torus_mass(FACE *face, surface const &surf, plane const
 }
 
 massprop_calculator const torus_mass_entry(4, registered_torus_mass);
-
-bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
-
-struct seam_run {
-    face_face_int *list = nullptr;
-    ~seam_run() { delete_ff_int_list(list); }
-};
 
 }  // namespace
 
@@ -306,24 +300,13 @@ mass_property torus_seam_mass(FACE *face, torus const &, torus_mass_setup const 
 mass_property torus_face_mass(FACE *face, torus const &tor, plane const &proj, int which, double tv, double tm,
                               double ti, int &count) {
     torus_mass_setup s = make_torus_mass_setup(tor, proj, which);
-    seam_run run;
+    seam_crossings run;
     if (face->loop()) {
         unit_vector const seam_normal = tor.hollow() ? -s.E2 : s.E2;
         ellipse const seam(s.Q + s.a * s.E1, seam_normal, s.beta * s.E1, 1.0);
         surf_surf_int seam_rec(seam.make_copy(), nullptr, nullptr, nullptr);
-        ff_header *headers = nullptr;
         plane const cut(s.Q, -s.E2);
-        trim_line_to_face(face, NULL_REF, tor, &seam_rec, headers, cut);
-        for (ff_header *h = headers; h;) {
-            ff_header *next = h->next;
-            if (run.list == nullptr) {
-                run.list = h->ff_list;
-                h->ff_list = nullptr;
-            }
-            delete_ff_int_list(h->ff_list);
-            delete h;
-            h = next;
-        }
+        run.find(face, tor, &seam_rec, cut);
     }
     s.crossings = run.list;
     if (tracing(DEBUG_DETAILS)) {
@@ -331,24 +314,12 @@ mass_property torus_face_mass(FACE *face, torus const &tor, plane const &proj, i
         print_ff_int_list(s.crossings, debug_file_ptr);
     }
     mass_property sum;
-    for (LOOP *loop = face->loop(); loop; loop = loop->next()) {
-        COEDGE *first = loop->start();
-        if (first == nullptr)
-            continue;
-        if (!has_curve(first)) {
-            if (first->partner())
-                sys_error(MASS_BAD_ISO_VERTEX);
-            continue;
-        }
-        COEDGE *c = first;
-        do {
-            if (which >= 3)
-                ++count;
-            else if (has_curve(c))
-                sum += torus_coedge_mass(c, tor, s, tv, tm, ti, count);
-            c = c->next();
-        } while (c && c != first);
-    }
+    visit_face_coedges(face, MASS_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
+        if (which >= 3)
+            ++count;
+        else if (has_curve(c))
+            sum += torus_coedge_mass(c, tor, s, tv, tm, ti, count);
+    });
     sum += torus_seam_mass(face, tor, s);
     sum.set_origin(s.O);
     return sum;
