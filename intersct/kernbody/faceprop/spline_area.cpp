@@ -37,54 +37,16 @@ facearea_calculator const spline_area_entry(10, registered_spline_area);
 // The coedge integral, with the bridge at a pole before it; errors go into error.
 area_property spline_coedge_area(COEDGE *coedge, bool first_in_loop, surface const &surf, spline_loop_walk &walk,
                                  double tol, double &error) {
-    PCURVE *pc_ent = coedge->geometry();
-    if (pc_ent == nullptr)
-        sys_error(AREA_UNDEF_COEDGE_GEOM);
-    EDGE *edge = coedge->edge();
-    interval range = edge->param_range();
-    if (coedge->sense())
-        range = -range;
-    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
-    pcurve pc = pc_ent->equation();
+    spline_coedge_path const path = spline_path(coedge, first_in_loop, surf, walk, AREA_UNDEF_COEDGE_GEOM,
+                                                tracing(DEBUG_ALL) ? "spline_coedge_area" : nullptr);
     area_property sum;
-    position const P0 = coedge->start()->geometry()->coords();
-    par_pos const uv0 = pc.eval_position(range.start_pt());
-    if (surf.singular_u(uv0.u) || surf.singular_v(uv0.v)) {
-        if (first_in_loop) {
-            COEDGE *prev = coedge->previous();
-            PCURVE *prev_ent = prev ? prev->geometry() : nullptr;
-            if (prev_ent == nullptr)
-                sys_error(AREA_UNDEF_COEDGE_GEOM);
-            interval prev_range = prev->edge()->param_range();
-            if (prev->sense())
-                prev_range = -prev_range;
-            walk.end_uv = prev_ent->equation().eval_position(P0, prev_range.end_pt());
-            walk.end_point = P0;
-        }
-        par_pos const this_start = pc.eval_position(P0, range.start_pt());
-        if (fabs(this_start.v - walk.end_uv.v) > resnor) {
-            if (tracing(DEBUG_ALL))
-                obri_fprintf(debug_file_ptr, "spline_coedge_area: singularity, prev_endp (%g, %g), this_startp (%g, %g)\n",
-                             walk.end_uv.u, walk.end_uv.v, this_start.u, this_start.v);
-            double achieved = 0;
-            pcurve bridge(bs2_curve_make_line(walk.end_uv, this_start, 0, achieved), 0, surf);
-            double const lo = std::min(walk.end_uv.v, this_start.v), hi = std::max(walk.end_uv.v, this_start.v);
-            bridge.reparam(lo, hi);
-            double bridge_error = 0;
-            sum += area_simpson(NULL_REF, bridge, interval(lo, hi), surf, pt_on_spline_area, tol, bridge_error);
-            error += bridge_error;
-        }
-        walk.end_uv = this_start;
-    } else if (!first_in_loop) {
-        par_pos const uv_s = pc.eval_position(walk.end_point, range.start_pt());
-        par_vec const jump(uv_s.u - walk.end_uv.u, uv_s.v - walk.end_uv.v);
-        if (sqrt(jump.u * jump.u + jump.v * jump.v) > resnor)
-            pc -= jump;
+    if (path.bridged) {
+        double bridge_error = 0;
+        sum += area_simpson(NULL_REF, path.bridge, path.bridge_range, surf, pt_on_spline_area, tol, bridge_error);
+        error += bridge_error;
     }
-    walk.end_point = cu->eval_position(range.end_pt());
-    walk.end_uv = pc.eval_position(walk.end_point, range.end_pt());
     double coedge_error = 0;
-    sum += area_simpson(*cu, pc, range, surf, pt_on_spline_area, tol, coedge_error);
+    sum += area_simpson(*path.cu, path.pc, path.range, surf, pt_on_spline_area, tol, coedge_error);
     error += coedge_error;
     return sum;
 }

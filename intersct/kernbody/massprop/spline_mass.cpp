@@ -132,19 +132,20 @@ mass_property pt_on_spline_mass(position const &P, vector const &Pd, par_pos con
     return S;
 }
 
-mass_property spline_coedge_mass(COEDGE *coedge, bool first_in_loop, surface const &surf,
-                                 spline_mass_setup const &s, spline_loop_walk &walk, double tv, double tm, double ti,
-                                 int &count) {
+spline_coedge_path spline_path(COEDGE *coedge, bool first_in_loop, surface const &surf, spline_loop_walk &walk,
+                               int undefined_geometry, char const *trace_name) {
     PCURVE *pc_ent = coedge->geometry();
     if (pc_ent == nullptr)
-        sys_error(MASS_UNDEF_COEDGE_GEOM);
+        sys_error(undefined_geometry);
+    spline_coedge_path path;
     EDGE *edge = coedge->edge();
-    interval range = edge->param_range();
+    path.range = edge->param_range();
     if (coedge->sense())
-        range = -range;
-    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
-    pcurve pc = pc_ent->equation();
-    mass_property sum;
+        path.range = -path.range;
+    interval const &range = path.range;
+    path.cu.reset(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    path.pc = pc_ent->equation();
+    pcurve &pc = path.pc;
     position const P0 = coedge->start()->geometry()->coords();
     par_pos const uv0 = pc.eval_position(range.start_pt());
     if (surf.singular_u(uv0.u) || surf.singular_v(uv0.v)) {
@@ -152,7 +153,7 @@ mass_property spline_coedge_mass(COEDGE *coedge, bool first_in_loop, surface con
             COEDGE *prev = coedge->previous();
             PCURVE *prev_ent = prev ? prev->geometry() : nullptr;
             if (prev_ent == nullptr)
-                sys_error(MASS_UNDEF_COEDGE_GEOM);
+                sys_error(undefined_geometry);
             interval prev_range = prev->edge()->param_range();
             if (prev->sense())
                 prev_range = -prev_range;
@@ -161,15 +162,15 @@ mass_property spline_coedge_mass(COEDGE *coedge, bool first_in_loop, surface con
         }
         par_pos const this_start = pc.eval_position(P0, range.start_pt());
         if (fabs(this_start.v - walk.end_uv.v) > resnor) {
-            if (tracing(DEBUG_ALL))
-                obri_fprintf(debug_file_ptr, "spline_coedge_mass: singularity, prev_endp (%g, %g), this_startp (%g, %g)\n",
+            if (trace_name)
+                obri_fprintf(debug_file_ptr, "%s: singularity, prev_endp (%g, %g), this_startp (%g, %g)\n", trace_name,
                              walk.end_uv.u, walk.end_uv.v, this_start.u, this_start.v);
             double achieved = 0;
-            pcurve bridge(bs2_curve_make_line(walk.end_uv, this_start, 0, achieved), 0, surf);
+            path.bridge = pcurve(bs2_curve_make_line(walk.end_uv, this_start, 0, achieved), 0, surf);
             double const lo = std::min(walk.end_uv.v, this_start.v), hi = std::max(walk.end_uv.v, this_start.v);
-            bridge.reparam(lo, hi);
-            sum += mass_simpson(NULL_REF, bridge, interval(lo, hi), surf, pt_on_spline_mass, tv, tm, ti, &s);
-            ++count;
+            path.bridge.reparam(lo, hi);
+            path.bridge_range = interval(lo, hi);
+            path.bridged = true;
         }
         walk.end_uv = this_start;
     } else if (!first_in_loop) {
@@ -178,9 +179,22 @@ mass_property spline_coedge_mass(COEDGE *coedge, bool first_in_loop, surface con
         if (sqrt(jump.u * jump.u + jump.v * jump.v) > resnor)
             pc -= jump;
     }
-    walk.end_point = cu->eval_position(range.end_pt());
+    walk.end_point = path.cu->eval_position(range.end_pt());
     walk.end_uv = pc.eval_position(walk.end_point, range.end_pt());
-    sum += mass_simpson(*cu, pc, range, surf, pt_on_spline_mass, tv, tm, ti, &s);
+    return path;
+}
+
+mass_property spline_coedge_mass(COEDGE *coedge, bool first_in_loop, surface const &surf,
+                                 spline_mass_setup const &s, spline_loop_walk &walk, double tv, double tm, double ti,
+                                 int &count) {
+    spline_coedge_path const path = spline_path(coedge, first_in_loop, surf, walk, MASS_UNDEF_COEDGE_GEOM,
+                                                tracing(DEBUG_ALL) ? "spline_coedge_mass" : nullptr);
+    mass_property sum;
+    if (path.bridged) {
+        sum += mass_simpson(NULL_REF, path.bridge, path.bridge_range, surf, pt_on_spline_mass, tv, tm, ti, &s);
+        ++count;
+    }
+    sum += mass_simpson(*path.cu, path.pc, path.range, surf, pt_on_spline_mass, tv, tm, ti, &s);
     ++count;
     return sum;
 }

@@ -6,8 +6,13 @@
 // straight line in parameter space; each pcurve is moved by whole periods to continue where
 // the previous coedge ended. The set-up and the carried end point are one object of each call.
 
+#include <memory>
+
 #include "intersct/kernbody/massprop/moments.h"
 #include "intersct/kernbody/massprop/simpson.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/unit_vector.h"
@@ -27,6 +32,23 @@ struct spline_loop_walk {
     position end_point;
     par_pos end_uv;
 };
+
+// What one coedge of a spline face integrates along: its curve over its range, its pcurve moved
+// by whole periods to continue the path from the previous coedge, and, where the coedge starts
+// at a pole away from where the path stands, the parameter line across the pole before it.
+struct spline_coedge_path {
+    std::unique_ptr<curve> cu;
+    interval range;
+    pcurve pc;
+    bool bridged = false;
+    pcurve bridge;
+    interval bridge_range;
+};
+
+// The path of the coedge, walk moved on to its end. undefined_geometry: the error of a coedge
+// without pcurve; trace_name: the name the pole trace goes under, null for no trace.
+spline_coedge_path spline_path(COEDGE *coedge, bool first_in_loop, surface const &surf, spline_loop_walk &walk,
+                               int undefined_geometry, char const *trace_name);
 
 mass_property spline_face_mass(FACE *face, surface const &surf, plane const &proj, int which, double tol_volume,
                                double tol_first, double tol_second, int &count);
