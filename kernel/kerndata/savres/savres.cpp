@@ -392,6 +392,9 @@ int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int h
             if (version >= 200)
                 save_file_info().save();
             copy_live(live, written);
+            // Only added to and looked up here: its entries need no hash chains.
+            if (written.count() > 0)
+                written.defer_chains();
             bool const numbered = sequence_save_files_option.on() != 0;
             // The list grows as records reference entities not yet written.
             for (int i = 0; i < written.count(); ++i) {
