@@ -27,10 +27,39 @@ void reverse_bytes(unsigned char *b, unsigned n) {
     }
 }
 
+// n bytes, 1 to 16, in a few fixed-width moves (which may overlap) rather than a call.
+inline void copy_short(unsigned char *to, unsigned char const *from, unsigned n) {
+    if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // The bytes through the runtime's unlocked write when no callback serves the stream, else
 // through the output callbacks; an error of the stream either way raises.
 void put_bytes(FILE *fp, void const *data, unsigned length) {
     if (quick_plain_output(fp)) {
+        // A value's few bytes straight into the stream's buffer while it has room.
+        if (length - 1 < 16 && fp->_IO_write_ptr != nullptr && fp->_IO_write_end - fp->_IO_write_ptr >= 16) {
+            copy_short((unsigned char *)fp->_IO_write_ptr, (unsigned char const *)data, length);
+            fp->_IO_write_ptr += length;
+            if (ferror_unlocked(fp))
+                sys_error(ERROR_IN_FWRITE);
+            return;
+        }
         if (!put_plain(fp, data, length))
             sys_error(ERROR_IN_FWRITE);
         return;
