@@ -185,6 +185,44 @@ void *QbxFile::read_pointer() {
     return BinaryFile::read_pointer();
 }
 
+int QbxFile::read_id(char *buffer, int size) {
+    // The parts are looked over where they stand before anything is taken: a name that is all
+    // in the buffer and fits is copied at once, anything else goes the tagged way from its
+    // first tag.
+    unsigned char const *p = (unsigned char const *)fp_->_IO_read_ptr;
+    unsigned char const *const end = (unsigned char const *)fp_->_IO_read_end;
+    if (literal_ != nullptr || buffer == nullptr || size < 1 || p == nullptr)
+        return BinaryFile::read_id(buffer, size);
+    int const limit = size - 1;
+    int total = 0;
+    for (unsigned char const *q = p;;) {
+        if (end - q < 2 || (q[0] != TaggedData::level1_id_type && q[0] != TaggedData::level2_id_type))
+            return BinaryFile::read_id(buffer, size);
+        unsigned const len = q[1];
+        bool const last = q[0] == TaggedData::level1_id_type;
+        if (total + (int)len >= limit || end - q - 2 < (long)len)
+            return BinaryFile::read_id(buffer, size);
+        q += 2 + len;
+        total += (int)len + (last ? 0 : 1);
+        if (last)
+            break;
+    }
+    total = 0;
+    for (;;) {
+        unsigned const len = p[1];
+        bool const last = p[0] == TaggedData::level1_id_type;
+        memcpy(buffer + total, p + 2, len);
+        p += 2 + len;
+        total += (int)len;
+        if (last)
+            break;
+        buffer[total++] = '-';
+    }
+    buffer[total] = 0;
+    fp_->_IO_read_ptr = (char *)p;
+    return total;
+}
+
 long QbxFile::set_mark() { return ftell(fp_); }
 
 long QbxFile::goto_mark(long mark) { return fseek(fp_, mark, SEEK_SET); }
