@@ -185,6 +185,17 @@ void *QbxFile::read_pointer() {
     return BinaryFile::read_pointer();
 }
 
+TaggedData *QbxFile::read_data() {
+    // The terminator that ends nearly every record, taken from the buffer: what the tagged way
+    // answers for it too.
+    if (literal_ == nullptr && fp_->_IO_read_ptr != nullptr && fp_->_IO_read_ptr < fp_->_IO_read_end &&
+        (unsigned char)fp_->_IO_read_ptr[0] == TaggedData::terminator_type) {
+        ++fp_->_IO_read_ptr;
+        return nullptr;
+    }
+    return BinaryFile::read_data();
+}
+
 int QbxFile::read_id(char *buffer, int size) {
     // The parts are looked over where they stand before anything is taken: a name that is all
     // in the buffer and fits is copied at once, anything else goes the tagged way from its
