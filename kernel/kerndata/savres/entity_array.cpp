@@ -67,6 +67,59 @@ public:
     }
 };
 
+// The entities met so far, for a closure over the records of one restore: a bit per 8 bytes of
+// the span that the records occupy, where nearly every reference lands, and a table for the
+// rest (an entity outside the span, or one not on an 8-byte boundary). A span too wide for the
+// count of records leaves everything to the table.
+class met_set {
+    uintptr_t low_ = 0;
+    size_t bits_ = 0;
+    std::vector<uint64_t> words_;
+    entity_set others_;
+
+    // The bit of a key in the span, or bits_ when it has none.
+    size_t bit(uintptr_t key) const {
+        uintptr_t const d = key - low_;
+        return key >= low_ && (d & 7) == 0 && (d >> 3) < bits_ ? (size_t)(d >> 3) : bits_;
+    }
+
+public:
+    met_set(ENTITY *const *ents, int n) : others_(0) {
+        uintptr_t low = UINTPTR_MAX, high = 0;
+        for (int i = 0; i < n; ++i)
+            if (uintptr_t const k = (uintptr_t)ents[i]) {
+                low = k < low ? k : low;
+                high = k > high ? k : high;
+            }
+        if (high < low)
+            return;
+        size_t const span = (size_t)((high - low) >> 3) + 1;
+        if (span > 64 * (size_t)n + 4096) {
+            others_ = entity_set((size_t)n);
+            return;
+        }
+        low_ = low;
+        bits_ = span;
+        words_.assign((span + 63) / 64, 0);
+    }
+    // True when the key was new.
+    bool insert(uintptr_t key) {
+        size_t const b = bit(key);
+        if (b == bits_)
+            return others_.insert(key);
+        uint64_t &w = words_[b >> 6];
+        uint64_t const m = (uint64_t)1 << (b & 63);
+        if (w & m)
+            return false;
+        w |= m;
+        return true;
+    }
+    bool contains(uintptr_t key) const {
+        size_t const b = bit(key);
+        return b == bits_ ? others_.contains(key) : (words_[b >> 6] >> (b & 63)) & 1;
+    }
+};
+
 }  // namespace
 
 ENTITY_ARRAY::ENTITY_ARRAY() : ents_(nullptr), size_(0), highest_(-1) {}
@@ -111,7 +164,7 @@ void ENTITY_ARRAY::lose_made_in_fix_up() {
 }
 
 bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n) {
-    entity_set met((size_t)(n > 0 ? n : 0));
+    met_set met(ents, n > 0 ? n : 0);
     std::vector<ENTITY *> todo;
     int index = -1;
     void *entry = nullptr;

@@ -223,18 +223,30 @@ struct resolved_name {
 constexpr int resolved_slots = 32;
 constinit resolved_name resolved[resolved_slots] = {};
 constinit int resolved_count = 0;
+constinit int resolved_last = 0;
 
-void forget_resolved_names() { resolved_count = 0; }
+void forget_resolved_names() {
+    resolved_count = 0;
+    resolved_last = 0;
+}
 
 restore_def const *find_restore_def_resolved(char *name) {
     bool const quiet = !tracing(DEBUG_DETAILS);
     size_t const n = strlen(name);
-    if (quiet && n < sizeof resolved[0].name)
+    if (quiet && n < sizeof resolved[0].name) {
+        // Records of one kind mostly come together: the last one matched is asked first.
+        if (resolved_last < resolved_count && resolved[resolved_last].length == n &&
+            memcmp(resolved[resolved_last].name, name, n) == 0) {
+            name[0] = '\0';
+            return resolved[resolved_last].def;
+        }
         for (int i = 0; i < resolved_count; ++i)
             if (resolved[i].length == n && memcmp(resolved[i].name, name, n) == 0) {
                 name[0] = '\0';
+                resolved_last = i;
                 return resolved[i].def;
             }
+    }
     char whole[sizeof resolved[0].name];
     if (n < sizeof whole)
         memcpy(whole, name, n + 1);
@@ -392,6 +404,9 @@ int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int h
             if (version >= 200)
                 save_file_info().save();
             copy_live(live, written);
+            // Only added to and looked up here: its entries need no hash chains.
+            if (written.count() > 0)
+                written.defer_chains();
             bool const numbered = sequence_save_files_option.on() != 0;
             // The list grows as records reference entities not yet written.
             for (int i = 0; i < written.count(); ++i) {

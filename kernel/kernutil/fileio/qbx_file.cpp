@@ -27,10 +27,39 @@ void reverse_bytes(unsigned char *b, unsigned n) {
     }
 }
 
+// n bytes, 1 to 16, in a few fixed-width moves (which may overlap) rather than a call.
+inline void copy_short(unsigned char *to, unsigned char const *from, unsigned n) {
+    if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // The bytes through the runtime's unlocked write when no callback serves the stream, else
 // through the output callbacks; an error of the stream either way raises.
 void put_bytes(FILE *fp, void const *data, unsigned length) {
     if (quick_plain_output(fp)) {
+        // A value's few bytes straight into the stream's buffer while it has room.
+        if (length - 1 < 16 && fp->_IO_write_ptr != nullptr && fp->_IO_write_end - fp->_IO_write_ptr >= 16) {
+            copy_short((unsigned char *)fp->_IO_write_ptr, (unsigned char const *)data, length);
+            fp->_IO_write_ptr += length;
+            if (ferror_unlocked(fp))
+                sys_error(ERROR_IN_FWRITE);
+            return;
+        }
         if (!put_plain(fp, data, length))
             sys_error(ERROR_IN_FWRITE);
         return;
@@ -154,6 +183,55 @@ void *QbxFile::read_pointer() {
     if (unsigned char const *b = value_at_once(TaggedData::pointer_type, 4))
         return (void *)(intptr_t)(int32_t)get_le32(b);
     return BinaryFile::read_pointer();
+}
+
+TaggedData *QbxFile::read_data() {
+    // The terminator that ends nearly every record, taken from the buffer: what the tagged way
+    // answers for it too.
+    if (literal_ == nullptr && fp_->_IO_read_ptr != nullptr && fp_->_IO_read_ptr < fp_->_IO_read_end &&
+        (unsigned char)fp_->_IO_read_ptr[0] == TaggedData::terminator_type) {
+        ++fp_->_IO_read_ptr;
+        return nullptr;
+    }
+    return BinaryFile::read_data();
+}
+
+int QbxFile::read_id(char *buffer, int size) {
+    // The parts are looked over where they stand before anything is taken: a name that is all
+    // in the buffer and fits is copied at once, anything else goes the tagged way from its
+    // first tag.
+    unsigned char const *p = (unsigned char const *)fp_->_IO_read_ptr;
+    unsigned char const *const end = (unsigned char const *)fp_->_IO_read_end;
+    if (literal_ != nullptr || buffer == nullptr || size < 1 || p == nullptr)
+        return BinaryFile::read_id(buffer, size);
+    int const limit = size - 1;
+    int total = 0;
+    for (unsigned char const *q = p;;) {
+        if (end - q < 2 || (q[0] != TaggedData::level1_id_type && q[0] != TaggedData::level2_id_type))
+            return BinaryFile::read_id(buffer, size);
+        unsigned const len = q[1];
+        bool const last = q[0] == TaggedData::level1_id_type;
+        if (total + (int)len >= limit || end - q - 2 < (long)len)
+            return BinaryFile::read_id(buffer, size);
+        q += 2 + len;
+        total += (int)len + (last ? 0 : 1);
+        if (last)
+            break;
+    }
+    total = 0;
+    for (;;) {
+        unsigned const len = p[1];
+        bool const last = p[0] == TaggedData::level1_id_type;
+        memcpy(buffer + total, p + 2, len);
+        p += 2 + len;
+        total += (int)len;
+        if (last)
+            break;
+        buffer[total++] = '-';
+    }
+    buffer[total] = 0;
+    fp_->_IO_read_ptr = (char *)p;
+    return total;
 }
 
 long QbxFile::set_mark() { return ftell(fp_); }

@@ -40,6 +40,10 @@ public:
     position read_position() override;
     vector read_vector() override;
     void *read_pointer() override;
+    // A type name whose parts all stand in the buffer is taken from there; otherwise as before.
+    int read_id(char *buffer, int size) override;
+    // The terminator after a record, taken from the buffer; anything else as before.
+    TaggedData *read_data() override;
 
     FILE *stream() const { return fp_; }
     int swapping() const { return swap_; }

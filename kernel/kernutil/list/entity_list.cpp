@@ -78,6 +78,14 @@ int ENTITY_LIST::remove(int i) {
 
 int ENTITY_LIST::count() const { return header_ ? header_->count() : 0; }
 
+void ENTITY_LIST::defer_chains() {
+    if (is_null_ref(*this))
+        return;
+    if (header_ == nullptr)
+        header_ = new LIST_HEADER;
+    header_->defer_chains();
+}
+
 int ENTITY_LIST::iteration_count() const { return header_ ? header_->iteration_count() : 0; }
 
 ENTITY *ENTITY_LIST::operator[](int i) const {

@@ -49,6 +49,11 @@ public:
     // One step of an iteration whose cursor the caller keeps: start with index -1 and a null
     // entry; the list's own cursor is left as it was.
     ENTITY *next_from(int &index, void *&entry) const;
+
+    // For a long list that is mostly added to and looked up (the list of a save): entries
+    // reach the hash chains only when something needs them, with the same result. Nothing else
+    // changes.
+    void defer_chains();
 };
 
 template <>

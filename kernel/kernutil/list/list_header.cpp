@@ -52,16 +52,18 @@ constexpr int index_from = 64;
 
 }  // namespace
 
-// Entries by index (order_[i] has index i) and live entries by item bits, in an open-addressed
-// table with linear probing, kept at most half full; a free slot has key 0 (no live item is
-// null).
+// Entries by index (order_[i] has index i) and the indices of live entries by item bits, in an
+// open-addressed table with linear probing, kept at most half full; a free slot has key 0 (no
+// live item is null). A slot holds the index itself, so that a lookup reads no entry.
 struct LIST_INDEX {
     struct slot {
         intptr_t key;
-        LIST_ENTRY *entry;
+        intptr_t index;
     };
     LIST_ENTRY **order = nullptr;
     size_t order_cap = 0, order_n = 0;
+    // The oldest entry left out of the hash chains; every later one is out too.
+    LIST_ENTRY *unplaced = nullptr;
     slot *slots = nullptr;
     size_t mask = 0, live = 0;
     int bits = 0;  // the log of the slot count
@@ -77,19 +79,20 @@ struct LIST_INDEX {
         uintptr_t const k = (uintptr_t)key;
         return (size_t)((k >> 4) ^ (k >> (4 + bits))) & mask;
     }
-    LIST_ENTRY *find(intptr_t key) const {
+    // The index of a live item, -1 when absent.
+    int find(intptr_t key) const {
         for (size_t i = home(key);; i = (i + 1) & mask) {
             if (slots[i].key == key)
-                return slots[i].entry;
+                return (int)slots[i].index;
             if (slots[i].key == 0)
-                return nullptr;
+                return -1;
         }
     }
-    void put(intptr_t key, LIST_ENTRY *e) {
+    void put(intptr_t key, int index) {
         size_t i = home(key);
         while (slots[i].key != 0)
             i = (i + 1) & mask;
-        slots[i] = slot{key, e};
+        slots[i] = slot{key, index};
         ++live;
     }
     // Backward-shift deletion: no slot between a key's home and its place is left free.
@@ -113,7 +116,7 @@ struct LIST_INDEX {
                 i = j;
             }
         }
-        slots[i] = slot{0, nullptr};
+        slots[i] = slot{0, 0};
     }
     // Room for one more of each; false when memory ran out.
     bool reserve() {
@@ -138,7 +141,7 @@ struct LIST_INDEX {
             live = 0;
             for (size_t i = 0; i < old_n; ++i)
                 if (old[i].key != 0)
-                    put(old[i].key, old[i].entry);
+                    put(old[i].key, (int)old[i].index);
             free(old);
         }
         return true;
@@ -175,7 +178,7 @@ void *LIST_HEADER::operator new(size_t) { return header_free_list().allocate(); 
 void LIST_HEADER::operator delete(void *p) { header_free_list().discard(p); }
 
 LIST_HEADER::LIST_HEADER()
-    : first_(nullptr), last_(nullptr), highest_(-1), cursor_(nullptr), cursor_index_(-1),
+    : first_(nullptr), last_(nullptr), highest_(-1), defer_(false), cursor_(nullptr), cursor_index_(-1),
       top_{nullptr, nullptr}, index_(nullptr) {
     if (list_tracing()) {
         list_trace("Initialise void list ");
@@ -215,17 +218,18 @@ void LIST_HEADER::index_added(LIST_ENTRY *added) {
             }
             index_->order[index_->order_n++] = e;
             if (e->item != LIST_TOMBSTONE_BITS)
-                index_->put(e->item, e);
+                index_->put(e->item, e->index);
         }
         return;
     }
     if (!index_->reserve()) {
+        // Never for a deferred entry: add made room before creating it.
         delete index_;
         index_ = nullptr;
         return;
     }
     index_->order[index_->order_n++] = added;
-    index_->put(added->item, added);
+    index_->put(added->item, added->index);
 }
 
 void LIST_HEADER::index_removed(intptr_t key) {
@@ -233,28 +237,21 @@ void LIST_HEADER::index_removed(intptr_t key) {
         index_->erase(key);
 }
 
-// The single routine behind add, lookup and remove. Removed entries met on the way are
-// unlinked from their chain (they stay in the order chain).
-LIST_ENTRY *LIST_HEADER::find(intptr_t key, bool create, pending_split *split) {
-    // The side index answers for the live entries: only a new entry needs the walk, which
-    // places it and decides a split as before.
-    if (index_ != nullptr) {
-        if (LIST_ENTRY *e = index_->find(key))
-            return e;
-        if (!create)
-            return nullptr;
-    }
+HASH_BUCKET *LIST_HEADER::walk(intptr_t key, int &live, int &shift, LIST_ENTRY *&found) {
     HASH_BUCKET *bucket = &top_;
-    int shift = 6;
+    shift = 6;
     while (bucket->table) {
         bucket = &bucket->table->bucket[bucket_number(key, shift)];
         shift += 4;
     }
-    int live = 0;
+    live = 0;
+    found = nullptr;
     LIST_ENTRY *before = nullptr;
     for (LIST_ENTRY *e = bucket->chain; e;) {
-        if (e->item == key)
-            return e;
+        if (e->item == key) {
+            found = e;
+            return bucket;
+        }
         LIST_ENTRY *following = e->chain;
         if (e->item == LIST_TOMBSTONE_BITS) {
             if (before)
@@ -268,8 +265,36 @@ LIST_ENTRY *LIST_HEADER::find(intptr_t key, bool create, pending_split *split) {
         }
         e = following;
     }
-    if (!create)
-        return nullptr;
+    return bucket;
+}
+
+// The single routine behind add, lookup and remove. Removed entries met on the way are
+// unlinked from their chain (they stay in the order chain).
+LIST_ENTRY *LIST_HEADER::find(intptr_t key, bool create, pending_split *split) {
+    // The side index answers for the live entries: only a new entry needs the walk, which
+    // places it and decides a split as before.
+    if (index_ != nullptr) {
+        if (int const i = index_->find(key); i >= 0)
+            return index_->order[i];
+        if (!create)
+            return nullptr;
+        if (defer_ && split && !list_tracing()) {
+            // Left out of the chains: the walk is made when the chains are needed.
+            LIST_ENTRY *entry = new LIST_ENTRY;
+            entry->next = nullptr;
+            entry->chain = nullptr;
+            entry->item = key;
+            entry->index = -1;
+            if (index_->unplaced == nullptr)
+                index_->unplaced = entry;
+            return entry;
+        }
+    }
+    int live = 0, shift = 6;
+    LIST_ENTRY *found = nullptr;
+    HASH_BUCKET *bucket = walk(key, live, shift, found);
+    if (found || !create)
+        return found;
 
     LIST_ENTRY *entry = new LIST_ENTRY;
     entry->next = nullptr;
@@ -282,6 +307,22 @@ LIST_ENTRY *LIST_HEADER::find(intptr_t key, bool create, pending_split *split) {
         split->shift = shift;
     }
     return entry;
+}
+
+// Each step leaves the list whole: an entry is in its chain before its split allocates, and
+// the next one to place is noted first, so that a raise there leaves the rest deferred.
+void LIST_HEADER::place_deferred() {
+    while (index_ != nullptr && index_->unplaced != nullptr) {
+        LIST_ENTRY *e = index_->unplaced;
+        index_->unplaced = e->next;
+        int live = 0, shift = 6;
+        LIST_ENTRY *found = nullptr;
+        HASH_BUCKET *bucket = walk(e->item, live, shift, found);
+        e->chain = bucket->chain;
+        bucket->chain = e;
+        if (live >= chain_limit && shift < key_bits)
+            split(bucket, shift);
+    }
 }
 
 // Moves the chain of a bucket into a new table that distributes by the shift. The list is
@@ -310,6 +351,22 @@ int LIST_HEADER::add(void const *p) {
         list_trace(" to void list ");
         list_trace_pointer(this);
     }
+    // A traced addition shows its splits where they happen; room in the index is made before a
+    // deferred entry exists, so that the index never lacks one.
+    if (defer_ && index_ != nullptr && (list_tracing() || !index_->reserve())) {
+        place_deferred();
+        if (!index_->reserve()) {
+            delete index_;
+            index_ = nullptr;
+        }
+    }
+    if (index_ != nullptr) {
+        if (int const i = index_->find((intptr_t)p); i >= 0) {
+            if (list_tracing())
+                list_trace("\talready there %d\n", i);
+            return i;
+        }
+    }
     pending_split split_at{nullptr, 0};
     LIST_ENTRY *e = find((intptr_t)p, true, &split_at);
     if (e->index < 0) {
@@ -336,15 +393,20 @@ int LIST_HEADER::lookup(void const *p) {
         list_trace(" in void list ");
         list_trace_pointer(this);
     }
-    LIST_ENTRY *e = find((intptr_t)p, false, nullptr);
-    if (e == nullptr) {
+    int i = -1;
+    if (index_ != nullptr) {
+        i = index_->find((intptr_t)p);
+    } else if (LIST_ENTRY *e = find((intptr_t)p, false, nullptr)) {
+        i = e->index;
+    }
+    if (i < 0) {
         if (list_tracing())
             list_trace("\tnot found\n");
         return -1;
     }
     if (list_tracing())
-        list_trace("\tfound %d\n", e->index);
-    return e->index;
+        list_trace("\tfound %d\n", i);
+    return i;
 }
 
 int LIST_HEADER::remove(void const *p) {
@@ -354,6 +416,8 @@ int LIST_HEADER::remove(void const *p) {
         list_trace(" from void list ");
         list_trace_pointer(this);
     }
+    // A removed entry changes what later walks meet: the deferred ones are walked first.
+    place_deferred();
     LIST_ENTRY *e = find((intptr_t)p, false, nullptr);
     if (e == nullptr) {
         if (list_tracing())
@@ -373,6 +437,7 @@ int LIST_HEADER::remove(int i) {
         list_trace(" from void list ");
         list_trace_pointer(this);
     }
+    place_deferred();
     LIST_ENTRY *e = i < 0 || i > highest_ ? nullptr : entry_at(i);
     if (e == nullptr) {
         if (list_tracing())

@@ -11,6 +11,12 @@
 // step to index i costs one probe instead of a walk down the tables and chains or along the
 // order of addition. The chains and tables stay exactly as they would be without it, and an
 // index that cannot grow is dropped (the walks answer the same).
+//
+// A list asked to defer its chains (the list a save writes, only added to and looked up) leaves
+// the entries it adds while it has the side index out of the chains: the index answers for
+// them. Whatever needs the chains (a removal, a trace, the index dropped) places them first, in
+// the order of addition and by the same walks, so that the chains and tables come out as if
+// each had been placed when it was added.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -63,6 +69,7 @@ class LIST_HEADER {
     LIST_ENTRY *first_;
     LIST_ENTRY *last_;
     int highest_;          // highest index handed out, -1 when empty
+    bool defer_;           // entries added while indexed stay out of the chains
     LIST_ENTRY *cursor_;   // iteration cursor, null before the first step
     int cursor_index_;     // -1 before the first step
     HASH_BUCKET top_;      // distributes by shift 6
@@ -74,6 +81,11 @@ class LIST_HEADER {
         int shift;
     };
     LIST_ENTRY *find(intptr_t key, bool create, pending_split *split);
+    // The bucket of a key not in the chains, unlinking the removed entries met on the way; the
+    // chain's live entries counted, and the entry of the key when the chain holds it.
+    HASH_BUCKET *walk(intptr_t key, int &live, int &shift, LIST_ENTRY *&found);
+    // Puts the entries left out of the chains into them, oldest first.
+    void place_deferred();
     void split(HASH_BUCKET *bucket, int shift);
     LIST_ENTRY *entry_at(int i) const;
     // Side index upkeep: the entry just given index e->index, a live entry going.
@@ -114,8 +126,15 @@ public:
         cursor_ = entry;
     }
 
+    // From now on entries added while the side index exists stay out of the hash chains until
+    // something needs them.
+    void defer_chains() { defer_ = true; }
+
     // Enquiry for checks: whether the top bucket has been split into a table.
-    bool hashed() const { return top_.table != nullptr; }
+    bool hashed() {
+        place_deferred();
+        return top_.table != nullptr;
+    }
 };
 
 // The answer of the handles for a pointer that can never be a member.

@@ -165,6 +165,45 @@ TEST_F(TaggedForm, NamesCountEachJoinAgainstTheBuffer) {
               0);
 }
 
+// Names of one and of three parts, wherever they fall against the stream's buffer: each reads
+// back whole, and the value after it too; cut anywhere in the last name, the file ends early.
+TEST_F(TaggedForm, NamesReadWhereverTheBufferEnds) {
+    auto name = [](int i) { return i % 3 ? std::string("coedge") : "a" + std::string((size_t)(i % 7), 'b') + "-c-edge"; };
+    std::string bytes = bytes_written([&] {
+        for (int i = 0; i < 1500; ++i) {
+            write_id(name(i).c_str());
+            write_int(i);
+        }
+    });
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+    EXPECT_EQ(error_reading(bytes,
+                            [&] {
+                                char buf[64];
+                                for (int i = 0; i < 1500; ++i) {
+                                    ASSERT_EQ(read_id(buf, sizeof buf), (int)name(i).size()) << i;
+                                    ASSERT_EQ(std::string(buf), name(i)) << i;
+                                    ASSERT_EQ(read_int(), i);
+                                }
+                            }),
+              0);
+    int const eof = fileio_error("RESTORE_EOF");
+    std::string const last = bytes_written([&] { write_id(name(1499).c_str()); });
+    for (size_t cut = 1; cut < last.size(); ++cut) {
+        std::string const shorter = bytes.substr(0, bytes.size() - 5 - last.size() + cut);
+        EXPECT_EQ(error_reading(shorter,
+                                [&] {
+                                    char buf[64];
+                                    for (int i = 0; i < 1499; ++i) {
+                                        read_id(buf, sizeof buf);
+                                        read_int();
+                                    }
+                                    read_id(buf, sizeof buf);
+                                }),
+                  eof)
+            << cut;
+    }
+}
+
 TEST_F(TaggedForm, KeptTextIsReadWithTheTextRules) {
     std::string bytes = bytes_written([] {
         ActiveFile->write_literal_string("  42 2.5 rotate 3 abc green -1 ", 0);

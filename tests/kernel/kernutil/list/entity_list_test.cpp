@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "tests/kernel/kerndata/data/test_entities.h"
@@ -159,6 +160,63 @@ TEST_F(EntityList, TracesComeBeforeTheCore) {
               "Delete " + T + " " + E + " from ENTITY_LIST L"
               "Delete item " + E + " from void list H\tnot found\n");
     e->lose();
+}
+
+// A list that defers its chains answers as one that does not, and whenever its chains are
+// needed (a removal, found or not) they hold as many tables as the other's: the same additions
+// and removals, run on each, with pointers close enough to split chains often.
+TEST_F(EntityList, DeferredChainsComeOutAsPlacedAtOnce) {
+    struct outcome {
+        std::vector<int> answers, tables;
+    };
+    auto run = [this](bool defer) {
+        outcome o;
+        ENTITY_LIST l;
+        std::mt19937 gen(11);
+        for (int i = 0; i < 100; ++i)
+            o.answers.push_back(l.add(static_cast<ENTITY *>(item(i, 8))));
+        if (defer)
+            l.defer_chains();
+        for (int step = 0; step < 30000; ++step) {
+            ENTITY *p = static_cast<ENTITY *>(item((int)(gen() % 20000), 8));
+            unsigned const what = gen() % 16;
+            if (what < 10) {
+                o.answers.push_back(l.add(p));
+            } else if (what < 14) {
+                o.answers.push_back(l.lookup(p));
+            } else {
+                o.answers.push_back(what == 14 ? l.remove(p) : l.remove((int)(gen() % (unsigned)(l.count() + 2))));
+                o.tables.push_back(tables_made());
+            }
+        }
+        for (int i = 0; i < l.count(); ++i)
+            o.answers.push_back(l[i] == LIST_ENTRY_DELETED ? -2 : l.lookup(l[i]));
+        l.remove(static_cast<ENTITY *>(item(100000, 8)));
+        o.tables.push_back(tables_made());
+        return o;
+    };
+    outcome const placed = run(false), deferred = run(true);
+    EXPECT_EQ(deferred.answers, placed.answers);
+    EXPECT_EQ(deferred.tables, placed.tables);
+    EXPECT_GT(placed.tables.back(), 0);
+}
+
+// Additions alone leave the chains unmade; the first removal makes them as they would be.
+TEST_F(EntityList, DeferredChainsWaitForARemoval) {
+    ENTITY_LIST placed, deferred;
+    placed.add(ent(0));
+    deferred.add(ent(0));
+    deferred.defer_chains();
+    for (int i = 1; i < 2000; ++i)
+        placed.add(static_cast<ENTITY *>(item(i, 8)));
+    int const tables = tables_made();
+    ASSERT_GT(tables, 0);
+    for (int i = 1; i < 2000; ++i)
+        ASSERT_EQ(deferred.add(static_cast<ENTITY *>(item(i, 8))), i);
+    EXPECT_LT(tables_made(), 2 * tables);
+    EXPECT_EQ(deferred.lookup(static_cast<ENTITY *>(item(1999, 8))), 1999);
+    EXPECT_EQ(deferred.remove(static_cast<ENTITY *>(item(100000, 8))), -1);
+    EXPECT_EQ(tables_made(), 2 * tables);
 }
 
 TEST_F(EntityList, TypeNameOfNoEntity) { EXPECT_STREQ(entity_type_name(nullptr), "entity"); }
