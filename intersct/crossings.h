@@ -129,6 +129,8 @@
 #include "intersct/kernint/extend/ext_sweep.h"
 #include "intersct/kernint/extend/ext_int_cur.h"
 #include "intersct/kernint/extend/ext_silh.h"
+#include "intersct/meshsupport/mesh_face_trim.h"
+#include "intersct/meshsupport/mesh_props.h"
 #include "intersct/meshsupport/mesh_loops.h"
 #include "intersct/meshsupport/mesh_vertex_ray.h"
 #include "intersct/meshsupport/trimmed_element.h"

@@ -27,6 +27,7 @@
 #include "intersct/kerndata/ptinface/spline_loops.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernint/march/march_anchor.h"
+#include "intersct/meshsupport/mesh_props.h"
 #include "intersct/kernint/extend/ext_exact.h"
 #include "intersct/kernint/extend/ext_rot.h"
 #include "intersct/kernint/extend/ext_spline.h"
@@ -143,6 +144,7 @@ void call_anchors() {
     torus_area_anchor();
     spline_mass_anchor();
     spline_area_anchor();
+    mesh_props_anchor();
 }
 }  // namespace
 
