@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "intersct/meshsupport/mesh_face_trim.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/meshhusk/mesh/large_ptr_array.h"
+#include "tests/intersct/crossings_fixture.h"
+#include "tests/intersct/meshsupport/mesh_faces.h"
+
+namespace {
+
+using namespace mesh_faces;
+
+void in_board(auto work) {
+    open_bulletin_board(0);
+    work();
+    close_bulletin_board(1, 0);
+}
+
+int moves = 0;
+void count_move(double, double, double) { ++moves; }
+void no_line(double, double, double) {}
+
+// The drawing hooks for one test, given back afterwards.
+struct sketch_hooks {
+    void (*old_move)(double, double, double) = graphics_moveto_func;
+    void (*old_line)(double, double, double) = graphics_lineto_func;
+    sketch_hooks() {
+        moves = 0;
+        graphics_moveto_func = count_move;
+        graphics_lineto_func = no_line;
+    }
+    ~sketch_hooks() {
+        graphics_moveto_func = old_move;
+        graphics_lineto_func = old_line;
+    }
+};
+
+class MeshFaceTrim : public CrossingsTest {};
+
+// The 3 × 3 grid bounded by its outer sides, and a loop inside one triangle of the middle
+// square: boundary triangles once each, the region inside added once by its seed.
+TEST_F(MeshFaceTrim, ElementsInFace) {
+    struct Case {
+        char const *what;
+        bool inner;
+        int boundary, total;
+    } const cases[] = {
+        {"the outer sides", false, 10, 18},
+        {"a loop inside one triangle", true, 1, 1},
+    };
+    for (Case const &c : cases) {
+        mesh_face f;
+        tri3_msh_sur *m = nullptr;
+        in_board([&] {
+            m = grid_mesh(3, 0, 0);
+            if (c.inner) {
+                ELEM2D *t = triangle_at(m, position(1, 1, 0), position(2, 1, 0), position(2, 2, 0));
+                f = make_mesh_face(m, {inner_polygon(t, {position(1.6, 1.1, 0), position(1.9, 1.1, 0),
+                                                         position(1.9, 1.4, 0)})});
+            } else {
+                f = make_mesh_face(m, {grid_boundary(m, 3, 0, 0)});
+            }
+        });
+        large_ptr_array out;
+        ENTITY_LIST boundary;
+        int n = 0;
+        in_board([&] { n = elements_in_face(f.face, m, out, 0, &boundary); });
+        EXPECT_EQ(n, c.total) << c.what;
+        EXPECT_EQ(boundary.iteration_count(), c.boundary) << c.what;
+        std::set<void *> seen;
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE(seen.insert(out[i]).second) << c.what << ": listed twice";
+        for (ATTRIB_SURFBACK *b : all_surfbacks(m))
+            EXPECT_FALSE(b->marked()) << c.what;
+        // Drawn: every triangle without a face, those of the face with one.
+        sketch_hooks hooks;
+        meshsurf const &s = static_cast<meshsurf const &>(f.surf->equation());
+        in_board([&] { sketch_mesh(s, nullptr, NULL_REF); });
+        int const all = moves;
+        EXPECT_EQ(all % 18, 0);
+        EXPECT_GT(all, 0);
+        moves = 0;
+        in_board([&] { sketch_mesh(s, f.face, NULL_REF); });
+        EXPECT_EQ(moves, all / 18 * c.total) << c.what;
+        for (ATTRIB_SURFBACK *b : all_surfbacks(m))
+            EXPECT_FALSE(b->marked()) << c.what << ": marks cleared";
+    }
+}
+
+}  // namespace
