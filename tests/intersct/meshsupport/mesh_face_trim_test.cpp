@@ -91,4 +91,99 @@ TEST_F(MeshFaceTrim, ElementsInFace) {
     }
 }
 
+int chain_length(ELEM *e) {
+    int n = 0;
+    for (; e && n < 1000; e = e->next())
+        ++n;
+    return n;
+}
+
+std::vector<piece_desc> centre_square(msh_sur *m) {
+    position const a(1, 1, 0), b(2, 1, 0), c(2, 2, 0), d(1, 2, 0);
+    // Each piece on the middle square's own triangle.
+    position const mid(1.5, 1.5, 0);
+    return {along_side(m, a, b, &mid), along_side(m, b, c, &mid), along_side(m, c, d, &mid),
+            along_side(m, d, a, &mid)};
+}
+
+TEST_F(MeshFaceTrim, NoTrimmingAlongFreeSides) {
+    mesh_face f;
+    tri3_msh_sur *m = nullptr;
+    in_board([&] {
+        m = grid_mesh(2, 0, 0);
+        f = make_mesh_face(m, {grid_boundary(m, 2, 0, 0)});
+    });
+    msh_sur *out = reinterpret_cast<msh_sur *>(m);
+    meshsurf *outs = reinterpret_cast<meshsurf *>(m);
+    in_board([&] {
+        out = trim_mesh_to_face(m, f.face);
+        outs = trim_mesh_to_face(const_cast<meshsurf &>(static_cast<meshsurf const &>(f.surf->equation())), f.face);
+    });
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(outs, nullptr);
+    EXPECT_EQ(chain_length(m->element()), 8);
+}
+
+// The middle square of the 3 × 3 grid, bounded along sides it shares with the others: its two
+// triangles are cut and copied into the new mesh, the copies next to each other and tied to
+// the boundary curves; the source keeps all its triangles.
+TEST_F(MeshFaceTrim, TrimmingToTheMiddleSquare) {
+    mesh_face f;
+    tri3_msh_sur *m = nullptr;
+    in_board([&] {
+        m = grid_mesh(3, 0, 0);
+        f = make_mesh_face(m, {centre_square(m)});
+    });
+    ELEM2D *lower = triangle_at(m, position(1, 1, 0), position(2, 1, 0), position(2, 2, 0));
+    msh_sur *out = nullptr;
+    in_board([&] { out = trim_mesh_to_face(m, f.face); });
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(chain_length(out->element()), 2);
+    EXPECT_EQ(chain_length(m->element()), 18);
+    std::set<ELEM *> copies;
+    for (ELEM *e = out->element(); e; e = e->next()) {
+        copies.insert(e);
+        EXPECT_NE(e, lower);
+    }
+    for (ELEM *e : copies) {
+        auto *t = static_cast<ELEM2D *>(e);
+        int inner = 0;
+        for (int k = 0; k < 3; ++k)
+            if (t->index_element(k)) {
+                EXPECT_TRUE(copies.count(t->index_element(k))) << "a copy's neighbour is the other copy";
+                ++inner;
+            }
+        EXPECT_EQ(inner, 1);
+        EXPECT_EQ(surfbacks(t).size(), 2u) << "two boundary pieces on each copy";
+    }
+    int nodes = 0;
+    for (P2NODE *p = out->node(); p && nodes < 100; p = p->next())
+        ++nodes;
+    EXPECT_EQ(nodes, 4);
+}
+
+// The middle square bounded the other way round on a reversed face: the same triangles cut out,
+// with v negated in the new mesh.
+TEST_F(MeshFaceTrim, AReversedFaceNegatesV) {
+    mesh_face f;
+    tri3_msh_sur *m = nullptr;
+    in_board([&] {
+        m = grid_mesh(3, 0, 0);
+        position const a(1, 1, 0), b(2, 1, 0), c(2, 2, 0), d(1, 2, 0), mid(1.5, 1.5, 0);
+        f = make_mesh_face(m, {{along_side(m, a, d, &mid), along_side(m, d, c, &mid), along_side(m, c, b, &mid),
+                                along_side(m, b, a, &mid)}},
+                           1);
+    });
+    msh_sur *out = nullptr;
+    in_board([&] { out = trim_mesh_to_face(m, f.face); });
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(chain_length(out->element()), 2);
+    int nodes = 0;
+    for (P2NODE *p = out->node(); p && nodes < 100; p = p->next(), ++nodes) {
+        EXPECT_NEAR(p->uv().u, p->coords().x(), 1e-12);
+        EXPECT_NEAR(p->uv().v, -p->coords().y(), 1e-12);
+    }
+    EXPECT_EQ(nodes, 4);
+}
+
 }  // namespace

@@ -181,9 +181,17 @@ inline tri3_msh_sur *grid_mesh(int n, double x0, double y0) {
 }
 
 // The piece from node a to node b along a side of the triangle of the mesh holding both.
-inline piece_desc along_side(msh_sur *mesh, position const &a, position const &b) {
+// Among the triangles holding it, the one whose centroid lies nearest to near when given.
+inline piece_desc along_side(msh_sur *mesh, position const &a, position const &b, position const *near = nullptr) {
     for (ELEM *e = mesh->element(); e; e = e->next()) {
         auto *t = static_cast<ELEM2D *>(e);
+        if (near) {
+            position const c = t->index_node(0)->coords() + ((t->index_node(1)->coords() - t->index_node(0)->coords()) +
+                                                             (t->index_node(2)->coords() - t->index_node(0)->coords())) /
+                                                                3.0;
+            if ((c - *near).len() > 0.5)
+                continue;
+        }
         for (int i = 0; i < 3; ++i) {
             position const p = t->index_node(i)->coords(), q = t->index_node((i + 1) % 3)->coords();
             if (((p - a).len() < 1e-12 && (q - b).len() < 1e-12) || ((p - b).len() < 1e-12 && (q - a).len() < 1e-12)) {
