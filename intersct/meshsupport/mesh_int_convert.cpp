@@ -1,5 +1,6 @@
 #include "intersct/meshsupport/mesh_int_convert.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
@@ -67,9 +68,27 @@ struct conversion {
     ATTRIB_INT *start = nullptr;
     ATTRIB_INT *consumed = nullptr;
     surf_surf_int *result = nullptr;  // freed here unless handed back
+    // The chain being built, until a composite curve takes it over.
+    ELEM1D *first = nullptr;
+    ELEM1D *last = nullptr;
 
     // The consumed pieces are lost with the conversion, also when an error unwinds.
     ~conversion() {
+        if (first) {
+            std::vector<ENTITY *> nodes;
+            for (ELEM1D *e = first; e;) {
+                for (P1NODE *n : {e->start(), e->end()})
+                    if (n && std::find(nodes.begin(), nodes.end(), n) == nodes.end())
+                        nodes.push_back(n);
+                ELEM1D *n = e == last ? nullptr : static_cast<ELEM1D *>(e->next());
+                e->set_next(nullptr);
+                e->set_previous(nullptr);
+                e->lose();
+                e = n;
+            }
+            for (ENTITY *n : nodes)
+                n->lose();
+        }
         while (result) {
             surf_surf_int *n = result->next;
             delete result;
@@ -380,7 +399,8 @@ surf_surf_int *convert_int_atts(ATTRIB_INT *ring, surface const &sf1, surface co
     c.start = coin_atts(remove_curveless_atts(ring));
     while (c.start) {
         ATTRIB_INT *lo = c.start, *hi = c.start;
-        ELEM1D *first = nullptr, *last = nullptr;
+        ELEM1D *&first = c.first, *&last = c.last;
+        first = last = nullptr;
         auto *rec = new surf_surf_int(nullptr, c.result, nullptr, nullptr);
         {
             surf_surf_int const *src = lo->ss_int();
@@ -485,13 +505,15 @@ surf_surf_int *convert_int_atts(ATTRIB_INT *ring, surface const &sf1, surface co
             last->set_next(first);
         }
         rec->int_curve = new compcurv(new com_cur(first));
-        double const t0 = first->start()->t(), t1 = last->end()->t();
+        ELEM1D *const chain_first = first, *const chain_last = last;
+        first = last = nullptr;
+        double const t0 = chain_first->start()->t(), t1 = chain_last->end()->t();
         if (tracing(20)) {
             obri_fprintf(debug_file_ptr, "New curve complete %f to %f\n", t0, t1);
-            for (ELEM1D *e = first;;) {
+            for (ELEM1D *e = chain_first;;) {
                 e->start()->coords().debug(debug_file_ptr);
                 obri_fprintf(debug_file_ptr, "\n");
-                if (e == last) {
+                if (e == chain_last) {
                     e->end()->coords().debug(debug_file_ptr);
                     obri_fprintf(debug_file_ptr, "\n");
                     break;
@@ -499,10 +521,10 @@ surf_surf_int *convert_int_atts(ATTRIB_INT *ring, surface const &sf1, surface co
                 e = static_cast<ELEM1D *>(e->next());
             }
         }
-        rec->start_term = find_or_make_term(c.result, first->start()->coords());
+        rec->start_term = find_or_make_term(c.result, chain_first->start()->coords());
         rec->start_term->add();
         rec->start_param = t0;
-        rec->end_term = find_or_make_term(c.result, last->end()->coords());
+        rec->end_term = find_or_make_term(c.result, chain_last->end()->coords());
         rec->end_term->add();
         rec->end_param = t1;
     }

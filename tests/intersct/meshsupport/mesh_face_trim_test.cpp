@@ -5,6 +5,7 @@
 
 #include "intersct/meshsupport/mesh_face_trim.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/top/topology_delete.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/meshhusk/mesh/large_ptr_array.h"
 #include "tests/intersct/crossings_fixture.h"
@@ -98,6 +99,12 @@ int chain_length(ELEM *e) {
     return n;
 }
 
+// The face first (its curves name the new mesh's triangles), then the new mesh.
+void release(mesh_face const &f, msh_sur *out) {
+    in_board([&] { delete_entity(f.body); });
+    in_board([&] { meshsurf const gone(out); });
+}
+
 std::vector<piece_desc> centre_square(msh_sur *m) {
     position const a(1, 1, 0), b(2, 1, 0), c(2, 2, 0), d(1, 2, 0);
     // Each piece on the middle square's own triangle.
@@ -160,6 +167,7 @@ TEST_F(MeshFaceTrim, TrimmingToTheMiddleSquare) {
     for (P2NODE *p = out->node(); p && nodes < 100; p = p->next())
         ++nodes;
     EXPECT_EQ(nodes, 4);
+    release(f, out);
 }
 
 // The middle square bounded the other way round on a reversed face: the same triangles cut out,
@@ -184,6 +192,7 @@ TEST_F(MeshFaceTrim, AReversedFaceNegatesV) {
         EXPECT_NEAR(p->uv().v, -p->coords().y(), 1e-12);
     }
     EXPECT_EQ(nodes, 4);
+    release(f, out);
 }
 
 }  // namespace
