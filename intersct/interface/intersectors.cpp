@@ -28,6 +28,8 @@
 #include "intersct/kerndata/ptinface/spline_loops.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernint/march/march_anchor.h"
+#include "intersct/meshsupport/mesh_props.h"
+#include "intersct/meshsupport/mesh_silhouettes.h"
 #include "intersct/kernint/extend/ext_exact.h"
 #include "intersct/kernint/extend/ext_rot.h"
 #include "intersct/kernint/extend/ext_spline.h"
@@ -135,7 +137,6 @@ void call_anchors() {
     make_torus_sil_anchor();
     int_cone_sphere_anchor();
     int_cone_cone_anchor();
-    attrib_int_anchor();
     cone_mass_anchor();
     cone_area_anchor();
     sphere_mass_anchor();
@@ -145,6 +146,9 @@ void call_anchors() {
     spline_mass_anchor();
     spline_area_anchor();
     int_torus_torus_anchor();
+    mesh_silhouettes_anchor();
+    mesh_props_anchor();
+    attrib_int_anchor();
 }
 }  // namespace
 

@@ -181,6 +181,9 @@ void ATTRIB_INT::negate() {
         int32_t const c = r->left_containment[i];
         r->left_containment[i] = r->right_containment[i];
         r->right_containment[i] = c;
+        int32_t const k = r->left_contact[i];
+        r->left_contact[i] = r->right_contact[i];
+        r->right_contact[i] = k;
     }
     // A curve's negation takes each parameter t to -t: the ends keep naming their points.
     double const p = r->start_param;

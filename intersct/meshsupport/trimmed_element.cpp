@@ -1,5 +1,6 @@
 #include "intersct/meshsupport/trimmed_element.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -407,6 +408,26 @@ bool on_face_edge(FACE *face, position const &point) {
 }  // namespace
 
 trimmed_element_loops last_trimmed_element_loops() { return last_loops; }
+
+int with_element_faces(ELEM2D *elem, std::function<void(FACE *)> const &use) {
+    if (elem == nullptr || !is_TRI3_ELEM(elem))
+        sys_error(UNKNOWN_ELEMENT);
+    std::vector<piece> pieces;
+    for (ATTRIB *a = find_attrib(elem, ATTRIB_MESH_TYPE, ATTRIB_SURFBACK_TYPE); a;
+         a = find_next_attrib(a, ATTRIB_MESH_TYPE, ATTRIB_SURFBACK_TYPE)) {
+        auto *back = static_cast<ATTRIB_SURFBACK *>(a);
+        if (back->marked() && back->user())
+            pieces.push_back(surfback_ends(back));
+    }
+    if (pieces.empty())
+        return 0;
+    logging_off_scope quiet;
+    element_faces made;
+    std::vector<FACE *> const faces = build_element_face(pieces, elem, made);
+    for (FACE *f : faces)
+        use(f);
+    return (int)faces.size();
+}
 
 point_face_containment point_in_trimmed_element(ELEM2D *elem, position const &point) {
     if (elem == nullptr || !is_TRI3_ELEM(elem))

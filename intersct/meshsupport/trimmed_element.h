@@ -13,10 +13,19 @@
 #include "kernel/kernutil/callback/point_face_containment.h"
 #include "kernel/kernutil/vector/position.h"
 
+#include <functional>
+
 class ELEM2D;
+class FACE;
 
 // UNKNOWN_ELEMENT for an element that is no triangle; unknown when no piece is marked.
 point_face_containment point_in_trimmed_element(ELEM2D *elem, position const &point);
+
+// The temporary planar faces bounded by the triangle's marked pieces, each handed to use; they
+// are freed before it returns, also when use raises. The number of faces: 0 when no piece is
+// marked (the whole triangle lies in the face) or the pieces bound nothing. UNKNOWN_ELEMENT for
+// an element that is no triangle.
+int with_element_faces(ELEM2D *elem, std::function<void(FACE *)> const &use);
 
 // How the last call built its loops: up to six segments a loop takes a slot of the call's
 // loop cache, one slot per segment count; a loop of more segments, or a second of one count,

@@ -49,7 +49,7 @@ surf_surf_int::surf_surf_int(curve *cur, surf_surf_int *nxt, surf_surf_term *sta
     : next(nxt), int_kind(int_normal), left_containment{surf_inside, surf_outside},
       right_containment{surf_outside, surf_inside}, split_params(nullptr), split_count(0), start_term(nullptr),
       start_param(0.0), end_term(nullptr), end_param(0.0), int_curve(nullptr), pcurve1(nullptr), pcurve2(nullptr),
-      aux_surface(nullptr), aux_left_sides{surf_unknown, surf_unknown} {
+      aux_surface(nullptr), aux_left_sides{surf_unknown, surf_unknown}, left_contact{0, 0}, right_contact{0, 0} {
     // The parameters come first, so that a raised BAD_ORDER leaves the terms' counts and the
     // curve with the caller.
     double t0 = cur && start ? cur->param(start->point) : 0.0;
@@ -83,7 +83,7 @@ surf_surf_int::surf_surf_int(position const &pt, surf_surf_int *nxt)
     : next(nxt), int_kind(int_normal), left_containment{surf_unknown, surf_unknown},
       right_containment{surf_unknown, surf_unknown}, split_params(nullptr), split_count(0), start_term(nullptr),
       start_param(0.0), end_term(nullptr), end_param(1.0), int_curve(nullptr), pcurve1(nullptr), pcurve2(nullptr),
-      aux_surface(nullptr), aux_left_sides{surf_unknown, surf_unknown} {
+      aux_surface(nullptr), aux_left_sides{surf_unknown, surf_unknown}, left_contact{0, 0}, right_contact{0, 0} {
     surf_surf_term *t = new surf_surf_term(pt);
     t->add();
     t->add();

@@ -63,6 +63,10 @@ public:
     pcurve *pcurve2;
     surface *aux_surface;               // owned, may be null
     int32_t aux_left_sides[2];          // set by whoever sets aux_surface
+    // Along a crease of a mesh: 0 when the containment beside it was decided from crossing
+    // directions, 1 for a tangent contact with the normals agreeing, 2 opposed.
+    int32_t left_contact[2];
+    int32_t right_contact[2];
 
     // The curve record; any of cur, start and end may be null. Raises BAD_ORDER when the end
     // comes before the start on a curve that is not periodic (before any term is used).

@@ -163,4 +163,63 @@ inline std::vector<ATTRIB_SURFBACK *> all_surfbacks(msh_sur *mesh) {
     return v;
 }
 
+// n × n unit squares from the corner (x0, y0) in z = 0, each split along its rising diagonal
+// into a lower right and an upper left triangle.
+inline tri3_msh_sur *grid_mesh(int n, double x0, double y0) {
+    std::vector<position> p;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            p.push_back(position(x0 + i, y0 + j, 0));
+    std::vector<int> t;
+    auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            int const a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            t.insert(t.end(), {a, b, c, a, c, d});
+        }
+    return flat_mesh(p, t);
+}
+
+// The piece from node a to node b along a side of the triangle of the mesh holding both.
+// Among the triangles holding it, the one whose centroid lies nearest to near when given.
+inline piece_desc along_side(msh_sur *mesh, position const &a, position const &b, position const *near = nullptr) {
+    for (ELEM *e = mesh->element(); e; e = e->next()) {
+        auto *t = static_cast<ELEM2D *>(e);
+        if (near) {
+            position const c = t->index_node(0)->coords() + ((t->index_node(1)->coords() - t->index_node(0)->coords()) +
+                                                             (t->index_node(2)->coords() - t->index_node(0)->coords())) /
+                                                                3.0;
+            if ((c - *near).len() > 0.5)
+                continue;
+        }
+        for (int i = 0; i < 3; ++i) {
+            position const p = t->index_node(i)->coords(), q = t->index_node((i + 1) % 3)->coords();
+            if (((p - a).len() < 1e-12 && (q - b).len() < 1e-12) || ((p - b).len() < 1e-12 && (q - a).len() < 1e-12)) {
+                piece_desc d{a, b, t};
+                d.start_at_node = d.end_at_node = true;
+                d.coincident = i;
+                return d;
+            }
+        }
+    }
+    return piece_desc{a, b, nullptr};
+}
+
+// The outer boundary of a grid mesh, anticlockwise along its free sides.
+inline std::vector<piece_desc> grid_boundary(msh_sur *mesh, int n, double x0, double y0) {
+    std::vector<position> ring;
+    for (int i = 0; i < n; ++i)
+        ring.push_back(position(x0 + i, y0, 0));
+    for (int j = 0; j < n; ++j)
+        ring.push_back(position(x0 + n, y0 + j, 0));
+    for (int i = n; i > 0; --i)
+        ring.push_back(position(x0 + i, y0 + n, 0));
+    for (int j = n; j > 0; --j)
+        ring.push_back(position(x0, y0 + j, 0));
+    std::vector<piece_desc> v;
+    for (size_t k = 0; k < ring.size(); ++k)
+        v.push_back(along_side(mesh, ring[k], ring[(k + 1) % ring.size()]));
+    return v;
+}
+
 }  // namespace mesh_faces
