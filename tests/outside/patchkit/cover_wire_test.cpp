@@ -69,12 +69,13 @@ BODY *polygon_wire(std::vector<position> const &pts) {
     return new BODY(w);
 }
 
-// A circle about z of the radius given: one closed edge on one vertex.
-BODY *circle_wire(double r) {
+// A circle about z of the radius given: one closed edge on one vertex, its coedge running
+// clockwise seen from +z when reversed.
+BODY *circle_wire(double r, int sense = 0) {
     VERTEX *v = vertex_at(position(r, 0, 0));
     EDGE *e = new EDGE(v, v, new ELLIPSE(position(0, 0, 0), unit_vector(0, 0, 1), vector(r, 0, 0), 1.0), 0);
     e->set_param_range(interval(0.0, 2 * pi));
-    COEDGE *c = new COEDGE(e, 0, nullptr, nullptr);
+    COEDGE *c = new COEDGE(e, sense, nullptr, nullptr);
     c->set_next(c);
     c->set_previous(c);
     WIRE *w = new WIRE(c, nullptr);
@@ -133,6 +134,8 @@ std::vector<cover_case> planar_cases() {
          position(1, 1.5, 0)},
         {"L-shaped hexagon", [=] { return polygon_wire(hexagon); }, unit_vector(0, 0, 1), 3.0, position(0.5, 0.5, 0)},
         {"circle of radius 2", [] { return circle_wire(2.0); }, unit_vector(0, 0, 1), 4 * pi, position(0, 0, 0)},
+        {"circle of radius 2 run clockwise", [] { return circle_wire(2.0, 1); }, unit_vector(0, 0, -1), 4 * pi,
+         position(0, 0, 0)},
         {"rectangle tilted by 30 degrees", [] { return polygon_wire(tilted(rectangle(true), tilt)); },
          unit_vector(0, -sin(tilt), cos(tilt)), 6.0, position(1, 1.5 * cos(tilt), 1.5 * sin(tilt))},
     };
@@ -188,10 +191,9 @@ TEST_F(CoverWire, PlanarWiresBecomeTheLoopOfAFaceOnTheirPlane) {
                 EXPECT_TRUE(face_left_of(c, k.inside));
             }
             EXPECT_NEAR(shoelace_area(face->loop(), pl.normal), k.area, 1e-5 * k.area);
-            if (find_facearea_function(s) != nullptr) {
-                double achieved = 0.0;
-                EXPECT_NEAR(face_area_prop(face, 0.0, achieved).area(), k.area, 1e-9);
-            }
+            ASSERT_NE(find_facearea_function(s), nullptr);
+            double achieved = 0.0;
+            EXPECT_NEAR(face_area_prop(face, 0.0, achieved).area(), k.area, 1e-9);
         });
     }
 }
@@ -221,12 +223,22 @@ TEST_F(CoverWire, WiresThatBoundNoPlanarRegionGiveNoFaceAndChangeNothing) {
              EXPECT_TRUE(api_make_wire(nullptr, 3, pts, b).ok());
              return b;
          }},
-        // The diagonals cross at (1, 1) without a vertex there.
+        // Two lobes of unequal area (so the signed area is not 0): the first and the third
+        // edges cross at (0.75, 0.75), where the wire has no vertex.
         {"figure of eight",
-         [] { return polygon_wire({position(0, 0, 0), position(2, 2, 0), position(2, 0, 0), position(0, 2, 0)}); }},
-        // A spike: the wire runs out along a line and straight back.
+         [] { return polygon_wire({position(0, 0, 0), position(3, 3, 0), position(3, 0, 0), position(0, 1, 0)}); }},
+        // The wire runs along y = 2 to x = 1 and straight back over itself to x = 3.
         {"wire folding back on itself",
-         [] { return polygon_wire({position(0, 0, 0), position(2, 0, 0), position(2, 2, 0), position(2, 1, 0)}); }},
+         [] {
+             return polygon_wire(
+                 {position(0, 0, 0), position(4, 0, 0), position(4, 2, 0), position(1, 2, 0), position(3, 2, 0)});
+         }},
+        // A wire whose end comes back to touch its own edge at (2, 0).
+        {"wire touching itself",
+         [] {
+             return polygon_wire({position(0, 0, 0), position(4, 0, 0), position(4, 2, 0), position(2, 0, 0),
+                                  position(0, 2, 0)});
+         }},
         {"degenerate: all on one line",
          [] { return polygon_wire({position(0, 0, 0), position(1, 0, 0), position(2, 0, 0)}); }},
     };

@@ -31,8 +31,8 @@ bool at(VERTEX const *v, position const &p) { return (vertex_pos(v) - p).len() <
 // that the truth does not come from the code under test.
 enum role { leaves_apex, arrives_at_apex, apex_point, elsewhere };
 
-role role_of(COEDGE const *c) {
-    bool const s = at(c->start(), apex), e = at(c->end(), apex);
+role role_of(COEDGE const *c, position const &top = apex) {
+    bool const s = at(c->start(), top), e = at(c->end(), top);
     if (s && e)
         return apex_point;
     return s ? leaves_apex : (e ? arrives_at_apex : elsewhere);
@@ -44,6 +44,7 @@ struct apex_case {
     bool on_cone;  // a true cone: a coedge starting at its apex answers 1
     bool reverse;
     int coedges;   // of all loops
+    position top = apex;
 };
 
 std::vector<apex_case> cases() {
@@ -62,6 +63,10 @@ std::vector<apex_case> cases() {
         {"half cone reversed", half_cone, true, true, 3},
         {"hollow half cone", hollow_half_cone, true, false, 3},
         {"full cone with its apex as a point loop", full_cone, true, false, 2},
+        // Base centre (1, 2, 3), axis along x: the apex lies 5 along the axis.
+        {"half cone placed elsewhere",
+         [=] { return make_cnface(position(1, 2, 3), unit_vector(1, 0, 0), vector(0, 2, 0), 1.0, s, k, 0.0, pi, 5.0); },
+         true, false, 3, position(6, 2, 3)},
         {"half cylinder", cylinder, false, false, 4},
         {"half cylinder reversed", cylinder, false, true, 4},
         {"block face", block_face, false, false, 4},
@@ -80,7 +85,7 @@ TEST_F(ApexCoedge, TrueExactlyForTheCoedgesLeavingAConesApex) {
             for (LOOP *l : loops(f)) {
                 for (COEDGE *c : ring(l)) {
                     ++seen;
-                    role const r = role_of(c);
+                    role const r = role_of(c, k.top);
                     bool const expected = k.on_cone && (r == leaves_apex || r == apex_point);
                     leaving += r == leaves_apex;
                     EXPECT_EQ(coedge_start_at_apex(c), expected ? 1 : 0) << "role " << r;
