@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kernel/geomhusk/wire_plane.h"
@@ -118,7 +119,8 @@ bool segments_meet(point2 a, point2 b, point2 c, point2 d, double tol) {
 }
 
 // Whether the closed polygon crosses or touches itself: segments apart in the ring meet, or
-// a segment turns straight back over the one before.
+// a segment turns straight back over the one before. The segments are swept in the order of
+// their lowest x, each met only with those whose x range reaches its own.
 bool self_crossing(std::vector<point2> const &q) {
     size_t const n = q.size();
     auto at = [&](size_t i) { return q[i % n]; };
@@ -128,10 +130,21 @@ bool self_crossing(std::vector<point2> const &q) {
         double const lu = hypot(ux, uy), lv = hypot(vx, vy);
         if (fabs(ux * vy - uy * vx) <= resnor * lu * lv && ux * vx + uy * vy < 0.0)
             return true;
-        for (size_t j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1)
-                continue;  // neighbours through the ring's start
-            if (segments_meet(a, b, at(j), at(j + 1), resabs))
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    auto low_x = [&](size_t i) { return fmin(at(i).x, at(i + 1).x); };
+    std::sort(order.begin(), order.end(), [&](size_t l, size_t r) { return low_x(l) < low_x(r); });
+    for (size_t k = 0; k < n; ++k) {
+        size_t const i = order[k];
+        double const high_x = fmax(at(i).x, at(i + 1).x) + resabs;
+        for (size_t m = k + 1; m < n && low_x(order[m]) <= high_x; ++m) {
+            size_t const j = order[m];
+            size_t const gap = i > j ? i - j : j - i;
+            if (gap == 1 || gap == n - 1)
+                continue;  // neighbours in the ring share their end
+            if (segments_meet(at(i), at(i + 1), at(j), at(j + 1), resabs))
                 return true;
         }
     }

@@ -134,8 +134,25 @@ std::vector<cover_case> planar_cases() {
          position(1, 1.5, 0)},
         {"L-shaped hexagon", [=] { return polygon_wire(hexagon); }, unit_vector(0, 0, 1), 3.0, position(0.5, 0.5, 0)},
         {"circle of radius 2", [] { return circle_wire(2.0); }, unit_vector(0, 0, 1), 4 * pi, position(0, 0, 0)},
+        // The coedge that closes a wire may own nothing yet.
+        {"rectangle whose closing coedge owns nothing",
+         [] {
+             BODY *b = polygon_wire(rectangle(true));
+             b->wire()->coedge()->previous()->set_wire(nullptr);
+             return b;
+         },
+         unit_vector(0, 0, 1), 6.0, position(1, 1.5, 0)},
         {"circle of radius 2 run clockwise", [] { return circle_wire(2.0, 1); }, unit_vector(0, 0, -1), 4 * pi,
          position(0, 0, 0)},
+        // Many short edges: n/2 r^2 sin(2 pi / n).
+        {"regular 100-gon of radius 2",
+         [] {
+             std::vector<position> p;
+             for (int i = 0; i < 100; ++i)
+                 p.push_back(position(2 * cos(2 * pi * i / 100), 2 * sin(2 * pi * i / 100), 0));
+             return polygon_wire(p);
+         },
+         unit_vector(0, 0, 1), 50 * 4 * sin(2 * pi / 100), position(0, 0, 0)},
         {"rectangle tilted by 30 degrees", [] { return polygon_wire(tilted(rectangle(true), tilt)); },
          unit_vector(0, -sin(tilt), cos(tilt)), 6.0, position(1, 1.5 * cos(tilt), 1.5 * sin(tilt))},
     };
