@@ -337,3 +337,24 @@ TEST_F(CoverWire, AGivenPlaneIsCoveredWithTheFaceFacingTheWiresWay) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace buildkit_test;
+
+// Nothing is registered by the start: covering works without it.
+class CoverWireUnstarted : public BuildkitTest {};
+
+TEST_F(CoverWireUnstarted, CoversBeforeAnyStart) {
+    ASSERT_EQ(covering_use_count(), 0);
+    trial([] {
+        BODY *body = circle_wire(1.0);
+        FACE *face = nullptr;
+        cover_wire(body->wire(), NULL_REF, face);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(body->wire(), nullptr);
+        EXPECT_NEAR(shoelace_area(face->loop(), unit_vector(0, 0, 1)), pi, 1e-5);
+    });
+}
+
+}  // namespace
