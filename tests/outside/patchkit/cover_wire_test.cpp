@@ -70,11 +70,13 @@ BODY *polygon_wire(std::vector<position> const &pts) {
 }
 
 // A circle about z of the radius given: one closed edge on one vertex, its coedge running
-// clockwise seen from +z when reversed.
-BODY *circle_wire(double r, int sense = 0) {
+// clockwise seen from +z when reversed; an edge running against its curve has the curve's
+// parameters negated.
+BODY *circle_wire(double r, int sense = 0, int edge_sense = 0) {
     VERTEX *v = vertex_at(position(r, 0, 0));
-    EDGE *e = new EDGE(v, v, new ELLIPSE(position(0, 0, 0), unit_vector(0, 0, 1), vector(r, 0, 0), 1.0), 0);
-    e->set_param_range(interval(0.0, 2 * pi));
+    EDGE *e =
+        new EDGE(v, v, new ELLIPSE(position(0, 0, 0), unit_vector(0, 0, 1), vector(r, 0, 0), 1.0), edge_sense);
+    EXPECT_TRUE(e->set_param_range(edge_sense ? interval(-2 * pi, 0.0) : interval(0.0, 2 * pi)));
     COEDGE *c = new COEDGE(e, sense, nullptr, nullptr);
     c->set_next(c);
     c->set_previous(c);
@@ -144,6 +146,10 @@ std::vector<cover_case> planar_cases() {
          unit_vector(0, 0, 1), 6.0, position(1, 1.5, 0)},
         {"circle of radius 2 run clockwise", [] { return circle_wire(2.0, 1); }, unit_vector(0, 0, -1), 4 * pi,
          position(0, 0, 0)},
+        {"circle of radius 2 on an edge against its curve", [] { return circle_wire(2.0, 0, 1); },
+         unit_vector(0, 0, -1), 4 * pi, position(0, 0, 0)},
+        {"circle of radius 2 run back along an edge against its curve", [] { return circle_wire(2.0, 1, 1); },
+         unit_vector(0, 0, 1), 4 * pi, position(0, 0, 0)},
         // Many short edges: n/2 r^2 sin(2 pi / n).
         {"regular 100-gon of radius 2",
          [] {
@@ -255,6 +261,14 @@ TEST_F(CoverWire, WiresThatBoundNoPlanarRegionGiveNoFaceAndChangeNothing) {
          [] {
              return polygon_wire({position(0, 0, 0), position(4, 0, 0), position(4, 2, 0), position(2, 0, 0),
                                   position(0, 2, 0)});
+         }},
+        // One coedge turned round without relinking: it no longer starts where the one before
+        // it ends.
+        {"ring whose coedges disagree in sense",
+         [] {
+             BODY *b = polygon_wire(rectangle(true));
+             b->wire()->coedge()->next()->set_sense(1);
+             return b;
          }},
         {"degenerate: all on one line",
          [] { return polygon_wire({position(0, 0, 0), position(1, 0, 0), position(2, 0, 0)}); }},
