@@ -1,5 +1,5 @@
 #pragma once
-// The mesh of a face on a curved surface (cone, sphere, torus): rows of points along parameter
+// The mesh of a face on a curved surface (cone, sphere, torus, spline): rows of points along parameter
 // lines, from boundary to boundary, joined strip by strip. A boundary row is a loop's own
 // faceted points (shared with the neighbouring face); the rows between are spaced so that the
 // chord stays within the tolerance and the normal turns by at most the angle between

@@ -25,6 +25,7 @@
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "outside/tesskit/curved_face.h"
 #include "outside/tesskit/face_mesh.h"
 #include "outside/tesskit/face_mesh_attrib.h"
@@ -159,7 +160,8 @@ std::vector<position> facet_edge(EDGE const *e, tolerance const &tol) {
 }
 
 bool curved(surface const &s) {
-    return dynamic_cast<cone const *>(&s) || dynamic_cast<sphere const *>(&s) || dynamic_cast<torus const *>(&s);
+    return dynamic_cast<cone const *>(&s) || dynamic_cast<sphere const *>(&s) || dynamic_cast<torus const *>(&s) ||
+           dynamic_cast<spline const *>(&s);
 }
 
 // The state of one FacetEntity call: the tolerances of the bodies met and each edge's points.

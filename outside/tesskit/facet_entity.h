@@ -1,7 +1,7 @@
 #pragma once
 // Faceting entities: FacetEntity gives every face below a body, lump, shell or face a mesh,
 // kept on the face through its mesh attribute (an ordinary recorded change). Faces on planes,
-// cones, spheres and tori are faceted here (curved_face.h says which layouts of curved faces);
+// cones, spheres, tori and splines are faceted here (curved_face.h says which layouts of curved faces);
 // a face of a mesh surface, of a surface this faceter does not facet yet, or of a layout it
 // does not handle gets no mesh and raises nothing.
 //

@@ -8,7 +8,9 @@
 #include <string>
 #include <tuple>
 
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "outside/nurbkit/bs3_surface.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/buildkit/buildkit.h"
 #include "tests/outside/tesskit/tesskit_test_support.h"
@@ -31,6 +33,44 @@ struct curved_case {
     bool apex = false;
     position apex_at = position(0, 0, 0);
 };
+
+// The block's top face, 2 by 2 at z = 2, as a bilinear spline.
+spline block_top_spline() {
+    position P[4] = {position(0, 0, 2), position(0, 2, 2), position(2, 0, 2), position(2, 2, 2)};
+    double kn[4] = {0, 0, 1, 1};
+    return spline(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-9, 4, kn, 4, kn, 1e-10));
+}
+
+// A biquadratic dome through three arched sections.
+spline dome_spline() {
+    position P[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            P[i * 3 + j] = position(2.0 * i, 2.0 * j, (i == 1 ? 1.5 : 0.0) + (j == 1 ? 1.5 : 0.0));
+    double kn[6] = {0, 0, 0, 1, 1, 1};
+    return spline(bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 2, 0, 0, 0, 3, P, nullptr, 1e-9, 6, kn, 6, kn, 1e-10));
+}
+
+// The area of a spline over its range by Gauss-Legendre quadrature, 5 points on 16 by 16 cells.
+double spline_area(spline const &s) {
+    double const x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
+    double const w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                         0.2369268850561891};
+    interval ru = s.param_range_u(), rv = s.param_range_v();
+    int const n = 16;
+    double hu = (ru.end_pt() - ru.start_pt()) / n, hv = (rv.end_pt() - rv.start_pt()) / n, sum = 0;
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            for (int i = 0; i < 5; ++i)
+                for (int j = 0; j < 5; ++j) {
+                    par_pos uv(ru.start_pt() + hu * (a + 0.5 + 0.5 * x[i]), rv.start_pt() + hv * (b + 0.5 + 0.5 * x[j]));
+                    position p;
+                    vector d[2];
+                    s.eval(uv, p, d, nullptr);
+                    sum += w[i] * w[j] * (d[0] * d[1]).len() * 0.25 * hu * hv;
+                }
+    return sum;
+}
 
 double const slant_frustum = sqrt(9.0 + 1.0), slant_apex = sqrt(9.0 + 4.0);
 
@@ -66,6 +106,9 @@ std::vector<curved_case> const &cases() {
         {"half sphere pole to pole",
          [] { return body_of_face(make_spface(position(0, 0, 0), 10, x_axis, z_axis, -pi / 2, pi / 2, 0, pi)); },
          200 * pi, 10, false},
+        {"spline block top", [] { return body_of_face(make_face_spline(block_top_spline())); }, 4.0, 1e6, false},
+        {"spline dome", [] { return body_of_face(make_face_spline(dome_spline())); }, spline_area(dome_spline()), 1.0,
+         false},
     };
     return table;
 }
@@ -222,7 +265,10 @@ TEST_F(CurvedFaces, AreasMatchTheClosedFormsAndConverge) {
             double e2 = fabs(curved_area(build(c, reversed, 0.001).body) - c.area);
             // A depth of at most the tolerance under a radius ρ loses at most 2 tol / ρ of the area.
             EXPECT_LE(e1, c.area * 4 * 0.01 / c.min_radius);
-            EXPECT_LE(e2 * 4, e1);
+            // (A flat spline is exact at every tolerance.)
+            if (e1 > 1e-9) {
+                EXPECT_LE(e2 * 4, e1);
+            }
         }
 }
 
