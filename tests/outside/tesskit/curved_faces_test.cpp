@@ -357,3 +357,48 @@ TEST_F(CurvedFaces, WholeSphereReadsAsTheDriversReadIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tesskit_test;
+
+class CurvedFaceLayouts : public TesskitTest {};
+
+// With incremental faceting a curved face whose surface and boundary are unchanged keeps its
+// mesh object.
+TEST_F(CurvedFaceLayouts, CurrentCurvedFacesKeepTheirMeshes) {
+    BODY *body = nullptr;
+    in_board([&] {
+        body = obri_test::make_cone_body(2, 0, 3).body;
+        FacetEntity(body, 0);
+    });
+    std::vector<INDEXED_MESH *> before;
+    for (FACE *f : faces_of(body)) {
+        ASSERT_NE(GetMesh(f), nullptr);
+        before.push_back(GetMesh(f));
+    }
+    in_board([&] { FacetEntity(body, 1); });
+    size_t k = 0;
+    for (FACE *f : faces_of(body))
+        EXPECT_EQ(GetMesh(f), before[k++]);
+}
+
+// A cylinder face bounded by one circle runs without end: it gets no mesh and raises nothing.
+TEST_F(CurvedFaceLayouts, AFaceWithoutEndGetsNoMesh) {
+    BODY *body = nullptr;
+    in_board([&] {
+        obri_test::round_body b = obri_test::make_cylinder_body(2, 5);
+        LOOP *first = b.side->loop();
+        first->set_next(nullptr);
+        body = b.body;
+        FacetEntity(body, 0);
+    });
+    for (FACE *f : faces_of(body))
+        if (dynamic_cast<plane const *>(&f->geometry()->equation()) == nullptr) {
+            EXPECT_EQ(GetMesh(f), nullptr);
+        } else {
+            EXPECT_NE(GetMesh(f), nullptr);
+        }
+}
+
+}  // namespace
