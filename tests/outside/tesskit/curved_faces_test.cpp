@@ -41,7 +41,7 @@ spline block_top_spline() {
     return spline(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-9, 4, kn, 4, kn, 1e-10));
 }
 
-// A biquadratic dome through three arched sections.
+// A biquadratic dome over three arched rows of control points.
 spline dome_spline() {
     position P[9];
     for (int i = 0; i < 3; ++i)
