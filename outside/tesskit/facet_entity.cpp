@@ -22,6 +22,11 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/meshhusk/entity/meshsurf_ent.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "outside/tesskit/curved_face.h"
 #include "outside/tesskit/face_mesh.h"
 #include "outside/tesskit/face_mesh_attrib.h"
 #include "outside/tesskit/region_triangulate.h"
@@ -154,6 +159,11 @@ std::vector<position> facet_edge(EDGE const *e, tolerance const &tol) {
     return points;
 }
 
+bool curved(surface const &s) {
+    return dynamic_cast<cone const *>(&s) || dynamic_cast<sphere const *>(&s) || dynamic_cast<torus const *>(&s) ||
+           dynamic_cast<spline const *>(&s);
+}
+
 // The state of one FacetEntity call: the tolerances of the bodies met and each edge's points.
 class facet_call {
     std::unordered_map<ENTITY const *, tolerance> tolerances_;
@@ -170,6 +180,13 @@ class facet_call {
     }
 
     static void add_face_box(FACE const *f, box &b, bool &any) {
+        // A face without loops covers its whole surface.
+        if (f->loop() == nullptr && f->geometry() && !is_null_ref(f->geometry()->equation())) {
+            surface const &s = f->geometry()->equation();
+            par_box r = s.param_range();
+            if (r.u_range().finite() && r.v_range().finite())
+                widen(b, any, s.bound(r));
+        }
         for (LOOP *l = f->loop(); l; l = l->next()) {
             COEDGE *c0 = l->start();
             COEDGE *c = c0;
@@ -223,7 +240,27 @@ public:
         auto it = edges_.find(e);
         if (it != edges_.end())
             return it->second;
-        return edges_.emplace(e, facet_edge(e, tol)).first->second;
+        return edges_.emplace(e, facet_edge(e, on_curved_face(e) ? finer(tol) : tol)).first->second;
+    }
+
+    // The triangles beside an edge of a curved face reach from its chords into the surface:
+    // the edge keeps half the chord and half the angle, as the face's rows do.
+    static tolerance finer(tolerance const &t) { return tolerance{0.5 * t.chord, 0.5 * t.angle}; }
+
+    static bool on_curved_face(EDGE const *e) {
+        COEDGE *c0 = e->coedge();
+        COEDGE *c = c0;
+        for (int n = 0; c && n < max_ring; ++n) {
+            LOOP *l = c->loop();
+            FACE *f = l ? l->face() : nullptr;
+            SURFACE *se = f ? f->geometry() : nullptr;
+            if (se && !is_MESHSURF(se) && !is_null_ref(se->equation()) && curved(se->equation()))
+                return true;
+            c = c->partner();
+            if (c == c0)
+                break;
+        }
+        return false;
     }
 };
 
@@ -261,14 +298,67 @@ face_source source_of(FACE const *face, tolerance const &tol) {
     return s;
 }
 
-// The mesh of a planar face; null for a face this faceter leaves alone.
+// Whether the faceter makes meshes for faces on this surface.
+bool facetable(SURFACE const *se) {
+    if (se == nullptr || is_MESHSURF(se) || is_null_ref(se->equation()))
+        return false;
+    return dynamic_cast<plane const *>(&se->equation()) || curved(se->equation());
+}
+
+// A loop of one coedge on an edge without curve from a vertex to itself: one point (an apex).
+bool point_loop(LOOP const *l, position &p) {
+    COEDGE *c = l->start();
+    if (c == nullptr || c->next() != c || c->edge() == nullptr)
+        return false;
+    EDGE const *e = c->edge();
+    if (e->geometry() != nullptr || e->start() != e->end() || e->start() == nullptr ||
+        is_null_ref(e->start_pos()))
+        return false;
+    p = e->start_pos();
+    return true;
+}
+
+INDEXED_MESH *facet_curved_face(FACE const *face, surface const &s, facet_call &call) {
+    tolerance const tol = call.tolerance_of(face);
+    face_source const source = source_of(face, tol);
+    std::vector<curved_loop> loops;
+    for (LOOP *l = face->loop(); l; l = l->next()) {
+        curved_loop cl;
+        position p;
+        if (point_loop(l, p)) {
+            cl.points.push_back(p);
+            cl.point = true;
+            loops.push_back(cl);
+            continue;
+        }
+        COEDGE *c0 = l->start();
+        COEDGE *c = c0;
+        for (int n = 0; c && n < max_ring; ++n) {
+            if (c->edge() == nullptr) {
+                sys_error(TESS_NO_EDGE_GEOMETRY);
+                return nullptr;
+            }
+            std::vector<position> const &pts = call.edge_points(c->edge(), tol);
+            size_t const m = pts.size();
+            for (size_t k = 0; k + 1 < m; ++k)
+                cl.points.push_back(c->sense() ? pts[m - 1 - k] : pts[k]);
+            c = c->next();
+            if (c == c0)
+                break;
+        }
+        loops.push_back(cl);
+    }
+    return mesh_curved_face(s, face->sense() != 0, loops, tol.chord, tol.angle, source);
+}
+
+// The mesh of a face; null for a face this faceter leaves alone.
 INDEXED_MESH *facet_face(FACE const *face, facet_call &call) {
     SURFACE *se = face->geometry();
-    if (se == nullptr || is_MESHSURF(se) || is_null_ref(se->equation()))
+    if (!facetable(se))
         return nullptr;
+    if (curved(se->equation()))
+        return facet_curved_face(face, se->equation(), call);
     plane const *pl = dynamic_cast<plane const *>(&se->equation());
-    if (pl == nullptr)
-        return nullptr;
     tolerance const tol = call.tolerance_of(face);
     face_source const source = source_of(face, tol);
     unit_vector const outward = face->sense() ? -pl->normal : pl->normal;
@@ -322,8 +412,7 @@ bool current(FACE const *face, facet_call &call) {
     face_mesh const *m = a ? dynamic_cast<face_mesh const *>(a->mesh()) : nullptr;
     if (m == nullptr)
         return false;
-    SURFACE *se = face->geometry();
-    if (se == nullptr || is_null_ref(se->equation()) || dynamic_cast<plane const *>(&se->equation()) == nullptr)
+    if (!facetable(face->geometry()))
         return false;
     return m->source() == source_of(face, call.tolerance_of(face));
 }

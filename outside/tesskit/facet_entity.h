@@ -1,8 +1,9 @@
 #pragma once
 // Faceting entities: FacetEntity gives every face below a body, lump, shell or face a mesh,
-// kept on the face through its mesh attribute (an ordinary recorded change). Planar faces are
-// faceted here; a face of a mesh surface, or of a surface this faceter does not facet yet, gets
-// no mesh and raises nothing.
+// kept on the face through its mesh attribute (an ordinary recorded change). Faces on planes,
+// cones, spheres, tori and splines are faceted here (curved_face.h says which layouts of curved faces);
+// a face of a mesh surface, of a surface this faceter does not facet yet, or of a layout it
+// does not handle gets no mesh and raises nothing.
 //
 // A mesh lies within the chord tolerance of the face's boundary and surface, max(0.001 × the
 // diagonal of the owning body's box, 10 × resabs), with normals within 15° between neighbours.

@@ -1,0 +1,48 @@
+// Faceting a whole sphere of radius 10 at chord tolerance 0.01 with FacetEntity, the body built
+// afresh each time (as the peer's row builds its shape); the triangle count is a counter.
+
+#include <benchmark/benchmark.h>
+
+#include "intersct/crossings.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/zk_husk/api/api_option.h"
+#include "outside/tesskit/tesskit.h"
+#include "tests/support/round_bodies.h"
+
+namespace {
+
+void BM_FacetSphere(benchmark::State &state) {
+    set_facet_tolerance_override(0.01, 0);
+    long long triangles = 0;
+    for (auto _ : state) {
+        API_NOP_BEGIN
+            obri_test::round_body b = obri_test::make_sphere_body(10);
+            FacetEntity(b.body, 0);
+            INDEXED_MESH *m = GetMesh(b.side);
+            triangles = m ? m->get_num_polygon() : 0;
+        API_NOP_END
+    }
+    state.counters["triangles"] = (double)triangles;
+    set_facet_tolerance_override(0, 0);
+}
+BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    api_start_modeller(0);
+    api_initialize_kernel();
+    initialize_intersectors();
+    initialize_faceter();
+    api_set_int_option("logging", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    terminate_faceter();
+    terminate_intersectors();
+    api_terminate_kernel();
+    return 0;
+}

@@ -1,0 +1,404 @@
+// Curved faces (cones, spheres, tori): every mesh checked against the surface itself and the
+// faces' closed-form areas, for one table of faces, each also reversed.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "outside/nurbkit/bs3_surface.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/buildkit/buildkit.h"
+#include "tests/outside/tesskit/tesskit_test_support.h"
+#include "tests/support/round_bodies.h"
+
+namespace {
+
+using namespace tesskit_test;
+
+BODY *body_of_face(FACE *f) { return new BODY(new LUMP(new SHELL(f, nullptr, nullptr), nullptr)); }
+
+struct curved_case {
+    char const *name;
+    std::function<BODY *()> build;
+    // The curved face's exact area, the smallest radius of curvature on it, whether the body is
+    // closed, and the apex (a point with no normal) when it has one.
+    double area;
+    double min_radius;
+    bool closed;
+    bool apex = false;
+    position apex_at = position(0, 0, 0);
+};
+
+// The block's top face, 2 by 2 at z = 2, as a bilinear spline.
+spline block_top_spline() {
+    position P[4] = {position(0, 0, 2), position(0, 2, 2), position(2, 0, 2), position(2, 2, 2)};
+    double kn[4] = {0, 0, 1, 1};
+    return spline(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-9, 4, kn, 4, kn, 1e-10));
+}
+
+// A biquadratic dome over three arched rows of control points.
+spline dome_spline() {
+    position P[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            P[i * 3 + j] = position(2.0 * i, 2.0 * j, (i == 1 ? 1.5 : 0.0) + (j == 1 ? 1.5 : 0.0));
+    double kn[6] = {0, 0, 0, 1, 1, 1};
+    return spline(bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 2, 0, 0, 0, 3, P, nullptr, 1e-9, 6, kn, 6, kn, 1e-10));
+}
+
+// The area of a spline over its range by Gauss-Legendre quadrature, 5 points on 16 by 16 cells.
+double spline_area(spline const &s) {
+    double const x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
+    double const w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                         0.2369268850561891};
+    interval ru = s.param_range_u(), rv = s.param_range_v();
+    int const n = 16;
+    double hu = (ru.end_pt() - ru.start_pt()) / n, hv = (rv.end_pt() - rv.start_pt()) / n, sum = 0;
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            for (int i = 0; i < 5; ++i)
+                for (int j = 0; j < 5; ++j) {
+                    par_pos uv(ru.start_pt() + hu * (a + 0.5 + 0.5 * x[i]), rv.start_pt() + hv * (b + 0.5 + 0.5 * x[j]));
+                    position p;
+                    vector d[2];
+                    s.eval(uv, p, d, nullptr);
+                    sum += w[i] * w[j] * (d[0] * d[1]).len() * 0.25 * hu * hv;
+                }
+    return sum;
+}
+
+double const slant_frustum = sqrt(9.0 + 1.0), slant_apex = sqrt(9.0 + 4.0);
+
+std::vector<curved_case> const &cases() {
+    static std::vector<curved_case> const table = {
+        {"sphere of radius 10", [] { return obri_test::make_sphere_body(10).body; }, 400 * pi, 10, true},
+        {"cylinder body r 2 h 5", [] { return obri_test::make_cylinder_body(2, 5).body; }, 2 * pi * 2 * 5, 2, true},
+        {"half cylinder",
+         [] {
+             return body_of_face(make_cnface(position(0, 0, 0), z_axis, vector(2, 0, 0), 1, 0, 1, 0, pi, 5));
+         },
+         pi * 2 * 5, 2, false},
+        {"cone frustum body", [] { return obri_test::make_cone_body(2, 1, 3).body; }, pi * 3 * slant_frustum, 1,
+         true},
+        {"apex cone body", [] { return obri_test::make_cone_body(2, 0, 3).body; }, pi * 2 * slant_apex, 0.2, true,
+         true, position(0, 0, 3)},
+        {"torus R 3 r 1", [] { return obri_test::make_torus_body(3, 1).body; }, 4 * pi * pi * 3, 1, true},
+        {"quarter torus round the axis",
+         [] {
+             return body_of_face(
+                 make_trface(position(0, 0, 0), z_axis, 3, 1, position(4, 0, 0), 0, 2 * pi, 0, pi / 2));
+         },
+         pi * pi * 3, 1, false},
+        {"torus patch",
+         [] {
+             return body_of_face(
+                 make_trface(position(0, 0, 0), z_axis, 3, 1, position(4, 0, 0), 0, pi / 2, 0, pi / 2));
+         },
+         (pi / 2) * (3 * pi / 2 + 1), 1, false},
+        {"hemisphere to the pole",
+         [] { return body_of_face(make_spface(position(0, 0, 0), 10, x_axis, z_axis, 0, pi / 2, 0, 2 * pi)); },
+         200 * pi, 10, false},
+        {"half sphere pole to pole",
+         [] { return body_of_face(make_spface(position(0, 0, 0), 10, x_axis, z_axis, -pi / 2, pi / 2, 0, pi)); },
+         200 * pi, 10, false},
+        {"spline block top", [] { return body_of_face(make_face_spline(block_top_spline())); }, 4.0, 1e6, false},
+        {"spline dome", [] { return body_of_face(make_face_spline(dome_spline())); }, spline_area(dome_spline()), 1.0,
+         false},
+    };
+    return table;
+}
+
+struct built {
+    BODY *body;
+    double tol;
+};
+
+// Builds the case (reversed when asked) and facets it at the override tolerance (0: the
+// default).
+built build(curved_case const &c, bool reversed, double chord = 0) {
+    built b{nullptr, 0};
+    set_facet_tolerance_override(chord, 0);
+    in_board([&] {
+        b.body = c.build();
+        if (reversed)
+            zk_reverse_body(b.body);
+        FacetEntity(b.body, 0);
+    });
+    set_facet_tolerance_override(0, 0);
+    return b;
+}
+
+bool is_curved(FACE *f) { return dynamic_cast<plane const *>(&f->geometry()->equation()) == nullptr; }
+
+double tri_area(INDEXED_MESH const *m, int i) {
+    position a = corner(m, i, 0), b = corner(m, i, 1), c = corner(m, i, 2);
+    return 0.5 * ((b - a) * (c - a)).len();
+}
+
+par_pos uv_centroid(INDEXED_MESH const *m, int i) {
+    indexed_polygon const *p = m->get_polygon(i);
+    double u = 0, v = 0;
+    for (int j = 0; j < 3; ++j) {
+        u += p->get_vertex(j)->get_uv().u;
+        v += p->get_vertex(j)->get_uv().v;
+    }
+    return par_pos(u / 3, v / 3);
+}
+
+unit_vector outward(FACE *f, par_pos const &uv) {
+    unit_vector n = f->geometry()->equation().eval_normal(uv);
+    return f->sense() ? -n : n;
+}
+
+class CurvedFaces : public TesskitTest {
+protected:
+    void SetUp() override {
+        TesskitTest::SetUp();
+        ASSERT_TRUE(initialize_constructors());
+    }
+    void TearDown() override {
+        EXPECT_TRUE(terminate_constructors());
+        TesskitTest::TearDown();
+    }
+};
+
+// Vertices on the surface, triangles within the chord tolerance and the normal angle, unit
+// outward normals (zero at an apex only) and anticlockwise winding about the outward normal.
+TEST_F(CurvedFaces, MeshesLieOnTheirSurfacesWithinTheTolerance) {
+    for (curved_case const &c : cases())
+        for (bool reversed : {false, true})
+            for (double chord : {0.0, 0.01, 0.001}) {
+                SCOPED_TRACE(std::string(c.name) + (reversed ? " reversed" : "") + " chord " +
+                             std::to_string(chord));
+                built b = build(c, reversed, chord);
+                for (FACE *f : faces_of(b.body)) {
+                    if (!is_curved(f))
+                        continue;
+                    INDEXED_MESH const *m = GetMesh(f);
+                    ASSERT_NE(m, nullptr);
+                    ASSERT_GT(m->get_num_polygon(), 0);
+                    surface const &s = f->geometry()->equation();
+                    double tol = chord;
+                    if (tol == 0) {
+                        box bb = s.bound(s.param_range());
+                        (void)bb;
+                    }
+                    int bad_pos = 0, bad_normal = 0, zero_normals = 0;
+                    for (int i = 0; i < m->get_num_vertex(); ++i) {
+                        polygon_vertex const *v = m->get_vertex(i);
+                        position foot;
+                        s.point_perp(v->get_position(), foot);
+                        if ((foot - v->get_position()).len() > resabs ||
+                            (s.eval_position(v->get_uv()) - v->get_position()).len() > resabs)
+                            ++bad_pos;
+                        vector n = v->get_normal();
+                        if (n.len() == 0.0) {
+                            ++zero_normals;
+                            EXPECT_TRUE(c.apex);
+                            EXPECT_LT((v->get_position() - c.apex_at).len(), resabs);
+                            continue;
+                        }
+                        if (fabs(n.len() - 1) > 1e-9 || (n - outward(f, v->get_uv())).len() > 1e-6)
+                            ++bad_normal;
+                    }
+                    EXPECT_EQ(bad_pos, 0);
+                    EXPECT_EQ(bad_normal, 0);
+                    if (c.apex) {
+                        EXPECT_GT(zero_normals, 0);
+                    }
+                    int bad_chord = 0, bad_turn = 0, bad_wind = 0;
+                    double worst = 0;
+                    for (int i = 0; i < m->get_num_polygon(); ++i) {
+                        indexed_polygon const *p = m->get_polygon(i);
+                        ASSERT_EQ(p->num_vertex(), 3);
+                        position a = corner(m, i, 0), bb = corner(m, i, 1), cc = corner(m, i, 2);
+                        position centroid((a.x() + bb.x() + cc.x()) / 3, (a.y() + bb.y() + cc.y()) / 3,
+                                          (a.z() + bb.z() + cc.z()) / 3);
+                        par_pos uc = uv_centroid(m, i);
+                        double d = (s.eval_position(uc) - centroid).len();
+                        worst = std::max(worst, d);
+                        if (chord > 0 && d > chord)
+                            ++bad_chord;
+                        if (((bb - a) * (cc - a)) % outward(f, uc) <= 0)
+                            ++bad_wind;
+                        for (int j = 0; j < 3; ++j) {
+                            vector n1 = p->get_vertex(j)->get_normal(), n2 = p->get_vertex((j + 1) % 3)->get_normal();
+                            if (n1.len() == 0 || n2.len() == 0)
+                                continue;
+                            if (acos(std::clamp(n1 % n2, -1.0, 1.0)) > 15.0 * pi / 180 + 1e-9)
+                                ++bad_turn;
+                        }
+                    }
+                    EXPECT_EQ(bad_chord, 0) << "worst " << worst;
+                    EXPECT_EQ(bad_turn, 0);
+                    EXPECT_EQ(bad_wind, 0);
+                }
+            }
+}
+
+double curved_area(BODY *b) {
+    double sum = 0;
+    for (FACE *f : faces_of(b)) {
+        if (!is_curved(f))
+            continue;
+        INDEXED_MESH const *m = GetMesh(f);
+        if (m == nullptr)
+            return -1;
+        for (int i = 0; i < m->get_num_polygon(); ++i)
+            sum += tri_area(m, i);
+    }
+    return sum;
+}
+
+// The mesh's area comes within the tolerance's bound of the surface's and converges as the
+// tolerance falls.
+TEST_F(CurvedFaces, AreasMatchTheClosedFormsAndConverge) {
+    for (curved_case const &c : cases())
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? " reversed" : ""));
+            double e1 = fabs(curved_area(build(c, reversed, 0.01).body) - c.area);
+            double e2 = fabs(curved_area(build(c, reversed, 0.001).body) - c.area);
+            // A depth of at most the tolerance under a radius ρ loses at most 2 tol / ρ of the area.
+            EXPECT_LE(e1, c.area * 4 * 0.01 / c.min_radius);
+            // (A flat spline is exact at every tolerance.)
+            if (e1 > 1e-9) {
+                EXPECT_LE(e2 * 4, e1);
+            }
+        }
+}
+
+using edge_key = std::tuple<double, double, double, double, double, double>;
+
+edge_key key_of(position const &a, position const &b) { return {a.x(), a.y(), a.z(), b.x(), b.y(), b.z()}; }
+
+// Closed bodies: every mesh side (by its end positions) appears twice, once each way, across
+// all the body's face meshes: along body edges, seams and poles alike.
+TEST_F(CurvedFaces, ClosedBodiesAreWatertight) {
+    for (curved_case const &c : cases()) {
+        if (!c.closed)
+            continue;
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? " reversed" : ""));
+            built b = build(c, reversed);
+            std::map<edge_key, int> sides;
+            for (FACE *f : faces_of(b.body)) {
+                INDEXED_MESH const *m = GetMesh(f);
+                ASSERT_NE(m, nullptr);
+                for (int i = 0; i < m->get_num_polygon(); ++i) {
+                    int const n = m->get_polygon(i)->num_vertex();
+                    for (int j = 0; j < n; ++j)
+                        ++sides[key_of(corner(m, i, j), corner(m, i, (j + 1) % n))];
+                }
+            }
+            int unmatched = 0, doubled = 0;
+            for (auto const &[k, count] : sides) {
+                auto [ax, ay, az, bx, by, bz] = k;
+                auto back = sides.find(edge_key{bx, by, bz, ax, ay, az});
+                if (back == sides.end() || back->second != 1)
+                    ++unmatched;
+                if (count != 1)
+                    ++doubled;
+            }
+            EXPECT_EQ(unmatched, 0);
+            EXPECT_EQ(doubled, 0);
+        }
+    }
+}
+
+TEST_F(CurvedFaces, FacetingTwiceGivesTheSameMesh) {
+    for (curved_case const &c : cases()) {
+        SCOPED_TRACE(c.name);
+        built b = build(c, false);
+        std::vector<std::vector<double>> first;
+        auto dump = [](FACE *f) {
+            INDEXED_MESH const *m = GetMesh(f);
+            std::vector<double> d;
+            for (int i = 0; i < m->get_num_vertex(); ++i) {
+                polygon_vertex const *v = m->get_vertex(i);
+                d.insert(d.end(), {v->get_position().x(), v->get_position().y(), v->get_position().z(),
+                                   v->get_uv().u, v->get_uv().v});
+            }
+            for (int i = 0; i < m->get_num_polygon(); ++i)
+                for (int j = 0; j < m->get_polygon(i)->num_vertex(); ++j)
+                    d.push_back(m->get_vertex_index(m->get_polygon(i)->get_vertex(j)));
+            return d;
+        };
+        for (FACE *f : faces_of(b.body))
+            first.push_back(dump(f));
+        in_board([&] { FacetEntity(b.body, 0); });
+        size_t k = 0;
+        for (FACE *f : faces_of(b.body))
+            EXPECT_EQ(dump(f), first[k++]);
+    }
+}
+
+// The drivers' reading: counts, vertices by index, then polygons with their vertices, each of
+// which the mesh knows by index.
+TEST_F(CurvedFaces, WholeSphereReadsAsTheDriversReadIt) {
+    built b = build(cases()[0], false);
+    INDEXED_MESH const *m = GetMesh(faces_of(b.body)[0]);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < m->get_num_vertex(); ++i)
+        EXPECT_NEAR((m->get_vertex(i)->get_position() - position(0, 0, 0)).len(), 10.0, resabs);
+    for (int i = 0; i < m->get_num_polygon(); ++i) {
+        indexed_polygon const *p = m->get_polygon(i);
+        for (int j = 0; j < p->num_vertex(); ++j) {
+            int k = m->get_vertex_index(p->get_vertex(j));
+            ASSERT_GE(k, 0);
+            ASSERT_LT(k, m->get_num_vertex());
+            EXPECT_EQ(m->get_vertex(k), p->get_vertex(j));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tesskit_test;
+
+class CurvedFaceLayouts : public TesskitTest {};
+
+// With incremental faceting a curved face whose surface and boundary are unchanged keeps its
+// mesh object.
+TEST_F(CurvedFaceLayouts, CurrentCurvedFacesKeepTheirMeshes) {
+    BODY *body = nullptr;
+    in_board([&] {
+        body = obri_test::make_cone_body(2, 0, 3).body;
+        FacetEntity(body, 0);
+    });
+    std::vector<INDEXED_MESH *> before;
+    for (FACE *f : faces_of(body)) {
+        ASSERT_NE(GetMesh(f), nullptr);
+        before.push_back(GetMesh(f));
+    }
+    in_board([&] { FacetEntity(body, 1); });
+    size_t k = 0;
+    for (FACE *f : faces_of(body))
+        EXPECT_EQ(GetMesh(f), before[k++]);
+}
+
+// A cylinder face bounded by one circle runs without end: it gets no mesh and raises nothing.
+TEST_F(CurvedFaceLayouts, AFaceWithoutEndGetsNoMesh) {
+    BODY *body = nullptr;
+    in_board([&] {
+        obri_test::round_body b = obri_test::make_cylinder_body(2, 5);
+        LOOP *first = b.side->loop();
+        first->set_next(nullptr);
+        body = b.body;
+        FacetEntity(body, 0);
+    });
+    for (FACE *f : faces_of(body))
+        if (dynamic_cast<plane const *>(&f->geometry()->equation()) == nullptr) {
+            EXPECT_EQ(GetMesh(f), nullptr);
+        } else {
+            EXPECT_NE(GetMesh(f), nullptr);
+        }
+}
+
+}  // namespace
