@@ -128,6 +128,12 @@ std::vector<sweep_case> const &sweep_cases() {
                           0, pi / 2, 0};
          },
          both_calls, true, position(1 + sqrt(0.5), sqrt(0.5), 0), normalise(vector(1, -1, 0)), nullptr, NAN, NAN},
+        // The shape runs from the path to the centre it turns about: the side at its end shrinks
+        // to the centre and the face is a sector of three edges.
+        {"RadiusAlongQuarterCircle", [] { return piece{line(position(0, 0, 0), vector(1, 0, 0)), 0, 1, 1}; },
+         [] { return piece{arc(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0)), 0, pi / 2, 0}; },
+         turned_call, true, position(0, 0, 0), unit_vector(0, 0, 1),
+         [](position const &X) { return fabs(X.z()) < 1e-12 && hypot(X.x(), X.y()) < 1 + 1e-9; }, pi / 4, NAN},
         {"TwistedCubicAlongLine", [] { return piece{twisted_cubic(), 0, 1, 0}; },
          [] { return piece{line(position(0, 0, 0), vector(0, 0, -1)), 0, 1, 0}; }, rigid_call, false, position(),
          unit_vector(0, 0, 1), nullptr, NAN, NAN},
@@ -202,11 +208,16 @@ TEST_P(Sweeps, FaceMatchesTheClosedFormAndTheInputEdges) {
             }
 
         // The loop: shape, the side at its end, the shape's last copy back, the side at its start.
+        // A side whose ends meet is left out, with its second corner.
+        std::vector<position> corners = {closed(s.lo(), q.lo()), closed(s.hi(), q.lo()), closed(s.hi(), q.hi()),
+                                         closed(s.lo(), q.hi())};
+        if ((corners[1] - corners[2]).len() < resabs)
+            corners.erase(corners.begin() + 2);
+        else if ((corners[0] - corners[3]).len() < resabs)
+            corners.erase(corners.begin() + 3);
         std::vector<COEDGE *> const cs = ring(f->loop());
-        ASSERT_EQ(cs.size(), 4u);
-        position const corners[4] = {closed(s.lo(), q.lo()), closed(s.hi(), q.lo()), closed(s.hi(), q.hi()),
-                                     closed(s.lo(), q.hi())};
-        for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(cs.size(), corners.size());
+        for (size_t i = 0; i < corners.size(); ++i)
             EXPECT_LT((vertex_pos(cs[i]->start()) - corners[i]).len(), 1e-9) << i;
         // The edges the caller stitches on: the shape and the path, ends and middle.
         auto same_as = [](COEDGE *c, piece const &pc, bool backwards) {
@@ -221,7 +232,7 @@ TEST_P(Sweeps, FaceMatchesTheClosedFormAndTheInputEdges) {
         };
         EXPECT_LT(same_as(cs[0], s, false), resabs);
         // The side through P runs from the shape to the last copy: forward along the path from P.
-        COEDGE *side = at_shape_end ? cs[1] : cs[3];
+        COEDGE *side = at_shape_end ? cs[1] : cs.back();
         bool const side_up = at_shape_end;  // the start side runs backwards in the loop
         EXPECT_LT(same_as(side, p, q.from_end == side_up), resabs);
 
