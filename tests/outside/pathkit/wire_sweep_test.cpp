@@ -17,7 +17,9 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "outside/buildkit/make_wire.h"
 #include "outside/nurbkit/bs3_curve.h"
@@ -260,5 +262,44 @@ INSTANTIATE_TEST_SUITE_P(Table, Sweeps, ::testing::ValuesIn(sweep_params()),
                              return std::string(sweep_cases()[i.param.index].name) +
                                     (i.param.rigid ? "Rigid" : "Turned");
                          });
+
+}  // namespace
+
+namespace {
+
+using namespace pathkit_test;
+
+class PlacedBodies : public PathkitTest {};
+
+// The shape's body turned a quarter about z and lifted by 5, the path's body moved along x: the
+// path meets the shape in model space and the face is made in the shape body's own
+// coordinates (the path's placement first, then the shape's undone).
+TEST_F(PlacedBodies, FaceIsMadeInTheShapeBodysSpace) {
+    for (int rigid = 0; rigid < 2; ++rigid)
+        trial([&] {
+            piece const s{std::make_shared<ellipse>(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0),
+                          0, pi / 2, 1};
+            piece const p{std::make_shared<straight>(position(-1, 1, 5), unit_vector(0, 0, 1), 1.0), 0, 2, 0};
+            BODY *shape = wire_body(s), *path = wire_body(p);
+            shape->set_transform(new TRANSFORM(rotate_transf(pi / 2, vector(0, 0, 1)) *
+                                               translate_transf(vector(0, 0, 5))));
+            path->set_transform(new TRANSFORM(translate_transf(vector(1, 0, 0))));
+            outcome r(0);
+            if (rigid) {
+                r = api_rsw_wire_path(shape, body_coedge(path));
+            } else {
+                ENTITY_LIST list;
+                list.add(body_coedge(shape));
+                r = api_sw_chain_wire(list, path, 0.0, 0);
+            }
+            ASSERT_TRUE(r.ok()) << find_err_ident(r.error_number());
+            EXPECT_EQ(sheet_faults(shape), "");
+            std::vector<COEDGE *> const cs = ring(only_face(shape)->loop());
+            ASSERT_EQ(cs.size(), 4u);
+            position const corners[4] = {position(0, 1, 0), position(1, 0, 0), position(1, 0, 2), position(0, 1, 2)};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_LT((vertex_pos(cs[i]->start()) - corners[i]).len(), 1e-9) << rigid << " " << i;
+        });
+}
 
 }  // namespace
