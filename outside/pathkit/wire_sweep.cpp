@@ -57,7 +57,7 @@ BODY *lone_body(COEDGE *c) {
 COEDGE *lone_coedge(BODY *b) {
     WIRE *w = b ? b->wire() : nullptr;
     COEDGE *c = w ? w->coedge() : nullptr;
-    if (lone_body(c) != b)
+    if (c == nullptr || lone_body(c) != b)
         sys_error(PK_NOT_ONE_COEDGE);
     return c;
 }

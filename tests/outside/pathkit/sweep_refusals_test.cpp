@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/kernapi/api/api_errmod.h"
+#include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kernutil/debug/debug.h"
@@ -128,6 +129,24 @@ INSTANTIATE_TEST_SUITE_P(Table, Refusals, ::testing::ValuesIn(refusal_params()),
                              return std::string(refusals()[i.param.index].name) +
                                     (i.param.rigid ? "Rigid" : "Chain");
                          });
+
+class Unchecked : public PathkitTest {};
+
+// With argument checking off a null body is still refused, by the work itself.
+TEST_F(Unchecked, NullBodiesAreRefusedByTheWork) {
+    api_checking_option.push(0);
+    trial([] {
+        BODY *shape = wire_body(quarter());
+        ENTITY_LIST list;
+        list.add(body_coedge(shape));
+        EXPECT_EQ(api_sw_chain_wire(list, nullptr, 0.0, 0).error_number(), pathkit_error("PK_NOT_ONE_COEDGE"));
+        BODY *path = wire_body(upright());
+        EXPECT_EQ(api_rsw_wire_path(nullptr, body_coedge(path)).error_number(), pathkit_error("PK_NOT_ONE_COEDGE"));
+        EXPECT_EQ(sheet_faults(shape).empty(), false) << "still a wire";
+        EXPECT_EQ(shape->lump(), nullptr);
+    });
+    api_checking_option.pop();
+}
 
 // A text written to a temporary file, read back.
 std::string text_of(FILE *fp) {
