@@ -38,6 +38,8 @@ namespace {
 // the sweep surface".
 int chain_parallel_path() { return kernel_sweep_errmod.message_code(36); }
 int lat_surf_null() { return kernel_sweep_errmod.message_code(27); }
+// "Sweep path not planar or degenerate".
+int path_not_planar() { return kernel_sweep_errmod.message_code(24); }
 
 bool lone(COEDGE const *c) {
     return (c->next() == nullptr || c->next() == c) && (c->previous() == nullptr || c->previous() == c);
@@ -104,7 +106,7 @@ transf placement(BODY *b) {
 }
 
 // A unit normal of the path's plane for the rail: the plane of an ellipse or planar B-spline,
-// one across a line; null (a minimum-rotation rail) when none is known.
+// one across a line; false when none is known.
 bool rail_normal(run const &path, unit_vector &n) {
     int const r = zk_curve_plane_normal(path.c.get(), n);
     if (r == -1) {
@@ -120,10 +122,12 @@ spl_sur *turned_sweep(run const &shape, run const &path) {
     curve_law_data *data = new curve_law_data(path.c.get(), path.range.start_pt(), path.range.end_pt());
     law_use on_path(new curve_law(data));
     data->remove();
+    // A path in no plane would need a minimum-rotation rail, which is not built.
     unit_vector n(0.0, 0.0, 0.0);
-    bool const planar = rail_normal(path, n);
+    if (!rail_normal(path, n))
+        sys_error(path_not_planar());
     sweep_options options;
-    options.fix_up(on_path.get(), planar ? &n : nullptr, nullptr);
+    options.fix_up(on_path.get(), &n, nullptr);
     return new sweep_spl_sur(*shape.c, *path.c, options.get_rail_law(), options.get_draft_law(),
                              options.get_scale_law(), shape.range, path.range, 0, nullptr, nullptr, NULL_REF);
 }

@@ -19,7 +19,8 @@
 // (PK_CLOSED_PATH); a shape or path that is not a wire body of one coedge, or a path inside
 // the shape's body (PK_NOT_ONE_COEDGE); a coedge without a bounded curve (PK_NO_CURVE); shape
 // and path that span no surface, as a path parallel to a straight shape (CHAIN_PARALLEL_PATH
-// of the sweep module).
+// of the sweep module); for api_sw_chain_wire a path that is neither straight nor planar
+// (PATH_NOT_PLANAR of the sweep module).
 
 #include "kernel/kernapi/api/outcome.h"
 

@@ -11,6 +11,8 @@
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "outside/buildkit/make_wire.h"
@@ -64,6 +66,16 @@ std::vector<refusal> const &refusals() {
         {"PathParallelToStraightShape", both, [] { return segment(position(0, 0, 0), position(1, 0, 0)); },
          [] { return segment(position(1, 0, 0), position(3, 0, 0)); }, 0, 0, 0, 0, 0, 0, 0,
          [] { return sweep_error("CHAIN_PARALLEL_PATH"); }},
+        {"PathInNoPlane", chain, [] { return segment(position(0, 1, 0), position(0, 0, 0)); },
+         [] {
+             position const pts[4] = {position(0, 0, 0), position(1.0 / 3, 0, 0), position(2.0 / 3, 1.0 / 3, 0),
+                                      position(1, 1, 1)};
+             double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+             return piece{std::make_shared<intcurve>(
+                              bs3_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 1e-10, 8, knots, 1e-10), 0.0),
+                          0, 1, 0};
+         },
+         0, 0, 0, 0, 0, 0, 0, [] { return sweep_error("PATH_NOT_PLANAR"); }},
         {"ClosedPath", both, quarter,
          [] {
              return piece{std::make_shared<ellipse>(position(1, 0, 1), unit_vector(0, 1, 0), vector(0, 0, -1), 1.0),

@@ -303,3 +303,4 @@ TEST_F(PlacedBodies, FaceIsMadeInTheShapeBodysSpace) {
 }
 
 }  // namespace
+
