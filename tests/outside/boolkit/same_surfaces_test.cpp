@@ -26,6 +26,11 @@ SURFACE *cylinder(double radius, position const &centre = position(0, 0, 0)) {
     return new CONE(centre, unit_vector(0, 0, 1), vector(radius, 0, 0), 1.0, 0.0, 1.0);
 }
 
+// A cone of half-angle 30 degrees about z, radius r at z = 0.
+SURFACE *cone30(double radius) {
+    return new CONE(position(0, 0, 0), unit_vector(0, 0, 1), vector(radius, 0, 0), 1.0, 0.5, 0.8660254037844386);
+}
+
 // A doubly curved bilinear patch.
 spline saddle() {
     position P[4] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}};
@@ -57,6 +62,10 @@ TEST_F(BoolkitTest, SameSurfacesTable) {
         {"coaxial cylinders", [] { return cylinder(2.0); }, 0, [] { return cylinder(2.0, position(0, 0, 3)); }, 0, 1},
         {"cylinder radius off 1e-4", [] { return cylinder(2.0); }, 0, [] { return cylinder(2.0 + 1e-4); }, 0, 0},
         {"cylinders reversed", [] { return cylinder(2.0); }, 0, [] { return cylinder(2.0); }, 1, 0},
+        {"cones", [] { return cone30(2.0); }, 0, [] { return cone30(2.0); }, 0, 1},
+        {"cones reversed", [] { return cone30(2.0); }, 0, [] { return cone30(2.0); }, 1, 0},
+        {"cones radius off", [] { return cone30(2.0); }, 0, [] { return cone30(2.0 + 1e-4); }, 0, 0},
+        {"cone and cylinder", [] { return cone30(2.0); }, 0, [] { return cylinder(2.0); }, 0, 0},
         {"spheres", [] { return new SPHERE(position(1, 2, 3), 2.0); }, 0,
          [] { return new SPHERE(position(1, 2, 3), 2.0); }, 0, 1},
         {"spheres radius off", [] { return new SPHERE(position(1, 2, 3), 2.0); }, 0,
