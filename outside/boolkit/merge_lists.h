@@ -11,7 +11,8 @@ class FACE;
 // ways, the edge stays. A null callback allows every merge. Edges with one face on both sides
 // (seams, spurs), with other than two coedges, or on double-sided faces are left. The loops and
 // attributes of the face gone move to the face kept (merge_attrib); coedges moved onto another
-// parametric surface entity get new parameter curves. The end vertices keep the remaining
+// parametric surface entity get new parameter curves (where the kept spline does not carry a
+// moved edge, buildkit's BK_PCURVE_NO_FIT is raised to the caller's trap). The end vertices keep the remaining
 // edges; those left with two edges are added to the vertex list (the null list: none).
 void merge_edge_list(ENTITY_LIST &edges, ENTITY_LIST &vertices, int (*merge_allowed)(FACE *kept, FACE *gone));
 

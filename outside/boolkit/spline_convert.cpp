@@ -47,6 +47,15 @@ std::vector<FACE *> faces_of(ENTITY *e) {
     return out;
 }
 
+// Whether an edge of the face has two coedges in it.
+bool has_seam(FACE *f) {
+    for (LOOP *l = f->loop(); l; l = l->next())
+        for (COEDGE *c = l->start(); c; c = c->next() == l->start() ? nullptr : c->next())
+            if (COEDGE *p = c->partner(); p && p != c && p->loop() && p->loop()->face() == f)
+                return true;
+    return false;
+}
+
 void convert_surface(FACE *f) {
     SURFACE *old = f->geometry();
     if (old == nullptr)
@@ -58,15 +67,27 @@ void convert_surface(FACE *f) {
     // A margin keeps the face's own points inside the fitted patch.
     double const margin = 1e-3 * (region.high() - region.low()).len() + 10 * resabs;
     region = box(region.low() - vector(margin, margin, margin), region.high() + vector(margin, margin, margin));
+    // A face on a closed surface that does not go all round (no seam) is fitted over one period
+    // centred on it, so that the fit's own boundary does not cross the face.
+    par_box range = s.param_range(region);
+    if ((s.periodic_u() || s.periodic_v()) && !has_seam(f)) {
+        par_pos const c = s.param(region.mid());
+        interval u = range.u_range(), v = range.v_range();
+        if (s.periodic_u())
+            u = interval(c.u - 0.5 * s.param_period_u(), c.u + 0.5 * s.param_period_u());
+        if (s.periodic_v())
+            v = interval(c.v - 0.5 * s.param_period_v(), c.v + 0.5 * s.param_period_v());
+        range = par_box(u, v);
+    }
     double achieved = 0.0;
-    bs3_surface fit = bs3_surface_make_sur(s, region, resabs, achieved);
+    bs3_surface fit = bs3_surface_make_sur(s, region, resabs, achieved, range);
     if (fit == nullptr)
         sys_error(BOOL_NO_SPLINE);
     spline const made(fit);
     // The fit may run its parameters the other way round (a cone's are left-handed): the face
     // sense then turns, so that the face keeps its outward side.
-    par_box const range = made.param_range();
-    position const p = made.eval_position(par_pos(range.u_range().mid_pt(), range.v_range().mid_pt()));
+    par_box const made_range = made.param_range();
+    position const p = made.eval_position(par_pos(made_range.u_range().mid_pt(), made_range.v_range().mid_pt()));
     bool const flipped = made.point_normal(p) % s.point_normal(p) < 0.0;
     f->set_geometry(make_surface(made));
     if (flipped)

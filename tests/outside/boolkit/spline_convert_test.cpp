@@ -90,9 +90,14 @@ TEST_F(BoolkitTest, ConvertBlockToSplines) {
     });
 }
 
-TEST_F(BoolkitTest, ConvertCylinderFaceToSplines) {
-    boolkit_test::trial([] {
-        FACE *f = make_cnface(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0, 0.0, pi, 3.0);
+class ConvertCylinder : public BoolkitTest, public testing::WithParamInterface<double> {};
+
+// Half cylinders starting at the angle given: across the period's end too.
+TEST_P(ConvertCylinder, FaceToSplines) {
+    double const from = GetParam();
+    boolkit_test::trial([from] {
+        FACE *f = make_cnface(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0, from, from + pi,
+                              3.0);
         ASSERT_NE(f, nullptr);
         std::vector<before> const old = record({f});
         ENTITY *result = nullptr;
@@ -104,5 +109,7 @@ TEST_F(BoolkitTest, ConvertCylinderFaceToSplines) {
                 EXPECT_NE(c->geometry(), nullptr);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Angles, ConvertCylinder, testing::Values(0.0, pi, 1.5 * pi));
 
 }  // namespace
