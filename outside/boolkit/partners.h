@@ -3,6 +3,7 @@
 
 class BODY;
 class COEDGE;
+class transf;
 
 // The coedges a and b, each on an edge of its own that lies on the other's (ends within
 // resabs, b's midpoint on a's curve), become partners on a's edge: b's edge goes (its
@@ -15,4 +16,4 @@ void zk_make_partners(COEDGE *a, COEDGE *b, BODY *body, int flag);
 
 // Whether the edge of b lies on the edge of a, b's points seen through t (NULL_REF: as they
 // are); reversed is set when b's edge runs against a's.
-bool edges_coincide(COEDGE const *a, COEDGE const *b, class transf const &t, bool &reversed);
+bool edges_coincide(COEDGE const *a, COEDGE const *b, transf const &t, bool &reversed);
