@@ -1,5 +1,6 @@
 #include "outside/boolkit/merge_lists.h"
 
+#include <utility>
 #include <vector>
 
 #include "intersct/zk_husk/query/edges_around_vertex.h"
@@ -258,6 +259,10 @@ bool merge_one_vertex(VERTEX *v, int (*allowed)(EDGE *, ENTITY_LIST &), ENTITY_L
     for (EDGE *x : e)
         if (x == nullptr || x->geometry() == nullptr || x->start() == x->end() || x->coedge() == nullptr)
             return false;
+    // The edge arriving at the vertex is offered first, so that a vertex a split made goes
+    // again with the split edge surviving.
+    if (e[0]->end() != v && e[1]->end() == v)
+        std::swap(e[0], e[1]);
     for (int k = 0; k < 2; ++k) {
         if (allowed && !allowed(e[k], list))
             continue;

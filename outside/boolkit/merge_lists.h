@@ -17,7 +17,8 @@ class FACE;
 void merge_edge_list(ENTITY_LIST &edges, ENTITY_LIST &vertices, int (*merge_allowed)(FACE *kept, FACE *gone));
 
 // Each listed vertex with exactly two edges whose points lie on one curve is removed, the two
-// edges becoming one: the vertex's first edge survives (keeping its curve and taking the joined
-// range), else the second; with a predicate only an edge the predicate accepts survives, and a
+// edges becoming one: the edge ending at the vertex survives (keeping its curve and taking the
+// joined range), else the other, so that a vertex a split made goes again with the split edge
+// surviving; with a predicate only an edge the predicate accepts survives, and a
 // vertex where it accepts neither stays. The predicate is given the third list as it stands.
 void merge_vertex_list(ENTITY_LIST &vertices, int (*survivor_allowed)(EDGE *, ENTITY_LIST &), ENTITY_LIST &list);

@@ -57,8 +57,11 @@ TEST_F(BoolkitTest, SeamMergesGiveSixFacesAndVertexMergesTheBlockAgain) {
         EXPECT_EQ(boolkit_test::body_faults(cb.block.body), "");
         BODY *fresh = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10)).body;
         EXPECT_EQ(obri_test::compare_bodies(cb.block.body, fresh), "");
+        // The split edges survive, each with its whole range again.
+        obri_test::topology_walk w(cb.block.body);
         for (int k = 0; k < 4; ++k) {
             EDGE *e = cb.block.edges[8 + k];
+            ASSERT_GE(w.index(e), 0);
             EXPECT_NEAR(e->param_range().length(), 10.0, resabs);
         }
     });
