@@ -67,6 +67,18 @@ TEST_F(BoolkitTest, SeamMergesGiveSixFacesAndVertexMergesTheBlockAgain) {
     });
 }
 
+TEST_F(BoolkitTest, EdgeMergeTakesTheNullVertexList) {
+    boolkit_test::trial([] {
+        cut_block cb = make_cut_block();
+        ENTITY_LIST edges;
+        for (EDGE *s : cb.seams)
+            edges.add(s);
+        merge_edge_list(edges, NULL_REF, nullptr);
+        EXPECT_EQ(count(cb.block.body).faces, 6);
+        EXPECT_EQ(boolkit_test::body_faults(cb.block.body), "");
+    });
+}
+
 // The callback's face to refuse as the one gone, and what it was asked.
 FACE *refused_gone = nullptr;
 bool refuse_all = false;
