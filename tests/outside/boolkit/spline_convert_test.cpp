@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "outside/buildkit/analytic_faces.h"
+#include "tests/outside/boolkit/boolkit_test_support.h"
+#include "tests/support/block_body.h"
+
+namespace {
+
+using boolkit_test::BoolkitTest;
+
+constexpr double pi = 3.14159265358979323846;
+
+// What a face and its edges were before the conversion.
+struct before {
+    FACE *face;
+    std::unique_ptr<surface> surf;
+    int sense;
+    par_box range;
+    std::vector<EDGE *> edges;
+    std::vector<std::unique_ptr<curve>> curves;
+};
+
+std::vector<before> record(std::vector<FACE *> const &faces) {
+    std::vector<before> out;
+    for (FACE *f : faces) {
+        before b{f, std::unique_ptr<surface>(f->geometry()->equation().make_copy()), f->sense(),
+                 f->geometry()->equation().param_range(get_face_box(f)), {}, {}};
+        for (LOOP *l = f->loop(); l; l = l->next())
+            for (COEDGE *c = l->start(); c; c = c->next() == l->start() ? nullptr : c->next()) {
+                b.edges.push_back(c->edge());
+                b.curves.emplace_back(c->edge()->geometry()->equation().make_copy());
+            }
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+// 25 points of each face and 9 of each edge lie within resabs of the new geometry, and the
+// face normals agree.
+void check_converted(std::vector<before> const &old) {
+    for (before const &b : old) {
+        surface const &now = b.face->geometry()->equation();
+        EXPECT_NE(dynamic_cast<spline const *>(&now), nullptr);
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j) {
+                par_pos const uv(b.range.u_range().interpolate(i / 4.0), b.range.v_range().interpolate(j / 4.0));
+                position const p = b.surf->eval_position(uv);
+                position foot;
+                unit_vector n;
+                now.point_perp(p, foot, n);
+                EXPECT_LE((foot - p).len(), resabs);
+                // Outward normals, the face senses applied.
+                double const signs = (b.face->sense() ? -1.0 : 1.0) * (b.sense ? -1.0 : 1.0);
+                EXPECT_GT(signs * (n % b.surf->point_normal(p)), 0.999);
+            }
+        for (size_t k = 0; k < b.edges.size(); ++k) {
+            EDGE *e = b.edges[k];
+            curve const &c = e->geometry()->equation();
+            EXPECT_NE(dynamic_cast<intcurve const *>(&c), nullptr);
+            interval const r = e->param_range();
+            for (int i = 0; i <= 8; ++i) {
+                double t = r.interpolate(i / 8.0);
+                if (e->sense())
+                    t = -t;
+                EXPECT_LE((c.eval_position(t) - b.curves[k]->eval_position(t)).len(), resabs);
+            }
+        }
+    }
+}
+
+TEST_F(BoolkitTest, ConvertBlockToSplines) {
+    boolkit_test::trial([] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(2, 3, 4));
+        std::vector<before> const old = record(std::vector<FACE *>(b.faces, b.faces + 6));
+        ENTITY *result = nullptr;
+        EXPECT_EQ(convert_to_spline(b.body, result), 1);
+        EXPECT_EQ(result, b.body);
+        check_converted(old);
+        EXPECT_EQ(boolkit_test::body_faults(b.body), "");
+    });
+}
+
+class ConvertCylinder : public BoolkitTest, public testing::WithParamInterface<double> {};
+
+// Half cylinders starting at the angle given: across the period's end too.
+TEST_P(ConvertCylinder, FaceToSplines) {
+    double const from = GetParam();
+    boolkit_test::trial([from] {
+        FACE *f = make_cnface(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0, from, from + pi,
+                              3.0);
+        ASSERT_NE(f, nullptr);
+        std::vector<before> const old = record({f});
+        ENTITY *result = nullptr;
+        EXPECT_EQ(convert_to_spline(f, result), 1);
+        EXPECT_EQ(result, f);
+        check_converted(old);
+        for (LOOP *l = f->loop(); l; l = l->next())
+            for (COEDGE *c = l->start(); c; c = c->next() == l->start() ? nullptr : c->next())
+                EXPECT_NE(c->geometry(), nullptr);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, ConvertCylinder, testing::Values(0.0, pi, 1.5 * pi));
+
+}  // namespace
