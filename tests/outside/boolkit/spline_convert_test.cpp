@@ -3,12 +3,15 @@
 #include <memory>
 #include <vector>
 
+#include "intersct/kernbody/faceprop/area_props.h"
+#include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "outside/buildkit/analytic_faces.h"
 #include "tests/outside/boolkit/boolkit_test_support.h"
@@ -19,6 +22,17 @@ namespace {
 using boolkit_test::BoolkitTest;
 
 constexpr double pi = 3.14159265358979323846;
+
+double block_volume(BODY *body) {
+    int count = 0;
+    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
+    return body_mass_pr(body, base, 2, 1e-8, count).volume();
+}
+
+double area_of(FACE *f) {
+    double achieved = 0.0;
+    return face_area_prop(f, 1e-8, achieved).area();
+}
 
 // What a face and its edges were before the conversion.
 struct before {
@@ -82,10 +96,21 @@ TEST_F(BoolkitTest, ConvertBlockToSplines) {
     boolkit_test::trial([] {
         obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(2, 3, 4));
         std::vector<before> const old = record(std::vector<FACE *>(b.faces, b.faces + 6));
+        EXPECT_NEAR(block_volume(b.body), 24.0, 1e-9);
         ENTITY *result = nullptr;
         EXPECT_EQ(convert_to_spline(b.body, result), 1);
         EXPECT_EQ(result, b.body);
         check_converted(old);
+        // The mass properties of the spline faces give the block back.
+        EXPECT_NEAR(block_volume(b.body), 24.0, 24.0 * 1e-6);
+        double const areas[6] = {6, 6, 8, 8, 12, 12};
+        double total = 0.0;
+        for (FACE *f : b.faces)
+            total += area_of(f);
+        double want = 0.0;
+        for (double a : areas)
+            want += a;
+        EXPECT_NEAR(total, want, want * 1e-6);
         EXPECT_EQ(boolkit_test::body_faults(b.body), "");
     });
 }
@@ -100,10 +125,14 @@ TEST_P(ConvertCylinder, FaceToSplines) {
                               3.0);
         ASSERT_NE(f, nullptr);
         std::vector<before> const old = record({f});
+        // Half of a cylinder of radius 2 and height 3.
+        double const area = 2.0 * pi * 3.0;
+        EXPECT_NEAR(area_of(f), area, area * 1e-9);
         ENTITY *result = nullptr;
         EXPECT_EQ(convert_to_spline(f, result), 1);
         EXPECT_EQ(result, f);
         check_converted(old);
+        EXPECT_NEAR(area_of(f), area, area * 1e-6);
         for (LOOP *l = f->loop(); l; l = l->next())
             for (COEDGE *c = l->start(); c; c = c->next() == l->start() ? nullptr : c->next())
                 EXPECT_NE(c->geometry(), nullptr);
