@@ -9,6 +9,7 @@
 #include "kernel/meshhusk/mesh/mesh_elem.h"
 #include "kernel/meshhusk/mesh/mesh_node.h"
 #include "kernel/meshhusk/mesh/tri3_elem.h"
+#include "tests/support/boards.h"
 
 namespace elem_int_test {
 
@@ -49,12 +50,6 @@ public:
     TRI3_ELEM *unit() { return tri(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0)); }
 };
 
-// Opens a board for one step and closes it.
-template <class F>
-void in_board(F work) {
-    open_bulletin_board(0);
-    work();
-    close_bulletin_board(1, 0);
-}
+using obri_test::in_board;
 
 }  // namespace elem_int_test

@@ -13,17 +13,13 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "tests/support/boards.h"
 
 namespace edge_makers {
 
 double const pi = 3.14159265358979323846;
 
-template <class F>
-void in_board(F work) {
-    open_bulletin_board(0);
-    work();
-    close_bulletin_board(1, 0);
-}
+using obri_test::in_board;
 
 inline VERTEX *vertex_at(position const &p) { return new VERTEX(new APOINT(p)); }
 

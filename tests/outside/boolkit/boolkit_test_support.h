@@ -16,6 +16,7 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/boolkit/boolkit.h"
+#include "tests/support/boards.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/topology_compare.h"
 #include "tests/support/trapped_modeller_test.h"
@@ -34,13 +35,7 @@ protected:
     }
 };
 
-// Work in one outermost board that is rolled back and discarded afterwards.
-template <class F>
-void trial(F work) {
-    open_bulletin_board(0);
-    work();
-    close_bulletin_board(0, 1);
-}
+using obri_test::trial;
 
 inline int boolkit_error(char const *ident) { return obri_test::error_number("outside/boolkit", ident); }
 

@@ -24,6 +24,7 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/buildkit/buildkit.h"
+#include "tests/support/boards.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/trapped_modeller_test.h"
 
@@ -43,22 +44,9 @@ protected:
     }
 };
 
-// Work in one outermost board, closed as a success.
-template <class F>
-void in_board(F work) {
-    open_bulletin_board(0);
-    work();
-    close_bulletin_board(1, 0);
-}
+using obri_test::in_board;
 
-// Work in one outermost board that is rolled back and discarded afterwards: whatever the work
-// made is gone again.
-template <class F>
-void trial(F work) {
-    open_bulletin_board(0);
-    work();
-    close_bulletin_board(0, 1);
-}
+using obri_test::trial;
 
 inline int buildkit_error(char const *ident) { return obri_test::error_number("outside/buildkit", ident); }
 inline int api_error(char const *ident) { return obri_test::error_number("kernel/kernapi/api", ident); }

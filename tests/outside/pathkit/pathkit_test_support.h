@@ -29,6 +29,7 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/pathkit/pathkit.h"
+#include "tests/support/boards.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/topology_compare.h"
 #include "tests/support/trapped_modeller_test.h"
@@ -49,21 +50,9 @@ protected:
     }
 };
 
-// Work in one outermost board, kept.
-template <class F>
-void in_board(F work) {
-    open_bulletin_board(0);
-    work();
-    close_bulletin_board(1, 0);
-}
+using obri_test::in_board;
 
-// Work in one outermost board that is rolled back and discarded afterwards.
-template <class F>
-void trial(F work) {
-    open_bulletin_board(0);
-    work();
-    close_bulletin_board(0, 1);
-}
+using obri_test::trial;
 
 inline int pathkit_error(char const *ident) { return obri_test::error_number("outside/pathkit", ident); }
 inline int api_error(char const *ident) { return obri_test::error_number("kernel/kernapi/api", ident); }

@@ -27,6 +27,7 @@
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/tesskit/tesskit.h"
+#include "tests/support/boards.h"
 #include "tests/support/trapped_modeller_test.h"
 
 namespace tesskit_test {
@@ -45,13 +46,7 @@ protected:
     }
 };
 
-// Work in one outermost board, closed as a success.
-template <class F>
-void in_board(F work) {
-    open_bulletin_board(0);
-    work();
-    close_bulletin_board(1, 0);
-}
+using obri_test::in_board;
 
 // One piece of a loop in the plane z = 0: from its start to the next piece's start, straight
 // or along a circular arc about a centre (anticlockwise about +z unless clockwise).
