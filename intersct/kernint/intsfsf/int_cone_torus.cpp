@@ -68,7 +68,11 @@ bool special_cases_on() {
     return !o || o->on();
 }
 
-surf_surf_int *marching(cone const &co, torus const &to, int reversed, box const &region) {
+surf_surf_int *marching(cone const &co, torus const &to, int reversed, box const &given) {
+    // The cone is unbounded: without a region the march keeps to the torus's box, which holds
+    // every point of the pair.
+    box const &none = NULL_REF;
+    box const region = is_null_ref(given) ? to.bound(none) : given & to.bound(none);
     surface const &first = reversed ? static_cast<surface const &>(to) : co;
     surface const &second = reversed ? static_cast<surface const &>(co) : to;
     std::unique_ptr<BOUNDED_SURFACE> b0(BSF_make_bounded_surface(&first, first.param_range(region)));
