@@ -26,6 +26,7 @@
 #include "intersct/kernint/intsfsf/int_sphere_torus.h"
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
 #include "intersct/kernint/intsfsf/int_torus_torus.h"
+#include "intersct/kernint/intsfsf/cone_torus.h"
 #include "intersct/kernint/intsfsf/dc_sursur.h"
 #include "intersct/kernint/intsfsf/torus_pair.h"
 #include "intersct/kernint/intsfsf/int_spline_pairs.h"

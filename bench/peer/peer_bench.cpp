@@ -89,6 +89,8 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_Line.hxx>
@@ -1009,6 +1011,128 @@ void BM_TorusPair_peer(benchmark::State &state) {
                     benchmark::DoNotOptimize(q.Circle(i));
         } else {
             GeomAPI_IntSS q(pair.ga, pair.gb, 1e-7);
+            benchmark::DoNotOptimize(q.NbLines());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- cone and torus
+
+struct cone_torus_case {
+    char const *row;
+    int kind;  // 0 coaxial cylinder, 1 coaxial cone (closed forms), 2 off-axis cylinder (traced)
+};
+
+cone_torus_case const cone_torus_cases[] = {
+    {"coaxial cylinder and torus", 0},
+    {"coaxial cone and torus", 1},
+    {"off-axis cylinder and torus", 2},
+};
+
+struct cone_torus_pair {
+    cone_torus_case const &c;
+    torus t{position(0, 0, 0), unit_vector(0, 0, 1), 10.0, 2.0};
+    cone k;
+    gp_Torus pt{gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10.0, 2.0};
+    gp_Cylinder pcyl;
+    gp_Cone pcone;
+    Handle(Geom_Surface) gt, gk;
+    explicit cone_torus_pair(cone_torus_case const &cc) : c(cc) {
+        if (c.kind == 1) {
+            k = cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(10.5, 0, 0), 1.0, 0.2, sqrt(0.96));
+            pcone = gp_Cone(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), asin(0.2), 10.5);
+            gk = new Geom_ConicalSurface(pcone);
+        } else {
+            position const b = c.kind == 0 ? position(0, 0, -5) : position(1, 0.5, -5);
+            k = cone(b, unit_vector(0, 0, 1), vector(11, 0, 0), 1.0, 0.0, 1.0);
+            pcyl = gp_Cylinder(gp_Ax3(peer_pnt(b), gp_Dir(0, 0, 1)), 11.0);
+            gk = new Geom_CylindricalSurface(pcyl);
+        }
+        gt = new Geom_ToroidalSurface(pt);
+    }
+    surf_surf_int *obri() const { return int_surf_surf(k, nullptr, NULL_REF, t, nullptr, NULL_REF, NULL_REF); }
+    IntAna_QuadQuadGeo peer_closed() const {
+        return c.kind == 0 ? IntAna_QuadQuadGeo(pcyl, pt, resabs) : IntAna_QuadQuadGeo(pcone, pt, resabs);
+    }
+    // The circles' radii (closed forms) or one peer point of each peer curve on ours.
+    void check() const {
+        surf_surf_int *r = obri();
+        std::vector<surf_surf_int *> recs;
+        for (surf_surf_int *x = r; x; x = x->next)
+            recs.push_back(x);
+        if (c.kind != 2) {
+            IntAna_QuadQuadGeo q = peer_closed();
+            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
+                disagree(c.row, "the peer gives no circles");
+            } else {
+                std::vector<double> mine, theirs;
+                for (surf_surf_int *x : recs)
+                    if (x->int_curve && x->int_curve->type() == 2)
+                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
+                for (int i = 1; i <= q.NbSolutions(); ++i)
+                    theirs.push_back(q.Circle(i).Radius());
+                std::sort(mine.begin(), mine.end());
+                std::sort(theirs.begin(), theirs.end());
+                if (mine.size() != theirs.size())
+                    disagree(c.row, "different numbers of circles");
+                else
+                    for (size_t i = 0; i < mine.size(); ++i)
+                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
+            }
+        } else {
+            GeomAPI_IntSS q(gk, gt, 1e-7);
+            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
+                disagree(c.row, "one side gives no curves");
+            } else {
+                for (int i = 1; i <= q.NbLines(); ++i) {
+                    Handle(Geom_Curve) l = q.Line(i);
+                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
+                    double best = 1e300;
+                    for (surf_surf_int *x : recs) {
+                        if (!x->int_curve)
+                            continue;
+                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
+                                                                           : x->int_curve->param_range();
+                        for (int k2 = 0; k2 <= 4000; ++k2)
+                            best = std::min(best,
+                                            rel_gap(x->int_curve->eval_position(range.interpolate(k2 / 4000.0)), pp));
+                    }
+                    check_close(c.row, best, 1e-3);
+                }
+            }
+        }
+        for (surf_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+};
+
+void BM_ConeTorus_obri(benchmark::State &state) {
+    cone_torus_pair const pair(cone_torus_cases[state.range(0)]);
+    pair.check();
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        surf_surf_int *r = pair.obri();
+        benchmark::DoNotOptimize(r);
+        for (surf_surf_int *n; r; r = n) {
+            n = r->next;
+            delete r;
+        }
+    }
+}
+
+void BM_ConeTorus_peer(benchmark::State &state) {
+    cone_torus_pair const pair(cone_torus_cases[state.range(0)]);
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        if (pair.c.kind != 2) {
+            IntAna_QuadQuadGeo q = pair.peer_closed();
+            if (q.TypeInter() == IntAna_Circle)
+                for (int i = 1; i <= q.NbSolutions(); ++i)
+                    benchmark::DoNotOptimize(q.Circle(i));
+        } else {
+            GeomAPI_IntSS q(pair.gk, pair.gt, 1e-7);
             benchmark::DoNotOptimize(q.NbLines());
         }
     }
@@ -2189,6 +2313,9 @@ void print_ratios(ratio_reporter const &rep) {
         {"coaxial tori, tubes crossing", "BM_TorusPair_obri/0", "BM_TorusPair_peer/0"},
         {"coaxial tori, tubes touching", "BM_TorusPair_obri/1", "BM_TorusPair_peer/1"},
         {"general torus pair (traced)", "BM_TorusPair_obri/2", "BM_TorusPair_peer/2"},
+        {"coaxial cylinder and torus", "BM_ConeTorus_obri/0", "BM_ConeTorus_peer/0"},
+        {"coaxial cone and torus", "BM_ConeTorus_obri/1", "BM_ConeTorus_peer/1"},
+        {"off-axis cylinder and torus (traced)", "BM_ConeTorus_obri/2", "BM_ConeTorus_peer/2"},
         {"line and plane", "BM_LineSurface_obri/0", "BM_LineSurface_peer/0"},
         {"line and cylinder", "BM_LineSurface_obri/1", "BM_LineSurface_peer/1"},
         {"line and cone", "BM_LineSurface_obri/2", "BM_LineSurface_peer/2"},
@@ -2294,6 +2421,8 @@ BENCHMARK(BM_TorusCut_obri)->DenseRange(0, 5);
 BENCHMARK(BM_TorusCut_peer)->DenseRange(0, 5);
 BENCHMARK(BM_TorusPair_obri)->DenseRange(0, 2);
 BENCHMARK(BM_TorusPair_peer)->DenseRange(0, 2);
+BENCHMARK(BM_ConeTorus_obri)->DenseRange(0, 2);
+BENCHMARK(BM_ConeTorus_peer)->DenseRange(0, 2);
 BENCHMARK(BM_LineSurface_obri)->DenseRange(0, 7);
 BENCHMARK(BM_LineSurface_peer)->DenseRange(0, 7);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

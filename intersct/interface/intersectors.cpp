@@ -14,6 +14,7 @@
 #include "intersct/kernint/intsfsf/int_plane_torus.h"
 #include "intersct/kernint/intsfsf/int_sphere_torus.h"
 #include "intersct/kernint/intsfsf/int_torus_torus.h"
+#include "intersct/kernint/intsfsf/cone_torus.h"
 #include "intersct/kernint/intsfsf/int_sphere_sphere.h"
 #include "intersct/kernint/intsfsf/int_spline_pairs.h"
 #include "intersct/kernint/intsfsf/torus_surf_int.h"
@@ -146,6 +147,7 @@ void call_anchors() {
     spline_mass_anchor();
     spline_area_anchor();
     int_torus_torus_anchor();
+    int_cone_torus_anchor();
     mesh_silhouettes_anchor();
     mesh_props_anchor();
     attrib_int_anchor();

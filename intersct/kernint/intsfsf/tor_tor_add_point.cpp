@@ -7,9 +7,6 @@
 #include "kernel/bounded/svec.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
-namespace {
-
-// The point lies on a boundary of its bounded surface across which the surface does not go on.
 bool on_closing_boundary(SVEC &sv) {
     BOUNDED_SURFACE *b = sv.bsf();
     if (!b)
@@ -21,8 +18,6 @@ bool on_closing_boundary(SVEC &sv) {
     auto is_v = [](int k) { return k == 1 || k == 3; };
     return (!b->periodic_u() && (is_u(i) || is_u(j))) || (!b->periodic_v() && (is_v(i) || is_v(j)));
 }
-
-}  // namespace
 
 void tor_tor_place(SVEC &sv, position const &p) {
     sv.overwrite(p, 99, 99);

@@ -40,6 +40,9 @@ enum { tor_tor_help = 0, tor_tor_terminator = 1, tor_tor_isolated = 2, tor_tor_b
 HELP_POINT *tor_tor_add_point(SSI &ssi, int kind, position const &p, par_pos const *uv1, par_pos const *uv2,
                               int keep_boundary);
 
+// The point lies on a boundary of its bounded surface across which the surface does not go on.
+bool on_closing_boundary(SVEC &sv);
+
 // The surface point moved to the foot of p on its surface.
 void tor_tor_place(SVEC &sv, position const &p);
 
