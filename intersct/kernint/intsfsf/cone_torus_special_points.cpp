@@ -17,7 +17,6 @@
 #include "intersct/kernint/makesil/make_sil.h"
 #include "intersct/kernint/march/ssi.h"
 #include "kernel/bounded/boundary.h"
-#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -42,11 +41,6 @@ void say(char const *text) {
 void say_pos(position const &p) {
     if (at_level(30))
         p.debug(debug_file_ptr);
-}
-
-box const &whole_box() {
-    box const &b = NULL_REF;
-    return b;
 }
 
 bool stopped(SSI *ssi) { return ssi && ssi->completeness() == 5; }
@@ -308,7 +302,6 @@ bool elliptical_points(cone const &co, torus const &to, dc_region *root, SSI *ss
     return true;
 }
 
-double cross2(par_dir const &a, par_dir const &b) { return a.u * b.v - a.v * b.u; }
 
 void apex_marching(SSI &ssi, cone const &co, torus const &to, position const &P, bool cone_local, bool torus_local,
                    surf_surf_int *list) {
@@ -335,29 +328,7 @@ void apex_marching(SSI &ssi, cone const &co, torus const &to, position const &P,
                                           cone_local ? &cuv : nullptr, 1);
         if (!h)
             continue;
-        TERMINATOR *term = static_cast<TERMINATOR *>(h);
-        bool all_zero = true;
-        for (int j = 0; j < term->n_branch(); ++j) {
-            par_dir const t = term->tangent(j);
-            if (t.u != 0.0 || t.v != 0.0)
-                all_zero = false;
-        }
-        if (n == 1 || all_zero) {
-            term->set_black_hole();
-            continue;
-        }
-        DEGENERATE_BOUNDARY *db = ssi.base().degenerate_boundary();
-        if (!db)
-            continue;
-        par_dir const ra = db->r_axis();
-        par_dir sa = db->s_axis();
-        if (!db->sf_on_left())
-            sa = -sa;
-        for (int j = 0; j < term->n_branch(); ++j) {
-            par_dir const t = term->tangent(j);
-            if ((fabs(cross2(ra, t)) < resnor || sa.u * t.u + sa.v * t.v < 0.0) && !term->visited(j))
-                term->prune_branch(j);
-        }
+        settle_apex_terminator(ssi, static_cast<TERMINATOR *>(h), n);
     }
 }
 
@@ -502,46 +473,7 @@ int spine_cone_common_normals(rat_poly_vec const &arc, double t0, double t1, con
 
 void meridian_circle_points(SSI *marcher, torus const &to, cone const &co, position const &S, position const &Q,
                             position *&spine, int &count, int &capacity, int parallel) {
-    std::unique_ptr<curve> circle;
-    if (parallel) {
-        circle.reset(to.v_param_line(to.param(Q).u));
-        if (!circle)
-            return;
-    } else {
-        for (int i = 0; i < count; ++i)
-            if ((spine[i] - S).len() < resabs)
-                return;
-        if (count == capacity) {
-            position *bigger = new position[capacity + 10];
-            for (int i = 0; i < count; ++i)
-                bigger[i] = spine[i];
-            delete[] spine;
-            spine = bigger;
-            capacity += 10;
-        }
-        spine[count++] = S;
-        unit_vector const m = normalise(to.normal * normalise(S - to.centre));
-        if (m.len() == 0.0 || (Q - S).len() < resabs)
-            return;
-        circle.reset(new ellipse(S, m, Q - S, 1.0, 0.0));
-    }
-    bool bounded = false;
-    position from, to_pt;
-    if (!parallel && to.degenerate()) {
-        double const e = to.apex_dist();
-        position const ap = to.centre + e * to.normal, am = to.centre - e * to.normal;
-        bool const against = (circle->point_direction(ap) % to.normal) < 0.0;
-        bounded = true;
-        if ((to.lemon() != 0) != against) {
-            from = am;
-            to_pt = ap;
-        } else {
-            from = ap;
-            to_pt = am;
-        }
-    }
-    curve_bounds bounds(*circle, bounded ? &from : nullptr, bounded ? &to_pt : nullptr);
-    crossings_owner hits(int_cur_sur(*circle, co, bounds, to.bound(whole_box())));
+    crossings_owner hits(torus_circle_crossings(to, co, S, Q, spine, count, capacity, parallel));
     for (curve_surf_int const *h = hits.list; h; h = h->next)
         cone_torus_help_point(to, co, marcher, *h);
 }

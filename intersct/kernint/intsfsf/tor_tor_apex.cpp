@@ -51,31 +51,7 @@ void apex_marching(SSI &ssi, torus const &t1, torus const &t2, position const &p
         HELP_POINT *h = tor_tor_add_point(ssi, tor_tor_terminator, p, c1 ? &uv1 : nullptr, c2 ? &uv2 : nullptr, 1);
         if (!h)
             continue;
-        TERMINATOR *term = static_cast<TERMINATOR *>(h);
-        bool all_zero = true;
-        for (int j = 0; j < term->n_branch(); ++j) {
-            par_dir const t = term->tangent(j);
-            if (t.u != 0.0 || t.v != 0.0)
-                all_zero = false;
-        }
-        if (n == 1 || all_zero) {
-            term->set_black_hole();
-            continue;
-        }
-        DEGENERATE_BOUNDARY *d = ssi.base().degenerate_boundary();
-        if (!d)
-            continue;
-        par_dir const ra = d->r_axis();
-        par_dir sa = d->s_axis();
-        if (!d->sf_on_left())
-            sa = -sa;
-        for (int j = 0; j < term->n_branch(); ++j) {
-            par_dir const t = term->tangent(j);
-            bool const along = fabs(cross2(ra, t)) < resnor;
-            bool const leaving = sa.u * t.u + sa.v * t.v < 0.0;
-            if ((along || leaving) && !term->visited(j))
-                term->prune_branch(j);
-        }
+        settle_apex_terminator(ssi, static_cast<TERMINATOR *>(h), n);
     }
 }
 
@@ -185,6 +161,33 @@ surf_surf_int *apex_subdivision(dc_region *region, torus const &t1, torus const 
 }
 
 }  // namespace
+
+void settle_apex_terminator(SSI &ssi, TERMINATOR *term, int records) {
+    bool all_zero = true;
+    for (int j = 0; j < term->n_branch(); ++j) {
+        par_dir const t = term->tangent(j);
+        if (t.u != 0.0 || t.v != 0.0)
+            all_zero = false;
+    }
+    if (records == 1 || all_zero) {
+        term->set_black_hole();
+        return;
+    }
+    DEGENERATE_BOUNDARY *d = ssi.base().degenerate_boundary();
+    if (!d)
+        return;
+    par_dir const ra = d->r_axis();
+    par_dir sa = d->s_axis();
+    if (!d->sf_on_left())
+        sa = -sa;
+    for (int j = 0; j < term->n_branch(); ++j) {
+        par_dir const t = term->tangent(j);
+        bool const along = fabs(cross2(ra, t)) < resnor;
+        bool const leaving = sa.u * t.u + sa.v * t.v < 0.0;
+        if ((along || leaving) && !term->visited(j))
+            term->prune_branch(j);
+    }
+}
 
 par_pos &tor_tor_apex_uv(par_pos &uv, position const &p, vector const &dir, torus const &t) {
     double const ua = t.param(p).u;

@@ -138,19 +138,17 @@ HELP_POINT *tor_tor_hit_point(torus const &t1, torus const &t2, SSI &ssi, curve_
     return tor_tor_add_point(ssi, touch ? tor_tor_by_conic : tor_tor_help, hit.point, nullptr, nullptr, 0);
 }
 
-void tor_tor_circle_seeds(SSI &ssi, torus const &t1, torus const &t2, position const &q, position const &p,
-                          position *&used, int &count, int &capacity, int latitude) {
-    torus const &base = base_of(ssi, t1, t2);
-    torus const &other = ssi.reversed() ? t1 : t2;
+curve_surf_int *torus_circle_crossings(torus const &base, surface const &other, position const &q,
+                                       position const &p, position *&used, int &count, int &capacity, int latitude) {
     std::unique_ptr<curve> circle;
     if (latitude) {
         circle.reset(base.v_param_line(base.param(p).u));
         if (!circle)
-            return;
+            return nullptr;
     } else {
         for (int i = 0; i < count; ++i)
             if ((used[i] - q).len() < resabs)
-                return;
+                return nullptr;
         if (count == capacity) {
             position *bigger = new position[capacity + 10];
             for (int i = 0; i < count; ++i)
@@ -162,7 +160,7 @@ void tor_tor_circle_seeds(SSI &ssi, torus const &t1, torus const &t2, position c
         used[count++] = q;
         unit_vector const n = normalise(base.normal * normalise(q - base.centre));
         if (n.len() == 0.0 || (p - q).len() < resabs)
-            return;
+            return nullptr;
         circle.reset(new ellipse(q, n, p - q, 1.0, 0.0));
     }
     bool bounded = false;
@@ -181,8 +179,14 @@ void tor_tor_circle_seeds(SSI &ssi, torus const &t1, torus const &t2, position c
         }
     }
     curve_bounds bounds(*circle, bounded ? &from : nullptr, bounded ? &to : nullptr);
-    box const bx = base.bound(whole_box());
-    crossings_owner hits(int_cur_sur(*circle, other, bounds, bx));
+    return int_cur_sur(*circle, other, bounds, base.bound(whole_box()));
+}
+
+void tor_tor_circle_seeds(SSI &ssi, torus const &t1, torus const &t2, position const &q, position const &p,
+                          position *&used, int &count, int &capacity, int latitude) {
+    torus const &base = base_of(ssi, t1, t2);
+    torus const &other = ssi.reversed() ? t1 : t2;
+    crossings_owner hits(torus_circle_crossings(base, other, q, p, used, count, capacity, latitude));
     for (curve_surf_int const *h = hits.list; h; h = h->next)
         tor_tor_hit_point(t1, t2, ssi, *h);
 }

@@ -50,6 +50,10 @@ void tor_tor_place(SVEC &sv, position const &p);
 surf_surf_int *tor_tor_apex_int(dc_region *region, torus const &t1, torus const &t2, position const &p, SSI *ssi);
 par_pos &tor_tor_apex_uv(par_pos &uv, position const &p, vector const &dir, torus const &t);
 TERMINATOR *tor_tor_apex_terminator(SSI &ssi, position const &p, torus const &t, torus const &other);
+// A terminator just placed at an apex on the marching path, one of `records` records there: a
+// black hole when it is alone or has no branch direction, else its branches along or leaving
+// the base surface's degenerate boundary pruned unless visited.
+void settle_apex_terminator(SSI &ssi, TERMINATOR *term, int records);
 
 // ---- tangent circles
 void tor_tor_spine_touch(position const &p, torus const &t1, torus const &t2, dc_region *region, SSI *ssi);
@@ -63,6 +67,12 @@ surf_surf_int *tor_tor_special_points(torus const &t1, torus const &t2, dc_regio
 // The points of the rational curve X over [lo, hi] where it is square to the line to the
 // nearest or farthest point of T's spine; the count, points new (null for none).
 int tor_tor_spine_normals(rat_poly_vec const &X, double lo, double hi, torus const &T, position *&points);
+// The crossings with `other` of a circle of the torus base through p: its latitude when latitude
+// is set, else its meridian circle about the spine point q, each spine point once (recorded in
+// used, which grows by 10); a meridian of a degenerate torus runs from apex to apex the way the
+// tube turns. Null when the circle was used or cannot be made.
+curve_surf_int *torus_circle_crossings(torus const &base, surface const &other, position const &q,
+                                       position const &p, position *&used, int &count, int &capacity, int latitude);
 void tor_tor_circle_seeds(SSI &ssi, torus const &t1, torus const &t2, position const &spine_point,
                           position const &p, position *&used, int &count, int &capacity, int latitude);
 HELP_POINT *tor_tor_hit_point(torus const &t1, torus const &t2, SSI &ssi, curve_surf_int const &hit);
