@@ -146,26 +146,8 @@ mass_property sphere_coedge_mass(COEDGE *coedge, sphere const &sph, sphere_mass_
     std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
     seam_pieces pieces = split_at_seam(coedge, range, s.crossings, resnor, false);
     split_closed_edge(coedge, pieces);
-    double const whole = range.end_pt() - range.start_pt();
-    mass_property sum;
-    round_off floor;
-    for (size_t i = 1; i < pieces.at.size(); ++i) {
-        double const lo = pieces.at[i - 1], hi = pieces.at[i];
-        double const f = whole > 0 ? (hi - lo) / whole : 1.0;
-        sphere_mass_piece const piece{&s, pieces.on_seam[i - 1] != 0};
-        floor.add(sum, mass_simpson(*cu, NULL_REF, interval(lo, hi), sph, pt_on_sphere_mass, f * tv, f * tm, f * ti,
-                                    &piece));
-        ++count;
-    }
-    floor.apply(sum);
-    if (tracing(DEBUG_DETAILS)) {
-        obri_fprintf(debug_file_ptr, "\tcoedge ");
-        debug_pointer(coedge, debug_file_ptr);
-        obri_fprintf(debug_file_ptr, " in %d pieces: ", (int)pieces.at.size() - 1);
-        sum.debug("\t\t", debug_file_ptr);
-        obri_fprintf(debug_file_ptr, "\n");
-    }
-    return sum;
+    return seam_pieces_mass<sphere_mass_piece>(coedge, *cu, range, pieces, sph, pt_on_sphere_mass, s, tv, tm, ti,
+                                               count, tracing(DEBUG_DETAILS));
 }
 
 mass_property sphere_seam_mass(FACE *face, sphere const &, sphere_mass_setup const &s) {

@@ -227,26 +227,8 @@ mass_property torus_coedge_mass(COEDGE *coedge, torus const &tor, torus_mass_set
         range = -range;
     std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
     seam_pieces const pieces = split_at_seam(coedge, range, s.crossings, resnor, true);
-    double const whole = range.end_pt() - range.start_pt();
-    mass_property sum;
-    round_off floor;
-    for (size_t i = 1; i < pieces.at.size(); ++i) {
-        double const lo = pieces.at[i - 1], hi = pieces.at[i];
-        double const f = whole > 0 ? (hi - lo) / whole : 1.0;
-        torus_mass_piece const piece{&s, pieces.on_seam[i - 1] != 0};
-        floor.add(sum, mass_simpson(*cu, NULL_REF, interval(lo, hi), tor, pt_on_torus_mass, f * tv, f * tm, f * ti,
-                                    &piece));
-        ++count;
-    }
-    floor.apply(sum);
-    if (tracing(DEBUG_DETAILS)) {
-        obri_fprintf(debug_file_ptr, "\tcoedge ");
-        debug_pointer(coedge, debug_file_ptr);
-        obri_fprintf(debug_file_ptr, " in %d pieces: ", (int)pieces.at.size() - 1);
-        sum.debug("\t\t", debug_file_ptr);
-        obri_fprintf(debug_file_ptr, "\n");
-    }
-    return sum;
+    return seam_pieces_mass<torus_mass_piece>(coedge, *cu, range, pieces, tor, pt_on_torus_mass, s, tv, tm, ti,
+                                              count, tracing(DEBUG_DETAILS));
 }
 
 mass_property torus_seam_mass(FACE *face, torus const &, torus_mass_setup const &s) {
