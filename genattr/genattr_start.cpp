@@ -20,7 +20,7 @@ int terminate_generic_attributes() {
         return 0;
     if (--use_count > 0)
         return 1;
-    return terminate_kernel() && 1;
+    return terminate_kernel() != 0;
 }
 
 outcome api_initialize_generic_attributes() {

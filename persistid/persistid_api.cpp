@@ -49,7 +49,7 @@ int terminate_persistent_id() {
         return 0;
     if (--use_count > 0)
         return 1;
-    return terminate_kernel() && 1;
+    return terminate_kernel() != 0;
 }
 
 outcome api_initialize_persistent_id() {

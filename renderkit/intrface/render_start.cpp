@@ -33,5 +33,5 @@ int terminate_rendering() {
         return 0;
     if (--use_count > 0)
         return 1;
-    return (kernel_stop_fn ? kernel_stop_fn() : terminate_kernel()) && 1;
+    return (kernel_stop_fn ? kernel_stop_fn() : terminate_kernel()) != 0;
 }
