@@ -203,6 +203,11 @@ void ATTRIB_INT::lose() {
 
 void ATTRIB_INT::save(ENTITY_LIST const &, scan_list &, ENTITY_LIST &) const {}
 
-void ATTRIB_INT::fix_pointers(ENTITY **, scan_list &, ENTITY_LIST &) {}
+// Never written inside a mesh, but a damaged file can put one there: its links are numbers of
+// the mesh like any other's.
+void ATTRIB_INT::fix_pointers(ENTITY **, scan_list &numbering, ENTITY_LIST &) {
+    fix_chain(numbering);
+    fix_owner(numbering, is_ENTITY);
+}
 
 ATTRIB_MESH *ATTRIB_INT::copy(ENTITY_LIST const &, scan_list &, ENTITY_LIST &) const { return nullptr; }

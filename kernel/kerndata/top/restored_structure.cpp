@@ -210,3 +210,19 @@ void check_restored_structure(ENTITY **ents, int count) {
     if (reached != attributes)
         broken();
 }
+
+void check_restored_attribute_chains(ENTITY *const *records, int count) {
+    long const bound = count + 1L;
+    long attributes = 0, reached = 0;
+    for (int i = 0; i < count; ++i) {
+        ENTITY *e = records[i];
+        if (e == nullptr)
+            continue;
+        if (is_ATTRIB(e))
+            ++attributes;
+        if (e->attrib() && !check_attributes(e, bound, reached))
+            return;
+    }
+    if (reached != attributes)
+        broken();
+}

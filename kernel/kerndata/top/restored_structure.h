@@ -8,3 +8,9 @@
 #include "kernel/kerndata/data/entity_fwd.h"
 
 void check_restored_structure(ENTITY **ents, int count);
+
+// The attribute chains of records kept outside the file's record array (the nodes, elements
+// and attributes a mesh restores inside its own record): every chain ends within the number of
+// records, every attribute's owner holds the chain it is in, and every attribute is in one.
+// A break is a damaged file: BAD_ENTITY_ID.
+void check_restored_attribute_chains(ENTITY *const *records, int count);

@@ -12,6 +12,7 @@
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/restore_def.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/top/restored_structure.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
@@ -986,6 +987,17 @@ void com_cur::fix_pointers(ENTITY **array) {
         if (a == nullptr)
             break;
         a->fix_pointers(array, numbering_, met);
+    }
+    if (restored_ != nullptr) {
+        // Their chains are walked from here on (losing walks them): a file can make them
+        // anything.
+        std::vector<ENTITY *> kept;
+        for (int i = 0; i < restored_->count(); ++i) {
+            ENTITY *x = (*restored_)[i];
+            if (is_NODE(x) || is_ELEM(x) || is_ATTRIB_MESH(x))
+                kept.push_back(x);
+        }
+        check_restored_attribute_chains(kept.data(), static_cast<int>(kept.size()));
     }
     // Fixed: a failure above leaves the records to go as restored ones, with the list whole.
     unfixed_ = 0;

@@ -145,7 +145,10 @@ void ATTRIB_MESH::copy_numbers(ATTRIB_MESH *c, scan_list &numbering) const {
     c->private_set_entity(index_pointer(owner));
 }
 
-void ATTRIB_MESH::fix_pointers(ENTITY **, scan_list &numbering, ENTITY_LIST &) { fix_chain(numbering); }
+void ATTRIB_MESH::fix_pointers(ENTITY **, scan_list &numbering, ENTITY_LIST &) {
+    fix_chain(numbering);
+    fix_owner(numbering, is_ENTITY);
+}
 
 void ATTRIB_MESH::split_owner_n_wise(ENTITY_LIST const &) {}
 

@@ -11,6 +11,7 @@
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/data/restore_def.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/top/restored_structure.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -1088,6 +1089,19 @@ void msh_sur::fix_pointers(ENTITY **array) {
     for (int i = 0; i < attrib_slots_; ++i)
         if (ATTRIB_MESH *a = numbering_.index_attrib(i))
             a->fix_pointers(array, numbering_, collected);
+    if (array != nullptr) {
+        // Their chains are walked from here on (losing walks them): a file can make them
+        // anything.
+        std::vector<ENTITY *> kept;
+        for (P2NODE *n = node_; n != nullptr; n = n->next())
+            kept.push_back(n);
+        for (ELEM *e = element_; e != nullptr; e = e->next())
+            kept.push_back(e);
+        for (int i = 0; i < attrib_slots_; ++i)
+            if (ATTRIB_MESH *a = numbering_.index_attrib(i))
+                kept.push_back(a);
+        check_restored_attribute_chains(kept.data(), static_cast<int>(kept.size()));
+    }
     unfixed_ = 0;
     restored_attribs_.clear();
     for (int i = 0; i < strays_.count(); ++i)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/kernapi/api/api_savres.h"
+#include "kernel/zk_husk/api/api_history.h"
 #include "kernel/kernapi/api/api_state.h"
 #include "kernel/kerndata/bulletin/delta_state.h"
 #include "kernel/kerndata/data/method.h"
@@ -370,6 +371,45 @@ TEST_F(IntAttrib, MeshSaveAndCopyLeaveItBehind) {
     release_use(c);
     release_use(mesh);
     surf->lose();
+}
+
+// Never written inside a mesh's own record, but a damaged file can put one there: its links
+// are the mesh's numbers like any other attribute's, checked as theirs are.
+TEST_F(IntAttrib, OneInsideAMeshRecordIsFixedAsTheMeshsOwn) {
+    std::string const face = "300 0 1 0           \n"
+                             "7 Unknown 11 OBRI 3.0 NT 24 Mon Dec 28 07:19:46 2026 \n"
+                             "-1 9.999999999999999547e-07 1.000000000000000036e-10 \n"
+                             "compcurv-curve $-1 forward \n"
+                             "1 1 open \n"
+                             "p1-node $-1 $0 0 0 0 0 \n"
+                             "1d-elem $0 s \n"
+                             "p1-node $-1 $0 1 0 0 1 \n";
+    std::string const end = "I I #\nEnd-of-OBRI-data \n";
+    struct {
+        char const *attrib;
+        bool restores;
+    } const cases[] = {
+        {"int-ms-attrib $-1 $-1 $-1 $0 \n", true},
+        {"int-ms-attrib $-1 $0 $-1 $0 \n", false},
+        {"int-ms-attrib $0 $-1 $-1 $0 \n", false},
+        {"int-ms-attrib $-1 $-1 $-1 $3 \n", false},
+    };
+    for (auto const &c : cases) {
+        FILE *fp = tmpfile();
+        ASSERT_NE(fp, nullptr);
+        std::string const bytes = face + c.attrib + end;
+        fwrite(bytes.data(), 1, bytes.size(), fp);
+        rewind(fp);
+        ENTITY_LIST back;
+        bool const ok = api_restore_entity_list(fp, 1, back).ok();
+        fclose(fp);
+        EXPECT_EQ(ok, c.restores) << c.attrib;
+        if (ok) {
+            ASSERT_EQ(back.count(), 1);
+            EXPECT_TRUE(api_del_entity(back[0]).ok());
+        }
+        delete_all_delta_states();
+    }
 }
 
 }  // namespace

@@ -415,4 +415,51 @@ TEST_F(MeshEntities, DamagedFilesAreRefusedLeavingNothing) {
     EXPECT_EQ(restore_and_drop(bin, 0), 0);
 }
 
+// The records inside a mesh hold their links as numbers of the mesh: a file can make them
+// anything, and losing walks them.
+TEST_F(MeshEntities, DamagedLinksInsideAMeshAreRefusedOrRestoredSoundly) {
+    mesh_face f;
+    operation([&] { f = make_square_face(); });
+    ENTITY_LIST list;
+    list.add(f.body);
+    std::string const file = saved(list, 1);
+    operation([&] { f.body->lose(); });
+    delete_all_delta_states();
+    int const in_use = check_free_lists();
+    std::string const curve_attrib = "cs-ms-attrib $-1 $-1 $-1 $0 ";
+    std::string const surface_attrib = "bk-ms-attrib $-1 $1 $-1 $0 ";
+    ASSERT_NE(file.find(curve_attrib), std::string::npos);
+    ASSERT_NE(file.find(surface_attrib), std::string::npos) << file;
+    struct damage {
+        char const *what;
+        std::string from, to;
+        bool refused;
+    } const cases[] = {
+        {"nothing changed", curve_attrib, curve_attrib, false},
+        {"a curve attribute's own attributes name itself", curve_attrib, "cs-ms-attrib $0 $-1 $-1 $0 ", true},
+        {"a curve attribute follows itself", curve_attrib, "cs-ms-attrib $-1 $0 $-1 $0 ", true},
+        {"a curve attribute comes after itself", curve_attrib, "cs-ms-attrib $-1 $-1 $0 $0 ", true},
+        {"a curve attribute is owned by nothing", curve_attrib, "cs-ms-attrib $-1 $-1 $-1 $-1 ", true},
+        {"a surface attribute's own attributes name itself", surface_attrib, "bk-ms-attrib $0 $1 $-1 $0 ", true},
+        {"a surface attribute follows itself", surface_attrib, "bk-ms-attrib $-1 $0 $-1 $0 ", true},
+        {"a surface attribute is owned by a missing element", surface_attrib, "bk-ms-attrib $-1 $1 $-1 $5 ", true},
+        {"a plain mesh attribute with a missing owner", "cs-ms-attrib $-1 $-1 $-1 $0 $5 $1 $0 $1 -1 -1 0 ",
+         "ms-attrib $-1 $-1 $-1 $5 ", true},
+        {"a plain mesh attribute where the surface's back attribute names a curve attribute", "cs-ms-attrib $-1 $-1 $-1 $0 $5 $1 $0 $1 -1 -1 0 ",
+         "ms-attrib $-1 $-1 $-1 $0 ", true},
+    };
+    for (damage const &d : cases) {
+        std::string damaged = file;
+        size_t const at = damaged.find(d.from);
+        ASSERT_NE(at, std::string::npos) << d.what;
+        damaged.replace(at, d.from.size(), d.to);
+        int const error = restore_and_drop(damaged, 1);
+        if (d.refused)
+            EXPECT_NE(error, 0) << d.what;
+        else
+            EXPECT_EQ(error, 0) << d.what;
+        ASSERT_EQ(check_free_lists(), in_use) << d.what;
+    }
+}
+
 }  // namespace
