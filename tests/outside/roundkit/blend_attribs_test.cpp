@@ -123,6 +123,24 @@ TEST_F(RoundkitTest, AttributesAfterTheRound) {
     });
 }
 
+TEST_F(RoundkitTest, AFaceWithASupportAndABlendAttributeIsABlendFace) {
+    trial([&] {
+        auto *f = new FACE(nullptr, nullptr, nullptr, 0);
+        auto *other = new FACE(nullptr, nullptr, nullptr, 0);
+        EXPECT_EQ(find_blend_face_attrib(f), 0);
+        EXPECT_EQ(find_support_attrib(f), 0);
+        // Newest first: the support attribute comes first in the list, the blend one second.
+        new ATTRIB_BLEND_FACE(f, 1.0, 0);
+        new ATTRIB_BLEND_SUPPORT(f, other);
+        EXPECT_EQ(find_blend_face_attrib(f), 1);
+        EXPECT_EQ(find_support_attrib(f), 1);
+        EXPECT_TRUE(blend_test(f));
+        EXPECT_TRUE(support_test(f));
+        f->lose();
+        other->lose();
+    });
+}
+
 TEST_F(RoundkitTest, SaveAndRestoreKeepTheAttributes) {
     for (int text : {1, 0}) {
         SCOPED_TRACE(text ? "text" : "binary");
