@@ -13,7 +13,9 @@
 // rounded, a split blend face still a blend). Owner merge: each owner keeps its own, which goes
 // with its owner. Owner transform: the radius follows the transform's scaling. Copies of the
 // owner carry copies; a support's copy names the copy of its blend face, which a copy of the
-// support face therefore takes along.
+// support face therefore takes along. Like a vertex's edge list, a support's reference is kept
+// by the operations that change the model: one that removes a blend face loses the support
+// attributes naming it.
 
 #include "kernel/kerndata/attrib/attrib_sys.h"
 

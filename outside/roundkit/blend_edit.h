@@ -61,8 +61,10 @@ struct blend_info {
     blend_info &operator=(blend_info const &) = delete;
 };
 
-// One entry per face given, in the order of the array: entry k is the result for faces[k]
-// (a caller that reads the results back in its own order must match them to faces by this
-// rule). A null entry: that blend was not recomputed. A null array for m <= 0, no faces or no
-// edit. The array is made with new[]: the caller deletes each entry and frees it with delete[].
+// One entry per face given, in the order of the array: entry k is the result for faces[k].
+// The local operations hand over the blend faces that support other blends first and read the
+// results back in their own face order: they must take faces[k]'s result from entry k, never
+// assume the two orders agree. A null entry: that blend was not recomputed. A null array for
+// m <= 0, no faces or no edit. The array is made with new[]: the caller deletes each entry and
+// frees the array with delete[].
 blend_info **recompute_all_blends(int m, FACE **faces, BLEND_EDIT *edit);
