@@ -53,6 +53,12 @@ TEST_F(RoundkitTest, RoundsAndFillsTable) {
              return std::make_pair(b.body, b.edges[11]);
          },
          2.0, 7, 15, 10, 1000.0, -(1.0 - pi / 4) * 4.0 * 10.0},
+        {"block whose vertices record all their edges",
+         [] {
+             obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10), true);
+             return std::make_pair(b.body, b.edges[11]);
+         },
+         2.0, 7, 15, 10, 1000.0, -(1.0 - pi / 4) * 4.0 * 10.0},
         {"concave edge of an L-block, radius 1",
          [h] {
              prism_body p = make_l_block(h);
@@ -158,7 +164,13 @@ TEST_F(RoundkitTest, TiltedEndFaceGivesAnEllipseCap) {
         prism_body p = make_prism({position(0, 0, 0), position(10, 0, 0), position(10, 10, 0), position(0, 10, 0)},
                                   10.0, slope);
         FACE *top = p.faces[1];
+        EXPECT_NEAR(volume(p.body), 1000.0 + 500.0 * slope, 1e-7);
         ASSERT_EQ(round_edges({p.edges[8]}, 2.0), 0);
+        // The removed corner R (between the square's corner and the circle about (8, 8)) under
+        // the top z = 10 + slope x: 10 |R| + slope (10 |R| - the integral of 10 - x over R).
+        double const corner = 4.0 - pi, moment = 20.0 / 3.0 - 2.0 * pi;
+        EXPECT_NEAR(volume(p.body), 1000.0 + 500.0 * slope - (10.0 * corner + slope * (10.0 * corner - moment)),
+                    1e-7);
         EXPECT_EQ(faults(p.body), "");
         std::vector<FACE *> blends = blend_faces(p.body);
         ASSERT_EQ(blends.size(), 1u);
