@@ -55,6 +55,7 @@
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "outside/roundkit/roundkit.h"
 #include "outside/tesskit/tesskit.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
@@ -394,6 +395,23 @@ outcome make_blends(ENTITY_LIST &list) {
         list.add(new INTCURVE(intcurve(new spring_int_cur(
             bs3_curve_make_line(position(0, 2, 0), position(0, 2, 10), 0.0, 10.0), 1e-3, corner, left, nullptr,
             nullptr, 1))));
+    API_END
+    return result;
+}
+
+// A block with one edge rounded (its blend face and supports carry the blending library's
+// attributes) and a rounding instruction left on another edge.
+outcome make_rounded_block(ENTITY_LIST &list) {
+    API_BEGIN
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+        new ATTRIB_CONST_ROUND(b.edges[11], 2.0);
+        new ATTRIB_CONST_ROUND(b.edges[0], 1.5);
+        ENTITY_LIST edges;
+        edges.add(b.edges[11]);
+        outcome const rounded = api_fix_blends(edges);
+        if (!rounded.ok())
+            sys_error(rounded.error_number());
+        list.add(b.body);
     API_END
     return result;
 }
@@ -874,6 +892,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(faceted, "faceted_block.txt", 1);
     save_plain(faceted, "faceted_block.bin", 0);
+    ENTITY_LIST rounded;
+    if (fail("rounded block", make_rounded_block(rounded)))
+        return 1;
+    save_plain(rounded, "rounded_block.txt", 1);
+    save_plain(rounded, "rounded_block.bin", 0);
     ENTITY_LIST var_blend;
     if (fail("variable-radius blend", make_var_blend(var_blend)))
         return 1;

@@ -1,0 +1,168 @@
+// A constant-radius round of one block edge side by side with the peer kernel: the 10 x 10 x 10
+// block's edge along z at x = y = 10 rounded with radius 1, by api_fix_blends (the block built
+// and rounded in a board rolled back after each round) and by the peer's fillet maker on its box
+// of the same size. Both first answer the rounded solid's volume, 1000 - (1 - pi/4) * 10 (within
+// 1e-6); the table at the end gives the ratio (OBRI time / peer time) from the fastest
+// repetition, in real and in CPU time.
+
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+// OBRI
+#include "intersct/crossings.h"
+#include "intersct/kernbody/massprop/mass_props.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/zk_husk/api/api_option.h"
+#include "outside/roundkit/roundkit.h"
+#include "tests/support/block_body.h"
+
+// The peer.
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+double const truth = 1000.0 - (1.0 - pi / 4) * 10.0;
+
+std::map<std::string, std::string> &differences() {
+    static std::map<std::string, std::string> d;
+    return d;
+}
+
+void disagree(char const *row, std::string const &what) {
+    if (differences().emplace(row, what).second)
+        fprintf(stderr, "%s: %s\n", row, what.c_str());
+}
+
+// One round: the block and its rounded edge, in a board undone afterwards; the volume when
+// asked.
+double obri_round(bool measure) {
+    double v = -1.0;
+    open_bulletin_board(0);
+    obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+    new ATTRIB_CONST_ROUND(b.edges[11], 1.0);
+    ENTITY_LIST list;
+    list.add(b.edges[11]);
+    if (api_fix_blends(list).ok() && measure) {
+        int count = 0;
+        v = body_mass_pr(b.body, plane(position(0, 0, 0), unit_vector(0, 0, 1)), 2, 1e-9, count).volume();
+    }
+    close_bulletin_board(0, 1);
+    return v;
+}
+
+// The box's edge along z whose both ends have x = y = 10.
+TopoDS_Edge corner_edge(TopoDS_Shape const &box) {
+    for (TopExp_Explorer ex(box, TopAbs_EDGE); ex.More(); ex.Next()) {
+        TopoDS_Edge const e = TopoDS::Edge(ex.Current());
+        bool all = true;
+        for (TopExp_Explorer vx(e, TopAbs_VERTEX); vx.More(); vx.Next()) {
+            gp_Pnt const p = BRep_Tool::Pnt(TopoDS::Vertex(vx.Current()));
+            all = all && fabs(p.X() - 10) < 1e-9 && fabs(p.Y() - 10) < 1e-9;
+        }
+        if (all)
+            return e;
+    }
+    return TopoDS_Edge();
+}
+
+double peer_round(bool measure) {
+    TopoDS_Shape const box = BRepPrimAPI_MakeBox(10.0, 10.0, 10.0).Shape();
+    BRepFilletAPI_MakeFillet fillet(box);
+    fillet.Add(1.0, corner_edge(box));
+    fillet.Build();
+    if (!measure || !fillet.IsDone())
+        return -1.0;
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(fillet.Shape(), props);
+    return props.Mass();
+}
+
+void BM_RoundBlockEdge_obri(benchmark::State &state) {
+    double const v = obri_round(true);
+    if (!(fabs(v - truth) < 1e-6))
+        disagree("round block edge", "OBRI volume " + std::to_string(v));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(obri_round(false));
+}
+
+void BM_RoundBlockEdge_peer(benchmark::State &state) {
+    double const v = peer_round(true);
+    if (!(fabs(v - truth) < 1e-6))
+        disagree("round block edge", "peer volume " + std::to_string(v));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(peer_round(false));
+}
+
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> best, best_cpu;
+    void ReportRuns(std::vector<Run> const &runs) override {
+        for (Run const &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            std::string name = r.benchmark_name();
+            name = name.substr(0, name.find("/repeats"));
+            double const t = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
+            auto it = best.find(name);
+            if (it == best.end() || t < it->second)
+                best[name] = t;
+            auto ic = best_cpu.find(name);
+            if (ic == best_cpu.end() || c < ic->second)
+                best_cpu[name] = c;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void print_ratios(ratio_reporter const &rep) {
+    char const *mine = "BM_RoundBlockEdge_obri", *theirs = "BM_RoundBlockEdge_peer";
+    printf("\n%-40s %12s %12s %8s %10s\n", "row (fastest repetition)", "OBRI", "peer", "ratio", "CPU ratio");
+    auto a = rep.best.find(mine), b = rep.best.find(theirs);
+    if (a != rep.best.end() && b != rep.best.end())
+        printf("%-40s %12.4g %12.4g %8.3f %10.3f\n", "round one block edge, radius 1", a->second, b->second,
+               a->second / b->second, rep.best_cpu.at(mine) / rep.best_cpu.at(theirs));
+}
+
+}  // namespace
+
+BENCHMARK(BM_RoundBlockEdge_obri)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundBlockEdge_peer)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv) {
+    api_start_modeller(0);
+    api_initialize_kernel();
+    initialize_intersectors();
+    initialize_blending();
+    api_set_int_option("logging", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ratio_reporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    print_ratios(rep);
+    for (auto const &d : differences())
+        printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
+    benchmark::Shutdown();
+    terminate_blending();
+    terminate_intersectors();
+    api_terminate_kernel();
+    return differences().empty() ? 0 : 2;
+}
