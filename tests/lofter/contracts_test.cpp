@@ -170,3 +170,46 @@ TEST_F(LofterTest, SplitEdgeAtVertexKeepsTheStartPiece) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace lofter_test;
+
+// The g1 diagnostic across the shared side of two stripes: flat stripes meet tangentially, a
+// stripe bent up along its sections does not.
+TEST_F(LofterTest, CheckG1AcrossTwoStripes) {
+    struct g1_case {
+        char const *name;
+        double rise;
+        int g1;
+    } const cases[] = {{"flat", 0.0, 1}, {"bent", 2.0, 0}};
+    for (auto const &k : cases) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            BODY *wires[2] = {polyline({position(0, 0, 0), position(2, 0, 0), position(4, 0, k.rise)}, false),
+                              polyline({position(0, 1, 0), position(2, 1, 0), position(4, 1, k.rise)}, false)};
+            BODY *copies[2] = {nullptr, nullptr};
+            zk_make_wires_compatible(2, wires, copies, 0, 0, 1);
+            FACE *f0 = stripe_face(2, copies, 0), *f1 = stripe_face(2, copies, 1);
+            ASSERT_NE(f0, nullptr);
+            ASSERT_NE(f1, nullptr);
+            EXPECT_EQ(zk_check_g1(loop_ring(f1)[3], loop_ring(f0)[1]), k.g1);
+        });
+    }
+}
+
+// A split that boolkit refuses (a point beyond the coedge's end) comes out of the local
+// traps as boolkit's error, with the working arrays freed on the way.
+TEST_F(LofterTest, RefusedSplitPassesBoolkitsErrorThrough) {
+    trial([&] {
+        BODY *b = polyline({position(0, 0, 0), position(4, 0, 0)}, false);
+        COEDGE *c = coedges(b)[0];
+        COEDGE *list[1] = {c};
+        double ratios[1] = {1.5};
+        int const err = trapped([&] { zk_split_coedges_at_ratios(1, list, ratios); });
+        EXPECT_EQ(err, obri_test::error_number("outside/boolkit", "BOOL_VERTEX_OFF_EDGE"));
+        EXPECT_EQ(zk_no_coedges_in_wire(b), 1);
+    });
+}
+
+}  // namespace
