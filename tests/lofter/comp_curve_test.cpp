@@ -20,6 +20,16 @@ public:
     }
 };
 
+// A straight line that delivers only its first derivative.
+class first_derivative_line : public straight {
+public:
+    first_derivative_line(position const &p, unit_vector const &d) : straight(p, d, 1.0) {}
+    int evaluate(double t, position &P, vector **derivs, int nd, evaluate_curve_side side) const override {
+        straight::evaluate(t, P, derivs, nd < 1 ? nd : 1, side);
+        return nd < 1 ? nd : 1;
+    }
+};
+
 // The composite curve of the wire of a body.
 struct composite {
     WIRE *wires[1];
@@ -191,6 +201,26 @@ TEST_F(LofterTest, UnitTangentOfAZeroLengthPieceIsZero) {
         });
         EXPECT_EQ(err, 0);
         EXPECT_LE((t0->evaluateV(0.25 * w.data->breaks[0]) - vector(1, 0, 0)).len(), 1e-12);
+    });
+}
+
+// Levels the evaluator does not have, and curves that deliver fewer derivatives than asked,
+// are reported on the output; the missing derivatives count as zero.
+TEST_F(LofterTest, UnitTangentLawReportsWhatItCannotEvaluate) {
+    trial([&] {
+        composite c(polyline({position(0, 0, 0), position(2, 0, 0)}, false));
+        auto *line = new first_derivative_line(position(0, 0, 0), unit_vector(1, 0, 0));
+        line->limit(interval(0.0, 2.0));
+        delete c.data->curves[0];
+        c.data->curves[0] = line;
+        law_use t1(new comp_curve_law(1, c.data)), t5(new comp_curve_law(5, c.data));
+        testing::internal::CaptureStdout();
+        vector const d1 = t1->evaluateV(0.5);
+        vector const d5 = t5->evaluateV(0.5);
+        std::string const out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(d1.len(), 0.0);
+        EXPECT_EQ(d5.len(), 0.0);
+        EXPECT_EQ(out, "level = 2, return level = 1\n Level is GREATER than evaluator = 5\n");
     });
 }
 

@@ -113,10 +113,12 @@ TEST_F(LofterTest, RatioMethodBringsEveryWireToTheLargestCount) {
     struct count_case {
         char const *name;
         std::vector<std::vector<double>> xs;  // vertex x of each open section, in order
+        int reparam;
     } const cases[] = {
-        {"five then two", {{0, 1, 3, 5, 6, 8}, {0, 4, 8}}},
-        {"two, two, four", {{0, 4, 8}, {0, 2, 8}, {0, 1, 2, 6, 8}}},
-        {"four then three", {{0, 2, 4, 6, 8}, {0, 3, 5, 8}}},
+        {"five then two", {{0, 1, 3, 5, 6, 8}, {0, 4, 8}}, 0},
+        {"two, two, four", {{0, 4, 8}, {0, 2, 8}, {0, 1, 2, 6, 8}}, 0},
+        {"four then three", {{0, 2, 4, 6, 8}, {0, 3, 5, 8}}, 0},
+        {"two then five on [0, 1]", {{0, 4, 8}, {0, 1, 3, 5, 6, 8}}, 1},
     };
     for (auto const &k : cases) {
         SCOPED_TRACE(k.name);
@@ -130,7 +132,7 @@ TEST_F(LofterTest, RatioMethodBringsEveryWireToTheLargestCount) {
             }
             int const n = (int)wires.size();
             std::vector<BODY *> copies(n, nullptr);
-            zk_make_wires_compatible(n, wires.data(), copies.data(), 0, 0, 0);
+            zk_make_wires_compatible(n, wires.data(), copies.data(), k.reparam, 0, 0);
             size_t most = 0;
             for (auto const &x : k.xs)
                 most = std::max(most, x.size() - 1);
@@ -142,6 +144,11 @@ TEST_F(LofterTest, RatioMethodBringsEveryWireToTheLargestCount) {
                 zk_find_start_and_end_of_wire(zk_wire_of_body(copies[i]), s, e);
                 EXPECT_NEAR(s.x(), 0.0, resabs);
                 EXPECT_NEAR(e.x(), 8.0, resabs);
+                if (k.reparam)
+                    for (COEDGE *c : coedges(copies[i])) {
+                        EXPECT_EQ(c->sense(), 0);
+                        EXPECT_EQ(c->edge()->geometry()->equation().type(), 11);
+                    }
             }
             drop(copies);
         });

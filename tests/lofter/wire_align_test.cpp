@@ -168,6 +168,12 @@ TEST_F(LofterTest, TwistSkipsPointPairs) {
         EXPECT_EQ(wires[1]->coedge(), before);
         WIRE *open[2] = {zk_wire_of_body(polyline({position(0, 0, 0), position(1, 0, 0)}, false)), wires[1]};
         EXPECT_EQ(zk_skin_minimize_twist_closed_wires(2, bodies, open), 0);
+        // A point next to a circle has no tangents to match: nothing moves.
+        BODY *c = circle(position(0, 0, 2), 1.0, 1.0, 1.0);
+        WIRE *with_point[2] = {wires[1], zk_wire_of_body(c)};
+        position const before_c = coedge_start_pt(with_point[1]->coedge());
+        EXPECT_EQ(zk_skin_minimize_twist_closed_wires(2, bodies, with_point), 0);
+        EXPECT_LE(dist(coedge_start_pt(with_point[1]->coedge()), before_c), resabs);
     });
 }
 
