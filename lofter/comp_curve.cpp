@@ -99,6 +99,10 @@ int comp_curve_data::segment(double s) const {
 
 double comp_curve_data::local_param(double s, double &scale) const {
     s = wrap(s);
+    if (count == 0) {
+        scale = 0.0;
+        return 0.0;
+    }
     int const i = segment(s);
     interval const r = curves[i]->param_range();
     double const a = r.start_pt(), b = r.end_pt();

@@ -226,4 +226,19 @@ TEST_F(LofterTest, MoveWireStart) {
     });
 }
 
+// Through the compatibility front: hexagons two vertices apart come out of
+// zk_make_wires_compatible in step, the callers' wires as they were.
+TEST_F(LofterTest, CompatibleCopiesOfTwistedHexagonsAreInStep) {
+    trial([&] {
+        BODY *wires[2] = {polygon(6, 1.0, 0.0), polygon(6, 1.5, 1.0, 2)};
+        BODY *copies[2] = {nullptr, nullptr};
+        position const was = coedge_start_pt(zk_wire_of_body(wires[1])->coedge());
+        zk_make_wires_compatible(2, wires, copies, 0, 1, 1);
+        EXPECT_LE(dist(coedge_start_pt(zk_wire_of_body(wires[1])->coedge()), was), resabs);
+        EXPECT_EQ(zk_no_coedges_in_wire(copies[1]), 6);
+        EXPECT_LE(dist(coedge_start_pt(zk_wire_of_body(copies[1])->coedge()), position(1.5, 0, 1)), resabs);
+        drop({copies[0], copies[1]});
+    });
+}
+
 }  // namespace
