@@ -181,13 +181,14 @@ int comp_curve_data::evaluate(double s, position &pos, vector **derivs, int nd) 
             }
         }
         int const held = slot_count[slot];
-        for (int k = 0; k < nd && k < held; ++k)
+        // What the curve did not deliver counts as zero, never as what the caller held.
+        for (int k = 0; k < nd; ++k)
             if (derivs && derivs[k])
-                *derivs[k] = slot_derivs(k)[slot];
+                *derivs[k] = k < held ? slot_derivs(k)[slot] : vector(0, 0, 0);
         return held < nd ? held : nd;
     }
     int const got = evaluate_direct(s, pos, local, nd);
-    for (int k = 0; k < got; ++k)
+    for (int k = 0; k < nd; ++k)
         if (derivs && derivs[k])
             *derivs[k] = local[k];
     return got;
@@ -233,7 +234,7 @@ void comp_curve_law::evaluate(double *in, double *out) {
         return;
     }
     int const want = level_ + 1;
-    vector P[5];
+    vector P[5] = {vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0)};
     vector *ptrs[5] = {&P[0], &P[1], &P[2], &P[3], &P[4]};
     int const got = data_->evaluate(in[0], NULL_REF, ptrs, want);
     if (got < want)

@@ -184,7 +184,8 @@ TEST_F(LofterTest, UnitTangentLawClass) {
 // zero reaches the floating-point trap.
 TEST_F(LofterTest, UnitTangentOfAZeroLengthPieceIsZero) {
     trial([&] {
-        VERTEX *a = new_vertex(position(0, 0, 0)), *b = new_vertex(position(1, 0, 0)), *c = new_vertex(position(1, 1, 0));
+        VERTEX *a = new_vertex(position(0, 0, 0)), *b = new_vertex(position(1, 0, 0));
+        VERTEX *c = new_vertex(position(1, 1, 0));
         EDGE *e1 = line_edge(a, b), *e3 = line_edge(b, c);
         auto *e2 = new EDGE(b, b, new STRAIGHT(position(1, 0, 0), unit_vector(0, 1, 0)), 0);
         b->add_edge(e2);

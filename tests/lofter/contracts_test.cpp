@@ -137,13 +137,16 @@ TEST_F(LofterTest, SplitEdgeAtVertexKeepsTheStartPiece) {
     for (auto const &k : cases) {
         SCOPED_TRACE(testing::Message() << "curve sense " << k.curve_sense << ", coedge sense " << k.coedge_sense);
         trial([&] {
-            VERTEX *a = new_vertex(position(0, 0, 0)), *b = new_vertex(position(4, 0, 0)), *c = new_vertex(position(4, 3, 0));
-            auto *e = new EDGE(a, b, new STRAIGHT(position(0, 0, 0), unit_vector(k.curve_sense ? -1 : 1, 0, 0)), k.curve_sense);
+            VERTEX *a = new_vertex(position(0, 0, 0)), *b = new_vertex(position(4, 0, 0));
+            VERTEX *c = new_vertex(position(4, 3, 0));
+            auto *line = new STRAIGHT(position(0, 0, 0), unit_vector(k.curve_sense ? -1 : 1, 0, 0));
+            auto *e = new EDGE(a, b, line, k.curve_sense);
             a->add_edge(e);
             b->add_edge(e);
             // A closed triangle a-b-c, the split coedge first.
             COEDGE *split = new COEDGE(e, k.coedge_sense, nullptr, nullptr);
-            COEDGE *bc = new COEDGE(line_edge(b, c), 0, nullptr, nullptr), *ca = new COEDGE(line_edge(c, a), 0, nullptr, nullptr);
+            COEDGE *bc = new COEDGE(line_edge(b, c), 0, nullptr, nullptr);
+            COEDGE *ca = new COEDGE(line_edge(c, a), 0, nullptr, nullptr);
             if (k.coedge_sense) {
                 // Run the triangle the other way round so that the chain stays consistent.
                 bc->set_sense(1);
