@@ -175,6 +175,13 @@ TEST_F(LofterTest, KnotMethodSplitsSmoothSectionsAtEachOthersKnots) {
                     EXPECT_NEAR(got[j], want[j], 1e-6) << i << " " << j;
                 EXPECT_NEAR(wire_length(copies[i]), 2 * pi, 1e-9);
                 EXPECT_TRUE(closed_wire(zk_wire_of_body(copies[i])));
+                // The new vertices lie on the old circle, head to tail.
+                for (COEDGE *c : coedges(copies[i])) {
+                    position const p = coedge_start_pt(c);
+                    EXPECT_NEAR(sqrt(p.x() * p.x() + p.y() * p.y()), 1.0, resabs);
+                    EXPECT_NEAR(p.z(), (double)i, resabs);
+                    EXPECT_LE(dist(coedge_end_pt(c), coedge_start_pt(c->next())), resabs);
+                }
             }
             drop({copies[0], copies[1]});
         });
