@@ -1,0 +1,16 @@
+#pragma once
+// The skinning library: its start and stop and debug modules, section wires made compatible
+// (utilities, splitting, average knots, the g1 diagnostic), alignment and twist minimisation,
+// the composite curve of a wire with its unit-tangent law, and curves from wires.
+
+#include "lofter/avg_knots.h"
+#include "lofter/check_g1.h"
+#include "lofter/coedge_split.h"
+#include "lofter/comp_curve.h"
+#include "lofter/compatible.h"
+#include "lofter/limited_curve.h"
+#include "lofter/skin_debug.h"
+#include "lofter/skinning_life.h"
+#include "lofter/wire_align.h"
+#include "lofter/wire_curves.h"
+#include "lofter/wire_utils.h"
