@@ -120,7 +120,9 @@ inline double body_area(BODY *b) {
 }
 
 // The tool body around the surface (one face without loops, forward), with a copy of the
-// transform when given.
+// transform when given. As a local operation orients it, the tool's normal n and the blank
+// face's normal m make (m × n) · the record's direction positive, so that the crossings say
+// "in" where the curve runs inside the face.
 inline BODY *tool_body(surface const &s, transf const *placement = nullptr) {
     auto *f = new FACE(nullptr, nullptr, make_surface(s), 0);
     auto *b = new BODY(new LUMP(new SHELL(f, nullptr, nullptr), nullptr));
