@@ -6,6 +6,7 @@
 
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
+#include "kernel/geomhusk/zk_surface_poles.h"
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -316,11 +317,16 @@ void imprint_piece(FACE *face, curve const &cur, VERTEX *a, VERTEX *b, double t0
     add_pcurves(face, plus, minus);
 }
 
-// Whether the closed curve runs round a period of the face's surface (it bounds no region).
+// Whether the closed curve runs round a period of the face's surface without bounding a
+// region of it: round a pole (a sphere's, a cone's apex) it bounds the cap that holds the pole.
 bool round_the_period(FACE *face, curve const &cur, interval const &range) {
     surface const &s = face->geometry()->equation();
     bool const pu = s.periodic_u(), pv = s.periodic_v();
     if (!pu && !pv)
+        return false;
+    int poles = 0;
+    zk_surface_get_poles(s, poles, nullptr);
+    if (poles > 0)
         return false;
     int const n = 64;
     par_pos prev = s.param(cur.eval_position(range.start_pt()));

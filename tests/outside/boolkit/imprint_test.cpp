@@ -4,11 +4,14 @@
 
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/outside/boolkit/imprint_support.h"
 #include "tests/support/block_body.h"
+#include "tests/support/round_bodies.h"
 
 namespace {
 
@@ -233,6 +236,60 @@ TEST_F(BoolkitTest, FaceintAttribIsTransient) {
         ENTITY_LIST list;
         EXPECT_EQ(raised([&] { att->copy_data(list); }), bad);
         EXPECT_GT(faceint_attribs_in_use(), 0);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using namespace boolkit_test;
+
+constexpr double pi = 3.14159265358979323846;
+
+// A circle wholly inside a face crosses nothing: a hole in the face and a disc inside it.
+TEST_F(BoolkitTest, ImprintClosedCurveInsideFace) {
+    trial([&] {
+        auto blk = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+        FACE *top = blk.faces[5];
+        BODY *tool = tool_body(cone(position(5, 5, 0), z_axis, vector(2, 0, 0), 1.0, 0.0, 1.0));
+        ASSERT_EQ(scribe(tool, blk.body, top, record(new ellipse(position(5, 5, 10), z_axis, vector(2, 0, 0), 1.0))), 1);
+        body_counts const got = count(blk.body);
+        EXPECT_EQ(got.faces, 7);
+        EXPECT_EQ(got.edges, 13);
+        EXPECT_EQ(got.vertices, 9);
+        EXPECT_EQ(loop_count(top), 2);
+        FACE *disc = top->next_in_list();
+        ASSERT_NE(disc, nullptr);
+        EXPECT_EQ(loop_count(disc), 1);
+        EXPECT_EQ(closed_faults(blk.body), "");
+        EXPECT_NEAR(face_area(top), 100.0 - 4.0 * pi, 1e-6);
+        EXPECT_NEAR(face_area(disc), 4.0 * pi, 1e-6);
+        EXPECT_NEAR(body_area(blk.body), 600.0, 1e-6);
+        EXPECT_NEAR(body_volume(blk.body), 1000.0, 1e-6);
+    });
+}
+
+// On a whole sphere (a face without loops) a latitude circle parts the face into two caps.
+TEST_F(BoolkitTest, ImprintLatitudeOnSphere) {
+    trial([&] {
+        auto sph = obri_test::make_sphere_body(2.0);
+        double const z = 1.0, r = sqrt(3.0);
+        BODY *tool = tool_body(plane(position(0, 0, z), z_axis));
+        ASSERT_EQ(scribe(tool, sph.body, sph.side, record(new ellipse(position(0, 0, z), z_axis, vector(r, 0, 0), 1.0))),
+                  1);
+        EXPECT_EQ(count(sph.body).faces, 2);
+        FACE *cap = sph.side->next_in_list();
+        ASSERT_NE(cap, nullptr);
+        EXPECT_EQ(loop_count(sph.side), 1);
+        EXPECT_EQ(loop_count(cap), 1);
+        EXPECT_EQ(closed_faults(sph.body), "");
+        // Cap areas 2πRh: the two heights 1 and 3.
+        double const small = 2.0 * pi * 2.0 * 1.0, large = 2.0 * pi * 2.0 * 3.0;
+        double const a = face_area(sph.side), b = face_area(cap);
+        EXPECT_NEAR(a + b, small + large, 1e-6);
+        EXPECT_NEAR(a < b ? a : b, small, 1e-6);
+        EXPECT_NEAR(body_volume(sph.body), 4.0 / 3.0 * pi * 8.0, 1e-6);
     });
 }
 
