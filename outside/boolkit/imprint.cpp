@@ -153,7 +153,19 @@ void zk_selectively_intersect(int n, FACE **tool_faces, FACE **blank_faces) {
             EXCEPTION_BEGIN
             EXCEPTION_TRY
                 reset_boxes(bf);
-                box const region = enlarge_box(get_face_box(bf), resabs);
+                box const face_box = enlarge_box(get_face_box(bf), resabs);
+                // The search stays within the records' boxes inside the face's.
+                box region;
+                bool any = false;
+                for (surf_surf_int *r = job->curves; r; r = r->next) {
+                    if (r->int_curve == nullptr)
+                        continue;
+                    box const b = r->int_curve->bound(face_box) & face_box;
+                    region = any ? (region | b) : b;
+                    any = true;
+                }
+                if (!any)
+                    region = face_box;
                 int_face_surf(bf, NULL_REF, *tool_surf, job->curves, job->headers, region);
             EXCEPTION_CATCH(true)
                 delete tool_surf;

@@ -105,6 +105,29 @@ TEST_F(BoolkitTest, SortOutContainment) {
     }
 }
 
+// The same on a spline: the face converted keeps its loops, now with parameter curves, and
+// containment is decided in the spline's parameters.
+TEST_F(BoolkitTest, SortOutContainmentOnSpline) {
+    ctmt_case const &k = ctmt_cases[1];
+    trial([&] {
+        FACE *f = planar_face(k.loops);
+        ENTITY *result = nullptr;
+        ASSERT_EQ(convert_to_spline(f, result), 1);
+        ASSERT_TRUE(f->geometry()->equation().parametric());
+        ASSERT_NE(f->loop()->start()->geometry(), nullptr);
+        ENTITY_LIST list;
+        sort_out_ctmt(f, list);
+        std::vector<FACE *> faces;
+        for (int i = 0; i < list.iteration_count(); ++i)
+            faces.push_back(static_cast<FACE *>(list[i]));
+        ASSERT_EQ(faces.size(), 2u);
+        EXPECT_EQ(loop_count(faces[0]), 2);
+        EXPECT_EQ(loop_count(faces[1]), 1);
+        EXPECT_NEAR(face_area(faces[0]), 15.0, 1e-5);
+        EXPECT_NEAR(face_area(faces[1]), 1.0, 1e-5);
+    });
+}
+
 TEST_F(BoolkitTest, FixNonZeroGenusFaceChain) {
     for (auto const &k : ctmt_cases) {
         SCOPED_TRACE(k.what);
