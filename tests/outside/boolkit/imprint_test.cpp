@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "intersct/kerndata/makeint/ff_int.h"
+#include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -236,6 +237,13 @@ TEST_F(BoolkitTest, FaceintAttribIsTransient) {
         ENTITY_LIST list;
         EXPECT_EQ(raised([&] { att->copy_data(list); }), bad);
         EXPECT_GT(faceint_attribs_in_use(), 0);
+        // Saving the tool body saves its face's attributes: refused.
+        FILE *fp = tmpfile();
+        ASSERT_NE(fp, nullptr);
+        ENTITY_LIST bodies;
+        bodies.add(tool);
+        EXPECT_EQ(api_save_entity_list(fp, 1, bodies).error_number(), bad);
+        fclose(fp);
     });
 }
 
