@@ -474,14 +474,20 @@ int imprint_curve_on_face(FACE *face, curve const &cur, face_face_int *crossings
     for (piece const &pc : pieces) {
         if (!(pc.t1 - pc.t0 > resnor))
             continue;
-        position const mid = cur.eval_position(0.5 * (pc.t0 + pc.t1));
-        if (limit_face && limit_face->loop() &&
-            point_in_face(to_limit ? mid * *to_limit : mid, limit_face) == point_face_outside)
+        // A piece partly off the limiting face would leave an end inside this face: it is kept
+        // only when it lies on the limiting face along its length.
+        bool off = false;
+        for (int q = 1; q < 8 && limit_face && limit_face->loop() && !off; ++q) {
+            position const p = cur.eval_position(pc.t0 + (pc.t1 - pc.t0) * q / 8.0);
+            off = point_in_face(to_limit ? p * *to_limit : p, limit_face) == point_face_outside;
+        }
+        if (off)
             continue;
         VERTEX *a = vertex_at(group, pc.p0);
         VERTEX *b = a ? vertex_at(group, pc.p1) : nullptr;
         if (a == nullptr || b == nullptr)
             continue;
+        position const mid = cur.eval_position(0.5 * (pc.t0 + pc.t1));
         FACE *target = nullptr;
         for (FACE *f : group) {
             bool has_a = false, has_b = false;

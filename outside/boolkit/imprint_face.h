@@ -22,8 +22,9 @@ class transf;
 // curve with a point inside the face makes a loop of its own: round a region, a hole in the face
 // and the outer loop of a new face inside; round the surface's period (not bounding), a further
 // loop of the face on either side of it, or a split of the face when it has loops on both sides.
-// New faces are added to the list (NULL_REF accepted). With a limiting face, a piece whose
-// middle (placed by to_limit) lies outside that face is left out. Answers the number of edges
+// New faces are added to the list (NULL_REF accepted). With a limiting face that has loops, a
+// piece with points (placed by to_limit) outside that face is left out: cut short, it would end
+// inside this face. Answers the number of edges
 // made.
 int imprint_curve_on_face(FACE *face, curve const &cur, face_face_int *crossings, ENTITY_LIST &new_faces,
                           FACE *limit_face = nullptr, transf const *to_limit = nullptr);

@@ -4,6 +4,7 @@
 
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -299,6 +300,57 @@ TEST_F(BoolkitTest, ImprintLatitudeOnSphere) {
         EXPECT_NEAR(a < b ? a : b, small, 1e-6);
         EXPECT_NEAR(body_volume(sph.body), 4.0 / 3.0 * pi * 8.0, 1e-6);
     });
+}
+
+}  // namespace
+
+namespace {
+
+using namespace boolkit_test;
+
+// A tool face with a loop: the rectangle y0..y1, z 9..11 of the plane x = 5, anticlockwise
+// about +x (in y, z).
+BODY *bounded_tool(double y0, double y1) {
+    position const p[4] = {position(5, y0, 9), position(5, y1, 9), position(5, y1, 11), position(5, y0, 11)};
+    VERTEX *v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = new VERTEX(new APOINT(p[i]));
+    COEDGE *first = nullptr, *prev = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        int const j = (i + 1) % 4;
+        auto *e = new EDGE(v[i], v[j], new STRAIGHT(p[i], normalise(p[j] - p[i])), 0);
+        v[i]->add_edge(e);
+        prev = new COEDGE(e, 0, prev, nullptr);
+        if (!first)
+            first = prev;
+    }
+    prev->set_next(first);
+    first->set_previous(prev);
+    auto *f = new FACE(new LOOP(first, nullptr), nullptr, new PLANE(position(5, 0, 0), x_axis), 0);
+    return new BODY(new LUMP(new SHELL(f, nullptr, nullptr), nullptr));
+}
+
+// Only the pieces the tool face shares are kept.
+TEST_F(BoolkitTest, ImprintKeepsPiecesCommonToToolFace) {
+    struct case_t {
+        char const *what;
+        double y0, y1;
+        int answer, faces;
+    } const cases[] = {
+        {"the tool face covers the piece", -1, 20, 1, 7},
+        {"the tool face lies beyond the block", 20, 30, 0, 6},
+        {"the tool face covers part of the piece: it would dangle", 2, 20, 0, 6},
+    };
+    for (auto const &k : cases) {
+        SCOPED_TRACE(k.what);
+        trial([&] {
+            auto blk = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+            BODY *tool = bounded_tool(k.y0, k.y1);
+            EXPECT_EQ(scribe(tool, blk.body, blk.faces[5], record(new straight(position(5, 0, 10), y_axis))), k.answer);
+            EXPECT_EQ(count(blk.body).faces, k.faces);
+            EXPECT_EQ(closed_faults(blk.body), "");
+        });
+    }
 }
 
 }  // namespace
