@@ -354,3 +354,39 @@ TEST_F(BoolkitTest, ImprintKeepsPiecesCommonToToolFace) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace boolkit_test;
+
+// One tool face recording its intersections with two blank faces that share an edge: both
+// pairs are built, the second using the vertex the first put on the shared edge.
+TEST_F(BoolkitTest, ImprintTwoPairsSharingAnEdge) {
+    trial([&] {
+        auto blk = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+        FACE *top = blk.faces[5], *front = blk.faces[2];
+        BODY *tool = tool_body(plane(position(5, 0, 0), x_axis));
+        FACE *tf = tool_face(tool);
+        zk_boolean_start(tool, blk.body);
+        new ATTRIB_FACEINT(tf, top, record(new straight(position(5, 0, 10), y_axis)));
+        new ATTRIB_FACEINT(tf, front, record(new straight(position(5, 0, 0), z_axis)));
+        FACE *tools[2] = {tf, tf};
+        FACE *blanks[2] = {top, front};
+        zk_selectively_intersect(2, tools, blanks);
+        EXPECT_EQ(imprint_pairs_pending(), 2);
+        EXPECT_EQ(zk_imprint_complete(tool, blk.body), 1);
+        EXPECT_EQ(imprint_pairs_pending(), 0);
+        body_counts const got = count(blk.body);
+        EXPECT_EQ(got.faces, 8);
+        EXPECT_EQ(got.edges, 17);
+        EXPECT_EQ(got.vertices, 11);
+        EXPECT_EQ(closed_faults(blk.body), "");
+        EXPECT_NEAR(face_area(top), 50.0, 1e-6);
+        EXPECT_NEAR(face_area(front), 50.0, 1e-6);
+        EXPECT_NEAR(body_area(blk.body), 600.0, 1e-6);
+        EXPECT_NEAR(body_volume(blk.body), 1000.0, 1e-6);
+        EXPECT_EQ(find_attrib(tf, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE), nullptr);
+    });
+}
+
+}  // namespace
