@@ -66,14 +66,16 @@ void ATTRIB_FACEINT::save_common(ENTITY_LIST &) const { sys_error(BOOL_BAD_OP_ON
 void ATTRIB_FACEINT::restore_common() {
     blank_face_ = nullptr;
     held_ = nullptr;
+    ATTRIB_SYS::restore_common();
     sys_error(BOOL_BAD_OP_ON_ATT);
 }
 
 void ATTRIB_FACEINT::fix_common(ENTITY **array) { ATTRIB_SYS::fix_common(array); }
 
-void ATTRIB_FACEINT::copy_common(ENTITY_LIST &, ATTRIB_FACEINT const *) {
+void ATTRIB_FACEINT::copy_common(ENTITY_LIST &list, ATTRIB_FACEINT const *from) {
     blank_face_ = nullptr;
     held_ = nullptr;
+    ATTRIB_SYS::copy_common(list, from);
     sys_error(BOOL_BAD_OP_ON_ATT);
 }
 

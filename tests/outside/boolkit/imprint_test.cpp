@@ -13,6 +13,8 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/outside/boolkit/imprint_support.h"
 #include "tests/support/block_body.h"
+#include "tests/support/damaged_file.h"
+#include "tests/support/save_files.h"
 #include "tests/support/round_bodies.h"
 
 namespace {
@@ -387,6 +389,43 @@ TEST_F(BoolkitTest, ImprintTwoPairsSharingAnEdge) {
         EXPECT_NEAR(body_volume(blk.body), 1000.0, 1e-6);
         EXPECT_EQ(find_attrib(tf, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE), nullptr);
     });
+}
+
+}  // namespace
+
+namespace {
+
+using boolkit_test::BoolkitTest;
+
+// A file naming the attribute (a vertex-edge record renamed) is refused with the attribute's
+// error, and nothing of it stays.
+TEST_F(BoolkitTest, FaceintAttribIsNeverRestored) {
+    int const bad = boolkit_error("BOOL_BAD_OP_ON_ATT");
+    std::string bytes;
+    boolkit_test::trial([&] {
+        auto blk = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1), true);
+        FILE *fp = tmpfile();
+        ASSERT_NE(fp, nullptr);
+        ENTITY_LIST l;
+        l.add(blk.body);
+        ASSERT_TRUE(api_save_entity_list(fp, 1, l).ok());
+        bytes = obri_test::file_bytes(fp);
+        fclose(fp);
+    });
+    obri_test::damaged_file file(bytes, true);
+    ASSERT_TRUE(file.ok());
+    int const item = file.find_name("vertedge-sys-attrib");
+    ASSERT_GE(item, 0);
+    file.replace_items(item, item, "bool_faceint-sys-attrib");
+    FILE *fp = tmpfile();
+    ASSERT_NE(fp, nullptr);
+    fwrite(file.bytes().data(), 1, file.bytes().size(), fp);
+    rewind(fp);
+    ENTITY_LIST back;
+    EXPECT_EQ(api_restore_entity_list(fp, 1, back).error_number(), bad);
+    fclose(fp);
+    EXPECT_EQ(back.iteration_count(), 0);
+    EXPECT_EQ(faceint_attribs_in_use(), 0);
 }
 
 }  // namespace
