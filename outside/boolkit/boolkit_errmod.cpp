@@ -9,6 +9,8 @@ message_list const boolkit_messages[] = {
     {"BOOL_BAD_EDGE", "edge has no curve or no vertices"},
     {"BOOL_NOT_COINCIDENT", "coedges do not lie on one another"},
     {"BOOL_NO_STITCH", "bodies have no coincident edges to join along, or would join inconsistently"},
+    {"BOOL_BAD_IMPRINT", "imprint curve does not meet the face's boundary as its crossings say"},
+    {"BOOL_BAD_OP_ON_ATT", "invalid operation on boolean attribute"},
     {nullptr, nullptr},
 };
 }  // namespace

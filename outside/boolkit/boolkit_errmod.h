@@ -11,3 +11,5 @@ extern message_module outside_boolkit_errmod;
 #define BOOL_BAD_EDGE outside_boolkit_errmod.message_code(4)
 #define BOOL_NOT_COINCIDENT outside_boolkit_errmod.message_code(5)
 #define BOOL_NO_STITCH outside_boolkit_errmod.message_code(6)
+#define BOOL_BAD_IMPRINT outside_boolkit_errmod.message_code(7)
+#define BOOL_BAD_OP_ON_ATT outside_boolkit_errmod.message_code(8)
