@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/peer/peer_rows.h"
+
 #include <stdio.h>
 
 #include <algorithm>
@@ -48,19 +50,11 @@
 
 namespace {
 
+using peer_rows::disagree;
+
 constexpr int kCount = 1000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTol = 1e-3;
-
-std::map<std::string, std::string> &differences() {
-    static std::map<std::string, std::string> d;
-    return d;
-}
-
-void disagree(char const *row, std::string const &what) {
-    if (differences().emplace(row, what).second)
-        fprintf(stderr, "%s: %s\n", row, what.c_str());
-}
 
 std::vector<double> uniform(int n, double lo, double hi, unsigned seed) {
     std::mt19937 gen(seed);
@@ -257,43 +251,11 @@ void BM_CubicFacet_peer(benchmark::State &state) {
     state.counters["widest gap"] = gap;
 }
 
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best, best_cpu;
-    void ReportRuns(std::vector<Run> const &runs) override {
-        for (Run const &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            std::string name = r.benchmark_name();
-            name = name.substr(0, name.find("/repeats"));
-            double const t = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
-            auto it = best.find(name);
-            if (it == best.end() || t < it->second)
-                best[name] = t;
-            auto ic = best_cpu.find(name);
-            if (ic == best_cpu.end() || c < ic->second)
-                best_cpu[name] = c;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+std::vector<peer_rows::ratio_row> const rows = {
+    {"nearest point, three-quarter arc", "BM_ArcNearest_obri", "BM_ArcNearest_peer"},
+    {"nearest point, cubic intcurve", "BM_CubicNearest_obri", "BM_CubicNearest_peer"},
+    {"facet the cubic at 1e-3", "BM_CubicFacet_obri", "BM_CubicFacet_peer"},
 };
-
-void print_ratios(ratio_reporter const &rep) {
-    struct row {
-        char const *label, *mine, *theirs;
-    } const rows[] = {
-        {"nearest point, three-quarter arc", "BM_ArcNearest_obri", "BM_ArcNearest_peer"},
-        {"nearest point, cubic intcurve", "BM_CubicNearest_obri", "BM_CubicNearest_peer"},
-        {"facet the cubic at 1e-3", "BM_CubicFacet_obri", "BM_CubicFacet_peer"},
-    };
-    printf("\n%-40s %12s %12s %8s %10s\n", "row (fastest repetition)", "OBRI", "peer", "ratio", "CPU ratio");
-    for (row const &r : rows) {
-        auto a = rep.best.find(r.mine), b = rep.best.find(r.theirs);
-        if (a != rep.best.end() && b != rep.best.end())
-            printf("%-40s %12.4g %12.4g %8.3f %10.3f\n", r.label, a->second, b->second, a->second / b->second,
-                   rep.best_cpu.at(r.mine) / rep.best_cpu.at(r.theirs));
-    }
-}
 
 }  // namespace
 
@@ -312,13 +274,12 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    ratio_reporter rep;
+    peer_rows::ratio_reporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    print_ratios(rep);
-    for (auto const &d : differences())
-        printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
+    peer_rows::print_ratios(rep, rows);
+    int const answer = peer_rows::report_differences();
     benchmark::Shutdown();
     terminate_intersectors();
     api_terminate_kernel();
-    return differences().empty() ? 0 : 2;
+    return answer;
 }

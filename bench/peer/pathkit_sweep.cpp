@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/peer/peer_rows.h"
+
 #include <stdio.h>
 
 #include <cmath>
@@ -46,17 +48,9 @@
 
 namespace {
 
+using peer_rows::disagree;
+
 constexpr double pi = 3.14159265358979323846;
-
-std::map<std::string, std::string> &differences() {
-    static std::map<std::string, std::string> d;
-    return d;
-}
-
-void disagree(char const *row, std::string const &what) {
-    if (differences().emplace(row, what).second)
-        fprintf(stderr, "%s: %s\n", row, what.c_str());
-}
 
 BODY *wire_body(curve const &c, double t0, double t1, int reversed) {
     VERTEX *a = new VERTEX(new APOINT(c.eval_position(t0)));
@@ -115,35 +109,9 @@ void BM_LineAlongArc_peer(benchmark::State &state) {
         benchmark::DoNotOptimize(peer_round(false));
 }
 
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best, best_cpu;
-    void ReportRuns(std::vector<Run> const &runs) override {
-        for (Run const &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            std::string name = r.benchmark_name();
-            name = name.substr(0, name.find("/repeats"));
-            double const t = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
-            auto it = best.find(name);
-            if (it == best.end() || t < it->second)
-                best[name] = t;
-            auto ic = best_cpu.find(name);
-            if (ic == best_cpu.end() || c < ic->second)
-                best_cpu[name] = c;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+std::vector<peer_rows::ratio_row> const rows = {
+    {"rigid sweep, line along quarter arc", "BM_LineAlongArc_obri", "BM_LineAlongArc_peer"},
 };
-
-void print_ratios(ratio_reporter const &rep) {
-    char const *mine = "BM_LineAlongArc_obri", *theirs = "BM_LineAlongArc_peer";
-    printf("\n%-40s %12s %12s %8s %10s\n", "row (fastest repetition)", "OBRI", "peer", "ratio", "CPU ratio");
-    auto a = rep.best.find(mine), b = rep.best.find(theirs);
-    if (a != rep.best.end() && b != rep.best.end())
-        printf("%-40s %12.4g %12.4g %8.3f %10.3f\n", "rigid sweep, line along quarter arc", a->second, b->second,
-               a->second / b->second, rep.best_cpu.at(mine) / rep.best_cpu.at(theirs));
-}
 
 }  // namespace
 
@@ -159,14 +127,13 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    ratio_reporter rep;
+    peer_rows::ratio_reporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    print_ratios(rep);
-    for (auto const &d : differences())
-        printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
+    peer_rows::print_ratios(rep, rows);
+    int const answer = peer_rows::report_differences();
     benchmark::Shutdown();
     terminate_sweeping();
     terminate_intersectors();
     api_terminate_kernel();
-    return differences().empty() ? 0 : 2;
+    return answer;
 }

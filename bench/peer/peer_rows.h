@@ -1,0 +1,68 @@
+#pragma once
+// What the side-by-side programs share: the rows whose answers differ (still timed, named at
+// the end, the program then exits 2), a reporter keeping each row's fastest repetition in real
+// and CPU time, and the table of ratios (OBRI time / peer time) printed from it.
+
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace peer_rows {
+
+inline std::map<std::string, std::string> &differences() {
+    static std::map<std::string, std::string> d;
+    return d;
+}
+
+inline void disagree(char const *row, std::string const &what) {
+    if (differences().emplace(row, what).second)
+        fprintf(stderr, "%s: %s\n", row, what.c_str());
+}
+
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> best, best_cpu;
+    void ReportRuns(std::vector<Run> const &runs) override {
+        for (Run const &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            std::string name = r.benchmark_name();
+            name = name.substr(0, name.find("/repeats"));
+            double const t = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
+            auto it = best.find(name);
+            if (it == best.end() || t < it->second)
+                best[name] = t;
+            auto ic = best_cpu.find(name);
+            if (ic == best_cpu.end() || c < ic->second)
+                best_cpu[name] = c;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+struct ratio_row {
+    char const *label, *mine, *theirs;
+};
+
+inline void print_ratios(ratio_reporter const &rep, std::vector<ratio_row> const &rows) {
+    printf("\n%-40s %12s %12s %8s %10s\n", "row (fastest repetition)", "OBRI", "peer", "ratio", "CPU ratio");
+    for (ratio_row const &r : rows) {
+        auto a = rep.best.find(r.mine), b = rep.best.find(r.theirs);
+        if (a != rep.best.end() && b != rep.best.end())
+            printf("%-40s %12.4g %12.4g %8.3f %10.3f\n", r.label, a->second, b->second, a->second / b->second,
+                   rep.best_cpu.at(r.mine) / rep.best_cpu.at(r.theirs));
+    }
+}
+
+// The differences, one a line; what the program answers: 0, or 2 when any row differs.
+inline int report_differences() {
+    for (auto const &d : differences())
+        printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
+    return differences().empty() ? 0 : 2;
+}
+
+}  // namespace peer_rows
