@@ -328,12 +328,23 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
     position const &O = e.centre;
     bool const hollow = tor.hollow();
     double const r = fabs(tor.minor_radius), R = tor.major_radius;
+    // A circle of latitude lies in the torus's plane section at its height: two circles about
+    // the axis with the material between them. A circle in a plane through the axis of a torus
+    // with a hole lies in the plane of two tube circles with the material inside each. Either
+    // way, circles crossing circles in one plane.
+    struct section {
+        position S;
+        double Rs;
+        bool inner;
+    } sections[2];
+    int count = 0;
+    double tau = resabs;
+    double const rho = e.major_axis.len();
     if (e.radius_ratio == 1.0 && (e.normal * tor.normal).len() < resnor) {
-        double const rho = e.major_axis.len();
         double const z = (O - tor.centre) % tor.normal;
         if (fabs(z) > r + resabs)
             return nullptr;
-        double gamma = 0.0, tau;
+        double gamma = 0.0;
         if (fabs(z) <= r - resabs) {
             gamma = sqrt(1.0 - (z / r) * (z / r));
             tau = resabs / gamma;
@@ -341,18 +352,24 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
             tau = sqrt(2.0 * r * resabs);
         }
         position const S = tor.centre + z * tor.normal;
-        vector const D = S - O;
-        double const f = D.len();
-        struct section {
-            double Rs;
-            bool inner;
-        } const sections[2] = {{R - r * gamma, true}, {R + r * gamma, false}};
-        int const count = gamma == 0.0 ? 1 : 2;
+        sections[0] = {S, R - r * gamma, true};
+        sections[1] = {S, R + r * gamma, false};
+        count = gamma == 0.0 ? 1 : 2;
+    } else if (e.radius_ratio == 1.0 && fabs(e.normal % tor.normal) < resnor &&
+               fabs((O - tor.centre) % e.normal) < resabs && R > r + resabs) {
+        vector const across = R * normalise(tor.normal * e.normal);
+        sections[0] = {tor.centre + across, r, false};
+        sections[1] = {tor.centre - across, r, false};
+        count = 2;
+    }
+    if (count > 0) {
         curve_surf_list_owner held;
         curve_surf_int *&list = held.list;
         for (int i = 0; i < count; ++i) {
             double const Rs = sections[i].Rs;
             bool const I = sections[i].inner;
+            vector const D = sections[i].S - O;
+            double const f = D.len();
             if (Rs <= -tau)
                 continue;
             if (f > Rs + rho + tau)
@@ -370,7 +387,7 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
                 if (Rs != 0.0 && rho > 0.0)
                     make_fuzzy(t, e, sqrt(2.0 * tau / fabs(1.0 / rho - 1.0 / Rs)));
             } else if (f <= Rs + rho - tau) {
-                if (gamma != 0.0) {
+                if (count == 2) {
                     bool const k = hollow == I;
                     two_crossings(list, e, D, f, rho, Rs, side(!k), side(k));
                 } else {

@@ -363,3 +363,64 @@ TEST_F(EllSur, PlaneCutMatchesTheGeneralRoute) {
         }
     }
 }
+
+// A circle in a plane through the torus's axis crosses the plane's two tube circles: the
+// crossings and their sides must be the general route's, which a circle all but round (radius
+// ratio 1 - 1e-12) takes, and each crossing's low side the side the circle comes from.
+TEST_F(EllSur, MeridianCirclesMatchTheGeneralRoute) {
+    unit_vector const tilt = normalise(vector(0.3, -0.2, 1));
+    torus const tori[] = {torus(position(0, 0, 0), zax, 3.0, 1.0), torus(position(0, 0, 0), zax, 3.0, -1.0),
+                          torus(position(1, -2, 0.5), tilt, 2.5, 0.75)};
+    struct cut {
+        char const *what;
+        double x, z, rho;  // centre at x along the plane's across direction, z up the axis
+        bool reversed;
+        int count;         // crossings on the first torus
+    } const cuts[] = {
+        {"across one tube", 3.0, 0.5, 1.0, false, 2},
+        {"across both tubes", 0.0, 0.0, 3.0, false, 4},
+        {"across both tubes, reversed", 0.0, 0.3, 3.0, true, 4},
+        {"inside the hole, touching both", 0.0, 0.0, 2.0, false, 2},
+        {"round the outside, touching both", 0.0, 0.0, 4.0, false, 2},
+        {"on top of one tube", 3.0, 2.0, 1.0, false, 1},
+        {"through one tube off centre", 1.5, 0.0, 1.0, true, 2},
+        {"above everything", 0.0, 5.0, 1.0, false, 0},
+    };
+    for (torus const &tor : tori) {
+        unit_vector const n = normalise(tor.normal * torus_start_dir(tor.normal));  // a plane through the axis
+        unit_vector const across = normalise(tor.normal * n);
+        double const scale = tor.major_radius / 3.0;
+        for (cut const &c : cuts) {
+            position const O = tor.centre + scale * (c.x * across + c.z * tor.normal);
+            unit_vector const normal = c.reversed ? -n : n;
+            vector const major = scale * c.rho * across;
+            ellipse const e(O, normal, major, 1.0);
+            ellipse const near_round(O, normal, major, 1.0 - 1e-12);
+            curve_bounds b(e, nullptr, nullptr), nb(near_round, nullptr, nullptr);
+            auto got = take(int_ell_tor(e, tor, b, NULL_REF));
+            auto general = take(int_ell_tor(near_round, tor, nb, NULL_REF));
+            if (&tor == &tori[0]) {
+                EXPECT_EQ((int)got.size(), c.count) << c.what;
+            }
+            ASSERT_EQ(got.size(), general.size()) << c.what;
+            for (size_t i = 0; i < got.size(); ++i) {
+                // A touch at the parameter's seam may stand at either end of the other list.
+                size_t k = 0;
+                for (size_t j = 1; j < general.size(); ++j)
+                    if ((general[j].point - got[i].point).len() < (general[k].point - got[i].point).len())
+                        k = j;
+                EXPECT_LT((got[i].point - general[k].point).len(), 1e-6) << c.what << " record " << i;
+                EXPECT_TRUE(tor.test_point(got[i].point)) << c.what << " record " << i;
+                EXPECT_EQ(got[i].low_rel, general[k].low_rel) << c.what << " record " << i;
+                EXPECT_EQ(got[i].high_rel, general[k].high_rel) << c.what << " record " << i;
+                if (got[i].low_rel == 1 || got[i].low_rel == 2) {
+                    // Inside the material: nearer the spine circle than the tube's radius.
+                    vector const p = e.eval_position(got[i].param - 1e-3) - tor.centre;
+                    double const up = p % tor.normal, out = (p - up * tor.normal).len() - tor.major_radius;
+                    bool const in_tube = sqrt(up * up + out * out) < fabs(tor.minor_radius);
+                    EXPECT_EQ(got[i].low_rel, in_tube != (bool)tor.hollow() ? 1 : 2) << c.what << " record " << i;
+                }
+            }
+        }
+    }
+}
