@@ -19,7 +19,7 @@ namespace {
 
 class TopologyCheck : public ModellerTest {};
 
-std::string raised(std::function<void()> const &check) { return find_err_ident(trapped(check)); }
+std::string raised(std::function<void()> const &check) { return find_err_ident(obri_test::trapped(check)); }
 
 TEST_F(TopologyCheck, BodiesAndFacesAreTold) {
     FACE *face = nullptr;
