@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "intersct/kerndata/ptinface/point_in_face.h"
+#include "intersct/kernint/makesil/view_spec.h"
+#include "intersct/meshsupport/mesh_silhouettes.h"
+#include "intersct/zk_husk/utils/trim_curves.h"
 #include "intersct/zk_husk/utils/silhouette_edges.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -15,6 +18,7 @@
 #include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -28,6 +32,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/kernbody/round_patches.h"
+#include "tests/intersct/meshsupport/mesh_faces.h"
 #include "tests/intersct/zk_husk/curve_faces.h"
 #include "tests/support/boards.h"
 #include "tests/support/raising_poll.h"
@@ -185,6 +190,61 @@ TEST_F(SilhouetteEdges, TorusAndSplinePiecesAreSquareToTheView) {
             }
         });
     }
+}
+
+// A tent of 2 x 2 unit squares, its ridge along x = 1 at height 1, as a mesh face bounded by
+// the mesh's outer sides.
+mesh_faces::mesh_face tent_face() {
+    std::vector<position> p;
+    for (int j = 0; j <= 2; ++j)
+        for (int i = 0; i <= 2; ++i)
+            p.push_back(position(i, j, 1.0 - fabs(i - 1.0)));
+    std::vector<int> t;
+    auto at = [](int i, int j) { return j * 3 + i; };
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            t.insert(t.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    tri3_msh_sur *mesh = mesh_faces::flat_mesh(p, t);
+    int const ring[] = {at(0, 0), at(1, 0), at(2, 0), at(2, 1), at(2, 2), at(1, 2), at(0, 2), at(0, 1)};
+    std::vector<mesh_faces::piece_desc> sides;
+    for (int k = 0; k < 8; ++k)
+        sides.push_back(mesh_faces::along_side(mesh, p[ring[k]], p[ring[(k + 1) % 8]]));
+    return mesh_faces::make_mesh_face(mesh, {sides});
+}
+
+TEST_F(SilhouetteEdges, AMeshFaceGivesTheMeshsOwnTrimmedSilhouette) {
+    trial([&] {
+        mesh_faces::mesh_face const tent = tent_face();
+        // The mesh's own answer with the face, as the edges should give it.
+        surface *aux = nullptr;
+        surf_surf_int *direct =
+            mesh_silhouettes(static_cast<meshsurf const &>(tent.surf->equation()), view_spec(unit_vector(1, 0, 0)),
+                             get_face_box(tent.face), tent.face, aux);
+        std::vector<std::pair<position, position>> expected;
+        for (surf_surf_int *r = direct; r; r = r->next) {
+            interval const range = r->int_curve->param_range();
+            expected.push_back({r->int_curve->eval_position(range.start_pt()), r->int_curve->eval_position(range.end_pt())});
+        }
+        zk_delete_ss_list(direct);
+        ASSERT_FALSE(expected.empty());
+        std::vector<EDGE *> const edges = parallel_silhouette(tent.face, vector(1, 0, 0));
+        ASSERT_EQ(edges.size(), expected.size());
+        for (size_t i = 0; i < edges.size(); ++i) {
+            EXPECT_LT((edges[i]->start()->geometry()->coords() - expected[i].first).len(), resabs);
+            EXPECT_LT((edges[i]->end()->geometry()->coords() - expected[i].second).len(), resabs);
+            // Along the ridge.
+            for (double f : {0.0, 0.25, 0.5, 1.0}) {
+                position const q = edge_point(edges[i], f);
+                EXPECT_NEAR(q.x(), 1.0, 1e-9);
+                EXPECT_NEAR(q.z(), 1.0, 1e-9);
+            }
+        }
+        // Placed by a transform, the same ridge moved.
+        std::vector<EDGE *> const moved = parallel_silhouette(tent.face, vector(1, 0, 0), translate_transf(vector(0, 0, 5)));
+        ASSERT_EQ(moved.size(), expected.size());
+        for (size_t i = 0; i < moved.size(); ++i)
+            EXPECT_LT((moved[i]->start()->geometry()->coords() - (expected[i].first + vector(0, 0, 5))).len(), resabs);
+    });
 }
 
 TEST_F(SilhouetteEdges, ALineAlongTheFaceBoundaryMakesNoShortEdge) {
