@@ -6,15 +6,19 @@
 
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/zk_husk/utils/delete_ff_header.h"
+#include "intersct/zk_husk/utils/param_line.h"
 #include "intersct/zk_husk/utils/trim_curves.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/zk_husk/curve_faces.h"
 #include "tests/support/boards.h"
+#include "tests/support/round_bodies.h"
 
 namespace {
 
@@ -133,6 +137,37 @@ TEST_F(TrimCurves, ASecondSurfaceTrimsAllCurvesInOneGo) {
                 EXPECT_EQ(by_curve[1][i][k].after, by_curve[0][i][k].after);
             }
         }
+    });
+}
+
+// The seam of a cylinder's side, as the face splitting takes it: the u line at the start of the
+// v range within the face's box, trimmed with the auxiliary surface it came with (none).
+TEST_F(TrimCurves, TheSeamOfACylinderRunsFromCapToCap) {
+    trial([&] {
+        obri_test::round_body const cyl = obri_test::make_cylinder_body(1.0, 2.0);
+        FACE *face = cyl.side;
+        surface const &sf = face->geometry()->equation();
+        box const region = get_face_box(face);
+        surf_surf_int *seam = nullptr;
+        surface *aux = nullptr;
+        zk_surface_u_param_line(sf, sf.param_range_v(region).start_pt(), region, seam, aux);
+        ASSERT_NE(seam, nullptr);
+        ASSERT_EQ(aux, nullptr);
+        ff_header *headers = nullptr;
+        zk_trim_curves_to_face(face, NULL_REF, sf, NULL_REF, seam, headers);
+        ASSERT_NE(headers, nullptr);
+        EXPECT_EQ(headers->next, nullptr);
+        face_face_int const *f = headers->ff_list;
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->next, nullptr);
+        EXPECT_EQ(f->next->next, nullptr);
+        // On the generator through (-1, 0), at the bottom and the top circle, inside between.
+        EXPECT_LT((f->int_point - position(-1, 0, 0)).len(), 1e-6);
+        EXPECT_LT((f->next->int_point - position(-1, 0, 2)).len(), 1e-6);
+        EXPECT_EQ(f->after_cont, cont_in);
+        EXPECT_EQ(f->next->before_cont, cont_in);
+        zk_delete_ff_header(headers);
+        zk_delete_ss_list(seam);
     });
 }
 
