@@ -19,6 +19,7 @@
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/zk_husk/curve_faces.h"
 #include "tests/support/boards.h"
+#include "tests/support/round_bodies.h"
 
 namespace {
 
@@ -157,6 +158,27 @@ TEST_F(Isolines, AHalfCylinderGivesAGeneratorAndAHalfCircle) {
         }
         EXPECT_EQ(lines, 1);
         EXPECT_EQ(arcs, 1);
+    });
+}
+
+TEST_F(Isolines, AWholeCylinderGivesAGeneratorAndAClosedCircle) {
+    trial([&] {
+        obri_test::round_body const cyl = obri_test::make_cylinder_body(1.0, 2.0);
+        ENTITY_LIST list;
+        zk_face_nu_nv_isolines(1, 1, cyl.side, NULL_REF, &list);
+        std::vector<EDGE *> const edges = edges_of(list);
+        ASSERT_EQ(edges.size(), 2u);
+        expect_free_pieces_inside(edges, cyl.side, NULL_REF);
+        // The v line comes first: the circle at mid height, closed on one vertex.
+        EXPECT_EQ(edges[0]->geometry()->equation().type(), 2);
+        EXPECT_EQ(edges[0]->start(), edges[0]->end());
+        EXPECT_NEAR(edges[0]->param_range().length(), 2 * pi, 1e-9);
+        EXPECT_NEAR(edge_point(edges[0], 0.3).z(), 1.0, 1e-9);
+        // The u line at the end of the angle's period: the generator through (-1, 0), cap to cap.
+        EXPECT_EQ(edges[1]->geometry()->equation().type(), 1);
+        position const a = edges[1]->start()->geometry()->coords(), b = edges[1]->end()->geometry()->coords();
+        EXPECT_LT((a - position(-1, 0, 0)).len(), 1e-6);
+        EXPECT_LT((b - position(-1, 0, 2)).len(), 1e-6);
     });
 }
 
