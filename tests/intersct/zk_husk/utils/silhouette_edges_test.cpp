@@ -378,6 +378,34 @@ TEST_F(SilhouetteEdges, AFailureLeavesTheListAsItCame) {
     });
 }
 
+TEST_F(SilhouetteEdges, AnErrorAnywhereLeavesTheListAsItCame) {
+    trial([&] {
+        obri_test::round_body const cyl = obri_test::make_cylinder_body(1.0, 2.0);
+        int raised = 0;
+        bool done = false;
+        for (int n = 1; n < 4000; ++n) {
+            ENTITY_LIST list;
+            list.add(cyl.side);
+            outcome r(0);
+            {
+                obri_test::poll_injection inject;
+                obri_test::checks_left = n;
+                r = api_silhouette_edges(cyl.side, NULL_REF, position(10, 0, 0), origin, 0, &list);
+            }
+            if (r.ok()) {
+                done = true;
+                EXPECT_EQ(list.count(), 3) << n;
+                break;
+            }
+            ++raised;
+            EXPECT_EQ(r.error_number(), MATH_DOMAIN) << n;
+            EXPECT_EQ(list.count(), 1) << n;
+        }
+        EXPECT_TRUE(done) << "the sweep reached a whole run";
+        EXPECT_GT(raised, 1);
+    });
+}
+
 TEST_F(SilhouetteEdges, InADiscardedBoardTheyLeaveNothing) {
     FACE *ball = nullptr;
     in_board([&] { ball = new FACE(nullptr, nullptr, new SPHERE(origin, 2.0), 0); });

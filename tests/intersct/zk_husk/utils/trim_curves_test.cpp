@@ -18,6 +18,7 @@
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/zk_husk/curve_faces.h"
 #include "tests/support/boards.h"
+#include "tests/support/raising_poll.h"
 #include "tests/support/round_bodies.h"
 
 namespace {
@@ -168,6 +169,44 @@ TEST_F(TrimCurves, TheSeamOfACylinderRunsFromCapToCap) {
         EXPECT_EQ(f->next->before_cont, cont_in);
         zk_delete_ff_header(headers);
         zk_delete_ss_list(seam);
+    });
+}
+
+TEST_F(TrimCurves, AnErrorOnTheWayLeavesTheListWholeAndNoHeaders) {
+    plane const face_plane(position(0, 0, 0), z_axis);
+    trial([&] {
+        FACE *face = curve_faces::holed_square();
+        surf_surf_int *curves = line(0.25, false, line(1.0, true, line(1.0, false)));
+        std::vector<surf_surf_int *> before;
+        for (surf_surf_int *r = curves; r; r = r->next)
+            before.push_back(r);
+        int raised = 0;
+        bool done = false;
+        for (int n = 1; n < 2000; ++n) {
+            ff_header *headers = nullptr;
+            int error = 0;
+            {
+                obri_test::poll_injection inject;
+                obri_test::checks_left = n;
+                error = raised_by([&] { zk_trim_curves_to_face(face, NULL_REF, face_plane, NULL_REF, curves, headers); });
+            }
+            std::vector<surf_surf_int *> after;
+            for (surf_surf_int *r = curves; r; r = r->next)
+                after.push_back(r);
+            EXPECT_EQ(after, before) << n;
+            if (error == 0) {
+                done = true;
+                EXPECT_EQ(crossings_of(headers).size(), 3u);
+                zk_delete_ff_header(headers);
+                break;
+            }
+            ++raised;
+            EXPECT_EQ(headers, nullptr) << n;
+            EXPECT_EQ(face_face_ints_in_use(), ff_base) << n;
+        }
+        EXPECT_TRUE(done) << "the sweep reached a whole run";
+        EXPECT_GT(raised, 0);
+        zk_delete_ss_list(curves);
     });
 }
 
