@@ -3,6 +3,7 @@
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/face.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 
 // The argument may be another entity handed in as a body: it is asked as an entity.
@@ -12,6 +13,14 @@ void check_body(BODY const *b) {
         sys_error(NULL_BODY);
     else if (e->identity(1) != BODY_TYPE)
         sys_error(NOT_BODY);
+}
+
+void check_face(FACE const *f) {
+    ENTITY const *e = f;
+    if (e == nullptr)
+        sys_error(NULL_FACE);
+    else if (e->identity(1) != FACE_TYPE)
+        sys_error(NOT_FACE);
 }
 
 void check_transform(TRANSFORM const *t) {

@@ -1,11 +1,14 @@
 #pragma once
-// Argument checks of api_ functions on bodies and transforms: each raises its error of
+// Argument checks of api_ functions on bodies, faces and transforms: each raises its error of
 // "kernel/kernapi/api" through sys_error and returns normally otherwise.
 
 class BODY;
+class FACE;
 class TRANSFORM;
 
 // NULL_BODY for null; NOT_BODY when its type at level 1 is not a body.
 void check_body(BODY const *b);
+// NULL_FACE for null; NOT_FACE when its type at level 1 is not a face.
+void check_face(FACE const *f);
 // Nothing for null; NOT_TRANSFORM for anything but a transform entity.
 void check_transform(TRANSFORM const *t);
