@@ -74,6 +74,23 @@ double spline_area(spline const &s) {
 
 double const slant_frustum = sqrt(9.0 + 1.0), slant_apex = sqrt(9.0 + 4.0);
 
+// The side of the cone of radius r0 at z = 0 to its apex at height apex (0: a cylinder) below
+// the plane z = c + m x: the area over the angle by the trapezoid rule (exact to rounding for
+// this smooth periodic integrand at 4096 points).
+double oblique_cone_area(double r0, double apex, double c, double m) {
+    double const k = apex > 0 ? r0 / apex : 0.0, a = apex > 0 ? r0 * (1 - c / apex) : r0, b = k * m;
+    int const n = 4096;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        double t = 2 * pi * i / n;
+        double rho = a / (1 + b * cos(t)), top = c + m * rho * cos(t);
+        sum += r0 * top - 0.5 * k * top * top;
+    }
+    return sqrt(1 + k * k) * sum * 2 * pi / n;
+}
+
+unit_vector const side_normal = normalise(vector(1, 0.3, 0.2)), polar_normal = normalise(vector(0.3, 0.2, 1));
+
 std::vector<curved_case> const &cases() {
     static std::vector<curved_case> const table = {
         {"sphere of radius 10", [] { return obri_test::make_sphere_body(10).body; }, 400 * pi, 10, true},
@@ -109,6 +126,21 @@ std::vector<curved_case> const &cases() {
         {"spline block top", [] { return body_of_face(make_face_spline(block_top_spline())); }, 4.0, 1e6, false},
         {"spline dome", [] { return body_of_face(make_face_spline(dome_spline())); }, spline_area(dome_spline()), 1.0,
          false},
+        // Trimmed otherwise: loops off the parameter lines, holes, cuts round a pole.
+        {"sphere with a cap cut off its side", [] { return obri_test::make_cut_sphere_body(10, side_normal, 6).body; },
+         2 * pi * 10 * 16, 10, true},
+        {"sphere cap off its side", [] { return obri_test::make_cut_sphere_body(10, -side_normal, -6).body; },
+         2 * pi * 10 * 4, 10, true},
+        {"sphere cut across a pole", [] { return obri_test::make_cut_sphere_body(10, polar_normal, 4).body; },
+         2 * pi * 10 * 14, 10, true},
+        {"sphere cap round a pole", [] { return obri_test::make_cut_sphere_body(10, polar_normal, -4).body; },
+         2 * pi * 10 * 6, 10, true},
+        {"cylinder cut by an oblique plane", [] { return obri_test::make_oblique_cone_body(2, 0, 4, 0.5).body; },
+         16 * pi, 2, true},
+        {"cone cut by an oblique plane", [] { return obri_test::make_oblique_cone_body(2, 6, 2, 0.4).body; },
+         oblique_cone_area(2, 6, 2, 0.4), 1, true},
+        {"cylinder with a window",
+         [] { return obri_test::make_window_cylinder_body(2, 5, 1.0, 2.0, 2.0, 3.0).body; }, 20 * pi - 2, 2, false},
     };
     return table;
 }
