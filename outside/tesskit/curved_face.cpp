@@ -1138,6 +1138,29 @@ class general_face {
         return out;
     }
 
+    // The band between two loops round w running opposite ways: the ring with positive area,
+    // the second loop moved by whole periods of a when a is periodic.
+    bool band_pair(loop_uv const &A, loop_uv const &B, double ws, std::vector<std::vector<int>> &out) {
+        double const Pa = f_.period_a();
+        double dA = f_.w_of(par_pos(A.du, A.dv)), dB = f_.w_of(par_pos(B.du, B.dv));
+        if (dA * dB >= 0.0)
+            return false;
+        size_t const kA = nearest_w(A, ws), kB = nearest_w(B, ws);
+        double const aA = f_.a_of(f_.vs[A.pts[kA]].uv);
+        std::vector<int> one = open_loop(A, kA, aA, ws);
+        for (int shift : {0, 1, -1}) {
+            if (shift != 0 && !(Pa > 0.0))
+                continue;
+            double aB = shift_by(f_.a_of(f_.vs[B.pts[kB]].uv), aA, Pa) + shift * Pa;
+            std::vector<int> ring = band_ring(one, open_loop(B, kB, aB, ws + dA), -1);
+            if (ring_area(ring) > 0.0) {
+                out.push_back(ring);
+                return true;
+            }
+        }
+        return false;
+    }
+
 public:
     general_face(faceter &f, std::vector<std::array<int, 3>> &tris) : f_(f), tris_(tris) {}
 
@@ -1157,7 +1180,7 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         else
             return false;
     }
-    if (points.size() > 1 || wraps.size() > 2)
+    if (points.size() > 1)
         return false;
     // The direction the loops wrap round is w.
     bool swap = !(f_.pv() > 0.0) && f_.pu() > 0.0;
@@ -1286,29 +1309,35 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         h_ = std::max(h_, sqrt((a1 - a0) * sa_ * (w1 - w0) * sw_ / 1e6));
     }
     // The outer rings.
-    if (wraps.size() == 2) {
-        loop_uv const &A = *wraps[0], &B = *wraps[1];
-        double dA = f_.w_of(par_pos(A.du, A.dv)), dB = f_.w_of(par_pos(B.du, B.dv));
-        if (dA * dB >= 0.0)
+    if (wraps.size() >= 2) {
+        // Bands between neighbouring loops in a; on a periodic a the pairing may start at the
+        // second loop.
+        if (wraps.size() % 2 != 0)
             return false;
-        double const aA = f_.a_of(f_.vs[A.pts[nearest_w(A, ws)]].uv);
-        std::vector<int> ra_ = open_loop(A, nearest_w(A, ws), aA, ws);
-        size_t kB = nearest_w(B, ws);
-        bool ok = false;
-        for (int shift : {0, 1, -1}) {
-            if (shift != 0 && !(Pa > 0.0))
-                continue;
-            double aB = f_.a_of(f_.vs[B.pts[kB]].uv);
-            aB = shift_by(aB, aA, Pa) + shift * Pa;
-            std::vector<int> rb = open_loop(B, kB, aB, ws + dA);
-            std::vector<int> ring = band_ring(ra_, rb, -1);
-            if (ring_area(ring) > 0.0) {
-                rings_.push_back(ring);
-                ok = true;
+        auto mean_of = [&](loop_uv const *l) {
+            double m = 0.0;
+            for (int i : l->pts)
+                m += f_.a_of(f_.vs[i].uv);
+            m /= (double)l->pts.size();
+            return Pa > 0.0 ? m - Pa * floor(m / Pa) : m;
+        };
+        std::vector<loop_uv *> order = wraps;
+        std::stable_sort(order.begin(), order.end(), [&](loop_uv *x, loop_uv *y) { return mean_of(x) < mean_of(y); });
+        size_t const K = order.size();
+        bool done = false;
+        for (size_t off = 0; off < 2 && !done; ++off) {
+            if (off == 1 && !(Pa > 0.0))
                 break;
+            std::vector<std::vector<int>> made;
+            bool all = true;
+            for (size_t i = 0; i < K && all; i += 2)
+                all = band_pair(*order[(off + i) % K], *order[(off + i + 1) % K], ws, made);
+            if (all) {
+                rings_.insert(rings_.end(), made.begin(), made.end());
+                done = true;
             }
         }
-        if (!ok)
+        if (!done)
             return false;
     } else if (wraps.size() == 1) {
         loop_uv const &A = *wraps[0];
