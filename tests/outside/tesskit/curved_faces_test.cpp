@@ -172,6 +172,14 @@ BODY *with_hole(obri_test::round_body b, position const &at, double *hole_area =
     return b.body;
 }
 
+obri_test::round_body dome_body() {
+    obri_test::round_body b;
+    b.side = make_face_spline(dome_spline());
+    b.faces = {b.side};
+    b.body = body_of_face(b.side);
+    return b;
+}
+
 double hole_area_of(std::function<obri_test::round_body()> make, position const &at) {
     double area = 0;
     in_board([&] { with_hole(make(), at, &area); });
@@ -252,6 +260,11 @@ std::vector<curved_case> const &cases() {
         {"sphere with a round hole",
          [] { return with_hole(obri_test::make_sphere_body(10), position(6, 0, 8)); },
          400 * pi - hole_area_of([] { return obri_test::make_sphere_body(10); }, position(6, 0, 8)), 10, false},
+        {"spline dome with a round hole",
+         [] { return with_hole(dome_body(), dome_spline().eval_position(par_pos(0.5, 0.5))); },
+         spline_area(dome_spline()) -
+             hole_area_of([] { return dome_body(); }, dome_spline().eval_position(par_pos(0.5, 0.5))),
+         1.0, false},
         {"torus with a round hole",
          [] { return with_hole(obri_test::make_torus_body(3, 1), position(-3, 3, 0.5)); },
          12 * pi * pi - hole_area_of([] { return obri_test::make_torus_body(3, 1); }, position(-3, 3, 0.5)), 1,
