@@ -147,13 +147,15 @@ inline round_body make_cut_sphere_body(double r, unit_vector const &n, double d,
 
 // The solid of revolution of radius r0 at z = 0 narrowing to an apex at height apex (0: a
 // cylinder), cut by the plane z = c + m x below the apex: the bottom disc, the cone face between
-// its circle and the ellipse of the cut, and the cut's flat face.
-inline round_body make_oblique_cone_body(double r0, double apex, double c, double m,
+// its circle and the ellipse of the cut, and the cut's flat face; or, with keep_top (a cone
+// only), the part above the cut: the cone face from the ellipse to the apex (a loop of one
+// vertex) and the cut's face.
+inline round_body make_oblique_cone_body(double r0, double apex, double c, double m, bool keep_top = false,
                                          transf const *placement = nullptr) {
     using namespace round_detail;
     round_body b;
     VERTEX *v0 = nullptr;
-    EDGE *bottom = circle_edge(0.0, r0, v0);
+    EDGE *bottom = keep_top && apex > 0 ? nullptr : circle_edge(0.0, r0, v0);
     // Over the plane z = 0 the cut is ρ = a − k x, an ellipse about x0.
     double const a = apex > 0 ? r0 * (1 - c / apex) : r0, k = apex > 0 ? r0 * m / apex : 0.0;
     double const ax = a / (1 - k * k), ay = a / sqrt(1 - k * k), x0 = -a * k / (1 - k * k);
@@ -165,6 +167,20 @@ inline round_body make_oblique_cone_body(double r0, double apex, double c, doubl
     b.edges = {bottom, top};
     b.vertices = {v0, v1};
     double const h = apex > 0 ? apex : 1.0, r1 = apex > 0 ? 0.0 : r0, slant = sqrt(h * h + (r1 - r0) * (r1 - r0));
+    if (keep_top && apex > 0) {
+        VERTEX *tip = new VERTEX(new APOINT(position(0, 0, apex)));
+        EDGE *point = new EDGE(tip, tip, nullptr, 0);
+        LOOP *side_loops = ring_loop(top, 0);
+        side_loops->set_next(ring_loop(point, 0));
+        b.side = new FACE(side_loops, nullptr,
+                          new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, (r1 - r0) / slant, h / slant), 0);
+        FACE *cut = new FACE(ring_loop(top, 1), b.side, new PLANE(centre, -up), 0);
+        b.edges = {top, point};
+        b.vertices = {v1, tip};
+        b.faces = {cut, b.side};
+        b.body = body_of(cut, placement);
+        return b;
+    }
     LOOP *side_loops = ring_loop(bottom, 0);
     side_loops->set_next(ring_loop(top, 1));
     b.side = new FACE(side_loops, nullptr,
