@@ -724,13 +724,15 @@ public:
 
     // Inserts a point; returns its index, an existing one at the same place, or -1 (outside, or
     // on a constrained side).
-    int insert(double px, double py) {
+    int insert(double px, double py, double gap = 0.0) {
         int t = locate(px, py);
         if (t < 0)
             return -1;
-        for (int k = 0; k < 3; ++k)
-            if (x_[t_[t].v[k]] == px && y_[t_[t].v[k]] == py)
+        for (int k = 0; k < 3; ++k) {
+            double dx = x_[t_[t].v[k]] - px, dy = y_[t_[t].v[k]] - py;
+            if ((dx == 0.0 && dy == 0.0) || dx * dx + dy * dy < gap * gap)
                 return t_[t].v[k];
+        }
         int on = -1;
         for (int k = 0; k < 3; ++k)
             if (orient_pt(t_[t].v[(k + 1) % 3], t_[t].v[(k + 2) % 3], px, py) == 0.0)
@@ -925,6 +927,48 @@ public:
     bool inside(double px, double py) {
         int t = locate(px, py);
         return t >= 0 && (t_[t].depth & 1) == 1;
+    }
+
+    // Flips sides of triangles that `folded` says lie wrong way round on the surface (three
+    // boundary points nearly in line in the plane can bend the other way in space), to the
+    // neighbour across their longest free side when the two make a convex quadrilateral.
+    template <class F>
+    void unfold(F &&folded) {
+        for (int round = 0; round < 8; ++round) {
+            bool changed = false;
+            for (int t = 0; t < (int)t_.size(); ++t) {
+                tri const &q = t_[t];
+                if (q.dead || (q.depth & 1) == 0 || is_super(q.v[0]) || is_super(q.v[1]) || is_super(q.v[2]))
+                    continue;
+                if (!folded(q.v[0], q.v[1], q.v[2]))
+                    continue;
+                int order[3] = {0, 1, 2};
+                auto len = [&](int i) {
+                    int a = q.v[(i + 1) % 3], b = q.v[(i + 2) % 3];
+                    return (x_[a] - x_[b]) * (x_[a] - x_[b]) + (y_[a] - y_[b]) * (y_[a] - y_[b]);
+                };
+                std::sort(order, order + 3, [&](int a, int b) { return len(a) > len(b); });
+                for (int i : order) {
+                    int u = t_[t].n[i];
+                    if (u < 0 || t_[t].c[i] || (t_[u].depth & 1) == 0)
+                        continue;
+                    int j = 0;
+                    while (j < 3 && t_[u].n[j] != t)
+                        ++j;
+                    if (j == 3)
+                        continue;
+                    int r = t_[t].v[i], sv = t_[u].v[j];
+                    double o1 = orient(r, sv, t_[t].v[(i + 1) % 3]), o2 = orient(r, sv, t_[t].v[(i + 2) % 3]);
+                    if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)))
+                        continue;
+                    flip(t, i);
+                    changed = true;
+                    break;
+                }
+            }
+            if (!changed)
+                return;
+        }
     }
 
     template <class F>
@@ -1509,8 +1553,8 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         }
     plane_triangulation pt(x0, y0, x1, y1);
     std::vector<int> vs_of(3, -1);
-    auto put = [&](int vi) {
-        int k = pt.insert(rx(vi), ry(vi));
+    auto put = [&](int vi, double gap = 0.0) {
+        int k = pt.insert(rx(vi), ry(vi), gap);
         if (k >= (int)vs_of.size())
             vs_of.resize(k + 1, -1);
         if (k >= 0 && vs_of[k] < 0)
@@ -1553,6 +1597,18 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         out.clear();
         pt.each_inside([&](int a, int b, int c) { out.push_back({vs_of[a], vs_of[b], vs_of[c]}); });
     };
+    // Triangles the wrong way round on the surface.
+    auto folded = [&](int a, int b, int c) {
+        int id[3] = {vs_of[a], vs_of[b], vs_of[c]};
+        if (id[0] < 0 || id[1] < 0 || id[2] < 0)
+            return false;
+        position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
+        par_pos uv[3];
+        corner_params(f_, id, uv);
+        par_pos m((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
+        return ((p1 - p0) * (p2 - p0)) % f_.outward(m) < 0.0;
+    };
+    pt.unfold(folded);
     // The split pass.
     std::vector<std::array<int, 3>> cur;
     kept(cur);
@@ -1561,17 +1617,34 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         std::vector<par_pos> add;
         for (std::array<int, 3> const &t : cur)
             if (strays(f_, t.data(), chord, angle)) {
-                par_pos uv[3];
-                corner_params(f_, t.data(), uv);
-                add.push_back(par_pos((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0));
+                // At the triangle's own centroid in the plane, which lies inside it.
+                par_pos const &p = f_.vs[t[0]].uv, &q = f_.vs[t[1]].uv, &r = f_.vs[t[2]].uv;
+                add.push_back(par_pos((p.u + q.u + r.u) / 3.0, (p.v + q.v + r.v) / 3.0));
             }
         if (add.empty() || (size_t)pt.count() + add.size() > limit)
             break;
+        // A point next to one already there would only make slivers.
         for (par_pos const &uv : add) {
+            if (near.within(rx(uv), ry(uv), 0.1 * h_))
+                continue;
             int vi = f_.add(s.eval_position(uv), uv, f_.singular_at(uv));
-            put(vi);
+            put(vi, 1e-3 * h_);
         }
         kept(cur);
+    }
+    pt.unfold(folded);
+    kept(cur);
+    // A fold left over would cover the surface twice: no mesh rather than a wrong one.
+    for (std::array<int, 3> const &t : cur) {
+        int const id[3] = {t[0], t[1], t[2]};
+        if (id[0] < 0 || id[1] < 0 || id[2] < 0)
+            continue;
+        position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
+        par_pos uv[3];
+        corner_params(f_, id, uv);
+        par_pos m((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
+        if (((p1 - p0) * (p2 - p0)) % f_.outward(m) < 0.0)
+            return false;
     }
     for (std::array<int, 3> const &t : cur)
         if (t[0] >= 0 && t[1] >= 0 && t[2] >= 0)

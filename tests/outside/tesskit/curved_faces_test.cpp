@@ -568,3 +568,112 @@ TEST_F(CurvedFaceLayouts, AFaceWithoutEndGetsNoMesh) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tesskit_test;
+
+// Mesh sides (by end positions) not matched once the other way across the body's meshes.
+int leaks(BODY *body) {
+    std::map<edge_key, int> sides;
+    for (FACE *f : faces_of(body)) {
+        INDEXED_MESH const *m = GetMesh(f);
+        if (m == nullptr)
+            return -1;
+        for (int i = 0; i < m->get_num_polygon(); ++i) {
+            int const n = m->get_polygon(i)->num_vertex();
+            for (int j = 0; j < n; ++j)
+                ++sides[key_of(corner(m, i, j), corner(m, i, (j + 1) % n))];
+        }
+    }
+    int bad = 0;
+    for (auto const &[k, count] : sides) {
+        auto [ax, ay, az, bx, by, bz] = k;
+        auto back = sides.find(edge_key{bx, by, bz, ax, ay, az});
+        if (count != 1 || back == sides.end() || back->second != 1)
+            ++bad;
+    }
+    return bad;
+}
+
+// Vertices off the surface and triangles wound against the outward normal, over the body's
+// curved faces.
+int misplaced(BODY *body) {
+    int bad = 0;
+    for (FACE *f : faces_of(body)) {
+        if (!is_curved(f))
+            continue;
+        INDEXED_MESH const *m = GetMesh(f);
+        if (m == nullptr)
+            return -1;
+        surface const &s = f->geometry()->equation();
+        for (int i = 0; i < m->get_num_vertex(); ++i)
+            if ((s.eval_position(m->get_vertex(i)->get_uv()) - m->get_vertex(i)->get_position()).len() > resabs)
+                ++bad;
+        for (int i = 0; i < m->get_num_polygon(); ++i) {
+            position a = corner(m, i, 0), b = corner(m, i, 1), c = corner(m, i, 2);
+            if (((b - a) * (c - a)) % outward(f, uv_centroid(m, i)) <= 0)
+                ++bad;
+        }
+    }
+    return bad;
+}
+
+// Cuts and holes swept round the surfaces, past the seams and near the poles: every body gets
+// sound meshes, closed bodies stay watertight, areas meet their closed forms.
+TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
+    struct sweep_case {
+        std::string name;
+        std::function<BODY *()> build;
+        double area, min_radius;
+        bool closed;
+    };
+    std::vector<sweep_case> sweep;
+    for (int k = 0; k < 8; ++k) {
+        double t = 2 * pi * k / 8 + 0.01, tilt = 0.15 + 0.2 * k;
+        unit_vector n = normalise(vector(sin(tilt) * cos(t), sin(tilt) * sin(t), cos(tilt)));
+        for (double d : {-7.0, 2.5}) {
+            sweep.push_back({"sphere cut " + std::to_string(k) + " at " + std::to_string(d),
+                             [n, d] { return obri_test::make_cut_sphere_body(10, n, d).body; }, 2 * pi * 10 * (10 + d),
+                             10, true});
+        }
+    }
+    for (double m : {-0.8, -0.3, 0.2, 0.7}) {
+        sweep.push_back({"oblique cylinder " + std::to_string(m),
+                         [m] { return obri_test::make_oblique_cone_body(2, 0, 3, m).body; }, 2 * pi * 2 * 3, 2, true});
+        sweep.push_back({"oblique cone " + std::to_string(m),
+                         [m] { return obri_test::make_oblique_cone_body(2, 6, 3, m / 2).body; },
+                         oblique_cone_area(2, 6, 3, m / 2), 0.5, true});
+    }
+    for (double t : {0.02, 3.1, 6.26}) {
+        for (double z : {0.6, 4.4}) {
+            position at(2 * cos(t), 2 * sin(t), z);
+            sweep.push_back({"cylinder hole " + std::to_string(t) + " " + std::to_string(z),
+                             [at] { return with_hole(obri_test::make_cylinder_body(2, 5), at); }, 20 * pi - 0.25 * pi,
+                             2, false});
+        }
+        position on_torus((3 + cos(t)) * cos(2 * t), (3 + cos(t)) * sin(2 * t), sin(t));
+        sweep.push_back({"torus hole " + std::to_string(t),
+                         [on_torus] { return with_hole(obri_test::make_torus_body(3, 1), on_torus); },
+                         12 * pi * pi - hole_area_of([] { return obri_test::make_torus_body(3, 1); }, on_torus), 1,
+                         false});
+        position on_sphere(10 * cos(1.3) * cos(t), 10 * cos(1.3) * sin(t), 10 * sin(1.3));
+        sweep.push_back({"sphere hole near the pole " + std::to_string(t),
+                         [on_sphere] { return with_hole(obri_test::make_sphere_body(10), on_sphere); },
+                         400 * pi - hole_area_of([] { return obri_test::make_sphere_body(10); }, on_sphere), 10,
+                         false});
+    }
+    for (sweep_case const &c : sweep)
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(c.name + (reversed ? " reversed" : ""));
+            curved_case cc{c.name.c_str(), c.build, c.area, c.min_radius, c.closed};
+            BODY *body = build(cc, reversed, 0.01).body;
+            EXPECT_EQ(misplaced(body), 0);
+            if (c.closed) {
+                EXPECT_EQ(leaks(body), 0);
+            }
+            EXPECT_LE(fabs(curved_area(body) - c.area), c.area * 4 * 0.01 / c.min_radius);
+        }
+}
+
+}  // namespace
