@@ -569,7 +569,6 @@ class plane_triangulation {
         int v[3];
         int n[3];  // across the side opposite v[i]; -1 none
         bool c[3]; // that side is constrained
-        bool dead;
         int depth;  // constrained sides crossed from outside
     };
     std::vector<double> x_, y_;
@@ -591,7 +590,7 @@ class plane_triangulation {
         return adx * (bdy * cd - bd * cdy) - ady * (bdx * cd - bd * cdx) + ad * (bdx * cdy - bdy * cdx);
     }
     int make(int a, int b, int c) {
-        t_.push_back(tri{{a, b, c}, {-1, -1, -1}, {false, false, false}, false, 0});
+        t_.push_back(tri{{a, b, c}, {-1, -1, -1}, {false, false, false}, 0});
         int t = (int)t_.size() - 1;
         mark(t);
         return t;
@@ -693,10 +692,8 @@ public:
     // The live triangle holding (px, py), -1 outside the super triangle.
     int locate(double px, double py) {
         int t = last_;
-        if (t < 0 || t >= (int)t_.size() || t_[t].dead)
+        if (t < 0 || t >= (int)t_.size())
             t = 0;
-        while (t_[t].dead)
-            ++t;
         for (int steps = 0; steps < 100000; ++steps) {
             bool moved = false;
             for (int k = 0; k < 3 && !moved; ++k) {
@@ -712,8 +709,6 @@ public:
                 return last_ = t;
         }
         for (int k = 0; k < (int)t_.size(); ++k) {
-            if (t_[k].dead)
-                continue;
             tri const &q = t_[k];
             if (orient_pt(q.v[1], q.v[2], px, py) >= 0 && orient_pt(q.v[2], q.v[0], px, py) >= 0 &&
                 orient_pt(q.v[0], q.v[1], px, py) >= 0)
@@ -844,8 +839,6 @@ public:
         if (!find_side(a, b, t, k)) {
             std::vector<std::pair<int, int>> crossing;
             for (int i = 0; i < (int)t_.size(); ++i) {
-                if (t_[i].dead)
-                    continue;
                 for (int j = 0; j < 3; ++j) {
                     int p = t_[i].v[(j + 1) % 3], q = t_[i].v[(j + 2) % 3];
                     if (p < q && crosses(a, b, p, q))
@@ -938,7 +931,7 @@ public:
             bool changed = false;
             for (int t = 0; t < (int)t_.size(); ++t) {
                 tri const &q = t_[t];
-                if (q.dead || (q.depth & 1) == 0 || is_super(q.v[0]) || is_super(q.v[1]) || is_super(q.v[2]))
+                if ((q.depth & 1) == 0 || is_super(q.v[0]) || is_super(q.v[1]) || is_super(q.v[2]))
                     continue;
                 if (!folded(q.v[0], q.v[1], q.v[2]))
                     continue;
@@ -974,14 +967,7 @@ public:
     template <class F>
     void each_inside(F &&fn) const {
         for (tri const &q : t_)
-            if (!q.dead && (q.depth & 1) == 1 && !is_super(q.v[0]) && !is_super(q.v[1]) && !is_super(q.v[2]))
-                fn(q.v[0], q.v[1], q.v[2]);
-    }
-
-    template <class F>
-    void each(F &&fn) const {
-        for (tri const &q : t_)
-            if (!q.dead && !is_super(q.v[0]) && !is_super(q.v[1]) && !is_super(q.v[2]))
+            if ((q.depth & 1) == 1 && !is_super(q.v[0]) && !is_super(q.v[1]) && !is_super(q.v[2]))
                 fn(q.v[0], q.v[1], q.v[2]);
     }
 };
