@@ -1,5 +1,6 @@
-// Faceting a whole sphere of radius 10 at chord tolerance 0.01 with FacetEntity, the body built
-// afresh each time (as the peer's row builds its shape); the triangle count is a counter.
+// Faceting a sphere of radius 10 at chord tolerance 0.01 with FacetEntity, whole and cut, the
+// body built afresh each time (as the peer's row builds its shape); the triangle count is a
+// counter.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,25 @@ void BM_FacetSphere(benchmark::State &state) {
     set_facet_tolerance_override(0, 0);
 }
 BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
+
+// The same sphere cut by an oblique plane (x·n <= 4): its face is triangulated in its
+// parameters, beside the flat disc.
+void BM_FacetCutSphere(benchmark::State &state) {
+    set_facet_tolerance_override(0.01, 0);
+    long long triangles = 0;
+    unit_vector const n = normalise(vector(0.3, 0.2, 1));
+    for (auto _ : state) {
+        API_NOP_BEGIN
+            obri_test::round_body b = obri_test::make_cut_sphere_body(10, n, 4);
+            FacetEntity(b.body, 0);
+            INDEXED_MESH *m = GetMesh(b.side);
+            triangles = m ? m->get_num_polygon() : 0;
+        API_NOP_END
+    }
+    state.counters["triangles"] = (double)triangles;
+    set_facet_tolerance_override(0, 0);
+}
+BENCHMARK(BM_FacetCutSphere)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1710,6 +1710,43 @@ void BM_Facet_peer(benchmark::State &state) {
 }
 #endif
 
+// A whole sphere of radius 10 at chord 0.01, built afresh each time on both sides; the
+// triangle counts are counters.
+void BM_FacetSphere_obri(benchmark::State &state) {
+    set_facet_tolerance_override(0.01, 0);
+    long long triangles = 0;
+    for (auto _ : state) {
+        API_NOP_BEGIN
+            obri_test::round_body b = obri_test::make_sphere_body(10);
+            FacetEntity(b.body, 0);
+            INDEXED_MESH *m = GetMesh(b.side);
+            triangles = m ? m->get_num_polygon() : 0;
+        API_NOP_END
+    }
+    set_facet_tolerance_override(0, 0);
+    state.counters["triangles"] = (double)triangles;
+}
+
+#if PEER_TOPOLOGY
+void BM_FacetSphere_peer(benchmark::State &state) {
+    long long triangles = 0;
+    for (auto _ : state) {
+        TopoDS_Shape ball = BRepPrimAPI_MakeSphere(10.0).Shape();
+        BRepMesh_IncrementalMesh mesher(ball, 0.01, false, 0.5);
+        triangles = 0;
+        for (TopExp_Explorer x(ball, TopAbs_FACE); x.More(); x.Next()) {
+            TopLoc_Location where;
+            Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(TopoDS::Face(x.Current()), where);
+            if (!t.IsNull())
+                triangles += t->NbTriangles();
+        }
+    }
+    if (triangles == 0)
+        disagree("facet sphere", "the peer meshed no triangle");
+    state.counters["triangles"] = (double)triangles;
+}
+#endif
+
 // ---------------------------------------------------------------- mass and area properties
 
 // The block [0,4]×[0,3]×[0,2] on both sides, as built and turned by 0.6 about (1, 2, 3): volume,
@@ -2329,6 +2366,7 @@ void print_ratios(ratio_reporter const &rep) {
         {"restore, text", "BM_Restore_obri/1", "BM_Restore_peer/1"},
         {"restore, binary", "BM_Restore_obri/0", "BM_Restore_peer/0"},
         {"facet a block", "BM_Facet_obri", "BM_Facet_peer"},
+        {"facet a sphere of radius 10 at chord 0.01", "BM_FacetSphere_obri", "BM_FacetSphere_peer"},
         {"restore alone (freeing untimed), text", "BM_RestoreOnly_obri/1", "BM_RestoreOnly_peer/1"},
         {"restore alone (freeing untimed), binary", "BM_RestoreOnly_obri/0", "BM_RestoreOnly_peer/0"},
         {"faces save, text", "BM_SaveFaces_obri/1", "BM_SaveFaces_peer/1"},
@@ -2428,6 +2466,7 @@ BENCHMARK(BM_LineSurface_peer)->DenseRange(0, 7);
 BENCHMARK(BM_Save_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Facet_obri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacetSphere_obri)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreOnly_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreFaces_obri)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -2447,6 +2486,7 @@ BENCHMARK(BM_RoundArea_peer)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmar
 BENCHMARK(BM_MassGauss_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AreaGauss_peer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Facet_peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacetSphere_peer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreOnly_peer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

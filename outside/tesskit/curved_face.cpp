@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "kernel/kerngeom/surface/cone.h"
@@ -559,15 +560,1095 @@ bool build_box(faceter &f, loop_uv const &l) {
     return true;
 }
 
+// ---------------------------------------------------------------- general trimmed faces
+
+// A triangulation of points in a plane, kept Delaunay by flips except across constrained
+// sides: points are inserted one by one, then the boundary's sides are forced in.
+class plane_triangulation {
+    struct tri {
+        int v[3];
+        int n[3];  // across the side opposite v[i]; -1 none
+        bool c[3]; // that side is constrained
+        int depth;  // constrained sides crossed from outside
+    };
+    std::vector<double> x_, y_;
+    std::vector<tri> t_;
+    std::vector<int> vt_;  // a triangle at each point
+    int last_ = 0;
+
+    double orient(int a, int b, int c) const {
+        return (x_[b] - x_[a]) * (y_[c] - y_[a]) - (y_[b] - y_[a]) * (x_[c] - x_[a]);
+    }
+    double orient_pt(int a, int b, double px, double py) const {
+        return (x_[b] - x_[a]) * (py - y_[a]) - (y_[b] - y_[a]) * (px - x_[a]);
+    }
+    // Positive when d lies inside the circle through the anticlockwise a, b, c.
+    double incircle(int a, int b, int c, int d) const {
+        double adx = x_[a] - x_[d], ady = y_[a] - y_[d], bdx = x_[b] - x_[d], bdy = y_[b] - y_[d];
+        double cdx = x_[c] - x_[d], cdy = y_[c] - y_[d];
+        double ad = adx * adx + ady * ady, bd = bdx * bdx + bdy * bdy, cd = cdx * cdx + cdy * cdy;
+        return adx * (bdy * cd - bd * cdy) - ady * (bdx * cd - bd * cdx) + ad * (bdx * cdy - bdy * cdx);
+    }
+    int make(int a, int b, int c) {
+        t_.push_back(tri{{a, b, c}, {-1, -1, -1}, {false, false, false}, 0});
+        int t = (int)t_.size() - 1;
+        mark(t);
+        return t;
+    }
+    void mark(int t) {
+        for (int k = 0; k < 3; ++k) {
+            int v = t_[t].v[k];
+            if (v >= (int)vt_.size())
+                vt_.resize(v + 1, -1);
+            vt_[v] = t;
+        }
+    }
+    void relink(int w, int from, int to) {
+        if (w < 0)
+            return;
+        for (int k = 0; k < 3; ++k)
+            if (t_[w].n[k] == from)
+                t_[w].n[k] = to;
+    }
+    void set_side(int t, int k, int nb, bool c) {
+        t_[t].n[k] = nb;
+        t_[t].c[k] = c;
+    }
+
+public:
+    int super0 = 0;
+
+    plane_triangulation(double x0, double y0, double x1, double y1) {
+        double cx = 0.5 * (x0 + x1), cy = 0.5 * (y0 + y1), d = std::max({x1 - x0, y1 - y0, 1e-300}) * 20.0;
+        x_ = {cx - d, cx + d, cx};
+        y_ = {cy - d, cy - d, cy + d};
+        make(0, 1, 2);
+    }
+    bool is_super(int v) const { return v < 3; }
+    int count() const { return (int)x_.size(); }
+    double x(int v) const { return x_[v]; }
+    double y(int v) const { return y_[v]; }
+
+    // Flips the side opposite t.v[i]: t (r, p, q) and its neighbour (s, q, p) become (r, p, s) and
+    // (s, q, r).
+    void flip(int t, int i) {
+        int u = t_[t].n[i];
+        int r = t_[t].v[i], p = t_[t].v[(i + 1) % 3], q = t_[t].v[(i + 2) % 3];
+        int j = 0;
+        while (j < 3 && t_[u].n[j] != t)
+            ++j;
+        int s = t_[u].v[j];
+        int t_qr = t_[t].n[(i + 1) % 3], t_rp = t_[t].n[(i + 2) % 3];
+        bool c_qr = t_[t].c[(i + 1) % 3], c_rp = t_[t].c[(i + 2) % 3];
+        // In u = (s, q, p): across (p, s) is opposite q, across (s, q) opposite p.
+        int ju_q = 0, ju_p = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (t_[u].v[k] == q)
+                ju_q = k;
+            if (t_[u].v[k] == p)
+                ju_p = k;
+        }
+        int u_ps = t_[u].n[ju_q], u_sq = t_[u].n[ju_p];
+        bool c_ps = t_[u].c[ju_q], c_sq = t_[u].c[ju_p];
+        t_[t].v[0] = r, t_[t].v[1] = p, t_[t].v[2] = s;
+        set_side(t, 0, u_ps, c_ps);
+        set_side(t, 1, u, false);
+        set_side(t, 2, t_rp, c_rp);
+        t_[u].v[0] = s, t_[u].v[1] = q, t_[u].v[2] = r;
+        set_side(u, 0, t_qr, c_qr);
+        set_side(u, 1, t, false);
+        set_side(u, 2, u_sq, c_sq);
+        relink(u_ps, u, t);
+        relink(t_qr, t, u);
+        mark(t);
+        mark(u);
+    }
+
+    // Restores the Delaunay property round the new point at t.v[i] for each triangle given.
+    void legalize(std::vector<std::pair<int, int>> stack) {
+        int guard = 0;
+        while (!stack.empty() && ++guard < 1000000) {
+            auto [t, i] = stack.back();
+            stack.pop_back();
+            int u = t_[t].n[i];
+            if (u < 0 || t_[t].c[i])
+                continue;
+            int j = 0;
+            while (j < 3 && t_[u].n[j] != t)
+                ++j;
+            if (j == 3 || incircle(t_[t].v[0], t_[t].v[1], t_[t].v[2], t_[u].v[j]) <= 0.0)
+                continue;
+            // Only a convex quadrilateral flips (rounding can say otherwise).
+            int r = t_[t].v[i], s = t_[u].v[j];
+            double o1 = orient(r, s, t_[t].v[(i + 1) % 3]), o2 = orient(r, s, t_[t].v[(i + 2) % 3]);
+            if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)))
+                continue;
+            flip(t, i);
+            stack.push_back({t, 0});
+            stack.push_back({u, 2});
+        }
+    }
+
+    // The live triangle holding (px, py), -1 outside the super triangle.
+    int locate(double px, double py) {
+        int t = last_;
+        if (t < 0 || t >= (int)t_.size())
+            t = 0;
+        for (int steps = 0; steps < 100000; ++steps) {
+            bool moved = false;
+            for (int k = 0; k < 3 && !moved; ++k) {
+                int a = t_[t].v[(k + 1) % 3], b = t_[t].v[(k + 2) % 3];
+                if (orient_pt(a, b, px, py) < 0.0) {
+                    if (t_[t].n[k] < 0)
+                        return -1;
+                    t = t_[t].n[k];
+                    moved = true;
+                }
+            }
+            if (!moved)
+                return last_ = t;
+        }
+        for (int k = 0; k < (int)t_.size(); ++k) {
+            tri const &q = t_[k];
+            if (orient_pt(q.v[1], q.v[2], px, py) >= 0 && orient_pt(q.v[2], q.v[0], px, py) >= 0 &&
+                orient_pt(q.v[0], q.v[1], px, py) >= 0)
+                return last_ = k;
+        }
+        return -1;
+    }
+
+    // Inserts a point; returns its index, an existing one at the same place, or -1 (outside, or
+    // on a constrained side).
+    int insert(double px, double py, double gap = 0.0) {
+        int t = locate(px, py);
+        if (t < 0)
+            return -1;
+        for (int k = 0; k < 3; ++k) {
+            double dx = x_[t_[t].v[k]] - px, dy = y_[t_[t].v[k]] - py;
+            if ((dx == 0.0 && dy == 0.0) || dx * dx + dy * dy < gap * gap)
+                return t_[t].v[k];
+        }
+        int on = -1;
+        for (int k = 0; k < 3; ++k)
+            if (orient_pt(t_[t].v[(k + 1) % 3], t_[t].v[(k + 2) % 3], px, py) == 0.0)
+                on = k;
+        if (on >= 0 && (t_[t].c[on] || t_[t].n[on] < 0))
+            return -1;
+        x_.push_back(px);
+        y_.push_back(py);
+        int const P = (int)x_.size() - 1;
+        tri const old = t_[t];
+        if (on < 0) {
+            int a = old.v[0], b = old.v[1], c = old.v[2];
+            // t becomes (P, b, c); two more (P, c, a), (P, a, b).
+            int t1 = make(P, c, a), t2 = make(P, a, b);
+            t_[t1].depth = t_[t2].depth = old.depth;
+            t_[t].v[0] = P, t_[t].v[1] = b, t_[t].v[2] = c;
+            set_side(t, 0, old.n[0], old.c[0]);
+            set_side(t, 1, t1, false);
+            set_side(t, 2, t2, false);
+            set_side(t1, 0, old.n[1], old.c[1]);
+            set_side(t1, 1, t2, false);
+            set_side(t1, 2, t, false);
+            set_side(t2, 0, old.n[2], old.c[2]);
+            set_side(t2, 1, t, false);
+            set_side(t2, 2, t1, false);
+            relink(old.n[1], t, t1);
+            relink(old.n[2], t, t2);
+            mark(t);
+            legalize({{t, 0}, {t1, 0}, {t2, 0}});
+        } else {
+            // On the side opposite v[on]: split both triangles beside it.
+            int u = old.n[on];
+            int r = old.v[on], p = old.v[(on + 1) % 3], q = old.v[(on + 2) % 3];
+            int j = 0;
+            while (t_[u].n[j] != t)
+                ++j;
+            tri const ou = t_[u];
+            int s = ou.v[j];
+            int kq = 0, kp = 0;
+            for (int k = 0; k < 3; ++k) {
+                if (ou.v[k] == q)
+                    kq = k;
+                if (ou.v[k] == p)
+                    kp = k;
+            }
+            // t: (r, p, P) and t1: (r, P, q); u: (s, q, P) and u1: (s, P, p).
+            int t1 = make(r, P, q), u1 = make(s, P, p);
+            t_[t1].depth = old.depth;
+            t_[u1].depth = ou.depth;
+            t_[t].v[0] = r, t_[t].v[1] = p, t_[t].v[2] = P;
+            set_side(t, 0, u1, false);
+            set_side(t, 1, t1, false);
+            set_side(t, 2, old.n[(on + 2) % 3], old.c[(on + 2) % 3]);
+            set_side(t1, 0, u, false);
+            set_side(t1, 1, old.n[(on + 1) % 3], old.c[(on + 1) % 3]);
+            set_side(t1, 2, t, false);
+            relink(old.n[(on + 1) % 3], t, t1);
+            t_[u].v[0] = s, t_[u].v[1] = q, t_[u].v[2] = P;
+            set_side(u, 0, t1, false);
+            set_side(u, 1, u1, false);
+            set_side(u, 2, ou.n[kp], ou.c[kp]);
+            set_side(u1, 0, t, false);
+            set_side(u1, 1, ou.n[kq], ou.c[kq]);
+            set_side(u1, 2, u, false);
+            relink(ou.n[kq], u, u1);
+            mark(t);
+            mark(u);
+            legalize({{t, 2}, {t1, 1}, {u, 2}, {u1, 1}});
+        }
+        return P;
+    }
+
+    // Finds the triangle with side a to b (in either direction): its index and the corner
+    // opposite; false when none.
+    bool find_side(int a, int b, int &t, int &k) const {
+        if (a >= (int)vt_.size() || vt_[a] < 0)
+            return false;
+        // The triangles round a, from the one it knows, across sides that meet at a.
+        std::vector<int> todo{vt_[a]}, seen{vt_[a]};
+        while (!todo.empty()) {
+            int i = todo.back();
+            todo.pop_back();
+            tri const &q = t_[i];
+            for (int j = 0; j < 3; ++j) {
+                int p = q.v[(j + 1) % 3], r = q.v[(j + 2) % 3];
+                if ((p == a && r == b) || (p == b && r == a)) {
+                    t = i;
+                    k = j;
+                    return true;
+                }
+                if ((p == a || r == a) && q.n[j] >= 0 &&
+                    std::find(seen.begin(), seen.end(), q.n[j]) == seen.end()) {
+                    seen.push_back(q.n[j]);
+                    todo.push_back(q.n[j]);
+                }
+            }
+        }
+        return false;
+    }
+
+    bool crosses(int a, int b, int p, int q) const {
+        double o1 = orient(a, b, p), o2 = orient(a, b, q), o3 = orient(p, q, a), o4 = orient(p, q, b);
+        return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
+    }
+
+    // Forces the side a to b in by flips; false when it cannot.
+    bool constrain(int a, int b) {
+        int t = 0, k = 0;
+        if (!find_side(a, b, t, k)) {
+            std::vector<std::pair<int, int>> crossing;
+            for (int i = 0; i < (int)t_.size(); ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    int p = t_[i].v[(j + 1) % 3], q = t_[i].v[(j + 2) % 3];
+                    if (p < q && crosses(a, b, p, q))
+                        crossing.push_back({p, q});
+                }
+            }
+            size_t head = 0;
+            int guard = 0;
+            while (head < crossing.size()) {
+                if (++guard > 200000)
+                    return false;
+                auto [p, q] = crossing[head++];
+                int tt = 0, kk = 0;
+                if (!find_side(p, q, tt, kk))
+                    return false;
+                if (t_[tt].c[kk])
+                    return false;  // another constrained side is in the way
+                int u = t_[tt].n[kk];
+                if (u < 0)
+                    return false;
+                int r = t_[tt].v[kk], j = 0;
+                while (t_[u].n[j] != tt)
+                    ++j;
+                int s = t_[u].v[j];
+                // Convex quadrilateral: p and q on opposite sides of r s.
+                double o1 = orient(r, s, p), o2 = orient(r, s, q);
+                if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0))) {
+                    crossing.push_back({p, q});
+                    continue;
+                }
+                flip(tt, kk);
+                if (crosses(a, b, r, s))
+                    crossing.push_back({std::min(r, s), std::max(r, s)});
+            }
+            if (!find_side(a, b, t, k))
+                return false;
+        }
+        t_[t].c[k] = true;
+        int u = t_[t].n[k];
+        if (u >= 0)
+            for (int j = 0; j < 3; ++j)
+                if (t_[u].n[j] == t)
+                    t_[u].c[j] = true;
+        return true;
+    }
+
+    // Each triangle's depth: 0 outside, one more across each constrained side.
+    void classify() {
+        for (tri &q : t_)
+            q.depth = -1;
+        // A triangle at a corner of the enclosing triangle is outside.
+        std::vector<int> now{vt_[0]}, next;
+        t_[vt_[0]].depth = 0;
+        for (int d = 0; !now.empty(); ++d) {
+            for (size_t k = 0; k < now.size(); ++k) {
+                int i = now[k];
+                for (int j = 0; j < 3; ++j) {
+                    int nb = t_[i].n[j];
+                    if (nb < 0 || t_[nb].depth >= 0)
+                        continue;
+                    if (t_[i].c[j]) {
+                        next.push_back(nb);
+                    } else {
+                        t_[nb].depth = d;
+                        now.push_back(nb);
+                    }
+                }
+            }
+            now.clear();
+            for (int i : next)
+                if (t_[i].depth < 0) {
+                    t_[i].depth = d + 1;
+                    now.push_back(i);
+                }
+            next.clear();
+        }
+    }
+    // Whether (px, py) lies in a triangle inside the region, not on any constrained side.
+    bool inside(double px, double py) {
+        int t = locate(px, py);
+        return t >= 0 && (t_[t].depth & 1) == 1;
+    }
+
+    // Flips sides of triangles that `folded` says lie wrong way round on the surface (three
+    // boundary points nearly in line in the plane can bend the other way in space), to the
+    // neighbour across their longest free side when the two make a convex quadrilateral.
+    template <class F>
+    void unfold(F &&folded) {
+        for (int round = 0; round < 8; ++round) {
+            bool changed = false;
+            for (int t = 0; t < (int)t_.size(); ++t) {
+                tri const &q = t_[t];
+                if ((q.depth & 1) == 0 || is_super(q.v[0]) || is_super(q.v[1]) || is_super(q.v[2]))
+                    continue;
+                if (!folded(q.v[0], q.v[1], q.v[2]))
+                    continue;
+                int order[3] = {0, 1, 2};
+                auto len = [&](int i) {
+                    int a = q.v[(i + 1) % 3], b = q.v[(i + 2) % 3];
+                    return (x_[a] - x_[b]) * (x_[a] - x_[b]) + (y_[a] - y_[b]) * (y_[a] - y_[b]);
+                };
+                std::sort(order, order + 3, [&](int a, int b) { return len(a) > len(b); });
+                for (int i : order) {
+                    int u = t_[t].n[i];
+                    if (u < 0 || t_[t].c[i] || (t_[u].depth & 1) == 0)
+                        continue;
+                    int j = 0;
+                    while (j < 3 && t_[u].n[j] != t)
+                        ++j;
+                    if (j == 3)
+                        continue;
+                    int r = t_[t].v[i], sv = t_[u].v[j];
+                    double o1 = orient(r, sv, t_[t].v[(i + 1) % 3]), o2 = orient(r, sv, t_[t].v[(i + 2) % 3]);
+                    if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)))
+                        continue;
+                    flip(t, i);
+                    changed = true;
+                    break;
+                }
+            }
+            if (!changed)
+                return;
+        }
+    }
+
+    template <class F>
+    void each_inside(F &&fn) const {
+        for (tri const &q : t_)
+            if ((q.depth & 1) == 1 && !is_super(q.v[0]) && !is_super(q.v[1]) && !is_super(q.v[2]))
+                fn(q.v[0], q.v[1], q.v[2]);
+    }
+};
+
+// The parameters of a triangle's corners as given out: a singular corner takes the free
+// parameter of its two neighbours' mean.
+void corner_params(faceter const &f, int const id[3], par_pos uv[3]) {
+    for (int k = 0; k < 3; ++k)
+        uv[k] = f.vs[id[k]].uv;
+    for (int k = 0; k < 3; ++k) {
+        if (!f.vs[id[k]].singular)
+            continue;
+        par_pos const a = f.vs[id[(k + 1) % 3]].uv, b = f.vs[id[(k + 2) % 3]].uv;
+        position pos;
+        vector d[2];
+        f.surf().eval(uv[k], pos, d, nullptr);
+        if (d[1].len() <= d[0].len())
+            uv[k].v = 0.5 * (a.v + b.v);
+        else
+            uv[k].u = 0.5 * (a.u + b.u);
+    }
+}
+
+// Whether a triangle strays from the surface by more than the chord at its parameter centroid
+// or turns the normal by more than the angle between two corners. Triangles of no area (two
+// copies of a pole) are left alone: they are dropped.
+bool strays(faceter const &f, int const id[3], double chord, double angle) {
+    position const &p0 = f.vs[id[0]].p, &p1 = f.vs[id[1]].p, &p2 = f.vs[id[2]].p;
+    if (((p1 - p0) * (p2 - p0)).len() <= 0.0)
+        return false;
+    par_pos uv[3];
+    corner_params(f, id, uv);
+    par_pos c((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
+    position m((p0.x() + p1.x() + p2.x()) / 3.0, (p0.y() + p1.y() + p2.y()) / 3.0, (p0.z() + p1.z() + p2.z()) / 3.0);
+    if ((f.surf().eval_position(c) - m).len() > chord)
+        return true;
+    vector n[3];
+    for (int k = 0; k < 3; ++k)
+        n[k] = f.normal_at(uv[k], f.vs[id[k]].singular);
+    for (int k = 0; k < 3; ++k) {
+        vector const &a = n[k], &b = n[(k + 1) % 3];
+        if (a.len() <= 0.0 || b.len() <= 0.0)
+            continue;
+        if (acos(std::clamp(a % b, -1.0, 1.0)) > angle)
+            return true;
+    }
+    return false;
+}
+
+// Sides of the boundary by cells of the grid's step: which lie near a point.
+class segment_buckets {
+    double h_;
+    std::unordered_map<long long, std::vector<std::array<double, 4>>> cells_;
+    static long long key(long long i, long long j) { return i * 4000003LL + j; }
+    long long cell(double x) const { return (long long)floor(x / h_); }
+
+public:
+    explicit segment_buckets(double h) : h_(h > 0.0 ? h : 1.0) {}
+    void add(double ax, double ay, double bx, double by) {
+        long long i0 = cell(std::min(ax, bx)), i1 = cell(std::max(ax, bx)), j0 = cell(std::min(ay, by)),
+                  j1 = cell(std::max(ay, by));
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) > 1000000)
+            return;
+        for (long long i = i0; i <= i1; ++i)
+            for (long long j = j0; j <= j1; ++j)
+                cells_[key(i, j)].push_back({ax, ay, bx, by});
+    }
+    // Whether a side lies within d (at most the step) of (x, y).
+    bool within(double x, double y, double d) const {
+        long long ci = cell(x), cj = cell(y);
+        for (long long i = ci - 1; i <= ci + 1; ++i)
+            for (long long j = cj - 1; j <= cj + 1; ++j) {
+                auto it = cells_.find(key(i, j));
+                if (it == cells_.end())
+                    continue;
+                for (std::array<double, 4> const &sg : it->second) {
+                    double dx = sg[2] - sg[0], dy = sg[3] - sg[1], l2 = dx * dx + dy * dy;
+                    double t = l2 > 0.0 ? std::clamp(((x - sg[0]) * dx + (y - sg[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+                    double ex = sg[0] + t * dx - x, ey = sg[1] + t * dy - y;
+                    if (ex * ex + ey * ey < d * d)
+                        return true;
+                }
+            }
+        return false;
+    }
+};
+
+// A face trimmed otherwise: its loops (and, on a periodic surface, the cut along the seam and
+// the pole or apex lines) bound a region of the parameter plane, scaled by the surface's first
+// derivatives; a grid of points inside it and the boundary's points are triangulated with the
+// boundary's sides kept, and triangles that stray from the surface are split at their centroid.
+class general_face {
+    faceter &f_;
+    std::vector<std::array<int, 3>> &tris_;
+    double hh_ = 1.0;        // +1 when anticlockwise in (a, w) is anticlockwise on the face
+    double sa_ = 1, sw_ = 1;  // scales of a and w
+    double h_ = 1.0;          // the grid's step in the scaled plane
+    std::vector<std::vector<int>> rings_;
+
+    double rx(par_pos const &uv) const { return f_.a_of(uv) * sa_; }
+    double ry(par_pos const &uv) const { return hh_ * f_.w_of(uv) * sw_; }
+    double rx(int i) const { return rx(f_.vs[i].uv); }
+    double ry(int i) const { return ry(f_.vs[i].uv); }
+
+    double ring_area(std::vector<int> const &r) const {
+        double s = 0.0;
+        for (size_t i = 0, n = r.size(); i < n; ++i)
+            s += rx(r[i]) * ry(r[(i + 1) % n]) - rx(r[(i + 1) % n]) * ry(r[i]);
+        return 0.5 * s;
+    }
+    // The number of pieces of a line from uv0 to uv1 in the scaled plane.
+    int pieces(par_pos const &p, par_pos const &q, int least) const {
+        double dx = rx(q) - rx(p), dy = ry(q) - ry(p);
+        return faceter::count_for(sqrt(dx * dx + dy * dy), h_, least);
+    }
+
+    // The points strictly between p and q on a straight line in (a, w): evaluated, or copies of
+    // one singular point.
+    std::vector<int> line(par_pos const &p, par_pos const &q, int n, int singular_point) {
+        std::vector<int> out;
+        for (int j = 1; j < n; ++j) {
+            double t = (double)j / n;
+            double a = f_.a_of(p) + (f_.a_of(q) - f_.a_of(p)) * t, w = f_.w_of(p) + (f_.w_of(q) - f_.w_of(p)) * t;
+            if (singular_point >= 0)
+                out.push_back(f_.add(f_.vs[singular_point].p, f_.uv_of(a, w), true));
+            else
+                out.push_back(f_.add_eval(a, w));
+        }
+        return out;
+    }
+
+    // The points of a loop from its point k0 round to its end, unwrapped, the first placed
+    // nearest (a_ref, w_ref), closed by a copy of the first one turn on.
+    std::vector<int> open_loop(loop_uv const &l, size_t k0, double a_ref, double w_ref) {
+        std::vector<int> out;
+        size_t const n = l.pts.size();
+        double pa = 0.0, pw = 0.0;
+        for (size_t k = 0; k < n; ++k) {
+            int i = l.pts[(k0 + k) % n];
+            double a = f_.a_of(f_.vs[i].uv), w = f_.w_of(f_.vs[i].uv);
+            a = shift_by(a, k == 0 ? a_ref : pa, f_.period_a());
+            w = shift_by(w, k == 0 ? w_ref : pw, f_.period_w());
+            f_.vs[i].uv = f_.uv_of(a, w);
+            pa = a;
+            pw = w;
+            out.push_back(i);
+        }
+        vtx const first = f_.vs[out[0]];
+        double da = f_.a_of(par_pos(l.du, l.dv)), dw = f_.w_of(par_pos(l.du, l.dv));
+        out.push_back(f_.add(first.p, f_.uv_of(f_.a_of(first.uv) + da, f_.w_of(first.uv) + dw), first.singular));
+        return out;
+    }
+
+    size_t nearest_w(loop_uv const &l, double ws) const {
+        size_t best = 0;
+        double bd = 1e300;
+        for (size_t k = 0; k < l.pts.size(); ++k) {
+            double w = f_.w_of(f_.vs[l.pts[k]].uv);
+            double d = fabs(shift_by(w, ws, f_.period_w()) - ws);
+            if (d < bd - 1e-12) {
+                bd = d;
+                best = k;
+            }
+        }
+        return best;
+    }
+
+    // A ring: the wrapping loop's points, a cut to the other side, that side, the cut back.
+    std::vector<int> band_ring(std::vector<int> const &one, std::vector<int> const &other, int singular_point) {
+        std::vector<int> ring = one;
+        par_pos const e0 = f_.vs[one.back()].uv, s1 = f_.vs[other.front()].uv;
+        std::vector<int> cut = line(e0, s1, pieces(e0, s1, 1), singular_point);
+        ring.insert(ring.end(), cut.begin(), cut.end());
+        ring.insert(ring.end(), other.begin(), other.end());
+        // The cut back is the same line one turn back.
+        double const back = f_.w_of(f_.vs[one.front()].uv) - f_.w_of(e0);
+        for (size_t k = cut.size(); k-- > 0;) {
+            vtx const v = f_.vs[cut[k]];
+            ring.push_back(f_.add(v.p, f_.uv_of(f_.a_of(v.uv), f_.w_of(v.uv) + back), v.singular));
+        }
+        return ring;
+    }
+
+    // A line at a (a pole's or the range's side) from w0 to w1, its end points included.
+    std::vector<int> side(double a, double w0, double w1, int singular_point) {
+        par_pos p = f_.uv_of(a, w0), q = f_.uv_of(a, w1);
+        int n = pieces(p, q, 3);
+        std::vector<int> out;
+        auto one = [&](double w) {
+            if (singular_point >= 0)
+                return f_.add(f_.vs[singular_point].p, f_.uv_of(a, w), true);
+            return f_.add_eval(a, w);
+        };
+        out.push_back(one(w0));
+        std::vector<int> mid = line(p, q, n, singular_point);
+        out.insert(out.end(), mid.begin(), mid.end());
+        out.push_back(one(w1));
+        return out;
+    }
+
+    // The band between two loops round w running opposite ways: the ring with positive area,
+    // the second loop moved by whole periods of a when a is periodic.
+    bool band_pair(loop_uv const &A, loop_uv const &B, double ws, std::vector<std::vector<int>> &out) {
+        double const Pa = f_.period_a();
+        double dA = f_.w_of(par_pos(A.du, A.dv)), dB = f_.w_of(par_pos(B.du, B.dv));
+        if (dA * dB >= 0.0)
+            return false;
+        size_t const kA = nearest_w(A, ws), kB = nearest_w(B, ws);
+        double const aA = f_.a_of(f_.vs[A.pts[kA]].uv);
+        std::vector<int> one = open_loop(A, kA, aA, ws);
+        for (int shift : {0, 1, -1}) {
+            if (shift != 0 && !(Pa > 0.0))
+                continue;
+            double aB = shift_by(f_.a_of(f_.vs[B.pts[kB]].uv), aA, Pa) + shift * Pa;
+            std::vector<int> ring = band_ring(one, open_loop(B, kB, aB, ws + dA), -1);
+            if (ring_area(ring) > 0.0) {
+                out.push_back(ring);
+                return true;
+            }
+        }
+        return false;
+    }
+
+public:
+    general_face(faceter &f, std::vector<std::array<int, 3>> &tris) : f_(f), tris_(tris) {}
+
+    bool build(std::vector<loop_uv> &ls, double chord, double angle);
+};
+
+bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
+    surface const &s = f_.surf();
+    std::vector<loop_uv *> wraps, plain, points;
+    for (loop_uv &l : ls) {
+        if (l.point)
+            points.push_back(&l);
+        else if (fabs(l.du) > 1e-9 || fabs(l.dv) > 1e-9)
+            wraps.push_back(&l);
+        else if (l.pts.size() >= 3)
+            plain.push_back(&l);
+        else
+            return false;
+    }
+    if (points.size() > 1)
+        return false;
+    // The direction the loops wrap round is w.
+    bool swap = !(f_.pv() > 0.0) && f_.pu() > 0.0;
+    for (size_t k = 0; k < wraps.size(); ++k) {
+        loop_uv const &l = *wraps[k];
+        bool v = f_.pv() > 0.0 && fabs(l.du) < 1e-6 && fabs(fabs(l.dv) - f_.pv()) < 1e-6 * f_.pv();
+        bool u = f_.pu() > 0.0 && fabs(l.dv) < 1e-6 && fabs(fabs(l.du) - f_.pu()) < 1e-6 * f_.pu();
+        if (!v && !u)
+            return false;
+        if (k > 0 && swap != !v)
+            return false;
+        swap = !v;
+    }
+    f_.set_swap(swap);
+    double const Pw = f_.period_w(), Pa = f_.period_a();
+    interval const ra = f_.range_a();
+    // Handedness at a regular point.
+    {
+        par_pos probe(0, 0);
+        bool found = false;
+        for (loop_uv const &l : ls)
+            for (int i : l.pts)
+                if (!found && !f_.vs[i].singular) {
+                    probe = f_.vs[i].uv;
+                    found = true;
+                }
+        if (!found) {
+            interval rw = f_.range_w();
+            if (!ra.finite() || !rw.finite())
+                return false;
+            probe = f_.uv_of(ra.mid_pt(), rw.mid_pt());
+        }
+        position p;
+        vector d[2];
+        s.eval(probe, p, d, nullptr);
+        double hand = (d[0] * d[1]) % f_.outward(probe) >= 0.0 ? 1.0 : -1.0;
+        hh_ = swap ? -hand : hand;
+    }
+    // The seam: away from the holes, at a point of the first wrapping loop when there is one.
+    double ws = 0.0;
+    if (Pw > 0.0) {
+        std::vector<std::pair<double, double>> spans;
+        for (loop_uv const *l : plain) {
+            double lo = 1e300, hi = -1e300;
+            for (int i : l->pts) {
+                lo = std::min(lo, f_.w_of(f_.vs[i].uv));
+                hi = std::max(hi, f_.w_of(f_.vs[i].uv));
+            }
+            if (hi - lo >= Pw)
+                return false;
+            double lo0 = lo - Pw * floor(lo / Pw);
+            spans.push_back({lo0, lo0 + hi - lo});
+        }
+        if (!spans.empty()) {
+            std::sort(spans.begin(), spans.end());
+            double best_gap = -1.0, end = spans[0].second;
+            for (size_t k = 1; k <= spans.size(); ++k) {
+                double next = k < spans.size() ? spans[k].first : spans[0].first + Pw;
+                if (next - end > best_gap) {
+                    best_gap = next - end;
+                    ws = 0.5 * (end + next);
+                }
+                if (k < spans.size())
+                    end = std::max(end, spans[k].second);
+            }
+            if (best_gap <= 0.0)
+                return false;
+        } else if (!wraps.empty()) {
+            ws = f_.w_of(f_.vs[wraps[0]->pts[0]].uv);
+        } else {
+            ws = f_.range_w().start_pt();
+        }
+        if (!wraps.empty()) {
+            size_t k = nearest_w(*wraps[0], ws);
+            ws = shift_by(f_.w_of(f_.vs[wraps[0]->pts[k]].uv), ws, Pw);
+        }
+    }
+    // The scales and the grid step over the face's box in (a, w).
+    double a0 = 1e300, a1 = -1e300, w0 = 1e300, w1 = -1e300;
+    for (loop_uv const &l : ls)
+        for (int i : l.pts) {
+            a0 = std::min(a0, f_.a_of(f_.vs[i].uv));
+            a1 = std::max(a1, f_.a_of(f_.vs[i].uv));
+            w0 = std::min(w0, f_.w_of(f_.vs[i].uv));
+            w1 = std::max(w1, f_.w_of(f_.vs[i].uv));
+        }
+    if (Pw > 0.0) {
+        w0 = ws;
+        w1 = ws + Pw;
+    }
+    bool const whole_a = wraps.size() < 2 && points.empty();
+    if (whole_a) {
+        if (Pa > 0.0) {
+            a1 = std::max(a1, a0 + Pa);
+        } else {
+            if (ra.bounded_below())
+                a0 = std::min(a0, ra.start_pt());
+            if (ra.bounded_above())
+                a1 = std::max(a1, ra.end_pt());
+        }
+    } else if (!points.empty()) {
+        a0 = std::min(a0, f_.a_of(f_.vs[points[0]->pts[0]].uv));
+        a1 = std::max(a1, f_.a_of(f_.vs[points[0]->pts[0]].uv));
+    }
+    if (!(a1 > a0) || !(w1 > w0) || !std::isfinite(a1 - a0) || !std::isfinite(w1 - w0))
+        return false;
+    {
+        double ma = 0.0, mw = 0.0;
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 8; ++j) {
+                par_pos uv = f_.uv_of(a0 + (a1 - a0) * i / 4.0, w0 + (w1 - w0) * j / 8.0);
+                position p;
+                vector d[2];
+                s.eval(uv, p, d, nullptr);
+                ma = std::max(ma, (swap ? d[1] : d[0]).len());
+                mw = std::max(mw, (swap ? d[0] : d[1]).len());
+            }
+        if (!(ma > 0.0) || !(mw > 0.0))
+            return false;
+        sa_ = ma;
+        sw_ = mw;
+        double da = f_.min_step(a0, a1, w0, w1, 0) * sa_, dw = f_.min_step(a0, a1, w0, w1, 1) * sw_;
+        double ext = std::max((a1 - a0) * sa_, (w1 - w0) * sw_);
+        h_ = std::min({da, dw, ext / 4.0});
+        // At most about a million grid points.
+        h_ = std::max(h_, sqrt((a1 - a0) * sa_ * (w1 - w0) * sw_ / 1e6));
+    }
+    // The outer rings.
+    if (wraps.size() >= 2) {
+        // Bands between neighbouring loops in a; on a periodic a the pairing may start at the
+        // second loop.
+        if (wraps.size() % 2 != 0)
+            return false;
+        auto mean_of = [&](loop_uv const *l) {
+            double m = 0.0;
+            for (int i : l->pts)
+                m += f_.a_of(f_.vs[i].uv);
+            m /= (double)l->pts.size();
+            return Pa > 0.0 ? m - Pa * floor(m / Pa) : m;
+        };
+        std::vector<loop_uv *> order = wraps;
+        std::stable_sort(order.begin(), order.end(), [&](loop_uv *x, loop_uv *y) { return mean_of(x) < mean_of(y); });
+        size_t const K = order.size();
+        bool done = false;
+        for (size_t off = 0; off < 2 && !done; ++off) {
+            if (off == 1 && !(Pa > 0.0))
+                break;
+            std::vector<std::vector<int>> made;
+            bool all = true;
+            for (size_t i = 0; i < K && all; i += 2)
+                all = band_pair(*order[(off + i) % K], *order[(off + i + 1) % K], ws, made);
+            if (all) {
+                rings_.insert(rings_.end(), made.begin(), made.end());
+                done = true;
+            }
+        }
+        if (!done)
+            return false;
+    } else if (wraps.size() == 1) {
+        loop_uv const &A = *wraps[0];
+        size_t kA = nearest_w(A, ws);
+        double const aA = f_.a_of(f_.vs[A.pts[kA]].uv);
+        std::vector<int> one = open_loop(A, kA, aA, ws);
+        double const wA0 = f_.w_of(f_.vs[one.front()].uv), wA1 = f_.w_of(f_.vs[one.back()].uv);
+        std::vector<std::vector<int>> candidates;
+        auto to_pole = [&](double ap, int point) {
+            std::vector<int> other = side(ap, wA1, wA0, point);
+            // The cut's end points are the side's ends: drop them from the side.
+            std::vector<int> ring = one;
+            par_pos e0 = f_.vs[one.back()].uv;
+            par_pos s1 = f_.vs[other.front()].uv;
+            std::vector<int> cut = line(e0, s1, pieces(e0, s1, 1), -1);
+            ring.insert(ring.end(), cut.begin(), cut.end());
+            ring.insert(ring.end(), other.begin(), other.end());
+            double const back = wA0 - wA1;
+            for (size_t k = cut.size(); k-- > 0;) {
+                vtx const v = f_.vs[cut[k]];
+                ring.push_back(f_.add(v.p, f_.uv_of(f_.a_of(v.uv), f_.w_of(v.uv) + back), v.singular));
+            }
+            candidates.push_back(ring);
+        };
+        if (!points.empty()) {
+            int pv = points[0]->pts[0];
+            to_pole(f_.a_of(f_.vs[pv].uv), pv);
+        } else if (Pa > 0.0) {
+            for (int sgn : {1, -1}) {
+                std::vector<int> other;
+                for (size_t k = one.size(); k-- > 0;) {
+                    vtx const v = f_.vs[one[k]];
+                    other.push_back(f_.add(v.p, f_.uv_of(f_.a_of(v.uv) + sgn * Pa, f_.w_of(v.uv)), v.singular));
+                }
+                candidates.push_back(band_ring(one, other, -1));
+            }
+        } else {
+            for (int end = 0; end < 2; ++end) {
+                if (end == 0 ? !ra.bounded_below() : !ra.bounded_above())
+                    continue;
+                double ap = end == 0 ? ra.start_pt() : ra.end_pt();
+                par_pos uv = f_.uv_of(ap, wA0);
+                if (!f_.singular_at(uv))
+                    continue;
+                int pv = f_.add(s.eval_position(uv), uv, true);
+                to_pole(ap, pv);
+            }
+        }
+        bool ok = false;
+        for (std::vector<int> const &r : candidates)
+            if (!ok && ring_area(r) > 0.0) {
+                rings_.push_back(r);
+                ok = true;
+            }
+        if (!ok)
+            return false;
+    } else {
+        // No wrapping loop: outer loops stand alone; with holes only the whole box is the outer.
+        bool any_outer = false;
+        for (loop_uv const *l : plain)
+            if (ring_area(l->pts) > 0.0)
+                any_outer = true;
+        if (!any_outer) {
+            if (!(Pw > 0.0) || !points.empty())
+                return false;
+            double b0 = a0, b1 = a1;
+            int p0 = -1, p1 = -1;
+            if (!(Pa > 0.0)) {
+                if (!ra.finite())
+                    return false;
+                b0 = ra.start_pt();
+                b1 = ra.end_pt();
+                par_pos u0 = f_.uv_of(b0, ws), u1 = f_.uv_of(b1, ws);
+                if (!f_.singular_at(u0) || !f_.singular_at(u1))
+                    return false;
+                p0 = f_.add(s.eval_position(u0), u0, true);
+                p1 = f_.add(s.eval_position(u1), u1, true);
+            } else {
+                // The cut round a: away from the holes too.
+                std::vector<std::pair<double, double>> spans;
+                for (loop_uv const *l : plain) {
+                    double lo = 1e300, hi = -1e300;
+                    for (int i : l->pts) {
+                        lo = std::min(lo, f_.a_of(f_.vs[i].uv));
+                        hi = std::max(hi, f_.a_of(f_.vs[i].uv));
+                    }
+                    double lo0 = lo - Pa * floor(lo / Pa);
+                    spans.push_back({lo0, lo0 + hi - lo});
+                }
+                std::sort(spans.begin(), spans.end());
+                double best_gap = -1.0, end = spans[0].second;
+                for (size_t k = 1; k <= spans.size(); ++k) {
+                    double next = k < spans.size() ? spans[k].first : spans[0].first + Pa;
+                    if (next - end > best_gap) {
+                        best_gap = next - end;
+                        b0 = 0.5 * (end + next);
+                    }
+                    if (k < spans.size())
+                        end = std::max(end, spans[k].second);
+                }
+                if (best_gap <= 0.0)
+                    return false;
+                b1 = b0 + Pa;
+            }
+            std::vector<int> bottom = side(b0, ws, ws + Pw, p0);
+            std::vector<int> top;
+            if (Pa > 0.0) {
+                for (int i : bottom) {
+                    vtx const v = f_.vs[i];
+                    top.push_back(f_.add(v.p, f_.uv_of(f_.a_of(v.uv) + Pa, f_.w_of(v.uv)), v.singular));
+                }
+            } else {
+                top = side(b1, ws, ws + Pw, p1);
+            }
+            std::reverse(top.begin(), top.end());
+            par_pos const c0 = f_.vs[bottom.back()].uv, c1 = f_.vs[top.front()].uv;
+            std::vector<int> right = line(c0, c1, pieces(c0, c1, 1), -1);
+            std::vector<int> ring = bottom;
+            ring.insert(ring.end(), right.begin(), right.end());
+            ring.insert(ring.end(), top.begin(), top.end());
+            for (size_t k = right.size(); k-- > 0;) {
+                vtx const v = f_.vs[right[k]];
+                ring.push_back(f_.add(v.p, f_.uv_of(f_.a_of(v.uv), f_.w_of(v.uv) - Pw), v.singular));
+            }
+            if (ring_area(ring) < 0.0)
+                std::reverse(ring.begin(), ring.end());
+            rings_.push_back(ring);
+            a0 = b0;
+            a1 = b1;
+        }
+    }
+    // The plain loops, each moved by whole periods into the window of the outer rings.
+    double wa = rings_.empty() ? a0 : 1e300, wb = rings_.empty() ? a1 : -1e300;
+    double wlo = rings_.empty() ? ws : 1e300, whi = rings_.empty() ? ws + Pw : -1e300;
+    for (std::vector<int> const &r : rings_)
+        for (int i : r) {
+            wa = std::min(wa, f_.a_of(f_.vs[i].uv));
+            wb = std::max(wb, f_.a_of(f_.vs[i].uv));
+            wlo = std::min(wlo, f_.w_of(f_.vs[i].uv));
+            whi = std::max(whi, f_.w_of(f_.vs[i].uv));
+        }
+    for (loop_uv const *l : plain) {
+        double ma = 0.0, mw = 0.0;
+        for (int i : l->pts) {
+            ma += f_.a_of(f_.vs[i].uv);
+            mw += f_.w_of(f_.vs[i].uv);
+        }
+        ma /= (double)l->pts.size();
+        mw /= (double)l->pts.size();
+        double sa = Pa > 0.0 ? Pa * floor((0.5 * (wa + wb) - ma) / Pa + 0.5) : 0.0;
+        double sw = Pw > 0.0 ? Pw * floor((0.5 * (wlo + whi) - mw) / Pw + 0.5) : 0.0;
+        for (int i : l->pts)
+            f_.vs[i].uv = f_.uv_of(f_.a_of(f_.vs[i].uv) + sa, f_.w_of(f_.vs[i].uv) + sw);
+        rings_.push_back(l->pts);
+    }
+    double total = 0.0;
+    for (std::vector<int> const &r : rings_)
+        total += ring_area(r);
+    if (!(total > 0.0))
+        return false;
+    // The triangulation: the boundary's points, then the grid's, then the boundary's sides.
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (std::vector<int> const &r : rings_)
+        for (int i : r) {
+            x0 = std::min(x0, rx(i));
+            x1 = std::max(x1, rx(i));
+            y0 = std::min(y0, ry(i));
+            y1 = std::max(y1, ry(i));
+        }
+    plane_triangulation pt(x0, y0, x1, y1);
+    std::vector<int> vs_of(3, -1);
+    auto put = [&](int vi, double gap = 0.0) {
+        int k = pt.insert(rx(vi), ry(vi), gap);
+        if (k >= (int)vs_of.size())
+            vs_of.resize(k + 1, -1);
+        if (k >= 0 && vs_of[k] < 0)
+            vs_of[k] = vi;
+        return k;
+    };
+    std::vector<std::vector<int>> ring_ids;
+    for (std::vector<int> const &r : rings_) {
+        std::vector<int> ids;
+        for (int i : r) {
+            int k = put(i);
+            if (k < 0)
+                return false;
+            ids.push_back(k);
+        }
+        ring_ids.push_back(ids);
+    }
+    for (std::vector<int> const &ids : ring_ids)
+        for (size_t k = 0, n = ids.size(); k < n; ++k)
+            if (ids[k] != ids[(k + 1) % n] && !pt.constrain(ids[k], ids[(k + 1) % n]))
+                return false;
+    pt.classify();
+    // The grid's points inside, each at least half a step from the boundary.
+    segment_buckets near(h_);
+    for (std::vector<int> const &r : rings_)
+        for (size_t k = 0, n = r.size(); k < n; ++k)
+            near.add(rx(r[k]), ry(r[k]), rx(r[(k + 1) % n]), ry(r[(k + 1) % n]));
+    int const nx = faceter::count_for(x1 - x0, h_, 1), ny = faceter::count_for(y1 - y0, h_, 1);
+    for (int i = 1; i < nx; ++i)
+        for (int j = 1; j < ny; ++j) {
+            // Rows alternate by half a step, so that no four grid points share a circle.
+            double x = x0 + (x1 - x0) * (i + ((j & 1) ? 0.25 : -0.25)) / nx, y = y0 + (y1 - y0) * j / ny;
+            if (near.within(x, y, 0.5 * h_) || !pt.inside(x, y))
+                continue;
+            double a = x / sa_, w = y / (hh_ * sw_);
+            par_pos uv = f_.uv_of(a, w);
+            put(f_.add(s.eval_position(uv), uv, f_.singular_at(uv)));
+        }
+    auto kept = [&](std::vector<std::array<int, 3>> &out) {
+        out.clear();
+        pt.each_inside([&](int a, int b, int c) { out.push_back({vs_of[a], vs_of[b], vs_of[c]}); });
+    };
+    // Triangles the wrong way round on the surface.
+    auto folded = [&](int a, int b, int c) {
+        int id[3] = {vs_of[a], vs_of[b], vs_of[c]};
+        if (id[0] < 0 || id[1] < 0 || id[2] < 0)
+            return false;
+        position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
+        par_pos uv[3];
+        corner_params(f_, id, uv);
+        par_pos m((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
+        return ((p1 - p0) * (p2 - p0)) % f_.outward(m) < 0.0;
+    };
+    pt.unfold(folded);
+    // The split pass.
+    std::vector<std::array<int, 3>> cur;
+    kept(cur);
+    size_t const limit = 8 * (size_t)pt.count() + 100000;
+    for (int pass = 0; pass < 12; ++pass) {
+        std::vector<par_pos> add;
+        for (std::array<int, 3> const &t : cur)
+            if (strays(f_, t.data(), chord, angle)) {
+                // At the triangle's own centroid in the plane, which lies inside it.
+                par_pos const &p = f_.vs[t[0]].uv, &q = f_.vs[t[1]].uv, &r = f_.vs[t[2]].uv;
+                add.push_back(par_pos((p.u + q.u + r.u) / 3.0, (p.v + q.v + r.v) / 3.0));
+            }
+        if (add.empty() || (size_t)pt.count() + add.size() > limit)
+            break;
+        // A point next to one already there would only make slivers.
+        for (par_pos const &uv : add) {
+            if (near.within(rx(uv), ry(uv), 0.1 * h_))
+                continue;
+            int vi = f_.add(s.eval_position(uv), uv, f_.singular_at(uv));
+            put(vi, 1e-3 * h_);
+        }
+        kept(cur);
+    }
+    pt.unfold(folded);
+    kept(cur);
+    // A fold left over would cover the surface twice: no mesh rather than a wrong one.
+    for (std::array<int, 3> const &t : cur) {
+        int const id[3] = {t[0], t[1], t[2]};
+        if (id[0] < 0 || id[1] < 0 || id[2] < 0)
+            continue;
+        position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
+        par_pos uv[3];
+        corner_params(f_, id, uv);
+        par_pos m((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
+        if (((p1 - p0) * (p2 - p0)) % f_.outward(m) < 0.0)
+            return false;
+    }
+    for (std::array<int, 3> const &t : cur)
+        if (t[0] >= 0 && t[1] >= 0 && t[2] >= 0)
+            tris_.push_back(t);
+    return !tris_.empty();
+}
+
 }  // namespace
 
 INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curved_loop> const &loops, double chord,
                                double angle, face_source const &source) {
-    faceter f(s, reversed, chord, angle);
+    faceter f0(s, reversed, chord, angle);
+    faceter *fp = &f0;
     bool ok = false;
     if (loops.empty()) {
-        ok = build_no_loops(f);
+        ok = build_no_loops(f0);
     } else {
+        faceter &f = f0;
         std::vector<loop_uv> ls = loops_in_params(f, loops);
         bool wrapping = false;
         for (loop_uv const &l : ls)
@@ -578,9 +1659,17 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
         else if (ls.size() == 1 && !ls[0].point)
             ok = build_box(f, ls[0]);
     }
+    std::vector<std::array<int, 3>> tris;
+    // Any other trimming: the general triangulation, afresh.
+    faceter f1(s, reversed, chord, angle);
+    if (!ok && !loops.empty()) {
+        std::vector<loop_uv> ls = loops_in_params(f1, loops);
+        ok = general_face(f1, tris).build(ls, chord, angle);
+        fp = &f1;
+    }
     if (!ok)
         return nullptr;
-    std::vector<std::array<int, 3>> tris;
+    faceter &f = *fp;
     for (size_t k = 0; k + 1 < f.rows.size(); ++k)
         f.zip(f.rows[k], f.rows[k + 1], tris);
     // Mesh vertices: each pool vertex once, in pool order, and a copy of a singular point for

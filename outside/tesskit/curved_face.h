@@ -8,10 +8,14 @@
 // one point whose triangles each get a copy of it carrying their own parameters, with the
 // zero vector as normal at an apex.
 //
-// Handled layouts: no loops (a whole sphere or torus); two loops round the periodic direction
-// along parameter lines, or one with a pole, an apex (a loop of one point) or the torus's
-// other side beyond it; one loop whose points all lie on the sides of its parameter box. Any
-// other face gets no mesh.
+// Rows serve these layouts: no loops (a whole sphere or torus); two loops round the periodic
+// direction along parameter lines, or one with a pole, an apex (a loop of one point) or the
+// torus's other side beyond it; one loop whose points all lie on the sides of its parameter box.
+// Any other trimming (loops off the parameter lines, holes) is triangulated in the parameter
+// plane: the loops, with a cut along the seam and the pole or apex line where the face wraps
+// round, bound a region; grid points inside it and the loops' points are triangulated with the
+// loops' sides kept, and triangles that stray from the surface are split. A face whose loops
+// wrap both ways, or more than two loops round one direction, gets no mesh.
 
 #include <vector>
 

@@ -115,8 +115,54 @@ void refine(curve const &c, double a, double b, tolerance const &tol, int depth,
     refine(c, m, b, tol, depth + 1, ts);
 }
 
-// The facet points of an edge from its start to its end, the ends at its vertices.
-std::vector<position> facet_edge(EDGE const *e, tolerance const &tol) {
+double unwrap(double x, double ref, double period) {
+    return period > 0.0 ? x + period * floor((ref - x) / period + 0.5) : x;
+}
+
+// Whether the straight line between the parameters of a and b on the surface strays from the
+// curve between them (at m) by more than half the chord: the face's triangulation in its
+// parameters joins boundary points by such lines. Near a pole a short piece of curve can sweep
+// far round in the parameters.
+bool strays_in_params(surface const &s, position const &a, position const &b, position const &m, double chord) {
+    par_pos pa = s.param(a), pb = s.param(b, pa);
+    double const pu = s.periodic_u() ? s.param_period_u() : 0.0, pv = s.periodic_v() ? s.param_period_v() : 0.0;
+    pb.u = unwrap(pb.u, pa.u, pu);
+    pb.v = unwrap(pb.v, pa.v, pv);
+    // A pole's parameters mean nothing along the collapsed direction.
+    for (par_pos const &uv : {pa, pb}) {
+        position p;
+        vector d[2];
+        s.eval(uv, p, d, nullptr);
+        if (d[0].len() * std::max(pu, 1.0) < resabs || d[1].len() * std::max(pv, 1.0) < resabs)
+            return false;
+    }
+    par_pos mid(0.5 * (pa.u + pb.u), 0.5 * (pa.v + pb.v));
+    return (s.eval_position(mid) - m).len() > 0.5 * chord;
+}
+
+// Halves each piece of an edge whose straight line in a neighbouring face's parameters strays
+// from the curve.
+void refine_in_params(curve const &c, double a, double b, std::vector<surface const *> const &faces, double chord,
+                      int depth, std::vector<double> &ts) {
+    double const m = 0.5 * (a + b);
+    bool split = false;
+    if (depth < 12) {
+        position pa = c.eval_position(a), pb = c.eval_position(b), pm = c.eval_position(m);
+        for (surface const *s : faces)
+            if (!split && strays_in_params(*s, pa, pb, pm, chord))
+                split = true;
+    }
+    if (!split) {
+        ts.push_back(b);
+        return;
+    }
+    refine_in_params(c, a, m, faces, chord, depth + 1, ts);
+    refine_in_params(c, m, b, faces, chord, depth + 1, ts);
+}
+
+// The facet points of an edge from its start to its end, the ends at its vertices; the curved
+// faces beside it (may be empty) refine it where their parameters need it.
+std::vector<position> facet_edge(EDGE const *e, tolerance const &tol, std::vector<surface const *> const &faces) {
     CURVE *ce = e->geometry();
     if (ce == nullptr || is_null_ref(ce->equation())) {
         sys_error(TESS_NO_EDGE_GEOMETRY);
@@ -149,6 +195,15 @@ std::vector<position> facet_edge(EDGE const *e, tolerance const &tol) {
             refine(c, prev, t, tol, 0, ts);
             prev = t;
         }
+    }
+    if (!faces.empty()) {
+        std::vector<double> fine;
+        double prev = sp.from;
+        for (double t : ts) {
+            refine_in_params(c, prev, t, faces, tol.chord, 0, fine);
+            prev = t;
+        }
+        ts.swap(fine);
     }
     std::vector<position> points;
     points.reserve(ts.size() + 1);
@@ -240,27 +295,31 @@ public:
         auto it = edges_.find(e);
         if (it != edges_.end())
             return it->second;
-        return edges_.emplace(e, facet_edge(e, on_curved_face(e) ? finer(tol) : tol)).first->second;
+        std::vector<surface const *> faces = curved_faces_of(e);
+        return edges_.emplace(e, facet_edge(e, faces.empty() ? tol : finer(tol), faces)).first->second;
     }
 
     // The triangles beside an edge of a curved face reach from its chords into the surface:
     // the edge keeps half the chord and half the angle, as the face's rows do.
     static tolerance finer(tolerance const &t) { return tolerance{0.5 * t.chord, 0.5 * t.angle}; }
 
-    static bool on_curved_face(EDGE const *e) {
+    // The curved surfaces of the faces beside an edge, each once.
+    static std::vector<surface const *> curved_faces_of(EDGE const *e) {
+        std::vector<surface const *> out;
         COEDGE *c0 = e->coedge();
         COEDGE *c = c0;
         for (int n = 0; c && n < max_ring; ++n) {
             LOOP *l = c->loop();
             FACE *f = l ? l->face() : nullptr;
             SURFACE *se = f ? f->geometry() : nullptr;
-            if (se && !is_MESHSURF(se) && !is_null_ref(se->equation()) && curved(se->equation()))
-                return true;
+            if (se && !is_MESHSURF(se) && !is_null_ref(se->equation()) && curved(se->equation()) &&
+                std::find(out.begin(), out.end(), &se->equation()) == out.end())
+                out.push_back(&se->equation());
             c = c->partner();
             if (c == c0)
                 break;
         }
-        return false;
+        return out;
     }
 };
 

@@ -8,8 +8,12 @@
 #include <string>
 #include <tuple>
 
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/intcur/par_int_cur.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "outside/nurbkit/bs2_curve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/buildkit/buildkit.h"
@@ -74,6 +78,134 @@ double spline_area(spline const &s) {
 
 double const slant_frustum = sqrt(9.0 + 1.0), slant_apex = sqrt(9.0 + 4.0);
 
+// The side of the cone of radius r0 at z = 0 to its apex at height apex (0: a cylinder) below
+// the plane z = c + m x: the area over the angle by the trapezoid rule (exact to rounding for
+// this smooth periodic integrand at 4096 points).
+double oblique_cone_area(double r0, double apex, double c, double m) {
+    double const k = apex > 0 ? r0 / apex : 0.0, a = apex > 0 ? r0 * (1 - c / apex) : r0, b = k * m;
+    int const n = 4096;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        double t = 2 * pi * i / n;
+        double rho = a / (1 + b * cos(t)), top = c + m * rho * cos(t);
+        sum += r0 * top - 0.5 * k * top * top;
+    }
+    return sqrt(1 + k * k) * sum * 2 * pi / n;
+}
+
+// The image on a surface of a curve in its parameters, for the fit of its approximation.
+struct on_surface_curve : bs3_curve_evaluator {
+    surface const &s;
+    bs2_curve pc;
+    on_surface_curve(surface const &sf, bs2_curve p) : s(sf), pc(p) {}
+    void eval(double t, position &P, vector &D1, vector *D2) const override {
+        par_pos uv;
+        par_vec du;
+        bs2_curve_eval(t, pc, uv, du);
+        vector d[2];
+        s.eval(uv, P, d, nullptr);
+        D1 = d[0] * du.u + d[1] * du.v;
+        if (D2)
+            *D2 = vector(0, 0, 0);
+    }
+};
+
+// A hole in a round body's curved face about the surface point nearest `at`: its edge is the
+// image of the ellipse in the surface's parameters with radii 0.5 / |S_u| and 0.5 / |S_v| there
+// (a circle of radius 0.5 where the surface unrolls, as a cylinder does). The hole's area by
+// quadrature of |S_u × S_v| over the ellipse goes to `hole_area`.
+BODY *with_hole(obri_test::round_body b, position const &at, double *hole_area = nullptr) {
+    surface const &sf = b.side->geometry()->equation();
+    par_pos c = sf.param(at);
+    position p;
+    vector d[2];
+    sf.eval(c, p, d, nullptr);
+    double const ru = 0.5 / d[0].len(), rv = 0.5 / d[1].len(), w = sqrt(0.5);
+    double const xs[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, ys[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    position P[9];
+    double W[9];
+    for (int i = 0; i < 9; ++i) {
+        P[i] = position(c.u + ru * xs[i], c.v + rv * ys[i], 0);
+        W[i] = (i & 1) ? w : 1.0;
+    }
+    double kn[12] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+    bs2_curve pc = bs2_curve_from_ctrlpts(2, 1, 1, 0, 9, P, W, 1e-12, 12, kn, 1e-12);
+    double achieved = 0;
+    bs3_curve approx = bs3_curve_make_cur(on_surface_curve(sf, pc), 0, 1, 1e-4, achieved);
+    intcurve rim(new par_int_cur(approx, achieved, sf, pc, 1));
+    VERTEX *v = new VERTEX(new APOINT(rim.eval_position(0)));
+    // Anticlockwise in (u, v) is anticlockwise seen from outside when S_u × S_v points out: the
+    // hole then runs against its curve.
+    int sense = (d[0] * d[1]) % sf.eval_normal(c) > 0 ? 1 : 0;
+    EDGE *e = new EDGE(v, v, new INTCURVE(rim), 0);
+    COEDGE *ce = new COEDGE(e, sense, nullptr, nullptr);
+    ce->set_next(ce);
+    ce->set_previous(ce);
+    LOOP *hole = new LOOP(ce, nullptr);
+    hole->set_face(b.side);
+    if (LOOP *l = b.side->loop()) {
+        while (l->next())
+            l = l->next();
+        l->set_next(hole);
+    } else {
+        b.side->set_loop(hole);
+    }
+    if (hole_area) {
+        // Gauss-Legendre in the radius, the trapezoid rule round the angle.
+        double const x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
+        double const wt[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                              0.2369268850561891};
+        int const n = 256, rings = 8;
+        double sum = 0;
+        for (int k = 0; k < n; ++k)
+            for (int r = 0; r < rings; ++r)
+                for (int i = 0; i < 5; ++i) {
+                    double t = 2 * pi * k / n, rho = (r + 0.5 + 0.5 * x[i]) / rings;
+                    par_pos uv(c.u + rho * ru * cos(t), c.v + rho * rv * sin(t));
+                    position q;
+                    vector dd[2];
+                    sf.eval(uv, q, dd, nullptr);
+                    sum += wt[i] * 0.5 / rings * rho * (dd[0] * dd[1]).len();
+                }
+        *hole_area = sum * ru * rv * 2 * pi / n;
+    }
+    return b.body;
+}
+
+obri_test::round_body dome_body() {
+    obri_test::round_body b;
+    b.side = make_face_spline(dome_spline());
+    b.faces = {b.side};
+    b.body = body_of_face(b.side);
+    return b;
+}
+
+double hole_area_of(std::function<obri_test::round_body()> make, position const &at) {
+    double area = 0;
+    in_board([&] { with_hole(make(), at, &area); });
+    return area;
+}
+
+// One cylinder face of radius 2 in two bands, z from 0 to 1 and from 3 to 5.
+BODY *two_band_cylinder() {
+    using namespace obri_test::round_detail;
+    LOOP *first = nullptr, *last = nullptr;
+    double const z[4] = {0, 1, 3, 5};
+    for (int i = 0; i < 4; ++i) {
+        VERTEX *v = nullptr;
+        // Anticlockwise about z along each band's bottom, clockwise along its top.
+        LOOP *l = ring_loop(circle_edge(z[i], 2, v), i % 2);
+        if (last)
+            last->set_next(l);
+        else
+            first = l;
+        last = l;
+    }
+    return body_of_face(new FACE(first, nullptr, new CONE(position(0, 0, 0), z_axis, vector(2, 0, 0), 1.0, 0.0, 1.0), 0));
+}
+
+unit_vector const side_normal = normalise(vector(1, 0.3, 0.2)), polar_normal = normalise(vector(0.3, 0.2, 1));
+
 std::vector<curved_case> const &cases() {
     static std::vector<curved_case> const table = {
         {"sphere of radius 10", [] { return obri_test::make_sphere_body(10).body; }, 400 * pi, 10, true},
@@ -109,6 +241,40 @@ std::vector<curved_case> const &cases() {
         {"spline block top", [] { return body_of_face(make_face_spline(block_top_spline())); }, 4.0, 1e6, false},
         {"spline dome", [] { return body_of_face(make_face_spline(dome_spline())); }, spline_area(dome_spline()), 1.0,
          false},
+        // Trimmed otherwise: loops off the parameter lines, holes, cuts round a pole.
+        {"sphere with a cap cut off its side", [] { return obri_test::make_cut_sphere_body(10, side_normal, 6).body; },
+         2 * pi * 10 * 16, 10, true},
+        {"sphere cap off its side", [] { return obri_test::make_cut_sphere_body(10, -side_normal, -6).body; },
+         2 * pi * 10 * 4, 10, true},
+        {"sphere cut across a pole", [] { return obri_test::make_cut_sphere_body(10, polar_normal, 4).body; },
+         2 * pi * 10 * 14, 10, true},
+        {"sphere cap round a pole", [] { return obri_test::make_cut_sphere_body(10, polar_normal, -4).body; },
+         2 * pi * 10 * 6, 10, true},
+        {"cylinder cut by an oblique plane", [] { return obri_test::make_oblique_cone_body(2, 0, 4, 0.5).body; },
+         16 * pi, 2, true},
+        {"cone cut by an oblique plane", [] { return obri_test::make_oblique_cone_body(2, 6, 2, 0.4).body; },
+         oblique_cone_area(2, 6, 2, 0.4), 1, true},
+        {"cone above an oblique cut, to its apex",
+         [] { return obri_test::make_oblique_cone_body(2, 6, 2, 0.4, true).body; },
+         pi * 2 * sqrt(40.0) - oblique_cone_area(2, 6, 2, 0.4), 0.2, true, true, position(0, 0, 6)},
+        {"cylinder with a round hole drilled into its side",
+         [] { return with_hole(obri_test::make_cylinder_body(2, 5), position(2 * cos(1.5), 2 * sin(1.5), 2.5)); },
+         20 * pi - 0.25 * pi, 2, false},
+        {"sphere with a round hole",
+         [] { return with_hole(obri_test::make_sphere_body(10), position(6, 0, 8)); },
+         400 * pi - hole_area_of([] { return obri_test::make_sphere_body(10); }, position(6, 0, 8)), 10, false},
+        {"spline dome with a round hole",
+         [] { return with_hole(dome_body(), dome_spline().eval_position(par_pos(0.5, 0.5))); },
+         spline_area(dome_spline()) -
+             hole_area_of([] { return dome_body(); }, dome_spline().eval_position(par_pos(0.5, 0.5))),
+         1.0, false},
+        {"torus with a round hole",
+         [] { return with_hole(obri_test::make_torus_body(3, 1), position(-3, 3, 0.5)); },
+         12 * pi * pi - hole_area_of([] { return obri_test::make_torus_body(3, 1); }, position(-3, 3, 0.5)), 1,
+         false},
+        {"cylinder face in two bands", two_band_cylinder, 2 * pi * 2 * 3, 2, false},
+        {"cylinder with a window",
+         [] { return obri_test::make_window_cylinder_body(2, 5, 1.0, 2.0, 2.0, 3.0).body; }, 20 * pi - 2, 2, false},
     };
     return table;
 }
@@ -398,6 +564,115 @@ TEST_F(CurvedFaceLayouts, AFaceWithoutEndGetsNoMesh) {
             EXPECT_EQ(GetMesh(f), nullptr);
         } else {
             EXPECT_NE(GetMesh(f), nullptr);
+        }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tesskit_test;
+
+// Mesh sides (by end positions) not matched once the other way across the body's meshes.
+int leaks(BODY *body) {
+    std::map<edge_key, int> sides;
+    for (FACE *f : faces_of(body)) {
+        INDEXED_MESH const *m = GetMesh(f);
+        if (m == nullptr)
+            return -1;
+        for (int i = 0; i < m->get_num_polygon(); ++i) {
+            int const n = m->get_polygon(i)->num_vertex();
+            for (int j = 0; j < n; ++j)
+                ++sides[key_of(corner(m, i, j), corner(m, i, (j + 1) % n))];
+        }
+    }
+    int bad = 0;
+    for (auto const &[k, count] : sides) {
+        auto [ax, ay, az, bx, by, bz] = k;
+        auto back = sides.find(edge_key{bx, by, bz, ax, ay, az});
+        if (count != 1 || back == sides.end() || back->second != 1)
+            ++bad;
+    }
+    return bad;
+}
+
+// Vertices off the surface and triangles wound against the outward normal, over the body's
+// curved faces.
+int misplaced(BODY *body) {
+    int bad = 0;
+    for (FACE *f : faces_of(body)) {
+        if (!is_curved(f))
+            continue;
+        INDEXED_MESH const *m = GetMesh(f);
+        if (m == nullptr)
+            return -1;
+        surface const &s = f->geometry()->equation();
+        for (int i = 0; i < m->get_num_vertex(); ++i)
+            if ((s.eval_position(m->get_vertex(i)->get_uv()) - m->get_vertex(i)->get_position()).len() > resabs)
+                ++bad;
+        for (int i = 0; i < m->get_num_polygon(); ++i) {
+            position a = corner(m, i, 0), b = corner(m, i, 1), c = corner(m, i, 2);
+            if (((b - a) * (c - a)) % outward(f, uv_centroid(m, i)) <= 0)
+                ++bad;
+        }
+    }
+    return bad;
+}
+
+// Cuts and holes swept round the surfaces, past the seams and near the poles: every body gets
+// sound meshes, closed bodies stay watertight, areas meet their closed forms.
+TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
+    struct sweep_case {
+        std::string name;
+        std::function<BODY *()> build;
+        double area, min_radius;
+        bool closed;
+    };
+    std::vector<sweep_case> sweep;
+    for (int k = 0; k < 8; ++k) {
+        double t = 2 * pi * k / 8 + 0.01, tilt = 0.15 + 0.2 * k;
+        unit_vector n = normalise(vector(sin(tilt) * cos(t), sin(tilt) * sin(t), cos(tilt)));
+        for (double d : {-7.0, 2.5}) {
+            sweep.push_back({"sphere cut " + std::to_string(k) + " at " + std::to_string(d),
+                             [n, d] { return obri_test::make_cut_sphere_body(10, n, d).body; }, 2 * pi * 10 * (10 + d),
+                             10, true});
+        }
+    }
+    for (double m : {-0.8, -0.3, 0.2, 0.7}) {
+        sweep.push_back({"oblique cylinder " + std::to_string(m),
+                         [m] { return obri_test::make_oblique_cone_body(2, 0, 3, m).body; }, 2 * pi * 2 * 3, 2, true});
+        sweep.push_back({"oblique cone " + std::to_string(m),
+                         [m] { return obri_test::make_oblique_cone_body(2, 6, 3, m / 2).body; },
+                         oblique_cone_area(2, 6, 3, m / 2), 0.5, true});
+    }
+    for (double t : {0.02, 3.1, 6.26}) {
+        for (double z : {0.6, 4.4}) {
+            position at(2 * cos(t), 2 * sin(t), z);
+            sweep.push_back({"cylinder hole " + std::to_string(t) + " " + std::to_string(z),
+                             [at] { return with_hole(obri_test::make_cylinder_body(2, 5), at); }, 20 * pi - 0.25 * pi,
+                             2, false});
+        }
+        position on_torus((3 + cos(t)) * cos(2 * t), (3 + cos(t)) * sin(2 * t), sin(t));
+        sweep.push_back({"torus hole " + std::to_string(t),
+                         [on_torus] { return with_hole(obri_test::make_torus_body(3, 1), on_torus); },
+                         12 * pi * pi - hole_area_of([] { return obri_test::make_torus_body(3, 1); }, on_torus), 1,
+                         false});
+        position on_sphere(10 * cos(1.3) * cos(t), 10 * cos(1.3) * sin(t), 10 * sin(1.3));
+        sweep.push_back({"sphere hole near the pole " + std::to_string(t),
+                         [on_sphere] { return with_hole(obri_test::make_sphere_body(10), on_sphere); },
+                         400 * pi - hole_area_of([] { return obri_test::make_sphere_body(10); }, on_sphere), 10,
+                         false});
+    }
+    for (sweep_case const &c : sweep)
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(c.name + (reversed ? " reversed" : ""));
+            curved_case cc{c.name.c_str(), c.build, c.area, c.min_radius, c.closed};
+            BODY *body = build(cc, reversed, 0.01).body;
+            EXPECT_EQ(misplaced(body), 0);
+            if (c.closed) {
+                EXPECT_EQ(leaks(body), 0);
+            }
+            EXPECT_LE(fabs(curved_area(body) - c.area), c.area * 4 * 0.01 / c.min_radius);
         }
 }
 
