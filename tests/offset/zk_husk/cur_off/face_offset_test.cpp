@@ -30,6 +30,7 @@
 #include "outside/buildkit/analytic_faces.h"
 #include "outside/buildkit/face_spline.h"
 #include "tests/offset/spacer_test_support.h"
+#include "tests/support/raising_poll.h"
 #include "tests/support/round_bodies.h"
 
 using namespace spacer_test;
@@ -372,4 +373,32 @@ TEST_F(FaceOffset, PointsMoveAlongTheNormal) {
     EXPECT_EQ(zk_at_apex(position(0, 0, 4), &cyl), 0);
     EXPECT_LT(dist(zk_offset_pos(position(0, 0, 4), &kone, 1.0), position(0.8, 0, 4.6)), resabs);
     EXPECT_LT(dist(zk_offset_pos(position(0, 0, 4), &kone, -0.6), position(0, 0, 3)), resabs);
+}
+
+// An interrupt anywhere in the offset of a spline face ends the call with its error, the input
+// unchanged and nothing left behind.
+TEST_F(FaceOffset, AnInterruptLeavesNothingBehind) {
+    trial([&] {
+        spline const bump(bump_bs3());
+        FACE *face = make_face_spline(bump);
+        ASSERT_NE(face, nullptr);
+        face_state const before(face);
+        int raised = 0;
+        for (int k = 0; k < 1000; k += 37) {
+            for (int which = 0; which < 2; ++which) {
+                obri_test::poll_phase phase;
+                (which == 0 ? phase.curve : phase.surface) = 1001 - k;
+                obri_test::poll_injection inject(phase);
+                obri_test::checks_left = 1;
+                FACE *out = nullptr;
+                outcome const o = api_offset_face(face, 0.25, out);
+                if (!o.ok()) {
+                    ++raised;
+                    EXPECT_EQ(out, nullptr);
+                }
+            }
+        }
+        EXPECT_GT(raised, 0);
+        EXPECT_TRUE(before.same_as(face));
+    });
 }
