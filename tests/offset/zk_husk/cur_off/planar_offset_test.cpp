@@ -220,7 +220,8 @@ TEST_F(PlanarOffset, CoedgesWithoutGeometryOrPlaneGiveNull) {
         EDGE *e = new EDGE(s, t, make_curve(helix), 0);
         COEDGE *c = new COEDGE(e, 0, nullptr, nullptr);
         EXPECT_EQ(zk_offset_planar_coedge(c, vector(0.1, 0, 0), NULL_REF, 0, resabs), nullptr);
-        EXPECT_NE(zk_offset_planar_coedge(c, vector(0.1, 0, 0), up, 0, resabs), nullptr) << "with a normal it works";
+        std::unique_ptr<curve> with_normal(zk_offset_planar_coedge(c, vector(0.1, 0, 0), up, 0, resabs));
+        EXPECT_NE(with_normal, nullptr) << "with a normal it works";
     });
 }
 

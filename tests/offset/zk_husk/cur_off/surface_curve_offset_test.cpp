@@ -132,7 +132,8 @@ TEST_F(SurfaceCurveOffset, TheApexEdgeOpensOnOneSideOnly) {
     cone hollow = kone;
     hollow.negate();
     ASSERT_TRUE(hollow.hollow());
-    EXPECT_NE(zk_offset_surface_curve(nullptr, nullptr, &hollow, &hollow, 0, 0, -1.0), nullptr);
+    std::unique_ptr<curve> inward(zk_offset_surface_curve(nullptr, nullptr, &hollow, &hollow, 0, 0, -1.0));
+    EXPECT_NE(inward, nullptr);
     EXPECT_EQ(zk_offset_surface_curve(nullptr, nullptr, &hollow, &hollow, 0, 0, 1.0), nullptr);
     sphere const s(position(0, 0, 0), 1.0);
     EXPECT_EQ(zk_offset_surface_curve(nullptr, nullptr, &s, &s, 0, 0, 1.0), nullptr);
