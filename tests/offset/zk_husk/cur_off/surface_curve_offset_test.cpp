@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kernel/derived/off_spl_sur.h"
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -152,8 +156,23 @@ TEST_F(SurfaceCurveOffset, FittedCurvesLieAtTheirDistance) {
     interval const r = wavy.param_range();
     double const d = 0.7;
     torus const off(position(0, 0, 0), unit_vector(0, 0, 1), 10.0, 2.7);
-    std::unique_ptr<curve> got(zk_offset_surface_curve(&wavy, nullptr, &ring, &off, r.start_pt(), r.end_pt(), d));
+    std::unique_ptr<curve> got;
+    std::string const trace = debug_text([&] {
+        debug_level z("zk_offset", 30);
+        got.reset(zk_offset_surface_curve(&wavy, nullptr, &ring, &off, r.start_pt(), r.end_pt(), d));
+    });
     ASSERT_NE(got, nullptr);
+    // The samples handed to the fitter: their v runs on past pi instead of jumping back.
+    std::vector<double> vs;
+    for (size_t at = trace.find("\tuv = "); at != std::string::npos; at = trace.find("\tuv = ", at + 1)) {
+        double u = 0, v = 0;
+        ASSERT_EQ(sscanf(trace.c_str() + at + 6, "%lf, %lf", &u, &v), 2) << trace.substr(at, 40);
+        vs.push_back(v);
+    }
+    ASSERT_EQ(vs.size(), 7u) << trace;
+    for (size_t i = 1; i < vs.size(); ++i)
+        EXPECT_LT(fabs(vs[i] - vs[i - 1]), pi) << i;
+    EXPECT_GT(fabs(vs.back() - vs.front()), 1.5) << "the samples cross the seam";
     ASSERT_EQ(got->type(), intcurve_kind);
     for (int i = 0; i <= 49; ++i) {
         double const t = r.start_pt() + r.length() * i / 49.0;
