@@ -268,3 +268,22 @@ TEST_F(PlanarOffset, ARaisingPollLeavesNothingBehind) {
     }
     EXPECT_GT(raised, 0);
 }
+
+TEST_F(PlanarOffset, TracesAtTheirLevels) {
+    straight const line(position(0, 0, 0), unit_vector(1, 0, 0), 1.0);
+    unit_vector up(0, 0, 1);
+    law_use d(text_law("1+0.1*x")), w(new constant_law(0.0));
+    auto run = [&](unsigned level) {
+        return debug_text([&] {
+            debug_level wo("woffset", level);
+            interval range(0, 10);
+            std::unique_ptr<curve> got(zk_offset_planar_curve(line, range, resfit, d.get(), w.get(), up, 0, resabs));
+        });
+    };
+    EXPECT_EQ(run(10), "");
+    EXPECT_EQ(run(20), "Inside zk_offset_planar_curve.\n");
+    std::string const all = run(30);
+    EXPECT_EQ(all.rfind("Inside zk_offset_planar_curve.\npar = 0,\n\tpos = ", 0), 0u) << all;
+    EXPECT_NE(all.find("\n\ttan = "), std::string::npos);
+    EXPECT_NE(all.find("The offset curve is: \n"), std::string::npos);
+}

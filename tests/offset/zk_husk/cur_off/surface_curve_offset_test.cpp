@@ -301,3 +301,21 @@ TEST_F(SurfaceCurveOffset, IntcurveParametersComeFromTheSpline) {
     EXPECT_NEAR(curve_param(back, p, NULL_REF), -2.3, 1e-8);
     EXPECT_NEAR(curve_param(back, p, parameter(-2.0)), -2.3, 1e-8);
 }
+
+TEST_F(SurfaceCurveOffset, TheSurfaceKindIsTraced) {
+    ellipse const c(position(0, 0, 3), unit_vector(0, 0, 1), vector(4, 0, 0), 1.0);
+    sphere const s(position(0, 0, 0), 5.0);
+    plane const p(position(0, 0, 3), unit_vector(0, 0, 1));
+    torus const t(position(0, 0, 0), unit_vector(0, 0, 1), 10.0, 2.0);
+    struct Case {
+        surface const *sf;
+        char const *line;
+    } const cases[] = {{&s, "Sphere Curve Offset\n"}, {&p, "Plane Curve Offset\n"}, {&t, "Torus Curve Offset\n"}};
+    for (Case const &k : cases) {
+        std::string const text = debug_text([&] {
+            debug_level z("zk_offset", 20);
+            std::unique_ptr<curve> got(zk_offset_surface_curve(&c, nullptr, k.sf, k.sf, -pi, pi, 0.5));
+        });
+        EXPECT_EQ(text, k.line);
+    }
+}
