@@ -309,6 +309,7 @@
 #include "kernel/kernutil/registry/polyadic_function.h"
 #include "kernel/kernutil/registry/string_match.h"
 #include "kernel/kernutil/spline/bs3_check.h"
+#include "kernel/kernutil/spline/bs3_curve_intcurve_invert.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/spline/bs3_curve_make_ell.h"
 #include "kernel/kernutil/spline/bs3_curve_make_str.h"

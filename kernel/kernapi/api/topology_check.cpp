@@ -4,6 +4,9 @@
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 
 // The argument may be another entity handed in as a body: it is asked as an entity.
@@ -21,6 +24,24 @@ void check_face(FACE const *f) {
         sys_error(NULL_FACE);
     else if (e->identity(1) != FACE_TYPE)
         sys_error(NOT_FACE);
+}
+
+void check_wire_body(BODY const *b) {
+    check_body(b);
+    LUMP const *l = b->lump();
+    SHELL const *s = l ? l->shell() : nullptr;
+    if (s != nullptr && s->face() != nullptr)
+        sys_error(NOT_WIRE_BODY);
+    if (b->wire() == nullptr && (s == nullptr || s->wire() == nullptr))
+        sys_error(NOT_WIRE_BODY);
+}
+
+void check_wire(WIRE const *w) {
+    ENTITY const *e = w;
+    if (e == nullptr)
+        sys_error(NULL_WIRE);
+    else if (e->identity(1) != WIRE_TYPE)
+        sys_error(NOT_WIRE);
 }
 
 void check_transform(TRANSFORM const *t) {

@@ -5,10 +5,16 @@
 class BODY;
 class FACE;
 class TRANSFORM;
+class WIRE;
 
 // NULL_BODY for null; NOT_BODY when its type at level 1 is not a body.
 void check_body(BODY const *b);
 // NULL_FACE for null; NOT_FACE when its type at level 1 is not a face.
 void check_face(FACE const *f);
+// As check_body, then NOT_WIRE_BODY when the first shell of the first lump holds a face, or
+// when neither the body nor that shell holds a wire.
+void check_wire_body(BODY const *b);
+// NULL_WIRE for null; NOT_WIRE when its type at level 1 is not a wire.
+void check_wire(WIRE const *w);
 // Nothing for null; NOT_TRANSFORM for anything but a transform entity.
 void check_transform(TRANSFORM const *t);

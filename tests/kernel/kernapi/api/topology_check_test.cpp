@@ -4,13 +4,20 @@
 #include <string>
 
 #include "kernel/kernapi/api/topology_check.h"
+#include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/modeller_fixture.h"
 #include "tests/support/test_helpers.h"
@@ -45,4 +52,40 @@ TEST_F(TopologyCheck, BodiesAndFacesAreTold) {
     obri_test::in_board([&] { body->lose(); });
 }
 
+WIRE *one_edge_wire() {
+    VERTEX *a = new VERTEX(new APOINT(position(0, 0, 0)));
+    VERTEX *b = new VERTEX(new APOINT(position(1, 0, 0)));
+    EDGE *e = new EDGE(a, b, new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+    COEDGE *c = new COEDGE(e, 0, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    return new WIRE(c, nullptr);
+}
+
 }  // namespace
+
+TEST_F(TopologyCheck, WireBodiesAndWires) {
+    obri_test::trial([&] {
+        BODY *block = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)).body;
+        WIRE *w = one_edge_wire();
+        BODY *wire_body = new BODY(w);
+        BODY *empty = new BODY();
+        FACE *face = block->lump()->shell()->face();
+        struct Case {
+            char const *what;
+            std::function<void()> check;
+            char const *expect;
+        } const cases[] = {
+            {"null body", [] { check_wire_body(nullptr); }, "NULL_BODY"},
+            {"a face as body", [&] { check_wire_body(reinterpret_cast<BODY *>(face)); }, "NOT_BODY"},
+            {"a solid", [&] { check_wire_body(block); }, "NOT_WIRE_BODY"},
+            {"no wire", [&] { check_wire_body(empty); }, "NOT_WIRE_BODY"},
+            {"a wire body", [&] { check_wire_body(wire_body); }, "SUCCESS"},
+            {"null wire", [] { check_wire(nullptr); }, "NULL_WIRE"},
+            {"a face as wire", [&] { check_wire(reinterpret_cast<WIRE *>(face)); }, "NOT_WIRE"},
+            {"a wire", [&] { check_wire(w); }, "SUCCESS"},
+        };
+        for (auto const &c : cases)
+            EXPECT_EQ(raised(c.check), c.expect) << c.what;
+    });
+}
