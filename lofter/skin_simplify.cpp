@@ -178,7 +178,8 @@ int zk_wires_common_plane(int n, WIRE **wires, position &root, unit_vector &norm
     if (zk_degenerate_wire(wires[k])) {
         b = s1;
         c = e1;
-    } else if (zk_degenerate_wire(wires[k + 1]) || (same_point(s1, s, resabs) && same_point(s1, e, resabs))) {
+    } else if (zk_degenerate_wire(wires[k + 1]) || same_point(s1, s, resabs) || same_point(s1, e, resabs)) {
+        // s' on an end of wire k would make the three points collinear.
         c = e1;
     }
     return zk_plane_through_three_points(a, b, c, root, normal);
@@ -397,7 +398,10 @@ FACE *zk_make_sphere_face(int n, curve **curves) {
     std::unique_ptr<bounded_arc> arc(new bounded_arc(m0, m1, ml, 1));
     unit_vector const pole = arc->get_normal();
     unit_vector const d0 = normalise(m0 - e0.centre), dl = normalise(ml - e0.centre);
-    double const angle = into_turn(angle_between(d0, dl, pole));
+    // The longitude between the two, measured square to the pole (the mid-points lie off the
+    // equator, where angle_between would give a smaller angle).
+    vector const f0 = d0 - (d0 % pole) * pole, fl = dl - (dl % pole) * pole;
+    double const angle = into_turn(angle_between(f0, fl, pole));
     return make_spface(e0.centre, R, d0, pole, half_pi - (t1 - t0), half_pi, 0.0, angle);
 }
 
@@ -439,7 +443,10 @@ FACE *zk_make_torus_face(int n, curve **curves) {
     position const p0 = curves[0]->eval_position(curves[0]->param_range().start_pt());
     double const angle =
         into_turn(angle_between(normalise(A->get_major_axis()), normalise(ell(curves[n - 1]).centre - O), axis));
-    return make_trface(O, axis, major, minor, p0, pi, -pi, 0.0, angle);
+    // The sections run from c_0 through c_1 to c_last anticlockwise about N, that is clockwise
+    // about the axis: the face sweeps back from 0 so that it holds them, not the rest of the ring.
+    double const sweep = angle > 0.0 ? angle - two_pi : angle;
+    return make_trface(O, axis, major, minor, p0, pi, -pi, 0.0, sweep);
 }
 
 int zk_skin_simplify(int num_curves, curve **curves, FACE *&face, int minimize_twist) {
