@@ -244,6 +244,13 @@ TEST_F(LofterTest, BadSurfaceCheck) {
         far.eval(par_pos(15, 0), P, d, nullptr);
         EXPECT_LE((d[0] * d[1]).len(), 1e-9 * d[0].len() * d[1].len());
         EXPECT_EQ(check_for_bad_surface_u_v(&far), 0);
+        // A plane as a spline surface: u and v square everywhere.
+        bs3_curve p0 = bs3_curve_make_line(position(0, 0, 0), position(3, 0, 0), 0, 1);
+        bs3_curve p1 = bs3_curve_make_line(position(0, 2, 0), position(3, 2, 0), 0, 1);
+        spline flat(bs3_surface_ruled(p0, p1));
+        bs3_curve_delete(p0);
+        bs3_curve_delete(p1);
+        EXPECT_EQ(check_for_bad_surface_u_v(&flat), 0);
     }), 0);
 }
 

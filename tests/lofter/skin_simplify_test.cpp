@@ -34,6 +34,14 @@ double face_area(FACE *f) {
     return ent_area_prop(f, 1e-7, achieved).area();
 }
 
+size_t loop_size(FACE *f) {
+    size_t n = 0;
+    COEDGE *first = f->loop()->start();
+    for (COEDGE *c = first; c && n < 50; c = c->next() == first ? nullptr : c->next())
+        ++n;
+    return n;
+}
+
 surface const &surf_of(FACE *f) { return f->geometry()->equation(); }
 
 // Owned section curves handed on as the array zk_skin_simplify takes.
@@ -263,6 +271,17 @@ TEST_F(LofterTest, SimplifyOpenArcs) {
         EXPECT_NEAR(face_area(f), pi / 4 * (9 - 1), 1e-5);
         f->lose();
 
+        // A point at the centre and two arcs: a quarter disc whose loop starts on the end side.
+        sections sector;
+        sector.add(new degenerate_curve(position(0, 0, 0)));
+        for (double r : {1.0, 2.0})
+            sector.add(arc(position(0, 0, 0), r, unit_vector(0, 0, 1), vector(1, 0, 0), 0, pi / 2));
+        FACE *q = simplify(sector);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(loop_size(q), 3u);
+        EXPECT_NEAR(face_area(q), pi, 1e-5);
+        q->lose();
+
         // Meridians of a sphere of radius 2 from the equator to the pole, 30 degrees apart.
         auto meridian = [](double phi) {
             return arc(position(0, 0, 0), 2, unit_vector(sin(phi), -cos(phi), 0), vector(cos(phi), sin(phi), 0), 0,
@@ -309,14 +328,6 @@ FACE *only_face(BODY *b) {
         return nullptr;
     FACE *f = b->lump()->shell()->face();
     return f && f->next() == nullptr ? f : nullptr;
-}
-
-size_t loop_size(FACE *f) {
-    size_t n = 0;
-    COEDGE *first = f->loop()->start();
-    for (COEDGE *c = first; c && n < 50; c = c->next() == first ? nullptr : c->next())
-        ++n;
-    return n;
 }
 
 TEST_F(LofterTest, SimplifyPlanarSections) {
