@@ -230,11 +230,11 @@ TEST_F(LofterTest, BadSurfaceCheck) {
         l1.limit(interval(0, 1));
         spline along = skin_of(&l0, &l1);
         EXPECT_EQ(check_for_bad_surface_u_v(&along), 1);
-        // A ruled surface whose u and v directions are parallel only far from the start grid,
-        // at (15, 0): the minimiser must go further than 2 from its start, which counts as a
-        // failure, so the surface passes as good.
+        // A ruled strip whose v direction (0.01 (u, 15 - u)) turns steadily towards its u
+        // direction, parallel only at (15, 0), far from the start grid: the minimiser must go
+        // further than 2 from its start, which counts as a failure, so the surface is good.
         bs3_curve r0 = bs3_curve_make_line(position(0, 0, 0), position(20, 0, 0), 0, 20);
-        bs3_curve r1 = bs3_curve_make_line(position(0, -15, 0), position(40, 5, 0), 0, 20);
+        bs3_curve r1 = bs3_curve_make_line(position(0, 0.15, 0), position(20.2, -0.05, 0), 0, 20);
         spline far(bs3_surface_ruled(r0, r1));
         bs3_curve_delete(r0);
         bs3_curve_delete(r1);
@@ -259,12 +259,11 @@ TEST_F(LofterTest, BadSurfaceCheck) {
 TEST_F(LofterTest, BadSurfaceStartGridOrder) {
     EXPECT_EQ(trapped([&] {
         law_use u(new identity_law(0, 'X')), v(new identity_law(1, 'Y'));
-        law_use qu(new constant_law(0.25)), half(new constant_law(0.5));
-        law_use du(new minus_law(u.get(), qu.get())), dv(new minus_law(v.get(), qu.get()));
-        // (u - 1/4)^2 (v - 1/2)^2 ... zero on u = 1/4 and on v = 1/2: the first zero read is
+        law_use quarter(new constant_law(0.25)), half(new constant_law(0.5));
+        law_use du(new minus_law(u.get(), quarter.get())), dv(new minus_law(v.get(), half.get()));
+        // ((u - 1/4)(v - 1/2))^2 is zero on u = 1/4 and on v = 1/2: the first zero read is
         // (1/4, 0) row by row, (0, 1/2) column by column.
-        law_use dv2(new minus_law(v.get(), half.get()));
-        law_use m(new times_law(du.get(), dv2.get()));
+        law_use m(new times_law(du.get(), dv.get()));
         law_use sq(new times_law(m.get(), m.get()));
         complex_number const s = bad_surface_start(sq.get());
         EXPECT_EQ(s.re, 0.25);
@@ -273,7 +272,6 @@ TEST_F(LofterTest, BadSurfaceStartGridOrder) {
         complex_number const flat = bad_surface_start(one.get());
         EXPECT_EQ(flat.re, 0.0);
         EXPECT_EQ(flat.im, 0.0);
-        (void)dv;
     }), 0);
 }
 
