@@ -240,6 +240,21 @@ TEST_F(LofterTest, SimplifyClosedTorus) {
         // A quarter of the ring: a quarter of 4 pi^2 R r.
         EXPECT_NEAR(fabs(face_area(f)), pi * pi * 5, 1e-5);
         f->lose();
+        // The middle circle's major axis turned about its normal: only with twist minimisation.
+        sections turned;
+        ellipse *mid = tube_circle(pi / 4);
+        mid->major_axis = vector(0, 0, 1);
+        turned.add(tube_circle(0)).add(mid).add(tube_circle(pi / 2));
+        EXPECT_EQ(simplify(turned, 0), nullptr);
+        FACE *g2 = simplify(turned, 1);
+        ASSERT_NE(g2, nullptr);
+        g2->lose();
+        // A fourth centre off the circle of the first, second and last: no torus.
+        sections off;
+        ellipse *stray = tube_circle(pi / 3);
+        stray->centre = stray->centre + vector(0, 0, 0.01);
+        off.add(tube_circle(0)).add(tube_circle(pi / 6)).add(stray).add(tube_circle(pi / 2));
+        EXPECT_EQ(simplify(off, 1), nullptr);
         // Centres on a line: the three-point circle has none.
         sections line;
         line.add(circle_at(position(0, 0, 0), 1, unit_vector(0, 0, 1)))
@@ -349,6 +364,15 @@ TEST_F(LofterTest, SimplifyPlanarSections) {
         EXPECT_NEAR(face_area(f), 8.0, 1e-6);
         EXPECT_EQ(f->sense(), 1);
         body->lose();
+
+        // The middle section drawn the other way: aligned on the copy, the caller's untouched.
+        BODY *back = polyline({position(4, 1, 0), position(0, 1, 0)}, false);
+        BODY *u[3] = {w[0], back, w[2]};
+        BODY *aligned = nullptr;
+        ASSERT_EQ(zk_skin_simplify_planar(3, u, aligned, 1), 1);
+        EXPECT_NEAR(fabs(face_area(only_face(aligned))), 8.0, 1e-6);
+        EXPECT_EQ(dist(coedge_start_pt(coedges(back)[0]), position(4, 1, 0)), 0.0);
+        aligned->lose();
 
         // A closed section anywhere, or one out of the plane: 0, and nothing left behind.
         BODY *square = polyline({position(0, 1, 0), position(4, 1, 0), position(4, 1.5, 0), position(0, 1.5, 0)}, true);
