@@ -163,6 +163,18 @@ TEST_F(LofterTest, SimplifyClosedCones) {
         EXPECT_NE(point_in_face(position(0, 2, 1), f), point_face_outside);
         f->lose();
 
+        // Ellipses of one ratio growing at the same slope: an elliptic cone.
+        sections oval;
+        for (int k = 0; k < 3; ++k)
+            oval.add(circle_at(position(0, 0, k), 1 + k, unit_vector(0, 0, 1), vector(1, 0, 0), 0.5));
+        FACE *e = simplify(oval);
+        ASSERT_NE(e, nullptr);
+        auto const &ec = dynamic_cast<cone const &>(surf_of(e));
+        EXPECT_EQ(ec.base.radius_ratio, 0.5);
+        EXPECT_NEAR(ec.sine_angle, sin(atan(1.0)), 1e-12);
+        EXPECT_NE(point_in_face(position(0, 1, 1), e), point_face_outside);
+        e->lose();
+
         // The slope changes: no face.
         sections bent;
         bent.add(circle_at(position(0, 0, 0), 1)).add(circle_at(position(0, 0, 1), 2)).add(circle_at(position(0, 0, 2), 4));
