@@ -1,15 +1,18 @@
 #pragma once
 // The skinning library: its start and stop and debug modules, section wires made compatible
 // (utilities, splitting, average knots, the g1 diagnostic), alignment and twist minimisation,
-// the composite curve of a wire with its unit-tangent law, and curves from wires.
+// the composite curve of a wire with its unit-tangent law, curves from wires, planar faces,
+// the bad-surface check and skin simplification.
 
 #include "lofter/avg_knots.h"
 #include "lofter/check_g1.h"
 #include "lofter/coedge_split.h"
 #include "lofter/comp_curve.h"
 #include "lofter/compatible.h"
+#include "lofter/face_plane.h"
 #include "lofter/limited_curve.h"
 #include "lofter/skin_debug.h"
+#include "lofter/skin_simplify.h"
 #include "lofter/skinning_life.h"
 #include "lofter/wire_align.h"
 #include "lofter/wire_curves.h"

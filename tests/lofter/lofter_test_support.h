@@ -108,6 +108,14 @@ inline BODY *circle(position const &c, double r, double nz = 1.0, double start =
     return wire_of({new COEDGE(e, 0, nullptr, nullptr)}, true);
 }
 
+// A point section: one coedge on an edge without geometry, its vertex at both ends.
+inline BODY *point_section(position const &p) {
+    VERTEX *v = new_vertex(p);
+    auto *e = new EDGE(v, v, nullptr, 0);
+    v->add_edge(e);
+    return wire_of({new COEDGE(e, 0, nullptr, nullptr)}, true);
+}
+
 // The coedges of a body's wire in walk order.
 inline std::vector<COEDGE *> coedges(BODY *b) {
     std::vector<COEDGE *> out;

@@ -5,9 +5,12 @@
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/make_curve.h"
+#include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
 
 namespace {
 
@@ -36,4 +39,16 @@ void copy_edge_to_edge(EDGE *&copy, EDGE *edge, transf const &t) {
     if (moved && range.finite())
         e->set_param_range(range);
     copy = e;
+}
+
+void zk_copy_coedge_to_coedge(COEDGE *&to, COEDGE *from, module_debug &module) {
+    if (module.level >= DEBUG_FLOW && debug_file_ptr)
+        obri_fprintf(debug_file_ptr, "zk_copy_coedge_to_coedge called..\n");
+    if (module.level >= DEBUG_DETAILS && debug_file_ptr) {
+        obri_fprintf(debug_file_ptr, "\tcoedge_to : %p\n", (void *)to);
+        obri_fprintf(debug_file_ptr, "\tcoedge_from : %p\n", (void *)from);
+    }
+    EDGE *edge = nullptr;
+    copy_edge_to_edge(edge, from ? from->edge() : nullptr, NULL_REF);
+    to = new COEDGE(edge, from ? from->sense() : 0, nullptr, nullptr);
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "intersct/zk_husk/utils/copy_edge.h"
+#include "intersct/kernbody/massprop/massprop_errmod.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "tests/support/test_helpers.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/intersct/crossings_fixture.h"
@@ -107,6 +111,42 @@ TEST_F(CopyEdge, Table) {
     EDGE *none = reinterpret_cast<EDGE *>(1);
     copy_edge_to_edge(none, nullptr, NULL_REF);
     EXPECT_EQ(none, nullptr);
+}
+
+// The coedge copy traces under whichever module its caller names: the call at 20, the two
+// pointers at 30.
+TEST_F(CopyEdge, CoedgeCopyTracesUnderTheModuleGiven) {
+    in_board([&] {
+        EDGE *line = line_edge(position(1, 0, 0), position(3, 0, 0));
+        COEDGE *from = new COEDGE(line, 1, nullptr, nullptr);
+        FILE *const saved = get_debug_file_ptr();
+        unsigned const old = massprop_module_header.level;
+        COEDGE *to = reinterpret_cast<COEDGE *>(0x10);
+        std::string const t30 = obri_test::written([&](FILE *fp) {
+            set_debug_file_ptr(fp);
+            massprop_module_header.level = 30;
+            zk_copy_coedge_to_coedge(to, from, massprop_module_header);
+            massprop_module_header.level = 20;
+            zk_copy_coedge_to_coedge(to, from, massprop_module_header);
+            massprop_module_header.level = old;
+            set_debug_file_ptr(saved);
+        });
+        char expect[200];
+        snprintf(expect, sizeof expect,
+                 "zk_copy_coedge_to_coedge called..\n\tcoedge_to : %p\n\tcoedge_from : %p\n"
+                 "zk_copy_coedge_to_coedge called..\n",
+                 (void *)0x10, (void *)from);
+        EXPECT_EQ(t30, expect);
+        ASSERT_NE(to, nullptr);
+        EXPECT_EQ(to->sense(), 1);
+        EXPECT_NE(to->edge(), line);
+        EXPECT_EQ(to->edge()->coedge(), to);
+        EXPECT_EQ(to->next(), nullptr);
+        EXPECT_NE(to->edge()->start(), line->start());
+        EXPECT_NE(to->edge()->end(), line->end());
+        EXPECT_EQ(gap(to->edge()->start_pos(), position(1, 0, 0)), 0.0);
+        EXPECT_EQ(gap(to->edge()->end_pos(), position(3, 0, 0)), 0.0);
+    });
 }
 
 }  // namespace
