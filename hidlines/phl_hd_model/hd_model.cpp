@@ -76,8 +76,11 @@ int create_view_model(phl_interrupt_fn interrupt, ENTITY_LIST &wires, ENTITY_LIS
         }
         if (faces.count() == 0)
             return;
-        if (!create_hfaces(interrupt, edges, faces))
+        // Silhouettes asking to stop are the hook's answer: the stage stops.
+        if (!create_hfaces(interrupt, edges, faces)) {
+            result = 0;
             return;
+        }
         if (asks_to_stop(interrupt)) {
             result = 0;
             return;
@@ -249,7 +252,9 @@ int null_projected_hface(HFACE *hf) {
 int divide_closed_sedges() {
     int const approx = get_phl_evaluation_flag();
     for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
-        if (s->node_start != s->node_end || s->hedge == nullptr || s->hedge->curve == nullptr)
+        // A sub-edge without nodes (a refused silhouette) is not closed.
+        if (s->node_start == nullptr || s->node_start != s->node_end || s->hedge == nullptr ||
+            s->hedge->curve == nullptr)
             continue;
         double const t = (s->u_start + s->u_end) / 2;
         ENODE *n = new ENODE(s->hedge->curve->eval_position(t, 0, approx), 1);
