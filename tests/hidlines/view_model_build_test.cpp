@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -792,6 +793,243 @@ TEST_F(BuildModel, ErrorsAtEveryCheckStayInside) {
         forget_model();
     }
     EXPECT_TRUE(done) << "a whole run";
+}
+
+// Sub-faces of faces built by hand: a square ring of straight pieces through the corners.
+std::vector<COSEDGE *> square_ring(BuildModel &, double x0, double y0, double x1, double y1, bool clockwise) {
+    ENODE *n[4] = {new ENODE(position(x0, y0, 0), 0), new ENODE(position(x1, y0, 0), 0),
+                   new ENODE(position(x1, y1, 0), 0), new ENODE(position(x0, y1, 0), 0)};
+    std::vector<std::pair<SEDGE *, int>> pieces;
+    if (!clockwise)
+        for (int i = 0; i < 4; ++i)
+            pieces.push_back({ViewModelTest::segment(n[i], n[(i + 1) % 4]), 1});
+    else
+        for (int i = 4; i > 0; --i)
+            pieces.push_back({ViewModelTest::segment(n[i % 4], n[i - 1]), 1});
+    return ViewModelTest::ring(pieces);
+}
+
+TEST_F(BuildModel, APlaneWithTwoHolesIsOneSubFace) {
+    look_from(position(0.1, 0.2, 10));
+    HFACE *f = plane_face(position(0, 0, 0), unit_vector(0, 0, 1));
+    std::vector<COSEDGE *> outer = square_ring(*this, 0, 0, 4, 4, false);
+    square_ring(*this, 1, 1, 1.5, 1.5, true);
+    square_ring(*this, 2.5, 2.5, 3, 3, true);
+    ASSERT_EQ(create_the_sfaces(nullptr, f, outer[0]), 1);
+    std::vector<SFACE *> sf = sfaces_of(f);
+    ASSERT_EQ(sf.size(), 1u);
+    EXPECT_EQ(sf[0]->sense, 1);
+    std::vector<int> kinds;
+    for (SLOOP *l : loops_of(sf[0]))
+        kinds.push_back(l->kind);
+    ASSERT_EQ(kinds.size(), 3u);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(sf[0]->sloop->kind, 0) << "the outer loop leads";
+    // The box holds the outer square's parameters.
+    par_pos corner = f->surface->param(position(4, 4, 0));
+    EXPECT_TRUE(sf[0]->contains_the_par_pos(corner));
+}
+
+// Faces of real bodies: their sub-faces by sense and their loops by kind.
+TEST_F(BuildModel, SubFacesOfBodies) {
+    // A cylinder seen along its axis: its two circles wind round it in opposite kinds, in one
+    // sub-face of sense 0 whose box spans the whole period.
+    {
+        obri_test::round_body cyl;
+        in_board([&] { cyl = obri_test::make_cylinder_body(1.0, 2.0); });
+        keep(cyl.body);
+        look_from(position(0, 0, 10));
+        ASSERT_EQ(build(cyl.faces), 1);
+        HFACE *side = hface_of(cyl.side);
+        EXPECT_EQ(side->state, 1);
+        std::vector<SFACE *> sf = sfaces_of(side);
+        ASSERT_EQ(sf.size(), 1u);
+        EXPECT_EQ(sf[0]->sense, 0);
+        std::vector<SLOOP *> loops = loops_of(sf[0]);
+        ASSERT_EQ(loops.size(), 2u);
+        EXPECT_EQ(std::set<int>({loops[0]->kind, loops[1]->kind}), (std::set<int>{4, 5}));
+        EXPECT_NEAR(sf[0]->uv_box.v_range().length(), 2 * test_pi, 1e-9);
+        forget_model();
+    }
+    // A cone to its apex seen from above: the apex loop is a pole, taking the opposite kind of
+    // the base circle and its sense, both in one sub-face.
+    {
+        obri_test::round_body cone;
+        in_board([&] { cone = obri_test::make_cone_body(1.0, 0.0, 1.0); });
+        keep(cone.body);
+        look_from(position(0, 0, 10));
+        ASSERT_EQ(build(cone.faces), 1);
+        HFACE *side = hface_of(cone.side);
+        std::vector<SFACE *> sf = sfaces_of(side);
+        ASSERT_EQ(sf.size(), 1u);
+        EXPECT_EQ(sf[0]->sense, 1);
+        std::vector<SLOOP *> loops = loops_of(sf[0]);
+        ASSERT_EQ(loops.size(), 2u);
+        SLOOP *pole = loops[0]->cosedge ? loops[1] : loops[0];
+        SLOOP *circle = loops[0]->cosedge ? loops[0] : loops[1];
+        EXPECT_EQ(pole->cosedge, nullptr) << "the apex piece has no curve";
+        ASSERT_TRUE(circle->kind == 4 || circle->kind == 5) << circle->kind;
+        EXPECT_EQ(pole->kind, circle->kind == 4 ? 5 : 4);
+        forget_model();
+    }
+    // A block seen along x: the four faces seen edge-on have sub-faces of sense 0.
+    {
+        obri_test::block_body blk;
+        in_board([&] { blk = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)); });
+        keep(blk.body);
+        look_from(position(10, 0, 0));
+        ASSERT_EQ(build(std::vector<FACE *>(blk.faces, blk.faces + 6)), 1);
+        for (int i = 2; i < 6; ++i) {
+            HFACE *h = hface_of(blk.faces[i]);
+            EXPECT_EQ(h->state, 1) << i;
+            for (SFACE *s : sfaces_of(h))
+                EXPECT_EQ(s->sense, 0) << i;
+        }
+        EXPECT_EQ(sfaces_of(hface_of(blk.faces[1]))[0]->sense, 1) << "the face at x = 1 looks at the eye";
+        forget_model();
+    }
+}
+
+// A plane whose normal leans towards +x by c times the distance from y = 0: seen along x its
+// boundary square [0, 1]^2 decides nothing, and the probes inside at 10, 100, ... resabs up to
+// the first of 10 or more decide it when c times that offset passes the tolerance.
+class leaning_plane : public plane {
+public:
+    double c = 0;
+    leaning_plane(double lean) : plane(position(0, 0, 0), unit_vector(0, 0, 1)), c(lean) {}
+    surface *make_copy() const override { return new leaning_plane(*this); }
+    unit_vector eval_normal(par_pos const &uv) const override {
+        return normalise(vector(c * eval_position(uv).y(), 0, 1));
+    }
+};
+
+TEST_F(BuildModel, TheProbesInsideDecideAnUndecidedLoop) {
+    struct probe_case {
+        double lean;
+        int sense;
+    } const cases[] = {
+        {2e-4, 1},     // decided at 10 (10 c = 0.002)
+        {-2e-4, -1},
+        {5e-5, 0},     // 10 c = 0.0005: nothing decides
+        {1.5e-5, 0},   // a probe at 100 would decide: 10 is the last
+        {2.0, 1},      // decided near the boundary
+    };
+    look_from(position(10, 0, 0));
+    for (auto const &c : cases) {
+        HFACE *f = new HFACE(nullptr);
+        f->surface = new leaning_plane(c.lean);
+        std::vector<COSEDGE *> loop = square_ring(*this, 0, 0, 1, 1, false);
+        ASSERT_EQ(create_the_sfaces(nullptr, f, loop[0]), 1);
+        ASSERT_NE(f->sfaces, nullptr);
+        EXPECT_EQ(f->sfaces->sense, c.sense) << c.lean;
+    }
+}
+
+TEST_F(BuildModel, LoopsThatDoNotCloseAndTooManyPoles) {
+    look_from(position(0, 0, 10));
+    entity_test::captured_file debug;
+    FILE *saved = get_debug_file_ptr();
+    set_debug_file_ptr(debug.fp());
+    phl_sb_model_module_header.level = 30;
+    // c1 -> c2 -> c3 -> c2: every piece has neighbours, but c1 is on no ring.
+    HFACE *f = plane_face(position(0, 0, 0), unit_vector(0, 0, 1));
+    std::vector<COSEDGE *> r = ring({{segment(node(0, 0, 0), node(1, 0, 0)), 1},
+                                     {segment(node(1, 0, 0), node(1, 1, 0)), 1},
+                                     {segment(node(1, 1, 0), node(0, 0, 0)), 1}});
+    r[2]->next_in_loop = r[1];
+    int const open = create_the_sfaces(nullptr, f, r[0]);
+    // Two loops on pieces without curve on a cone: the second is one pole too many.
+    HFACE *g = new HFACE(nullptr);
+    g->surface = new cone(position(0, 0, 0), z_axis, vector(1, 0, 0), 1.0, 0.6, 0.8);
+    ENODE *a = node(0, 0, 1), *b = node(0, 0, 2);
+    std::vector<COSEDGE *> p1 = ring({{bare(a, a), 1}});
+    ring({{bare(b, b), 1}});
+    int const poles = create_the_sfaces(nullptr, g, p1[0]);
+    phl_sb_model_module_header.level = 0;
+    set_debug_file_ptr(saved);
+    std::string const text = debug.text();
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(f->sfaces, nullptr);
+    char line[100];
+    snprintf(line, sizeof line, " The loops of the face %d can't be correctly created \n", f->number);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(poles, 1);
+    snprintf(line, sizeof line, " Too many poles for the face %d \n", g->number);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
+TEST_F(BuildModel, ParameterPointsAndBoxesInASubFace) {
+    HFACE *f = new HFACE(nullptr);
+    f->surface = new cone(position(0, 0, 0), z_axis, vector(1, 0, 0), 1.0, 0.0, 1.0);
+    double const period = f->surface->param_period_v();
+    ASSERT_NEAR(period, 2 * test_pi, 1e-12);
+    SFACE *part = new SFACE(f, nullptr);
+    part->uv_box = par_box(par_pos(0, -1), par_pos(1, 1));
+    SFACE *round = new SFACE(f, nullptr);
+    round->uv_box = par_box(par_pos(0, -test_pi), par_pos(1, test_pi));
+    struct pos_case {
+        par_pos uv;
+        int in;
+        double v_after;
+    } const points[] = {
+        {par_pos(0.5, 0.5), 1, 0.5},
+        {par_pos(0.5, 0.5 + period), 1, 0.5},
+        {par_pos(0.5, 0.5 - 2 * period), 1, 0.5},
+        {par_pos(2, 0.5), 0, 0.5},
+        {par_pos(0.5, 3), 0, 3},
+    };
+    for (auto const &c : points) {
+        par_pos uv = c.uv;
+        EXPECT_EQ(part->contains_the_par_pos(uv), c.in) << c.uv.u << " " << c.uv.v;
+        EXPECT_NEAR(uv.v, c.v_after, 1e-12);
+        EXPECT_EQ(uv.u, c.uv.u);
+    }
+    struct box_case {
+        par_box b;
+        int in_part, in_round;
+    } const boxes[] = {
+        {par_box(par_pos(0.2, 0), par_pos(0.8, 0.5)), 1, 1},
+        {par_box(par_pos(0.2, 5), par_pos(0.8, 6)), 0, 1},       // across the seam: all round only
+        {par_box(par_pos(0.2, 5), par_pos(1.5, 6)), 0, 0},       // beyond u
+        {par_box(par_pos(-0.5, -0.5), par_pos(0.5, 0.5)), 0, 0},
+    };
+    for (auto const &c : boxes) {
+        EXPECT_EQ(part->contains_the_par_box(c.b), c.in_part);
+        EXPECT_EQ(round->contains_the_par_box(c.b), c.in_round);
+    }
+}
+
+TEST_F(BuildModel, ViewLimitsBoxTheSubFacesProjection) {
+    look_from(position(0, 0, 10));
+    square_model m = square();
+    for (SEDGE *s : m.e)
+        s->set_view_limits();
+    m.sface->set_view_limits();
+    EXPECT_NEAR(m.sface->xy_box.u_range().start_pt(), 0.0, 1e-12);
+    EXPECT_NEAR(m.sface->xy_box.u_range().end_pt(), 1.0, 1e-12);
+    EXPECT_NEAR(m.sface->xy_box.v_range().start_pt(), 0.0, 1e-12);
+    EXPECT_NEAR(m.sface->xy_box.v_range().end_pt(), 1.0, 1e-12);
+    EXPECT_NEAR(m.sface->z_int.start_pt(), 0.0, 1e-12);
+    EXPECT_NEAR(m.sface->z_int.end_pt(), 0.0, 1e-12);
+    // A sphere's front half bounded by its equator reaches its radius towards the eye.
+    HFACE *ball = new HFACE(nullptr);
+    ball->surface = new sphere(position(0, 0, 0), 2.0);
+    ASSERT_TRUE(ball->surface->periodic_v());
+    ENODE *v = node(2, 0, 0);
+    ellipse const equator(position(0, 0, 0), z_axis, vector(2, 0, 0), 1.0);
+    SEDGE *e = sedge_on(equator, v, v, 0, 2 * test_pi);
+    e->set_view_limits();
+    SFACE *front = sface_of(ball, ring({{e, 1}})[0], 1);
+    front->uv_box = par_box(par_pos(0, -test_pi), par_pos(test_pi / 2, test_pi));
+    front->set_view_limits();
+    EXPECT_NEAR(front->z_int.start_pt(), 0.0, 1e-9);
+    EXPECT_NEAR(front->z_int.end_pt(), 2.0, 1e-9);
+    EXPECT_NEAR(front->xy_box.u_range().length(), 4.0, 0.1);
+    // A sub-face without loops is left as it is.
+    SFACE *none = new SFACE(ball, nullptr);
+    none->set_view_limits();
+    EXPECT_TRUE(none->z_int.empty());
 }
 
 }  // namespace
