@@ -1032,5 +1032,62 @@ TEST_F(BuildModel, ViewLimitsBoxTheSubFacesProjection) {
     EXPECT_TRUE(none->z_int.empty());
 }
 
+// Silhouette ends at given points, each a short straight edge running off along +y.
+std::vector<position> end_points;
+void edges_at_points(FACE *, ENTITY_LIST *edges) {
+    for (position const &p : end_points) {
+        position const q = p + vector(0, 5, 0);
+        edges->add(new EDGE(new VERTEX(new APOINT(p)), new VERTEX(new APOINT(q)), new STRAIGHT(p, y_axis), 0));
+    }
+}
+
+// A boundary mini-edge lying on the silhouette gives its node to the silhouette ends on it;
+// ends on the boundary's curve beyond the mini-edge get nothing, never a node another end got.
+TEST_F(BuildModel, AMiniEdgeOnTheSilhouetteGivesNodesOnlyToEndsOnIt) {
+    look_from(position(0, 0, 10));
+    HFACE *f = new HFACE(nullptr);
+    f->surface = new cone(position(0, 0, 0), z_axis, vector(1, 0, 0), 1.0, 0.0, 1.0);
+    SEDGE *l = segment(node(0, 0, 0), node(4, 0, 0));
+    std::vector<COSEDGE *> w = ring({{l, 1}});
+    f->state = 1;
+    set_the_silhouettes(nullptr, f, nullptr);
+    f->state = 0;
+    end_points = {position(1.5, 0, 0), position(3, 0, 0), position(1.5 + 1e-8, 0, 0), position(3 + 1e-8, 0, 0)};
+    own_edges = edges_at_points;
+    COSEDGE *first = w[0];
+    int got = 0;
+    in_board([&] { got = get_silhouettes(&first); });
+    ASSERT_EQ(got, 1);
+    std::vector<HEDGE *> silh;
+    for (HEDGE *h = first_silhouette_of_face(); h; h = h->next)
+        silh.push_back(h);
+    ASSERT_EQ(silh.size(), 4u);
+    MEDGE *m = new MEDGE(l);
+    m->u_start = 1;
+    m->u_end = 2;
+    put_the_medge_on_silhouettes(m, w[0]);
+    delete m;
+    ENODE *at = silh[0]->sedge->node_start;
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->kind, 2);
+    expect_near(at->position, position(1.5, 0, 0), "the node where the end lies", 1e-12);
+    EXPECT_EQ(silh[2]->sedge->node_start, at) << "an end within resabs shares it";
+    EXPECT_EQ(silh[1]->sedge->node_start, nullptr) << "beyond the mini-edge";
+    EXPECT_EQ(silh[3]->sedge->node_start, nullptr) << "beyond the mini-edge, next to the one before";
+    EXPECT_EQ(pieces(l->hedge), 2);
+    EXPECT_EQ(l->node_end, at);
+    for (HEDGE *h : silh)
+        EXPECT_EQ(h->sedge->node_end, nullptr);
+    in_board([&] {
+        for (HEDGE *h : silh) {
+            VERTEX *a = h->edge->start(), *b = h->edge->end();
+            h->edge->lose();
+            a->lose();
+            b->lose();
+            h->edge = nullptr;
+        }
+    });
+}
+
 }  // namespace
 }  // namespace hidlines_test
