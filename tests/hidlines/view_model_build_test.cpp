@@ -1089,5 +1089,47 @@ TEST_F(BuildModel, AMiniEdgeOnTheSilhouetteGivesNodesOnlyToEndsOnIt) {
     });
 }
 
+// With the no-manifold check set, one face alone counts as manifold: its back sub-face takes
+// no part in hiding and the sub-edges only it meets are hidden.
+TEST_F(BuildModel, TheNoManifoldCheckTreatsAnOpenShellAsManifold) {
+    obri_test::block_body blk;
+    in_board([&] { blk = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)); });
+    keep(blk.body);
+    look_from(position(0.2, 0.3, 10));
+    ASSERT_EQ(set_no_manifold_check(1), 1);
+    int const r = build({blk.faces[4]});
+    set_no_manifold_check(0);
+    ASSERT_EQ(r, 1);
+    ASSERT_NE(first_sface_of_list(), nullptr);
+    EXPECT_EQ(first_sface_of_list()->sense, 0);
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
+        EXPECT_EQ(s->state, 1);
+}
+
+TEST_F(BuildModel, TheSubFaceListingAtLevel40) {
+    obri_test::round_body cyl;
+    in_board([&] { cyl = obri_test::make_cylinder_body(1.0, 2.0); });
+    keep(cyl.body);
+    look_from(position(10, 0, 0));
+    entity_test::captured_file debug;
+    FILE *saved = get_debug_file_ptr();
+    set_debug_file_ptr(debug.fp());
+    phl_sb_model_module_header.level = 40;
+    phl_pt_model_module_header.level = 40;
+    int const r = build(cyl.faces);
+    phl_sb_model_module_header.level = 0;
+    phl_pt_model_module_header.level = 0;
+    set_debug_file_ptr(saved);
+    EXPECT_EQ(r, 1);
+    std::string const text = debug.text();
+    char line[100];
+    snprintf(line, sizeof line, "\n  Sub face of the face %d \n", hface_of(cyl.side)->number);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_NE(text.find(" uv box  of the sub face: low "), std::string::npos);
+    EXPECT_NE(text.find("    straight \n"), std::string::npos);
+    EXPECT_NE(text.find("\n Silhouette 0  forward Connected at the node "), std::string::npos) << text;
+    EXPECT_EQ(current_memory() % temp_allocator::block_count, 0u) << "the listing's rings deleted";
+}
+
 }  // namespace
 }  // namespace hidlines_test
