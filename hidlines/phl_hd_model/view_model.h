@@ -288,6 +288,14 @@ public:
     // sface set), sense 0.
     SFACE(HFACE *hface, SLOOP *sloop);
 
+    // xy_box and z_int from the sub-edges of its loops, with the depth a sphere or torus reaches
+    // beyond its boundary and a spline's sampled depths; nothing without loops.
+    void set_view_limits();
+    // In uv_box, possibly after moving uv by whole periods (then written back).
+    int contains_the_par_pos(par_pos &uv) const;
+    // In uv_box, or in its range across a period the sub-face goes all the way round.
+    int contains_the_par_box(par_box const &b) const;
+
     PHL_MODEL_STORAGE
 };
 

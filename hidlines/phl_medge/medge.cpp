@@ -199,8 +199,24 @@ int MEDGE::param_inside(parameter &t) const {
     return param_in_range(t, u_start, u_end, curve_of(sedge));
 }
 
+namespace {
+
+// A chain or ring being built, freed when an evaluation raises before it is handed out.
+struct medges_in_hand {
+    MEDGE *first = nullptr;
+    ~medges_in_hand() { delete_medges(first); }
+    MEDGE *release() {
+        MEDGE *const r = first;
+        first = nullptr;
+        return r;
+    }
+};
+
+}  // namespace
+
 MEDGE *medges_of_sedge(SEDGE *sedge) {
-    MEDGE *first = new MEDGE(sedge);
+    medges_in_hand hand;
+    MEDGE *first = hand.first = new MEDGE(sedge);
     curve const *c = curve_of(sedge);
     if (c) {
         if (c->periodic()) {
@@ -238,7 +254,7 @@ MEDGE *medges_of_sedge(SEDGE *sedge) {
             m->z_mid = (m->z_start + m->z_end) / 2;
         }
     }
-    return first;
+    return hand.release();
 }
 
 MEDGE *medges_of_sloop(SLOOP *sloop) {
@@ -246,6 +262,7 @@ MEDGE *medges_of_sloop(SLOOP *sloop) {
     COSEDGE *const start = sloop ? sloop->cosedge : nullptr;
     if (start == nullptr)
         return nullptr;
+    medges_in_hand hand;
     COSEDGE *k = start;
     do {
         MEDGE *head = medges_of_sedge(k->sedge);
@@ -266,14 +283,14 @@ MEDGE *medges_of_sloop(SLOOP *sloop) {
             last->next = head;
             head->prev = last;
         } else {
-            first = head;
+            first = hand.first = head;
         }
         last = tail;
         k = k->next_in_loop;
     } while (k && k != start);
     last->next = first;
     first->prev = last;
-    return first;
+    return hand.release();
 }
 
 int delete_medges(MEDGE *medge) {
