@@ -318,6 +318,10 @@ TEST_F(FacedropTest, GapsThatDoNotCloseAndBadArgumentsLeaveTheBodyUnchanged) {
         {"fillet with a box that leaves out the sharp edge", fillet,
          [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces.back()}; }, position(0, 0, 0),
          position(9, 9, 9), gap},
+        // The fillet's gap closes but the side's does not: found before the fillet's is edited.
+        {"a closing fillet with a side whose gap does not close", fillet,
+         [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces[3], b.faces.back()}; },
+         position(0, 0, 0), position(0, 0, 0), gap},
         {"faces of two bodies", fillet,
          [](lop_body const &b, lop_body const &o) { return std::vector<FACE *>{b.faces.back(), o.faces.back()}; },
          position(0, 0, 0), position(0, 0, 0), [] { return facedrop_error("FD_NOT_ONE_BODY"); }},
@@ -391,6 +395,78 @@ TEST_F(FacedropTest, InsideAnEnclosingCallAFailureComesBackInTheOutcomeOnly) {
         EXPECT_EQ(inner.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(body_faults(made), "");
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A half disc of radius 5, 4 high, whose corner at (5, 0) carries a fillet of radius 1 between
+// the flat side y = 0 and the cylinder: the two supports meet along the lines x = 5 and
+// x = -5, both within the box; the gap closes on the one beside it.
+lop_body filleted_half_disc() {
+    double const R = 5, rho = 1, xc = sqrt((R - rho) * (R - rho) - rho * rho), k = R / (R - rho);
+    return obri_test::make_prism_body(
+        {{-R, 0}, {xc, 0, true, xc, rho, true}, {xc * k, rho * k, true, 0, 0, true}}, 4);
+}
+
+TEST_F(FacedropTest, SupportsThatMeetTwiceInTheBoxCloseOnTheMeetingBesideTheGap) {
+    for (bool boxed : {false, true}) {
+        SCOPED_TRACE(boxed ? "box round the body" : "no box");
+        trial([&] {
+            lop_body b = filleted_half_disc();
+            ASSERT_EQ(body_faults(b.body), "");
+            FACE *f = b.faces[3];
+            position const low = boxed ? position(-6, -6, -1) : position(0, 0, 0);
+            position const high = boxed ? position(6, 6, 5) : position(0, 0, 0);
+            ASSERT_TRUE(api_remove_faces(1, &f, low, high).ok());
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 4);
+            EXPECT_EQ(c.edges, 6);
+            EXPECT_EQ(c.vertices, 4);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_TRUE(has_edge(b.body, {position(5, 0, 0), position(5, 0, 4), [](position const &p) {
+                                              return on_segment(p, position(5, 0, 0), position(5, 0, 4));
+                                          }}));
+            EXPECT_NEAR(volume_of(b.body), pi * 25 / 2 * 4, 1e-6);
+        });
+    }
+}
+
+// The test bodies themselves: closed, consistent, and of the volume their profile gives, for
+// blocks of any extent.
+TEST_F(FacedropTest, FilletedBlocksOfAnyExtentAreConsistentAndOfTheirVolume) {
+    struct extent {
+        double a, b, c, r;
+    };
+    for (extent const &e : {extent{10, 10, 10, 2}, extent{3, 4, 5, 1}, extent{7, 2, 1, 0.5}}) {
+        SCOPED_TRACE(e.a + 10 * e.b);
+        trial([&] {
+            lop_body b = obri_test::make_fillet_block_body(e.a, e.b, e.c, e.r);
+            EXPECT_EQ(body_faults(b.body), "");
+            counts const n = count_of(b.body);
+            EXPECT_EQ(n.faces, 7);
+            EXPECT_EQ(n.edges, 15);
+            EXPECT_EQ(n.vertices, 10);
+            double const v = (e.a * e.b - e.r * e.r * (1 - pi / 4)) * e.c;
+            EXPECT_NEAR(volume_of(b.body), v, 1e-6 * v);
+            // Two straight spring edges, along z, where the fillet touches its planes.
+            int springs = 0;
+            for (EDGE *ed : edges_of(b.body)) {
+                position const s = pos(ed->start()), t = pos(ed->end());
+                bool const along_z = fabs(s.x() - t.x()) < resabs && fabs(s.y() - t.y()) < resabs;
+                if (along_z && ((fabs(s.x() - e.a) < resabs && fabs(s.y() - (e.b - e.r)) < resabs) ||
+                                (fabs(s.x() - (e.a - e.r)) < resabs && fabs(s.y() - e.b) < resabs)))
+                    ++springs;
+            }
+            EXPECT_EQ(springs, 2);
+        });
+    }
+    trial([&] {
+        for (lop_body const &b : {obri_test::make_corner_chamfer_body(2), obri_test::make_chamfer_ring_body(2),
+                                  obri_test::make_chamfered_cylinder_body(3, 5, 1), filleted_half_disc()})
+            EXPECT_EQ(body_faults(b.body), "");
     });
 }
 
