@@ -211,7 +211,7 @@ surface_ptr extended_surface(FACE *f, frame const &fr) {
 }
 
 curve_ptr extended_curve(EDGE *e, frame const &fr) {
-    if (!e->geometry())
+    if (!e || !e->geometry() || is_null_ref(e->geometry()->equation()))
         return nullptr;
     curve_ptr c(e->geometry()->equation().make_copy());
     extend_curve(*c, c->param_range(fr.limit()), 1);
@@ -483,8 +483,29 @@ bool one_lateral_each(cycle const &cy) {
 
 bool single_loop_run(cycle const &cy) { return cy.size() == 1 && cy[0].laterals_after == 0; }
 
+// Every kept face along the gap has a surface, every gap edge a curve and every vertex a point:
+// the geometry steps below read them all.
+bool gap_has_geometry(region const &reg) {
+    for (cycle const &cy : reg.cycles)
+        for (run const &r : cy) {
+            if (!r.face->geometry() || is_null_ref(r.face->geometry()->equation()))
+                return false;
+            for (COEDGE *c : r.coedges) {
+                EDGE *e = c->edge();
+                if (!e || !e->geometry() || is_null_ref(e->geometry()->equation()))
+                    return false;
+                for (VERTEX *v : {e->start(), e->end()})
+                    if (!v || !v->geometry())
+                        return false;
+            }
+        }
+    return true;
+}
+
 bool make_plan(region const &reg, frame const &fr, plan &p) {
     p.reg = &reg;
+    if (!gap_has_geometry(reg))
+        return false;
     if (reg.cycles.size() == 1) {
         cycle const &cy = reg.cycles[0];
         if (!one_lateral_each(cy))

@@ -16,6 +16,7 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/interrupt/interrupt.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -468,6 +469,27 @@ TEST_F(FacedropTest, FilletedBlocksOfAnyExtentAreConsistentAndOfTheirVolume) {
                                   obri_test::make_chamfered_cylinder_body(3, 5, 1), filleted_half_disc()})
             EXPECT_EQ(body_faults(b.body), "");
     });
+}
+
+}  // namespace
+
+namespace {
+
+// The full frame's trace lines, with the outcome's identifier on the way out.
+TEST_F(FacedropTest, TracesItsEntryAndExit) {
+    module_debug *api = find_module("api");
+    ASSERT_NE(api, nullptr);
+    unsigned const level = api->level;
+    FILE *out = tmpfile();
+    FILE *const saved_fp = get_debug_file_ptr();
+    set_debug_file_ptr(out);
+    api->level = 20;
+    outcome const o = api_remove_faces(0, nullptr, position(0, 0, 0), position(0, 0, 0));
+    api->level = level;
+    set_debug_file_ptr(saved_fp);
+    EXPECT_EQ(o.error_number(), facedrop_error("FD_NO_FACES"));
+    EXPECT_EQ(obri_test::file_bytes(out), "calling api_remove_faces\nleaving api_remove_faces: FD_NO_FACES\n");
+    fclose(out);
 }
 
 }  // namespace
