@@ -16,6 +16,7 @@
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/make_curve.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -187,21 +188,44 @@ bool find_cycles(region &r) {
 using surface_ptr = std::unique_ptr<surface>;
 using curve_ptr = std::unique_ptr<curve>;
 
+// The box, given in model space; the geometry of a body with a transform lies in the body's
+// own space, where the box is taken by the box round its transformed corners.
 struct frame {
-    box region;
+    box region;        // in model space
+    box local;         // round the region in body space
     bool bounded;
-    box const &limit() const { return bounded ? region : static_cast<box const &>(NULL_REF); }
+    transf const *to_model;  // null: the identity
+    box const &limit() const { return bounded ? local : static_cast<box const &>(NULL_REF); }
     bool inside(position const &p) const {
         if (!bounded)
             return true;
+        position const q = p * to_model;
         for (int a = 0; a < 3; ++a) {
-            double const x = p.coordinate(a);
+            double const x = q.coordinate(a);
             if (x < region.low().coordinate(a) - resabs || x > region.high().coordinate(a) + resabs)
                 return false;
         }
         return true;
     }
 };
+
+frame make_frame(position const &low, position const &high, BODY *body) {
+    frame fr;
+    fr.region = box(low, high);
+    fr.bounded = low.x() != high.x() || low.y() != high.y() || low.z() != high.z();
+    fr.to_model = body->transform() ? &body->transform()->transform() : nullptr;
+    fr.local = fr.region;
+    if (fr.to_model && fr.bounded) {
+        transf const back = fr.to_model->inverse();
+        position const lo = fr.region.low(), hi = fr.region.high();
+        for (int k = 0; k < 8; ++k) {
+            position const corner((k & 1) ? hi.x() : lo.x(), (k & 2) ? hi.y() : lo.y(), (k & 4) ? hi.z() : lo.z());
+            box const b(corner * back);
+            fr.local = k == 0 ? b : fr.local | b;
+        }
+    }
+    return fr;
+}
 
 // The face's surface, extended within the box.
 surface_ptr extended_surface(FACE *f, frame const &fr) {
@@ -679,10 +703,10 @@ void remove_faces(int n, FACE **faces, position const &low, position const &high
     for (int k = 0; k < n; ++k)
         if (!contains(list, faces[k]))
             list.push_back(faces[k]);
-    if (!owning_body(list))
+    BODY *body = owning_body(list);
+    if (!body)
         sys_error(FD_NOT_ONE_BODY);
-    bool const bounded = low.x() != high.x() || low.y() != high.y() || low.z() != high.z();
-    frame fr{box(low, high), bounded};
+    frame const fr = make_frame(low, high, body);
     std::vector<region> regions = group_regions(list);
     std::vector<plan> plans(regions.size());
     for (size_t k = 0; k < regions.size(); ++k)

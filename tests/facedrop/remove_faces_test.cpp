@@ -13,6 +13,8 @@
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kernutil/vector/transf.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
@@ -490,6 +492,31 @@ TEST_F(FacedropTest, TracesItsEntryAndExit) {
     EXPECT_EQ(o.error_number(), facedrop_error("FD_NO_FACES"));
     EXPECT_EQ(obri_test::file_bytes(out), "calling api_remove_faces\nleaving api_remove_faces: FD_NO_FACES\n");
     fclose(out);
+}
+
+}  // namespace
+
+namespace {
+
+// A body placed by a transform: the box is in model space, the body's geometry in its own.
+TEST_F(FacedropTest, TheBoxOfAPlacedBodyIsTakenInModelSpace) {
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        b.body->set_transform(new TRANSFORM(translate_transf(vector(100, 0, 0))));
+        FACE *f = b.faces.back();
+        ASSERT_TRUE(api_remove_faces(1, &f, position(99, -1, -1), position(111, 11, 11)).ok());
+        EXPECT_EQ(count_of(b.body).faces, 6);
+        EXPECT_EQ(body_faults(b.body), "");
+        EXPECT_NEAR(volume_of(b.body), 1000, 1e-6);
+    });
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        b.body->set_transform(new TRANSFORM(translate_transf(vector(100, 0, 0))));
+        FACE *f = b.faces.back();
+        // In body space this box would hold the sharp edge; in model space it does not.
+        EXPECT_EQ(api_remove_faces(1, &f, position(-1, -1, -1), position(11, 11, 11)).error_number(),
+                  facedrop_error("FD_GAP_NOT_CLOSED"));
+    });
 }
 
 }  // namespace
