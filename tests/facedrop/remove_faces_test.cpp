@@ -520,3 +520,22 @@ TEST_F(FacedropTest, TheBoxOfAPlacedBodyIsTakenInModelSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A double-sided face bounds no solid: its body is not a solid to close.
+TEST_F(FacedropTest, ADoubleSidedFaceIsNotOfASolidBody) {
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        FACE *f = b.faces.back();
+        f->set_sides(1);
+        counts const before = count_of(b.body);
+        EXPECT_EQ(api_remove_faces(1, &f, position(0, 0, 0), position(0, 0, 0)).error_number(),
+                  facedrop_error("FD_NOT_ONE_BODY"));
+        counts const after = count_of(b.body);
+        EXPECT_EQ(after.faces, before.faces);
+        EXPECT_EQ(after.edges, before.edges);
+    });
+}
+
+}  // namespace
