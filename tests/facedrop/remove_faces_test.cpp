@@ -182,6 +182,13 @@ std::vector<profile_piece> const square_with_two_fillets = {
 std::vector<profile_piece> const filleted_l = {
     {0, 0}, {10, 0}, {10, 4}, {6, 4, true, 6, 6, false}, {4, 6}, {4, 10}, {0, 10}};
 
+// The capped cylinder (3, 3, 2, 5): the cylinder, the frustum from radius 3 at 3 to radius 2 at
+// sqrt(21), and the cap of height 5 - sqrt(21).
+double capped_volume_before() {
+    double const z2 = sqrt(21.0), cap = 5 - z2;
+    return pi * 9 * 3 + pi * (z2 - 3) * (9 + 6 + 4) / 3 + pi * cap * cap * (15 - cap) / 3;
+}
+
 struct removal_case {
     char const *name;
     std::function<lop_body()> make;
@@ -215,6 +222,14 @@ std::vector<removal_case> removal_cases() {
          {{position(3, 0, 5), position(3, 0, 5),
            [](position const &p) {
                return fabs(hypot(p.x(), p.y()) - 3) < resabs && fabs(p.z() - 5) < resabs;
+           }}}},
+        // The sphere meets the cylinder at z = 4 and z = -4: the ring closes on the circle at 4,
+        // under a cap of height 1.
+        {"cone between a cylinder and a spherical cap", [] { return obri_test::make_capped_cylinder_body(3, 3, 2, 5); },
+         {2}, {4, 3, 3}, {3, 2, 2}, capped_volume_before(), pi * 9 * 4 + pi * 14 / 3,
+         {{position(3, 0, 4), position(3, 0, 4),
+           [](position const &p) {
+               return fabs(hypot(p.x(), p.y()) - 3) < resabs && fabs(p.z() - 4) < resabs;
            }}}},
         {"fillet in the inner edge of an L", [] { return obri_test::make_prism_body(filleted_l, 10); }, {5},
          {9, 21, 14}, {8, 18, 12}, 10 * (64 + 4 - pi), 640,
@@ -468,7 +483,8 @@ TEST_F(FacedropTest, FilletedBlocksOfAnyExtentAreConsistentAndOfTheirVolume) {
     }
     trial([&] {
         for (lop_body const &b : {obri_test::make_corner_chamfer_body(2), obri_test::make_chamfer_ring_body(2),
-                                  obri_test::make_chamfered_cylinder_body(3, 5, 1), filleted_half_disc()})
+                                  obri_test::make_chamfered_cylinder_body(3, 5, 1),
+                                  obri_test::make_capped_cylinder_body(3, 3, 2, 5), filleted_half_disc()})
             EXPECT_EQ(body_faults(b.body), "");
     });
 }

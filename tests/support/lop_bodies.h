@@ -15,6 +15,7 @@
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -238,6 +239,35 @@ inline lop_body make_chamfered_cylinder_body(double r, double h, double d) {
                new FACE(chamfer, nullptr,
                         new CONE(position(0, 0, h - d), z_axis, vector(r, 0, 0), 1.0, -d / slant, d / slant), 0),
                new FACE(loop_of({b.edges[2]}, {0}), nullptr, new PLANE(position(0, 0, h), z_axis), 0)};
+    finish(b);
+    return b;
+}
+
+// The cylinder of radius r about the z axis from z = 0 to z = h, a cone from its top circle up to
+// the circle of radius r2 on the sphere of radius R about the origin (r2 < r < R), and that
+// sphere's cap above. Faces: bottom, cylinder, cone, cap; edges: the circles at 0, h and on
+// the sphere.
+inline lop_body make_capped_cylinder_body(double r, double h, double r2, double R) {
+    using namespace lop_detail;
+    lop_body b;
+    double const z2 = sqrt(R * R - r2 * r2);
+    double const z[3] = {0.0, h, z2}, rad[3] = {r, r, r2};
+    for (int k = 0; k < 3; ++k) {
+        b.vertices.push_back(new VERTEX(new APOINT(position(rad[k], 0, z[k]))));
+        b.edges.push_back(new EDGE(b.vertices[k], b.vertices[k],
+                                   new ELLIPSE(position(0, 0, z[k]), z_axis, vector(rad[k], 0, 0), 1.0), 0));
+    }
+    double const slant = hypot(r - r2, z2 - h);
+    LOOP *side = loop_of({b.edges[0]}, {0});
+    side->set_next(loop_of({b.edges[1]}, {1}));
+    LOOP *cone = loop_of({b.edges[1]}, {0});
+    cone->set_next(loop_of({b.edges[2]}, {1}));
+    b.faces = {new FACE(loop_of({b.edges[0]}, {1}), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0),
+               new FACE(side, nullptr, new CONE(position(0, 0, 0), z_axis, vector(r, 0, 0), 1.0, 0.0, 1.0), 0),
+               new FACE(cone, nullptr,
+                        new CONE(position(0, 0, h), z_axis, vector(r, 0, 0), 1.0, (r2 - r) / slant, (z2 - h) / slant),
+                        0),
+               new FACE(loop_of({b.edges[2]}, {0}), nullptr, new SPHERE(position(0, 0, 0), R), 0)};
     finish(b);
     return b;
 }
