@@ -223,6 +223,12 @@ std::vector<removal_case> removal_cases() {
            [](position const &p) {
                return fabs(hypot(p.x(), p.y()) - 3) < resabs && fabs(p.z() - 5) < resabs;
            }}}},
+        {"torus round on a cylinder's top edge", [] { return obri_test::make_chamfered_cylinder_body(3, 5, 1, true); },
+         {2}, {4, 3, 3}, {3, 2, 2}, pi * (36 + 4) + pi * pi + 2 * pi / 3, pi * 9 * 5,
+         {{position(3, 0, 5), position(3, 0, 5),
+           [](position const &p) {
+               return fabs(hypot(p.x(), p.y()) - 3) < resabs && fabs(p.z() - 5) < resabs;
+           }}}},
         // The sphere meets the cylinder at z = 4 and z = -4: the ring closes on the circle at 4,
         // under a cap of height 1.
         {"cone between a cylinder and a spherical cap", [] { return obri_test::make_capped_cylinder_body(3, 3, 2, 5); },

@@ -2,8 +2,9 @@
 // Bodies for the tests of local operations and face removal, built with the topology
 // constructors only: prisms over a profile of straight and circular pieces (the filleted
 // block, chamfered blocks, an L with a fillet in its inner edge), polyhedra given by their
-// vertices and faces (a block with a corner cut off, a block with its top edges chamfered), and
-// a cylinder with a cone chamfer on its top edge. Every face lies to the left of its coedges
+// vertices and faces (a block with a corner cut off, a block with its top edges chamfered), a
+// cylinder with a cone chamfer or a torus round on its top edge, and a cylinder under a cone
+// and a spherical cap. Every face lies to the left of its coedges
 // seen from outside; every edge carries the coedges of its two faces, one each way. Build them
 // inside a board.
 
@@ -16,6 +17,7 @@
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/sphere_ent.h"
+#include "kernel/kerndata/geometry/torus_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -219,8 +221,9 @@ inline lop_body make_chamfer_ring_body(double d) {
 }
 
 // The cylinder of radius r and height h about the z axis whose top edge carries a d x d cone
-// chamfer. Faces: bottom, cylinder, chamfer, top; edges: the circles at 0, h - d and h.
-inline lop_body make_chamfered_cylinder_body(double r, double h, double d) {
+// chamfer (with round set, a quarter of a torus tube of radius d). Faces: bottom, cylinder,
+// chamfer, top; edges: the circles at 0, h - d and h.
+inline lop_body make_chamfered_cylinder_body(double r, double h, double d, bool round = false) {
     using namespace lop_detail;
     lop_body b;
     double const z[3] = {0.0, h - d, h}, rad[3] = {r, r, r - d};
@@ -237,7 +240,9 @@ inline lop_body make_chamfered_cylinder_body(double r, double h, double d) {
     b.faces = {new FACE(loop_of({b.edges[0]}, {1}), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0),
                new FACE(side, nullptr, new CONE(position(0, 0, 0), z_axis, vector(r, 0, 0), 1.0, 0.0, 1.0), 0),
                new FACE(chamfer, nullptr,
-                        new CONE(position(0, 0, h - d), z_axis, vector(r, 0, 0), 1.0, -d / slant, d / slant), 0),
+                        round ? static_cast<SURFACE *>(new TORUS(position(0, 0, h - d), z_axis, r - d, d))
+                              : new CONE(position(0, 0, h - d), z_axis, vector(r, 0, 0), 1.0, -d / slant, d / slant),
+                        0),
                new FACE(loop_of({b.edges[2]}, {0}), nullptr, new PLANE(position(0, 0, h), z_axis), 0)};
     finish(b);
     return b;
