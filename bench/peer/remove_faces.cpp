@@ -89,7 +89,8 @@ bool all_vertices(TopoDS_Shape const &s, bool (*test)(gp_Pnt const &)) {
 // whose every vertex lies beyond 7.9 in both x and y.
 TopoDS_Edge corner_edge(TopoDS_Shape const &box) {
     for (TopExp_Explorer ex(box, TopAbs_EDGE); ex.More(); ex.Next())
-        if (all_vertices(ex.Current(), [](gp_Pnt const &p) { return fabs(p.X() - 10) < 1e-9 && fabs(p.Y() - 10) < 1e-9; }))
+        if (all_vertices(ex.Current(),
+                         [](gp_Pnt const &p) { return fabs(p.X() - 10) < 1e-9 && fabs(p.Y() - 10) < 1e-9; }))
             return TopoDS::Edge(ex.Current());
     return TopoDS_Edge();
 }

@@ -241,7 +241,8 @@ std::vector<removal_case> removal_cases() {
          {9, 21, 14}, {8, 18, 12}, 10 * (64 + 4 - pi), 640,
          {{position(4, 4, 0), position(4, 4, 10),
            [](position const &p) { return on_segment(p, position(4, 4, 0), position(4, 4, 10)); }}}},
-        {"two fillets on opposite edges at once", [] { return obri_test::make_prism_body(square_with_two_fillets, 10); },
+        {"two fillets on opposite edges at once",
+         [] { return obri_test::make_prism_body(square_with_two_fillets, 10); },
          {4, 7}, {8, 18, 12}, {6, 12, 8}, 1000 - 20 * (4 - pi), 1000,
          {sharp_edge,
           {position(0, 0, 0), position(0, 0, 10),
@@ -337,7 +338,8 @@ TEST_F(FacedropTest, GapsThatDoNotCloseAndBadArgumentsLeaveTheBodyUnchanged) {
     auto fillet = [] { return obri_test::make_fillet_block_body(10, 10, 10, 2); };
     auto gap = [] { return facedrop_error("FD_GAP_NOT_CLOSED"); };
     std::vector<failure_case> const cases = {
-        {"top face of a block", block, [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces[5]}; },
+        {"top face of a block", block,
+         [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces[5]}; },
          position(0, 0, 0), position(0, 0, 0), gap},
         {"fillet with a box that leaves out the sharp edge", fillet,
          [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces.back()}; }, position(0, 0, 0),
@@ -373,7 +375,8 @@ TEST_F(FacedropTest, GapsThatDoNotCloseAndBadArgumentsLeaveTheBodyUnchanged) {
 TEST_F(FacedropTest, NullFaceWithoutArgumentChecksIsRefusedToo) {
     api_checking_option.push(0);
     trial([&] {
-        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2), twin = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        lop_body twin = obri_test::make_fillet_block_body(10, 10, 10, 2);
         FACE *faces[2] = {b.faces.back(), nullptr};
         EXPECT_EQ(api_remove_faces(2, faces, position(0, 0, 0), position(0, 0, 0)).error_number(),
                   facedrop_error("FD_NOT_ONE_BODY"));
@@ -389,7 +392,8 @@ void raise_interrupt(char const *name) {
 
 TEST_F(FacedropTest, AnInterruptAtThePollComesBackInTheOutcome) {
     trial([&] {
-        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2), twin = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        lop_body twin = obri_test::make_fillet_block_body(10, 10, 10, 2);
         FACE *f = b.faces.back();
         set_obri_interrupt_checker(raise_interrupt);
         outcome const o = api_remove_faces(1, &f, position(0, 0, 0), position(0, 0, 0));
