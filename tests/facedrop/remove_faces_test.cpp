@@ -1,0 +1,567 @@
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "facedrop/facedrop.h"
+#include "intersct/kernbody/massprop/mass_props.h"
+#include "kernel/kernapi/api/api_errmod.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kernutil/vector/transf.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/interrupt/interrupt.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "tests/facedrop/facedrop_test_support.h"
+#include "tests/support/block_body.h"
+#include "tests/support/boards.h"
+#include "tests/support/lop_bodies.h"
+#include "tests/support/save_files.h"
+#include "tests/support/topology_compare.h"
+
+namespace {
+
+using facedrop_test::facedrop_error;
+using facedrop_test::FacedropTest;
+using obri_test::lop_body;
+using obri_test::trial;
+
+double const pi = 3.14159265358979323846;
+
+// ---------------------------------------------------------------- checks of a body
+
+struct counts {
+    int faces, edges, vertices;
+};
+
+counts count_of(BODY *b) {
+    obri_test::topology_walk w(b);
+    return {w.faces, w.edges, w.vertices};
+}
+
+std::vector<FACE *> faces_of(BODY *b) {
+    obri_test::topology_walk w(b);
+    std::vector<FACE *> out;
+    for (ENTITY *e : w.order)
+        if (is_FACE(e))
+            out.push_back(static_cast<FACE *>(e));
+    return out;
+}
+
+std::vector<EDGE *> edges_of(BODY *b) {
+    obri_test::topology_walk w(b);
+    std::vector<EDGE *> out;
+    for (ENTITY *e : w.order)
+        if (is_EDGE(e))
+            out.push_back(static_cast<EDGE *>(e));
+    return out;
+}
+
+double off_surface(FACE *f, position const &p) {
+    position foot;
+    unit_vector n;
+    surf_princurv curv;
+    f->geometry()->equation().point_perp(p, foot, n, curv);
+    return (foot - p).len();
+}
+
+position pos(VERTEX *v) { return v->geometry()->coords(); }
+
+// Points along the edge, its ends included.
+std::vector<position> samples(EDGE *e, int n = 5) {
+    interval const r = e->param_range();
+    curve const &c = e->geometry()->equation();
+    std::vector<position> out;
+    for (int k = 0; k <= n; ++k) {
+        double const t = r.start_pt() + (r.end_pt() - r.start_pt()) * k / n;
+        out.push_back(c.eval_position(e->sense() ? -t : t));
+    }
+    return out;
+}
+
+// Links consistent, every edge with two partner coedges of opposite senses on two faces whose
+// surfaces hold the edge, every vertex on its edges' ends.
+std::string body_faults(BODY *b) {
+    obri_test::topology_walk w(b);
+    if (!w.faults.empty())
+        return w.faults[0];
+    for (EDGE *e : edges_of(b)) {
+        COEDGE *c = e->coedge();
+        if (!c || !c->partner() || c->partner() == c || c->partner()->partner() != c)
+            return "edge without two partner coedges";
+        if (c->sense() == c->partner()->sense())
+            return "partners of one sense";
+        if (!e->geometry())
+            return "edge without curve";
+        for (position const &p : samples(e))
+            for (COEDGE *k : {c, c->partner()})
+                if (off_surface(k->loop()->face(), p) > resabs)
+                    return "edge off its face's surface";
+        if ((samples(e).front() - pos(e->start())).len() > resabs ||
+            (samples(e).back() - pos(e->end())).len() > resabs)
+            return "edge's ends off its vertices";
+    }
+    return "";
+}
+
+double volume_of(BODY *b) {
+    plane const proj(position(0.3, -0.2, 0.5), normalise(vector(1, 2, 3)));
+    int count = 0;
+    return body_mass_pr(b, proj, 2, 1e-10, count).volume();
+}
+
+std::string saved(BODY *body) {
+    FILE *fp = tmpfile();
+    ENTITY_LIST list;
+    list.add(body);
+    EXPECT_TRUE(api_save_entity_list(fp, 1, list).ok());
+    std::string const bytes = obri_test::without_date(obri_test::file_bytes(fp));
+    fclose(fp);
+    return bytes;
+}
+
+// Saved, restored and saved again: the two texts equal.
+void expect_round_trip(BODY *body) {
+    std::string const first = saved(body);
+    FILE *fp = tmpfile();
+    fputs(first.c_str(), fp);
+    rewind(fp);
+    ENTITY_LIST back;
+    ASSERT_TRUE(api_restore_entity_list(fp, 1, back).ok());
+    fclose(fp);
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(saved(static_cast<BODY *>(back[0])), first);
+}
+
+// An edge expected in the result: its ends (either way round) and what its points satisfy.
+struct expected_edge {
+    position a, b;
+    std::function<bool(position const &)> on;
+};
+
+bool has_edge(BODY *b, expected_edge const &x) {
+    for (EDGE *e : edges_of(b)) {
+        position const s = pos(e->start()), t = pos(e->end());
+        bool const ends = ((s - x.a).len() < resabs && (t - x.b).len() < resabs) ||
+                          ((s - x.b).len() < resabs && (t - x.a).len() < resabs);
+        if (!ends)
+            continue;
+        bool all = true;
+        for (position const &p : samples(e, 8))
+            all = all && x.on(p);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+bool on_segment(position const &p, position const &a, position const &b) {
+    vector const d = b - a;
+    double const t = ((p - a) % d) / (d % d);
+    return t > -1e-9 && t < 1 + 1e-9 && (a + t * d - p).len() < resabs;
+}
+
+// ---------------------------------------------------------------- the removal table
+
+using obri_test::profile_piece;
+
+std::vector<profile_piece> const square_with_two_fillets = {
+    {2, 0}, {10, 0}, {10, 8, true, 8, 8, true}, {8, 10}, {0, 10}, {0, 2, true, 2, 2, true}};
+
+// The L [0, 10]^2 less [4, 10]^2, 10 high, with a fillet of radius 2 in its inner edge.
+std::vector<profile_piece> const filleted_l = {
+    {0, 0}, {10, 0}, {10, 4}, {6, 4, true, 6, 6, false}, {4, 6}, {4, 10}, {0, 10}};
+
+// The capped cylinder (3, 3, 2, 5): the cylinder, the frustum from radius 3 at 3 to radius 2 at
+// sqrt(21), and the cap of height 5 - sqrt(21).
+double capped_volume_before() {
+    double const z2 = sqrt(21.0), cap = 5 - z2;
+    return pi * 9 * 3 + pi * (z2 - 3) * (9 + 6 + 4) / 3 + pi * cap * cap * (15 - cap) / 3;
+}
+
+struct removal_case {
+    char const *name;
+    std::function<lop_body()> make;
+    std::vector<int> remove;  // face indices; negative from the end
+    counts before, after;
+    double volume_before, volume_after;
+    std::vector<expected_edge> edges;
+};
+
+std::vector<removal_case> removal_cases() {
+    auto on_corner_line = [](position const &p) { return on_segment(p, position(10, 10, 0), position(10, 10, 10)); };
+    expected_edge const sharp_edge{position(10, 10, 0), position(10, 10, 10), on_corner_line};
+    return {
+        {"cylinder fillet on an edge", [] { return obri_test::make_fillet_block_body(10, 10, 10, 2); }, {-1},
+         {7, 15, 10}, {6, 12, 8}, 1000 - 10 * (4 - pi), 1000, {sharp_edge}},
+        {"chamfer face on an edge", [] { return obri_test::make_chamfer_block_body(10, 10, 10, 2); }, {-1},
+         {7, 15, 10}, {6, 12, 8}, 1000 - 10 * 2, 1000, {sharp_edge}},
+        {"triangle chamfer at a corner", [] { return obri_test::make_corner_chamfer_body(2); }, {-1},
+         {7, 15, 10}, {6, 12, 8}, 1000 - 8.0 / 6.0, 1000,
+         {{position(10, 10, 0), position(10, 10, 10), on_corner_line},
+          {position(10, 0, 10), position(10, 10, 10),
+           [](position const &p) { return on_segment(p, position(10, 0, 10), position(10, 10, 10)); }}}},
+        {"chamfer ring on the top edges", [] { return obri_test::make_chamfer_ring_body(2); }, {-1, -2, -3, -4},
+         {10, 20, 12}, {6, 12, 8},
+         // The block less four prisms along the edges, the corner pyramids counted twice.
+         1000 - 4 * (2.0 * 10) + 4 * (8.0 / 3.0), 1000,
+         {{position(0, 0, 10), position(10, 0, 10),
+           [](position const &p) { return on_segment(p, position(0, 0, 10), position(10, 0, 10)); }}}},
+        {"cone chamfer on a cylinder's top edge", [] { return obri_test::make_chamfered_cylinder_body(3, 5, 1); },
+         {2}, {4, 3, 3}, {3, 2, 2}, pi * (9 * 4 + (9 + 6 + 4) / 3.0), pi * 9 * 5,
+         {{position(3, 0, 5), position(3, 0, 5),
+           [](position const &p) {
+               return fabs(hypot(p.x(), p.y()) - 3) < resabs && fabs(p.z() - 5) < resabs;
+           }}}},
+        {"torus round on a cylinder's top edge", [] { return obri_test::make_chamfered_cylinder_body(3, 5, 1, true); },
+         {2}, {4, 3, 3}, {3, 2, 2}, pi * (36 + 4) + pi * pi + 2 * pi / 3, pi * 9 * 5,
+         {{position(3, 0, 5), position(3, 0, 5),
+           [](position const &p) {
+               return fabs(hypot(p.x(), p.y()) - 3) < resabs && fabs(p.z() - 5) < resabs;
+           }}}},
+        // The sphere meets the cylinder at z = 4 and z = -4: the ring closes on the circle at 4,
+        // under a cap of height 1.
+        {"cone between a cylinder and a spherical cap", [] { return obri_test::make_capped_cylinder_body(3, 3, 2, 5); },
+         {2}, {4, 3, 3}, {3, 2, 2}, capped_volume_before(), pi * 9 * 4 + pi * 14 / 3,
+         {{position(3, 0, 4), position(3, 0, 4),
+           [](position const &p) {
+               return fabs(hypot(p.x(), p.y()) - 3) < resabs && fabs(p.z() - 4) < resabs;
+           }}}},
+        {"fillet in the inner edge of an L", [] { return obri_test::make_prism_body(filleted_l, 10); }, {5},
+         {9, 21, 14}, {8, 18, 12}, 10 * (64 + 4 - pi), 640,
+         {{position(4, 4, 0), position(4, 4, 10),
+           [](position const &p) { return on_segment(p, position(4, 4, 0), position(4, 4, 10)); }}}},
+        {"two fillets on opposite edges at once",
+         [] { return obri_test::make_prism_body(square_with_two_fillets, 10); },
+         {4, 7}, {8, 18, 12}, {6, 12, 8}, 1000 - 20 * (4 - pi), 1000,
+         {sharp_edge,
+          {position(0, 0, 0), position(0, 0, 10),
+           [](position const &p) { return on_segment(p, position(0, 0, 0), position(0, 0, 10)); }}}},
+    };
+}
+
+FACE *face_at(lop_body const &b, int i) {
+    int const n = static_cast<int>(b.faces.size());
+    return b.faces[static_cast<size_t>(i < 0 ? n + i : i)];
+}
+
+TEST_F(FacedropTest, RemovedFacesLeaveTheBodyClosedOnItsExtendedNeighbours) {
+    for (removal_case const &k : removal_cases()) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = k.make();
+            counts const c0 = count_of(b.body);
+            EXPECT_EQ(c0.faces, k.before.faces);
+            EXPECT_EQ(c0.edges, k.before.edges);
+            EXPECT_EQ(c0.vertices, k.before.vertices);
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            EXPECT_NEAR(volume_of(b.body), k.volume_before, 1e-6 * k.volume_before);
+            std::vector<FACE *> gone;
+            for (int i : k.remove)
+                gone.push_back(face_at(b, i));
+            // The kept faces and their surfaces.
+            std::vector<std::pair<FACE *, SURFACE *>> kept;
+            for (FACE *f : b.faces) {
+                bool removed = false;
+                for (FACE *g : gone)
+                    removed = removed || g == f;
+                if (!removed)
+                    kept.push_back({f, f->geometry()});
+            }
+            outcome const o = api_remove_faces(static_cast<int>(gone.size()), gone.data(), position(0, 0, 0),
+                                               position(0, 0, 0));
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c1 = count_of(b.body);
+            EXPECT_EQ(c1.faces, k.after.faces);
+            EXPECT_EQ(c1.edges, k.after.edges);
+            EXPECT_EQ(c1.vertices, k.after.vertices);
+            EXPECT_EQ(body_faults(b.body), "");
+            std::vector<FACE *> const now = faces_of(b.body);
+            ASSERT_EQ(now.size(), kept.size());
+            for (size_t i = 0; i < kept.size(); ++i) {
+                bool found = false;
+                for (FACE *f : now)
+                    found = found || f == kept[i].first;
+                EXPECT_TRUE(found) << "kept face " << i;
+                EXPECT_EQ(kept[i].first->geometry(), kept[i].second) << "face " << i << " on its old surface";
+            }
+            for (expected_edge const &x : k.edges)
+                EXPECT_TRUE(has_edge(b.body, x)) << "edge from (" << x.a.x() << ", " << x.a.y() << ", " << x.a.z()
+                                                 << ")";
+            EXPECT_NEAR(volume_of(b.body), k.volume_after, 1e-6 * k.volume_after);
+            expect_round_trip(b.body);
+        });
+    }
+}
+
+// The box may hold the gap and the place where its neighbours meet: a box round the whole
+// block closes the fillet's gap as no box does.
+TEST_F(FacedropTest, ABoxHoldingTheMeetingClosesTheGap) {
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        FACE *f = b.faces.back();
+        ASSERT_TRUE(api_remove_faces(1, &f, position(-1, -1, -1), position(11, 11, 11)).ok());
+        EXPECT_EQ(count_of(b.body).faces, 6);
+        EXPECT_NEAR(volume_of(b.body), 1000, 1e-6);
+    });
+}
+
+// ---------------------------------------------------------------- failures
+
+struct failure_case {
+    char const *name;
+    std::function<lop_body()> make;
+    std::function<std::vector<FACE *>(lop_body const &, lop_body const &)> faces;  // body, another body
+    position low, high;
+    std::function<int()> error;
+};
+
+lop_body block() {
+    obri_test::block_body bb = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+    lop_body b;
+    b.body = bb.body;
+    b.faces.assign(bb.faces, bb.faces + 6);
+    return b;
+}
+
+TEST_F(FacedropTest, GapsThatDoNotCloseAndBadArgumentsLeaveTheBodyUnchanged) {
+    auto fillet = [] { return obri_test::make_fillet_block_body(10, 10, 10, 2); };
+    auto gap = [] { return facedrop_error("FD_GAP_NOT_CLOSED"); };
+    std::vector<failure_case> const cases = {
+        {"top face of a block", block,
+         [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces[5]}; },
+         position(0, 0, 0), position(0, 0, 0), gap},
+        {"fillet with a box that leaves out the sharp edge", fillet,
+         [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces.back()}; }, position(0, 0, 0),
+         position(9, 9, 9), gap},
+        // The fillet's gap closes but the side's does not: found before the fillet's is edited.
+        {"a closing fillet with a side whose gap does not close", fillet,
+         [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces[3], b.faces.back()}; },
+         position(0, 0, 0), position(0, 0, 0), gap},
+        {"faces of two bodies", fillet,
+         [](lop_body const &b, lop_body const &o) { return std::vector<FACE *>{b.faces.back(), o.faces.back()}; },
+         position(0, 0, 0), position(0, 0, 0), [] { return facedrop_error("FD_NOT_ONE_BODY"); }},
+        {"no faces", fillet, [](lop_body const &, lop_body const &) { return std::vector<FACE *>{}; },
+         position(0, 0, 0), position(0, 0, 0), [] { return facedrop_error("FD_NO_FACES"); }},
+        {"a null face", fillet,
+         [](lop_body const &b, lop_body const &) { return std::vector<FACE *>{b.faces.back(), nullptr}; },
+         position(0, 0, 0), position(0, 0, 0), [] { return NULL_FACE; }},
+    };
+    ASSERT_TRUE(api_check_on());
+    for (failure_case const &k : cases) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = k.make(), twin = k.make(), other = k.make();
+            std::vector<FACE *> faces = k.faces(b, other);
+            outcome const o = api_remove_faces(static_cast<int>(faces.size()), faces.data(), k.low, k.high);
+            EXPECT_EQ(o.error_number(), k.error());
+            // Compared inside the enclosing board, before anything is rolled back.
+            EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+            EXPECT_EQ(obri_test::compare_bodies(twin.body, other.body), "");
+        });
+    }
+}
+
+TEST_F(FacedropTest, NullFaceWithoutArgumentChecksIsRefusedToo) {
+    api_checking_option.push(0);
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        lop_body twin = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        FACE *faces[2] = {b.faces.back(), nullptr};
+        EXPECT_EQ(api_remove_faces(2, faces, position(0, 0, 0), position(0, 0, 0)).error_number(),
+                  facedrop_error("FD_NOT_ONE_BODY"));
+        EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+    });
+    api_checking_option.pop();
+}
+
+void raise_interrupt(char const *name) {
+    if (std::string(name) == "API")
+        sys_error(SIGINT_FAULT);
+}
+
+TEST_F(FacedropTest, AnInterruptAtThePollComesBackInTheOutcome) {
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        lop_body twin = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        FACE *f = b.faces.back();
+        set_obri_interrupt_checker(raise_interrupt);
+        outcome const o = api_remove_faces(1, &f, position(0, 0, 0), position(0, 0, 0));
+        set_obri_interrupt_checker(nullptr);
+        EXPECT_EQ(o.error_number(), SIGINT_FAULT);
+        EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+    });
+}
+
+// Called from inside another api_ call, a failure comes back in the inner outcome only and the
+// outer call goes on.
+outcome enclosing_call(BODY *&made, outcome &inner) {
+    API_BEGIN
+        obri_test::block_body bb = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+        made = bb.body;
+        inner = api_remove_faces(1, &bb.faces[5], position(0, 0, 0), position(0, 0, 0));
+        EXPECT_EQ(count_of(made).faces, 6) << "the body is whole while the outer call goes on";
+    API_END
+    return result;
+}
+
+TEST_F(FacedropTest, InsideAnEnclosingCallAFailureComesBackInTheOutcomeOnly) {
+    trial([&] {
+        BODY *made = nullptr;
+        outcome inner;
+        EXPECT_TRUE(enclosing_call(made, inner).ok());
+        EXPECT_EQ(inner.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(body_faults(made), "");
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A half disc of radius 5, 4 high, whose corner at (5, 0) carries a fillet of radius 1 between
+// the flat side y = 0 and the cylinder: the two supports meet along the lines x = 5 and
+// x = -5, both within the box; the gap closes on the one beside it.
+lop_body filleted_half_disc() {
+    double const R = 5, rho = 1, xc = sqrt((R - rho) * (R - rho) - rho * rho), k = R / (R - rho);
+    return obri_test::make_prism_body(
+        {{-R, 0}, {xc, 0, true, xc, rho, true}, {xc * k, rho * k, true, 0, 0, true}}, 4);
+}
+
+TEST_F(FacedropTest, SupportsThatMeetTwiceInTheBoxCloseOnTheMeetingBesideTheGap) {
+    for (bool boxed : {false, true}) {
+        SCOPED_TRACE(boxed ? "box round the body" : "no box");
+        trial([&] {
+            lop_body b = filleted_half_disc();
+            ASSERT_EQ(body_faults(b.body), "");
+            FACE *f = b.faces[3];
+            position const low = boxed ? position(-6, -6, -1) : position(0, 0, 0);
+            position const high = boxed ? position(6, 6, 5) : position(0, 0, 0);
+            ASSERT_TRUE(api_remove_faces(1, &f, low, high).ok());
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 4);
+            EXPECT_EQ(c.edges, 6);
+            EXPECT_EQ(c.vertices, 4);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_TRUE(has_edge(b.body, {position(5, 0, 0), position(5, 0, 4), [](position const &p) {
+                                              return on_segment(p, position(5, 0, 0), position(5, 0, 4));
+                                          }}));
+            EXPECT_NEAR(volume_of(b.body), pi * 25 / 2 * 4, 1e-6);
+        });
+    }
+}
+
+// The test bodies themselves: closed, consistent, and of the volume their profile gives, for
+// blocks of any extent.
+TEST_F(FacedropTest, FilletedBlocksOfAnyExtentAreConsistentAndOfTheirVolume) {
+    struct extent {
+        double a, b, c, r;
+    };
+    for (extent const &e : {extent{10, 10, 10, 2}, extent{3, 4, 5, 1}, extent{7, 2, 1, 0.5}}) {
+        SCOPED_TRACE(e.a + 10 * e.b);
+        trial([&] {
+            lop_body b = obri_test::make_fillet_block_body(e.a, e.b, e.c, e.r);
+            EXPECT_EQ(body_faults(b.body), "");
+            counts const n = count_of(b.body);
+            EXPECT_EQ(n.faces, 7);
+            EXPECT_EQ(n.edges, 15);
+            EXPECT_EQ(n.vertices, 10);
+            double const v = (e.a * e.b - e.r * e.r * (1 - pi / 4)) * e.c;
+            EXPECT_NEAR(volume_of(b.body), v, 1e-6 * v);
+            // Two straight spring edges, along z, where the fillet touches its planes.
+            int springs = 0;
+            for (EDGE *ed : edges_of(b.body)) {
+                position const s = pos(ed->start()), t = pos(ed->end());
+                bool const along_z = fabs(s.x() - t.x()) < resabs && fabs(s.y() - t.y()) < resabs;
+                if (along_z && ((fabs(s.x() - e.a) < resabs && fabs(s.y() - (e.b - e.r)) < resabs) ||
+                                (fabs(s.x() - (e.a - e.r)) < resabs && fabs(s.y() - e.b) < resabs)))
+                    ++springs;
+            }
+            EXPECT_EQ(springs, 2);
+        });
+    }
+    trial([&] {
+        for (lop_body const &b : {obri_test::make_corner_chamfer_body(2), obri_test::make_chamfer_ring_body(2),
+                                  obri_test::make_chamfered_cylinder_body(3, 5, 1),
+                                  obri_test::make_capped_cylinder_body(3, 3, 2, 5), filleted_half_disc()})
+            EXPECT_EQ(body_faults(b.body), "");
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The full frame's trace lines, with the outcome's identifier on the way out.
+TEST_F(FacedropTest, TracesItsEntryAndExit) {
+    module_debug *api = find_module("api");
+    ASSERT_NE(api, nullptr);
+    unsigned const level = api->level;
+    FILE *out = tmpfile();
+    FILE *const saved_fp = get_debug_file_ptr();
+    set_debug_file_ptr(out);
+    api->level = 20;
+    outcome const o = api_remove_faces(0, nullptr, position(0, 0, 0), position(0, 0, 0));
+    api->level = level;
+    set_debug_file_ptr(saved_fp);
+    EXPECT_EQ(o.error_number(), facedrop_error("FD_NO_FACES"));
+    EXPECT_EQ(obri_test::file_bytes(out), "calling api_remove_faces\nleaving api_remove_faces: FD_NO_FACES\n");
+    fclose(out);
+}
+
+}  // namespace
+
+namespace {
+
+// A body placed by a transform: the box is in model space, the body's geometry in its own.
+TEST_F(FacedropTest, TheBoxOfAPlacedBodyIsTakenInModelSpace) {
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        b.body->set_transform(new TRANSFORM(translate_transf(vector(100, 0, 0))));
+        FACE *f = b.faces.back();
+        ASSERT_TRUE(api_remove_faces(1, &f, position(99, -1, -1), position(111, 11, 11)).ok());
+        EXPECT_EQ(count_of(b.body).faces, 6);
+        EXPECT_EQ(body_faults(b.body), "");
+        EXPECT_NEAR(volume_of(b.body), 1000, 1e-6);
+    });
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        b.body->set_transform(new TRANSFORM(translate_transf(vector(100, 0, 0))));
+        FACE *f = b.faces.back();
+        // In body space this box would hold the sharp edge; in model space it does not.
+        EXPECT_EQ(api_remove_faces(1, &f, position(-1, -1, -1), position(11, 11, 11)).error_number(),
+                  facedrop_error("FD_GAP_NOT_CLOSED"));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A double-sided face bounds no solid: its body is not a solid to close.
+TEST_F(FacedropTest, ADoubleSidedFaceIsNotOfASolidBody) {
+    trial([&] {
+        lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+        FACE *f = b.faces.back();
+        f->set_sides(1);
+        counts const before = count_of(b.body);
+        EXPECT_EQ(api_remove_faces(1, &f, position(0, 0, 0), position(0, 0, 0)).error_number(),
+                  facedrop_error("FD_NOT_ONE_BODY"));
+        counts const after = count_of(b.body);
+        EXPECT_EQ(after.faces, before.faces);
+        EXPECT_EQ(after.edges, before.edges);
+    });
+}
+
+}  // namespace

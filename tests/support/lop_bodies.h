@@ -1,0 +1,280 @@
+#pragma once
+// Bodies for the tests of local operations and face removal, built with the topology
+// constructors only: prisms over a profile of straight and circular pieces (the filleted
+// block, chamfered blocks, an L with a fillet in its inner edge), polyhedra given by their
+// vertices and faces (a block with a corner cut off, a block with its top edges chamfered), a
+// cylinder with a cone chamfer or a torus round on its top edge, and a cylinder under a cone
+// and a spherical cap. Every face lies to the left of its coedges
+// seen from outside; every edge carries the coedges of its two faces, one each way. Build them
+// inside a board.
+
+#include <math.h>
+
+#include <vector>
+
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/cone_ent.h"
+#include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/sphere_ent.h"
+#include "kernel/kerndata/geometry/torus_ent.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/unit_vector.h"
+
+namespace obri_test {
+
+struct lop_body {
+    BODY *body = nullptr;
+    std::vector<FACE *> faces;
+    std::vector<EDGE *> edges;
+    std::vector<VERTEX *> vertices;
+};
+
+namespace lop_detail {
+
+// A loop of the coedges in order, closed.
+inline LOOP *loop_of(std::vector<EDGE *> const &edges, std::vector<int> const &senses) {
+    COEDGE *first = nullptr, *last = nullptr;
+    size_t const n = edges.size();
+    for (size_t k = 0; k < n; ++k) {
+        last = new COEDGE(edges[k], senses[k], last, k + 1 == n ? first : nullptr);
+        if (k == 0)
+            first = last;
+    }
+    if (n == 1) {
+        first->set_next(first);
+        first->set_previous(first);
+    }
+    return new LOOP(first, nullptr);
+}
+
+// The faces chained in order into one shell of one lump.
+inline void finish(lop_body &b) {
+    for (size_t k = b.faces.size(); k-- > 1;)
+        b.faces[k - 1]->set_next(b.faces[k]);
+    b.body = new BODY(new LUMP(new SHELL(b.faces.front(), nullptr, nullptr), nullptr));
+}
+
+}  // namespace lop_detail
+
+// A piece of a prism's profile, from its point to the next piece's: straight, or a circular arc
+// about centre (convex: anticlockwise about +z, the material inside the circle; concave:
+// clockwise, the material outside).
+struct profile_piece {
+    double x, y;
+    bool arc = false;
+    double cx = 0.0, cy = 0.0;
+    bool convex = true;
+};
+
+// The prism over the profile (anticlockwise seen from +z) from z = 0 to z = h. Faces: the
+// bottom, the top, then one side face per piece; edges: bottom ring, top ring, then the
+// vertical at each profile point; vertices: bottom, then top.
+inline lop_body make_prism_body(std::vector<profile_piece> const &profile, double h) {
+    using namespace lop_detail;
+    lop_body b;
+    size_t const n = profile.size();
+    for (int level = 0; level < 2; ++level)
+        for (profile_piece const &p : profile)
+            b.vertices.push_back(new VERTEX(new APOINT(position(p.x, p.y, level * h))));
+    for (int level = 0; level < 2; ++level)
+        for (size_t i = 0; i < n; ++i) {
+            profile_piece const &p = profile[i], &q = profile[(i + 1) % n];
+            VERTEX *from = b.vertices[level * n + i], *to = b.vertices[level * n + (i + 1) % n];
+            CURVE *c = nullptr;
+            if (p.arc)
+                c = new ELLIPSE(position(p.cx, p.cy, level * h), p.convex ? z_axis : -z_axis,
+                                vector(p.x - p.cx, p.y - p.cy, 0.0), 1.0);
+            else
+                c = new STRAIGHT(position(p.x, p.y, level * h), normalise(vector(q.x - p.x, q.y - p.y, 0.0)));
+            b.edges.push_back(new EDGE(from, to, c, 0));
+        }
+    for (size_t i = 0; i < n; ++i)
+        b.edges.push_back(new EDGE(b.vertices[i], b.vertices[n + i],
+                                   new STRAIGHT(position(profile[i].x, profile[i].y, 0.0), z_axis), 0));
+    std::vector<EDGE *> ring;
+    std::vector<int> senses;
+    for (size_t i = n; i-- > 0;) {
+        ring.push_back(b.edges[i]);
+        senses.push_back(1);
+    }
+    b.faces.push_back(new FACE(loop_of(ring, senses), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0));
+    ring.clear();
+    senses.clear();
+    for (size_t i = 0; i < n; ++i) {
+        ring.push_back(b.edges[n + i]);
+        senses.push_back(0);
+    }
+    b.faces.push_back(new FACE(loop_of(ring, senses), nullptr, new PLANE(position(0, 0, h), z_axis), 0));
+    for (size_t i = 0; i < n; ++i) {
+        profile_piece const &p = profile[i], &q = profile[(i + 1) % n];
+        size_t const j = (i + 1) % n;
+        LOOP *l = loop_of({b.edges[i], b.edges[2 * n + j], b.edges[n + i], b.edges[2 * n + i]}, {0, 0, 1, 1});
+        SURFACE *s = nullptr;
+        int sense = 0;
+        if (p.arc) {
+            double const r = hypot(p.x - p.cx, p.y - p.cy);
+            s = new CONE(position(p.cx, p.cy, 0.0), z_axis, vector(r, 0.0, 0.0), 1.0, 0.0, 1.0);
+            sense = p.convex ? 0 : 1;
+        } else {
+            // Outward: to the right of the piece's direction.
+            s = new PLANE(position(p.x, p.y, 0.0), normalise(vector(q.y - p.y, p.x - q.x, 0.0)));
+        }
+        b.faces.push_back(new FACE(l, nullptr, s, sense));
+    }
+    finish(b);
+    return b;
+}
+
+// The block [0, a] x [0, b] x [0, c] with a cylinder fillet of radius r on the edge x = a,
+// y = b, tangent to both planes. The fillet is the last face.
+inline lop_body make_fillet_block_body(double a, double b, double c, double r) {
+    return make_prism_body({{a - r, b}, {0, b}, {0, 0}, {a, 0}, {a, b - r, true, a - r, b - r, true}}, c);
+}
+
+// The block [0, a] x [0, b] x [0, c] with a chamfer face cutting d along both faces at the edge
+// x = a, y = b. The chamfer is the last face.
+inline lop_body make_chamfer_block_body(double a, double b, double c, double d) {
+    return make_prism_body({{a - d, b}, {0, b}, {0, 0}, {a, 0}, {a, b - d}}, c);
+}
+
+// The polyhedron of the vertices and faces (each a ring of vertex indices, anticlockwise seen
+// from outside); faces in the given order, edges in order of first use.
+inline lop_body make_polyhedron_body(std::vector<position> const &points,
+                                     std::vector<std::vector<int>> const &faces) {
+    using namespace lop_detail;
+    lop_body b;
+    for (position const &p : points)
+        b.vertices.push_back(new VERTEX(new APOINT(p)));
+    std::vector<std::pair<int, int>> ends;
+    for (std::vector<int> const &f : faces) {
+        std::vector<EDGE *> ring;
+        std::vector<int> senses;
+        for (size_t k = 0; k < f.size(); ++k) {
+            int const p = f[k], q = f[(k + 1) % f.size()];
+            EDGE *e = nullptr;
+            int sense = 0;
+            for (size_t i = 0; i < ends.size() && !e; ++i)
+                if (ends[i] == std::make_pair(q, p)) {
+                    e = b.edges[i];
+                    sense = 1;
+                }
+            if (!e) {
+                e = new EDGE(b.vertices[p], b.vertices[q],
+                             new STRAIGHT(points[p], normalise(points[q] - points[p])), 0);
+                b.edges.push_back(e);
+                ends.push_back({p, q});
+            }
+            ring.push_back(e);
+            senses.push_back(sense);
+        }
+        vector const normal = (points[f[1]] - points[f[0]]) * (points[f[2]] - points[f[1]]);
+        b.faces.push_back(new FACE(loop_of(ring, senses), nullptr, new PLANE(points[f[0]], normalise(normal)), 0));
+    }
+    finish(b);
+    return b;
+}
+
+// The block [0, 10]^3 with its corner (10, 10, 10) cut off by a triangle d along each edge.
+// The triangle is the last face.
+inline lop_body make_corner_chamfer_body(double d) {
+    double const s = 10.0, t = 10.0 - d;
+    std::vector<position> const p = {
+        {0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {0, s, s},
+        {s, s, t}, {s, t, s}, {t, s, s}};
+    return make_polyhedron_body(p, {{0, 3, 2, 1},
+                                    {0, 1, 5, 4},
+                                    {1, 2, 7, 8, 5},
+                                    {2, 3, 6, 9, 7},
+                                    {3, 0, 4, 6},
+                                    {4, 5, 8, 9, 6},
+                                    {7, 9, 8}});
+}
+
+// The block [0, 10]^3 with its four top edges chamfered d along both faces. The chamfers are
+// the last four faces.
+inline lop_body make_chamfer_ring_body(double d) {
+    double const s = 10.0, lo = d, hi = 10.0 - d;
+    std::vector<position> const p = {
+        {0, 0, 0},   {s, 0, 0},   {s, s, 0},   {0, s, 0},            // 0-3 bottom
+        {0, 0, hi},  {s, 0, hi},  {s, s, hi},  {0, s, hi},           // 4-7 chamfers' lower edges
+        {lo, lo, s}, {hi, lo, s}, {hi, hi, s}, {lo, hi, s}};         // 8-11 top
+    return make_polyhedron_body(p, {{0, 3, 2, 1},
+                                    {0, 1, 5, 4},
+                                    {1, 2, 6, 5},
+                                    {2, 3, 7, 6},
+                                    {3, 0, 4, 7},
+                                    {8, 9, 10, 11},
+                                    {4, 5, 9, 8},
+                                    {5, 6, 10, 9},
+                                    {6, 7, 11, 10},
+                                    {7, 4, 8, 11}});
+}
+
+// The cylinder of radius r and height h about the z axis whose top edge carries a d x d cone
+// chamfer (with round set, a quarter of a torus tube of radius d). Faces: bottom, cylinder,
+// chamfer, top; edges: the circles at 0, h - d and h.
+inline lop_body make_chamfered_cylinder_body(double r, double h, double d, bool round = false) {
+    using namespace lop_detail;
+    lop_body b;
+    double const z[3] = {0.0, h - d, h}, rad[3] = {r, r, r - d};
+    for (int k = 0; k < 3; ++k) {
+        b.vertices.push_back(new VERTEX(new APOINT(position(rad[k], 0, z[k]))));
+        b.edges.push_back(new EDGE(b.vertices[k], b.vertices[k],
+                                   new ELLIPSE(position(0, 0, z[k]), z_axis, vector(rad[k], 0, 0), 1.0), 0));
+    }
+    double const slant = sqrt(2.0) * d;
+    LOOP *side = loop_of({b.edges[0]}, {0});
+    side->set_next(loop_of({b.edges[1]}, {1}));
+    LOOP *chamfer = loop_of({b.edges[1]}, {0});
+    chamfer->set_next(loop_of({b.edges[2]}, {1}));
+    b.faces = {new FACE(loop_of({b.edges[0]}, {1}), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0),
+               new FACE(side, nullptr, new CONE(position(0, 0, 0), z_axis, vector(r, 0, 0), 1.0, 0.0, 1.0), 0),
+               new FACE(chamfer, nullptr,
+                        round ? static_cast<SURFACE *>(new TORUS(position(0, 0, h - d), z_axis, r - d, d))
+                              : new CONE(position(0, 0, h - d), z_axis, vector(r, 0, 0), 1.0, -d / slant, d / slant),
+                        0),
+               new FACE(loop_of({b.edges[2]}, {0}), nullptr, new PLANE(position(0, 0, h), z_axis), 0)};
+    finish(b);
+    return b;
+}
+
+// The cylinder of radius r about the z axis from z = 0 to z = h, a cone from its top circle up to
+// the circle of radius r2 on the sphere of radius R about the origin (r2 < r < R), and that
+// sphere's cap above. Faces: bottom, cylinder, cone, cap; edges: the circles at 0, h and on
+// the sphere.
+inline lop_body make_capped_cylinder_body(double r, double h, double r2, double R) {
+    using namespace lop_detail;
+    lop_body b;
+    double const z2 = sqrt(R * R - r2 * r2);
+    double const z[3] = {0.0, h, z2}, rad[3] = {r, r, r2};
+    for (int k = 0; k < 3; ++k) {
+        b.vertices.push_back(new VERTEX(new APOINT(position(rad[k], 0, z[k]))));
+        b.edges.push_back(new EDGE(b.vertices[k], b.vertices[k],
+                                   new ELLIPSE(position(0, 0, z[k]), z_axis, vector(rad[k], 0, 0), 1.0), 0));
+    }
+    double const slant = hypot(r - r2, z2 - h);
+    LOOP *side = loop_of({b.edges[0]}, {0});
+    side->set_next(loop_of({b.edges[1]}, {1}));
+    LOOP *cone = loop_of({b.edges[1]}, {0});
+    cone->set_next(loop_of({b.edges[2]}, {1}));
+    b.faces = {new FACE(loop_of({b.edges[0]}, {1}), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0),
+               new FACE(side, nullptr, new CONE(position(0, 0, 0), z_axis, vector(r, 0, 0), 1.0, 0.0, 1.0), 0),
+               new FACE(cone, nullptr,
+                        new CONE(position(0, 0, h), z_axis, vector(r, 0, 0), 1.0, (r2 - r) / slant, (z2 - h) / slant),
+                        0),
+               new FACE(loop_of({b.edges[2]}, {0}), nullptr, new SPHERE(position(0, 0, 0), R), 0)};
+    finish(b);
+    return b;
+}
+
+}  // namespace obri_test
