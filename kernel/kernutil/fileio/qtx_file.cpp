@@ -159,7 +159,54 @@ enum class scanned { number, end_of_file, no_number };
 // optional sign, decimal digits, the first other character put back), straight from the stream
 // as that does, without a format to interpret or a locale to switch for every number; a value
 // that does not fit is no number.
+// The number taken from the stream's buffer when it stands there whole with the character after
+// it: the same steps as below, one call fewer a character. Anything that reaches the buffer's end
+// (or a stream whose end was seen, where a character put back clears that) goes the stepwise way
+// from where it started.
+bool scan_integer_in_buffer(FILE *fp, long &value, scanned &result) {
+    char const *p = fp->_IO_read_ptr, *const end = fp->_IO_read_end;
+    if (p == nullptr || (fp->_flags & _IO_EOF_SEEN) != 0)
+        return false;
+    while (p < end && is_c_space((unsigned char)*p))
+        ++p;
+    if (p == end)
+        return false;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        if (++p == end)
+            return false;
+    }
+    if (!(*p >= '0' && *p <= '9')) {
+        // The character after the sign (or the spaces) is put back.
+        fp->_IO_read_ptr = const_cast<char *>(p);
+        result = scanned::no_number;
+        return true;
+    }
+    long long v = 0;
+    bool too_big = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        if (!too_big) {
+            v = 10 * v + (*p - '0');
+            too_big = v > 4294967296LL;
+        }
+    if (p == end)
+        return false;
+    fp->_IO_read_ptr = const_cast<char *>(p);
+    if (negative)
+        v = -v;
+    if (too_big || !fits_int32(v)) {
+        result = scanned::no_number;
+        return true;
+    }
+    value = (long)v;
+    result = scanned::number;
+    return true;
+}
+
 scanned scan_integer(FILE *fp, long &value) {
+    if (scanned r; scan_integer_in_buffer(fp, value, r))
+        return r;
     int c;
     do
         c = getc_unlocked(fp);
