@@ -369,13 +369,16 @@ void LIST_HEADER::split(HASH_BUCKET *bucket, int shift) {
 }
 
 int LIST_HEADER::add(void const *p) {
-    if (list_tracing()) {
+    // A short list is its one chain: the walk of find and the steps below, without the calls.
+    bool const traced = list_tracing();
+    if (!traced && index_ == nullptr && top_.table == nullptr)
+        return add_to_chain((intptr_t)p);
+    if (traced) {
         list_trace("Add item ");
         list_trace_pointer(p);
         list_trace(" to void list ");
         list_trace_pointer(this);
     }
-    // A short list is its one chain: the walk of find and the steps below, without the calls.
     if (index_ == nullptr && top_.table == nullptr)
         return add_to_chain((intptr_t)p);
     // A traced addition shows its splits where they happen; room in the index is made before a
@@ -543,6 +546,22 @@ LIST_ENTRY *LIST_HEADER::entry_at(int i) const {
 }
 
 void *LIST_HEADER::at(int i) {
+    // Untraced, the step of a walk along the list (the entry after the cursor, or the index's)
+    // is taken here.
+    if (!list_tracing() && i >= 0) {
+        LIST_ENTRY *e = nullptr;
+        if (index_ != nullptr)
+            e = (size_t)i < index_->order_n ? index_->order[i] : nullptr;
+        else if (cursor_ != nullptr && cursor_index_ >= 0 && i == cursor_index_ + 1)
+            e = cursor_->next;
+        else
+            e = entry_at(i);
+        if (e == nullptr)
+            return nullptr;
+        cursor_ = e;
+        cursor_index_ = i;
+        return (void *)e->item;
+    }
     if (list_tracing()) {
         list_trace("Find item %d in void list ", i);
         list_trace_pointer(this);
