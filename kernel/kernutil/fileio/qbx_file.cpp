@@ -185,6 +185,17 @@ void *QbxFile::read_pointer() {
     return BinaryFile::read_pointer();
 }
 
+int QbxFile::read_logical(char const *false_word, char const *true_word) {
+    if (literal_ == nullptr && fp_->_IO_read_ptr != nullptr && fp_->_IO_read_ptr < fp_->_IO_read_end) {
+        unsigned char const t = (unsigned char)fp_->_IO_read_ptr[0];
+        if (t == TaggedData::true_type || t == TaggedData::false_type) {
+            ++fp_->_IO_read_ptr;
+            return t == TaggedData::true_type;
+        }
+    }
+    return BinaryFile::read_logical(false_word, true_word);
+}
+
 TaggedData *QbxFile::read_data() {
     // The terminator that ends nearly every record, taken from the buffer: what the tagged way
     // answers for it too.
