@@ -613,6 +613,24 @@ void QtxFile::write_pointer(void *index) {
 }
 
 void *QtxFile::read_pointer() {
+    // On a plain stream, the blanks before the "$" and the one after the number are passed over
+    // where they stand in the buffer, as skip_space and take_separator would take them; a "$"
+    // not in the buffer goes the stepwise way from the start.
+    if (plain_text_input(fp_) && fp_->_IO_read_ptr != nullptr) {
+        char *p = fp_->_IO_read_ptr;
+        char *const end = fp_->_IO_read_end;
+        while (p < end && is_text_space((unsigned char)*p))
+            ++p;
+        if (p < end && *p == '$') {
+            fp_->_IO_read_ptr = p + 1;
+            long v = scan_long(fp_, RESTORE_NO_INT);
+            if (fp_->_IO_read_ptr != nullptr && fp_->_IO_read_ptr < fp_->_IO_read_end && *fp_->_IO_read_ptr == ' ')
+                ++fp_->_IO_read_ptr;
+            else
+                take_separator(fp_);
+            return (void *)(intptr_t)v;
+        }
+    }
     int c = skip_space(fp_);
     if (c == EOF) {
         sys_error(RESTORE_EOF);
