@@ -116,7 +116,13 @@ void QbxFile::write(void const *data, unsigned length, int swap) {
 }
 
 void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int swap) {
-    if (data == nullptr || length == 0 || length > 8) {
+    // A tag alone (a terminator, a logical): its one byte, as the general way writes it.
+    if (data == nullptr || length == 0) {
+        unsigned char const t = (unsigned char)tag;
+        put_bytes(fp_, &t, 1);
+        return;
+    }
+    if (length > 8) {
         BinaryFile::write_tagged(tag, data, length, swap);
         return;
     }
