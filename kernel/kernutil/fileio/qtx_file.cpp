@@ -396,6 +396,26 @@ T read_real_value(FILE *fp) {
 // Reads a word whose first character c has been read, up to white space or the end of the
 // file, keeping at most cap - 1 characters (terminated); answers the whole word's length.
 size_t scan_word(FILE *fp, int c, char *buf, size_t cap) {
+    // The rest of the word and the character after it all in the buffer of a plain stream whose
+    // end was not seen: taken there, the blank after it too, anything else left.
+    if (c != EOF && !is_text_space(c) && plain_text_input(fp) && fp->_IO_read_ptr != nullptr &&
+        (fp->_flags & _IO_EOF_SEEN) == 0) {
+        char const *const from = fp->_IO_read_ptr, *const end = fp->_IO_read_end;
+        char const *p = from;
+        while (p < end && !is_text_space((unsigned char)*p))
+            ++p;
+        if (p < end) {
+            size_t const n = 1 + (size_t)(p - from);
+            size_t const kept = n < cap ? n : cap - 1;
+            if (kept > 0) {
+                buf[0] = (char)c;
+                memcpy(buf + 1, from, kept - 1);
+            }
+            buf[kept] = 0;
+            fp->_IO_read_ptr = const_cast<char *>(*p == ' ' ? p + 1 : p);
+            return n;
+        }
+    }
     size_t n = 0;
     while (c != EOF && !is_text_space(c)) {
         if (n + 1 < cap)

@@ -595,6 +595,45 @@ TEST_F(TextForm, IntegersReadTheSameWhereverTheStreamBufferEnds) {
     }
 }
 
+// A word is taken from the stream's buffer when it stands there whole with the character after
+// it: wherever the buffer ends, a logical's word reads as through a buffer of one character, with
+// the same error, value and next character (the blank after the word taken, other white space
+// left).
+TEST_F(TextForm, WordsReadTheSameWhereverTheStreamBufferEnds) {
+    char const *const texts[] = {"reversed x", "forward\nx", "  forward\tx", "reversed", "reversed  x",
+                                 "forwards x", "f x", "fo\rx", "maybe x"};
+    auto read_with_buffer = [](std::string const &text, size_t size, int &value, int &next) {
+        std::vector<char> buffer(size);
+        FILE *fp = tmpfile();
+        EXPECT_NE(fp, nullptr);
+        setvbuf(fp, buffer.data(), _IOFBF, size);
+        fwrite(text.data(), 1, text.size(), fp);
+        rewind(fp);
+        int error = 0;
+        {
+            QtxFile q(fp);
+            set_savres_file(&q);
+            error = trapped([&] { value = read_logical("forward", "reversed"); });
+            set_savres_file(nullptr);
+        }
+        next = getc(fp);
+        fclose(fp);
+        return error;
+    };
+    for (std::string const text : texts) {
+        int one_value = -1, one_next = EOF;
+        int const one_error = read_with_buffer(text, 1, one_value, one_next);
+        for (size_t size = 2; size <= text.size() + 2; ++size) {
+            int value = -1, next = EOF;
+            EXPECT_EQ(read_with_buffer(text, size, value, next), one_error) << '"' << text << "\" " << size;
+            EXPECT_EQ(next, one_next) << '"' << text << "\" " << size;
+            if (one_error == 0) {
+                EXPECT_EQ(value, one_value) << '"' << text << "\" " << size;
+            }
+        }
+    }
+}
+
 namespace {
 
 // Texts for the readers of reals: every form the runtime's reader takes whole or in part,
@@ -741,6 +780,7 @@ TEST_F(TextForm, ValuesReadTheSameWhereverTheStreamBufferEnds) {
             write_id("name");
             write_position(position(i, 2.5, -i));
             write_pointer((void *)(intptr_t)(i + 1));
+            write_logical(i % 3 == 0, "forward", "reversed");
             write_newline(0);
         }
     });
@@ -766,6 +806,7 @@ TEST_F(TextForm, ValuesReadTheSameWhereverTheStreamBufferEnds) {
                               position const p = read_position();
                               EXPECT_TRUE(p.x() == i && p.y() == 2.5 && p.z() == -i);
                               EXPECT_EQ(read_pointer(), (void *)(intptr_t)(i + 1));
+                              EXPECT_EQ(read_logical("forward", "reversed"), i % 3 == 0 ? 1 : 0);
                           }
                       }),
                       0);
