@@ -183,7 +183,7 @@ bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n) {
             if (r != nullptr && r != LIST_ENTRY_DELETED && met.insert((uintptr_t)r))
                 todo.push_back(r);
         }
-        refs.clear();
+        refs.reset();
     }
     for (int i = 0; i < n; ++i)
         if (ents[i] != nullptr && !met.contains((uintptr_t)ents[i]))

@@ -58,6 +58,6 @@ struct restore_data {
 
 // Whether every record of ents[0..n) (null slots aside) is reached from the list: one of its
 // entities or named, through copy_scan, by one that is. Asks each entity reached for its
-// references once, into a small list of its own, so that the closure costs no lookups in one
-// long list.
+// references once, into a small list emptied for each (its storage kept), so that the closure
+// costs no lookups in one long list.
 bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n);

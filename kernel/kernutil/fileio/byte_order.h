@@ -1,6 +1,7 @@
 #pragma once
 // Byte order of saved values. Files are little-endian unless a tagged binary file says
-// otherwise; values are encoded byte by byte, so the host's own order never leaks into a file.
+// otherwise; values are encoded in that order whatever the host's, so the host's own order
+// never leaks into a file.
 
 #include <stdint.h>
 #include <string.h>
@@ -10,30 +11,56 @@ long byte_swap_long(long v);
 double byte_swap_double(double v);
 float byte_swap_float(float v);
 
+// The host's order applied to a value read or written as whole bytes: nothing on a
+// little-endian host (one load or store instead of a loop over the bytes), a swap on another.
+inline uint16_t le_order16(uint16_t v) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap16(v);
+#else
+    return v;
+#endif
+}
+inline uint32_t le_order32(uint32_t v) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap32(v);
+#else
+    return v;
+#endif
+}
+inline uint64_t le_order64(uint64_t v) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap64(v);
+#else
+    return v;
+#endif
+}
+
 inline void put_le16(unsigned char *b, uint16_t v) {
-    b[0] = (unsigned char)(v & 0xffu);
-    b[1] = (unsigned char)(v >> 8);
+    v = le_order16(v);
+    memcpy(b, &v, sizeof v);
 }
 inline void put_le32(unsigned char *b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[i] = (unsigned char)((v >> (8 * i)) & 0xffu);
+    v = le_order32(v);
+    memcpy(b, &v, sizeof v);
 }
 inline void put_le64(unsigned char *b, uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        b[i] = (unsigned char)((v >> (8 * i)) & 0xffu);
+    v = le_order64(v);
+    memcpy(b, &v, sizeof v);
 }
-inline uint16_t get_le16(unsigned char const *b) { return (uint16_t)(b[0] | (b[1] << 8)); }
+inline uint16_t get_le16(unsigned char const *b) {
+    uint16_t v;
+    memcpy(&v, b, sizeof v);
+    return le_order16(v);
+}
 inline uint32_t get_le32(unsigned char const *b) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return v;
+    uint32_t v;
+    memcpy(&v, b, sizeof v);
+    return le_order32(v);
 }
 inline uint64_t get_le64(unsigned char const *b) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return v;
+    uint64_t v;
+    memcpy(&v, b, sizeof v);
+    return le_order64(v);
 }
 
 // IEEE bit patterns.

@@ -116,7 +116,13 @@ void QbxFile::write(void const *data, unsigned length, int swap) {
 }
 
 void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int swap) {
-    if (data == nullptr || length == 0 || length > 8) {
+    // A tag alone (a terminator, a logical): its one byte, as the general way writes it.
+    if (data == nullptr || length == 0) {
+        unsigned char const t = (unsigned char)tag;
+        put_bytes(fp_, &t, 1);
+        return;
+    }
+    if (length > 8) {
         BinaryFile::write_tagged(tag, data, length, swap);
         return;
     }
@@ -183,6 +189,17 @@ void *QbxFile::read_pointer() {
     if (unsigned char const *b = value_at_once(TaggedData::pointer_type, 4))
         return (void *)(intptr_t)(int32_t)get_le32(b);
     return BinaryFile::read_pointer();
+}
+
+int QbxFile::read_logical(char const *false_word, char const *true_word) {
+    if (literal_ == nullptr && fp_->_IO_read_ptr != nullptr && fp_->_IO_read_ptr < fp_->_IO_read_end) {
+        unsigned char const t = (unsigned char)fp_->_IO_read_ptr[0];
+        if (t == TaggedData::true_type || t == TaggedData::false_type) {
+            ++fp_->_IO_read_ptr;
+            return t == TaggedData::true_type;
+        }
+    }
+    return BinaryFile::read_logical(false_word, true_word);
 }
 
 TaggedData *QbxFile::read_data() {

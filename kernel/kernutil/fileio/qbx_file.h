@@ -40,6 +40,8 @@ public:
     position read_position() override;
     vector read_vector() override;
     void *read_pointer() override;
+    // A logical's one tag (true or false), taken from the buffer; anything else as before.
+    int read_logical(char const *false_word, char const *true_word) override;
     // A type name whose parts all stand in the buffer is taken from there; otherwise as before.
     int read_id(char *buffer, int size) override;
     // The terminator after a record, taken from the buffer; anything else as before.

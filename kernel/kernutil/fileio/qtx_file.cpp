@@ -159,7 +159,54 @@ enum class scanned { number, end_of_file, no_number };
 // optional sign, decimal digits, the first other character put back), straight from the stream
 // as that does, without a format to interpret or a locale to switch for every number; a value
 // that does not fit is no number.
+// The number taken from the stream's buffer when it stands there whole with the character after
+// it: the same steps as below, one call fewer a character. Anything that reaches the buffer's end
+// (or a stream whose end was seen, where a character put back clears that) goes the stepwise way
+// from where it started.
+bool scan_integer_in_buffer(FILE *fp, long &value, scanned &result) {
+    char const *p = fp->_IO_read_ptr, *const end = fp->_IO_read_end;
+    if (p == nullptr || (fp->_flags & _IO_EOF_SEEN) != 0)
+        return false;
+    while (p < end && is_c_space((unsigned char)*p))
+        ++p;
+    if (p == end)
+        return false;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        if (++p == end)
+            return false;
+    }
+    if (!(*p >= '0' && *p <= '9')) {
+        // The character after the sign (or the spaces) is put back.
+        fp->_IO_read_ptr = const_cast<char *>(p);
+        result = scanned::no_number;
+        return true;
+    }
+    long long v = 0;
+    bool too_big = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        if (!too_big) {
+            v = 10 * v + (*p - '0');
+            too_big = v > 4294967296LL;
+        }
+    if (p == end)
+        return false;
+    fp->_IO_read_ptr = const_cast<char *>(p);
+    if (negative)
+        v = -v;
+    if (too_big || !fits_int32(v)) {
+        result = scanned::no_number;
+        return true;
+    }
+    value = (long)v;
+    result = scanned::number;
+    return true;
+}
+
 scanned scan_integer(FILE *fp, long &value) {
+    if (scanned r; scan_integer_in_buffer(fp, value, r))
+        return r;
     int c;
     do
         c = getc_unlocked(fp);
@@ -349,6 +396,26 @@ T read_real_value(FILE *fp) {
 // Reads a word whose first character c has been read, up to white space or the end of the
 // file, keeping at most cap - 1 characters (terminated); answers the whole word's length.
 size_t scan_word(FILE *fp, int c, char *buf, size_t cap) {
+    // The rest of the word and the character after it all in the buffer of a plain stream whose
+    // end was not seen: taken there, the blank after it too, anything else left.
+    if (c != EOF && !is_text_space(c) && plain_text_input(fp) && fp->_IO_read_ptr != nullptr &&
+        (fp->_flags & _IO_EOF_SEEN) == 0) {
+        char const *const from = fp->_IO_read_ptr, *const end = fp->_IO_read_end;
+        char const *p = from;
+        while (p < end && !is_text_space((unsigned char)*p))
+            ++p;
+        if (p < end) {
+            size_t const n = 1 + (size_t)(p - from);
+            size_t const kept = n < cap ? n : cap - 1;
+            if (kept > 0) {
+                buf[0] = (char)c;
+                memcpy(buf + 1, from, kept - 1);
+            }
+            buf[kept] = 0;
+            fp->_IO_read_ptr = const_cast<char *>(*p == ' ' ? p + 1 : p);
+            return n;
+        }
+    }
     size_t n = 0;
     while (c != EOF && !is_text_space(c)) {
         if (n + 1 < cap)
@@ -566,6 +633,24 @@ void QtxFile::write_pointer(void *index) {
 }
 
 void *QtxFile::read_pointer() {
+    // On a plain stream, the blanks before the "$" and the one after the number are passed over
+    // where they stand in the buffer, as skip_space and take_separator would take them; a "$"
+    // not in the buffer goes the stepwise way from the start.
+    if (plain_text_input(fp_) && fp_->_IO_read_ptr != nullptr) {
+        char *p = fp_->_IO_read_ptr;
+        char *const end = fp_->_IO_read_end;
+        while (p < end && is_text_space((unsigned char)*p))
+            ++p;
+        if (p < end && *p == '$') {
+            fp_->_IO_read_ptr = p + 1;
+            long v = scan_long(fp_, RESTORE_NO_INT);
+            if (fp_->_IO_read_ptr != nullptr && fp_->_IO_read_ptr < fp_->_IO_read_end && *fp_->_IO_read_ptr == ' ')
+                ++fp_->_IO_read_ptr;
+            else
+                take_separator(fp_);
+            return (void *)(intptr_t)v;
+        }
+    }
     int c = skip_space(fp_);
     if (c == EOF) {
         sys_error(RESTORE_EOF);

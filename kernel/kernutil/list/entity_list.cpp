@@ -24,6 +24,14 @@ void ENTITY_LIST::clear() {
     header_ = nullptr;
 }
 
+void ENTITY_LIST::reset() {
+    // Traced, the header goes and comes as with clear, so that the trace reads the same.
+    if (header_ == nullptr || list_tracing())
+        clear();
+    else
+        header_->reset();
+}
+
 int ENTITY_LIST::add(ENTITY *e) {
     if (is_null_ref(*this))
         return -1;

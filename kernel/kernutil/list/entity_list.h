@@ -25,6 +25,9 @@ public:
     ~ENTITY_LIST();
     // Frees the storage, not the entities.
     void clear();
+    // Empties the list as clear does, keeping the storage of its entries for the next
+    // additions: for a scratch list filled and emptied once per item of a long walk.
+    void reset();
 
     // The index of e, added at the end when absent; -1 for a null e (the header is made all
     // the same) or when this is the null list.

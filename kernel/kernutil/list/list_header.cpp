@@ -7,6 +7,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/heap/freelist.h"
 
+#include <initializer_list>
 #include <new>
 
 // Made early and so destroyed late: lists held by other static objects of this library still
@@ -159,8 +160,6 @@ void free_table(HASH_TABLE *table) {
 
 }  // namespace
 
-bool list_tracing() { return lists_module_header.level >= DEBUG_DETAILS && debug_file_ptr != nullptr; }
-
 void list_trace(char const *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
@@ -179,7 +178,7 @@ void LIST_HEADER::operator delete(void *p) { header_free_list().discard(p); }
 
 LIST_HEADER::LIST_HEADER()
     : first_(nullptr), last_(nullptr), highest_(-1), defer_(false), cursor_(nullptr), cursor_index_(-1),
-      top_{nullptr, nullptr}, index_(nullptr) {
+      top_{nullptr, nullptr}, index_(nullptr), spare_(nullptr) {
     if (list_tracing()) {
         list_trace("Initialise void list ");
         list_trace_pointer(this);
@@ -192,14 +191,39 @@ LIST_HEADER::~LIST_HEADER() {
         list_trace_pointer(this);
         list_trace(" with%s hash table\n", top_.table ? "" : "out");
     }
-    for (LIST_ENTRY *e = first_; e;) {
-        LIST_ENTRY *next = e->next;
-        delete e;
-        e = next;
-    }
+    for (LIST_ENTRY *chain : {first_, spare_})
+        for (LIST_ENTRY *e = chain; e;) {
+            LIST_ENTRY *next = e->next;
+            delete e;
+            e = next;
+        }
     if (top_.table)
         free_table(top_.table);
     delete index_;
+}
+
+LIST_ENTRY *LIST_HEADER::new_entry() {
+    if (LIST_ENTRY *e = spare_) {
+        spare_ = e->next;
+        return e;
+    }
+    return new LIST_ENTRY;
+}
+
+void LIST_HEADER::reset() {
+    if (last_) {
+        last_->next = spare_;
+        spare_ = first_;
+    }
+    first_ = last_ = nullptr;
+    highest_ = -1;
+    defer_ = false;
+    init();
+    if (top_.table)
+        free_table(top_.table);
+    top_ = HASH_BUCKET{nullptr, nullptr};
+    delete index_;
+    index_ = nullptr;
 }
 
 void LIST_HEADER::index_added(LIST_ENTRY *added) {
@@ -280,7 +304,7 @@ LIST_ENTRY *LIST_HEADER::find(intptr_t key, bool create, pending_split *split) {
             return nullptr;
         if (defer_ && split && !list_tracing()) {
             // Left out of the chains: the walk is made when the chains are needed.
-            LIST_ENTRY *entry = new LIST_ENTRY;
+            LIST_ENTRY *entry = new_entry();
             entry->next = nullptr;
             entry->chain = nullptr;
             entry->item = key;
@@ -296,7 +320,7 @@ LIST_ENTRY *LIST_HEADER::find(intptr_t key, bool create, pending_split *split) {
     if (found || !create)
         return found;
 
-    LIST_ENTRY *entry = new LIST_ENTRY;
+    LIST_ENTRY *entry = new_entry();
     entry->next = nullptr;
     entry->chain = bucket->chain;
     entry->item = key;
@@ -345,12 +369,18 @@ void LIST_HEADER::split(HASH_BUCKET *bucket, int shift) {
 }
 
 int LIST_HEADER::add(void const *p) {
-    if (list_tracing()) {
+    // A short list is its one chain: the walk of find and the steps below, without the calls.
+    bool const traced = list_tracing();
+    if (!traced && index_ == nullptr && top_.table == nullptr)
+        return add_to_chain((intptr_t)p);
+    if (traced) {
         list_trace("Add item ");
         list_trace_pointer(p);
         list_trace(" to void list ");
         list_trace_pointer(this);
     }
+    if (index_ == nullptr && top_.table == nullptr)
+        return add_to_chain((intptr_t)p);
     // A traced addition shows its splits where they happen; room in the index is made before a
     // deferred entry exists, so that the index never lacks one.
     if (defer_ && index_ != nullptr && (list_tracing() || !index_->reserve())) {
@@ -384,6 +414,48 @@ int LIST_HEADER::add(void const *p) {
     } else if (list_tracing())
         list_trace("\talready there %d\n", e->index);
     return e->index;
+}
+
+int LIST_HEADER::add_to_chain(intptr_t key) {
+    int live = 0;
+    LIST_ENTRY *before = nullptr;
+    for (LIST_ENTRY *e = top_.chain; e;) {
+        if (e->item == key) {
+            if (list_tracing())
+                list_trace("\talready there %d\n", e->index);
+            return e->index;
+        }
+        LIST_ENTRY *following = e->chain;
+        if (e->item == LIST_TOMBSTONE_BITS) {
+            if (before)
+                before->chain = following;
+            else
+                top_.chain = following;
+            e->chain = nullptr;
+        } else {
+            ++live;
+            before = e;
+        }
+        e = following;
+    }
+    LIST_ENTRY *entry = new_entry();
+    entry->next = nullptr;
+    entry->chain = top_.chain;
+    entry->item = key;
+    entry->index = ++highest_;
+    top_.chain = entry;
+    if (last_)
+        last_->next = entry;
+    else
+        first_ = entry;
+    last_ = entry;
+    if (highest_ + 1 >= index_from)
+        index_added(entry);
+    if (live >= chain_limit)
+        split(&top_, 6);
+    if (list_tracing())
+        list_trace("\tadded %d\n", entry->index);
+    return entry->index;
 }
 
 int LIST_HEADER::lookup(void const *p) {
@@ -474,6 +546,22 @@ LIST_ENTRY *LIST_HEADER::entry_at(int i) const {
 }
 
 void *LIST_HEADER::at(int i) {
+    // Untraced, the step of a walk along the list (the entry after the cursor, or the index's)
+    // is taken here.
+    if (!list_tracing() && i >= 0) {
+        LIST_ENTRY *e = nullptr;
+        if (index_ != nullptr)
+            e = (size_t)i < index_->order_n ? index_->order[i] : nullptr;
+        else if (cursor_ != nullptr && cursor_index_ >= 0 && i == cursor_index_ + 1)
+            e = cursor_->next;
+        else
+            e = entry_at(i);
+        if (e == nullptr)
+            return nullptr;
+        cursor_ = e;
+        cursor_index_ = i;
+        return (void *)e->item;
+    }
     if (list_tracing()) {
         list_trace("Find item %d in void list ", i);
         list_trace_pointer(this);

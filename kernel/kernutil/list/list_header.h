@@ -33,8 +33,11 @@ extern module_debug lists_module_header;
 // entries with it to skip them.
 extern void *const LIST_ENTRY_DELETED;
 
-// Trace helpers of the lists (level 30 of "lists", to the debug file).
-bool list_tracing();
+// Trace helpers of the lists (level 30 of "lists", to the debug file). The check is inline:
+// every step of every list asks it.
+inline bool list_tracing() {
+    return __builtin_expect(lists_module_header.level >= DEBUG_DETAILS, 0) && debug_file_ptr != nullptr;
+}
 void list_trace(char const *fmt, ...) __attribute__((format(printf, 1, 2)));
 void list_trace_pointer(void const *p);
 
@@ -74,6 +77,7 @@ class LIST_HEADER {
     int cursor_index_;     // -1 before the first step
     HASH_BUCKET top_;      // distributes by shift 6
     LIST_INDEX *index_;    // the side index, null while the list is short
+    LIST_ENTRY *spare_;    // entries kept by reset for later additions, linked by next
 
     // A chain that has grown past its limit: split after the new entry is in place.
     struct pending_split {
@@ -81,11 +85,15 @@ class LIST_HEADER {
         int shift;
     };
     LIST_ENTRY *find(intptr_t key, bool create, pending_split *split);
+    // add for a list without index or tables.
+    int add_to_chain(intptr_t key);
     // The bucket of a key not in the chains, unlinking the removed entries met on the way; the
     // chain's live entries counted, and the entry of the key when the chain holds it.
     HASH_BUCKET *walk(intptr_t key, int &live, int &shift, LIST_ENTRY *&found);
     // Puts the entries left out of the chains into them, oldest first.
     void place_deferred();
+    // A new entry: a spare one when reset kept some.
+    LIST_ENTRY *new_entry();
     void split(HASH_BUCKET *bucket, int shift);
     LIST_ENTRY *entry_at(int i) const;
     // Side index upkeep: the entry just given index e->index, a live entry going.
@@ -125,6 +133,10 @@ public:
         cursor_index_ = index;
         cursor_ = entry;
     }
+
+    // Empty as a new header, keeping the storage of the entries for the next additions: for a
+    // scratch list filled and emptied over and over.
+    void reset();
 
     // From now on entries added while the side index exists stay out of the hash chains until
     // something needs them.

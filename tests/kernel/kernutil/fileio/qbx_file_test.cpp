@@ -384,6 +384,7 @@ TEST_F(TaggedForm, WrongTagsAndDamagedLengths) {
         {a_long, [&] { read_string(buf); }, no_int},
         {a_long, [&] { read_id(buf, sizeof buf); }, no_int},
         {"", [] { read_int(); }, eof},
+        {"", [] { read_logical("f", "t"); }, eof},
         {a_double.substr(0, 5), [] { read_real(); }, eof},
         {bytes_of({19, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), [] { read_position(); }, eof},
         {bytes_of({7, 5, 'a', 'b'}), [&] { read_string(buf); }, eof},
@@ -417,6 +418,7 @@ TEST_F(TaggedForm, ValuesReadTheSameWhereverTheStreamBufferEnds) {
             write_position(position(i, -i, 0.5 * i));
             write_vector(vector(1e300, -1e-300, i));
             write_pointer((void *)(intptr_t)(3 * i - 1));
+            write_logical(i % 3 == 0, "f", "t");
         }
     });
     for (size_t size : {(size_t)0, (size_t)1, (size_t)5, (size_t)9, (size_t)16, (size_t)25, (size_t)31}) {
@@ -444,6 +446,7 @@ TEST_F(TaggedForm, ValuesReadTheSameWhereverTheStreamBufferEnds) {
                               EXPECT_EQ(v.y(), -1e-300);
                               EXPECT_EQ(v.z(), i);
                               EXPECT_EQ(read_pointer(), (void *)(intptr_t)(3 * i - 1));
+                              EXPECT_EQ(read_logical("f", "t"), i % 3 == 0 ? 1 : 0);
                           }
                       }),
                       0);

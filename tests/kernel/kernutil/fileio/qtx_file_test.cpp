@@ -516,13 +516,11 @@ int read_then_next(std::string const &text, R read, int &next) {
 
 }  // namespace
 
-// Integers are read without the runtime's formatted input, but accept and refuse exactly what
-// its "%ld" (in the C locale, then cut to 32 bits) does, and leave the stream where it does: the
-// runtime's own reader, run on the same text, is the oracle.
-TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
-    int const no_int = fileio_error("RESTORE_NO_INT");
-    int const eof = fileio_error("RESTORE_EOF");
-    char const *const texts[] = {
+namespace {
+
+// Texts of integers, good and bad, for the integer rule's tests.
+std::vector<std::string> const &integer_texts() {
+    static std::vector<std::string> const texts = {
         "0 x",          "17 x",          "-17 x",       "+17 x",        "  \t\n\v\f\r42 x", "007 x",
         "2147483647 x", "-2147483648 x", "2147483648 x", "-2147483649 x", "4294967296 x",    "4294967297 x",
         "99999999999999999999999 x", "-99999999999999999999999 x", "12abc", "0x10 x", "1e5 x",
@@ -530,9 +528,21 @@ TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
         "abc",          "$5 x",          "",            "   ",          "-",                "+",
         "12",           "12\n",          "\xa0" "5 x",  "5\xa0x",
     };
-    for (char const *text : texts) {
+    return texts;
+}
+
+}  // namespace
+
+// Integers are read without the runtime's formatted input, but accept and refuse exactly what
+// its "%ld" (in the C locale, then cut to 32 bits) does, and leave the stream where it does: the
+// runtime's own reader, run on the same text, is the oracle.
+TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
+    int const no_int = fileio_error("RESTORE_NO_INT");
+    int const eof = fileio_error("RESTORE_EOF");
+    std::vector<std::string> const &texts = integer_texts();
+    for (std::string const &text : texts) {
         // The oracle: what the runtime's reader makes of the text, and the next character.
-        runtime_verdict<long> const want = runtime_reads<long>(text, "%ld");
+        runtime_verdict<long> const want = runtime_reads<long>(text.c_str(), "%ld");
         bool const in_range = want.value >= INT32_MIN && want.value <= INT32_MAX;
         int const want_error = want.n == EOF ? eof : (want.n != 1 || !in_range ? no_int : 0);
         long got = 0;
@@ -542,6 +552,84 @@ TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
         if (want_error == 0 && got_error == 0) {
             EXPECT_EQ(got, want.value) << '"' << text << '"';
             EXPECT_EQ(got_next, want.next) << '"' << text << '"';
+        }
+    }
+}
+
+// An integer is taken from the stream's buffer when it stands there whole: wherever the buffer
+// ends (inside the spaces, after a sign, inside the digits, just before the character after
+// them), each text reads as through a buffer of one character, where every character comes by
+// itself: the same error, value and next character.
+TEST_F(TextForm, IntegersReadTheSameWhereverTheStreamBufferEnds) {
+    auto read_with_buffer = [](std::string const &text, size_t size, long &value, int &next) {
+        std::vector<char> buffer(size);
+        FILE *fp = tmpfile();
+        EXPECT_NE(fp, nullptr);
+        setvbuf(fp, buffer.data(), _IOFBF, size);
+        fwrite(text.data(), 1, text.size(), fp);
+        rewind(fp);
+        int error = 0;
+        {
+            QtxFile q(fp);
+            set_savres_file(&q);
+            error = trapped([&] { value = read_long(); });
+            set_savres_file(nullptr);
+        }
+        next = getc(fp);
+        fclose(fp);
+        return error;
+    };
+    for (std::string const &text : integer_texts()) {
+        long one_value = 0;
+        int one_next = EOF;
+        int const one_error = read_with_buffer(text, 1, one_value, one_next);
+        for (size_t size = 2; size <= text.size() + 2; ++size) {
+            long value = 0;
+            int next = EOF;
+            EXPECT_EQ(read_with_buffer(text, size, value, next), one_error) << '"' << text << "\" " << size;
+            EXPECT_EQ(next, one_next) << '"' << text << "\" " << size;
+            if (one_error == 0) {
+                EXPECT_EQ(value, one_value) << '"' << text << "\" " << size;
+            }
+        }
+    }
+}
+
+// A word is taken from the stream's buffer when it stands there whole with the character after
+// it: wherever the buffer ends, a logical's word reads as through a buffer of one character, with
+// the same error, value and next character (the blank after the word taken, other white space
+// left).
+TEST_F(TextForm, WordsReadTheSameWhereverTheStreamBufferEnds) {
+    char const *const texts[] = {"reversed x", "forward\nx", "  forward\tx", "reversed", "reversed  x",
+                                 "forwards x", "f x", "fo\rx", "maybe x"};
+    auto read_with_buffer = [](std::string const &text, size_t size, int &value, int &next) {
+        std::vector<char> buffer(size);
+        FILE *fp = tmpfile();
+        EXPECT_NE(fp, nullptr);
+        setvbuf(fp, buffer.data(), _IOFBF, size);
+        fwrite(text.data(), 1, text.size(), fp);
+        rewind(fp);
+        int error = 0;
+        {
+            QtxFile q(fp);
+            set_savres_file(&q);
+            error = trapped([&] { value = read_logical("forward", "reversed"); });
+            set_savres_file(nullptr);
+        }
+        next = getc(fp);
+        fclose(fp);
+        return error;
+    };
+    for (std::string const text : texts) {
+        int one_value = -1, one_next = EOF;
+        int const one_error = read_with_buffer(text, 1, one_value, one_next);
+        for (size_t size = 2; size <= text.size() + 2; ++size) {
+            int value = -1, next = EOF;
+            EXPECT_EQ(read_with_buffer(text, size, value, next), one_error) << '"' << text << "\" " << size;
+            EXPECT_EQ(next, one_next) << '"' << text << "\" " << size;
+            if (one_error == 0) {
+                EXPECT_EQ(value, one_value) << '"' << text << "\" " << size;
+            }
         }
     }
 }
@@ -692,6 +780,7 @@ TEST_F(TextForm, ValuesReadTheSameWhereverTheStreamBufferEnds) {
             write_id("name");
             write_position(position(i, 2.5, -i));
             write_pointer((void *)(intptr_t)(i + 1));
+            write_logical(i % 3 == 0, "forward", "reversed");
             write_newline(0);
         }
     });
@@ -717,6 +806,7 @@ TEST_F(TextForm, ValuesReadTheSameWhereverTheStreamBufferEnds) {
                               position const p = read_position();
                               EXPECT_TRUE(p.x() == i && p.y() == 2.5 && p.z() == -i);
                               EXPECT_EQ(read_pointer(), (void *)(intptr_t)(i + 1));
+                              EXPECT_EQ(read_logical("forward", "reversed"), i % 3 == 0 ? 1 : 0);
                           }
                       }),
                       0);

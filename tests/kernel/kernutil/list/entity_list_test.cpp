@@ -219,6 +219,83 @@ TEST_F(EntityList, DeferredChainsWaitForARemoval) {
     EXPECT_EQ(tables_made(), 2 * tables);
 }
 
+// A list emptied by reset answers as a new one, whatever it held: rounds of random additions,
+// lookups and removals (short rounds on one chain, long ones with tables and the side index),
+// each on a reset list and on a fresh one, against a plain record of slots. Both make the same
+// tables, and the reset list keeps one header and as many entries as it ever held at once.
+TEST_F(EntityList, ResetListAnswersAsANewOne) {
+    ENTITY_LIST scratch;
+    std::mt19937 gen(5);
+    int most = 0;
+    for (int round = 0; round < 60; ++round) {
+        int const length = round % 3 == 0 ? 1 + (int)(gen() % 400) : 1 + (int)(gen() % 12);
+        ENTITY_LIST fresh;
+        std::vector<ENTITY *> slots;  // the record: null for a removed slot
+        auto expected_index = [&slots](ENTITY *p) {
+            for (size_t i = 0; i < slots.size(); ++i)
+                if (slots[i] == p)
+                    return (int)i;
+            return -1;
+        };
+        for (int step = 0; step < 3 * length; ++step) {
+            ENTITY *p = static_cast<ENTITY *>(item((int)(gen() % (unsigned)(2 * length)), 8));
+            unsigned const what = gen() % 8;
+            int want = expected_index(p);
+            if (what < 5) {
+                if (want < 0) {
+                    want = (int)slots.size();
+                    slots.push_back(p);
+                }
+                ASSERT_EQ(fresh.add(p), want);
+                ASSERT_EQ(scratch.add(p), want);
+            } else if (what < 7) {
+                ASSERT_EQ(fresh.lookup(p), want);
+                ASSERT_EQ(scratch.lookup(p), want);
+            } else {
+                if (want >= 0)
+                    slots[(size_t)want] = nullptr;
+                ASSERT_EQ(fresh.remove(p), want);
+                ASSERT_EQ(scratch.remove(p), want);
+            }
+        }
+        ASSERT_EQ(scratch.count(), (int)slots.size());
+        for (size_t i = 0; i < slots.size(); ++i)
+            ASSERT_EQ(scratch[(int)i], slots[i] ? slots[i] : LIST_ENTRY_DELETED) << i;
+        int const both = tables_made();
+        fresh.clear();
+        EXPECT_EQ(both, 2 * tables_made()) << round;
+        most = (int)slots.size() > most ? (int)slots.size() : most;
+        scratch.reset();
+        EXPECT_EQ(scratch.count(), 0);
+        EXPECT_EQ(scratch.lookup(slots[0] ? slots[0] : ent(0)), -1);
+        EXPECT_EQ(tables_made(), 0);
+        EXPECT_EQ(headers_made(), 1);
+        EXPECT_EQ(entries_made(), most) << round;
+    }
+    scratch.clear();
+}
+
+// Traced, a reset goes and comes as a clear: the trace reads the same.
+TEST_F(EntityList, TracedResetReadsAsAClear) {
+    logging_off_scope quiet;
+    TEST_ENT *e = new TEST_ENT(3);
+    std::string traced[2];
+    for (int reset : {0, 1}) {
+        ENTITY_LIST l;
+        l.add(e);
+        trace_capture trace;
+        reset ? l.reset() : l.clear();
+        l.add(e);
+        trace.stop();
+        traced[reset] = trace.text();
+        replace_all(traced[reset], pointer_text(&l), "L");
+        traced[reset] = mask_headers(traced[reset]);
+    }
+    EXPECT_EQ(traced[1], traced[0]);
+    EXPECT_NE(traced[0].find("Destroying void list"), std::string::npos);
+    e->lose();
+}
+
 TEST_F(EntityList, TypeNameOfNoEntity) { EXPECT_STREQ(entity_type_name(nullptr), "entity"); }
 
 }  // namespace
