@@ -1,0 +1,5 @@
+#pragma once
+// Everything the operators library exports.
+
+#include "operator/comment_attr.h"
+#include "operator/operator_debug.h"
