@@ -8,6 +8,7 @@
 #include <string>
 
 #include "intersct/interface/intersectors.h"
+#include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/savres/savres.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
@@ -38,6 +39,15 @@ protected:
         TrappedModellerTest::TearDown();
     }
 };
+
+// The work in the api frame; its outcome.
+template <class F>
+outcome in_api(F work) {
+    API_BEGIN
+        work();
+    API_END
+    return result;
+}
 
 // What api_save_entity_list writes of the list at the save version major.minor (0, -1: the
 // current one).
