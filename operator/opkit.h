@@ -4,3 +4,4 @@
 #include "operator/comment_attr.h"
 #include "operator/operator_debug.h"
 #include "operator/wire_area.h"
+#include "operator/seam_split.h"
