@@ -364,6 +364,22 @@ TEST_F(SeamSplit, SpherePolesInsideTheFace) {
     });
 }
 
+// A face of genus 0 goes through the region sort, a doughnut face through the genus fix: each
+// comes back as the one region it is.
+TEST_F(SeamSplit, DisjointFacesOfEachGenus) {
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+        auto tor = obri_test::make_torus_body(5.0, 1.0);
+        for (FACE *f : {b.faces[0], tor.side}) {
+            ENTITY_LIST faces;
+            zk_make_disjoint_faces(f, faces);
+            ASSERT_EQ(faces.iteration_count(), 1);
+            EXPECT_EQ(faces[0], f);
+        }
+        EXPECT_EQ(closed_faults(b.body), "");
+    });
+}
+
 // What the board records as lost.
 std::set<ENTITY *> lost_in(BULLETIN_BOARD const *bb) {
     std::set<ENTITY *> lost;
