@@ -18,6 +18,7 @@
 #include "hidlines/hidlines.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kerndata/savres/savres.h"
 #include "kernel/kernapi/api/api_state.h"
 #include "kernel/kernapi/api/api_transform.h"
 #include "kernel/kernapi/api/modeller.h"
@@ -55,6 +56,7 @@
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "operator/opkit.h"
 #include "outside/roundkit/roundkit.h"
 #include "outside/tesskit/tesskit.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -395,6 +397,19 @@ outcome make_blends(ENTITY_LIST &list) {
         list.add(new INTCURVE(intcurve(new spring_int_cur(
             bs3_curve_make_line(position(0, 2, 0), position(0, 2, 10), 0.0, 10.0), 1e-3, corner, left, nullptr,
             nullptr, 1))));
+    API_END
+    return result;
+}
+
+// A block whose body, a face and an edge carry comments: a plain text, an empty one and one
+// with a byte above 127 (a negative integer in the old character form).
+outcome make_commented_block(ENTITY_LIST &list) {
+    API_BEGIN
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(2, 2, 2));
+        new comment_attr_c(b.body, "a commented block", 7);
+        new comment_attr_c(b.faces[0], "", -1);
+        new comment_attr_c(b.edges[3], "byte \310 here", 2147483647);
+        list.add(b.body);
     API_END
     return result;
 }
@@ -892,6 +907,16 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(faceted, "faceted_block.txt", 1);
     save_plain(faceted, "faceted_block.bin", 0);
+    ENTITY_LIST commented;
+    if (fail("commented block", make_commented_block(commented)))
+        return 1;
+    save_plain(commented, "commented_block.txt", 1);
+    save_plain(commented, "commented_block.bin", 0);
+    // The old form writes the text as character codes.
+    set_save_file_version(1, 7);
+    save_plain(commented, "commented_block_107.txt", 1);
+    save_plain(commented, "commented_block_107.bin", 0);
+    set_save_file_version(0, -1);
     ENTITY_LIST rounded;
     if (fail("rounded block", make_rounded_block(rounded)))
         return 1;
