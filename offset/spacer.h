@@ -2,6 +2,7 @@
 // Everything the offsetting library exports.
 
 #include "offset/zk_husk/cur_off/attrib_offrel.h"
+#include "offset/zk_husk/cur_off/cci_group.h"
 #include "offset/zk_husk/cur_off/cur_off_errmod.h"
 #include "offset/zk_husk/cur_off/face_offset.h"
 #include "offset/zk_husk/cur_off/offset_debug.h"
