@@ -7,6 +7,7 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "offset/zk_husk/cur_off/offset_segment.h"
 
 ENTITY_DEF(ATTRIB_OFFREL, ATTRIB_ZK, "offrel")
@@ -81,6 +82,14 @@ void ATTRIB_OFFREL::copy_common(ENTITY_LIST &list, ATTRIB_OFFREL const *from) {
 
 // The sources are not copied with the attribute.
 void ATTRIB_OFFREL::copy_scan(ENTITY_LIST &list) const { ATTRIB_ZK::copy_scan(list); }
+
+void ATTRIB_OFFREL::restore_scan(ENTITY_LIST &list) const {
+    ATTRIB_ZK::restore_scan(list);
+    if (coedge_)
+        list.add(coedge_);
+    if (vertex_)
+        list.add(vertex_);
+}
 
 void ATTRIB_OFFREL::debug_ent(FILE *fp) const {
     ATTRIB_ZK::debug_ent(fp);

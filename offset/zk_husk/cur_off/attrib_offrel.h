@@ -37,6 +37,9 @@ public:
     int from_coedge() const { return coedge_ != nullptr; }
     int from_vertex() const { return vertex_ != nullptr; }
 
+    // A restore reaches the sources through the attribute (a copy does not take them).
+    void restore_scan(ENTITY_LIST &list) const override;
+
     void lose() override;
     // The new piece gets an attribute with the same source.
     void split_owner(ENTITY *new_part) override;
