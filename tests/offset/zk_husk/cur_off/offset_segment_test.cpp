@@ -9,6 +9,7 @@
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "offset/zk_husk/cur_off/segment_rating.h"
 #include "tests/offset/spacer_pieces.h"
+#include "tests/support/raising_poll.h"
 
 using namespace spacer_test;
 
@@ -307,4 +308,50 @@ TEST_F(OffsetSegment, EmptyListAndLawUse) {
     }
     EXPECT_EQ(d->use_count(), 1);
     d->remove();
+}
+
+// An intcurve piece crossed by a line: the crossing is refined onto both. An error raised
+// inside (the evaluators' poll) leaves the list linked soundly and nothing behind.
+TEST_F(OffsetSegment, CurvedCrossingAndRaising) {
+    int raised = 0;
+    for (int k = -1; k < 1000; k += 37) {
+        trial([&] {
+            intcurve const wave(wave_bs3(4), 0.0);
+            COEDGE *orig = forward(edge_on(wave, wave.param_range()));
+            wire_of({orig});
+            COEDGE *c = offset_coedge(orig, 0.5);
+            ASSERT_NE(c, nullptr);
+            wire_of({c});
+            law_use d(new constant_law(0.5));
+            offset_segment_list list(d.get(), unit_vector(0, 0, 1), 0);
+            auto *r = new offset_segment(c, orig);
+            list.add_segment(r);
+            offset_segment *s = line_segment(position(3, -3, 0), position(3, 3, 0), position(2, -3, 0), position(2, 3, 0));
+            int err = 0;
+            {
+                obri_test::poll_phase phase;
+                phase.curve = k < 0 ? 0 : 1001 - k;
+                obri_test::poll_injection inject(phase);
+                obri_test::checks_left = k < 0 ? -1 : 1;
+                err = obri_test::trapped([&] { list.add_segment(s); });
+            }
+            raised += err != 0;
+            int n = 0;
+            for (offset_segment *p = list.head(); p != list.tail(); p = p->next(), ++n) {
+                ASSERT_LT(n, 10);
+                EXPECT_EQ(p->next()->previous(), p);
+            }
+            if (k < 0) {
+                ASSERT_EQ(err, 0);
+                // One crossing: both cut there, at a point on the line x = 3 and on the offset.
+                ASSERT_EQ(n, 5);
+                position const at = coedge_end_pos(r->coedge());
+                EXPECT_NEAR(at.x(), 3.0, resabs);
+                EXPECT_LT(dist(coedge_start_pos(s->next()->coedge()), at), resabs);
+                double const t = r->coedge()->edge()->end_param();
+                EXPECT_NEAR(dist(wave.eval_position(t), at), 0.5, 1e-6);
+            }
+        });
+    }
+    EXPECT_GT(raised, 0);
 }

@@ -10,6 +10,7 @@
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kernutil/law/root_tolerance.h"
 #include "tests/offset/spacer_pieces.h"
+#include "tests/support/raising_poll.h"
 
 using namespace spacer_test;
 
@@ -118,4 +119,41 @@ TEST_F(SelfIntersect, ConvexOffsetAndSimplePiecesAreLeftAlone) {
             EXPECT_TRUE(s->outside()) << c.what;
         }
     });
+}
+
+// An error raised anywhere inside (the evaluators' poll) leaves the list linked soundly and
+// nothing behind (the sanitizers see leaks).
+TEST_F(SelfIntersect, RaisingInsideLeavesTheListSound) {
+    int injected = 0;
+    for (int k = 0; k < 1000; k += 23) {
+        trial([&] {
+            COEDGE *orig = forward(edge_on(arc_curve, arc_range));
+            wire_of({orig});
+            COEDGE *c = offset_coedge(orig, -0.5);
+            ASSERT_NE(c, nullptr);
+            wire_of({c});
+            law_use dl(new constant_law(-0.5));
+            offset_segment_list list(dl.get(), unit_vector(0, 0, 1), 0);
+            auto *s = new offset_segment(c, orig);
+            list.insert_segment(s, list.head());
+            double const saved_tol = ROOT_TOL_X;
+            int err = 0;
+            {
+                obri_test::poll_phase phase;
+                phase.curve = 1001 - k;
+                obri_test::poll_injection inject(phase);
+                obri_test::checks_left = 1;
+                err = obri_test::trapped([&] { s->do_self_intersect(dl.get(), unit_vector(0, 0, 1)); });
+            }
+            injected += err == MATH_DOMAIN;
+            EXPECT_NE(err, 0);
+            EXPECT_EQ(ROOT_TOL_X, saved_tol);
+            int n = 0;
+            for (offset_segment *p = list.head(); p != list.tail(); p = p->next(), ++n) {
+                ASSERT_LT(n, 10);
+                EXPECT_EQ(p->next()->previous(), p);
+            }
+        });
+    }
+    EXPECT_GT(injected, 0);
 }
