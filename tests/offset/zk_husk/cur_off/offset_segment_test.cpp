@@ -355,3 +355,48 @@ TEST_F(OffsetSegment, CurvedCrossingAndRaising) {
     }
     EXPECT_GT(raised, 0);
 }
+
+// Across the seam of a closed wire a reversed simple last piece makes the first start inside;
+// an open wire's first piece is left alone.
+TEST_F(OffsetSegment, CloseSegments) {
+    for (int closed = 0; closed <= 1; ++closed) {
+        trial([&] {
+            law_use d(new constant_law(1.0));
+            offset_segment_list list(d.get(), unit_vector(0, 0, 1), 0);
+            VERTEX *a = vertex_at(position(0, 0, 0)), *b = vertex_at(position(2, 0, 0));
+            EDGE *e1 = new EDGE(a, b, make_curve(straight(position(0, 0, 0), unit_vector(1, 0, 0))), 0);
+            e1->set_param_range(interval(0, 2));
+            EDGE *e2 = new EDGE(b, a, make_curve(straight(position(2, 0, 0), unit_vector(-1, 0, 0))), 0);
+            e2->set_param_range(interval(0, 2));
+            COEDGE *c1 = forward(e1), *c2 = forward(e2);
+            wire_of({c1, c2}, closed != 0);
+            COEDGE *o1 = forward(line_edge(position(0, 1, 0), position(2, 1, 0)));
+            wire_of({o1});
+            auto *s1 = new offset_segment(c1, o1);
+            // Its original runs the other way: the piece is reversed.
+            auto *s2 = new offset_segment(c2, o1);
+            list.add_segment(s1);
+            list.add_segment(s2);
+            ASSERT_EQ(s2->reversed(), 1);
+            EXPECT_EQ(s1->start_out(), 1);
+            list.close_segments();
+            EXPECT_EQ(s1->start_out(), closed ? 0 : 1) << closed;
+        });
+    }
+}
+
+TEST_F(OffsetSegment, PrintTexts) {
+    trial([&] {
+        offset_segment_list list;
+        offset_segment *s = line_segment(position(0, 0, 0), position(4, 0, 0), position(0, 1, 0), position(4, 1, 0));
+        list.insert_segment(s, list.head());
+        s->set_end_in();
+        std::string const text = obri_test::written([&](FILE *fp) { list.print(fp); });
+        EXPECT_EQ(text.rfind("Offset segment list:\n\tHead node at ", 0), 0u) << text;
+        EXPECT_NE(text.find("\tStart rating: out\n\tEnd rating: in\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n===========================\n"), std::string::npos) << text;
+        list.remove_segment(s);
+        EXPECT_EQ(list.first_segment(), nullptr);
+        delete s;
+    });
+}
