@@ -157,3 +157,31 @@ TEST_F(SelfIntersect, RaisingInsideLeavesTheListSound) {
     }
     EXPECT_GT(injected, 0);
 }
+
+// The offset of a whole ellipse away from its centre, on an edge of one vertex: no cusp, and the
+// two records at the seam go with the shared vertex, so nothing is rated or cut.
+TEST_F(SelfIntersect, ClosedCurveDropsItsSeam) {
+    trial([&] {
+        ellipse const whole(position(0, 0, 0), unit_vector(0, 0, 1), vector(4, 0, 0), 0.25);
+        interval const range(0, 2 * pi);
+        COEDGE *orig = forward(edge_on(whole, range, true));
+        wire_of({orig}, true);
+        COEDGE *c = offset_coedge(orig, 0.5);
+        ASSERT_NE(c, nullptr);
+        // The offset closes on one vertex too.
+        EDGE *e = c->edge();
+        ASSERT_LT(dist(e->geometry()->equation().eval_position(0), e->geometry()->equation().eval_position(2 * pi)),
+                  resabs);
+        e->set_end(e->start());
+        wire_of({c}, true);
+        law_use dl(new constant_law(0.5));
+        offset_segment_list list(dl.get(), unit_vector(0, 0, 1), 0);
+        auto *s = new offset_segment(c, orig);
+        list.insert_segment(s, list.head());
+        debug_level level("trim_offset_wire", 30);
+        std::string const text = debug_text([&] { s->do_self_intersect(dl.get(), unit_vector(0, 0, 1)); });
+        EXPECT_EQ(text.find("Rating list along self-intersecting coedge"), std::string::npos) << text;
+        EXPECT_EQ(list.last_segment(), s);
+        EXPECT_TRUE(s->outside());
+    });
+}
