@@ -1,9 +1,18 @@
 // The offsetting library: planar offsets of a cubic B-spline curve of 20 spans by a constant
-// and by a linear distance law, and the offset of a face on a B-spline surface.
+// and by a linear distance law, the offset of a face on a B-spline surface, and the search for
+// the self-intersections of an offset segment.
 
 #include <benchmark/benchmark.h>
 
 #include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/make_curve.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/topology_delete.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -75,6 +84,60 @@ void BM_OffsetSplineFace(benchmark::State &state) {
     close_bulletin_board(1, 0);
 }
 BENCHMARK(BM_OffsetSplineFace)->Unit(benchmark::kMicrosecond);
+
+// A forward coedge on c over range, alone in a wire body.
+COEDGE *lone_coedge(curve const &c, interval const &range) {
+    VERTEX *a = new VERTEX(new APOINT(c.eval_position(range.start_pt())));
+    VERTEX *b = new VERTEX(new APOINT(c.eval_position(range.end_pt())));
+    EDGE *e = new EDGE(a, b, make_curve(c), 0);
+    e->set_param_range(range);
+    COEDGE *co = new COEDGE(e, 0, nullptr, nullptr);
+    co->set_next(co);
+    co->set_previous(co);
+    WIRE *w = new WIRE(co, nullptr);
+    co->set_wire(w);
+    new BODY(w);
+    return co;
+}
+
+// The arc of the ellipse of semi-axes 4 and 1 over [-0.5, 0.5] about (4, 0), offset by 0.5
+// towards its centre: two cusps and one crossing. Each call works on a fresh segment, made and
+// rolled back outside the timing. The call stops at its first cusp, where the edge split does
+// not find the cusp on the offset curve, so the time is that of the search, the first cut and
+// the error.
+void BM_SelfIntersectEllipticalArc(benchmark::State &state) {
+    started running;
+    error_begin();
+    ellipse const arc(position(0, 0, 0), unit_vector(0, 0, 1), vector(4, 0, 0), 0.25);
+    interval const range(-0.5, 0.5);
+    unit_vector const normal(0, 0, 1);
+    law_use d(new constant_law(-0.5));
+    for (auto _ : state) {
+        state.PauseTiming();
+        open_bulletin_board(0);
+        COEDGE *orig = lone_coedge(arc, range);
+        curve *off = zk_offset_wire_curve(arc, normal, d.get(), nullptr, range);
+        COEDGE *c = lone_coedge(*off, range);
+        delete off;
+        {
+            offset_segment_list list(d.get(), normal, 0);
+            auto *s = new offset_segment(c, orig);
+            list.insert_segment(s, list.head());
+            state.ResumeTiming();
+            EXCEPTION_BEGIN
+            EXCEPTION_TRY
+                s->do_self_intersect(d.get(), normal);
+            EXCEPTION_CATCH(false)
+            EXCEPTION_END_NO_RESIGNAL
+            }
+            state.PauseTiming();
+        }
+        close_bulletin_board(0, 1);
+        state.ResumeTiming();
+    }
+    error_end();
+}
+BENCHMARK(BM_SelfIntersectEllipticalArc)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

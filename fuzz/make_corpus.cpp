@@ -95,6 +95,13 @@
 #include "kernel/zk_husk/vrbln/crv_srf_v_bl_spl_sur.h"
 #include "kernel/zk_husk/vrbln/sfcv_free_bl_spl_sur.h"
 #include "tests/support/block_body.h"
+#include "kernel/geomhusk/check_outcome.h"
+#include "offset/zk_husk/cur_off/attrib_offrel.h"
+#include "offset/zk_husk/cur_off/offsetting_life.h"
+#include "outside/buildkit/make_wire.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/srf_srf_v_bl_spl_sur.h"
 
@@ -820,6 +827,25 @@ outcome make_hidden_line_results(ENTITY_LIST &list) {
     return result;
 }
 
+// An offset wire whose coedges name their sources: the two coedges of the input wire and,
+// for the gap filler between them, the input vertex. Saving the offset takes the input along.
+outcome make_offset_relations(ENTITY_LIST &list) {
+    API_BEGIN
+        position const in[3] = {position(0, 0, 0), position(3, 0, 0), position(3, 3, 0)};
+        position const out[4] = {position(0, -1, 0), position(3, -1, 0), position(4, 0, 0), position(4, 3, 0)};
+        BODY *input = nullptr, *offset = nullptr;
+        check_outcome(api_make_wire(nullptr, 3, in, input));
+        check_outcome(api_make_wire(nullptr, 4, out, offset));
+        COEDGE *source = input->wire()->coedge();
+        COEDGE *piece = offset->wire()->coedge();
+        new ATTRIB_OFFREL(piece, source);
+        new ATTRIB_OFFREL(piece->next(), source->end());
+        new ATTRIB_OFFREL(piece->next()->next(), source->next());
+        list.add(offset);
+    API_END
+    return result;
+}
+
 // A part file's units entity.
 outcome make_units(ENTITY_LIST &list) {
     API_BEGIN
@@ -988,6 +1014,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(hidden, "hidden_line_results.txt", 1);
     save_plain(hidden, "hidden_line_results.bin", 0);
+    ENTITY_LIST offset_relations;
+    if (!initialize_offsetting() || fail("offset relations", make_offset_relations(offset_relations)))
+        return 1;
+    save_plain(offset_relations, "offset_relations.txt", 1);
+    save_plain(offset_relations, "offset_relations.bin", 0);
     ENTITY_LIST units;
     if (fail("units", make_units(units)))
         return 1;

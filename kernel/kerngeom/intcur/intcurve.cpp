@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
+
 #include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
@@ -744,20 +746,21 @@ intcurve *intcurve::subset(interval const &range) const {
 
 curve *intcurve::split(double t, position const &pos) {
     stale();
-    intcurve *ret = new intcurve;
+    // Held until it is returned, so that an error on the way frees it.
+    std::unique_ptr<intcurve> ret(new intcurve);
     ret->rev = rev;
     if (fit == nullptr)
-        return ret;
+        return ret.release();
     if (!periodic()) {
         interval R = param_range();
         if (t <= R.start_pt() + resnor)
-            return ret;
+            return ret.release();
         if (t >= R.end_pt() - resnor) {
             ret->fit = fit;
             fit = nullptr;
             ret->subset_range = subset_range;
             subset_range = unbounded_interval();
-            return ret;
+            return ret.release();
         }
         if (fit->periodic()) {
             // Rotate the definition to start at the subset's start.
@@ -829,7 +832,7 @@ curve *intcurve::split(double t, position const &pos) {
         if (fit)
             limit(interval(finite_below_interval, t, NULL_REF));
     }
-    return ret;
+    return ret.release();
 }
 
 int intcurve::join(intcurve &other, int order) {
