@@ -231,4 +231,20 @@ INSTANTIATE_TEST_SUITE_P(Bands, ConvertTorusBand,
                                          torus_band{"Inner", 2.5, 4.5}),
                          [](testing::TestParamInfo<torus_band> const &i) { return std::string(i.param.name); });
 
+// The whole torus, one face without loops.
+TEST_F(BoolkitTest, ConvertWholeTorusToSplines) {
+    boolkit_test::trial([] {
+        double const R = 3.0, r = 1.0;
+        obri_test::round_body b = obri_test::make_torus_body(R, r);
+        std::vector<before> const old = record(b.faces);
+        double const area = 4.0 * pi * pi * R * r;
+        EXPECT_NEAR(area_of(b.side), area, area * 1e-9);
+        ENTITY *result = nullptr;
+        EXPECT_EQ(convert_to_spline(b.body, result), 1);
+        check_converted(old);
+        EXPECT_NEAR(area_of(b.side), area, area * 1e-6);
+        EXPECT_EQ(boolkit_test::body_faults(b.body), "");
+    });
+}
+
 }  // namespace
