@@ -1039,7 +1039,9 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
     if (!ok && has_guess) {
         if (tracing(30))
             trace("Failed - try with no initial value\n");
-        point_perp(P, foot, normal, curv, NULL_REF, param_out);
+        // This surface's own search: a derived point_perp may ask here again with a guess of
+        // its own, and would never end.
+        spl_sur::point_perp(P, foot, normal, curv, NULL_REF, param_out);
         return;
     }
     if (tracing(30)) {

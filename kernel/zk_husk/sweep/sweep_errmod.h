@@ -1,6 +1,7 @@
 #pragma once
-// The message module of the sweeping operations, "kernel/zk_husk/sweep": nothing inside the
-// system raises these; the sweeping library outside reaches them through this module.
+// The message module of the sweeping operations, "kernel/zk_husk/sweep": inside the system
+// only the sweep surface raises one (SELF_INTER, a sheet that folds over itself); the sweeping
+// library outside reaches them through this module.
 
 #include "kernel/kernutil/errorsys/errmsg.h"
 

@@ -39,6 +39,7 @@
 #include "kernel/kernutil/law/nmin.h"
 #include "kernel/kernutil/law/path_law_data.h"
 #include "kernel/kernutil/law/surface_law_data.h"
+#include "kernel/kernutil/law/path_laws.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
@@ -46,6 +47,7 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/skin/grid_approx.h"
 #include "kernel/zk_husk/skin/param_direction.h"
+#include "kernel/zk_husk/sweep/sweep_errmod.h"
 #include "kernel/zk_husk/sweep/sweep_options.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
@@ -168,6 +170,10 @@ sweep_spl_sur::sweep_spl_sur(curve const &shp, curve const &pth, law *rail, law 
                 shape_nor = T0;
         }
         path_bs3 = pbs != nullptr ? bs3_curve_copy(pbs) : fit_curve(*path, vr);
+        // The minimum-rotation rail is the sweep's own (a path in no plane): a shape too long
+        // for the path's curvature folds it over itself.
+        if (dynamic_cast<min_rotation_law *>(rail_law) != nullptr && folded())
+            sys_error(kernel_sweep_errmod.message_code(21));
         fitol_data = resfit;
         double fit = 0.0;
         bs3_surface approx = make_sweep_approx(*this, fit);
@@ -181,6 +187,35 @@ sweep_spl_sur::sweep_spl_sur(curve const &shp, curve const &pth, law *rail, law 
             release_data();
         }
     EXCEPTION_END
+}
+
+// Whether the sheet folds over itself: a shape reaching past a centre of curvature of the path
+// (on its side) turns the normal over where it crosses the path's evolute. Neighbours of a
+// grid over the ranges are compared; the surface has no foot nor parameter curve to be found
+// across such a fold, and its fit never settles.
+bool sweep_spl_sur::folded() const {
+    int const nu = 9, nv = 65;
+    std::vector<vector> row((size_t)nu), before((size_t)nu);
+    for (int j = 0; j < nv; ++j) {
+        double const v = v_range.interpolate(j / (nv - 1.0));
+        for (int i = 0; i < nu; ++i) {
+            position X;
+            vector d[2];
+            eval(par_pos(u_range.interpolate(i / (nu - 1.0)), v), X, d, nullptr);
+            vector const n = d[0] * d[1];
+            // A degenerate normal (a stationary point, a pole) takes no part.
+            row[(size_t)i] = n.len() > resnor * d[0].len() * d[1].len() ? n : vector(0, 0, 0);
+        }
+        for (int i = 0; i < nu; ++i) {
+            vector const &n = row[(size_t)i];
+            if (i > 0 && n % row[(size_t)i - 1] < 0.0)
+                return true;
+            if (j > 0 && n % before[(size_t)i] < 0.0)
+                return true;
+        }
+        row.swap(before);
+    }
+    return false;
 }
 
 void sweep_spl_sur::copy_sweep_data(sweep_spl_sur const &o) {

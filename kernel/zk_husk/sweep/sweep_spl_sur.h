@@ -59,6 +59,8 @@ class sweep_spl_sur : public spl_sur {
     void copy_sweep_data(sweep_spl_sur const &other);
     // The start frame from the rail law and path at vs.
     void set_frame(int check_rail);
+    // Whether the sheet folds over itself (its normal turns over between grid neighbours).
+    bool folded() const;
     void debug_data(char const *leader, int brief, FILE *fp) const;
     // The draft, scale and rail tests of the approximation and of old saves.
     bool plain_laws() const;
@@ -68,7 +70,9 @@ class sweep_spl_sur : public spl_sur {
 
 public:
     // The laws stay the caller's: the surface holds their simplified forms. The B-spline
-    // curves, when given, are copied; shape_nor may be NULL_REF.
+    // curves, when given, are copied; shape_nor may be NULL_REF. On a minimum-rotation
+    // rail, a sheet that folds over itself (the shape reaching past the path's centre of
+    // curvature) raises the sweep module's SELF_INTER.
     sweep_spl_sur(curve const &shape, curve const &path, law *rail, law *draft, law *scale,
                   interval const &u_range, interval const &v_range, int sweep_norm, bs3_curve_def *shape_bs3,
                   bs3_curve_def *path_bs3, unit_vector const &shape_nor = NULL_REF);

@@ -1,21 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "intersct/kernbody/faceprop/area_props.h"
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "outside/buildkit/analytic_faces.h"
 #include "tests/outside/boolkit/boolkit_test_support.h"
 #include "tests/support/block_body.h"
+#include "tests/support/round_bodies.h"
 
 namespace {
 
@@ -140,5 +146,105 @@ TEST_P(ConvertCylinder, FaceToSplines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, ConvertCylinder, testing::Values(0.0, pi, 1.5 * pi));
+
+// Every coedge of the face has a parameter curve that the surface maps onto its edge curve.
+void check_pcurves(FACE *f) {
+    surface const &s = f->geometry()->equation();
+    for (LOOP *l = f->loop(); l; l = l->next())
+        for (COEDGE *c = l->start(); c; c = c->next() == l->start() ? nullptr : c->next()) {
+            ASSERT_NE(c->geometry(), nullptr);
+            pcurve const pc = c->geometry()->equation();
+            EDGE *e = c->edge();
+            std::unique_ptr<curve> k(e->geometry()->trans_curve(NULL_REF, c->sense() != e->sense()));
+            double const es = e->start_param(), ef = e->end_param();
+            double const t0 = c->sense() == 0 ? es : -ef, t1 = c->sense() == 0 ? ef : -es;
+            for (int i = 0; i <= 32; ++i) {
+                double const t = t0 + (t1 - t0) * i / 32.0;
+                EXPECT_LE((s.eval_position(pc.eval_position(t)) - k->eval_position(t)).len(), resfit) << t;
+            }
+        }
+}
+
+// Whole round faces, whose boundaries are full circles of one closed edge each, on the
+// periodic fit of their surface.
+struct whole_round {
+    char const *name;
+    double r0, r1, h;  // a body of revolution (round_bodies), or r0 = 0 for a torus band
+};
+
+class ConvertWholeRound : public BoolkitTest, public testing::WithParamInterface<whole_round> {};
+
+TEST_P(ConvertWholeRound, SideOfClosedBodyToSplines) {
+    whole_round const w = GetParam();
+    boolkit_test::trial([w] {
+        obri_test::round_body b = obri_test::make_cone_body(w.r0, w.r1, w.h);
+        std::vector<before> const old = record(b.faces);
+        double const slant = sqrt(w.h * w.h + (w.r1 - w.r0) * (w.r1 - w.r0));
+        double const side = pi * (w.r0 + w.r1) * slant;
+        double const volume = pi * w.h * (w.r0 * w.r0 + w.r0 * w.r1 + w.r1 * w.r1) / 3.0;
+        ENTITY *result = nullptr;
+        EXPECT_EQ(convert_to_spline(b.body, result), 1);
+        EXPECT_EQ(result, b.body);
+        check_converted(old);
+        for (FACE *f : b.faces)
+            check_pcurves(f);
+        EXPECT_NEAR(area_of(b.side), side, side * 1e-6);
+        EXPECT_NEAR(block_volume(b.body), volume, volume * 1e-6);
+        EXPECT_EQ(boolkit_test::body_faults(b.body), "");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ConvertWholeRound,
+                         testing::Values(whole_round{"Cylinder", 1.0, 1.0, 1.0}, whole_round{"Frustum", 2.0, 1.0, 1.5}),
+                         [](testing::TestParamInfo<whole_round> const &i) { return std::string(i.param.name); });
+
+// Bands of a torus all round its axis, between two circles round the tube (angles from the
+// outer equator): narrow, wider than half the tube, and across the tube's inner side.
+struct torus_band {
+    char const *name;
+    double s0, s1;
+};
+
+class ConvertTorusBand : public BoolkitTest, public testing::WithParamInterface<torus_band> {};
+
+TEST_P(ConvertTorusBand, WholeTurnToSplines) {
+    torus_band const band = GetParam();
+    boolkit_test::trial([band] {
+        double const R = 3.0, r = 1.0;
+        FACE *f = make_trface(position(0, 0, 0), unit_vector(0, 0, 1), R, r, position(R + r, 0, 0), band.s0, band.s1,
+                              0.0, 2.0 * pi);
+        ASSERT_NE(f, nullptr);
+        std::vector<before> const old = record({f});
+        // The band's area: the integral of r (R + r cos s) ds over the tube angles, all round.
+        double const area = 2.0 * pi * r * (R * (band.s1 - band.s0) + r * (sin(band.s1) - sin(band.s0)));
+        EXPECT_NEAR(area_of(f), area, area * 1e-9);
+        ENTITY *result = nullptr;
+        EXPECT_EQ(convert_to_spline(f, result), 1);
+        check_converted(old);
+        check_pcurves(f);
+        EXPECT_NEAR(area_of(f), area, area * 1e-6);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ConvertTorusBand,
+                         testing::Values(torus_band{"Narrow", -1.0, 1.5}, torus_band{"Wide", -2.0, 2.0},
+                                         torus_band{"Inner", 2.5, 4.5}),
+                         [](testing::TestParamInfo<torus_band> const &i) { return std::string(i.param.name); });
+
+// The whole torus, one face without loops.
+TEST_F(BoolkitTest, ConvertWholeTorusToSplines) {
+    boolkit_test::trial([] {
+        double const R = 3.0, r = 1.0;
+        obri_test::round_body b = obri_test::make_torus_body(R, r);
+        std::vector<before> const old = record(b.faces);
+        double const area = 4.0 * pi * pi * R * r;
+        EXPECT_NEAR(area_of(b.side), area, area * 1e-9);
+        ENTITY *result = nullptr;
+        EXPECT_EQ(convert_to_spline(b.body, result), 1);
+        check_converted(old);
+        EXPECT_NEAR(area_of(b.side), area, area * 1e-6);
+        EXPECT_EQ(boolkit_test::body_faults(b.body), "");
+    });
+}
 
 }  // namespace

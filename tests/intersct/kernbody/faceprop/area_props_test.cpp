@@ -9,11 +9,16 @@
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
 #include "intersct/kernbody/faceprop/plane_area.h"
+#include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/stripc_ent.h"
+#include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/stripc.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/spline/bs3_surface_make_sur.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/kernbody/props_model.h"
@@ -278,6 +283,27 @@ TEST_F(AreaProps, ClosedFormsAgreeWithSimpson) {
         expect_vector(r.closed.second_moment().diagonal(), s.second_moment().diagonal(), 1e-10);
         EXPECT_NEAR(r.closed.second_moment_ab(), s.second_moment_ab(), 1e-10);
     }
+}
+
+// A face without loops on a spline closed both ways (a torus fitted over both its periods) is
+// all of its surface: the torus's area, about its centre.
+TEST_F(AreaProps, LooplessFaceOnAClosedSplineIsTheWholeSurface) {
+    in_board([&] {
+        double const R = 3.0, r = 1.0;
+        torus const tor(position(1, 2, 3), unit_vector(0, 0, 1), R, r);
+        double achieved_fit = 0.0;
+        par_box const range(interval(-pi, pi), interval(-pi, pi));
+        bs3_surface fit = bs3_surface_make_sur(tor, NULL_REF, 1e-7, achieved_fit, range);
+        ASSERT_NE(fit, nullptr);
+        bs3_surface_set_periodic_u(fit);
+        bs3_surface_set_periodic_v(fit);
+        FACE *f = new FACE(nullptr, nullptr, make_surface(spline(fit)), 0);
+        double achieved = 0.0;
+        area_property const a = face_area_prop(f, 1e-8, achieved);
+        double const whole = 4.0 * pi * pi * R * r;
+        EXPECT_NEAR(a.area(), whole, whole * 1e-6);
+        expect_vector(a.centroid() - position(1, 2, 3), null_vector, 1e-6);
+    });
 }
 
 TEST_F(AreaProps, ErrorModuleTable) {

@@ -169,3 +169,51 @@ TEST_F(PointPerp, DegenerateNormalsFollowTheirRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wave with its first derivatives given a hundred times too long, so that a foot
+// iteration creeps and never arrives, and a point_perp of its own that always starts the general one from a guess of its own (as
+// the sweep surface does from its curves); it counts how deep the calls go.
+class creeping_sur : public test_wave_sur {
+public:
+    mutable int depth = 0, deepest = 0;
+
+    creeping_sur() : test_wave_sur(0.05) {}
+    creeping_sur(creeping_sur const &o) : test_wave_sur(o) {}
+    subtrans_object *copy() const override { return new creeping_sur(*this); }
+    int evaluate(par_pos const &uv, position &P, vector **d = nullptr, int nd = 0,
+                 evaluate_surface_quadrant q = evaluate_surface_unknown) const override {
+        int const r = test_wave_sur::evaluate(uv, P, d, nd, q);
+        if (nd > 0 && d && d[0]) {
+            d[0][0] *= 100.0;
+            d[0][1] *= 100.0;
+        }
+        return r;
+    }
+    void point_perp(position const &P, position &foot, unit_vector &normal, surf_princurv &curv,
+                    par_pos const &, par_pos &uv) const override {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        // Far enough down to have gone round for good: stop short of the stack's end.
+        if (depth > 50) {
+            --depth;
+            return;
+        }
+        spl_sur::point_perp(P, foot, normal, curv, par_pos(0.9, 0.1), uv);
+        --depth;
+    }
+};
+
+TEST_F(PointPerp, AFailedIterationFromAGuessEndsInTheOwnSearch) {
+    creeping_sur *c = new creeping_sur;
+    spline s(c);
+    position foot;
+    unit_vector n;
+    par_pos uv;
+    c->point_perp(position(0.5, 0.3, 0.1), foot, n, NULL_REF, NULL_REF, uv);
+    // Once round the override and its search without a guess; no calls back into it.
+    EXPECT_EQ(c->deepest, 1);
+}
+
+}  // namespace

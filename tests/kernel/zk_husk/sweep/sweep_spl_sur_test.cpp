@@ -24,11 +24,15 @@
 #include "kernel/kernutil/fileio/qtx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/law/aggregate_laws.h"
+#include "kernel/kernutil/law/geometric_laws.h"
 #include "kernel/kernutil/law/law.h"
 #include "kernel/kernutil/law/law_errmod.h"
+#include "kernel/kernutil/law/path_law_data.h"
+#include "kernel/kernutil/law/path_laws.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "kernel/kernutil/vector/transf.h"
+#include "kernel/zk_husk/sweep/sweep_options.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 #include "tests/kernel/kernutil/law/law_test_support.h"
@@ -1341,3 +1345,106 @@ TEST_F(SweepSurface, FailedSamplingLeavesTheOptionOffAndNoLaw) {
     EXPECT_EQ(sweep_selfint_option.count(), 0);
     EXPECT_EQ(l.draft->use_count(), uses);
 }
+
+namespace {
+
+// A straight shape of the length given swept along the twisted cubic (t, t², t³) over [0, 1],
+// which no plane holds: the rail is the sweep's own minimum-rotation one, from +y at the start.
+// The shape runs from (0, length, 0) to the path's start along the rail, on the side of the
+// path's centre of curvature, half a unit away at the start (curvature 2).
+struct twisted_sweep {
+    intcurve path;
+    straight shape;
+    law_use on_path;
+    sweep_options options;
+    double length;
+
+    static bs3_curve cubic() {
+        position const pts[4] = {position(0, 0, 0), position(1.0 / 3, 0, 0), position(2.0 / 3, 1.0 / 3, 0),
+                                 position(1, 1, 1)};
+        double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+        return bs3_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 1e-10, 8, knots, 1e-10);
+    }
+    static law *along(curve const &c) {
+        curve_law_data *data = new curve_law_data(&c, 0.0, 1.0);
+        law *made = new curve_law(data);
+        data->remove();
+        return made;
+    }
+    explicit twisted_sweep(double len)
+        : path(cubic(), 0.0), shape(position(0, len, 0), unit_vector(0, -1, 0), 1.0), on_path(along(path)),
+          length(len) {
+        options.fix_up(on_path.get(), nullptr, nullptr);
+    }
+    sweep_spl_sur *make() {
+        return new sweep_spl_sur(shape, path, options.get_rail_law(), options.get_draft_law(),
+                                 options.get_scale_law(), interval(0, length), interval(0, 1), 0, nullptr, nullptr,
+                                 NULL_REF);
+    }
+};
+
+// Simpson's rule over [0, 1] in v (2n steps) and [0, length] in the shape parameter (8 steps).
+template <class F>
+double sheet_integral(double length, int n, F area_element) {
+    auto weight = [](int i, int last) { return i == 0 || i == last ? 1.0 : i % 2 ? 4.0 : 2.0; };
+    double sum = 0.0;
+    for (int j = 0; j <= 2 * n; ++j)
+        for (int i = 0; i <= 8; ++i)
+            sum += weight(j, 2 * n) * weight(i, 8) * area_element(length * i / 8.0, j / (2.0 * n));
+    return sum * (1.0 / (6.0 * n)) * (length / 24.0);
+}
+
+TEST_F(SweepSurface, ShapeWithinTheCurvatureRadiusOfAPathInNoPlaneSweepsSoundly) {
+    int const err = law_test::trapped([] {
+        twisted_sweep w(0.2);
+        law *rail = w.options.get_rail_law();
+        ASSERT_NE(dynamic_cast<min_rotation_law *>(rail), nullptr);
+        spline surf(w.make());
+        // The sheet's area from its own derivatives, and from its definition: the point at u
+        // is P(v) + (length - u) R(v), R the rail's value, its change by differences here.
+        double const own = sheet_integral(w.length, 500, [&](double u, double v) {
+            position X;
+            vector d[2];
+            surf.eval(par_pos(u, v), X, d);
+            return (d[0] * d[1]).len();
+        });
+        double const h = 1e-3;
+        double const defined = sheet_integral(w.length, 500, [&](double u, double v) {
+            double const a = v - h < 0.0 ? 0.0 : v + h > 1.0 ? 1.0 - 2 * h : v - h;
+            vector const R = rail->evaluateDV(v, 0);
+            vector const R0 = rail->evaluateDV(a, 0), R1 = rail->evaluateDV(a + h, 0), R2 = rail->evaluateDV(a + 2 * h, 0);
+            // Second-order differences, one-sided at the ends.
+            double const x = (v - a) / h;
+            vector const dR = ((x - 0.5) * (R2 - R1) + (1.5 - x) * (R1 - R0)) / h;
+            double const s = w.length - u;
+            return (R * (w.path.eval_deriv(v) + s * dR)).len();
+        });
+        EXPECT_NEAR(own, defined, defined * 1e-6);
+        // Points of the sheet, at the start profile and just past the rail's samples, give
+        // their parameters back and are their own feet.
+        for (int k = 0; k <= 12; ++k) {
+            par_pos const uv(w.length * (k % 5 + 0.5) / 5.0, k < 4 ? 0.0 : (k * 83 + 0.13) / 999.0);
+            position const X = surf.eval_position(uv);
+            par_pos const back = surf.param(X);
+            EXPECT_NEAR(back.u, uv.u, 1e-7) << k;
+            EXPECT_NEAR(back.v, uv.v, 1e-7) << k;
+            position foot;
+            unit_vector n;
+            surf.point_perp(X, foot, n);
+            EXPECT_LE((foot - X).len(), resabs) << k;
+        }
+    });
+    EXPECT_EQ(err, 0);
+}
+
+// Past the centre of curvature the sheet folds over itself: refused at once, where its feet
+// and parameter curves were once sought without end.
+TEST_F(SweepSurface, ShapePastTheCurvatureCentreOfAPathInNoPlaneIsRefused) {
+    int const err = law_test::trapped([] {
+        twisted_sweep w(1.0);
+        spline surf(w.make());
+    });
+    EXPECT_EQ(err, obri_test::error_number("kernel/zk_husk/sweep", "SELF_INTER"));
+}
+
+}  // namespace
