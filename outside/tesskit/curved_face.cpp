@@ -188,6 +188,92 @@ double shift_by(double x, double ref, double period) {
     return period > 0.0 ? x + period * floor((ref - x) / period + 0.5) : x;
 }
 
+// A loop through a pole or an apex: the point becomes the stretch of the pole's parameter line
+// between the two sides' parameters, gone along the way that keeps the face on the loop's left
+// (the pole line bounds the face there), so that the loop stays whole in the parameter plane.
+// The copies are the point itself, one for each stretch of the line at most the angle long.
+void open_poles(faceter &f, loop_uv &lu, double angle) {
+    surface const &s = f.surf();
+    size_t const n = lu.pts.size();
+    size_t k0 = n;
+    for (size_t k = 0; k < n; ++k)
+        if (!f.vs[lu.pts[k]].singular) {
+            k0 = k;
+            break;
+        }
+    if (k0 == n)
+        return;
+    std::vector<int> out;
+    par_pos prev = f.vs[lu.pts[k0]].uv;
+    out.push_back(lu.pts[k0]);
+    for (size_t k = 1; k <= n; ++k) {
+        int const i = lu.pts[(k0 + k) % n];
+        if (!f.vs[i].singular) {
+            if (k == n)
+                break;
+            par_pos uv = f.vs[i].uv;
+            uv.u = shift_by(uv.u, prev.u, f.pu());
+            uv.v = shift_by(uv.v, prev.v, f.pv());
+            f.vs[i].uv = uv;
+            out.push_back(i);
+            prev = uv;
+            continue;
+        }
+        // The run of copies of the point, and the regular point after it.
+        size_t k1 = k;
+        while (k1 < n && f.vs[lu.pts[(k0 + k1) % n]].singular)
+            ++k1;
+        par_pos pole = f.vs[i].uv;
+        par_pos next = f.vs[lu.pts[(k0 + k1) % n]].uv;
+        position pp;
+        vector d[2];
+        s.eval(pole, pp, d, nullptr);
+        bool const spread_v = d[1].len() <= d[0].len();
+        double const period = spread_v ? f.pv() : f.pu();
+        // Handedness of (u, v) about the outward normal, beside the point.
+        s.eval(prev, pp, d, nullptr);
+        double const hand = (d[0] * d[1]) % f.outward(prev) >= 0.0 ? 1.0 : -1.0;
+        double const c_pole = spread_v ? pole.u : pole.v;
+        double const c_prev = spread_v ? prev.u : prev.v, c_next = spread_v ? next.u : next.v;
+        bool const at_end = 0.5 * (c_prev + c_next) < c_pole;
+        double const dir = spread_v ? hand * (at_end ? 1.0 : -1.0) : hand * (at_end ? -1.0 : 1.0);
+        double const s0 = spread_v ? prev.v : prev.u;
+        double s1 = spread_v ? next.v : next.u;
+        if (period > 0.0) {
+            double gone = fmod(dir * (s1 - s0), period);
+            if (gone < 0.0)
+                gone += period;
+            if (gone < 1e-9 * period)
+                gone = 0.0;
+            s1 = s0 + dir * gone;
+        }
+        int const steps = std::max(1, (int)ceil(fabs(s1 - s0) / std::max(angle, 1e-3) - 1e-9));
+        for (int j = 0; j <= steps; ++j) {
+            double const t = s0 + (s1 - s0) * j / steps;
+            par_pos uv = spread_v ? par_pos(c_pole, t) : par_pos(t, c_pole);
+            out.push_back(f.add(f.vs[i].p, uv, true));
+        }
+        prev = spread_v ? par_pos(c_pole, s1) : par_pos(s1, c_pole);
+        k = k1 - 1;
+    }
+    lu.pts = out;
+    // The change over the loop: the first point again after the last.
+    par_pos const first = f.vs[out[0]].uv;
+    par_pos const back(shift_by(first.u, prev.u, f.pu()), shift_by(first.v, prev.v, f.pv()));
+    lu.du = back.u - first.u;
+    lu.dv = back.v - first.v;
+}
+
+// Whether a loop (not a single point) passes through a pole or an apex.
+bool through_pole(faceter const &f, loop_uv const &l) {
+    if (l.point)
+        return false;
+    for (int i : l.pts)
+        if (f.vs[i].singular)
+            return true;
+    return false;
+}
+
 // Maps each loop to parameters, unwrapped point to point.
 std::vector<loop_uv> loops_in_params(faceter &f, std::vector<curved_loop> const &loops) {
     std::vector<loop_uv> out;
@@ -1650,11 +1736,15 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
     } else {
         faceter &f = f0;
         std::vector<loop_uv> ls = loops_in_params(f, loops);
-        bool wrapping = false;
-        for (loop_uv const &l : ls)
+        bool wrapping = false, pole = false;
+        for (loop_uv const &l : ls) {
             if (!l.point && (fabs(l.du) > 1e-9 || fabs(l.dv) > 1e-9))
                 wrapping = true;
-        if (wrapping)
+            pole = pole || through_pole(f, l);
+        }
+        if (pole)
+            ok = false;
+        else if (wrapping)
             ok = build_band(f, ls);
         else if (ls.size() == 1 && !ls[0].point)
             ok = build_box(f, ls[0]);
@@ -1664,6 +1754,9 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
     faceter f1(s, reversed, chord, angle);
     if (!ok && !loops.empty()) {
         std::vector<loop_uv> ls = loops_in_params(f1, loops);
+        for (loop_uv &l : ls)
+            if (through_pole(f1, l))
+                open_poles(f1, l, angle);
         ok = general_face(f1, tris).build(ls, chord, angle);
         fp = &f1;
     }

@@ -638,6 +638,28 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
                              10, true});
         }
     }
+    // Planes through a pole, the other pole, and both (a half sphere): the circle of the cut
+    // meets the pole, where every meridian ends.
+    for (int k = 0; k < 4; ++k) {
+        double t = 0.4 + 1.7 * k, tilt = 0.3 + 0.35 * k;
+        for (double pole : {1.0, -1.0}) {
+            unit_vector n = normalise(vector(sin(tilt) * cos(t), sin(tilt) * sin(t), pole * cos(tilt)));
+            double d = 10 * pole * n.z();
+            // The circle's vertex at the pole, so that the pole is one of its faceted points.
+            position at(0, 0, 10 * pole);
+            sweep.push_back({"sphere cut through a pole " + std::to_string(k) + " " + std::to_string(pole),
+                             [n, d, at] { return obri_test::make_cut_sphere_body(10, n, d, nullptr, &at).body; },
+                             2 * pi * 10 * (10 + d), 10, true});
+        }
+        unit_vector n(cos(t), sin(t), 0);
+        for (double z : {10.0, 0.0}) {
+            // A meridian circle, starting at a pole or on the equator.
+            position at = z > 0 ? position(0, 0, z) : position(-10 * sin(t), 10 * cos(t), 0);
+            sweep.push_back({"half sphere " + std::to_string(k) + " from " + std::to_string(z),
+                             [n, at] { return obri_test::make_cut_sphere_body(10, n, 0, nullptr, &at).body; },
+                             200 * pi, 10, true});
+        }
+    }
     for (double m : {-0.8, -0.3, 0.2, 0.7}) {
         sweep.push_back({"oblique cylinder " + std::to_string(m),
                          [m] { return obri_test::make_oblique_cone_body(2, 0, 3, m).body; }, 2 * pi * 2 * 3, 2, true});
