@@ -12,7 +12,9 @@
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "outside/tesskit/face_mesh.h"
+#include "outside/tesskit/tesskit_errmod.h"
 
 namespace {
 
@@ -1152,6 +1154,7 @@ class general_face {
     double sa_ = 1, sw_ = 1;  // scales of a and w
     double h_ = 1.0;          // the grid's step in the scaled plane
     std::vector<std::vector<int>> rings_;
+    bool malformed_ = false;
 
     double rx(par_pos const &uv) const { return f_.a_of(uv) * sa_; }
     double ry(par_pos const &uv) const { return hh_ * f_.w_of(uv) * sw_; }
@@ -1281,6 +1284,8 @@ public:
     general_face(faceter &f, std::vector<std::array<int, 3>> &tris) : f_(f), tris_(tris) {}
 
     bool build(std::vector<loop_uv> &ls, double chord, double angle);
+    // Whether build failed because the loops bound no region at all.
+    bool malformed() const { return malformed_; }
 };
 
 bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
@@ -1374,6 +1379,20 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
             ws = shift_by(f_.w_of(f_.vs[wraps[0]->pts[k]].uv), ws, Pw);
         }
     }
+    // Loops round w pair into bands; without a pole or an apex to close one, an odd count
+    // leaves a band open (on a periodic a one loop closes on itself).
+    if (wraps.size() % 2 == 1 && points.empty() && !(Pa > 0.0 && wraps.size() == 1)) {
+        bool pole = false;
+        if (!(Pa > 0.0)) {
+            double const w = f_.w_of(f_.vs[wraps[0]->pts[0]].uv);
+            pole = (ra.bounded_below() && f_.singular_at(f_.uv_of(ra.start_pt(), w))) ||
+                   (ra.bounded_above() && f_.singular_at(f_.uv_of(ra.end_pt(), w)));
+        }
+        if (!pole) {
+            malformed_ = true;
+            return false;
+        }
+    }
     // The scales and the grid step over the face's box in (a, w).
     double a0 = 1e300, a1 = -1e300, w0 = 1e300, w1 = -1e300;
     for (loop_uv const &l : ls)
@@ -1387,7 +1406,7 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         w0 = ws;
         w1 = ws + Pw;
     }
-    bool const whole_a = wraps.size() < 2 && points.empty();
+    bool const whole_a = points.empty() && (wraps.size() < 2 || !(Pa > 0.0));
     if (whole_a) {
         if (Pa > 0.0) {
             a1 = std::max(a1, a0 + Pa);
@@ -1424,39 +1443,10 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         // At most about a million grid points.
         h_ = std::max(h_, sqrt((a1 - a0) * sa_ * (w1 - w0) * sw_ / 1e6));
     }
-    // The outer rings.
-    if (wraps.size() >= 2) {
-        // Bands between neighbouring loops in a; on a periodic a the pairing may start at the
-        // second loop.
-        if (wraps.size() % 2 != 0)
-            return false;
-        auto mean_of = [&](loop_uv const *l) {
-            double m = 0.0;
-            for (int i : l->pts)
-                m += f_.a_of(f_.vs[i].uv);
-            m /= (double)l->pts.size();
-            return Pa > 0.0 ? m - Pa * floor(m / Pa) : m;
-        };
-        std::vector<loop_uv *> order = wraps;
-        std::stable_sort(order.begin(), order.end(), [&](loop_uv *x, loop_uv *y) { return mean_of(x) < mean_of(y); });
-        size_t const K = order.size();
-        bool done = false;
-        for (size_t off = 0; off < 2 && !done; ++off) {
-            if (off == 1 && !(Pa > 0.0))
-                break;
-            std::vector<std::vector<int>> made;
-            bool all = true;
-            for (size_t i = 0; i < K && all; i += 2)
-                all = band_pair(*order[(off + i) % K], *order[(off + i + 1) % K], ws, made);
-            if (all) {
-                rings_.insert(rings_.end(), made.begin(), made.end());
-                done = true;
-            }
-        }
-        if (!done)
-            return false;
-    } else if (wraps.size() == 1) {
-        loop_uv const &A = *wraps[0];
+    // The outer rings. A loop round w alone bounds the band from it to a pole or an apex at
+    // the end of the range (the end the face lies towards), or, on a periodic a, the band back
+    // to itself: `end` 0 for the low end, 1 the high, -1 either.
+    auto end_ring = [&](loop_uv const &A, int end) {
         size_t kA = nearest_w(A, ws);
         double const aA = f_.a_of(f_.vs[A.pts[kA]].uv);
         std::vector<int> one = open_loop(A, kA, aA, ws);
@@ -1480,9 +1470,13 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         };
         if (!points.empty()) {
             int pv = points[0]->pts[0];
-            to_pole(f_.a_of(f_.vs[pv].uv), pv);
+            double const ap = f_.a_of(f_.vs[pv].uv);
+            if (end < 0 || end == (ap > aA ? 1 : 0))
+                to_pole(ap, pv);
         } else if (Pa > 0.0) {
             for (int sgn : {1, -1}) {
+                if (end >= 0)
+                    break;
                 std::vector<int> other;
                 for (size_t k = one.size(); k-- > 0;) {
                     vtx const v = f_.vs[one[k]];
@@ -1491,10 +1485,10 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
                 candidates.push_back(band_ring(one, other, -1));
             }
         } else {
-            for (int end = 0; end < 2; ++end) {
-                if (end == 0 ? !ra.bounded_below() : !ra.bounded_above())
+            for (int e = 0; e < 2; ++e) {
+                if ((end >= 0 && e != end) || (e == 0 ? !ra.bounded_below() : !ra.bounded_above()))
                     continue;
-                double ap = end == 0 ? ra.start_pt() : ra.end_pt();
+                double ap = e == 0 ? ra.start_pt() : ra.end_pt();
                 par_pos uv = f_.uv_of(ap, wA0);
                 if (!f_.singular_at(uv))
                     continue;
@@ -1502,14 +1496,70 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
                 to_pole(ap, pv);
             }
         }
-        bool ok = false;
         for (std::vector<int> const &r : candidates)
-            if (!ok && ring_area(r) > 0.0) {
+            if (ring_area(r) > 0.0) {
                 rings_.push_back(r);
-                ok = true;
+                return true;
             }
-        if (!ok)
+        return false;
+    };
+    if (wraps.size() >= 2) {
+        auto mean_of = [&](loop_uv const *l) {
+            double m = 0.0;
+            for (int i : l->pts)
+                m += f_.a_of(f_.vs[i].uv);
+            m /= (double)l->pts.size();
+            return Pa > 0.0 ? m - Pa * floor(m / Pa) : m;
+        };
+        std::vector<loop_uv *> order = wraps;
+        std::stable_sort(order.begin(), order.end(), [&](loop_uv *x, loop_uv *y) { return mean_of(x) < mean_of(y); });
+        size_t const K = order.size();
+        if (Pa > 0.0) {
+            // Bands between neighbouring loops in a, the pairing starting at the first loop
+            // or the second. Each loop bounds one band on its left: an odd count cannot close.
+            if (K % 2 != 0) {
+                malformed_ = true;
+                return false;
+            }
+            bool done = false;
+            for (size_t off = 0; off < 2 && !done; ++off) {
+                std::vector<std::vector<int>> made;
+                bool all = true;
+                for (size_t i = 0; i < K && all; i += 2)
+                    all = band_pair(*order[(off + i) % K], *order[(off + i + 1) % K], ws, made);
+                if (all) {
+                    rings_.insert(rings_.end(), made.begin(), made.end());
+                    done = true;
+                }
+            }
+            if (!done)
+                return false;
+        } else {
+            // From the low end up: the lowest loop may face a pole or an apex below it, each
+            // loop facing up meets the next one facing down, and the highest may face one above.
+            size_t i = 0;
+            if (end_ring(*order[0], 0))
+                i = 1;
+            while (i < K) {
+                std::vector<std::vector<int>> made;
+                if (i + 1 < K && band_pair(*order[i], *order[i + 1], ws, made)) {
+                    rings_.insert(rings_.end(), made.begin(), made.end());
+                    i += 2;
+                } else if (i + 1 == K && end_ring(*order[i], 1)) {
+                    i += 1;
+                } else {
+                    // Nothing closes the band beside this loop.
+                    malformed_ = true;
+                    return false;
+                }
+            }
+        }
+    } else if (wraps.size() == 1) {
+        if (!end_ring(*wraps[0], -1)) {
+            // No pole, apex or far side of the band beside the loop.
+            malformed_ = true;
             return false;
+        }
     } else {
         // No wrapping loop: outer loops stand alone; with holes only the whole box is the outer.
         bool any_outer = false;
@@ -1757,8 +1807,11 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
         for (loop_uv &l : ls)
             if (through_pole(f1, l))
                 open_poles(f1, l, angle);
-        ok = general_face(f1, tris).build(ls, chord, angle);
+        general_face g(f1, tris);
+        ok = g.build(ls, chord, angle);
         fp = &f1;
+        if (!ok && g.malformed())
+            sys_error(TESS_FACE_NOT_CLOSED);
     }
     if (!ok)
         return nullptr;

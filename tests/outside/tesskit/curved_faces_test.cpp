@@ -19,6 +19,7 @@
 #include "outside/buildkit/buildkit.h"
 #include "tests/outside/tesskit/tesskit_test_support.h"
 #include "tests/support/round_bodies.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -550,21 +551,59 @@ TEST_F(CurvedFaceLayouts, CurrentCurvedFacesKeepTheirMeshes) {
 }
 
 // A cylinder face bounded by one circle runs without end: it gets no mesh and raises nothing.
-TEST_F(CurvedFaceLayouts, AFaceWithoutEndGetsNoMesh) {
-    BODY *body = nullptr;
+// Loops round a cylinder or a torus that close no band: one circle round a cylinder, three.
+TEST_F(CurvedFaceLayouts, AFaceWithoutEndRaisesAndGetsNoMesh) {
+    int const not_closed = obri_test::error_number("outside/tesskit", "TESS_FACE_NOT_CLOSED");
+    ASSERT_NE(not_closed, 0);
+    for (int circles : {1, 3}) {
+        SCOPED_TRACE(circles);
+        BODY *body = nullptr;
+        FACE *side = nullptr;
+        in_board([&] {
+            obri_test::round_body b = obri_test::make_cylinder_body(2, 5);
+            LOOP *first = b.side->loop();
+            first->set_next(nullptr);
+            if (circles == 3) {
+                VERTEX *v1 = nullptr, *v2 = nullptr;
+                LOOP *l1 = obri_test::round_detail::ring_loop(obri_test::round_detail::circle_edge(2, 2, v1), 1);
+                LOOP *l2 = obri_test::round_detail::ring_loop(obri_test::round_detail::circle_edge(3, 2, v2), 0);
+                first->set_next(l1);
+                l1->set_next(l2);
+            }
+            body = b.body;
+            side = b.side;
+        });
+        open_bulletin_board(0);
+        int got = obri_test::trapped([&] { FacetEntity(side, 0); });
+        close_bulletin_board(1, 0);
+        EXPECT_EQ(got, not_closed);
+        EXPECT_EQ(GetMesh(side), nullptr);
+        (void)body;
+    }
+    // Three circles round a torus's tube: each bounds one band on its left, so one is left over.
+    FACE *torus_face = nullptr;
     in_board([&] {
-        obri_test::round_body b = obri_test::make_cylinder_body(2, 5);
-        LOOP *first = b.side->loop();
-        first->set_next(nullptr);
-        body = b.body;
-        FacetEntity(body, 0);
-    });
-    for (FACE *f : faces_of(body))
-        if (dynamic_cast<plane const *>(&f->geometry()->equation()) == nullptr) {
-            EXPECT_EQ(GetMesh(f), nullptr);
-        } else {
-            EXPECT_NE(GetMesh(f), nullptr);
+        obri_test::round_body b = obri_test::make_torus_body(3, 1);
+        LOOP *loops = nullptr;
+        for (int k = 2; k >= 0; --k) {
+            double t = 2 * pi * k / 3;
+            VERTEX *v = new VERTEX(new APOINT(position(3 * cos(t) + cos(t), 3 * sin(t) + sin(t), 0)));
+            EDGE *e = new EDGE(v, v,
+                               new ELLIPSE(position(3 * cos(t), 3 * sin(t), 0), unit_vector(-sin(t), cos(t), 0),
+                                           vector(cos(t), sin(t), 0), 1.0),
+                               0);
+            LOOP *l = obri_test::round_detail::ring_loop(e, k == 1 ? 1 : 0);
+            l->set_next(loops);
+            loops = l;
         }
+        b.side->set_loop(loops);
+        torus_face = b.side;
+    });
+    open_bulletin_board(0);
+    int got = obri_test::trapped([&] { FacetEntity(torus_face, 0); });
+    close_bulletin_board(1, 0);
+    EXPECT_EQ(got, not_closed);
+    EXPECT_EQ(GetMesh(torus_face), nullptr);
 }
 
 }  // namespace
@@ -619,6 +658,22 @@ int misplaced(BODY *body) {
     return bad;
 }
 
+// A sphere of radius 10 bounded by circles of latitude at the heights given, the face above
+// each circle (sense 0) or below it (1).
+BODY *latitude_sphere(std::vector<std::pair<double, int>> const &circles) {
+    LOOP *first = nullptr, *last = nullptr;
+    for (auto [z, sense] : circles) {
+        VERTEX *v = nullptr;
+        LOOP *l = obri_test::round_detail::ring_loop(obri_test::round_detail::circle_edge(z, sqrt(100 - z * z), v), sense);
+        if (last)
+            last->set_next(l);
+        else
+            first = l;
+        last = l;
+    }
+    return body_of_face(new FACE(first, nullptr, new SPHERE(position(0, 0, 0), 10), 0));
+}
+
 // Cuts and holes swept round the surfaces, past the seams and near the poles: every body gets
 // sound meshes, closed bodies stay watertight, areas meet their closed forms.
 TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
@@ -660,6 +715,13 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
                              200 * pi, 10, true});
         }
     }
+    // Circles of latitude: a cap and a band (an odd count, the pole closing the cap), two caps,
+    // in either loop order. A zone's area is 2π r h.
+    sweep.push_back({"cap and band", [] { return latitude_sphere({{8, 0}, {2, 1}, {-3, 0}}); }, 20 * pi * 7, 10,
+                     false});
+    sweep.push_back({"band and cap", [] { return latitude_sphere({{-3, 0}, {-7, 1}, {2, 1}}); }, 20 * pi * 8, 10,
+                     false});
+    sweep.push_back({"two caps", [] { return latitude_sphere({{-6, 1}, {6, 0}}); }, 20 * pi * 8, 10, false});
     for (double m : {-0.8, -0.3, 0.2, 0.7}) {
         sweep.push_back({"oblique cylinder " + std::to_string(m),
                          [m] { return obri_test::make_oblique_cone_body(2, 0, 3, m).body; }, 2 * pi * 2 * 3, 2, true});
