@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -166,12 +167,50 @@ public:
 
     unit_vector normal_at(par_pos const &uv, bool singular) const {
         if (singular) {
-            // An apex has no normal; a sphere's pole has the pole's direction.
+            // An apex has no normal; a sphere's pole has the pole's direction; a spline's point
+            // the limit of the normals beside it.
+            if (dynamic_cast<spline const *>(&s_) != nullptr)
+                return limit_normal(uv);
             if (dynamic_cast<sphere const *>(&s_) == nullptr)
                 return unit_vector(0, 0, 0);
         }
         unit_vector n = s_.eval_normal(uv);
         return sign_ > 0 ? n : -n;
+    }
+    // The mean of the normals on the row of parameters just inside a singular point, the zero
+    // vector where they disagree (a point like an apex).
+    unit_vector limit_normal(par_pos const &uv) const {
+        position p;
+        vector d[2];
+        s_.eval(uv, p, d, nullptr);
+        bool const spread_v = d[1].len() <= d[0].len();
+        interval const rc = spread_v ? s_.param_range_u() : s_.param_range_v();
+        interval const rs = spread_v ? s_.param_range_v() : s_.param_range_u();
+        if (!rc.finite() || !rs.finite())
+            return unit_vector(0, 0, 0);
+        double const c = spread_v ? uv.u : uv.v;
+        double const inward = c - rc.start_pt() < rc.end_pt() - c ? 1.0 : -1.0;
+        // The means one and two steps in, extrapolated to the point itself.
+        int const n = 8;
+        vector mean[2];
+        for (int r = 0; r < 2; ++r) {
+            double const at = c + inward * (r + 1) * 1e-5 * rc.length();
+            vector sum(0, 0, 0);
+            for (int k = 0; k <= n; ++k) {
+                double const t = rs.start_pt() + rs.length() * k / n;
+                par_pos const q = spread_v ? par_pos(at, t) : par_pos(t, at);
+                s_.eval(q, p, d, nullptr);
+                if ((d[0] * d[1]).len() <= 0.0)
+                    return unit_vector(0, 0, 0);
+                sum = sum + s_.eval_normal(q);
+            }
+            if (sum.len() < 0.99 * (n + 1))
+                return unit_vector(0, 0, 0);
+            mean[r] = sum / (double)(n + 1);
+        }
+        vector const sum = 2.0 * mean[0] - mean[1];
+        unit_vector const m = normalise(sum);
+        return sign_ > 0 ? m : -m;
     }
     unit_vector outward(par_pos const &uv) const {
         unit_vector n = s_.eval_normal(uv);

@@ -46,6 +46,19 @@ spline block_top_spline() {
     return spline(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-9, 4, kn, 4, kn, 1e-10));
 }
 
+// A biquadratic fan from one point: its first row of control points is that point, and the
+// next row lies level with it, so the limit of the normals there is the z axis.
+spline fan_spline() {
+    position P[9];
+    for (int j = 0; j < 3; ++j) {
+        P[j] = position(0, 0, 1);
+        P[3 + j] = position(1, j - 1.0, 1);
+        P[6 + j] = position(2, 2.0 * (j - 1), 0);
+    }
+    double kn[6] = {0, 0, 0, 1, 1, 1};
+    return spline(bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 2, 0, 0, 0, 3, P, nullptr, 1e-9, 6, kn, 6, kn, 1e-10));
+}
+
 // A biquadratic dome over three arched rows of control points.
 spline dome_spline() {
     position P[9];
@@ -406,6 +419,31 @@ TEST_F(CurvedFaces, MeshesLieOnTheirSurfacesWithinTheTolerance) {
                     EXPECT_EQ(bad_wind, 0);
                 }
             }
+}
+
+// A spline's singular point is given the limit of the normals beside it, not the zero vector:
+// here the z axis, outward as the face's normals next to it.
+TEST_F(CurvedFaces, ASplinesSingularPointHasTheLimitNormal) {
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        curved_case c{"spline fan", [] { return body_of_face(make_face_spline(fan_spline())); }, 0, 1, false};
+        BODY *body = build(c, reversed, 0.01).body;
+        FACE *f = faces_of(body)[0];
+        INDEXED_MESH const *m = GetMesh(f);
+        ASSERT_NE(m, nullptr);
+        double const up = outward(f, par_pos(0.5, 0.5)).z() > 0 ? 1.0 : -1.0;
+        int at_point = 0, bad = 0;
+        for (int i = 0; i < m->get_num_vertex(); ++i) {
+            polygon_vertex const *v = m->get_vertex(i);
+            if ((v->get_position() - position(0, 0, 1)).len() > resabs)
+                continue;
+            ++at_point;
+            if ((v->get_normal() - vector(0, 0, up)).len() > 1e-6)
+                ++bad;
+        }
+        EXPECT_GT(at_point, 0);
+        EXPECT_EQ(bad, 0);
+    }
 }
 
 double curved_area(BODY *b) {
