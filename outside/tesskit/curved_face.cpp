@@ -1758,16 +1758,22 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         out.clear();
         pt.each_inside([&](int a, int b, int c) { out.push_back({vs_of[a], vs_of[b], vs_of[c]}); });
     };
-    // Triangles the wrong way round on the surface.
-    auto folded = [&](int a, int b, int c) {
-        int id[3] = {vs_of[a], vs_of[b], vs_of[c]};
-        if (id[0] < 0 || id[1] < 0 || id[2] < 0)
-            return false;
+    // Triangles the wrong way round on the surface. One whose corners lie in line in space
+    // (two points of a cone's ruling and its apex) has no way round: it is given the outward
+    // winding with the rest.
+    auto wrong_way = [&](int const id[3]) {
         position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
         par_pos uv[3];
         corner_params(f_, id, uv);
         par_pos m((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
-        return ((p1 - p0) * (p2 - p0)) % f_.outward(m) < 0.0;
+        double const side = std::max({(p1 - p0).len(), (p2 - p1).len(), (p0 - p2).len()});
+        return ((p1 - p0) * (p2 - p0)) % f_.outward(m) < -1e-9 * side * side;
+    };
+    auto folded = [&](int a, int b, int c) {
+        int id[3] = {vs_of[a], vs_of[b], vs_of[c]};
+        if (id[0] < 0 || id[1] < 0 || id[2] < 0)
+            return false;
+        return wrong_way(id);
     };
     pt.unfold(folded);
     // The split pass.
@@ -1800,11 +1806,7 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         int const id[3] = {t[0], t[1], t[2]};
         if (id[0] < 0 || id[1] < 0 || id[2] < 0)
             continue;
-        position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
-        par_pos uv[3];
-        corner_params(f_, id, uv);
-        par_pos m((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
-        if (((p1 - p0) * (p2 - p0)) % f_.outward(m) < 0.0)
+        if (wrong_way(id))
             return false;
     }
     for (std::array<int, 3> const &t : cur)

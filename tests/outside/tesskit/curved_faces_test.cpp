@@ -712,6 +712,28 @@ BODY *latitude_sphere(std::vector<std::pair<double, int>> const &circles) {
     return body_of_face(new FACE(first, nullptr, new SPHERE(position(0, 0, 0), 10), 0));
 }
 
+// The piece of the cone of radius 2 at z = 0 and apex (0, 0, 3) between the angles t0 and t1
+// (t0 < t1 < t0 + 2π): the base arc, the ruling at t1 up to the apex and the one at t0 down, as
+// a plane through the apex cuts it. One face, open.
+BODY *cone_wedge(double t0, double t1) {
+    double const r0 = 2, h = 3, slant = sqrt(r0 * r0 + h * h);
+    auto at = [](position const &p) { return new VERTEX(new APOINT(p)); };
+    position const p0(r0 * cos(t0), r0 * sin(t0), 0), p1(r0 * cos(t1), r0 * sin(t1), 0), top(0, 0, h);
+    VERTEX *a = at(p0), *b = at(p1), *tip = at(top);
+    EDGE *arc = new EDGE(a, b, new ELLIPSE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0), 0);
+    EDGE *up = new EDGE(b, tip, new STRAIGHT(p1, normalise(top - p1)), 0);
+    EDGE *down = new EDGE(tip, a, new STRAIGHT(top, normalise(p0 - top)), 0);
+    COEDGE *c[3] = {new COEDGE(arc, 0, nullptr, nullptr), new COEDGE(up, 0, nullptr, nullptr),
+                    new COEDGE(down, 0, nullptr, nullptr)};
+    for (int i = 0; i < 3; ++i) {
+        c[i]->set_next(c[(i + 1) % 3]);
+        c[i]->set_previous(c[(i + 2) % 3]);
+    }
+    return body_of_face(new FACE(new LOOP(c[0], nullptr), nullptr,
+                                 new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, -r0 / slant, h / slant),
+                                 0));
+}
+
 // Cuts and holes swept round the surfaces, past the seams and near the poles: every body gets
 // sound meshes, closed bodies stay watertight, areas meet their closed forms.
 TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
@@ -760,6 +782,11 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
     sweep.push_back({"band and cap", [] { return latitude_sphere({{-3, 0}, {-7, 1}, {2, 1}}); }, 20 * pi * 8, 10,
                      false});
     sweep.push_back({"two caps", [] { return latitude_sphere({{-6, 1}, {6, 0}}); }, 20 * pi * 8, 10, false});
+    // A cone cut by planes through its apex: the loop passes through the apex.
+    for (auto [t0, t1] : std::vector<std::pair<double, double>>{{0.3, 2.0}, {-1.0, 1.0}, {1.0, 5.5}}) {
+        sweep.push_back({"cone wedge " + std::to_string(t0) + " " + std::to_string(t1),
+                         [t0, t1] { return cone_wedge(t0, t1); }, (t1 - t0) / 2 * 2 * sqrt(13.0), 0.2, false});
+    }
     for (double m : {-0.8, -0.3, 0.2, 0.7}) {
         sweep.push_back({"oblique cylinder " + std::to_string(m),
                          [m] { return obri_test::make_oblique_cone_body(2, 0, 3, m).body; }, 2 * pi * 2 * 3, 2, true});
