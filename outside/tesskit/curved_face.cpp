@@ -37,6 +37,9 @@ class faceter {
     double const chord_, angle_;
     // Which parameter the rows run along: w is v (rows across u) unless swapped.
     bool swap_ = false;
+    bool skew_ = false;
+    par_pos A_{1, 0}, W_{0, 1};
+    double det_ = 1.0;
     double pu_, pv_;
 
 public:
@@ -49,14 +52,53 @@ public:
         pv_ = s.periodic_v() ? s.param_period_v() : 0.0;
     }
 
-    void set_swap(bool sw) { swap_ = sw; }
-    double a_of(par_pos const &uv) const { return swap_ ? uv.v : uv.u; }
-    double w_of(par_pos const &uv) const { return swap_ ? uv.u : uv.v; }
-    par_pos uv_of(double a, double w) const { return swap_ ? par_pos(w, a) : par_pos(a, w); }
-    double period_a() const { return swap_ ? pv_ : pu_; }
-    double period_w() const { return swap_ ? pu_ : pv_; }
-    interval range_a() const { return swap_ ? s_.param_range_v() : s_.param_range_u(); }
-    interval range_w() const { return swap_ ? s_.param_range_u() : s_.param_range_v(); }
+    void set_swap(bool sw) {
+        swap_ = sw;
+        skew_ = false;
+    }
+    // Rows along a line round both periods of a doubly periodic surface: (u, v) = a·A + w·W
+    // with A and W whole numbers of periods spanning the lattice of periods, so that a and w
+    // each have period 1.
+    void set_skew(par_pos const &A, par_pos const &W) {
+        skew_ = true;
+        swap_ = false;
+        A_ = A;
+        W_ = W;
+        det_ = A.u * W.v - A.v * W.u;
+    }
+    bool skewed() const { return skew_; }
+    double a_of(par_pos const &uv) const {
+        if (skew_)
+            return (uv.u * W_.v - uv.v * W_.u) / det_;
+        return swap_ ? uv.v : uv.u;
+    }
+    double w_of(par_pos const &uv) const {
+        if (skew_)
+            return (A_.u * uv.v - A_.v * uv.u) / det_;
+        return swap_ ? uv.u : uv.v;
+    }
+    par_pos uv_of(double a, double w) const {
+        if (skew_)
+            return par_pos(a * A_.u + w * W_.u, a * A_.v + w * W_.v);
+        return swap_ ? par_pos(w, a) : par_pos(a, w);
+    }
+    double period_a() const { return skew_ ? 1.0 : swap_ ? pv_ : pu_; }
+    double period_w() const { return skew_ ? 1.0 : swap_ ? pu_ : pv_; }
+    interval range_a() const { return skew_ ? interval(0.0, 1.0) : swap_ ? s_.param_range_v() : s_.param_range_u(); }
+    interval range_w() const { return skew_ ? interval(0.0, 1.0) : swap_ ? s_.param_range_u() : s_.param_range_v(); }
+    // The derivatives along a and w from those along u and v.
+    vector along_a(vector const d[2]) const {
+        if (skew_)
+            return A_.u * d[0] + A_.v * d[1];
+        return swap_ ? d[1] : d[0];
+    }
+    vector along_w(vector const d[2]) const {
+        if (skew_)
+            return W_.u * d[0] + W_.v * d[1];
+        return swap_ ? d[0] : d[1];
+    }
+    // +1 when (a, w) turn as (u, v) do.
+    double turn() const { return skew_ ? (det_ > 0 ? 1.0 : -1.0) : swap_ ? -1.0 : 1.0; }
     double pu() const { return pu_; }
     double pv() const { return pv_; }
 
@@ -86,8 +128,13 @@ public:
         vector d1[2], d2[3];
         s_.eval(uv, p, d1, d2);
         int const along_u = (dir == 0) != swap_ ? 1 : 0;
-        vector const &sd = along_u ? d1[0] : d1[1];
-        vector const &sdd = along_u ? d2[0] : d2[2];
+        vector sd = along_u ? d1[0] : d1[1];
+        vector sdd = along_u ? d2[0] : d2[2];
+        if (skew_) {
+            par_pos const &e = dir == 0 ? A_ : W_;
+            sd = e.u * d1[0] + e.v * d1[1];
+            sdd = (e.u * e.u) * d2[0] + (2.0 * e.u * e.v) * d2[1] + (e.v * e.v) * d2[2];
+        }
         vector n = d1[0] * d1[1];
         double speed = sd.len(), nl = n.len();
         if (speed <= 0.0 || nl <= 0.0)
@@ -1342,19 +1389,72 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
     }
     if (points.size() > 1)
         return false;
-    // The direction the loops wrap round is w.
+    // The direction the loops wrap round is w: u or v, or on a doubly periodic surface a line
+    // round p periods of u and q of v (p and q without common factor).
     bool swap = !(f_.pv() > 0.0) && f_.pu() > 0.0;
+    long wp = 0, wq = 0;
     for (size_t k = 0; k < wraps.size(); ++k) {
         loop_uv const &l = *wraps[k];
         bool v = f_.pv() > 0.0 && fabs(l.du) < 1e-6 && fabs(fabs(l.dv) - f_.pv()) < 1e-6 * f_.pv();
         bool u = f_.pu() > 0.0 && fabs(l.dv) < 1e-6 && fabs(fabs(l.du) - f_.pu()) < 1e-6 * f_.pu();
-        if (!v && !u)
+        long p = 0, q = 0;
+        if (!v && !u) {
+            if (!(f_.pu() > 0.0) || !(f_.pv() > 0.0))
+                return false;
+            double const fp = l.du / f_.pu(), fq = l.dv / f_.pv();
+            p = lround(fp);
+            q = lround(fq);
+            if (fabs(fp - (double)p) > 1e-6 || fabs(fq - (double)q) > 1e-6 || p == 0 || q == 0)
+                return false;
+            long g0 = std::labs(p), g1 = std::labs(q);
+            while (g1 != 0) {
+                long t = g0 % g1;
+                g0 = g1;
+                g1 = t;
+            }
+            if (g0 != 1) {
+                // A closed line round p and q periods with a common factor crosses itself.
+                malformed_ = true;
+                return false;
+            }
+            // The same way as the first loop, up to its direction.
+            if (p < 0) {
+                p = -p;
+                q = -q;
+            }
+        }
+        if (k > 0 && (p != wp || q != wq || (p == 0 && swap != !v)))
             return false;
-        if (k > 0 && swap != !v)
-            return false;
+        wp = p;
+        wq = q;
         swap = !v;
     }
-    f_.set_swap(swap);
+    if (wp != 0) {
+        // A and W span the periods: W = (p, q) periods, A = (r, t) with p t - q r = 1.
+        long r = 0, t = 0;
+        {
+            long old_r = 1, rr = 0, old_s = 0, ss = 1, a = wp, b = std::labs(wq);
+            while (b != 0) {
+                long qq = a / b, tmp = a - qq * b;
+                a = b;
+                b = tmp;
+                tmp = old_r - qq * rr;
+                old_r = rr;
+                rr = tmp;
+                tmp = old_s - qq * ss;
+                old_s = ss;
+                ss = tmp;
+            }
+            // old_r p + old_s |q| = 1.
+            long const sq = wq < 0 ? -old_s : old_s;  // old_r p + sq q = 1
+            t = old_r;
+            r = -sq;
+        }
+        f_.set_skew(par_pos((double)r * f_.pu(), (double)t * f_.pv()),
+                    par_pos((double)wp * f_.pu(), (double)wq * f_.pv()));
+    } else {
+        f_.set_swap(swap);
+    }
     double const Pw = f_.period_w(), Pa = f_.period_a();
     interval const ra = f_.range_a();
     // Handedness at a regular point.
@@ -1377,7 +1477,7 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         vector d[2];
         s.eval(probe, p, d, nullptr);
         double hand = (d[0] * d[1]) % f_.outward(probe) >= 0.0 ? 1.0 : -1.0;
-        hh_ = swap ? -hand : hand;
+        hh_ = f_.turn() * hand;
     }
     // The seam: away from the holes, at a point of the first wrapping loop when there is one.
     double ws = 0.0;
@@ -1469,8 +1569,8 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
                 position p;
                 vector d[2];
                 s.eval(uv, p, d, nullptr);
-                ma = std::max(ma, (swap ? d[1] : d[0]).len());
-                mw = std::max(mw, (swap ? d[0] : d[1]).len());
+                ma = std::max(ma, f_.along_a(d).len());
+                mw = std::max(mw, f_.along_w(d).len());
             }
         if (!(ma > 0.0) || !(mw > 0.0))
             return false;

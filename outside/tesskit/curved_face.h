@@ -18,8 +18,9 @@
 // split. A loop through a pole or an apex follows the pole's parameter line between its two
 // sides. Loops round one direction pair into bands, the outermost closed by a pole, an apex or
 // (round a periodic direction) each other; loops that cannot close (one circle round a
-// cylinder, an odd count round a torus) raise TESS_FACE_NOT_CLOSED. A face whose loops wrap both
-// ways gets no mesh.
+// cylinder, an odd count round a torus) raise TESS_FACE_NOT_CLOSED. On a torus the loops may run
+// round both periods at once (p times round one, q round the other): the rows then run along
+// that line, in parameters sheared to it.
 
 #include <vector>
 

@@ -734,6 +734,25 @@ BODY *cone_wedge(double t0, double t1) {
                                  0));
 }
 
+// The torus R 3, r 1 between two of its Villarceau circles (circles of radius 3 in planes
+// tangent to it twice, each round the axis once and round the tube once), the second turned
+// about the axis by alpha; the senses pick the band.
+BODY *villarceau_band(double alpha, int sense0, int sense1) {
+    double const R = 3, r = 1, th = asin(r / R);
+    LOOP *loops[2];
+    for (int k = 0; k < 2; ++k) {
+        double const a = k * alpha;
+        position const centre(-r * sin(a), r * cos(a), 0);
+        vector const major = R * vector(cos(th) * cos(a), cos(th) * sin(a), sin(th));
+        unit_vector const normal = normalise(vector(-sin(th) * cos(a), -sin(th) * sin(a), cos(th)));
+        VERTEX *v = new VERTEX(new APOINT(centre + major));
+        EDGE *e = new EDGE(v, v, new ELLIPSE(centre, normal, major, 1.0), 0);
+        loops[k] = obri_test::round_detail::ring_loop(e, k == 0 ? sense0 : sense1);
+    }
+    loops[0]->set_next(loops[1]);
+    return body_of_face(new FACE(loops[0], nullptr, new TORUS(position(0, 0, 0), z_axis, R, r), 0));
+}
+
 // Cuts and holes swept round the surfaces, past the seams and near the poles: every body gets
 // sound meshes, closed bodies stay watertight, areas meet their closed forms.
 TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
@@ -787,6 +806,12 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
         sweep.push_back({"cone wedge " + std::to_string(t0) + " " + std::to_string(t1),
                          [t0, t1] { return cone_wedge(t0, t1); }, (t1 - t0) / 2 * 2 * sqrt(13.0), 0.2, false});
     }
+    // Loops round both periods of a torus: the band between two Villarceau circles half a turn
+    // apart, either half.
+    for (int sense : {0, 1}) {
+        sweep.push_back({"torus between Villarceau circles " + std::to_string(sense),
+                         [sense] { return villarceau_band(pi, sense, 1 - sense); }, 6 * pi * pi, 1, false});
+    }
     for (double m : {-0.8, -0.3, 0.2, 0.7}) {
         sweep.push_back({"oblique cylinder " + std::to_string(m),
                          [m] { return obri_test::make_oblique_cone_body(2, 0, 3, m).body; }, 2 * pi * 2 * 3, 2, true});
@@ -823,6 +848,26 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
             }
             EXPECT_LE(fabs(curved_area(body) - c.area), c.area * 4 * 0.01 / c.min_radius);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// Two Villarceau circles a quarter turn apart cut the torus into bands of a quarter and three
+// quarters of its area; turning both loops round gives the other band.
+TEST_F(CurvedFaces, BandsBetweenLoopsRoundBothPeriodsAreComplements) {
+    double area[2];
+    for (int sense : {0, 1}) {
+        curved_case c{"quarter Villarceau band", [sense] { return villarceau_band(pi / 2, sense, 1 - sense); }, 0, 1,
+                      false};
+        BODY *body = build(c, false, 0.01).body;
+        EXPECT_EQ(misplaced(body), 0);
+        area[sense] = curved_area(body);
+    }
+    double const whole = 12 * pi * pi, bound = whole * 4 * 0.01;
+    EXPECT_NEAR(std::min(area[0], area[1]), whole / 4, bound);
+    EXPECT_NEAR(std::max(area[0], area[1]), 3 * whole / 4, bound);
 }
 
 }  // namespace
