@@ -218,6 +218,63 @@ BODY *two_band_cylinder() {
     return body_of_face(new FACE(first, nullptr, new CONE(position(0, 0, 0), z_axis, vector(2, 0, 0), 1.0, 0.0, 1.0), 0));
 }
 
+// A sphere of radius 10 bounded by circles of latitude at the heights given, the face above
+// each circle (sense 0) or below it (1).
+BODY *latitude_sphere(std::vector<std::pair<double, int>> const &circles) {
+    LOOP *first = nullptr, *last = nullptr;
+    for (auto [z, sense] : circles) {
+        VERTEX *v = nullptr;
+        LOOP *l = obri_test::round_detail::ring_loop(obri_test::round_detail::circle_edge(z, sqrt(100 - z * z), v), sense);
+        if (last)
+            last->set_next(l);
+        else
+            first = l;
+        last = l;
+    }
+    return body_of_face(new FACE(first, nullptr, new SPHERE(position(0, 0, 0), 10), 0));
+}
+
+// The piece of the cone of radius 2 at z = 0 and apex (0, 0, 3) between the angles t0 and t1
+// (t0 < t1 < t0 + 2π): the base arc, the ruling at t1 up to the apex and the one at t0 down, as
+// a plane through the apex cuts it. One face, open.
+BODY *cone_wedge(double t0, double t1) {
+    double const r0 = 2, h = 3, slant = sqrt(r0 * r0 + h * h);
+    auto at = [](position const &p) { return new VERTEX(new APOINT(p)); };
+    position const p0(r0 * cos(t0), r0 * sin(t0), 0), p1(r0 * cos(t1), r0 * sin(t1), 0), top(0, 0, h);
+    VERTEX *a = at(p0), *b = at(p1), *tip = at(top);
+    EDGE *arc = new EDGE(a, b, new ELLIPSE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0), 0);
+    EDGE *up = new EDGE(b, tip, new STRAIGHT(p1, normalise(top - p1)), 0);
+    EDGE *down = new EDGE(tip, a, new STRAIGHT(top, normalise(p0 - top)), 0);
+    COEDGE *c[3] = {new COEDGE(arc, 0, nullptr, nullptr), new COEDGE(up, 0, nullptr, nullptr),
+                    new COEDGE(down, 0, nullptr, nullptr)};
+    for (int i = 0; i < 3; ++i) {
+        c[i]->set_next(c[(i + 1) % 3]);
+        c[i]->set_previous(c[(i + 2) % 3]);
+    }
+    return body_of_face(new FACE(new LOOP(c[0], nullptr), nullptr,
+                                 new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, -r0 / slant, h / slant),
+                                 0));
+}
+
+// The torus R 3, r 1 between two of its Villarceau circles (circles of radius 3 in planes
+// tangent to it twice, each round the axis once and round the tube once), the second turned
+// about the axis by alpha; the senses pick the band.
+BODY *villarceau_band(double alpha, int sense0, int sense1) {
+    double const R = 3, r = 1, th = asin(r / R);
+    LOOP *loops[2];
+    for (int k = 0; k < 2; ++k) {
+        double const a = k * alpha;
+        position const centre(-r * sin(a), r * cos(a), 0);
+        vector const major = R * vector(cos(th) * cos(a), cos(th) * sin(a), sin(th));
+        unit_vector const normal = normalise(vector(-sin(th) * cos(a), -sin(th) * sin(a), cos(th)));
+        VERTEX *v = new VERTEX(new APOINT(centre + major));
+        EDGE *e = new EDGE(v, v, new ELLIPSE(centre, normal, major, 1.0), 0);
+        loops[k] = obri_test::round_detail::ring_loop(e, k == 0 ? sense0 : sense1);
+    }
+    loops[0]->set_next(loops[1]);
+    return body_of_face(new FACE(loops[0], nullptr, new TORUS(position(0, 0, 0), z_axis, R, r), 0));
+}
+
 unit_vector const side_normal = normalise(vector(1, 0.3, 0.2)), polar_normal = normalise(vector(0.3, 0.2, 1));
 
 std::vector<curved_case> const &cases() {
@@ -287,6 +344,17 @@ std::vector<curved_case> const &cases() {
          12 * pi * pi - hole_area_of([] { return obri_test::make_torus_body(3, 1); }, position(-3, 3, 0.5)), 1,
          false},
         {"cylinder face in two bands", two_band_cylinder, 2 * pi * 2 * 3, 2, false},
+        // Loops through a pole or an apex, loops closed by the poles, loops round both periods.
+        {"sphere cut through its pole",
+         [] {
+             position const pole(0, 0, 10);
+             return obri_test::make_cut_sphere_body(10, polar_normal, 10 * polar_normal.z(), nullptr, &pole).body;
+         },
+         2 * pi * 10 * (10 + 10 * polar_normal.z()), 10, true},
+        {"cone cut through its apex", [] { return cone_wedge(-1.0, 2.0); }, 1.5 * 2 * sqrt(13.0), 0.2, false, true,
+         position(0, 0, 3)},
+        {"sphere cap and band", [] { return latitude_sphere({{8, 0}, {2, 1}, {-3, 0}}); }, 20 * pi * 7, 10, false},
+        {"torus between Villarceau circles", [] { return villarceau_band(pi, 0, 1); }, 6 * pi * pi, 1, false},
         {"cylinder with a window",
          [] { return obri_test::make_window_cylinder_body(2, 5, 1.0, 2.0, 2.0, 3.0).body; }, 20 * pi - 2, 2, false},
     };
@@ -694,63 +762,6 @@ int misplaced(BODY *body) {
         }
     }
     return bad;
-}
-
-// A sphere of radius 10 bounded by circles of latitude at the heights given, the face above
-// each circle (sense 0) or below it (1).
-BODY *latitude_sphere(std::vector<std::pair<double, int>> const &circles) {
-    LOOP *first = nullptr, *last = nullptr;
-    for (auto [z, sense] : circles) {
-        VERTEX *v = nullptr;
-        LOOP *l = obri_test::round_detail::ring_loop(obri_test::round_detail::circle_edge(z, sqrt(100 - z * z), v), sense);
-        if (last)
-            last->set_next(l);
-        else
-            first = l;
-        last = l;
-    }
-    return body_of_face(new FACE(first, nullptr, new SPHERE(position(0, 0, 0), 10), 0));
-}
-
-// The piece of the cone of radius 2 at z = 0 and apex (0, 0, 3) between the angles t0 and t1
-// (t0 < t1 < t0 + 2π): the base arc, the ruling at t1 up to the apex and the one at t0 down, as
-// a plane through the apex cuts it. One face, open.
-BODY *cone_wedge(double t0, double t1) {
-    double const r0 = 2, h = 3, slant = sqrt(r0 * r0 + h * h);
-    auto at = [](position const &p) { return new VERTEX(new APOINT(p)); };
-    position const p0(r0 * cos(t0), r0 * sin(t0), 0), p1(r0 * cos(t1), r0 * sin(t1), 0), top(0, 0, h);
-    VERTEX *a = at(p0), *b = at(p1), *tip = at(top);
-    EDGE *arc = new EDGE(a, b, new ELLIPSE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0), 0);
-    EDGE *up = new EDGE(b, tip, new STRAIGHT(p1, normalise(top - p1)), 0);
-    EDGE *down = new EDGE(tip, a, new STRAIGHT(top, normalise(p0 - top)), 0);
-    COEDGE *c[3] = {new COEDGE(arc, 0, nullptr, nullptr), new COEDGE(up, 0, nullptr, nullptr),
-                    new COEDGE(down, 0, nullptr, nullptr)};
-    for (int i = 0; i < 3; ++i) {
-        c[i]->set_next(c[(i + 1) % 3]);
-        c[i]->set_previous(c[(i + 2) % 3]);
-    }
-    return body_of_face(new FACE(new LOOP(c[0], nullptr), nullptr,
-                                 new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, -r0 / slant, h / slant),
-                                 0));
-}
-
-// The torus R 3, r 1 between two of its Villarceau circles (circles of radius 3 in planes
-// tangent to it twice, each round the axis once and round the tube once), the second turned
-// about the axis by alpha; the senses pick the band.
-BODY *villarceau_band(double alpha, int sense0, int sense1) {
-    double const R = 3, r = 1, th = asin(r / R);
-    LOOP *loops[2];
-    for (int k = 0; k < 2; ++k) {
-        double const a = k * alpha;
-        position const centre(-r * sin(a), r * cos(a), 0);
-        vector const major = R * vector(cos(th) * cos(a), cos(th) * sin(a), sin(th));
-        unit_vector const normal = normalise(vector(-sin(th) * cos(a), -sin(th) * sin(a), cos(th)));
-        VERTEX *v = new VERTEX(new APOINT(centre + major));
-        EDGE *e = new EDGE(v, v, new ELLIPSE(centre, normal, major, 1.0), 0);
-        loops[k] = obri_test::round_detail::ring_loop(e, k == 0 ? sense0 : sense1);
-    }
-    loops[0]->set_next(loops[1]);
-    return body_of_face(new FACE(loops[0], nullptr, new TORUS(position(0, 0, 0), z_axis, R, r), 0));
 }
 
 // Cuts and holes swept round the surfaces, past the seams and near the poles: every body gets
