@@ -812,8 +812,10 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
     sweep.push_back({"band and cap", [] { return latitude_sphere({{-3, 0}, {-7, 1}, {2, 1}}); }, 20 * pi * 8, 10,
                      false});
     sweep.push_back({"two caps", [] { return latitude_sphere({{-6, 1}, {6, 0}}); }, 20 * pi * 8, 10, false});
+    sweep.push_back({"two bands", [] { return latitude_sphere({{3, 0}, {-6, 0}, {7, 1}, {-2, 1}}); }, 20 * pi * 8,
+                     10, false});
     // A cone cut by planes through its apex: the loop passes through the apex.
-    for (auto [t0, t1] : std::vector<std::pair<double, double>>{{0.3, 2.0}, {-1.0, 1.0}, {1.0, 5.5}}) {
+    for (auto [t0, t1] : std::vector<std::pair<double, double>>{{0.3, 2.0}, {-1.0, 1.0}, {1.0, 5.5}, {0.5, 6.5}, {3.0, 3.2}}) {
         sweep.push_back({"cone wedge " + std::to_string(t0) + " " + std::to_string(t1),
                          [t0, t1] { return cone_wedge(t0, t1); }, (t1 - t0) / 2 * 2 * sqrt(13.0), 0.2, false});
     }
