@@ -1869,38 +1869,57 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         double const side = std::max({(p1 - p0).len(), (p2 - p1).len(), (p0 - p2).len()});
         return ((p1 - p0) * (p2 - p0)) % f_.outward(m) < -1e-9 * side * side;
     };
+    // Three distinct points in line (grid points on a cone's ruling and its apex): flipped
+    // where a flip gives triangles with area.
+    auto in_line = [&](int const id[3]) {
+        position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
+        double const l0 = (p1 - p0).len(), l1 = (p2 - p1).len(), l2 = (p0 - p2).len();
+        if (l0 <= 0.0 || l1 <= 0.0 || l2 <= 0.0)
+            return false;
+        double const side = std::max({l0, l1, l2});
+        return ((p1 - p0) * (p2 - p0)).len() <= 1e-9 * side * side;
+    };
     auto folded = [&](int a, int b, int c) {
         int id[3] = {vs_of[a], vs_of[b], vs_of[c]};
         if (id[0] < 0 || id[1] < 0 || id[2] < 0)
             return false;
-        return wrong_way(id);
+        return wrong_way(id) || in_line(id);
     };
     pt.unfold(folded);
     // The split pass.
     std::vector<std::array<int, 3>> cur;
     kept(cur);
     size_t const limit = 8 * (size_t)pt.count() + 100000;
-    for (int pass = 0; pass < 12; ++pass) {
-        std::vector<par_pos> add;
-        for (std::array<int, 3> const &t : cur)
-            if (strays(f_, t.data(), chord, angle)) {
-                // At the triangle's own centroid in the plane, which lies inside it.
-                par_pos const &p = f_.vs[t[0]].uv, &q = f_.vs[t[1]].uv, &r = f_.vs[t[2]].uv;
-                add.push_back(par_pos((p.u + q.u + r.u) / 3.0, (p.v + q.v + r.v) / 3.0));
+    // Flips after the splits can make triangles that stray again: split and flip by turns.
+    for (int turn = 0; turn < 3; ++turn) {
+        for (int pass = 0; pass < 12; ++pass) {
+            std::vector<par_pos> add;
+            for (std::array<int, 3> const &t : cur)
+                if (strays(f_, t.data(), chord, angle)) {
+                    // At the triangle's own centroid in the plane, which lies inside it.
+                    par_pos const &p = f_.vs[t[0]].uv, &q = f_.vs[t[1]].uv, &r = f_.vs[t[2]].uv;
+                    add.push_back(par_pos((p.u + q.u + r.u) / 3.0, (p.v + q.v + r.v) / 3.0));
+                }
+            if (add.empty() || (size_t)pt.count() + add.size() > limit)
+                break;
+            // A point next to one already there would only make slivers (after flips, the
+            // triangles left are small: closer then).
+            for (par_pos const &uv : add) {
+                if (near.within(rx(uv), ry(uv), (turn == 0 ? 0.1 : 0.01) * h_))
+                    continue;
+                int vi = f_.add(s.eval_position(uv), uv, f_.singular_at(uv));
+                put(vi, 1e-3 * h_);
             }
-        if (add.empty() || (size_t)pt.count() + add.size() > limit)
-            break;
-        // A point next to one already there would only make slivers.
-        for (par_pos const &uv : add) {
-            if (near.within(rx(uv), ry(uv), 0.1 * h_))
-                continue;
-            int vi = f_.add(s.eval_position(uv), uv, f_.singular_at(uv));
-            put(vi, 1e-3 * h_);
+            kept(cur);
         }
+        pt.unfold(folded);
         kept(cur);
+        bool stray = false;
+        for (std::array<int, 3> const &t : cur)
+            stray = stray || strays(f_, t.data(), chord, angle);
+        if (!stray)
+            break;
     }
-    pt.unfold(folded);
-    kept(cur);
     // A fold left over would cover the surface twice: no mesh rather than a wrong one.
     for (std::array<int, 3> const &t : cur) {
         int const id[3] = {t[0], t[1], t[2]};
@@ -1957,6 +1976,7 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
     if (!ok)
         return nullptr;
     faceter &f = *fp;
+    bool const general = fp == &f1;
     for (size_t k = 0; k + 1 < f.rows.size(); ++k)
         f.zip(f.rows[k], f.rows[k + 1], tris);
     // Mesh vertices: each pool vertex once, in pool order, and a copy of a singular point for
@@ -2010,8 +2030,9 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
             }
             id[k] = it->second;
         }
-        // Anticlockwise about the outward normal.
-        if (cr % f.outward(c) < 0.0)
+        // Anticlockwise about the outward normal. The general triangulation's triangles are
+        // so already, those in line too (whose cross product says nothing).
+        if (!general && cr % f.outward(c) < 0.0)
             std::swap(id[1], id[2]);
         sizes.push_back(3);
         indices.insert(indices.end(), id, id + 3);

@@ -236,8 +236,9 @@ BODY *latitude_sphere(std::vector<std::pair<double, int>> const &circles) {
 
 // The piece of the cone of radius 2 at z = 0 and apex (0, 0, 3) between the angles t0 and t1
 // (t0 < t1 < t0 + 2π): the base arc, the ruling at t1 up to the apex and the one at t0 down, as
-// a plane through the apex cuts it. One face, open.
-BODY *cone_wedge(double t0, double t1) {
+// a plane through the apex cuts it. One open face, or with `closed` the solid piece: the cut's
+// triangle and the base's segment beside it.
+BODY *cone_wedge(double t0, double t1, bool closed = false) {
     double const r0 = 2, h = 3, slant = sqrt(r0 * r0 + h * h);
     auto at = [](position const &p) { return new VERTEX(new APOINT(p)); };
     position const p0(r0 * cos(t0), r0 * sin(t0), 0), p1(r0 * cos(t1), r0 * sin(t1), 0), top(0, 0, h);
@@ -245,15 +246,26 @@ BODY *cone_wedge(double t0, double t1) {
     EDGE *arc = new EDGE(a, b, new ELLIPSE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0), 0);
     EDGE *up = new EDGE(b, tip, new STRAIGHT(p1, normalise(top - p1)), 0);
     EDGE *down = new EDGE(tip, a, new STRAIGHT(top, normalise(p0 - top)), 0);
-    COEDGE *c[3] = {new COEDGE(arc, 0, nullptr, nullptr), new COEDGE(up, 0, nullptr, nullptr),
-                    new COEDGE(down, 0, nullptr, nullptr)};
-    for (int i = 0; i < 3; ++i) {
-        c[i]->set_next(c[(i + 1) % 3]);
-        c[i]->set_previous(c[(i + 2) % 3]);
-    }
-    return body_of_face(new FACE(new LOOP(c[0], nullptr), nullptr,
-                                 new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, -r0 / slant, h / slant),
-                                 0));
+    auto loop_of = [](std::vector<std::pair<EDGE *, int>> const &ring) {
+        std::vector<COEDGE *> c;
+        for (auto [e, sense] : ring)
+            c.push_back(new COEDGE(e, sense, nullptr, nullptr));
+        for (size_t i = 0; i < c.size(); ++i) {
+            c[i]->set_next(c[(i + 1) % c.size()]);
+            c[i]->set_previous(c[(i + c.size() - 1) % c.size()]);
+        }
+        return new LOOP(c[0], nullptr);
+    };
+    FACE *side = new FACE(loop_of({{arc, 0}, {up, 0}, {down, 0}}), nullptr,
+                          new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, -r0 / slant, h / slant), 0);
+    if (!closed)
+        return body_of_face(side);
+    EDGE *chord = new EDGE(a, b, new STRAIGHT(p0, normalise(p1 - p0)), 0);
+    // The cut runs from the apex to p1 to p0: anticlockwise about its normal.
+    unit_vector const n = normalise((p1 - top) * (p0 - p1));
+    FACE *cut = new FACE(loop_of({{up, 1}, {chord, 1}, {down, 1}}), side, new PLANE(top, n), 0);
+    FACE *base = new FACE(loop_of({{arc, 1}, {chord, 0}}), cut, new PLANE(position(0, 0, 0), -z_axis), 0);
+    return body_of_face(base);
 }
 
 // The torus R 3, r 1 between two of its Villarceau circles (circles of radius 3 in planes
@@ -351,8 +363,8 @@ std::vector<curved_case> const &cases() {
              return obri_test::make_cut_sphere_body(10, polar_normal, 10 * polar_normal.z(), nullptr, &pole).body;
          },
          2 * pi * 10 * (10 + 10 * polar_normal.z()), 10, true},
-        {"cone cut through its apex", [] { return cone_wedge(-1.0, 2.0); }, 1.5 * 2 * sqrt(13.0), 0.2, false, true,
-         position(0, 0, 3)},
+        {"cone cut through its apex", [] { return cone_wedge(-1.0, 2.0, true); }, 1.5 * 2 * sqrt(13.0), 0.2, true,
+         true, position(0, 0, 3)},
         {"sphere cap and band", [] { return latitude_sphere({{8, 0}, {2, 1}, {-3, 0}}); }, 20 * pi * 7, 10, false},
         {"torus between Villarceau circles", [] { return villarceau_band(pi, 0, 1); }, 6 * pi * pi, 1, false},
         {"cylinder with a window",
@@ -817,7 +829,7 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
     // A cone cut by planes through its apex: the loop passes through the apex.
     for (auto [t0, t1] : std::vector<std::pair<double, double>>{{0.3, 2.0}, {-1.0, 1.0}, {1.0, 5.5}, {0.5, 6.5}, {3.0, 3.2}}) {
         sweep.push_back({"cone wedge " + std::to_string(t0) + " " + std::to_string(t1),
-                         [t0, t1] { return cone_wedge(t0, t1); }, (t1 - t0) / 2 * 2 * sqrt(13.0), 0.2, false});
+                         [t0, t1] { return cone_wedge(t0, t1, true); }, (t1 - t0) / 2 * 2 * sqrt(13.0), 0.2, true});
     }
     // Loops round both periods of a torus: the band between two Villarceau circles half a turn
     // apart, either half.
