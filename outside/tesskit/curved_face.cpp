@@ -9,10 +9,13 @@
 #include <utility>
 
 #include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "outside/tesskit/face_mesh.h"
+#include "outside/tesskit/tesskit_errmod.h"
 
 namespace {
 
@@ -34,6 +37,9 @@ class faceter {
     double const chord_, angle_;
     // Which parameter the rows run along: w is v (rows across u) unless swapped.
     bool swap_ = false;
+    bool skew_ = false;
+    par_pos A_{1, 0}, W_{0, 1};
+    double det_ = 1.0;
     double pu_, pv_;
 
 public:
@@ -46,14 +52,53 @@ public:
         pv_ = s.periodic_v() ? s.param_period_v() : 0.0;
     }
 
-    void set_swap(bool sw) { swap_ = sw; }
-    double a_of(par_pos const &uv) const { return swap_ ? uv.v : uv.u; }
-    double w_of(par_pos const &uv) const { return swap_ ? uv.u : uv.v; }
-    par_pos uv_of(double a, double w) const { return swap_ ? par_pos(w, a) : par_pos(a, w); }
-    double period_a() const { return swap_ ? pv_ : pu_; }
-    double period_w() const { return swap_ ? pu_ : pv_; }
-    interval range_a() const { return swap_ ? s_.param_range_v() : s_.param_range_u(); }
-    interval range_w() const { return swap_ ? s_.param_range_u() : s_.param_range_v(); }
+    void set_swap(bool sw) {
+        swap_ = sw;
+        skew_ = false;
+    }
+    // Rows along a line round both periods of a doubly periodic surface: (u, v) = a·A + w·W
+    // with A and W whole numbers of periods spanning the lattice of periods, so that a and w
+    // each have period 1.
+    void set_skew(par_pos const &A, par_pos const &W) {
+        skew_ = true;
+        swap_ = false;
+        A_ = A;
+        W_ = W;
+        det_ = A.u * W.v - A.v * W.u;
+    }
+    bool skewed() const { return skew_; }
+    double a_of(par_pos const &uv) const {
+        if (skew_)
+            return (uv.u * W_.v - uv.v * W_.u) / det_;
+        return swap_ ? uv.v : uv.u;
+    }
+    double w_of(par_pos const &uv) const {
+        if (skew_)
+            return (A_.u * uv.v - A_.v * uv.u) / det_;
+        return swap_ ? uv.u : uv.v;
+    }
+    par_pos uv_of(double a, double w) const {
+        if (skew_)
+            return par_pos(a * A_.u + w * W_.u, a * A_.v + w * W_.v);
+        return swap_ ? par_pos(w, a) : par_pos(a, w);
+    }
+    double period_a() const { return skew_ ? 1.0 : swap_ ? pv_ : pu_; }
+    double period_w() const { return skew_ ? 1.0 : swap_ ? pu_ : pv_; }
+    interval range_a() const { return skew_ ? interval(0.0, 1.0) : swap_ ? s_.param_range_v() : s_.param_range_u(); }
+    interval range_w() const { return skew_ ? interval(0.0, 1.0) : swap_ ? s_.param_range_u() : s_.param_range_v(); }
+    // The derivatives along a and w from those along u and v.
+    vector along_a(vector const d[2]) const {
+        if (skew_)
+            return A_.u * d[0] + A_.v * d[1];
+        return swap_ ? d[1] : d[0];
+    }
+    vector along_w(vector const d[2]) const {
+        if (skew_)
+            return W_.u * d[0] + W_.v * d[1];
+        return swap_ ? d[0] : d[1];
+    }
+    // +1 when (a, w) turn as (u, v) do.
+    double turn() const { return skew_ ? (det_ > 0 ? 1.0 : -1.0) : swap_ ? -1.0 : 1.0; }
     double pu() const { return pu_; }
     double pv() const { return pv_; }
 
@@ -83,8 +128,13 @@ public:
         vector d1[2], d2[3];
         s_.eval(uv, p, d1, d2);
         int const along_u = (dir == 0) != swap_ ? 1 : 0;
-        vector const &sd = along_u ? d1[0] : d1[1];
-        vector const &sdd = along_u ? d2[0] : d2[2];
+        vector sd = along_u ? d1[0] : d1[1];
+        vector sdd = along_u ? d2[0] : d2[2];
+        if (skew_) {
+            par_pos const &e = dir == 0 ? A_ : W_;
+            sd = e.u * d1[0] + e.v * d1[1];
+            sdd = (e.u * e.u) * d2[0] + (2.0 * e.u * e.v) * d2[1] + (e.v * e.v) * d2[2];
+        }
         vector n = d1[0] * d1[1];
         double speed = sd.len(), nl = n.len();
         if (speed <= 0.0 || nl <= 0.0)
@@ -164,12 +214,50 @@ public:
 
     unit_vector normal_at(par_pos const &uv, bool singular) const {
         if (singular) {
-            // An apex has no normal; a sphere's pole has the pole's direction.
+            // An apex has no normal; a sphere's pole has the pole's direction; a spline's point
+            // the limit of the normals beside it.
+            if (dynamic_cast<spline const *>(&s_) != nullptr)
+                return limit_normal(uv);
             if (dynamic_cast<sphere const *>(&s_) == nullptr)
                 return unit_vector(0, 0, 0);
         }
         unit_vector n = s_.eval_normal(uv);
         return sign_ > 0 ? n : -n;
+    }
+    // The mean of the normals on the row of parameters just inside a singular point, the zero
+    // vector where they disagree (a point like an apex).
+    unit_vector limit_normal(par_pos const &uv) const {
+        position p;
+        vector d[2];
+        s_.eval(uv, p, d, nullptr);
+        bool const spread_v = d[1].len() <= d[0].len();
+        interval const rc = spread_v ? s_.param_range_u() : s_.param_range_v();
+        interval const rs = spread_v ? s_.param_range_v() : s_.param_range_u();
+        if (!rc.finite() || !rs.finite())
+            return unit_vector(0, 0, 0);
+        double const c = spread_v ? uv.u : uv.v;
+        double const inward = c - rc.start_pt() < rc.end_pt() - c ? 1.0 : -1.0;
+        // The means one and two steps in, extrapolated to the point itself.
+        int const n = 8;
+        vector mean[2];
+        for (int r = 0; r < 2; ++r) {
+            double const at = c + inward * (r + 1) * 1e-5 * rc.length();
+            vector sum(0, 0, 0);
+            for (int k = 0; k <= n; ++k) {
+                double const t = rs.start_pt() + rs.length() * k / n;
+                par_pos const q = spread_v ? par_pos(at, t) : par_pos(t, at);
+                s_.eval(q, p, d, nullptr);
+                if ((d[0] * d[1]).len() <= 0.0)
+                    return unit_vector(0, 0, 0);
+                sum = sum + s_.eval_normal(q);
+            }
+            if (sum.len() < 0.99 * (n + 1))
+                return unit_vector(0, 0, 0);
+            mean[r] = sum / (double)(n + 1);
+        }
+        vector const sum = 2.0 * mean[0] - mean[1];
+        unit_vector const m = normalise(sum);
+        return sign_ > 0 ? m : -m;
     }
     unit_vector outward(par_pos const &uv) const {
         unit_vector n = s_.eval_normal(uv);
@@ -186,6 +274,92 @@ struct loop_uv {
 
 double shift_by(double x, double ref, double period) {
     return period > 0.0 ? x + period * floor((ref - x) / period + 0.5) : x;
+}
+
+// A loop through a pole or an apex: the point becomes the stretch of the pole's parameter line
+// between the two sides' parameters, gone along the way that keeps the face on the loop's left
+// (the pole line bounds the face there), so that the loop stays whole in the parameter plane.
+// The copies are the point itself, one for each stretch of the line at most the angle long.
+void open_poles(faceter &f, loop_uv &lu, double angle) {
+    surface const &s = f.surf();
+    size_t const n = lu.pts.size();
+    size_t k0 = n;
+    for (size_t k = 0; k < n; ++k)
+        if (!f.vs[lu.pts[k]].singular) {
+            k0 = k;
+            break;
+        }
+    if (k0 == n)
+        return;
+    std::vector<int> out;
+    par_pos prev = f.vs[lu.pts[k0]].uv;
+    out.push_back(lu.pts[k0]);
+    for (size_t k = 1; k <= n; ++k) {
+        int const i = lu.pts[(k0 + k) % n];
+        if (!f.vs[i].singular) {
+            if (k == n)
+                break;
+            par_pos uv = f.vs[i].uv;
+            uv.u = shift_by(uv.u, prev.u, f.pu());
+            uv.v = shift_by(uv.v, prev.v, f.pv());
+            f.vs[i].uv = uv;
+            out.push_back(i);
+            prev = uv;
+            continue;
+        }
+        // The run of copies of the point, and the regular point after it.
+        size_t k1 = k;
+        while (k1 < n && f.vs[lu.pts[(k0 + k1) % n]].singular)
+            ++k1;
+        par_pos pole = f.vs[i].uv;
+        par_pos next = f.vs[lu.pts[(k0 + k1) % n]].uv;
+        position pp;
+        vector d[2];
+        s.eval(pole, pp, d, nullptr);
+        bool const spread_v = d[1].len() <= d[0].len();
+        double const period = spread_v ? f.pv() : f.pu();
+        // Handedness of (u, v) about the outward normal, beside the point.
+        s.eval(prev, pp, d, nullptr);
+        double const hand = (d[0] * d[1]) % f.outward(prev) >= 0.0 ? 1.0 : -1.0;
+        double const c_pole = spread_v ? pole.u : pole.v;
+        double const c_prev = spread_v ? prev.u : prev.v, c_next = spread_v ? next.u : next.v;
+        bool const at_end = 0.5 * (c_prev + c_next) < c_pole;
+        double const dir = spread_v ? hand * (at_end ? 1.0 : -1.0) : hand * (at_end ? -1.0 : 1.0);
+        double const s0 = spread_v ? prev.v : prev.u;
+        double s1 = spread_v ? next.v : next.u;
+        if (period > 0.0) {
+            double gone = fmod(dir * (s1 - s0), period);
+            if (gone < 0.0)
+                gone += period;
+            if (gone < 1e-9 * period)
+                gone = 0.0;
+            s1 = s0 + dir * gone;
+        }
+        int const steps = std::max(1, (int)ceil(fabs(s1 - s0) / std::max(angle, 1e-3) - 1e-9));
+        for (int j = 0; j <= steps; ++j) {
+            double const t = s0 + (s1 - s0) * j / steps;
+            par_pos uv = spread_v ? par_pos(c_pole, t) : par_pos(t, c_pole);
+            out.push_back(f.add(f.vs[i].p, uv, true));
+        }
+        prev = spread_v ? par_pos(c_pole, s1) : par_pos(s1, c_pole);
+        k = k1 - 1;
+    }
+    lu.pts = out;
+    // The change over the loop: the first point again after the last.
+    par_pos const first = f.vs[out[0]].uv;
+    par_pos const back(shift_by(first.u, prev.u, f.pu()), shift_by(first.v, prev.v, f.pv()));
+    lu.du = back.u - first.u;
+    lu.dv = back.v - first.v;
+}
+
+// Whether a loop (not a single point) passes through a pole or an apex.
+bool through_pole(faceter const &f, loop_uv const &l) {
+    if (l.point)
+        return false;
+    for (int i : l.pts)
+        if (f.vs[i].singular)
+            return true;
+    return false;
 }
 
 // Maps each loop to parameters, unwrapped point to point.
@@ -1066,6 +1240,7 @@ class general_face {
     double sa_ = 1, sw_ = 1;  // scales of a and w
     double h_ = 1.0;          // the grid's step in the scaled plane
     std::vector<std::vector<int>> rings_;
+    bool malformed_ = false;
 
     double rx(par_pos const &uv) const { return f_.a_of(uv) * sa_; }
     double ry(par_pos const &uv) const { return hh_ * f_.w_of(uv) * sw_; }
@@ -1195,6 +1370,8 @@ public:
     general_face(faceter &f, std::vector<std::array<int, 3>> &tris) : f_(f), tris_(tris) {}
 
     bool build(std::vector<loop_uv> &ls, double chord, double angle);
+    // Whether build failed because the loops bound no region at all.
+    bool malformed() const { return malformed_; }
 };
 
 bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
@@ -1212,19 +1389,72 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
     }
     if (points.size() > 1)
         return false;
-    // The direction the loops wrap round is w.
+    // The direction the loops wrap round is w: u or v, or on a doubly periodic surface a line
+    // round p periods of u and q of v (p and q without common factor).
     bool swap = !(f_.pv() > 0.0) && f_.pu() > 0.0;
+    long wp = 0, wq = 0;
     for (size_t k = 0; k < wraps.size(); ++k) {
         loop_uv const &l = *wraps[k];
         bool v = f_.pv() > 0.0 && fabs(l.du) < 1e-6 && fabs(fabs(l.dv) - f_.pv()) < 1e-6 * f_.pv();
         bool u = f_.pu() > 0.0 && fabs(l.dv) < 1e-6 && fabs(fabs(l.du) - f_.pu()) < 1e-6 * f_.pu();
-        if (!v && !u)
+        long p = 0, q = 0;
+        if (!v && !u) {
+            if (!(f_.pu() > 0.0) || !(f_.pv() > 0.0))
+                return false;
+            double const fp = l.du / f_.pu(), fq = l.dv / f_.pv();
+            p = lround(fp);
+            q = lround(fq);
+            if (fabs(fp - (double)p) > 1e-6 || fabs(fq - (double)q) > 1e-6 || p == 0 || q == 0)
+                return false;
+            long g0 = std::labs(p), g1 = std::labs(q);
+            while (g1 != 0) {
+                long t = g0 % g1;
+                g0 = g1;
+                g1 = t;
+            }
+            if (g0 != 1) {
+                // A closed line round p and q periods with a common factor crosses itself.
+                malformed_ = true;
+                return false;
+            }
+            // The same way as the first loop, up to its direction.
+            if (p < 0) {
+                p = -p;
+                q = -q;
+            }
+        }
+        if (k > 0 && (p != wp || q != wq || (p == 0 && swap != !v)))
             return false;
-        if (k > 0 && swap != !v)
-            return false;
+        wp = p;
+        wq = q;
         swap = !v;
     }
-    f_.set_swap(swap);
+    if (wp != 0) {
+        // A and W span the periods: W = (p, q) periods, A = (r, t) with p t - q r = 1.
+        long r = 0, t = 0;
+        {
+            long old_r = 1, rr = 0, old_s = 0, ss = 1, a = wp, b = std::labs(wq);
+            while (b != 0) {
+                long qq = a / b, tmp = a - qq * b;
+                a = b;
+                b = tmp;
+                tmp = old_r - qq * rr;
+                old_r = rr;
+                rr = tmp;
+                tmp = old_s - qq * ss;
+                old_s = ss;
+                ss = tmp;
+            }
+            // old_r p + old_s |q| = 1.
+            long const sq = wq < 0 ? -old_s : old_s;  // old_r p + sq q = 1
+            t = old_r;
+            r = -sq;
+        }
+        f_.set_skew(par_pos((double)r * f_.pu(), (double)t * f_.pv()),
+                    par_pos((double)wp * f_.pu(), (double)wq * f_.pv()));
+    } else {
+        f_.set_swap(swap);
+    }
     double const Pw = f_.period_w(), Pa = f_.period_a();
     interval const ra = f_.range_a();
     // Handedness at a regular point.
@@ -1247,7 +1477,7 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         vector d[2];
         s.eval(probe, p, d, nullptr);
         double hand = (d[0] * d[1]) % f_.outward(probe) >= 0.0 ? 1.0 : -1.0;
-        hh_ = swap ? -hand : hand;
+        hh_ = f_.turn() * hand;
     }
     // The seam: away from the holes, at a point of the first wrapping loop when there is one.
     double ws = 0.0;
@@ -1288,6 +1518,20 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
             ws = shift_by(f_.w_of(f_.vs[wraps[0]->pts[k]].uv), ws, Pw);
         }
     }
+    // Loops round w pair into bands; without a pole or an apex to close one, an odd count
+    // leaves a band open (on a periodic a one loop closes on itself).
+    if (wraps.size() % 2 == 1 && points.empty() && !(Pa > 0.0 && wraps.size() == 1)) {
+        bool pole = false;
+        if (!(Pa > 0.0)) {
+            double const w = f_.w_of(f_.vs[wraps[0]->pts[0]].uv);
+            pole = (ra.bounded_below() && f_.singular_at(f_.uv_of(ra.start_pt(), w))) ||
+                   (ra.bounded_above() && f_.singular_at(f_.uv_of(ra.end_pt(), w)));
+        }
+        if (!pole) {
+            malformed_ = true;
+            return false;
+        }
+    }
     // The scales and the grid step over the face's box in (a, w).
     double a0 = 1e300, a1 = -1e300, w0 = 1e300, w1 = -1e300;
     for (loop_uv const &l : ls)
@@ -1301,7 +1545,7 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         w0 = ws;
         w1 = ws + Pw;
     }
-    bool const whole_a = wraps.size() < 2 && points.empty();
+    bool const whole_a = points.empty() && (wraps.size() < 2 || !(Pa > 0.0));
     if (whole_a) {
         if (Pa > 0.0) {
             a1 = std::max(a1, a0 + Pa);
@@ -1325,8 +1569,8 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
                 position p;
                 vector d[2];
                 s.eval(uv, p, d, nullptr);
-                ma = std::max(ma, (swap ? d[1] : d[0]).len());
-                mw = std::max(mw, (swap ? d[0] : d[1]).len());
+                ma = std::max(ma, f_.along_a(d).len());
+                mw = std::max(mw, f_.along_w(d).len());
             }
         if (!(ma > 0.0) || !(mw > 0.0))
             return false;
@@ -1338,39 +1582,10 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         // At most about a million grid points.
         h_ = std::max(h_, sqrt((a1 - a0) * sa_ * (w1 - w0) * sw_ / 1e6));
     }
-    // The outer rings.
-    if (wraps.size() >= 2) {
-        // Bands between neighbouring loops in a; on a periodic a the pairing may start at the
-        // second loop.
-        if (wraps.size() % 2 != 0)
-            return false;
-        auto mean_of = [&](loop_uv const *l) {
-            double m = 0.0;
-            for (int i : l->pts)
-                m += f_.a_of(f_.vs[i].uv);
-            m /= (double)l->pts.size();
-            return Pa > 0.0 ? m - Pa * floor(m / Pa) : m;
-        };
-        std::vector<loop_uv *> order = wraps;
-        std::stable_sort(order.begin(), order.end(), [&](loop_uv *x, loop_uv *y) { return mean_of(x) < mean_of(y); });
-        size_t const K = order.size();
-        bool done = false;
-        for (size_t off = 0; off < 2 && !done; ++off) {
-            if (off == 1 && !(Pa > 0.0))
-                break;
-            std::vector<std::vector<int>> made;
-            bool all = true;
-            for (size_t i = 0; i < K && all; i += 2)
-                all = band_pair(*order[(off + i) % K], *order[(off + i + 1) % K], ws, made);
-            if (all) {
-                rings_.insert(rings_.end(), made.begin(), made.end());
-                done = true;
-            }
-        }
-        if (!done)
-            return false;
-    } else if (wraps.size() == 1) {
-        loop_uv const &A = *wraps[0];
+    // The outer rings. A loop round w alone bounds the band from it to a pole or an apex at
+    // the end of the range (the end the face lies towards), or, on a periodic a, the band back
+    // to itself: `end` 0 for the low end, 1 the high, -1 either.
+    auto end_ring = [&](loop_uv const &A, int end) {
         size_t kA = nearest_w(A, ws);
         double const aA = f_.a_of(f_.vs[A.pts[kA]].uv);
         std::vector<int> one = open_loop(A, kA, aA, ws);
@@ -1394,9 +1609,13 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         };
         if (!points.empty()) {
             int pv = points[0]->pts[0];
-            to_pole(f_.a_of(f_.vs[pv].uv), pv);
+            double const ap = f_.a_of(f_.vs[pv].uv);
+            if (end < 0 || end == (ap > aA ? 1 : 0))
+                to_pole(ap, pv);
         } else if (Pa > 0.0) {
             for (int sgn : {1, -1}) {
+                if (end >= 0)
+                    break;
                 std::vector<int> other;
                 for (size_t k = one.size(); k-- > 0;) {
                     vtx const v = f_.vs[one[k]];
@@ -1405,10 +1624,10 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
                 candidates.push_back(band_ring(one, other, -1));
             }
         } else {
-            for (int end = 0; end < 2; ++end) {
-                if (end == 0 ? !ra.bounded_below() : !ra.bounded_above())
+            for (int e = 0; e < 2; ++e) {
+                if ((end >= 0 && e != end) || (e == 0 ? !ra.bounded_below() : !ra.bounded_above()))
                     continue;
-                double ap = end == 0 ? ra.start_pt() : ra.end_pt();
+                double ap = e == 0 ? ra.start_pt() : ra.end_pt();
                 par_pos uv = f_.uv_of(ap, wA0);
                 if (!f_.singular_at(uv))
                     continue;
@@ -1416,14 +1635,70 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
                 to_pole(ap, pv);
             }
         }
-        bool ok = false;
         for (std::vector<int> const &r : candidates)
-            if (!ok && ring_area(r) > 0.0) {
+            if (ring_area(r) > 0.0) {
                 rings_.push_back(r);
-                ok = true;
+                return true;
             }
-        if (!ok)
+        return false;
+    };
+    if (wraps.size() >= 2) {
+        auto mean_of = [&](loop_uv const *l) {
+            double m = 0.0;
+            for (int i : l->pts)
+                m += f_.a_of(f_.vs[i].uv);
+            m /= (double)l->pts.size();
+            return Pa > 0.0 ? m - Pa * floor(m / Pa) : m;
+        };
+        std::vector<loop_uv *> order = wraps;
+        std::stable_sort(order.begin(), order.end(), [&](loop_uv *x, loop_uv *y) { return mean_of(x) < mean_of(y); });
+        size_t const K = order.size();
+        if (Pa > 0.0) {
+            // Bands between neighbouring loops in a, the pairing starting at the first loop
+            // or the second. Each loop bounds one band on its left: an odd count cannot close.
+            if (K % 2 != 0) {
+                malformed_ = true;
+                return false;
+            }
+            bool done = false;
+            for (size_t off = 0; off < 2 && !done; ++off) {
+                std::vector<std::vector<int>> made;
+                bool all = true;
+                for (size_t i = 0; i < K && all; i += 2)
+                    all = band_pair(*order[(off + i) % K], *order[(off + i + 1) % K], ws, made);
+                if (all) {
+                    rings_.insert(rings_.end(), made.begin(), made.end());
+                    done = true;
+                }
+            }
+            if (!done)
+                return false;
+        } else {
+            // From the low end up: the lowest loop may face a pole or an apex below it, each
+            // loop facing up meets the next one facing down, and the highest may face one above.
+            size_t i = 0;
+            if (end_ring(*order[0], 0))
+                i = 1;
+            while (i < K) {
+                std::vector<std::vector<int>> made;
+                if (i + 1 < K && band_pair(*order[i], *order[i + 1], ws, made)) {
+                    rings_.insert(rings_.end(), made.begin(), made.end());
+                    i += 2;
+                } else if (i + 1 == K && end_ring(*order[i], 1)) {
+                    i += 1;
+                } else {
+                    // Nothing closes the band beside this loop.
+                    malformed_ = true;
+                    return false;
+                }
+            }
+        }
+    } else if (wraps.size() == 1) {
+        if (!end_ring(*wraps[0], -1)) {
+            // No pole, apex or far side of the band beside the loop.
+            malformed_ = true;
             return false;
+        }
     } else {
         // No wrapping loop: outer loops stand alone; with holes only the whole box is the outer.
         bool any_outer = false;
@@ -1583,53 +1858,74 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         out.clear();
         pt.each_inside([&](int a, int b, int c) { out.push_back({vs_of[a], vs_of[b], vs_of[c]}); });
     };
-    // Triangles the wrong way round on the surface.
-    auto folded = [&](int a, int b, int c) {
-        int id[3] = {vs_of[a], vs_of[b], vs_of[c]};
-        if (id[0] < 0 || id[1] < 0 || id[2] < 0)
-            return false;
+    // Triangles the wrong way round on the surface. One whose corners lie in line in space
+    // (two points of a cone's ruling and its apex) has no way round: it is given the outward
+    // winding with the rest.
+    auto wrong_way = [&](int const id[3]) {
         position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
         par_pos uv[3];
         corner_params(f_, id, uv);
         par_pos m((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
-        return ((p1 - p0) * (p2 - p0)) % f_.outward(m) < 0.0;
+        double const side = std::max({(p1 - p0).len(), (p2 - p1).len(), (p0 - p2).len()});
+        return ((p1 - p0) * (p2 - p0)) % f_.outward(m) < -1e-9 * side * side;
+    };
+    // Three distinct points in line (grid points on a cone's ruling and its apex): flipped
+    // where a flip gives triangles with area.
+    auto in_line = [&](int const id[3]) {
+        position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
+        double const l0 = (p1 - p0).len(), l1 = (p2 - p1).len(), l2 = (p0 - p2).len();
+        if (l0 <= 0.0 || l1 <= 0.0 || l2 <= 0.0)
+            return false;
+        double const side = std::max({l0, l1, l2});
+        return ((p1 - p0) * (p2 - p0)).len() <= 1e-9 * side * side;
+    };
+    auto folded = [&](int a, int b, int c) {
+        int id[3] = {vs_of[a], vs_of[b], vs_of[c]};
+        if (id[0] < 0 || id[1] < 0 || id[2] < 0)
+            return false;
+        return wrong_way(id) || in_line(id);
     };
     pt.unfold(folded);
     // The split pass.
     std::vector<std::array<int, 3>> cur;
     kept(cur);
     size_t const limit = 8 * (size_t)pt.count() + 100000;
-    for (int pass = 0; pass < 12; ++pass) {
-        std::vector<par_pos> add;
-        for (std::array<int, 3> const &t : cur)
-            if (strays(f_, t.data(), chord, angle)) {
-                // At the triangle's own centroid in the plane, which lies inside it.
-                par_pos const &p = f_.vs[t[0]].uv, &q = f_.vs[t[1]].uv, &r = f_.vs[t[2]].uv;
-                add.push_back(par_pos((p.u + q.u + r.u) / 3.0, (p.v + q.v + r.v) / 3.0));
+    // Flips after the splits can make triangles that stray again: split and flip by turns.
+    for (int turn = 0; turn < 3; ++turn) {
+        for (int pass = 0; pass < 12; ++pass) {
+            std::vector<par_pos> add;
+            for (std::array<int, 3> const &t : cur)
+                if (strays(f_, t.data(), chord, angle)) {
+                    // At the triangle's own centroid in the plane, which lies inside it.
+                    par_pos const &p = f_.vs[t[0]].uv, &q = f_.vs[t[1]].uv, &r = f_.vs[t[2]].uv;
+                    add.push_back(par_pos((p.u + q.u + r.u) / 3.0, (p.v + q.v + r.v) / 3.0));
+                }
+            if (add.empty() || (size_t)pt.count() + add.size() > limit)
+                break;
+            // A point next to one already there would only make slivers (after flips, the
+            // triangles left are small: closer then).
+            for (par_pos const &uv : add) {
+                if (near.within(rx(uv), ry(uv), (turn == 0 ? 0.1 : 0.01) * h_))
+                    continue;
+                int vi = f_.add(s.eval_position(uv), uv, f_.singular_at(uv));
+                put(vi, 1e-3 * h_);
             }
-        if (add.empty() || (size_t)pt.count() + add.size() > limit)
-            break;
-        // A point next to one already there would only make slivers.
-        for (par_pos const &uv : add) {
-            if (near.within(rx(uv), ry(uv), 0.1 * h_))
-                continue;
-            int vi = f_.add(s.eval_position(uv), uv, f_.singular_at(uv));
-            put(vi, 1e-3 * h_);
+            kept(cur);
         }
+        pt.unfold(folded);
         kept(cur);
+        bool stray = false;
+        for (std::array<int, 3> const &t : cur)
+            stray = stray || strays(f_, t.data(), chord, angle);
+        if (!stray)
+            break;
     }
-    pt.unfold(folded);
-    kept(cur);
     // A fold left over would cover the surface twice: no mesh rather than a wrong one.
     for (std::array<int, 3> const &t : cur) {
         int const id[3] = {t[0], t[1], t[2]};
         if (id[0] < 0 || id[1] < 0 || id[2] < 0)
             continue;
-        position const &p0 = f_.vs[id[0]].p, &p1 = f_.vs[id[1]].p, &p2 = f_.vs[id[2]].p;
-        par_pos uv[3];
-        corner_params(f_, id, uv);
-        par_pos m((uv[0].u + uv[1].u + uv[2].u) / 3.0, (uv[0].v + uv[1].v + uv[2].v) / 3.0);
-        if (((p1 - p0) * (p2 - p0)) % f_.outward(m) < 0.0)
+        if (wrong_way(id))
             return false;
     }
     for (std::array<int, 3> const &t : cur)
@@ -1650,11 +1946,15 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
     } else {
         faceter &f = f0;
         std::vector<loop_uv> ls = loops_in_params(f, loops);
-        bool wrapping = false;
-        for (loop_uv const &l : ls)
+        bool wrapping = false, pole = false;
+        for (loop_uv const &l : ls) {
             if (!l.point && (fabs(l.du) > 1e-9 || fabs(l.dv) > 1e-9))
                 wrapping = true;
-        if (wrapping)
+            pole = pole || through_pole(f, l);
+        }
+        if (pole)
+            ok = false;
+        else if (wrapping)
             ok = build_band(f, ls);
         else if (ls.size() == 1 && !ls[0].point)
             ok = build_box(f, ls[0]);
@@ -1664,12 +1964,19 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
     faceter f1(s, reversed, chord, angle);
     if (!ok && !loops.empty()) {
         std::vector<loop_uv> ls = loops_in_params(f1, loops);
-        ok = general_face(f1, tris).build(ls, chord, angle);
+        for (loop_uv &l : ls)
+            if (through_pole(f1, l))
+                open_poles(f1, l, angle);
+        general_face g(f1, tris);
+        ok = g.build(ls, chord, angle);
         fp = &f1;
+        if (!ok && g.malformed())
+            sys_error(TESS_FACE_NOT_CLOSED);
     }
     if (!ok)
         return nullptr;
     faceter &f = *fp;
+    bool const general = fp == &f1;
     for (size_t k = 0; k + 1 < f.rows.size(); ++k)
         f.zip(f.rows[k], f.rows[k + 1], tris);
     // Mesh vertices: each pool vertex once, in pool order, and a copy of a singular point for
@@ -1723,8 +2030,9 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
             }
             id[k] = it->second;
         }
-        // Anticlockwise about the outward normal.
-        if (cr % f.outward(c) < 0.0)
+        // Anticlockwise about the outward normal. The general triangulation's triangles are
+        // so already, those in line too (whose cross product says nothing).
+        if (!general && cr % f.outward(c) < 0.0)
             std::swap(id[1], id[2]);
         sizes.push_back(3);
         indices.insert(indices.end(), id, id + 3);

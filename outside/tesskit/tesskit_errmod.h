@@ -8,3 +8,4 @@ extern message_module outside_tesskit_errmod;
 #define TESS_BAD_EDGE_RANGE outside_tesskit_errmod.message_code(1)
 #define TESS_BAD_MESH outside_tesskit_errmod.message_code(2)
 #define TESS_MESH_TOO_BIG outside_tesskit_errmod.message_code(3)
+#define TESS_FACE_NOT_CLOSED outside_tesskit_errmod.message_code(4)

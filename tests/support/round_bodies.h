@@ -126,13 +126,15 @@ inline round_body make_torus_body(double major, double minor, transf const *plac
 
 
 // A sphere of radius r about the origin cut by the plane x·n = d (n unit, |d| < r), the part with
-// x·n <= d kept: the sphere's face bounded by the circle, and the flat disc.
-inline round_body make_cut_sphere_body(double r, unit_vector const &n, double d, transf const *placement = nullptr) {
+// x·n <= d kept: the sphere's face bounded by the circle, and the flat disc. The circle's vertex
+// lies at `through` when given (a point of the circle), else anywhere.
+inline round_body make_cut_sphere_body(double r, unit_vector const &n, double d, transf const *placement = nullptr,
+                                       position const *through = nullptr) {
     using namespace round_detail;
     round_body b;
     double const rho = sqrt(r * r - d * d);
     position const centre(d * n.x(), d * n.y(), d * n.z());
-    vector const major = rho * normalise(n.make_ortho());
+    vector const major = through ? *through - centre : rho * normalise(n.make_ortho());
     VERTEX *v = new VERTEX(new APOINT(centre + major));
     // Anticlockwise about n: the disc lies to its left, the sphere's part to the right.
     EDGE *e = new EDGE(v, v, new ELLIPSE(centre, n, major, 1.0), 0);

@@ -19,6 +19,7 @@
 #include "outside/buildkit/buildkit.h"
 #include "tests/outside/tesskit/tesskit_test_support.h"
 #include "tests/support/round_bodies.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -43,6 +44,19 @@ spline block_top_spline() {
     position P[4] = {position(0, 0, 2), position(0, 2, 2), position(2, 0, 2), position(2, 2, 2)};
     double kn[4] = {0, 0, 1, 1};
     return spline(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, P, nullptr, 1e-9, 4, kn, 4, kn, 1e-10));
+}
+
+// A biquadratic fan from one point: its first row of control points is that point, and the
+// next row lies level with it, so the limit of the normals there is the z axis.
+spline fan_spline() {
+    position P[9];
+    for (int j = 0; j < 3; ++j) {
+        P[j] = position(0, 0, 1);
+        P[3 + j] = position(1, j - 1.0, 1);
+        P[6 + j] = position(2, 2.0 * (j - 1), 0);
+    }
+    double kn[6] = {0, 0, 0, 1, 1, 1};
+    return spline(bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 2, 0, 0, 0, 3, P, nullptr, 1e-9, 6, kn, 6, kn, 1e-10));
 }
 
 // A biquadratic dome over three arched rows of control points.
@@ -204,6 +218,75 @@ BODY *two_band_cylinder() {
     return body_of_face(new FACE(first, nullptr, new CONE(position(0, 0, 0), z_axis, vector(2, 0, 0), 1.0, 0.0, 1.0), 0));
 }
 
+// A sphere of radius 10 bounded by circles of latitude at the heights given, the face above
+// each circle (sense 0) or below it (1).
+BODY *latitude_sphere(std::vector<std::pair<double, int>> const &circles) {
+    LOOP *first = nullptr, *last = nullptr;
+    for (auto [z, sense] : circles) {
+        VERTEX *v = nullptr;
+        LOOP *l = obri_test::round_detail::ring_loop(obri_test::round_detail::circle_edge(z, sqrt(100 - z * z), v), sense);
+        if (last)
+            last->set_next(l);
+        else
+            first = l;
+        last = l;
+    }
+    return body_of_face(new FACE(first, nullptr, new SPHERE(position(0, 0, 0), 10), 0));
+}
+
+// The piece of the cone of radius 2 at z = 0 and apex (0, 0, 3) between the angles t0 and t1
+// (t0 < t1 < t0 + 2π): the base arc, the ruling at t1 up to the apex and the one at t0 down, as
+// a plane through the apex cuts it. One open face, or with `closed` the solid piece: the cut's
+// triangle and the base's segment beside it.
+BODY *cone_wedge(double t0, double t1, bool closed = false) {
+    double const r0 = 2, h = 3, slant = sqrt(r0 * r0 + h * h);
+    auto at = [](position const &p) { return new VERTEX(new APOINT(p)); };
+    position const p0(r0 * cos(t0), r0 * sin(t0), 0), p1(r0 * cos(t1), r0 * sin(t1), 0), top(0, 0, h);
+    VERTEX *a = at(p0), *b = at(p1), *tip = at(top);
+    EDGE *arc = new EDGE(a, b, new ELLIPSE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0), 0);
+    EDGE *up = new EDGE(b, tip, new STRAIGHT(p1, normalise(top - p1)), 0);
+    EDGE *down = new EDGE(tip, a, new STRAIGHT(top, normalise(p0 - top)), 0);
+    auto loop_of = [](std::vector<std::pair<EDGE *, int>> const &ring) {
+        std::vector<COEDGE *> c;
+        for (auto [e, sense] : ring)
+            c.push_back(new COEDGE(e, sense, nullptr, nullptr));
+        for (size_t i = 0; i < c.size(); ++i) {
+            c[i]->set_next(c[(i + 1) % c.size()]);
+            c[i]->set_previous(c[(i + c.size() - 1) % c.size()]);
+        }
+        return new LOOP(c[0], nullptr);
+    };
+    FACE *side = new FACE(loop_of({{arc, 0}, {up, 0}, {down, 0}}), nullptr,
+                          new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, -r0 / slant, h / slant), 0);
+    if (!closed)
+        return body_of_face(side);
+    EDGE *chord = new EDGE(a, b, new STRAIGHT(p0, normalise(p1 - p0)), 0);
+    // The cut runs from the apex to p1 to p0: anticlockwise about its normal.
+    unit_vector const n = normalise((p1 - top) * (p0 - p1));
+    FACE *cut = new FACE(loop_of({{up, 1}, {chord, 1}, {down, 1}}), side, new PLANE(top, n), 0);
+    FACE *base = new FACE(loop_of({{arc, 1}, {chord, 0}}), cut, new PLANE(position(0, 0, 0), -z_axis), 0);
+    return body_of_face(base);
+}
+
+// The torus R 3, r 1 between two of its Villarceau circles (circles of radius 3 in planes
+// tangent to it twice, each round the axis once and round the tube once), the second turned
+// about the axis by alpha; the senses pick the band.
+BODY *villarceau_band(double alpha, int sense0, int sense1) {
+    double const R = 3, r = 1, th = asin(r / R);
+    LOOP *loops[2];
+    for (int k = 0; k < 2; ++k) {
+        double const a = k * alpha;
+        position const centre(-r * sin(a), r * cos(a), 0);
+        vector const major = R * vector(cos(th) * cos(a), cos(th) * sin(a), sin(th));
+        unit_vector const normal = normalise(vector(-sin(th) * cos(a), -sin(th) * sin(a), cos(th)));
+        VERTEX *v = new VERTEX(new APOINT(centre + major));
+        EDGE *e = new EDGE(v, v, new ELLIPSE(centre, normal, major, 1.0), 0);
+        loops[k] = obri_test::round_detail::ring_loop(e, k == 0 ? sense0 : sense1);
+    }
+    loops[0]->set_next(loops[1]);
+    return body_of_face(new FACE(loops[0], nullptr, new TORUS(position(0, 0, 0), z_axis, R, r), 0));
+}
+
 unit_vector const side_normal = normalise(vector(1, 0.3, 0.2)), polar_normal = normalise(vector(0.3, 0.2, 1));
 
 std::vector<curved_case> const &cases() {
@@ -273,6 +356,17 @@ std::vector<curved_case> const &cases() {
          12 * pi * pi - hole_area_of([] { return obri_test::make_torus_body(3, 1); }, position(-3, 3, 0.5)), 1,
          false},
         {"cylinder face in two bands", two_band_cylinder, 2 * pi * 2 * 3, 2, false},
+        // Loops through a pole or an apex, loops closed by the poles, loops round both periods.
+        {"sphere cut through its pole",
+         [] {
+             position const pole(0, 0, 10);
+             return obri_test::make_cut_sphere_body(10, polar_normal, 10 * polar_normal.z(), nullptr, &pole).body;
+         },
+         2 * pi * 10 * (10 + 10 * polar_normal.z()), 10, true},
+        {"cone cut through its apex", [] { return cone_wedge(-1.0, 2.0, true); }, 1.5 * 2 * sqrt(13.0), 0.2, true,
+         true, position(0, 0, 3)},
+        {"sphere cap and band", [] { return latitude_sphere({{8, 0}, {2, 1}, {-3, 0}}); }, 20 * pi * 7, 10, false},
+        {"torus between Villarceau circles", [] { return villarceau_band(pi, 0, 1); }, 6 * pi * pi, 1, false},
         {"cylinder with a window",
          [] { return obri_test::make_window_cylinder_body(2, 5, 1.0, 2.0, 2.0, 3.0).body; }, 20 * pi - 2, 2, false},
     };
@@ -405,6 +499,31 @@ TEST_F(CurvedFaces, MeshesLieOnTheirSurfacesWithinTheTolerance) {
                     EXPECT_EQ(bad_wind, 0);
                 }
             }
+}
+
+// A spline's singular point is given the limit of the normals beside it, not the zero vector:
+// here the z axis, outward as the face's normals next to it.
+TEST_F(CurvedFaces, ASplinesSingularPointHasTheLimitNormal) {
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        curved_case c{"spline fan", [] { return body_of_face(make_face_spline(fan_spline())); }, 0, 1, false};
+        BODY *body = build(c, reversed, 0.01).body;
+        FACE *f = faces_of(body)[0];
+        INDEXED_MESH const *m = GetMesh(f);
+        ASSERT_NE(m, nullptr);
+        double const up = outward(f, par_pos(0.5, 0.5)).z() > 0 ? 1.0 : -1.0;
+        int at_point = 0, bad = 0;
+        for (int i = 0; i < m->get_num_vertex(); ++i) {
+            polygon_vertex const *v = m->get_vertex(i);
+            if ((v->get_position() - position(0, 0, 1)).len() > resabs)
+                continue;
+            ++at_point;
+            if ((v->get_normal() - vector(0, 0, up)).len() > 1e-6)
+                ++bad;
+        }
+        EXPECT_GT(at_point, 0);
+        EXPECT_EQ(bad, 0);
+    }
 }
 
 double curved_area(BODY *b) {
@@ -550,21 +669,59 @@ TEST_F(CurvedFaceLayouts, CurrentCurvedFacesKeepTheirMeshes) {
 }
 
 // A cylinder face bounded by one circle runs without end: it gets no mesh and raises nothing.
-TEST_F(CurvedFaceLayouts, AFaceWithoutEndGetsNoMesh) {
-    BODY *body = nullptr;
+// Loops round a cylinder or a torus that close no band: one circle round a cylinder, three.
+TEST_F(CurvedFaceLayouts, AFaceWithoutEndRaisesAndGetsNoMesh) {
+    int const not_closed = obri_test::error_number("outside/tesskit", "TESS_FACE_NOT_CLOSED");
+    ASSERT_NE(not_closed, 0);
+    for (int circles : {1, 3}) {
+        SCOPED_TRACE(circles);
+        BODY *body = nullptr;
+        FACE *side = nullptr;
+        in_board([&] {
+            obri_test::round_body b = obri_test::make_cylinder_body(2, 5);
+            LOOP *first = b.side->loop();
+            first->set_next(nullptr);
+            if (circles == 3) {
+                VERTEX *v1 = nullptr, *v2 = nullptr;
+                LOOP *l1 = obri_test::round_detail::ring_loop(obri_test::round_detail::circle_edge(2, 2, v1), 1);
+                LOOP *l2 = obri_test::round_detail::ring_loop(obri_test::round_detail::circle_edge(3, 2, v2), 0);
+                first->set_next(l1);
+                l1->set_next(l2);
+            }
+            body = b.body;
+            side = b.side;
+        });
+        open_bulletin_board(0);
+        int got = obri_test::trapped([&] { FacetEntity(side, 0); });
+        close_bulletin_board(1, 0);
+        EXPECT_EQ(got, not_closed);
+        EXPECT_EQ(GetMesh(side), nullptr);
+        (void)body;
+    }
+    // Three circles round a torus's tube: each bounds one band on its left, so one is left over.
+    FACE *torus_face = nullptr;
     in_board([&] {
-        obri_test::round_body b = obri_test::make_cylinder_body(2, 5);
-        LOOP *first = b.side->loop();
-        first->set_next(nullptr);
-        body = b.body;
-        FacetEntity(body, 0);
-    });
-    for (FACE *f : faces_of(body))
-        if (dynamic_cast<plane const *>(&f->geometry()->equation()) == nullptr) {
-            EXPECT_EQ(GetMesh(f), nullptr);
-        } else {
-            EXPECT_NE(GetMesh(f), nullptr);
+        obri_test::round_body b = obri_test::make_torus_body(3, 1);
+        LOOP *loops = nullptr;
+        for (int k = 2; k >= 0; --k) {
+            double t = 2 * pi * k / 3;
+            VERTEX *v = new VERTEX(new APOINT(position(3 * cos(t) + cos(t), 3 * sin(t) + sin(t), 0)));
+            EDGE *e = new EDGE(v, v,
+                               new ELLIPSE(position(3 * cos(t), 3 * sin(t), 0), unit_vector(-sin(t), cos(t), 0),
+                                           vector(cos(t), sin(t), 0), 1.0),
+                               0);
+            LOOP *l = obri_test::round_detail::ring_loop(e, k == 1 ? 1 : 0);
+            l->set_next(loops);
+            loops = l;
         }
+        b.side->set_loop(loops);
+        torus_face = b.side;
+    });
+    open_bulletin_board(0);
+    int got = obri_test::trapped([&] { FacetEntity(torus_face, 0); });
+    close_bulletin_board(1, 0);
+    EXPECT_EQ(got, not_closed);
+    EXPECT_EQ(GetMesh(torus_face), nullptr);
 }
 
 }  // namespace
@@ -638,6 +795,48 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
                              10, true});
         }
     }
+    // Planes through a pole, the other pole, and both (a half sphere): the circle of the cut
+    // meets the pole, where every meridian ends.
+    for (int k = 0; k < 4; ++k) {
+        double t = 0.4 + 1.7 * k, tilt = 0.3 + 0.35 * k;
+        for (double pole : {1.0, -1.0}) {
+            unit_vector n = normalise(vector(sin(tilt) * cos(t), sin(tilt) * sin(t), pole * cos(tilt)));
+            double d = 10 * pole * n.z();
+            // The circle's vertex at the pole, so that the pole is one of its faceted points.
+            position at(0, 0, 10 * pole);
+            sweep.push_back({"sphere cut through a pole " + std::to_string(k) + " " + std::to_string(pole),
+                             [n, d, at] { return obri_test::make_cut_sphere_body(10, n, d, nullptr, &at).body; },
+                             2 * pi * 10 * (10 + d), 10, true});
+        }
+        unit_vector n(cos(t), sin(t), 0);
+        for (double z : {10.0, 0.0}) {
+            // A meridian circle, starting at a pole or on the equator.
+            position at = z > 0 ? position(0, 0, z) : position(-10 * sin(t), 10 * cos(t), 0);
+            sweep.push_back({"half sphere " + std::to_string(k) + " from " + std::to_string(z),
+                             [n, at] { return obri_test::make_cut_sphere_body(10, n, 0, nullptr, &at).body; },
+                             200 * pi, 10, true});
+        }
+    }
+    // Circles of latitude: a cap and a band (an odd count, the pole closing the cap), two caps,
+    // in either loop order. A zone's area is 2π r h.
+    sweep.push_back({"cap and band", [] { return latitude_sphere({{8, 0}, {2, 1}, {-3, 0}}); }, 20 * pi * 7, 10,
+                     false});
+    sweep.push_back({"band and cap", [] { return latitude_sphere({{-3, 0}, {-7, 1}, {2, 1}}); }, 20 * pi * 8, 10,
+                     false});
+    sweep.push_back({"two caps", [] { return latitude_sphere({{-6, 1}, {6, 0}}); }, 20 * pi * 8, 10, false});
+    sweep.push_back({"two bands", [] { return latitude_sphere({{3, 0}, {-6, 0}, {7, 1}, {-2, 1}}); }, 20 * pi * 8,
+                     10, false});
+    // A cone cut by planes through its apex: the loop passes through the apex.
+    for (auto [t0, t1] : std::vector<std::pair<double, double>>{{0.3, 2.0}, {-1.0, 1.0}, {1.0, 5.5}, {0.5, 6.5}, {3.0, 3.2}}) {
+        sweep.push_back({"cone wedge " + std::to_string(t0) + " " + std::to_string(t1),
+                         [t0, t1] { return cone_wedge(t0, t1, true); }, (t1 - t0) / 2 * 2 * sqrt(13.0), 0.2, true});
+    }
+    // Loops round both periods of a torus: the band between two Villarceau circles half a turn
+    // apart, either half.
+    for (int sense : {0, 1}) {
+        sweep.push_back({"torus between Villarceau circles " + std::to_string(sense),
+                         [sense] { return villarceau_band(pi, sense, 1 - sense); }, 6 * pi * pi, 1, false});
+    }
     for (double m : {-0.8, -0.3, 0.2, 0.7}) {
         sweep.push_back({"oblique cylinder " + std::to_string(m),
                          [m] { return obri_test::make_oblique_cone_body(2, 0, 3, m).body; }, 2 * pi * 2 * 3, 2, true});
@@ -674,6 +873,26 @@ TEST_F(CurvedFaces, CutsAndHolesAnywhereStaySound) {
             }
             EXPECT_LE(fabs(curved_area(body) - c.area), c.area * 4 * 0.01 / c.min_radius);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// Two Villarceau circles a quarter turn apart cut the torus into bands of a quarter and three
+// quarters of its area; turning both loops round gives the other band.
+TEST_F(CurvedFaces, BandsBetweenLoopsRoundBothPeriodsAreComplements) {
+    double area[2];
+    for (int sense : {0, 1}) {
+        curved_case c{"quarter Villarceau band", [sense] { return villarceau_band(pi / 2, sense, 1 - sense); }, 0, 1,
+                      false};
+        BODY *body = build(c, false, 0.01).body;
+        EXPECT_EQ(misplaced(body), 0);
+        area[sense] = curved_area(body);
+    }
+    double const whole = 12 * pi * pi, bound = whole * 4 * 0.01;
+    EXPECT_NEAR(std::min(area[0], area[1]), whole / 4, bound);
+    EXPECT_NEAR(std::max(area[0], area[1]), 3 * whole / 4, bound);
 }
 
 }  // namespace
