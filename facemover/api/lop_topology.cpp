@@ -18,6 +18,7 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/roundkit/blend_attribs.h"
@@ -203,6 +204,109 @@ int number_of_edges_on_vertex(VERTEX *v) {
         },
         &count);
     return count;
+}
+
+namespace {
+// Takes the loop out of its face's list; 0 when the face does not hold it.
+int unlink_loop(LOOP *l) {
+    FACE *f = l->face();
+    if (f == nullptr)
+        return 0;
+    if (f->loop() == l) {
+        f->set_loop(l->next());
+        return 1;
+    }
+    for (LOOP *p = f->loop(); p; p = p->next())
+        if (p->next() == l) {
+            p->set_next(l->next());
+            return 1;
+        }
+    return 0;
+}
+
+int unlink_coedge(COEDGE *k) {
+    LOOP *l = k->loop();
+    if (k->next() != k && k->next() != nullptr) {
+        COEDGE *prev = k->previous(), *next = k->next();
+        if (l)
+            l->set_start(next);
+        prev->set_next(next);
+        next->set_previous(prev);
+        k->set_next(nullptr);
+        k->set_previous(nullptr);
+        return 1;
+    }
+    if (l) {
+        l->set_start(nullptr);
+        FACE *f = l->face();
+        unlink_loop(l);
+        l->lose();
+        SURFACE *s = f ? f->geometry() : nullptr;
+        if (s == nullptr || dynamic_cast<sphere const *>(&s->equation()) == nullptr)
+            lop_error(LOP_NOT_IMPLEMENTED, 0);
+    }
+    return 0;
+}
+
+struct kev_data {
+    VERTEX *vs;
+};
+
+int move_end(COEDGE *k, void *d) {
+    VERTEX *vs = static_cast<kev_data *>(d)->vs;
+    if (k->sense())
+        k->edge()->set_start(vs);
+    else
+        k->edge()->set_end(vs);
+    return 1;
+}
+}  // namespace
+
+int lop_kev(COEDGE *c) {
+    EDGE *e = c->edge();
+    VERTEX *vs = c->start(), *ve = c->end();
+    COEDGE *x = c;
+    for (;;) {
+        if (x->edge() != e) {
+            vs->set_edge(x->edge());
+            break;
+        }
+        COEDGE *p = x->previous();
+        if (p == nullptr || p->partner() == nullptr)
+            break;
+        x = p->partner();
+        if (x == c)
+            break;
+    }
+    kev_data d{vs};
+    scan_vertex_coedge(ve, move_end, &d);
+    COEDGE *partner = c->partner();
+    if (c->next() == c || (partner && partner->next() == partner))
+        return 0;
+    unlink_coedge(c);
+    int const result = partner ? unlink_coedge(partner) : 1;
+    e->lose();
+    if (partner)
+        partner->lose();
+    if (ve != vs)
+        ve->lose();
+    c->lose();
+    return result;
+}
+
+int delete_isol_vertex(LOOP *l) {
+    if (!unlink_loop(l))
+        return 0;
+    COEDGE *c = l->start();
+    EDGE *e = c ? c->edge() : nullptr;
+    if (e && e->start())
+        e->start()->lose();
+    if (e)
+        e->lose();
+    if (c)
+        c->lose();
+    l->lose();
+    return 1;
 }
 
 int lop_int_lines(position const &p1, unit_vector const &d1, position const &p2, unit_vector const &d2,

@@ -9,6 +9,7 @@
 class BODY;
 class COEDGE;
 class FACE;
+class LOOP;
 class VERTEX;
 
 // A point coedge (no partner, no edge or an edge without curve) whose start vertex has one edge.
@@ -35,6 +36,13 @@ int scan_body_face(BODY *b, int (*fn)(FACE *, void *), void *data);
 int scan_face_array_coedge(int n, FACE **faces, int (*fn)(COEDGE *, int, void *), void *data);
 int scan_vertex_coedge(VERTEX *v, int (*fn)(COEDGE *, void *), void *data);
 int number_of_edges_on_vertex(VERTEX *v);
+
+// Kills c's edge and its end vertex, merging the end vertex into the start vertex. 0, with
+// nothing deleted, when c or its partner is alone in its loop; 0 also when the edge was a spur
+// whose loop it emptied (the loop is removed; off a sphere LOP_NOT_IMPLEMENTED is pending).
+int lop_kev(COEDGE *c);
+// Removes a loop carrying an isolated vertex from its face; 0 when the face does not hold it.
+int delete_isol_vertex(LOOP *l);
 
 // The meeting point of two lines (the common perpendicular's midpoint when they pass each
 // other); 0 and the midpoint of p1, p2 when they are parallel.
