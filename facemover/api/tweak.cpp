@@ -323,13 +323,19 @@ SURFACE *get_surface(COEDGE *c, TWEAK *t) { return t->get_surface(c); }
 bs2_curve bs2_curve_make(COEDGE *c) {
     if (c->geometry() == nullptr) {
         zk_add_pcurve_to_coedge(c, 0, 0);
+        // None is made on a plane: nothing to copy.
+        if (c->geometry() == nullptr)
+            return nullptr;
         pcurve const pc = c->geometry()->equation();
-        return bs2_curve_copy(pc.cur());
+        return pc.cur() ? bs2_curve_copy(pc.cur()) : nullptr;
     }
     pcurve const pc = c->geometry()->equation();
+    if (pc.cur() == nullptr)
+        return nullptr;
     bs2_curve copy = bs2_curve_copy(pc.cur());
-    int const senses_differ = (c->sense() != 0) != (c->edge()->sense() != 0);
-    if (senses_differ && !pc.reversed())
+    // A coedge's pcurve runs with the coedge already (the buildkit fits it so); only a pcurve
+    // marked reversed holds its spline the other way round.
+    if (pc.reversed())
         bs2_curve_reverse(copy);
     return copy;
 }

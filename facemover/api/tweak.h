@@ -135,7 +135,8 @@ int surf_changing(COEDGE *c, TWEAK *t);
 SURFACE *get_surface(COEDGE *c, TWEAK *t);
 
 // The parameter-space curve of the coedge as a new B-spline (the caller owns it), in the
-// coedge's direction; a pcurve is made first when the coedge has none.
+// coedge's direction; a pcurve is made first when the coedge has none. Null when no pcurve
+// can be had (none is made on a plane).
 bs2_curve bs2_curve_make(COEDGE *c);
 
 // The solver's attributes, filled in as they land; null until then.
