@@ -2,6 +2,7 @@
 // The local-operation library: its counted start and stop, its message module and pending
 // error, the operation object, edge convexity and the topology utilities.
 
+#include "facemover/api/attrib_lop_edge_cvty.h"
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/local_ops_life.h"
