@@ -117,7 +117,9 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
         if (ok)
             ok = check_vert();
     EXCEPTION_CATCH(false)
+        // The error leaves this constructor: nothing will delete the object.
         ok = 0;
+        release();
     EXCEPTION_END
 }
 
@@ -145,6 +147,10 @@ TWEAK::~TWEAK() {
         for (int i = 0; faces_ && i < n_faces_; ++i)
             for (LOOP *l = faces_[i] ? faces_[i]->loop() : nullptr; l; l = l->next())
                 lose_lop_attribs(l);
+    release();
+}
+
+void TWEAK::release() {
     delete body_tfm_;
     delete inv_body_tfm_;
     body_tfm_ = inv_body_tfm_ = nullptr;
@@ -169,9 +175,13 @@ TWEAK::~TWEAK() {
         tools_held_ = 0;
         delete[] tools_;
         delete[] old_surfaces_;
+        tools_ = old_surfaces_ = nullptr;
     }
     delete[] made_;
     delete[] faces_;
+    made_ = nullptr;
+    faces_ = nullptr;
+    n_faces_ = 0;
 }
 
 void TWEAK::set_face(FACE **faces) {

@@ -105,6 +105,11 @@ public:
     void tidy_face_array();
     int tools_held() const { return tools_held_; }
 
+private:
+    // The destructor's steps 2 to 4: transforms, surfaces' uses and arrays.
+    void release();
+public:
+
     void extended_curve_add(CURVE *c) { extended_curves_.add(c); }
     void extended_curve_remove(CURVE *c) { extended_curves_.remove(c); }
     int extended_curve_count() const { return extended_curves_.count(); }

@@ -219,6 +219,32 @@ TEST_F(Tweak, TidyFaceArrayKeepsOrderAndReleasesDroppedSlots) {
     });
 }
 
+// An error inside the tweak constructor (a coedge without edge refuses its backup) comes out
+// of it with every copy, array and use given back: the sanitizers see no leak.
+TEST_F(Tweak, AnErrorInsideTheConstructorFreesWhatItMade) {
+    trial([] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(2, 2, 2));
+        COEDGE *bare = new COEDGE();
+        bare->set_next(bare);
+        bare->set_previous(bare);
+        FACE *odd = new FACE(new LOOP(bare, nullptr), nullptr, new PLANE(position(0, 0, 5), Z), 0);
+        b.body->set_transform(new TRANSFORM(translate_transf(vector(0, 0, 1))));
+        SURFACE *tool = new PLANE(position(0, 0, 3), Z);
+        FACE *faces[2] = {b.faces[5], odd};
+        SURFACE *tools[2] = {tool, tool};
+        int reverse[2] = {1, 0};
+        int ok = 1;
+        int const err = obri_test::trapped(
+            [&] { TWEAK t(2, faces, tools, 1, reverse, position(0, 0, 0), position(0, 0, 0), ok); });
+        EXPECT_NE(err, 0);
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(b.faces[5]->geometry()->use_count(), 1) << "the old surface's use given back";
+        EXPECT_EQ(odd->geometry()->use_count(), 1);
+        EXPECT_EQ(tool->use_count(), 0);
+        tool->lose();
+    });
+}
+
 // The direction in space of a parameter curve at its start, through the surface.
 vector space_dir(bs2_curve b, surface const &s) {
     interval const r = bs2_curve_range(b);
