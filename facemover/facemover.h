@@ -7,5 +7,7 @@
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/local_ops_life.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_pcurve.h"
+#include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
