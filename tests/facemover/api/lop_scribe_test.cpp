@@ -10,6 +10,7 @@
 #include "tests/facemover/facemover_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
+#include "tests/support/raising_poll.h"
 #include "tests/support/topology_compare.h"
 
 namespace {
@@ -90,6 +91,33 @@ TEST_F(LopScribe, ABoxAroundHalfTheCircleLimitsTheCurve) {
         }
         EXPECT_NEAR(total, pi, 1e-6) << "half the circle";
     });
+}
+
+// An error raised at any poll inside the scribe (the evaluators', the allocations') comes out
+// of it with the curve, the copies, the cross surface, the records and the tool body freed:
+// the sanitizers see no leak. Walks the raising check up until the scribe runs through.
+TEST_F(LopScribe, AnErrorAtAnyPollFreesWhatTheScribeHolds) {
+    int raised = 0;
+    bool through = false;
+    for (int k = 1; k < 400 && !through; ++k) {
+        trial([&] {
+            obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 4));
+            curve *c = new ellipse(position(5, 10, 4), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
+            int err = 0;
+            {
+                obri_test::poll_injection inject;
+                obri_test::checks_left = k;
+                err = obri_test::trapped([&] { lop_scribe(b.faces[5], c, box(position(2, 7, 3), position(8, 10, 5)), 0); });
+                through = obri_test::checks_left > 0;
+            }
+            if (err != 0)
+                ++raised;
+            else
+                EXPECT_TRUE(through) << k;
+        });
+    }
+    EXPECT_TRUE(through);
+    EXPECT_GT(raised, 0);
 }
 
 TEST_F(LopScribe, ACurveMissingTheBoxChangesNothing) {
