@@ -305,6 +305,43 @@ TEST_F(LopTopology, KevOnASimpleClosedEdgeDeletesNothing) {
     });
 }
 
+// A block edge killed: its end vertex merges into its start, its two faces lose a side each.
+TEST_F(LopTopology, KevOfABlockEdgeMergesItsVertices) {
+    trial([] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(2, 2, 2));
+        EDGE *e = b.edges[0];
+        COEDGE *c = e->coedge();
+        VERTEX *vs = c->start(), *ve = c->end();
+        FACE *f1 = face_of(c), *f2 = face_of(c->partner());
+        EXPECT_EQ(lop_kev(c), 1);
+        obri_test::topology_walk w(b.body);
+        EXPECT_TRUE(w.faults.empty());
+        EXPECT_EQ(w.edges, 11);
+        EXPECT_EQ(w.vertices, 7);
+        EXPECT_EQ(w.coedges, 22);
+        for (FACE *f : {f1, f2}) {
+            int n = 0;
+            COEDGE *k = f->loop()->start();
+            do {
+                EXPECT_NE(k->edge(), e);
+                EXPECT_EQ(k->end(), k->next()->start()) << "the ring joins up at the merged vertex";
+                ++n;
+                k = k->next();
+            } while (k != f->loop()->start());
+            EXPECT_EQ(n, 3) << "a triangle now";
+        }
+        for (ENTITY *x : w.order)
+            if (is_EDGE(x)) {
+                EDGE *ed = static_cast<EDGE *>(x);
+                EXPECT_NE(ed->start(), ve);
+                EXPECT_NE(ed->end(), ve);
+            }
+        EXPECT_NE(vs->edge(), e) << "the start vertex names a live edge";
+        EXPECT_EQ(number_of_edges_on_vertex(vs), 4);
+        EXPECT_EQ(lop_error_set(), 0);
+    });
+}
+
 // A spur edge in a loop of its own on the block's top face (a plane): killing it empties the
 // loop, which goes all the same, with "not yet implemented" pending; the driver's lop_term
 // then fails the operation and the frame puts the body back.
