@@ -175,6 +175,14 @@ TEST_F(Convexity, NoPartnerIsUnknown) {
         new FACE(new LOOP(c, nullptr), nullptr, new PLANE(position(0, 0, 0), Z), 0);
         EXPECT_EQ(lop_calc_convexity(line, resnor), cvty_unknown);
         EXPECT_EQ(lop_calc_convexity(c, resnor), cvty_unknown);
+        // With a real tweak the partner's surface is never asked for.
+        obri_test::block_body blk = obri_test::make_block_body(position(0, 0, 0), position(2, 2, 2));
+        position low(0, 0, 0), high(0, 0, 0);
+        int ok = 0;
+        TWEAK t(1, &blk.faces[5], low, high, ok);
+        ASSERT_EQ(ok, 1);
+        EXPECT_EQ(lop_calc_convexity(c, &t, resnor), cvty_unknown);
+        EXPECT_EQ(lop_calc_convexity(e->coedge(), &t, resnor), cvty_unknown);
     });
 }
 
