@@ -277,4 +277,35 @@ inline lop_body make_capped_cylinder_body(double r, double h, double r2, double 
     return b;
 }
 
+// The block [0, a] x [0, b] x [0, c] with a cylindrical through-hole of radius r along z about
+// (cx, cy). Faces: bottom, top (each with the block's ring as first loop and the hole's circle
+// as second), the four sides, then the hole's face (a reversed cylinder between the two
+// circles); edges: the block's twelve, then the bottom and the top circle; vertices: the
+// block's eight, then one on each circle.
+inline lop_body make_holed_block_body(double a, double b, double c, double cx, double cy, double r) {
+    using namespace lop_detail;
+    lop_body body = make_prism_body({{0, 0}, {a, 0}, {a, b}, {0, b}}, c);
+    for (int k = 0; k < 2; ++k) {
+        double const z = k * c;
+        body.vertices.push_back(new VERTEX(new APOINT(position(cx + r, cy, z))));
+        body.edges.push_back(new EDGE(body.vertices.back(), body.vertices.back(),
+                                      new ELLIPSE(position(cx, cy, z), z_axis, vector(r, 0, 0), 1.0), 0));
+    }
+    EDGE *bottom = body.edges[12], *top = body.edges[13];
+    // Outside the circle: forward on the bottom face, reversed on the top face.
+    for (int k = 0; k < 2; ++k) {
+        FACE *f = body.faces[k];
+        LOOP *hole = loop_of({k == 0 ? bottom : top}, {k == 0 ? 0 : 1});
+        f->loop()->set_next(hole);
+        hole->set_face(f);
+    }
+    LOOP *side = loop_of({bottom}, {1});
+    side->set_next(loop_of({top}, {0}));
+    FACE *wall = new FACE(side, nullptr, new CONE(position(cx, cy, 0), z_axis, vector(r, 0, 0), 1.0, 0.0, 1.0), 1);
+    body.faces.back()->set_next(wall);
+    wall->set_shell(body.faces.back()->shell());
+    body.faces.push_back(wall);
+    return body;
+}
+
 }  // namespace obri_test

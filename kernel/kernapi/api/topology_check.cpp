@@ -3,9 +3,11 @@
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 
@@ -24,6 +26,22 @@ void check_face(FACE const *f) {
         sys_error(NULL_FACE);
     else if (e->identity(1) != FACE_TYPE)
         sys_error(NOT_FACE);
+}
+
+void check_edge(EDGE const *e) {
+    ENTITY const *x = e;
+    if (x == nullptr)
+        sys_error(NULL_EDGE);
+    else if (x->identity(1) != EDGE_TYPE)
+        sys_error(NOT_EDGE);
+}
+
+void check_vertex(VERTEX const *v) {
+    ENTITY const *x = v;
+    if (x == nullptr)
+        sys_error(NULL_VERTEX);
+    else if (x->identity(1) != VERTEX_TYPE)
+        sys_error(NOT_VERTEX);
 }
 
 void check_wire_body(BODY const *b) {

@@ -3,6 +3,8 @@
 // "kernel/kernapi/api" through sys_error and returns normally otherwise.
 
 class BODY;
+class EDGE;
+class VERTEX;
 class FACE;
 class TRANSFORM;
 class WIRE;
@@ -11,6 +13,10 @@ class WIRE;
 void check_body(BODY const *b);
 // NULL_FACE for null; NOT_FACE when its type at level 1 is not a face.
 void check_face(FACE const *f);
+// NULL_EDGE for null; NOT_EDGE when its type at level 1 is not an edge.
+void check_edge(EDGE const *e);
+// NULL_VERTEX for null; NOT_VERTEX when its type at level 1 is not a vertex.
+void check_vertex(VERTEX const *v);
 // As check_body, then NOT_WIRE_BODY when the first shell of the first lump holds a face, or
 // when neither the body nor that shell holds a wire.
 void check_wire_body(BODY const *b);

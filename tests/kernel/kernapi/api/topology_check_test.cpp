@@ -31,9 +31,13 @@ std::string raised(std::function<void()> const &check) { return find_err_ident(o
 TEST_F(TopologyCheck, BodiesAndFacesAreTold) {
     FACE *face = nullptr;
     BODY *body = nullptr;
+    VERTEX *vertex = nullptr;
+    EDGE *edge = nullptr;
     obri_test::in_board([&] {
         face = new FACE(nullptr, nullptr, new PLANE(position(0, 0, 0), z_axis), 0);
         body = new BODY(new LUMP(new SHELL(face, nullptr, nullptr), nullptr));
+        vertex = new VERTEX(new APOINT(position(0, 0, 0)));
+        edge = new EDGE(vertex, new VERTEX(new APOINT(position(1, 0, 0))), nullptr, 0);
     });
     struct Case {
         char const *what;
@@ -46,10 +50,22 @@ TEST_F(TopologyCheck, BodiesAndFacesAreTold) {
         {"null body", [] { check_body(nullptr); }, "NULL_BODY"},
         {"a body", [&] { check_body(body); }, "SUCCESS"},
         {"a face as a body", [&] { check_body(reinterpret_cast<BODY *>(face)); }, "NOT_BODY"},
+        {"null edge", [] { check_edge(nullptr); }, "NULL_EDGE"},
+        {"an edge", [&] { check_edge(edge); }, "SUCCESS"},
+        {"a vertex as an edge", [&] { check_edge(reinterpret_cast<EDGE *>(vertex)); }, "NOT_EDGE"},
+        {"null vertex", [] { check_vertex(nullptr); }, "NULL_VERTEX"},
+        {"a vertex", [&] { check_vertex(vertex); }, "SUCCESS"},
+        {"an edge as a vertex", [&] { check_vertex(reinterpret_cast<VERTEX *>(edge)); }, "NOT_VERTEX"},
     };
     for (Case const &c : cases)
         EXPECT_EQ(raised(c.check), c.expect) << c.what;
-    obri_test::in_board([&] { body->lose(); });
+    obri_test::in_board([&] {
+        VERTEX *end = edge->end();
+        edge->lose();
+        vertex->lose();
+        end->lose();
+        body->lose();
+    });
 }
 
 WIRE *one_edge_wire() {
