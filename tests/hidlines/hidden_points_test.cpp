@@ -1,0 +1,448 @@
+// Hidden counts of points: the cell and region grids, the ray tests against surfaces and the
+// visibility of nodes, on hand-made sub-faces and on the view models of real bodies, checked
+// against rays intersected with the bodies' faces in closed form or by a fine march.
+
+#include <math.h>
+#include <stdio.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hidlines/phl_cell/cells.h"
+#include "hidlines/phl_hdn_pts/hdn_pts.h"
+#include "hidlines/phl_region/regions.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "tests/hidlines/view_model_fixture.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/support/block_body.h"
+#include "tests/support/boards.h"
+#include "tests/support/round_bodies.h"
+
+namespace hidlines_test {
+namespace {
+
+using obri_test::in_board;
+
+class HiddenPoints : public ViewModelTest {
+public:
+    void SetUp() override {
+        ViewModelTest::SetUp();
+        phl_cell_allocator = new temp_allocator;
+        saved_div_ = get_div_net();
+        saved_factor_ = get_region_factor();
+    }
+    void TearDown() override {
+        set_current_sface(nullptr);
+        delete_list_of_cells();
+        delete_regions();
+        delete phl_cell_allocator;
+        phl_cell_allocator = nullptr;
+        in_board([&] {
+            for (HEDGE *h = first_hedge_of_list(); h; h = h->next)
+                if (h->face && h->edge) {
+                    VERTEX *s = h->edge->start(), *e = h->edge->end();
+                    h->edge->lose();
+                    s->lose();
+                    if (e != s)
+                        e->lose();
+                    h->edge = nullptr;
+                }
+            for (BODY *b : bodies_)
+                b->lose();
+        });
+        set_div_net(saved_div_);
+        set_region_factor(saved_factor_);
+        ViewModelTest::TearDown();
+    }
+
+    BODY *keep(BODY *b) {
+        bodies_.push_back(b);
+        return b;
+    }
+
+    int build(std::vector<FACE *> const &faces) {
+        ENTITY_LIST fl, wl;
+        for (FACE *f : faces)
+            fl.add(f);
+        int r = 0;
+        in_board([&] { r = create_view_model(nullptr, wl, fl); });
+        set_view_limits();
+        return r;
+    }
+
+    // The driver's step after the model: boxes and depth ranges of sub-edges and sub-faces.
+    static void set_view_limits() {
+        for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
+            s->set_view_limits();
+        for (SFACE *f = first_sface_of_list(); f; f = f->next)
+            f->set_view_limits();
+    }
+
+    // The engine's order: regions, then per region its cells, its nodes and those behind it.
+    static int count_hidden_nodes(int (*hook)() = nullptr) {
+        int ok = 1;
+        int const n = create_regions();
+        for (int i = 0; i < n; ++i) {
+            REGION *r = region_with_number(i);
+            create_cells(r);
+            put_nodes_in_cells(r);
+            ok &= visibility_of_nodes(hook, r);
+            delete_list_of_cells();
+        }
+        delete_regions();
+        return ok;
+    }
+
+    static bool filed(ENODE const *n) {
+        for (SEDGE_TO_NODE *e = n->sedges; e; e = e->next)
+            if (e->sedge && e->sedge->state == 0)
+                return true;
+        return false;
+    }
+
+    // Sub-faces that hide: with loops, a sense, and not seen edge-on.
+    static std::vector<SFACE *> hiding_sfaces() {
+        std::vector<SFACE *> r;
+        for (SFACE *f = first_sface_of_list(); f; f = f->next)
+            if (f->sloop && f->sense != 0 && f->hface->state != 1)
+                r.push_back(f);
+        return r;
+    }
+
+    static unit_vector to_eye() { return direction_to_the_eye(position(0, 0, 0)); }
+
+private:
+    std::vector<BODY *> bodies_;
+    int saved_div_ = 24;
+    int saved_factor_ = 250;
+};
+
+// Ray p + t e (t > 0) against an axis-aligned box's faces: how many faces it crosses.
+int block_crossings(position const &p, unit_vector const &e, position const &lo, position const &hi) {
+    int n = 0;
+    for (int a = 0; a < 3; ++a)
+        for (double c : {lo.coordinate(a), hi.coordinate(a)}) {
+            if (fabs(e.component(a)) < 1e-12)
+                continue;
+            double const t = (c - p.coordinate(a)) / e.component(a);
+            if (t <= 1e-9)
+                continue;
+            position const q = p + t * e;
+            bool inside = true;
+            for (int b = 0; b < 3; ++b)
+                if (b != a && (q.coordinate(b) < lo.coordinate(b) || q.coordinate(b) > hi.coordinate(b)))
+                    inside = false;
+            n += inside;
+        }
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// Cells.
+
+TEST_F(HiddenPoints, GridIndicesClampBeforeTheyConvert) {
+    struct index_case {
+        double offset, size;
+        int n, expected;
+    } const cases[] = {
+        {0.5, 1.0, 4, 0},      {3.2, 1.0, 4, 3},     {9.0, 1.0, 4, 3},          {-2.0, 1.0, 4, 0},
+        {1e300, 1e-6, 4, 3},   {-1e300, 1e-6, 4, 0}, {HUGE_VAL, 1.0, 128, 127}, {-HUGE_VAL, 1.0, 128, 0},
+        {5.0, 0.0, 8, 0},     {2.5, 1.0, 1, 0},
+    };
+    for (auto const &c : cases)
+        EXPECT_EQ(phl_grid_index(c.offset, c.size, c.n), c.expected) << c.offset << " " << c.size;
+}
+
+TEST_F(HiddenPoints, CellGridCases) {
+    unsigned const base = current_memory();  // the cell arena's first block
+    // No sub-edges: one cell of +-1e13.
+    ASSERT_EQ(create_cells(nullptr), 1);
+    EXPECT_EQ(cells_in_x(), 1);
+    EXPECT_EQ(cells_in_y(), 1);
+    EXPECT_DOUBLE_EQ(cell_box().low().u, -1e13);
+    EXPECT_DOUBLE_EQ(cell_box().high().v, 1e13);
+    EXPECT_EQ(last_cell_of_list() - first_cell_of_list(), 1);
+    EXPECT_EQ(current_memory() - base, 12u);
+    delete_list_of_cells();
+    EXPECT_EQ(current_memory(), base);
+
+    struct grid_case {
+        char const *what;
+        std::vector<par_box> boxes;
+        double factor;
+        int nx, ny;
+    } const cases[] = {
+        // Mean width 1, height 0.5 over a box 10 x 3: 10 columns, 6 rows.
+        {"known boxes",
+         {par_box(par_pos(0, 0), par_pos(1, 0.5)), par_box(par_pos(9, 2.5), par_pos(10, 3))},
+         1.0,
+         10,
+         6},
+        // The factor doubles the cell size: 5 columns and 3 rows.
+        {"factor 2",
+         {par_box(par_pos(0, 0), par_pos(1, 0.5)), par_box(par_pos(9, 2.5), par_pos(10, 3))},
+         2.0,
+         5,
+         3},
+        // Points: the mean is below 0.001, one column and one row.
+        {"points", {par_box(par_pos(0, 0)), par_box(par_pos(5, 7))}, 1.0, 1, 1},
+        // Tiny heights only: many columns, one row.
+        {"flat", {par_box(par_pos(0, 0), par_pos(2, 0.0001)), par_box(par_pos(6, 1), par_pos(8, 1.0001))}, 1.0, 4, 1},
+        // A mean of 0.01 over a width of 100: capped at 128.
+        {"cap", {par_box(par_pos(0, 0), par_pos(0.01, 0.01)), par_box(par_pos(99.99, 99.99), par_pos(100, 100))},
+         1.0, 128, 128},
+    };
+    for (auto const &c : cases) {
+        std::vector<SEDGE *> sedges;
+        for (par_box const &b : c.boxes) {
+            SEDGE *s = bare(node(0, 0, 0), node(1, 0, 0));
+            s->xy_box = b;
+            sedges.push_back(s);
+        }
+        set_cell_factor(c.factor);
+        create_cells(nullptr);
+        EXPECT_EQ(cells_in_x(), c.nx) << c.what;
+        EXPECT_EQ(cells_in_y(), c.ny) << c.what;
+        EXPECT_EQ(current_memory() - base, 12u * (unsigned)(c.nx * c.ny)) << c.what;
+        // Outside the box: the nearest border cell.
+        int col = -1, row = -1;
+        get_row_and_line_of_xy(par_pos(-50, 1e9), col, row);
+        EXPECT_EQ(col, 0) << c.what;
+        EXPECT_EQ(row, c.ny - 1) << c.what;
+        get_row_and_line_of_xy(par_pos(HUGE_VAL, -HUGE_VAL), col, row);
+        EXPECT_EQ(col, c.nx - 1) << c.what;
+        EXPECT_EQ(row, 0) << c.what;
+        delete_list_of_cells();
+        EXPECT_EQ(current_memory(), base) << c.what;
+        set_cell_factor(1.0);
+        forget_model();
+    }
+}
+
+TEST_F(HiddenPoints, SubEdgesAndMiniEdgesFillTheCellsOfTheirBoxSpan) {
+    // Two sub-edges fixing a 10 x 10 grid of unit cells over [0, 10]^2.
+    SEDGE *a = bare(node(0, 0, 0), node(1, 0, 0));
+    a->xy_box = par_box(par_pos(0, 0), par_pos(1, 1));
+    SEDGE *b = bare(node(0, 0, 0), node(1, 0, 0));
+    b->xy_box = par_box(par_pos(9, 9), par_pos(10, 10));
+    create_cells(nullptr);
+    ASSERT_EQ(cells_in_x(), 10);
+    ASSERT_EQ(cells_in_y(), 10);
+    SEDGE *s = bare(node(0, 0, 0), node(1, 0, 0));
+    s->xy_box = par_box(par_pos(2.5, 4.5), par_pos(5.5, 6.5));  // columns 2..5, rows 4..6
+    put_sedge_in_cells(s);
+    // A straight mini-edge from (7.2, 0.5) to (8.9, 3.1) at depth 0: columns 7..8, rows 0..3.
+    ENODE *m0 = node(7.2, 0.5, 0), *m1 = node(8.9, 3.1, 0);
+    SEDGE *ms = segment(m0, m1);
+    MEDGE *m = new MEDGE(ms);
+    m->xy_start = par_pos_on_projection_plane(m0->position);
+    m->xy_end = par_pos_on_projection_plane(m1->position);
+    m->xy_mid = par_pos(0.5 * (m->xy_start.u + m->xy_end.u), 0.5 * (m->xy_start.v + m->xy_end.v));
+    put_medge_in_cells(m);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) {
+            PCELL *cell = get_cell_with_row_and_line(c, r);
+            int ns = 0, nm = 0;
+            for (SEDGE_IN_PCELL *e = cell->sedges; e; e = e->next)
+                ns += e->sedge == s;
+            for (MEDGE_IN_PCELL *e = cell->medges; e; e = e->next)
+                nm += e->medge == m;
+            EXPECT_EQ(ns, c >= 2 && c <= 5 && r >= 4 && r <= 6) << c << " " << r;
+            EXPECT_EQ(nm, c >= 7 && c <= 8 && r <= 3) << c << " " << r;
+        }
+    delete_sedges_in_cells();
+    delete_medges_in_cells();
+    for (PCELL *c = first_cell_of_list(); c != last_cell_of_list(); ++c) {
+        EXPECT_EQ(c->sedges, nullptr);
+        EXPECT_EQ(c->medges, nullptr);
+    }
+    delete m;
+}
+
+// ---------------------------------------------------------------------------------------
+// Regions.
+
+TEST_F(HiddenPoints, NoSubEdgesNoRegions) {
+    unsigned const base = current_memory();
+    EXPECT_EQ(create_regions(), 0);
+    EXPECT_EQ(number_of_regions(), 0);
+    put_node_in_region(node(0, 0, 0));
+    EXPECT_EQ(put_sedge_in_regions(bare(node(0, 0, 0), node(1, 0, 0))), 1);
+    EXPECT_EQ(current_memory(), base);
+}
+
+TEST_F(HiddenPoints, RegionResolutionFollowsTheFaceCount) {
+    // Seen along z, a unit cube spans 1 x 1 x 1; two cubes side by side along x 3 x 1 x 1.
+    look_from(position(0, 0, 10));
+    struct region_case {
+        char const *what;
+        int blocks;
+        int factor;
+        int nx, ny, nz;
+    } const cases[] = {
+        // 6 faces < 8 F: r = 2, and 2 X / (X + resabs) < 2 gives one region per axis.
+        {"one cube, F 250", 1, 250, 1, 1, 1},
+        // 6 < 8 with F = 1: still r = 2.
+        {"one cube, F 1", 1, 1, 1, 1, 1},
+        // 12 faces: fx = 1, fy = fz = 1/3, r^3 / 9 passes 12 first at r = 5: 4 x 1 x 1.
+        {"two cubes, F 1", 2, 1, 4, 1, 1},
+        // With F = 3: 12 >= 8/3 and >= 27/3, not >= 64/3: r = 4, nx = 3.
+        {"two cubes, F 3", 2, 3, 3, 1, 1},
+    };
+    for (auto const &c : cases) {
+        std::vector<FACE *> faces;
+        for (int i = 0; i < c.blocks; ++i) {
+            obri_test::block_body blk;
+            in_board([&] { blk = obri_test::make_block_body(position(2 * i, 0, 0), position(2 * i + 1, 1, 1)); });
+            keep(blk.body);
+            faces.insert(faces.end(), blk.faces, blk.faces + 6);
+        }
+        ASSERT_EQ(build(faces), 1) << c.what;
+        unsigned const base = current_memory();
+        set_region_factor(c.factor);
+        int const n = create_regions();
+        int nx, ny, nz;
+        region_counts(nx, ny, nz);
+        EXPECT_EQ(nx, c.nx) << c.what;
+        EXPECT_EQ(ny, c.ny) << c.what;
+        EXPECT_EQ(nz, c.nz) << c.what;
+        EXPECT_EQ(n, c.nx * c.ny * c.nz) << c.what;
+        EXPECT_EQ(current_memory() - base, 12u * (unsigned)n) << c.what;
+        delete_regions();
+        EXPECT_EQ(number_of_regions(), 0);
+        EXPECT_EQ(current_memory(), base) << c.what;
+        forget_model();
+    }
+}
+
+TEST_F(HiddenPoints, RegionsOfABlockRowAndTheirFiling) {
+    // A row of blocks 0..5 along x, each a unit cube, 1 apart, and one below in depth: seen
+    // along z the model spans 11 x 1 x 3.
+    look_from(position(0, 0, 10));
+    std::vector<FACE *> faces;
+    for (int i = 0; i < 6; ++i) {
+        obri_test::block_body blk;
+        double const z0 = i == 5 ? -2 : 0;
+        in_board([&] { blk = obri_test::make_block_body(position(2 * i, 0, z0), position(2 * i + 1, 1, z0 + 1)); });
+        keep(blk.body);
+        faces.insert(faces.end(), blk.faces, blk.faces + 6);
+    }
+    ASSERT_EQ(build(faces), 1);
+    set_region_factor(1);
+    entity_test::captured_file debug;
+    phl_region_module_header.level = 30;
+    testing::internal::CaptureStdout();
+    int const n = create_regions();
+    fflush(stdout);
+    std::string const out = testing::internal::GetCapturedStdout();
+    phl_region_module_header.level = 0;
+    int nx, ny, nz;
+    region_counts(nx, ny, nz);
+    // fx = 1, fy = 1/11 raised to 0.1, fz = 3/11: 36 faces pass r^3 * 0.027 for every r, so r
+    // stops at 6: nx = 66 / (11 + resabs) -> 5, ny = 6 / 11 -> 1, nz = 18 / 11 -> 1.
+    EXPECT_EQ(nx, 5);
+    EXPECT_EQ(ny, 1);
+    EXPECT_EQ(nz, 1);
+    char line[80];
+    snprintf(line, sizeof line, " Number of regions:  %d %d %d \n", nx, ny, nz);
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    ASSERT_EQ(n, nx * ny * nz);
+    // Coordinates invert the lookup.
+    for (int i = 0; i < n; ++i) {
+        int x, y, z;
+        region_with_number(i)->coordinates(x, y, z);
+        EXPECT_EQ(region_with_coordinates(x, y, z), region_with_number(i));
+    }
+    // Every node with a state-0 sub-edge is in the region of its projection; each sub-face only in
+    // the layer of its nearest depth, over its box's columns.
+    for (int i = 0; i < n; ++i) {
+        REGION *r = region_with_number(i);
+        int x, y, z;
+        r->coordinates(x, y, z);
+        for (NODE_OF_REGION *e = r->nodes; e; e = e->next) {
+            double d = 0;
+            par_pos const xy = par_pos_on_projection_plane(e->node->position, d);
+            int ex, ey, ez;
+            coordinates_of_region_with_point(xy, d, ex, ey, ez);
+            EXPECT_EQ(ex, x);
+            EXPECT_EQ(ez, z);
+            EXPECT_TRUE(filed(e->node));
+        }
+        for (SFACE_OF_REGION *e = r->sfaces; e; e = e->next) {
+            int ex, ey, ez;
+            coordinates_of_region_with_point(e->sface->xy_box.high(), e->sface->z_int.end_pt(), ex, ey, ez);
+            EXPECT_EQ(ez, z);
+            EXPECT_NE(e->sface->sense, 0);
+        }
+    }
+    // Regions 11/5 wide in x.
+    double const width = 11.0 / 5;
+    for (ENODE *e = first_node_of_list(); e; e = e->next) {
+        if (!filed(e))
+            continue;
+        double d = 0;
+        par_pos const xy = par_pos_on_projection_plane(e->position, d);
+        int ex, ey, ez;
+        coordinates_of_region_with_point(xy, d, ex, ey, ez);
+        EXPECT_EQ(ex, std::min(4, (int)floor((xy.u - region_box().low().u) / width)));
+        int found = 0;
+        for (NODE_OF_REGION *r = region_with_coordinates(ex, ey, ez)->nodes; r; r = r->next)
+            found += r->node == e;
+        EXPECT_EQ(found, 1) << e->number;
+    }
+}
+
+TEST_F(HiddenPoints, AFlatModelHasOneLayerAndIndexZeroInDepth) {
+    look_from(position(0, 0, 10));
+    square_model m = square();
+    (void)m;
+    set_view_limits();
+    int const n = create_regions();
+    int nx, ny, nz;
+    region_counts(nx, ny, nz);
+    EXPECT_EQ(nz, 1);
+    EXPECT_EQ(n, nx * ny);
+    int x, y, z;
+    coordinates_of_region_with_point(par_pos(0.5, 0.5), 1e6, x, y, z);
+    EXPECT_EQ(z, 0);
+    coordinates_of_region_with_point(par_pos(0.5, 0.5), -HUGE_VAL, x, y, z);
+    EXPECT_EQ(z, 0);
+}
+
+TEST_F(HiddenPoints, ANodeInTheEyePlaneFallsInABorderCellAndRegion) {
+    // Central projection: a node in the eye plane is scaled by eye distance / resabs.
+    look_from(position(0, 0, 10), 1);
+    square_model m = square();
+    (void)m;
+    set_view_limits();
+    ENODE *far = node(3, 2, 10);
+    double d = 0;
+    par_pos const xy = par_pos_on_projection_plane(far->position, d);
+    EXPECT_GT(fabs(xy.u), 1e6);
+    create_cells(nullptr);
+    int c = -1, r = -1;
+    get_row_and_line_of_xy(xy, c, r);
+    EXPECT_EQ(c, cells_in_x() - 1);
+    EXPECT_EQ(r, cells_in_y() - 1);
+    create_regions();
+    int x, y, z;
+    coordinates_of_region_with_point(xy, d, x, y, z);
+    int nx, ny, nz;
+    region_counts(nx, ny, nz);
+    EXPECT_EQ(x, nx - 1);
+    EXPECT_EQ(y, ny - 1);
+    EXPECT_GE(z, 0);
+    EXPECT_LT(z, nz);
+}
+
+}  // namespace
+}  // namespace hidlines_test
