@@ -96,6 +96,7 @@ void set_point_flags(int on_hface, int on_sface, int silhouette_point, int turni
     s.on_sface = on_sface;
     s.silhouette_point = silhouette_point;
     s.turning_point = turning_point;
+    s.coincident = 0;
 }
 
 int coincident_flag() { return current().coincident; }

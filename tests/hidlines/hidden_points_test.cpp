@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -442,6 +444,302 @@ TEST_F(HiddenPoints, ANodeInTheEyePlaneFallsInABorderCellAndRegion) {
     EXPECT_EQ(y, ny - 1);
     EXPECT_GE(z, 0);
     EXPECT_LT(z, nz);
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Ray tests.
+
+// A sub-face of the given sense on a face of the surface (owned by the face), bounded by a
+// unit square in z = 0 whose only use here is to give it a loop; uv_box as given.
+SFACE *sface_on(ViewModelTest &, surface *surf, int sense, par_box const &uv) {
+    ENODE *n[4];
+    double const xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i)
+        n[i] = ViewModelTest::node(xy[i][0], xy[i][1], 0);
+    SEDGE *e[4];
+    for (int i = 0; i < 4; ++i)
+        e[i] = ViewModelTest::segment(n[i], n[(i + 1) % 4]);
+    std::vector<COSEDGE *> loop = ViewModelTest::ring({{e[0], 1}, {e[1], 1}, {e[2], 1}, {e[3], 1}});
+    HFACE *f = new HFACE(nullptr);
+    f->surface = surf;
+    SFACE *sf = ViewModelTest::sface_of(f, loop[0], sense);
+    sf->uv_box = uv;
+    return sf;
+}
+
+// A surface collapsed to one point.
+class point_surface : public plane {
+public:
+    point_surface() : plane(position(0, 0, 0), unit_vector(0, 0, 1)) {}
+    surface *make_copy() const override { return new point_surface(*this); }
+    position eval_position(par_pos const &) const override { return position(1, 2, 3); }
+};
+
+TEST_F(HiddenPoints, RayTestCases) {
+    par_box const unit(par_pos(0, 0), par_pos(1, 1));
+    struct ray_case {
+        char const *what;
+        position eye;
+        std::function<surface *()> make;
+        int sense;
+        position p;
+        int hidden;
+        int coincident;
+    };
+    auto xy_plane = [] { return new plane(position(0, 0, 0), unit_vector(0, 0, 1)); };
+    auto ball = [] { return new sphere(position(0, 0, 0), 1.0); };
+    // x^2/4 + y^2 = 1 about z: the cone of slope 0 with ratio 1/2.
+    auto elliptic = [] { return new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5, 0.0, 1.0); };
+    ray_case const cases[] = {
+        {"point in the plane", position(0, 0, 10), xy_plane, 1, position(0.5, 0.5, 0), 0, 1},
+        {"view direction in the plane", position(10, 0, 0), xy_plane, 1, position(0.5, 0.5, -1), 0, 1},
+        {"behind the plane", position(0, 0, 10), xy_plane, 1, position(0.5, 0.5, -1), 1, 0},
+        {"in front of the plane", position(0, 0, 10), xy_plane, 1, position(0.5, 0.5, 1), 0, 0},
+        {"outside, sphere farther from the eye", position(0, 0, 10), ball, 1, position(0, 0, 3), 0, 0},
+        {"outside, sphere nearer the eye", position(0, 0, 10), ball, 1, position(0, 0, -3), 1, 0},
+        {"outside, back layer", position(0, 0, 10), ball, -1, position(0, 0, -3), 1, 0},
+        {"inside, front layer", position(0, 0, 10), ball, 1, position(0, 0.2, 0.5), 1, 0},
+        {"inside, back layer", position(0, 0, 10), ball, -1, position(0, 0.2, 0.5), 0, 0},
+        {"on the sphere, its own layer", position(0, 0, 10), ball, 1, position(0, 0, 1), 0, 1},
+        {"on the sphere, the other layer", position(0, 0, 10), ball, -1, position(0, 0, 1), 0, 0},
+        {"on the far side, the front layer", position(0, 0, 10), ball, 1, position(0, 0, -1), 1, 0},
+        // Outside the ellipse though inside the circle of its major radius: the ray along y
+        // from y = -0.5 at x = 1.9 meets both layers, the back one included.
+        {"elliptic cylinder, back layer", position(0, 10, 0), elliptic, -1, position(1.9, -0.5, 0), 1, 0},
+        {"elliptic cylinder, inside", position(0, 10, 0), elliptic, -1, position(1.5, 0.5, 0), 0, 0},
+        {"elliptic cylinder, inside front", position(0, 10, 0), elliptic, 1, position(1.5, 0.5, 0), 1, 0},
+    };
+    for (auto const &c : cases) {
+        look_from(c.eye);
+        SFACE *sf = sface_on(*this, c.make(), c.sense, unit);
+        set_current_sface(sf);
+        get_surface_datas();
+        set_point_flags(0, 0, 0, 0);
+        int r = -1;
+        switch (sf->hface->surface->type()) {
+        case 1:
+            r = hidden_by_the_plane(c.p);
+            break;
+        case 2:
+            r = hidden_by_the_cone(c.p);
+            break;
+        case 3:
+            r = hidden_by_the_sphere(c.p);
+            break;
+        }
+        EXPECT_EQ(r, c.hidden) << c.what;
+        EXPECT_EQ(coincident_flag(), c.coincident) << c.what;
+        set_current_sface(nullptr);
+    }
+}
+
+TEST_F(HiddenPoints, SplineNetsAndTheirFallbacks) {
+    look_from(position(1, 2, 10));
+    struct net_case {
+        char const *what;
+        int division;
+        std::function<surface *()> make;
+        par_box uv;
+        int nu, nv;
+    };
+    auto flat = [] { return new plane(position(0, 0, 0), unit_vector(0, 0, 1)); };
+    net_case const cases[] = {
+        {"twice as long in u", 24, flat, par_box(par_pos(0, 0), par_pos(2, 1)), 24, 12},
+        {"twice as long in v", 24, flat, par_box(par_pos(0, 0), par_pos(1, 2)), 12, 24},
+        {"division 6", 6, flat, par_box(par_pos(0, 0), par_pos(2, 1)), 6, 3},
+        // Sized from the division: no table to overflow.
+        {"division 40", 40, flat, par_box(par_pos(0, 0), par_pos(2, 1)), 40, 20},
+        {"division 0 taken as 1", 0, flat, par_box(par_pos(0, 0), par_pos(1, 1)), 1, 1},
+        {"narrower than 8 resabs", 24, flat, par_box(par_pos(0, 0), par_pos(7 * resabs, 1)), 0, 0},
+        {"collapsed to a point", 24, [] { return new point_surface; }, par_box(par_pos(0, 0), par_pos(1, 1)), 0, 0},
+        // Minor radius above the major: through the net, 24 along the longer direction.
+        {"lemon torus", 24,
+         [] { return new torus(position(0, 0, 0), unit_vector(0, 0, 1), 1.0, 2.0); },
+         par_box(par_pos(-1.0, -3.14159), par_pos(1.0, 3.14159)), -1, -1},
+    };
+    for (auto const &c : cases) {
+        set_div_net(c.division);
+        SFACE *sf = sface_on(*this, c.make(), 1, c.uv);
+        set_current_sface(sf);
+        entity_test::captured_file debug;
+        FILE *saved = get_debug_file_ptr();
+        set_debug_file_ptr(debug.fp());
+        phl_hdn_pts_module_header.level = 30;
+        get_surface_datas();
+        if (sf->hface->surface->type() != 4)
+            get_spline_datas();
+        phl_hdn_pts_module_header.level = 0;
+        set_debug_file_ptr(saved);
+        int nu = -2, nv = -2;
+        spline_net_steps(nu, nv);
+        if (c.nu >= 0) {
+            EXPECT_EQ(nu, c.nu) << c.what;
+            EXPECT_EQ(nv, c.nv) << c.what;
+        } else {
+            EXPECT_TRUE(nu == 24 || nv == 24) << c.what << " " << nu << " " << nv;
+            EXPECT_GE(std::min(nu, nv), 1) << c.what;
+        }
+        if (c.nu == 0) {
+            EXPECT_NE(debug.text().find("that the spline data aren't being set!"), std::string::npos) << c.what;
+            set_point_flags(0, 0, 0, 0);
+            EXPECT_EQ(hidden_by_the_spline(position(0.5, 0.5, -5)), 0) << c.what;
+        }
+        set_current_sface(nullptr);
+    }
+}
+
+TEST_F(HiddenPoints, ThePlaneNetHidesAsThePlane) {
+    // A plane sub-face tested through its net: points behind it inside its loop are hidden once.
+    look_from(position(0, 0, 10));
+    SFACE *sf = sface_on(*this, new plane(position(0, 0, 0), unit_vector(0, 0, 1)), 1,
+                         par_box(par_pos(0, 0), par_pos(1, 1)));
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
+        s->set_view_limits();
+    sf->set_view_limits();
+    set_current_sface(sf);
+    get_surface_datas();
+    get_spline_datas();
+    set_point_flags(0, 0, 0, 0);
+    EXPECT_EQ(hidden_by_the_spline(position(0.3, 0.6, -1)), 1);
+    EXPECT_EQ(hidden_by_the_spline(position(0.3, 0.6, 1)), 0);
+    EXPECT_EQ(hidden_by_the_spline(position(1.3, 0.6, -1)), 0);
+}
+
+TEST_F(HiddenPoints, ADegenerateNetTriangleClampsItsDeterminant) {
+    look_from(position(0, 0, 10));
+    SFACE *sf = sface_on(*this, new plane(position(0, 0, 0), unit_vector(0, 0, 1)), 1,
+                         par_box(par_pos(0, 0), par_pos(1, 1)));
+    set_current_sface(sf);
+    get_surface_datas();
+    get_spline_datas();
+    par_pos uv[3] = {par_pos(0, 0), par_pos(1, 0), par_pos(2, 0)};
+    par_pos xy[3] = {par_pos(0, 0), par_pos(1, 0), par_pos(2, 0)};
+    entity_test::captured_file debug;
+    FILE *saved = get_debug_file_ptr();
+    set_debug_file_ptr(debug.fp());
+    phl_hdn_pts_module_header.level = 30;
+    par_pos hit;
+    double depth = 0;
+    hit_point_on_spline(par_pos(0.5, 0.5), uv, xy, hit, depth);
+    phl_hdn_pts_module_header.level = 0;
+    set_debug_file_ptr(saved);
+    EXPECT_NE(debug.text().find("hit_point_on_spline: determinant = "), std::string::npos);
+}
+
+TEST_F(HiddenPoints, PointOnTorusFromASilhouetteAndATurningPoint) {
+    look_from(position(0, 0, 10));
+    SFACE *sf = sface_on(*this, new torus(position(0, 0, 0), unit_vector(0, 0, 1), 2.0, 1.0), 1,
+                         par_box(par_pos(-3.2, -3.2), par_pos(3.2, 3.2)));
+    set_current_sface(sf);
+    get_surface_datas();
+    double roots[3];
+    int check = -1;
+    // From the inner equator (1, 0, 0) along y: the line x = 1 meets the torus where the
+    // distance from the axis is 1 (t = 0, twice) or 3 (t = +-sqrt 8).
+    set_point_flags(1, 1, 1, 0);
+    ASSERT_EQ(point_on_torus(position(1, 0, 0), vector(0, 1, 0), roots, check), 1);
+    EXPECT_NEAR(roots[0], sqrt(8.0), 1e-9);
+    EXPECT_EQ(check, 0);
+    // A turning point: the one root -a = -4 (x . d), kept when positive.
+    set_point_flags(1, 1, 1, 1);
+    vector const d = normalise(vector(-1, 1, 0));
+    ASSERT_EQ(point_on_torus(position(1, 0, 0), d, roots, check), 1);
+    EXPECT_NEAR(roots[0], -4 * (vector(1, 0, 0) % d), 1e-12);
+    EXPECT_EQ(point_on_torus(position(1, 0, 0), -d, roots, check), 0);
+    // From an ordinary point the three other roots of the quartic: along x from the outer
+    // equator (3, 0, 0) backwards, the line y = z = 0 meets the torus at x = 1, -1, -3.
+    set_point_flags(1, 1, 0, 0);
+    int const n = point_on_torus(position(3, 0, 0), vector(-1, 0, 0), roots, check);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(check, 1);
+    EXPECT_NEAR(roots[0], 6, 1e-6);
+    EXPECT_NEAR(roots[1], 4, 1e-6);
+    EXPECT_NEAR(roots[2], 2, 1e-6);
+}
+
+// The ray p + t e against an implicit surface g (negative inside) by a fine march: how many
+// layers with sign(grad g . e) equal to o it crosses for t > 0; -1 when a crossing is near
+// tangent or the point near the surface, so that the case is not well posed.
+template <class G, class N>
+int marched_layers(G const &g, N const &grad, position const &p, unit_vector const &e, int o, double t_end) {
+    double const step = 1e-3;
+    if (fabs(g(p)) < 0.02)
+        return -1;
+    int n = 0;
+    double prev = g(p);
+    for (double t = step; t <= t_end; t += step) {
+        position const q = p + t * e;
+        double const v = g(q);
+        if ((v > 0) != (prev > 0)) {
+            vector const gr = grad(q);
+            double const c = (gr % e) / gr.len();
+            if (fabs(c) < 0.05)
+                return -1;
+            n += (c > 0 ? 1 : -1) == o;
+        }
+        prev = v;
+    }
+    return n;
+}
+
+TEST_F(HiddenPoints, ClosedFormsAgreeWithAMarchAlongTheLineOfSight) {
+    std::mt19937 rng(158);
+    std::uniform_real_distribution<double> coord(-3, 3);
+    double const k = tan(10.0 * 3.14159265358979 / 180);
+    struct kind_case {
+        char const *what;
+        position eye;
+        std::function<surface *()> make;
+        std::function<double(position const &)> g;
+        std::function<vector(position const &)> grad;
+    };
+    kind_case const kinds[] = {
+        {"sphere", position(3, 4, 12), [] { return new sphere(position(0.5, 0, 0), 1.5); },
+         [](position const &q) { return (q - position(0.5, 0, 0)).len() - 1.5; },
+         [](position const &q) { return q - position(0.5, 0, 0); }},
+        {"elliptic cylinder", position(3, 4, 12),
+         [] { return new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5, 0.0, 1.0); },
+         [](position const &q) { return q.x() * q.x() / 4 + q.y() * q.y() - 1; },
+         [](position const &q) { return vector(q.x() / 2, 2 * q.y(), 0); }},
+        // Seen across its axis, a ray keeps its height and meets one nappe only.
+        {"cone", position(12, 5, 0),
+         [k] {
+             return new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, sin(10.0 * 3.14159265358979 / 180),
+                             cos(10.0 * 3.14159265358979 / 180));
+         },
+         [k](position const &q) { return sqrt(q.x() * q.x() + q.y() * q.y()) - (1 + k * q.z()); },
+         [k](position const &q) {
+             double const r = sqrt(q.x() * q.x() + q.y() * q.y());
+             return vector(q.x() / r, q.y() / r, -k);
+         }},
+    };
+    for (auto const &kind : kinds) {
+        look_from(kind.eye);
+        unit_vector const e = to_eye();
+        for (int o : {1, -1}) {
+            SFACE *sf = sface_on(*this, kind.make(), o, par_box(par_pos(0, 0), par_pos(1, 1)));
+            set_current_sface(sf);
+            get_surface_datas();
+            ASSERT_EQ(current_orientation(), o);
+            int tested = 0, agreed = 0;
+            while (tested < 200) {
+                position const p(coord(rng), coord(rng), coord(rng));
+                // Only lines of sight that meet the surface: the projection lies inside.
+                int const ahead = marched_layers(kind.g, kind.grad, p, e, o, 12.0);
+                int const behind = marched_layers(kind.g, kind.grad, p, -e, -o, 12.0);
+                if (ahead < 0 || behind < 0 || ahead + behind == 0)
+                    continue;
+                set_point_flags(0, 0, 0, 0);
+                int const r = sf->hface->surface->type() == 3 ? hidden_by_the_sphere(p) : hidden_by_the_cone(p);
+                ++tested;
+                agreed += r == ahead;
+                EXPECT_EQ(r, ahead) << kind.what << " o " << o << " at " << p.x() << " " << p.y() << " " << p.z();
+            }
+            EXPECT_EQ(agreed, 200) << kind.what;
+            set_current_sface(nullptr);
+        }
+    }
 }
 
 }  // namespace
