@@ -4,6 +4,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <functional>
 #include <random>
@@ -78,6 +79,7 @@ public:
         int r = 0;
         in_board([&] { r = create_view_model(nullptr, wl, fl); });
         set_view_limits();
+        assign_sedges_to_nodes();
         return r;
     }
 
@@ -87,6 +89,17 @@ public:
             s->set_view_limits();
         for (SFACE *f = first_sface_of_list(); f; f = f->next)
             f->set_view_limits();
+    }
+
+    // The driver's step before the visibility: the undecided sub-edges at their nodes.
+    static void assign_sedges_to_nodes() {
+        for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
+            if (s->state == 0) {
+                if (s->node_start)
+                    new SEDGE_TO_NODE(s->node_start, s);
+                if (s->node_end)
+                    new SEDGE_TO_NODE(s->node_end, s);
+            }
     }
 
     // The engine's order: regions, then per region its cells, its nodes and those behind it.
@@ -128,12 +141,17 @@ private:
     int saved_factor_ = 250;
 };
 
-// Ray p + t e (t > 0) against an axis-aligned box's faces: how many faces it crosses.
+// Ray p + t e (t > 0) against an axis-aligned box's faces: how many faces turned towards the eye
+// it crosses. (In a closed model the faces turned away hide nothing: their crossings pair with
+// those of the faces turned towards the eye.)
 int block_crossings(position const &p, unit_vector const &e, position const &lo, position const &hi) {
     int n = 0;
     for (int a = 0; a < 3; ++a)
         for (double c : {lo.coordinate(a), hi.coordinate(a)}) {
             if (fabs(e.component(a)) < 1e-12)
+                continue;
+            double const outward = c == lo.coordinate(a) ? -1.0 : 1.0;
+            if (outward * e.component(a) < 0)
                 continue;
             double const t = (c - p.coordinate(a)) / e.component(a);
             if (t <= 1e-9)
@@ -739,6 +757,185 @@ TEST_F(HiddenPoints, ClosedFormsAgreeWithAMarchAlongTheLineOfSight) {
             EXPECT_EQ(agreed, 200) << kind.what;
             set_current_sface(nullptr);
         }
+    }
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Visibility of nodes on the view models of real bodies.
+
+TEST_F(HiddenPoints, ACubeSeenFromACorner) {
+    obri_test::block_body blk;
+    in_board([&] { blk = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)); });
+    keep(blk.body);
+    look_from(position(10, 9, 8));
+    ASSERT_EQ(build(std::vector<FACE *>(blk.faces, blk.faces + 6)), 1);
+    ASSERT_EQ(count_hidden_nodes(), 1);
+    unit_vector const e = to_eye();
+    int seen = 0;
+    for (ENODE *n = first_node_of_list(); n; n = n->next) {
+        if (!filed(n))
+            continue;
+        ++seen;
+        bool const far = (n->position - position(0, 0, 0)).len() < 1e-9;
+        EXPECT_EQ(n->visibility, far ? 1 : 0) << n->position.x() << n->position.y() << n->position.z();
+        EXPECT_EQ(n->visibility, block_crossings(n->position, e, position(0, 0, 0), position(1, 1, 1)));
+    }
+    EXPECT_GE(seen, 7);
+}
+
+TEST_F(HiddenPoints, TwoBlocksOneBehindTheOther) {
+    position const lo[2] = {position(0, 0, 0), position(0.2, 0.2, -2)};
+    position const hi[2] = {position(1, 1, 1), position(0.8, 0.7, -1.6)};
+    std::vector<FACE *> faces;
+    for (int i = 0; i < 2; ++i) {
+        obri_test::block_body blk;
+        in_board([&] { blk = obri_test::make_block_body(lo[i], hi[i]); });
+        keep(blk.body);
+        faces.insert(faces.end(), blk.faces, blk.faces + 6);
+    }
+    look_from(position(0.5, 1, 20));
+    ASSERT_EQ(build(faces), 1);
+    ASSERT_EQ(count_hidden_nodes(), 1);
+    unit_vector const e = to_eye();
+    int front_nodes = 0;
+    for (ENODE *n = first_node_of_list(); n; n = n->next) {
+        if (!filed(n))
+            continue;
+        int const truth = block_crossings(n->position, e, lo[0], hi[0]) + block_crossings(n->position, e, lo[1], hi[1]);
+        EXPECT_EQ(n->visibility, truth) << n->position.x() << " " << n->position.y() << " " << n->position.z();
+        if (fabs(n->position.z() + 1.6) < 1e-9) {
+            // The near block's front face lies between (its back face, turned away, hides
+            // nothing in a closed model).
+            EXPECT_EQ(n->visibility, 1);
+            ++front_nodes;
+        }
+    }
+    EXPECT_EQ(front_nodes, 4);
+}
+
+// The sum over the model's hiding sub-faces of the count each gives a point, against the
+// number of faces the ray from the point towards the eye crosses.
+template <class T>
+void expect_counts_of_points(HiddenPoints &, char const *what, T const &truth, int wanted) {
+    std::mt19937 rng(1580);
+    std::uniform_real_distribution<double> coord(-2.5, 2.5);
+    std::vector<position> points;
+    std::vector<int> expected;
+    while ((int)points.size() < wanted) {
+        position const p(coord(rng), coord(rng), coord(rng));
+        int const t = truth(p);
+        if (t < 0)
+            continue;
+        points.push_back(p);
+        expected.push_back(t);
+    }
+    std::vector<int> counts(points.size(), 0);
+    for (SFACE *f = first_sface_of_list(); f; f = f->next) {
+        if (!f->sloop || f->sense == 0 || f->hface->state == 1)
+            continue;
+        set_current_sface(f);
+        for (size_t i = 0; i < points.size(); ++i) {
+            double z = 0;
+            par_pos const xy = par_pos_on_projection_plane(points[i], z);
+            if (xy.u < f->xy_box.low().u || xy.u > f->xy_box.high().u || xy.v < f->xy_box.low().v ||
+                xy.v > f->xy_box.high().v || f->z_int.end_pt() < z)
+                continue;
+            set_point_flags(0, 0, 0, 0);
+            int const h = hidden_by_the_sface(points[i], nullptr, nullptr);
+            counts[i] += h;
+            if (getenv("HP_DEBUG"))
+                printf("pt %zu face %d sense %d -> %d z %g zint %g %g\n", i, f->hface->number, f->sense, h, z, f->z_int.start_pt(), f->z_int.end_pt());
+        }
+        delete_mini_entities();
+    }
+    set_current_sface(nullptr);
+    int agreed = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        agreed += counts[i] == expected[i];
+        EXPECT_EQ(counts[i], expected[i]) << what << " " << i << " at " << points[i].x() << " " << points[i].y() << " "
+                                          << points[i].z();
+    }
+    EXPECT_EQ(agreed, wanted) << what;
+}
+
+TEST_F(HiddenPoints, HiddenCountsOfPointsAroundRealBodies) {
+    look_from(position(3, 4, 12));
+    unit_vector const e = to_eye();
+    {
+        obri_test::block_body blk;
+        in_board([&] { blk = obri_test::make_block_body(position(-1, -0.5, -1), position(1, 1, 0.5)); });
+        keep(blk.body);
+        ASSERT_EQ(build(std::vector<FACE *>(blk.faces, blk.faces + 6)), 1);
+        position const lo(-1, -0.5, -1), hi(1, 1, 0.5);
+        expect_counts_of_points(*this, "block", [&](position const &p) {
+            // Away from the faces and from the edges in projection.
+            for (int a = 0; a < 3; ++a)
+                for (double c : {lo.coordinate(a), hi.coordinate(a)}) {
+                    if (fabs(p.coordinate(a) - c) < 0.02)
+                        return -1;
+                    double const t = (c - p.coordinate(a)) / e.component(a);
+                    position const q = p + t * e;
+                    for (int b = 0; b < 3; ++b)
+                        if (b != a && (fabs(q.coordinate(b) - lo.coordinate(b)) < 0.03 ||
+                                       fabs(q.coordinate(b) - hi.coordinate(b)) < 0.03))
+                            return -1;
+                }
+            return block_crossings(p, e, lo, hi);
+        }, 200);
+        forget_model();
+    }
+    {
+        obri_test::round_body ball;
+        in_board([&] { ball = obri_test::make_sphere_body(1.5); });
+        keep(ball.body);
+        ASSERT_EQ(build(ball.faces), 1);
+        expect_counts_of_points(*this, "sphere", [&](position const &p) {
+            vector const w = p - position(0, 0, 0);
+            double const b = e % w, c = w % w - 2.25;
+            double const D = b * b - c;
+            if (fabs(c) < 0.05 || D < 0.05)
+                return D < 0 && D < -0.05 ? 0 : -1;
+            // Only where the ray leaves the sphere is it turned towards the eye.
+            return (int)(-b + sqrt(D) > 0);
+        }, 200);
+        forget_model();
+    }
+    {
+        obri_test::round_body cyl;
+        in_board([&] { cyl = obri_test::make_cylinder_body(1.0, 2.0); });
+        keep(cyl.body);
+        ASSERT_EQ(build(cyl.faces), 1);
+        expect_counts_of_points(*this, "cylinder", [&](position const &p) {
+            int n = 0;
+            // The caps at z = 0 and 2.
+            for (double zc : {0.0, 2.0}) {
+                if (fabs(p.z() - zc) < 0.02)
+                    return -1;
+                double const t = (zc - p.z()) / e.z();
+                position const q = p + t * e;
+                double const r = sqrt(q.x() * q.x() + q.y() * q.y());
+                if (fabs(r - 1) < 0.03)
+                    return -1;
+                n += t > 0 && r < 1 && (zc > 0) == (e.z() > 0);
+            }
+            // The side.
+            double const a = e.x() * e.x() + e.y() * e.y();
+            double const b = p.x() * e.x() + p.y() * e.y();
+            double const c = p.x() * p.x() + p.y() * p.y() - 1;
+            double const D = b * b - a * c;
+            if (fabs(c) < 0.05 || fabs(D) < 0.05)
+                return -1;
+            if (D > 0)
+                for (double t : {(-b + sqrt(D)) / a}) {
+                    double const z = p.z() + t * e.z();
+                    if (fabs(z) < 0.03 || fabs(z - 2) < 0.03)
+                        return -1;
+                    n += t > 0 && z > 0 && z < 2;
+                }
+            return n;
+        }, 200);
+        forget_model();
     }
 }
 
