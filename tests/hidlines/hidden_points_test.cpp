@@ -4,7 +4,6 @@
 
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <functional>
 #include <random>
@@ -842,10 +841,7 @@ void expect_counts_of_points(HiddenPoints &, char const *what, T const &truth, i
                 xy.v > f->xy_box.high().v || f->z_int.end_pt() < z)
                 continue;
             set_point_flags(0, 0, 0, 0);
-            int const h = hidden_by_the_sface(points[i], nullptr, nullptr);
-            counts[i] += h;
-            if (getenv("HP_DEBUG"))
-                printf("pt %zu face %d sense %d -> %d z %g zint %g %g\n", i, f->hface->number, f->sense, h, z, f->z_int.start_pt(), f->z_int.end_pt());
+            counts[i] += hidden_by_the_sface(points[i], nullptr, nullptr);
         }
         delete_mini_entities();
     }
@@ -937,6 +933,171 @@ TEST_F(HiddenPoints, HiddenCountsOfPointsAroundRealBodies) {
         }, 200);
         forget_model();
     }
+    {
+        obri_test::round_body ring;
+        in_board([&] { ring = obri_test::make_torus_body(1.5, 0.5); });
+        keep(ring.body);
+        ASSERT_EQ(build(ring.faces), 1);
+        auto g = [](position const &q) {
+            double const r = sqrt(q.x() * q.x() + q.y() * q.y());
+            return sqrt((r - 1.5) * (r - 1.5) + q.z() * q.z()) - 0.5;
+        };
+        auto grad = [](position const &q) {
+            double const r = sqrt(q.x() * q.x() + q.y() * q.y());
+            double const k = (r - 1.5) / r;
+            return vector(q.x() * k, q.y() * k, q.z());
+        };
+        expect_counts_of_points(*this, "torus", [&](position const &p) {
+            // Lines of sight near a silhouette in projection are not well posed: the whole line
+            // is marched, from far behind the point.
+            if (marched_layers(g, grad, p - 8.0 * e, e, 1, 16.0) < 0)
+                return -1;
+            return marched_layers(g, grad, p, e, 1, 8.0);
+        }, 200);
+        forget_model();
+    }
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Nodes on a sub-face's plane and boundary.
+
+class NodesOnTheSquare : public HiddenPoints {
+public:
+    // The unit square in z = 0 seen from above, with its view limits; more sub-edges are added
+    // by the tests before the regions are made.
+    square_model m;
+    void SetUp() override {
+        HiddenPoints::SetUp();
+        look_from(position(0, 0, 10));
+        m = square();
+    }
+    void prepare() {
+        set_view_limits();
+        assign_sedges_to_nodes();
+    }
+    static int jumps(SEDGE const *s) {
+        int n = 0;
+        for (INTER_OF_SEDGE *i = s->inters; i; i = i->next)
+            n += i->other == nullptr;
+        return n;
+    }
+};
+
+TEST_F(NodesOnTheSquare, ANodeInThePlaneGivesJumpRecordsNotACount) {
+    ENODE *n = node(0.5, 0.5, 0);
+    SEDGE *down = segment(n, node(0.5, 0.4, -1));  // leaves it behind the face
+    SEDGE *up = segment(n, node(0.7, 0.5, 1));     // in front
+    prepare();
+    ASSERT_EQ(count_hidden_nodes(), 1);
+    EXPECT_EQ(n->visibility, 0);
+    ASSERT_EQ(jumps(down), 1);
+    EXPECT_DOUBLE_EQ(down->inters->u, down->u_start);
+    EXPECT_EQ(jumps(up), 0);
+    // Its other ends: the one below hidden once, the one above not.
+    EXPECT_EQ(down->node_end->visibility, 1);
+    EXPECT_EQ(up->node_end->visibility, 0);
+}
+
+TEST_F(NodesOnTheSquare, ANodeOnALoopSubEdgeSplitsIt) {
+    ENODE *n = node(1, 0.5, 0);  // on the side from (1, 0) to (1, 1)
+    SEDGE *leg = segment(n, node(1.5, 0.5, -1));
+    prepare();
+    ASSERT_EQ(count_hidden_nodes(), 1);
+    EXPECT_EQ(n->visibility, 0);
+    EXPECT_EQ(jumps(leg), 0);
+    SEDGE *side = m.e[1];
+    EXPECT_NEAR(side->u_end, 0.5, 1e-9);
+    EXPECT_EQ(side->node_end, n);
+    ASSERT_NE(side->next_of_hedge, nullptr);
+    EXPECT_EQ(side->next_of_hedge->node_start, n);
+    EXPECT_EQ(side->next_of_hedge->node_end, m.n[2]);
+    // Both pieces are at the node, and the far end's entry follows the new piece.
+    int at_node = 0;
+    for (SEDGE_TO_NODE *e = n->sedges; e; e = e->next)
+        at_node += e->sedge == side || e->sedge == side->next_of_hedge;
+    EXPECT_EQ(at_node, 2);
+    bool far_has_new = false;
+    for (SEDGE_TO_NODE *e = m.n[2]->sedges; e; e = e->next)
+        far_has_new |= e->sedge == side->next_of_hedge;
+    EXPECT_TRUE(far_has_new);
+}
+
+TEST_F(NodesOnTheSquare, ANodeWithinResabsOfALoopNodeMergesIntoIt) {
+    ENODE *n = node(1, 0.5 * resabs, 0);
+    SEDGE *leg = segment(n, node(1.5, 0.5, -1));
+    prepare();
+    ASSERT_EQ(count_hidden_nodes(), 1);
+    EXPECT_EQ(leg->node_start, m.n[1]);
+    bool entered = false;
+    for (SEDGE_TO_NODE *e = m.n[1]->sedges; e; e = e->next)
+        entered |= e->sedge == leg;
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(merge_two_nodes(m.n[1], m.n[1]), 0);
+}
+
+TEST_F(NodesOnTheSquare, ASubFaceWhollyInFrontHidesByItsTurns) {
+    prepare();
+    // Depths above the point's: the plane itself (behind the point) is not asked.
+    m.sface->z_int = interval(1.0, 2.0);
+    set_current_sface(m.sface);
+    set_point_flags(0, 0, 0, 0);
+    EXPECT_EQ(hidden_by_the_sface(position(0.5, 0.5, 0.5), nullptr, nullptr), 1);
+    m.sface->set_view_limits();
+    set_current_sface(m.sface);
+    set_point_flags(0, 0, 0, 0);
+    EXPECT_EQ(hidden_by_the_sface(position(0.5, 0.5, 0.5), nullptr, nullptr), 0);
+    EXPECT_EQ(hidden_by_the_sface(position(0.5, 0.5, -0.5), nullptr, nullptr), 1);
+    EXPECT_EQ(hidden_by_the_sface(position(1.5, 0.5, -0.5), nullptr, nullptr), 0);
+    // On the sub-face: no count.
+    set_point_flags(1, 1, 0, 0);
+    EXPECT_EQ(hidden_by_the_sface(position(0.5, 0.5, -0.5), nullptr, nullptr), 0);
+}
+
+int stop_now() { return 1; }
+
+TEST_F(NodesOnTheSquare, TheHookAndAKernelErrorStopTheLoop) {
+    ENODE *n = node(0.5, 0.5, 0);
+    segment(n, node(0.5, 0.4, -1));
+    prepare();
+    ASSERT_EQ(create_regions(), 1);
+    REGION *r = region_with_number(0);
+    create_cells(r);
+    put_nodes_in_cells(r);
+    unsigned const before = current_memory();
+    EXPECT_EQ(visibility_of_nodes(stop_now, r), 0);
+    EXPECT_EQ(current_memory(), before);
+    // Without the model's arena the jump record raises: caught, the mini-edges freed, 0.
+    entity_test::captured_file debug;
+    FILE *saved = get_debug_file_ptr();
+    set_debug_file_ptr(debug.fp());
+    temp_allocator *arena = phl_temp_allocator;
+    phl_temp_allocator = nullptr;
+    int const failed = visibility_of_nodes(nullptr, r);
+    phl_temp_allocator = arena;
+    set_debug_file_ptr(saved);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(current_memory(), before);
+    EXPECT_EQ(visibility_of_nodes(nullptr, r), 1);
+    delete_list_of_cells();
+    delete_regions();
+}
+
+TEST_F(NodesOnTheSquare, PiecesAreRedecidedFromTheirMiddles) {
+    // Under the square from x = 0.2 to 1.8 at depth -1: the part up to x = 0.6 has its middle
+    // under it, the rest not.
+    SEDGE *s = segment(node(0.2, 0.5, -1), node(1.8, 0.5, -1));
+    prepare();
+    PART_OF_HEDGE *p1 = new PART_OF_HEDGE(s);
+    PART_OF_HEDGE *p2 = new PART_OF_HEDGE(s);
+    p1->next = p2;
+    p1->u_end = 0.4;
+    p2->u_start = 0.4;
+    p1->visibility = 5;
+    p2->visibility = 7;
+    ASSERT_EQ(new_visibility_of_parts(p1), 1);
+    EXPECT_EQ(p1->visibility, 1);
+    EXPECT_EQ(p2->visibility, 0);
 }
 
 }  // namespace
