@@ -1100,5 +1100,67 @@ TEST_F(NodesOnTheSquare, PiecesAreRedecidedFromTheirMiddles) {
     EXPECT_EQ(p2->visibility, 0);
 }
 
+
+TEST_F(HiddenPoints, LayersInDepthFileSubFacesOnceAndCellsTakeTheNodesBehind) {
+    // Two unit cubes 3 apart in depth, seen nearly along z: the model spans about 1 x 1 x 5, so
+    // that r reaches 6 with F = 1 and the depth is cut into 5 layers of one region each.
+    std::vector<FACE *> faces;
+    for (double z0 : {0.0, 4.0}) {
+        obri_test::block_body blk;
+        in_board([&] { blk = obri_test::make_block_body(position(0, 0, z0), position(1, 1, z0 + 1)); });
+        keep(blk.body);
+        faces.insert(faces.end(), blk.faces, blk.faces + 6);
+    }
+    look_from(position(0.1, 0.2, 20));
+    ASSERT_EQ(build(faces), 1);
+    set_region_factor(1);
+    int const n = create_regions();
+    int nx, ny, nz;
+    region_counts(nx, ny, nz);
+    ASSERT_EQ(nx, 1);
+    ASSERT_EQ(ny, 1);
+    ASSERT_EQ(nz, 5);
+    ASSERT_EQ(n, 5);
+    // Each sub-face in one layer only: the one of its nearest depth.
+    for (SFACE *f : hiding_sfaces()) {
+        int layers = 0, layer = -1;
+        for (int i = 0; i < n; ++i)
+            for (SFACE_OF_REGION *e = region_with_number(i)->sfaces; e; e = e->next)
+                if (e->sface == f) {
+                    ++layers;
+                    int x, y;
+                    region_with_number(i)->coordinates(x, y, layer);
+                }
+        EXPECT_EQ(layers, 1);
+        double const dz = region_depth().length() / nz;
+        int const nearest = std::min(nz - 1, (int)floor((f->z_int.end_pt() - region_depth().start_pt()) / dz));
+        EXPECT_EQ(layer, nearest);
+    }
+    // The cells of a layer hold the nodes of that layer and of all behind it.
+    int filed_up_to[5] = {0, 0, 0, 0, 0};
+    for (int z = 0; z < 5; ++z) {
+        for (NODE_OF_REGION *e = region_with_coordinates(0, 0, z)->nodes; e; e = e->next)
+            ++filed_up_to[z];
+        if (z > 0)
+            filed_up_to[z] += filed_up_to[z - 1];
+    }
+    EXPECT_GT(filed_up_to[0], 0);
+    EXPECT_GT(filed_up_to[4], filed_up_to[2]);
+    for (int z = 0; z < 5; ++z) {
+        create_cells(region_with_coordinates(0, 0, z));
+        put_nodes_in_cells(region_with_coordinates(0, 0, z));
+        int in_cells = 0;
+        for (PCELL *c = first_cell_of_list(); c != last_cell_of_list(); ++c)
+            for (NODE_IN_PCELL *e = c->nodes; e; e = e->next) {
+                ++in_cells;
+                int col, row;
+                get_row_and_line_of_xy(par_pos_on_projection_plane(e->node->position), col, row);
+                EXPECT_EQ(c, get_cell_with_row_and_line(col, row));
+            }
+        EXPECT_EQ(in_cells, filed_up_to[z]) << z;
+        delete_list_of_cells();
+    }
+}
+
 }  // namespace
 }  // namespace hidlines_test
