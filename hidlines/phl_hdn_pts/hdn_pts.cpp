@@ -138,8 +138,7 @@ double intersection_medge_horizontal(MEDGE *m, double y) {
     curve const *c = m->sedge->hedge->curve;
     double ua = m->u_start, ub = m->u_end;
     double ya = m->xy_start.v, yb = m->xy_end.v;
-    double xa = m->xy_start.u, xb = m->xy_end.u;
-    double x = xa;
+    double x = m->xy_start.u;
     double previous = 1e33;
     int const approx = get_phl_evaluation_flag();
     int i = 0;
@@ -161,17 +160,13 @@ double intersection_medge_horizontal(MEDGE *m, double y) {
         if ((q.v < y) == (ya < y)) {
             ua = u;
             ya = q.v;
-            xa = q.u;
         } else {
             ub = u;
             yb = q.v;
-            xb = q.u;
         }
     }
     if (i == 20 && level(40))
         obri_fprintf(debug_file_ptr, "Intersection medge-horizontal not reached: %f \n", previous);
-    (void)xa;
-    (void)xb;
     return x;
 }
 
@@ -425,7 +420,6 @@ int visibility_of_nodes(int (*hook)(void), REGION *region) {
         for (SFACE_OF_REGION *fr = region->sfaces; fr; fr = fr->next) {
             SFACE *F = fr->sface;
             set_current_sface(F);
-            phl_hdn::state &st = current();
             int c0, r0, c1, r1;
             get_row_and_line_of_xy_box(F->xy_box, c0, r0, c1, r1);
             for (int r = r0; r <= r1; ++r)
@@ -444,7 +438,6 @@ int visibility_of_nodes(int (*hook)(void), REGION *region) {
                         unit_vector const n = F->hface->normal(uv);
                         int const silh = on_face && fabs(n % e) < 0.001;
                         set_point_flags(on_face, on_sface, silh, silh && N->kind == 3);
-                        (void)st;
                         N->visibility += hidden_by_the_sface(N->position, N, nullptr);
                     }
                 }

@@ -1162,5 +1162,36 @@ TEST_F(HiddenPoints, LayersInDepthFileSubFacesOnceAndCellsTakeTheNodesBehind) {
     }
 }
 
+
+TEST_F(HiddenPoints, ThePlaneTestAgreesWithAMarch) {
+    // A plane hides whatever lies behind it, the side it turns to the eye being its sense.
+    std::mt19937 rng(1581);
+    std::uniform_real_distribution<double> coord(-3, 3);
+    look_from(position(3, 4, 12));
+    unit_vector const e = to_eye();
+    for (double side : {1.0, -1.0}) {
+        unit_vector const n = normalise(vector(0.3, -0.2, side));
+        position const root(0.2, 0.1, -0.3);
+        int const sense = (n % e) > 0 ? 1 : -1;
+        SFACE *sf = sface_on(*this, new plane(root, n), sense, par_box(par_pos(0, 0), par_pos(1, 1)));
+        set_current_sface(sf);
+        get_surface_datas();
+        auto g = [&](position const &q) { return (q - root) % n; };
+        auto grad = [&](position const &) { return vector(n); };
+        int tested = 0;
+        while (tested < 200) {
+            position const p(coord(rng), coord(rng), coord(rng));
+            int const ahead = marched_layers(g, grad, p, e, sense, 40.0);
+            if (ahead < 0)
+                continue;
+            ++tested;
+            set_point_flags(0, 0, 0, 0);
+            EXPECT_EQ(hidden_by_the_plane(p), ahead) << p.x() << " " << p.y() << " " << p.z();
+            EXPECT_EQ(coincident_flag(), 0);
+        }
+        set_current_sface(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace hidlines_test
