@@ -815,8 +815,20 @@ TEST_F(HiddenPoints, TwoBlocksOneBehindTheOther) {
 
 // The sum over the model's hiding sub-faces of the count each gives a point, against the
 // number of faces the ray from the point towards the eye crosses.
+// With by_turns the faces are taken as faces with turning points, so that the projection is
+// tested by the angle sum in place of the crossing count.
 template <class T>
-void expect_counts_of_points(HiddenPoints &, char const *what, T const &truth, int wanted) {
+void expect_counts_of_points(HiddenPoints &h, char const *what, T const &truth, int wanted, bool by_turns = false);
+
+template <class T>
+void expect_counts_of_points(HiddenPoints &, char const *what, T const &truth, int wanted, bool by_turns) {
+    std::vector<std::pair<HFACE *, int>> states;
+    if (by_turns)
+        for (SFACE *f = first_sface_of_list(); f; f = f->next)
+            if (f->hface->state == 0 || f->hface->state == 2) {
+                states.push_back({f->hface, f->hface->state});
+                f->hface->state = 3;
+            }
     std::mt19937 rng(1580);
     std::uniform_real_distribution<double> coord(-2.5, 2.5);
     std::vector<position> points;
@@ -852,7 +864,9 @@ void expect_counts_of_points(HiddenPoints &, char const *what, T const &truth, i
         EXPECT_EQ(counts[i], expected[i]) << what << " " << i << " at " << points[i].x() << " " << points[i].y() << " "
                                           << points[i].z();
     }
-    EXPECT_EQ(agreed, wanted) << what;
+    EXPECT_EQ(agreed, wanted) << what << (by_turns ? " by turns" : "");
+    for (auto const &s : states)
+        s.first->state = s.second;
 }
 
 TEST_F(HiddenPoints, HiddenCountsOfPointsAroundRealBodies) {
@@ -864,7 +878,7 @@ TEST_F(HiddenPoints, HiddenCountsOfPointsAroundRealBodies) {
         keep(blk.body);
         ASSERT_EQ(build(std::vector<FACE *>(blk.faces, blk.faces + 6)), 1);
         position const lo(-1, -0.5, -1), hi(1, 1, 0.5);
-        expect_counts_of_points(*this, "block", [&](position const &p) {
+        auto const block_truth = [&](position const &p) {
             // Away from the faces and from the edges in projection.
             for (int a = 0; a < 3; ++a)
                 for (double c : {lo.coordinate(a), hi.coordinate(a)}) {
@@ -878,7 +892,9 @@ TEST_F(HiddenPoints, HiddenCountsOfPointsAroundRealBodies) {
                             return -1;
                 }
             return block_crossings(p, e, lo, hi);
-        }, 200);
+        };
+        expect_counts_of_points(*this, "block", block_truth, 200);
+        expect_counts_of_points(*this, "block", block_truth, 200, true);
         forget_model();
     }
     {
@@ -902,7 +918,7 @@ TEST_F(HiddenPoints, HiddenCountsOfPointsAroundRealBodies) {
         in_board([&] { cyl = obri_test::make_cylinder_body(1.0, 2.0); });
         keep(cyl.body);
         ASSERT_EQ(build(cyl.faces), 1);
-        expect_counts_of_points(*this, "cylinder", [&](position const &p) {
+        auto const cylinder_truth = [&](position const &p) {
             int n = 0;
             // The caps at z = 0 and 2.
             for (double zc : {0.0, 2.0}) {
@@ -930,7 +946,9 @@ TEST_F(HiddenPoints, HiddenCountsOfPointsAroundRealBodies) {
                     n += t > 0 && z > 0 && z < 2;
                 }
             return n;
-        }, 200);
+        };
+        expect_counts_of_points(*this, "cylinder", cylinder_truth, 200);
+        expect_counts_of_points(*this, "cylinder", cylinder_truth, 200, true);
         forget_model();
     }
     {
