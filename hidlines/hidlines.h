@@ -1,6 +1,7 @@
 #pragma once
 // Everything the hidden-line library exports.
 
+#include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_compute/phl_memory.h"
 #include "hidlines/phl_func/phl_entities.h"
@@ -10,7 +11,9 @@
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/hd_model.h"
 #include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_hdn_pts/hdn_pts.h"
 #include "hidlines/phl_pt_model/pt_model.h"
+#include "hidlines/phl_region/regions.h"
 #include "hidlines/phl_sb_model/sb_model.h"
 #include "hidlines/phl_talloc/temp_allocator.h"
 #include "hidlines/phl_viewplan/view_plan.h"

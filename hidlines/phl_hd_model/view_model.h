@@ -390,6 +390,9 @@ public:
     NODE_OF_REGION *nodes;
     SEDGE_OF_REGION *sedges;
     SFACE_OF_REGION *sfaces;
+
+    // Its indices in the region grid, from its place in the array.
+    void coordinates(int &x, int &y, int &z) const;
 };
 
 class NODE_OF_REGION {

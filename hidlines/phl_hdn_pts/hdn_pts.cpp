@@ -1,0 +1,504 @@
+#include "hidlines/phl_hdn_pts/hdn_pts.h"
+
+#include <math.h>
+
+#include "hidlines/phl_cell/cells.h"
+#include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_geo_func/geo_func.h"
+#include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_hdn_pts/hdn_state.h"
+#include "hidlines/phl_region/regions.h"
+#include "hidlines/phl_viewplan/view_plan.h"
+#include "hidlines/phl_viewspac/view_space.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace phl_hdn {
+
+state &current() {
+    static state s;
+    return s;
+}
+
+bool level(unsigned n) { return phl_hdn_pts_module_header.level >= n; }
+
+}  // namespace phl_hdn
+
+using phl_hdn::current;
+using phl_hdn::level;
+
+namespace {
+
+constexpr double view_tol = 0.01;
+constexpr double two_pi = 6.2831853071796;
+constexpr double half_pi = 1.5707963267949;
+
+typedef int (*hook_fn)();
+constinit hook_fn last_hook = nullptr;
+// The parameters of the last point tested: the guess for the next.
+par_pos guess;
+constinit bool have_guess = false;
+
+bool has_curve(SEDGE const *s) { return s && s->hedge && s->hedge->curve; }
+
+bool loop_has_curve(LOOP_OF_MEDGES const *l) { return l->medges && has_curve(l->medges->sedge); }
+
+double cross(par_vec const &a, par_vec const &b) { return a.u * b.v - a.v * b.u; }
+double dot(par_vec const &a, par_vec const &b) { return a.u * b.u + a.v * b.v; }
+
+bool contains(par_box const &b, par_pos const &p) {
+    return p.u >= b.low().u && p.u <= b.high().u && p.v >= b.low().v && p.v <= b.high().v;
+}
+
+par_pos param_with_guess(HFACE const *h, position const &p) {
+    par_pos const uv = have_guess ? h->param(p, guess) : h->param(p, NULL_REF);
+    guess = uv;
+    have_guess = true;
+    return uv;
+}
+
+int surface_type() {
+    surface const *s = current().surf;
+    return s ? s->type() : 0;
+}
+
+void remake_loops() {
+    phl_hdn::state &s = current();
+    delete_medges_of_sface(s.loops);
+    s.loops = create_medges_of_sface(s.sface);
+}
+
+bool stopped(hook_fn hook) { return hook && hook() != 0; }
+
+}  // namespace
+
+void set_current_sface(SFACE *sface) {
+    phl_hdn::state &s = current();
+    if (s.loops)
+        delete_mini_entities();
+    s.sface = sface;
+    s.hface = sface ? sface->hface : nullptr;
+    s.surf = s.hface ? s.hface->surface : nullptr;
+    have_guess = false;
+}
+
+SFACE *current_sface() { return current().sface; }
+
+void set_point_flags(int on_hface, int on_sface, int silhouette_point, int turning_point) {
+    phl_hdn::state &s = current();
+    s.on_hface = on_hface;
+    s.on_sface = on_sface;
+    s.silhouette_point = silhouette_point;
+    s.turning_point = turning_point;
+    s.coincident = 0;
+}
+
+int coincident_flag() { return current().coincident; }
+int current_orientation() { return current().orientation; }
+
+int delete_mini_entities() {
+    phl_hdn::state &s = current();
+    if (s.loops)
+        delete_medges_of_sface(s.loops);
+    s.loops = nullptr;
+    return 1;
+}
+
+int get_surface_datas() {
+    phl_hdn::state &s = current();
+    s.orientation = orientation_of_surface(s.sface);
+    if (s.loops)
+        delete_medges_of_sface(s.loops);
+    s.loops = s.sface ? create_medges_of_sface(s.sface) : nullptr;
+    s.nu = s.nv = 0;
+    s.torus_as_spline = 0;
+    switch (surface_type()) {
+    case 2:
+        get_cone_datas(*static_cast<cone const *>(s.surf));
+        break;
+    case 4:
+        get_torus_datas(*static_cast<torus const *>(s.surf));
+        break;
+    case 10:
+        get_spline_datas();
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+double intersection_medge_horizontal(MEDGE *m, double y) {
+    curve const *c = m->sedge->hedge->curve;
+    double ua = m->u_start, ub = m->u_end;
+    double ya = m->xy_start.v, yb = m->xy_end.v;
+    double x = m->xy_start.u;
+    double previous = 1e33;
+    int const approx = get_phl_evaluation_flag();
+    int i = 0;
+    for (; i < 20; ++i) {
+        double const dy = yb - ya;
+        double const u = fabs(dy) > 0 ? ua + (ub - ua) * (y - ya) / dy : 0.5 * (ua + ub);
+        par_pos const q = par_pos_on_projection_plane(c->eval_position(u, 0, approx));
+        x = q.u;
+        double const err = fabs(y - q.v);
+        if (err < 0.001)
+            break;
+        if (err > previous) {
+            if (level(40))
+                obri_fprintf(debug_file_ptr, " Intersection medge-horizontal not found: %f \n", err);
+            break;
+        }
+        previous = err;
+        // The new point takes the place of the end on its side of the line.
+        if ((q.v < y) == (ya < y)) {
+            ua = u;
+            ya = q.v;
+        } else {
+            ub = u;
+            yb = q.v;
+        }
+    }
+    if (i == 20 && level(40))
+        obri_fprintf(debug_file_ptr, "Intersection medge-horizontal not reached: %f \n", previous);
+    return x;
+}
+
+int merge_two_nodes(ENODE *a, ENODE *b) {
+    if (level(30))
+        obri_fprintf(debug_file_ptr, " The node %d lies on the node %d \n", a->number, b->number);
+    if (a == b)
+        return 0;
+    int entered = 0;
+    for (SEDGE_TO_NODE *e = a->sedges; e; e = e->next) {
+        SEDGE *s = e->sedge;
+        if (!s)
+            continue;
+        if (s->node_start == a)
+            s->node_start = b;
+        else
+            s->node_end = b;
+        if (entered < 2) {
+            new SEDGE_TO_NODE(b, s);
+            ++entered;
+        }
+    }
+    return 1;
+}
+
+int put_node_on_sedge(ENODE *node, SEDGE *S, double u) {
+    if (level(40))
+        obri_fprintf(debug_file_ptr, " The node %d lies on the sub-edge %d-%d \n", node->number,
+                     S->node_start ? S->node_start->number : -1, S->node_end ? S->node_end->number : -1);
+    S->part(u, node);
+    SEDGE *S2 = S->next_of_hedge;
+    if (!S2)
+        return 1;
+    if (number_of_regions() > 0) {
+        S->set_view_limits();
+        S2->set_view_limits();
+        put_node_in_region(node);
+        put_sedge_in_regions(S2);
+    }
+    if (S2->node_end)
+        for (SEDGE_TO_NODE *e = S2->node_end->sedges; e; e = e->next)
+            if (e->sedge == S) {
+                e->sedge = S2;
+                break;
+            }
+    new SEDGE_TO_NODE(node, S);
+    new SEDGE_TO_NODE(node, S2);
+    return 1;
+}
+
+int coincidence_of_node_and_sedge(ENODE *node, SEDGE *S) {
+    if (!has_curve(S))
+        return 0;
+    parameter u = S->u_mid();
+    if (!S->hedge->test_point(node->position, u, u))
+        return 0;
+    if (!S->param_inside(u))
+        return 0;
+    if (u < S->u_start + resabs) {
+        merge_two_nodes(node, S->node_start);
+    } else if (u > S->u_end - resabs) {
+        merge_two_nodes(node, S->node_end);
+    } else {
+        put_node_on_sedge(node, S, u);
+        if (current().sface)
+            remake_loops();
+    }
+    return 1;
+}
+
+int projected_inside_ordinary_sface(position p, ENODE *node) {
+    phl_hdn::state &st = current();
+    par_pos const q = par_pos_on_projection_plane(p);
+    par_vec const diag = st.sface->xy_box.high() - st.sface->xy_box.low();
+    double const near = view_tol * sqrt(dot(diag, diag));
+    int w = 0;
+    for (LOOP_OF_MEDGES *l = st.loops; l; l = l->next) {
+        if (!loop_has_curve(l))
+            continue;
+        MEDGE *first = l->medges, *m = first;
+        do {
+            par_pos const s = m->xy_start, t = m->xy_end;
+            double const dy = t.v - s.v;
+            if (fabs(dy) >= resabs) {
+                double const lambda = (q.v - s.v) / dy;
+                if (lambda >= 0 && lambda <= 1) {
+                    double x = s.u + (t.u - s.u) * lambda;
+                    par_pos c;
+                    double rho = 0;
+                    if (parameters_of_circle(m, c, rho)) {
+                        double const D = rho * rho - (q.v - c.v) * (q.v - c.v);
+                        if (D > 0) {
+                            double const xa = x > c.u ? c.u + sqrt(D) : c.u - sqrt(D);
+                            if ((q.u - x) * (q.u - xa) < 0)
+                                x = intersection_medge_horizontal(m, q.v);
+                        }
+                    }
+                    if (fabs(q.u - x) < near) {
+                        if (node) {
+                            if (coincidence_of_node_and_sedge(node, m->sedge) == 1)
+                                return 0;
+                        } else {
+                            parameter actual;
+                            if (m->sedge->hedge->test_point(p, m->u_start, actual))
+                                return 0;
+                        }
+                    }
+                    if (q.u < x)
+                        w += dy > 0 ? 1 : -1;
+                }
+            }
+            m = m->next;
+        } while (m && m != first);
+    }
+    return w != 0 ? 1 : 0;
+}
+
+int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
+    phl_hdn::state &st = current();
+    if (st.silhouette_point && !node) {
+        if (level(30))
+            obri_fprintf(debug_file_ptr, "point_of_silhouette && !node in projected_inside_special_sface at sedge %d\n",
+                         S && S->node_start ? S->node_start->number : -1);
+        return 0;
+    }
+    par_pos const q = par_pos_on_projection_plane(p);
+    double const r2 = resabs * resabs;
+    double sum = 0;
+    for (LOOP_OF_MEDGES *l = st.loops; l; l = l->next) {
+        if (!loop_has_curve(l))
+            continue;
+        MEDGE *first = l->medges, *m = first;
+        do {
+            MEDGE *next = m->next ? m->next : m;
+            if (m->sedge != S) {
+                par_vec a = m->xy_start - q, b = m->xy_end - q;
+                bool skip = false;
+                if (node) {
+                    if (m->node_start() == node) {
+                        skip = true;
+                    } else if (m->node_end() == node) {
+                        b = next->xy_end - q;
+                    } else if (dot(a, a) < r2 || dot(b, b) < r2) {
+                        if (coincidence_of_node_and_sedge(node, m->sedge) == 1)
+                            return 0;
+                        if (dot(a, a) < r2)
+                            skip = true;
+                        else
+                            b = next->xy_end - q;
+                    }
+                }
+                if (!skip) {
+                    if (dot(a, a) < r2 && dot(b, b) < r2 && level(40))
+                        obri_fprintf(debug_file_ptr, "projected_inside_special_sface: atan2 error in hdn_pts\n");
+                    double alpha = atan2(cross(a, b), dot(a, b));
+                    par_pos c;
+                    double rho = 0;
+                    if (fabs(alpha) > half_pi && parameters_of_circle(m, c, rho)) {
+                        par_vec const cq = q - c;
+                        par_pos const s = m->xy_start, t = m->xy_end;
+                        if (dot(cq, cq) <= rho * rho && cross(t - s, c - s) * cross(t - s, q - s) <= 0)
+                            alpha += alpha > 0 ? -two_pi : two_pi;
+                    }
+                    sum += alpha;
+                }
+            }
+            m = m->next;
+        } while (m && m != first);
+    }
+    if (level(30)) {
+        double const turns = sum / two_pi;
+        double const k = fmax(-1000.0, fmin(1000.0, floor(turns + 0.5)));
+        if (fabs(turns - k) > 0.0001)
+            obri_fprintf(debug_file_ptr, "OH MY! The loop_index: %f is pretty far from %f!\n", turns, k);
+    }
+    for (int k = 0; k < 1000; ++k)
+        if (fabs(sum) < 3.14159265358979323846 + k * two_pi)
+            return k;
+    return 0;
+}
+
+int point_behind_surface(position p, ENODE *node, SEDGE *S, int turns) {
+    phl_hdn::state &st = current();
+    st.coincident = 0;
+    if (turns == 0)
+        return 0;
+    double z = 0;
+    par_pos_on_projection_plane(p, z);
+    if (st.sface->z_int.start_pt() > z)
+        return turns;
+    int result = 0;
+    switch (surface_type()) {
+    case 1:
+        result = hidden_by_the_plane(p);
+        break;
+    case 2:
+        result = hidden_by_the_cone(p);
+        break;
+    case 3:
+        result = hidden_by_the_sphere(p);
+        break;
+    case 4:
+        result = st.torus_as_spline ? hidden_by_the_spline(p) : hidden_by_the_torus(p, turns);
+        break;
+    case 10:
+        result = hidden_by_the_spline(p);
+        break;
+    default:
+        return 0;
+    }
+    if (st.coincident) {
+        if (!node) {
+            par_pos const uv = param_with_guess(st.hface, p);
+            unit_vector const n = st.hface->normal(uv);
+            if (S && st.sface->sense * front_or_back_side_of_face(S, nullptr, n) < 0)
+                ++result;
+        } else {
+            for (SEDGE_TO_NODE *e = node->sedges; e; e = e->next) {
+                SEDGE *X = e->sedge;
+                if (!X || X->state != 0 || !has_curve(X))
+                    continue;
+                if (sedge_behind_the_loop(st.hface, X, node) == 1)
+                    new INTER_OF_SEDGE(X, X->node_start == node ? X->u_start : X->u_end, nullptr, 0.0);
+            }
+        }
+    }
+    return result;
+}
+
+int hidden_by_the_sface(position p, ENODE *node, SEDGE *S) {
+    phl_hdn::state &st = current();
+    bool const special = surface_type() == 10 || st.hface->state == 3;
+    if (st.on_sface && surface_type() != 10 && st.hface->state != 3)
+        return 0;
+    if (!st.loops)
+        get_surface_datas();
+    int const turns = special ? projected_inside_special_sface(p, node, S) : projected_inside_ordinary_sface(p, node);
+    if (turns == 0)
+        return 0;
+    return point_behind_surface(p, node, S, turns);
+}
+
+int visibility_of_nodes(int (*hook)(void), REGION *region) {
+    last_hook = hook;
+    if (!region || !region->sfaces)
+        return 1;
+    int result = 1;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    [&] {
+        for (SFACE_OF_REGION *fr = region->sfaces; fr; fr = fr->next) {
+            SFACE *F = fr->sface;
+            set_current_sface(F);
+            int c0, r0, c1, r1;
+            get_row_and_line_of_xy_box(F->xy_box, c0, r0, c1, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    PCELL *cell = get_cell_with_row_and_line(c, r);
+                    for (NODE_IN_PCELL *ni = cell ? cell->nodes : nullptr; ni; ni = ni->next) {
+                        ENODE *N = ni->node;
+                        double z = 0;
+                        par_pos const xy = par_pos_on_projection_plane(N->position, z);
+                        if (!contains(F->xy_box, xy) || F->z_int.end_pt() < z)
+                            continue;
+                        int const on_face = N->on_hface(F->hface);
+                        int const on_sface = N->on_sface(F);
+                        par_pos const uv = param_with_guess(F->hface, N->position);
+                        unit_vector const e = direction_to_the_eye(N->position);
+                        unit_vector const n = F->hface->normal(uv);
+                        int const silh = on_face && fabs(n % e) < 0.001;
+                        set_point_flags(on_face, on_sface, silh, silh && N->kind == 3);
+                        N->visibility += hidden_by_the_sface(N->position, N, nullptr);
+                    }
+                }
+            delete_mini_entities();
+            if (stopped(hook)) {
+                result = 0;
+                return;
+            }
+        }
+    }();
+    EXCEPTION_CATCH(false)
+    delete_mini_entities();
+    result = 0;
+    EXCEPTION_END_NO_RESIGNAL
+    if (result && error_no == 0 && obri_interrupted())
+        sys_error(error_no);
+    }
+    return result;
+}
+
+int new_visibility_of_parts(PART_OF_HEDGE *first) {
+    for (PART_OF_HEDGE *p = first; p; p = p->next)
+        p->visibility = 0;
+    if (!first_sface_of_list())
+        return 1;
+    int result = 1;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    [&] {
+        int const approx = get_phl_evaluation_flag();
+        for (SFACE *F = first_sface_of_list(); F; F = F->next) {
+            if (!F->sloop || F->sense == 0 || !F->hface || F->hface->state == 1)
+                continue;
+            set_current_sface(F);
+            for (PART_OF_HEDGE *p = first; p; p = p->next) {
+                if (p->visibility != 0 || !has_curve(p->sedge))
+                    continue;
+                position const M = p->sedge->hedge->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx);
+                double z = 0;
+                par_pos const xy = par_pos_on_projection_plane(M, z);
+                if (!contains(F->xy_box, xy) || F->z_int.end_pt() < z)
+                    continue;
+                int const on_face = p->sedge->on_hface(F->hface);
+                par_pos const uv = param_with_guess(F->hface, M);
+                int const silh = on_face && fabs(F->hface->normal(uv) % direction_to_the_eye(M)) < 0.001;
+                set_point_flags(on_face, p->sedge->on_sface(F), silh, 0);
+                p->visibility += hidden_by_the_sface(M, nullptr, p->sedge);
+            }
+            delete_mini_entities();
+            if (stopped(last_hook)) {
+                result = 0;
+                return;
+            }
+        }
+    }();
+    EXCEPTION_CATCH(false)
+    delete_mini_entities();
+    result = 0;
+    EXCEPTION_END_NO_RESIGNAL
+    if (result && error_no == 0 && obri_interrupted())
+        sys_error(error_no);
+    }
+    return result;
+}
