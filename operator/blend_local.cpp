@@ -61,7 +61,9 @@ FACE *first_face(BODY *body) {
 BODY *ring_body(COEDGE *c) {
     c->set_next(c);
     c->set_previous(c);
-    return new BODY(new WIRE(c, nullptr));
+    WIRE *w = new WIRE(c, nullptr);
+    c->set_wire(w);
+    return new BODY(w);
 }
 
 // Where the walk around the vertex ended.
@@ -307,11 +309,14 @@ void cover(BODY *shape_body, COEDGE *shape, COEDGE *path, curve const &shape_cur
 
         WIRE *wire = shape_body->wire();
         shape_body->set_wire(nullptr);
-        if (wire != nullptr)
+        if (wire != nullptr) {
+            wire->set_body(nullptr);
             api_del_entity(wire);
+        }
         (void)shape;
-        shape_body->set_lump(new LUMP(new SHELL(new FACE(new LOOP(c1, nullptr), nullptr, plane, 0), nullptr, nullptr),
-                                      nullptr));
+        auto *lump = new LUMP(new SHELL(new FACE(new LOOP(c1, nullptr), nullptr, plane, 0), nullptr, nullptr), nullptr);
+        shape_body->set_lump(lump);
+        lump->set_body(shape_body);
     EXCEPTION_CATCH(true)
         delete first;
         delete second;
@@ -403,14 +408,36 @@ int zk_remove_added_face(SURFACE *surface, BODY *&body) {
                     e->set_start(nullptr);
                     e->set_end(nullptr);
                     for (VERTEX *v : ends)
-                        if (v && v->edge() == e)
+                        if (v && v->edge_linked(e)) {
+                            v->delete_edge(e);
                             lost.add(v);
+                        }
                 }
                 co->set_geometry(nullptr);
                 co = co->next();
             } while (co != start);
-            for (int i = 0; i < lost.count(); ++i)
-                lost[i]->lose();
+            // A free end vertex the body still uses (the blend's spring points, the corners of
+            // the faces kept) stays, naming an edge of the body; only one no kept edge reaches
+            // is lost.
+            for (int i = 0; i < lost.count(); ++i) {
+                VERTEX *v = static_cast<VERTEX *>(lost[i]);
+                EDGE *kept = nullptr;
+                for (int k = 0; k < faces.count() && kept == nullptr; ++k) {
+                    FACE *f = static_cast<FACE *>(faces[k]);
+                    if (f == face)
+                        continue;
+                    for (LOOP *l = f->loop(); l && kept == nullptr; l = l->next()) {
+                        COEDGE *k0 = l->start();
+                        for (COEDGE *k1 = k0; k1 && kept == nullptr; k1 = k1->next() == k0 ? nullptr : k1->next())
+                            if (EDGE *ke = k1->edge(); ke && (ke->start() == v || ke->end() == v))
+                                kept = ke;
+                    }
+                }
+                if (kept == nullptr)
+                    v->lose();
+                else if (v->edge() == nullptr && v->count_edges() == 0)
+                    v->set_edge(kept);
+            }
             removed = api_del_entity(face).ok() ? 1 : 0;
         }
     EXCEPTION_CATCH(false)
