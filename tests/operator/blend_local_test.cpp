@@ -4,6 +4,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "intersct/kernbody/faceprop/area_props.h"
@@ -39,25 +41,33 @@ constexpr double pi = 3.14159265358979323846;
 // ends of the blend edge lie on the sheet's free boundary. Every vertex records its edges.
 struct l_sheet {
     BODY *body = nullptr;
-    EDGE *blend = nullptr;
+    EDGE *blend = nullptr, *free_edge = nullptr;
     FACE *f1 = nullptr, *f2 = nullptr;
 };
 
-l_sheet make_l_sheet() {
-    position const P[6] = {position(0, 0, 0),  position(0, 10, 0),  position(10, 0, 0),
-                           position(10, 10, 0), position(0, 0, 10), position(0, 10, 10)};
-    enum { A, B, C, D, E, G };
-    VERTEX *v[6];
-    for (int i = 0; i < 6; ++i)
+enum class l_variant {
+    plain,
+    third_face,     // a third face on the blend edge, in the plane x = -z
+    extra_edge,     // a fourth edge at B, in no face: A gets its temporary face first
+    f2_turned,      // F2 runs the other way round: both coedges of the blend edge forward
+};
+
+l_sheet make_l_sheet(l_variant variant = l_variant::plain) {
+    position const P[8] = {position(0, 0, 0),    position(0, 10, 0),   position(10, 0, 0),
+                           position(10, 10, 0),  position(0, 0, 10),   position(0, 10, 10),
+                           position(-10, 0, 10), position(-10, 10, 10)};
+    enum { A, B, C, D, E, G, H, K };
+    VERTEX *v[8];
+    for (int i = 0; i < 8; ++i)
         v[i] = new VERTEX(new APOINT(P[i]));
-    auto edge = [&](int p, int q) {
+    auto edge_of = [&](int p, int q) {
         EDGE *e = new EDGE(v[p], v[q], new STRAIGHT(P[p], normalise(P[q] - P[p])), 0);
         v[p]->add_edge(e);
         v[q]->add_edge(e);
         return e;
     };
-    EDGE *ab = edge(A, B), *bd = edge(B, D), *cd = edge(C, D), *ac = edge(A, C), *ae = edge(A, E), *eg = edge(E, G),
-         *bg = edge(B, G);
+    EDGE *ab = edge_of(A, B), *bd = edge_of(B, D), *cd = edge_of(C, D), *ac = edge_of(A, C), *ae = edge_of(A, E),
+         *eg = edge_of(E, G), *bg = edge_of(B, G);
     auto ring = [](std::initializer_list<std::pair<EDGE *, int>> es) {
         COEDGE *first = nullptr, *last = nullptr;
         int k = 0, n = (int)es.size();
@@ -68,14 +78,24 @@ l_sheet make_l_sheet() {
         }
         return first;
     };
-    // F1: A→B, B→D, D→C, C→A; F2: B→A, A→E, E→G, G→B.
+    // F1: A→B, B→D, D→C, C→A; F2: B→A, A→E, E→G, G→B (turned: A→B, B→G, G→E, E→A).
     COEDGE *r1 = ring({{ab, 0}, {bd, 0}, {cd, 1}, {ac, 1}});
-    COEDGE *r2 = ring({{ab, 1}, {ae, 0}, {eg, 0}, {bg, 1}});
+    bool const turned = variant == l_variant::f2_turned;
+    COEDGE *r2 = turned ? ring({{ab, 0}, {bg, 0}, {eg, 1}, {ae, 1}}) : ring({{ab, 1}, {ae, 0}, {eg, 0}, {bg, 1}});
     l_sheet s;
-    s.f2 = new FACE(new LOOP(r2, nullptr), nullptr, new PLANE(P[A], unit_vector(-1, 0, 0)), 0);
+    FACE *next = nullptr;
+    if (variant == l_variant::third_face) {
+        EDGE *ah = edge_of(A, H), *hk = edge_of(H, K), *bk = edge_of(B, K);
+        COEDGE *r3 = ring({{ab, 0}, {bk, 0}, {hk, 1}, {ah, 1}});
+        next = new FACE(new LOOP(r3, nullptr), nullptr, new PLANE(P[A], normalise(vector(-1, 0, -1))), 0);
+    }
+    if (variant == l_variant::extra_edge)
+        edge_of(B, K);
+    s.f2 = new FACE(new LOOP(r2, nullptr), next, new PLANE(P[A], unit_vector(turned ? 1 : -1, 0, 0)), 0);
     s.f1 = new FACE(new LOOP(r1, nullptr), s.f2, new PLANE(P[A], unit_vector(0, 0, -1)), 0);
     s.body = new BODY(new LUMP(new SHELL(s.f1, nullptr, nullptr), nullptr));
     s.blend = ab;
+    s.free_edge = bd;
     return s;
 }
 
@@ -159,6 +179,129 @@ TEST_F(BlendLocal, BlendsTheBlockAndTheLSheet) {
     expect_sound(sheet, "sheet");
     EXPECT_TRUE(api_del_entity(block).ok());
     EXPECT_TRUE(api_del_entity(sheet).ok());
+}
+
+// What the debug file receives during f, the file put back afterwards.
+template <class F>
+std::string debug_text(F f) {
+    FILE *fp = tmpfile();
+    FILE *saved = get_debug_file_ptr();
+    set_debug_file_ptr(fp);
+    f();
+    set_debug_file_ptr(saved);
+    std::string s = obri_test::file_bytes(fp);
+    fclose(fp);
+    return s;
+}
+
+// The "blend_local" level for a stretch, put back afterwards.
+class blend_level {
+    unsigned saved_ = blend_local_module_header.level;
+
+public:
+    explicit blend_level(unsigned level) { blend_local_module_header.level = level; }
+    ~blend_level() { blend_local_module_header.level = saved_; }
+};
+
+// Refusals: the answer or the error, the trace at level 30, and the model as it was.
+TEST_F(BlendLocal, RefusalsTable) {
+    struct {
+        char const *name;
+        l_variant variant;
+        bool free_edge;      // blend the free edge B-D in place of A-B
+        bool double_sided;   // F1 and F2 double-sided
+        int result;          // of local_manifold_blend, or -1: raised
+        char const *trace;   // expected in the debug text ("" none of these)
+    } const cases[] = {
+        {"a free edge has no partner", l_variant::plain, true, false, 0, "No Partner for the coedge.\n"},
+        {"three faces at the edge", l_variant::third_face, false, false, 0, ""},
+        {"four edges at an open vertex", l_variant::extra_edge, false, false, -1,
+         "Too Complicated to make it Manifold.\n"},
+        {"double-sided faces of equal senses", l_variant::f2_turned, false, true, 0,
+         "Double sided faces with bad compatibility cannot be blended\n"},
+    };
+    char const *const traces[] = {"No Partner", "Too Complicated", "Double sided", "Cannot", "Some Logical"};
+    for (auto const &c : cases) {
+        l_sheet s;
+        in_api([&] {
+            s = make_l_sheet(c.variant);
+            if (c.double_sided) {
+                s.f1->set_sides(1);
+                s.f2->set_sides(1);
+            }
+            new ATTRIB_CONST_ROUND(c.free_edge ? s.free_edge : s.blend, 2.0);
+        });
+        ENTITY_LIST list;
+        list.add(s.body);
+        std::string const before = obri_test::without_date(saved(list));
+        EDGE *e = c.free_edge ? s.free_edge : s.blend;
+        int answer = 99;
+        outcome result(0);
+        std::string const text = debug_text([&] {
+            blend_level level(30);
+            result = in_api([&] { answer = local_manifold_blend(s.body, e); });
+        });
+        if (c.result < 0) {
+            EXPECT_EQ(result.error_number(), RK_VERTEX_BLEND) << c.name << ": " << find_err_ident(result.error_number());
+        } else {
+            EXPECT_TRUE(result.ok()) << c.name;
+            EXPECT_EQ(answer, c.result) << c.name;
+        }
+        for (char const *t : traces)
+            if (strstr(c.trace, t) == nullptr) {
+                EXPECT_EQ(text.find(t), std::string::npos) << c.name << ": " << text;
+            }
+        if (*c.trace) {
+            EXPECT_NE(text.find(c.trace), std::string::npos) << c.name << ": " << text;
+        }
+        // Through the api the model is as it was.
+        outcome const api = api_local_manifold_blend(s.body, e);
+        EXPECT_FALSE(api.ok()) << c.name;
+        EXPECT_EQ(obri_test::without_date(saved(list)), before) << c.name;
+        EXPECT_TRUE(api_del_entity(s.body).ok()) << c.name;
+    }
+}
+
+// Compatible double-sided faces are single-sided for the blend and double-sided after.
+TEST_F(BlendLocal, DoubleSidedFacesStayDoubleSided) {
+    l_sheet s;
+    in_api([&] {
+        s = make_l_sheet();
+        s.f1->set_sides(1);
+        s.f2->set_sides(1);
+        new ATTRIB_CONST_ROUND(s.blend, 2.0);
+    });
+    outcome const r = api_local_manifold_blend(s.body, s.blend);
+    EXPECT_TRUE(r.ok()) << find_err_ident(r.error_number());
+    EXPECT_EQ(faces_of(s.body), 3);
+    EXPECT_EQ(s.f1->sides(), 1);
+    EXPECT_EQ(s.f2->sides(), 1);
+    expect_sound(s.body, "double-sided sheet");
+    EXPECT_TRUE(api_del_entity(s.body).ok());
+}
+
+// A blend that fails after the temporary faces were stitched (the radius does not fit): the
+// faces are removed all the same and the answer is 0; through the api the model is as it was.
+TEST_F(BlendLocal, AFailedBlendIsRolledBack) {
+    l_sheet s;
+    in_api([&] {
+        s = make_l_sheet();
+        new ATTRIB_CONST_ROUND(s.blend, 20.0);
+    });
+    ENTITY_LIST list;
+    list.add(s.body);
+    std::string const before = obri_test::without_date(saved(list));
+    int answer = 99;
+    std::string const text = debug_text([&] {
+        blend_level level(30);
+        EXPECT_TRUE(in_api([&] { answer = local_manifold_blend(s.body, s.blend); }).ok());
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_NE(text.find("Cannot Fix blends\n"), std::string::npos) << text;
+    EXPECT_FALSE(api_local_manifold_blend(s.body, s.blend).ok());
+    EXPECT_EQ(obri_test::without_date(saved(list)), before);
+    EXPECT_EQ(faces_of(s.body), 2);
+    EXPECT_TRUE(api_del_entity(s.body).ok());
 }
 
 }  // namespace
