@@ -12,6 +12,8 @@
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerndata/geometry/make_curve.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
@@ -22,6 +24,11 @@
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "operator/operator_life.h"
 #include "outside/roundkit/roundkit.h"
@@ -302,6 +309,126 @@ TEST_F(BlendLocal, AFailedBlendIsRolledBack) {
     EXPECT_EQ(obri_test::without_date(saved(list)), before);
     EXPECT_EQ(faces_of(s.body), 2);
     EXPECT_TRUE(api_del_entity(s.body).ok());
+}
+
+TEST(BlendLocalGeometry, CurvePlaneNormal) {
+    unit_vector const tilted = normalise(vector(1, 2, 3));
+    vector const major = 2.0 * normalise(vector(2, -1, 0));
+    ellipse const arc(position(1, 1, 1), tilted, major, 0.5);
+    intcurve const fitted(bs3_curve_make_ellipse(position(1, 1, 1), tilted, major, 0.5, 0.0, 2.0), 0.0);
+    intcurve reversed(fitted);
+    reversed.negate();
+    straight const line(position(0, 0, 0), unit_vector(1, 0, 0));
+    unit_vector n;
+    EXPECT_EQ(zk_curve_plane_normal(&arc, n), 1);
+    EXPECT_LT((n - tilted).len(), 1e-12);
+    ASSERT_EQ(zk_curve_plane_normal(&fitted, n), 1);
+    EXPECT_LT((n * tilted).len(), 1e-9) << "the plane's normal";
+    unit_vector own;
+    bs3_curve const bs = fitted.cur();
+    ASSERT_EQ(bs3_curve_planar(bs, own), 1);
+    EXPECT_LT((n - own).len(), 1e-12);
+    ASSERT_EQ(zk_curve_plane_normal(&reversed, n), 1);
+    EXPECT_LT((n + own).len(), 1e-12) << "negated for a reversed intcurve";
+    EXPECT_EQ(zk_curve_plane_normal(&line, n), -1);
+    EXPECT_EQ(n.len(), 0.0);
+}
+
+// A coedge on a new edge over the curve from p to q, alone in a wire of a body of its own.
+COEDGE *wire_coedge(CURVE *geometry, position const &p, position const &q) {
+    EDGE *e = new EDGE(new VERTEX(new APOINT(p)), new VERTEX(new APOINT(q)), geometry, 0);
+    COEDGE *c = new COEDGE(e, 0, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    WIRE *w = new WIRE(c, nullptr);
+    c->set_wire(w);
+    new BODY(w);
+    return c;
+}
+
+COEDGE *line_coedge(position const &p, position const &q) {
+    return wire_coedge(new STRAIGHT(p, normalise(q - p)), p, q);
+}
+
+// A quarter circle of radius r about the centre in z = c.z, from angle a0 to a0 + 90 degrees.
+COEDGE *arc_coedge(position const &c, double r, double a0) {
+    double const a1 = a0 + pi / 2;
+    position const p = c + vector(r * cos(a0), r * sin(a0), 0), q = c + vector(r * cos(a1), r * sin(a1), 0);
+    return wire_coedge(new ELLIPSE(c, unit_vector(0, 0, 1), vector(r, 0, 0), 1.0), p, q);
+}
+
+int loop_size(FACE *f) {
+    int n = 0;
+    COEDGE *c = f->loop()->start();
+    do {
+        ++n;
+        c = c->next();
+    } while (c != f->loop()->start() && n < 100);
+    return n;
+}
+
+using BlendLocalGeom = BlendLocal;
+
+TEST_F(BlendLocalGeom, SimpleGeometryCases) {
+    struct {
+        char const *name;
+        std::pair<COEDGE *, COEDGE *> (*make)();
+        int result;
+        bool face;          // the shape body holds a face afterwards
+        bool cover_trace;   // "zk_make_simple_geom : COVER case.\n"
+    } const cases[] = {
+        {"two planar arcs in one plane, their ends meeting: one planar face of four edges",
+         [] {
+             // The shape from (1,0,0) to (0,1,0), the path from (-1,0,0) to the same end.
+             COEDGE *shape = arc_coedge(position(0, 0, 0), 1.0, 0.0);
+             COEDGE *path = arc_coedge(position(-1, 1, 0), 1.0, -pi / 2);
+             return std::make_pair(shape, path);
+         },
+         1, true, true},
+        {"an arc and a line out of its plane: inconsistent, the caller sweeps",
+         [] { return std::make_pair(arc_coedge(position(0, 0, 0), 1.0, 0.0), line_coedge(position(0, 0, 0), position(0, 0, 1))); },
+         0, false, false},
+        {"two collinear lines span no plane: no cover",
+         [] { return std::make_pair(line_coedge(position(0, 0, 0), position(1, 0, 0)), line_coedge(position(1, 0, 0), position(3, 0, 0))); },
+         0, false, false},
+        {"a shape that is no plane curve: carried along the path",
+         [] {
+             position const pts[4] = {position(0, 0, 0), position(1, 0, 1), position(2, 1, -1), position(3, 0, 0)};
+             double const knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+             intcurve const twisted(bs3_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 1e-10, 8, knots, 1e-10), 0.0);
+             COEDGE *shape = wire_coedge(make_curve(twisted), pts[0], pts[3]);
+             return std::make_pair(shape, line_coedge(position(0, 0, 0), position(0, 5, 0)));
+         },
+         1, true, false},
+    };
+    for (auto const &c : cases) {
+        std::pair<COEDGE *, COEDGE *> coedges;
+        BODY *shape_body = nullptr, *path_body = nullptr;
+        int result = -9;
+        std::string const text = debug_text([&] {
+            blend_level level(30);
+            outcome const r = in_api([&] {
+                coedges = c.make();
+                shape_body = coedges.first->wire()->body();
+                path_body = coedges.second->wire()->body();
+                result = zk_make_simple_geom(coedges.first, coedges.second);
+            });
+            EXPECT_TRUE(r.ok()) << c.name << ": " << find_err_ident(r.error_number());
+        });
+        EXPECT_EQ(result, c.result) << c.name;
+        FACE *face = shape_body->lump() && shape_body->lump()->shell() ? shape_body->lump()->shell()->face() : nullptr;
+        EXPECT_EQ(face != nullptr, c.face) << c.name;
+        EXPECT_EQ(text.find("zk_make_simple_geom : COVER case.\n") != std::string::npos, c.cover_trace)
+            << c.name << ": " << text;
+        if (c.cover_trace && face) {
+            EXPECT_EQ(shape_body->wire(), nullptr) << c.name;
+            EXPECT_EQ(loop_size(face), 4) << c.name;
+            EXPECT_TRUE(is_PLANE(face->geometry())) << c.name;
+            EXPECT_EQ(face->next(), nullptr) << c.name;
+        }
+        EXPECT_TRUE(api_del_entity(shape_body).ok()) << c.name;
+        EXPECT_TRUE(api_del_entity(path_body).ok()) << c.name;
+    }
 }
 
 }  // namespace
