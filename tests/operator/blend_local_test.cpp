@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string.h>
 
@@ -309,6 +312,69 @@ TEST_F(BlendLocal, AFailedBlendIsRolledBack) {
     EXPECT_EQ(obri_test::without_date(saved(list)), before);
     EXPECT_EQ(faces_of(s.body), 2);
     EXPECT_TRUE(api_del_entity(s.body).ok());
+}
+
+// At level 40 the body goes to "debug.qtx" in text form just before the blend: the L-sheet with
+// its two temporary faces stitched on.
+TEST_F(BlendLocal, Level40SavesTheBodyBeforeTheBlend) {
+    char scratch[] = "/tmp/blend_local_XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    char *const cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(scratch), 0);
+    l_sheet s;
+    in_api([&] {
+        s = make_l_sheet();
+        new ATTRIB_CONST_ROUND(s.blend, 2.0);
+    });
+    std::string const text = debug_text([&] {
+        blend_level level(40);
+        EXPECT_TRUE(api_local_manifold_blend(s.body, s.blend).ok());
+    });
+    EXPECT_EQ(faces_of(s.body), 3);
+    FILE *fp = fopen("debug.qtx", "r");
+    EXPECT_NE(fp, nullptr);
+    if (fp != nullptr) {
+        ENTITY_LIST list;
+        EXPECT_EQ(api_restore_entity_list(fp, 1, list).error_number(), 0);
+        fclose(fp);
+        ASSERT_EQ(list.count(), 1);
+        ASSERT_TRUE(is_BODY(list[0]));
+        BODY *copy = static_cast<BODY *>(list[0]);
+        EXPECT_EQ(faces_of(copy), 4) << "the two temporary faces are on it";
+        EXPECT_NEAR(area(copy), 400.0, 1e-6);
+        EXPECT_TRUE(api_del_entity(copy).ok());
+    }
+    EXPECT_TRUE(api_del_entity(s.body).ok());
+    unlink("debug.qtx");
+    EXPECT_EQ(chdir(cwd), 0);
+    free(cwd);
+    rmdir(scratch);
+}
+
+// A "debug.qtx" that cannot be opened for writing (a folder of that name) skips the save; the
+// blend goes on.
+TEST_F(BlendLocal, Level40WithoutTheFileStillBlends) {
+    char scratch[] = "/tmp/blend_local_XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    char *const cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(scratch), 0);
+    ASSERT_EQ(mkdir("debug.qtx", 0700), 0);
+    l_sheet s;
+    in_api([&] {
+        s = make_l_sheet();
+        new ATTRIB_CONST_ROUND(s.blend, 2.0);
+    });
+    std::string const text = debug_text([&] {
+        blend_level level(40);
+        outcome const r = api_local_manifold_blend(s.body, s.blend);
+        EXPECT_TRUE(r.ok()) << find_err_ident(r.error_number());
+    });
+    EXPECT_EQ(faces_of(s.body), 3);
+    EXPECT_TRUE(api_del_entity(s.body).ok());
+    rmdir("debug.qtx");
+    EXPECT_EQ(chdir(cwd), 0);
+    free(cwd);
+    rmdir(scratch);
 }
 
 TEST(BlendLocalGeometry, CurvePlaneNormal) {
