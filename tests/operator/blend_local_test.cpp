@@ -18,6 +18,7 @@
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/make_curve.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -375,6 +376,26 @@ TEST_F(BlendLocal, Level40WithoutTheFileStillBlends) {
     EXPECT_EQ(chdir(cwd), 0);
     free(cwd);
     rmdir(scratch);
+}
+
+// A placed body: its transform is off while the temporary faces are built and stitched, and
+// the same transform is on it afterwards.
+TEST_F(BlendLocal, APlacedSheetKeepsItsTransform) {
+    l_sheet s;
+    TRANSFORM *placed = nullptr;
+    in_api([&] {
+        s = make_l_sheet();
+        placed = new TRANSFORM(translate_transf(vector(5, -3, 2)));
+        s.body->set_transform(placed);
+        new ATTRIB_CONST_ROUND(s.blend, 2.0);
+    });
+    outcome const r = api_local_manifold_blend(s.body, s.blend);
+    EXPECT_TRUE(r.ok()) << find_err_ident(r.error_number());
+    EXPECT_EQ(s.body->transform(), placed);
+    EXPECT_EQ(faces_of(s.body), 3);
+    EXPECT_NEAR(area(s.body), 2 * 8.0 * 10.0 + pi * 10.0, 1e-5);
+    expect_sound(s.body, "placed sheet");
+    EXPECT_TRUE(api_del_entity(s.body).ok());
 }
 
 TEST(BlendLocalGeometry, CurvePlaneNormal) {
