@@ -41,6 +41,11 @@
 
 namespace {
 
+using stitch_fn = outcome (*)(BODY *, BODY *, int);
+constinit stitch_fn stitch_hook = nullptr;
+
+outcome stitch(BODY *b1, BODY *b2) { return stitch_hook ? stitch_hook(b1, b2, 0) : api_stitch(b1, b2, 0); }
+
 bool traced(unsigned level) { return blend_local_module_header.level >= level; }
 
 void trace(unsigned level, char const *text) {
@@ -108,10 +113,10 @@ walk_result walk_vertex(BODY *body, EDGE *edge, COEDGE *c, COEDGE *cur, VERTEX *
                 } else {
                     BODY *piece = face->shell()->lump()->body();
                     SURFACE *surf = face->geometry();
-                    outcome joined = api_stitch(body, piece, 0);
+                    outcome joined = stitch(body, piece);
                     if (!joined.ok()) {
                         api_reverse_body(piece);
-                        joined = api_stitch(body, piece, 0);
+                        joined = stitch(body, piece);
                     }
                     if (!joined.ok())
                         trace(30, "Cannot make the body manifold locally for blend\n");
@@ -137,6 +142,8 @@ walk_result walk_vertex(BODY *body, EDGE *edge, COEDGE *c, COEDGE *cur, VERTEX *
 }
 
 }  // namespace
+
+void set_blend_local_stitch(outcome (*hook)(BODY *, BODY *, int)) { stitch_hook = hook; }
 
 int local_manifold_blend(BODY *&body, EDGE *edge) {
     if (body == nullptr || edge == nullptr)

@@ -9,6 +9,8 @@
 // the edge single-sided, temporary faces still on it. Only the api frame
 // (api_local_manifold_blend) rolls that back; a plain caller must run it in its own board.
 
+#include "kernel/kernapi/api/outcome.h"
+
 class BODY;
 class COEDGE;
 class EDGE;
@@ -34,6 +36,9 @@ int zk_curve_plane_normal(curve const *c, unit_vector &normal);
 // Takes the face on the surface out of the body's first lump and deletes it; whether the
 // deletion succeeded (0 when no face is on the surface).
 int zk_remove_added_face(SURFACE *surface, BODY *&body);
+// Test hook: the stitch that joins a temporary face (null: boolkit's api_stitch).
+void set_blend_local_stitch(outcome (*stitch)(BODY *, BODY *, int));
+
 // Makes the face double-sided with its neighbours' containment; 1 when every neighbour is
 // double-sided with one containment.
 int zk_make_face_double_sided(FACE *face);

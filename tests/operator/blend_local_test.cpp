@@ -4,12 +4,12 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string.h>
-
 #include <string>
+#include <vector>
 
 #include "intersct/kernbody/faceprop/area_props.h"
 #include "intersct/kernbody/massprop/mass_props.h"
@@ -32,6 +32,8 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/boolkit/stitch.h"
+#include "outside/buildkit/reversal.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "operator/operator_life.h"
@@ -395,6 +397,42 @@ TEST_F(BlendLocal, APlacedSheetKeepsItsTransform) {
     EXPECT_EQ(faces_of(s.body), 3);
     EXPECT_NEAR(area(s.body), 2 * 8.0 * 10.0 + pi * 10.0, 1e-5);
     expect_sound(s.body, "placed sheet");
+    EXPECT_TRUE(api_del_entity(s.body).ok());
+}
+
+std::vector<BODY *> pieces;
+int stitches = 0;
+
+// A stitch that meets each temporary face turned the wrong way first: each odd call turns the
+// piece over before the real stitch, which then refuses it; the even call, the same piece
+// turned back by the blend, is joined.
+outcome wrong_way_first(BODY *b1, BODY *b2, int flag) {
+    if (++stitches % 2 == 1) {
+        pieces.push_back(b2);
+        api_reverse_body(b2);
+    } else {
+        EXPECT_EQ(b2, pieces.back()) << "the same piece tried again";
+    }
+    return api_stitch(b1, b2, flag);
+}
+
+TEST_F(BlendLocal, AFaceThatStitchesOnlyReversedIsReversedOnce) {
+    l_sheet s;
+    in_api([&] {
+        s = make_l_sheet();
+        new ATTRIB_CONST_ROUND(s.blend, 2.0);
+    });
+    pieces.clear();
+    stitches = 0;
+    set_blend_local_stitch(wrong_way_first);
+    outcome const r = api_local_manifold_blend(s.body, s.blend);
+    set_blend_local_stitch(nullptr);
+    EXPECT_TRUE(r.ok()) << find_err_ident(r.error_number());
+    EXPECT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(stitches, 4) << "one refusal and one join at each end";
+    EXPECT_EQ(faces_of(s.body), 3);
+    EXPECT_NEAR(area(s.body), 2 * 8.0 * 10.0 + pi * 10.0, 1e-5);
+    expect_sound(s.body, "sheet");
     EXPECT_TRUE(api_del_entity(s.body).ok());
 }
 
