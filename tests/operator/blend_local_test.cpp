@@ -15,6 +15,7 @@
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/make_curve.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
@@ -31,6 +32,7 @@
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "outside/boolkit/stitch.h"
 #include "outside/buildkit/reversal.h"
@@ -63,7 +65,17 @@ enum class l_variant {
     third_face,     // a third face on the blend edge, in the plane x = -z
     extra_edge,     // a fourth edge at B, in no face: A gets its temporary face first
     f2_turned,      // F2 runs the other way round: both coedges of the blend edge forward
+    apex_cone,      // F2 on a cone whose apex is A
 };
+
+// A cone about -x + z (sine 0.6) with its apex at the point.
+CONE *cone_with_apex_at(position const &apex) {
+    unit_vector const axis = normalise(vector(-1, 0, 1));
+    vector const major(0, 1, 0);
+    cone const trial(position(0, 0, 0), axis, major, 1.0, 0.6, 0.8);
+    position const at = trial.eval_position(par_pos(-1.0 / 0.6, 0.0));
+    return new CONE(apex - (at - position(0, 0, 0)), axis, major, 1.0, 0.6, 0.8);
+}
 
 l_sheet make_l_sheet(l_variant variant = l_variant::plain) {
     position const P[8] = {position(0, 0, 0),    position(0, 10, 0),   position(10, 0, 0),
@@ -109,6 +121,8 @@ l_sheet make_l_sheet(l_variant variant = l_variant::plain) {
     s.body = new BODY(new LUMP(new SHELL(s.f1, nullptr, nullptr), nullptr));
     s.blend = ab;
     s.free_edge = bd;
+    if (variant == l_variant::apex_cone)
+        s.f2->set_geometry(cone_with_apex_at(P[A]));
     return s;
 }
 
@@ -230,6 +244,7 @@ TEST_F(BlendLocal, RefusalsTable) {
         {"three faces at the edge", l_variant::third_face, false, false, 0, ""},
         {"four edges at an open vertex", l_variant::extra_edge, false, false, -1,
          "Too Complicated to make it Manifold.\n"},
+        {"a coedge at the edge starts at a cone's apex", l_variant::apex_cone, false, false, -1, ""},
         {"double-sided faces of equal senses", l_variant::f2_turned, false, true, 0,
          "Double sided faces with bad compatibility cannot be blended\n"},
     };
