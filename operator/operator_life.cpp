@@ -118,7 +118,7 @@ outcome api_local_manifold_blend(BODY *&body, EDGE *edge) {
     API_BEGIN
         if (api_check_on()) {
             check_body(body);
-            // The edge's own argument check (NULL_EDGE, NOT_EDGE) joins here: check_edge(edge).
+            check_edge(edge);
         }
         result = api_result(local_manifold_blend(body, edge) == 1);
     API_END
