@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -285,14 +286,15 @@ TEST_F(OperatorsApi, WireAreaLeavesTheModelAsItWas) {
     ENTITY_LIST list;
     list.add(body);
     std::string const before = obri_test::without_date(opkit_test::saved(list));
-    // Once before counting: the free lists' polls depend on what earlier work left in them.
-    obri_test::trial([&] { EXPECT_NEAR(wire_area(wire), 6.0, 1e-9); });
     polls = updates = 0;
-    set_obri_interrupt_checker([](char const *) { ++polls; });
+    // Only the frames' own polls: the evaluators and free lists poll by counts that depend on
+    // what earlier work left.
+    set_obri_interrupt_checker([](char const *name) {
+        if (name != nullptr && strcmp(name, "API") == 0)
+            ++polls;
+    });
     update_func = [] { ++updates; };
     obri_test::trial([&] { EXPECT_NEAR(wire_area(wire), 6.0, 1e-9); });
-    int const measure_polls = polls;
-    polls = 0;
     double area = 0, body_area = 0;
     outcome const r = api_wire_area(wire, area);
     outcome const rb = api_wire_area(body, body_area);
@@ -302,8 +304,7 @@ TEST_F(OperatorsApi, WireAreaLeavesTheModelAsItWas) {
     EXPECT_TRUE(rb.ok()) << find_err_ident(rb.error_number());
     EXPECT_NEAR(area, 6.0, 1e-9);
     EXPECT_NEAR(body_area, 6.0, 1e-9);
-    // No poll of the frame's own; the free lists may poll less once warm.
-    EXPECT_LE(polls, 2 * measure_polls);
+    EXPECT_EQ(polls, 0) << "the frame adds no poll of its own";
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(obri_test::without_date(opkit_test::saved(list)), before);
     EXPECT_TRUE(api_del_entity(body).ok());
