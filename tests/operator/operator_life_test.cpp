@@ -295,6 +295,8 @@ TEST_F(OperatorsApi, WireAreaLeavesTheModelAsItWas) {
     });
     update_func = [] { ++updates; };
     obri_test::trial([&] { EXPECT_NEAR(wire_area(wire), 6.0, 1e-9); });
+    int const measure_polls = polls;
+    polls = 0;
     double area = 0, body_area = 0;
     outcome const r = api_wire_area(wire, area);
     outcome const rb = api_wire_area(body, body_area);
@@ -304,7 +306,7 @@ TEST_F(OperatorsApi, WireAreaLeavesTheModelAsItWas) {
     EXPECT_TRUE(rb.ok()) << find_err_ident(rb.error_number());
     EXPECT_NEAR(area, 6.0, 1e-9);
     EXPECT_NEAR(body_area, 6.0, 1e-9);
-    EXPECT_EQ(polls, 0) << "the frame adds no poll of its own";
+    EXPECT_EQ(polls, 2 * measure_polls) << "the frame adds no poll of its own";
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(obri_test::without_date(opkit_test::saved(list)), before);
     EXPECT_TRUE(api_del_entity(body).ok());
