@@ -3,10 +3,14 @@
 #include <stdio.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "facedrop/facedrop.h"
+#include "intersct/kernint/extend/extend.h"
+#include "kernel/kerngeom/splsur/exact_spl_sur.h"
+#include "kernel/kerngeom/splsur/spl_sur.h"
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -562,6 +566,101 @@ TEST_F(FacedropTest, ADoubleSidedFaceIsNotOfASolidBody) {
         EXPECT_EQ(after.faces, before.faces);
         EXPECT_EQ(after.edges, before.edges);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- spline neighbours
+
+// The range a stubbed extender gives back: the definition's own, whatever was asked.
+par_box old_range_extender(spl_sur &def, par_box const &, int, extension_info &u_ext, extension_info &v_ext) {
+    set_extension_statuses(u_ext, 1, 1);
+    set_extension_statuses(v_ext, 1, 1);
+    return def.param_range();
+}
+
+double v_end(FACE *f) { return f->geometry()->equation().param_range().v_range().end_pt(); }
+
+// The spline side y = 10 is defined only up to x = 8: the fillet's gap closes on the line
+// x = y = 10 only where the spline is carried on to the plane x = 10.
+TEST_F(FacedropTest, ASplineSupportIsExtendedToCloseTheGap) {
+    struct row {
+        char const *name;
+        position low, high;
+    } const rows[] = {
+        {"no box", position(0, 0, 0), position(0, 0, 0)},
+        {"a box round the body", position(-1, -1, -1), position(11, 11, 11)},
+        // Holds the sharp edge but not the spline's far end at x = 0.
+        {"a box round the sharp edge", position(7, 7, -1), position(11, 11, 11)},
+    };
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            EXPECT_NEAR(volume_of(b.body), 1000 - 10 * (4 - pi), 1e-6 * 1000);
+            FACE *spline_face = b.faces[2], *plane_face = b.faces[5], *fillet = b.faces.back();
+            ASSERT_NEAR(v_end(spline_face), 8.0, 1e-12);
+            outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 6);
+            EXPECT_EQ(c.edges, 12);
+            EXPECT_EQ(c.vertices, 8);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_GE(v_end(spline_face), 10.0 - 1e-9) << "the face's spline reaches x = 10";
+            // The new edge: on both supports at 20 samples, its ends on z = 0 and z = 10.
+            EDGE *made = nullptr;
+            for (EDGE *e : edges_of(b.body)) {
+                position const m = samples(e, 2)[1];
+                if (fabs(m.x() - 10) < 1e-6 && fabs(m.y() - 10) < 1e-6)
+                    made = e;
+            }
+            ASSERT_NE(made, nullptr);
+            for (position const &p : samples(made, 20)) {
+                EXPECT_LT(off_surface(spline_face, p), 1e-6);
+                EXPECT_LT(off_surface(plane_face, p), 1e-6);
+            }
+            double const z0 = pos(made->start()).z(), z1 = pos(made->end()).z();
+            EXPECT_NEAR(fmin(z0, z1), 0.0, resabs);
+            EXPECT_NEAR(fmax(z0, z1), 10.0, resabs);
+            EXPECT_NEAR(volume_of(b.body), 1000, 1e-6 * 1000);
+            expect_round_trip(b.body);
+        });
+    }
+}
+
+// Without the extension, or with a box that leaves out the new vertex, the gap does not close,
+// and the body is as it was: the spline face's range included.
+TEST_F(FacedropTest, ASplineSupportThatIsNotCarriedFarEnoughLeavesTheBodyUnchanged) {
+    struct row {
+        char const *name;
+        bool stub;
+        position low, high;
+    } const rows[] = {
+        {"the extender gives back the old range", true, position(0, 0, 0), position(0, 0, 0)},
+        {"a box that leaves out the top vertex", false, position(-1, -1, -1), position(11, 11, 9)},
+    };
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<splsur_extend_calculator> stub;
+        if (k.stub)
+            stub = std::make_unique<splsur_extend_calculator>(exact_spl_sur::id(), old_range_extender);
+        trial([&] {
+            lop_body b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+            lop_body twin = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+            FACE *spline_face = b.faces[2], *fillet = b.faces.back();
+            SURFACE *before = spline_face->geometry();
+            outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
+            EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
+            // Compared inside the enclosing board, before anything is rolled back.
+            EXPECT_EQ(spline_face->geometry(), before);
+            EXPECT_NEAR(v_end(spline_face), 8.0, 1e-12);
+            EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+        });
+    }
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerndata/geometry/torus_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
@@ -29,6 +32,10 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/unit_vector.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "outside/nurbkit/bs3_surface.h"
 
 namespace obri_test {
 
@@ -139,6 +146,36 @@ inline lop_body make_prism_body(std::vector<profile_piece> const &profile, doubl
 // y = b, tangent to both planes. The fillet is the last face.
 inline lop_body make_fillet_block_body(double a, double b, double c, double r) {
     return make_prism_body({{a - r, b}, {0, b}, {0, 0}, {a, 0}, {a, b - r, true, a - r, b - r, true}}, c);
+}
+
+// The filleted block whose face on y = b lies on an exact bilinear spline defined only over
+// that face, x in [0, a - r] and z in [0, c]: u runs along z and v along x, so that its normal
+// points out along +y. Removing the fillet needs the spline carried on to x = a. The spline
+// face is faces[2].
+inline lop_body make_spline_side_fillet_block_body(double a, double b, double c, double r) {
+    lop_body body = make_fillet_block_body(a, b, c, r);
+    double const x1 = a - r;
+    position const pts[4] = {position(0, b, 0), position(x1, b, 0), position(0, b, c), position(x1, b, c)};
+    double const ku[4] = {0, 0, c, c}, kv[4] = {0, 0, x1, x1};
+    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, ku, 4, kv,
+                                                    1e-10);
+    FACE *f = body.faces[2];
+    f->set_geometry(make_surface(spline(bs)));
+    // The face's coedges in its parameter space: the mass properties walk them.
+    surface const &sf = f->geometry()->equation();
+    COEDGE *co = f->loop()->start();
+    do {
+        EDGE *e = co->edge();
+        curve *k = e->geometry()->trans_curve(NULL_REF, co->sense() != e->sense());
+        interval range = e->param_range();
+        if (co->sense())
+            range = -range;
+        k->limit(range);
+        co->set_geometry(new PCURVE(pcurve(*k, sf, 1e-3)));
+        delete k;
+        co = co->next();
+    } while (co != f->loop()->start());
+    return body;
 }
 
 // The block [0, a] x [0, b] x [0, c] with a chamfer face cutting d along both faces at the edge
