@@ -408,9 +408,16 @@ struct plan {
     std::vector<std::pair<FACE *, surface_ptr>> surfaces;
 };
 
+bool same_range(interval const &a, interval const &b) {
+    return a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();
+}
+
+// A face whose surface could not be carried further keeps its own.
 surface_ptr extended_surface(FACE *f, frame &fr, plan &p) {
+    par_box const own = f->geometry()->equation().param_range();
     surface_ptr s = extended_surface(f, p.gap, fr);
-    if (s->parametric())
+    par_box const now = s->param_range();
+    if (s->parametric() && !(same_range(own.u_range(), now.u_range()) && same_range(own.v_range(), now.v_range())))
         p.surfaces.emplace_back(f, surface_ptr(s->make_copy()));
     return s;
 }
@@ -671,11 +678,27 @@ void fit_pcurve(COEDGE *c, surface const &sf) {
     c->set_geometry(new PCURVE(pcurve(*k, sf, resfit)));
 }
 
-void fit_pcurves(FACE *f) {
+// Only the coedges of new and moved edges, and only on faces whose other coedges carry
+// parameter curves: a face the caller left without them is left so.
+void fit_pcurves(FACE *f, std::vector<EDGE *> const &touched) {
     if (!f || !f->geometry() || !f->geometry()->equation().parametric())
         return;
+    bool carries = false;
+    std::vector<COEDGE *> todo;
+    for_each_coedge(f, [&](COEDGE *c) {
+        bool t = false;
+        for (EDGE *e : touched)
+            t = t || e == c->edge();
+        if (t)
+            todo.push_back(c);
+        else
+            carries = carries || c->geometry();
+    });
+    if (!carries)
+        return;
     surface const &sf = f->geometry()->equation();
-    for_each_coedge(f, [&](COEDGE *c) { fit_pcurve(c, sf); });
+    for (COEDGE *c : todo)
+        fit_pcurve(c, sf);
 }
 
 void apply(plan &p) {
@@ -779,8 +802,13 @@ void apply(plan &p) {
         l->lose();
     for (FACE *f : reg.faces)
         f->lose();
+    std::vector<EDGE *> touched;
+    for (new_edge const &e : p.edges)
+        touched.push_back(e.made);
+    for (lateral_move const &m : p.moves)
+        touched.push_back(m.edge);
     for (FACE *f : changed)
-        fit_pcurves(f);
+        fit_pcurves(f, touched);
 }
 
 // The body of every face, or null when they are not all faces of one solid body.

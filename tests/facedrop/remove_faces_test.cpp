@@ -664,3 +664,60 @@ TEST_F(FacedropTest, ASplineSupportThatIsNotCarriedFarEnoughLeavesTheBodyUnchang
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a neighbour without an extender
+
+// The chamfer of the cylinder of radius 3 and height 5 (from z = 4) goes; the side lies on a
+// tube, which cannot be extended: the gap closes on the circle at z = 5 only where the tube
+// already reaches it, and then the side keeps its surface as it was.
+TEST_F(FacedropTest, ANeighbourWithoutAnExtenderClosesTheGapOnlyWhereItAlreadyReaches) {
+    struct row {
+        char const *name;
+        double reach;
+        bool closes;
+    } const rows[] = {{"tube up to z = 4", 4.0, false}, {"tube up to z = 6", 6.0, true}};
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach);
+            lop_body twin = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach);
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            FACE *side = b.faces[1], *chamfer = b.faces[2];
+            SURFACE *before = side->geometry();
+            double const v1 = before->equation().param_range().v_range().end_pt();
+            outcome const o = api_remove_faces(1, &chamfer, position(0, 0, 0), position(0, 0, 0));
+            EXPECT_EQ(side->geometry(), before);
+            EXPECT_EQ(before->equation().param_range().v_range().end_pt(), v1);
+            if (!k.closes) {
+                EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
+                EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+                return;
+            }
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 3);
+            EXPECT_EQ(c.edges, 2);
+            EXPECT_EQ(c.vertices, 2);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_TRUE(has_edge(b.body, {position(3, 0, 5), position(3, 0, 5), [](position const &p) {
+                                              return fabs(hypot(p.x(), p.y()) - 3) < resabs &&
+                                                     fabs(p.z() - 5) < resabs;
+                                          }}));
+            // The new edge's curve shares the side's tube definition, which the saved text
+            // writes once by reference and the restored copy in full: the bodies compare.
+            std::string const text = saved(b.body);
+            FILE *fp = tmpfile();
+            fputs(text.c_str(), fp);
+            rewind(fp);
+            ENTITY_LIST back;
+            ASSERT_TRUE(api_restore_entity_list(fp, 1, back).ok());
+            fclose(fp);
+            ASSERT_EQ(back.count(), 1);
+            EXPECT_EQ(obri_test::compare_bodies(b.body, static_cast<BODY *>(back[0])), "");
+        });
+    }
+}
+
+}  // namespace
