@@ -721,3 +721,32 @@ TEST_F(FacedropTest, ANeighbourWithoutAnExtenderClosesTheGapOnlyWhereItAlreadyRe
 }
 
 }  // namespace
+
+namespace {
+
+// As an inward offset of 3 calls it for the fillet of radius 2 it cannot offset: inside the
+// enclosing call, on the body the outer call goes on reading.
+outcome offset_like_call(lop_body &b, outcome &inner, int &faces_after) {
+    API_BEGIN
+        int const before = count_of(b.body).faces;
+        FACE *fillet = b.faces.back();
+        inner = api_remove_faces(1, &fillet, position(0, 0, 0), position(0, 0, 0));
+        faces_after = before - count_of(b.body).faces;
+        EXPECT_EQ(body_faults(b.body), "") << "the body is whole while the outer call goes on";
+    API_END
+    return result;
+}
+
+TEST_F(FacedropTest, InsideAnEnclosingCallTheRefusedFilletGoesAndTheCountDropsByOne) {
+    trial([&] {
+        lop_body b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+        outcome inner;
+        int dropped = 0;
+        EXPECT_TRUE(offset_like_call(b, inner, dropped).ok());
+        EXPECT_TRUE(inner.ok()) << inner.error_number();
+        EXPECT_EQ(dropped, 1);
+        EXPECT_NEAR(volume_of(b.body), 1000, 1e-6 * 1000);
+    });
+}
+
+}  // namespace
