@@ -443,11 +443,19 @@ lop_body filleted_half_disc() {
         {{-R, 0}, {xc, 0, true, xc, rho, true}, {xc * k, rho * k, true, 0, 0, true}}, 4);
 }
 
+// The flat side as a plane, or as a spline defined only over the face (x from -5 to the
+// fillet), which its extension carries past both meetings.
 TEST_F(FacedropTest, SupportsThatMeetTwiceInTheBoxCloseOnTheMeetingBesideTheGap) {
-    for (bool boxed : {false, true}) {
+    for (int kind = 0; kind < 4; ++kind) {
+        bool const boxed = kind & 1, on_spline = kind & 2;
         SCOPED_TRACE(boxed ? "box round the body" : "no box");
+        SCOPED_TRACE(on_spline ? "flat side on a spline" : "flat side on a plane");
         trial([&] {
             lop_body b = filleted_half_disc();
+            if (on_spline) {
+                double const xc = sqrt(15.0);
+                obri_test::put_on_flat_spline(b.faces[2], position(-5, 0, 0), vector(xc + 5, 0, 0), vector(0, 0, 4));
+            }
             ASSERT_EQ(body_faults(b.body), "");
             FACE *f = b.faces[3];
             position const low = boxed ? position(-6, -6, -1) : position(0, 0, 0);

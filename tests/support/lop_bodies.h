@@ -172,20 +172,26 @@ inline lop_body make_fillet_block_body(double a, double b, double c, double r) {
     return make_prism_body({{a - r, b}, {0, b}, {0, 0}, {a, 0}, {a, b - r, true, a - r, b - r, true}}, c);
 }
 
+// Puts the face on the exact bilinear spline o + s du / |du| + t dv / |dv| over s in [0, |du|],
+// t in [0, |dv|] (normal along du x dv, which must point out), defined only there, and gives its
+// coedges their parameter curves.
+inline void put_on_flat_spline(FACE *f, position const &o, vector const &du, vector const &dv) {
+    position const pts[4] = {o, o + dv, o + du, o + du + dv};
+    double const lu = du.len(), lv = dv.len();
+    double const ku[4] = {0, 0, lu, lu}, kv[4] = {0, 0, lv, lv};
+    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, ku, 4, kv,
+                                                    1e-10);
+    f->set_geometry(make_surface(spline(bs)));
+    lop_detail::fit_pcurves(f);
+}
+
 // The filleted block whose face on y = b lies on an exact bilinear spline defined only over
 // that face, x in [0, a - r] and z in [0, c]: u runs along z and v along x, so that its normal
 // points out along +y. Removing the fillet needs the spline carried on to x = a. The spline
 // face is faces[2].
 inline lop_body make_spline_side_fillet_block_body(double a, double b, double c, double r) {
     lop_body body = make_fillet_block_body(a, b, c, r);
-    double const x1 = a - r;
-    position const pts[4] = {position(0, b, 0), position(x1, b, 0), position(0, b, c), position(x1, b, c)};
-    double const ku[4] = {0, 0, c, c}, kv[4] = {0, 0, x1, x1};
-    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, ku, 4, kv,
-                                                    1e-10);
-    FACE *f = body.faces[2];
-    f->set_geometry(make_surface(spline(bs)));
-    lop_detail::fit_pcurves(f);
+    put_on_flat_spline(body.faces[2], position(0, b, 0), vector(0, 0, c), vector(a - r, 0, 0));
     return body;
 }
 
