@@ -627,6 +627,7 @@ TEST_F(FacedropTest, ASplineSupportIsExtendedToCloseTheGap) {
                     made = e;
             }
             ASSERT_NE(made, nullptr);
+            EXPECT_EQ(std::string(made->geometry()->equation().type_name()), "surfintcur-intcurve");
             for (position const &p : samples(made, 20)) {
                 EXPECT_LT(off_surface(spline_face, p), 1e-6);
                 EXPECT_LT(off_surface(plane_face, p), 1e-6);
