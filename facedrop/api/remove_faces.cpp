@@ -261,16 +261,54 @@ par_box requested_box(surface const &s, box const &gap) {
     return par_box(interval(u0 - du, u1 + du), interval(v0 - dv, v1 + dv));
 }
 
+// The parameter box of the surface's points within the box, sampled on a grid over range and
+// grown by a step of it, within range; the range itself when no sample lies inside.
+par_box within_box(surface const &s, par_box const &range, box const &b) {
+    int const n = 16;
+    interval const u = range.u_range(), v = range.v_range();
+    double const du = (u.end_pt() - u.start_pt()) / n, dv = (v.end_pt() - v.start_pt()) / n;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    bool any = false;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double const uu = u.start_pt() + i * du, vv = v.start_pt() + j * dv;
+            position const p = s.eval_position(par_pos(uu, vv));
+            bool in = true;
+            for (int a = 0; a < 3; ++a)
+                in = in && p.coordinate(a) >= b.low().coordinate(a) - resabs &&
+                     p.coordinate(a) <= b.high().coordinate(a) + resabs;
+            if (!in)
+                continue;
+            u0 = any ? fmin(u0, uu) : uu;
+            u1 = any ? fmax(u1, uu) : uu;
+            v0 = any ? fmin(v0, vv) : vv;
+            v1 = any ? fmax(v1, vv) : vv;
+            any = true;
+        }
+    if (!any)
+        return range;
+    return par_box(interval(fmax(u0 - du, u.start_pt()), fmin(u1 + du, u.end_pt())),
+                   interval(fmax(v0 - dv, v.start_pt()), fmin(v1 + dv, v.end_pt())));
+}
+
 // The face's surface, extended as a copy: the face keeps its own until the body is edited.
-// A parametric surface is asked for the box of the removed faces; the box of interest then
-// grows to hold the extended surface's ends where it is not singular there.
+// A parametric surface is asked for the box of the removed faces, limited by the box of
+// interest; that box then grows to hold the extended surface's ends where it is not singular
+// there.
 surface_ptr extended_surface(FACE *f, box const &gap, frame &fr) {
     surface_ptr s(f->geometry()->equation().make_copy());
     if (!s->parametric()) {
         extend_surface(*s, s->param_range(fr.limit()), 1);
         return s;
     }
-    par_box const got = extend_surface(*s, requested_box(*s, gap), 1);
+    par_box request = requested_box(*s, gap);
+    if (fr.bounded) {
+        // Limited by the box of interest: the part of the carried surface within it, joined with
+        // the face's own range, asked of a fresh copy.
+        surface_ptr probe(f->geometry()->equation().make_copy());
+        request = within_box(*probe, extend_surface(*probe, request, 1), fr.local) | s->param_range();
+    }
+    par_box const got = extend_surface(*s, request, 1);
     if (!fr.bounded)
         return s;
     interval const u = got.u_range(), v = got.v_range();

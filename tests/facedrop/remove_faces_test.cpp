@@ -619,6 +619,13 @@ TEST_F(FacedropTest, ASplineSupportIsExtendedToCloseTheGap) {
             EXPECT_EQ(c.vertices, 8);
             EXPECT_EQ(body_faults(b.body), "");
             EXPECT_GE(v_end(spline_face), 10.0 - 1e-9) << "the face's spline reaches x = 10";
+            // Asked for about the box (within the sampling step of the request), not for all the
+            // removed faces' reach, which takes it past x = 30.
+            if (k.high.x() > k.low.x()) {
+                EXPECT_LE(v_end(spline_face), k.high.x() + 1.0) << "carried no further than the box";
+            } else {
+                EXPECT_GT(v_end(spline_face), 30.0);
+            }
             // The new edge: on both supports at 20 samples, its ends on z = 0 and z = 10.
             EDGE *made = nullptr;
             for (EDGE *e : edges_of(b.body)) {
