@@ -15,6 +15,8 @@
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/make_curve.h"
+#include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
@@ -27,6 +29,7 @@
 #include "kernel/kerndata/top/topology_edit.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernint/intsfsf/curve_surf_int.h"
 #include "kernel/kernutil/vector/box.h"
@@ -227,10 +230,95 @@ frame make_frame(position const &low, position const &high, BODY *body) {
     return fr;
 }
 
-// The face's surface, extended within the box.
-surface_ptr extended_surface(FACE *f, frame const &fr) {
+// Where the removed faces lie: the box round their vertices.
+box gap_box(region const &reg) {
+    box b;
+    bool first = true;
+    for (FACE *f : reg.faces)
+        for_each_coedge(f, [&](COEDGE *c) {
+            VERTEX *v = c->start();
+            if (!v || !v->geometry())
+                return;
+            box const here(v->geometry()->coords());
+            b = first ? here : b | here;
+            first = false;
+        });
+    return b;
+}
+
+// The parameter box a parametric surface is asked to reach: its own, grown on each side that
+// is not closed by as far as the removed faces reach, at its speed in the middle.
+par_box requested_box(surface const &s, box const &gap) {
+    par_box const own = s.param_range();
+    double const u0 = own.u_range().start_pt(), u1 = own.u_range().end_pt();
+    double const v0 = own.v_range().start_pt(), v1 = own.v_range().end_pt();
+    position at;
+    vector d[2];
+    s.eval(par_pos(0.5 * (u0 + u1), 0.5 * (v0 + v1)), at, d);
+    double const reach = (gap.high() - gap.low()).len() + (gap.low() - at).len() + (gap.high() - at).len();
+    double const du = s.closed_u() || d[0].len() < resnor ? 0.0 : reach / d[0].len();
+    double const dv = s.closed_v() || d[1].len() < resnor ? 0.0 : reach / d[1].len();
+    return par_box(interval(u0 - du, u1 + du), interval(v0 - dv, v1 + dv));
+}
+
+// The parameter box of the surface's points within the box, sampled on a grid over range and
+// grown by a step of it, within range; the range itself when no sample lies inside.
+par_box within_box(surface const &s, par_box const &range, box const &b) {
+    int const n = 16;
+    interval const u = range.u_range(), v = range.v_range();
+    double const du = (u.end_pt() - u.start_pt()) / n, dv = (v.end_pt() - v.start_pt()) / n;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    bool any = false;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double const uu = u.start_pt() + i * du, vv = v.start_pt() + j * dv;
+            position const p = s.eval_position(par_pos(uu, vv));
+            bool in = true;
+            for (int a = 0; a < 3; ++a)
+                in = in && p.coordinate(a) >= b.low().coordinate(a) - resabs &&
+                     p.coordinate(a) <= b.high().coordinate(a) + resabs;
+            if (!in)
+                continue;
+            u0 = any ? fmin(u0, uu) : uu;
+            u1 = any ? fmax(u1, uu) : uu;
+            v0 = any ? fmin(v0, vv) : vv;
+            v1 = any ? fmax(v1, vv) : vv;
+            any = true;
+        }
+    if (!any)
+        return range;
+    return par_box(interval(fmax(u0 - du, u.start_pt()), fmin(u1 + du, u.end_pt())),
+                   interval(fmax(v0 - dv, v.start_pt()), fmin(v1 + dv, v.end_pt())));
+}
+
+// The face's surface, extended as a copy: the face keeps its own until the body is edited.
+// A parametric surface is asked for the box of the removed faces, limited by the box of
+// interest; that box then grows to hold the extended surface's ends where it is not singular
+// there.
+surface_ptr extended_surface(FACE *f, box const &gap, frame &fr) {
     surface_ptr s(f->geometry()->equation().make_copy());
-    extend_surface(*s, s->param_range(fr.limit()), 1);
+    if (!s->parametric()) {
+        extend_surface(*s, s->param_range(fr.limit()), 1);
+        return s;
+    }
+    par_box request = requested_box(*s, gap);
+    if (fr.bounded) {
+        // Limited by the box of interest: the part of the carried surface within it, joined with
+        // the face's own range, asked of a fresh copy.
+        surface_ptr probe(f->geometry()->equation().make_copy());
+        request = within_box(*probe, extend_surface(*probe, request, 1), fr.local) | s->param_range();
+    }
+    par_box const got = extend_surface(*s, request, 1);
+    if (!fr.bounded)
+        return s;
+    interval const u = got.u_range(), v = got.v_range();
+    double const um = 0.5 * (u.start_pt() + u.end_pt()), vm = 0.5 * (v.start_pt() + v.end_pt());
+    for (double uu : {u.start_pt(), u.end_pt()})
+        if (!s->singular_u(uu))
+            fr.local |= box(s->eval_position(par_pos(uu, vm)));
+    for (double vv : {v.start_pt(), v.end_pt()})
+        if (!s->singular_v(vv))
+            fr.local |= box(s->eval_position(par_pos(um, vv)));
     return s;
 }
 
@@ -353,7 +441,24 @@ struct plan {
     std::vector<new_edge> edges;
     std::vector<run_change> changes;
     std::vector<lateral_move> moves;
+    box gap;
+    // Parametric neighbours on their extended surfaces, given to the faces in the edit.
+    std::vector<std::pair<FACE *, surface_ptr>> surfaces;
 };
+
+bool same_range(interval const &a, interval const &b) {
+    return a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();
+}
+
+// A face whose surface could not be carried further keeps its own.
+surface_ptr extended_surface(FACE *f, frame &fr, plan &p) {
+    par_box const own = f->geometry()->equation().param_range();
+    surface_ptr s = extended_surface(f, p.gap, fr);
+    par_box const now = s->param_range();
+    if (s->parametric() && !(same_range(own.u_range(), now.u_range()) && same_range(own.v_range(), now.v_range())))
+        p.surfaces.emplace_back(f, surface_ptr(s->make_copy()));
+    return s;
+}
 
 // The edge's sense against its curve so that it runs along the run.
 int sense_along(curve const &c, run const &r) {
@@ -364,12 +469,12 @@ int sense_along(curve const &c, run const &r) {
     return c.point_direction(foot) % along < 0.0 ? 1 : 0;
 }
 
-bool plan_corner(region const &reg, frame const &fr, plan &p) {
+bool plan_corner(region const &reg, frame &fr, plan &p) {
     cycle const &cy = reg.cycles[0];
     surface_ptr s[3];
     curve_ptr lat[3];
     for (int k = 0; k < 3; ++k) {
-        s[k] = extended_surface(cy[static_cast<size_t>(k)].face, fr);
+        s[k] = extended_surface(cy[static_cast<size_t>(k)].face, fr, p);
         lat[k] = extended_curve(cy[static_cast<size_t>(k)].lateral_after, fr);
         if (!lat[k])
             return false;
@@ -391,11 +496,11 @@ bool plan_corner(region const &reg, frame const &fr, plan &p) {
     return true;
 }
 
-bool plan_strip(region const &reg, frame const &fr, plan &p) {
+bool plan_strip(region const &reg, frame &fr, plan &p) {
     cycle const &cy0 = reg.cycles[0];
     surface_ptr s[4];
     for (int k = 0; k < 4; ++k)
-        s[k] = extended_surface(cy0[static_cast<size_t>(k)].face, fr);
+        s[k] = extended_surface(cy0[static_cast<size_t>(k)].face, fr, p);
     // Which opposite pair meets near the gap.
     curve_ptr meet[2];
     for (int k = 0; k < 2; ++k) {
@@ -444,14 +549,14 @@ bool plan_strip(region const &reg, frame const &fr, plan &p) {
     return true;
 }
 
-bool plan_ring(region const &reg, int top, frame const &fr, plan &p) {
+bool plan_ring(region const &reg, int top, frame &fr, plan &p) {
     run const &t = reg.cycles[static_cast<size_t>(top)][0];
     cycle const &ring = reg.cycles[static_cast<size_t>(1 - top)];
     size_t const m = ring.size();
-    surface_ptr ts = extended_surface(t.face, fr);
+    surface_ptr ts = extended_surface(t.face, fr, p);
     std::vector<surface_ptr> s;
     for (run const &r : ring)
-        s.push_back(extended_surface(r.face, fr));
+        s.push_back(extended_surface(r.face, fr, p));
     // The new edge on T and each Si, nearest the run of Si.
     for (size_t i = 0; i < m; ++i) {
         position at;
@@ -526,10 +631,12 @@ bool gap_has_geometry(region const &reg) {
     return true;
 }
 
-bool make_plan(region const &reg, frame const &fr, plan &p) {
+bool make_plan(region const &reg, frame const &box_of_interest, plan &p) {
     p.reg = &reg;
     if (!gap_has_geometry(reg))
         return false;
+    p.gap = gap_box(reg);
+    frame fr = box_of_interest;
     if (reg.cycles.size() == 1) {
         cycle const &cy = reg.cycles[0];
         if (!one_lateral_each(cy))
@@ -597,6 +704,41 @@ void replace_run(run_change const &rc, plan &p) {
     reset_boxes(r.face);
 }
 
+// The coedge's parameter curve fitted anew on its face's surface, over the coedge's own range:
+// the edges of a face on a parametric surface need one each.
+void fit_pcurve(COEDGE *c, surface const &sf) {
+    EDGE *e = c->edge();
+    curve_ptr k(e->geometry()->trans_curve(NULL_REF, c->sense() != e->sense()));
+    interval range = e->param_range();
+    if (c->sense())
+        range = -range;
+    k->limit(range);
+    c->set_geometry(new PCURVE(pcurve(*k, sf, resfit)));
+}
+
+// Only the coedges of new and moved edges, and only on faces whose other coedges carry
+// parameter curves: a face the caller left without them is left so.
+void fit_pcurves(FACE *f, std::vector<EDGE *> const &touched) {
+    if (!f || !f->geometry() || !f->geometry()->equation().parametric())
+        return;
+    bool carries = false;
+    std::vector<COEDGE *> todo;
+    for_each_coedge(f, [&](COEDGE *c) {
+        bool t = false;
+        for (EDGE *e : touched)
+            t = t || e == c->edge();
+        if (t)
+            todo.push_back(c);
+        else
+            carries = carries || c->geometry();
+    });
+    if (!carries)
+        return;
+    surface const &sf = f->geometry()->equation();
+    for (COEDGE *c : todo)
+        fit_pcurve(c, sf);
+}
+
 void apply(plan &p) {
     region const &reg = *p.reg;
     // What only the region uses.
@@ -651,6 +793,24 @@ void apply(plan &p) {
     }
     for (run_change const &rc : p.changes)
         replace_run(rc, p);
+    for (auto &fs : p.surfaces) {
+        fs.first->set_geometry(make_surface(*fs.second));
+        reset_boxes(fs.first);
+    }
+    // Kept faces on parametric surfaces whose boundary changed get their parameter curves anew.
+    std::vector<FACE *> changed;
+    auto note = [&](FACE *f) {
+        if (f && !contains(reg.faces, f) && !contains(changed, f))
+            changed.push_back(f);
+    };
+    for (run_change const &rc : p.changes)
+        note(rc.r->face);
+    for (lateral_move const &m : p.moves)
+        for (COEDGE *c = m.edge->coedge(), *first = c; c; c = c->partner()) {
+            note(face_of(c));
+            if (c->partner() == first)
+                break;
+        }
 
     for (FACE *f : reg.faces) {
         extract_face(f, 0);
@@ -680,6 +840,13 @@ void apply(plan &p) {
         l->lose();
     for (FACE *f : reg.faces)
         f->lose();
+    std::vector<EDGE *> touched;
+    for (new_edge const &e : p.edges)
+        touched.push_back(e.made);
+    for (lateral_move const &m : p.moves)
+        touched.push_back(m.edge);
+    for (FACE *f : changed)
+        fit_pcurves(f, touched);
 }
 
 // The body of every face, or null when they are not all faces of one solid body.

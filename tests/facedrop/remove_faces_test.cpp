@@ -3,10 +3,14 @@
 #include <stdio.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "facedrop/facedrop.h"
+#include "intersct/kernint/extend/extend.h"
+#include "kernel/kerngeom/splsur/exact_spl_sur.h"
+#include "kernel/kerngeom/splsur/spl_sur.h"
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -439,11 +443,19 @@ lop_body filleted_half_disc() {
         {{-R, 0}, {xc, 0, true, xc, rho, true}, {xc * k, rho * k, true, 0, 0, true}}, 4);
 }
 
+// The flat side as a plane, or as a spline defined only over the face (x from -5 to the
+// fillet), which its extension carries past both meetings.
 TEST_F(FacedropTest, SupportsThatMeetTwiceInTheBoxCloseOnTheMeetingBesideTheGap) {
-    for (bool boxed : {false, true}) {
+    for (int kind = 0; kind < 4; ++kind) {
+        bool const boxed = kind & 1, on_spline = kind & 2;
         SCOPED_TRACE(boxed ? "box round the body" : "no box");
+        SCOPED_TRACE(on_spline ? "flat side on a spline" : "flat side on a plane");
         trial([&] {
             lop_body b = filleted_half_disc();
+            if (on_spline) {
+                double const xc = sqrt(15.0);
+                obri_test::put_on_flat_spline(b.faces[2], position(-5, 0, 0), vector(xc + 5, 0, 0), vector(0, 0, 4));
+            }
             ASSERT_EQ(body_faults(b.body), "");
             FACE *f = b.faces[3];
             position const low = boxed ? position(-6, -6, -1) : position(0, 0, 0);
@@ -561,6 +573,195 @@ TEST_F(FacedropTest, ADoubleSidedFaceIsNotOfASolidBody) {
         counts const after = count_of(b.body);
         EXPECT_EQ(after.faces, before.faces);
         EXPECT_EQ(after.edges, before.edges);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- spline neighbours
+
+// The range a stubbed extender gives back: the definition's own, whatever was asked.
+par_box old_range_extender(spl_sur &def, par_box const &, int, extension_info &u_ext, extension_info &v_ext) {
+    set_extension_statuses(u_ext, 1, 1);
+    set_extension_statuses(v_ext, 1, 1);
+    return def.param_range();
+}
+
+double v_end(FACE *f) { return f->geometry()->equation().param_range().v_range().end_pt(); }
+
+// The spline side y = 10 is defined only up to x = 8: the fillet's gap closes on the line
+// x = y = 10 only where the spline is carried on to the plane x = 10.
+TEST_F(FacedropTest, ASplineSupportIsExtendedToCloseTheGap) {
+    struct row {
+        char const *name;
+        position low, high;
+    } const rows[] = {
+        {"no box", position(0, 0, 0), position(0, 0, 0)},
+        {"a box round the body", position(-1, -1, -1), position(11, 11, 11)},
+        // Holds the sharp edge but not the spline's far end at x = 0.
+        {"a box round the sharp edge", position(7, 7, -1), position(11, 11, 11)},
+    };
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            EXPECT_NEAR(volume_of(b.body), 1000 - 10 * (4 - pi), 1e-6 * 1000);
+            FACE *spline_face = b.faces[2], *plane_face = b.faces[5], *fillet = b.faces.back();
+            ASSERT_NEAR(v_end(spline_face), 8.0, 1e-12);
+            outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 6);
+            EXPECT_EQ(c.edges, 12);
+            EXPECT_EQ(c.vertices, 8);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_GE(v_end(spline_face), 10.0 - 1e-9) << "the face's spline reaches x = 10";
+            // Asked for about the box (within the sampling step of the request), not for all the
+            // removed faces' reach, which takes it past x = 30.
+            if (k.high.x() > k.low.x()) {
+                EXPECT_LE(v_end(spline_face), k.high.x() + 1.0) << "carried no further than the box";
+            } else {
+                EXPECT_GT(v_end(spline_face), 30.0);
+            }
+            // The new edge: on both supports at 20 samples, its ends on z = 0 and z = 10.
+            EDGE *made = nullptr;
+            for (EDGE *e : edges_of(b.body)) {
+                position const m = samples(e, 2)[1];
+                if (fabs(m.x() - 10) < 1e-6 && fabs(m.y() - 10) < 1e-6)
+                    made = e;
+            }
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(std::string(made->geometry()->equation().type_name()), "surfintcur-intcurve");
+            for (position const &p : samples(made, 20)) {
+                EXPECT_LT(off_surface(spline_face, p), 1e-6);
+                EXPECT_LT(off_surface(plane_face, p), 1e-6);
+            }
+            double const z0 = pos(made->start()).z(), z1 = pos(made->end()).z();
+            EXPECT_NEAR(fmin(z0, z1), 0.0, resabs);
+            EXPECT_NEAR(fmax(z0, z1), 10.0, resabs);
+            EXPECT_NEAR(volume_of(b.body), 1000, 1e-6 * 1000);
+            expect_round_trip(b.body);
+        });
+    }
+}
+
+// Without the extension, or with a box that leaves out the new vertex, the gap does not close,
+// and the body is as it was: the spline face's range included.
+TEST_F(FacedropTest, ASplineSupportThatIsNotCarriedFarEnoughLeavesTheBodyUnchanged) {
+    struct row {
+        char const *name;
+        bool stub;
+        position low, high;
+    } const rows[] = {
+        {"the extender gives back the old range", true, position(0, 0, 0), position(0, 0, 0)},
+        {"a box that leaves out the top vertex", false, position(-1, -1, -1), position(11, 11, 9)},
+    };
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<splsur_extend_calculator> stub;
+        if (k.stub)
+            stub = std::make_unique<splsur_extend_calculator>(exact_spl_sur::id(), old_range_extender);
+        trial([&] {
+            lop_body b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+            lop_body twin = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+            FACE *spline_face = b.faces[2], *fillet = b.faces.back();
+            SURFACE *before = spline_face->geometry();
+            outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
+            EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
+            // Compared inside the enclosing board, before anything is rolled back.
+            EXPECT_EQ(spline_face->geometry(), before);
+            EXPECT_NEAR(v_end(spline_face), 8.0, 1e-12);
+            EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+        });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a neighbour without an extender
+
+// The chamfer of the cylinder of radius 3 and height 5 (from z = 4) goes; the side lies on a
+// tube, which cannot be extended: the gap closes on the circle at z = 5 only where the tube
+// already reaches it, and then the side keeps its surface as it was.
+TEST_F(FacedropTest, ANeighbourWithoutAnExtenderClosesTheGapOnlyWhereItAlreadyReaches) {
+    struct row {
+        char const *name;
+        double reach;
+        bool closes;
+    } const rows[] = {{"tube up to z = 4", 4.0, false}, {"tube up to z = 6", 6.0, true}};
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach);
+            lop_body twin = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach);
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            FACE *side = b.faces[1], *chamfer = b.faces[2];
+            SURFACE *before = side->geometry();
+            double const v1 = before->equation().param_range().v_range().end_pt();
+            outcome const o = api_remove_faces(1, &chamfer, position(0, 0, 0), position(0, 0, 0));
+            EXPECT_EQ(side->geometry(), before);
+            EXPECT_EQ(before->equation().param_range().v_range().end_pt(), v1);
+            if (!k.closes) {
+                EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
+                EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+                return;
+            }
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 3);
+            EXPECT_EQ(c.edges, 2);
+            EXPECT_EQ(c.vertices, 2);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_TRUE(has_edge(b.body, {position(3, 0, 5), position(3, 0, 5), [](position const &p) {
+                                              return fabs(hypot(p.x(), p.y()) - 3) < resabs &&
+                                                     fabs(p.z() - 5) < resabs;
+                                          }}));
+            // The new edge's curve shares the side's tube definition, which the saved text
+            // writes once by reference and the restored copy in full: the bodies compare.
+            std::string const text = saved(b.body);
+            FILE *fp = tmpfile();
+            fputs(text.c_str(), fp);
+            rewind(fp);
+            ENTITY_LIST back;
+            ASSERT_TRUE(api_restore_entity_list(fp, 1, back).ok());
+            fclose(fp);
+            ASSERT_EQ(back.count(), 1);
+            EXPECT_EQ(obri_test::compare_bodies(b.body, static_cast<BODY *>(back[0])), "");
+        });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// As an inward offset of 3 calls it for the fillet of radius 2 it cannot offset: inside the
+// enclosing call, on the body the outer call goes on reading.
+outcome offset_like_call(lop_body &b, outcome &inner, int &faces_after) {
+    API_BEGIN
+        int const before = count_of(b.body).faces;
+        FACE *fillet = b.faces.back();
+        inner = api_remove_faces(1, &fillet, position(0, 0, 0), position(0, 0, 0));
+        faces_after = before - count_of(b.body).faces;
+        EXPECT_EQ(body_faults(b.body), "") << "the body is whole while the outer call goes on";
+    API_END
+    return result;
+}
+
+TEST_F(FacedropTest, InsideAnEnclosingCallTheRefusedFilletGoesAndTheCountDropsByOne) {
+    trial([&] {
+        lop_body b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+        outcome inner;
+        int dropped = 0;
+        EXPECT_TRUE(offset_like_call(b, inner, dropped).ok());
+        EXPECT_TRUE(inner.ok()) << inner.error_number();
+        EXPECT_EQ(dropped, 1);
+        EXPECT_NEAR(volume_of(b.body), 1000, 1e-6 * 1000);
     });
 }
 

@@ -16,6 +16,9 @@
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerndata/geometry/torus_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
@@ -29,6 +32,14 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/unit_vector.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/splsur/tube_spl_sur.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
+#include "outside/nurbkit/bs3_surface.h"
 
 namespace obri_test {
 
@@ -62,6 +73,26 @@ inline void finish(lop_body &b) {
     for (size_t k = b.faces.size(); k-- > 1;)
         b.faces[k - 1]->set_next(b.faces[k]);
     b.body = new BODY(new LUMP(new SHELL(b.faces.front(), nullptr, nullptr), nullptr));
+}
+
+// The face's coedges in its parameter space, fitted to their edges: the mass properties of a
+// face on a parametric surface walk them.
+inline void fit_pcurves(FACE *f) {
+    surface const &sf = f->geometry()->equation();
+    for (LOOP *l = f->loop(); l; l = l->next()) {
+        COEDGE *co = l->start();
+        do {
+            EDGE *e = co->edge();
+            curve *k = e->geometry()->trans_curve(NULL_REF, co->sense() != e->sense());
+            interval range = e->param_range();
+            if (co->sense())
+                range = -range;
+            k->limit(range);
+            co->set_geometry(new PCURVE(pcurve(*k, sf, 1e-3)));
+            delete k;
+            co = co->next();
+        } while (co != l->start());
+    }
 }
 
 }  // namespace lop_detail
@@ -139,6 +170,29 @@ inline lop_body make_prism_body(std::vector<profile_piece> const &profile, doubl
 // y = b, tangent to both planes. The fillet is the last face.
 inline lop_body make_fillet_block_body(double a, double b, double c, double r) {
     return make_prism_body({{a - r, b}, {0, b}, {0, 0}, {a, 0}, {a, b - r, true, a - r, b - r, true}}, c);
+}
+
+// Puts the face on the exact bilinear spline o + s du / |du| + t dv / |dv| over s in [0, |du|],
+// t in [0, |dv|] (normal along du x dv, which must point out), defined only there, and gives its
+// coedges their parameter curves.
+inline void put_on_flat_spline(FACE *f, position const &o, vector const &du, vector const &dv) {
+    position const pts[4] = {o, o + dv, o + du, o + du + dv};
+    double const lu = du.len(), lv = dv.len();
+    double const ku[4] = {0, 0, lu, lu}, kv[4] = {0, 0, lv, lv};
+    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, ku, 4, kv,
+                                                    1e-10);
+    f->set_geometry(make_surface(spline(bs)));
+    lop_detail::fit_pcurves(f);
+}
+
+// The filleted block whose face on y = b lies on an exact bilinear spline defined only over
+// that face, x in [0, a - r] and z in [0, c]: u runs along z and v along x, so that its normal
+// points out along +y. Removing the fillet needs the spline carried on to x = a. The spline
+// face is faces[2].
+inline lop_body make_spline_side_fillet_block_body(double a, double b, double c, double r) {
+    lop_body body = make_fillet_block_body(a, b, c, r);
+    put_on_flat_spline(body.faces[2], position(0, b, 0), vector(0, 0, c), vector(a - r, 0, 0));
+    return body;
 }
 
 // The block [0, a] x [0, b] x [0, c] with a chamfer face cutting d along both faces at the edge
@@ -245,6 +299,23 @@ inline lop_body make_chamfered_cylinder_body(double r, double h, double d, bool 
                         0),
                new FACE(loop_of({b.edges[2]}, {0}), nullptr, new PLANE(position(0, 0, h), z_axis), 0)};
     finish(b);
+    return b;
+}
+
+// The chamfered cylinder whose side lies on a tube of radius r about the z axis, defined for
+// z in [0, reach] (reach >= h - d): the tube's kind has no extender, so its range is all it
+// can give. Its coedges carry no parameter curves, so the mass properties cannot be taken.
+inline lop_body make_tube_side_chamfered_cylinder_body(double r, double h, double d, double reach) {
+    lop_body b = make_chamfered_cylinder_body(r, h, d);
+    straight const spine(position(0, 0, 0), z_axis), guide(position(1, 0, 0), z_axis);
+    double e1 = 0, e2 = 0, e3 = 0;
+    bs3_curve sp = bs3_curve_make_cur(spine, 0.0, reach, 1e-8, e1);
+    bs3_curve gd = bs3_curve_make_cur(guide, 0.0, reach, 1e-8, e2);
+    bs3_surface const approx = bs3_surface_make_pipe(r, sp, gd, interval(0, 2 * M_PI), 1e-7, e3);
+    bs3_curve_delete(sp);
+    bs3_curve_delete(gd);
+    FACE *f = b.faces[1];
+    f->set_geometry(make_surface(spline(new tube_spl_sur(r, &spine, approx, e1 + e3))));
     return b;
 }
 
