@@ -18,6 +18,7 @@
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/zk_husk/skin/skin_errmod.h"
 #include "tests/lofter/lofter_test_support.h"
 #include "tests/support/save_files.h"
@@ -258,5 +259,50 @@ TEST_F(LofterTest, SkinWiresTraces) {
         drop(in);
     });
 }
+
+// The application's interrupt checker, raising on the n-th poll of the skin (0: never).
+int skin_polls = 0, raise_at = 0;
+void counting_checker(char const *name) {
+    if (std::string(name ? name : "") != "zk_skin_wires")
+        return;
+    if (++skin_polls == raise_at)
+        sys_error(API_FAILED);
+}
+
+class SkinWiresInterrupt : public LofterTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        set_obri_interrupt_checker(nullptr);
+        LofterTest::TearDown();
+    }
+};
+
+// Three triangles: a poll after each of the three curves of each stripe, after each stripe and
+// at the end. An interrupt anywhere leaves no body (and, under the sanitizers, nothing held).
+TEST_P(SkinWiresInterrupt, PolledAndLeavesNoBody) {
+    skin_polls = 0;
+    raise_at = GetParam();
+    set_obri_interrupt_checker(counting_checker);
+    trial([&] {
+        std::vector<BODY *> in = {polygon(3, 1, 0), polygon(3, 1.5, 1), polygon(3, 1, 2)};
+        BODY *body = nullptr;
+        int const err = trapped([&] { zk_skin_wires(3, in.data(), body, 0, 0, 0, 0); });
+        if (raise_at == 0) {
+            EXPECT_EQ(0, err);
+            EXPECT_EQ(13, skin_polls);
+            ASSERT_NE(nullptr, body);
+            drop({body});
+        } else {
+            EXPECT_EQ(API_FAILED, err);
+            EXPECT_EQ(raise_at, skin_polls);
+            EXPECT_EQ(nullptr, body);
+        }
+        drop(in);
+    });
+}
+
+// Never; the first curve; the end of the first stripe; inside and at the end of the second
+// stripe (a sheet begun); the last poll.
+INSTANTIATE_TEST_SUITE_P(Polls, SkinWiresInterrupt, ::testing::Values(0, 1, 4, 6, 8, 13));
 
 }  // namespace
