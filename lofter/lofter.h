@@ -11,6 +11,7 @@
 #include "lofter/compatible.h"
 #include "lofter/face_plane.h"
 #include "lofter/limited_curve.h"
+#include "lofter/loft_wire.h"
 #include "lofter/skin_debug.h"
 #include "lofter/skin_simplify.h"
 #include "lofter/skin_wires.h"
