@@ -15,6 +15,7 @@
 #include "lofter/skin_debug.h"
 #include "lofter/skin_simplify.h"
 #include "lofter/skin_wires.h"
+#include "lofter/take_off.h"
 #include "lofter/skinning_life.h"
 #include "lofter/wire_align.h"
 #include "lofter/wire_curves.h"
