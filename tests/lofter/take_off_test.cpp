@@ -5,6 +5,10 @@
 
 #include <math.h>
 
+#include <memory>
+
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/law/law.h"
 #include "tests/lofter/lofter_test_support.h"
 
@@ -65,5 +69,62 @@ INSTANTIATE_TEST_SUITE_P(
         // A floor above resabs is never reached.
         dip_case{"FloorAbove", 0.3712345, 1.0, 2e-6, 1e-6, 0, -1}),
     [](::testing::TestParamInfo<dip_case> const &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+
+namespace {
+
+using namespace lofter_test;
+
+// A segment from a to b over [0, |b - a|].
+curve *segment(position const &a, position const &b) {
+    curve *c = new straight(a, normalise(b - a), 1.0);
+    c->limit(interval(0.0, (b - a).len()));
+    return c;
+}
+
+struct take_off_case {
+    char const *name;
+    vector shift;      // of the second section from the first (on the plane z = 0)
+    bool collapsed;    // the second section's start at the first's start
+    int expect;
+};
+
+// Inside error handling, as in production (floating-point traps on).
+int take_off_in_trap(curve **cs, surface **ss) {
+    int bad = -1;
+    EXPECT_EQ(0, trapped([&] { bad = bad_take_off(2, cs, ss); }));
+    return bad;
+}
+
+class BadTakeOff : public LofterTest, public ::testing::WithParamInterface<take_off_case> {};
+
+TEST_P(BadTakeOff, AgainstThePlaneNormal) {
+    take_off_case const &k = GetParam();
+    std::unique_ptr<curve> first(segment(position(0, 0, 0), position(1, 0, 0)));
+    position const s0 = k.collapsed ? position(0, 0, 0) : position(0, 0, 0) + k.shift;
+    std::unique_ptr<curve> second(segment(s0, position(1, 0, 0) + k.shift));
+    plane ground(position(0, 0, 0), unit_vector(0, 0, 1));
+    curve *cs[2] = {first.get(), second.get()};
+    surface *ss[2] = {&ground, nullptr};
+    EXPECT_EQ(k.expect, take_off_in_trap(cs, ss));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, BadTakeOff,
+    ::testing::Values(
+        // Straight above the take-off plane: bad.
+        take_off_case{"StraightUp", vector(0, 0, 1), false, 1},
+        // Within 0.1 degree of the normal: still bad.
+        take_off_case{"NearlyUp", vector(tan(0.05 * 3.14159265358979 / 180.0), 0, 1), false, 1},
+        // Half a degree off: good.
+        take_off_case{"Leaning", vector(0, tan(0.5 * 3.14159265358979 / 180.0), 1), false, 0},
+        // The sections meet at their starts: that sample has no direction and does not count;
+        // every other one rises straight up: bad.
+        take_off_case{"CollapsedStartStraightUp", vector(0, 0, 1), true, 1},
+        // Leaning 45 degrees everywhere but at the meeting point: good, with no 0/0 there.
+        take_off_case{"CollapsedStartLeaning", vector(0, 1, 1), true, 0}),
+    [](::testing::TestParamInfo<take_off_case> const &i) { return std::string(i.param.name); });
 
 }  // namespace
