@@ -1,10 +1,7 @@
 #include "lofter/skin_wires.h"
 
-#include <math.h>
-
 #include "kernel/geomhusk/del_entity.h"
 #include "kernel/kerndata/geometry/apoint.h"
-#include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -74,17 +71,6 @@ void merge_vertex(COEDGE *a, COEDGE *b, VERTEX *old, VERTEX *keep) {
     keep->add_edge(b->edge());
     keep->add_edge(a->edge());
     old->lose();
-}
-
-// A closed edge's range may overshoot its curve's period by rounding; the section then runs
-// once round exactly, so that the skin's seam and the section's ends agree.
-void whole_period(COEDGE *c, curve *crv) {
-    if (crv == nullptr || c->edge()->geometry() == nullptr)
-        return;
-    double const period = c->edge()->geometry()->equation().param_period();
-    interval const r = crv->param_range();
-    if (period > 0.0 && r.finite() && fabs(r.length() - period) < resnor)
-        crv->limit(interval(r.start_pt(), r.start_pt() + period));
 }
 
 void chain_face(FACE *prev, FACE *face) {
@@ -163,7 +149,6 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
                     }
                     before = c;
                     curves[j] = zk_limited_coedge_curve(c);
-                    whole_period(c, curves[j]);
                     if (curves[j] && copies[j]->transform())
                         *curves[j] *= copies[j]->transform()->transform();
                     OBRIExceptionCheck("zk_skin_wires");
