@@ -28,6 +28,24 @@ void unwrap(par_pos *uv, int n, int dir, double per) {
     }
 }
 
+// A parameter on one end of the range moves to the other end when the neighbouring sample
+// lies nearer that.
+double near_side(double p, double next, interval const &r) {
+    if (!r.finite())
+        return p;
+    double const a = r.start_pt(), b = r.end_pt(), e = resnor * (b - a);
+    if (fabs(p - a) <= e && fabs(next - b) < fabs(next - a))
+        return b;
+    if (fabs(p - b) <= e && fabs(next - a) < fabs(next - b))
+        return a;
+    return p;
+}
+
+void to_near_side(par_pos &end, par_pos const &next, interval const &ur, interval const &vr) {
+    end.u = near_side(end.u, next.u, ur);
+    end.v = near_side(end.v, next.v, vr);
+}
+
 }  // namespace
 
 pcurve::pcurve(curve const &K, surface const &S, double fitol) : fit(nullptr), rev(0), off(0.0, 0.0) {
@@ -42,6 +60,13 @@ pcurve::pcurve(curve const &K, surface const &S, double fitol) : fit(nullptr), r
         ts[i] = r.interpolate(i / 6.0);
         K.eval(ts[i], P[i], D[i]);
         uv[i] = S.param(P[i]);
+    }
+    // A closed curve's ends meet where two sides of the surface may coincide (a skin through
+    // closed sections): an end found on one side moves to the other when its neighbour lies
+    // nearer that.
+    if (!per && K.closed()) {
+        to_near_side(uv[0], uv[1], S.param_range_u(), S.param_range_v());
+        to_near_side(uv[count - 1], uv[count - 2], S.param_range_u(), S.param_range_v());
     }
     if (per) {
         ts[6] = r.end_pt();
