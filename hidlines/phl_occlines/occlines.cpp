@@ -2,12 +2,17 @@
 
 #include <math.h>
 
+#include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_hdn_pts/hdn_pts.h"
+#include "hidlines/phl_talloc/temp_allocator.h"
 #include "hidlines/phl_viewspac/view_space.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -17,6 +22,7 @@ extern module_debug phl_occlines_module_header;
 namespace {
 
 constexpr int straight_type = 1;
+constexpr int ellipse_type = 2;
 
 bool level(unsigned n) { return phl_occlines_module_header.level >= n; }
 
@@ -40,6 +46,59 @@ position point_at(SEDGE const *s, double u) { return s->hedge->curve->eval_posit
 bool overlap(occluded_interval const &a, occluded_interval const &b) { return a.from <= b.to && b.from <= a.to; }
 
 ENODE *node_at(SEDGE *s, double u) { return new ENODE(point_at(s, u), 1); }
+
+ellipse const *ellipse_of(SEDGE const *s) {
+    return has_curve(s) && s->hedge->curve->type() == ellipse_type ? static_cast<ellipse const *>(s->hedge->curve)
+                                                                    : nullptr;
+}
+
+// |n . e| of an ellipse's plane, e the direction to the eye at its centre; -1 for other curves.
+double facing(SEDGE const *s) {
+    ellipse const *c = ellipse_of(s);
+    return c ? fabs(c->normal % direction_to_the_eye(c->centre)) : -1.0;
+}
+
+bool straight_projected(SEDGE const *s, bool filing) {
+    if (!has_curve(s))
+        return false;
+    if (s->hedge->curve->type() == straight_type)
+        return true;
+    double const f = facing(s);
+    if (f < 0)
+        return false;
+    return filing ? f < 0.001 : f <= 0.001;
+}
+
+bool is_occluder(SEDGE const *t) {
+    for (int i = 0; i < n_intervals; ++i)
+        if (occluders[i] == t)
+            return true;
+    return false;
+}
+
+par_pos unit_dir(par_pos const &a, par_pos const &b) {
+    double const du = b.u - a.u, dv = b.v - a.v, l = sqrt(du * du + dv * dv);
+    return l > 0 ? par_pos(du / l, dv / l) : par_pos(0, 0);
+}
+
+double cross2(par_pos const &a, par_pos const &b) { return a.u * b.v - a.v * b.u; }
+
+// The point a sub-edge's end is tested at: a shared node is left a little along the curve.
+position end_test_point(SEDGE *s, bool at_start, SEDGE *other) {
+    ENODE *n = at_start ? s->node_start : s->node_end;
+    if (n == other->node_start || n == other->node_end) {
+        double const u = at_start ? s->u_start + 0.001 * (s->u_end - s->u_start) : s->u_end + 0.001 * (s->u_start - s->u_end);
+        return point_at(s, u);
+    }
+    return n->position;
+}
+
+void set_view_limits_of_sedges() {
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
+        s->set_view_limits();
+}
+
+int model_sense(SEDGE const *s) { return s->hedge && s->hedge->edge ? s->hedge->edge->sense() : 0; }
 
 }  // namespace
 
@@ -232,5 +291,233 @@ int print_occlusion() {
                          b.x(), b.y(), b.z());
         }
     }
+    return 1;
+}
+
+int occlusion_of_straight_projected_sedges(SEDGE *S, SEDGE *T) {
+    double t = 0;
+    int const a = intersection_view_sedge(end_test_point(S, true, T), T, t);
+    int const b = intersection_view_sedge(end_test_point(S, false, T), T, t);
+    if (a >= 1 && b >= 1)
+        return 1;
+    if (a < 0 && b < 0) {
+        put_occluded_interval(S, T, S->u_start, S->u_end);
+        return 1;
+    }
+    double w0 = 0, w1 = 0;
+    int const c = intersection_view_sedge(end_test_point(T, true, S), S, w0);
+    int const d = intersection_view_sedge(end_test_point(T, false, S), S, w1);
+    if (T->node_start == S->node_start)
+        w0 = S->u_start;
+    else if (T->node_start == S->node_end)
+        w0 = S->u_end;
+    if (T->node_end == S->node_start)
+        w1 = S->u_start;
+    else if (T->node_end == S->node_end)
+        w1 = S->u_end;
+    if (a < 0) {
+        double w;
+        if (c >= 1 && d >= 1)
+            w = fmax(w0, w1);
+        else if (c >= 1)
+            w = w0;
+        else if (d >= 1)
+            w = w1;
+        else
+            return 1;
+        put_occluded_interval(S, T, S->u_start, w);
+    } else if (b < 0) {
+        double w;
+        if (c >= 1 && d >= 1)
+            w = fmin(w0, w1);
+        else if (c >= 1)
+            w = w0;
+        else if (d >= 1)
+            w = w1;
+        else
+            return 1;
+        put_occluded_interval(S, T, w, S->u_end);
+    } else if (a == 0 && b == 0 && c >= 1 && d >= 1) {
+        put_occluded_interval(S, T, fmin(w0, w1), fmax(w0, w1));
+    }
+    return 1;
+}
+
+int occlusion_of_straight_projected_lines() {
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
+        if (s->state < 2 && straight_projected(s, true))
+            put_sedge_in_cells(s);
+    for (SEDGE *S = first_sedge_of_list(); S; S = S->next) {
+        if (S->state >= 2 || !straight_projected(S, false))
+            continue;
+        clear_occlusion_table();
+        int c0, r0, c1, r1;
+        get_row_and_line_of_xy_box(S->xy_box, c0, r0, c1, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                PCELL *cell = get_cell_with_row_and_line(c, r);
+                for (SEDGE_IN_PCELL *si = cell ? cell->sedges : nullptr; si; si = si->next) {
+                    SEDGE *T = si->sedge;
+                    if (T == S || T->state == 3)
+                        continue;
+                    if (!(S->xy_box && T->xy_box))
+                        continue;
+                    par_box const both = S->xy_box & T->xy_box;
+                    par_pos const lo = both.low(), hi = both.high();
+                    if (hypot(hi.u - lo.u, hi.v - lo.v) < resabs)
+                        continue;
+                    if (!S->node_start || !S->node_end || !T->node_start || !T->node_end)
+                        continue;
+                    par_pos const a0 = par_pos_on_projection_plane(S->node_start->position);
+                    par_pos const a1 = par_pos_on_projection_plane(S->node_end->position);
+                    par_pos const b0 = par_pos_on_projection_plane(T->node_start->position);
+                    par_pos const b1 = par_pos_on_projection_plane(T->node_end->position);
+                    par_pos const da = unit_dir(a0, a1);
+                    if (fabs(cross2(unit_dir(b0, b1), da)) > 1e-12 || fabs(cross2(unit_dir(a0, b0), da)) > 1e-12)
+                        continue;
+                    if (!is_occluder(T))
+                        occlusion_of_straight_projected_sedges(S, T);
+                }
+            }
+        if (n_intervals > 0)
+            put_the_occlusions(S);
+    }
+    EXCEPTION_CATCH(true)
+    delete_sedges_in_cells();
+    EXCEPTION_END
+    return 1;
+}
+
+int occlusion_of_a_curve(SEDGE *S, SEDGE *T) {
+    if (S == T || S->hedge->curve == T->hedge->curve)
+        return 0;
+    ellipse const *E1 = ellipse_of(S), *E2 = ellipse_of(T);
+    if (!E1 || !E2)
+        return 0;
+    unit_vector const e = direction_to_the_eye(E1->centre);
+    vector const dc = E2->centre - E1->centre;
+    if (fabs(normalise(dc) % e) < 1 - 0.001 || dc % e < 0)
+        return 0;
+    if (fabs(E2->major_axis.len() - E1->major_axis.len()) > resabs || fabs(E1->radius_ratio - E2->radius_ratio) > resnor)
+        return 0;
+    if (E1->radius_ratio < 1 - resnor) {
+        vector const x = normalise(E1->major_axis) * normalise(E2->major_axis);
+        if (x % x > resabs * resabs)
+            return 0;
+    }
+    if (S->node_start == S->node_end && T->node_start == T->node_end) {
+        S->state = 3;
+        return 1;
+    }
+    vector const shift = E1->centre - E2->centre;
+    parameter w0 = E1->param(E2->eval_position(T->u_start) + shift);
+    S->get_param_in_period(w0);
+    parameter w1 = 0.0;
+    if (T->node_start == S->node_end) {
+        w1 = w0 + 2 * 3.1415926535898;
+    } else if (T->node_start == T->node_end) {
+        // A closed occluder covers the whole period: taken as wrapping from w0 round to w0, not
+        // left to the rounding of its end's parameter.
+        w1 = w0;
+    } else {
+        w1 = E1->param(E2->eval_position(T->u_end) + shift);
+        S->get_param_in_period(w1);
+    }
+    int k = E1->normal % E2->normal < 0 ? -1 : 1;
+    if (model_sense(S) != model_sense(T))
+        k = -k;
+    if (k < 0) {
+        parameter const x = w0;
+        w0 = w1;
+        w1 = x;
+    }
+    if (w1 > w0) {
+        put_occluded_interval(S, T, w0, w1);
+    } else {
+        put_occluded_interval(S, T, w0, E1->param_period());
+        put_occluded_interval(S, T, 0.0, w1);
+    }
+    return 0;
+}
+
+int occlusion_of_curved_projected_lines() {
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
+        if (s->state == 4 || !s->node_start || !s->node_end || facing(s) <= 1 - 0.001)
+            continue;
+        if (s->node_start != s->node_end) {
+            par_pos const a = par_pos_on_projection_plane(s->node_start->position);
+            par_pos const b = par_pos_on_projection_plane(s->node_end->position);
+            if (hypot(b.u - a.u, b.v - a.v) < resabs)
+                continue;
+        }
+        put_sedge_in_cells(s);
+    }
+    for (PCELL *cell = first_cell_of_list(); cell && cell != last_cell_of_list(); ++cell)
+        for (SEDGE_IN_PCELL *si = cell->sedges; si; si = si->next) {
+            SEDGE *S = si->sedge;
+            if (S->state == 3)
+                continue;
+            clear_occlusion_table();
+            for (SEDGE_IN_PCELL *ti = cell->sedges; ti; ti = ti->next) {
+                SEDGE *T = ti->sedge;
+                if (T == S || T->state == 3 || is_occluder(T))
+                    continue;
+                if (occlusion_of_a_curve(S, T) == 1)
+                    break;
+            }
+            if (n_intervals > 0)
+                put_the_occlusions(S);
+        }
+    EXCEPTION_CATCH(true)
+    delete_sedges_in_cells();
+    EXCEPTION_END
+    return 1;
+}
+
+int occlusion_of_lines() {
+    if (stopped())
+        return 0;
+    occlusion_of_straight_projected_lines();
+    if (stopped())
+        return 0;
+    occlusion_of_curved_projected_lines();
+    if (stopped())
+        return 0;
+    return 1;
+}
+
+int get_occlusions(int (*hook)(void)) {
+    occlusion_hook = hook;
+    if (!null_projected_sedges())
+        return 0;
+    if (!occlusion_of_lines_of_null_sfaces())
+        return 0;
+    if (get_occlusion_switch()) {
+        temp_allocator *const outer = phl_cell_allocator;
+        phl_cell_allocator = new temp_allocator;
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+        set_new_projection(0);
+        set_view_limits_of_sedges();
+        create_cells(nullptr);
+        occlusion_of_lines();
+        delete_list_of_cells();
+        set_new_projection(1);
+        set_view_limits_of_sedges();
+        EXCEPTION_CATCH(false)
+        delete_list_of_cells();
+        EXCEPTION_END_NO_RESIGNAL
+        delete phl_cell_allocator;
+        phl_cell_allocator = outer;
+        if (error_no != 0 || obri_interrupted())
+            sys_error(error_no);
+        }
+    }
+    if (level(40))
+        print_occlusion();
     return 1;
 }

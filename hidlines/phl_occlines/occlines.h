@@ -9,11 +9,19 @@ class COSEDGE;
 class HFACE;
 class SEDGE;
 
+// 1 done, 0 when a step was stopped by the hook.
+int get_occlusions(int (*hook)(void));
 int null_projected_sedges();
 int occlusion_of_lines_of_null_sfaces();
 // 1 when the face rises towards the eye from the sub-edge at u, -1 when it falls away, 0
 // undecided.
 int occluded_point_of_sedge(COSEDGE *cosedge, double u, HFACE *hface);
+int occlusion_of_lines();
+int occlusion_of_straight_projected_lines();
+int occlusion_of_straight_projected_sedges(SEDGE *occluded, SEDGE *occluder);
+int occlusion_of_curved_projected_lines();
+// 1 when the whole occluded sub-edge was marked, else 0.
+int occlusion_of_a_curve(SEDGE *occluded, SEDGE *occluder);
 // 1, or 0 when the table of the sub-edge is full (99 intervals).
 int put_occluded_interval(SEDGE *occluded, SEDGE *occluder, parameter from, parameter to);
 // Merges the table and marks the pieces of the sub-edge; 1.

@@ -251,5 +251,76 @@ TEST_F(Occlusion, PeriodicIntervalsAreShiftedIntoTheRange) {
     EXPECT_NEAR(b, 2.5, 1e-12);
 }
 
+TEST_F(Occlusion, TheStagesOnLinesBehindLines) {
+    look_from(position(0, 0, 10));
+    {
+        // Collinear in the view: the nearer one covers [1, 2] of the farther.
+        SEDGE *far = segment(node(0, 0, 0), node(3, 0, 0));
+        SEDGE *near = segment(node(1, 0, 1), node(2, 0, 1));
+        set_occlusion_switch(1);
+        ASSERT_EQ(get_occlusions(nullptr), 1);
+        auto const p = pieces(far);
+        std::vector<std::vector<double>> const expected = {{0, 1, 0}, {1, 2, 3}, {2, 3, 0}};
+        ASSERT_EQ(p.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(p[i][j], expected[i][j], 1e-9) << i << " " << j;
+        EXPECT_EQ(pieces(near).size(), 1u);
+        EXPECT_EQ(near->state, 0);
+    }
+    {
+        // The same with occlusion off: only the end-on and edge-on steps run.
+        forget_model();
+        SEDGE *far = segment(node(0, 0, 0), node(3, 0, 0));
+        segment(node(1, 0, 1), node(2, 0, 1));
+        set_occlusion_switch(0);
+        ASSERT_EQ(get_occlusions(nullptr), 1);
+        EXPECT_EQ(pieces(far).size(), 1u);
+    }
+    {
+        // Two equal concentric circles facing the eye, both closed: the farther is occluded whole.
+        forget_model();
+        ENODE *a = node(1, 0, 0), *b = node(1, 0, 1);
+        SEDGE *far = sedge_on(ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0), a, a, 0.0,
+                              2 * test_pi);
+        SEDGE *near = sedge_on(ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0), b, b, 0.0,
+                               2 * test_pi);
+        set_occlusion_switch(1);
+        ASSERT_EQ(get_occlusions(nullptr), 1);
+        EXPECT_EQ(far->state, 3);
+        EXPECT_EQ(near->state, 0);
+    }
+    set_occlusion_hook(nullptr);
+    EXPECT_EQ(get_occlusions(stop), 0);
+}
+
+TEST_F(Occlusion, AnArcBehindAFullCircleWraps) {
+    look_from(position(0, 0, 10));
+    // The full circle in front starts at the angle 1 of the arc's circle.
+    SEDGE *arc = sedge_on(ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0), node(1, 0, 0),
+                          node(-1, 0, 0), 0.0, test_pi);
+    ENODE *c = node(cos(1.0), sin(1.0), 1);
+    SEDGE *circle = sedge_on(ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(cos(1.0), sin(1.0), 0), 1.0), c,
+                             c, 0.0, 2 * test_pi);
+    EXPECT_EQ(occlusion_of_a_curve(arc, circle), 0);
+    ASSERT_EQ(occlusion_count(), 2);
+    double a = 0, b = 0;
+    occlusion_interval(0, a, b);
+    EXPECT_NEAR(a, 1.0, 1e-9);
+    EXPECT_NEAR(b, test_pi, 1e-9);
+    occlusion_interval(1, a, b);
+    EXPECT_NEAR(a, 0.0, 1e-9);
+    EXPECT_NEAR(b, 1.0, 1e-9);
+    // Merged, they cover the whole arc.
+    put_the_occlusions(arc);
+    EXPECT_EQ(occlusion_count(), 1);
+    EXPECT_EQ(arc->state, 3);
+    EXPECT_EQ(pieces(arc).size(), 1u);
+    // The circle behind the arc is not occluded by it.
+    clear_occlusion_table();
+    EXPECT_EQ(occlusion_of_a_curve(circle, arc), 0);
+    EXPECT_EQ(occlusion_count(), 0);
+}
+
 }  // namespace
 }  // namespace hidlines_test
