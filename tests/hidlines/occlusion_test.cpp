@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,17 @@ public:
         ViewModelTest::TearDown();
     }
 
-    int build_block(position const &lo, position const &hi) {
-        obri_test::block_body blk;
-        in_board([&] { blk = obri_test::make_block_body(lo, hi); });
-        bodies_.push_back(blk.body);
+    int build_block(position const &lo, position const &hi) { return build_blocks({{lo, hi}}); }
+
+    int build_blocks(std::vector<std::pair<position, position>> const &boxes) {
         ENTITY_LIST fl, wl;
-        for (FACE *f : blk.faces)
-            fl.add(f);
+        for (auto const &b : boxes) {
+            obri_test::block_body blk;
+            in_board([&] { blk = obri_test::make_block_body(b.first, b.second); });
+            bodies_.push_back(blk.body);
+            for (FACE *f : blk.faces)
+                fl.add(f);
+        }
         int r = 0;
         in_board([&] { r = create_view_model(nullptr, wl, fl); });
         for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
@@ -117,6 +122,47 @@ TEST_F(Occlusion, StraightsSeenEndOnOnABlock) {
     EXPECT_EQ(end_on, 4);
     set_occlusion_hook(stop);
     EXPECT_EQ(null_projected_sedges(), 0);
+}
+
+TEST_F(Occlusion, ABlockBehindABlockSeenAlongAnEdge) {
+    // Seen along z the faces y = 0 of both blocks are edge-on and their edges lie on one line of
+    // the view. The front block's near edge (z = 2, x in [0, 1]) covers the middle of the back
+    // block's near edge (z = -1, x in [-1, 2]): that one is occluded for x in [0, 1] exactly.
+    look_from(position(0, 0, 10));
+    ASSERT_EQ(build_blocks({{position(0, 0, 1), position(1, 1, 2)}, {position(-1, 0, -2), position(2, 1, -1)}}), 1);
+    set_occlusion_switch(1);
+    ASSERT_EQ(get_occlusions(nullptr), 1);
+    std::vector<std::vector<double>> occluded, seen;
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
+        position const a = s->node_start->position, b = s->node_end->position;
+        if (fabs(a.y()) > 1e-9 || fabs(b.y()) > 1e-9 || fabs(a.z() + 1) > 1e-9 || fabs(b.z() + 1) > 1e-9)
+            continue;
+        std::vector<double> x = {fmin(a.x(), b.x()), fmax(a.x(), b.x())};
+        (s->state == 3 ? occluded : seen).push_back(x);
+    }
+    ASSERT_EQ(occluded.size(), 1u);
+    EXPECT_NEAR(occluded[0][0], 0.0, 1e-9);
+    EXPECT_NEAR(occluded[0][1], 1.0, 1e-9);
+    ASSERT_EQ(seen.size(), 2u);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_NEAR(seen[0][0], -1.0, 1e-9);
+    EXPECT_NEAR(seen[0][1], 0.0, 1e-9);
+    EXPECT_NEAR(seen[1][0], 1.0, 1e-9);
+    EXPECT_NEAR(seen[1][1], 2.0, 1e-9);
+    // The far edges of the edge-on faces (z = 1 and z = -2), from which the faces rise towards
+    // the eye, are occluded whole; the front block's near edge is untouched.
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
+        ASSERT_TRUE(s->node_start && s->node_end);
+        position const a = s->node_start->position, b = s->node_end->position;
+        if (fabs(a.y()) > 1e-9 || fabs(b.y()) > 1e-9 || fabs(a.z() - b.z()) > 1e-9)
+            continue;
+        if (fabs(a.z() - 1) < 1e-9 || fabs(a.z() + 2) < 1e-9) {
+            EXPECT_EQ(s->state, 3) << a.z();
+        }
+        if (fabs(a.z() - 2) < 1e-9) {
+            EXPECT_EQ(s->state, 0);
+        }
+    }
 }
 
 TEST_F(Occlusion, PointsOfAnEdgeOnFace) {
