@@ -1,0 +1,147 @@
+#include "hidlines/phl_hidden_turned/hidden_turned.h"
+
+#include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_geo_func/geo_func.h"
+#include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_hdn_pts/hdn_pts.h"
+#include "hidlines/phl_viewspac/view_space.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+
+namespace {
+
+typedef int (*hook_fn)(void);
+constinit hook_fn turned_hook = nullptr;
+constinit HFACE *current_face = nullptr;
+
+constexpr int torus_type = 4;
+constexpr int spline_type = 10;
+constexpr int intcurve_type = 11;
+
+bool in_sface(COSEDGE const *c) { return c && c->sloop && c->sloop->sface; }
+
+// The mini-edges of the sub-edge being examined, freed on every path.
+struct medge_chain {
+    MEDGE *first = nullptr;
+    ~medge_chain() { clear(); }
+    void clear() {
+        if (first)
+            delete_medges(first);
+        first = nullptr;
+    }
+};
+
+}  // namespace
+
+int get_turning_points_of_hedge(HEDGE *E) {
+    int result = 1;
+    medge_chain chain;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    [&] {
+        SEDGE *S = E->sedge;
+        COSEDGE *K = S ? S->cosedge : nullptr;
+        COSEDGE *K2 = K ? K->partner : nullptr;
+        if (!in_sface(K) || !E->curve || !in_sface(K2))
+            return;
+        bool both = true;
+        if (K->sloop->sface->sense == 0 || K2->sloop->sface->sense == 0) {
+            both = false;
+            if (K->sloop->sface->sense == 0)
+                K = K2;
+        }
+        int const approx = get_phl_evaluation_flag();
+        curve const *c = E->curve;
+        HFACE *face = current_face ? current_face : K->sloop->sface->hface;
+        position const P0 = S->node_start ? S->node_start->position : c->eval_position(S->u_start, 0, approx);
+        unit_vector const D = direction_inside_the_face(face, K, P0, nullptr);
+        int sigma = direction_to_the_eye(P0) % D > 0 ? 1 : -1;
+        for (; S; S = S->next_of_hedge) {
+            chain.clear();
+            chain.first = medges_of_sedge(S);
+            MEDGE *m = chain.first;
+            if (m && S->node_start && S->node_start->kind == 3)
+                m = m->next;
+            if (!m)
+                continue;
+            position P = c->eval_position(m->u_start, 0, approx);
+            vector W;
+            for (; m; m = m->next) {
+                unit_vector const e = direction_to_the_eye(P);
+                W = e * c->eval_direction(m->u_start, 0, approx);
+                if (W % W > 0.0001)
+                    break;
+            }
+            if (!m)
+                continue;
+            bool const skip_last = S->node_end && S->node_end->kind == 3;
+            for (; m; m = m->next) {
+                if (skip_last && !m->next)
+                    break;
+                vector const W_prev = W;
+                P = c->eval_position(m->u_end, 0, approx);
+                W = direction_to_the_eye(P) * c->eval_direction(m->u_end, 0, approx);
+                if (W_prev % W > 0)
+                    continue;
+                double u = m->u_start, h = 0.5 * (m->u_end - m->u_start);
+                double const eps = fabs(h) / 100;
+                vector Wa = W_prev;
+                unit_vector T = c->eval_direction(u, 0, approx);
+                unit_vector e = direction_to_the_eye(P);
+                while (fabs(h) > eps) {
+                    u += h;
+                    P = c->eval_position(u, 0, approx);
+                    T = c->eval_direction(u, 0, approx);
+                    e = direction_to_the_eye(P);
+                    vector const Wn = e * T;
+                    if (Wn % Wa < 0) {
+                        h = -h;
+                        Wa = Wn;
+                    }
+                    h /= 2;
+                }
+                if (u <= S->u_start || u >= S->u_end)
+                    break;
+                put_node_on_sedge(new ENODE(P, 3), S, u);
+                if (T % e <= 0) {
+                    if ((both || sigma > 0) && S->next_of_hedge)
+                        new INTER_OF_SEDGE(S->next_of_hedge, u, nullptr, 0.0);
+                } else if (both || sigma < 0) {
+                    new INTER_OF_SEDGE(S, u, nullptr, 0.0);
+                }
+                sigma = -sigma;
+                if (in_sface(S->cosedge))
+                    S->cosedge->sloop->sface->hface->state = 3;
+                break;
+            }
+            chain.clear();
+            if (turned_hook && turned_hook() != 0) {
+                result = 0;
+                return;
+            }
+        }
+    }();
+    EXCEPTION_CATCH(false)
+    chain.clear();
+    result = 0;
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    return result;
+}
+
+int visibility_of_turned_hedges(int (*hook)(void)) {
+    turned_hook = hook;
+    for (HEDGE *E = first_hedge_of_list(); E; E = E->next) {
+        SEDGE *S = E->sedge;
+        COSEDGE *K = S ? S->cosedge : nullptr;
+        if (!in_sface(K))
+            continue;
+        current_face = K->sloop->sface->hface;
+        int const st = current_face->surface ? current_face->surface->type() : 0;
+        if ((st == torus_type || st == spline_type) && E->curve && E->curve->type() == intcurve_type && E->face)
+            get_turning_points_of_hedge(E);
+    }
+    current_face = nullptr;
+    return 1;
+}
