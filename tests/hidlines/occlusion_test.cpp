@@ -340,6 +340,27 @@ TEST_F(Occlusion, TheStagesOnLinesBehindLines) {
     EXPECT_EQ(get_occlusions(stop), 0);
 }
 
+TEST_F(Occlusion, TheOccludedPiecesAreListedAtLevel40) {
+    look_from(position(0, 0, 10));
+    SEDGE *far = segment(node(0, 0, 0), node(3, 0, 0));
+    segment(node(1, 0, 1), node(2, 0, 1));
+    set_occlusion_switch(1);
+    entity_test::captured_file debug;
+    FILE *saved = get_debug_file_ptr();
+    set_debug_file_ptr(debug.fp());
+    phl_occlines_module_header.level = 40;
+    int const r = get_occlusions(nullptr);
+    phl_occlines_module_header.level = 0;
+    set_debug_file_ptr(saved);
+    ASSERT_EQ(r, 1);
+    char expected[256];
+    snprintf(expected, sizeof expected,
+             "\n The straight edge %d is occluded in the interval  1.000000 2.000000 \n"
+             " between the coordinates 1.000000 0.000000 0.000000  and  2.000000 0.000000 0.000000 \n",
+             (int)far->hedge->number);
+    EXPECT_NE(debug.text().find(expected), std::string::npos) << debug.text();
+}
+
 TEST_F(Occlusion, AnArcBehindAFullCircleWraps) {
     look_from(position(0, 0, 10));
     // The full circle in front starts at the angle 1 of the arc's circle.
