@@ -37,7 +37,6 @@ void lose_surface_ext(SURFACE *) {}
 
 }  // namespace
 
-ATTRIB_LOP_EDGE *find_lop_attrib(EDGE *) { return nullptr; }
 ATTRIB_LOP_VERTEX *find_lop_attrib(VERTEX *) { return nullptr; }
 ATTRIB_LOP_LOOP *find_lop_attrib(LOOP *) { return nullptr; }
 ATTRIB_LOP_SURFACE_EXT *find_lop_attrib(SURFACE *) { return nullptr; }
