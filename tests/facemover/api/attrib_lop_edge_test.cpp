@@ -8,6 +8,7 @@
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_edge_cvty.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/tweak.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -102,8 +103,10 @@ TEST_F(LopEdgeAttrib, TwoPlanesGiveOneStraightStoredAtOnce) {
         position const ends[2] = {c.eval_position(r.start_pt()), c.eval_position(r.end_pt())};
         EXPECT_NEAR(fabs(ends[1].x() - ends[0].x()), 5.0, 1e-6) << "across the whole box";
         // Losing the attribute gives back the uses it held.
+        top->add();
         a->lose();
-        EXPECT_EQ(top->use_count(), 0);
+        EXPECT_EQ(top->use_count(), 1);
+        top->remove(1);
     });
 }
 
@@ -281,8 +284,10 @@ TEST_F(LopEdgeAttrib, IndicesAndSetPcurve) {
         EXPECT_NEAR(qstart.v, pend.v, resabs);
         EXPECT_NEAR(qend.u, pstart.u, resabs);
         EXPECT_NEAR(qend.v, pstart.v, resabs);
+        line->add();
         a->lose();
-        EXPECT_EQ(line->use_count(), 0);
+        EXPECT_EQ(line->use_count(), 1);
+        line->remove(1);
     });
 }
 
@@ -314,6 +319,32 @@ TEST_F(LopEdgeAttrib, SavingAndCopyAreRefused) {
         fclose(fp);
         EXPECT_EQ(obri_test::trapped([&] { a->copy(); }), refused);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// The operation's destructor loses the edge attributes round its faces, unless an error is
+// pending (the driver then rolls the work back as it stands).
+TEST_F(LopEdgeAttrib, TweakDestructorLosesThemUnlessAnErrorIsPending) {
+    for (int pending = 0; pending < 2; ++pending) {
+        trial([&] {
+            obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(2, 2, 2));
+            EDGE *e = top_back_edge(b);
+            new ATTRIB_LOP_EDGE(e);
+            {
+                position low(0, 0, 0), high(0, 0, 0);
+                int ok = 0;
+                TWEAK t(1, &b.faces[5], low, high, ok);
+                ASSERT_EQ(ok, 1);
+                if (pending)
+                    lop_error(lop_code("LOP_TWK_NO_EDGE"), 0);
+            }
+            EXPECT_EQ(find_lop_attrib(e) != nullptr, pending == 1) << "pending " << pending;
+            lop_init();
+        });
+    }
 }
 
 }  // namespace
