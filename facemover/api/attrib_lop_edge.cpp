@@ -92,6 +92,57 @@ ATTRIB_LOP_EDGE::ATTRIB_LOP_EDGE(ENTITY *owner, COEDGE *c0, SURFACE *s0, COEDGE 
     }
 }
 
+ATTRIB_LOP_EDGE::ATTRIB_LOP_EDGE(ENTITY *owner, ATTRIB_LOP_EDGE const &from, int &ok) : ATTRIB_SYS(owner) {
+    ok = 1;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        copy_from(from);
+    EXCEPTION_CATCH(false)
+        cleanup();
+        ok = 0;
+    EXCEPTION_END_NO_RESIGNAL
+        if (error_no != 0)
+            lop_error(error_no, 0);
+    }
+}
+
+void ATTRIB_LOP_EDGE::copy_from(ATTRIB_LOP_EDGE const &from) {
+    convexity_ = from.convexity_;
+    fixed_ = from.fixed_;
+    prespecified_ = from.prespecified_;
+    resolved_ = from.resolved_;
+    dir_ = from.dir_;
+    for (int i = 0; i < 2; ++i) {
+        sf_[i] = from.sf_[i];
+        if (sf_[i])
+            sf_[i]->add();
+    }
+    if (from.coed_[0])
+        coed_[0] = from.coed_[0]->next();
+    if (from.coed_[1])
+        coed_[1] = from.coed_[1]->previous();
+    if (from.cu_ && &from.cu_->equation() != nullptr) {
+        cu_ = make_curve(from.cu_->equation());
+        cu_->add();
+    }
+    for (int i = 0; i < 2; ++i)
+        if (from.pcu_[i]) {
+            pcu_[i] = new PCURVE(from.pcu_[i]->equation());
+            pcu_[i]->add();
+        }
+    surf_surf_int *tail = nullptr;
+    for (surf_surf_int *r = from.sf_sf_int_; r; r = r->next) {
+        std::unique_ptr<curve> c(r->int_curve ? r->int_curve->make_copy() : nullptr);
+        surf_surf_int *copy = new surf_surf_int(c.get(), nullptr, nullptr, nullptr);
+        c.release();
+        if (tail)
+            tail->next = copy;
+        else
+            sf_sf_int_ = copy;
+        tail = copy;
+    }
+}
+
 ATTRIB_LOP_EDGE::ATTRIB_LOP_EDGE(ATTRIB_LOP_EDGE const *) : ATTRIB_SYS(nullptr) {
     lop_error(LOP_TWK_BAD_OP_ON_ATT, 1);
 }

@@ -48,6 +48,9 @@ public:
     // The intersected edge: the candidates of s0 and s1 within b; when that fails ok is 0 and
     // the error is the pending one (lop_error), none left.
     ATTRIB_LOP_EDGE(ENTITY *owner, COEDGE *c0, SURFACE *s0, COEDGE *c1, SURFACE *s1, box const &b, int &ok);
+    // The follower of an edge whose end vertex is undecided: from's state and candidates (curves
+    // only) on the next coedges round; ok 0 when copying fails (the error pending).
+    ATTRIB_LOP_EDGE(ENTITY *owner, ATTRIB_LOP_EDGE const &from, int &ok);
     // Refused.
     explicit ATTRIB_LOP_EDGE(ATTRIB_LOP_EDGE const *other);
     ATTRIB_LOP_EDGE(ATTRIB_LOP_EDGE const &other);
@@ -90,6 +93,7 @@ protected:
 private:
     void set_convexity();
     void make_candidates();
+    void copy_from(ATTRIB_LOP_EDGE const &from);
 };
 
 ATTRIB_LOP_EDGE *find_lop_attrib(EDGE *edge);

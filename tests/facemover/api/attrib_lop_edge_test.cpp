@@ -156,6 +156,32 @@ TEST_F(LopEdgeAttrib, PlaneCuttingACylinderTwice) {
         }
         EXPECT_EQ(a->geom_curve(2), nullptr);
         EXPECT_EQ(a->cu(), nullptr);
+        // The follower on the next edge round: the same candidates, curves only, in order.
+        {
+            EDGE *next_edge = e->coedge()->next()->edge();
+            int fok = 0;
+            ATTRIB_LOP_EDGE *f = new ATTRIB_LOP_EDGE(next_edge, *a, fok);
+            EXPECT_EQ(fok, 1);
+            EXPECT_EQ(f->coed(0), e->coedge()->next());
+            EXPECT_EQ(f->coed(1), e->coedge()->partner()->previous());
+            EXPECT_EQ(f->sf(0), s0);
+            EXPECT_EQ(s0->use_count(), 2) << "one use each";
+            EXPECT_EQ(f->resolved(), 0);
+            EXPECT_EQ(f->kill_me(), 0);
+            EXPECT_EQ(f->convexity(), a->convexity());
+            ASSERT_EQ(f->no_of_geom_curves(), 2);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_NE(f->geom_curve(i), a->geom_curve(i)) << "a copy";
+                EXPECT_TRUE(*f->geom_curve(i) == *a->geom_curve(i));
+            }
+            for (surf_surf_int *r = f->sf_sf_int(); r; r = r->next) {
+                EXPECT_EQ(r->pcurve1, nullptr);
+                EXPECT_EQ(r->pcurve2, nullptr);
+                EXPECT_EQ(r->start_term, nullptr);
+            }
+            f->lose();
+            EXPECT_EQ(s0->use_count(), 1);
+        }
         double const chosen_y = a->geom_curve(1)->eval_position(a->geom_curve(1)->param_range().mid_pt()).y();
         CURVE *chosen = make_curve(*a->geom_curve(1));
         EXPECT_EQ(a->resolve(chosen, 0), 1);
