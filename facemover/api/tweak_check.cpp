@@ -144,6 +144,9 @@ int TWEAK::check_tools() {
             got.res[pos[i]] = nullptr;
         }
     }
+    // A blend not recomputed is the cause: its face's missing tool must not replace the error.
+    if (!result)
+        return 0;
     for (int i = 0; i < n_faces_; ++i)
         if (tool_surface(i) == nullptr) {
             lop_error(LOP_TWK_BAD_SURFACE, 0);

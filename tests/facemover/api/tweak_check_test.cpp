@@ -145,4 +145,56 @@ TEST_F(TweakCheck, ReblendsTheFillet) {
     });
 }
 
+// A tool surface on the cylinder of radius r about the vertical line through (x, y).
+void expect_cylinder(SURFACE *s, double x, double y, double r) {
+    ASSERT_NE(s, nullptr);
+    for (double a : {0.0, 1.0, 2.5}) {
+        position const p(x + r * cos(a), y + r * sin(a), 2);
+        EXPECT_LT((s->equation().eval_position(s->equation().param(p)) - p).len(), 1e-6)
+            << "about (" << x << ", " << y << ") radius " << r << " at angle " << a;
+    }
+}
+
+// Two fillets, the second also supporting a blend, listed plain first: roundkit is handed the
+// supporting one first, and each face still gets the blend recomputed for it. Without support
+// on its neighbours a third fillet cannot be recomputed: "internal error", the others go on.
+TEST_F(TweakCheck, EachBlendFaceGetsItsOwnResult) {
+    checking off(0);
+    for (int third = 0; third < 2; ++third) {
+        trial([&] {
+            obri_test::lop_body A = obri_test::make_fillet_block_body(4, 4, 4, 1);
+            obri_test::lop_body B = obri_test::make_fillet_block_body(4, 4, 4, 0.5);
+            obri_test::lop_body C = obri_test::make_fillet_block_body(4, 4, 4, 1);
+            for (obri_test::lop_body *b : {&A, &B}) {
+                new ATTRIB_BLEND_FACE(b->faces[6], b == &A ? 1.0 : 0.5, 1);
+                new ATTRIB_BLEND_SUPPORT(b->faces[5], b->faces[6]);
+                new ATTRIB_BLEND_SUPPORT(b->faces[2], b->faces[6]);
+            }
+            // B's fillet supports a blend on the top face.
+            new ATTRIB_BLEND_SUPPORT(B.faces[6], B.faces[1]);
+            new ATTRIB_BLEND_FACE(C.faces[6], 1.0, 1);
+            SURFACE *moved = make_surface(plane(position(5, 0, 0), unit_vector(1, 0, 0)));
+            FACE *faces[4] = {A.faces[6], A.faces[5], B.faces[6], C.faces[6]};
+            SURFACE *tools[4] = {nullptr, moved, nullptr, nullptr};
+            int const n = third ? 4 : 3;
+            int ok = 0;
+            TWEAK t(n, faces, tools, 0, nullptr, position(-1, -1, -1), position(7, 7, 7), ok);
+            ASSERT_EQ(ok, 1);
+            lop_init();
+            int const r = t.check_tools();
+            if (third) {
+                EXPECT_EQ(r, 0);
+                EXPECT_EQ(lop_pending_error(), lop_code("LOP_TWK_INTERNAL"));
+                EXPECT_EQ(t.tool_surface(3), nullptr);
+            } else {
+                EXPECT_EQ(r, 1);
+                EXPECT_EQ(lop_pending_error(), -1);
+            }
+            expect_cylinder(t.tool_surface(0), 4, 3, 1);
+            expect_cylinder(t.tool_surface(2), 3.5, 3.5, 0.5);
+            lop_init();
+        });
+    }
+}
+
 }  // namespace
