@@ -198,3 +198,13 @@ TEST_F(TweakCheck, EachBlendFaceGetsItsOwnResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweakCheck, VertexOptionRegisteredOff) {
+    option_header *o = find_option("lop_use_cci_for_vertex");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->on(), 0);
+}
+
+}  // namespace
