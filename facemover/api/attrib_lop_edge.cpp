@@ -149,12 +149,67 @@ ATTRIB_LOP_EDGE::ATTRIB_LOP_EDGE(ATTRIB_LOP_EDGE const *) : ATTRIB_SYS(nullptr) 
 
 ATTRIB_LOP_EDGE::ATTRIB_LOP_EDGE(ATTRIB_LOP_EDGE const &other) : ATTRIB_SYS(other) { *this = other; }
 
-// The candidate list belongs to the live attribute alone: a copy (the one history keeps) never
-// shares it, and assigning one back leaves the live list in place.
+namespace {
+
+// A record of its own for a copy: each record is deleted by the one attribute that holds it.
+surf_surf_int *copy_record(surf_surf_int const *r) {
+    std::unique_ptr<curve> c(r->int_curve ? r->int_curve->make_copy() : nullptr);
+    surf_surf_int *n = new surf_surf_int(c.get(), nullptr, nullptr, nullptr);
+    c.release();
+    std::unique_ptr<surf_surf_int> own(n);
+    n->int_kind = r->int_kind;
+    for (int k = 0; k < 2; ++k) {
+        n->left_containment[k] = r->left_containment[k];
+        n->right_containment[k] = r->right_containment[k];
+        n->aux_left_sides[k] = r->aux_left_sides[k];
+        n->left_contact[k] = r->left_contact[k];
+        n->right_contact[k] = r->right_contact[k];
+    }
+    n->start_param = r->start_param;
+    n->end_param = r->end_param;
+    if (r->pcurve1)
+        n->pcurve1 = new pcurve(*r->pcurve1);
+    if (r->pcurve2)
+        n->pcurve2 = new pcurve(*r->pcurve2);
+    if (r->aux_surface)
+        n->aux_surface = r->aux_surface->make_copy();
+    if (r->split_params && r->split_count > 0) {
+        n->split_params = new double[r->split_count];
+        for (int k = 0; k < r->split_count; ++k)
+            n->split_params[k] = r->split_params[k];
+        n->split_count = r->split_count;
+    }
+    if (r->start_term) {
+        r->start_term->add();
+        n->start_term = r->start_term;
+    }
+    if (r->end_term) {
+        r->end_term->add();
+        n->end_term = r->end_term;
+    }
+    return own.release();
+}
+
+}  // namespace
+
+// The candidate list is copied record by record: history swaps a copy with the live attribute
+// byte for byte, and each of the two deletes the list it holds.
 ATTRIB_LOP_EDGE &ATTRIB_LOP_EDGE::operator=(ATTRIB_LOP_EDGE const &other) {
     if (this == &other)
         return *this;
     ATTRIB_SYS::operator=(other);
+    surf_surf_list_owner list{nullptr};
+    surf_surf_int *tail = nullptr;
+    for (surf_surf_int const *r = other.sf_sf_int_; r; r = r->next) {
+        surf_surf_int *n = copy_record(r);
+        if (tail)
+            tail->next = n;
+        else
+            list.list = n;
+        tail = n;
+    }
+    cleanup();
+    sf_sf_int_ = list.release();
     for (int i = 0; i < 2; ++i) {
         coed_[i] = other.coed_[i];
         sf_[i] = other.sf_[i];

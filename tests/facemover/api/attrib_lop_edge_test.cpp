@@ -27,6 +27,7 @@
 #include "tests/facemover/facemover_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
+#include "tests/support/topology_compare.h"
 
 namespace {
 
@@ -371,6 +372,42 @@ TEST_F(LopEdgeAttrib, TweakDestructorLosesThemUnlessAnErrorIsPending) {
             lop_init();
         });
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The copy history keeps: resolving two candidates is rolled back to the unresolved state,
+// the candidates still the live attribute's own.
+TEST_F(LopEdgeAttrib, TheHistoryCopyPutsTheStateBack) {
+    obri_test::block_body b;
+    ATTRIB_LOP_EDGE *a = nullptr;
+    obri_test::in_board([&] {
+        b = obri_test::make_block_body(position(0, 0, 0), position(2, 2, 2));
+        EDGE *e = top_back_edge(b);
+        plane const pl(position(0.5, 0, 0), unit_vector(1, 0, 0));
+        cone const cyl(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+        int ok = 0;
+        a = new ATTRIB_LOP_EDGE(e, e->coedge(), make_surface(pl), e->coedge()->partner(), make_surface(cyl),
+                                big_box, ok);
+        ASSERT_EQ(ok, 1);
+    });
+    ASSERT_EQ(a->no_of_geom_curves(), 2);
+    trial([&] {
+        a->set_kill_me();
+        EXPECT_EQ(a->kill_me(), 1);
+    });
+    EXPECT_EQ(a->kill_me(), 0) << "rolled back";
+    EXPECT_EQ(a->resolved(), 0);
+    ASSERT_EQ(a->no_of_geom_curves(), 2) << "the candidates back";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(fabs(a->geom_curve(i)->eval_position(a->geom_curve(i)->param_range().mid_pt()).y()), sqrt(0.75),
+                    resabs);
+    obri_test::in_board([&] {
+        a->lose();
+        obri_test::lose_body_tree(b.body);
+    });
 }
 
 }  // namespace
