@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
 #include "facemover/api/lop_topology.h"
@@ -30,14 +31,22 @@ BODY *body_of(FACE *f) {
 
 FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
-// The solver's attributes on a loop, its coedges' edges and start vertices; they land with
-// the phases that make them.
-void lose_lop_attribs(LOOP *) {}
+// The solver's attributes on a loop, its coedges' edges and start vertices; those of the loop
+// and the vertices land with the phases that make them.
+void lose_lop_attribs(LOOP *l) {
+    COEDGE *c = l ? l->start() : nullptr;
+    if (c == nullptr)
+        return;
+    do {
+        if (ATTRIB_LOP_EDGE *a = c->edge() ? find_lop_attrib(c->edge()) : nullptr)
+            a->lose();
+        c = c->next();
+    } while (c && c != l->start());
+}
 void lose_surface_ext(SURFACE *) {}
 
 }  // namespace
 
-ATTRIB_LOP_EDGE *find_lop_attrib(EDGE *) { return nullptr; }
 ATTRIB_LOP_VERTEX *find_lop_attrib(VERTEX *) { return nullptr; }
 ATTRIB_LOP_LOOP *find_lop_attrib(LOOP *) { return nullptr; }
 ATTRIB_LOP_SURFACE_EXT *find_lop_attrib(SURFACE *) { return nullptr; }

@@ -84,6 +84,18 @@ public:
 
     int check_edge();
     int check_vert();
+    // The first phase of every operation: check_faces, then check_tools.
+    int check();
+    // With "api_checking" on: faces present, non-null, of one body, each once.
+    int check_faces();
+    // Once: re-blends the blend faces through roundkit, then every face must have a tool
+    // surface; each tool gains a use that the destructor gives back.
+    int check_tools();
+    // 0 for a coedge of a blend face of the operation; the edge form passes an isolated vertex
+    // or both sides passing; the vertex form every coedge arriving at it.
+    int check_reblend(COEDGE *c);
+    int check_reblend(EDGE *e);
+    int check_reblend(VERTEX *v);
 
     int n_faces() const { return n_faces_; }
     FACE *face(int i) const { return faces_[i]; }
