@@ -27,6 +27,8 @@
 #include "viewkit/display/attrib_col.h"
 #include "viewkit/sketch/sketch_sampling.h"
 
+METHOD_ID const rsdisplay_method("rsdisplay", "rsdisplay");
+
 namespace {
 
 template <class Test>
@@ -320,6 +322,14 @@ box render_sketch::sketch_entity_geometry(ENTITY *entity, render_sketch_props co
         inherit(static_cast<FACE *>(entity)->shell(), active_);
     RH_SKETCH_NOTIFY_RES answer =
         active_.no_render ? RH_SKETCH_STOP : entity_notification(entity, active_, t);
+    if (answer != RH_SKETCH_STOP) {
+        RENDERSKETCH_DISPLAY_ARGS args;
+        entity->call_method(rsdisplay_method, args);
+        if (args.mesh != nullptr) {
+            mesh_step(args.mesh, active_, t);
+            answer = RH_SKETCH_STOP;
+        }
+    }
     int meshes = 0;
     if (answer == RH_SKETCH_FACET)
         meshes = facet(entity, facet_incremental_);

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "kernel/kerndata/data/method.h"
 #include "kernel/kernutil/vector/box.h"
 #include "kernel/kernutil/vector/transf.h"
 
@@ -32,6 +33,15 @@ struct render_sketch_props {
     int32_t sides_fixed = 0;
     int32_t no_render = 0;
 };
+
+// The pack of the "rsdisplay" method, by which an entity class may supply its own display mesh
+// (the mesh stays the method's).
+class RENDERSKETCH_DISPLAY_ARGS : public METHOD_ARGS {
+public:
+    INDEXED_MESH *mesh = nullptr;
+    char const *id() const override { return "rsdisplay"; }
+};
+extern METHOD_ID const rsdisplay_method;
 
 enum RH_SKETCH_NOTIFY_RES { RH_SKETCH_STOP = 0, RH_SKETCH_CONTINUE = 1, RH_SKETCH_FACET = 2 };
 

@@ -12,6 +12,7 @@
 #include "tests/outside/tesskit/tesskit_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
+#include "renderkit/entities/attrib_render.h"
 #include "viewkit/display/attrib_col.h"
 #include "viewkit/view/viewport_manager.h"
 
@@ -146,6 +147,48 @@ TEST_F(RenderSketch, AStraightEdgeGivesTwoPointsOnIt) {
     EXPECT_LT((s.points[0] - a).len() < (s.points[0] - b).len() ? (s.points[0] - a).len() : (s.points[0] - b).len(),
               1e-12);
     EXPECT_LT((s.points[0] - s.points[1]).len() - (a - b).len(), 1e-12);
+}
+
+// A shell whose render attribute sets two sides: every face gets 2, whatever its own sides.
+TEST_F(RenderSketch, RenderAttributeSidesAreFixedForTheFacesBelow) {
+    in_board([&] {
+        block.faces[1]->set_sides(1);
+        new ATTRIB_RENDER(block.body->lump()->shell(), nullptr, 2, nullptr);
+    });
+    noting_sketch s;
+    s.sketch_entity_geometry(block.body, 0);
+    ASSERT_EQ(s.face_sides.size(), 6u);
+    for (int sides : s.face_sides)
+        EXPECT_EQ(sides, 2);
+}
+
+INDEXED_MESH *supplied_mesh = nullptr;
+int supply_mesh(void *, METHOD_ARGS const &args) {
+    const_cast<RENDERSKETCH_DISPLAY_ARGS &>(static_cast<RENDERSKETCH_DISPLAY_ARGS const &>(args)).mesh =
+        supplied_mesh;
+    return 1;
+}
+
+TEST_F(RenderSketch, AnRsdisplayMeshReplacesTheWalk) {
+    polygon_vertex const corners[3];
+    int const sizes[1] = {3};
+    int const indices[3] = {0, 1, 2};
+    supplied_mesh = new INDEXED_MESH(3, corners, 1, sizes, indices);
+    METHOD_FUNCTION const before = BODY::add_method(rsdisplay_method, supply_mesh);
+    noting_sketch s;
+    s.at_body = RH_SKETCH_FACET;
+    s.sketch_entity_geometry(block.body, 0);
+    BODY::add_method(rsdisplay_method, before);
+    EXPECT_TRUE(s.faces.empty());
+    ASSERT_EQ(s.meshes.size(), 1u);
+    EXPECT_EQ(s.meshes[0], supplied_mesh);
+    ASSERT_EQ(s.polygons.size(), 1u);
+    EXPECT_EQ(s.polygons[0], supplied_mesh->get_polygon(0));
+    ASSERT_EQ(s.log.size(), 1u);
+    EXPECT_EQ(s.log[0], "end");
+    EXPECT_EQ(GetMesh(block.faces[0]), nullptr);
+    supplied_mesh->remove_ref();
+    supplied_mesh = nullptr;
 }
 
 }  // namespace
