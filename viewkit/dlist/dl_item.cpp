@@ -12,7 +12,10 @@
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "viewkit/display/entity_display.h"
+#include "viewkit/display/rendering_context.h"
 #include "viewkit/view/view3d.h"
+#include "viewkit/view/view_context.h"
+#include "viewkit/view/viewport_manager.h"
 
 option_header wcs_scale_option("wcs_scale", 0.1);
 option_header use_active_wcs_color_option("use_active_wcs_color", 1);
@@ -36,6 +39,33 @@ char *copy_string(char const *s) {
 FILE *debug_fp() { return get_debug_file_ptr(); }
 
 }  // namespace
+
+namespace {
+
+template <class Act>
+void in_all_views(DL_item *item, Act act) {
+    if (item == nullptr)
+        return;
+    viewport_iterator views(&get_All_Views());
+    while (view3d *view = views.next()) {
+        rendering_context *rc = view->get_rendering_context();
+        if (rc != nullptr && !rc->dl_item_display_ok())
+            continue;
+        view_context saved = view->get_view_context();
+        act(view);
+        view->set_view_context(saved);
+    }
+}
+
+}  // namespace
+
+void display_in_all_views(DL_item *item) {
+    in_all_views(item, [item](view3d *view) { item->draw(view); });
+}
+
+void erase_from_all_views(DL_item *item) {
+    in_all_views(item, [item](view3d *view) { item->erase(view); });
+}
 
 DL_parent &get_global_display_list() {
     // Made on first use, freed with the library.

@@ -9,6 +9,7 @@
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/kernutil/vector/unit_vector.h"
 #include "kernel/kernutil/vector/vector.h"
+#include "kernel/kerndata/data/method.h"
 #include "viewkit/color/rgb_color.h"
 #include "viewkit/view/view_context.h"
 
@@ -265,6 +266,25 @@ public:
     int execute(view3d *view, rgb_color color, int forced) override;
     void transform(transf const &t) override;
 };
+
+// The pack of the "sketch" method: where the made subtree goes, its colour, whether all edges
+// are drawn, and the body transform (null for none).
+class SKETCH_ARGS : public METHOD_ARGS {
+public:
+    DL_entity *&result;
+    rgb_color color;
+    int all_edges;
+    transf const *transform;
+    SKETCH_ARGS(DL_entity *&r, rgb_color c, int all, transf const *t)
+        : result(r), color(c), all_edges(all), transform(t) {}
+    SKETCH_ARGS(SKETCH_ARGS const &other) = default;
+    char const *id() const override { return "sketch"; }
+};
+
+// Draws (or erases) the item in every view whose rendering context takes display-list items,
+// giving each view back its view context.
+void display_in_all_views(DL_item *item);
+void erase_from_all_views(DL_item *item);
 
 DL_parent &get_global_display_list();
 point_style set_point_style(point_style s);

@@ -11,6 +11,7 @@
 #include "kernel/kernutil/option/option.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/viewkit/test_context.h"
 #include "tests/viewkit/recording_driver.h"
 #include "viewkit/display/entity_display.h"
 #include "viewkit/view/view3d.h"
@@ -447,6 +448,53 @@ TEST_F(DLItem, FindEntityReturnsTheDeepestOwningList) {
     EXPECT_EQ(top.find_entity(a), ea);
     EXPECT_EQ(top.find_entity(b), eb);
     EXPECT_EQ(top.find_entity(nullptr), nullptr);
+}
+
+class item_context : public viewkit_test::test_context {
+public:
+    int dl_item_display_ok() override { return 1; }
+};
+
+TEST_F(DLItem, DisplayInAllViewsSkipsRefusingContextsAndRestoresEach) {
+    auto *refusing = new viewkit_test::test_context;
+    auto *taking = new item_context;
+    auto *second = new item_view;
+    auto *third = new item_view;
+    second->set_rendering_context(refusing);
+    third->set_rendering_context(taking);
+    int const size = view->get_view_context().get_text_size();
+    DL_text text(position(0, 0, 0), "t", nullptr, size + 7);
+    display_in_all_views(&text);
+    EXPECT_EQ(view->calls.size(), 1u);
+    EXPECT_TRUE(second->calls.empty());
+    ASSERT_EQ(third->calls.size(), 1u);
+    EXPECT_EQ(view->get_view_context().get_text_size(), size);
+    EXPECT_EQ(third->get_view_context().get_text_size(), size);
+    erase_from_all_views(&text);
+    ASSERT_EQ(view->calls.size(), 2u);
+    EXPECT_EQ(view->calls[1].color, rgb_color(0.25, 0.5, 0.75));
+    EXPECT_TRUE(second->calls.empty());
+    display_in_all_views(nullptr);
+    EXPECT_EQ(view->calls.size(), 2u);
+    second->set_rendering_context(nullptr);
+    third->set_rendering_context(nullptr);
+    delete second;
+    delete third;
+    delete refusing;
+    delete taking;
+}
+
+TEST_F(DLItem, SketchArgsCarryTheirFields) {
+    DL_entity *made = nullptr;
+    transf const t = translate_transf(vector(1, 0, 0));
+    SKETCH_ARGS args(made, rgb_color(1, 0, 0), 1, &t);
+    SKETCH_ARGS copy(args);
+    EXPECT_STREQ(copy.id(), "sketch");
+    DL_entity item(nullptr);
+    copy.result = &item;
+    EXPECT_EQ(made, &item);
+    EXPECT_EQ(copy.transform, &t);
+    EXPECT_EQ(copy.all_edges, 1);
 }
 
 }  // namespace
