@@ -5,7 +5,11 @@
 #include <math.h>
 #include <string.h>
 
+#include "intersct/zk_husk/utils/silhouette_edges.h"
 #include "kernel/geomhusk/wcs.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernapi/api/kind_predicates.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -13,6 +17,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "viewkit/display/entity_display.h"
 #include "viewkit/display/rendering_context.h"
+#include "viewkit/sketch/sketch_edge.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/view_context.h"
 #include "viewkit/view/viewport_manager.h"
@@ -400,6 +405,66 @@ void DL_view_dependent::debug(int level, int indent) {
         debug_indent(indent);
         fprintf(debug_fp(), " view = %p\n", (void const *)view_);
     }
+}
+
+// ---- DL_silhouette
+
+DL_silhouette::DL_silhouette(FACE *face, transf const *t)
+    : DL_entity((ENTITY *)face), transform_(t != nullptr ? *t : transf()) {}
+
+DL_item *DL_silhouette::deep_copy() { return finish_copy(new DL_silhouette(get_face(), &transform_)); }
+
+DL_view_dependent *DL_silhouette::find_view(view3d *view) {
+    for (DL_item *c = first(); c != nullptr; c = next_item(c))
+        if (c->get_view() == view)
+            return static_cast<DL_view_dependent *>(c);
+    return nullptr;
+}
+
+void DL_silhouette::compute_silhouettes(view3d *view, DL_view_dependent *list) {
+    position const eye = view->get_eye(), target = view->get_target();
+    int const perspective = view->get_perspective();
+    // The silhouette edges are temporary: the stacked board is closed rolling them back, and a
+    // failure only ends the computation.
+    API_TRIAL_BEGIN
+        ENTITY_LIST edges;
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+            zk_make_silhouette_edges(get_face(), transform_, eye, target, perspective, &edges);
+            rgb_color const c = get_color();
+            for (int i = 0; i < edges.count(); ++i)
+                if (ENTITY *e = edges[i])
+                    sketch_sil_edge((EDGE *)e, c, list);
+        EXCEPTION_CATCH(false)
+        EXCEPTION_END
+    API_TRIAL_END
+}
+
+int DL_silhouette::execute(view3d *view, rgb_color color, int forced) {
+    compute_color(view, color, forced);
+    DL_view_dependent *list = find_view(view);
+    if (dynamic_silhouette_setting && view != nullptr) {
+        if (list != nullptr && list->view_has_changed(view)) {
+            delete list;
+            list = nullptr;
+        }
+        if (list == nullptr) {
+            list = new DL_view_dependent(view);
+            add(list);
+            compute_silhouettes(view, list);
+        }
+    }
+    return list != nullptr ? list->execute(view, color, forced) : 0;
+}
+
+void DL_silhouette::transform(transf const &t) {
+    transform_ *= t;
+    DL_parent::transform(t);
+}
+
+void DL_silhouette::debug(int, int indent) {
+    debug_indent(indent);
+    fputs("DL_silhouette\n", debug_fp());
 }
 
 // ---- DL_wcs

@@ -156,6 +156,23 @@ public:
     int view_has_changed(view3d *view);
 };
 
+// The silhouette of a face, one view-dependent list per view, recomputed when that view's
+// camera moves (see DL_view_dependent::view_has_changed).
+class DL_silhouette : public DL_entity {
+    transf transform_;
+    FACE *get_face() { return (FACE *)get_entity(); }
+    DL_view_dependent *find_view(view3d *view);
+    void compute_silhouettes(view3d *view, DL_view_dependent *list);
+
+public:
+    DL_silhouette(FACE *face, transf const *t);
+    DL_item_type type() const override { return DL_SILHOUETTE; }
+    void debug(int level, int indent) override;
+    DL_item *deep_copy() override;
+    int execute(view3d *view, rgb_color color, int forced) override;
+    void transform(transf const &t) override;
+};
+
 class DL_wcs : public DL_entity {
     position origin_;
     unit_vector x_axis_, y_axis_, z_axis_;

@@ -10,7 +10,9 @@
 #include "kernel/geomhusk/wcs.h"
 #include "kernel/kernutil/option/option.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/support/boards.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/round_bodies.h"
 #include "tests/viewkit/test_context.h"
 #include "tests/viewkit/recording_driver.h"
 #include "viewkit/display/entity_display.h"
@@ -495,6 +497,62 @@ TEST_F(DLItem, SketchArgsCarryTheirFields) {
     EXPECT_EQ(made, &item);
     EXPECT_EQ(copy.transform, &t);
     EXPECT_EQ(copy.all_edges, 1);
+}
+
+// Every polyline of the list as seen by a view looking along -x at a cylinder of radius 1
+// about z: the silhouette is the two rulings at y = ±1.
+void expect_rulings(item_view *v) {
+    int lines = 0;
+    for (call const &c : v->calls) {
+        if (c.kind != "polyline")
+            continue;
+        ++lines;
+        for (position const &p : c.points) {
+            EXPECT_NEAR(fabs(p.y()), 1.0, 1e-6);
+            EXPECT_NEAR(p.x(), 0.0, 1e-6);
+        }
+    }
+    EXPECT_EQ(lines, 2);
+}
+
+TEST_F(DLItem, SilhouetteListsPerViewRenewedWhenTheDirectionChanges) {
+    obri_test::round_body cyl;
+    obri_test::in_board([&] { cyl = obri_test::make_cylinder_body(1.0, 2.0); });
+    auto *second = new item_view;
+    for (item_view *v : {view, second}) {
+        v->set_target(position(0, 0, 1));
+        v->set_eye(position(10, 0, 1));
+    }
+    {
+        DL_silhouette sil(cyl.side, nullptr);
+        sil.draw(view);
+        expect_rulings(view);
+        sil.draw(second);
+        expect_rulings(second);
+        ASSERT_EQ(forward(sil).size(), 2u);
+        DL_item *const first_list = sil.first();
+        EXPECT_EQ(first_list->get_view(), view);
+        // Panning along the view keeps the list; a new direction replaces it.
+        view->set_eye(position(10, 0.5, 1.5));
+        view->set_target(position(0, 0.5, 1.5));
+        sil.draw(view);
+        EXPECT_EQ(sil.first(), first_list);
+        view->set_eye(position(0, 10, 1));
+        view->set_target(position(0, 0, 1));
+        sil.draw(view);
+        ASSERT_EQ(forward(sil).size(), 2u);
+        EXPECT_EQ(sil.last()->get_view(), view);
+        EXPECT_EQ(sil.first()->get_view(), second);
+        // With dynamic silhouettes off no list is made.
+        int const before = dynamic_silhouette_display(0);
+        DL_silhouette still(cyl.side, nullptr);
+        EXPECT_EQ(still.draw(view), 0);
+        EXPECT_EQ(still.first(), nullptr);
+        dynamic_silhouette_display(before);
+    }
+    // The temporary edges were rolled back: the body still has its own faces only.
+    EXPECT_EQ(cyl.side->shell()->face(), cyl.faces.front());
+    delete second;
 }
 
 }  // namespace
