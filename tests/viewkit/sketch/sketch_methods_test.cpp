@@ -1,0 +1,130 @@
+#include "viewkit/sketch/sketch_methods.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "tests/support/block_body.h"
+#include "tests/support/boards.h"
+#include "tests/support/trapped_modeller_test.h"
+#include "viewkit/color/attrib_rgb.h"
+#include "viewkit/display/attrib_col.h"
+#include "viewkit/dlist/dl_item.h"
+#include "viewkit/view/viewport_manager.h"
+
+namespace {
+
+using obri_test::in_board;
+
+// The polylines of a tree, depth first.
+void polylines(DL_item *item, std::vector<DL_polyline *> &out) {
+    if (item == nullptr)
+        return;
+    if (item->type() == DL_POLYLINE)
+        out.push_back(static_cast<DL_polyline *>(item));
+    if (item->type() == DL_PARENT || item->type() == DL_ENTITY) {
+        auto *p = static_cast<DL_parent *>(item);
+        for (DL_item *c = p->first(); c != nullptr; c = p->next_item(c))
+            polylines(c, out);
+    }
+}
+
+class SketchMethods : public TrappedModellerTest {
+protected:
+    obri_test::block_body block;
+    view3d *saved_active = nullptr;
+    void SetUp() override {
+        TrappedModellerTest::SetUp();
+        saved_active = get_All_Views().get_active_viewport();
+        get_All_Views().set_active_viewport(nullptr);
+        in_board([&] { block = obri_test::make_block_body(position(0, 0, 0), position(4, 2, 2)); });
+    }
+    void TearDown() override {
+        get_All_Views().set_active_viewport(saved_active);
+        TrappedModellerTest::TearDown();
+    }
+    // Every point of the polyline on the edge's straight line between its ends.
+    static int edge_index(obri_test::block_body const &b, DL_polyline const *line) {
+        position const p(line->points()[0], line->points()[1], line->points()[2]);
+        position const q(line->points()[3], line->points()[4], line->points()[5]);
+        for (int i = 0; i < 12; ++i) {
+            position const a = b.edges[i]->start_pos(), z = b.edges[i]->end_pos();
+            if (((p - a).len() < 1e-6 && (q - z).len() < 1e-6) || ((p - z).len() < 1e-6 && (q - a).len() < 1e-6))
+                return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(SketchMethods, ABlockDrawsEachEdgeOnceAndAFaceAloneAllItsEdges) {
+    DL_entity *item = sketch_entity(block.body, rgb_color(1, 0, 0), nullptr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->get_entity(), block.body);
+    std::vector<DL_polyline *> lines;
+    polylines(item, lines);
+    ASSERT_EQ(lines.size(), 12u);
+    std::vector<int> hits(12, 0);
+    for (DL_polyline *l : lines) {
+        ASSERT_EQ(l->count(), 2);
+        int const k = edge_index(block, l);
+        ASSERT_GE(k, 0);
+        ++hits[k];
+    }
+    EXPECT_EQ(hits, std::vector<int>(12, 1));
+    delete item;
+
+    DL_entity *face = sketch_entity(block.faces[0], rgb_color(1, 0, 0), nullptr);
+    ASSERT_NE(face, nullptr);
+    lines.clear();
+    polylines(face, lines);
+    EXPECT_EQ(lines.size(), 4u);
+    for (DL_polyline *l : lines)
+        EXPECT_GE(edge_index(block, l), 0);
+    delete face;
+}
+
+TEST_F(SketchMethods, RgbBeatsAnIndexColourAndATransformMovesThePoints) {
+    in_board([&] {
+        new ATTRIB_COL(block.edges[0], 2);
+        new ATTRIB_RGB(block.edges[0], rgb_color(0.2, 0.4, 0.6));
+        new ATTRIB_COL(block.edges[1], 4);
+    });
+    int inherited = -1;
+    EXPECT_EQ(find_colour(block.edges[0], rgb_color(1, 1, 1), inherited), rgb_color(0.2, 0.4, 0.6));
+    EXPECT_EQ(inherited, 0);
+    EXPECT_EQ(find_colour(block.edges[1], rgb_color(1, 1, 1), inherited), rgb_color(4));
+    EXPECT_EQ(inherited, 0);
+    EXPECT_EQ(find_colour(block.edges[2], rgb_color(1, 1, 1), inherited), rgb_color(1, 1, 1));
+    EXPECT_EQ(inherited, 1);
+
+    transf const t = translate_transf(vector(0, 0, 10));
+    DL_entity *edge = sketch_entity(block.edges[0], rgb_color(1, 1, 1), &t);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->get_color(), rgb_color(0.2, 0.4, 0.6));
+    EXPECT_FALSE(edge->inherit_color());
+    std::vector<DL_polyline *> lines;
+    polylines(edge, lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0]->points()[2], block.edges[0]->start_pos().z() + 10, 1e-6);
+    delete edge;
+}
+
+int raising_sketch(void *, METHOD_ARGS const &) {
+    sys_error(SIGFPE_FAULT);
+    return 0;
+}
+
+TEST_F(SketchMethods, ARaisingMethodYieldsNull) {
+    METHOD_ID const id("sketch", "sketch");
+    METHOD_FUNCTION const before = EDGE::add_method(id, raising_sketch);
+    DL_entity *item = sketch_entity(block.edges[3], rgb_color(), nullptr);
+    EDGE::add_method(id, before);
+    EXPECT_EQ(item, nullptr);
+    EXPECT_EQ(sketch_entity(nullptr, rgb_color(), nullptr), nullptr);
+}
+
+}  // namespace
