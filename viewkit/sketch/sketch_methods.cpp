@@ -26,6 +26,8 @@
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "outside/tesskit/indexed_mesh.h"
 #include "viewkit/color/attrib_rgb.h"
 #include "viewkit/display/attrib_col.h"
 #include "viewkit/dlist/dl_item.h"
@@ -289,4 +291,42 @@ DL_entity *sketch_entity(ENTITY *entity, rgb_color color, transf const *t) {
         EXCEPTION_END
     API_NOP_END_AS("sketch_entity")
     return made;
+}
+
+DL_polyline *construct_facet(indexed_polygon *polygon, transf const &t) {
+    if (polygon == nullptr || polygon->num_vertex() < 1)
+        return nullptr;
+    int const n = polygon->num_vertex();
+    std::vector<position> pts;
+    for (int i = 0; i < n; ++i)
+        pts.push_back(polygon->get_vertex(i)->get_position() * t);
+    pts.push_back(pts.front());
+    return new DL_polyline(n + 1, pts.data(), 0);
+}
+
+DL_arrow *construct_facet_norm(indexed_polygon *polygon, transf const &t) {
+    if (polygon == nullptr || polygon->num_vertex() < 3)
+        return nullptr;
+    int const n = polygon->num_vertex();
+    double sx = 0, sy = 0, sz = 0;
+    position const p0 = polygon->get_vertex(0)->get_position();
+    double lo[3] = {p0.x(), p0.y(), p0.z()}, hi[3] = {p0.x(), p0.y(), p0.z()};
+    for (int i = 0; i < n; ++i) {
+        position const p = polygon->get_vertex(i)->get_position();
+        double const c[3] = {p.x(), p.y(), p.z()};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = c[k] < lo[k] ? c[k] : lo[k];
+            hi[k] = c[k] > hi[k] ? c[k] : hi[k];
+        }
+        sx += p.x(), sy += p.y(), sz += p.z();
+    }
+    position const centre(sx / n, sy / n, sz / n);
+    double const length = ((hi[0] - lo[0]) + (hi[1] - lo[1]) + (hi[2] - lo[2])) / 17.3205;
+    vector const cross = (p0 - centre) * (polygon->get_vertex(1)->get_position() - centre);
+    // In line with the centre there is no normal to draw.
+    if (cross.len() < resabs * resabs)
+        return nullptr;
+    vector v = length * normalise(cross);
+    v *= t;
+    return new DL_arrow(centre * t, v, length, ARROW_NO_HEAD, ARROW_SIZE_NORMAL);
 }

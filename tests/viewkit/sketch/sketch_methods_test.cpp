@@ -11,6 +11,7 @@
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/trapped_modeller_test.h"
+#include "outside/tesskit/indexed_mesh.h"
 #include "viewkit/color/attrib_rgb.h"
 #include "viewkit/display/attrib_col.h"
 #include "viewkit/dlist/dl_item.h"
@@ -125,6 +126,37 @@ TEST_F(SketchMethods, ARaisingMethodYieldsNull) {
     EDGE::add_method(id, before);
     EXPECT_EQ(item, nullptr);
     EXPECT_EQ(sketch_entity(nullptr, rgb_color(), nullptr), nullptr);
+}
+
+// A triangle, a collinear triangle and a two-vertex polygon.
+TEST_F(SketchMethods, FacetOutlinesAndNormals) {
+    polygon_vertex const v[7] = {
+        {position(0, 0, 0), unit_vector(0, 0, 1), par_pos(0, 0)}, {position(3, 0, 0), unit_vector(0, 0, 1), par_pos(0, 0)},
+        {position(0, 3, 0), unit_vector(0, 0, 1), par_pos(0, 0)}, {position(0, 0, 0), unit_vector(0, 0, 1), par_pos(0, 0)},
+        {position(1, 1, 1), unit_vector(0, 0, 1), par_pos(0, 0)}, {position(2, 2, 2), unit_vector(0, 0, 1), par_pos(0, 0)},
+        {position(5, 5, 5), unit_vector(0, 0, 1), par_pos(0, 0)}};
+    int const sizes[3] = {3, 3, 1};
+    int const indices[7] = {0, 1, 2, 3, 4, 5, 6};
+    int const two_sizes[1] = {2};
+    auto *mesh = new INDEXED_MESH(7, v, 3, sizes, indices);
+    auto *pair = new INDEXED_MESH(2, v, 1, two_sizes, indices);
+    transf const t = translate_transf(vector(0, 0, 1));
+    DL_polyline *outline = construct_facet(mesh->get_polygon(0), t);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->count(), 4);
+    EXPECT_FLOAT_EQ(outline->points()[2], 1.0f);
+    EXPECT_FLOAT_EQ(outline->points()[9], outline->points()[0]);
+    delete outline;
+    // e = 3 + 3 + 0 over 17.3205, along +z, from the centre (1, 1) moved up by 1.
+    DL_arrow *normal = construct_facet_norm(mesh->get_polygon(0), t);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_NEAR((normal->base() - position(1, 1, 1)).len(), 0, 1e-12);
+    EXPECT_NEAR((normal->direction() - vector(0, 0, 6 / 17.3205)).len(), 0, 1e-12);
+    delete normal;
+    EXPECT_EQ(construct_facet_norm(mesh->get_polygon(1), t), nullptr);
+    EXPECT_EQ(construct_facet_norm(pair->get_polygon(0), t), nullptr);
+    mesh->remove_ref();
+    pair->remove_ref();
 }
 
 }  // namespace
