@@ -27,12 +27,16 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/tesskit/face_mesh_attrib.h"
 #include "outside/tesskit/indexed_mesh.h"
 #include "viewkit/color/attrib_rgb.h"
 #include "viewkit/display/attrib_col.h"
 #include "viewkit/dlist/dl_item.h"
 #include "viewkit/sketch/sketch_edge.h"
 #include "viewkit/sketch/sketch_sampling.h"
+
+DL_polyline *construct_facet(indexed_polygon *polygon, transf const &t);
+DL_arrow *construct_facet_norm(indexed_polygon *polygon, transf const &t);
 
 namespace {
 
@@ -165,6 +169,38 @@ int sketch_face(void *e, METHOD_ARGS const &a) {
         auto *sil = new DL_silhouette(face, args.transform);
         sil->set_color(c, 1);
         item->add(sil);
+    }
+    if (INDEXED_MESH *mesh = GetMesh(face)) {
+        transf const t = args.transform != nullptr ? *args.transform : transf();
+        // Forward facing for a default camera: a positive z component of the facet normal.
+        auto forward = [](indexed_polygon *p) {
+            if (p->num_vertex() < 3)
+                return false;
+            position const q0 = p->get_vertex(0)->get_position();
+            vector const n = (p->get_vertex(1)->get_position() - q0) * (p->get_vertex(2)->get_position() - q0);
+            return n.z() > 0.0;
+        };
+        auto add = [&](DL_item *x) {
+            if (x != nullptr) {
+                x->set_color(c, 1);
+                item->add(x);
+            }
+        };
+        int const n = mesh->get_num_polygon();
+        if (display_facets_option.on())
+            for (int i = 0; i < n; ++i)
+                add(construct_facet(mesh->get_polygon(i), t));
+        if (display_fwd_facets_option.on())
+            for (int i = 0; i < n; ++i)
+                if (forward(mesh->get_polygon(i)))
+                    add(construct_facet(mesh->get_polygon(i), t));
+        if (facet_normals_option.on())
+            for (int i = 0; i < n; ++i)
+                add(construct_facet_norm(mesh->get_polygon(i), t));
+        if (fwd_facet_normals_option.on())
+            for (int i = 0; i < n; ++i)
+                if (forward(mesh->get_polygon(i)))
+                    add(construct_facet_norm(mesh->get_polygon(i), t));
     }
     return finish(args, item);
 }

@@ -8,6 +8,7 @@
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "tests/outside/tesskit/tesskit_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/trapped_modeller_test.h"
@@ -157,6 +158,49 @@ TEST_F(SketchMethods, FacetOutlinesAndNormals) {
     EXPECT_EQ(construct_facet_norm(pair->get_polygon(0), t), nullptr);
     mesh->remove_ref();
     pair->remove_ref();
+}
+
+class SketchFacets : public tesskit_test::TesskitTest {
+protected:
+    obri_test::block_body block;
+    view3d *saved_active = nullptr;
+    void SetUp() override {
+        tesskit_test::TesskitTest::SetUp();
+        saved_active = get_All_Views().get_active_viewport();
+        get_All_Views().set_active_viewport(nullptr);
+        in_board([&] {
+            block = obri_test::make_block_body(position(0, 0, 0), position(4, 2, 2));
+            FacetEntity(block.body, 0);
+        });
+    }
+    void TearDown() override {
+        get_All_Views().set_active_viewport(saved_active);
+        tesskit_test::TesskitTest::TearDown();
+    }
+    int outlines(FACE *f) {
+        DL_entity *item = sketch_entity(f, rgb_color(), nullptr);
+        std::vector<DL_polyline *> lines;
+        polylines(item, lines);
+        delete item;
+        return (int)lines.size() - 4;
+    }
+};
+
+// Faces 4 and 5 lie at low and high z: only the top one faces a default camera.
+TEST_F(SketchFacets, FacetOutlinesAndTheForwardFacingOnes) {
+    int const top = GetMesh(block.faces[5])->get_num_polygon();
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(outlines(block.faces[5]), 0);
+    option_header *all = find_option("display_facets");
+    all->push(1);
+    EXPECT_EQ(outlines(block.faces[5]), top);
+    EXPECT_EQ(outlines(block.faces[4]), GetMesh(block.faces[4])->get_num_polygon());
+    all->pop();
+    option_header *fwd = find_option("display_fwd_facets");
+    fwd->push(1);
+    EXPECT_EQ(outlines(block.faces[5]), top);
+    EXPECT_EQ(outlines(block.faces[4]), 0);
+    fwd->pop();
 }
 
 }  // namespace
