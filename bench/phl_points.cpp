@@ -10,22 +10,9 @@
 #include "hidlines/hidlines.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kernutil/heap/kernel_init.h"
-#include "kernel/kernutil/list/entity_list.h"
-#include "kernel/kernutil/vector/transf.h"
-#include "tests/support/block_body.h"
-#include "tests/support/round_bodies.h"
+#include "tests/hidlines/view_model_scene.h"
 
 namespace {
-
-void forget_model() {
-    delete_list_of_hedges();
-    delete_list_of_sedges();
-    delete_list_of_nodes();
-    delete_list_of_hfaces();
-    delete_list_of_sfaces();
-    delete_list_of_sloops();
-    delete_list_of_cosedges();
-}
 
 // The driver's steps between the model and the visibility.
 void prepare_model() {
@@ -44,24 +31,10 @@ void prepare_model() {
 
 void BM_visibility_of_nodes(benchmark::State &state) {
     initialize_kernel();
-    std::vector<BODY *> bodies;
-    ENTITY_LIST faces, wires;
-    open_bulletin_board(0);
-    for (int i = 0; i < 100; ++i) {
-        transf const at = translate_transf(vector(3.0 * (i % 10), 3.0 * (i / 10), 0));
-        obri_test::round_body c = obri_test::make_cylinder_body(1.0, 2.0, &at);
-        bodies.push_back(c.body);
-        for (FACE *f : c.faces)
-            faces.add(f);
-    }
-    for (int i = 0; i < 117; ++i) {
-        position const low(2.6 * (i % 11), 2.6 * (i / 11), 5);
-        obri_test::block_body b = obri_test::make_block_body(low, low + vector(1.5, 1.5, 1));
-        bodies.push_back(b.body);
-        for (FACE *f : b.faces)
-            faces.add(f);
-    }
-    close_bulletin_board(1, 0);
+    obri_test::view_scene scene;
+    obri_test::make_view_scene(scene, 117, 11, 2.6, vector(1.5, 1.5, 1));
+    ENTITY_LIST &faces = scene.faces;
+    ENTITY_LIST wires;
     put_view_parameters(position(13, -27, 31), position(0, 0, 0), 0);
     set_new_projection(1);
     int nodes = 0, hidden = 0;
@@ -88,7 +61,7 @@ void BM_visibility_of_nodes(benchmark::State &state) {
         for (ENODE *e = first_node_of_list(); e; e = e->next)
             hidden += e->visibility > 0;
         close_bulletin_board(0, 1);
-        forget_model();
+        obri_test::forget_view_model();
         delete phl_cell_allocator;
         phl_cell_allocator = nullptr;
         delete phl_temp_allocator;
@@ -98,10 +71,7 @@ void BM_visibility_of_nodes(benchmark::State &state) {
     state.counters["nodes"] = nodes;
     state.counters["hidden"] = hidden;
     state.SetItemsProcessed(state.iterations() * nodes);
-    open_bulletin_board(0);
-    for (BODY *b : bodies)
-        b->lose();
-    close_bulletin_board(1, 0);
+    obri_test::lose_scene(scene);
     terminate_kernel();
 }
 

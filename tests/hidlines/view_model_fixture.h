@@ -15,6 +15,7 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "tests/hidlines/hidlines_fixture.h"
+#include "tests/hidlines/view_model_scene.h"
 
 namespace hidlines_test {
 
@@ -65,15 +66,7 @@ public:
     }
 
     // The computation's end: geometry copies freed, lists emptied.
-    static void forget_model() {
-        delete_list_of_hedges();
-        delete_list_of_sedges();
-        delete_list_of_nodes();
-        delete_list_of_hfaces();
-        delete_list_of_sfaces();
-        delete_list_of_sloops();
-        delete_list_of_cosedges();
-    }
+    static void forget_model() { obri_test::forget_view_model(); }
 
     static void set_displacement_quietly(double f) {
         FILE *previous = get_debug_file_ptr();
