@@ -24,14 +24,7 @@
 
 namespace {
 
-surf_surf_int *cone_first(surface const &a, surface const &b, box const &region) {
-    return int_cone_sphere(static_cast<cone const &>(a), static_cast<sphere const &>(b), 0, region);
-}
-surf_surf_int *sphere_first(surface const &a, surface const &b, box const &region) {
-    return int_cone_sphere(static_cast<cone const &>(b), static_cast<sphere const &>(a), 1, region);
-}
-surf_surf_intersector const cone_with_sphere(2, 3, cone_first);
-surf_surf_intersector const sphere_with_cone(3, 2, sphere_first);
+surf_surf_pair_intersectors<cone, sphere, int_cone_sphere> const cone_sphere_pair(2, 3);
 
 bool at_level(unsigned level) { return intsfsf_module().level >= level; }
 

@@ -27,14 +27,7 @@ namespace {
 
 option_header intcoto("d3_intcoto", 1);
 
-surf_surf_int *cone_first(surface const &a, surface const &b, box const &region) {
-    return int_cone_torus(static_cast<cone const &>(a), static_cast<torus const &>(b), 0, region);
-}
-surf_surf_int *torus_first(surface const &a, surface const &b, box const &region) {
-    return int_cone_torus(static_cast<cone const &>(b), static_cast<torus const &>(a), 1, region);
-}
-surf_surf_intersector const cone_with_torus(2, 4, cone_first);
-surf_surf_intersector const torus_with_cone(4, 2, torus_first);
+surf_surf_pair_intersectors<cone, torus, int_cone_torus> const cone_torus_pair(2, 4);
 
 bool at_level(unsigned level) { return intsfsf_module().level >= level; }
 

@@ -23,14 +23,7 @@
 
 namespace {
 
-surf_surf_int *plane_first(surface const &a, surface const &b, box const &region) {
-    return int_plane_cone(static_cast<plane const &>(a), static_cast<cone const &>(b), 0, region);
-}
-surf_surf_int *cone_first(surface const &a, surface const &b, box const &region) {
-    return int_plane_cone(static_cast<plane const &>(b), static_cast<cone const &>(a), 1, region);
-}
-surf_surf_intersector const plane_with_cone(1, 2, plane_first);
-surf_surf_intersector const cone_with_plane(2, 1, cone_first);
+surf_surf_pair_intersectors<plane, cone, int_plane_cone> const plane_cone_pair(1, 2);
 
 bool at_level(unsigned level) { return intsfsf_module().level >= level; }
 

@@ -10,14 +10,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
-surf_surf_int *plane_first(surface const &a, surface const &b, box const &region) {
-    return int_plane_sphere(static_cast<plane const &>(a), static_cast<sphere const &>(b), 0, region);
-}
-surf_surf_int *sphere_first(surface const &a, surface const &b, box const &region) {
-    return int_plane_sphere(static_cast<plane const &>(b), static_cast<sphere const &>(a), 1, region);
-}
-surf_surf_intersector const plane_with_sphere(1, 3, plane_first);
-surf_surf_intersector const sphere_with_plane(3, 1, sphere_first);
+surf_surf_pair_intersectors<plane, sphere, int_plane_sphere> const plane_sphere_pair(1, 3);
 }  // namespace
 
 void int_plane_sphere_anchor() {}

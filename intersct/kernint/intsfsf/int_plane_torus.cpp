@@ -20,14 +20,7 @@
 
 namespace {
 
-surf_surf_int *plane_first(surface const &a, surface const &b, box const &region) {
-    return int_plane_torus(static_cast<plane const &>(a), static_cast<torus const &>(b), 0, region);
-}
-surf_surf_int *torus_first(surface const &a, surface const &b, box const &region) {
-    return int_plane_torus(static_cast<plane const &>(b), static_cast<torus const &>(a), 1, region);
-}
-surf_surf_intersector const plane_with_torus(1, 4, plane_first);
-surf_surf_intersector const torus_with_plane(4, 1, torus_first);
+surf_surf_pair_intersectors<plane, torus, int_plane_torus> const plane_torus_pair(1, 4);
 
 bool at_level(unsigned level) { return intsfsf_module().level >= level; }
 

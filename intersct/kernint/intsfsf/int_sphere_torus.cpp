@@ -19,14 +19,7 @@
 
 namespace {
 
-surf_surf_int *sphere_first(surface const &a, surface const &b, box const &region) {
-    return int_sphere_torus(static_cast<sphere const &>(a), static_cast<torus const &>(b), 0, region);
-}
-surf_surf_int *torus_first(surface const &a, surface const &b, box const &region) {
-    return int_sphere_torus(static_cast<sphere const &>(b), static_cast<torus const &>(a), 1, region);
-}
-surf_surf_intersector const sphere_with_torus(3, 4, sphere_first);
-surf_surf_intersector const torus_with_sphere(4, 3, torus_first);
+surf_surf_pair_intersectors<sphere, torus, int_sphere_torus> const sphere_torus_pair(3, 4);
 
 bool at_level(unsigned level) { return intsfsf_module().level >= level; }
 

@@ -40,27 +40,14 @@ bool other_code(surf_surf_int const *r) {
     return false;
 }
 
-// The registrations: the analytic surface first passes through, the spline first is swapped.
-template <class A, surf_surf_int *(*F)(A const &, spline const &, int, box const &)>
-surf_surf_int *ana_first(surface const &a, surface const &b, box const &region) {
-    return F(static_cast<A const &>(a), static_cast<spline const &>(b), 0, region);
-}
-template <class A, surf_surf_int *(*F)(A const &, spline const &, int, box const &)>
-surf_surf_int *spline_first(surface const &a, surface const &b, box const &region) {
-    return F(static_cast<A const &>(b), static_cast<spline const &>(a), 1, region);
-}
 surf_surf_int *both_splines(surface const &a, surface const &b, box const &region) {
     return int_spline_spline(static_cast<spline const &>(a), static_cast<spline const &>(b), region);
 }
 
-surf_surf_intersector const plane_spline(1, 10, ana_first<plane, int_plane_spline>);
-surf_surf_intersector const spline_plane(10, 1, spline_first<plane, int_plane_spline>);
-surf_surf_intersector const cone_spline(2, 10, ana_first<cone, int_cone_spline>);
-surf_surf_intersector const spline_cone(10, 2, spline_first<cone, int_cone_spline>);
-surf_surf_intersector const sphere_spline(3, 10, ana_first<sphere, int_sphere_spline>);
-surf_surf_intersector const spline_sphere(10, 3, spline_first<sphere, int_sphere_spline>);
-surf_surf_intersector const torus_spline(4, 10, ana_first<torus, int_torus_spline>);
-surf_surf_intersector const spline_torus(10, 4, spline_first<torus, int_torus_spline>);
+surf_surf_pair_intersectors<plane, spline, int_plane_spline> const plane_spline(1, 10);
+surf_surf_pair_intersectors<cone, spline, int_cone_spline> const cone_spline(2, 10);
+surf_surf_pair_intersectors<sphere, spline, int_sphere_spline> const sphere_spline(3, 10);
+surf_surf_pair_intersectors<torus, spline, int_torus_spline> const torus_spline(4, 10);
 surf_surf_intersector const spline_spline(10, 10, both_splines);
 }  // namespace
 

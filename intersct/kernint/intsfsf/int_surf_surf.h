@@ -22,6 +22,23 @@ public:
     surf_surf_intersector(int type1, int type2, surf_surf_function f);
 };
 
+// Both orders of a pair whose intersector takes its own surface types and a "reversed" flag:
+// A first passes through, B first is swapped with the flag set.
+template <class A, class B, surf_surf_int *(*F)(A const &, B const &, int, box const &)>
+class surf_surf_pair_intersectors {
+    static surf_surf_int *a_first(surface const &a, surface const &b, box const &region) {
+        return F(static_cast<A const &>(a), static_cast<B const &>(b), 0, region);
+    }
+    static surf_surf_int *b_first(surface const &a, surface const &b, box const &region) {
+        return F(static_cast<A const &>(b), static_cast<B const &>(a), 1, region);
+    }
+    surf_surf_intersector const forward, backward;
+
+public:
+    surf_surf_pair_intersectors(int type_a, int type_b)
+        : forward(type_a, type_b, a_first), backward(type_b, type_a, b_first) {}
+};
+
 // The registry head: null until the first registration.
 polyadic_function_header *&surf_surf_registry();
 
