@@ -36,17 +36,6 @@ struct cs_owner {
     ~cs_owner() { delete_curve_surf_list(list); }
 };
 
-// Open lists of points held while work may raise.
-struct points_owner {
-    cone_surf_int *list = nullptr;
-    ~points_owner() { delete_int_lists(list); }
-    cone_surf_int *release() {
-        cone_surf_int *l = list;
-        list = nullptr;
-        return l;
-    }
-};
-
 // The apex of a cone that is not a cylinder.
 position apex(cone const &co) {
     ellipse const &b = co.base;
@@ -357,7 +346,7 @@ cone_surf_int *intersect_generator(cone const &co, position const &base_point, s
     curve_bounds bounds(start_bound ? &X : nullptr, t, end_bound ? &X : nullptr, t);
     cs_owner found;
     found.list = int_cur_sur(line, sf, bounds, NULL_REF);
-    points_owner out;
+    cone_surf_int_owner out;
     while (found.list) {
         curve_surf_int *r = found.list;
         bool const use = cyl || (start_bound ? r->param > t + resabs : r->param < t - resabs);
@@ -371,18 +360,20 @@ cone_surf_int *intersect_generator(cone const &co, position const &base_point, s
         found.list = r->next;
         delete r;
     }
-    if (at_level(30)) {
-        FILE *fp = debug_file_ptr;
-        obri_fprintf(fp, "\tgenerator intersections\n");
-        for (cone_surf_int const *p = out.list; p; p = p->next) {
-            obri_fprintf(fp, "\t\t");
-            p->point.debug(fp);
-            obri_fprintf(fp, " (");
-            debug_real(p->param, fp);
-            obri_fprintf(fp, ")\n");
-        }
-    }
+    if (at_level(30))
+        debug_generator_points(out.list, debug_file_ptr);
     return out.release();
+}
+
+void debug_generator_points(cone_surf_int const *list, FILE *fp) {
+    obri_fprintf(fp, "\tgenerator intersections\n");
+    for (cone_surf_int const *p = list; p; p = p->next) {
+        obri_fprintf(fp, "\t\t");
+        p->point.debug(fp);
+        obri_fprintf(fp, " (");
+        debug_real(p->param, fp);
+        obri_fprintf(fp, ")\n");
+    }
 }
 
 void debug_int_lists(cone_surf_int const *list1, cone_surf_int const *list2, FILE *fp) {
@@ -498,7 +489,7 @@ void find_valid_spans(cone const &co, surface const &sf, box const &region, cone
     borders[0].used = borders[0].r > resabs;
     borders[1].used = !shallow && borders[1].r > resabs;
 
-    points_owner cross1, cross2;
+    cone_surf_int_owner cross1, cross2;
     for (border const &bd : borders) {
         if (!bd.used)
             continue;
@@ -574,7 +565,7 @@ void find_valid_spans(cone const &co, surface const &sf, box const &region, cone
         test_beyond(l2, l1, want2);
     interval r1, r2;
     list_ranges(co, l1, l2, dir1, dir2, r1, r2);
-    auto merge = [&](points_owner &cross, cone_surf_int *&head, interval const &range, int dir) {
+    auto merge = [&](cone_surf_int_owner &cross, cone_surf_int *&head, interval const &range, int dir) {
         while (cross.list) {
             cone_surf_int *p = cross.list;
             // Worked out while the point is still held, so that a raise cannot lose it.
@@ -741,7 +732,7 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
                     debug_real(u, fp);
                     debug_newline(fp);
                 }
-                points_owner found;
+                cone_surf_int_owner found;
                 found.list = intersect_generator(co, b.eval_position(u), sf);
                 if (!found.list)
                     sys_error(NO_GEN_INT);
@@ -753,7 +744,7 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
                         second->next = nullptr;
                     first->next = nullptr;
                     found.list = nullptr;
-                    points_owner hold1, hold2;
+                    cone_surf_int_owner hold1, hold2;
                     hold1.list = first;
                     hold2.list = second;
                     bool const first_is_1 = (sense_value(co, first->point, first->tangent) > 0.0) == (dir1 != 0);
@@ -827,7 +818,7 @@ surf_surf_int *interpolate_curve(cone_surf_int *list, surface const &s1, surface
         last = copy;
         start = end = nullptr;
     }
-    points_owner rest;
+    cone_surf_int_owner rest;
     rest.list = list;
     surf_surf_list_owner result{nullptr};
     bool at_head = true;

@@ -77,4 +77,18 @@ double move_by_periods(double t, double start, double end, double tol, double pe
 // Deletes an open, closed or joined pair of lists (either may be null).
 void delete_int_lists(cone_surf_int *list1, cone_surf_int *list2 = nullptr);
 
+// An open list of points held while work may raise.
+struct cone_surf_int_owner {
+    cone_surf_int *list = nullptr;
+    ~cone_surf_int_owner() { delete_int_lists(list); }
+    cone_surf_int *release() {
+        cone_surf_int *l = list;
+        list = nullptr;
+        return l;
+    }
+};
+
+// The trace of the points a generator cut gave, each with its parameter.
+void debug_generator_points(cone_surf_int const *list, FILE *fp);
+
 void cone_surf_int_anchor();

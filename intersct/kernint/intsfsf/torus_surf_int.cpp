@@ -30,16 +30,6 @@ void trace_vec(char const *title, vector const &v) {
     debug_newline(debug_file_ptr);
 }
 
-struct nodes_owner {
-    cone_surf_int *list = nullptr;
-    ~nodes_owner() { delete_int_lists(list); }
-    cone_surf_int *release() {
-        cone_surf_int *l = list;
-        list = nullptr;
-        return l;
-    }
-};
-
 struct ss_owner {
     surf_surf_int *list = nullptr;
     ~ss_owner() { delete_surf_surf_list(list); }
@@ -104,7 +94,7 @@ cone_surf_int *intersect_torus_generator(torus const &W, int family, vector cons
     curve_bounds bounds(*circ, apex_bound ? &top : nullptr, apex_bound ? &bottom : nullptr);
     curve_surf_list_owner found;
     found.list = int_cur_sur(*circ, other, bounds, NULL_REF);
-    nodes_owner out;
+    cone_surf_int_owner out;
     while (found.list) {
         curve_surf_int *r = found.list;
         bool skip = csi_touches(r) != 0;
@@ -117,17 +107,8 @@ cone_surf_int *intersect_torus_generator(torus const &W, int family, vector cons
         found.list = r->next;
         delete r;
     }
-    if (at_level(30)) {
-        FILE *fp = debug_file_ptr;
-        obri_fprintf(fp, "\tgenerator intersections\n");
-        for (cone_surf_int const *p = out.list; p; p = p->next) {
-            obri_fprintf(fp, "\t\t");
-            p->point.debug(fp);
-            obri_fprintf(fp, " (");
-            debug_real(p->param, fp);
-            obri_fprintf(fp, ")\n");
-        }
-    }
+    if (at_level(30))
+        debug_generator_points(out.list, debug_file_ptr);
     return out.release();
 }
 
@@ -135,7 +116,7 @@ void start_torus_int_lists(torus const &W, surface const &other, vector const &v
                            cone_surf_int *&list2, int &up1, int &up2) {
     (void)family;  // always the outer equator
     list1 = list2 = nullptr;
-    nodes_owner found;
+    cone_surf_int_owner found;
     found.list = intersect_torus_generator(W, torus_major_family, v, 0.0, other);
     if (!found.list) {
         up1 = 1;
@@ -421,7 +402,7 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
                     debug_real(s, fp);
                     debug_newline(fp);
                 }
-                nodes_owner found;
+                cone_surf_int_owner found;
                 found.list = intersect_torus_generator(W, family, v, s, S);
                 if (found.list) {
                     ++splits;
@@ -432,7 +413,7 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
                     first->next = nullptr;
                     if (second)
                         second->next = nullptr;
-                    nodes_owner hold1, hold2;
+                    cone_surf_int_owner hold1, hold2;
                     hold1.list = first;
                     hold2.list = second;
                     bool const sense = torus_node_sense(W, family, first->point, first->tangent);
@@ -447,7 +428,7 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
                         sys_error(NO_GEN_INT);
                     hold1.release();
                     hold2.release();
-                    nodes_owner keep_theirs;
+                    cone_surf_int_owner keep_theirs;
                     keep_theirs.list = theirs;
                     mine->param = s;
                     mine->next = p->next;
