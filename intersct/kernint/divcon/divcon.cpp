@@ -286,6 +286,18 @@ void dc_region::add_branch(dc_neighbour *n) {
     neighbours = n;
 }
 
+void dc_region::add_branches_of(dc_point *p) {
+    if (!p || !p->branches)
+        return;
+    dc_neighbour *b = p->branches;
+    dc_neighbour *n = b;
+    do {
+        dc_neighbour *next = n->ring_next;
+        add_branch(n);
+        n = next;
+    } while (n && n != b);
+}
+
 bool dc_region::take_branch(dc_neighbour *n) {
     for (dc_neighbour **pp = &neighbours; *pp; pp = &(*pp)->next)
         if (*pp == n) {

@@ -139,6 +139,7 @@ public:
 
     // Helpers of solving (public for the tests and the concrete problems).
     void add_branch(dc_neighbour *n);           // pushes n on the front of neighbours
+    void add_branches_of(dc_point *p);          // every branch of p's ring (null p: none)
     bool take_branch(dc_neighbour *n);          // unlinks n from neighbours
     int branches_of(dc_point const *p) const;   // how many of p's branches belong here
     void trace_points(FILE *fp) const;

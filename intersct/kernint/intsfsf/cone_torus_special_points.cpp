@@ -69,19 +69,6 @@ struct positions_owner {
     ~positions_owner() { delete[] p; }
 };
 
-// The point's links put on the region's list.
-void hand_to_region(dc_region *region, dc_point *pt) {
-    if (!pt || !pt->branches)
-        return;
-    dc_neighbour *b = pt->branches;
-    dc_neighbour *n = b;
-    do {
-        dc_neighbour *next = n->ring_next;
-        region->add_branch(n);
-        n = next;
-    } while (n && n != b);
-}
-
 void region_point(dc_region *root, position const &P, dc_point_type type, char const *lead) {
     dc_point *pt = root->make_point(P, NULL_REF, NULL_REF, type);
     if (!pt)
@@ -90,7 +77,7 @@ void region_point(dc_region *root, position const &P, dc_point_type type, char c
         obri_fprintf(debug_file_ptr, "%s", lead);
         debug_pointer(pt, debug_file_ptr);
     }
-    hand_to_region(root, pt);
+    root->add_branches_of(pt);
 }
 
 unit_vector spine_tangent(torus const &to, position const &S) { return normalise(to.normal * (S - to.centre)); }
@@ -210,7 +197,7 @@ bool circular_points(cone const &co, torus const &to, int reversed, dc_region *r
                     X.debug(debug_file_ptr);
                     obri_fprintf(debug_file_ptr, "\n");
                 }
-                hand_to_region(root, pt);
+                root->add_branches_of(pt);
             }
             continue;
         }

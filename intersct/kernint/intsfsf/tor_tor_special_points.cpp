@@ -56,19 +56,6 @@ struct used_points {
     ~used_points() { delete[] pts; }
 };
 
-// The point's links put at the front of the region's list.
-void hand_to_region(dc_region *region, dc_point *pt) {
-    if (!pt || !pt->branches)
-        return;
-    dc_neighbour *b = pt->branches;
-    dc_neighbour *n = b;
-    do {
-        dc_neighbour *next = n->ring_next;
-        region->add_branch(n);
-        n = next;
-    } while (n && n != b);
-}
-
 void make_region_point(dc_region *region, position const &P, dc_point_type type) {
     dc_point *pt = region->make_point(P, NULL_REF, NULL_REF, type);
     if (!pt)
@@ -77,7 +64,7 @@ void make_region_point(dc_region *region, position const &P, dc_point_type type)
         obri_fprintf(debug_file_ptr, " ");
         debug_pointer(pt, debug_file_ptr);
     }
-    hand_to_region(region, pt);
+    region->add_branches_of(pt);
 }
 
 bool stopped(SSI *ssi) { return ssi && ssi->completeness() == 5; }
