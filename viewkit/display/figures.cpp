@@ -22,8 +22,14 @@ display_list_figure::display_list_figure(ENTITY_LIST const &entities, view3d *vi
             DL_item *item = context != nullptr ? static_cast<DL_item *>(context->find_data(e)) : nullptr;
             if (item == nullptr)
                 item = fresh = sketch_entity(e, get_entity_color(e), nullptr);
-            if (item != nullptr)
-                item->make_figure(view, list);
+            if (item != nullptr) {
+                // Copies come in the default appearance: a parent of the item's colour keeps
+                // each entity's colour in the figure.
+                auto *group = new DL_parent;
+                list->add(group);
+                group->set_color(item->get_color(), 0);
+                item->make_figure(view, group);
+            }
             delete fresh;
             fresh = nullptr;
         }
