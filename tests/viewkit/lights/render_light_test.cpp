@@ -72,7 +72,14 @@ TEST_F(Lights, KindsAndTheirSpotAnswers) {
         RHLight_BeamDistribution(l, &beam);
         EXPECT_FLOAT_EQ(beam, c.type == RHL_SPOT ? 2.0f : 0.0f);
     }
+    // Without arguments: the defaults, answered 0.
     EXPECT_EQ(RHLight_Type(nullptr), RHL_NONE);
+    unit_vector down(1, 0, 0);
+    EXPECT_EQ(RHLight_Direction(nullptr, &down), 0);
+    EXPECT_LT((down - unit_vector(0, 0, -1)).len(), 1e-12);
+    rgb_color white;
+    EXPECT_EQ(RHLight_Color(nullptr, &white), 0);
+    EXPECT_EQ(white, rgb_color(1, 1, 1));
     float cone = -1;
     EXPECT_EQ(RHLight_ConeAngle(nullptr, &cone), 0);
     EXPECT_FLOAT_EQ(cone, 0);

@@ -12,6 +12,10 @@
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -22,6 +26,7 @@
 #include "kernel/meshhusk/mesh/com_cur.h"
 #include "tests/intersct/kerndata/ptinface/spline_faces.h"
 #include "tests/intersct/meshsupport/mesh_faces.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/trapped_modeller_test.h"
@@ -351,6 +356,45 @@ TEST_F(SketchFaces, DirectDrawingOfAnEdge) {
     DL_entity *item = sketch_entity(arc, rgb_color(), nullptr);
     delete item;
     delete view;
+}
+
+// A spur edge whose coedge the shell owns, at a corner of the block where the vertex records
+// several edges: drawn once, under the shell, by the odd-wire pass.
+TEST_F(SketchFaces, AnOddWireAtAVertexIsDrawnOnceUnderItsShell) {
+    obri_test::block_body block;
+    EDGE *spur = nullptr;
+    in_board([&] {
+        block = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+        VERTEX *corner = block.vertices[0];
+        VERTEX *end = new VERTEX(new APOINT(position(-1, 0, 0)));
+        spur = new EDGE(end, corner, new STRAIGHT(position(-1, 0, 0), unit_vector(1, 0, 0)), 0);
+        auto *c = new COEDGE(spur, 0, nullptr, nullptr);
+        c->set_owner(block.body->lump()->shell());
+        corner->add_edge(spur);
+    });
+    ASSERT_EQ(block.vertices[0]->edge(), nullptr);
+    entity_test::captured_file file;
+    uint32_t const level = sketchvmr_module_header.level;
+    sketchvmr_module_header.level = 20;
+    DL_entity *item = nullptr;
+    {
+        entity_test::debug_file_scope scope(file.fp());
+        item = sketch_entity(block.body, rgb_color(), nullptr);
+    }
+    sketchvmr_module_header.level = level;
+    std::vector<DL_polyline *> lines;
+    polylines(item, lines);
+    ASSERT_EQ(lines.size(), 13u);
+    int spurs = 0;
+    for (DL_polyline *l : lines)
+        spurs += fabs(point_of(l, 0).x() + point_of(l, l->count() - 1).x() + 1) < 1e-6 &&
+                 fabs(point_of(l, 0).y()) < 1e-6 && fabs(point_of(l, l->count() - 1).y()) < 1e-6;
+    EXPECT_EQ(spurs, 1);
+    DL_entity *shell_item = item->find_entity(block.body->lump()->shell());
+    ASSERT_NE(shell_item, nullptr);
+    EXPECT_NE(shell_item->find_entity(spur), nullptr);
+    EXPECT_EQ(file.text().rfind("sketch odd wire 0x", 0), 0u) << file.text();
+    delete item;
 }
 
 }  // namespace
