@@ -133,6 +133,9 @@ void display_list_context::display_all(view3d *view) {
 }
 
 int display_list_context::is_highlighted(ENTITY const *entity) const {
+    // A light's datum is its display light, not a tree.
+    if (is_light_entity(entity))
+        return 0;
     auto *d = static_cast<DL_entity *>(find_data(entity));
     return d != nullptr && d->is_highlighted();
 }

@@ -19,7 +19,9 @@ display_list_figure::display_list_figure(ENTITY_LIST const &entities, view3d *vi
         list = new DL_parent;
         entities.init();
         while (ENTITY *e = entities.next()) {
-            DL_item *item = context != nullptr ? static_cast<DL_item *>(context->find_data(e)) : nullptr;
+            // A light's datum is its display light: it is sketched like any entity.
+            DL_item *item = context != nullptr && !is_light_entity(e) ? static_cast<DL_item *>(context->find_data(e))
+                                                                      : nullptr;
             if (item == nullptr)
                 item = fresh = sketch_entity(e, get_entity_color(e), nullptr);
             if (item != nullptr) {

@@ -191,6 +191,11 @@ TEST_F(Lights, ALightEntityInAContextGetsADisplayLight) {
         context->set_color(e, rgb_color(1, 0, 0));
     });
     EXPECT_EQ(context->find_data(e), l);
+    EXPECT_EQ(context->is_highlighted(e), 0);
+    // A figure over the light does not take its display light for a tree.
+    ENTITY_LIST list;
+    list.add(e);
+    delete context->make_figure(list, view);
     operation([&] { context->remove(e); });
     EXPECT_EQ(m->count(), 0);
     EXPECT_EQ(context->find_data(e), nullptr);
