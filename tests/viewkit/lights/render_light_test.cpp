@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/unit_vector.h"
@@ -200,6 +201,30 @@ TEST_F(Lights, ALightEntityInAContextGetsADisplayLight) {
     EXPECT_EQ(m->count(), 0);
     EXPECT_EQ(context->find_data(e), nullptr);
     delete context;
+}
+
+TEST_F(Lights, EveryOperationTracesItsName) {
+    entity_test::captured_file file;
+    uint32_t const a = lights_module_header.level, b = light_manager_module_header.level;
+    lights_module_header.level = 10;
+    light_manager_module_header.level = 10;
+    {
+        entity_test::debug_file_scope scope(file.fp());
+        render_light_manager m(nullptr);
+        m.add(new render_light());
+        m.count();
+    }
+    lights_module_header.level = a;
+    light_manager_module_header.level = b;
+    std::string const want = "calling render_light_manager::render_light_manager\n"
+                             "calling render_light::render_light()\n"
+                             "calling render_light_manager::add\n"
+                             "calling render_light_manager::count\n"
+                             "calling render_light_manager::~render_light_manager\n"
+                             "calling render_light_manager::clear\n"
+                             "calling render_light_manager::remove\n"
+                             "calling render_light::~render_light()\n";
+    EXPECT_EQ(file.text(), want);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "kernel/geomhusk/text_ent.h"
@@ -395,6 +396,32 @@ TEST_F(SketchFaces, AnOddWireAtAVertexIsDrawnOnceUnderItsShell) {
     EXPECT_NE(shell_item->find_entity(spur), nullptr);
     EXPECT_EQ(file.text().rfind("sketch odd wire 0x", 0), 0u) << file.text();
     delete item;
+}
+
+TEST_F(SketchFaces, TheIsolineTraceAtLevel30) {
+    spline_faces::spline_face sq;
+    in_board([&] { sq = spline_faces::make_flat_square(0, 1); });
+    DL_parent parent;
+    entity_test::captured_file file;
+    uint32_t const level = sketchvmr_module_header.level;
+    sketchvmr_module_header.level = 30;
+    {
+        entity_test::debug_file_scope scope(file.fp());
+        sketch_face_isolines(sq.face, transf(), 2, 0, &parent);
+    }
+    sketchvmr_module_header.level = level;
+    std::string text = file.text();
+    // Pointers masked: whole 64-bit addresses, not truncated ones.
+    std::string const head = "sketch_face_isolines(face=0x";
+    ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+    EXPECT_NE(text.find(", ftrans=0x"), std::string::npos) << text;
+    EXPECT_NE(text.find(", nu=2, nv=0)\n"), std::string::npos) << text;
+    char expect[64];
+    snprintf(expect, sizeof expect, "%p", (void *)sq.face);
+    EXPECT_EQ(text.substr(26, strlen(expect)), expect);
+    std::vector<DL_polyline *> lines;
+    polylines(&parent, lines);
+    EXPECT_EQ(lines.size(), 2u);
 }
 
 }  // namespace
