@@ -101,7 +101,6 @@ TEST_F(DisplayListContext, HighlightingAFaceHighlightsItsEdgesOnly) {
 }
 
 // Global items first, then the trees, then the deformable figures; the view context as found.
-view3d *drawn_into = nullptr;
 void draw_a_line(ENTITY_LIST const *, deformable_figure *f) {
     position pts[2] = {position(0.25, 0.75, 0), position(0.75, 0.25, 0)};
     f->add_polyline(2, pts, rgb_color(0, 0, 1), 3.0f);
