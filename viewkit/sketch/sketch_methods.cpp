@@ -22,6 +22,7 @@
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/meshhusk/entity/meshsurf_ent.h"
 #include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "viewkit/display/rendering_context.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/viewport_manager.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -103,9 +104,12 @@ void mesh_lineto(double x, double y, double z) { mesh_points->push_back(position
 
 // Sketches the mesh of a face on a mesh surface into the part display list, hooks put back.
 void sketch_mesh_face(FACE *face, rgb_color c, transf const *t, DL_entity *item) {
-    viewport_iterator views(&get_All_Views());
-    while (view3d *v = views.next())
-        v->set_foreground_rgb(c);
+    if (RENDERING_MANAGER *m = active_rendering_manager())
+        for (rendering_context *r = m->first_rendering_context(); r != nullptr; r = r->next()) {
+            viewport_iterator views(r->views());
+            while (view3d *v = views.next())
+                v->set_foreground_rgb(c);
+        }
     char const *which = sketch_mesh_option.string();
     FACE *trim = nullptr;
     if (which != nullptr && strcmp(which, "face") == 0)
