@@ -1,6 +1,7 @@
 #pragma once
 // viewkit: views of the model with their cameras, drivers and colours, the drivers that measure
-// or write picture files, and the rendering contexts that show entities in views.
+// or write picture files, the display lists and the sketching of entities into them, and the
+// rendering contexts, figures, display lights and rendered images that show entities in views.
 
 #include "viewkit/camera/camera_entity.h"
 #include "viewkit/camera/obri_camera.h"
@@ -8,15 +9,24 @@
 #include "viewkit/color/rgb_color.h"
 #include "viewkit/display/attrib_col.h"
 #include "viewkit/display/display_api.h"
+#include "viewkit/display/display_list_context.h"
 #include "viewkit/display/display_attrib.h"
 #include "viewkit/display/entity_display.h"
+#include "viewkit/display/figures.h"
 #include "viewkit/display/gi_entity_handler.h"
+#include "viewkit/display/rendered_image.h"
 #include "viewkit/display/rendering_context.h"
+#include "viewkit/dlist/dl_item.h"
 #include "viewkit/drivers/driver_extrema.h"
 #include "viewkit/drivers/driver_ileaf.h"
 #include "viewkit/drivers/driver_pnm.h"
 #include "viewkit/drivers/driver_ps.h"
 #include "viewkit/drivers/driver_targa.h"
+#include "viewkit/lights/render_light.h"
+#include "viewkit/sketch/render_sketch.h"
+#include "viewkit/sketch/sketch_edge.h"
+#include "viewkit/sketch/sketch_methods.h"
+#include "viewkit/sketch/sketch_sampling.h"
 #include "viewkit/view/driver_context.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/view_callback.h"

@@ -17,6 +17,8 @@
 #include "viewkit/display/display_bracket.h"
 #include "viewkit/display/entity_display.h"
 #include "viewkit/drivers/driver_extrema.h"
+#include "viewkit/display/figures.h"
+#include "viewkit/lights/render_light.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/view_hooks.h"
 #include "viewkit/view/viewport_manager.h"
@@ -100,8 +102,8 @@ rendering_context::rendering_context()
     : next_(nullptr), views_(nullptr), manager_(nullptr), light_manager_(nullptr), wire_width_(2.0f) {}
 
 rendering_context::~rendering_context() {
-    // The display lights (and with them a light manager) come with the light library; until
-    // then no context has one to delete.
+    delete light_manager_;
+    light_manager_ = nullptr;
     if (views_) {
         viewport_iterator it(views_);
         while (view3d *view = it.next())
@@ -203,8 +205,13 @@ int rendering_context::in_each_view(ENTITY *entity, void *data,
     viewport_iterator it(views_);
     while (view3d *view = it.next()) {
         view_context saved = view->get_view_context();
-        // A light draws itself once the display lights exist.
-        if (!light) {
+        if (light) {
+            auto *l = static_cast<render_light *>(data);
+            if (step == &rendering_context::display_in_view)
+                l->draw(view);
+            else
+                l->erase(view);
+        } else {
             (this->*step)(entity, view, data);
             view->flush();
         }
@@ -275,12 +282,23 @@ void rendering_context::refresh_all() {
         refresh(view);
 }
 
-render_light *rendering_context::compute_light(ENTITY *) { return nullptr; }
+render_light *rendering_context::compute_light(ENTITY *entity) {
+    if (!is_light_entity(entity))
+        return nullptr;
+    auto *light = new render_light(static_cast<RH_LIGHT *>(entity));
+    if (light_manager_ == nullptr)
+        light_manager_ = new render_light_manager(this);
+    light_manager_->add(light);
+    return light;
+}
 
 void rendering_context::remove_entity(ENTITY *entity, void *data) {
-    // A light's datum belongs to the light manager, which comes with the display lights.
-    if (is_light_entity(entity))
+    // A light's datum belongs to the light manager.
+    if (is_light_entity(entity)) {
+        if (data != nullptr && light_manager_ != nullptr)
+            light_manager_->remove(static_cast<render_light *>(data));
         return;
+    }
     delete_data(entity, data);
 }
 
@@ -293,7 +311,9 @@ void rendering_context::refresh(view3d *view) {
 
 int rendering_context::is_displayed(ENTITY const *entity) const { return find_data(entity) != nullptr; }
 
-rendering_figure *rendering_context::make_figure(ENTITY_LIST const &, view3d *) { return nullptr; }
+rendering_figure *rendering_context::make_figure(ENTITY_LIST const &list, view3d *view) {
+    return new display_list_figure(list, view, nullptr);
+}
 
 void rendering_context::update_view_extrema(view3d *view) { fit_view(this, view, 0); }
 

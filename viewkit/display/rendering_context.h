@@ -89,7 +89,7 @@ public:
     virtual void SetRenderToBitmap(int) {}
     virtual int GetRenderToBitmap() { return 0; }
     virtual void *compute_data(ENTITY *entity) = 0;
-    // Null until the display lights exist.
+    // A new display light in the light manager (made on first use); null for other entities.
     virtual render_light *compute_light(ENTITY *entity);
     virtual void remove_entity(ENTITY *entity, void *data);
     virtual void delete_data(ENTITY *entity, void *data) = 0;
@@ -102,7 +102,6 @@ public:
     virtual int is_displayed(ENTITY const *entity) const;
     virtual int is_highlighted(ENTITY const *) const { return 0; }
     virtual int pick(pick_manager *) { return 0; }
-    // Null until the figures exist.
     virtual rendering_figure *make_figure(ENTITY_LIST const &list, view3d *view);
     virtual deformable_figure *make_deformable(ENTITY_LIST const &, view3d *) { return nullptr; }
     virtual void update_view_extrema(view3d *view);

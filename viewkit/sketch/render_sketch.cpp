@@ -14,7 +14,9 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerndata/top/wire.h"
+#include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/position.h"
@@ -291,27 +293,44 @@ void render_sketch::edge_step(EDGE *edge, render_sketch_props const &parent, tra
             t0 = s;
         }
         curve *c = edge->geometry()->equation().make_copy();
-        if (t != nullptr)
-            *c *= *t;
-        position points[sketch_max_points];
-        int n = 0;
+        struct to_walk : sample_sink {
+            render_sketch *walk;
+            explicit to_walk(render_sketch *w) : walk(w) {}
+            void polyline(int n, position const *points) override { walk->polyline_notification(n, points); }
+        } sink(this);
         EXCEPTION_BEGIN
         EXCEPTION_TRY
-            n = sample_curve(*c, t0, t1, points);
+            if (t != nullptr)
+                *c *= *t;
+            sample_curve_polylines(*c, t0, t1, sink);
         EXCEPTION_CATCH(true)
             delete c;
         EXCEPTION_END
-        if (n > 0)
-            polyline_notification(n, points);
     }
     if (own)
         restore(parent);
 }
 
 box render_sketch::sketch_entity_geometry(ENTITY *entity, render_sketch_props const &props, box const &initial,
-                                          int) {
+                                          int with_box) {
     if (entity == nullptr)
         return initial;
+    box result = initial;
+    outcome board;
+    if (with_box)
+        api_bb_begin(1);
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        result = walk(entity, props, initial, with_box);
+    EXCEPTION_CATCH(true)
+        if (with_box)
+            api_bb_end(board, 1);
+    EXCEPTION_END
+    return result;
+}
+
+box render_sketch::walk(ENTITY *entity, render_sketch_props const &props, box const &initial, int with_box) {
+    box result = initial;
     transf const *t = get_owner_transf_ptr(entity);
     base_ = active_ = props;
     if (is_LUMP(entity))
@@ -335,21 +354,34 @@ box render_sketch::sketch_entity_geometry(ENTITY *entity, render_sketch_props co
         meshes = facet(entity, facet_incremental_);
     if (answer != RH_SKETCH_STOP) {
         render_sketch_props const p = active_;
-        if (is_BODY(entity))
+        if (is_BODY(entity)) {
             body_step(static_cast<BODY *>(entity), p, meshes);
-        else if (is_WIRE(entity))
+            if (with_box)
+                result = get_body_box(static_cast<BODY *>(entity), t);
+        } else if (is_WIRE(entity)) {
             wire_step(static_cast<WIRE *>(entity), p, t);
-        else if (is_LUMP(entity))
+            if (with_box)
+                result = get_wire_box(static_cast<WIRE *>(entity), t);
+        } else if (is_LUMP(entity)) {
             lump_step(static_cast<LUMP *>(entity), p, t, meshes);
-        else if (is_SHELL(entity))
+            if (with_box)
+                result = get_lump_box(static_cast<LUMP *>(entity), t);
+        } else if (is_SHELL(entity)) {
             shell_step(static_cast<SHELL *>(entity), p, t, meshes);
-        else if (is_FACE(entity))
+            if (with_box)
+                result = get_shell_box(static_cast<SHELL *>(entity), t);
+        } else if (is_FACE(entity)) {
             face_step(static_cast<FACE *>(entity), p, t, meshes);
-        else if (is_EDGE(entity))
+            if (with_box)
+                result = get_face_box(static_cast<FACE *>(entity), t);
+        } else if (is_EDGE(entity)) {
             edge_step(static_cast<EDGE *>(entity), p, t);
+            if (with_box)
+                result = get_edge_box(static_cast<EDGE *>(entity), t);
+        }
     }
     end_notification();
-    return initial;
+    return result;
 }
 
 void render_sketch::sketch_entity_geometry(ENTITY *entity, render_sketch_props const &props, int with_box) {

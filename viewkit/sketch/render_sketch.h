@@ -60,6 +60,7 @@ class render_sketch {
     void face_step(FACE *face, render_sketch_props const &parent, transf const *t, int meshes);
     void wire_step(WIRE *wire, render_sketch_props const &parent, transf const *t);
     void edge_step(EDGE *edge, render_sketch_props const &parent, transf const *t);
+    box walk(ENTITY *entity, render_sketch_props const &props, box const &initial, int with_box);
 
 public:
     render_sketch() = default;
@@ -100,7 +101,8 @@ public:
     render_sketch_props const &get_active_props() const { return active_; }
     void set_facet_incremental(int on) { facet_incremental_ = on; }
 
-    // The walk; the box is the initial one (entity boxes are not measured here).
+    // The walk; answers the initial box, or with with_box the walked entity's box under the
+    // owner's transform (measured inside a nested board).
     box sketch_entity_geometry(ENTITY *entity, render_sketch_props const &props, box const &initial, int with_box);
     void sketch_entity_geometry(ENTITY *entity, render_sketch_props const &props, int with_box);
     void sketch_entity_geometry(ENTITY *entity, int with_box);

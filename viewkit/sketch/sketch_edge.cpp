@@ -21,18 +21,19 @@ void sketch_edge_curve(EDGE *edge, transf const *t, DL_parent *parent) {
         t0 = s;
     }
     curve *c = edge->geometry()->equation().make_copy();
-    position points[sketch_max_points];
-    int n = 0;
+    struct into_parent : sample_sink {
+        DL_parent *parent;
+        explicit into_parent(DL_parent *p) : parent(p) {}
+        void polyline(int n, position const *points) override { parent->add(new DL_polyline(n, points, 0)); }
+    } sink(parent);
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         if (t != nullptr)
             *c *= *t;
-        n = sample_curve(*c, t0, t1, points);
+        sample_curve_polylines(*c, t0, t1, sink);
     EXCEPTION_CATCH(true)
         delete c;
     EXCEPTION_END
-    if (n > 0)
-        parent->add(new DL_polyline(n, points, 0));
 }
 
 void sketch_sil_edge(EDGE *edge, rgb_color, DL_parent *parent) { sketch_edge_curve(edge, nullptr, parent); }

@@ -2,9 +2,29 @@
 
 #include "viewkit/sketch/sketch_methods.h"
 
+#include <string.h>
+
 #include <vector>
 
+#include "kernel/geomhusk/text_ent.h"
+#include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/geomhusk/wcs.h"
+#include "intersct/meshsupport/mesh_face_trim.h"
+#include "intersct/zk_husk/utils/isolines.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/edge_enquiry.h"
+#include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerndata/top/wire_query.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/meshhusk/entity/meshsurf_ent.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "viewkit/display/rendering_context.h"
+#include "viewkit/view/view3d.h"
+#include "viewkit/view/viewport_manager.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/method.h"
@@ -22,6 +42,7 @@
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/subshell.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -43,6 +64,111 @@ namespace {
 METHOD_ID const sketch_method("sketch", "sketch");
 
 SKETCH_ARGS const &pack(METHOD_ARGS const &a) { return static_cast<SKETCH_ARGS const &>(a); }
+
+// The coedges of odd wires met while a shell is sketched; null outside the shell method.
+ENTITY_LIST *odd_wires = nullptr;
+
+// The float buffer of direct drawing, freed by every sketch_entity.
+float *temp_floats = nullptr;
+int temp_capacity = 0;
+
+void free_temp_floats() {
+    delete[] temp_floats;
+    temp_floats = nullptr;
+    temp_capacity = 0;
+}
+
+void add_odd_wires(COEDGE *x) {
+    if (odd_wires == nullptr || x == nullptr || x->edge() == nullptr)
+        return;
+    VERTEX *ends[2] = {x->start(), x->end()};
+    for (VERTEX *v : ends)
+        if (v != nullptr && v->edge() == nullptr)
+            get_odd_wires_at_vertex(v, *odd_wires);
+}
+
+// The mesh outlines drawn by the mesh library gathered into polylines of the part display list.
+std::vector<position> *mesh_points = nullptr;
+
+void flush_mesh_points() {
+    if (mesh_points != nullptr && mesh_points->size() > 1)
+        get_part_display_list().add(new DL_polyline((int)mesh_points->size(), mesh_points->data(), 0));
+    if (mesh_points != nullptr)
+        mesh_points->clear();
+}
+void mesh_moveto(double x, double y, double z) {
+    flush_mesh_points();
+    mesh_points->push_back(position(x, y, z));
+}
+void mesh_lineto(double x, double y, double z) { mesh_points->push_back(position(x, y, z)); }
+
+// Sketches the mesh of a face on a mesh surface into the part display list, hooks put back.
+void sketch_mesh_face(FACE *face, rgb_color c, transf const *t, DL_entity *item) {
+    if (RENDERING_MANAGER *m = active_rendering_manager())
+        for (rendering_context *r = m->first_rendering_context(); r != nullptr; r = r->next()) {
+            viewport_iterator views(r->views());
+            while (view3d *v = views.next())
+                v->set_foreground_rgb(c);
+        }
+    char const *which = sketch_mesh_option.string();
+    FACE *trim = nullptr;
+    if (which != nullptr && strcmp(which, "face") == 0)
+        trim = face;
+    else if (which == nullptr || strcmp(which, "all") != 0)
+        return;
+    auto const &surf = static_cast<meshsurf const &>(face->geometry()->equation());
+    std::vector<position> points;
+    auto *const saved_move = graphics_moveto_func;
+    auto *const saved_line = graphics_lineto_func;
+    std::vector<position> *const saved_points = mesh_points;
+    mesh_points = &points;
+    graphics_moveto_func = mesh_moveto;
+    graphics_lineto_func = mesh_lineto;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        sketch_mesh(surf, trim, t != nullptr ? *t : transf());
+        flush_mesh_points();
+    EXCEPTION_CATCH(true)
+        graphics_moveto_func = saved_move;
+        graphics_lineto_func = saved_line;
+        mesh_points = saved_points;
+    EXCEPTION_END
+    DL_parent &part = get_part_display_list();
+    if (part.first() != nullptr)
+        if (DL_item *copy = part.deep_copy())
+            item->add(copy);
+    part.flush();
+}
+
+int isolines_for(SURFACE const *s) {
+    if (s == nullptr)
+        return 0;
+    if (is_PLANE(s))
+        return plane_param_lines_option.on();
+    if (is_CONE(s))
+        return cone_param_lines_option.on();
+    if (is_SPHERE(s))
+        return sphere_param_lines_option.on();
+    if (is_TORUS(s))
+        return torus_param_lines_option.on();
+    if (is_SPLINE(s))
+        return spline_param_lines_option.on();
+    return 0;
+}
+
+// Loses the isoline edges of a list with their vertices.
+void lose_isolines(ENTITY_LIST &list) {
+    list.init();
+    while (ENTITY *e = list.next()) {
+        auto *edge = static_cast<EDGE *>(e);
+        VERTEX *v0 = edge->start(), *v1 = edge->end();
+        if (v0 != nullptr)
+            v0->lose();
+        if (v1 != nullptr && v1 != v0)
+            v1->lose();
+        edge->lose();
+    }
+}
 
 // A DL_entity for the entity coloured as its attributes say; c and the flag for its children.
 DL_entity *start(ENTITY *e, SKETCH_ARGS const &args, rgb_color &c, int &inherited) {
@@ -132,10 +258,35 @@ int sketch_shell(void *e, METHOD_ARGS const &a) {
     rgb_color c;
     int inh = 0;
     DL_entity *item = start(shell, pack(a), c, inh);
-    for (FACE *f = shell->face(); f != nullptr; f = f->next())
-        child(f, item, c, 0, pack(a).transform);
-    for (WIRE *w = shell->wire(); w != nullptr; w = w->next_in_list())
-        child(w, item, c, 0, pack(a).transform);
+    transf const *t = pack(a).transform;
+    ENTITY_LIST *const outer = odd_wires;
+    ENTITY_LIST list;
+    odd_wires = &list;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        for (FACE *f = shell->face(); f != nullptr; f = f->next())
+            child(f, item, c, 0, t);
+        for (WIRE *w = shell->wire(); w != nullptr; w = w->next_in_list())
+            child(w, item, c, 0, t);
+        // The odd wires, by index while the list grows.
+        for (int i = 0; i < list.count(); ++i) {
+            auto *x = static_cast<COEDGE *>(list[i]);
+            if (x == nullptr)
+                continue;
+            if (sketchvmr_module_header.level >= 20 && debug_file_ptr != nullptr)
+                obri_fprintf(debug_file_ptr, "sketch odd wire %p\n", (void *)x);
+            DL_entity *made = nullptr;
+            if (x->call_method(sketch_method, SKETCH_ARGS(made, c, 1, t)) && made != nullptr)
+                item->add(made);
+            COEDGE *around[2] = {x->previous(), x->next()};
+            for (COEDGE *y : around)
+                if (y != nullptr && y->partner() == nullptr && y->owner() != nullptr &&
+                    (is_SHELL(y->owner()) || is_SUBSHELL(y->owner())))
+                    list.add(y);
+        }
+    EXCEPTION_CATCH(true)
+        odd_wires = outer;
+    EXCEPTION_END
     return finish(pack(a), item);
 }
 
@@ -163,6 +314,8 @@ int sketch_face(void *e, METHOD_ARGS const &a) {
     rgb_color c;
     int inh = 0;
     DL_entity *item = start(face, args, c, inh);
+    if (is_MESHSURF(face->geometry()))
+        sketch_mesh_face(face, c, args.transform, item);
     for (LOOP *l = face->loop(); l != nullptr; l = l->next())
         child(l, item, c, args.all_edges, args.transform);
     if (silhouettes_for(face->geometry())) {
@@ -170,8 +323,13 @@ int sketch_face(void *e, METHOD_ARGS const &a) {
         sil->set_color(c, 1);
         item->add(sil);
     }
+    transf const t = args.transform != nullptr ? *args.transform : transf();
+    if (face_normals_option.on())
+        if (DL_arrow *n = construct_face_norm(face, t)) {
+            n->set_color(c, 1);
+            item->add(n);
+        }
     if (INDEXED_MESH *mesh = GetMesh(face)) {
-        transf const t = args.transform != nullptr ? *args.transform : transf();
         // Forward facing for a default camera: a positive z component of the facet normal.
         auto forward = [](indexed_polygon *p) {
             if (p->num_vertex() < 3)
@@ -202,6 +360,9 @@ int sketch_face(void *e, METHOD_ARGS const &a) {
                 if (forward(mesh->get_polygon(i)))
                     add(construct_facet_norm(mesh->get_polygon(i), t));
     }
+    int const nu = u_param_lines_option.count(), nv = v_param_lines_option.count();
+    if ((nu > 0 || nv > 0) && isolines_for(face->geometry()))
+        sketch_face_isolines(face, t, nu, nv, item);
     return finish(args, item);
 }
 
@@ -228,6 +389,7 @@ int sketch_coedge(void *e, METHOD_ARGS const &a) {
     if (x == nullptr || x->edge() == nullptr)
         return 0;
     SKETCH_ARGS const &args = pack(a);
+    add_odd_wires(x);
     if (x->edge()->coedge() != x && !args.all_edges)
         return 0;
     return x->edge()->call_method(sketch_method, SKETCH_ARGS(args.result, args.color, 0, args.transform));
@@ -280,6 +442,19 @@ int sketch_wcs(void *e, METHOD_ARGS const &a) {
     return 1;
 }
 
+int sketch_text(void *e, METHOD_ARGS const &a) {
+    auto *text = (TEXT_ENT *)e;
+    if (text == nullptr || text->string() == nullptr)
+        return 0;
+    SKETCH_ARGS const &args = pack(a);
+    rgb_color c;
+    int inh = 0;
+    DL_entity *item = start(text, args, c, inh);
+    position const at = args.transform != nullptr ? text->location() * *args.transform : text->location();
+    item->add(new DL_text(at, text->string(), text->font_name(), text->font_size()));
+    return finish(args, item);
+}
+
 struct registrar {
     registrar() {
         BODY::add_method(sketch_method, sketch_body);
@@ -293,6 +468,7 @@ struct registrar {
         VERTEX::add_method(sketch_method, sketch_vertex);
         APOINT::add_method(sketch_method, sketch_apoint);
         WCS::add_method(sketch_method, sketch_wcs);
+        TEXT_ENT::add_method(sketch_method, sketch_text);
     }
 } const registered;
 
@@ -321,9 +497,12 @@ DL_entity *sketch_entity(ENTITY *entity, rgb_color color, transf const *t) {
         EXCEPTION_BEGIN
         EXCEPTION_TRY
             entity->call_method(sketch_method, SKETCH_ARGS(made, color, 1, t));
-        EXCEPTION_CATCH(false)
-            delete made;
-            made = nullptr;
+        EXCEPTION_CATCH(true)
+            free_temp_floats();
+            if (error_no != 0) {
+                delete made;
+                made = nullptr;
+            }
         EXCEPTION_END
     API_NOP_END_AS("sketch_entity")
     return made;
@@ -365,4 +544,140 @@ DL_arrow *construct_facet_norm(indexed_polygon *polygon, transf const &t) {
     vector v = length * normalise(cross);
     v *= t;
     return new DL_arrow(centre * t, v, length, ARROW_NO_HEAD, ARROW_SIZE_NORMAL);
+}
+
+DL_parent &get_part_display_list() {
+    static DL_parent *list = new DL_parent();
+    return *list;
+}
+
+void sketch_face_isolines(FACE *face, transf const &t, int nu, int nv, DL_parent *parent) {
+    if (sketchvmr_module_header.level >= 30 && debug_file_ptr != nullptr)
+        obri_fprintf(debug_file_ptr, "sketch_face_isolines(face=%p, ftrans=%p, nu=%d, nv=%d)\n", (void *)face,
+                     (void const *)&t, nu, nv);
+    if (face == nullptr)
+        return;
+    ENTITY_LIST list;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        zk_face_nu_nv_isolines(nu, nv, face, t, &list);
+        list.init();
+        while (ENTITY *e = list.next())
+            sketch_edge_curve(static_cast<EDGE *>(e), nullptr, parent);
+    EXCEPTION_CATCH(true)
+        lose_isolines(list);
+    EXCEPTION_END
+}
+
+DL_arrow *construct_face_norm(FACE *face, transf const &t) {
+    if (face == nullptr || face->geometry() == nullptr)
+        return nullptr;
+    DL_arrow *made = nullptr;
+    surface *s = face->geometry()->equation().make_copy();
+    ENTITY_LIST list;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        *s *= t;
+        if (face->sense() != 0)
+            s->negate();
+        box const b = get_face_box(face, &t);
+        double const length = (b.high() - b.low()).len() / 3.0;
+        zk_face_nu_nv_isolines(1, 1, face, t, &list);
+        position p;
+        unit_vector n, d;
+        EDGE *iso = list.count() > 0 ? static_cast<EDGE *>(list[0]) : nullptr;
+        if (iso != nullptr && iso->geometry() != nullptr) {
+            double t0 = iso->start_param(), t1 = iso->end_param();
+            if (iso->sense() != 0) {
+                t0 = -t0;
+                t1 = -t1;
+            }
+            curve const &c = iso->geometry()->equation();
+            p = c.eval_position(0.5 * (t0 + t1));
+            n = s->point_normal(p);
+            d = c.point_direction(p);
+        } else {
+            EDGE *first = nullptr;
+            for (LOOP *l = face->loop(); l != nullptr && first == nullptr; l = l->next()) {
+                COEDGE *x = l->start();
+                while (x != nullptr) {
+                    if (x->edge() != nullptr && x->edge()->geometry() != nullptr) {
+                        first = x->edge();
+                        break;
+                    }
+                    x = x->next();
+                    if (x == l->start())
+                        break;
+                }
+            }
+            par_pos const uv = first != nullptr ? s->param(edge_mid_pos(first, t)) : s->param_range().mid();
+            vector du[2];
+            s->eval(uv, p, du);
+            n = s->eval_normal(uv);
+            d = du[0].len() > resabs ? normalise(du[0]) : normalise(du[1]);
+        }
+        arrow_head_type const head =
+            face->sides() == 1 ? (face->cont() == 1 ? ARROW_BACK_MIDDLE : ARROW_FORWARD_MIDDLE) : (arrow_head_type)0;
+        made = new DL_arrow(p, length * n, d, length, head, ARROW_SIZE_NORMAL);
+    EXCEPTION_CATCH(true)
+        delete s;
+        lose_isolines(list);
+        if (error_no != 0) {
+            delete made;
+            made = nullptr;
+        }
+    EXCEPTION_END
+    return made;
+}
+
+void temp_sketch_curve(CURVE *c, double t0, double t1, transf const *t, view3d *view) {
+    if (c == nullptr || view == nullptr)
+        return;
+    curve *copy = c->equation().make_copy();
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        if (t != nullptr)
+            *copy *= *t;
+        int const kind = copy->type();
+        // Only lines, ellipses and intersection curves are drawn directly.
+        if (kind == 1 || kind == 2 || kind == 11) {
+            position points[sketch_max_points];
+            int const n = sample_curve(*copy, t0, t1, points);
+            if (n > 0) {
+                if (temp_capacity < 3 * n) {
+                    delete[] temp_floats;
+                    temp_floats = nullptr;
+                    temp_capacity = 0;
+                    temp_floats = new float[3 * n];
+                    temp_capacity = 3 * n;
+                }
+                for (int i = 0; i < n; ++i) {
+                    temp_floats[3 * i] = (float)points[i].x();
+                    temp_floats[3 * i + 1] = (float)points[i].y();
+                    temp_floats[3 * i + 2] = (float)points[i].z();
+                }
+                view->draw_polyline_3d(n, temp_floats, 0);
+                flush_graphics();
+            }
+        }
+    EXCEPTION_CATCH(true)
+        delete copy;
+    EXCEPTION_END
+}
+
+void temp_sketch_edge(EDGE *edge, rgb_color const &color, view3d *view) {
+    if (edge == nullptr || edge->geometry() == nullptr)
+        return;
+    API_NOP_BEGIN_AS("temp_sketch_edge")
+        double t0 = edge->start_param(), t1 = edge->end_param();
+        if (edge->sense() != 0) {
+            double const s = -t1;
+            t1 = -t0;
+            t0 = s;
+        }
+        transf const owner = get_owner_transf(edge);
+        if (view != nullptr)
+            view->set_foreground_rgb(color);
+        temp_sketch_curve(edge->geometry(), t0, t1, &owner, view);
+    API_NOP_END_AS("temp_sketch_edge")
 }

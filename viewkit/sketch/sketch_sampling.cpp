@@ -12,6 +12,10 @@
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/position.h"
+#include "kernel/meshhusk/curve/compcurv.h"
+#include "kernel/meshhusk/mesh/com_cur.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/mesh/mesh_node.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/viewport_manager.h"
 
@@ -90,4 +94,46 @@ int sample_curve(curve const &c, double t0, double t1, position *points) {
         points[i] = c.eval_position(t0 + i * step, i == 0 ? 0 : 1);
     points[segments] = c.eval_position(t1, 1);
     return segments + 1;
+}
+
+void sample_curve_polylines(curve const &c, double t0, double t1, sample_sink &out) {
+    position points[sketch_max_points];
+    if (c.type() != 40) {
+        int const n = sample_curve(c, t0, t1, points);
+        if (n > 0)
+            out.polyline(n, points);
+        return;
+    }
+    auto const &cc = static_cast<compcurv const &>(c);
+    com_cur const *def = cc.get_com_cur();
+    if (def == nullptr || def->element() == nullptr || t1 <= t0)
+        return;
+    if (cc.reversed()) {
+        double const s = -t1;
+        t1 = -t0;
+        t0 = s;
+    }
+    ELEM1D *const first = def->element();
+    ELEM1D *e = first;
+    do {
+        interval const span = e->param_range();
+        double const ts = span.start_pt();
+        double const a = t0 > ts ? t0 : ts, b = t1 < span.end_pt() ? t1 : span.end_pt();
+        if (b > a) {
+            if (curve const *ec = e->equation_ptr()) {
+                // Element parameters are offset from the composite's by the start node's.
+                double const low = ec->param_range().start_pt();
+                sample_curve_polylines(*ec, low + (a - ts), low + (b - ts), out);
+            } else if (e->start() != nullptr && e->end() != nullptr) {
+                // No curve: the straight between the nodes.
+                double const len = span.end_pt() - ts;
+                position const p0 = e->start()->coords(), p1 = e->end()->coords();
+                double const f0 = len > 0.0 ? (a - ts) / len : 0.0, f1 = len > 0.0 ? (b - ts) / len : 1.0;
+                points[0] = p0 + f0 * (p1 - p0);
+                points[1] = p0 + f1 * (p1 - p0);
+                out.polyline(2, points);
+            }
+        }
+        e = static_cast<ELEM1D *>(e->next());
+    } while (e != nullptr && e != first);
 }

@@ -25,5 +25,18 @@ constexpr int sketch_max_points = 256;
 
 // Samples c from t0 to t1 (a closed curve wraps t1 by its period) into points, which holds
 // sketch_max_points; answers the count, 0 when the curve class is not sampled. Composite curves
-// are not handled here: their elements are sampled one by one by the caller.
+// are not handled here: sample_curve_polylines takes them element by element.
 int sample_curve(curve const &c, double t0, double t1, position *points);
+
+// Receives the polylines of a sampling.
+class sample_sink {
+public:
+    virtual void polyline(int count, position const *points) = 0;
+
+protected:
+    ~sample_sink() = default;
+};
+
+// The polylines of c from t0 to t1: one, or for a composite curve one per element met, each
+// over that element's own parameters.
+void sample_curve_polylines(curve const &c, double t0, double t1, sample_sink &out);

@@ -61,6 +61,8 @@ view3d &view3d::operator=(view3d const &o) {
 
 view3d::~view3d() {
     get_view_callback_list().execute(view_deleted, this);
+    if (get_view_hooks().image_view_deleted)
+        get_view_hooks().image_view_deleted(this);
     get_All_Views().delete_view(this);
     delete driver_;
     driver_ = nullptr;

@@ -17,6 +17,8 @@ struct view_hooks {
     void (*recenter_view)(rendering_context *context, view3d *view);
     // The rubberband drivers hear that a view goes.
     void (*rb_delete_view_notify)(view3d *view);
+    // The image output of a renderer lets go of a view that goes.
+    void (*image_view_deleted)(view3d *view);
     // The zoom onto the window between two picks.
     int (*zoom_window)(pick_event const &first, pick_event const &second, int refresh);
 };

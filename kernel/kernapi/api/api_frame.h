@@ -63,17 +63,21 @@ inline outcome api_result(int ok) { return outcome(ok ? 0 : API_FAILED); }
     EXCEPTION_END_NO_RESIGNAL                                                                    \
     }
 
-#define API_BEGIN                                                                                \
-    api_trace_entry(__func__);                                                                   \
+#define API_BEGIN API_BEGIN_AS(__func__)
+#define API_END API_END_AS(__func__)
+
+// The standard frame traced under a name given.
+#define API_BEGIN_AS(NAME)                                                                       \
+    api_trace_entry(NAME);                                                                       \
     error_begin();                                                                               \
     api_bb_begin(1);                                                                             \
     API_FRAME_TRY_(1)
 
-#define API_END                                                                                  \
+#define API_END_AS(NAME)                                                                         \
     API_FRAME_CATCH_(1)                                                                          \
     api_bb_end(result, 1);                                                                       \
     error_end();                                                                                 \
-    api_trace_exit(__func__, result);
+    api_trace_exit(NAME, result);
 
 #define API_NOP_BEGIN API_NOP_BEGIN_AS(__func__)
 #define API_NOP_END API_NOP_END_AS(__func__)

@@ -1,4 +1,5 @@
 #include "viewkit/display/rendering_context.h"
+#include "viewkit/display/figures.h"
 
 #include <gtest/gtest.h>
 
@@ -391,10 +392,13 @@ TEST_F(RenderingContext, AutoDisplayStartsFromTheOption) {
 static_assert(!std::is_copy_constructible_v<test_context> && !std::is_copy_assignable_v<test_context>);
 static_assert(!std::is_copy_constructible_v<RENDERING_MANAGER> && !std::is_copy_assignable_v<RENDERING_MANAGER>);
 
-TEST_F(RenderingContext, TheStubsOfLaterWorkAnswerNothing) {
+TEST_F(RenderingContext, TheBaseAnswersOfLaterWork) {
     EXPECT_EQ(one->compute_light(block.body), nullptr);
     ENTITY_LIST list;
-    EXPECT_EQ(one->make_figure(list, v1), nullptr);
+    // The base's figure is a display-list figure of its own sketches.
+    rendering_figure *fig = one->make_figure(list, v1);
+    EXPECT_NE(dynamic_cast<display_list_figure *>(fig), nullptr);
+    delete fig;
     EXPECT_EQ(one->make_deformable(list, v1), nullptr);
     EXPECT_EQ(one->pick(nullptr), 0);
     EXPECT_EQ(one->dl_item_display_ok(), 0);

@@ -7,6 +7,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kernutil/option/option.h"
+#include "tests/intersct/zk_husk/edge_makers.h"
 #include "tests/support/modeller_fixture.h"
 #include "tests/viewkit/recording_driver.h"
 #include "viewkit/view/viewport_manager.h"
@@ -87,6 +88,26 @@ TEST_F(SketchSampling, ClosedCurveWrapsAReversedRange) {
     EXPECT_NEAR(pts[n - 1].y(), 10, 1e-9);
     for (int i = 0; i < n; ++i)
         EXPECT_GE(pts[i].x(), -1e-9);
+}
+
+// A fine tolerance makes the faceter want more than a polyline holds: 255 even steps instead.
+TEST_F(SketchSampling, AnIntcurveBeyondTheBufferFallsBackToEvenSteps) {
+    intcurve cubic(edge_makers::cubic_bs3(), 0.0);
+    position pts[sketch_max_points];
+    int const coarse = sample_curve(cubic, 0.0, 1.0, pts);
+    EXPECT_GT(coarse, 2);
+    EXPECT_LT(coarse, sketch_max_points);
+    for (int i = 0; i < coarse; ++i)
+        EXPECT_LT(fabs(pts[i].y() - 3 * (pts[i].x() / 3) * (1 - pts[i].x() / 3) * (1 - 2 * pts[i].x() / 3)), 1e-6);
+    view3d *view = viewkit_test::view_with_driver(1000, 300);
+    view->set_width(1e-4);
+    get_All_Views().set_active_viewport(view);
+    int const fine = sample_curve(cubic, 0.0, 1.0, pts);
+    get_All_Views().set_active_viewport(nullptr);
+    delete view;
+    ASSERT_EQ(fine, sketch_max_points);
+    for (int i = 0; i < fine; ++i)
+        EXPECT_LT((pts[i] - edge_makers::cubic_at(i / 255.0)).len(), 1e-9) << i;
 }
 
 }  // namespace
