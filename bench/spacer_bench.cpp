@@ -102,9 +102,8 @@ COEDGE *lone_coedge(curve const &c, interval const &range) {
 
 // The arc of the ellipse of semi-axes 4 and 1 over [-0.5, 0.5] about (4, 0), offset by 0.5
 // towards its centre: two cusps and one crossing. Each call works on a fresh segment, made and
-// rolled back outside the timing. The call stops at its first cusp, where the edge split does
-// not find the cusp on the offset curve, so the time is that of the search, the first cut and
-// the error.
+// rolled back outside the timing: the search, and the cuts at the crossing, both cusps and the
+// crossing again.
 void BM_SelfIntersectEllipticalArc(benchmark::State &state) {
     started running;
     error_begin();
