@@ -371,9 +371,11 @@ TEST_F(WireOffset, ABranchedWireIsRefused) {
         EDGE *branch = line_edge(position(1, 0, 0), position(1, 1, 0));
         branch->set_start(c0->edge()->end());
         c0->edge()->end()->add_edge(branch);
+        // Round the vertex: the second edge's previous is the branch, the branch's the first.
         auto *c = new COEDGE(branch, 0, nullptr, nullptr);
         c->set_next(c);
-        c->set_previous(c);
+        c->set_previous(c0);
+        coedges_of(w)[1]->set_previous(c);
         c->set_wire(w);
         BODY *out = nullptr;
         outcome const o = api_offset_planar_wire(input, 0.5, up, out);
@@ -393,7 +395,8 @@ TEST_F(WireOffset, BodiesOfTwoWiresAndTransforms) {
         wa->set_next(wb);
         wb->set_body(a);
         BODY *out = nullptr;
-        ASSERT_TRUE(api_offset_planar_wire(a, 1.0, up, out).ok());
+        outcome const o = api_offset_planar_wire(a, 1.0, up, out);
+        ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
         std::vector<WIRE *> const ws = wires_of(out);
         EXPECT_EQ(ws.size(), 2u);
         EXPECT_NEAR(body_length(out), 2 * (16 + 2 * pi), 1e-9);
@@ -444,8 +447,8 @@ TEST_F(WireOffset, NaturalGapsOfCirclesThatDoNotMeet) {
         // Back along the same circle: offsets of radii 2.5 and 1.5 about one centre.
         {"concentric", ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0),
          interval(pi / 4, pi / 2), 1, 0.5},
-        // Down round (2, 1), clockwise: radii 2.9 and 0.1 with centres sqrt 5 apart.
-        {"inside", ellipse(position(2, 1, 0), unit_vector(0, 0, -1), vector(-2, 0, 0), 1.0), interval(0, 0.5), 0,
+        // Up round (2, 2), clockwise: offsets of radii 3.9 and 0.1 with centres 2 sqrt 2 apart.
+        {"inside", ellipse(position(2, 2, 0), unit_vector(0, 0, -1), vector(-2, 0, 0), 1.0), interval(0, 0.5), 0,
          1.9},
     };
     for (Case const &c : cases) {
