@@ -26,9 +26,11 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/transf.h"
+#include "offset/zk_husk/cur_off/attrib_offrel.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "tests/offset/spacer_pieces.h"
 #include "tests/support/block_body.h"
+#include "tests/support/raising_poll.h"
 
 using namespace spacer_test;
 
@@ -203,7 +205,9 @@ std::string saved(BODY *b) {
     EXPECT_TRUE(api_save_entity_list(fp, 1, list).ok());
     std::string const s = obri_test::file_bytes(fp);
     fclose(fp);
-    return s;
+    // Past the header, which carries the time of saving.
+    size_t const body = s.find("\nbody ");
+    return body == std::string::npos ? s : s.substr(body);
 }
 
 int count_kind(BODY *b, int type) {
@@ -615,4 +619,176 @@ TEST_F(WireOffset, DebugLevelFortyWritesTheBodyFile) {
     remove((std::string(dir) + "/wb.qtx").c_str());
     EXPECT_EQ(chdir(here), 0);
     rmdir(dir);
+}
+
+namespace {
+
+// An open polyline along y = 0 and its offset by hand along y = -1 (the offset's own vertices at
+// each joint, distinct objects at one place when split is set), in one segment list.
+struct hand_offset {
+    BODY *original = nullptr;
+    BODY *offset = nullptr;
+    std::vector<COEDGE *> orig, off;
+};
+
+hand_offset make_hand_offset(int n, bool closed, bool split_vertices) {
+    hand_offset h;
+    if (closed) {
+        h.original = square(4);
+    } else {
+        std::vector<position> pts;
+        for (int i = 0; i <= n; ++i)
+            pts.push_back(position(i, 0, 0));
+        h.original = polyline(pts, false);
+    }
+    h.orig = coedges_of(h.original->wire());
+    for (COEDGE *c : h.orig)
+        h.off.push_back(offset_coedge(c, 1.0));
+    int const m = (int)h.off.size();
+    if (!split_vertices)
+        for (int i = 0; i + 1 < m; ++i)
+            h.off[i + 1]->edge()->set_start(h.off[i]->edge()->end());
+    h.offset = wire_of(h.off, closed);
+    return h;
+}
+
+}  // namespace
+
+// The fills: an inside start removes every following piece up to the next inside end.
+TEST_F(WireOffset, TrimmingFillsRunsBetweenInsideEnds) {
+    struct Case {
+        char const *what;
+        int start_in, end_in;  // piece indices, -1 none
+        std::vector<int> kept;
+        int wires;
+    } const cases[] = {
+        {"to the end", 1, -1, {0}, 1},
+        {"to the next inside end", 1, 2, {0, 3}, 2},
+        {"nothing rated", -1, -1, {0, 1, 2, 3}, 1},
+    };
+    for (Case const &c : cases) {
+        trial([&] {
+            hand_offset h = make_hand_offset(4, false, false);
+            law_use d(new constant_law(1.0));
+            offset_segment_list list(d.get(), up, 0);
+            std::vector<offset_segment *> segs;
+            for (size_t i = 0; i < h.off.size(); ++i) {
+                segs.push_back(new offset_segment(h.off[i], h.orig[i]));
+                list.insert_segment(segs.back(), i ? segs[i - 1] : list.head());
+            }
+            if (c.start_in >= 0)
+                segs[c.start_in]->set_start_in();
+            if (c.end_in >= 0)
+                segs[c.end_in]->set_end_in();
+            zk_trim_offset_wire(list);
+            EXPECT_EQ(list.first_segment(), nullptr) << c.what;
+            std::vector<WIRE *> const ws = wires_of(h.offset);
+            EXPECT_EQ((int)ws.size(), c.wires) << c.what;
+            std::vector<COEDGE *> kept;
+            for (WIRE *w : ws) {
+                expect_consistent(w);
+                for (COEDGE *k : coedges_of(w))
+                    kept.push_back(k);
+            }
+            // The shells, and so the wires, come in reverse order.
+            std::vector<COEDGE *> want;
+            for (int k : c.kept)
+                want.push_back(h.off[k]);
+            std::sort(kept.begin(), kept.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(kept, want) << c.what;
+        });
+    }
+}
+
+// Kept pieces meeting at distinct vertices at one place end on one vertex; a closed offset
+// left with an open piece drops it with its attribute.
+TEST_F(WireOffset, TrimmingJoinsAndDropsLeftOvers) {
+    trial([&] {
+        hand_offset h = make_hand_offset(3, false, true);
+        ASSERT_NE(h.off[0]->end(), h.off[1]->start());
+        law_use d(new constant_law(1.0));
+        offset_segment_list list(d.get(), up, 1);
+        offset_segment *after = list.head();
+        for (size_t i = 0; i < h.off.size(); ++i) {
+            auto *s = new offset_segment(h.off[i], h.orig[i]);
+            list.insert_segment(s, after);
+            after = s;
+        }
+        zk_trim_offset_wire(list);
+        std::vector<WIRE *> const ws = wires_of(h.offset);
+        ASSERT_EQ(ws.size(), 1u);
+        expect_consistent(ws[0]);
+        EXPECT_EQ(h.off[0]->end(), h.off[1]->start());
+        EXPECT_EQ(h.off[1]->end(), h.off[2]->start());
+        for (COEDGE *c : h.off)
+            EXPECT_TRUE(is_ATTRIB_OFFREL(c->attrib()));
+    });
+    trial([&] {
+        // The mitred offset of the square, closed on itself.
+        hand_offset h;
+        h.original = square(4);
+        h.orig = coedges_of(h.original->wire());
+        h.offset = polyline({position(-1, -1, 0), position(5, -1, 0), position(5, 5, 0), position(-1, 5, 0)}, true);
+        h.off = coedges_of(h.offset->wire());
+        law_use d(new constant_law(1.0));
+        offset_segment_list list(d.get(), up, 1);
+        offset_segment *after = list.head();
+        std::vector<offset_segment *> segs;
+        for (size_t i = 0; i < h.off.size(); ++i) {
+            segs.push_back(new offset_segment(h.off[i], h.orig[i]));
+            list.insert_segment(segs.back(), after);
+            after = segs.back();
+        }
+        // With the second piece's start inside only the first is kept: an open left-over.
+        segs[1]->set_start_in();
+        zk_trim_offset_wire(list);
+        EXPECT_EQ(wires_of(h.offset).size(), 0u);
+        EXPECT_EQ(h.off[0]->attrib(), nullptr);
+        ASSERT_NE(h.offset->lump(), nullptr);
+        EXPECT_EQ(h.offset->lump()->shell(), nullptr);
+    });
+}
+
+// An interrupt raised anywhere inside fails the call and leaves the input as it was; the
+// sanitizers see that every list and law is freed.
+TEST_F(WireOffset, RaisingInsideLeavesNothingBehind) {
+    int failed = 0, passed = 0;
+    for (int k = 1; k < 300; k += 5) {
+        trial([&] {
+            // A square with one elliptical side offset inward: crossings, cusps and corners.
+            BODY *input = nullptr;
+            {
+                std::vector<COEDGE *> cs;
+                cs.push_back(forward(line_edge(position(0, -1, 0), position(4, -1, 0))));
+                ellipse const bulge(position(4, 0, 0), unit_vector(0, 0, 1), vector(0, -1, 0), 0.25);
+                cs.push_back(forward(edge_on(bulge, interval(0, pi))));
+                cs.push_back(forward(line_edge(position(4, 1, 0), position(0, 1, 0))));
+                cs.push_back(forward(line_edge(position(0, 1, 0), position(0, -1, 0))));
+                for (int i = 0; i < 4; ++i)
+                    cs[(i + 1) % 4]->edge()->set_start(cs[i]->edge()->end());
+                input = wire_of(cs, true);
+            }
+            std::string const before = saved(input);
+            BODY *out = nullptr;
+            outcome o;
+            {
+                obri_test::poll_injection inject;
+                obri_test::checks_left = k;
+                o = api_offset_planar_wire(input, -0.3, up, out);
+            }
+            EXPECT_EQ(saved(input), before) << k;
+            if (o.ok()) {
+                ++passed;
+                ASSERT_NE(out, nullptr);
+                for (WIRE *w : wires_of(out))
+                    expect_consistent(w);
+            } else {
+                ++failed;
+                EXPECT_EQ(o.error_number(), MATH_DOMAIN) << k;
+            }
+        });
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(passed, 0);
 }
