@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <vector>
+
 #include "kernel/geomhusk/zk_entity_lists.h"
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/geometry/apoint.h"
@@ -131,10 +133,12 @@ void lose_offrel_attribs(ENTITY *e) {
         ENTITY_LIST all;
     EXCEPTION_TRY
         zk_seed_list(e, all);
-        for (int i = 0; i < all.count(); ++i) {
-            ENTITY *c = all[i];
-            if (!c || !is_COEDGE(c))
-                continue;
+        // The coedges first: the walk reaches the attributes too, and a lost one may be gone.
+        std::vector<ENTITY *> coedges;
+        for (int i = 0; i < all.count(); ++i)
+            if (ENTITY *c = all[i]; c && is_COEDGE(c))
+                coedges.push_back(c);
+        for (ENTITY *c : coedges) {
             for (ATTRIB *a = c->attrib(); a;) {
                 ATTRIB *n = a->next();
                 if (is_ATTRIB_OFFREL(a))

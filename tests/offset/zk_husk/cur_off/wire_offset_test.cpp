@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "intersct/zk_husk/query/edge_nearest.h"
+#include "kernel/geomhusk/zk_entity_lists.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernapi/api/api_law.h"
 #include "kernel/kernapi/api/api_savres.h"
@@ -744,7 +745,13 @@ TEST_F(WireOffset, TrimmingJoinsAndDropsLeftOvers) {
         segs[1]->set_start_in();
         zk_trim_offset_wire(list);
         EXPECT_EQ(wires_of(h.offset).size(), 0u);
-        EXPECT_EQ(h.off[0]->attrib(), nullptr);
+        // Nothing of the left-over is reachable any more, its attribute neither.
+        ENTITY_LIST all;
+        zk_seed_list(h.offset, all);
+        for (int i = 0; i < all.count(); ++i) {
+            EXPECT_FALSE(all[i] && is_ATTRIB_OFFREL(all[i]));
+            EXPECT_FALSE(all[i] && is_COEDGE(all[i]));
+        }
         ASSERT_NE(h.offset->lump(), nullptr);
         EXPECT_EQ(h.offset->lump()->shell(), nullptr);
     });
