@@ -10,7 +10,10 @@
 #include "kernel/kerndata/geometry/edge_enquiry.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kernutil/law/root_tolerance.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
 #include "offset/zk_husk/cur_off/segment_rating.h"
+#include "offset/zk_husk/cur_off/trim_offset_wire.h"
 #include "tests/offset/spacer_pieces.h"
 #include "tests/support/raising_poll.h"
 
@@ -243,5 +246,38 @@ TEST_F(SelfIntersect, OffsetCurveInvertsItsCusp) {
             double const q = c->param(p);
             EXPECT_LT(dist(c->eval_position(q), p), resabs) << t;
         }
+    });
+}
+
+// Trimmed, every piece of the loop goes: the two branches beyond the crossing are kept and
+// joined there into one wire.
+TEST_F(SelfIntersect, TrimmingKeepsOnlyTheBranchesBeyondTheCrossing) {
+    trial([&] {
+        COEDGE *orig = forward(edge_on(arc_curve, arc_range));
+        wire_of({orig});
+        COEDGE *c = offset_coedge(orig, -0.5);
+        ASSERT_NE(c, nullptr);
+        BODY *body = wire_of({c});
+        law_use dl(new constant_law(-0.5));
+        offset_segment_list list(dl.get(), unit_vector(0, 0, 1), 0);
+        list.insert_segment(new offset_segment(c, orig), list.head());
+        zk_trim_offset_wire(list);
+        ASSERT_NE(body->lump(), nullptr);
+        ASSERT_NE(body->lump()->shell(), nullptr);
+        WIRE *w = body->lump()->shell()->wire();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(body->lump()->shell()->next(), nullptr);
+        COEDGE *first = start_of_wire_chain(w);
+        COEDGE *second = first->next();
+        ASSERT_NE(second, first);
+        EXPECT_EQ(second->next(), second);
+        EXPECT_EQ(first->previous(), first);
+        EXPECT_EQ(first->end(), second->start());
+        position const crossing(3.75 * cos(t_cross), 0, 0);
+        EXPECT_LT(dist(coedge_end_pos(first), crossing), resabs);
+        EXPECT_NEAR(first->edge()->start_param(), -0.5, 1e-9);
+        EXPECT_NEAR(first->edge()->end_param(), -t_cross, 1e-6);
+        EXPECT_NEAR(second->edge()->start_param(), t_cross, 1e-6);
+        EXPECT_NEAR(second->edge()->end_param(), 0.5, 1e-9);
     });
 }
