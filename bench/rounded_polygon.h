@@ -30,7 +30,7 @@ inline std::vector<piece> pieces() {
     };
     for (int k = 0; k < sides; ++k) {
         double const phi = two_pi * (k + 0.5) / sides, next_phi = two_pi * (k + 1.5) / sides;
-        double cx0, cy0, cx1, cy1;
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
         centre(k, cx0, cy0);
         centre(k + 1, cx1, cy1);
         double const nx = cos(phi), ny = sin(phi);

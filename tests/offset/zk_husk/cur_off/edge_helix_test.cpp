@@ -13,6 +13,7 @@
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kernutil/option/option.h"
 #include "tests/offset/spacer_test_support.h"
 #include "tests/support/raising_poll.h"
 
@@ -127,4 +128,15 @@ TEST_F(EdgeHelix, RaisingInsideWritesNoEdge) {
     }
     EXPECT_GT(failed, 0);
     EXPECT_GT(passed, 0);
+}
+
+// With "new_dangling_wires" off the offset body keeps its wire under itself, with no lump: there
+// is no first shell to take the edge from, so the call fails and writes no edge.
+TEST_F(EdgeHelix, AnOffsetBodyWithoutAShellWritesNoEdge) {
+    trial([&] {
+        option_header off("new_dangling_wires", 0);
+        EDGE *e = nullptr;
+        EXPECT_EQ(api_edge_helix(axis_start, axis_end, vector(1, 0, 0), 2.0, 5.0, 1, &e).error_number(), API_FAILED);
+        EXPECT_EQ(e, nullptr);
+    });
 }
