@@ -799,3 +799,30 @@ TEST_F(WireOffset, RaisingInsideLeavesNothingBehind) {
     EXPECT_GT(failed, 0);
     EXPECT_GT(passed, 0);
 }
+
+// A hook whose last leg comes back over the first at half the distance: the trimming keeps that
+// leg beyond its crossing as a piece of its own, which starts nearer the wire than the distance
+// and is pruned.
+TEST_F(WireOffset, PiecesStartingTooNearArePruned) {
+    trial([&] {
+        BODY *input = polyline({position(0, 0, 0), position(10, 0, 0), position(10, 1.5, 0), position(5, 1.5, 0)},
+                               false);
+        BODY *out = nullptr;
+        std::string const text = debug_text([&] {
+            debug_level level("trim_offset_wire", 30);
+            ASSERT_TRUE(api_offset_planar_wire(input, -1.0, up, out).ok());
+        });
+        // The trimming keeps the last leg beyond its crossing...
+        EXPECT_NE(text.find("( 9, 0.5, 0 ) to ( 5, 0.5, 0 )\n\tStart rating: out\n\tEnd rating: out\n"),
+                  std::string::npos)
+            << text;
+        // ...and the pruning drops it: 0.5 from the first leg, nearer than the distance.
+        std::vector<WIRE *> const ws = wires_of(out);
+        ASSERT_EQ(ws.size(), 1u);
+        std::vector<COEDGE *> const cs = coedges_of(ws[0]);
+        ASSERT_EQ(cs.size(), 1u);
+        EXPECT_LT(dist(coedge_start_pos(cs[0]), position(0, 1, 0)), resabs);
+        EXPECT_LT(dist(coedge_end_pos(cs[0]), position(9, 1, 0)), resabs);
+        expect_consistent(ws[0]);
+    });
+}
