@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -825,4 +826,47 @@ TEST_F(WireOffset, PiecesStartingTooNearArePruned) {
         EXPECT_LT(dist(coedge_end_pos(cs[0]), position(9, 1, 0)), resabs);
         expect_consistent(ws[0]);
     });
+}
+
+// Closed wires with convex and reflex corners, and of arcs, offset both ways with round gaps:
+// one closed wire each, its length and area against the parallel curves' closed forms.
+TEST_F(WireOffset, ClosedLShapesAndCircles) {
+    auto l_shape = [] {
+        return polyline({position(0, 0, 0), position(4, 0, 0), position(4, 2, 0), position(2, 2, 0),
+                         position(2, 4, 0), position(0, 4, 0)},
+                        true);
+    };
+    auto circle = [] { return circle_of_arcs(5); };
+    struct Case {
+        char const *what;
+        std::function<BODY *()> make;
+        double d;
+        int coedges, arcs;
+        double length, area;
+    } const cases[] = {
+        // Five convex corners take quarter arcs; the reflex one loses d on each side.
+        {"L outward", l_shape, 0.5, 11, 5, 15 + 1.25 * pi, 12 + 8 - 0.25 + 5 * pi / 16},
+        // The reflex corner takes a quarter arc; each convex one loses d on each side.
+        {"L inward", l_shape, -0.5, 7, 1, 11 + pi / 4, 12 - 8 + 1.25 - pi / 16},
+        {"circle outward", circle, 1, 4, 4, 12 * pi, 36 * pi},
+        {"circle inward", circle, -1, 4, 4, 8 * pi, 16 * pi},
+    };
+    for (Case const &c : cases) {
+        trial([&] {
+            BODY *input = c.make();
+            std::string const before = saved(input);
+            BODY *out = nullptr;
+            ASSERT_TRUE(api_offset_planar_wire(input, c.d, up, out).ok()) << c.what;
+            EXPECT_EQ(saved(input), before) << c.what;
+            std::vector<WIRE *> const ws = wires_of(out);
+            ASSERT_EQ(ws.size(), 1u) << c.what;
+            expect_consistent(ws[0]);
+            EXPECT_TRUE(closed_wire(ws[0])) << c.what;
+            EXPECT_EQ(coedge_count(out), c.coedges) << c.what;
+            EXPECT_EQ(count_kind(out, ELLIPSE_TYPE), c.arcs) << c.what;
+            EXPECT_NEAR(body_length(out), c.length, 1e-9) << c.what;
+            EXPECT_NEAR(wire_area(ws[0]), c.area, 1e-3) << c.what;
+            expect_at_distance(out, input, c.d);
+        });
+    }
 }
