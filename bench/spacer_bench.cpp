@@ -1,8 +1,15 @@
 // The offsetting library: planar offsets of a cubic B-spline curve of 20 spans by a constant
-// and by a linear distance law, the offset of a face on a B-spline surface, and the search for
-// the self-intersections of an offset segment.
+// and by a linear distance law, the offset of a face on a B-spline surface, the search for the
+// self-intersections of an offset segment, and the offset of a closed wire of 100 lines and arcs
+// outward and inward.
 
 #include <benchmark/benchmark.h>
+
+#include <math.h>
+
+#include <vector>
+
+#include "bench/rounded_polygon_wire.h"
 
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/apoint.h"
@@ -14,6 +21,9 @@
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerndata/top/topology_delete.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
@@ -102,9 +112,8 @@ COEDGE *lone_coedge(curve const &c, interval const &range) {
 
 // The arc of the ellipse of semi-axes 4 and 1 over [-0.5, 0.5] about (4, 0), offset by 0.5
 // towards its centre: two cusps and one crossing. Each call works on a fresh segment, made and
-// rolled back outside the timing. The call stops at its first cusp, where the edge split does
-// not find the cusp on the offset curve, so the time is that of the search, the first cut and
-// the error.
+// rolled back outside the timing: the search, and the cuts at the crossing, both cusps and the
+// crossing again.
 void BM_SelfIntersectEllipticalArc(benchmark::State &state) {
     started running;
     error_begin();
@@ -138,6 +147,44 @@ void BM_SelfIntersectEllipticalArc(benchmark::State &state) {
     error_end();
 }
 BENCHMARK(BM_SelfIntersectEllipticalArc)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+
+namespace {
+
+// api_offset_planar_wire of the rounded polygon by d, each call in a board rolled back.
+void offset_rounded_polygon(benchmark::State &state, double d) {
+    started running;
+    error_begin();
+    open_bulletin_board(0);
+    BODY *wire = rounded_polygon::wire_body();
+    close_bulletin_board(1, 0);
+    {
+        open_bulletin_board(0);
+        BODY *out = nullptr;
+        outcome const o = api_offset_planar_wire(wire, d, unit_vector(0, 0, 1), out);
+        if (!o.ok() || !(fabs(rounded_polygon::body_length(out) - rounded_polygon::offset_length(d)) < 1e-6))
+            state.SkipWithError("wrong offset length");
+        close_bulletin_board(0, 1);
+    }
+    for (auto _ : state) {
+        open_bulletin_board(0);
+        BODY *out = nullptr;
+        benchmark::DoNotOptimize(api_offset_planar_wire(wire, d, unit_vector(0, 0, 1), out));
+        close_bulletin_board(0, 1);
+    }
+    open_bulletin_board(0);
+    delete_body(wire);
+    close_bulletin_board(1, 0);
+    error_end();
+}
+
+void BM_OffsetRoundedPolygonOutward(benchmark::State &state) { offset_rounded_polygon(state, 0.1); }
+BENCHMARK(BM_OffsetRoundedPolygonOutward)->Unit(benchmark::kMicrosecond);
+
+void BM_OffsetRoundedPolygonInward(benchmark::State &state) { offset_rounded_polygon(state, -0.1); }
+BENCHMARK(BM_OffsetRoundedPolygonInward)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,3 +10,6 @@
 #include "offset/zk_husk/cur_off/offsetting_life.h"
 #include "offset/zk_husk/cur_off/planar_offset.h"
 #include "offset/zk_husk/cur_off/surface_curve_offset.h"
+#include "offset/zk_husk/cur_off/trim_offset_wire.h"
+#include "offset/zk_husk/cur_off/wire_offset.h"
+#include "offset/zk_husk/cur_off/edge_helix.h"

@@ -353,6 +353,16 @@ double offset_int_cur::param(position const &P, parameter const &guess) const {
     bs3_curve_perp(P, cur_data, foot, NULL_REF, is_null_ref(guess) ? NULL_REF : g, t0);
     parameter t(t0);
     base_->point_perp(P, NULL_REF, NULL_REF, NULL_REF, parameter(t0), t);
+    // Where the offset has a cusp its point is the base's centre of curvature, whose foot on the
+    // base is degenerate and may be found far away: the foot on the offset itself is then nearer.
+    double const e = (eval_position((double)t) - P).len();
+    if (e > resabs) {
+        position on;
+        parameter t1(t0);
+        int_cur::point_perp(P, on, NULL_REF, NULL_REF, parameter(t0), t1);
+        if ((eval_position((double)t1) - P).len() < e)
+            t = t1;
+    }
     if (tracing(30)) {
         trace_law_curve_param(eval_position((double)t), P);
     }

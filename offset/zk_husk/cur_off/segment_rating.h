@@ -22,3 +22,7 @@ char const *zk_rating_name(int value, int side);
 
 // Crosses segment r with segment s and splits and rates both at each crossing.
 void zk_intersect_segment_pair(offset_segment *r, offset_segment *s, law *distance, unit_vector const &normal);
+
+// Whether a minimum (x, y) of a segment's chord law over [a, b] is a crossing: its parameters
+// at least ROOT_TOL_SEP apart, and on a closed curve not the seam seen from both ends.
+int zk_self_crossing_kept(double x, double y, double a, double b, int closed);

@@ -76,6 +76,13 @@ public:
 
 }  // namespace
 
+int zk_self_crossing_kept(double x, double y, double a, double b, int closed) {
+    double const S = ROOT_TOL_SEP;
+    if (fabs(x - y) < S)
+        return 0;
+    return !(closed && fabs(fabs(a - b) - fabs(x - y)) < S);
+}
+
 void offset_segment::do_self_intersect(law *distance, unit_vector const &normal) {
     if (simple_offset())
         return;
@@ -206,9 +213,7 @@ void offset_segment::do_self_intersect(law *distance, unit_vector const &normal)
                                                                 points.data(), (int)points.size(), nullptr));
                 for (int i = 0; i < count; ++i) {
                     double const rx = roots[i].re, ry = roots[i].im;
-                    if (fabs(rx - ry) < S)
-                        continue;
-                    if (closed && fabs(fabs(a - b) - fabs(rx - ry)) < S)
+                    if (!zk_self_crossing_kept(rx, ry, a, b, closed))
                         continue;
                     // The two ends of one crossing: the reordering pairs them.
                     list = new curve_curve_int(list, U->eval_position(rx), rx, rx);

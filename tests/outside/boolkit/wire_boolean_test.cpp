@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "outside/buildkit/make_wire.h"
@@ -68,6 +70,32 @@ TEST_F(BoolkitTest, UnionRefusesSolidsAndOtherTypesUnchanged) {
             EXPECT_TRUE(tool->lump() != nullptr || tool->wire() != nullptr);
         });
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Wires standing in face-free shells of lumps join the blank with their lumps.
+TEST_F(BoolkitTest, UnionTakesWiresInShells) {
+    boolkit_test::trial([] {
+        BODY *blank = wire_through({{0, 0, 0}, {1, 0, 0}});
+        BODY *tool = wire_through({{0, 0, 1}, {1, 0, 1}});
+        WIRE *w = tool->wire();
+        auto *shell = new SHELL(nullptr, nullptr, nullptr);
+        shell->set_wire(w);
+        w->set_shell(shell);
+        auto *lump = new LUMP(shell, nullptr);
+        lump->set_body(tool);
+        tool->set_lump(lump);
+        tool->set_wire(nullptr);
+        do_boolean(tool, blank, UNION);
+        EXPECT_EQ(wire_count(blank), 1);
+        ASSERT_EQ(blank->lump(), lump);
+        EXPECT_EQ(lump->body(), blank);
+        EXPECT_EQ(lump->shell()->wire(), w);
+        EXPECT_EQ(boolkit_test::body_faults(blank), "");
+    });
 }
 
 }  // namespace
