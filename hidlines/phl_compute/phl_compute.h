@@ -71,6 +71,15 @@ int get_occlusion_switch();
 int get_phl_evaluation_flag();
 int set_phl_evaluation_flag(int approx);
 
+// The driver's own stages, each 1 to go on: outline sums on the sub-edges (0 when the hook
+// answers non-zero), smooth sub-edges by the smooth angle, the undecided sub-edges filed at
+// their nodes, and the view limits of every sub-edge and sub-face.
+int get_silhouettes_of_sedges();
+int get_smooth_sedges();
+int assign_sedges_to_nodes();
+int set_view_limits_of_sedges();
+int set_view_limits_of_sfaces();
+
 // One computation for one view: the faces and wires of the bodies and faces given, seen from
 // eye towards target. A null results list is replaced by a new one, which the caller deletes.
 outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, position const &target,
