@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-#include <vector>
+#include <unordered_set>
 
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
@@ -41,8 +41,6 @@ constinit int crossings = 0;
 constinit int coverings = 3;
 constinit bool timing = false;
 abs_time time_mark;
-// Per hidden-line edge number: a result edge was made for it.
-std::vector<char> owned;
 
 bool level(unsigned n) { return phl_hdn_line_module_header.level >= n; }
 
@@ -185,16 +183,6 @@ void shift_into_range(double &a, double &b, interval const &r, double T) {
         b += k * T;
     }
 }
-
-void record_owned(HEDGE const *h) {
-    if (h->number < 0)
-        return;
-    if ((size_t)h->number >= owned.size())
-        owned.resize((size_t)h->number + 1, 0);
-    owned[(size_t)h->number] = 1;
-}
-
-bool is_owned(HEDGE const *h) { return h->number >= 0 && (size_t)h->number < owned.size() && owned[(size_t)h->number]; }
 
 }  // namespace
 
@@ -606,20 +594,22 @@ int construct_one_phl_edge(PART_OF_HEDGE *first) {
         PHL_EDGE *r = new PHL_EDGE(h->edge, h->body, chain, h->face);
         if (results_list)
             results_list->add(r);
-        record_owned(h);
     }
     return 1;
 }
 
-int lose_unowned_silhouette_edges() {
+int lose_unowned_silhouette_edges(ENTITY_LIST const *results) {
+    std::unordered_set<EDGE const *> owned;
+    for (int i = 0; results && i < results->count(); ++i)
+        if (ENTITY *e = (*results)[i]; is_PHL_EDGE(e))
+            owned.insert(static_cast<PHL_EDGE *>(e)->edge());
     int n = 0;
     for (HEDGE *h = first_hedge_of_list(); h; h = h->next)
-        if (h->face && h->edge && !is_owned(h)) {
+        if (h->face && h->edge && !owned.count(h->edge)) {
             lose_edge(h->edge);
             h->edge = nullptr;
             ++n;
         }
-    owned.clear();
     return n;
 }
 
@@ -628,7 +618,6 @@ int visibility_of_hedges() {
         return 0;
     int result = 1;
     int corrected = 0;
-    owned.clear();
     part_chain parts;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
@@ -670,7 +659,7 @@ int visibility_of_hedges() {
     if (result && (error_no != 0 || obri_interrupted()))
         sys_error(error_no);
     }
-    lose_unowned_silhouette_edges();
+    lose_unowned_silhouette_edges(results_list);
     if (result && corrected > 0 && level(30))
         obri_fprintf(debug_file_ptr, " The visibility of %d sub-edges have been corrected \n", corrected);
     return result;

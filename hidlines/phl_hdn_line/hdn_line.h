@@ -34,9 +34,9 @@ int displacement_on_the_curve(position const &fixed, vector const &view, positio
                               vector const &tangent, double &du);
 int construct_one_phl_edge(PART_OF_HEDGE *first);
 int delete_part_of_hedge(PART_OF_HEDGE *part);
-// The silhouette edges of the view model that no result edge owns, lost (in a board the caller
-// opens); their hidden-line edges forget them. The count lost.
-int lose_unowned_silhouette_edges();
+// The silhouette edges of the view model that no result edge of the list owns, lost (in a board
+// the caller opens); their hidden-line edges forget them. The count lost.
+int lose_unowned_silhouette_edges(ENTITY_LIST const *results);
 
 // 3 at load: the hidden count from which disagreeing counts are taken as they came.
 int set_number_of_coverings(int n);
