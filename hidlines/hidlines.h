@@ -13,6 +13,7 @@
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_hdn_line/hdn_line.h"
 #include "hidlines/phl_hdn_pts/hdn_pts.h"
+#include "hidlines/phl_model/phl_model.h"
 #include "hidlines/phl_pt_model/pt_model.h"
 #include "hidlines/phl_region/regions.h"
 #include "hidlines/phl_sb_model/sb_model.h"

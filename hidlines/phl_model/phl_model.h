@@ -4,7 +4,13 @@
 // Questions are read from standard input through the input callbacks; prompts and dumps go to
 // the debug file.
 
+#include "kernel/kernutil/option/option.h"
+
 class ENTITY_LIST;
+
+// "phl_model_dir", a string, empty at load: the directory of model files new_model tries after
+// the current one.
+extern option_header phl_model_dir_option;
 
 // Non-zero when the last "face" command chose faces (added to chosen).
 int get_dialog(ENTITY_LIST &faces, ENTITY_LIST &chosen);
