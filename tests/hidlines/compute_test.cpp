@@ -559,5 +559,32 @@ TEST_F(HiddenLineComputation, OutlineSumsOnACubeFromACorner) {
     EXPECT_EQ(mixed, 6);
 }
 
+// A grid of unit blocks of pitch 2 seen exactly along (1, 1, 1): nodes lie exactly behind the
+// corners of nearer blocks and edges project onto one another. The view-direction displacement
+// breaks those ties; every segment then agrees with the rays.
+TEST_F(HiddenLineComputation, AnAlignedGridWithTheViewDisplaced) {
+    for (int i = 0; i < 100; ++i) {
+        position const lo(2.0 * (i % 10), 2.0 * (i / 10), 0);
+        add_block(lo, lo + vector(1, 1, 1));
+    }
+    FILE *previous = get_debug_file_ptr();
+    set_debug_file_ptr(nullptr);
+    double const d0 = get_displacement();
+    set_displacement(1.0);
+    outcome const r = compute(position(100, 100, 100), position(0, 0, 0), 0);
+    set_displacement(d0);
+    set_debug_file_ptr(previous);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(results().size(), 1200u);
+    int hidden = 0;
+    for (PHL_EDGE *e : results())
+        for (segment_of const &s : segments(e)) {
+            position const m = point_of(e, 0.5 * (s.a + s.b));
+            EXPECT_EQ(s.vis == PHL_SEGMENT::PHL_SEG_HIDDEN, truly_hidden(m)) << m.x() << " " << m.y() << " " << m.z();
+            hidden += s.vis == PHL_SEGMENT::PHL_SEG_HIDDEN;
+        }
+    EXPECT_EQ(hidden, 300);
+}
+
 }  // namespace
 }  // namespace hidlines_test
