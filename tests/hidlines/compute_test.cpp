@@ -297,6 +297,20 @@ TEST_F(HiddenLineComputation, ResultsAreStoredPerBodyAndToken) {
         }
         camera->lose();
     });
+    // Saved with the model and restored equal: the same records, the view with its twelve edges.
+    ENTITY_LIST list, back;
+    list.add(b);
+    std::string const text = saved(list);
+    ASSERT_EQ(restored(text, 1, back), 0);
+    ASSERT_EQ(live(back).size(), 1u);
+    EXPECT_EQ(records(saved(back)), records(text));
+    ATTRIB_PHL_VW *r = ATTRIB_PHL_VW::attrib(live(back)[0], 7);
+    ASSERT_NE(r, nullptr);
+    int n = 0;
+    for (PHL_EDGE *e = r->edge_list(); e; e = e->next())
+        ++n;
+    EXPECT_EQ(n, 12);
+    in_board([&] { live(back)[0]->lose(); });
     EXPECT_TRUE(api_phl_clean(bodies(), 7).ok());
     EXPECT_EQ(ATTRIB_PHL_VW::attrib(b, 7), nullptr);
 }

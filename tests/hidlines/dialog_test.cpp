@@ -319,5 +319,30 @@ TEST_F(Dialog, NewModelReadsATextFileOfTwoBodies) {
     ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
 }
 
+TEST_F(Dialog, NewModelHoldsAtMostAThousandBodies) {
+    std::string const file = "/tmp/phl_many_" + std::to_string(getpid());
+    {
+        ENTITY_LIST many;
+        in_board([&] {
+            for (int i = 0; i < 1001; ++i)
+                many.add(obri_test::make_sphere_body(1.0).body);
+        });
+        FILE *fp = fopen((file + ".qtx").c_str(), "w");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(api_save_entity_list(fp, 1, many).ok());
+        fclose(fp);
+        in_board([&] {
+            for (int i = 0; i < many.count(); ++i)
+                many[i]->lose();
+        });
+    }
+    int r = -1;
+    std::string const w = with_input(file + "\n", [&] { r = new_model(); });
+    EXPECT_EQ(r, 0);
+    EXPECT_NE(w.find(" The body 999 contains 1000 faces \n Only 1000 bodies can be read \n"), std::string::npos);
+    EXPECT_EQ(number_of_model_bodies(), 1000);
+    remove((file + ".qtx").c_str());
+}
+
 }  // namespace
 }  // namespace hidlines_test
