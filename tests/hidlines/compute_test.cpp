@@ -464,9 +464,14 @@ TEST_F(HiddenLineComputation, ANestedComputationIsRefused) {
     EXPECT_EQ(results_.count(), 12);
 }
 
+// The application's checker raises when asked under the computation's name; the driver's frame
+// keeps the error and the computation reports its own failure.
+int checks = 0;
 void raising_checker(char const *name) {
-    if (std::string(name) == "api_phl_compute")
-        sys_error(PHL_COMPUTE_FAILED + 1);
+    if (std::string(name) == "api_phl_compute") {
+        ++checks;
+        sys_error(SIGINT_FAULT);
+    }
 }
 
 TEST_F(HiddenLineComputation, TheApplicationsCheckerInterrupts) {
@@ -474,7 +479,8 @@ TEST_F(HiddenLineComputation, TheApplicationsCheckerInterrupts) {
     set_obri_interrupt_checker(raising_checker);
     outcome const r = compute(position(10, 10, 10), position(2, 1.5, 1), 0);
     set_obri_interrupt_checker(nullptr);
-    EXPECT_FALSE(r.ok());
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(r.error_number(), PHL_COMPUTE_FAILED) << find_err_ident(r.error_number());
     EXPECT_EQ(results_.count(), 0);
 }
 
