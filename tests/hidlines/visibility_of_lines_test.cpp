@@ -732,5 +732,44 @@ TEST_F(LinePieces, CrossingsAreNotLookedForOnOneCurveOrOneFace) {
     EXPECT_EQ(possible_intersection_of_sedges(sq.e[1], sq.e[3]), 1);
 }
 
+// A circle counting its evaluations by the approximation flag they pass.
+int approximate_calls = 0, exact_calls = 0;
+class counting_circle : public ellipse {
+public:
+    counting_circle() : ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0) {}
+    curve *make_copy() const override { return new counting_circle(*this); }
+    static void count(int approx) { ++(approx ? approximate_calls : exact_calls); }
+    void eval(double t, position &P, vector &D1, vector &D2, int repeat, int approx_ok) const override {
+        count(approx_ok);
+        ellipse::eval(t, P, D1, D2, repeat, approx_ok);
+    }
+    position eval_position(double t, int repeat, int approx_ok) const override {
+        count(approx_ok);
+        return ellipse::eval_position(t, repeat, approx_ok);
+    }
+    unit_vector eval_direction(double t, int repeat, int approx_ok) const override {
+        count(approx_ok);
+        return ellipse::eval_direction(t, repeat, approx_ok);
+    }
+};
+
+TEST_F(LinePieces, EvaluationsPassTheComputationsApproximationFlag) {
+    for (int approx : {0, 1}) {
+        forget_model();
+        look_from(position(0, 0, 10));
+        set_phl_evaluation_flag(approx);
+        approximate_calls = exact_calls = 0;
+        SEDGE *o = sedge_on(counting_circle(), node(1, 0, 1), node(-1, 0, 1), 0.0, test_pi);
+        SEDGE *l = segment(node(0, -2, 0), node(0, 2, 0));
+        INTER_OF_SEDGE *x = new INTER_OF_SEDGE(l, 3.05, o, 0.5 * test_pi + 0.05);
+        PART_OF_HEDGE *p = new PART_OF_HEDGE(l);
+        p->part(x);
+        precise_position_of_the_intersection(p);
+        EXPECT_GT(approx ? approximate_calls : exact_calls, 0) << approx;
+        EXPECT_EQ(approx ? exact_calls : approximate_calls, 0) << approx;
+    }
+    set_phl_evaluation_flag(0);
+}
+
 }  // namespace
 }  // namespace hidlines_test
