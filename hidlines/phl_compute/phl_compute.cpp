@@ -3,6 +3,20 @@
 #include <math.h>
 
 #include "hidlines/phl_compute/phl_memory.h"
+#include "hidlines/phl_model/phl_model.h"
+#include "hidlines/phl_hd_model/hd_model.h"
+#include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_hdn_line/hdn_line.h"
+#include "hidlines/phl_hidden_turned/hidden_turned.h"
+#include "hidlines/phl_occlines/occlines.h"
+#include "hidlines/phl_viewspac/view_space.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/time/time_val.h"
 #include "hidlines/phl_func/phl_errmod.h"
 #include "hidlines/phl_talloc/temp_allocator.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -59,6 +73,24 @@ constinit double cell_factor = 1.0;
 constinit int evaluation_flag = 0;
 constinit double shooting_precision = 0.001;
 constinit int occlusion = 0;
+
+constinit int running = 0;
+constinit phl_stage_fn stage_hook = nullptr;
+constinit bool timing = false;
+abs_time time_mark;
+
+// The test hook before a stage: 0 fails it.
+bool stage(int n) { return stage_hook == nullptr || stage_hook(n) != 0; }
+
+void timing_line(char const *label) {
+    if (!timing)
+        return;
+    abs_time const now;
+    obri_fprintf(debug_file_ptr, "%s", label);
+    (now - time_mark).debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "\n");
+    time_mark = now;
+}
 
 }  // namespace
 
@@ -136,8 +168,109 @@ phl_engine_fn set_phl_engine(phl_engine_fn e) {
     return previous;
 }
 
+void from_body_to_faces(BODY *body, ENTITY_LIST &faces) {
+    for (LUMP *l = body ? body->lump() : nullptr; l; l = l->next())
+        for (SHELL *sh = l->shell(); sh; sh = sh->next())
+            for (FACE *f = sh->face(); f; f = f->next())
+                faces.add(f);
+}
+
+void put_wires_of_body_in_the_list(ENTITY_LIST &wires, BODY *body) {
+    for (WIRE *w = body ? body->wire() : nullptr; w; w = w->next())
+        wires.add(w);
+    for (LUMP *l = body ? body->lump() : nullptr; l; l = l->next())
+        for (SHELL *sh = l->shell(); sh; sh = sh->next())
+            for (WIRE *w = sh->wire(); w; w = w->next())
+                wires.add(w);
+}
+
+int phl_computation_running() { return running; }
+
+phl_stage_fn set_phl_stage_hook(phl_stage_fn hook) {
+    phl_stage_fn const previous = stage_hook;
+    stage_hook = hook;
+    return previous;
+}
+
+namespace {
+
+// The stages of one computation, steps 10 to 23 of the engine: 1 when every stage went on.
+int run_the_stages(ENTITY_LIST const &entities, position const &eye, position const &target, int perspective,
+                   ENTITY_LIST *&results, outcome const &frame) {
+    ENTITY_LIST faces, wires, chosen;
+    int (*hook)() = interrupt_hook;
+    for (int i = 0; i < entities.count(); ++i) {
+        ENTITY *e = entities[i];
+        if (e == nullptr)
+            continue;
+        if (e->identity(1) == BODY_TYPE) {
+            from_body_to_faces(static_cast<BODY *>(e), faces);
+            put_wires_of_body_in_the_list(wires, static_cast<BODY *>(e));
+        } else if (e->identity(1) == FACE_TYPE) {
+            faces.add(e);
+        }
+    }
+    put_view_parameters(eye, target, perspective);
+    int const usable = view_parameters_usable();
+    int const dialog = usable && phl_dialog_option.on() ? get_dialog(faces, chosen) : 0;
+    // An eye at the target gives no view: nothing is built.
+    int ok = usable && set_new_projection(1);
+    if (ok)
+        ok = stage(1) && create_view_model(hook, wires, dialog ? chosen : faces);
+    timing_line("time for create_view_model = ");
+    if (hook && hook() != 0)
+        ok = 0;
+    if (ok)
+        ok = stage(2) && get_silhouettes_of_sedges();
+    timing_line("time for get_silhouettes_of_sedges = ");
+    if (ok)
+        ok = stage(3) && get_smooth_sedges();
+    if (ok)
+        ok = stage(4) && visibility_of_turned_hedges(hook);
+    timing_line("time for visibility_of_turned_hedges = ");
+    if (ok) {
+        set_view_limits_of_sedges();
+        ok = stage(5) && set_view_limits_of_sfaces();
+    }
+    timing_line("time for set_view_limits = ");
+    if (ok)
+        ok = stage(6) && get_occlusions(hook);
+    timing_line("time for get_occlusions = ");
+    if (ok)
+        ok = stage(7) && assign_sedges_to_nodes();
+    timing_line("time for assign_sedges_to_nodes = ");
+    if (results == nullptr)
+        results = new ENTITY_LIST;
+    if (ok)
+        ok = stage(8) && visibility_of_lines(hook, results);
+    timing_line("time for visibility_of_lines = ");
+    // The silhouettes of stages that stopped before the result edges: nobody else owns them.
+    lose_unowned_silhouette_edges(results);
+    if (ok && frame.ok())
+        update_from_bb();
+    return ok;
+}
+
+// Clears the flag of the computation in progress on every path.
+struct running_mark {
+    running_mark() { running = 1; }
+    ~running_mark() { running = 0; }
+    running_mark(running_mark const &) = delete;
+    running_mark &operator=(running_mark const &) = delete;
+};
+
+}  // namespace
+
 outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, position const &target,
                              int perspective, ENTITY_LIST *&results) {
+    // One computation at a time: the view model's lists are the process's.
+    if (running)
+        return outcome(PHL_COMPUTE_FAILED);
+    running_mark mark;
+    option_header const *t = find_option("timing");
+    timing = t && t->on();
+    if (timing)
+        time_mark = abs_time();
     set_phl_evaluation_flag(phl_approx_evaluators_option.on());
     set_smooth_angle(phl_smooth_angle_option.value());
     if (option_header *o = find_option("phl_reshoot"))
@@ -160,11 +293,15 @@ outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, p
         EXCEPTION_BEGIN
         EXCEPTION_TRY
         OBRIExceptionCheck("API");
-        if (results == nullptr)
-            results = new ENTITY_LIST;
-        ok = engine != nullptr && engine(entities, eye, target, perspective, *results);
-        if (ok && result.ok())
-            update_from_bb();
+        if (engine) {
+            if (results == nullptr)
+                results = new ENTITY_LIST;
+            ok = engine(entities, eye, target, perspective, *results);
+            if (ok && result.ok())
+                update_from_bb();
+        } else {
+            ok = run_the_stages(entities, eye, target, perspective, results, result);
+        }
         EXCEPTION_CATCH(false)
         result = outcome(error_no);
         EXCEPTION_END_NO_RESIGNAL
@@ -173,6 +310,13 @@ outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, p
     api_bb_end(frame, 1);
     error_end();
 
+    delete_list_of_hedges();
+    delete_list_of_sedges();
+    delete_list_of_nodes();
+    delete_list_of_hfaces();
+    delete_list_of_sfaces();
+    delete_list_of_sloops();
+    delete_list_of_cosedges();
     delete phl_temp_allocator;
     phl_temp_allocator = nullptr;
     if (current_memory() != 0)

@@ -71,14 +71,40 @@ int get_occlusion_switch();
 int get_phl_evaluation_flag();
 int set_phl_evaluation_flag(int approx);
 
+// The driver's own stages, each 1 to go on: outline sums on the sub-edges (0 when the hook
+// answers non-zero), smooth sub-edges by the smooth angle, the undecided sub-edges filed at
+// their nodes, and the view limits of every sub-edge and sub-face.
+int get_silhouettes_of_sedges();
+int get_smooth_sedges();
+int assign_sedges_to_nodes();
+int set_view_limits_of_sedges();
+int set_view_limits_of_sfaces();
+
+class BODY;
+// Every face of every shell of every lump of the body, in order; every wire of the body.
+void from_body_to_faces(BODY *body, ENTITY_LIST &faces);
+void put_wires_of_body_in_the_list(ENTITY_LIST &wires, BODY *body);
+
 // One computation for one view: the faces and wires of the bodies and faces given, seen from
 // eye towards target. A null results list is replaced by a new one, which the caller deletes.
+// A computation started while one runs (from a hook or a callback) fails at once, as does one
+// whose eye lies at the target.
 outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, position const &target,
                              int perspective, ENTITY_LIST *&results);
 
-// The stages behind Compute_Hidden_Lines, run inside its frame after the settings are read:
-// answers 1 to succeed and appends its result edges. Tests install their own; with none the
-// computation fails.
+// 1 while a computation runs.
+int phl_computation_running();
+
+// A stand-in for the stages behind Compute_Hidden_Lines, run inside its frame after the
+// settings are read: answers 1 to succeed and appends its result edges. Null puts the
+// library's own stages back.
 typedef int (*phl_engine_fn)(ENTITY_LIST const &entities, position const &eye, position const &target,
                              int perspective, ENTITY_LIST &results);
 phl_engine_fn set_phl_engine(phl_engine_fn engine);
+
+// Test hook: asked before each stage of the computation with its number (1 the view model, 2
+// the outline sums, 3 the smooth sub-edges, 4 the turned faces, 5 the view limits, 6 the
+// occlusions, 7 the sub-edges at nodes, 8 the visibility of lines); 0 fails that stage. It
+// answers the previous hook.
+typedef int (*phl_stage_fn)(int stage);
+phl_stage_fn set_phl_stage_hook(phl_stage_fn hook);

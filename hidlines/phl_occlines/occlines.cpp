@@ -93,11 +93,6 @@ position end_test_point(SEDGE *s, bool at_start, SEDGE *other) {
     return n->position;
 }
 
-void set_view_limits_of_sedges() {
-    for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
-        s->set_view_limits();
-}
-
 int model_sense(SEDGE const *s) { return s->hedge && s->hedge->edge ? s->hedge->edge->sense() : 0; }
 
 }  // namespace

@@ -252,9 +252,11 @@ TEST_F(PhlInterface, AFailedEngineLeavesNothing) {
     EXPECT_EQ(results.count(), 0);
     EXPECT_EQ(a.body->attrib(), nullptr);
     EXPECT_EQ(b.body->attrib(), nullptr);
-    // Without an engine the computation fails too.
+    // The library's own stages fail too for an eye at the target, storing nothing.
     set_phl_engine(nullptr);
-    EXPECT_EQ(api_phl_compute(both(), 1, eye1, target, 0, results).error_number(), PHL_COMPUTE_FAILED);
+    EXPECT_EQ(api_phl_compute(both(), 1, target, target, 0, results).error_number(), PHL_COMPUTE_FAILED);
+    EXPECT_EQ(results.count(), 0);
+    EXPECT_EQ(a.body->attrib(), nullptr);
 }
 
 int (*hook_seen)() = nullptr;

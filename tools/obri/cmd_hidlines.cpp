@@ -1,9 +1,125 @@
-// Commands of the hidden-line library: linked so that the files the program reads may hold its
-// result entities and view attributes; its commands join when its engine lands.
+// Commands of the hidden-line library; linking it also lets the files the program reads hold
+// its result entities and view attributes. hidden: the result edges of every body of a save
+// file seen from an eye towards a target.
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "hidlines/hidlines.h"
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "tools/obri/obri_command.h"
 
 namespace {
 obri_library const hidlines_library("hidlines", initialize_precise_hidden_line, terminate_precise_hidden_line);
+
+// A text file begins with the digits of its header; binary files (tagged or old) with bytes.
+int is_text_file(FILE *fp) {
+    char head[15];
+    size_t const n = fread(head, 1, sizeof head, fp);
+    rewind(fp);
+    if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
+        return 0;
+    size_t i = 0;
+    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    return i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-');
+}
+
+// "x,y,z" with three finite numbers and nothing else.
+bool read_point(char const *text, position &p) {
+    double v[3];
+    char const *at = text;
+    for (int i = 0; i < 3; ++i) {
+        char *end = nullptr;
+        v[i] = strtod(at, &end);
+        if (end == at || !std::isfinite(v[i]))
+            return false;
+        at = end;
+        if (i < 2) {
+            if (*at != ',')
+                return false;
+            ++at;
+        }
+    }
+    if (*at != '\0')
+        return false;
+    p = position(v[0], v[1], v[2]);
+    return true;
+}
+
+char const *visibility_name(PHL_SEGMENT::PhlSegVis v) {
+    switch (v) {
+    case PHL_SEGMENT::PHL_SEG_VISIBLE:
+        return "visible";
+    case PHL_SEGMENT::PHL_SEG_HIDDEN:
+        return "hidden";
+    case PHL_SEGMENT::PHL_SEG_OCCLUDED:
+        return "occluded";
+    case PHL_SEGMENT::PHL_SEG_SMOOTH:
+        return "smooth";
+    }
+    return "unknown";
+}
+
+int run_hidden(int argc, char **argv);
+obri_command const hidden_cmd("hidden", "FILE EYE TARGET [--perspective]  (points as x,y,z)", run_hidden);
+
+int run_hidden(int argc, char **argv) {
+    if (argc != 4 && argc != 5)
+        return obri_usage(hidden_cmd);
+    position eye, target;
+    if (!read_point(argv[2], eye) || !read_point(argv[3], target))
+        return obri_usage(hidden_cmd);
+    int perspective = 0;
+    if (argc == 5) {
+        if (strcmp(argv[4], "--perspective") != 0)
+            return obri_usage(hidden_cmd);
+        perspective = 1;
+    }
+    api_start_modeller(0);
+    FILE *fp = fopen(argv[1], "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    ENTITY_LIST tops;
+    outcome const r = api_restore_entity_list(fp, is_text_file(fp), tops);
+    fclose(fp);
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    ENTITY_LIST bodies;
+    for (int i = 0; i < tops.count(); ++i)
+        if (is_BODY(tops[i]))
+            bodies.add(tops[i]);
+    ENTITY_LIST results;
+    outcome const o = api_phl_compute(bodies, 0, eye, target, perspective, results);
+    if (!o.ok())
+        return obri_fail(o.error_number());
+    printf("%d result edges\n", results.count());
+    for (int i = 0; i < results.count(); ++i) {
+        PHL_EDGE const *e = static_cast<PHL_EDGE *>(results[i]);
+        printf("edge %d %s\n", i, e->face() ? "silhouette" : "edge");
+        // The chain holds the newest first; printed along the edge.
+        std::vector<PHL_SEGMENT const *> segs;
+        for (PHL_SEGMENT const *s = e->segment(); s; s = s->next())
+            segs.push_back(s);
+        std::sort(segs.begin(), segs.end(),
+                  [](PHL_SEGMENT const *a, PHL_SEGMENT const *b) { return a->start_pt() < b->start_pt(); });
+        for (PHL_SEGMENT const *s : segs)
+            printf("  %.6f %.6f %s %s\n", s->start_pt(), s->end_pt(),
+                   s->state() == PHL_SEGMENT::PHL_SEG_SILHOUETTE ? "silhouette" : "edge",
+                   visibility_name(s->visibility()));
+    }
+    return 0;
+}
+
 }  // namespace

@@ -1,0 +1,727 @@
+#include "hidlines/phl_hdn_line/hdn_line.h"
+
+#include <math.h>
+
+#include <unordered_set>
+
+#include "hidlines/phl_cell/cells.h"
+#include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_func/phl_entities.h"
+#include "hidlines/phl_geo_func/geo_func.h"
+#include "hidlines/phl_hd_model/view_model.h"
+#include "hidlines/phl_hdn_pts/hdn_pts.h"
+#include "hidlines/phl_occlines/occlines.h"
+#include "hidlines/phl_region/regions.h"
+#include "hidlines/phl_talloc/temp_allocator.h"
+#include "hidlines/phl_viewplan/view_plan.h"
+#include "hidlines/phl_viewspac/view_space.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/option/option.h"
+#include "kernel/kernutil/time/time_val.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+
+constexpr int straight_type = 1;
+constexpr int spline_type = 10;
+constexpr int intcurve_type = 11;
+
+typedef int (*hook_fn)(void);
+constinit hook_fn line_hook = nullptr;
+constinit ENTITY_LIST *results_list = nullptr;
+constinit MEDGE *mini_silhouettes = nullptr;
+constinit int crossings = 0;
+constinit int coverings = 3;
+constinit bool timing = false;
+abs_time time_mark;
+
+bool level(unsigned n) { return phl_hdn_line_module_header.level >= n; }
+
+bool stopped() { return line_hook && line_hook() != 0; }
+
+bool has_curve(SEDGE const *s) { return s && s->hedge && s->hedge->curve; }
+
+void timing_line(char const *label) {
+    if (!timing)
+        return;
+    abs_time const now;
+    obri_fprintf(debug_file_ptr, "%s", label);
+    (now - time_mark).debug(debug_file_ptr);
+    obri_fprintf(debug_file_ptr, "\n");
+    time_mark = now;
+}
+
+void delete_mini_silhouettes() {
+    delete_medges(mini_silhouettes);
+    mini_silhouettes = nullptr;
+}
+
+// The cells of one region, their arena and its mini-silhouettes, freed on every path.
+struct region_work {
+    temp_allocator *outer;
+    region_work() : outer(phl_cell_allocator) { phl_cell_allocator = new temp_allocator; }
+    ~region_work() { release(); }
+    region_work(region_work const &) = delete;
+    region_work &operator=(region_work const &) = delete;
+    void release() {
+        delete_mini_silhouettes();
+        delete_list_of_cells();
+        if (phl_cell_allocator != outer) {
+            delete phl_cell_allocator;
+            phl_cell_allocator = outer;
+        }
+    }
+};
+
+// The region grid from create_regions to the end of the stage.
+struct region_grid {
+    int count;
+    region_grid() : count(create_regions()) {}
+    ~region_grid() { delete_regions(); }
+    region_grid(region_grid const &) = delete;
+    region_grid &operator=(region_grid const &) = delete;
+};
+
+// The mini-edges of one line, freed on every path.
+struct medge_chain {
+    MEDGE *first = nullptr;
+    ~medge_chain() { clear(); }
+    void clear() {
+        delete_medges(first);
+        first = nullptr;
+    }
+};
+
+// The parts of one hidden-line edge.
+struct part_chain {
+    PART_OF_HEDGE *first = nullptr;
+    ~part_chain() { clear(); }
+    void clear() {
+        delete_part_of_hedge(first);
+        first = nullptr;
+    }
+};
+
+MEDGE *last_of(MEDGE *m) {
+    while (m && m->next)
+        m = m->next;
+    return m;
+}
+
+template <class F>
+void for_each_cosedge(SEDGE *s, F f) {
+    COSEDGE *first = s ? s->cosedge : nullptr;
+    COSEDGE *c = first;
+    int guard = 0;
+    while (c && guard++ < 1000000) {
+        if (f(c))
+            return;
+        c = c->partner;
+        if (c == first)
+            break;
+    }
+}
+
+SFACE *sface_of(COSEDGE const *c) { return c && c->sloop ? c->sloop->sface : nullptr; }
+
+void lose_edge(EDGE *e) {
+    VERTEX *s = e->start(), *t = e->end();
+    e->lose();
+    if (s)
+        s->lose();
+    if (t && t != s)
+        t->lose();
+}
+
+// A crossing already held between the sub-edges inside both mini-edges.
+bool crossing_known(SEDGE *L, MEDGE const *m, MEDGE const *o) {
+    for (INTER_OF_SEDGE *x = L->inters; x; x = x->next)
+        if (x->other == o->sedge && x->u > m->u_start && x->u < m->u_end && x->u_other > o->u_start &&
+            x->u_other < o->u_end)
+            return true;
+    return false;
+}
+
+bool boxes_overlap(par_box const &a, par_box const &b) {
+    return a.low().u <= b.high().u && b.low().u <= a.high().u && a.low().v <= b.high().v && b.low().v <= a.high().v;
+}
+
+// The edge's range as the hidden-line edge runs (negated for a reversed edge); without a model
+// edge, the range of its sub-edges.
+interval range_of(HEDGE const *h) {
+    if (h->edge) {
+        double const s = h->edge->start_param(), e = h->edge->end_param();
+        return h->edge->sense() == 1 ? interval(-e, -s) : interval(s, e);
+    }
+    double lo = h->sedge->u_start, hi = h->sedge->u_end;
+    for (SEDGE *s = h->sedge; s; s = s->next_of_hedge)
+        hi = s->u_end;
+    return interval(lo, hi);
+}
+
+// Moves [a, b] by whole periods until its end lies within a quarter period past the range's end
+// and its start within a quarter period before the range's start; the count of periods comes
+// from a division, so a piece any number of periods off comes back at once.
+void shift_into_range(double &a, double &b, interval const &r, double T) {
+    if (!(T > 0) || !isfinite(a) || !isfinite(b))
+        return;
+    if (b > r.end_pt() + T / 4) {
+        double const k = ceil((b - r.end_pt() - T / 4) / T);
+        a -= k * T;
+        b -= k * T;
+    }
+    if (a < r.start_pt() - T / 4) {
+        double const k = ceil((r.start_pt() - T / 4 - a) / T);
+        a += k * T;
+        b += k * T;
+    }
+}
+
+}  // namespace
+
+int set_number_of_coverings(int n) {
+    coverings = n;
+    return 1;
+}
+
+int get_number_of_coverings() { return coverings; }
+
+void set_phl_results(ENTITY_LIST *results) { results_list = results; }
+
+int phl_crossing_count() { return crossings; }
+
+int delete_part_of_hedge(PART_OF_HEDGE *p) {
+    while (p) {
+        PART_OF_HEDGE *const following = p->next;
+        delete p;
+        p = following;
+    }
+    return 1;
+}
+
+int put_silhouettes_in_cells(REGION *region, int index) {
+    if (level(20))
+        obri_fprintf(debug_file_ptr, "hdn_line - Entering: put_silhouettes_in_cells \n");
+    delete_mini_silhouettes();
+    int n_sedges = 0;
+    MEDGE *tail = nullptr;
+    for (SEDGE_OF_REGION *e = region ? region->sedges : nullptr; e; e = e->next) {
+        ++n_sedges;
+        SEDGE *s = e->sedge;
+        if (!has_curve(s) || s->silhouette == 0)
+            continue;
+        MEDGE *m = medges_of_sedge(s);
+        if (!m)
+            continue;
+        if (tail) {
+            tail->next = m;
+            m->prev = tail;
+        } else {
+            mini_silhouettes = m;
+        }
+        tail = last_of(m);
+    }
+    int filed = 0;
+    for (MEDGE *m = mini_silhouettes; m; m = m->next) {
+        put_medge_in_cells(m);
+        ++filed;
+    }
+    if (level(30))
+        obri_fprintf(debug_file_ptr, " %d sub-edges and %d mini-silhouettes in the region %d \n", n_sedges, filed,
+                     index);
+    return stopped() ? 0 : 1;
+}
+
+int possible_intersection_of_sedges(SEDGE *L, SEDGE *O) {
+    if (L->hedge && O->hedge && L->hedge->curve && L->hedge->curve == O->hedge->curve &&
+        L->hedge->curve->type() != intcurve_type)
+        return 0;
+    if (!L->cosedge || !O->cosedge)
+        return 1;
+    int result = 1;
+    for_each_cosedge(L, [&](COSEDGE *c) {
+        SFACE *F = sface_of(c);
+        if (!F || !F->hface || F->hface->state == 3)
+            return false;
+        if (F->hface->surface && F->hface->surface->type() == spline_type)
+            return false;
+        for_each_cosedge(O, [&](COSEDGE *d) {
+            if (sface_of(d) == F)
+                result = 0;
+            return result == 0;
+        });
+        return result == 0;
+    });
+    return result;
+}
+
+int line_under_silhouette(MEDGE *m, MEDGE *o, parameter u, parameter u_o) {
+    int const approx = get_phl_evaluation_flag();
+    curve const *Lc = m->sedge->hedge->curve;
+    curve const *Oc = o->sedge->hedge->curve;
+    position const P = Lc->eval_position(u, 0, approx);
+    position const Q = Oc->eval_position(u_o, 0, approx);
+    unit_vector e = direction_to_the_eye(P);
+    double const s = (Q - P) % e;
+    parameter t1 = u, t2 = u_o;
+    if ((Q - P).len() > 0.1 * (m->len() + o->len()) || m->sedge->hedge->face || o->sedge->hedge->face ||
+        !intersection_of_medges_in_space(m, o, &t1, &t2))
+        return s > 0 ? 1 : 0;
+    parameter actual = 0;
+    if (o->sedge->hedge->test_point(Lc->eval_position(m->u_start, 0, approx), u_o, actual))
+        return 0;
+    e = direction_to_the_eye(Q);
+    vector T = Lc->eval_direction(u, 0, approx);
+    unit_vector const N = normalise(e * T);
+    int answer = -1;
+    for_each_cosedge(o->sedge, [&](COSEDGE *c) {
+        SFACE *F = sface_of(c);
+        if (!F || !F->hface || !F->hface->face)
+            return false;
+        unit_vector const D = direction_inside_the_face(F->hface, c, Q, nullptr);
+        unit_vector const Dp = normalise(D - (D % N) * N);
+        if ((e * T) % (e * Dp) < 0)
+            T = -T;
+        double const a = Dp % e, b = T % e;
+        if (a - b > 0.001)
+            answer = 1;
+        else if (a - b < -0.001)
+            answer = 0;
+        return answer >= 0;
+    });
+    if (answer >= 0)
+        return answer;
+    if (level(30))
+        obri_fprintf(debug_file_ptr, "Undefined mutual position of the silhouette and the line \n");
+    return 0;
+}
+
+int get_intersections_of_sedges(REGION *region) {
+    int result = 1;
+    medge_chain line;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    for (SEDGE_OF_REGION *e = region ? region->sedges : nullptr; e; e = e->next) {
+        SEDGE *L = e->sedge;
+        if (L->state != 0 || !has_curve(L))
+            continue;
+        line.clear();
+        line.first = medges_of_sedge(L);
+        for (MEDGE *m = line.first; m; m = m->next) {
+            par_box mb = m->xy_box();
+            interval const mz = m->z_int();
+            int c0, r0, c1, r1;
+            get_row_and_line_of_xy_box(mb, c0, r0, c1, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    PCELL *cell = get_cell_with_row_and_line(c, r);
+                    for (MEDGE_IN_PCELL *mi = cell ? cell->medges : nullptr; mi; mi = mi->next) {
+                        MEDGE *o = mi->medge;
+                        if (!has_curve(o->sedge))
+                            continue;
+                        if (!boxes_overlap(mb, o->xy_box()) || !possible_intersection_of_sedges(L, o->sedge))
+                            continue;
+                        if (mz.start_pt() > o->z_int().end_pt())
+                            continue;
+                        if (adjacent_medges(m, o) || crossing_known(L, m, o))
+                            continue;
+                        parameter u = 0, u_o = 0;
+                        if (intersection_of_projected_medges(m, o, u, u_o) && line_under_silhouette(m, o, u, u_o)) {
+                            new INTER_OF_SEDGE(L, u, o->sedge, u_o);
+                            ++crossings;
+                        }
+                    }
+                }
+        }
+        line.clear();
+    }
+    EXCEPTION_CATCH(false)
+    print_error_mess(error_no, stdout);
+    line.clear();
+    result = 0;
+    EXCEPTION_END_NO_RESIGNAL
+    if (result && (error_no != 0 || obri_interrupted()))
+        sys_error(error_no);
+    }
+    return result;
+}
+
+int get_jumps_of_visibility_at_nodes() {
+    for (SLOOP *l = first_sloop_of_list(); l; l = l->next) {
+        SFACE *F = l->sface;
+        if (!F || F->sense == 0 || !F->hface || F->hface->state == 1 || !l->cosedge || !has_curve(l->cosedge->sedge))
+            continue;
+        COSEDGE *K = l->cosedge;
+        int guard = 0;
+        do {
+            SEDGE *ks = K->sedge;
+            ENODE *N = ks->state == 2 ? nullptr : (K->sense > 0 ? ks->node_start : ks->node_end);
+            COSEDGE *P = K->prev_in_loop;
+            if (N && P && P->sedge->state != 2) {
+                SEDGE *ps = P->sedge;
+                if (level(30)) {
+                    obri_fprintf(debug_file_ptr, "cosedge_prev->sedge->hedge->number,  is: %d \n", ps->hedge->number);
+                    if (ps->node_start)
+                        obri_fprintf(debug_file_ptr, "coord_start     is: %f, %f, %f \n", ps->node_start->position.x(),
+                                     ps->node_start->position.y(), ps->node_start->position.z());
+                    if (ps->node_end)
+                        obri_fprintf(debug_file_ptr, "coord_end       is: %f, %f, %f \n", ps->node_end->position.x(),
+                                     ps->node_end->position.y(), ps->node_end->position.z());
+                }
+                for (SEDGE_TO_NODE *x = N->sedges; x; x = x->next) {
+                    SEDGE *X = x->sedge;
+                    if (!X || X == ks || X == ps || X->state != 0 || !has_curve(X))
+                        continue;
+                    int r = sedge_projected_inside_the_face(X, N, K);
+                    if (r == 0)
+                        continue;
+                    if (r == -1 && sedge_projected_inside_the_face(X, N, l) == 0)
+                        continue;
+                    SEDGE *silhouette = nullptr;
+                    if (ps->hedge->face && X->hedge == ks->hedge) {
+                        silhouette = ps;
+                        if (level(30))
+                            obri_fprintf(debug_file_ptr, " silh = cosedge_prev->sedge \n");
+                    } else if (ks->hedge->face && X->hedge == ps->hedge) {
+                        silhouette = ks;
+                        if (level(30))
+                            obri_fprintf(debug_file_ptr, " silh = cosedge_next->sedge \n");
+                    }
+                    int const b = silhouette ? sedge_behind_the_loop_at_silhouette(X, N, silhouette)
+                                             : sedge_behind_the_loop(F->hface, X, N);
+                    if (b == 1)
+                        new INTER_OF_SEDGE(X, N == X->node_start ? X->u_start : X->u_end, nullptr, 0.0);
+                }
+            }
+            K = K->next_in_loop;
+        } while (K && K != l->cosedge && ++guard < 1000000);
+        if (stopped())
+            return 0;
+    }
+    return 1;
+}
+
+int visibility_of_parts(PART_OF_HEDGE *first) {
+    if (level(24))
+        obri_fprintf(debug_file_ptr, "hdn_line - Entering: visibility_of_parts \n");
+    SEDGE *S = first->sedge;
+    int start_jumps = 0, end_jumps = 0;
+    for (INTER_OF_SEDGE *x = S->inters; x; x = x->next) {
+        if (x->other)
+            continue;
+        if (x->u < S->u_start + resabs)
+            ++start_jumps;
+        else if (x->u > S->u_end - resabs)
+            ++end_jumps;
+    }
+    auto of_s = [S](PART_OF_HEDGE *p) { return p && p->sedge == S; };
+    int const v_start = S->node_start ? S->node_start->visibility : 0;
+    int c = v_start + start_jumps;
+    bool all = true;
+    for (PART_OF_HEDGE *p = first; of_s(p); p = p->next) {
+        if (c < 0) {
+            all = false;
+            break;
+        }
+        p->visibility = c;
+        c += p->jump;
+    }
+    if (all && (!S->node_end || c - end_jumps == S->node_end->visibility))
+        return 1;
+
+    if (level(40)) {
+        obri_fprintf(debug_file_ptr, "\n The visibility of the head-edge %d is to determine again \n", S->hedge->number);
+        if (S->node_start) {
+            obri_fprintf(debug_file_ptr, "Visibility of the start node %d ( u = %f): %d ", S->node_start->number,
+                         first->u_start, S->node_start->visibility);
+            if (start_jumps)
+                obri_fprintf(debug_file_ptr, "Jump of visibility at the start = %d", start_jumps);
+            obri_fprintf(debug_file_ptr, "\n");
+        }
+        PART_OF_HEDGE *p = first;
+        while (of_s(p) && p->jump != 0) {
+            obri_fprintf(debug_file_ptr, " Intersection at u = %f jump = %d \n", p->u_end, p->jump);
+            if (!of_s(p->next))
+                break;
+            p = p->next;
+        }
+        if (S->node_end) {
+            obri_fprintf(debug_file_ptr, "Visibility of the end node %d ( u = %f): %d ", S->node_end->number, p->u_end,
+                         S->node_end->visibility);
+            if (end_jumps)
+                obri_fprintf(debug_file_ptr, "  jump of visibility at the end = %d", end_jumps);
+            obri_fprintf(debug_file_ptr, "\n\n");
+        }
+    }
+
+    bool const start_covered = !S->node_start || S->node_start->visibility >= coverings;
+    bool const end_covered = !S->node_end || S->node_end->visibility >= coverings;
+    if (!start_covered || !end_covered)
+        return 0;
+    c = v_start + start_jumps;
+    for (PART_OF_HEDGE *p = first; of_s(p); p = p->next) {
+        if (c < coverings)
+            return 0;
+        p->visibility = c;
+        c += p->jump;
+    }
+    return 1;
+}
+
+int displacement_on_the_curve(position const &A, vector const &e, position const &B, vector const &T, double &du) {
+    vector const n = normalise((B - A) * T);
+    vector const w = e - (e % n) * n;
+    if (w % w < resabs * resabs)
+        return 0;
+    vector const a = w * (A - B);
+    vector const b = w * T;
+    if (b % b <= resabs * resabs)
+        return 0;
+    du = (a % b) / (b % b);
+    return 1;
+}
+
+int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
+    INTER_OF_SEDGE *x = p ? p->inter : nullptr;
+    if (!x || !x->other || !p->next || !has_curve(p->sedge) || !has_curve(x->other))
+        return 1;
+    curve const *C1 = p->sedge->hedge->curve;
+    curve const *C2 = x->other->hedge->curve;
+    if (C1->type() == straight_type && C2->type() == straight_type)
+        return 1;
+    int const approx = get_phl_evaluation_flag();
+    double u1 = x->u, u2 = x->u_other;
+    position P1, P2;
+    vector T1, T2;
+    C1->eval(u1, P1, T1, NULL_REF, 0, approx);
+    C2->eval(u2, P2, T2, NULL_REF, 0, approx);
+    unit_vector const e = direction_to_the_eye(interpolate(0.5, P1, P2));
+    double const precision = get_shooting_precision();
+    double previous = 1e33, err = 1e33;
+    bool converged = false;
+    auto not_found = [] {
+        if (level(30))
+            obri_fprintf(debug_file_ptr, "Shooting not found \n");
+        return 1;
+    };
+    for (int i = 0; i < 100 && !converged; ++i) {
+        unit_vector d = normalise(P2 - P1);
+        if (d % e < 0)
+            return 0;
+        err = (e - d).len();
+        if (err < precision) {
+            converged = true;
+            break;
+        }
+        if (err > previous)
+            return not_found();
+        previous = err;
+        double du = 0;
+        if (!displacement_on_the_curve(P2, e, P1, T1, du))
+            return not_found();
+        u1 += du;
+        C1->eval(u1, P1, T1, NULL_REF, 0, approx);
+        d = normalise(P2 - P1);
+        err = (e - d).len();
+        if (err < precision) {
+            converged = true;
+            break;
+        }
+        if (!displacement_on_the_curve(P1, e, P2, T2, du))
+            return not_found();
+        u2 += du;
+        C2->eval(u2, P2, T2, NULL_REF, 0, approx);
+    }
+    if (!converged && level(30))
+        obri_fprintf(debug_file_ptr, "Shooting not precise enough: %f \n", err);
+    // The boundary stays between its neighbours: a refinement that ran off the part keeps the
+    // crossing where the view plane put it.
+    if (!(u1 > p->u_start && u1 < p->next->u_end))
+        return 1;
+    p->next->u_start = u1;
+    p->u_end = u1;
+    return 1;
+}
+
+int construct_one_phl_edge(PART_OF_HEDGE *first) {
+    if (!first)
+        return 1;
+    HEDGE *h = first->sedge->hedge;
+    interval const range = range_of(h);
+    bool const reversed = h->edge && h->edge->sense() == 1;
+    double const period = h->curve && h->curve->periodic() ? h->curve->param_period() : 0.0;
+    PHL_SEGMENT *chain = nullptr;
+    for (PART_OF_HEDGE *q = first; q;) {
+        PART_OF_HEDGE *p = q;
+        while (p->next && p->next->sedge->hedge == h && p->next->visibility == p->visibility &&
+               p->next->sedge->silhouette == p->sedge->silhouette && p->next->sedge->state == p->sedge->state)
+            p = p->next;
+        double a = q->u_start, b = p->u_end;
+        shift_into_range(a, b, range, period);
+        a = fmax(a, range.start_pt());
+        b = fmin(b, range.end_pt());
+        if (b - a >= resabs) {
+            if (reversed) {
+                double const t = a;
+                a = -b;
+                b = -t;
+            }
+            SEDGE const *s = p->sedge;
+            PHL_SEGMENT::PhlSegSta const state =
+                s->silhouette == 0 ? PHL_SEGMENT::PHL_SEG_EDGE : PHL_SEGMENT::PHL_SEG_SILHOUETTE;
+            PHL_SEGMENT::PhlSegVis vis = PHL_SEGMENT::PHL_SEG_VISIBLE;
+            if (s->state == 3)
+                vis = get_occlusion_switch() ? PHL_SEGMENT::PHL_SEG_OCCLUDED : PHL_SEGMENT::PHL_SEG_HIDDEN;
+            if (s->state == 4)
+                vis = PHL_SEGMENT::PHL_SEG_SMOOTH;
+            else if (s->state == 1 || p->visibility != 0)
+                vis = PHL_SEGMENT::PHL_SEG_HIDDEN;
+            PHL_SEGMENT *seg = new PHL_SEGMENT(interval(a, b), state, vis);
+            chain = seg->hook(chain);
+        }
+        q = p->next;
+        if (q && q->sedge->hedge != h)
+            break;
+    }
+    if (chain) {
+        PHL_EDGE *r = new PHL_EDGE(h->edge, h->body, chain, h->face);
+        if (results_list)
+            results_list->add(r);
+    }
+    return 1;
+}
+
+int lose_unowned_silhouette_edges(ENTITY_LIST const *results) {
+    std::unordered_set<EDGE const *> owned;
+    for (int i = 0; results && i < results->count(); ++i)
+        if (ENTITY *e = (*results)[i]; is_PHL_EDGE(e))
+            owned.insert(static_cast<PHL_EDGE *>(e)->edge());
+    int n = 0;
+    for (HEDGE *h = first_hedge_of_list(); h; h = h->next)
+        if (h->face && h->edge && !owned.count(h->edge)) {
+            lose_edge(h->edge);
+            h->edge = nullptr;
+            ++n;
+        }
+    return n;
+}
+
+int visibility_of_hedges() {
+    if (!first_hedge_of_list())
+        return 0;
+    int result = 1;
+    int corrected = 0;
+    part_chain parts;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    for (HEDGE *E = first_hedge_of_list(); E && result; E = E->next) {
+        if (!E->curve || !E->sedge || E->sedge->state == 2)
+            continue;
+        PART_OF_HEDGE *tail = nullptr;
+        for (SEDGE *S = E->sedge; S; S = S->next_of_hedge) {
+            PART_OF_HEDGE *const head = new PART_OF_HEDGE(S);
+            if (tail)
+                tail->next = head;
+            else
+                parts.first = head;
+            tail = head;
+            if (S->state != 0)
+                continue;
+            for (INTER_OF_SEDGE *x = S->inters; x; x = x->next)
+                if (x->other) {
+                    tail->part(x);
+                    tail = tail->next;
+                }
+            if (!visibility_of_parts(head)) {
+                new_visibility_of_parts(head);
+                ++corrected;
+            }
+            for (PART_OF_HEDGE *p = head; p->next && p->next->sedge == S; p = p->next)
+                if (p->visibility == 0 || p->next->visibility == 0)
+                    precise_position_of_the_intersection(p);
+        }
+        construct_one_phl_edge(parts.first);
+        parts.clear();
+        if (stopped())
+            result = 0;
+    }
+    EXCEPTION_CATCH(false)
+    parts.clear();
+    result = 0;
+    EXCEPTION_END_NO_RESIGNAL
+    if (result && (error_no != 0 || obri_interrupted()))
+        sys_error(error_no);
+    }
+    lose_unowned_silhouette_edges(results_list);
+    if (result && corrected > 0 && level(30))
+        obri_fprintf(debug_file_ptr, " The visibility of %d sub-edges have been corrected \n", corrected);
+    return result;
+}
+
+int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
+    line_hook = hook;
+    results_list = results;
+    crossings = 0;
+    option_header const *t = find_option("timing");
+    timing = t && t->on();
+    if (timing)
+        time_mark = abs_time();
+    int r = 1;
+    {
+        region_grid grid;
+        if (level(30))
+            obri_fprintf(debug_file_ptr, " The model is divided in %d regions \n", grid.count);
+        bool some = false;
+        EXCEPTION_BEGIN
+        region_work *work = nullptr;
+        EXCEPTION_TRY
+        for (int i = 0; i < grid.count; ++i) {
+            REGION *region = region_with_number(i);
+            work = new region_work;
+            r = create_cells(region);
+            if (r)
+                r = put_nodes_in_cells(region);
+            if (r)
+                r = visibility_of_nodes(hook, region);
+            timing_line("     time for visibility_of_nodes = ");
+            if (r)
+                r = put_silhouettes_in_cells(region, i);
+            timing_line("     time for put_silhouettes_in_cells = ");
+            if (r)
+                some = true;
+            if (r && mini_silhouettes) {
+                int x, y, z;
+                region->coordinates(x, y, z);
+                for (int k = 0; k <= z; ++k)
+                    if (REGION *behind = region_with_coordinates(x, y, k))
+                        get_intersections_of_sedges(behind);
+                delete_mini_silhouettes();
+            }
+            timing_line("     time for get_intersections_of_sedges = ");
+            delete work;
+            work = nullptr;
+        }
+        if (level(30))
+            obri_fprintf(debug_file_ptr, "  %d intersections edge-silhouette \n", crossings);
+        if (some)
+            r = get_jumps_of_visibility_at_nodes();
+        timing_line("     time for get_jumps_of_visibility_at_nodes = ");
+        if (r)
+            r = visibility_of_hedges();
+        timing_line("     time for visibility_of_hedges = ");
+        EXCEPTION_CATCH(true)
+        delete work;
+        work = nullptr;
+        EXCEPTION_END
+    }
+    results_list = nullptr;
+    line_hook = nullptr;
+    return r;
+}

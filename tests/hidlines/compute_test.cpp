@@ -1,0 +1,610 @@
+// The computation driver end to end: the stages in their order under the driver's frame, its
+// options, timing lines, hooks and clean-up, and the results of real bodies through
+// api_phl_compute checked against closed forms and rays towards the eye.
+
+#include <math.h>
+#include <stdio.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hidlines/phl_hdn_line/hdn_line.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/entity_transform.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/kernutil/vector/transf.h"
+#include "tests/hidlines/hidlines_fixture.h"
+#include "tests/hidlines/ray_truth.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/support/block_body.h"
+#include "tests/support/boards.h"
+#include "tests/support/round_bodies.h"
+
+namespace hidlines_test {
+namespace {
+
+using obri_test::in_board;
+
+struct segment_of {
+    double a, b;
+    int state, vis;
+};
+
+class HiddenLineComputation : public HidlinesTest {
+public:
+    void TearDown() override {
+        give_back();
+        in_board([&] {
+            for (BODY *b : bodies_)
+                b->lose();
+        });
+        bodies_.clear();
+        bodies_list_.clear();
+        set_phl_stage_hook(nullptr);
+        set_phl_interrupted(nullptr);
+        HidlinesTest::TearDown();
+    }
+
+    void give_back() {
+        in_board([&] {
+            for (int i = 0; i < results_.count(); ++i)
+                if (ENTITY *e = results_[i]) {
+                    static_cast<PHL_EDGE *>(e)->clean();
+                    e->lose();
+                }
+        });
+        results_.clear();
+    }
+
+    BODY *add_block(position const &lo, position const &hi) {
+        obri_test::block_body b;
+        in_board([&] { b = obri_test::make_block_body(lo, hi); });
+        bodies_.push_back(b.body);
+        solids_.push_back({solid::box, lo, hi});
+        return b.body;
+    }
+    BODY *add_round(obri_test::round_body (*make)(double, double, transf const *), double a, double b,
+                    vector const &shift) {
+        obri_test::round_body r;
+        transf const at = translate_transf(shift);
+        in_board([&] { r = make(a, b, &at); });
+        bodies_.push_back(r.body);
+        return r.body;
+    }
+    BODY *add_sphere(double r) {
+        obri_test::round_body s;
+        in_board([&] { s = obri_test::make_sphere_body(r); });
+        bodies_.push_back(s.body);
+        return s.body;
+    }
+
+    ENTITY_LIST const &bodies() {
+        bodies_list_.clear();
+        for (BODY *b : bodies_)
+            bodies_list_.add(b);
+        return bodies_list_;
+    }
+
+    outcome compute(position const &eye, position const &target, int perspective, int view = 0) {
+        give_back();
+        eye_ = eye;
+        target_ = target;
+        perspective_ = perspective;
+        return api_phl_compute(bodies(), view, eye, target, perspective, results_);
+    }
+
+    std::vector<PHL_EDGE *> results() const {
+        std::vector<PHL_EDGE *> r;
+        for (int i = 0; i < results_.count(); ++i)
+            r.push_back(static_cast<PHL_EDGE *>(results_[i]));
+        return r;
+    }
+
+    static std::vector<segment_of> segments(PHL_EDGE const *r) {
+        std::vector<segment_of> v;
+        for (PHL_SEGMENT *s = r->segment(); s; s = s->next())
+            v.push_back({s->start_pt(), s->end_pt(), (int)s->state(), (int)s->visibility()});
+        std::sort(v.begin(), v.end(), [](segment_of const &x, segment_of const &y) { return x.a < y.a; });
+        return v;
+    }
+
+    // In model space: a model edge moved by its body's transform (silhouettes are made there).
+    static position point_of(PHL_EDGE const *r, double t) {
+        EDGE const *e = r->edge();
+        position const p = e->geometry()->equation().eval_position(e->sense() == 1 ? -t : t);
+        TRANSFORM const *placed = !r->face() && r->body() ? r->body()->transform() : nullptr;
+        return placed ? p * placed->transform() : p;
+    }
+
+    vector to_eye(position const &p) const { return perspective_ ? eye_ - p : eye_ - target_; }
+
+    bool truly_hidden(position const &p) const { return hidden_by(solids_, p, to_eye(p)); }
+
+protected:
+    ENTITY_LIST results_;
+    ENTITY_LIST bodies_list_;
+    std::vector<BODY *> bodies_;
+    std::vector<solid> solids_;
+    position eye_, target_;
+    int perspective_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Results of real bodies.
+
+TEST_F(HiddenLineComputation, TheBlockFromACorner) {
+    struct row {
+        int perspective, occlusion;
+    };
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    for (row const &c : {row{0, 0}, row{1, 0}, row{0, 1}, row{1, 1}}) {
+        SCOPED_TRACE(c.perspective * 2 + c.occlusion);
+        phl_occlusion_option.set(c.occlusion);
+        ASSERT_TRUE(compute(position(10, 10, 10), position(2, 1.5, 1), c.perspective).ok());
+        ASSERT_EQ(results().size(), 12u);
+        int far = 0, near = 0, outline = 0;
+        for (PHL_EDGE *e : results()) {
+            std::vector<segment_of> const v = segments(e);
+            ASSERT_FALSE(v.empty());
+            EXPECT_NEAR(v.front().a, e->edge()->start_param(), 1e-9);
+            EXPECT_NEAR(v.back().b, e->edge()->end_param(), 1e-9);
+            bool const at_origin = (e->edge()->start_pos() - position(0, 0, 0)).len() < 1e-9;
+            bool const at_corner = (e->edge()->end_pos() - position(4, 3, 2)).len() < 1e-9;
+            int const vis = at_origin ? PHL_SEGMENT::PHL_SEG_HIDDEN : PHL_SEGMENT::PHL_SEG_VISIBLE;
+            int const state = at_origin || at_corner ? PHL_SEGMENT::PHL_SEG_EDGE : PHL_SEGMENT::PHL_SEG_SILHOUETTE;
+            for (size_t i = 0; i < v.size(); ++i) {
+                EXPECT_EQ(v[i].vis, vis);
+                EXPECT_EQ(v[i].state, state);
+                if (i > 0) {
+                    EXPECT_NEAR(v[i].a, v[i - 1].b, 1e-9);
+                }
+            }
+            far += at_origin;
+            near += at_corner;
+            outline += !at_origin && !at_corner;
+        }
+        EXPECT_EQ(far, 3);
+        EXPECT_EQ(near, 3);
+        EXPECT_EQ(outline, 6);
+    }
+    phl_occlusion_option.reset();
+}
+
+TEST_F(HiddenLineComputation, TheCylinderFromAbove) {
+    add_round(obri_test::make_cylinder_body, 1.0, 2.0, vector(0, 0, -1));
+    solids_.push_back({solid::cylinder, position(0, 0, -1), position(0, 0, 1), 1.0});
+    ASSERT_TRUE(compute(position(10, 0, 5), position(0, 0, 0), 0).ok());
+    int lines = 0, circles = 0;
+    for (PHL_EDGE *e : results()) {
+        std::vector<segment_of> const v = segments(e);
+        ASSERT_FALSE(v.empty());
+        if (e->face()) {
+            ++lines;
+            position const a = point_of(e, v.front().a), b = point_of(e, v.back().b);
+            EXPECT_NEAR(a.x(), 0, 1e-6);
+            EXPECT_NEAR(b.x(), 0, 1e-6);
+            EXPECT_NEAR(fabs(a.y()), 1, 1e-6);
+            for (segment_of const &s : v) {
+                EXPECT_EQ(s.state, PHL_SEGMENT::PHL_SEG_SILHOUETTE);
+                EXPECT_EQ(s.vis, PHL_SEGMENT::PHL_SEG_VISIBLE);
+            }
+            continue;
+        }
+        ++circles;
+        bool const top = point_of(e, v.front().a).z() > 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            position const m = point_of(e, 0.5 * (v[i].a + v[i].b));
+            EXPECT_EQ(v[i].vis, !top && m.x() < 0 ? PHL_SEGMENT::PHL_SEG_HIDDEN : PHL_SEGMENT::PHL_SEG_VISIBLE);
+            EXPECT_EQ(v[i].vis == PHL_SEGMENT::PHL_SEG_HIDDEN, truly_hidden(m));
+            if (i + 1 < v.size() && v[i].vis != v[i + 1].vis) {
+                position const q = point_of(e, v[i].b);
+                EXPECT_NEAR(q.x(), 0, 1e-6);
+                EXPECT_NEAR(fabs(q.y()), 1, 1e-6);
+                EXPECT_NEAR(q.z(), -1, 1e-6);
+            }
+        }
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(circles, 2);
+}
+
+TEST_F(HiddenLineComputation, TheSphereOutlineParallelAndPerspective) {
+    add_sphere(1.0);
+    struct row {
+        int perspective;
+        double x, radius;
+    };
+    for (row const &c : {row{0, 0.0, 1.0}, row{1, 0.1, sqrt(0.99)}}) {
+        SCOPED_TRACE(c.perspective);
+        ASSERT_TRUE(compute(position(10, 0, 0), position(0, 0, 0), c.perspective).ok());
+        ASSERT_GE(results().size(), 1u);
+        for (PHL_EDGE *e : results()) {
+            EXPECT_NE(e->face(), nullptr);
+            for (segment_of const &s : segments(e)) {
+                EXPECT_EQ(s.state, PHL_SEGMENT::PHL_SEG_SILHOUETTE);
+                EXPECT_EQ(s.vis, PHL_SEGMENT::PHL_SEG_VISIBLE);
+                for (double f : {0.0, 0.3, 0.7, 1.0}) {
+                    position const p = point_of(e, s.a + f * (s.b - s.a));
+                    EXPECT_NEAR(p.x(), c.x, 1e-6);
+                    EXPECT_NEAR(sqrt(p.y() * p.y() + p.z() * p.z()), c.radius, 1e-6);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(HiddenLineComputation, ASecondBlockBehindTheFirst) {
+    add_block(position(0, 0, 0), position(1, 1, 1));
+    add_block(position(0.4, -2, -3), position(1.8, 3, -2));
+    ASSERT_TRUE(compute(position(2, 3, 20), position(0.5, 0.5, 0), 0).ok());
+    EXPECT_EQ(results().size(), 24u);
+    int changes = 0;
+    for (PHL_EDGE *e : results()) {
+        std::vector<segment_of> const v = segments(e);
+        for (size_t i = 0; i < v.size(); ++i) {
+            bool const hidden = v[i].vis == PHL_SEGMENT::PHL_SEG_HIDDEN;
+            for (double f : {0.1, 0.5, 0.9})
+                EXPECT_EQ(hidden, truly_hidden(point_of(e, v[i].a + f * (v[i].b - v[i].a))));
+            if (i + 1 < v.size() && hidden != (v[i + 1].vis == PHL_SEGMENT::PHL_SEG_HIDDEN)) {
+                ++changes;
+                double lo = 0.5 * (v[i].a + v[i].b), hi = 0.5 * (v[i + 1].a + v[i + 1].b);
+                for (int k = 0; k < 80; ++k) {
+                    double const m = 0.5 * (lo + hi);
+                    (truly_hidden(point_of(e, m)) == hidden ? lo : hi) = m;
+                }
+                EXPECT_NEAR(v[i].b, lo, 1e-6);
+            }
+        }
+    }
+    EXPECT_GT(changes, 0);
+}
+
+TEST_F(HiddenLineComputation, ATorusSeenObliquely) {
+    obri_test::round_body t;
+    in_board([&] { t = obri_test::make_torus_body(2.0, 0.5); });
+    bodies_.push_back(t.body);
+    ASSERT_TRUE(compute(position(6, 0, 3), position(0, 0, 0), 0).ok());
+    EXPECT_GE(results().size(), 1u);
+    int hidden = 0, visible = 0;
+    for (PHL_EDGE *e : results()) {
+        EXPECT_NE(e->face(), nullptr);
+        for (segment_of const &s : segments(e))
+            (s.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? hidden : visible) += 1;
+    }
+    EXPECT_GT(visible, 0);
+    EXPECT_GT(hidden, 0);
+}
+
+TEST_F(HiddenLineComputation, ResultsAreStoredPerBodyAndToken) {
+    BODY *b = add_block(position(0, 0, 0), position(4, 3, 2));
+    ASSERT_TRUE(compute(position(10, 10, 10), position(2, 1.5, 1), 0, 7).ok());
+    ASSERT_NE(ATTRIB_PHL_VW::attrib(b, 7), nullptr);
+    ENTITY_LIST found;
+    PHL_CAMERA *camera = nullptr;
+    ASSERT_TRUE(api_phl_retrieve(bodies(), 7, found, camera).ok());
+    EXPECT_EQ(found.count(), 12);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR((camera->eyepos() - position(10, 10, 10)).len(), 0, 1e-12);
+    in_board([&] {
+        for (int i = 0; i < found.count(); ++i) {
+            static_cast<PHL_EDGE *>(found[i])->clean();
+            found[i]->lose();
+        }
+        camera->lose();
+    });
+    // Saved with the model and restored equal: the same records, the view with its twelve edges.
+    ENTITY_LIST list, back;
+    list.add(b);
+    std::string const text = saved(list);
+    ASSERT_EQ(restored(text, 1, back), 0);
+    ASSERT_EQ(live(back).size(), 1u);
+    EXPECT_EQ(records(saved(back)), records(text));
+    ATTRIB_PHL_VW *r = ATTRIB_PHL_VW::attrib(live(back)[0], 7);
+    ASSERT_NE(r, nullptr);
+    int n = 0;
+    for (PHL_EDGE *e = r->edge_list(); e; e = e->next())
+        ++n;
+    EXPECT_EQ(n, 12);
+    in_board([&] { live(back)[0]->lose(); });
+    EXPECT_TRUE(api_phl_clean(bodies(), 7).ok());
+    EXPECT_EQ(ATTRIB_PHL_VW::attrib(b, 7), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// The driver.
+
+std::vector<int> stages_seen;
+int fail_at = 0, raise_at = 0;
+int watching_stage(int n) {
+    stages_seen.push_back(n);
+    if (n == raise_at)
+        sys_error(PHL_COMPUTE_FAILED);
+    return n != fail_at;
+}
+
+int count_of(std::string const &text, char const *what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(HiddenLineComputation, StagesRunInOrderAndStopAtAFailure) {
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    ENTITY_LIST const &entities = bodies();
+    find_option("timing")->set(1);
+    for (int raising : {0, 1})
+        for (int k = 0; k <= 8; ++k) {
+            SCOPED_TRACE(raising * 10 + k);
+            stages_seen.clear();
+            fail_at = raising ? 0 : k;
+            raise_at = raising ? k : 0;
+            set_phl_stage_hook(watching_stage);
+            captured_file out;
+            FILE *previous = get_debug_file_ptr();
+            set_debug_file_ptr(out.fp());
+            ENTITY_LIST *results = nullptr;
+            outcome const r = Compute_Hidden_Lines(entities, position(10, 10, 10), position(2, 1.5, 1), 0, results);
+            set_debug_file_ptr(previous);
+            set_phl_stage_hook(nullptr);
+            EXPECT_EQ(r.ok(), k == 0);
+            std::vector<int> want;
+            for (int i = 1; i <= (k == 0 ? 8 : k); ++i)
+                want.push_back(i);
+            EXPECT_EQ(stages_seen, want);
+            std::string const text = out.text();
+            // The seven lines after a stage's failure; cut after a raised error.
+            int const lines = count_of(text, "time for create_view_model = ") +
+                              count_of(text, "time for get_silhouettes_of_sedges = ") +
+                              count_of(text, "time for visibility_of_turned_hedges = ") +
+                              count_of(text, "time for set_view_limits = ") +
+                              count_of(text, "time for get_occlusions = ") +
+                              count_of(text, "time for assign_sedges_to_nodes = ") +
+                              count_of(text, "time for visibility_of_lines = ");
+            int const before[9] = {7, 0, 1, 2, 2, 3, 4, 5, 6};
+            EXPECT_EQ(lines, raising && k ? before[k] : 7);
+            // The results list is made unless an error came before it.
+            EXPECT_EQ(results != nullptr, !(raising && k > 0 && k < 8));
+            if (k == 0) {
+                ASSERT_NE(results, nullptr);
+                EXPECT_EQ(results->count(), 12);
+            }
+            if (results) {
+                in_board([&] {
+                    for (int i = 0; i < results->count(); ++i) {
+                        static_cast<PHL_EDGE *>((*results)[i])->clean();
+                        (*results)[i]->lose();
+                    }
+                });
+                delete results;
+            }
+            EXPECT_EQ(first_hedge_of_list(), nullptr);
+            EXPECT_EQ(first_sedge_of_list(), nullptr);
+            EXPECT_EQ(phl_temp_allocator, nullptr);
+            EXPECT_EQ(current_memory(), 0u);
+        }
+    find_option("timing")->reset();
+}
+
+TEST_F(HiddenLineComputation, AGivenResultsListIsKept) {
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    ENTITY_LIST const &entities = bodies();
+    ENTITY_LIST *given = &results_;
+    ASSERT_TRUE(Compute_Hidden_Lines(entities, position(10, 10, 10), position(2, 1.5, 1), 0, given).ok());
+    EXPECT_EQ(given, &results_);
+    EXPECT_EQ(results_.count(), 12);
+}
+
+MEDGE *leaked = nullptr;
+int leaking_stage(int n) {
+    if (n == 8)
+        leaked = new MEDGE(first_sedge_of_list());
+    return 1;
+}
+
+TEST_F(HiddenLineComputation, MemoryLeftIsReported) {
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    set_phl_stage_hook(leaking_stage);
+    testing::internal::CaptureStdout();
+    outcome const r = compute(position(10, 10, 10), position(2, 1.5, 1), 0);
+    std::string const text = testing::internal::GetCapturedStdout();
+    set_phl_stage_hook(nullptr);
+    EXPECT_TRUE(r.ok());
+    EXPECT_NE(text.find(" 104 bytes of memory are not deleted \n"), std::string::npos) << text;
+    delete leaked;
+    leaked = nullptr;
+    reset_memory_counters();
+}
+
+int hook_calls = 0;
+int stop_at_once() {
+    ++hook_calls;
+    return 1;
+}
+
+TEST_F(HiddenLineComputation, AHookAnsweringAtOnceFailsAfterTheViewModel) {
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    stages_seen.clear();
+    fail_at = raise_at = 0;
+    set_phl_stage_hook(watching_stage);
+    set_phl_interrupted(stop_at_once);
+    ENTITY_LIST const &entities = bodies();
+    ENTITY_LIST *results = nullptr;
+    outcome const r = Compute_Hidden_Lines(entities, position(10, 10, 10), position(2, 1.5, 1), 0, results);
+    EXPECT_EQ(r.error_number(), PHL_COMPUTE_FAILED);
+    EXPECT_EQ(stages_seen, std::vector<int>{1});
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->count(), 0);
+    delete results;
+}
+
+outcome nested;
+int nesting_hook() {
+    ENTITY_LIST none;
+    ENTITY_LIST *results = nullptr;
+    nested = Compute_Hidden_Lines(none, position(0, 0, 10), position(0, 0, 0), 0, results);
+    delete results;
+    return 0;
+}
+
+TEST_F(HiddenLineComputation, ANestedComputationIsRefused) {
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    set_phl_interrupted(nesting_hook);
+    ENTITY_LIST const &entities = bodies();
+    nested = outcome(0);
+    ENTITY_LIST *given = &results_;
+    ASSERT_TRUE(Compute_Hidden_Lines(entities, position(10, 10, 10), position(2, 1.5, 1), 0, given).ok());
+    EXPECT_EQ(nested.error_number(), PHL_COMPUTE_FAILED);
+    EXPECT_EQ(phl_computation_running(), 0);
+    EXPECT_EQ(results_.count(), 12);
+}
+
+// The application's checker raises when asked under the computation's name; the driver's frame
+// keeps the error and the computation reports its own failure.
+int checks = 0;
+void raising_checker(char const *name) {
+    if (std::string(name) == "api_phl_compute") {
+        ++checks;
+        sys_error(SIGINT_FAULT);
+    }
+}
+
+TEST_F(HiddenLineComputation, TheApplicationsCheckerInterrupts) {
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    set_obri_interrupt_checker(raising_checker);
+    outcome const r = compute(position(10, 10, 10), position(2, 1.5, 1), 0);
+    set_obri_interrupt_checker(nullptr);
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(r.error_number(), PHL_COMPUTE_FAILED) << find_err_ident(r.error_number());
+    EXPECT_EQ(results_.count(), 0);
+}
+
+TEST_F(HiddenLineComputation, AnEyeAtTheTargetBuildsNothing) {
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    stages_seen.clear();
+    fail_at = raise_at = 0;
+    set_phl_stage_hook(watching_stage);
+    EXPECT_EQ(compute(position(2, 1.5, 1), position(2, 1.5, 1), 0).error_number(), PHL_COMPUTE_FAILED);
+    EXPECT_TRUE(stages_seen.empty());
+}
+
+TEST_F(HiddenLineComputation, OptionsReachTheirSettersAtEveryComputation) {
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    set_resolution_curve(30);
+    phl_rescrv_option.set(0.0);
+    phl_reshoot_option.set(0.0005);
+    phl_cell_factor_option.set(2.0);
+    phl_occlusion_option.set(1);
+    // A resolution of 0 keeps the previous one.
+    EXPECT_TRUE(compute(position(10, 10, 10), position(2, 1.5, 1), 0).ok());
+    EXPECT_EQ(get_resolution_curve(), 30.0);
+    EXPECT_EQ(get_shooting_precision(), 0.0005);
+    EXPECT_EQ(get_cell_factor(), 2.0);
+    EXPECT_EQ(get_occlusion_switch(), 1);
+    phl_approx_evaluators_option.set(1);
+    EXPECT_TRUE(compute(position(10, 10, 10), position(2, 1.5, 1), 0).ok());
+    EXPECT_EQ(get_phl_evaluation_flag(), 1);
+    phl_approx_evaluators_option.reset();
+    EXPECT_TRUE(compute(position(10, 10, 10), position(2, 1.5, 1), 0).ok());
+    EXPECT_EQ(get_phl_evaluation_flag(), 0);
+}
+
+TEST_F(HiddenLineComputation, SmoothAngleCases) {
+    EXPECT_EQ(set_smooth_angle(0.0), 0);
+    EXPECT_EQ(get_smooth_cosine(), 1.0);
+    EXPECT_EQ(set_smooth_angle(200.0), 1);
+    EXPECT_EQ(phl_smooth_angle_option.value(), 200.0);
+    EXPECT_EQ(get_smooth_cosine(), cos((180.0 - resabs) * 3.1415926535898 / 180));
+    set_smooth_angle(-30.0);
+    double const c = get_smooth_cosine();
+    set_smooth_angle(30.0);
+    EXPECT_EQ(get_smooth_cosine(), c);
+    EXPECT_EQ(c, cos(30.0 * 3.1415926535898 / 180));
+    phl_smooth_angle_option.reset();
+
+    // Perpendicular faces: smooth above 90, not below; the edges of the outline stay outlines.
+    add_block(position(0, 0, 0), position(4, 3, 2));
+    for (double angle : {89.0, 91.0}) {
+        phl_smooth_angle_option.set(angle);
+        ASSERT_TRUE(compute(position(10, 10, 10), position(2, 1.5, 1), 0).ok());
+        int smooth = 0;
+        for (PHL_EDGE *e : results())
+            for (segment_of const &s : segments(e))
+                smooth += s.vis == PHL_SEGMENT::PHL_SEG_SMOOTH;
+        EXPECT_EQ(smooth, angle > 90 ? 6 : 0) << angle;
+    }
+    phl_smooth_angle_option.reset();
+    set_smooth_angle(0.0);
+    phl_smooth_angle_option.reset();
+}
+
+// The outline sums as the smooth stage finds them: per sub-edge between two sub-faces, its sum
+// and whether both sub-faces face the eye (1), one does (0) or neither (-1).
+std::vector<std::pair<int, int>> sums;  // (silhouette sum, both faces front)
+int outline_sums(int n) {
+    if (n != 3)
+        return 1;
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
+        COSEDGE *a = s->cosedge, *b = a ? a->partner : nullptr;
+        if (!a || !b || a == b || !a->sloop || !b->sloop || !a->sloop->sface || !b->sloop->sface)
+            continue;
+        sums.push_back({s->silhouette, a->sloop->sface->sense > 0 && b->sloop->sface->sense > 0 ? 1
+                                       : a->sloop->sface->sense != b->sloop->sface->sense ? 0 : -1});
+    }
+    return 1;
+}
+
+TEST_F(HiddenLineComputation, OutlineSumsOnACubeFromACorner) {
+    add_block(position(0, 0, 0), position(1, 1, 1));
+    sums.clear();
+    set_phl_stage_hook(outline_sums);
+    ASSERT_TRUE(compute(position(10, 9, 8), position(0.5, 0.5, 0.5), 0).ok());
+    set_phl_stage_hook(nullptr);
+    int front = 0, mixed = 0;
+    for (auto const &s : sums) {
+        if (s.second == 1) {
+            EXPECT_EQ(s.first, 0);
+            ++front;
+        } else if (s.second == 0) {
+            EXPECT_NE(s.first, 0);
+            ++mixed;
+        }
+    }
+    EXPECT_EQ(front, 3);
+    EXPECT_EQ(mixed, 6);
+}
+
+// A grid of unit blocks of pitch 2 seen exactly along (1, 1, 1): nodes lie exactly behind the
+// corners of nearer blocks and edges project onto one another. The view-direction displacement
+// breaks those ties; every segment then agrees with the rays.
+TEST_F(HiddenLineComputation, AnAlignedGridWithTheViewDisplaced) {
+    for (int i = 0; i < 100; ++i) {
+        position const lo(2.0 * (i % 10), 2.0 * (i / 10), 0);
+        add_block(lo, lo + vector(1, 1, 1));
+    }
+    FILE *previous = get_debug_file_ptr();
+    set_debug_file_ptr(nullptr);
+    double const d0 = get_displacement();
+    set_displacement(1.0);
+    outcome const r = compute(position(100, 100, 100), position(0, 0, 0), 0);
+    set_displacement(d0);
+    set_debug_file_ptr(previous);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(results().size(), 1200u);
+    int hidden = 0;
+    for (PHL_EDGE *e : results())
+        for (segment_of const &s : segments(e)) {
+            position const m = point_of(e, 0.5 * (s.a + s.b));
+            EXPECT_EQ(s.vis == PHL_SEGMENT::PHL_SEG_HIDDEN, truly_hidden(m)) << m.x() << " " << m.y() << " " << m.z();
+            hidden += s.vis == PHL_SEGMENT::PHL_SEG_HIDDEN;
+        }
+    EXPECT_EQ(hidden, 300);
+}
+
+}  // namespace
+}  // namespace hidlines_test
