@@ -9,6 +9,7 @@
 #include "facemover/api/lop_error.h"
 #include "facemover/api/tweak.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "kernel/kernapi/api/api_copy.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
@@ -21,6 +22,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/roundkit/blend_attribs.h"
 #include "tests/facemover/facemover_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
@@ -405,6 +407,8 @@ TEST_F(LopVertexAttrib, SavingAndCopyAreRefused) {
         EXPECT_EQ(api_save_entity_list(fp, 1, list).error_number(), refused);
         fclose(fp);
         EXPECT_EQ(obri_test::trapped([&] { a->copy(); }), refused);
+        BODY *copy = nullptr;
+        EXPECT_EQ(api_copy_body(b.body, copy).error_number(), refused) << "copy_data";
     });
 }
 
@@ -451,6 +455,157 @@ TEST_F(LopVertexAttrib, TweakDestructorLosesThemUnlessAnErrorIsPending) {
             }
             EXPECT_EQ(find_lop_attrib(v) != nullptr, pending == 1) << "pending " << pending;
             lop_init();
+        });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The filleted block [0, 4] x [0, 3] x [0, 2] with a fillet of radius 1: faces bottom, top, the
+// sides over the profile (0, 3), (0, 0), (4, 0), (4, 2), then the fillet; the top vertices
+// follow the bottom ones in profile order, (3, 3), (0, 3), (0, 0), (4, 0), (4, 2).
+obri_test::lop_body fillet_block() { return obri_test::make_fillet_block_body(4, 3, 2, 1); }
+
+// Every vertex and edge round the top of the filleted block, the top raised to z = 3: each
+// corner goes up its vertical edge, the two on the fillet's tangent lines included, and each
+// new point fits the new surfaces and edge curves round it.
+TEST_F(LopVertexAttrib, RaisingTheTopOfAFilletedBlock) {
+    trial([] {
+        obri_test::lop_body b = fillet_block();
+        FACE *top = b.faces[1];
+        one_face_tweak op(top, raised_top);
+        ASSERT_EQ(op.ok, 1);
+        LOOP *l = top->loop();
+        COEDGE *c = l->start();
+        do {
+            int ok = 0;
+            COEDGE *p = c->partner();
+            new ATTRIB_LOP_EDGE(c->edge(), c, op.t.get_surface(c), p, op.t.get_surface(p), op.t.inter_box(), ok);
+            ASSERT_EQ(ok, 1);
+            ASSERT_EQ(n_curves(c->edge()), 1);
+            c = c->next();
+        } while (c != l->start());
+        double const xy[5][2] = {{3, 3}, {0, 3}, {0, 0}, {4, 0}, {4, 2}};
+        for (int k = 0; k < 5; ++k) {
+            VERTEX *v = b.vertices[5 + k];
+            int ok = 0;
+            ATTRIB_LOP_VERTEX *a = new ATTRIB_LOP_VERTEX(v, top, op.tool, op.t.inter_box(), &op.t, 0, ok);
+            EXPECT_EQ(ok, 1) << k;
+            ASSERT_EQ(a->resolved(), 1) << k;
+            position const want(xy[k][0], xy[k][1], 3);
+            EXPECT_LT(dist(a->geom_point(0), want), resabs) << k;
+            EXPECT_EQ(a->check_pos(want), 1) << k;
+        }
+    });
+}
+
+// The holed block's top tilted to z = 2 + 0.1 (x - 2): the block's corners go up their vertical
+// edges; the vertex on the hole's circle, its only edge, goes to the start of the new edge
+// curve, a point on both the cylinder and the tilted plane.
+TEST_F(LopVertexAttrib, TiltingTheTopOfAHoledBlock) {
+    trial([] {
+        obri_test::lop_body b = obri_test::make_holed_block_body(4, 4, 2, 2, 2, 1);
+        FACE *top = b.faces[1];
+        plane const tilted(position(2, 2, 2), normalise(vector(-0.1, 0, 1)));
+        one_face_tweak op(top, tilted);
+        EDGE *circle = b.edges[13];
+        COEDGE *c = circle->coedge(), *p = c->partner();
+        int ok = 0;
+        new ATTRIB_LOP_EDGE(circle, c, op.t.get_surface(c), p, op.t.get_surface(p), op.t.inter_box(), ok);
+        ASSERT_EQ(ok, 1);
+        ASSERT_EQ(n_curves(circle), 1);
+        ATTRIB_LOP_VERTEX *a = new ATTRIB_LOP_VERTEX(b.vertices[9], top, op.tool, op.t.inter_box(), &op.t, 0, ok);
+        ASSERT_EQ(a->resolved(), 1);
+        position const q = a->geom_point(0);
+        EXPECT_NEAR(hypot(q.x() - 2, q.y() - 2), 1.0, resabs) << "on the cylinder";
+        EXPECT_NEAR(q.z(), 2 + 0.1 * (q.x() - 2), resabs) << "on the tilted plane";
+        for (int k = 4; k < 8; ++k) {
+            VERTEX *v = b.vertices[k];
+            position const old = v->geometry()->coords();
+            ATTRIB_LOP_VERTEX *corner = new ATTRIB_LOP_VERTEX(v, top, op.tool, op.t.inter_box(), &op.t, 0, ok);
+            ASSERT_EQ(corner->resolved(), 1) << k;
+            EXPECT_LT(dist(corner->geom_point(0), position(old.x(), old.y(), 2 + 0.1 * (old.x() - 2))), resabs) << k;
+        }
+    });
+}
+
+// The crossing of the line and the plane moved 5 resabs along the line, given a range of
+// uncertainty of half-width `width` about it.
+int fuzzy_calls = 0;
+double width = 0.0;
+curve_surf_int *fuzzy_crossing(curve const &cu, surface const &sf, curve_bounds &, box const &) {
+    ++fuzzy_calls;
+    straight const &s = static_cast<straight const &>(cu);
+    plane const &pl = static_cast<plane const &>(sf);
+    double const t = ((pl.root_point - s.root_point) % pl.normal) / (s.direction % pl.normal) + 5 * resabs;
+    curve_surf_int *r = new curve_surf_int(nullptr, s.root_point + t * s.direction, t, cur_surf_inside);
+    r->fuzzy = 1;
+    r->low_param = t - width;
+    r->high_param = t + width;
+    return r;
+}
+
+// The fillet face changing to the chamfer plane x + y = 6: its vertex at the top of the tangent
+// line (3, 3, 2) takes the crossing of the lateral top edge. When that crossing is uncertain over
+// more than 10 resabs and does not fit the surfaces round the vertex, the edges tangent across
+// it are tried instead, here the tangent line against the top: the point moves up that line.
+TEST_F(LopVertexAttrib, AnUncertainCrossingThatDoesNotFitIsTriedAgainAcrossTheTangency) {
+    struct row {
+        double half_width;
+        int calls;
+        vector moved;
+    } const rows[] = {{2 * resabs, 1, vector(-5 * resabs, 0, 0)}, {0.01, 2, vector(0, 0, 5 * resabs)}};
+    for (row const &r : rows) {
+        trial([&] {
+            obri_test::lop_body b = fillet_block();
+            FACE *fillet = b.faces.back();
+            one_face_tweak op(fillet, plane(position(3, 3, 0), normalise(vector(1, 1, 0))));
+            curve_surf_intersector reg(1, 1, fuzzy_crossing);
+            fuzzy_calls = 0;
+            width = r.half_width;
+            int ok = 0;
+            ATTRIB_LOP_VERTEX *a =
+                new ATTRIB_LOP_VERTEX(b.vertices[5], fillet, op.tool, op.t.inter_box(), &op.t, 0, ok);
+            EXPECT_EQ(fuzzy_calls, r.calls) << r.half_width;
+            ASSERT_EQ(a->resolved(), 1) << r.half_width;
+            EXPECT_LT(dist(a->geom_point(0), position(3, 3, 2) + r.moved), 0.1 * resabs) << r.half_width;
+        });
+    }
+}
+
+// The fillet and its face y = 3 both blend faces, so the tangent line x = 3, y = 3 between them
+// is a cross edge; the top rises to z = 3 and its edges carry their new curves. Crossing the
+// curves of the other edges with the cross edge's gives (3, 3, 3); without crossing curves
+// (use_cci 0) only an edge away from every cross edge is crossed, and a vertex of three edges
+// has none.
+TEST_F(LopVertexAttrib, CrossEdgeCurvesMeetTheOthers) {
+    for (int use_cci = 0; use_cci < 2; ++use_cci) {
+        trial([&] {
+            obri_test::lop_body b = fillet_block();
+            FACE *top = b.faces[1], *fillet = b.faces.back();
+            new ATTRIB_BLEND_FACE(fillet, 1.0, 1);
+            new ATTRIB_BLEND_FACE(b.faces[2], 1.0, 1);
+            one_face_tweak op(top, raised_top);
+            COEDGE *c = top->loop()->start();
+            do {
+                int ok = 0;
+                COEDGE *p = c->partner();
+                new ATTRIB_LOP_EDGE(c->edge(), c, op.t.get_surface(c), p, op.t.get_surface(p), op.t.inter_box(), ok);
+                c = c->next();
+            } while (c != top->loop()->start());
+            int ok = 0;
+            ATTRIB_LOP_VERTEX *a =
+                new ATTRIB_LOP_VERTEX(b.vertices[5], top, op.tool, op.t.inter_box(), &op.t, use_cci, ok);
+            EXPECT_EQ(a->no_of_edges(), 3);
+            if (use_cci) {
+                ASSERT_EQ(a->resolved(), 1);
+                EXPECT_LT(dist(a->geom_point(0), position(3, 3, 3)), resabs);
+            } else {
+                EXPECT_EQ(a->resolved(), 0);
+                EXPECT_EQ(a->no_of_geom_points(), 0);
+            }
         });
     }
 }
