@@ -136,7 +136,6 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
 
 int TWEAK::compute() { return 0; }
 
-int TWEAK::faces_mergeable(COEDGE *, int &) const { return 1; }
 CURVE *TWEAK::extend_cu(COEDGE *) { return nullptr; }
 SURFACE *TWEAK::extend_sf(COEDGE *) { return nullptr; }
 

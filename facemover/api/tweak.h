@@ -84,6 +84,15 @@ public:
 
     int check_edge();
     int check_vert();
+    // Phase 2, once: edges between faces on one surface that stay on one surface go.
+    int merge();
+    // Phase 4: edges whose two sides get one new surface are listed; those with both sides
+    // changing go at once, the others keep their curves until phase 11.
+    int tweaking_to_same();
+    int simultaneous_tweak_to_same();
+    // Phase 11: the listed edges left go.
+    int merge_faces_tweaked_to_same();
+    int merged() const { return merged_; }
     // The first phase of every operation: check_faces, then check_tools.
     int check();
     // With "api_checking" on: faces present, non-null, of one body, each once.
@@ -143,6 +152,9 @@ public:
     int split_vertices_count() const { return split_vertices_.count(); }
     VERTEX *split_vertices(int i) const { return static_cast<VERTEX *>(split_vertices_[i]); }
     void add_edge_to_merge(EDGE *e) { edges_to_merge_.add(e); }
+    int edges_to_merge_lookup(EDGE *e) const { return edges_to_merge_.lookup(e); }
+    int edges_to_merge_count() const { return edges_to_merge_.iteration_count(); }
+    int merged_edges_lookup(EDGE *e) const { return merged_edges_.lookup(e); }
 
     int score_by_convexity() const { return score_by_convexity_; }
     void set_score_by_convexity(int s) { score_by_convexity_ = s; }
