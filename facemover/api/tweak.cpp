@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "facemover/api/attrib_lop_edge.h"
+#include "facemover/api/attrib_lop_ext.h"
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
@@ -46,13 +47,14 @@ void lose_lop_attribs(LOOP *l) {
         c = c->next();
     } while (c && c != l->start());
 }
-void lose_surface_ext(SURFACE *) {}
+void lose_surface_ext(SURFACE *s) {
+    if (ATTRIB_LOP_SURFACE_EXT *a = find_lop_attrib(s))
+        a->lose();
+}
 
 }  // namespace
 
 ATTRIB_LOP_LOOP *find_lop_attrib(LOOP *) { return nullptr; }
-ATTRIB_LOP_SURFACE_EXT *find_lop_attrib(SURFACE *) { return nullptr; }
-ATTRIB_LOP_CURVE_EXT *find_lop_attrib(CURVE *) { return nullptr; }
 
 TWEAK::TWEAK() = default;
 
