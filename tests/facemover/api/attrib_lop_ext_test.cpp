@@ -20,6 +20,9 @@
 #include "tests/facemover/facemover_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
+#include "tests/support/lop_bodies.h"
+#include "kernel/kernutil/spline/bs3_surface_make_sur.h"
+#include "kernel/kerngeom/splsur/spline.h"
 
 namespace {
 
@@ -180,6 +183,66 @@ TEST_F(LopExtension, TheOperationLosesItsToolsAttributes) {
         EXPECT_EQ(find_lop_attrib(tool), nullptr);
         EXPECT_EQ(tool->use_count(), 1);
         tool->remove();
+    });
+}
+
+// The unit cylinder's face (a periodic spline) bounded by the circle z = 0 in two halves, their pcurves fitted,
+// the second one period off the first (the fit's own jump at the seam, or one made) and shared with another holder: the box walk copies
+// it and shifts the copy back to join the first.
+TEST_F(LopExtension, PcurvesJumpingByAPeriodAreShiftedToJoin) {
+    trial([] {
+        using obri_test::lop_detail::loop_of;
+        CURVE *circle = new ELLIPSE(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0);
+        VERTEX *v0 = new VERTEX(new APOINT(position(1, 0, 0))), *v1 = new VERTEX(new APOINT(position(-1, 0, 0)));
+        EDGE *a1 = new EDGE(v0, v1, circle, 0), *a2 = new EDGE(v1, v0, circle, 0);
+        // The cylinder as a periodic B-spline: only parametric surfaces carry pcurves to mend.
+        cone const cyl(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+        par_box const whole = cyl.param_range();
+        interval const u = whole.u_range().finite() ? whole.u_range() : interval(-1, 1);
+        interval const v = whole.v_range().finite() ? whole.v_range() : interval(-1, 1);
+        double achieved = 0;
+        bs3_surface fit = bs3_surface_make_sur(cyl, NULL_REF, 1e-7, achieved, par_box(u, v));
+        ASSERT_NE(fit, nullptr);
+        if (cyl.periodic_u())
+            bs3_surface_set_periodic_u(fit);
+        if (cyl.periodic_v())
+            bs3_surface_set_periodic_v(fit);
+        FACE *side = new FACE(loop_of({a1, a2}, {0, 0}), nullptr, make_surface(spline(fit)), 0);
+        FACE *cap = new FACE(loop_of({a2, a1}, {1, 1}), nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, -1)), 0);
+        side->set_next(cap);
+        new BODY(new LUMP(new SHELL(side, nullptr, nullptr), nullptr));
+        obri_test::lop_detail::fit_pcurves(side);
+        surface const &sf = side->geometry()->equation();
+        ASSERT_TRUE(sf.periodic_u() || sf.periodic_v());
+        par_vec const jump = sf.periodic_u() ? par_vec(sf.param_period_u(), 0) : par_vec(0, sf.param_period_v());
+        COEDGE *c1 = side->loop()->start(), *c2 = c1->next();
+        PCURVE *shared = c2->geometry();
+        shared->add();
+        auto ends = [](COEDGE *c) {
+            interval r = static_cast<EDGE const *>(c->edge())->param_range();
+            if (c->sense())
+                r = -r;
+            return std::make_pair(c->geometry()->equation().eval_position(r.start_pt()),
+                                  c->geometry()->equation().eval_position(r.end_pt()));
+        };
+        par_pos const end1 = ends(c1).second;
+        // The fit may already leave the jump at the seam; otherwise make one.
+        if (fabs(ends(c2).first.u - end1.u) + fabs(ends(c2).first.v - end1.v) < 1.0)
+            shared->shift(jump);
+        par_pos const before = ends(c2).first;
+        ASSERT_GT(fabs(before.u - end1.u) + fabs(before.v - end1.v), 1.0) << "a jump to mend";
+        double tol = 0;
+        par_box const b = face_pcurve_box(side, tol);
+        EXPECT_GE(tol, resnor);
+        EXPECT_FALSE(b.u_range().empty());
+        EXPECT_NE(c2->geometry(), shared) << "the shared pcurve copied first";
+        par_pos const after = ends(c2).first;
+        EXPECT_NEAR(after.u, end1.u, 1e-6);
+        EXPECT_NEAR(after.v, end1.v, 1e-6);
+        par_pos const untouched = shared->equation().eval_position(static_cast<EDGE const *>(a2)->param_range().start_pt());
+        EXPECT_NEAR(untouched.u, before.u, 1e-9);
+        EXPECT_NEAR(untouched.v, before.v, 1e-9);
+        shared->remove();
     });
 }
 
