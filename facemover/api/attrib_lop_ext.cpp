@@ -122,6 +122,17 @@ void ATTRIB_LOP_CURVE_EXT::set_tbox(interval const &r) { backed_up_set(this, tbo
 
 void ATTRIB_LOP_CURVE_EXT::set_mbox(box const &b) { backed_up_set(this, mbox_, b); }
 
+int ATTRIB_LOP_CURVE_EXT::estimate(COEDGE *c) {
+    if (tweak_ == nullptr)
+        return 0;
+    interval r = tbox_;
+    box b = mbox_;
+    int const result = tweak_->extension_est(c, &r, nullptr, &b, 0);
+    set_tbox(r);
+    set_mbox(b);
+    return result;
+}
+
 int ATTRIB_LOP_CURVE_EXT::extend() {
     CURVE *c = curv();
     if (c == nullptr)
@@ -211,6 +222,17 @@ FACE *ATTRIB_LOP_SURFACE_EXT::face(int i) const { return live_entry<FACE>(faces_
 void ATTRIB_LOP_SURFACE_EXT::set_pbox(par_box const &b) { backed_up_set(this, pbox_, b); }
 
 void ATTRIB_LOP_SURFACE_EXT::set_mbox(box const &b) { backed_up_set(this, mbox_, b); }
+
+int ATTRIB_LOP_SURFACE_EXT::estimate(COEDGE *c) {
+    if (tweak_ == nullptr)
+        return 0;
+    par_box p = pbox_;
+    box b = mbox_;
+    int const result = tweak_->extension_est(c, nullptr, &p, &b, 0);
+    set_pbox(p);
+    set_mbox(b);
+    return result;
+}
 
 int ATTRIB_LOP_SURFACE_EXT::extend() {
     if (surf_ == nullptr)

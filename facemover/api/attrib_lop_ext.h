@@ -11,6 +11,7 @@
 #include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/par_box.h"
 
+class COEDGE;
 class CURVE;
 class EDGE;
 class FACE;
@@ -48,6 +49,8 @@ public:
     // What the estimates of the edges' coedges grow.
     void set_tbox(interval const &r);
     void set_mbox(box const &b);
+    // The operation's estimate for c grows the working range or box.
+    int estimate(COEDGE *c);
 
     int extend();
     int trim();
@@ -88,6 +91,7 @@ public:
     FACE *face(int i) const;
     void set_pbox(par_box const &b);
     void set_mbox(box const &b);
+    int estimate(COEDGE *c);
 
     // 0 when only a box in space was estimated and it reaches beyond the initial box.
     int extend();

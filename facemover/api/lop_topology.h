@@ -28,6 +28,8 @@ int simple_prop(VERTEX *v);
 int three_edge_vertex(COEDGE *c);
 int cross_edge(COEDGE *c);
 int lop_indeterminate_vertex(COEDGE *c);
+// c's parameter curve is a line of constant parameter dir (0: u, 1: v) on its face's surface.
+int spline_isoparam(COEDGE *c, int dir);
 
 int find_lop_blend_attrib(FACE *f);
 int find_lop_support_attrib(FACE *f);

@@ -138,8 +138,6 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
 
 int TWEAK::compute() { return 0; }
 
-CURVE *TWEAK::extend_cu(COEDGE *) { return nullptr; }
-SURFACE *TWEAK::extend_sf(COEDGE *) { return nullptr; }
 
 int TWEAK::correspond_point(COEDGE *, position const &p, double const &, unit_vector const &, unit_vector const &,
                             position &out) const {

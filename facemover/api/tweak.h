@@ -10,6 +10,8 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/par_box.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/kernutil/vector/unit_vector.h"
@@ -24,6 +26,7 @@ class ATTRIB_LOP_VERTEX;
 class ATTRIB_LOP_LOOP;
 class ATTRIB_LOP_SURFACE_EXT;
 class ATTRIB_LOP_CURVE_EXT;
+class surface;
 
 class TWEAK {
 protected:
@@ -93,6 +96,14 @@ public:
     // Phase 11: the listed edges left go.
     int merge_faces_tweaked_to_same();
     int merged() const { return merged_; }
+    // Phase 3, once: the spline surfaces and bounded curves the new intersections need are
+    // grown, each carrying an extension attribute for the trim at the end.
+    int extend();
+    CURVE *estimate_cu_extension(COEDGE *c);
+    SURFACE *estimate_sf_extension(COEDGE *c);
+    // Widens what c needs of its curve's range, its new surface's parameter box and the space
+    // box; range and pbox may be null. Always 1.
+    int extension_est(COEDGE *c, interval *range, par_box *pbox, box *sbox, int);
     // The first phase of every operation: check_faces, then check_tools.
     int check();
     // With "api_checking" on: faces present, non-null, of one body, each once.
@@ -161,6 +172,13 @@ public:
 };
 
 int surf_changing(COEDGE *c, TWEAK *t);
+
+// Unlimits the curve (a recorded change); 1 when its whole range is bounded and not periodic.
+int extendable_curve(CURVE *cu);
+// c starts on a boundary of its face's parameter range and runs along a parameter line there.
+int boundary_isoparam(COEDGE *c);
+// A closed direction of the surface widens the box to its whole range.
+void close_periodic_range(surface const &s, par_box &b);
 SURFACE *get_surface(COEDGE *c, TWEAK *t);
 
 // The parameter-space curve of the coedge as a new B-spline (the caller owns it), in the
