@@ -268,6 +268,10 @@ int move_end(COEDGE *k, void *d) {
 int lop_kev(COEDGE *c) {
     EDGE *e = c->edge();
     VERTEX *vs = c->start(), *ve = c->end();
+    COEDGE *partner = c->partner();
+    // Refused before anything is relinked, so that a refusal changes nothing.
+    if (c->next() == c || (partner && partner->next() == partner))
+        return 0;
     COEDGE *x = c;
     for (;;) {
         if (x->edge() != e) {
@@ -283,9 +287,6 @@ int lop_kev(COEDGE *c) {
     }
     kev_data d{vs};
     scan_vertex_coedge(ve, move_end, &d);
-    COEDGE *partner = c->partner();
-    if (c->next() == c || (partner && partner->next() == partner))
-        return 0;
     unlink_coedge(c);
     int const result = partner ? unlink_coedge(partner) : 1;
     e->lose();
