@@ -16,6 +16,7 @@
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs3_curve.h"
+#include "outside/roundkit/blend_attribs.h"
 #include "tests/facemover/facemover_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
@@ -129,6 +130,26 @@ TEST_F(TweakExtend, AnEstimateThatMovesNothing) {
         EXPECT_LE(range.start_pt(), 0.0 + resnor);
         EXPECT_GE(range.end_pt(), 2.0 - resnor) << "both ends of the edge";
     });
+}
+
+// The spline side itself changing, onto its own surface: extended as a changing face, but not
+// when it is a blend face.
+TEST_F(TweakExtend, AChangingBlendFaceIsNotExtended) {
+    for (int blend = 0; blend < 2; ++blend) {
+        trial([&] {
+            obri_test::lop_body b = obri_test::make_spline_side_fillet_block_body(4, 3, 2, 1);
+            FACE *side = b.faces[2];
+            if (blend)
+                new ATTRIB_BLEND_FACE(side, 1.0, 1);
+            SURFACE *own = side->geometry();
+            int ok = 0;
+            TWEAK t(1, &side, &own, 0, nullptr, position(0, 0, 0), position(0, 0, 0), ok);
+            ASSERT_EQ(ok, 1);
+            EXPECT_EQ(t.extend_sf(side->loop()->start()) != nullptr, blend == 0) << "blend " << blend;
+            EXPECT_EQ(t.extend(), 1);
+            EXPECT_EQ(find_lop_attrib(own) != nullptr, blend == 0) << "blend " << blend;
+        });
+    }
 }
 
 }  // namespace
