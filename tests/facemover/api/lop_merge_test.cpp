@@ -202,6 +202,37 @@ TEST_F(LopMerge, AnEdgeApartInOneLoopSplitsIt) {
     });
 }
 
+// One vertex A and three closed edges e, f, g at it; the face's ring runs e, f, e back, g and
+// starts at g. Killing e leaves two rings, f alone and g alone: the new loop must take the ring
+// the old loop does not start in, whichever coedge that starts at.
+TEST_F(LopMerge, SplittingARingAtOneVertexKeepsEachRingItsLoop) {
+    trial([] {
+        VERTEX *a = vertex_at(0, 0);
+        auto closed = [&](double r) {
+            return new EDGE(a, a, new ELLIPSE(position(r, 0, 0), unit_vector(0, 0, 1), vector(-r, 0, 0), 1.0), 0);
+        };
+        EDGE *e = closed(1), *f = closed(2), *g = closed(3);
+        LOOP *ring = loop_of({e, f, e, g}, {0, 0, 1, 0});
+        COEDGE *gc = ring->start()->previous();
+        ASSERT_EQ(gc->edge(), g);
+        ring->set_start(gc);
+        FACE *face = flat_face(ring, 1);
+        LOOP *lf = loop_of({f}, {1});
+        lf->set_next(loop_of({g}, {1}));
+        face->set_next(flat_face(lf, -1));
+        BODY *body = new BODY(new LUMP(new SHELL(face, nullptr, nullptr), nullptr));
+        ASSERT_EQ(faults(body), "");
+        ASSERT_EQ(lop_keml(e->coedge()), 1);
+        ASSERT_EQ(loops_of(face), 2);
+        for (LOOP *l = face->loop(); l; l = l->next()) {
+            EXPECT_EQ(ring_length(l), 1);
+            EXPECT_EQ(l->start()->loop(), l) << "the ring's coedges name their loop";
+        }
+        EXPECT_NE(face->loop()->start()->edge(), face->loop()->next()->start()->edge());
+        EXPECT_EQ(faults(body), "");
+    });
+}
+
 // Two faces of a sheet are one when their edge goes: the bottom merged into the top.
 TEST_F(LopMerge, AnEdgeBetweenTwoFacesMergesThem) {
     trial([] {
