@@ -7,6 +7,7 @@
 #include "facemover/api/lop_error.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -18,9 +19,11 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs2_curve.h"
 #include "outside/roundkit/blend_attribs.h"
 
 namespace {
@@ -265,6 +268,10 @@ int move_end(COEDGE *k, void *d) {
 int lop_kev(COEDGE *c) {
     EDGE *e = c->edge();
     VERTEX *vs = c->start(), *ve = c->end();
+    COEDGE *partner = c->partner();
+    // Refused before anything is relinked, so that a refusal changes nothing.
+    if (c->next() == c || (partner && partner->next() == partner))
+        return 0;
     COEDGE *x = c;
     for (;;) {
         if (x->edge() != e) {
@@ -280,9 +287,6 @@ int lop_kev(COEDGE *c) {
     }
     kev_data d{vs};
     scan_vertex_coedge(ve, move_end, &d);
-    COEDGE *partner = c->partner();
-    if (c->next() == c || (partner && partner->next() == partner))
-        return 0;
     unlink_coedge(c);
     int const result = partner ? unlink_coedge(partner) : 1;
     e->lose();
@@ -338,4 +342,44 @@ int lop_int_lines(position const &p1, unit_vector const &d1, position const &p2,
 void lop_check_box(position const &low, position const &high) {
     if (high.x() - low.x() < -resabs || high.y() - low.y() < -resabs || high.z() - low.z() < -resabs)
         lop_error(LOP_BAD_BOX, 1);
+}
+
+int spline_isoparam(COEDGE *c, int dir) {
+    PCURVE *pc = c ? c->geometry() : nullptr;
+    FACE *f = face_of(c);
+    if (pc == nullptr || f == nullptr || f->geometry() == nullptr || pc->equation().cur() == nullptr)
+        return 0;
+    pcurve const pcu = pc->equation();
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *ctrl = nullptr;
+    double *weights = nullptr, *knots = nullptr;
+    bs2_curve_to_array(pcu.cur(), degree, rational, form, n, ctrl, weights, nk, knots);
+    struct arrays {
+        position *p;
+        double *w, *k;
+        ~arrays() {
+            delete[] p;
+            delete[] w;
+            delete[] k;
+        }
+    } own{ctrl, weights, knots};
+    if (n < 1)
+        return 0;
+    surface const &sf = f->geometry()->equation();
+    par_vec const off = pcu.offset();
+    double const first = dir == 0 ? ctrl[0].x() : ctrl[0].y();
+    for (int i = 1; i < n; ++i) {
+        double const here = dir == 0 ? ctrl[i].x() : ctrl[i].y();
+        double const diff = fabs(here - first);
+        if (diff <= resmch)
+            continue;
+        par_pos const uv = dir == 0 ? par_pos(first + off.u, ctrl[i].y() + off.v) : par_pos(ctrl[i].x() + off.u, first + off.v);
+        position at;
+        vector d[2];
+        sf.eval(uv, at, d);
+        double const D = d[dir].len();
+        if (!(D < resnor || diff * D < resabs))
+            return 0;
+    }
+    return 1;
 }

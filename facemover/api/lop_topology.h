@@ -28,6 +28,8 @@ int simple_prop(VERTEX *v);
 int three_edge_vertex(COEDGE *c);
 int cross_edge(COEDGE *c);
 int lop_indeterminate_vertex(COEDGE *c);
+// c's parameter curve is a line of constant parameter dir (0: u, 1: v) on its face's surface.
+int spline_isoparam(COEDGE *c, int dir);
 
 int find_lop_blend_attrib(FACE *f);
 int find_lop_support_attrib(FACE *f);
@@ -38,7 +40,7 @@ int scan_vertex_coedge(VERTEX *v, int (*fn)(COEDGE *, void *), void *data);
 int number_of_edges_on_vertex(VERTEX *v);
 
 // Kills c's edge and its end vertex, merging the end vertex into the start vertex. 0, with
-// nothing deleted, when c or its partner is alone in its loop; 0 also when the edge was a spur
+// nothing changed, when c or its partner is alone in its loop; 0 also when the edge was a spur
 // whose loop it emptied (the loop is removed; off a sphere LOP_NOT_IMPLEMENTED is pending).
 int lop_kev(COEDGE *c);
 // Removes a loop carrying an isolated vertex from its face; 0 when the face does not hold it.

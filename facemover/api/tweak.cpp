@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "facemover/api/attrib_lop_edge.h"
+#include "facemover/api/attrib_lop_ext.h"
+#include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
 #include "facemover/api/lop_topology.h"
@@ -31,8 +33,8 @@ BODY *body_of(FACE *f) {
 
 FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
-// The solver's attributes on a loop, its coedges' edges and start vertices; those of the loop
-// and the vertices land with the phases that make them.
+// The solver's attributes on a loop, its coedges' edges and start vertices; the loop's lands
+// with the phase that makes it.
 void lose_lop_attribs(LOOP *l) {
     COEDGE *c = l ? l->start() : nullptr;
     if (c == nullptr)
@@ -40,17 +42,19 @@ void lose_lop_attribs(LOOP *l) {
     do {
         if (ATTRIB_LOP_EDGE *a = c->edge() ? find_lop_attrib(c->edge()) : nullptr)
             a->lose();
+        if (ATTRIB_LOP_VERTEX *v = c->start() ? find_lop_attrib(c->start()) : nullptr)
+            v->lose();
         c = c->next();
     } while (c && c != l->start());
 }
-void lose_surface_ext(SURFACE *) {}
+void lose_surface_ext(SURFACE *s) {
+    if (ATTRIB_LOP_SURFACE_EXT *a = find_lop_attrib(s))
+        a->lose();
+}
 
 }  // namespace
 
-ATTRIB_LOP_VERTEX *find_lop_attrib(VERTEX *) { return nullptr; }
 ATTRIB_LOP_LOOP *find_lop_attrib(LOOP *) { return nullptr; }
-ATTRIB_LOP_SURFACE_EXT *find_lop_attrib(SURFACE *) { return nullptr; }
-ATTRIB_LOP_CURVE_EXT *find_lop_attrib(CURVE *) { return nullptr; }
 
 TWEAK::TWEAK() = default;
 
@@ -134,9 +138,6 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
 
 int TWEAK::compute() { return 0; }
 
-int TWEAK::faces_mergeable(COEDGE *, int &) const { return 1; }
-CURVE *TWEAK::extend_cu(COEDGE *) { return nullptr; }
-SURFACE *TWEAK::extend_sf(COEDGE *) { return nullptr; }
 
 int TWEAK::correspond_point(COEDGE *, position const &p, double const &, unit_vector const &, unit_vector const &,
                             position &out) const {

@@ -10,6 +10,8 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/par_box.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/kernutil/vector/unit_vector.h"
@@ -24,6 +26,7 @@ class ATTRIB_LOP_VERTEX;
 class ATTRIB_LOP_LOOP;
 class ATTRIB_LOP_SURFACE_EXT;
 class ATTRIB_LOP_CURVE_EXT;
+class surface;
 
 class TWEAK {
 protected:
@@ -84,6 +87,23 @@ public:
 
     int check_edge();
     int check_vert();
+    // Phase 2, once: edges between faces on one surface that stay on one surface go.
+    int merge();
+    // Phase 4: edges whose two sides get one new surface are listed; those with both sides
+    // changing go at once, the others keep their curves until phase 11.
+    int tweaking_to_same();
+    int simultaneous_tweak_to_same();
+    // Phase 11: the listed edges left go.
+    int merge_faces_tweaked_to_same();
+    int merged() const { return merged_; }
+    // Phase 3, once: the spline surfaces and bounded curves the new intersections need are
+    // grown, each carrying an extension attribute for the trim at the end.
+    int extend();
+    CURVE *estimate_cu_extension(COEDGE *c);
+    SURFACE *estimate_sf_extension(COEDGE *c);
+    // Widens what c needs of its curve's range, its new surface's parameter box and the space
+    // box; range and pbox may be null. Always 1.
+    int extension_est(COEDGE *c, interval *range, par_box *pbox, box *sbox, int);
     // The first phase of every operation: check_faces, then check_tools.
     int check();
     // With "api_checking" on: faces present, non-null, of one body, each once.
@@ -143,12 +163,22 @@ public:
     int split_vertices_count() const { return split_vertices_.count(); }
     VERTEX *split_vertices(int i) const { return static_cast<VERTEX *>(split_vertices_[i]); }
     void add_edge_to_merge(EDGE *e) { edges_to_merge_.add(e); }
+    int edges_to_merge_lookup(EDGE *e) const { return edges_to_merge_.lookup(e); }
+    int edges_to_merge_count() const { return edges_to_merge_.iteration_count(); }
+    int merged_edges_lookup(EDGE *e) const { return merged_edges_.lookup(e); }
 
     int score_by_convexity() const { return score_by_convexity_; }
     void set_score_by_convexity(int s) { score_by_convexity_ = s; }
 };
 
 int surf_changing(COEDGE *c, TWEAK *t);
+
+// Unlimits the curve (a recorded change); 1 when its whole range is bounded and not periodic.
+int extendable_curve(CURVE *cu);
+// c starts on a boundary of its face's parameter range and runs along a parameter line there.
+int boundary_isoparam(COEDGE *c);
+// A closed direction of the surface widens the box to its whole range.
+void close_periodic_range(surface const &s, par_box &b);
 SURFACE *get_surface(COEDGE *c, TWEAK *t);
 
 // The parameter-space curve of the coedge as a new B-spline (the caller owns it), in the

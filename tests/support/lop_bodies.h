@@ -4,7 +4,7 @@
 // block, chamfered blocks, an L with a fillet in its inner edge), polyhedra given by their
 // vertices and faces (a block with a corner cut off, a block with its top edges chamfered), a
 // cylinder with a cone chamfer or a torus round on its top edge, and a cylinder under a cone
-// and a spherical cap. Every face lies to the left of its coedges
+// and a spherical cap, and sheets of two faces. Every face lies to the left of its coedges
 // seen from outside; every edge carries the coedges of its two faces, one each way. Build them
 // inside a board.
 
@@ -377,6 +377,24 @@ inline lop_body make_holed_block_body(double a, double b, double c, double cx, d
     wall->set_shell(body.faces.back()->shell());
     body.faces.push_back(wall);
     return body;
+}
+
+// A sheet in the plane z = 0: two faces (normal +z, then -z) bounded by one ring of edges, edge k
+// running from vertex k to vertex k + 1 (the last back to the first) on curves[k]. Curves
+// given twice are shared by their edges, as on a run of edges along one curve.
+inline lop_body make_sheet_body(std::vector<position> const &points, std::vector<CURVE *> const &curves) {
+    using namespace lop_detail;
+    lop_body b;
+    size_t const n = points.size();
+    for (position const &p : points)
+        b.vertices.push_back(new VERTEX(new APOINT(p)));
+    for (size_t k = 0; k < n; ++k)
+        b.edges.push_back(new EDGE(b.vertices[k], b.vertices[(k + 1) % n], curves[k], 0));
+    std::vector<EDGE *> back(b.edges.rbegin(), b.edges.rend());
+    b.faces = {new FACE(loop_of(b.edges, std::vector<int>(n, 0)), nullptr, new PLANE(position(0, 0, 0), z_axis), 0),
+               new FACE(loop_of(back, std::vector<int>(n, 1)), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0)};
+    finish(b);
+    return b;
 }
 
 }  // namespace obri_test

@@ -301,6 +301,7 @@ TEST_F(LopTopology, KevOnASimpleClosedEdgeDeletesNothing) {
         EXPECT_EQ(after.edges, before.edges);
         EXPECT_EQ(after.vertices, before.vertices);
         EXPECT_EQ(after.coedges, before.coedges);
+        EXPECT_EQ(after.order, before.order);
         EXPECT_EQ(lop_error_set(), 0);
     });
 }
