@@ -216,7 +216,8 @@ TEST_P(SkinWiresArea, FrustumArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radii, SkinWiresArea,
-                         ::testing::Values(area_case{1, 1, 1}, area_case{1, 2, 1}, area_case{2, 1, 1}));
+                         ::testing::Values(area_case{1, 1, 1}, area_case{1, 2, 1}, area_case{2, 1, 1}, area_case{1, 1, 0},
+                                           area_case{1, 2, 0}));
 
 TEST_F(LofterTest, SkinWiresParallelUVFailsWithoutBody) {
     trial([&] {
