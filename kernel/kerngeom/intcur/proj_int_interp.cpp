@@ -90,13 +90,19 @@ void proj_int_interp::true_point(double, point_data &pt) const {
                 uv.u = near.u;
         };
         auto at = [&](double u, double v) { return (P - S->eval_position(par_pos(u, v))).len() < resabs; };
+        auto singular = [&](int k) {
+            if (singular_ends[k] < 0)
+                singular_ends[k] = k == 0   ? S->singular_u(ur.start_pt())
+                                   : k == 1 ? S->singular_u(ur.end_pt())
+                                   : k == 2 ? S->singular_v(vr.start_pt())
+                                            : S->singular_v(vr.end_pt());
+            return singular_ends[k] != 0;
+        };
         if (ur.finite() && vr.bounded_below() &&
-            ((S->singular_u(ur.start_pt()) && at(ur.start_pt(), vr.start_pt())) ||
-             (S->singular_u(ur.end_pt()) && at(ur.end_pt(), vr.start_pt()))))
+            ((singular(0) && at(ur.start_pt(), vr.start_pt())) || (singular(1) && at(ur.end_pt(), vr.start_pt()))))
             from_neighbour(0);
         if (vr.finite() && ur.bounded_below() &&
-            ((S->singular_v(vr.start_pt()) && at(ur.start_pt(), vr.start_pt())) ||
-             (S->singular_v(vr.end_pt()) && at(ur.start_pt(), vr.end_pt()))))
+            ((singular(2) && at(ur.start_pt(), vr.start_pt())) || (singular(3) && at(ur.start_pt(), vr.end_pt()))))
             from_neighbour(1);
         if (S->periodic_u())
             uv.u = toward(uv.u, guess.u, S->param_period_u());
