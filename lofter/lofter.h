@@ -14,6 +14,8 @@
 #include "lofter/limited_curve.h"
 #include "lofter/loft_coedges.h"
 #include "lofter/loft_wire.h"
+#include "lofter/lofter_api.h"
+#include "lofter/net_wires.h"
 #include "lofter/skin_debug.h"
 #include "lofter/skin_simplify.h"
 #include "lofter/skin_wires.h"
