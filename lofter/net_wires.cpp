@@ -50,6 +50,8 @@ namespace {
 
 constexpr int point_kind = 3;
 
+int distance_crossings = 0;
+
 bool net_tracing(unsigned level) { return net_module_header.level >= level && debug_file_ptr; }
 bool net_printing(unsigned level) { return net_module_header.level >= level; }
 
@@ -158,6 +160,13 @@ int zk_net_align_uv(int num_v, BODY **v_wires, int num_u, BODY **u_wires) {
     return 0;
 }
 
+int zk_net_distance_crossings(int reset) {
+    int const n = distance_crossings;
+    if (reset)
+        distance_crossings = 0;
+    return n;
+}
+
 int zk_net_curve_crossing(curve *v_curve, curve *u_curve, double tol, position &point, double &t, double &s) {
     int found = 0;
     law *D = nullptr, *domain = nullptr;
@@ -197,6 +206,7 @@ int zk_net_curve_crossing(curve *v_curve, curve *u_curve, double tol, position &
                 t = m.re;
                 s = m.im;
                 found = 1;
+                ++distance_crossings;
             }
         }
     EXCEPTION_CATCH(true)

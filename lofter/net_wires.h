@@ -37,6 +37,11 @@ int zk_net_find_crossings(corner **corners, int num_v, int num_u, curve **v_curv
 // curves' ranges. 0 when they do not cross.
 int zk_net_curve_crossing(curve *v_curve, curve *u_curve, double tol, position &point, double &t, double &s);
 
+// How many crossings the distance minimum has found since the count was last cleared (reset
+// non-zero clears it after answering): a hook for tests and benchmarks, which expect none where
+// the curves truly cross.
+int zk_net_distance_crossings(int reset = 0);
+
 // The unwrapping of one row (or column) of crossing parameters of one curve, n values: raises
 // CRVS_INT_CROSS on more than one rise and more than one fall in the cyclic walk; a closed curve's
 // values are then moved by whole periods to rise or fall steadily.

@@ -11,6 +11,7 @@
 
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kernapi/api/api_errmod.h"
+#include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -75,9 +76,11 @@ TEST_F(LofterTest, NetOfSphereArcsPassesThroughEveryCrossing) {
         for (double theta : a)
             u.push_back(parallel(theta));
         BODY *body = nullptr;
+        zk_net_distance_crossings(1);
         int const err = trapped([&] { zk_net_wires(3, v.data(), 3, u.data(), body, 0, 1e-3); });
         ASSERT_EQ(0, err) << find_err_ident(err);
         ASSERT_NE(nullptr, body);
+        EXPECT_EQ(0, zk_net_distance_crossings(1));  // the curves truly cross
         FACE *f = only_face(body);
         ASSERT_NE(nullptr, f);
         for (double theta : a)
@@ -142,9 +145,11 @@ TEST_F(LofterTest, NetCrossingByDistanceWithinTolerance) {
         position p;
         double t = -1, s = -1;
         int found = 0;
+        zk_net_distance_crossings(1);
         ASSERT_EQ(0, trapped([&] { found = zk_net_curve_crossing(&v, &u, tol, p, t, s); }));
         if (gap < tol) {
             EXPECT_EQ(1, found);
+            EXPECT_EQ(1, zk_net_distance_crossings(1));
             EXPECT_NEAR(0.75, t, 1e-4);
             EXPECT_NEAR(0.25, s, 1e-4);
         } else {
@@ -338,6 +343,92 @@ TEST_F(LofterTest, ApiSkinWiresChecksAndSimplifies) {
         drop(sec);
         drop(flat);
         drop(parallel_uv);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lofter_test;
+
+// A U wire that meets the first V line tangentially: the net surface is made (it takes the
+// corner grid) and then found to run u along v there; nothing is freed twice.
+TEST_F(LofterTest, NetBadSurfaceAfterTheSurfaceTookTheCorners) {
+    trial([&] {
+        std::vector<BODY *> v = {segment(position(0, 0, 0), position(4, 0, 0)),
+                                 segment(position(0, 1, 0), position(4, 1, 0))};
+        // The quarter of the circle about (1, 1) from its lowest point (1, 0) to (2, 1).
+        std::vector<BODY *> u = {arc(position(1, 1, 0), unit_vector(0, 0, 1), vector(0, -1, 0), 0, pi / 2),
+                                 segment(position(3, 0, 0), position(3, 1, 0))};
+        BODY *body = nullptr;
+        int const err = trapped([&] { zk_net_wires(2, v.data(), 2, u.data(), body, 0, 1e-3); });
+        EXPECT_EQ(BAD_UV_NET_DIR, err) << find_err_ident(err);
+        EXPECT_EQ(nullptr, body);
+        drop(v);
+        drop(u);
+    });
+}
+
+TEST_F(LofterTest, ApiNetWiresChecksVWiresFirst) {
+    trial([&] {
+        std::vector<BODY *> v = grid_family(true, 0), u = grid_family(false, 0);
+        BODY *sheet = nullptr;
+        ASSERT_EQ(0, trapped([&] { zk_net_simplify_planar(3, v.data(), 3, u.data(), sheet, 0); }));
+        ASSERT_NE(nullptr, sheet);
+        std::vector<BODY *> bad_v = {v[0], sheet, v[2]}, null_u = {u[0], nullptr, u[2]};
+        BODY *body = nullptr;
+        EXPECT_EQ(NOT_WIRE_BODY, api_net_wires(3, bad_v.data(), 3, null_u.data(), body, 0, 0, 1e-3).error_number());
+        EXPECT_EQ(NULL_BODY, api_net_wires(3, v.data(), 3, null_u.data(), body, 0, 0, 1e-3).error_number());
+        EXPECT_EQ(nullptr, body);
+        drop(v);
+        drop(u);
+        drop({sheet});
+    });
+}
+
+// The frame's traces name the entry: its call at "api" level 10, its leaving at 20.
+TEST_F(LofterTest, ApiSkinWiresTraces) {
+    trial([&] {
+        std::vector<BODY *> in = {polygon(3, 1, 0), polygon(3, 1, 1)};
+        for (unsigned level : {10u, 20u}) {
+            FILE *const saved = get_debug_file_ptr();
+            FILE *fp = tmpfile();
+            set_debug_file_ptr(fp);
+            unsigned const old = api_module_header.level;
+            api_module_header.level = level;
+            BODY *body = nullptr;
+            outcome const r = api_skin_wires(2, in.data(), body, 0, 0, 0, 0);
+            api_module_header.level = old;
+            set_debug_file_ptr(saved);
+            std::string const s = obri_test::file_bytes(fp);
+            fclose(fp);
+            EXPECT_TRUE(r.ok());
+            EXPECT_NE(std::string::npos, s.find("calling api_skin_wires\n"));
+            EXPECT_EQ(level >= 20, s.find("leaving api_skin_wires: ") != std::string::npos) << s;
+            drop({body});
+        }
+        drop(in);
+    });
+}
+
+TEST_F(LofterTest, ApiLoftCoedgesFailsWithTheError) {
+    trial([&] {
+        BODY *w = polygon(4, 1, 0);
+        std::vector<COEDGE *> cs = coedges(w);
+        Loft_Connected_Coedge_List s[2] = {{4, cs.data(), 0, 0.0}, {0, cs.data(), 0, 0.0}};
+        BODY *body = nullptr;
+        EXPECT_EQ(NULL_COEDGE, api_loft_coedges(2, s, body, 0, 0, 0, 0, 0).error_number());
+        EXPECT_EQ(nullptr, body);
+        BODY *w2 = polygon(4, 0.5, 1);
+        std::vector<COEDGE *> cs2 = coedges(w2);
+        s[1] = {4, cs2.data(), 0, 0.0};
+        outcome const r = api_loft_coedges(2, s, body, 0, 0, 0, 0, 0);
+        ASSERT_TRUE(r.ok()) << find_err_ident(r.error_number());
+        ENTITY_LIST faces;
+        get_faces(body, faces);
+        EXPECT_EQ(4, faces.count());
+        drop({w, w2, body});
     });
 }
 
