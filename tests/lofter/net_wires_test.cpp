@@ -12,6 +12,7 @@
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -429,6 +430,41 @@ TEST_F(LofterTest, ApiLoftCoedgesFailsWithTheError) {
         get_faces(body, faces);
         EXPECT_EQ(4, faces.count());
         drop({w, w2, body});
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lofter_test;
+
+// Bodies made in the current board and still alive.
+int bodies_made() {
+    int n = 0;
+    for (BULLETIN *b = current_bb()->start_bulletin(); b; b = b->next())
+        if (b->old_entity_ptr() == nullptr && b->new_entity_ptr() && is_BODY(b->new_entity_ptr()))
+            ++n;
+    return n;
+}
+
+// The working copies of a planar net go, whether the net is made or refused: the model holds
+// the inputs and the result only.
+TEST_F(LofterTest, NetPlanarLeavesNoCopies) {
+    trial([&] {
+        for (double reach : {0.0, 0.5}) {
+            std::vector<BODY *> v = grid_family(true, reach), u = grid_family(false, reach);
+            int const before = bodies_made();
+            BODY *body = nullptr;
+            int ok = 0;
+            ASSERT_EQ(0, trapped([&] { ok = zk_net_simplify_planar(3, v.data(), 3, u.data(), body, 0); }));
+            EXPECT_EQ(reach == 0.0 ? 1 : 0, ok);
+            EXPECT_EQ(before + ok, bodies_made()) << reach;
+            drop(v);
+            drop(u);
+            if (body)
+                drop({body});
+        }
     });
 }
 
