@@ -266,6 +266,14 @@ TEST_P(LoftTakeOffSide, PlaneNegatedOnOddCount) {
             EXPECT_EQ(nullptr, ls->get_tangent_surface(1));
             EXPECT_NEAR(negated ? -1.0 : 1.0, pl->normal % face_plane_normal, 1e-12);
             EXPECT_DOUBLE_EQ(1.0, ls->get_tangent_factors()[0]);
+            // The loft leaves the take-off face tangent to it: along the first section its
+            // normal is the plane's (up to sign).
+            curve const *first = ls->get_curve(0);
+            for (int i = 0; i <= 4; ++i) {
+                position const p = first->eval_position(first->param_range().interpolate(i / 4.0));
+                unit_vector const n = f->geometry()->equation().point_normal(p);
+                EXPECT_NEAR(1.0, fabs(n % face_plane_normal), 1e-9) << i;
+            }
         }
         drop_faces({a, b});
         body->lose();

@@ -13,6 +13,7 @@
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kernutil/callback/callback.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -466,6 +467,72 @@ TEST_F(LofterTest, NetPlanarLeavesNoCopies) {
                 drop({body});
         }
     });
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lofter_test;
+
+// Keeps what obri_printf writes to standard output while it is listed.
+struct stdout_capture : output_callback {
+    std::string *text;
+    explicit stdout_capture(std::string *t) : output_callback(stdout), text(t) {}
+    int print_string(char const *s) override {
+        *text += s;
+        return 1;
+    }
+};
+
+// At "net" level 30: the s lines U index outer, then the t lines V index outer, after finding,
+// after unwrapping and around culling.
+TEST_F(LofterTest, NetCornerTracesInTheirOrders) {
+    curve *vc[2] = {new straight(position(0, 0, 0), unit_vector(1, 0, 0), 1.0),
+                    new straight(position(0, 1, 0), unit_vector(1, 0, 0), 1.0)};
+    curve *uc[2] = {new straight(position(0, 0, 0), unit_vector(0, 1, 0), 1.0),
+                    new straight(position(1, 0, 0), unit_vector(0, 1, 0), 1.0)};
+    for (curve *c : vc)
+        c->limit(interval(0, 1));
+    for (curve *c : uc)
+        c->limit(interval(0, 1));
+    corner **cs = zk_create_corner_data(2, 2);
+    std::string text;
+    auto *cap = new stdout_capture(&text);
+    get_output_callback_list().add(cap);
+    // The debug file (the flow trace of culling) kept apart from standard output.
+    FILE *const saved = get_debug_file_ptr();
+    FILE *fp = tmpfile();
+    set_debug_file_ptr(fp);
+    unsigned const old = net_module_header.level;
+    net_module_header.level = 30;
+    int const err = trapped([&] {
+        zk_net_find_crossings(cs, 2, 2, vc, uc, 1e-3);
+        zk_cull_curves(cs, 2, 2, vc, uc);
+    });
+    net_module_header.level = old;
+    set_debug_file_ptr(saved);
+    get_output_callback_list().remove(cap);
+    EXPECT_EQ("Calling routine zk_cull_curves.\n", obri_test::file_bytes(fp));
+    fclose(fp);
+    EXPECT_EQ(0, err);
+    std::string block;
+    for (char const *what : {"get", "create", "cull", "cull"}) {
+        for (char const *line : {"%s corner s 0 0 = 0.000000\n", "%s corner s 0 1 = 1.000000\n",
+                                 "%s corner s 1 0 = 0.000000\n", "%s corner s 1 1 = 1.000000\n",
+                                 "%s corner t 0 0 = 0.000000\n", "%s corner t 1 0 = 1.000000\n",
+                                 "%s corner t 0 1 = 0.000000\n", "%s corner t 1 1 = 1.000000\n"}) {
+            char buf[64];
+            snprintf(buf, sizeof buf, line, what);
+            block += buf;
+        }
+    }
+    EXPECT_EQ(block, text);
+    zk_delete_corner_data(cs, 2);
+    for (curve *c : vc)
+        delete c;
+    for (curve *c : uc)
+        delete c;
 }
 
 }  // namespace
