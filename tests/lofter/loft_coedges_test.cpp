@@ -326,7 +326,12 @@ TEST_F(LofterTest, LoftBadTakeOffTurnsThatStripePerpendicular) {
 // The surfaces of the two faces apart: nothing found.
 surf_surf_int *finds_nothing(surface const &, surface const &, box const &) { return nullptr; }
 
-class LoftCorners : public LofterTest, public ::testing::WithParamInterface<bool> {
+struct corner_case {
+    bool fail;
+    double top_half;  // the top square's half side (the bottom's is 1)
+};
+
+class LoftCorners : public LofterTest, public ::testing::WithParamInterface<corner_case> {
 protected:
     void TearDown() override {
         set_loft_intersector(nullptr);
@@ -338,11 +343,11 @@ protected:
 // intersections of the neighbouring loft surfaces, or, when none is found, the faces share
 // vertices only, with a warning, and every parameter curve lies on its (extended) surface.
 TEST_P(LoftCorners, CommonEdgesRefitOrVerticesShared) {
-    bool const fail = GetParam();
+    bool const fail = GetParam().fail;
     if (fail)
         set_loft_intersector(finds_nothing);
     trial([&] {
-        plane_face a = square_face(1, 0), b = square_face(1.5, 2);
+        plane_face a = square_face(1, 0), b = square_face(GetParam().top_half, 2);
         std::vector<Loft_Connected_Coedge_List> s = {section(a.coedges, 1.0), section(b.coedges, 0)};
         init_warnings();
         BODY *body = nullptr;
@@ -391,7 +396,9 @@ TEST_P(LoftCorners, CommonEdgesRefitOrVerticesShared) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(FoundOrNot, LoftCorners, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(FoundOrNot, LoftCorners,
+                         ::testing::Values(corner_case{false, 1.5}, corner_case{true, 1.5}, corner_case{false, 0.5},
+                                           corner_case{true, 0.5}));
 
 TEST_F(LofterTest, RefitCommonEdgeOfSurfacesApartIsZero) {
     trial([&] {

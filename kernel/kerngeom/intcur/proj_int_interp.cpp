@@ -43,14 +43,21 @@ void proj_int_interp::true_point(double, point_data &pt) const {
     if (tr) {
         interp_trace_initial_point(pt);
     }
-    // The foot on the curve (the spine). The fit's parameters are the curve's when they lie in
-    // its range: the foot is sought from there, so that a curve passing near itself keeps its
-    // own branch.
+    // The point on the curve (the spine). The fit's parameters are the curve's when they lie in
+    // its range: the spine point is then the curve's at that parameter, so that the fit follows
+    // the curve in its own parameter (a parameter curve must, not only lie along it) and a curve
+    // passing near itself keeps its own branch. Otherwise the foot of the point.
     position F;
     unit_vector T;
     parameter c(pt.param);
     bool guessed = proj_range >> pt.param;
-    proj_curve->point_perp(pt.point, F, T, NULL_REF, guessed ? parameter(pt.param) : null_ref_object<parameter>(), c);
+    if (guessed) {
+        vector D(0.0, 0.0, 0.0);
+        proj_curve->eval(pt.param, F, D);
+        T = normalise(D);
+    } else {
+        proj_curve->point_perp(pt.point, F, T, NULL_REF, null_ref_object<parameter>(), c);
+    }
     if (tr) {
         obri_fprintf(debug_file_ptr, "\t\t\texact point on spine ");
         F.debug(debug_file_ptr);
