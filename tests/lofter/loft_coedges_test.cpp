@@ -183,11 +183,14 @@ TEST_F(LofterTest, LoftSquaresWithoutTangency) {
     trial([&] {
         plane_face a = square_face(1, 0), b = square_face(0.5, 2);
         std::vector<Loft_Connected_Coedge_List> s = {section(a.coedges, 0), section(b.coedges, 0)};
+        std::string const before_a = saved(a.body), before_b = saved(b.body);
         init_warnings();
         BODY *body = nullptr;
         int const err = trapped([&] { body = zk_loft_coedges(2, s.data(), 0, 0, 0, 0, 0); });
         ASSERT_EQ(0, err) << find_err_ident(err);
         ASSERT_NE(nullptr, body);
+        EXPECT_EQ(before_a, saved(a.body));  // the faces lofted from are unchanged
+        EXPECT_EQ(before_b, saved(b.body));
         int *list = nullptr;
         EXPECT_EQ(0, get_warnings(list));
         std::vector<FACE *> fs = faces_of(body);
