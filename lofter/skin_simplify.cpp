@@ -86,8 +86,9 @@ void side_curves_from(std::vector<position> const &starts, std::vector<position>
     EXCEPTION_END
 }
 
-// The wire-in-plane test of a later section.
-bool wire_in_plane(WIRE *w, plane const &P) {
+}  // namespace
+
+int zk_wire_in_plane(WIRE *w, plane const &P) {
     position r;
     unit_vector n;
     if (!is_planar_wire(w, r, n, 1))
@@ -104,8 +105,6 @@ bool wire_in_plane(WIRE *w, plane const &P) {
     }
     return P.test_point_tol(r, resabs, NULL_REF, NULL_REF) && same_vector(n, P.normal, resabs);
 }
-
-}  // namespace
 
 int zk_points_collinear(int n, position const *pts) {
     if (n <= 2)
@@ -233,7 +232,7 @@ int zk_skin_simplify_planar(int num_wires, BODY **wires, BODY *&body, int align)
         if (ok) {
             plane P(root, normal);
             for (int i = 1; i < num_wires && ok; ++i)
-                ok = wire_in_plane(work[i], P);
+                ok = zk_wire_in_plane(work[i], P);
             if (ok) {
                 P.normal = -P.normal;
                 body = zk_make_planar_skin_body(num_wires, work, P);

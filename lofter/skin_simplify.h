@@ -33,6 +33,9 @@ int zk_plane_through_three_points(position p0, position p1, position p2, positio
 // points, repeated ones dropped, are fewer than two. New curves owned by the caller.
 void zk_skin_side_curves(int n, WIRE **wires, curve *&start_side, curve *&end_side);
 void zk_skin_side_curves(int n, curve **curves, curve *&start_side, curve *&end_side);
+// The wire-in-plane test of a later section: a planar wire in P (its normal along P's), a
+// linear one with both ends in P, a point in P.
+int zk_wire_in_plane(WIRE *w, plane const &P);
 // True for at most two points, else when each point from the third on lies within resabs of
 // the line through the first two.
 int zk_points_collinear(int n, position const *pts);

@@ -1,8 +1,6 @@
 #include "lofter/skin_wires.h"
 
 #include "kernel/geomhusk/del_entity.h"
-#include "kernel/kerndata/geometry/apoint.h"
-#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -21,64 +19,16 @@
 #include "kernel/zk_husk/skin/skin_errmod.h"
 #include "kernel/zk_husk/skin/skin_spl_sur.h"
 #include "lofter/avg_knots.h"
-#include "lofter/check_g1.h"
 #include "lofter/compatible.h"
 #include "lofter/face_plane.h"
-#include "lofter/limited_curve.h"
 #include "lofter/skin_debug.h"
 #include "lofter/skin_simplify.h"
+#include "lofter/stripe_join.h"
 #include "lofter/wire_utils.h"
-#include "outside/boolkit/partners.h"
 #include "outside/buildkit/face_spline.h"
 #include "outside/buildkit/reversal.h"
 
 namespace {
-
-position vertex_position(VERTEX const *v) { return v->geometry()->coords(); }
-
-// The coedge pos steps from the wire's first coedge.
-COEDGE *coedge_at(WIRE *wire, int pos) {
-    COEDGE *c = wire ? wire->coedge() : nullptr;
-    for (int k = 0; c && k < pos; ++k)
-        c = c->next();
-    return c;
-}
-
-// Two side coedges of neighbouring faces made partners, with the g1 diagnostic traced.
-void join_sides(COEDGE *a, COEDGE *b, BODY *body) {
-    if (skin_tracing(DEBUG_CALLS)) {
-        obri_fprintf(debug_file_ptr, "Checking the Tangency accross the border.\n");
-        obri_fprintf(debug_file_ptr, "Surfaces are g1 : %d\n", zk_check_g1(a, b));
-    }
-    zk_make_partners(a, b, body, 1);
-}
-
-// Coedge c's end that lies at the vertex `old` is moved to `keep`.
-void move_end(COEDGE *c, VERTEX *old, VERTEX *keep) {
-    EDGE *e = c->edge();
-    if (e->start() == old)
-        e->set_start(keep);
-    if (e->end() == old)
-        e->set_end(keep);
-}
-
-// The faces meet in a point only: the coedges a and b give up their vertex there for keep.
-void merge_vertex(COEDGE *a, COEDGE *b, VERTEX *old, VERTEX *keep) {
-    if (old == keep)
-        return;
-    move_end(a, old, keep);
-    move_end(b, old, keep);
-    keep->add_edge(b->edge());
-    keep->add_edge(a->edge());
-    old->lose();
-}
-
-void chain_face(FACE *prev, FACE *face) {
-    SHELL *shell = prev->shell();
-    face->set_shell(shell);
-    face->set_next(prev->next_in_list());
-    prev->set_next(face);
-}
 
 // The face through the stripe's section curves: the simplifier's, else a skin spline face.
 FACE *stripe_face(int num_wires, curve **curves, double *knots, int arc_length, int minimize_twist, int simplify) {
@@ -138,19 +88,11 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
                 curves = new curve *[num_wires]();
                 COEDGE *before = nullptr;
                 for (int j = 0; j < num_wires; ++j) {
-                    COEDGE *c = coedge_at(zk_wire_of_body(copies[j]), pos);
+                    COEDGE *c = stripe_coedge_at(zk_wire_of_body(copies[j]), pos);
                     if (c == nullptr)
                         sys_error(BAD_UV_VALUE);
-                    if (before) {
-                        if ((vertex_position(c->start()) - vertex_position(before->start())).len() > resabs)
-                            start_collapsed = 0;
-                        if ((vertex_position(c->end()) - vertex_position(before->end())).len() > resabs)
-                            end_collapsed = 0;
-                    }
+                    curves[j] = stripe_section_curve(copies[j], c, before, start_collapsed, end_collapsed);
                     before = c;
-                    curves[j] = zk_limited_coedge_curve(c);
-                    if (curves[j] && copies[j]->transform())
-                        *curves[j] *= copies[j]->transform()->transform();
                     OBRIExceptionCheck("zk_skin_wires");
                 }
                 face = stripe_face(num_wires, curves, knots, arc_length, minimize_twist, simplify);
@@ -168,14 +110,14 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
                 first_face = face;
                 first_start_collapsed = start_collapsed;
             } else if (!start_collapsed) {
-                chain_face(prev, face);
+                stripe_chain_face(prev, face);
                 COEDGE *ls = face->loop()->start();
                 COEDGE *side = end_collapsed ? ls->next()->next() : ls->next()->next()->next();
-                join_sides(side, prev->loop()->start()->next(), made);
+                stripe_join_sides(side, prev->loop()->start()->next(), made);
             } else {
-                chain_face(prev, face);
+                stripe_chain_face(prev, face);
                 COEDGE *ls = face->loop()->start();
-                merge_vertex(ls, ls->previous(), ls->start(), prev->loop()->start()->end());
+                stripe_merge_vertex(ls, ls->previous(), ls->start(), prev->loop()->start()->end());
             }
             prev = face;
         }
@@ -187,9 +129,9 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
             COEDGE *last_ls = prev->loop()->start();
             COEDGE *first_ls = first_face->loop()->start();
             if (!first_start_collapsed)
-                join_sides(last_ls->next(), first_ls->previous(), made);
+                stripe_join_sides(last_ls->next(), first_ls->previous(), made);
             else
-                merge_vertex(last_ls, last_ls->next(), last_ls->end(), first_ls->start());
+                stripe_merge_vertex(last_ls, last_ls->next(), last_ls->end(), first_ls->start());
         }
         for (int j = 0; j < num_wires; ++j) {
             if (copies[j])

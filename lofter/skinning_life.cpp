@@ -10,16 +10,33 @@
 namespace {
 constinit int use_count = 0;
 constinit int start_result = 1;
+constinit skinning_start_hook start_hook = nullptr;
+
+// A dependency's start, told to the hook (whose 0 counts as a failed start).
+int started(char const *name, int ok) { return start_hook ? start_hook(name) && ok : ok; }
 }  // namespace
+
+skinning_start_hook set_skinning_start_hook(skinning_start_hook hook) {
+    skinning_start_hook const old = start_hook;
+    start_hook = hook;
+    return old;
+}
+
+int skinning_start_result(int reset) {
+    int const r = start_result;
+    if (reset)
+        start_result = 1;
+    return r;
+}
 
 int initialize_skinning() {
     if (use_count++ != 0)
         return start_result;
-    start_result = initialize_booleans() && start_result;
-    start_result = initialize_constructors() && start_result;
-    start_result = initialize_intersectors() && start_result;
-    start_result = initialize_kernel() && start_result;
-    start_result = initialize_spline() && start_result;
+    start_result = started("boolkit", initialize_booleans()) && start_result;
+    start_result = started("buildkit", initialize_constructors()) && start_result;
+    start_result = started("crossings", initialize_intersectors()) && start_result;
+    start_result = started("solidcore", initialize_kernel()) && start_result;
+    start_result = started("nurbkit", initialize_spline()) && start_result;
     return start_result;
 }
 

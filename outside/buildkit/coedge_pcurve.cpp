@@ -1,5 +1,7 @@
 #include "outside/buildkit/coedge_pcurve.h"
 
+#include <math.h>
+
 #include <memory>
 #include <vector>
 
@@ -76,7 +78,16 @@ void add_pcurve(COEDGE *c, int extended, int kind) {
     if (kind >= 1 && kind <= 4 && fitted.cur() != nullptr) {
         int const dir = kind <= 2 ? 0 : 1;
         interval const r = dir == 0 ? s.param_range_u() : s.param_range_v();
-        double const value = kind == 1 || kind == 3 ? r.start_pt() : r.end_pt();
+        double value = kind == 1 || kind == 3 ? r.start_pt() : r.end_pt();
+        // A surface extended since the edge was made may have its old boundary inside its
+        // range: the parameter is then held where the fit finds it (a closed direction's ends
+        // are one line, held at the end named).
+        if (extended && !(dir == 0 ? s.closed_u() : s.closed_v())) {
+            par_pos const a = fitted.eval_position(t0), b = fitted.eval_position(t1);
+            double const found = dir == 0 ? 0.5 * (a.u + b.u) : 0.5 * (a.v + b.v);
+            if (fabs(found - value) > 1e-3 * r.length())
+                value = found;
+        }
         bs2_curve held = held_at(fitted.cur(), dir, value);
         if (held == nullptr)
             sys_error(BK_PCURVE_NO_FIT);

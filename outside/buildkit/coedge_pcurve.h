@@ -16,7 +16,8 @@ class ENTITY;
 // kind 0 fits the edge curve. On a skin or loft face (u along the sections, v across them) the
 // boundary kinds fit it and then hold the fixed parameter exactly: 1 the start side
 // (u = u low), 2 the end side (u = u high), 3 the first section (v = v low), 4 the last
-// section (v = v high).
+// section (v = v high). With extended set on a surface whose old boundary now lies inside its
+// range, the parameter is held where the fit finds it (not in a closed direction).
 //
 // A fit that does not reproduce the edge within resfit (the edge leaves the surface, or does
 // not lie on the boundary line asked for) raises BK_PCURVE_NO_FIT and leaves the coedge as it

@@ -23,8 +23,10 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/kerndata/savres/savres.h"
 #include "lofter/lofter.h"
 #include "tests/support/boards.h"
+#include "tests/support/save_files.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/trapped_modeller_test.h"
 
@@ -133,6 +135,17 @@ inline position coedge_end_pt(COEDGE const *c) { return vertex_pos(c->end()); }
 inline double length_of(COEDGE *c) { return zk_coedge_length(c); }
 
 inline double dist(position const &a, position const &b) { return (a - b).len(); }
+
+// The bytes of a body's save file (the date left out).
+inline std::string saved(BODY *b) {
+    FILE *fp = tmpfile();
+    ENTITY_LIST l;
+    l.add(b);
+    save_entity_list_on_file(fp, 1, l);
+    std::string s = obri_test::without_date(obri_test::file_bytes(fp));
+    fclose(fp);
+    return s;
+}
 
 // Deletes every body (copies included) at the end of a test's board.
 inline void drop(std::vector<BODY *> const &bodies) {

@@ -77,17 +77,6 @@ double off_skin(BODY *b, position const &p) {
     return best;
 }
 
-// The bytes of a body's save file.
-std::string saved(BODY *b) {
-    FILE *fp = tmpfile();
-    ENTITY_LIST l;
-    l.add(b);
-    save_entity_list_on_file(fp, 1, l);
-    std::string s = obri_test::without_date(obri_test::file_bytes(fp));
-    fclose(fp);
-    return s;
-}
-
 BODY *open_polyline(double y, double z) {
     return polyline({position(0, y, 0), position(1, y, z), position(2, y, 0)}, false);
 }
@@ -216,7 +205,8 @@ TEST_P(SkinWiresArea, FrustumArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radii, SkinWiresArea,
-                         ::testing::Values(area_case{1, 1, 1}, area_case{1, 2, 1}, area_case{2, 1, 1}));
+                         ::testing::Values(area_case{1, 1, 1}, area_case{1, 2, 1}, area_case{2, 1, 1}, area_case{1, 1, 0},
+                                           area_case{1, 2, 0}));
 
 TEST_F(LofterTest, SkinWiresParallelUVFailsWithoutBody) {
     trial([&] {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "outside/boolkit/booleans_life.h"
 #include "tests/lofter/lofter_test_support.h"
@@ -37,6 +39,53 @@ TEST(SkinningLife, DebugModulesAreRegisteredAtLoad) {
 TEST_F(LofterTest, ApiFormsAnswerOk) {
     EXPECT_TRUE(api_initialize_skinning().ok());
     EXPECT_TRUE(api_terminate_skinning().ok());
+}
+
+}  // namespace
+
+namespace {
+
+std::string started_names;
+bool fail_buildkit = false;
+int note_start(char const *name) {
+    started_names += std::string(name) + " ";
+    return !(fail_buildkit && std::string(name) == "buildkit");
+}
+
+// The hook and the result are given back whatever the test saw.
+class SkinningStartHook : public ::testing::Test {
+protected:
+    skinning_start_hook old = nullptr;
+    void SetUp() override {
+        started_names.clear();
+        fail_buildkit = false;
+        old = set_skinning_start_hook(note_start);
+    }
+    void TearDown() override {
+        set_skinning_start_hook(old);
+        skinning_start_result(1);
+    }
+};
+
+TEST_F(SkinningStartHook, DependenciesStartOnceInOrder) {
+    ASSERT_EQ(1, initialize_skinning());
+    ASSERT_EQ(1, initialize_skinning());
+    EXPECT_EQ("boolkit buildkit crossings solidcore nurbkit ", started_names);
+    EXPECT_EQ(1, terminate_skinning());
+    EXPECT_EQ(1, terminate_skinning());
+    EXPECT_EQ(0, terminate_skinning());
+}
+
+// A failed start is kept: later starts answer 0, also after a full stop.
+TEST_F(SkinningStartHook, AFailedDependencyStaysFailed) {
+    fail_buildkit = true;
+    EXPECT_EQ(0, initialize_skinning());
+    fail_buildkit = false;
+    EXPECT_EQ(0, initialize_skinning());
+    EXPECT_EQ(1, terminate_skinning());
+    EXPECT_EQ(1, terminate_skinning());
+    EXPECT_EQ(0, initialize_skinning());
+    EXPECT_EQ(1, terminate_skinning());
 }
 
 }  // namespace

@@ -25,19 +25,6 @@ namespace {
 // Started and stopped around every command.
 obri_library const crossings_library("crossings", initialize_intersectors, terminate_intersectors);
 
-// A text file begins with the digits of its header; binary files (tagged or old) with bytes.
-int is_text_file(FILE *fp) {
-    char head[15];
-    size_t const n = fread(head, 1, sizeof head, fp);
-    rewind(fp);
-    if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
-        return 0;
-    size_t i = 0;
-    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
-        ++i;
-    return i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-');
-}
-
 struct body_figures {
     double volume;
     position centroid;
@@ -81,7 +68,7 @@ int run_mass(int argc, char **argv) {
         return 1;
     }
     ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, is_text_file(fp), tops);
+    outcome const r = api_restore_entity_list(fp, obri_is_text_file(fp), tops);
     fclose(fp);
     if (!r.ok())
         return obri_fail(r.error_number());
@@ -136,7 +123,7 @@ int run_raytest(int argc, char **argv) {
         return 1;
     }
     ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, is_text_file(fp), tops);
+    outcome const r = api_restore_entity_list(fp, obri_is_text_file(fp), tops);
     fclose(fp);
     if (!r.ok())
         return obri_fail(r.error_number());
@@ -174,7 +161,7 @@ int run_contains(int argc, char **argv) {
         return 1;
     }
     ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, is_text_file(fp), tops);
+    outcome const r = api_restore_entity_list(fp, obri_is_text_file(fp), tops);
     fclose(fp);
     if (!r.ok())
         return obri_fail(r.error_number());
@@ -195,3 +182,16 @@ int run_contains(int argc, char **argv) {
     return 0;
 }
 }  // namespace
+
+// A text file begins with the digits of its header; binary files (tagged or old) with bytes.
+int obri_is_text_file(FILE *fp) {
+    char head[15];
+    size_t const n = fread(head, 1, sizeof head, fp);
+    rewind(fp);
+    if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
+        return 0;
+    size_t i = 0;
+    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    return i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-');
+}

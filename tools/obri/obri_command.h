@@ -15,10 +15,15 @@ int obri_fail(int error_number);
 // Prints a usage error for the command and answers 1.
 int obri_usage(obri_command const &cmd);
 
+#include <stdio.h>
+
 class BODY;
 // Prints "body N: ..." with the body's kind and its counts of lumps, shells, faces, edges,
 // vertices and wires, as `obri info` does.
 void print_body(int number, BODY *b);
+
+// Whether a save file is in text form: text files begin with the digits of their header.
+int obri_is_text_file(FILE *fp);
 
 // A library above the core: its command file registers its initialise and terminate calls at
 // load, and the program calls every one around each command (the core library's first).

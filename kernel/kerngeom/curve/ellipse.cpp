@@ -325,6 +325,18 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
             // the arc, else the nearer end (never the far foot).
             if (!have_guess)
                 in2 = false;
+            if (have_guess) {
+                // A range of a whole turn holds both ends' parameters for one point: each foot
+                // is taken at its value in the range nearest the guess.
+                auto toward_guess = [&](double x) {
+                    for (double y : {x - TWO_PI, x + TWO_PI})
+                        if ((subset_range >> y) && fabs(y - guess) < fabs(x - guess))
+                            x = y;
+                    return x;
+                };
+                t = toward_guess(t);
+                t2 = toward_guess(t2);
+            }
             if (!in1 && in2) {
                 t = t2;
                 v = -v;

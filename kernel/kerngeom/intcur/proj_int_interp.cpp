@@ -43,14 +43,21 @@ void proj_int_interp::true_point(double, point_data &pt) const {
     if (tr) {
         interp_trace_initial_point(pt);
     }
-    // The foot on the curve (the spine). The fit's parameters are the curve's when they lie in
-    // its range: the foot is sought from there, so that a curve passing near itself keeps its
-    // own branch.
+    // The point on the curve (the spine). The fit's parameters are the curve's when they lie in
+    // its range: the spine point is then the curve's at that parameter, so that the fit follows
+    // the curve in its own parameter (a parameter curve must, not only lie along it) and a curve
+    // passing near itself keeps its own branch. Otherwise the foot of the point.
     position F;
     unit_vector T;
     parameter c(pt.param);
     bool guessed = proj_range >> pt.param;
-    proj_curve->point_perp(pt.point, F, T, NULL_REF, guessed ? parameter(pt.param) : null_ref_object<parameter>(), c);
+    if (guessed) {
+        vector D(0.0, 0.0, 0.0);
+        proj_curve->eval(pt.param, F, D);
+        T = normalise(D);
+    } else {
+        proj_curve->point_perp(pt.point, F, T, NULL_REF, null_ref_object<parameter>(), c);
+    }
     if (tr) {
         obri_fprintf(debug_file_ptr, "\t\t\texact point on spine ");
         F.debug(debug_file_ptr);
@@ -90,13 +97,19 @@ void proj_int_interp::true_point(double, point_data &pt) const {
                 uv.u = near.u;
         };
         auto at = [&](double u, double v) { return (P - S->eval_position(par_pos(u, v))).len() < resabs; };
+        auto singular = [&](int k) {
+            if (singular_ends[k] < 0)
+                singular_ends[k] = k == 0   ? S->singular_u(ur.start_pt())
+                                   : k == 1 ? S->singular_u(ur.end_pt())
+                                   : k == 2 ? S->singular_v(vr.start_pt())
+                                            : S->singular_v(vr.end_pt());
+            return singular_ends[k] != 0;
+        };
         if (ur.finite() && vr.bounded_below() &&
-            ((S->singular_u(ur.start_pt()) && at(ur.start_pt(), vr.start_pt())) ||
-             (S->singular_u(ur.end_pt()) && at(ur.end_pt(), vr.start_pt()))))
+            ((singular(0) && at(ur.start_pt(), vr.start_pt())) || (singular(1) && at(ur.end_pt(), vr.start_pt()))))
             from_neighbour(0);
         if (vr.finite() && ur.bounded_below() &&
-            ((S->singular_v(vr.start_pt()) && at(ur.start_pt(), vr.start_pt())) ||
-             (S->singular_v(vr.end_pt()) && at(ur.start_pt(), vr.end_pt()))))
+            ((singular(2) && at(ur.start_pt(), vr.start_pt())) || (singular(3) && at(ur.start_pt(), vr.end_pt()))))
             from_neighbour(1);
         if (S->periodic_u())
             uv.u = toward(uv.u, guess.u, S->param_period_u());

@@ -17,6 +17,9 @@ class proj_int_interp : public curve_interp {
     curve const *proj_curve;  // the caller's; must outlive the fitter
     interval proj_range;
     int on_surf1;             // 1: project onto the surface of record 0, else record 1
+    // Whether the surface projected onto is singular at its u start, u end, v start, v end:
+    // asked once (a spline answers from its whole control net).
+    mutable int singular_ends[4] = {-1, -1, -1, -1};
 
 public:
     // The curve and its range, the first and (may be NULL_REF) second surface, the slot flag,

@@ -221,6 +221,23 @@ TEST_F(Ellipse, FeetOfCircles) {
     expect_near(foot, position(-2.0, 0.0, 0.0), 1e-12);
 }
 
+// A circle limited to a whole turn reaches its start point at both ends of the range: a guess
+// at either end finds the foot there, not the opposite point nearer in parameter.
+TEST_F(Ellipse, WholeTurnRangeFootNearGuessAtEitherEnd) {
+    for (double lo : {-2.0 * PI, 0.0, -PI}) {
+        ellipse c = circle(2.0);
+        c.limit(interval(lo, lo + TWO_PI));
+        position const P = point_at(c, lo);
+        for (double g : {lo, lo + TWO_PI, lo + 1e-9, lo + TWO_PI - 1e-9}) {
+            position foot;
+            parameter t = 0.0;
+            c.point_perp(P, foot, NULL_REF, g, t);
+            expect_near(foot, P, 1e-12);
+            EXPECT_NEAR(double(t), fabs(g - lo) < 1.0 ? lo : lo + TWO_PI, 1e-12) << lo << " " << g;
+        }
+    }
+}
+
 TEST_F(Ellipse, ReflectionAndNegationKeepPoints) {
     ellipse e = tilted();
     transf R = reflect_transf(vector(1.0, 0.0, 0.0));

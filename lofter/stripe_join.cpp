@@ -1,0 +1,111 @@
+#include "lofter/stripe_join.h"
+
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "lofter/check_g1.h"
+#include "lofter/limited_curve.h"
+#include "lofter/skin_debug.h"
+#include "outside/boolkit/partners.h"
+
+namespace {
+
+position vertex_position(VERTEX const *v) { return v->geometry()->coords(); }
+
+}  // namespace
+
+COEDGE *stripe_coedge_at(WIRE *wire, int pos) {
+    COEDGE *c = wire ? wire->coedge() : nullptr;
+    for (int k = 0; c && k < pos; ++k)
+        c = c->next();
+    return c;
+}
+
+curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int &start_collapsed,
+                            int &end_collapsed) {
+    if (before) {
+        if ((vertex_position(c->start()) - vertex_position(before->start())).len() > resabs)
+            start_collapsed = 0;
+        if ((vertex_position(c->end()) - vertex_position(before->end())).len() > resabs)
+            end_collapsed = 0;
+    }
+    curve *k = zk_limited_coedge_curve(c);
+    if (k && section->transform())
+        *k *= section->transform()->transform();
+    return k;
+}
+
+void stripe_trace_g1(COEDGE *a, COEDGE *b) {
+    if (skin_tracing(DEBUG_CALLS)) {
+        obri_fprintf(debug_file_ptr, "Checking the Tangency accross the border.\n");
+        obri_fprintf(debug_file_ptr, "Surfaces are g1 : %d\n", zk_check_g1(a, b));
+    }
+}
+
+void stripe_join_sides(COEDGE *a, COEDGE *b, BODY *body) {
+    stripe_trace_g1(a, b);
+    zk_make_partners(a, b, body, 1);
+}
+
+void stripe_move_end(COEDGE *c, VERTEX *old, VERTEX *keep) {
+    EDGE *e = c->edge();
+    if (e->start() == old)
+        e->set_start(keep);
+    if (e->end() == old)
+        e->set_end(keep);
+}
+
+void stripe_merge_vertex(COEDGE *a, COEDGE *b, VERTEX *old, VERTEX *keep) {
+    if (old == keep)
+        return;
+    stripe_move_end(a, old, keep);
+    stripe_move_end(b, old, keep);
+    keep->add_edge(b->edge());
+    keep->add_edge(a->edge());
+    old->lose();
+}
+
+void stripe_chain_face(FACE *prev, FACE *face) {
+    SHELL *shell = prev->shell();
+    face->set_shell(shell);
+    face->set_next(prev->next_in_list());
+    prev->set_next(face);
+}
+
+void stripe_share_vertices(COEDGE *side, COEDGE *other) {
+    VERTEX *old_start = side->start(), *old_end = side->end();
+    // side runs from other's end to other's start.
+    VERTEX *new_start = other->end(), *new_end = other->start();
+    EDGE *e = side->edge();
+    COEDGE *before = side->previous(), *after = side->next();
+    if (side->sense() == 0) {
+        e->set_start(new_start);
+        e->set_end(new_end);
+    } else {
+        e->set_start(new_end);
+        e->set_end(new_start);
+    }
+    new_start->add_edge(e);
+    new_end->add_edge(e);
+    if (before && before != side) {
+        stripe_move_end(before, old_start, new_start);
+        new_start->add_edge(before->edge());
+    }
+    if (after && after != side) {
+        stripe_move_end(after, old_end, new_end);
+        new_end->add_edge(after->edge());
+    }
+    if (old_start != new_start && old_start != new_end)
+        old_start->lose();
+    if (old_end != old_start && old_end != new_start && old_end != new_end)
+        old_end->lose();
+}

@@ -1,0 +1,91 @@
+// Commands of the skinning library. skin: the wire bodies of a save file, in file order,
+// skinned into one sheet saved to a new file in the input's form.
+
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "lofter/lofter.h"
+#include "tools/obri/obri_command.h"
+
+namespace {
+obri_library const lofter_library("lofter", initialize_skinning, terminate_skinning);
+
+// A body of wires only: a wire of its own or in its first shell, and no faces.
+bool is_wire_body(BODY *b) {
+    LUMP *l = b->lump();
+    SHELL *s = l ? l->shell() : nullptr;
+    if (s && s->face_list())
+        return false;
+    return zk_wire_of_body(b) != nullptr;
+}
+
+int run_skin(int argc, char **argv);
+obri_command const skin_cmd("skin", "FILE OUT [--simplify]", run_skin);
+
+int run_skin(int argc, char **argv) {
+    int simplify = 0;
+    char const *in = nullptr, *out = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--simplify") == 0)
+            simplify = 1;
+        else if (in == nullptr)
+            in = argv[i];
+        else if (out == nullptr)
+            out = argv[i];
+        else
+            return obri_usage(skin_cmd);
+    }
+    if (in == nullptr || out == nullptr)
+        return obri_usage(skin_cmd);
+    api_start_modeller(0);
+    FILE *fp = fopen(in, "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", in);
+        return 1;
+    }
+    int const text = obri_is_text_file(fp);
+    ENTITY_LIST tops;
+    outcome const r = api_restore_entity_list(fp, text, tops);
+    fclose(fp);
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    std::vector<BODY *> wires;
+    for (int i = 0; i < tops.count(); ++i)
+        if (is_BODY(tops[i]) && is_wire_body(static_cast<BODY *>(tops[i])))
+            wires.push_back(static_cast<BODY *>(tops[i]));
+    BODY *sheet = nullptr;
+    outcome const s = api_skin_wires((int)wires.size(), wires.data(), sheet, 0, 0, 0, simplify);
+    if (!s.ok())
+        return obri_fail(s.error_number());
+    int faces = 0;
+    for (LUMP *l = sheet->lump(); l; l = l->next())
+        for (SHELL *sh = l->shell(); sh; sh = sh->next())
+            for (FACE *f = sh->face_list(); f; f = f->next_in_list())
+                ++faces;
+    printf("faces %d\n", faces);
+    FILE *op = fopen(out, "wb");
+    if (op == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", out);
+        return 1;
+    }
+    ENTITY_LIST result;
+    result.add(sheet);
+    outcome const w = api_save_entity_list(op, text, result);
+    if (fclose(op) != 0 && w.ok()) {
+        fprintf(stderr, "error: cannot write %s\n", out);
+        return 1;
+    }
+    if (!w.ok())
+        return obri_fail(w.error_number());
+    return 0;
+}
+}  // namespace
