@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Bands, ConvertTorusBand,
                                          torus_band{"Inner", 2.5, 4.5}),
                          [](testing::TestParamInfo<torus_band> const &i) { return std::string(i.param.name); });
 
-// The whole torus, one face without loops.
+// The whole torus, one face without loops: its area and its volume.
 TEST_F(BoolkitTest, ConvertWholeTorusToSplines) {
     boolkit_test::trial([] {
         double const R = 3.0, r = 1.0;
@@ -243,6 +243,8 @@ TEST_F(BoolkitTest, ConvertWholeTorusToSplines) {
         EXPECT_EQ(convert_to_spline(b.body, result), 1);
         check_converted(old);
         EXPECT_NEAR(area_of(b.side), area, area * 1e-6);
+        double const volume = 2.0 * pi * pi * R * r * r;
+        EXPECT_NEAR(block_volume(b.body), volume, volume * 1e-6);
         EXPECT_EQ(boolkit_test::body_faults(b.body), "");
     });
 }
