@@ -21,8 +21,9 @@ run() {  # run LOG command...: the command's output goes to LOG, shown when it f
     "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$*"; }
 }
 
-# Everything lands below the prefix.
-DESTDIR="$work/root" run "$work/install.log" cmake --install "$build" --prefix /obri
+# Everything lands below the prefix (stripped, as the README installs: debug information names
+# the folder it was compiled in).
+DESTDIR="$work/root" run "$work/install.log" cmake --install "$build" --prefix /obri --strip
 [ "$(ls -A "$work/root")" = obri ] || fail "installed outside the prefix: $(ls -A "$work/root")"
 staged=$work/root/obri
 if grep -rlF -e "$build" -e "$(cd "$build" && pwd -P)" "$staged"; then
