@@ -2,8 +2,8 @@
 # Installs every Debian package the build, the tests and the benchmarks use (--bench: and the peer).
 set -euo pipefail
 # clang and libclang-rt-dev (the runtimes of -fsanitize=fuzzer for the default clang) build
-# the fuzz targets.
-pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev)
+# the fuzz targets; pkgconf builds the test application against the installed libraries.
+pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev pkgconf)
 # --bench: also the peer kernel that bench/peer compares against (its topology headers include
 # one that Debian ships with the visualization package).
 if [ "${1:-}" = "--bench" ]; then

@@ -20,7 +20,6 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/interval.h"
-#include "kernel/kernutil/vector/par_box.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs2_curve.h"
 
@@ -53,33 +52,15 @@ area_property spline_coedge_area(COEDGE *coedge, bool first_in_loop, surface con
 }
 
 // A face without loops is the whole of its surface: the area element over the whole parameter
-// box by Simpson's rule in both directions, the grid doubled until two rules agree within tol.
+// box, until two rules agree within tol.
 area_property whole_surface_area(surface const &surf, double tol, double &error) {
-    par_box const b = surf.param_range();
-    interval const ur = b.u_range(), vr = b.v_range();
-    area_property S;
-    if (!ur.finite() || !vr.finite())
-        return S;
-    auto weight = [](int i, int n) { return i == 0 || i == n ? 1.0 : i % 2 ? 4.0 : 2.0; };
-    bool have = false;
-    for (int n = 8; n <= 256; n *= 2) {
-        area_property R;
-        for (int i = 0; i <= n; ++i)
-            for (int j = 0; j <= n; ++j) {
-                area_property e = spline_area_element(ur.interpolate(i / (double)n), vr.interpolate(j / (double)n), surf);
-                e *= weight(i, n) * weight(j, n);
-                R += e;
-            }
-        R *= (ur.length() / (3.0 * n)) * (vr.length() / (3.0 * n));
-        double const change = have ? fabs(R.area() - S.area()) / 15 : 0.0;
-        S = R;
-        error = change;
-        if (have && change < tol)
-            break;
-        have = true;
-    }
-    S.set_zeroth_error(error);
-    return S;
+    auto element = [&](double u, double v) { return spline_area_element(u, v, surf); };
+    auto settled = [&](area_property &now, area_property const &before) {
+        error = fabs(now.area() - before.area()) / 15;
+        now.set_zeroth_error(error);
+        return error < tol;
+    };
+    return whole_box_simpson<area_property>(surf, element, settled);
 }
 
 }  // namespace

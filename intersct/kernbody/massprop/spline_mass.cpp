@@ -39,6 +39,21 @@ double tensor_change(symtensor const &a, symtensor const &b) {
     return std::max((a.diagonal() - b.diagonal()).len(), (a.off_diagonal() - b.off_diagonal()).len());
 }
 
+// The errors of a rule against the previous one (their changes over ratio) set on it, for the
+// moments asked; whether each is within its allowance.
+bool settle(mass_property &now, mass_property const &before, double ratio, int which, double t0, double t1,
+            double t2) {
+    double const ev = fabs(now.volume() - before.volume()) / ratio;
+    double const e1 = which <= 1 ? (now.first_moment() - before.first_moment()).len() / ratio : 0.0;
+    double const e2 = which == 0 ? tensor_change(now.second_moment(), before.second_moment()) / ratio : 0.0;
+    now.set_zeroth_error(ev);
+    if (which <= 1)
+        now.set_first_error(e1);
+    if (which == 0)
+        now.set_second_error(e2);
+    return ev < t0 && e1 < t1 && e2 < t2;
+}
+
 double shift_into(double x, double guess, double period) {
     if (period <= 0)
         return x;
@@ -112,24 +127,27 @@ mass_property pt_on_spline_mass(position const &P, vector const &Pd, par_pos con
             Mid += e(um + k * h);
         mass_property const prev = S;
         S = rule();
-        if (nsegs >= 8) {
-            double const ev = fabs(S.volume() - prev.volume()) / 7;
-            double const e1 = s.which <= 1 ? (S.first_moment() - prev.first_moment()).len() / 7 : 0.0;
-            double const e2 = s.which == 0 ? tensor_change(S.second_moment(), prev.second_moment()) / 7 : 0.0;
-            S.set_zeroth_error(ev);
-            if (s.which <= 1)
-                S.set_first_error(e1);
-            if (s.which == 0)
-                S.set_second_error(e2);
-            if (ev < t0 && e1 < t1 && e2 < t2) {
-                converged = true;
-                break;
-            }
+        if (nsegs >= 8 && settle(S, prev, 7, s.which, t0, t1, t2)) {
+            converged = true;
+            break;
         }
     }
     if (!converged && tracing(DEBUG_DETAILS + 5))
         obri_fprintf(debug_file_ptr, "####warning: pt_on_spline - requested accuracy not achieved\n");
     return S;
+}
+
+mass_property whole_surface_mass(surface const &surf, spline_mass_setup const &s, double t0, double t1, double t2) {
+    double const turn = surf.left_handed_uv() ? -1.0 : 1.0;
+    auto element = [&](double u, double v) {
+        mass_property m = mass_element(u, v, surf, s);
+        m *= turn;
+        return m;
+    };
+    auto settled = [&](mass_property &now, mass_property const &before) {
+        return settle(now, before, 15, s.which, t0, t1, t2);
+    };
+    return whole_box_simpson<mass_property>(surf, element, settled);
 }
 
 spline_coedge_path spline_path(COEDGE *coedge, bool first_in_loop, surface const &surf, spline_loop_walk &walk,
@@ -207,6 +225,11 @@ mass_property spline_face_mass(FACE *face, surface const &surf, plane const &pro
     s.which = which;
     spline_loop_walk walk{s.O, par_pos(0, 0)};
     mass_property sum;
+    if (face->loop() == nullptr) {
+        ++count;
+        if (which < 3)
+            sum = whole_surface_mass(surf, s, tv, tm, ti);
+    }
     visit_face_coedges(face, MASS_BAD_ISO_VERTEX, [&](COEDGE *c, bool first) {
         if (which >= 3)
             ++count;

@@ -12,6 +12,7 @@
 #include "intersct/kernbody/massprop/simpson.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
@@ -63,5 +64,38 @@ mass_property mass_element(double u, double v, surface const &surf, spline_mass_
 
 // The surface parameters of P, moved by whole periods to lie nearest the guess.
 par_pos param_near(surface const &surf, position const &P, par_pos const &guess);
+
+// A face without loops is the whole of its surface: the mass element over the whole parameter
+// box, turned where the parameters are left-handed to the face's normal (as the loops would
+// be), by the rule below with the allowances of pt_on_spline_mass; nothing for an unbounded box.
+mass_property whole_surface_mass(surface const &surf, spline_mass_setup const &setup, double tol_volume,
+                                 double tol_first, double tol_second);
+
+// The integral of element(u, v) over the whole parameter box of surf by Simpson's rule in both
+// directions, the grid doubled from 8 to 256 intervals a side until settled(rule, previous rule)
+// takes the newer one (it may set its errors); a default Property for an unbounded box.
+template <class Property, class Element, class Settled>
+Property whole_box_simpson(surface const &surf, Element element, Settled settled) {
+    interval const ur = surf.param_range_u(), vr = surf.param_range_v();
+    Property S;
+    if (!ur.finite() || !vr.finite())
+        return S;
+    auto weight = [](int i, int n) { return i == 0 || i == n ? 1.0 : i % 2 ? 4.0 : 2.0; };
+    for (int n = 8; n <= 256; n *= 2) {
+        Property R;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j) {
+                Property e = element(ur.interpolate(i / (double)n), vr.interpolate(j / (double)n));
+                e *= weight(i, n) * weight(j, n);
+                R += e;
+            }
+        R *= (ur.length() / (3.0 * n)) * (vr.length() / (3.0 * n));
+        bool const done = n > 8 && settled(R, S);
+        S = R;
+        if (done)
+            break;
+    }
+    return S;
+}
 
 void spline_mass_anchor();

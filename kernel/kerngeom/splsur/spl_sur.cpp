@@ -963,6 +963,9 @@ void spl_sur::point_perp(position const &P, position &foot, unit_vector &normal,
         unit_vector nn;
         par_pos uv;
         bs3_surface_perp(P, sur_data, f, nn, guess, uv);
+        // At a pole Su x Sv vanishes and says nothing: the normal of the points round it.
+        if (singular_u(uv.u) || singular_v(uv.v))
+            nn = eval_normal(uv);
         if (fitol_data == 0.0) {
             surf_princurv c;
             if (!is_null_ref(curv)) {

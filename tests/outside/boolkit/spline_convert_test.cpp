@@ -231,20 +231,36 @@ INSTANTIATE_TEST_SUITE_P(Bands, ConvertTorusBand,
                                          torus_band{"Inner", 2.5, 4.5}),
                          [](testing::TestParamInfo<torus_band> const &i) { return std::string(i.param.name); });
 
-// The whole torus, one face without loops.
-TEST_F(BoolkitTest, ConvertWholeTorusToSplines) {
-    boolkit_test::trial([] {
-        double const R = 3.0, r = 1.0;
-        obri_test::round_body b = obri_test::make_torus_body(R, r);
+// Whole solids of one face without loops, a torus and a sphere: their areas and volumes.
+struct whole_solid {
+    char const *name;
+    obri_test::round_body (*make)();
+    double area, volume;
+};
+
+class ConvertWholeSolid : public BoolkitTest, public testing::WithParamInterface<whole_solid> {};
+
+TEST_P(ConvertWholeSolid, ToSplines) {
+    whole_solid const w = GetParam();
+    boolkit_test::trial([w] {
+        obri_test::round_body b = w.make();
         std::vector<before> const old = record(b.faces);
-        double const area = 4.0 * pi * pi * R * r;
-        EXPECT_NEAR(area_of(b.side), area, area * 1e-9);
+        EXPECT_NEAR(area_of(b.side), w.area, w.area * 1e-9);
         ENTITY *result = nullptr;
         EXPECT_EQ(convert_to_spline(b.body, result), 1);
         check_converted(old);
-        EXPECT_NEAR(area_of(b.side), area, area * 1e-6);
+        EXPECT_NEAR(area_of(b.side), w.area, w.area * 1e-6);
+        EXPECT_NEAR(block_volume(b.body), w.volume, w.volume * 1e-6);
         EXPECT_EQ(boolkit_test::body_faults(b.body), "");
     });
 }
+
+// R = 3, r = 1; radius 2.
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ConvertWholeSolid,
+    testing::Values(whole_solid{"Torus", [] { return obri_test::make_torus_body(3.0, 1.0); }, 12.0 * pi * pi,
+                                6.0 * pi * pi},
+                    whole_solid{"Sphere", [] { return obri_test::make_sphere_body(2.0); }, 16.0 * pi, 32.0 * pi / 3.0}),
+    [](testing::TestParamInfo<whole_solid> const &i) { return std::string(i.param.name); });
 
 }  // namespace

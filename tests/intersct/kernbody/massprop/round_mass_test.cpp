@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "intersct/kerndata/makeint/ff_int.h"
@@ -17,10 +18,13 @@
 #include "intersct/kernbody/massprop/massprop_errmod.h"
 #include "intersct/kernbody/massprop/sphere_mass.h"
 #include "intersct/kernbody/massprop/torus_mass.h"
+#include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kernutil/spline/bs3_surface_make_sur.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/kernbody/props_model.h"
@@ -465,6 +469,44 @@ TEST_F(RoundMass, QuarterTubeFilletInClosedForm) {
             EXPECT_EQ(achieved, 0.0);
             EXPECT_LT(moments_error(a, patch_area(tor, 0, pi / 2, 0.5, 1.5)), 1e-12);
         });
+    }
+}
+
+// Whole spheres and tori on splines: the one face without loops put on a bicubic fit of its round
+// surface (closed where the surface is), outward and hollow; the closed forms to the fit's
+// accuracy, the volume as much as the area.
+TEST_F(RoundMass, LooplessSplineFacesOfWholeSolids) {
+    for (closed_form const &cf : closed_forms()) {
+        if (std::string(cf.name) != "sphere" && std::string(cf.name) != "torus")
+            continue;
+        for (bool hollow : {false, true}) {
+            SCOPED_TRACE(testing::Message() << cf.name << (hollow ? " hollow" : ""));
+            in_board([&] {
+                round_body b = cf.make(nullptr);
+                surface const &round = b.side->geometry()->equation();
+                double fit_error = 0;
+                bs3_surface fit = bs3_surface_make_sur(round, NULL_REF, 1e-7, fit_error, round.param_range());
+                ASSERT_NE(fit, nullptr);
+                if (round.periodic_u())
+                    bs3_surface_set_periodic_u(fit);
+                if (round.periodic_v())
+                    bs3_surface_set_periodic_v(fit);
+                // Turned to face the round surface's way (a sphere's and a torus's parameters
+                // are left-handed to their outward normals).
+                spline faced(fit);
+                if (round.left_handed_uv())
+                    faced.negate();
+                b.side->set_geometry(make_surface(faced));
+                if (hollow)
+                    b.side->set_sense(1);
+                int count = 0;
+                mass_property const m = body_mass_pr(b.body, tilted, 0, 1e-7, count);
+                EXPECT_EQ(count, 1);
+                EXPECT_LT(moments_error(m, hollow ? -cf.truth : cf.truth), 1e-6);
+                double achieved = -1;
+                EXPECT_LT(rel(ent_area(b.body, 1e-7, achieved), cf.area) / cf.area, 1e-6);
+            });
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "kernel/kerngeom/splsur/surface_perp.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kernutil/spline/bs3_surface_make_sur.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
 
 namespace {
@@ -107,6 +109,29 @@ TEST_F(PointPerp, AnExactDefinitionAnswersFromItsBSpline) {
     EXPECT_GT(((k.dir1 * k.dir2) % n), 0.0);
     EXPECT_TRUE(s.test_point(foot));
     EXPECT_FALSE(s.test_point(X));
+}
+
+// A fit of a sphere collapses a row of control points into each pole, where Su x Sv vanishes:
+// the normal there is the one of the points round it, the equator's side.
+TEST_F(PointPerp, AnExactDefinitionAtAPoleAnswersTheNormalRoundIt) {
+    sphere const ball(position(0, 0, 0), 2.0);
+    double fit_error = 0;
+    bs3_surface fit = bs3_surface_make_sur(ball, NULL_REF, 1e-7, fit_error, ball.param_range());
+    ASSERT_NE(fit, nullptr);
+    bs3_surface_set_periodic_v(fit);
+    spline s(fit);
+    par_pos const on_equator(0.0, 0.3);
+    position const E = s.eval_position(on_equator);
+    double const side = s.eval_normal(on_equator) % (E - position(0, 0, 0)) > 0 ? 1.0 : -1.0;
+    for (double z : {2.0, -2.0, 3.0, -3.0}) {
+        std::string const what = "z " + std::to_string(z);
+        position foot;
+        unit_vector n;
+        s.point_perp(position(0, 0, z), foot, n);
+        expect_same_point(foot, position(0, 0, z > 0 ? 2.0 : -2.0), 1e-6, what);
+        expect_near(n, unit_vector(0, 0, z > 0 ? side : -side), 1e-6, what.c_str());
+        expect_near(s.point_normal(position(0, 0, z)), n, 1e-12, what.c_str());
+    }
 }
 
 TEST_F(PointPerp, TheGeneralIterationAgreesWithTheDefinitions) {
