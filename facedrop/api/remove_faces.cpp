@@ -450,13 +450,20 @@ bool same_range(interval const &a, interval const &b) {
     return a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();
 }
 
-// A face whose surface could not be carried further keeps its own.
+// A face whose surface could not be carried further keeps its own, and the new curves are
+// made on a copy sharing its definition: the extension made the copy's definition its own,
+// and a curve on an equal but unshared definition saves it again in full, where a restore,
+// sharing equal definitions, would give a model that saves it by reference.
 surface_ptr extended_surface(FACE *f, frame &fr, plan &p) {
-    par_box const own = f->geometry()->equation().param_range();
+    surface const &own_surface = f->geometry()->equation();
+    par_box const own = own_surface.param_range();
     surface_ptr s = extended_surface(f, p.gap, fr);
+    if (!s->parametric())
+        return s;
     par_box const now = s->param_range();
-    if (s->parametric() && !(same_range(own.u_range(), now.u_range()) && same_range(own.v_range(), now.v_range())))
-        p.surfaces.emplace_back(f, surface_ptr(s->make_copy()));
+    if (same_range(own.u_range(), now.u_range()) && same_range(own.v_range(), now.v_range()))
+        return surface_ptr(own_surface.make_copy());
+    p.surfaces.emplace_back(f, surface_ptr(s->make_copy()));
     return s;
 }
 
@@ -713,7 +720,9 @@ void fit_pcurve(COEDGE *c, surface const &sf) {
     if (c->sense())
         range = -range;
     k->limit(range);
-    c->set_geometry(new PCURVE(pcurve(*k, sf, resfit)));
+    pcurve const fitted(*k, sf, resfit);
+    // A curve the fit cannot follow on the surface is left without one.
+    c->set_geometry(fitted.cur() ? new PCURVE(fitted) : nullptr);
 }
 
 // Only the coedges of new and moved edges, and only on faces whose other coedges carry

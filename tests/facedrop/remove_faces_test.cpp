@@ -16,6 +16,10 @@
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -692,13 +696,16 @@ TEST_F(FacedropTest, ANeighbourWithoutAnExtenderClosesTheGapOnlyWhereItAlreadyRe
     struct row {
         char const *name;
         double reach;
-        bool closes;
-    } const rows[] = {{"tube up to z = 4", 4.0, false}, {"tube up to z = 6", 6.0, true}};
+        bool closes, periodic;
+    } const rows[] = {{"tube up to z = 4", 4.0, false, false},
+                      {"tube up to z = 6", 6.0, true, false},
+                      // The new circle gets a parameter curve a full turn round the tube.
+                      {"periodic tube up to z = 6, with parameter curves", 6.0, true, true}};
     for (row const &k : rows) {
         SCOPED_TRACE(k.name);
         trial([&] {
-            lop_body b = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach);
-            lop_body twin = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach);
+            lop_body b = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach, k.periodic);
+            lop_body twin = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach, k.periodic);
             ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
             FACE *side = b.faces[1], *chamfer = b.faces[2];
             SURFACE *before = side->geometry();
@@ -721,17 +728,30 @@ TEST_F(FacedropTest, ANeighbourWithoutAnExtenderClosesTheGapOnlyWhereItAlreadyRe
                                               return fabs(hypot(p.x(), p.y()) - 3) < resabs &&
                                                      fabs(p.z() - 5) < resabs;
                                           }}));
-            // The new edge's curve shares the side's tube definition, which the saved text
-            // writes once by reference and the restored copy in full: the bodies compare.
+            // The new edge's curve is on the side's own tube definition, which the saved text
+            // writes once and then by reference, as it does again after a restore (which
+            // shares equal definitions).
             std::string const text = saved(b.body);
-            FILE *fp = tmpfile();
-            fputs(text.c_str(), fp);
-            rewind(fp);
-            ENTITY_LIST back;
-            ASSERT_TRUE(api_restore_entity_list(fp, 1, back).ok());
-            fclose(fp);
-            ASSERT_EQ(back.count(), 1);
-            EXPECT_EQ(obri_test::compare_bodies(b.body, static_cast<BODY *>(back[0])), "");
+            EXPECT_EQ(text.find("tubesur"), text.rfind("tubesur")) << "the tube written once";
+            expect_round_trip(b.body);
+            if (!k.periodic)
+                return;
+            // Both circles of the side in its parameters: the new one's image runs round the
+            // circle at z = 5.
+            int circles = 0;
+            surface const &tube = side->geometry()->equation();
+            for (LOOP *l = side->loop(); l; l = l->next(), ++circles) {
+                COEDGE *c = l->start();
+                ASSERT_NE(c->geometry(), nullptr) << "loop " << circles;
+                pcurve const pc = c->geometry()->equation();
+                interval const r = pc.param_range();
+                for (int i = 0; i <= 12; ++i) {
+                    position const p = tube.eval_position(pc.eval_position(r.interpolate(i / 12.0)));
+                    EXPECT_NEAR(hypot(p.x(), p.y()), 3, 1e-6);
+                    EXPECT_TRUE(fabs(p.z()) < 1e-6 || fabs(p.z() - 5) < 1e-6) << p.z();
+                }
+            }
+            EXPECT_EQ(circles, 2);
         });
     }
 }

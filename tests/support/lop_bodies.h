@@ -304,8 +304,11 @@ inline lop_body make_chamfered_cylinder_body(double r, double h, double d, bool 
 
 // The chamfered cylinder whose side lies on a tube of radius r about the z axis, defined for
 // z in [0, reach] (reach >= h - d): the tube's kind has no extender, so its range is all it
-// can give. Its coedges carry no parameter curves, so the mass properties cannot be taken.
-inline lop_body make_tube_side_chamfered_cylinder_body(double r, double h, double d, double reach) {
+// can give. The tube's angle runs from +x; with periodic set the tube is made periodic in it
+// and the side's coedges get parameter curves (the mass properties walk them), else they
+// carry none and the mass properties cannot be taken.
+inline lop_body make_tube_side_chamfered_cylinder_body(double r, double h, double d, double reach,
+                                                       bool periodic = false) {
     lop_body b = make_chamfered_cylinder_body(r, h, d);
     straight const spine(position(0, 0, 0), z_axis), guide(position(1, 0, 0), z_axis);
     double e1 = 0, e2 = 0, e3 = 0;
@@ -314,8 +317,12 @@ inline lop_body make_tube_side_chamfered_cylinder_body(double r, double h, doubl
     bs3_surface const approx = bs3_surface_make_pipe(r, sp, gd, interval(0, 2 * M_PI), 1e-7, e3);
     bs3_curve_delete(sp);
     bs3_curve_delete(gd);
+    if (periodic)
+        bs3_surface_set_periodic_u(approx);
     FACE *f = b.faces[1];
     f->set_geometry(make_surface(spline(new tube_spl_sur(r, &spine, approx, e1 + e3))));
+    if (periodic)
+        lop_detail::fit_pcurves(f);
     return b;
 }
 
