@@ -786,3 +786,66 @@ TEST_F(FacedropTest, InsideAnEnclosingCallTheRefusedFilletGoesAndTheCountDropsBy
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a curved spline support
+
+// The top y = 10 + 0.02 (x - 5)^2 is a bicubic spline defined only up to x = 8: the fillet's
+// gap closes on the line where the top, carried on as the same parabola, meets x = 10; the
+// parabola's stub holds the volume's closed form.
+TEST_F(FacedropTest, ACurvedSplineTopIsExtendedToCloseTheGap) {
+    struct row {
+        char const *name;
+        position low, high;
+    } const rows[] = {
+        {"no box", position(0, 0, 0), position(0, 0, 0)},
+        {"a box round the body", position(-1, -1, -1), position(11, 12, 11)},
+        // Holds the sharp edge but not the top's far end at x = 0.
+        {"a box round the sharp edge", position(7, 7, -1), position(11, 12, 11)},
+    };
+    obri_test::curved_top const shape;
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = obri_test::make_curved_top_fillet_body();
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            counts const c0 = count_of(b.body);
+            EXPECT_EQ(c0.faces, 7);
+            EXPECT_EQ(c0.edges, 15);
+            EXPECT_EQ(c0.vertices, 10);
+            EXPECT_NEAR(volume_of(b.body), 10 * shape.area_before(), 1e-6 * 1000);
+            FACE *top = b.faces[5], *side = b.faces[3], *fillet = b.faces[4];
+            ASSERT_NEAR(v_end(top), 8.0, 1e-12);
+            outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 6);
+            EXPECT_EQ(c.edges, 12);
+            EXPECT_EQ(c.vertices, 8);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_GE(v_end(top), 10.0 - 1e-9) << "the top's spline reaches x = 10";
+            // The new edge: on the top and on x = 10 at 20 samples, its ends on z = 0 and
+            // z = 10, at the parabola's height there.
+            EDGE *made = nullptr;
+            for (EDGE *e : edges_of(b.body)) {
+                position const m = samples(e, 2)[1];
+                if (fabs(m.x() - 10) < 1e-6 && fabs(m.y() - 10.5) < 1e-6)
+                    made = e;
+            }
+            ASSERT_NE(made, nullptr);
+            for (position const &p : samples(made, 20)) {
+                EXPECT_LT(off_surface(top, p), 1e-6);
+                EXPECT_LT(off_surface(side, p), 1e-6);
+                EXPECT_NEAR(p.y(), 10.5, 1e-6);
+            }
+            double const z0 = pos(made->start()).z(), z1 = pos(made->end()).z();
+            EXPECT_NEAR(fmin(z0, z1), 0.0, resabs);
+            EXPECT_NEAR(fmax(z0, z1), 10.0, resabs);
+            EXPECT_NEAR(volume_of(b.body), 10 * obri_test::curved_top::area_after(), 1e-6 * 1000);
+            expect_round_trip(b.body);
+        });
+    }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerndata/geometry/intcurve_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
@@ -38,6 +39,7 @@
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
 #include "outside/nurbkit/bs3_surface.h"
 
@@ -193,6 +195,68 @@ inline lop_body make_spline_side_fillet_block_body(double a, double b, double c,
     lop_body body = make_fillet_block_body(a, b, c, r);
     put_on_flat_spline(body.faces[2], position(0, b, 0), vector(0, 0, c), vector(a - r, 0, 0));
     return body;
+}
+
+// The prism from z = 0 to z = 10 over the profile under the parabola y = 10 + 0.02 (x - 5)^2,
+// x in [0, 10], with a fillet of radius 2 between it and the side x = 10 (a cylinder about
+// x = 8, tangent to both). The top lies on an exact bicubic spline defined only over x in
+// [0, 8] (u along z, v along x, its normal out along +y), its edges on the end planes exact
+// quadratic splines; its coedges carry parameter curves. Faces: the ends z = 0 and z = 10,
+// y = 0, x = 10, the fillet, the top, x = 0. Removing the fillet needs the top carried on to
+// x = 10.
+struct curved_top {
+    static double height(double x) { return 10 + 0.02 * (x - 5) * (x - 5); }
+    static double slope(double x) { return 0.04 * (x - 5); }
+    // Where the fillet touches the top: the foot x, the centre's y.
+    double foot = 8, centre = 0;
+    curved_top() {
+        // 8 - x = 2 f' / sqrt(1 + f'^2) at the foot.
+        for (int k = 0; k < 50; ++k) {
+            double const s = slope(foot), w = sqrt(1 + s * s);
+            double const g = 8 - foot - 2 * s / w, dg = -1 - 2 * 0.04 / (w * w * w);
+            foot -= g / dg;
+        }
+        double const s = slope(foot);
+        centre = height(foot) - 2 / sqrt(1 + s * s);
+    }
+    // The profile's area: under the top to the foot, the trapezium under the fillet's chord,
+    // the circular segment beyond it.
+    double area_before() const {
+        auto integral = [](double x) { return 10 * x + 0.02 * ((x - 5) * (x - 5) * (x - 5) + 125) / 3; };
+        double const theta = M_PI / 2 + atan(slope(foot));
+        return integral(foot) + (10 - foot) * (centre + height(foot)) / 2 + 2 * (theta - sin(theta));
+    }
+    static double area_after() { return 100 + 5.0 / 3.0; }
+};
+
+inline lop_body make_curved_top_fillet_body() {
+    using namespace lop_detail;
+    curved_top const t;
+    double const xf = t.foot, yf = curved_top::height(xf);
+    lop_body b = make_prism_body({{0, 0}, {10, 0}, {10, t.centre, true, 8, t.centre, true}, {xf, yf}, {0, 10.5}}, 10);
+    // The top's cubic poles over x in [0, 8]: the quadratic's raised.
+    double const q0 = curved_top::height(0), q1 = q0 + curved_top::slope(0) * 4, q2 = curved_top::height(8);
+    double const c[4] = {q0, (q0 + 2 * q1) / 3, (2 * q1 + q2) / 3, q2};
+    position pts[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            pts[i * 4 + j] = position(8.0 * j / 3, c[j], 10.0 * i / 3);
+    double const ku[8] = {0, 0, 0, 0, 10, 10, 10, 10}, kv[8] = {0, 0, 0, 0, 8, 8, 8, 8};
+    bs3_surface const bs =
+        bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 3, 0, 0, 0, 4, pts, nullptr, 1e-12, 8, ku, 8, kv, 1e-12);
+    // The top's edges, from the foot back to x = 0 at each end: y = f(x) as a quadratic in x.
+    for (int level = 0; level < 2; ++level) {
+        double const z = 10.0 * level;
+        position const e[3] = {position(xf, yf, z), position(xf / 2, yf - curved_top::slope(xf) * xf / 2, z),
+                               position(0, q0, z)};
+        double const kn[6] = {0, 0, 0, 1, 1, 1};
+        bs3_curve const cu = bs3_curve_from_ctrlpts(2, 0, 0, 0, 3, e, nullptr, 1e-12, 6, kn, 1e-12);
+        b.edges[static_cast<size_t>(5 * level + 3)]->set_geometry(new INTCURVE(intcurve(cu, 0.0)));
+    }
+    FACE *top = b.faces[5];
+    top->set_geometry(make_surface(spline(bs)));
+    fit_pcurves(top);
+    return b;
 }
 
 // The block [0, a] x [0, b] x [0, c] with a chamfer face cutting d along both faces at the edge
