@@ -653,15 +653,26 @@ TEST_F(FacedropTest, ASplineSupportIsExtendedToCloseTheGap) {
 }
 
 // Without the extension, or with a box that leaves out the new vertex, the gap does not close,
-// and the body is as it was: the spline face's range included.
+// and the body is as it was: the spline face's range included. The flat spline side and the
+// curved spline top alike.
 TEST_F(FacedropTest, ASplineSupportThatIsNotCarriedFarEnoughLeavesTheBodyUnchanged) {
     struct row {
         char const *name;
+        std::function<lop_body()> make;
+        int spline_face, fillet;
         bool stub;
         position low, high;
     } const rows[] = {
-        {"the extender gives back the old range", true, position(0, 0, 0), position(0, 0, 0)},
-        {"a box that leaves out the top vertex", false, position(-1, -1, -1), position(11, 11, 9)},
+        {"flat side, the extender gives back the old range",
+         [] { return obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2); }, 2, 6, true, position(0, 0, 0),
+         position(0, 0, 0)},
+        {"flat side, a box that leaves out the top vertex",
+         [] { return obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2); }, 2, 6, false,
+         position(-1, -1, -1), position(11, 11, 9)},
+        {"curved top, the extender gives back the old range", obri_test::make_curved_top_fillet_body, 5, 4, true,
+         position(0, 0, 0), position(0, 0, 0)},
+        {"curved top, a box that leaves out the far vertex", obri_test::make_curved_top_fillet_body, 5, 4, false,
+         position(-1, -1, -1), position(11, 12, 9)},
     };
     for (row const &k : rows) {
         SCOPED_TRACE(k.name);
@@ -669,9 +680,10 @@ TEST_F(FacedropTest, ASplineSupportThatIsNotCarriedFarEnoughLeavesTheBodyUnchang
         if (k.stub)
             stub = std::make_unique<splsur_extend_calculator>(exact_spl_sur::id(), old_range_extender);
         trial([&] {
-            lop_body b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
-            lop_body twin = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
-            FACE *spline_face = b.faces[2], *fillet = b.faces.back();
+            lop_body b = k.make();
+            lop_body twin = k.make();
+            FACE *spline_face = b.faces[static_cast<size_t>(k.spline_face)];
+            FACE *fillet = b.faces[static_cast<size_t>(k.fillet)];
             SURFACE *before = spline_face->geometry();
             outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
             EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
