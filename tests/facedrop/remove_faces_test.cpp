@@ -461,10 +461,19 @@ TEST_F(FacedropTest, SupportsThatMeetTwiceInTheBoxCloseOnTheMeetingBesideTheGap)
                 obri_test::put_on_flat_spline(b.faces[2], position(-5, 0, 0), vector(xc + 5, 0, 0), vector(0, 0, 4));
             }
             ASSERT_EQ(body_faults(b.body), "");
+            {
+                // Less than the half disc by the corner the fillet cuts off: the big circle's
+                // sector to the fillet's tangent point, less the triangle to the fillet's centre
+                // and the fillet's own sector.
+                double const xc = sqrt(15.0), beta = atan2(1.0, xc);
+                double const cut = 12.5 * beta - xc / 2 - (beta + pi / 2) / 2;
+                EXPECT_NEAR(volume_of(b.body), 4 * (pi * 25 / 2 - cut), 1e-6) << "the body itself";
+            }
             FACE *f = b.faces[3];
             position const low = boxed ? position(-6, -6, -1) : position(0, 0, 0);
             position const high = boxed ? position(6, 6, 5) : position(0, 0, 0);
-            ASSERT_TRUE(api_remove_faces(1, &f, low, high).ok());
+            outcome const o = api_remove_faces(1, &f, low, high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
             counts const c = count_of(b.body);
             EXPECT_EQ(c.faces, 4);
             EXPECT_EQ(c.edges, 6);
@@ -474,6 +483,7 @@ TEST_F(FacedropTest, SupportsThatMeetTwiceInTheBoxCloseOnTheMeetingBesideTheGap)
                                               return on_segment(p, position(5, 0, 0), position(5, 0, 4));
                                           }}));
             EXPECT_NEAR(volume_of(b.body), pi * 25 / 2 * 4, 1e-6);
+            expect_round_trip(b.body);
         });
     }
 }
