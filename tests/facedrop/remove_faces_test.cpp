@@ -871,3 +871,66 @@ TEST_F(FacedropTest, ACurvedSplineTopIsExtendedToCloseTheGap) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a torus neighbour
+
+// The volume of revolution under the radius r(z) from z0 to z1, by Simpson's rule on a fine
+// grid: an independent sum for the torus's part.
+double revolved(std::function<double(double)> const &r, double z0, double z1) {
+    int const n = 2000;
+    double const h = (z1 - z0) / n;
+    double sum = 0;
+    for (int i = 0; i <= n; ++i) {
+        double const w = i == 0 || i == n ? 1 : i % 2 ? 4 : 2;
+        double const ri = r(z0 + i * h);
+        sum += w * ri * ri;
+    }
+    return pi * sum * h / 3;
+}
+
+// The chamfer between the cylinder and the kept torus goes: the torus, carried on as a whole
+// torus, meets the cylinder twice, and the gap closes on the upper circle beside it.
+TEST_F(FacedropTest, AKeptTorusClosesTheGapOnTheCircleBesideIt) {
+    using obri_test::torus_top;
+    double const z_meet = torus_top::zc + sqrt(0.75);
+    auto torus_part = [](double z0, double z1) { return revolved(torus_top::radius, z0, z1); };
+    for (bool boxed : {false, true}) {
+        SCOPED_TRACE(boxed ? "box round the body" : "no box");
+        trial([&] {
+            lop_body b = obri_test::make_torus_top_cylinder_body();
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            counts const c0 = count_of(b.body);
+            EXPECT_EQ(c0.faces, 5);
+            EXPECT_EQ(c0.edges, 4);
+            EXPECT_EQ(c0.vertices, 4);
+            double const r_on = torus_top::radius(torus_top::z_on);
+            double const dz = torus_top::z_on - torus_top::z_chamfer;
+            double const before = pi * 9 * torus_top::z_chamfer + pi * dz * (9 + 3 * r_on + r_on * r_on) / 3 +
+                                  torus_part(torus_top::z_on, torus_top::z_top);
+            EXPECT_NEAR(volume_of(b.body), before, 1e-6 * before) << "the test body itself";
+            FACE *torus = b.faces[3], *chamfer = b.faces[2];
+            SURFACE *kept = torus->geometry();
+            position const low = boxed ? position(-4, -4, -1) : position(0, 0, 0);
+            position const high = boxed ? position(4, 4, 6) : position(0, 0, 0);
+            outcome const o = api_remove_faces(1, &chamfer, low, high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 4);
+            EXPECT_EQ(c.edges, 3);
+            EXPECT_EQ(c.vertices, 3);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_EQ(torus->geometry(), kept) << "the torus on its own surface";
+            EXPECT_TRUE(has_edge(b.body, {position(3, 0, z_meet), position(3, 0, z_meet), [&](position const &p) {
+                                              return fabs(hypot(p.x(), p.y()) - 3) < resabs &&
+                                                     fabs(p.z() - z_meet) < resabs;
+                                          }}));
+            double const after = pi * 9 * z_meet + torus_part(z_meet, torus_top::z_top);
+            EXPECT_NEAR(volume_of(b.body), after, 1e-6 * after);
+            expect_round_trip(b.body);
+        });
+    }
+}
+
+}  // namespace

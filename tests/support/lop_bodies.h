@@ -366,6 +366,46 @@ inline lop_body make_chamfered_cylinder_body(double r, double h, double d, bool 
     return b;
 }
 
+// The cylinder of radius 3 about the z axis from z = 0 to 4.5, a cone chamfer from its top
+// circle up to the circle at z = 4.88 on the torus about the z axis (centre circle of radius 2.5
+// at z = 4, tube radius 1), that torus up to the top plane z = 4.9. Faces: bottom, cylinder,
+// chamfer, torus, top; edges: the circles at 0, 4.5, 4.88 and 4.9. The cylinder meets the
+// torus at z = 4 - sqrt(3) / 2 and 4 + sqrt(3) / 2.
+struct torus_top {
+    static double constexpr R = 2.5, rho = 1, zc = 4, z_chamfer = 4.5, z_on = 4.88, z_top = 4.9;
+    static double radius(double z) { return R + sqrt(rho * rho - (z - zc) * (z - zc)); }
+};
+
+inline lop_body make_torus_top_cylinder_body() {
+    using namespace lop_detail;
+    lop_body b;
+    double const z[4] = {0.0, torus_top::z_chamfer, torus_top::z_on, torus_top::z_top};
+    double const rad[4] = {3, 3, torus_top::radius(z[2]), torus_top::radius(z[3])};
+    for (int k = 0; k < 4; ++k) {
+        b.vertices.push_back(new VERTEX(new APOINT(position(rad[k], 0, z[k]))));
+        b.edges.push_back(new EDGE(b.vertices[k], b.vertices[k],
+                                   new ELLIPSE(position(0, 0, z[k]), z_axis, vector(rad[k], 0, 0), 1.0), 0));
+    }
+    double const slant = hypot(rad[2] - rad[1], z[2] - z[1]);
+    LOOP *side = loop_of({b.edges[0]}, {0});
+    side->set_next(loop_of({b.edges[1]}, {1}));
+    LOOP *chamfer = loop_of({b.edges[1]}, {0});
+    chamfer->set_next(loop_of({b.edges[2]}, {1}));
+    LOOP *round = loop_of({b.edges[2]}, {0});
+    round->set_next(loop_of({b.edges[3]}, {1}));
+    b.faces = {new FACE(loop_of({b.edges[0]}, {1}), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0),
+               new FACE(side, nullptr, new CONE(position(0, 0, 0), z_axis, vector(3, 0, 0), 1.0, 0.0, 1.0), 0),
+               new FACE(chamfer, nullptr,
+                        new CONE(position(0, 0, z[1]), z_axis, vector(3, 0, 0), 1.0, (rad[2] - rad[1]) / slant,
+                                 (z[2] - z[1]) / slant),
+                        0),
+               new FACE(round, nullptr, new TORUS(position(0, 0, torus_top::zc), z_axis, torus_top::R, torus_top::rho),
+                        0),
+               new FACE(loop_of({b.edges[3]}, {0}), nullptr, new PLANE(position(0, 0, z[3]), z_axis), 0)};
+    finish(b);
+    return b;
+}
+
 // The chamfered cylinder whose side lies on a tube of radius r about the z axis, defined for
 // z in [0, reach] (reach >= h - d): the tube's kind has no extender, so its range is all it
 // can give. The tube's angle runs from +x; with periodic set the tube is made periodic in it
