@@ -532,18 +532,25 @@ bool plan_strip(region const &reg, frame &fr, plan &p) {
     surface_ptr s[4];
     for (int k = 0; k < 4; ++k)
         s[k] = extended_surface(cy0[static_cast<size_t>(k)].face, fr, p);
-    // Which opposite pair meets near the gap.
+    // Which opposite pair meets near the gap: where both do (extended surfaces may meet far
+    // off), the pair whose meeting passes nearer the middle of its two runs.
     curve_ptr meet[2];
+    double off[2] = {0.0, 0.0};
     for (int k = 0; k < 2; ++k) {
         position const near = middle(middle(point_of(cy0[static_cast<size_t>(k)].start()),
                                             point_of(cy0[static_cast<size_t>(k)].end())),
                                      middle(point_of(cy0[static_cast<size_t>(k + 2)].start()),
                                             point_of(cy0[static_cast<size_t>(k + 2)].end())));
         meet[k] = meeting_curve(*s[k], *s[k + 2], near, fr);
+        if (meet[k])
+            off[k] = (foot_on(*meet[k], near) - near).len();
     }
-    if (!meet[0] == !meet[1])
+    if (!meet[0] && !meet[1])
         return false;
-    int const o = meet[0] ? 0 : 1;  // S1 is run o, C1 run o + 1, S2 run o + 2, C2 run o + 3
+    if (meet[0] && meet[1] && fabs(off[0] - off[1]) <= resabs)
+        return false;
+    // S1 is run o, C1 run o + 1, S2 run o + 2, C2 run o + 3.
+    int const o = !meet[1] || (meet[0] && off[0] < off[1]) ? 0 : 1;
     auto at = [&](int k) -> run const & { return cy0[static_cast<size_t>((o + k) % 4)]; };
     auto sf = [&](int k) -> surface const & { return *s[(o + k) % 4]; };
     curve const &line = *meet[o];

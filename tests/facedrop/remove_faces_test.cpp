@@ -934,3 +934,157 @@ TEST_F(FacedropTest, AKeptTorusClosesTheGapOnTheCircleBesideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a spline cap
+
+// The height of the fillet block's bottom cap, z = 0.02 ((x - 5)^2 + (y - 5)^2), and its slope.
+double cap_height(double x, double y) { return 0.02 * ((x - 5) * (x - 5) + (y - 5) * (y - 5)); }
+vector cap_slope(double x, double y) { return vector(0.04 * (x - 5), 0.04 * (y - 5), 0); }
+
+// The cap's edge under the fillet: on the cylinder about (8, 8) of radius 2, from angle 0 to pi / 2.
+class cap_fillet_source : public bs3_curve_evaluator {
+public:
+    void eval(double t, position &P, vector &D1, vector *D2) const override {
+        double const x = 8 + 2 * cos(t), y = 8 + 2 * sin(t);
+        vector const dxy(-2 * sin(t), 2 * cos(t), 0), slope = cap_slope(x, y);
+        P = position(x, y, cap_height(x, y));
+        D1 = dxy + vector(0, 0, slope % dxy);
+        if (D2) {
+            vector const ddxy(-2 * cos(t), -2 * sin(t), 0);
+            *D2 = ddxy + vector(0, 0, slope % ddxy + 0.04 * (dxy % dxy));
+        }
+    }
+};
+
+// The exact parabola of the cap over the straight line from a to b (in x and y).
+CURVE *cap_parabola(double ax, double ay, double bx, double by) {
+    vector const d(bx - ax, by - ay, 0);
+    double const za = cap_height(ax, ay), zb = cap_height(bx, by);
+    position const e[3] = {position(ax, ay, za), position((ax + bx) / 2, (ay + by) / 2, za + (cap_slope(ax, ay) % d) / 2),
+                           position(bx, by, zb)};
+    double const kn[6] = {0, 0, 0, 1, 1, 1};
+    return new INTCURVE(intcurve(bs3_curve_from_ctrlpts(2, 0, 0, 0, 3, e, nullptr, 1e-12, 6, kn, 1e-12), 0.0));
+}
+
+// The block [0, 10]^3 with a fillet of radius 2 on its edge x = y = 10, its bottom cap put on
+// the exact biquadratic spline z = 0.02 ((x - 5)^2 + (y - 5)^2) over [0, 10]^2 (u along y, v
+// along x, its normal down): the cap's edges are parabolas, and under the fillet a curve on
+// the cylinder. The cap is faces[0], the fillet the last face.
+lop_body spline_cap_fillet_block() {
+    lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+    double const xy[5][2] = {{8, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 8}};
+    for (int k = 0; k < 5; ++k)
+        static_cast<APOINT *>(b.vertices[static_cast<size_t>(k)]->geometry())
+            ->set_coords(position(xy[k][0], xy[k][1], cap_height(xy[k][0], xy[k][1])));
+    for (int k = 0; k < 4; ++k)
+        b.edges[static_cast<size_t>(k)]->set_geometry(cap_parabola(xy[k][0], xy[k][1], xy[k + 1][0], xy[k + 1][1]));
+    double achieved = 0;
+    bs3_curve const arc = bs3_curve_make_cur(cap_fillet_source(), 0, pi / 2, 1e-10, achieved);
+    b.edges[4]->set_geometry(new INTCURVE(intcurve(arc, 0.0)));
+    double const a[3] = {0.5, -0.5, 0.5};
+    position pts[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            pts[i * 3 + j] = position(5.0 * j, 5.0 * i, a[i] + a[j]);
+    double const knots[6] = {0, 0, 0, 10, 10, 10};
+    bs3_surface const bs =
+        bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 2, 0, 0, 0, 3, pts, nullptr, 1e-12, 6, knots, 6, knots, 1e-12);
+    b.faces[0]->set_geometry(make_surface(spline(bs)));
+    b.faces[0]->set_sense(0);
+    obri_test::lop_detail::fit_pcurves(b.faces[0], 1e-9);
+    return b;
+}
+
+// The cap's part of the volume cut off by the fillet: over the corner [8, 10]^2 outside the
+// circle, the height 10 - cap, in y by its antiderivative and in x = 8 + 2 sin s by Simpson.
+double corner_volume() {
+    auto column = [](double x, double y0, double y1) {
+        auto g = [x](double y) { return 10 * y - 0.02 * ((x - 5) * (x - 5) * y + (y - 5) * (y - 5) * (y - 5) / 3); };
+        return g(y1) - g(y0);
+    };
+    int const n = 2000;
+    double const h = (pi / 2) / n;
+    double sum = 0;
+    for (int i = 0; i <= n; ++i) {
+        double const s = i * h, w = i == 0 || i == n ? 1 : i % 2 ? 4 : 2;
+        double const x = 8 + 2 * sin(s);
+        sum += w * column(x, 8 + 2 * cos(s), 10) * 2 * cos(s);
+    }
+    return sum * h / 3;
+}
+
+// The fillet goes: its gap at the cap closes at the corner (10, 10, 1) where the planes x = 10
+// and y = 10 meet the cap, the two parabolas of the cap's edges carried on to it.
+TEST_F(FacedropTest, TheLateralCurvesOfASplineCapAreExtendedToTheNewCorner) {
+    trial([&] {
+        lop_body b = spline_cap_fillet_block();
+        ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+        double const whole = 1000 - 100.0 / 3;
+        EXPECT_NEAR(volume_of(b.body), whole - corner_volume(), 1e-6 * 1000) << "the test body itself";
+        FACE *cap = b.faces[0], *fillet = b.faces.back();
+        outcome const o = api_remove_faces(1, &fillet, position(0, 0, 0), position(0, 0, 0));
+        ASSERT_TRUE(o.ok()) << o.error_number();
+        counts const c = count_of(b.body);
+        EXPECT_EQ(c.faces, 6);
+        EXPECT_EQ(c.edges, 12);
+        EXPECT_EQ(c.vertices, 8);
+        EXPECT_EQ(body_faults(b.body), "");
+        // The corner: on the cap and both planes within resabs, the ends of two cap edges.
+        position const corner(10, 10, 1);
+        int ends = 0;
+        for (EDGE *e : edges_of(b.body))
+            for (VERTEX *v : {e->start(), e->end()})
+                if ((pos(v) - corner).len() < resabs && e->coedge() &&
+                    (e->coedge()->loop()->face() == cap || e->coedge()->partner()->loop()->face() == cap)) {
+                    ++ends;
+                    EXPECT_LT(off_surface(cap, pos(v)), resabs);
+                    EXPECT_EQ(std::string(e->geometry()->equation().type_name()), "exactcur-intcurve");
+                }
+        EXPECT_EQ(ends, 2) << "the two cap edges carried on to the corner";
+        EXPECT_TRUE(has_edge(b.body, {corner, position(10, 10, 10), [](position const &p) {
+                                          return on_segment(p, position(10, 10, 1), position(10, 10, 10));
+                                      }}));
+        EXPECT_NEAR(volume_of(b.body), whole, 1e-6 * 1000);
+        expect_round_trip(b.body);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The box decides: round the body the gap closes as without one; leaving out the corner at
+// (10, 10, 1) it does not, and the body is as it was.
+TEST_F(FacedropTest, TheSplineCapsCornerMustLieInTheBox) {
+    struct row {
+        char const *name;
+        position low, high;
+        bool closes;
+    } const rows[] = {
+        {"a box round the body", position(-1, -1, -1), position(11, 11, 11), true},
+        {"a box round the fillet's end", position(7, 7, 0), position(11, 11, 11), true},
+        {"a box above the corner", position(-1, -1, 2), position(11, 11, 11), false},
+    };
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = spline_cap_fillet_block();
+            lop_body twin = spline_cap_fillet_block();
+            FACE *fillet = b.faces.back();
+            outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
+            if (!k.closes) {
+                EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
+                EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+                return;
+            }
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            EXPECT_EQ(count_of(b.body).faces, 6);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_NEAR(volume_of(b.body), 1000 - 100.0 / 3, 1e-6 * 1000);
+        });
+    }
+}
+
+}  // namespace

@@ -79,7 +79,7 @@ inline void finish(lop_body &b) {
 
 // The face's coedges in its parameter space, fitted to their edges: the mass properties of a
 // face on a parametric surface walk them.
-inline void fit_pcurves(FACE *f) {
+inline void fit_pcurves(FACE *f, double tol = 1e-3) {
     surface const &sf = f->geometry()->equation();
     for (LOOP *l = f->loop(); l; l = l->next()) {
         COEDGE *co = l->start();
@@ -90,7 +90,7 @@ inline void fit_pcurves(FACE *f) {
             if (co->sense())
                 range = -range;
             k->limit(range);
-            co->set_geometry(new PCURVE(pcurve(*k, sf, 1e-3)));
+            co->set_geometry(new PCURVE(pcurve(*k, sf, tol)));
             delete k;
             co = co->next();
         } while (co != l->start());
