@@ -89,10 +89,20 @@ double const curved_top_volume = 10 * obri_test::curved_top::area_after();
 answer obri_remove(body_kind kind, bool measure) {
     answer a;
     open_bulletin_board(0);
-    obri_test::lop_body b = kind == body_kind::chamfer       ? obri_test::make_chamfer_block_body(10, 10, 10, 2)
-                            : kind == body_kind::spline_side ? obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2)
-                            : kind == body_kind::curved_top  ? obri_test::make_curved_top_fillet_body()
-                                                             : obri_test::make_fillet_block_body(10, 10, 10, 2);
+    obri_test::lop_body b;
+    switch (kind) {
+    case body_kind::chamfer:
+        b = obri_test::make_chamfer_block_body(10, 10, 10, 2);
+        break;
+    case body_kind::spline_side:
+        b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
+        break;
+    case body_kind::curved_top:
+        b = obri_test::make_curved_top_fillet_body();
+        break;
+    default:
+        b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+    }
     FACE *f = kind == body_kind::curved_top ? b.faces[4] : b.faces.back();
     if (api_remove_faces(1, &f, position(0, 0, 0), position(0, 0, 0)).ok() && measure) {
         obri_test::topology_walk w(b.body);

@@ -568,7 +568,8 @@ bool plan_strip(region const &reg, frame &fr, plan &p) {
         if (!l1 || !l2 || !on_curve(*l1, v) || !on_curve(*l2, v))
             return false;
         p.vertices.push_back(v);
-        p.moves.push_back(lateral_move{before.lateral_after, before.end(), side, if_extended(before.lateral_after, *l1)});
+        p.moves.push_back(
+            lateral_move{before.lateral_after, before.end(), side, if_extended(before.lateral_after, *l1)});
         p.moves.push_back(lateral_move{c.lateral_after, c.end(), side, if_extended(c.lateral_after, *l2)});
     }
     if ((p.vertices[0] - p.vertices[1]).len() < resabs)

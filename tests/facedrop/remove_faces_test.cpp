@@ -962,7 +962,8 @@ public:
 CURVE *cap_parabola(double ax, double ay, double bx, double by) {
     vector const d(bx - ax, by - ay, 0);
     double const za = cap_height(ax, ay), zb = cap_height(bx, by);
-    position const e[3] = {position(ax, ay, za), position((ax + bx) / 2, (ay + by) / 2, za + (cap_slope(ax, ay) % d) / 2),
+    position const e[3] = {position(ax, ay, za),
+                           position((ax + bx) / 2, (ay + by) / 2, za + (cap_slope(ax, ay) % d) / 2),
                            position(bx, by, zb)};
     double const kn[6] = {0, 0, 0, 1, 1, 1};
     return new INTCURVE(intcurve(bs3_curve_from_ctrlpts(2, 0, 0, 0, 3, e, nullptr, 1e-12, 6, kn, 1e-12), 0.0));
