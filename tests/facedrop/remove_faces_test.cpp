@@ -1089,3 +1089,87 @@ TEST_F(FacedropTest, TheSplineCapsCornerMustLieInTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- two spline supports
+
+// The arch under y = g(x) = 0.2 (25 - x^2), 4 high, whose corner at (5, 0) carries a fillet of
+// radius 1 between the floor y = 0 and the arch. The floor lies on a bilinear spline over
+// x from -5 to the fillet, the arch on an exact biquadratic spline over x from -5 to the
+// fillet (u along z, v along x), their edges along the arch on exact parabolas. Extended, the
+// two splines meet along x = 5 and x = -5.
+double arch(double x) { return 0.2 * (25 - x * x); }
+double arch_slope(double x) { return -0.4 * x; }
+
+lop_body filleted_arch() {
+    // The foot on the arch: the centre, 1 below the arch along its normal, lies at y = 1.
+    double xf = 4.5;
+    for (int k = 0; k < 60; ++k) {
+        auto h = [](double x) { return arch(x) - 1 / sqrt(1 + arch_slope(x) * arch_slope(x)) - 1; };
+        double const d = (h(xf + 1e-7) - h(xf - 1e-7)) / 2e-7;
+        xf -= h(xf) / d;
+    }
+    double const s = arch_slope(xf), w = sqrt(1 + s * s), xc = xf + s / w, yf = arch(xf);
+    lop_body b = obri_test::make_prism_body({{-5, 0}, {xc, 0, true, xc, 1, true}, {xf, yf}}, 4);
+    obri_test::put_on_flat_spline(b.faces[2], position(-5, 0, 0), vector(xc + 5, 0, 0), vector(0, 0, 4));
+    // The arch's quadratic over [-5, xf]: its three poles, in x and y.
+    double const a = -5, px[3] = {a, (a + xf) / 2, xf};
+    double const py[3] = {arch(a), arch(a) + arch_slope(a) * (xf - a) / 2, yf};
+    position pts[6];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j)
+            pts[i * 3 + j] = position(px[j], py[j], 4.0 * i);
+    double const ku[4] = {0, 0, 4, 4}, kv[6] = {a, a, a, xf, xf, xf};
+    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 2, 0, 0, 0, 3, pts, nullptr, 1e-12, 4, ku, 6, kv,
+                                                    1e-12);
+    for (int level = 0; level < 2; ++level) {
+        double const z = 4.0 * level;
+        // From the foot back to (-5, 0), as the profile runs.
+        position const e[3] = {position(xf, yf, z), position(px[1], py[1], z), position(a, 0, z)};
+        double const kn[6] = {0, 0, 0, 1, 1, 1};
+        b.edges[static_cast<size_t>(3 * level + 2)]->set_geometry(
+            new INTCURVE(intcurve(bs3_curve_from_ctrlpts(2, 0, 0, 0, 3, e, nullptr, 1e-12, 6, kn, 1e-12), 0.0)));
+    }
+    b.faces[4]->set_geometry(make_surface(spline(bs)));
+    obri_test::lop_detail::fit_pcurves(b.faces[4], 1e-9);
+    return b;
+}
+
+// Of the two meetings the gap closes on the one beside it, at x = 5; the arch is carried on
+// as the same parabola, so the volume is the arch's.
+TEST_F(FacedropTest, TwoExtendedSplineSupportsMeetingTwiceCloseOnTheMeetingBesideTheGap) {
+    for (bool boxed : {false, true}) {
+        SCOPED_TRACE(boxed ? "box round the body" : "no box");
+        trial([&] {
+            lop_body b = filleted_arch();
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            FACE *floor = b.faces[2], *vault = b.faces[4], *fillet = b.faces[3];
+            position const low = boxed ? position(-6, -1, -1) : position(0, 0, 0);
+            position const high = boxed ? position(6, 6, 5) : position(0, 0, 0);
+            outcome const o = api_remove_faces(1, &fillet, low, high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 4);
+            EXPECT_EQ(c.edges, 6);
+            EXPECT_EQ(c.vertices, 4);
+            EXPECT_EQ(body_faults(b.body), "");
+            EDGE *made = nullptr;
+            for (EDGE *e : edges_of(b.body))
+                if (has_edge(b.body, {pos(e->start()), pos(e->end()), [](position const &p) {
+                                          return on_segment(p, position(5, 0, 0), position(5, 0, 4));
+                                      }}) &&
+                    fabs(pos(e->start()).x() - 5) < resabs)
+                    made = e;
+            ASSERT_NE(made, nullptr) << "the sharp edge at x = 5";
+            for (position const &p : samples(made, 20)) {
+                EXPECT_LT(off_surface(floor, p), 1e-6);
+                EXPECT_LT(off_surface(vault, p), 1e-6);
+            }
+            EXPECT_NEAR(volume_of(b.body), 4 * 0.2 * (250 - 250.0 / 3), 1e-6 * 100);
+            expect_round_trip(b.body);
+        });
+    }
+}
+
+}  // namespace
