@@ -322,11 +322,23 @@ surface_ptr extended_surface(FACE *f, box const &gap, frame &fr) {
     return s;
 }
 
-curve_ptr extended_curve(EDGE *e, frame const &fr) {
+// The lateral edge's curve, extended as a copy: a bounded curve is asked to reach on at each
+// end as far as the removed faces reach, at its speed in the middle.
+curve_ptr extended_curve(EDGE *e, box const &gap, frame const &fr) {
     if (!e || !e->geometry() || is_null_ref(e->geometry()->equation()))
         return nullptr;
     curve_ptr c(e->geometry()->equation().make_copy());
-    extend_curve(*c, c->param_range(fr.limit()), 1);
+    interval request = c->param_range(fr.limit());
+    interval const own = c->param_range();
+    if (own.finite() && !c->periodic()) {
+        double const t0 = own.start_pt(), t1 = own.end_pt(), tm = 0.5 * (t0 + t1);
+        position const at = c->eval_position(tm);
+        double const speed = c->eval_deriv(tm).len();
+        double const reach = (gap.high() - gap.low()).len() + (gap.low() - at).len() + (gap.high() - at).len();
+        if (speed > resnor)
+            request = interval(t0 - reach / speed, t1 + reach / speed);
+    }
+    extend_curve(*c, request, 1);
     return c;
 }
 
@@ -428,11 +440,22 @@ struct run_change {
     std::vector<int> senses;
 };
 
+// A lateral edge's end moved to a new vertex; a bounded curve carried on to reach it is given
+// to the edge in the edit.
 struct lateral_move {
     EDGE *edge = nullptr;
     VERTEX *old_vertex = nullptr;
     int vertex = 0;
+    curve_ptr geometry;
 };
+
+// The extended curve, when its range is not the edge's curve's own.
+curve_ptr if_extended(EDGE *e, curve const &extended) {
+    interval const own = e->geometry()->equation().param_range(), now = extended.param_range();
+    bool const same = own.start_pt() == now.start_pt() && own.end_pt() == now.end_pt() &&
+                      own.finite() == now.finite();
+    return same ? nullptr : curve_ptr(extended.make_copy());
+}
 
 struct plan {
     region const *reg = nullptr;
@@ -450,13 +473,20 @@ bool same_range(interval const &a, interval const &b) {
     return a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();
 }
 
-// A face whose surface could not be carried further keeps its own.
+// A face whose surface could not be carried further keeps its own, and the new curves are
+// made on a copy sharing its definition: the extension made the copy's definition its own,
+// and a curve on an equal but unshared definition saves it again in full, where a restore,
+// sharing equal definitions, would give a model that saves it by reference.
 surface_ptr extended_surface(FACE *f, frame &fr, plan &p) {
-    par_box const own = f->geometry()->equation().param_range();
+    surface const &own_surface = f->geometry()->equation();
+    par_box const own = own_surface.param_range();
     surface_ptr s = extended_surface(f, p.gap, fr);
+    if (!s->parametric())
+        return s;
     par_box const now = s->param_range();
-    if (s->parametric() && !(same_range(own.u_range(), now.u_range()) && same_range(own.v_range(), now.v_range())))
-        p.surfaces.emplace_back(f, surface_ptr(s->make_copy()));
+    if (same_range(own.u_range(), now.u_range()) && same_range(own.v_range(), now.v_range()))
+        return surface_ptr(own_surface.make_copy());
+    p.surfaces.emplace_back(f, surface_ptr(s->make_copy()));
     return s;
 }
 
@@ -475,7 +505,7 @@ bool plan_corner(region const &reg, frame &fr, plan &p) {
     curve_ptr lat[3];
     for (int k = 0; k < 3; ++k) {
         s[k] = extended_surface(cy[static_cast<size_t>(k)].face, fr, p);
-        lat[k] = extended_curve(cy[static_cast<size_t>(k)].lateral_after, fr);
+        lat[k] = extended_curve(cy[static_cast<size_t>(k)].lateral_after, p.gap, fr);
         if (!lat[k])
             return false;
     }
@@ -491,7 +521,8 @@ bool plan_corner(region const &reg, frame &fr, plan &p) {
     p.vertices.push_back(v);
     for (int k = 0; k < 3; ++k) {
         p.changes.push_back(run_change{&cy[static_cast<size_t>(k)], {}, {}});
-        p.moves.push_back(lateral_move{cy[static_cast<size_t>(k)].lateral_after, cy[static_cast<size_t>(k)].end(), 0});
+        EDGE *const e = cy[static_cast<size_t>(k)].lateral_after;
+        p.moves.push_back(lateral_move{e, cy[static_cast<size_t>(k)].end(), 0, if_extended(e, *lat[k])});
     }
     return true;
 }
@@ -501,18 +532,25 @@ bool plan_strip(region const &reg, frame &fr, plan &p) {
     surface_ptr s[4];
     for (int k = 0; k < 4; ++k)
         s[k] = extended_surface(cy0[static_cast<size_t>(k)].face, fr, p);
-    // Which opposite pair meets near the gap.
+    // Which opposite pair meets near the gap: where both do (extended surfaces may meet far
+    // off), the pair whose meeting passes nearer the middle of its two runs.
     curve_ptr meet[2];
+    double off[2] = {0.0, 0.0};
     for (int k = 0; k < 2; ++k) {
         position const near = middle(middle(point_of(cy0[static_cast<size_t>(k)].start()),
                                             point_of(cy0[static_cast<size_t>(k)].end())),
                                      middle(point_of(cy0[static_cast<size_t>(k + 2)].start()),
                                             point_of(cy0[static_cast<size_t>(k + 2)].end())));
         meet[k] = meeting_curve(*s[k], *s[k + 2], near, fr);
+        if (meet[k])
+            off[k] = (foot_on(*meet[k], near) - near).len();
     }
-    if (!meet[0] == !meet[1])
+    if (!meet[0] && !meet[1])
         return false;
-    int const o = meet[0] ? 0 : 1;  // S1 is run o, C1 run o + 1, S2 run o + 2, C2 run o + 3
+    if (meet[0] && meet[1] && fabs(off[0] - off[1]) <= resabs)
+        return false;
+    // S1 is run o, C1 run o + 1, S2 run o + 2, C2 run o + 3.
+    int const o = !meet[1] || (meet[0] && off[0] < off[1]) ? 0 : 1;
     auto at = [&](int k) -> run const & { return cy0[static_cast<size_t>((o + k) % 4)]; };
     auto sf = [&](int k) -> surface const & { return *s[(o + k) % 4]; };
     curve const &line = *meet[o];
@@ -525,13 +563,14 @@ bool plan_strip(region const &reg, frame &fr, plan &p) {
             return false;
         v = polished(v, sf(0), sf(2), sf(1 + 2 * side), fr);
         run const &before = at(2 * side);
-        curve_ptr l1 = extended_curve(before.lateral_after, fr);
-        curve_ptr l2 = extended_curve(c.lateral_after, fr);
+        curve_ptr l1 = extended_curve(before.lateral_after, p.gap, fr);
+        curve_ptr l2 = extended_curve(c.lateral_after, p.gap, fr);
         if (!l1 || !l2 || !on_curve(*l1, v) || !on_curve(*l2, v))
             return false;
         p.vertices.push_back(v);
-        p.moves.push_back(lateral_move{before.lateral_after, before.end(), side});
-        p.moves.push_back(lateral_move{c.lateral_after, c.end(), side});
+        p.moves.push_back(
+            lateral_move{before.lateral_after, before.end(), side, if_extended(before.lateral_after, *l1)});
+        p.moves.push_back(lateral_move{c.lateral_after, c.end(), side, if_extended(c.lateral_after, *l2)});
     }
     if ((p.vertices[0] - p.vertices[1]).len() < resabs)
         return false;
@@ -579,13 +618,14 @@ bool plan_ring(region const &reg, int top, frame &fr, plan &p) {
                 return false;
         } else {
             size_t const j = (i + 1) % m;
-            curve_ptr lat = extended_curve(ring[i].lateral_after, fr);
+            curve_ptr lat = extended_curve(ring[i].lateral_after, p.gap, fr);
             if (!lat || !meeting_point(*lat, *ts, old, fr, v))
                 return false;
             v = polished(v, *ts, *s[i], *s[j], fr);
             if (!on_curve(*lat, v) || !on_curve(*p.edges[i].geometry, v) || !on_curve(*p.edges[j].geometry, v))
                 return false;
-            p.moves.push_back(lateral_move{ring[i].lateral_after, ring[i].end(), static_cast<int>(i)});
+            p.moves.push_back(lateral_move{ring[i].lateral_after, ring[i].end(), static_cast<int>(i),
+                                           if_extended(ring[i].lateral_after, *lat)});
         }
         p.vertices.push_back(v);
     }
@@ -713,7 +753,9 @@ void fit_pcurve(COEDGE *c, surface const &sf) {
     if (c->sense())
         range = -range;
     k->limit(range);
-    c->set_geometry(new PCURVE(pcurve(*k, sf, resfit)));
+    pcurve const fitted(*k, sf, resfit);
+    // A curve the fit cannot follow on the surface is left without one.
+    c->set_geometry(fitted.cur() ? new PCURVE(fitted) : nullptr);
 }
 
 // Only the coedges of new and moved edges, and only on faces whose other coedges carry
@@ -783,6 +825,8 @@ void apply(plan &p) {
         if (m.edge->end() == m.old_vertex)
             m.edge->set_end(v);
         m.edge->set_bound(nullptr);
+        if (m.geometry)
+            m.edge->set_geometry(make_curve(*m.geometry));
         if (!v->edge())
             v->set_edge(m.edge);
         for (COEDGE *c = m.edge->coedge(), *first = c; c; c = c->partner()) {

@@ -368,7 +368,12 @@ int_cur *curve_interp::fit(box const &) {
 
     // Refine: each span is checked at a quarter, a half and three quarters against the true
     // curve, and so is the image of each checked parameter curve; a span off by more than half
-    // the tolerance is halved at its true midpoint.
+    // the tolerance is halved at its true midpoint. The halving of one span stops at a depth,
+    // and the fit as a whole at a count of checked spans: true points that no curve through
+    // them can follow (a parameter curve thrown across its surface) fail the fit instead of
+    // halving every span down to the depth.
+    int const max_checks = 1 << 18;
+    int checks = 0;
     double worst = 0.0;
     std::vector<fit_point> done;
     done.push_back(pts.front());
@@ -382,6 +387,8 @@ int_cur *curve_interp::fit(box const &) {
         while (!stack.empty()) {
             span_job job = stack.back();
             stack.pop_back();
+            if (++checks > max_checks)
+                return nullptr;
             double err = 0.0;
             fit_point mid;
             for (double s : {0.25, 0.5, 0.75}) {

@@ -16,6 +16,10 @@
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -457,10 +461,19 @@ TEST_F(FacedropTest, SupportsThatMeetTwiceInTheBoxCloseOnTheMeetingBesideTheGap)
                 obri_test::put_on_flat_spline(b.faces[2], position(-5, 0, 0), vector(xc + 5, 0, 0), vector(0, 0, 4));
             }
             ASSERT_EQ(body_faults(b.body), "");
+            {
+                // Less than the half disc by the corner the fillet cuts off: the big circle's
+                // sector to the fillet's tangent point, less the triangle to the fillet's centre
+                // and the fillet's own sector.
+                double const xc = sqrt(15.0), beta = atan2(1.0, xc);
+                double const cut = 12.5 * beta - xc / 2 - (beta + pi / 2) / 2;
+                EXPECT_NEAR(volume_of(b.body), 4 * (pi * 25 / 2 - cut), 1e-6) << "the body itself";
+            }
             FACE *f = b.faces[3];
             position const low = boxed ? position(-6, -6, -1) : position(0, 0, 0);
             position const high = boxed ? position(6, 6, 5) : position(0, 0, 0);
-            ASSERT_TRUE(api_remove_faces(1, &f, low, high).ok());
+            outcome const o = api_remove_faces(1, &f, low, high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
             counts const c = count_of(b.body);
             EXPECT_EQ(c.faces, 4);
             EXPECT_EQ(c.edges, 6);
@@ -470,6 +483,7 @@ TEST_F(FacedropTest, SupportsThatMeetTwiceInTheBoxCloseOnTheMeetingBesideTheGap)
                                               return on_segment(p, position(5, 0, 0), position(5, 0, 4));
                                           }}));
             EXPECT_NEAR(volume_of(b.body), pi * 25 / 2 * 4, 1e-6);
+            expect_round_trip(b.body);
         });
     }
 }
@@ -649,15 +663,26 @@ TEST_F(FacedropTest, ASplineSupportIsExtendedToCloseTheGap) {
 }
 
 // Without the extension, or with a box that leaves out the new vertex, the gap does not close,
-// and the body is as it was: the spline face's range included.
+// and the body is as it was: the spline face's range included. The flat spline side and the
+// curved spline top alike.
 TEST_F(FacedropTest, ASplineSupportThatIsNotCarriedFarEnoughLeavesTheBodyUnchanged) {
     struct row {
         char const *name;
+        std::function<lop_body()> make;
+        int spline_face, fillet;
         bool stub;
         position low, high;
     } const rows[] = {
-        {"the extender gives back the old range", true, position(0, 0, 0), position(0, 0, 0)},
-        {"a box that leaves out the top vertex", false, position(-1, -1, -1), position(11, 11, 9)},
+        {"flat side, the extender gives back the old range",
+         [] { return obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2); }, 2, 6, true, position(0, 0, 0),
+         position(0, 0, 0)},
+        {"flat side, a box that leaves out the top vertex",
+         [] { return obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2); }, 2, 6, false,
+         position(-1, -1, -1), position(11, 11, 9)},
+        {"curved top, the extender gives back the old range", obri_test::make_curved_top_fillet_body, 5, 4, true,
+         position(0, 0, 0), position(0, 0, 0)},
+        {"curved top, a box that leaves out the far vertex", obri_test::make_curved_top_fillet_body, 5, 4, false,
+         position(-1, -1, -1), position(11, 12, 9)},
     };
     for (row const &k : rows) {
         SCOPED_TRACE(k.name);
@@ -665,9 +690,10 @@ TEST_F(FacedropTest, ASplineSupportThatIsNotCarriedFarEnoughLeavesTheBodyUnchang
         if (k.stub)
             stub = std::make_unique<splsur_extend_calculator>(exact_spl_sur::id(), old_range_extender);
         trial([&] {
-            lop_body b = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
-            lop_body twin = obri_test::make_spline_side_fillet_block_body(10, 10, 10, 2);
-            FACE *spline_face = b.faces[2], *fillet = b.faces.back();
+            lop_body b = k.make();
+            lop_body twin = k.make();
+            FACE *spline_face = b.faces[static_cast<size_t>(k.spline_face)];
+            FACE *fillet = b.faces[static_cast<size_t>(k.fillet)];
             SURFACE *before = spline_face->geometry();
             outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
             EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
@@ -692,13 +718,16 @@ TEST_F(FacedropTest, ANeighbourWithoutAnExtenderClosesTheGapOnlyWhereItAlreadyRe
     struct row {
         char const *name;
         double reach;
-        bool closes;
-    } const rows[] = {{"tube up to z = 4", 4.0, false}, {"tube up to z = 6", 6.0, true}};
+        bool closes, periodic;
+    } const rows[] = {{"tube up to z = 4", 4.0, false, false},
+                      {"tube up to z = 6", 6.0, true, false},
+                      // The new circle gets a parameter curve a full turn round the tube.
+                      {"periodic tube up to z = 6, with parameter curves", 6.0, true, true}};
     for (row const &k : rows) {
         SCOPED_TRACE(k.name);
         trial([&] {
-            lop_body b = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach);
-            lop_body twin = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach);
+            lop_body b = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach, k.periodic);
+            lop_body twin = obri_test::make_tube_side_chamfered_cylinder_body(3, 5, 1, k.reach, k.periodic);
             ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
             FACE *side = b.faces[1], *chamfer = b.faces[2];
             SURFACE *before = side->geometry();
@@ -721,17 +750,30 @@ TEST_F(FacedropTest, ANeighbourWithoutAnExtenderClosesTheGapOnlyWhereItAlreadyRe
                                               return fabs(hypot(p.x(), p.y()) - 3) < resabs &&
                                                      fabs(p.z() - 5) < resabs;
                                           }}));
-            // The new edge's curve shares the side's tube definition, which the saved text
-            // writes once by reference and the restored copy in full: the bodies compare.
+            // The new edge's curve is on the side's own tube definition, which the saved text
+            // writes once and then by reference, as it does again after a restore (which
+            // shares equal definitions).
             std::string const text = saved(b.body);
-            FILE *fp = tmpfile();
-            fputs(text.c_str(), fp);
-            rewind(fp);
-            ENTITY_LIST back;
-            ASSERT_TRUE(api_restore_entity_list(fp, 1, back).ok());
-            fclose(fp);
-            ASSERT_EQ(back.count(), 1);
-            EXPECT_EQ(obri_test::compare_bodies(b.body, static_cast<BODY *>(back[0])), "");
+            EXPECT_EQ(text.find("tubesur"), text.rfind("tubesur")) << "the tube written once";
+            expect_round_trip(b.body);
+            if (!k.periodic)
+                return;
+            // Both circles of the side in its parameters: the new one's image runs round the
+            // circle at z = 5.
+            int circles = 0;
+            surface const &tube = side->geometry()->equation();
+            for (LOOP *l = side->loop(); l; l = l->next(), ++circles) {
+                COEDGE *c = l->start();
+                ASSERT_NE(c->geometry(), nullptr) << "loop " << circles;
+                pcurve const pc = c->geometry()->equation();
+                interval const r = pc.param_range();
+                for (int i = 0; i <= 12; ++i) {
+                    position const p = tube.eval_position(pc.eval_position(r.interpolate(i / 12.0)));
+                    EXPECT_NEAR(hypot(p.x(), p.y()), 3, 1e-6);
+                    EXPECT_TRUE(fabs(p.z()) < 1e-6 || fabs(p.z() - 5) < 1e-6) << p.z();
+                }
+            }
+            EXPECT_EQ(circles, 2);
         });
     }
 }
@@ -763,6 +805,371 @@ TEST_F(FacedropTest, InsideAnEnclosingCallTheRefusedFilletGoesAndTheCountDropsBy
         EXPECT_EQ(dropped, 1);
         EXPECT_NEAR(volume_of(b.body), 1000, 1e-6 * 1000);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a curved spline support
+
+// The top y = 10 + 0.02 (x - 5)^2 is a bicubic spline defined only up to x = 8: the fillet's
+// gap closes on the line where the top, carried on as the same parabola, meets x = 10; the
+// parabola's stub holds the volume's closed form.
+TEST_F(FacedropTest, ACurvedSplineTopIsExtendedToCloseTheGap) {
+    struct row {
+        char const *name;
+        position low, high;
+    } const rows[] = {
+        {"no box", position(0, 0, 0), position(0, 0, 0)},
+        {"a box round the body", position(-1, -1, -1), position(11, 12, 11)},
+        // Holds the sharp edge but not the top's far end at x = 0.
+        {"a box round the sharp edge", position(7, 7, -1), position(11, 12, 11)},
+    };
+    obri_test::curved_top const shape;
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = obri_test::make_curved_top_fillet_body();
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            counts const c0 = count_of(b.body);
+            EXPECT_EQ(c0.faces, 7);
+            EXPECT_EQ(c0.edges, 15);
+            EXPECT_EQ(c0.vertices, 10);
+            EXPECT_NEAR(volume_of(b.body), 10 * shape.area_before(), 1e-6 * 1000);
+            FACE *top = b.faces[5], *side = b.faces[3], *fillet = b.faces[4];
+            ASSERT_NEAR(v_end(top), 8.0, 1e-12);
+            outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 6);
+            EXPECT_EQ(c.edges, 12);
+            EXPECT_EQ(c.vertices, 8);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_GE(v_end(top), 10.0 - 1e-9) << "the top's spline reaches x = 10";
+            // The new edge: on the top and on x = 10 at 20 samples, its ends on z = 0 and
+            // z = 10, at the parabola's height there.
+            EDGE *made = nullptr;
+            for (EDGE *e : edges_of(b.body)) {
+                position const m = samples(e, 2)[1];
+                if (fabs(m.x() - 10) < 1e-6 && fabs(m.y() - 10.5) < 1e-6)
+                    made = e;
+            }
+            ASSERT_NE(made, nullptr);
+            for (position const &p : samples(made, 20)) {
+                EXPECT_LT(off_surface(top, p), 1e-6);
+                EXPECT_LT(off_surface(side, p), 1e-6);
+                EXPECT_NEAR(p.y(), 10.5, 1e-6);
+            }
+            double const z0 = pos(made->start()).z(), z1 = pos(made->end()).z();
+            EXPECT_NEAR(fmin(z0, z1), 0.0, resabs);
+            EXPECT_NEAR(fmax(z0, z1), 10.0, resabs);
+            EXPECT_NEAR(volume_of(b.body), 10 * obri_test::curved_top::area_after(), 1e-6 * 1000);
+            expect_round_trip(b.body);
+        });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a torus neighbour
+
+// The volume of revolution under the radius r(z) from z0 to z1, by Simpson's rule on a fine
+// grid: an independent sum for the torus's part.
+double revolved(std::function<double(double)> const &r, double z0, double z1) {
+    int const n = 2000;
+    double const h = (z1 - z0) / n;
+    double sum = 0;
+    for (int i = 0; i <= n; ++i) {
+        double const w = i == 0 || i == n ? 1 : i % 2 ? 4 : 2;
+        double const ri = r(z0 + i * h);
+        sum += w * ri * ri;
+    }
+    return pi * sum * h / 3;
+}
+
+// The chamfer between the cylinder and the kept torus goes: the torus, carried on as a whole
+// torus, meets the cylinder twice, and the gap closes on the upper circle beside it.
+TEST_F(FacedropTest, AKeptTorusClosesTheGapOnTheCircleBesideIt) {
+    using obri_test::torus_top;
+    double const z_meet = torus_top::zc + sqrt(0.75);
+    auto torus_part = [](double z0, double z1) { return revolved(torus_top::radius, z0, z1); };
+    for (bool boxed : {false, true}) {
+        SCOPED_TRACE(boxed ? "box round the body" : "no box");
+        trial([&] {
+            lop_body b = obri_test::make_torus_top_cylinder_body();
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            counts const c0 = count_of(b.body);
+            EXPECT_EQ(c0.faces, 5);
+            EXPECT_EQ(c0.edges, 4);
+            EXPECT_EQ(c0.vertices, 4);
+            double const r_on = torus_top::radius(torus_top::z_on);
+            double const dz = torus_top::z_on - torus_top::z_chamfer;
+            double const before = pi * 9 * torus_top::z_chamfer + pi * dz * (9 + 3 * r_on + r_on * r_on) / 3 +
+                                  torus_part(torus_top::z_on, torus_top::z_top);
+            EXPECT_NEAR(volume_of(b.body), before, 1e-6 * before) << "the test body itself";
+            FACE *torus = b.faces[3], *chamfer = b.faces[2];
+            SURFACE *kept = torus->geometry();
+            position const low = boxed ? position(-4, -4, -1) : position(0, 0, 0);
+            position const high = boxed ? position(4, 4, 6) : position(0, 0, 0);
+            outcome const o = api_remove_faces(1, &chamfer, low, high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 4);
+            EXPECT_EQ(c.edges, 3);
+            EXPECT_EQ(c.vertices, 3);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_EQ(torus->geometry(), kept) << "the torus on its own surface";
+            EXPECT_TRUE(has_edge(b.body, {position(3, 0, z_meet), position(3, 0, z_meet), [&](position const &p) {
+                                              return fabs(hypot(p.x(), p.y()) - 3) < resabs &&
+                                                     fabs(p.z() - z_meet) < resabs;
+                                          }}));
+            double const after = pi * 9 * z_meet + torus_part(z_meet, torus_top::z_top);
+            EXPECT_NEAR(volume_of(b.body), after, 1e-6 * after);
+            expect_round_trip(b.body);
+        });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a spline cap
+
+// The height of the fillet block's bottom cap, z = 0.02 ((x - 5)^2 + (y - 5)^2), and its slope.
+double cap_height(double x, double y) { return 0.02 * ((x - 5) * (x - 5) + (y - 5) * (y - 5)); }
+vector cap_slope(double x, double y) { return vector(0.04 * (x - 5), 0.04 * (y - 5), 0); }
+
+// The cap's edge under the fillet: on the cylinder about (8, 8) of radius 2, from angle 0 to pi / 2.
+class cap_fillet_source : public bs3_curve_evaluator {
+public:
+    void eval(double t, position &P, vector &D1, vector *D2) const override {
+        double const x = 8 + 2 * cos(t), y = 8 + 2 * sin(t);
+        vector const dxy(-2 * sin(t), 2 * cos(t), 0), slope = cap_slope(x, y);
+        P = position(x, y, cap_height(x, y));
+        D1 = dxy + vector(0, 0, slope % dxy);
+        if (D2) {
+            vector const ddxy(-2 * cos(t), -2 * sin(t), 0);
+            *D2 = ddxy + vector(0, 0, slope % ddxy + 0.04 * (dxy % dxy));
+        }
+    }
+};
+
+// The exact parabola of the cap over the straight line from a to b (in x and y).
+CURVE *cap_parabola(double ax, double ay, double bx, double by) {
+    vector const d(bx - ax, by - ay, 0);
+    double const za = cap_height(ax, ay), zb = cap_height(bx, by);
+    position const e[3] = {position(ax, ay, za),
+                           position((ax + bx) / 2, (ay + by) / 2, za + (cap_slope(ax, ay) % d) / 2),
+                           position(bx, by, zb)};
+    double const kn[6] = {0, 0, 0, 1, 1, 1};
+    return new INTCURVE(intcurve(bs3_curve_from_ctrlpts(2, 0, 0, 0, 3, e, nullptr, 1e-12, 6, kn, 1e-12), 0.0));
+}
+
+// The block [0, 10]^3 with a fillet of radius 2 on its edge x = y = 10, its bottom cap put on
+// the exact biquadratic spline z = 0.02 ((x - 5)^2 + (y - 5)^2) over [0, 10]^2 (u along y, v
+// along x, its normal down): the cap's edges are parabolas, and under the fillet a curve on
+// the cylinder. The cap is faces[0], the fillet the last face.
+lop_body spline_cap_fillet_block() {
+    lop_body b = obri_test::make_fillet_block_body(10, 10, 10, 2);
+    double const xy[5][2] = {{8, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 8}};
+    for (int k = 0; k < 5; ++k)
+        static_cast<APOINT *>(b.vertices[static_cast<size_t>(k)]->geometry())
+            ->set_coords(position(xy[k][0], xy[k][1], cap_height(xy[k][0], xy[k][1])));
+    for (int k = 0; k < 4; ++k)
+        b.edges[static_cast<size_t>(k)]->set_geometry(cap_parabola(xy[k][0], xy[k][1], xy[k + 1][0], xy[k + 1][1]));
+    double achieved = 0;
+    bs3_curve const arc = bs3_curve_make_cur(cap_fillet_source(), 0, pi / 2, 1e-10, achieved);
+    b.edges[4]->set_geometry(new INTCURVE(intcurve(arc, 0.0)));
+    double const a[3] = {0.5, -0.5, 0.5};
+    position pts[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            pts[i * 3 + j] = position(5.0 * j, 5.0 * i, a[i] + a[j]);
+    double const knots[6] = {0, 0, 0, 10, 10, 10};
+    bs3_surface const bs =
+        bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 2, 0, 0, 0, 3, pts, nullptr, 1e-12, 6, knots, 6, knots, 1e-12);
+    b.faces[0]->set_geometry(make_surface(spline(bs)));
+    b.faces[0]->set_sense(0);
+    obri_test::lop_detail::fit_pcurves(b.faces[0], 1e-9);
+    return b;
+}
+
+// The cap's part of the volume cut off by the fillet: over the corner [8, 10]^2 outside the
+// circle, the height 10 - cap, in y by its antiderivative and in x = 8 + 2 sin s by Simpson.
+double corner_volume() {
+    auto column = [](double x, double y0, double y1) {
+        auto g = [x](double y) { return 10 * y - 0.02 * ((x - 5) * (x - 5) * y + (y - 5) * (y - 5) * (y - 5) / 3); };
+        return g(y1) - g(y0);
+    };
+    int const n = 2000;
+    double const h = (pi / 2) / n;
+    double sum = 0;
+    for (int i = 0; i <= n; ++i) {
+        double const s = i * h, w = i == 0 || i == n ? 1 : i % 2 ? 4 : 2;
+        double const x = 8 + 2 * sin(s);
+        sum += w * column(x, 8 + 2 * cos(s), 10) * 2 * cos(s);
+    }
+    return sum * h / 3;
+}
+
+// The fillet goes: its gap at the cap closes at the corner (10, 10, 1) where the planes x = 10
+// and y = 10 meet the cap, the two parabolas of the cap's edges carried on to it.
+TEST_F(FacedropTest, TheLateralCurvesOfASplineCapAreExtendedToTheNewCorner) {
+    trial([&] {
+        lop_body b = spline_cap_fillet_block();
+        ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+        double const whole = 1000 - 100.0 / 3;
+        EXPECT_NEAR(volume_of(b.body), whole - corner_volume(), 1e-6 * 1000) << "the test body itself";
+        FACE *cap = b.faces[0], *fillet = b.faces.back();
+        outcome const o = api_remove_faces(1, &fillet, position(0, 0, 0), position(0, 0, 0));
+        ASSERT_TRUE(o.ok()) << o.error_number();
+        counts const c = count_of(b.body);
+        EXPECT_EQ(c.faces, 6);
+        EXPECT_EQ(c.edges, 12);
+        EXPECT_EQ(c.vertices, 8);
+        EXPECT_EQ(body_faults(b.body), "");
+        // The corner: on the cap and both planes within resabs, the ends of two cap edges.
+        position const corner(10, 10, 1);
+        int ends = 0;
+        for (EDGE *e : edges_of(b.body))
+            for (VERTEX *v : {e->start(), e->end()})
+                if ((pos(v) - corner).len() < resabs && e->coedge() &&
+                    (e->coedge()->loop()->face() == cap || e->coedge()->partner()->loop()->face() == cap)) {
+                    ++ends;
+                    EXPECT_LT(off_surface(cap, pos(v)), resabs);
+                    EXPECT_EQ(std::string(e->geometry()->equation().type_name()), "exactcur-intcurve");
+                }
+        EXPECT_EQ(ends, 2) << "the two cap edges carried on to the corner";
+        EXPECT_TRUE(has_edge(b.body, {corner, position(10, 10, 10), [](position const &p) {
+                                          return on_segment(p, position(10, 10, 1), position(10, 10, 10));
+                                      }}));
+        EXPECT_NEAR(volume_of(b.body), whole, 1e-6 * 1000);
+        expect_round_trip(b.body);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The box decides: round the body the gap closes as without one; leaving out the corner at
+// (10, 10, 1) it does not, and the body is as it was.
+TEST_F(FacedropTest, TheSplineCapsCornerMustLieInTheBox) {
+    struct row {
+        char const *name;
+        position low, high;
+        bool closes;
+    } const rows[] = {
+        {"a box round the body", position(-1, -1, -1), position(11, 11, 11), true},
+        {"a box round the fillet's end", position(7, 7, 0), position(11, 11, 11), true},
+        {"a box above the corner", position(-1, -1, 2), position(11, 11, 11), false},
+    };
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            lop_body b = spline_cap_fillet_block();
+            lop_body twin = spline_cap_fillet_block();
+            FACE *fillet = b.faces.back();
+            outcome const o = api_remove_faces(1, &fillet, k.low, k.high);
+            if (!k.closes) {
+                EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
+                EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+                return;
+            }
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            EXPECT_EQ(count_of(b.body).faces, 6);
+            EXPECT_EQ(body_faults(b.body), "");
+            EXPECT_NEAR(volume_of(b.body), 1000 - 100.0 / 3, 1e-6 * 1000);
+        });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- two spline supports
+
+// The arch under y = g(x) = 0.2 (25 - x^2), 4 high, whose corner at (5, 0) carries a fillet of
+// radius 1 between the floor y = 0 and the arch. The floor lies on a bilinear spline over
+// x from -5 to the fillet, the arch on an exact biquadratic spline over x from -5 to the
+// fillet (u along z, v along x), their edges along the arch on exact parabolas. Extended, the
+// two splines meet along x = 5 and x = -5.
+double arch(double x) { return 0.2 * (25 - x * x); }
+double arch_slope(double x) { return -0.4 * x; }
+
+lop_body filleted_arch() {
+    // The foot on the arch: the centre, 1 below the arch along its normal, lies at y = 1.
+    double xf = 4.5;
+    for (int k = 0; k < 60; ++k) {
+        auto h = [](double x) { return arch(x) - 1 / sqrt(1 + arch_slope(x) * arch_slope(x)) - 1; };
+        double const d = (h(xf + 1e-7) - h(xf - 1e-7)) / 2e-7;
+        xf -= h(xf) / d;
+    }
+    double const s = arch_slope(xf), w = sqrt(1 + s * s), xc = xf + s / w, yf = arch(xf);
+    lop_body b = obri_test::make_prism_body({{-5, 0}, {xc, 0, true, xc, 1, true}, {xf, yf}}, 4);
+    obri_test::put_on_flat_spline(b.faces[2], position(-5, 0, 0), vector(xc + 5, 0, 0), vector(0, 0, 4));
+    // The arch's quadratic over [-5, xf]: its three poles, in x and y.
+    double const a = -5, px[3] = {a, (a + xf) / 2, xf};
+    double const py[3] = {arch(a), arch(a) + arch_slope(a) * (xf - a) / 2, yf};
+    position pts[6];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j)
+            pts[i * 3 + j] = position(px[j], py[j], 4.0 * i);
+    double const ku[4] = {0, 0, 4, 4}, kv[6] = {a, a, a, xf, xf, xf};
+    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 2, 0, 0, 0, 3, pts, nullptr, 1e-12, 4, ku, 6, kv,
+                                                    1e-12);
+    for (int level = 0; level < 2; ++level) {
+        double const z = 4.0 * level;
+        // From the foot back to (-5, 0), as the profile runs.
+        position const e[3] = {position(xf, yf, z), position(px[1], py[1], z), position(a, 0, z)};
+        double const kn[6] = {0, 0, 0, 1, 1, 1};
+        b.edges[static_cast<size_t>(3 * level + 2)]->set_geometry(
+            new INTCURVE(intcurve(bs3_curve_from_ctrlpts(2, 0, 0, 0, 3, e, nullptr, 1e-12, 6, kn, 1e-12), 0.0)));
+    }
+    b.faces[4]->set_geometry(make_surface(spline(bs)));
+    obri_test::lop_detail::fit_pcurves(b.faces[4], 1e-9);
+    return b;
+}
+
+// Of the two meetings the gap closes on the one beside it, at x = 5; the arch is carried on
+// as the same parabola, so the volume is the arch's.
+TEST_F(FacedropTest, TwoExtendedSplineSupportsMeetingTwiceCloseOnTheMeetingBesideTheGap) {
+    for (bool boxed : {false, true}) {
+        SCOPED_TRACE(boxed ? "box round the body" : "no box");
+        trial([&] {
+            lop_body b = filleted_arch();
+            ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+            FACE *floor = b.faces[2], *vault = b.faces[4], *fillet = b.faces[3];
+            position const low = boxed ? position(-6, -1, -1) : position(0, 0, 0);
+            position const high = boxed ? position(6, 6, 5) : position(0, 0, 0);
+            outcome const o = api_remove_faces(1, &fillet, low, high);
+            ASSERT_TRUE(o.ok()) << o.error_number();
+            counts const c = count_of(b.body);
+            EXPECT_EQ(c.faces, 4);
+            EXPECT_EQ(c.edges, 6);
+            EXPECT_EQ(c.vertices, 4);
+            EXPECT_EQ(body_faults(b.body), "");
+            EDGE *made = nullptr;
+            for (EDGE *e : edges_of(b.body))
+                if (has_edge(b.body, {pos(e->start()), pos(e->end()), [](position const &p) {
+                                          return on_segment(p, position(5, 0, 0), position(5, 0, 4));
+                                      }}) &&
+                    fabs(pos(e->start()).x() - 5) < resabs)
+                    made = e;
+            ASSERT_NE(made, nullptr) << "the sharp edge at x = 5";
+            for (position const &p : samples(made, 20)) {
+                EXPECT_LT(off_surface(floor, p), 1e-6);
+                EXPECT_LT(off_surface(vault, p), 1e-6);
+            }
+            EXPECT_NEAR(volume_of(b.body), 4 * 0.2 * (250 - 250.0 / 3), 1e-6 * 100);
+            expect_round_trip(b.body);
+        });
+    }
 }
 
 }  // namespace

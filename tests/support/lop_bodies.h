@@ -15,6 +15,7 @@
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
+#include "kernel/kerndata/geometry/intcurve_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
@@ -38,6 +39,7 @@
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
 #include "outside/nurbkit/bs3_surface.h"
 
@@ -77,7 +79,7 @@ inline void finish(lop_body &b) {
 
 // The face's coedges in its parameter space, fitted to their edges: the mass properties of a
 // face on a parametric surface walk them.
-inline void fit_pcurves(FACE *f) {
+inline void fit_pcurves(FACE *f, double tol = 1e-3) {
     surface const &sf = f->geometry()->equation();
     for (LOOP *l = f->loop(); l; l = l->next()) {
         COEDGE *co = l->start();
@@ -88,7 +90,7 @@ inline void fit_pcurves(FACE *f) {
             if (co->sense())
                 range = -range;
             k->limit(range);
-            co->set_geometry(new PCURVE(pcurve(*k, sf, 1e-3)));
+            co->set_geometry(new PCURVE(pcurve(*k, sf, tol)));
             delete k;
             co = co->next();
         } while (co != l->start());
@@ -193,6 +195,68 @@ inline lop_body make_spline_side_fillet_block_body(double a, double b, double c,
     lop_body body = make_fillet_block_body(a, b, c, r);
     put_on_flat_spline(body.faces[2], position(0, b, 0), vector(0, 0, c), vector(a - r, 0, 0));
     return body;
+}
+
+// The prism from z = 0 to z = 10 over the profile under the parabola y = 10 + 0.02 (x - 5)^2,
+// x in [0, 10], with a fillet of radius 2 between it and the side x = 10 (a cylinder about
+// x = 8, tangent to both). The top lies on an exact bicubic spline defined only over x in
+// [0, 8] (u along z, v along x, its normal out along +y), its edges on the end planes exact
+// quadratic splines; its coedges carry parameter curves. Faces: the ends z = 0 and z = 10,
+// y = 0, x = 10, the fillet, the top, x = 0. Removing the fillet needs the top carried on to
+// x = 10.
+struct curved_top {
+    static double height(double x) { return 10 + 0.02 * (x - 5) * (x - 5); }
+    static double slope(double x) { return 0.04 * (x - 5); }
+    // Where the fillet touches the top: the foot x, the centre's y.
+    double foot = 8, centre = 0;
+    curved_top() {
+        // 8 - x = 2 f' / sqrt(1 + f'^2) at the foot.
+        for (int k = 0; k < 50; ++k) {
+            double const s = slope(foot), w = sqrt(1 + s * s);
+            double const g = 8 - foot - 2 * s / w, dg = -1 - 2 * 0.04 / (w * w * w);
+            foot -= g / dg;
+        }
+        double const s = slope(foot);
+        centre = height(foot) - 2 / sqrt(1 + s * s);
+    }
+    // The profile's area: under the top to the foot, the trapezium under the fillet's chord,
+    // the circular segment beyond it.
+    double area_before() const {
+        auto integral = [](double x) { return 10 * x + 0.02 * ((x - 5) * (x - 5) * (x - 5) + 125) / 3; };
+        double const theta = M_PI / 2 + atan(slope(foot));
+        return integral(foot) + (10 - foot) * (centre + height(foot)) / 2 + 2 * (theta - sin(theta));
+    }
+    static double area_after() { return 100 + 5.0 / 3.0; }
+};
+
+inline lop_body make_curved_top_fillet_body() {
+    using namespace lop_detail;
+    curved_top const t;
+    double const xf = t.foot, yf = curved_top::height(xf);
+    lop_body b = make_prism_body({{0, 0}, {10, 0}, {10, t.centre, true, 8, t.centre, true}, {xf, yf}, {0, 10.5}}, 10);
+    // The top's cubic poles over x in [0, 8]: the quadratic's raised.
+    double const q0 = curved_top::height(0), q1 = q0 + curved_top::slope(0) * 4, q2 = curved_top::height(8);
+    double const c[4] = {q0, (q0 + 2 * q1) / 3, (2 * q1 + q2) / 3, q2};
+    position pts[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            pts[i * 4 + j] = position(8.0 * j / 3, c[j], 10.0 * i / 3);
+    double const ku[8] = {0, 0, 0, 0, 10, 10, 10, 10}, kv[8] = {0, 0, 0, 0, 8, 8, 8, 8};
+    bs3_surface const bs =
+        bs3_surface_from_ctrlpts(3, 0, 0, 0, 4, 3, 0, 0, 0, 4, pts, nullptr, 1e-12, 8, ku, 8, kv, 1e-12);
+    // The top's edges, from the foot back to x = 0 at each end: y = f(x) as a quadratic in x.
+    for (int level = 0; level < 2; ++level) {
+        double const z = 10.0 * level;
+        position const e[3] = {position(xf, yf, z), position(xf / 2, yf - curved_top::slope(xf) * xf / 2, z),
+                               position(0, q0, z)};
+        double const kn[6] = {0, 0, 0, 1, 1, 1};
+        bs3_curve const cu = bs3_curve_from_ctrlpts(2, 0, 0, 0, 3, e, nullptr, 1e-12, 6, kn, 1e-12);
+        b.edges[static_cast<size_t>(5 * level + 3)]->set_geometry(new INTCURVE(intcurve(cu, 0.0)));
+    }
+    FACE *top = b.faces[5];
+    top->set_geometry(make_surface(spline(bs)));
+    fit_pcurves(top);
+    return b;
 }
 
 // The block [0, a] x [0, b] x [0, c] with a chamfer face cutting d along both faces at the edge
@@ -302,10 +366,53 @@ inline lop_body make_chamfered_cylinder_body(double r, double h, double d, bool 
     return b;
 }
 
+// The cylinder of radius 3 about the z axis from z = 0 to 4.5, a cone chamfer from its top
+// circle up to the circle at z = 4.88 on the torus about the z axis (centre circle of radius 2.5
+// at z = 4, tube radius 1), that torus up to the top plane z = 4.9. Faces: bottom, cylinder,
+// chamfer, torus, top; edges: the circles at 0, 4.5, 4.88 and 4.9. The cylinder meets the
+// torus at z = 4 - sqrt(3) / 2 and 4 + sqrt(3) / 2.
+struct torus_top {
+    static double constexpr R = 2.5, rho = 1, zc = 4, z_chamfer = 4.5, z_on = 4.88, z_top = 4.9;
+    static double radius(double z) { return R + sqrt(rho * rho - (z - zc) * (z - zc)); }
+};
+
+inline lop_body make_torus_top_cylinder_body() {
+    using namespace lop_detail;
+    lop_body b;
+    double const z[4] = {0.0, torus_top::z_chamfer, torus_top::z_on, torus_top::z_top};
+    double const rad[4] = {3, 3, torus_top::radius(z[2]), torus_top::radius(z[3])};
+    for (int k = 0; k < 4; ++k) {
+        b.vertices.push_back(new VERTEX(new APOINT(position(rad[k], 0, z[k]))));
+        b.edges.push_back(new EDGE(b.vertices[k], b.vertices[k],
+                                   new ELLIPSE(position(0, 0, z[k]), z_axis, vector(rad[k], 0, 0), 1.0), 0));
+    }
+    double const slant = hypot(rad[2] - rad[1], z[2] - z[1]);
+    LOOP *side = loop_of({b.edges[0]}, {0});
+    side->set_next(loop_of({b.edges[1]}, {1}));
+    LOOP *chamfer = loop_of({b.edges[1]}, {0});
+    chamfer->set_next(loop_of({b.edges[2]}, {1}));
+    LOOP *round = loop_of({b.edges[2]}, {0});
+    round->set_next(loop_of({b.edges[3]}, {1}));
+    b.faces = {new FACE(loop_of({b.edges[0]}, {1}), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0),
+               new FACE(side, nullptr, new CONE(position(0, 0, 0), z_axis, vector(3, 0, 0), 1.0, 0.0, 1.0), 0),
+               new FACE(chamfer, nullptr,
+                        new CONE(position(0, 0, z[1]), z_axis, vector(3, 0, 0), 1.0, (rad[2] - rad[1]) / slant,
+                                 (z[2] - z[1]) / slant),
+                        0),
+               new FACE(round, nullptr, new TORUS(position(0, 0, torus_top::zc), z_axis, torus_top::R, torus_top::rho),
+                        0),
+               new FACE(loop_of({b.edges[3]}, {0}), nullptr, new PLANE(position(0, 0, z[3]), z_axis), 0)};
+    finish(b);
+    return b;
+}
+
 // The chamfered cylinder whose side lies on a tube of radius r about the z axis, defined for
 // z in [0, reach] (reach >= h - d): the tube's kind has no extender, so its range is all it
-// can give. Its coedges carry no parameter curves, so the mass properties cannot be taken.
-inline lop_body make_tube_side_chamfered_cylinder_body(double r, double h, double d, double reach) {
+// can give. The tube's angle runs from +x; with periodic set the tube is made periodic in it
+// and the side's coedges get parameter curves (the mass properties walk them), else they
+// carry none and the mass properties cannot be taken.
+inline lop_body make_tube_side_chamfered_cylinder_body(double r, double h, double d, double reach,
+                                                       bool periodic = false) {
     lop_body b = make_chamfered_cylinder_body(r, h, d);
     straight const spine(position(0, 0, 0), z_axis), guide(position(1, 0, 0), z_axis);
     double e1 = 0, e2 = 0, e3 = 0;
@@ -314,8 +421,12 @@ inline lop_body make_tube_side_chamfered_cylinder_body(double r, double h, doubl
     bs3_surface const approx = bs3_surface_make_pipe(r, sp, gd, interval(0, 2 * M_PI), 1e-7, e3);
     bs3_curve_delete(sp);
     bs3_curve_delete(gd);
+    if (periodic)
+        bs3_surface_set_periodic_u(approx);
     FACE *f = b.faces[1];
     f->set_geometry(make_surface(spline(new tube_spl_sur(r, &spine, approx, e1 + e3))));
+    if (periodic)
+        lop_detail::fit_pcurves(f);
     return b;
 }
 

@@ -61,18 +61,19 @@ pcurve::pcurve(curve const &K, surface const &S, double fitol) : fit(nullptr), r
         K.eval(ts[i], P[i], D[i]);
         uv[i] = S.param(P[i]);
     }
-    // A closed curve's ends meet where two sides of the surface may coincide (a skin through
-    // closed sections): an end found on one side moves to the other when its neighbour lies
-    // nearer that.
-    if (!per && K.closed()) {
-        to_near_side(uv[0], uv[1], S.param_range_u(), S.param_range_v());
-        to_near_side(uv[count - 1], uv[count - 2], S.param_range_u(), S.param_range_v());
-    }
     if (per) {
         ts[6] = r.end_pt();
         P[6] = P[0];
         D[6] = D[0];
         uv[6] = uv[0];
+    }
+    // A closed curve's ends meet where two sides of the surface may coincide (a skin through
+    // closed sections, a full turn of a tube): an end found on one side moves to the other
+    // when its neighbour lies nearer that. A periodic curve's closing sample is its first: left
+    // where the first lies, the last span would run back across the whole surface.
+    if (per || K.closed()) {
+        to_near_side(uv[0], uv[1], S.param_range_u(), S.param_range_v());
+        to_near_side(uv[6], uv[5], S.param_range_u(), S.param_range_v());
     }
     if (pcurve_module_header.level >= 35 && debug_file_ptr != nullptr)
         obri_fprintf(debug_file_ptr, "\ncheck singularities and seams\n");
@@ -88,6 +89,16 @@ pcurve::pcurve(curve const &K, surface const &S, double fitol) : fit(nullptr), r
         unwrap(uv, 7, 0, S.param_period_u());
     if (S.periodic_v())
         unwrap(uv, 7, 1, S.param_period_v());
+    // Where the curve crosses a boundary of the surface that is not a seam (the two sides of a
+    // full turn of a surface not made closed), the samples jump across the parameter box and no
+    // parameter curve within it can follow: the middle of two samples' (u, v) lies far from
+    // the curve there, and the fit is not tried.
+    for (int i = 0; i < 6; ++i) {
+        par_pos const mid(0.5 * (uv[i].u + uv[i + 1].u), 0.5 * (uv[i].v + uv[i + 1].v));
+        double const off = (S.eval_position(mid) - K.eval_position(0.5 * (ts[i] + ts[i + 1]))).len();
+        if (off > (P[i + 1] - P[i]).len() + resabs)
+            return;
+    }
     // The projection of K onto S through the samples; only its parameter curve is kept.
     proj_int_interp fitter(K, r, S, NULL_REF, 1, per ? -7 : 7, P, D, uv, nullptr, fitol);
     fitter.set_params(ts);

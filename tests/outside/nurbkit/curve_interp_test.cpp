@@ -162,3 +162,33 @@ TEST_F(CurveInterp, CopyAndAssignmentKeepTheirOwnData) {
 }
 
 }  // namespace
+
+namespace {
+
+// True points that swing across a unit of y at every scale: no curve through them comes within
+// the tolerance, at any depth of halving.
+class rough_interp : public curve_interp {
+public:
+    mutable long calls = 0;
+    using curve_interp::curve_interp;
+    void true_point(double, point_data &pt) const override {
+        ++calls;
+        double const x = pt.point.x();
+        pt.point = position(x, sin(1e7 * x) * cos(3e4 * x), 0.0);
+        pt.direction = unit_vector(1, 0, 0);
+    }
+    int_cur *make_int_cur() override { return nullptr; }
+};
+
+TEST_F(CurveInterp, TruePointsNoCurveFollowsFailTheFitInBoundedTime) {
+    position const pts[4] = {position(0, 0, 0), position(1, 0, 0), position(2, 0, 0), position(3, 0, 0)};
+    rough_interp fitter(4, pts, nullptr, 1e-6, 0);
+    fitter.fit(NULL_REF);
+    EXPECT_EQ(fitter.obj_bs(0), nullptr);
+    // Three true points a checked span, of a bounded count of spans; halving each of the
+    // three spans to its depth would ask millions.
+    EXPECT_GT(fitter.calls, 1000L) << "refined before it gave up";
+    EXPECT_LE(fitter.calls, 3L * (1L << 18) + 8);
+}
+
+}  // namespace

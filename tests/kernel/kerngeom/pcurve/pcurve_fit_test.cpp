@@ -12,6 +12,11 @@
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/splsur/tube_spl_sur.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/intcur/intcur_test_support.h"
 
 using namespace intcur_test;
@@ -73,6 +78,62 @@ TEST_F(PCurveFit, ImageRunsAlongTheCurveOnEverySurfaceKind) {
             EXPECT_LE((rw.s->eval_position(uv) - want).len(), tol) << rw.what << " at " << t;
             EXPECT_LT((uv - prev).len(), 0.1) << rw.what << " jumps at " << t;
             prev = uv;
+        }
+    }
+}
+
+namespace {
+
+// A full turn of a tube of radius 3 about z, z from 0 to 6, its angle u from 0 at +x: made
+// periodic in u, or left open with its two sides meeting along the line at +x.
+spline full_turn_tube(bool periodic) {
+    straight const spine(position(0, 0, 0), z_axis), guide(position(1, 0, 0), z_axis);
+    double e1 = 0, e2 = 0, e3 = 0;
+    bs3_curve sp = bs3_curve_make_cur(spine, 0.0, 6.0, 1e-8, e1);
+    bs3_curve gd = bs3_curve_make_cur(guide, 0.0, 6.0, 1e-8, e2);
+    bs3_surface approx = bs3_surface_make_pipe(3.0, sp, gd, interval(0, 2 * M_PI), 1e-7, e3);
+    bs3_curve_delete(sp);
+    bs3_curve_delete(gd);
+    if (periodic)
+        bs3_surface_set_periodic_u(approx);
+    return spline(new tube_spl_sur(3.0, &spine, approx, e1 + e3));
+}
+
+}  // namespace
+
+// The circle round the tube at z = 5, starting at +x or at -x. On the periodic tube both fit;
+// on the open one the circle from +x runs from one side to the other and fits, while the one
+// from -x would have to cross between the sides half way round: it gets no curve, at once.
+TEST_F(PCurveFit, AFullTurnOnATubeFitsUnlessItCrossesWhereTheOpenTubesSidesMeet) {
+    struct {
+        char const *what;
+        bool periodic;
+        double major_x;  // the circle starts at -major_x
+        bool fits;
+    } const rows[] = {
+        {"periodic tube, from +x", true, -3, true},
+        {"periodic tube, from -x", true, 3, true},
+        {"open tube, from +x", false, -3, true},
+        {"open tube, from -x", false, 3, false},
+    };
+    double const tol = 1e-6;
+    for (auto const &rw : rows) {
+        SCOPED_TRACE(rw.what);
+        spline const tube = full_turn_tube(rw.periodic);
+        ASSERT_EQ(tube.periodic_u() != 0, rw.periodic);
+        ellipse const k(position(0, 0, 5), z_axis, vector(rw.major_x, 0, 0), 1.0);
+        pcurve p(k, tube, tol);
+        if (!rw.fits) {
+            EXPECT_EQ(p.cur(), nullptr);
+            continue;
+        }
+        ASSERT_NE(p.cur(), nullptr);
+        interval const range = k.param_range();
+        int const n = 200;
+        for (int i = 0; i <= n; ++i) {
+            double const t = range.interpolate(double(i) / n);
+            position const on = tube.eval_position(p.eval_position(t));
+            EXPECT_LE((on - k.eval_position(t)).len(), tol) << t;
         }
     }
 }
