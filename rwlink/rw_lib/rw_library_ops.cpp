@@ -6,10 +6,117 @@
 
 namespace {
 inline RwReal f(double d) { return (RwReal)d; }
+
+int widen(RwVec3 const *got, RwVec3 const &v, double out[3]) {
+    if (got == nullptr)
+        return 0;
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    return 1;
+}
 }  // namespace
 
 int rwl_open_library() { return RwOpen("MSWindows"); }
 void rwl_close_library() { RwClose(); }
+char *rwl_get_search_path(char *buffer, int size) { return RwGetSearchPath(buffer, size); }
+int rwl_set_search_path(char const *path, int flag) { return RwSetSearchPath(path, flag); }
+int rwl_set_message_prefix(char const *prefix) { return RwSetMessagePrefix(prefix); }
+int rwl_set_first_library_setting(int value) { return RwSetFirstLibrarySetting(value); }
+int rwl_set_second_library_setting(int value) { return RwSetSecondLibrarySetting(value); }
+
+RwScene *rwl_create_scene() { return RwCreateScene(); }
+int rwl_destroy_scene(RwScene *scene) { return RwDestroyScene(scene); }
+RwScene *rwl_add_clump_to_scene(RwScene *scene, _clump *clump) { return RwAddClumpToScene(scene, clump); }
+RwScene *rwl_remove_clump_from_scene(_clump *clump) { return RwRemoveClumpFromScene(clump); }
+RwScene *rwl_add_light_to_scene(RwScene *scene, _rwlight *light) { return RwAddLightToScene(scene, light); }
+RwScene *rwl_remove_light_from_scene(_rwlight *light) { return RwRemoveLightFromScene(light); }
+RwScene *rwl_render_scene(RwScene *scene) { return RwRenderScene(scene); }
+RwScene *rwl_for_all_lights(RwScene *scene, RwLightCallback callback, void *data) {
+    return RwForAllLightsInScene(scene, callback, data);
+}
+
+RwCamera *rwl_create_camera(int width, int height) { return RwCreateCamera(width, height); }
+int rwl_destroy_camera(RwCamera *camera) { return RwDestroyCamera(camera); }
+RwCamera *rwl_set_camera_viewport(RwCamera *camera, int x, int y, int width, int height) {
+    return RwSetCameraViewport(camera, x, y, width, height);
+}
+RwCamera *rwl_set_camera_clear_region(RwCamera *camera, int x, int y, int width, int height) {
+    return RwSetCameraClearRegion(camera, x, y, width, height);
+}
+RwCamera *rwl_set_camera_back_color(RwCamera *camera, double red, double green, double blue) {
+    return RwSetCameraBackColor(camera, f(red), f(green), f(blue));
+}
+_RwRaster *rwl_get_camera_backdrop(RwCamera const *camera) { return RwGetCameraBackdrop(camera); }
+RwCamera *rwl_set_camera_backdrop(RwCamera *camera, _RwRaster *raster) { return RwSetCameraBackdrop(camera, raster); }
+RwCamera *rwl_clear_camera_backdrop(RwCamera *camera) { return RwClearCameraBackdrop(camera); }
+RwCamera *rwl_set_camera_position(RwCamera *camera, double x, double y, double z) {
+    return RwSetCameraPosition(camera, f(x), f(y), f(z));
+}
+RwCamera *rwl_set_camera_look_at(RwCamera *camera, double x, double y, double z) {
+    return RwSetCameraLookAt(camera, f(x), f(y), f(z));
+}
+RwCamera *rwl_set_camera_look_up(RwCamera *camera, double x, double y, double z) {
+    return RwSetCameraLookUp(camera, f(x), f(y), f(z));
+}
+int rwl_get_camera_look_at(RwCamera const *camera, double v[3]) {
+    RwVec3 r{0, 0, 0};
+    return widen(RwGetCameraLookAt(camera, &r), r, v);
+}
+int rwl_get_camera_look_up(RwCamera const *camera, double v[3]) {
+    RwVec3 r{0, 0, 0};
+    return widen(RwGetCameraLookUp(camera, &r), r, v);
+}
+int rwl_get_camera_look_right(RwCamera const *camera, double v[3]) {
+    RwVec3 r{0, 0, 0};
+    return widen(RwGetCameraLookRight(camera, &r), r, v);
+}
+RwCamera *rwl_set_camera_near_clipping(RwCamera *camera, double distance) {
+    return RwSetCameraNearClipping(camera, f(distance));
+}
+RwCamera *rwl_set_camera_far_clipping(RwCamera *camera, double distance) {
+    return RwSetCameraFarClipping(camera, f(distance));
+}
+RwCamera *rwl_set_camera_projection(RwCamera *camera, int projection) {
+    return RwSetCameraProjection(camera, projection);
+}
+RwCamera *rwl_set_camera_viewwindow(RwCamera *camera, double half_width, double half_height) {
+    return RwSetCameraViewwindow(camera, f(half_width), f(half_height));
+}
+RwCamera *rwl_set_camera_window(RwCamera *camera, HWND window) { return RwSetCameraWindow(camera, window); }
+RwCamera *rwl_begin_camera_update(RwCamera *camera) { return RwBeginCameraUpdate(camera); }
+RwCamera *rwl_end_camera_update(RwCamera *camera) { return RwEndCameraUpdate(camera); }
+int rwl_device_control(int code, long value, void *block, long size) {
+    return RwDeviceControl(code, value, block, size);
+}
+int rwl_copy_camera_image(RwCamera *camera, HDC dc) { return RwCopyCameraImage(camera, dc); }
+
+_rwlight *rwl_create_light(int kind, double x, double y, double z, double brightness) {
+    return RwCreateLight(kind, f(x), f(y), f(z), f(brightness));
+}
+int rwl_destroy_light(_rwlight *light) { return RwDestroyLight(light); }
+_rwlight *rwl_set_light_color(_rwlight *light, double red, double green, double blue) {
+    return RwSetLightColor(light, f(red), f(green), f(blue));
+}
+_rwlight *rwl_set_light_direction(_rwlight *light, double x, double y, double z) {
+    return RwSetLightDirection(light, f(x), f(y), f(z));
+}
+int rwl_get_light_direction(_rwlight const *light, double v[3]) {
+    RwVec3 r{0, 0, 0};
+    return widen(RwGetLightDirection(light, &r), r, v);
+}
+_rwlight *rwl_set_light_position(_rwlight *light, double x, double y, double z) {
+    return RwSetLightPosition(light, f(x), f(y), f(z));
+}
+_rwlight *rwl_set_light_radius(_rwlight *light, double radius) { return RwSetLightRadius(light, f(radius)); }
+_rwlight *rwl_set_light_cone_angle(_rwlight *light, double degrees) { return RwSetLightConeAngle(light, f(degrees)); }
+_rwlight *rwl_set_light_state(_rwlight *light, int state) { return RwSetLightState(light, state); }
+_rwlight *rwl_set_light_data(_rwlight *light, void *data) { return RwSetLightData(light, data); }
+void *rwl_get_light_data(_rwlight const *light) { return RwGetLightData(light); }
+
+RwPickRecord *rwl_pick_scene(RwScene *scene, int x, int y, RwCamera *camera, RwPickRecord *record) {
+    return RwPickScene(scene, x, y, camera, record);
+}
 int rwl_model_begin() { return RwModelBegin(); }
 int rwl_model_end() { return RwModelEnd(); }
 int rwl_clump_begin() { return RwClumpBegin(); }
