@@ -142,8 +142,12 @@ void SetRwMaterialProps(_rwmaterial *material, render_sketch_props const &props,
         texture = rwl_create_texture(raster);
         // The texture holds a copy of the picture.
         rwl_destroy_raster(raster);
-        if (texture != nullptr)
-            textures->add_tail(new rw_texture_list_object(texture, props.texture_name));
+        if (texture != nullptr) {
+            auto *o = new rw_texture_list_object(texture, props.texture_name);
+            // The list's own reference: a sweep of unreferenced objects leaves cached textures alone.
+            o->inc_references();
+            textures->add_tail(o);
+        }
     }
     if (texture != nullptr)
         rwl_set_material_texture(material, texture);

@@ -122,6 +122,9 @@ TEST_F(RwUtils, TexturesAreCachedByNameIgnoringCase) {
     EXPECT_EQ(rw_live_objects().textures, 1);
     ASSERT_NE(list.find_texture_name(upper.c_str()), nullptr);
     EXPECT_EQ(list.find_texture_name("other"), nullptr);
+    // The list holds its objects: a sweep of unreferenced ones keeps the cache.
+    list.del_unreferenced_objects();
+    EXPECT_EQ(list.count(), 1);
     RwDestroyMaterial(a);
     RwDestroyMaterial(b);
 }
