@@ -258,7 +258,7 @@ int RwDrawPolyLine(int count, position const *points, double width, int tag) {
     at(1, p1);
     double t[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     normalize_3vec(t);
-    double t_prev[3], v[3], w[3], v_prev[3] = {0, 0, 0};
+    double t_prev[3] = {0, 0, 0}, v[3] = {0, 0, 0}, w[3] = {0, 0, 0}, v_prev[3] = {0, 0, 0};
     ring last{0, 0, 0};
     for (int k = 1; k <= count - 2; ++k) {
         copy_3vec(t, t_prev);

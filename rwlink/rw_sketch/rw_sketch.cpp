@@ -206,7 +206,7 @@ int AddMeshToClump(CRwInterface *builder, INDEXED_MESH *mesh, short tag, int u_f
             kept[i] = builder->Vertex(v->get_position());
         }
     }
-    long fixed[32];
+    long fixed[32] = {};
     std::vector<long> larger;
     for (int k = 0; k < mesh->get_num_polygon(); ++k) {
         indexed_polygon const *p = mesh->get_polygon(k);
