@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kernutil/debug/debug.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/kernutil/vector/vector.h"
@@ -181,7 +182,9 @@ TEST_F(RwUtils, RegisteredOptions) {
     ASSERT_NE(find_option("rw_use_normals"), nullptr);
     ASSERT_NE(find_option("rw_incr"), nullptr);
     EXPECT_EQ(find_option("rw_incremental_facetting"), &rw_incremental_facetting_option);
-    EXPECT_EQ(rw_incremental_facetting_option.default_value() != nullptr, true);
+    EXPECT_EQ(rw_incremental_facetting_option.on(), 1);
+    EXPECT_EQ(find_module("rw_sket"), &rw_sket_module_header);
+    EXPECT_EQ(find_module("rw_utl"), &rw_utl_module_header);
 }
 
 TEST_F(RwUtils, TransformToMatrixMapsPointsAsTheTransform) {
