@@ -48,7 +48,11 @@ void error_save::copy_from(error_save const &other) {
         return;
     flag = other.flag;
     c_trap = other.c_trap;
-    memcpy((void *)&buffer, (void const *)&other.buffer, other.c_trap ? sizeof buffer : 5 * sizeof(void *));
+    // Sizes known here, so that the short copy is a few moves.
+    if (other.c_trap)
+        memcpy((void *)&buffer, (void const *)&other.buffer, sizeof buffer);
+    else
+        memcpy((void *)&buffer, (void const *)&other.buffer, 5 * sizeof(void *));
 }
 
 error_save error_mark;
