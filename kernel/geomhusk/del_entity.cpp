@@ -10,6 +10,10 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/list/list_header.h"
 
+#include <stdint.h>
+
+#include <vector>
+
 namespace {
 
 // Lost already in this operation (by the loss of an owner): losing it again would raise, and
@@ -30,28 +34,63 @@ bool goes_along(ENTITY const *r) {
     return is_APOINT(r) || is_CURVE(r) || is_SURFACE(r) || is_PCURVE(r);
 }
 
-// Reads a list that may grow, in order, a few entries ahead of their use, asking for each
-// entity's memory as its entry is read: each entry is read once and in order, so the list's
-// own steps only go forward.
-class read_ahead {
-    ENTITY_LIST &list_;
-    ENTITY *ring_[8] = {};
-    int read_ = 0;
+// The entities reached from the one deleted, each once and in the order of first reach: the
+// order a list filled by every member's copy scan would have. Each member scans into a short
+// scratch list; membership is one probe of a table of pointers instead of a walk of a long
+// list's chains.
+class reach_order {
+    std::vector<ENTITY *> order_;
+    std::vector<ENTITY *> slots_;  // open addressing, kept at most half full; null is free
+    size_t mask_ = 0;
+    int bits_ = 0;
+
+    size_t home(ENTITY const *e) const {
+        // Entities made one after another lie near each other: low bits dropped, high folded in.
+        uintptr_t const k = (uintptr_t)e;
+        return (size_t)((k >> 4) ^ (k >> (4 + bits_))) & mask_;
+    }
+    void place(ENTITY *e) {
+        size_t i = home(e);
+        while (slots_[i] != nullptr)
+            i = (i + 1) & mask_;
+        slots_[i] = e;
+    }
+    void grow() {
+        size_t const n = slots_.empty() ? 256 : 2 * slots_.size();
+        std::vector<ENTITY *> old(n, nullptr);
+        old.swap(slots_);
+        mask_ = n - 1;
+        bits_ = __builtin_ctzll((unsigned long long)n);
+        for (ENTITY *e : old)
+            if (e != nullptr)
+                place(e);
+    }
 
 public:
-    explicit read_ahead(ENTITY_LIST &list) : list_(list) {}
-    // Entry i, for i below the count and never below the one asked before.
-    ENTITY *operator[](int i) {
-        int const n = list_.count();
-        while (read_ < n && read_ <= i + 4) {
-            ENTITY *p = list_[read_];
-            if (p != nullptr && p != LIST_ENTRY_DELETED)
-                __builtin_prefetch(p);
-            ring_[read_ & 7] = p;
-            ++read_;
-        }
-        return ring_[i & 7];
+    reach_order() { order_.reserve(128); }
+    // Adds e when it is new; nulls and removed slots are never members.
+    void add(ENTITY *e) {
+        if (e == nullptr || e == LIST_ENTRY_DELETED)
+            return;
+        if (2 * (order_.size() + 1) > slots_.size())
+            grow();
+        size_t i = home(e);
+        for (; slots_[i] != nullptr; i = (i + 1) & mask_)
+            if (slots_[i] == e)
+                return;
+        slots_[i] = e;
+        order_.push_back(e);
     }
+    size_t size() const { return order_.size(); }
+    ENTITY *operator[](size_t i) const { return order_[i]; }
+};
+
+// What del_entity holds while it works: freed on the way out, also when an error unwinds past
+// the scan.
+struct deletion {
+    reach_order reached;
+    ENTITY_LIST scan;
+    std::vector<ENTITY *> doomed;
 };
 
 }  // namespace
@@ -59,36 +98,39 @@ public:
 void del_entity(ENTITY *e) {
     if (e == nullptr)
         return;
-    ENTITY_LIST *reached = nullptr;
-    ENTITY_LIST *doomed = nullptr;
+    deletion *work = nullptr;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
-        reached = new ENTITY_LIST;
-        doomed = new ENTITY_LIST;
-        reached->add(e);
-        read_ahead scanning(*reached);
-        for (int i = 0; i < reached->count(); ++i) {
-            ENTITY *r = scanning[i];
-            if (r && r != LIST_ENTRY_DELETED)
-                r->copy_scan(*reached);
+        work = new deletion;
+        reach_order &reached = work->reached;
+        reached.add(e);
+        // The order grows as each member adds what it references.
+        for (size_t i = 0; i < reached.size(); ++i) {
+            if (i + 4 < reached.size())
+                __builtin_prefetch(reached[i + 4]);
+            work->scan.reset();
+            reached[i]->copy_scan(work->scan);
+            for (int j = 0, n = work->scan.count(); j < n; ++j)
+                reached.add(work->scan[j]);
         }
-        read_ahead choosing(*reached);
-        for (int i = 0; i < reached->count(); ++i) {
-            ENTITY *r = choosing[i];
-            if (r && r != LIST_ENTRY_DELETED && r != e && (r->deletable() || goes_along(r)))
-                doomed->add(r);
+        std::vector<ENTITY *> &doomed = work->doomed;
+        doomed.reserve(reached.size());
+        for (size_t i = 0; i < reached.size(); ++i) {
+            ENTITY *r = reached[i];
+            if (r != e && (r->deletable() || goes_along(r)))
+                doomed.push_back(r);
         }
-        doomed->add(e);
-        read_ahead losing(*doomed);
-        for (int i = 0; i < doomed->count(); ++i) {
-            ENTITY *d = losing[i];
-            if (d == nullptr || d == LIST_ENTRY_DELETED || lost_already(d))
+        doomed.push_back(e);
+        for (size_t i = 0; i < doomed.size(); ++i) {
+            if (i + 4 < doomed.size())
+                __builtin_prefetch(doomed[i + 4]);
+            ENTITY *d = doomed[i];
+            if (lost_already(d))
                 continue;
             d->backup();
             d->lose();
         }
     EXCEPTION_CATCH(true)
-        delete doomed;
-        delete reached;
+        delete work;
     EXCEPTION_END
 }

@@ -268,6 +268,19 @@ void abort_bb() {
     edit.end();
 }
 
+namespace {
+
+// Whether opening a board at this nesting level deletes the state that holds bb (no logging:
+// each outermost operation starts a state of its own), with nothing to show in a trace.
+bool state_goes_with(HISTORY_STREAM *s, BULLETIN_BOARD const *bb, int level) {
+    if (logging_option.on() || level != 0 || compress_bb_option.on() || tracing(DEBUG_DETAILS))
+        return false;
+    DELTA_STATE *ds = s->get_current_ds();
+    return ds != nullptr && ds != s->get_root_ds() && bb->delta_state() == ds;
+}
+
+}  // namespace
+
 void open_bulletin_board(int stacked) {
     if (tracing(DEBUG_CALLS))
         obri_fprintf(debug_file_ptr, "open_bulletin_board called\n");
@@ -283,7 +296,10 @@ void open_bulletin_board(int stacked) {
         if (level > 0 || bb->successful()) {
             if (compress_bb_option.on())
                 bb->merge_next(1);
-            clear_rollback_ptrs(bb);
+            // Unless its state goes just below: each bulletin deleted then clears the pointer of
+            // the entity it names, so a pass over the entities now would be a second one.
+            if (!state_goes_with(s, bb, level))
+                clear_rollback_ptrs(bb);
         } else {
             discard_bb(bb);
         }

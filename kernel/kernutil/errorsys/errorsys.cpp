@@ -43,6 +43,18 @@ message_module kernel_errorsys_errmod("kernel/kernutil/errorsys", errorsys_messa
 
 error_save::error_save() : flag(0), c_trap(0) { memset(&buffer, 0, sizeof buffer); }
 
+void error_save::copy_from(error_save const &other) {
+    if (&other == this)
+        return;
+    flag = other.flag;
+    c_trap = other.c_trap;
+    // Sizes known here, so that the short copy is a few moves.
+    if (other.c_trap)
+        memcpy((void *)&buffer, (void const *)&other.buffer, sizeof buffer);
+    else
+        memcpy((void *)&buffer, (void const *)&other.buffer, 5 * sizeof(void *));
+}
+
 error_save error_mark;
 
 error_throw::~error_throw() {}
@@ -550,10 +562,7 @@ void set_obri_interrupted(int pending) { interrupted = pending ? 1 : 0; }
 
 // ---- guards
 
-exception_save::exception_save() : saved_(), active_(1) {
-    error_begin();
-    saved_ = error_mark;
-}
+exception_save::exception_save() : saved_(error_mark), active_(1) { error_begin(); }
 
 exception_save::~exception_save() { restore(); }
 

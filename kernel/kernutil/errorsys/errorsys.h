@@ -17,6 +17,16 @@ struct error_save {
     int32_t c_trap;  // armed by c_exception_begin: the buffer is the caller's
     sigjmp_buf buffer;
     error_save();
+    // A copy carries what the trap holds: the whole buffer of a C-style trap, the compiler's
+    // five words of a local one (a trap is saved and put back around every nested one).
+    error_save(error_save const &other) { copy_from(other); }
+    error_save &operator=(error_save const &other) {
+        copy_from(other);
+        return *this;
+    }
+
+private:
+    void copy_from(error_save const &other);
 };
 
 // The error number a jump to a local trap carries (the compiler's jump carries only 1).

@@ -32,7 +32,7 @@ void ENTITY_LIST::reset() {
         header_->reset();
 }
 
-int ENTITY_LIST::add(ENTITY *e) {
+int ENTITY_LIST::add_first(ENTITY *e) {
     if (is_null_ref(*this))
         return -1;
     if (list_tracing()) {
@@ -84,8 +84,6 @@ int ENTITY_LIST::remove(int i) {
     return header_->remove(i);
 }
 
-int ENTITY_LIST::count() const { return header_ ? header_->count() : 0; }
-
 void ENTITY_LIST::defer_chains() {
     if (is_null_ref(*this))
         return;
@@ -95,10 +93,6 @@ void ENTITY_LIST::defer_chains() {
 }
 
 int ENTITY_LIST::iteration_count() const { return header_ ? header_->iteration_count() : 0; }
-
-ENTITY *ENTITY_LIST::operator[](int i) const {
-    return header_ ? static_cast<ENTITY *>(header_->at(i)) : nullptr;
-}
 
 void ENTITY_LIST::init() const {
     if (header_)

@@ -17,6 +17,9 @@
 class ENTITY_LIST {
     LIST_HEADER *header_;  // null until the first add
 
+    // add for the traced list, the one without storage yet, and the entities never added.
+    int add_first(ENTITY *e);
+
     ENTITY_LIST(ENTITY_LIST const &) = delete;
     ENTITY_LIST &operator=(ENTITY_LIST const &) = delete;
 
@@ -31,7 +34,12 @@ public:
 
     // The index of e, added at the end when absent; -1 for a null e (the header is made all
     // the same) or when this is the null list.
-    int add(ENTITY *e);
+    int add(ENTITY *e) {
+        // A list with storage adds a valid entity straight to its header when untraced.
+        if (header_ != nullptr && !list_item_invalid(e) && !list_tracing())
+            return header_->add(e);
+        return add_first(e);
+    }
     int lookup(ENTITY const *e) const;
     // add(e) when flag is non-zero, else lookup(e).
     int lookup(ENTITY *e, int flag);
@@ -41,11 +49,11 @@ public:
     int remove(int i);
 
     // Slots, removed ones included.
-    int count() const;
+    int count() const { return header_ ? header_->count() : 0; }
     // Live entities; the cursor is restored afterwards.
     int iteration_count() const;
     // The entity at index i, LIST_ENTRY_DELETED for a removed slot, null past the end.
-    ENTITY *operator[](int i) const;
+    ENTITY *operator[](int i) const { return header_ ? static_cast<ENTITY *>(header_->at(i)) : nullptr; }
     void init() const;
     // The next live entity, null at the end.
     ENTITY *next() const;

@@ -368,12 +368,8 @@ void LIST_HEADER::split(HASH_BUCKET *bucket, int shift) {
     bucket->table = table;
 }
 
-int LIST_HEADER::add(void const *p) {
-    // A short list is its one chain: the walk of find and the steps below, without the calls.
-    bool const traced = list_tracing();
-    if (!traced && index_ == nullptr && top_.table == nullptr)
-        return add_to_chain((intptr_t)p);
-    if (traced) {
+int LIST_HEADER::add_hashed(void const *p) {
+    if (list_tracing()) {
         list_trace("Add item ");
         list_trace_pointer(p);
         list_trace(" to void list ");
@@ -545,7 +541,7 @@ LIST_ENTRY *LIST_HEADER::entry_at(int i) const {
     return e;
 }
 
-void *LIST_HEADER::at(int i) {
+void *LIST_HEADER::at_any(int i) {
     // Untraced, the step of a walk along the list (the entry after the cursor, or the index's)
     // is taken here.
     if (!list_tracing() && i >= 0) {

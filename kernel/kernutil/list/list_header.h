@@ -87,6 +87,10 @@ class LIST_HEADER {
     LIST_ENTRY *find(intptr_t key, bool create, pending_split *split);
     // add for a list without index or tables.
     int add_to_chain(intptr_t key);
+    // add for a traced list and for one with tables or an index.
+    int add_hashed(void const *p);
+    // at for any list and index.
+    void *at_any(int i);
     // The bucket of a key not in the chains, unlinking the removed entries met on the way; the
     // chain's live entries counted, and the entry of the key when the chain holds it.
     HASH_BUCKET *walk(intptr_t key, int &live, int &shift, LIST_ENTRY *&found);
@@ -110,14 +114,37 @@ public:
     static void operator delete(void *p);
 
     // p must be neither null nor the tombstone (the handles answer -1 for those).
-    int add(void const *p);
+    int add(void const *p) {
+        // A short list is its one chain: the walk of find and the steps of add, without the calls.
+        if (index_ == nullptr && top_.table == nullptr && !list_tracing())
+            return add_to_chain((intptr_t)p);
+        return add_hashed(p);
+    }
     int lookup(void const *p);
     int remove(void const *p);
     int remove(int i);
 
     int count() const { return highest_ + 1; }
     int iteration_count();
-    void *at(int i);  // moves the cursor to the entry found
+    // Moves the cursor to the entry found.
+    void *at(int i) {
+        // Untraced, the first entry and the step of a walk along a short list are taken here.
+        if (index_ == nullptr && !list_tracing()) {
+            LIST_ENTRY *e = nullptr;
+            if (i == 0)
+                e = first_;
+            else if (cursor_ != nullptr && cursor_index_ >= 0 && i == cursor_index_ + 1)
+                e = cursor_->next;
+            else
+                return at_any(i);
+            if (e == nullptr)
+                return nullptr;
+            cursor_ = e;
+            cursor_index_ = i;
+            return (void *)e->item;
+        }
+        return at_any(i);
+    }
     void init() {
         cursor_ = nullptr;
         cursor_index_ = -1;

@@ -144,6 +144,50 @@ TEST(Trap, CExceptionKeepsItsJumpForm) {
     EXPECT_EQ(error_mark.flag, 0);
 }
 
+// A local trap inside a C-style one saves and puts back the C trap's whole buffer: a raise
+// after the local trap has ended still lands at the caller's setjmp.
+jmp_buf c_outer_buf;
+TEST(Trap, CTrapOutlivesANestedLocalTrap) {
+    volatile int got = 0, inner = -1;
+    int n = setjmp(c_outer_buf);
+    if (n == 0) {
+        c_exception_begin(c_outer_buf);
+        inner = trapped([] {});
+        sys_error(MATH_TLOSS);
+        got = -1;  // not reached
+    } else {
+        got = n;
+    }
+    c_exception_end();
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(got, MATH_TLOSS);
+    EXPECT_EQ(error_nesting(), 0);
+}
+
+// A copy of a trap: all of a C-style trap's buffer, the five words the compiler's setjmp uses
+// of a local one.
+TEST(Trap, CopiesCarryWhatTheTrapHolds) {
+    for (int c_trap : {1, 0}) {
+        error_save from;
+        from.flag = 1;
+        from.c_trap = c_trap;
+        unsigned char *bytes = reinterpret_cast<unsigned char *>(&from.buffer);
+        for (size_t i = 0; i < sizeof from.buffer; ++i)
+            bytes[i] = (unsigned char)(i * 7 + 1);
+        size_t const held = c_trap ? sizeof from.buffer : 5 * sizeof(void *);
+        error_save copied(from), assigned;
+        assigned = from;
+        for (error_save const *to : {&copied, &assigned}) {
+            EXPECT_EQ(to->flag, 1);
+            EXPECT_EQ(to->c_trap, c_trap);
+            EXPECT_EQ(memcmp(&to->buffer, &from.buffer, held), 0) << c_trap;
+        }
+        error_save const &same = assigned;
+        assigned = same;
+        EXPECT_EQ(memcmp(&assigned.buffer, &from.buffer, held), 0) << c_trap;
+    }
+}
+
 TEST(Trap, SoftenAtZeroChangesNothing) {
     EXPECT_EQ(error_harden_count(), 0);
     error_soften();

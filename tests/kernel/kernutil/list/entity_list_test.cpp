@@ -296,6 +296,23 @@ TEST_F(EntityList, TracedResetReadsAsAClear) {
     e->lose();
 }
 
+// Reads of a short list in any order, steps along it included, answer the slot asked for; a
+// read past the end answers null and leaves the cursor where it was.
+TEST_F(EntityList, ShortListReadsInAnyOrder) {
+    ENTITY_LIST l;
+    EXPECT_EQ(l[0], nullptr);
+    for (int i = 0; i < 6; ++i)
+        l.add(ent(i));
+    l.remove(ent(2));
+    auto want = [](int i) -> ENTITY * { return i >= 6 ? nullptr : i == 2 ? (ENTITY *)LIST_ENTRY_DELETED : ent(i); };
+    int const order[] = {0, 1, 2, 3, 5, 4, 9, 5, 6, 0, 3, 4, 1, 2, -1, 3};
+    for (int i : order)
+        EXPECT_EQ(l[i], i < 0 ? nullptr : want(i)) << i;
+    l.init();
+    EXPECT_EQ(l[1], ent(1));
+    EXPECT_EQ(l.next(), ent(3));
+}
+
 TEST_F(EntityList, TypeNameOfNoEntity) { EXPECT_STREQ(entity_type_name(nullptr), "entity"); }
 
 }  // namespace
