@@ -350,6 +350,12 @@ namespace {
 
 int toplevel_test(ENTITY const *e) { return is_toplevel(e); }
 
+// The array of the ray test: never null, so that no candidates means no hits.
+ENTITY *const *none_or(std::vector<ENTITY *> const &array) {
+    static ENTITY *const none = nullptr;
+    return array.empty() ? &none : array.data();
+}
+
 }  // namespace
 
 int rendering_context::pick_edge(pick_manager *pm) {
@@ -377,7 +383,7 @@ int rendering_context::pick_edge(pick_manager *pm) {
         array.push_back(e);
     ENTITY_LIST hits;
     double *params = nullptr;
-    outcome const out = api_ray_test_ents(ray.point(), ray.direction(), radius, 0, (int)array.size(), array.data(),
+    outcome const out = api_ray_test_ents(ray.point(), ray.direction(), radius, 0, (int)array.size(), none_or(array),
                                           hits, params);
     if (params != nullptr)
         obri_free(params);

@@ -47,6 +47,12 @@ position line_on_plane(position const &p, vector const &d, position const &q, un
     return hit;
 }
 
+// The array of the ray test: never null, so that no candidates means no hits.
+ENTITY *const *none_or(std::vector<ENTITY *> const &array) {
+    static ENTITY *const none = nullptr;
+    return array.empty() ? &none : array.data();
+}
+
 // The ray test of the candidates; keeps the hits, nearest first, that keep() accepts.
 template <class Keep>
 void ray_pick(pick_ray const &ray, ENTITY_LIST const &candidates, ENTITY_LIST &result, Keep keep) {
@@ -57,7 +63,7 @@ void ray_pick(pick_ray const &ray, ENTITY_LIST const &candidates, ENTITY_LIST &r
     ENTITY_LIST hits;
     double *params = nullptr;
     outcome const out = api_ray_test_ents(ray.point(), ray.direction(), resabs, 0, (int)array.size(),
-                                          array.data(), hits, params);
+                                          none_or(array), hits, params);
     if (params != nullptr)
         obri_free(params);
     check_outcome(out);
