@@ -236,4 +236,17 @@ TEST_F(TwoBlocks, AFailingRayTestRaisesAndAddsNothing) {
     EXPECT_EQ(result.iteration_count(), 1);
 }
 
+TEST_F(TwoBlocks, ZoomingOntoAWindowBetweenTwoPicks) {
+    pick_event const e1(100, 100, 1, view), e2(300, 200, 1, view);
+    EXPECT_EQ(zoom_window(e1, e2, 0), 1);
+    position const mid = interpolate(0.5, pixel_point(100, 100), pixel_point(300, 200));
+    expect_near(view->get_target(), mid, 1e-5, "target");
+    // The focal length is kept: the eye comes nearer as the window shrinks, 500 · 50 / 100.
+    expect_near(view->get_eye(), mid + vector(0, 0, 250), 1e-5, "eye");
+    // A 50 × 25 window fitted to the square view.
+    EXPECT_NEAR(view->get_width(), 50, 1e-5);
+    EXPECT_NEAR(view->get_height(), 50, 1e-5);
+    EXPECT_EQ(zoom_window(pick_event(), e2, 1), 1) << "no view";
+}
+
 }  // namespace
