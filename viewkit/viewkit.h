@@ -30,6 +30,8 @@
 #include "viewkit/pick/pick_event.h"
 #include "viewkit/pick/pick_functions.h"
 #include "viewkit/pick/pick_manager.h"
+#include "viewkit/rubberband/rubberband.h"
+#include "viewkit/rubberband/rubberband_drivers.h"
 #include "viewkit/sketch/render_sketch.h"
 #include "viewkit/sketch/sketch_edge.h"
 #include "viewkit/sketch/sketch_methods.h"

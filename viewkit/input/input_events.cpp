@@ -1,6 +1,7 @@
 #include "viewkit/input/input_events.h"
 
 #include "kernel/kernutil/interrupt/interrupt.h"
+#include "viewkit/rubberband/rubberband.h"
 #include "viewkit/view/viewport_manager.h"
 
 input_event_handler::~input_event_handler() = default;

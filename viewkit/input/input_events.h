@@ -98,7 +98,3 @@ void processMouseEvent(mouse_event_type type, pick_event &event);
 // 1 when nothing waits behind the event being dispatched.
 int mouse_queue_empty();
 pick_event get_pick_event();
-
-// What the rubberband drivers hear of cursor motion and of the end of a drag.
-void rb_update_notify(pick_event const &event);
-void rb_stop_notify();
