@@ -22,6 +22,7 @@
 #include "viewkit/drivers/driver_pnm.h"
 #include "viewkit/drivers/driver_ps.h"
 #include "viewkit/drivers/driver_targa.h"
+#include "viewkit/gi/graphic_interaction.h"
 #include "viewkit/grid/input_grid.h"
 #include "viewkit/input/input_events.h"
 #include "viewkit/input/input_position.h"
