@@ -417,14 +417,14 @@ void rubberband_window::delete_view_notify(view3d const *view) {
 // ---- drag
 
 rubberband_drag::rubberband_drag(ENTITY_LIST const &entities, position const &start)
-    : figure_(nullptr), view_(nullptr), start_(start), current_(start), drawn_(0) {
+    : start_(start), current_(start), figure_(nullptr), view_(nullptr), drawn_(0) {
     entities.init();
     while (ENTITY *e = entities.next())
         entities_.add(e);
 }
 
 rubberband_drag::rubberband_drag(rubberband_drag const &o)
-    : rubberband_driver(o), figure_(nullptr), view_(nullptr), start_(o.start_), current_(o.current_),
+    : rubberband_driver(o), start_(o.start_), current_(o.current_), figure_(nullptr), view_(nullptr),
       transform_(o.transform_), drawn_(0) {
     o.entities_.init();
     while (ENTITY *e = o.entities_.next())
@@ -507,4 +507,73 @@ void rubberband_drag::delete_view_notify(view3d const *view) {
         return;
     view_ = nullptr;
     drawn_ = 0;
+}
+
+// ---- animation figure
+
+animation_figure::animation_figure(ENTITY_LIST const &entities)
+    : rubberband_drag(entities, position(0, 0, 0)), applied_(0) {}
+
+animation_figure::~animation_figure() = default;
+
+int animation_figure::is_a(char const *name) const { return named(name, "Animation Figure"); }
+
+void animation_figure::show(int on, view3d *view) {
+    if (!on) {
+        stop();
+        return;
+    }
+    if (figure_ != nullptr && view_ != view) {
+        undraw(0);
+        delete figure_;
+        figure_ = nullptr;
+        drawn_ = 0;
+    }
+    view_ = view;
+    if (figure_ == nullptr && view_ != nullptr) {
+        rendering_context *rc = view_->get_rendering_context();
+        figure_ = rc != nullptr ? rc->make_figure(entities_, view_) : new display_list_figure(entities_, view_, nullptr);
+        figure_->set_transform(transform_);
+    }
+    draw();
+}
+
+void animation_figure::set_transform(transf const &t) {
+    if (view_ != nullptr)
+        undraw(1);
+    transform_ = t;
+    applied_ = 0;
+    if (figure_ != nullptr)
+        figure_->set_transform(transform_);
+    if (view_ != nullptr)
+        draw();
+}
+
+void animation_figure::apply_transform(transf const &t) {
+    if (view_ != nullptr)
+        undraw(1);
+    transform_ = transform_ * t;
+    if (++applied_ > 100)
+        correct_transform();
+    if (figure_ != nullptr)
+        figure_->set_transform(transform_);
+    if (view_ != nullptr)
+        draw();
+}
+
+transf animation_figure::get_transform() {
+    correct_transform();
+    return transform_;
+}
+
+void animation_figure::correct_transform() {
+    double const s = transform_.scaling();
+    transf const unscaled = transform_ * scale_transf(s != 0 ? 1 / s : 1);
+    position const o = position(0, 0, 0) * unscaled;
+    unit_vector const x = normalise(vector(1, 0, 0) * unscaled);
+    unit_vector y = normalise(vector(0, 1, 0) * unscaled);
+    unit_vector const z = normalise(x * y);
+    y = normalise(z * x);
+    transform_ = coordinate_transf(o, x, y) * scale_transf(s);
+    applied_ = 0;
 }

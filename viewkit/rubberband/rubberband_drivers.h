@@ -3,6 +3,8 @@
 // and drawn in rubberband mode (drawing a figure again erases it), entities dragged as a
 // figure, and the camera moved by the mouse.
 
+#include <stdint.h>
+
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -113,12 +115,12 @@ public:
 };
 
 class rubberband_drag : public rubberband_driver {
-    rendering_figure *figure_;
-    ENTITY_LIST entities_;
-    view3d *view_;
     position start_, current_;
 
 protected:
+    rendering_figure *figure_;
+    ENTITY_LIST entities_;
+    view3d *view_;
     transf transform_;
     int drawn_;
 
@@ -126,9 +128,9 @@ protected:
     void draw();
     void undraw(int flag);
     void move(pick_event const &event);
-    rendering_figure *figure() const { return figure_; }
 
 public:
+    rendering_figure *figure() const { return figure_; }
     rubberband_drag(ENTITY_LIST const &entities, position const &start);
     // A copy takes the entities and no figure.
     rubberband_drag(rubberband_drag const &other);
@@ -204,4 +206,23 @@ public:
     int is_a(char const *name) const override;
     void delete_view_notify(view3d const *view) override;
     view3d *get_anchor_view() const { return anchor_; }
+};
+
+// Entities dragged under a transform the application sets or composes, shown in one view at a
+// time. Composed transforms drift from orthonormal by rounding: every 101st is corrected.
+class animation_figure : public rubberband_drag {
+    int32_t applied_;
+
+protected:
+    ~animation_figure() override;
+    void correct_transform();
+
+public:
+    explicit animation_figure(ENTITY_LIST const &entities);
+    void show(int on, view3d *view);
+    void set_transform(transf const &t);
+    void apply_transform(transf const &t);
+    transf get_transform();
+    int is_a(char const *name) const override;
+    int applied_count() const { return applied_; }
 };
