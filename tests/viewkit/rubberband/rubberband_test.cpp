@@ -10,6 +10,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "tests/viewkit/display/display_fixture.h"
 #include "tools/obri/raster_driver.h"
+#include "viewkit/dlist/dl_item.h"
 #include "viewkit/input/input_events.h"
 #include "viewkit/rubberband/rubberband_drivers.h"
 #include "viewkit/view/view3d.h"
@@ -390,6 +391,64 @@ TEST_F(Rubberbands, AnEmptyViewportCountsOnePixel) {
         rb_clear_drivers(0);
     }
     delete empty;
+}
+
+}  // namespace
+
+namespace {
+
+int silhouettes_at_refresh = -1;
+int refreshes = 0;
+void note_refresh(view3d *) {
+    ++refreshes;
+    int const now = dynamic_silhouette_display(0);
+    dynamic_silhouette_display(now);
+    silhouettes_at_refresh = now;
+}
+
+TEST_F(Rubberbands, WalkingMovesAlongTheViewAndEveryStepRefreshes) {
+    v1->set_refresh_procedure(note_refresh);
+    refreshes = 0;
+    int const before_setting = dynamic_silhouette_display(1);
+    auto *walk = new rubberband_view(pick_event(200, 150, 1, v1), rubberband_view::WALK, 0);
+    rb_add_driver(walk);
+    rb_update_notify(pick_event(200, 150, 1, v1));
+    position const eye = v1->get_eye(), target = v1->get_target();
+    rb_update_notify(pick_event(200, 130, 1, v1));
+    // dy = 20 pixels: along the view by (T - E) · 20 · upp / width, with no turn for dx = 0.
+    double const step = 20 * walk->get_units_per_pixel() / v1->get_width();
+    vector const expected = (target - eye) * step;
+    EXPECT_NEAR((v1->get_eye() - eye - expected).len(), 0, 1e-9);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(silhouettes_at_refresh, 0) << "silhouettes off while refreshing";
+    EXPECT_EQ(dynamic_silhouette_display(before_setting), 1) << "and back on after";
+    rb_clear_drivers(0);
+    v1->set_refresh_procedure(nullptr);
+}
+
+TEST_F(Rubberbands, CopiedCirclesAndDragsOwnTheirParts) {
+    auto *c = new rubberband_circle(position(0, 0, 0), rubberband_circle::CENTER_EDGE);
+    c->set_num_display_points(7);
+    rb_add_driver(c);
+    rb_update_notify(pick_event(300, 150, 0, v1));
+    auto *copy = new rubberband_circle(*c);
+    EXPECT_EQ(copy->get_num_display_points(), 7);
+    EXPECT_EQ(copy->display_point(3).x(), c->display_point(3).x());
+    rb_clear_drivers(0);
+    // The source is gone: reading the copy's points would touch freed memory if they were shared.
+    EXPECT_NE(copy->display_point(6).x(), 12345);
+    copy->lose();
+
+    ENTITY_LIST none;
+    auto *drag = new rubberband_drag(none, position(1, 2, 3));
+    rb_add_driver(drag);
+    rb_update_notify(pick_event(10, 10, 0, v1));
+    auto *drag_copy = new rubberband_drag(*drag);
+    EXPECT_EQ(drag_copy->figure(), nullptr);
+    EXPECT_NE(drag->figure(), nullptr);
+    EXPECT_EQ(drag_copy->get_start_position().z(), 3);
+    drag_copy->lose();
+    rb_clear_drivers(0);
 }
 
 }  // namespace
