@@ -39,7 +39,7 @@ position_mapper::EMappingStatus line_position_mapper::map_position(pick_event co
                                                                    int) {
     pick_ray const ray = get_pick_ray(event, 0);
     double t1 = 0, t2 = 0;
-    position p1, p2;
+    position p1 = ray.point(), p2 = point_;
     int const crossing = closest_points(ray.point(), ray.direction(), point_, direction_, t1, p1, t2, p2);
     ip = input_position(p2, mapped_type, nullptr, 0);
     return crossing ? MAPPED : FAILED;

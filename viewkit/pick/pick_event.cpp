@@ -21,7 +21,7 @@ int zoom_onto_window(pick_event const &first, pick_event const &second, int refr
     view3d *view = first.view();
     if (view == nullptr)
         return 1;
-    position p1, p2;
+    position p1 = view->get_target(), p2 = p1;
     int const x1 = first.x(), y1 = first.y(), x2 = second.x(), y2 = second.y();
     view->drawable_to_world(x1, y1, p1);
     view->drawable_to_world(x2, y2, p2);

@@ -33,6 +33,8 @@ int const max_ray_hits = 200;
 // The point under the pixel on the target plane and the direction of the view's rays there.
 void cursor_line(int x, int y, view3d *view, position &p, unit_vector &d) {
     int const px = x, py = y;
+    // A view that cannot map (no driver) gives its target.
+    p = view->get_target();
     view->drawable_to_world(px, py, p);
     position const eye = view->get_eye();
     d = view->get_perspective() ? normalise(p - eye) : normalise(view->get_target() - eye);
@@ -88,8 +90,8 @@ pick_ray get_pick_ray(pick_event const &event, int from_eye) {
     view3d *view = event.view();
     if (view == nullptr)
         return pick_ray(position(0, 0, 0), unit_vector(0, 0, 1));
-    position p;
-    unit_vector d;
+    position p(0, 0, 0);
+    unit_vector d(0, 0, 1);
     cursor_line(event.x(), event.y(), view, p, d);
     if (from_eye == 0)
         return pick_ray(p, d);
@@ -104,8 +106,8 @@ position get_position_on_plane(int x, int y, view3d *view, position const &plane
                                unit_vector const &plane_normal) {
     if (view == nullptr)
         return position(0, 0, 0);
-    position p;
-    unit_vector d;
+    position p(0, 0, 0);
+    unit_vector d(0, 0, 1);
     cursor_line(x, y, view, p, d);
     return line_on_plane(p, d, plane_point, plane_normal);
 }
@@ -287,7 +289,7 @@ int pick_chain(EDGE const *first, EDGE const *last, ENTITY_LIST const *candidate
             break;
         }
         chain_candidate *next = nullptr;
-        position next_p;
+        position next_p = p;
         for (chain_candidate &c : pool) {
             if (c.used)
                 continue;

@@ -187,24 +187,29 @@ rubberband_circle::rubberband_circle()
     : first_(wcs_origin(wcs_get_active())), x_axis_(wcs_x_axis(wcs_get_active())),
       y_axis_(wcs_y_axis(wcs_get_active())), z_axis_(normalise(x_axis_ * y_axis_)), radius_(0), type_(CENTER_EDGE),
       full_(1), view_(nullptr) {
+    second_ = third_ = centre_ = edge_ = first_;
     init_buffer(25);
 }
 
 rubberband_circle::rubberband_circle(position const &p, ECircleType type)
     : first_(p), x_axis_(wcs_x_axis(wcs_get_active())), y_axis_(wcs_y_axis(wcs_get_active())),
       z_axis_(normalise(x_axis_ * y_axis_)), radius_(0), type_(type), full_(1), view_(nullptr) {
+    second_ = third_ = centre_ = edge_ = first_;
     init_buffer(25);
 }
 
 rubberband_circle::rubberband_circle(position const &p, unit_vector const &x, unit_vector const &y)
     : first_(p), x_axis_(x), y_axis_(y), z_axis_(normalise(x * y)), radius_(0), type_(CENTER_EDGE), full_(1),
       view_(nullptr) {
+    second_ = third_ = centre_ = edge_ = first_;
     init_buffer(25);
 }
 
 rubberband_circle::rubberband_circle(position const &p1, position const &p2, int full)
     : first_(p1), second_(p2), x_axis_(wcs_x_axis(wcs_get_active())), y_axis_(wcs_y_axis(wcs_get_active())),
       z_axis_(wcs_z_axis(wcs_get_active())), radius_(0), type_(THREE_POINTS), full_(full), view_(nullptr) {
+    third_ = second_;
+    centre_ = edge_ = first_;
     init_buffer(25);
 }
 

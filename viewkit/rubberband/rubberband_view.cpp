@@ -116,7 +116,7 @@ void rubberband_view::OrbitCamera(int dx, int dy) {
 }
 
 position rubberband_view::PositionOnSphere(int x, int y, position const &centre, double r, unit_vector const &out) {
-    position p;
+    position p = centre;
     view_->drawable_to_world(x, y, p);
     vector const v = p - centre;
     double const v2 = v % v;

@@ -115,7 +115,7 @@ TEST_F(TwoBlocks, TheApiWrapsPickingTheApertureAndGrids) {
     pick_ray ray;
     ASSERT_TRUE(api_gi_pick_ray(on_edge, ray).ok());
     EXPECT_NEAR(ray.point().x(), -3.875, 1e-5);
-    position pos;
+    position pos(0, 0, 0);
     ASSERT_TRUE(api_gi_pick_screen_position(on_edge, nullptr, nullptr, pos).ok());
     EXPECT_NEAR(pos.z(), 0, 1e-9);
     VERTEX *vertex = nullptr;
@@ -132,7 +132,7 @@ TEST_F(TwoBlocks, EveryApiFunctionTracesItsOwnName) {
     grid_display_method m = GRID_POINTS;
     pick_event const e(1, 1, 1, view);
     pick_ray ray;
-    position p;
+    position p(0, 0, 0);
     ENTITY *entity = nullptr;
     EDGE *edge = nullptr;
     VERTEX *vertex = nullptr;

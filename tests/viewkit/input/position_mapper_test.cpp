@@ -46,7 +46,7 @@ TEST_F(Mappers, WithAnEmptyStackTheScreenMapperMapsOntoTheWorkingPlane) {
     expect_near(ip.get_position(), on_plane, "screen");
     EXPECT_EQ(ip.get_type(), 10u);
     EXPECT_EQ(ip.get_data(), nullptr);
-    position p;
+    position p(0, 0, 0);
     EXPECT_EQ(map_position(at(), p, 0), 1);
     expect_near(p, on_plane, "position form");
 }

@@ -55,7 +55,7 @@ protected:
         return n;
     }
     position model(view3d *v, int x, int y) {
-        position p;
+        position p(0, 0, 0);
         v->drawable_to_world(x, y, p);
         return p;
     }

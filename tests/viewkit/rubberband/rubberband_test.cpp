@@ -91,7 +91,7 @@ protected:
     }
     // The cursor's point on the working plane z = 0.
     position model(view3d *v, int x, int y) {
-        position p;
+        position p(0, 0, 0);
         v->drawable_to_world(x, y, p);
         return p;
     }
