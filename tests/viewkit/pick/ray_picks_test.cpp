@@ -250,3 +250,21 @@ TEST_F(TwoBlocks, ZoomingOntoAWindowBetweenTwoPicks) {
 }
 
 }  // namespace
+
+TEST_F(TwoBlocks, AHitVertexWithoutAnEdgeAddsNothing) {
+    ENTITY_LIST candidates;
+    candidates.add(a.body);
+    VERTEX *corner = a.vertices[7];
+    EDGE *own = corner->edge();
+    entity_test::operation([&] { corner->set_edge(nullptr); });
+    ASSERT_EQ(corner->edge(0), nullptr);
+    pick_ray const ray(position(-4, 10, 10) - vector(1, 1, -1) * 5, vector(1, 1, -1));
+    ENTITY_LIST result;
+    testing::internal::CaptureStdout();
+    pick_edges(ray, candidates, nullptr, result);
+    std::string const out = testing::internal::GetCapturedStdout();
+    entity_test::operation([&] { corner->set_edge(own); });
+    EXPECT_NE(out.find("Vertex found \n"), std::string::npos);
+    EXPECT_EQ(result.iteration_count(), 0);
+    EXPECT_EQ(result.lookup(nullptr), -1);
+}
