@@ -2,6 +2,8 @@
 
 #include "viewkit/display/display_list_context.h"
 
+#include "viewkit/pick/pick_manager.h"
+
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/top/face.h"
@@ -13,6 +15,7 @@
 #include "viewkit/display/entity_display.h"
 #include "viewkit/dlist/dl_item.h"
 #include "viewkit/drivers/driver_extrema.h"
+#include "viewkit/pick/pick_manager.h"
 #include "viewkit/sketch/sketch_methods.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/view_context.h"
@@ -140,12 +143,7 @@ int display_list_context::is_highlighted(ENTITY const *entity) const {
     return d != nullptr && d->is_highlighted();
 }
 
-int display_list_context::pick(pick_manager *pm) {
-    // The pick manager's count of records comes with the picking library; until then the
-    // items pick nothing.
-    root_->pick(pm);
-    return 0;
-}
+int display_list_context::pick(pick_manager *pm) { return root_->pick(pm) != 0 ? pm->count() : 0; }
 
 rendering_figure *display_list_context::make_figure(ENTITY_LIST const &list, view3d *view) {
     return new display_list_figure(list, view, this);

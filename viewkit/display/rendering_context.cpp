@@ -3,13 +3,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
+#include "intersct/interface/raytest_api.h"
 #include "kernel/geomhusk/entity_box.h"
 #include "kernel/geomhusk/entity_filter.h"
 #include "kernel/geomhusk/check_outcome.h"
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kerndata/data/entity.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/heap/freelist.h"
+#include "kernel/kernutil/list/list_header.h"
 #include "renderkit/entities/rh_entity.h"
 #include "viewkit/color/attrib_rgb.h"
 #include "viewkit/display/attrib_col.h"
@@ -19,6 +26,8 @@
 #include "viewkit/drivers/driver_extrema.h"
 #include "viewkit/display/figures.h"
 #include "viewkit/lights/render_light.h"
+#include "viewkit/pick/pick_functions.h"
+#include "viewkit/pick/pick_manager.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/view_hooks.h"
 #include "viewkit/view/viewport_manager.h"
@@ -337,7 +346,64 @@ rendering_context_type const &rendering_context::get_type() const { return Rende
 
 int rendering_context::find_view(view3d *view) { return views_ ? views_->find(view) : 0; }
 
-int rendering_context::pick_edge(pick_manager *) { return 0; }
+namespace {
+
+int toplevel_test(ENTITY const *e) { return is_toplevel(e); }
+
+// The array of the ray test: never null, so that no candidates means no hits.
+ENTITY *const *none_or(std::vector<ENTITY *> const &array) {
+    static ENTITY *const none = nullptr;
+    return array.empty() ? &none : array.data();
+}
+
+}  // namespace
+
+int rendering_context::pick_edge(pick_manager *pm) {
+    pick_event const event = pm->center();
+    pick_ray const ray = get_pick_ray(event, 1);
+    int ax = 0, ay = 0;
+    get_pick_aperture(ax, ay);
+    view3d *view = event.view();
+    if (view == nullptr || view->get_rendering_context() == nullptr)
+        return 0;
+    double const radius = (ax + ay) * view->get_units_per_pixel() * 0.25;
+    ENTITY_LIST shown;
+    entity_filter *filter = nullptr;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        filter = new entity_and_filter(new entity_test_filter(displayed_anywhere), new entity_test_filter(toplevel_test));
+        get_entities(shown, filter);
+    EXCEPTION_CATCH(true)
+        if (filter != nullptr)
+            filter->lose();
+    EXCEPTION_END
+    std::vector<ENTITY *> array;
+    shown.init();
+    while (ENTITY *e = shown.next())
+        array.push_back(e);
+    ENTITY_LIST hits;
+    double *params = nullptr;
+    outcome const out = api_ray_test_ents(ray.point(), ray.direction(), radius, 0, (int)array.size(), none_or(array),
+                                          hits, params);
+    if (params != nullptr)
+        obri_free(params);
+    check_outcome(out);
+    int saved = 0;
+    // The hit list grows by the edges of hit vertices; each entity is in it once, so an edge hit
+    // itself and through a vertex is visited once.
+    for (int i = 0; ENTITY *e = hits[i]; ++i) {
+        if (e == LIST_ENTRY_DELETED)
+            continue;
+        if (is_EDGE(e)) {
+            pm->push_level(nullptr, e);
+            saved += pm->save_current_if_ok();
+            pm->pop_level();
+        } else if (is_VERTEX(e)) {
+            get_edges(e, hits);
+        }
+    }
+    return saved;
+}
 
 void rendering_context::update_scale(double scale) {
     viewport_iterator it(views_);

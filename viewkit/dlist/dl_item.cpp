@@ -17,6 +17,8 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "viewkit/display/entity_display.h"
 #include "viewkit/display/rendering_context.h"
+#include "viewkit/grid/input_grid.h"
+#include "viewkit/pick/pick_manager.h"
 #include "viewkit/sketch/sketch_edge.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/view_context.h"
@@ -810,10 +812,12 @@ DL_grid::DL_grid(input_grid *grid)
 
 DL_item *DL_grid::deep_copy() { return new DL_grid(grid_); }
 
-// The grid draws itself once input grids exist; until then a grid item draws nothing.
+// Grids never widen a measured extent.
 int DL_grid::execute(view3d *view, rgb_color color, int forced) {
-    if (grid_ != nullptr && view != nullptr && extrema_mode_setting == 0)
+    if (grid_ != nullptr && grid_->is_displayed() && view != nullptr && extrema_mode_setting == 0) {
         compute_color(view, color, forced);
+        grid_->draw(view, active_to_model_, model_to_active_);
+    }
     return 0;
 }
 
@@ -826,3 +830,55 @@ void DL_grid::debug(int, int indent) {
     debug_indent(indent);
     fputs("DL_grid\n", debug_fp());
 }
+
+// ---- picking: the manager's view is in pick mode, so a draw call answers non-zero when the
+// primitive meets the pick window.
+
+namespace {
+
+int pick_primitive(DL_item *item, pick_manager *pm) {
+    if (item->execute(pm->view(), rgb_color(0), 1) == 0)
+        return 0;
+    return pm->save_current_if_ok();
+}
+
+}  // namespace
+
+int DL_parent::pick(pick_manager *pm) {
+    int result = 0;
+    for (DL_item *c = first_; c != nullptr && c != this; c = c->next_) {
+        if (c->pick(pm) == 0)
+            continue;
+        result = 1;
+        if (pm->method() == PICK_FIRST)
+            break;
+    }
+    return result;
+}
+
+int DL_entity::pick(pick_manager *pm) {
+    if (pm->proceed_with_pick(entity_) == 0)
+        return 0;
+    pm->push_level(this, entity_);
+    int const result = DL_parent::pick(pm);
+    pm->pop_level();
+    return result;
+}
+
+int DL_silhouette::pick(pick_manager *pm) {
+    DL_view_dependent *list = find_view(pm->view());
+    return list != nullptr ? list->pick(pm) : 0;
+}
+
+int DL_wcs::pick(pick_manager *pm) {
+    pm->push_level(this, get_wcs());
+    int const result = pick_primitive(this, pm);
+    pm->pop_level();
+    return result;
+}
+
+int DL_polyline::pick(pick_manager *pm) { return pick_primitive(this, pm); }
+
+int DL_point::pick(pick_manager *pm) { return pick_primitive(this, pm); }
+
+int DL_text::pick(pick_manager *pm) { return pick_primitive(this, pm); }

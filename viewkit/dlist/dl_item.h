@@ -61,7 +61,8 @@ public:
     virtual int execute(view3d *view, rgb_color color, int forced) = 0;
     virtual void erase(view3d *view);
     virtual void highlight(view3d *view, int on);
-    // Picking comes with the pick manager; nothing is picked until then.
+    // 1 when the item drew inside the pick window of the manager's view and the manager kept
+    // the hit; the item alone is never picked.
     virtual int pick(pick_manager *) { return 0; }
     virtual class DL_entity *find_entity(ENTITY const *) { return nullptr; }
     virtual void migrate_defaults(DL_item *from);
@@ -105,6 +106,8 @@ public:
     DL_item *deep_copy() override;
     void make_figure(view3d *view, DL_parent *parent) override;
     int execute(view3d *view, rgb_color color, int forced) override;
+    // Stops at the first child's hit for the first-hit method.
+    int pick(pick_manager *pm) override;
     DL_entity *find_entity(ENTITY const *entity) override;
     void migrate_defaults(DL_item *from) override;
     void set_color(rgb_color color, int inherit) override;
@@ -135,6 +138,7 @@ public:
     DL_item_type type() const override { return DL_ENTITY; }
     void debug(int level, int indent) override;
     DL_item *deep_copy() override;
+    int pick(pick_manager *pm) override;
     DL_entity *find_entity(ENTITY const *entity) override;
     ENTITY *get_entity() override { return entity_; }
 };
@@ -170,6 +174,7 @@ public:
     void debug(int level, int indent) override;
     DL_item *deep_copy() override;
     int execute(view3d *view, rgb_color color, int forced) override;
+    int pick(pick_manager *pm) override;
     void transform(transf const &t) override;
 };
 
@@ -184,6 +189,7 @@ public:
     void debug(int level, int indent) override;
     DL_item *deep_copy() override;
     int execute(view3d *view, rgb_color color, int forced) override;
+    int pick(pick_manager *pm) override;
     rgb_color get_color() override;
     void transform(transf const &t) override;
 };
@@ -203,6 +209,7 @@ public:
     DL_item *deep_copy() override;
     void make_figure(view3d *view, DL_parent *parent) override;
     int execute(view3d *view, rgb_color color, int forced) override;
+    int pick(pick_manager *pm) override;
     void transform(transf const &t) override;
     int count() const { return count_; }
     float const *points() const { return points_; }
@@ -246,6 +253,7 @@ public:
     DL_item *deep_copy() override;
     void make_figure(view3d *view, DL_parent *parent) override;
     int execute(view3d *view, rgb_color color, int forced) override;
+    int pick(pick_manager *pm) override;
     void transform(transf const &t) override;
     position const &get_position() const { return position_; }
 };
@@ -266,6 +274,7 @@ public:
     DL_item *deep_copy() override;
     void make_figure(view3d *view, DL_parent *parent) override;
     int execute(view3d *view, rgb_color color, int forced) override;
+    int pick(pick_manager *pm) override;
     void transform(transf const &t) override;
     position const &origin() const { return origin_; }
     char const *text() const { return text_; }
