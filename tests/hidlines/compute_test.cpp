@@ -638,26 +638,32 @@ TEST_F(HiddenLineComputation, AnAlignedGrid) {
     }
 }
 
-// A unit block and a second block placed so that a corner of the first lies exactly behind one
-// of its corners along (1, 1, 1): behind the far corner of a block twice as large (the ray then
+// A unit block and nearer blocks placed so that a corner of the first lies exactly behind one of
+// their corners along (1, 1, 1): behind the far corner of a block twice as large (the ray then
 // runs through it, and the first block's edges there lie behind its back edges), behind a corner
 // of a unit block's outline (the ray only grazes it; the edge leaving the corner lies behind the
-// near edge of two faces), and the neighbours of the aligned grid.
+// near edge of two faces), the neighbours of the aligned grid, and an edge of the first block
+// whose two ends lie behind outline corners of two blocks of the grid.
 TEST_F(HiddenLineComputation, ABlockExactlyBehindAnothersCorner) {
-    struct second {
-        position lo, hi;
-        int hidden;  // segments: the back edges of both and the first's edges behind the second
+    struct row {
+        std::vector<std::pair<position, position>> nearer;
+        int hidden;  // segments: the back edges of all and the first's edges behind the others
     };
-    second const cases[] = {{position(2, 2, 2), position(4, 4, 4), 15},
-                            {position(2, 2, 1), position(3, 3, 2), 9},
-                            {position(0, 2, 0), position(1, 3, 1), 6},
-                            {position(2, 0, 0), position(3, 1, 1), 6}};
-    for (second const &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.lo.x() << " " << c.lo.y() << " " << c.lo.z());
-        add_block(position(0, 0, 0), position(1, 1, 1));
-        add_block(c.lo, c.hi);
+    row const rows[] = {{{{position(2, 2, 2), position(4, 4, 4)}}, 15},
+                        {{{position(2, 2, 1), position(3, 3, 2)}}, 9},
+                        {{{position(0, 2, 0), position(1, 3, 1)}}, 6},
+                        {{{position(2, 0, 0), position(3, 1, 1)}}, 6},
+                        {{{position(0, 2, 0), position(1, 3, 1)}, {position(2, 2, 0), position(3, 3, 1)}}, 9}};
+    for (row const &c : rows) {
+        SCOPED_TRACE(testing::Message() << c.nearer[0].first.x() << " " << c.nearer[0].first.y() << " "
+                                        << c.nearer[0].first.z() << " of " << c.nearer.size());
+        // Where the grid has the first block.
+        vector const at(4, 0, 0);
+        add_block(position(0, 0, 0) + at, position(1, 1, 1) + at);
+        for (auto const &b : c.nearer)
+            add_block(b.first + at, b.second + at);
         along_the_diagonal const r = seen_along_the_diagonal(0.0);
-        EXPECT_EQ(results().size(), 24u);
+        EXPECT_EQ(results().size(), 12 * (1 + c.nearer.size()));
         EXPECT_EQ(r.wrong, 0);
         EXPECT_EQ(r.hidden_segments, c.hidden);
         give_back();
