@@ -3,8 +3,7 @@
 // parallel projection: a 10 x 10 grid of unit blocks, and 20 cylinders with 20 spheres. Each
 // side first answers the total visible and hidden length of its result as projected on the view
 // plane; the visible lengths of OBRI and the exact peer should agree within 1e-6 relative. The
-// table at the end gives the ratio (OBRI time / peer time) from the fastest repetition. OBRI runs
-// with the view-direction displacement set (see main).
+// table at the end gives the ratio (OBRI time / peer time) from the fastest repetition.
 
 #include <benchmark/benchmark.h>
 
@@ -282,10 +281,6 @@ int main(int argc, char **argv) {
     api_initialize_kernel();
     initialize_precise_hidden_line();
     api_set_int_option("logging", 0);
-    // Seen exactly along (1, 1, 1) the grid's nodes lie exactly behind the corners of nearer
-    // blocks; the view-direction displacement breaks those ties (the lengths are measured in
-    // the exact view).
-    set_displacement(1.0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -56,6 +56,21 @@ bool contains(par_box const &b, par_pos const &p) {
     return p.u >= b.low().u && p.u <= b.high().u && p.v >= b.low().v && p.v <= b.high().v;
 }
 
+// Rounding in a projection: far below any length that shows, far above the rounding itself.
+double tie_at(double size, par_pos const &q) { return 1e-9 * (1.0 + size + fabs(q.u) + fabs(q.v)); }
+
+// A sub-face's box and depth range grown by that rounding: a point exactly behind a corner of
+// its boundary reaches the test whatever the last bit of the box.
+par_box grown(par_box const &b) {
+    par_vec const d = b.high() - b.low();
+    double const e = tie_at(sqrt(d.u * d.u + d.v * d.v), b.high()) + tie_at(0.0, b.low());
+    return par_box(par_pos(b.low().u - e, b.low().v - e), par_pos(b.high().u + e, b.high().v + e));
+}
+
+bool in_reach(SFACE const *F, par_box const &box, par_pos const &xy, double z) {
+    return contains(box, xy) && F->z_int.end_pt() + tie_at(0.0, par_pos(z, 0.0)) >= z;
+}
+
 par_pos param_with_guess(HFACE const *h, position const &p) {
     par_pos const uv = have_guess ? h->param(p, guess) : h->param(p, NULL_REF);
     guess = uv;
@@ -237,11 +252,61 @@ int coincidence_of_node_and_sedge(ENODE *node, SEDGE *S) {
     return 1;
 }
 
+namespace {
+
+// Within `tie` of the chord of a mini-edge: on the boundary as far as the view frame can tell.
+bool on_the_chord(par_pos const &q, par_pos const &s, par_pos const &t, double tie) {
+    par_vec const d = t - s, r = q - s;
+    double const len2 = dot(d, d);
+    double const f = len2 > 0 ? dot(r, d) / len2 : 0.0;
+    if (f < 0 || f > 1)
+        return dot(r, r) < tie * tie || dot(q - t, q - t) < tie * tie;
+    double const h = cross(d, r);
+    return h * h < tie * tie * len2;
+}
+
+// The crossings of the horizontal ray from q towards increasing x with the chords s-t, each
+// counted once: an end on the ray's height belongs to the chord that rises above it.
+int crossing_of_chord(par_pos const &q, par_pos const &s, par_pos const &t) {
+    if ((s.v <= q.v) == (t.v <= q.v))
+        return 0;
+    double const x = s.u + (t.u - s.u) * (q.v - s.v) / (t.v - s.v);
+    return q.u < x ? (t.v > s.v ? 1 : -1) : 0;
+}
+
+// Where the horizontal line through q meets the mini-edge (its ends on either side): on the
+// chord, or on the arc when the two lie on either side of q.
+double crossing_x(MEDGE *m, par_pos const &q) {
+    par_pos const s = m->xy_start, t = m->xy_end;
+    double const x = s.u + (t.u - s.u) * (q.v - s.v) / (t.v - s.v);
+    par_pos c;
+    double rho = 0;
+    if (parameters_of_circle(m, c, rho)) {
+        double const D = rho * rho - (q.v - c.v) * (q.v - c.v);
+        if (D > 0) {
+            double const xa = x > c.u ? c.u + sqrt(D) : c.u - sqrt(D);
+            if ((q.u - x) * (q.u - xa) < 0)
+                return intersection_medge_horizontal(m, q.v);
+        }
+    }
+    return x;
+}
+
+bool curved_medge(MEDGE const *m) {
+    curve const *c = m->sedge->hedge->curve;
+    return c && c->type() != 1;
+}
+
+}  // namespace
+
 int projected_inside_ordinary_sface(position p, ENODE *node) {
     phl_hdn::state &st = current();
     par_pos const q = par_pos_on_projection_plane(p);
     par_vec const diag = st.sface->xy_box.high() - st.sface->xy_box.low();
-    double const near = view_tol * sqrt(dot(diag, diag));
+    double const size = sqrt(dot(diag, diag));
+    double const near = view_tol * size;
+    double const tie = tie_at(size, q);
+    bool tied = false;
     int w = 0;
     for (LOOP_OF_MEDGES *l = st.loops; l; l = l->next) {
         if (!loop_has_curve(l))
@@ -250,33 +315,49 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
         do {
             par_pos const s = m->xy_start, t = m->xy_end;
             double const dy = t.v - s.v;
-            if (fabs(dy) >= resabs) {
-                double const lambda = (q.v - s.v) / dy;
-                if (lambda >= 0 && lambda <= 1) {
-                    double x = s.u + (t.u - s.u) * lambda;
-                    par_pos c;
-                    double rho = 0;
-                    if (parameters_of_circle(m, c, rho)) {
-                        double const D = rho * rho - (q.v - c.v) * (q.v - c.v);
-                        if (D > 0) {
-                            double const xa = x > c.u ? c.u + sqrt(D) : c.u - sqrt(D);
-                            if ((q.u - x) * (q.u - xa) < 0)
-                                x = intersection_medge_horizontal(m, q.v);
-                        }
+            tied = tied || on_the_chord(q, s, t, tie);
+            // An end on the ray's height counts for one of its two mini-edges only.
+            if (fabs(dy) >= resabs && (s.v <= q.v) != (t.v <= q.v)) {
+                double const x = crossing_x(m, q);
+                if (fabs(q.u - x) < near) {
+                    if (node) {
+                        if (coincidence_of_node_and_sedge(node, m->sedge) == 1)
+                            return 0;
+                    } else {
+                        parameter actual;
+                        if (m->sedge->hedge->test_point(p, m->u_start, actual))
+                            return 0;
                     }
-                    if (fabs(q.u - x) < near) {
-                        if (node) {
-                            if (coincidence_of_node_and_sedge(node, m->sedge) == 1)
-                                return 0;
-                        } else {
-                            parameter actual;
-                            if (m->sedge->hedge->test_point(p, m->u_start, actual))
-                                return 0;
-                        }
-                    }
-                    if (q.u < x)
-                        w += dy > 0 ? 1 : -1;
                 }
+                tied = tied || fabs(q.u - x) < tie;
+                if (q.u < x)
+                    w += dy > 0 ? 1 : -1;
+            }
+            m = m->next;
+        } while (m && m != first);
+    }
+    if (!tied)
+        return w != 0 ? 1 : 0;
+
+    // The point projects onto the boundary without lying on it: it lies behind or before an
+    // edge or a corner (a grid seen along a diagonal). Decide in the turned frame, where the
+    // straight crossings at the point's ends are decided too; curved mini-edges keep the count
+    // of the view frame.
+    par_pos const qt = tie_par_pos(p);
+    w = 0;
+    for (LOOP_OF_MEDGES *l = st.loops; l; l = l->next) {
+        if (!loop_has_curve(l))
+            continue;
+        MEDGE *first = l->medges, *m = first;
+        do {
+            par_pos const s = m->xy_start, t = m->xy_end;
+            if (curved_medge(m)) {
+                if (fabs(t.v - s.v) >= resabs && (s.v <= q.v) != (t.v <= q.v)) {
+                    if (q.u < crossing_x(m, q))
+                        w += t.v > s.v ? 1 : -1;
+                }
+            } else {
+                w += crossing_of_chord(qt, tie_par_pos(m, 0), tie_par_pos(m, 1));
             }
             m = m->next;
         } while (m && m != first);
@@ -421,7 +502,8 @@ int visibility_of_nodes(int (*hook)(void), REGION *region) {
             SFACE *F = fr->sface;
             set_current_sface(F);
             int c0, r0, c1, r1;
-            get_row_and_line_of_xy_box(F->xy_box, c0, r0, c1, r1);
+            par_box box = grown(F->xy_box);
+            get_row_and_line_of_xy_box(box, c0, r0, c1, r1);
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c) {
                     PCELL *cell = get_cell_with_row_and_line(c, r);
@@ -429,7 +511,7 @@ int visibility_of_nodes(int (*hook)(void), REGION *region) {
                         ENODE *N = ni->node;
                         double z = 0;
                         par_pos const xy = par_pos_on_projection_plane(N->position, z);
-                        if (!contains(F->xy_box, xy) || F->z_int.end_pt() < z)
+                        if (!in_reach(F, box, xy, z))
                             continue;
                         int const on_face = N->on_hface(F->hface);
                         int const on_sface = N->on_sface(F);
@@ -472,13 +554,14 @@ int new_visibility_of_parts(PART_OF_HEDGE *first) {
             if (!F->sloop || F->sense == 0 || !F->hface || F->hface->state == 1)
                 continue;
             set_current_sface(F);
+            par_box const box = grown(F->xy_box);
             for (PART_OF_HEDGE *p = first; p; p = p->next) {
                 if (p->visibility != 0 || !has_curve(p->sedge))
                     continue;
                 position const M = p->sedge->hedge->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx);
                 double z = 0;
                 par_pos const xy = par_pos_on_projection_plane(M, z);
-                if (!contains(F->xy_box, xy) || F->z_int.end_pt() < z)
+                if (!in_reach(F, box, xy, z))
                     continue;
                 int const on_face = p->sedge->on_hface(F->hface);
                 par_pos const uv = param_with_guess(F->hface, M);

@@ -70,6 +70,12 @@ bool along_in_space(MEDGE const *m, unit_vector const &w, char const *which, dou
     return true;
 }
 
+// A crossing at an end of one segment within rounding (`a` at 0 or 1) and on the other.
+bool at_an_end(double a, double b) {
+    constexpr double tie = 1e-9;
+    return (fabs(a) < tie || fabs(a - 1.0) < tie) && b > -tie && b < 1.0 + tie;
+}
+
 // A segment in the view plane: no curve, a straight, or three points without a circle.
 bool as_segment(MEDGE *m) {
     par_pos c;
@@ -109,9 +115,28 @@ int straight_straight(MEDGE *m1, MEDGE *m2, double *lambda1, double *lambda2) {
         return 0;
     par_vec const r = between(m1->xy_start, m2->xy_start);
     double l1 = cross(r, d2) / x;
+    double l2 = cross(r, d1) / x;
+    if (at_an_end(l1, l2) || at_an_end(l2, l1)) {
+        // An end of one lies on the other in the view, within rounding (a node exactly behind
+        // an outline, say): decided in the turned frame, as the hidden counts of such nodes are.
+        par_pos const a1 = tie_par_pos(m1, 0), b1 = tie_par_pos(m1, 1);
+        par_pos const a2 = tie_par_pos(m2, 0), b2 = tie_par_pos(m2, 1);
+        par_vec const e1 = between(a1, b1), e2 = between(a2, b2);
+        double const y = cross(e1, e2);
+        if (fabs(y) < 1e-12)
+            return 0;
+        par_vec const rt = between(a1, a2);
+        double const t1 = cross(rt, e2) / y, t2 = cross(rt, e1) / y;
+        // Still at an end there (both at one depth): the view frame's answer stands.
+        if (!at_an_end(t1, t2) && !at_an_end(t2, t1)) {
+            if (!(0.0 <= t1 && t1 <= 1.0 && 0.0 <= t2 && t2 <= 1.0))
+                return 0;
+            l1 = fmin(1.0, fmax(0.0, l1));
+            l2 = fmin(1.0, fmax(0.0, l2));
+        }
+    }
     if (!(0.0 <= l1 && l1 <= 1.0))
         return 0;
-    double l2 = cross(r, d1) / x;
     if (!(0.0 <= l2 && l2 <= 1.0))
         return 0;
     *lambda1 = l1;

@@ -26,6 +26,9 @@ unit_vector view_direction;
 matrix frame;
 constinit double eye_dist = 0.0;
 constinit double displacement = 0.0;
+// The view frame turned by a small fixed angle, and its eye distance (see `tie_par_pos`).
+matrix tie_frame;
+constinit double tie_eye_dist = 0.0;
 constinit double last_mutual = 0.0;
 
 bool detailed() { return phl_viewspac_module_header.level >= DEBUG_DETAILS; }
@@ -62,6 +65,28 @@ double cross2(par_pos const &a, par_pos const &b) { return a.u * b.v - a.v * b.u
 
 bool is_straight(curve const *c) { return c && c->type() == 1; }
 
+vector const perturbation(0.0001268041397, -0.0001359132486, 0.0001947250278);
+
+// Rows u, v, w, with the world z axis up in the picture unless w lies along it.
+matrix frame_along(unit_vector const &w) {
+    vector up(0.0, 0.0, 1.0);
+    if ((up * w).len_sq() < resabs * resabs)
+        up = vector(0.0, 1.0, 0.0);
+    unit_vector const u = normalised(up * w);
+    unit_vector const v = normalised(w * u);
+    return matrix(u, v, w);
+}
+
+// The central projection's scale at a depth; 1 under parallel projection.
+double scale_at(double distance, double depth) {
+    if (!perspective_on)
+        return 1.0;
+    double den = distance - depth;
+    if (den < resabs)
+        den = resabs;
+    return distance / den;
+}
+
 }  // namespace
 
 int put_view_parameters(position const &eye, position const &target, int perspective) {
@@ -89,24 +114,20 @@ int set_new_projection(int perturb) {
     unit_vector w = view_direction;
     if (perturb)
         w = get_perturbated_vector(w);
-    vector up(0.0, 0.0, 1.0);
-    if ((up * w).len_sq() < resabs * resabs)
-        up = vector(0.0, 1.0, 0.0);
-    unit_vector const u = normalised(up * w);
-    unit_vector const v = normalised(w * u);
-    frame = matrix(u, v, w);
+    frame = frame_along(w);
     if (perspective_on)
         eye_dist = (eye_point - target_point) % w;
+    // Turned by about 3e-7: far below what shows in a result, far above rounding.
+    unit_vector const turned = normalised(w + 1e-3 * perturbation);
+    tie_frame = frame_along(turned);
+    tie_eye_dist = (eye_point - target_point) % turned;
     return 1;
 }
 
 matrix const &view_frame() { return frame; }
 double eye_distance() { return eye_dist; }
 
-unit_vector get_perturbated_vector(unit_vector const &d) {
-    vector const tilt(0.0001268041397, -0.0001359132486, 0.0001947250278);
-    return normalised(d + displacement * tilt);
-}
+unit_vector get_perturbated_vector(unit_vector const &d) { return normalised(d + displacement * perturbation); }
 
 int set_displacement(double factor) {
     displacement = factor;
@@ -125,6 +146,22 @@ position position_in_view_space(position const &p) {
         den = resabs;
     double const s = eye_dist / den;
     return position(s * q.x(), s * q.y(), q.z());
+}
+
+par_pos tie_par_pos(position const &p) {
+    vector const q = tie_frame * (p - target_point);
+    double const s = scale_at(tie_eye_dist, q.z());
+    return par_pos(s * q.x(), s * q.y());
+}
+
+par_pos tie_par_pos(MEDGE const *m, int at_end) {
+    // A mini-edge of a ring walked against its sub-edge has its points and parameters swapped
+    // but not its depths.
+    bool const swapped = m->u_start > m->u_end;
+    par_pos const &xy = at_end ? m->xy_end : m->xy_start;
+    double const depth = at_end != swapped ? m->z_end : m->z_start;
+    double const s = scale_at(eye_dist, depth);
+    return tie_par_pos(target_point + vector(xy.u / s, xy.v / s, depth) * frame);
 }
 
 par_pos par_pos_on_projection_plane(position const &p) {

@@ -14,6 +14,7 @@ class COSEDGE;
 class ENODE;
 class HFACE;
 class LOOP_OF_MEDGES;
+class MEDGE;
 class SEDGE;
 class SFACE;
 class SLOOP;
@@ -38,6 +39,12 @@ double get_displacement();
 position position_in_view_space(position const &p);
 par_pos par_pos_on_projection_plane(position const &p);
 par_pos par_pos_on_projection_plane(position const &p, double &depth);
+// The projection in a frame turned by a small fixed angle from the view frame: points that lie
+// exactly behind one another in the view project apart in it, the nearer moving less, as under
+// a tiny displacement. Counts and crossings that the view frame leaves on a tie are decided
+// there, all in the same way. The second form moves a mini-edge's start or end with its depth.
+par_pos tie_par_pos(position const &p);
+par_pos tie_par_pos(MEDGE const *m, int at_end);
 // Towards the eye under central projection, else the unperturbed view direction.
 unit_vector direction_to_the_eye(position const &p);
 

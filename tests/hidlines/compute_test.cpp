@@ -35,6 +35,14 @@ struct segment_of {
     int state, vis;
 };
 
+// Seen exactly along (1, 1, 1): the points of segments that disagree with the rays, and the
+// projected lengths seen and hidden.
+struct along_the_diagonal {
+    int wrong = 0;
+    double seen = 0, hidden = 0;
+    int hidden_segments = 0;
+};
+
 class HiddenLineComputation : public HidlinesTest {
 public:
     void TearDown() override {
@@ -125,6 +133,9 @@ public:
 
     bool truly_hidden(position const &p) const { return hidden_by(solids_, p, to_eye(p)); }
 
+    // From (100, 100, 100) towards the origin, parallel, with the view displaced by the factor.
+    along_the_diagonal seen_along_the_diagonal(double displacement);
+
 protected:
     ENTITY_LIST results_;
     ENTITY_LIST bodies_list_;
@@ -133,6 +144,34 @@ protected:
     position eye_, target_;
     int perspective_ = 0;
 };
+
+along_the_diagonal HiddenLineComputation::seen_along_the_diagonal(double displacement) {
+    FILE *previous = get_debug_file_ptr();
+    set_debug_file_ptr(nullptr);
+    double const d0 = get_displacement();
+    set_displacement(displacement);
+    outcome const done = compute(position(100, 100, 100), position(0, 0, 0), 0);
+    set_displacement(d0);
+    set_debug_file_ptr(previous);
+    along_the_diagonal r;
+    EXPECT_TRUE(done.ok());
+    vector const w = vector(1, 1, 1) / sqrt(3.0);
+    for (PHL_EDGE *e : results())
+        for (segment_of const &s : segments(e)) {
+            bool const hidden = s.vis == PHL_SEGMENT::PHL_SEG_HIDDEN;
+            for (double f : {0.1, 0.5, 0.9}) {
+                position const m = point_of(e, s.a + f * (s.b - s.a));
+                if (hidden != truly_hidden(m)) {
+                    ++r.wrong;
+                    ADD_FAILURE() << (hidden ? "hidden" : "seen") << " at " << m.x() << " " << m.y() << " " << m.z();
+                }
+            }
+            vector const d = point_of(e, s.b) - point_of(e, s.a);
+            (hidden ? r.hidden : r.seen) += (d - (d % w) * w).len();
+            r.hidden_segments += hidden;
+        }
+    return r;
+}
 
 // ---------------------------------------------------------------------------------------
 // Results of real bodies.
@@ -580,31 +619,63 @@ TEST_F(HiddenLineComputation, OutlineSumsOnACubeFromACorner) {
 }
 
 // A grid of unit blocks of pitch 2 seen exactly along (1, 1, 1): nodes lie exactly behind the
-// corners of nearer blocks and edges project onto one another. The view-direction displacement
-// breaks those ties; every segment then agrees with the rays.
-TEST_F(HiddenLineComputation, AnAlignedGridWithTheViewDisplaced) {
+// corners of nearer blocks and edges project onto one another, end to end. Each block shows 9 of
+// its 12 edges, each of projected length sqrt(2/3), and no block hides another's; with the view
+// displaced or not, every segment agrees with the rays.
+TEST_F(HiddenLineComputation, AnAlignedGrid) {
     for (int i = 0; i < 100; ++i) {
         position const lo(2.0 * (i % 10), 2.0 * (i / 10), 0);
         add_block(lo, lo + vector(1, 1, 1));
     }
-    FILE *previous = get_debug_file_ptr();
-    set_debug_file_ptr(nullptr);
-    double const d0 = get_displacement();
-    set_displacement(1.0);
-    outcome const r = compute(position(100, 100, 100), position(0, 0, 0), 0);
-    set_displacement(d0);
-    set_debug_file_ptr(previous);
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(results().size(), 1200u);
-    int hidden = 0;
-    for (PHL_EDGE *e : results())
-        for (segment_of const &s : segments(e)) {
-            position const m = point_of(e, 0.5 * (s.a + s.b));
-            EXPECT_EQ(s.vis == PHL_SEGMENT::PHL_SEG_HIDDEN, truly_hidden(m)) << m.x() << " " << m.y() << " " << m.z();
-            hidden += s.vis == PHL_SEGMENT::PHL_SEG_HIDDEN;
-        }
-    EXPECT_EQ(hidden, 300);
+    for (double displacement : {0.0, 1.0}) {
+        SCOPED_TRACE(displacement);
+        along_the_diagonal const r = seen_along_the_diagonal(displacement);
+        EXPECT_EQ(results().size(), 1200u);
+        EXPECT_EQ(r.wrong, 0);
+        EXPECT_EQ(r.hidden_segments, 300);
+        EXPECT_NEAR(r.seen, 900 * sqrt(2.0 / 3), 1e-6);
+        EXPECT_NEAR(r.hidden, 300 * sqrt(2.0 / 3), 1e-6);
+    }
+}
+
+// A unit block and nearer blocks placed so that a corner of the first lies exactly behind one of
+// their corners along (1, 1, 1): behind the far corner of a block twice as large (the ray then
+// runs through it, and the first block's edges there lie behind its back edges), behind a corner
+// of a unit block's outline (the ray only grazes it; the edge leaving the corner lies behind the
+// near edge of two faces), the neighbours of the aligned grid, and an edge of the first block
+// whose two ends lie behind outline corners of two blocks of the grid.
+TEST_F(HiddenLineComputation, ABlockExactlyBehindAnothersCorner) {
+    struct row {
+        std::vector<std::pair<position, position>> nearer;
+        int hidden;  // segments: the back edges of all and the first's edges behind the others
+    };
+    row const rows[] = {{{{position(2, 2, 2), position(4, 4, 4)}}, 15},
+                        {{{position(2, 2, 1), position(3, 3, 2)}}, 9},
+                        {{{position(0, 2, 0), position(1, 3, 1)}}, 6},
+                        {{{position(2, 0, 0), position(3, 1, 1)}}, 6},
+                        {{{position(0, 2, 0), position(1, 3, 1)}, {position(2, 2, 0), position(3, 3, 1)}}, 9}};
+    for (row const &c : rows) {
+        SCOPED_TRACE(testing::Message() << c.nearer[0].first.x() << " " << c.nearer[0].first.y() << " "
+                                        << c.nearer[0].first.z() << " of " << c.nearer.size());
+        // Where the grid has the first block.
+        vector const at(4, 0, 0);
+        add_block(position(0, 0, 0) + at, position(1, 1, 1) + at);
+        for (auto const &b : c.nearer)
+            add_block(b.first + at, b.second + at);
+        along_the_diagonal const r = seen_along_the_diagonal(0.0);
+        EXPECT_EQ(results().size(), 12 * (1 + c.nearer.size()));
+        EXPECT_EQ(r.wrong, 0);
+        EXPECT_EQ(r.hidden_segments, c.hidden);
+        give_back();
+        in_board([&] {
+            for (BODY *b : bodies_)
+                b->lose();
+        });
+        bodies_.clear();
+        solids_.clear();
+    }
 }
 
 }  // namespace
 }  // namespace hidlines_test
+

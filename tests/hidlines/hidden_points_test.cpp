@@ -23,6 +23,7 @@
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "tests/hidlines/ray_truth.h"
 #include "tests/hidlines/view_model_fixture.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
@@ -811,6 +812,56 @@ TEST_F(HiddenPoints, TwoBlocksOneBehindTheOther) {
         }
     }
     EXPECT_EQ(front_nodes, 4);
+}
+
+// Two blocks seen exactly along (1, 1, 1), a corner of the first exactly behind a corner of the
+// second: behind a corner of its outline the ray only grazes it (not hidden), behind its far or
+// its near corner the ray runs through it (hidden once). Every node's count is the number of
+// blocks its ray runs through.
+TEST_F(HiddenPoints, ANodeExactlyBehindACornerOfANearerBlock) {
+    struct pair_case {
+        position lo, hi;        // the second block
+        position behind;        // the first block's corner behind one of the second's
+        int count;              // its hidden count
+    };
+    position const first_lo(4, 0, 0), first_hi(5, 1, 1);
+    pair_case const cases[] = {
+        {position(4, 2, 0), position(5, 3, 1), position(4, 1, 0), 0},  // behind (5, 2, 1), outline
+        {position(6, 2, 0), position(7, 3, 1), position(5, 1, 0), 0},  // behind (6, 2, 1), outline
+        {position(6, 2, 2), position(8, 4, 4), position(5, 1, 1), 1},  // behind (6, 2, 2), far corner
+        {position(6, 2, 1), position(7, 3, 2), position(5, 1, 0), 1},  // behind (7, 3, 2), near corner
+    };
+    for (pair_case const &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo.x() << " " << c.lo.y() << " " << c.lo.z());
+        std::vector<FACE *> faces;
+        std::vector<hidlines_test::solid> solids;
+        for (auto const &b : {std::make_pair(first_lo, first_hi), std::make_pair(c.lo, c.hi)}) {
+            obri_test::block_body blk;
+            in_board([&] { blk = obri_test::make_block_body(b.first, b.second); });
+            keep(blk.body);
+            faces.insert(faces.end(), blk.faces, blk.faces + 6);
+            solids.push_back({hidlines_test::solid::box, b.first, b.second});
+        }
+        look_from(position(100, 100, 100));
+        ASSERT_EQ(build(faces), 1);
+        ASSERT_EQ(count_hidden_nodes(), 1);
+        unit_vector const e = to_eye();
+        bool met = false;
+        for (ENODE *n = first_node_of_list(); n; n = n->next) {
+            if (!filed(n))
+                continue;
+            int through = 0;
+            for (hidlines_test::solid const &b : solids)
+                through += hidden_by({b}, n->position, e);
+            EXPECT_EQ(n->visibility, through) << n->position.x() << " " << n->position.y() << " " << n->position.z();
+            if ((n->position - c.behind).len() < 1e-9) {
+                met = true;
+                EXPECT_EQ(n->visibility, c.count);
+            }
+        }
+        EXPECT_TRUE(met);
+        obri_test::forget_view_model();
+    }
 }
 
 // The sum over the model's hiding sub-faces of the count each gives a point, against the
