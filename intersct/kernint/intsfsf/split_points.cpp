@@ -43,6 +43,10 @@ interval axis_range(box const &b, int axis) { return axis == 0 ? b.x_range() : a
 
 surf_surf_int *construct_split_points(surf_surf_int *list, box const &region) {
     bool const trace = intsfsf_module().level >= DEBUG_DETAILS;
+    // All of space holds every curve: nothing is dropped and no curve is split, so the curve
+    // boxes (the bulk of the cost of a closed-form pair) are not worth making.
+    if (is_null_ref(region) && !trace)
+        return list;
     FILE *fp = debug_file_ptr;
     surf_surf_list_owner held{list};
     surf_surf_int **at = &held.list;

@@ -74,6 +74,30 @@ TEST(PolyadicRegistry, LaterRegistrationWinsUntilDestroyed) {
     EXPECT_EQ(tag_of(find_diadic_function_entry(4, 5, reg)), 1);
 }
 
+// Answers asked again after the registry changed: a miss that a new entry fills, a find that
+// a later registration supersedes, and two registries under the same keys kept apart.
+TEST(PolyadicRegistry, RepeatedLookUpsFollowChanges) {
+    polyadic_function_header *reg = nullptr, *other = nullptr;
+    pair_entry base(6, 1, 1, reg);
+    EXPECT_EQ(find_diadic_function_entry(6, 2, reg), nullptr);
+    EXPECT_EQ(find_diadic_function_entry(6, 2, reg), nullptr);
+    {
+        pair_entry filled(6, 2, 2, reg);
+        EXPECT_EQ(tag_of(find_diadic_function_entry(6, 2, reg)), 2);
+    }
+    EXPECT_EQ(find_diadic_function_entry(6, 2, reg), nullptr);
+
+    EXPECT_EQ(tag_of(find_diadic_function_entry(6, 1, reg)), 1);
+    pair_entry later(6, 1, 3, reg);
+    EXPECT_EQ(tag_of(find_diadic_function_entry(6, 1, reg)), 3);
+
+    pair_entry apart(6, 1, 4, other);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(tag_of(find_diadic_function_entry(6, 1, reg)), 3);
+        EXPECT_EQ(tag_of(find_diadic_function_entry(6, 1, other)), 4);
+    }
+}
+
 TEST(PolyadicRegistry, LastEntryPrunesUpwards) {
     polyadic_function_header *reg = nullptr;
     auto only = std::make_unique<pair_entry>(7, 8, 1, reg);
