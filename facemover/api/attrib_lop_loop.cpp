@@ -174,32 +174,53 @@ coedge_solution::coedge_solution(COEDGE *x, LOP_COEDGE *previous, LOP_VERTEX *st
                                  position const &end, int sense, ATTRIB_LOP_LOOP *a)
     : body_coedge_(x) {
     ++lop_solution_nodes_made;
-    int const simple = simple_closed_edge(x);
-    VERTEX *ev = simple ? static_cast<VERTEX *>(start) : new LOP_VERTEX(end);
-    int s = sense;
-    if (!k.closed()) {
-        double const ts = k.param(pos_of(start)), te = k.param(pos_of(ev));
-        if (ts > te)
-            s = 1;
-        else if (ts < te)
-            s = 0;
-    }
-    LOP_EDGE *e = new LOP_EDGE(start, ev, make_curve(k), s);
-    FACE *f = face_of(x);
-    lop_coedge_ = new LOP_COEDGE(e, 0, previous, nullptr, x, a->tool_surface(), f ? f->sense() : 0, a->tweak());
-    COEDGE *xp = x->partner();
-    FACE *pf = face_of(xp);
-    SURFACE *psf = xp && a->tweak() ? a->tweak()->get_surface(xp) : nullptr;
-    LOP_COEDGE *lp = new LOP_COEDGE(e, 1, nullptr, nullptr, xp, psf, pf ? pf->sense() : 0, a->tweak());
-    (void)lp;
-    LOOP *bl = x->loop();
-    if (bl && x->next() == bl->start()) {
-        LOP_COEDGE *first = lop_coedge_->lop_loop_start();
-        lop_coedge_->set_next(first);
-    }
-    if (simple) {
-        lp->set_next(lp);
-        lp->set_previous(lp);
+    // What is made here is lost again when a step raises.
+    LOP_VERTEX *made_end = nullptr;
+    CURVE *cu = nullptr;
+    LOP_EDGE *e = nullptr;
+    LOP_COEDGE *lp = nullptr;
+    try {
+        int const simple = simple_closed_edge(x);
+        VERTEX *ev = simple ? static_cast<VERTEX *>(start) : (made_end = new LOP_VERTEX(end));
+        int s = sense;
+        if (!k.closed()) {
+            double const ts = k.param(pos_of(start)), te = k.param(pos_of(ev));
+            if (ts > te)
+                s = 1;
+            else if (ts < te)
+                s = 0;
+        }
+        cu = make_curve(k);
+        e = new LOP_EDGE(start, ev, cu, s);
+        FACE *f = face_of(x);
+        lop_coedge_ = new LOP_COEDGE(e, 0, previous, nullptr, x, a->tool_surface(), f ? f->sense() : 0, a->tweak());
+        COEDGE *xp = x->partner();
+        FACE *pf = face_of(xp);
+        SURFACE *psf = xp && a->tweak() ? a->tweak()->get_surface(xp) : nullptr;
+        lp = new LOP_COEDGE(e, 1, nullptr, nullptr, xp, psf, pf ? pf->sense() : 0, a->tweak());
+        LOOP *bl = x->loop();
+        if (bl && x->next() == bl->start())
+            lop_coedge_->set_next(lop_coedge_->lop_loop_start());
+        if (simple) {
+            lp->set_next(lp);
+            lp->set_previous(lp);
+        }
+    } catch (...) {
+        if (lp)
+            lp->lose();
+        if (lop_coedge_) {
+            if (previous && previous->next() == lop_coedge_)
+                previous->set_next(nullptr);
+            lop_coedge_->lose();
+            lop_coedge_ = nullptr;
+        }
+        if (e)
+            e->lose();
+        else if (cu)
+            cu->lose();
+        if (made_end)
+            made_end->lose();
+        throw;
     }
 }
 
@@ -471,9 +492,17 @@ int ATTRIB_LOP_LOOP::finnish_coedge(COEDGE *x, LOP_COEDGE *p, position const &s,
             }
             position const svp = p ? pos_of(p->end()) : start_pos_;
             LOP_VERTEX *sv = p && dist(s, svp) <= resabs ? p->lop_end() : nullptr;
+            LOP_VERTEX *fresh = nullptr;
             if (sv == nullptr)
-                sv = new LOP_VERTEX(dist(s, svp) > resabs ? s : svp);
-            coedge_solution *node = new coedge_solution(x, p, sv, k, E, sense, this);
+                sv = fresh = new LOP_VERTEX(dist(s, svp) > resabs ? s : svp);
+            coedge_solution *node = nullptr;
+            try {
+                node = new coedge_solution(x, p, sv, k, E, sense, this);
+            } catch (...) {
+                if (fresh)
+                    fresh->lose();
+                throw;
+            }
             chain_owner guard;
             guard.head = node;
             OBRIExceptionCheck("lop_solution");

@@ -51,6 +51,13 @@ struct temporaries {
     }
 };
 
+// A new curve entity held for a stretch: lost with the last use when nothing took it.
+struct curve_use {
+    CURVE *c;
+    explicit curve_use(CURVE *cu) : c(cu) { c->add(); }
+    ~curve_use() { c->remove(); }
+};
+
 struct lateral_data {
     LOP_COEDGE *cand;
     VERTEX *v;
@@ -114,7 +121,8 @@ int LOP_COEDGE::lateral_test(COEDGE *x) {
         tmp.add(tv);
         VERTEX *s = at_end ? static_cast<VERTEX *>(tv) : start();
         VERTEX *e = at_end ? end() : static_cast<VERTEX *>(tv);
-        te = new LOP_EDGE(s, e, make_curve(k), 0);
+        curve_use cu(make_curve(k));
+        te = new LOP_EDGE(s, e, cu.c, 0);
         tmp.add(te);
         if (k.param(pos_of(s)) > k.param(pos_of(e)))
             te->set_sense(1);
@@ -251,24 +259,29 @@ int lop_point_in_loop(position const &p, LOOP *l, loop_class_data const &cls) {
 
 int inside_or_undecided(int r) { return r == point_face_inside || r == point_face_unknown; }
 
-// A temporary loop and face round the closed candidate w, lost with this object.
+// A temporary loop and face round the closed candidate w, lost with this object (also when
+// building them raises).
 struct temp_loop {
     LOOP *loop = nullptr;
     FACE *face = nullptr;
     ENTITY *old_owner;
     LOP_COEDGE *w;
     loop_class_data cls;
-    explicit temp_loop(LOP_COEDGE *c) : old_owner(c->owner()), w(c) {
-        FACE *bf = face_of(c->body_coedge());
-        loop = new LOOP(c, nullptr);
+    explicit temp_loop(LOP_COEDGE *c) : old_owner(c->owner()), w(c) {}
+    void build() {
+        FACE *bf = face_of(w->body_coedge());
+        loop = new LOOP(w, nullptr);
         face = new FACE(loop, nullptr, bf ? bf->geometry() : nullptr, bf ? bf->sense() : 0);
         cls = classify_loop_box(loop);
     }
     ~temp_loop() {
         w->set_owner(old_owner);
-        face->set_loop(nullptr);
-        face->lose();
-        loop->lose();
+        if (face) {
+            face->set_loop(nullptr);
+            face->lose();
+        }
+        if (loop)
+            loop->lose();
     }
 };
 
@@ -303,6 +316,7 @@ int LOP_COEDGE::check_closed_ptinloop(int keep_test) {
             continue;
         FACE *bf = face_of(w->body_coedge());
         temp_loop t(w);
+        t.build();
         position const wp = pos_of(w->start());
         for (LOOP *n = bf ? bf->loop() : nullptr; n && result; n = n->next()) {
             if (n == w->body_coedge()->loop() || n->start() == nullptr || isolated_vertex(n->start()))
