@@ -64,16 +64,8 @@ struct lateral_data {
 };
 
 int lateral_fn(COEDGE *x, void *d) {
-    lateral_data *ld = static_cast<lateral_data *>(d);
-    if (free_edge(x)) {
-        lop_error(LOP_TWK_FREE_EDGE, 0);
-        return 0;
-    }
-    if (non_manifold_edge(x)) {
-        lop_error(LOP_TWK_NON_MANIFOLD, 0);
-        return 0;
-    }
-    return ld->cand->lateral_test(x);
+    // The scan itself refuses free and non-manifold edges, recording their errors.
+    return static_cast<lateral_data *>(d)->cand->lateral_test(x);
 }
 
 }  // namespace
