@@ -430,6 +430,41 @@ TEST_F(LopLoopSearch, ARaisePartWayLeavesNothing) {
     EXPECT_EQ(finished, 1);
 }
 
+// The filleted block's right face (x = 4) onto x = 3.5: the plane meets the fillet's circle
+// (centre (3, 2), radius 1) at y = 2 ± √3/2, and the spring edge and its two vertices have both
+// candidates. Only the upper one lies on the fillet's quarter; the search keeps just that loop
+// in either scoring mode.
+TEST_F(LopLoopSearch, TheFilletsCircleOffersTwoAndTheSearchKeepsOne) {
+    double const y = 2 + sqrt(3.0) / 2;
+    for (int convexity = 0; convexity < 2; ++convexity)
+        trial([&] {
+            obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
+            FACE *right = b.faces[5];
+            one_face_op op(right, plane(position(3.5, 0, 0), unit_vector(1, 0, 0)));
+            ASSERT_EQ(op.ok, 1);
+            op.t.set_score_by_convexity(convexity);
+            op.prepare();
+            LOOP *l = right->loop();
+            EXPECT_EQ(n_points(l->start()->next()->start()), 2);
+            EXPECT_EQ(n_curves(l->start()->next()->edge()), 2);
+            ATTRIB_LOP_LOOP *a = op.loop_attrib(l);
+            EXPECT_EQ(a->multiple(), 1);
+            ASSERT_EQ(a->build_solutions(), 1);
+            EXPECT_EQ(count_nodes(a->root()), 5) << "the lower candidates are all refused";
+            int count = 0;
+            ASSERT_EQ(a->select_solution(count, 0), 1);
+            ASSERT_EQ(count, 1);
+            std::vector<LOP_COEDGE *> sol = solution_of(a);
+            ASSERT_EQ(sol.size(), 4u);
+            position const want[] = {position(3.5, 0, 0), position(3.5, y, 0), position(3.5, y, 2),
+                                     position(3.5, 0, 2)};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_LT(dist(pos_of(sol[i]->start()), want[i]), 1e-9) << i;
+                EXPECT_LT(dist(pos_of(sol[i]->end()), want[(i + 1) % 4]), 1e-9) << i;
+            }
+        });
+}
+
 // Transient: saving or copying the attribute is refused, and the operation takes it away.
 TEST_F(LopLoopSearch, TheLoopAttributeIsTransient) {
     int const refused = lop_code("LOP_TWK_BAD_OP_ON_ATT");
