@@ -452,6 +452,22 @@ struct pending_owner {
 
 }  // namespace
 
+void lop_shell_sort(int n, double const *keys, int *order) {
+    int gap = 1;
+    while (gap <= n / 9)
+        gap = 3 * gap + 1;
+    for (; gap > 0; gap /= 3)
+        for (int i = gap; i < n; ++i) {
+            int const item = order[i];
+            int j = i;
+            while (j >= gap && keys[item] < keys[order[j - gap]]) {
+                order[j] = order[j - gap];
+                j -= gap;
+            }
+            order[j] = item;
+        }
+}
+
 int ATTRIB_LOP_LOOP::finnish_coedge(COEDGE *x, LOP_COEDGE *p, position const &s, curve const &k,
                                     coedge_solution *&out) {
     LOOP *l = body_loop();
@@ -533,23 +549,22 @@ int ATTRIB_LOP_LOOP::finnish_coedge(COEDGE *x, LOP_COEDGE *p, position const &s,
             }
         }
     }
-    // Shell sort by forward score, strictly lower first.
+    // By forward score, strictly lower first.
     std::vector<pending_node> &pv = pending.v;
-    int const n = (int)pv.size();
-    int gap = 1;
-    while (gap <= n / 9)
-        gap = 3 * gap + 1;
-    for (; gap > 0; gap /= 3)
-        for (int i = gap; i < n; ++i) {
-            pending_node const tmp = pv[i];
-            double const ts = tmp.node->forward_score();
-            int j = i;
-            while (j >= gap && ts < pv[j - gap].node->forward_score()) {
-                pv[j] = pv[j - gap];
-                j -= gap;
-            }
-            pv[j] = tmp;
+    {
+        int const n = (int)pv.size();
+        std::vector<double> keys(n);
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i) {
+            keys[i] = pv[i].node->forward_score();
+            order[i] = i;
         }
+        lop_shell_sort(n, keys.data(), order.data());
+        std::vector<pending_node> sorted(n);
+        for (int i = 0; i < n; ++i)
+            sorted[i] = pv[order[i]];
+        pv.swap(sorted);
+    }
     for (size_t i = 0; i < pv.size(); ++i) {
         coedge_solution *node = pv[i].node;
         pending.done = i + 1;

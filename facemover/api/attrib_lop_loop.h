@@ -167,5 +167,10 @@ private:
 
 ATTRIB_LOP_LOOP *find_lop_attrib(LOOP *l);
 
+// Orders order[0..n) by keys ascending with the Shell sort on gaps 1, 4, 13, 40, ...: the first
+// gap is the first above n / 9, each pass a third of the last; an entry moves in front of
+// another only when its key is strictly lower. Not stable.
+void lop_shell_sort(int n, double const *keys, int *order);
+
 // Counts coedge_solution nodes made since the process started (for tests of the cut).
 extern long lop_solution_nodes_made;

@@ -336,6 +336,28 @@ TEST_F(LopLoopSearch, TheTreeOfNodes) {
     EXPECT_EQ(empty.progeny_count(), 0);
 }
 
+// The pending nodes' sort, worked by hand: from ten entries on a gap-4 pass runs first, and
+// equal keys change their order; under nine the pass of gap 1 alone keeps them.
+TEST_F(LopLoopSearch, TheShellSortOfPendingNodes) {
+    struct row {
+        std::vector<double> keys;
+        std::vector<int> want;
+    } const rows[] = {
+        {{1, 1, 0, 1, 0, 2, 1, 0, 1, 0}, {4, 9, 2, 7, 0, 1, 6, 3, 8, 5}},
+        {{2, 1, 1, 0}, {3, 1, 2, 0}},
+        {{0, 0, 0}, {0, 1, 2}},
+        {{}, {}},
+    };
+    for (row const &r : rows) {
+        int const n = (int)r.keys.size();
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i)
+            order[i] = i;
+        lop_shell_sort(n, r.keys.data(), order.data());
+        EXPECT_EQ(order, r.want);
+    }
+}
+
 // Deleting the tree, or losing the attribute, leaves no shadow entity; scores under the traps.
 TEST_F(LopLoopSearch, DeletingReleasesEveryCandidate) {
     trial([] {
