@@ -69,7 +69,8 @@ class LOP_COEDGE : public COEDGE {
     int face_sense_ = 0;
     TWEAK *tweak_ = nullptr;
     double score_ = -HUGE_VAL;
-    int score_by_convexity_;
+    // Read only after score stored a value; zero until then so that copies are defined.
+    int score_by_convexity_ = 0;
 
     ENTITY_FUNCTIONS(LOP_COEDGE)
 

@@ -294,6 +294,34 @@ int leaf_inside(solution_node *n, void *d) {
     return 1;
 }
 
+// A closed leaf of another loop's tree, taken on the face fw, must hold pw.
+struct closed_leaf_data {
+    FACE *fw;
+    position pw;
+    int found = 0;
+};
+
+int closed_leaf_holds(solution_node *n, void *d) {
+    closed_leaf_data *cd = static_cast<closed_leaf_data *>(d);
+    LOP_COEDGE *m = static_cast<coedge_solution *>(n)->lop_coedge();
+    if (n->progeny_count() != 0 || m == nullptr || m->start() != m->end())
+        return 1;
+    LOP_COEDGE *z = nullptr;
+    if (face_of(m->body_coedge()) == cd->fw)
+        z = m;
+    else if (m->lop_partner() && m->lop_partner()->body_coedge() && face_of(m->lop_partner()->body_coedge()) == cd->fw)
+        z = m->lop_partner();
+    if (z == nullptr)
+        return 1;
+    temp_loop t(z);
+    t.build();
+    if (inside_or_undecided(lop_point_in_loop(cd->pw, t.loop, t.cls))) {
+        cd->found = 1;
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int LOP_COEDGE::check_closed_ptinloop(int keep_test) {
@@ -331,6 +359,11 @@ int LOP_COEDGE::check_closed_ptinloop(int keep_test) {
                     leaf_data d{&t};
                     a->root()->scan_solutions(leaf_inside, nullptr, &d);
                     result = d.found;
+                    if (result) {
+                        closed_leaf_data cd{bf, wp};
+                        a->root()->scan_solutions(closed_leaf_holds, nullptr, &cd);
+                        result = cd.found;
+                    }
                 }
             }
         }

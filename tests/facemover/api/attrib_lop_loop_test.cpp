@@ -2,6 +2,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <memory>
 #include <vector>
 
 #include "facemover/api/attrib_lop_edge.h"
@@ -13,6 +14,8 @@
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kernutil/vector/transf.h"
 #include "kernel/kerndata/geometry/edge_enquiry.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
@@ -484,6 +487,44 @@ TEST_F(LopLoopSearch, TheFilletsCircleOffersTwoAndTheSearchKeepsOne) {
                 EXPECT_LT(dist(pos_of(sol[i]->start()), want[i]), 1e-9) << i;
                 EXPECT_LT(dist(pos_of(sol[i]->end()), want[(i + 1) % 4]), 1e-9) << i;
             }
+        });
+}
+
+// The holed block's top moved to z: the hole's circle loop on it is a simple closed edge on a
+// face of two loops. A new circle at z running round the hole as the old one did passes the
+// point-in-loop test and scores its distance |z - 2|; run the other way, or put below the
+// bottom circle (the wall would turn inside out), it fails and scores resabs / resnor.
+TEST_F(LopLoopSearch, AClosedCandidateMustKeepTheWallBetweenItsCircles) {
+    struct row {
+        double z;
+        int sense;
+        int passes;
+    } const rows[] = {{2.5, 1, 1}, {2.0, 1, 1}, {1.0, 1, 1}, {2.5, 0, 0}, {1.0, 0, 0}, {-1.0, 1, 0}, {-1.0, 0, 0}};
+    for (row const &r : rows)
+        trial([&] {
+            obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
+            FACE *top = b.faces[1];
+            one_face_op op(top, plane(position(0, 0, r.z), unit_vector(0, 0, 1)));
+            op.t.set_score_by_convexity(0);
+            op.prepare();
+            LOOP *hole = top->loop()->next();
+            ATTRIB_LOP_LOOP *a = op.loop_attrib(hole);
+            COEDGE *x = hole->start();
+            ASSERT_EQ(x->sense(), 1) << "reversed on the top";
+            std::unique_ptr<curve> k(x->edge()->geometry()->equation().make_copy());
+            *k *= translate_transf(vector(0, 0, r.z - 2));
+            position const e = k->eval_position(0.3);
+            a->set_start_pos(e);
+            coedge_solution *s = new coedge_solution(x, nullptr, new LOP_VERTEX(e), *k, e, r.sense, a);
+            LOP_COEDGE *c = s->lop_coedge();
+            EXPECT_EQ(c->start(), c->end());
+            EXPECT_EQ(c->check_closed_ptinloop(0), r.passes) << r.z << " " << r.sense;
+            EXPECT_EQ(c->check_closed_ptinloop(1), r.passes);
+            EXPECT_EQ(c->check_closed_duplication(), 1) << "no kept circle on the top";
+            EXPECT_EQ(c->check_against_partner(), 1) << "the wall's loops are not searched";
+            EXPECT_NEAR(c->score(), r.passes ? fabs(r.z - 2) : resabs / resnor, 1e-9);
+            EXPECT_EQ(c->check(), r.passes);
+            delete s;
         });
 }
 
