@@ -361,6 +361,33 @@ TEST_F(LopLoopSearch, TheShellSortOfPendingNodes) {
     }
 }
 
+// With the floating-point traps armed: a root over a candidate not yet scored. The root's
+// forward score is minus infinity only to compare; its backward score computes the child's and
+// never adds an infinity.
+TEST_F(LopLoopSearch, ScoresOfARootAndAnUnscoredCandidate) {
+    trial([] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        one_face_op op(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)));
+        op.t.set_score_by_convexity(0);
+        op.prepare();
+        ATTRIB_LOP_LOOP *a = op.loop_attrib(b.faces[5]->loop());
+        COEDGE *x = b.faces[5]->loop()->start();
+        position const s = pos_of(x->start()) + vector(0, 0, 1), e = pos_of(x->end()) + vector(0, 0, 1);
+        a->set_start_pos(s);
+        curve const &k = get_curve(x->edge(), 0);
+        coedge_solution *node = new coedge_solution(x, nullptr, new LOP_VERTEX(s), k, e, 0, a);
+        EXPECT_EQ(node->lop_coedge()->score_computed(), 0);
+        coedge_solution root(nullptr, nullptr, node);
+        EXPECT_TRUE(std::isinf(root.forward_score()) && root.forward_score() < 0);
+        EXPECT_EQ(root.score(), 0.0);
+        double const back = root.backward_score();
+        EXPECT_NEAR(back, 1.0, 1e-9) << "the child's distance, computed now";
+        EXPECT_EQ(node->lop_coedge()->score_computed(), 1);
+        EXPECT_NEAR(node->forward_score(), 1.0, 1e-9);
+        EXPECT_LT(node->forward_score(), a->best_score()) << "compared with the +infinity start";
+    });
+}
+
 // Deleting the tree, or losing the attribute, leaves no shadow entity; scores under the traps.
 TEST_F(LopLoopSearch, DeletingReleasesEveryCandidate) {
     trial([] {
