@@ -735,10 +735,6 @@ int ATTRIB_LOP_LOOP::select_solution(int &count, int closed) {
     return chose_solution(count);
 }
 
-int ATTRIB_LOP_LOOP::complete_solution() { return 0; }
-int ATTRIB_LOP_LOOP::fix_solution() { return 0; }
-int ATTRIB_LOP_LOOP::implement_solution() { return 0; }
-
 void ATTRIB_LOP_LOOP::save_common(ENTITY_LIST &list) const {
     write_id_level("lop_loop_attr", ATTRIB_LOP_LOOP_LEVEL);
     ATTRIB_SYS::save_common(list);

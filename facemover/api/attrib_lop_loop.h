@@ -151,7 +151,8 @@ public:
     int chose_solution(int &count);
     int select_solution(int &count, int closed);
     int delete_solutions();
-    // Writing the chosen solution into the body comes with the phases that drive the solver.
+    // The chosen solution into the body: attributes resolved (fix), then the body changed
+    // (implement); complete does both.
     int complete_solution();
     int fix_solution();
     int implement_solution();

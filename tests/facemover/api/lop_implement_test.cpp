@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <vector>
+
+#include "facemover/api/attrib_lop_edge.h"
+#include "facemover/api/attrib_lop_loop.h"
+#include "facemover/api/attrib_lop_vertex.h"
+#include "facemover/api/lop_error.h"
+#include "facemover/api/lop_implement.h"
+#include "facemover/api/tweak.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "tests/facemover/facemover_test_support.h"
+#include "tests/support/block_body.h"
+#include "tests/support/boards.h"
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using facemover_test::lop_code;
+using obri_test::trial;
+
+using LopImplement = FacemoverTest;
+
+double dist(position const &a, position const &b) { return (a - b).len(); }
+position pos_of(VERTEX *v) { return v->geometry()->coords(); }
+
+double off_curve(position const &p, EDGE *e) {
+    position f;
+    e->geometry()->equation().point_perp(p, f);
+    return dist(p, f);
+}
+
+struct one_face_op {
+    SURFACE *tool;
+    int ok = 0;
+    TWEAK t;
+    FACE *face;
+    one_face_op(FACE *f, surface const &s)
+        : tool(make_surface(s)), t(1, &f, &tool, 0, nullptr, position(0, 0, 0), position(0, 0, 0), ok), face(f) {}
+    void prepare() {
+        for (LOOP *l = face->loop(); l; l = l->next()) {
+            COEDGE *c = l->start();
+            do {
+                EDGE *e = c->edge();
+                if (e && find_lop_attrib(e) == nullptr) {
+                    COEDGE *c0 = e->coedge(), *c1 = c0->partner();
+                    int eok = 0;
+                    new ATTRIB_LOP_EDGE(e, c0, t.get_surface(c0), c1, t.get_surface(c1), t.inter_box(), eok);
+                }
+                if (find_lop_attrib(c->start()) == nullptr) {
+                    int vok = 0;
+                    new ATTRIB_LOP_VERTEX(c->start(), face, tool, t.inter_box(), &t, 0, vok);
+                }
+                c = c->next();
+            } while (c != l->start());
+        }
+    }
+};
+
+// The block's top raised or tilted, its loop searched, chosen and written into the body: each top
+// corner where its vertical edge meets the new plane, every vertex on the curves of its edges,
+// the attributes gone.
+TEST_F(LopImplement, ABlockTopTakesItsNewCorners) {
+    struct row {
+        char const *what;
+        plane tool;
+        double z0, z4;
+    } const rows[] = {{"raised", plane(position(0, 0, 3), unit_vector(0, 0, 1)), 3, 3},
+                      {"tilted", plane(position(0, 0, 2), normalise(vector(-0.1, 0, 1))), 2, 2.4}};
+    for (row const &r : rows)
+        trial([&] {
+            SCOPED_TRACE(r.what);
+            obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+            FACE *top = b.faces[5];
+            one_face_op op(top, r.tool);
+            ASSERT_EQ(op.ok, 1);
+            op.prepare();
+            int aok = 0;
+            ATTRIB_LOP_LOOP *a = new ATTRIB_LOP_LOOP(top->loop(), &op.t, op.tool, aok);
+            ASSERT_EQ(a->build_solutions(), 1);
+            int count = 0;
+            ASSERT_EQ(a->select_solution(count, 0), 1);
+            ASSERT_EQ(count, 1);
+            lop_init();
+            ASSERT_EQ(a->complete_solution(), 1);
+            EXPECT_EQ(lop_error_set(), 0);
+            EXPECT_EQ(a->solved(), 1);
+            EXPECT_EQ(a->root(), nullptr);
+            for (VERTEX *v : b.vertices) {
+                position const p = pos_of(v);
+                double const want = p.z() < 1 ? 0.0 : (p.x() < 1 ? r.z0 : r.z4);
+                EXPECT_NEAR(p.z(), want, 1e-9) << p.x() << " " << p.y();
+                EXPECT_EQ(find_lop_attrib(v), nullptr);
+            }
+            for (EDGE *e : b.edges) {
+                EXPECT_EQ(find_lop_attrib(e), nullptr);
+                EXPECT_LT(off_curve(e->start_pos(), e), resabs);
+                EXPECT_LT(off_curve(e->end_pos(), e), resabs);
+            }
+            COEDGE *c = top->loop()->start();
+            int n = 0;
+            do {
+                EXPECT_LT(off_curve(pos_of(c->start()), c->edge()), resabs);
+                EXPECT_LT(fabs(r.tool.point_normal(pos_of(c->start())) % (pos_of(c->start()) - r.tool.root_point)),
+                          resabs)
+                    << "on the new plane";
+                c = c->next();
+                ++n;
+            } while (c != top->loop()->start());
+            EXPECT_EQ(n, 4);
+            a->lose();
+        });
+}
+
+// Without a chosen solution fixing fails with the internal error.
+TEST_F(LopImplement, NoChosenSolutionIsAnInternalError) {
+    trial([] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        one_face_op op(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)));
+        op.prepare();
+        int aok = 0;
+        ATTRIB_LOP_LOOP *a = new ATTRIB_LOP_LOOP(b.faces[5]->loop(), &op.t, op.tool, aok);
+        lop_init();
+        EXPECT_EQ(a->complete_solution(), 0);
+        EXPECT_EQ(lop_pending_error(), lop_code("LOP_TWK_INTERNAL"));
+        lop_init();
+        a->set_solved(0);
+        EXPECT_EQ(a->implement_solution(), 0);
+        EXPECT_EQ(lop_pending_error(), lop_code("LOP_TWK_INTERNAL"));
+        lop_init();
+        a->lose();
+    });
+}
+
+// Two vertices one vertex apart or at least resabs apart pass; two close distinct ones fail.
+TEST_F(LopImplement, CheckLength) {
+    trial([] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        COEDGE *c = b.faces[5]->loop()->start();
+        EXPECT_EQ(check_length(c), 1);
+        VERTEX *e = c->end();
+        APOINT *old = e->geometry();
+        old->add();
+        e->set_geometry(new APOINT(pos_of(c->start()) + vector(0.5 * resabs, 0, 0)));
+        EXPECT_EQ(check_length(c), 0);
+        e->set_geometry(old);
+        old->remove();
+    });
+}
+
+}  // namespace
