@@ -17,10 +17,12 @@
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/facemover/facemover_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
+#include "tests/support/lop_bodies.h"
 
 namespace {
 
@@ -121,6 +123,47 @@ TEST_F(LopImplement, ABlockTopTakesItsNewCorners) {
         });
 }
 
+// The filleted block's right face onto x = 3.5: the spring edge moves to where the plane meets
+// the fillet's quarter (y = 2 + √3/2), and the arcs that keep their circles end there.
+TEST_F(LopImplement, AFilletedBlockSideCutsIntoTheFillet) {
+    trial([] {
+        obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
+        FACE *right = b.faces[5];
+        one_face_op op(right, plane(position(3.5, 0, 0), unit_vector(1, 0, 0)));
+        ASSERT_EQ(op.ok, 1);
+        op.t.set_score_by_convexity(0);
+        op.prepare();
+        int aok = 0;
+        ATTRIB_LOP_LOOP *a = new ATTRIB_LOP_LOOP(right->loop(), &op.t, op.tool, aok);
+        ASSERT_EQ(a->build_solutions(), 1);
+        int count = 0;
+        ASSERT_EQ(a->select_solution(count, 0), 1);
+        ASSERT_EQ(count, 1);
+        lop_init();
+        ASSERT_EQ(a->complete_solution(), 1);
+        double const y = 2 + sqrt(3.0) / 2;
+        int moved = 0;
+        for (VERTEX *v : b.vertices) {
+            position const p = pos_of(v);
+            if (p.x() > 3.4 && p.x() < 3.6) {
+                ++moved;
+                EXPECT_TRUE(fabs(p.y()) < 1e-9 || fabs(p.y() - y) < 1e-9) << p.y();
+            }
+        }
+        EXPECT_EQ(moved, 4);
+        for (EDGE *e : b.edges) {
+            EXPECT_LT(off_curve(e->start_pos(), e), resabs);
+            EXPECT_LT(off_curve(e->end_pos(), e), resabs);
+            // The arcs still run about (3, 2) with radius 1.
+            if (e->geometry()->equation().type() != 1) {
+                EXPECT_NEAR(dist(e->start_pos(), position(3, 2, e->start_pos().z())), 1.0, 1e-9);
+                EXPECT_NEAR(dist(e->end_pos(), position(3, 2, e->end_pos().z())), 1.0, 1e-9);
+            }
+        }
+        a->lose();
+    });
+}
+
 // Without a chosen solution fixing fails with the internal error.
 TEST_F(LopImplement, NoChosenSolutionIsAnInternalError) {
     trial([] {
@@ -139,6 +182,12 @@ TEST_F(LopImplement, NoChosenSolutionIsAnInternalError) {
         lop_init();
         a->lose();
     });
+}
+
+TEST_F(LopImplement, TheMergeOptionIsOnByDefault) {
+    option_header *o = find_option("lop_merge_vertex");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->on(), 1);
 }
 
 // Two vertices one vertex apart or at least resabs apart pass; two close distinct ones fail.
