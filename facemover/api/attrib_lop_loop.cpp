@@ -245,12 +245,12 @@ coedge_solution::~coedge_solution() {
     VERTEX *ev = e ? e->end() : nullptr;
     int const start_of_loop = bl && b == bl->start();
     int const own_start = sv && (start_of_loop || prev == nullptr || prev->end() != sv);
+    // The partner candidate is this node's alone, also for a prop edge (whose second candidate
+    // has an edge of its own), so it always goes.
     LOP_COEDGE *p = l->lop_partner();
-    if (p && p != l && !(b && prop_edge(b))) {
+    if (p && p != l) {
         p->set_edge(nullptr);
         p->lose();
-    } else if (p && p != l) {
-        p->set_edge(nullptr);
     }
     if (ev && ev != sv && !(b && simple_closed_edge(b)))
         ev->lose();

@@ -176,7 +176,7 @@ int ATTRIB_LOP_LOOP::fix_solution() {
 }
 
 int ATTRIB_LOP_LOOP::implement_solution() {
-    backup();
+    // The tree is plain memory beside the entity: no backup records pointers into it.
     delete_solutions();
     tail_coedge_ = nullptr;
     edges_.clear();

@@ -10,6 +10,8 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/lop_error.h"
 #include "facemover/api/lop_shadow.h"
+#include "facemover/api/lop_topology.h"
+#include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/bulletin/logging.h"
@@ -419,6 +421,34 @@ TEST_F(LopLoopSearch, DeletingReleasesEveryCandidate) {
                 }
                 EXPECT_EQ(live_shadows(), before);
             }
+    });
+}
+
+// A node for a prop edge (its partner in the same loop: here made so by giving the side's coedge
+// the top's loop for a moment) still takes its partner candidate with it.
+TEST_F(LopLoopSearch, APropEdgesNodeLeavesNoPartnerBehind) {
+    trial([] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        one_face_op op(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)));
+        op.prepare();
+        LOOP *top = b.faces[5]->loop();
+        COEDGE *x = top->start();
+        ATTRIB_LOP_LOOP *a = op.loop_attrib(top);
+        COEDGE *xp = x->partner();
+        LOOP *side = xp->loop();
+        xp->set_loop(top);
+        ASSERT_TRUE(prop_edge(x));
+        position const s = pos_of(x->start()) + vector(0, 0, 1), e = pos_of(x->end()) + vector(0, 0, 1);
+        a->set_start_pos(s);
+        int const before = live_shadows();
+        {
+            no_logging off;
+            coedge_solution *node = new coedge_solution(x, nullptr, new LOP_VERTEX(s), get_curve(x->edge(), 0), e, 0, a);
+            EXPECT_EQ(live_shadows(), before + 5) << "two vertices, an edge, two coedges";
+            delete node;
+        }
+        EXPECT_EQ(live_shadows(), before);
+        xp->set_loop(side);
     });
 }
 
