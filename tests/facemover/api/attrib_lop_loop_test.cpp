@@ -39,6 +39,7 @@ namespace {
 
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
+using facemover_test::one_face_op;
 using obri_test::trial;
 
 using LopLoopSearch = FacemoverTest;
@@ -61,42 +62,14 @@ struct no_logging {
     ~no_logging() { set_logging(saved); }
 };
 
-// The operation changing one face to the tool, with every edge and vertex of the face given its
-// candidates as the operation's preparation does.
-struct one_face_op {
-    SURFACE *tool;
+
+// The loop attribute of l for the operation.
+ATTRIB_LOP_LOOP *loop_attrib(one_face_op &op, LOOP *l) {
     int ok = 0;
-    TWEAK t;
-    FACE *face;
-    one_face_op(FACE *f, surface const &s)
-        : tool(make_surface(s)), t(1, &f, &tool, 0, nullptr, position(0, 0, 0), position(0, 0, 0), ok), face(f) {}
-    void prepare() {
-        for (LOOP *l = face->loop(); l; l = l->next()) {
-            COEDGE *c = l->start();
-            do {
-                EDGE *e = c->edge();
-                if (e && find_lop_attrib(e) == nullptr) {
-                    COEDGE *c0 = e->coedge(), *c1 = c0->partner();
-                    int eok = 0;
-                    new ATTRIB_LOP_EDGE(e, c0, t.get_surface(c0), c1, t.get_surface(c1), t.inter_box(), eok);
-                    EXPECT_EQ(eok, 1);
-                }
-                if (find_lop_attrib(c->start()) == nullptr) {
-                    int vok = 0;
-                    new ATTRIB_LOP_VERTEX(c->start(), face, tool, t.inter_box(), &t, 0, vok);
-                    EXPECT_EQ(vok, 1);
-                }
-                c = c->next();
-            } while (c != l->start());
-        }
-    }
-    ATTRIB_LOP_LOOP *loop_attrib(LOOP *l) {
-        int aok = 0;
-        ATTRIB_LOP_LOOP *a = new ATTRIB_LOP_LOOP(l, &t, tool, aok);
-        EXPECT_EQ(aok, 1);
-        return a;
-    }
-};
+    ATTRIB_LOP_LOOP *a = new ATTRIB_LOP_LOOP(l, &op.t, op.tool, ok);
+    EXPECT_EQ(ok, 1);
+    return a;
+}
 
 // The candidates of a chosen solution, first to last.
 std::vector<LOP_COEDGE *> solution_of(ATTRIB_LOP_LOOP *a) {
@@ -139,9 +112,9 @@ TEST_F(LopLoopSearch, ABlockTopIsSettledAndTheSearchAgrees) {
                 one_face_op op(b.faces[5], r.tool);
                 ASSERT_EQ(op.ok, 1);
                 op.t.set_score_by_convexity(convexity);
-                op.prepare();
+                ASSERT_EQ(op.prepare(), 1);
                 LOOP *l = b.faces[5]->loop();
-                ATTRIB_LOP_LOOP *a = op.loop_attrib(l);
+                ATTRIB_LOP_LOOP *a = loop_attrib(op, l);
                 EXPECT_EQ(find_lop_attrib(l), a);
                 EXPECT_EQ(a->multiple(), 0);
                 EXPECT_EQ(a->solved(), 1);
@@ -179,8 +152,8 @@ TEST_F(LopLoopSearch, AFilletedBlockTopFollowsTheArc) {
         FACE *top = b.faces[1];
         one_face_op op(top, plane(position(0, 0, 3), unit_vector(0, 0, 1)));
         ASSERT_EQ(op.ok, 1);
-        op.prepare();
-        ATTRIB_LOP_LOOP *a = op.loop_attrib(top->loop());
+        ASSERT_EQ(op.prepare(), 1);
+        ATTRIB_LOP_LOOP *a = loop_attrib(op, top->loop());
         ASSERT_EQ(a->build_solutions(), 1);
         int count = 0;
         ASSERT_EQ(a->select_solution(count, 0), 1);
@@ -206,10 +179,10 @@ TEST_F(LopLoopSearch, AHoleCircleTakesTheNewRadius) {
         FACE *wall = b.faces.back();
         one_face_op op(wall, cone(position(2, 1.5, 0), unit_vector(0, 0, 1), vector(0.7, 0, 0), 1.0, 0.0, 1.0));
         ASSERT_EQ(op.ok, 1);
-        op.prepare();
+        ASSERT_EQ(op.prepare(), 1);
         int loops = 0;
         for (LOOP *l = wall->loop(); l; l = l->next(), ++loops) {
-            ATTRIB_LOP_LOOP *a = op.loop_attrib(l);
+            ATTRIB_LOP_LOOP *a = loop_attrib(op, l);
             EXPECT_EQ(a->multiple(), 1) << "a closed curve is searched";
             ASSERT_EQ(a->build_solutions(), 1);
             int count = 0;
@@ -237,9 +210,9 @@ TEST_F(LopLoopSearch, AVertexWithoutCandidatesLeavesNoLoop) {
         obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         one_face_op op(b.faces[5], plane(position(10, 0, 0), unit_vector(1, 0, 0)));
         ASSERT_EQ(op.ok, 1);
-        op.prepare();
+        ASSERT_EQ(op.prepare(), 1);
         lop_init();
-        ATTRIB_LOP_LOOP *a = op.loop_attrib(b.faces[5]->loop());
+        ATTRIB_LOP_LOOP *a = loop_attrib(op, b.faces[5]->loop());
         EXPECT_EQ(n_points(b.faces[5]->loop()->start()->start()), 0);
         ASSERT_EQ(a->build_solutions(), 1);
         EXPECT_EQ(a->root(), nullptr);
@@ -371,8 +344,8 @@ TEST_F(LopLoopSearch, ScoresOfARootAndAnUnscoredCandidate) {
         obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         one_face_op op(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)));
         op.t.set_score_by_convexity(0);
-        op.prepare();
-        ATTRIB_LOP_LOOP *a = op.loop_attrib(b.faces[5]->loop());
+        ASSERT_EQ(op.prepare(), 1);
+        ATTRIB_LOP_LOOP *a = loop_attrib(op, b.faces[5]->loop());
         COEDGE *x = b.faces[5]->loop()->start();
         position const s = pos_of(x->start()) + vector(0, 0, 1), e = pos_of(x->end()) + vector(0, 0, 1);
         a->set_start_pos(s);
@@ -397,13 +370,13 @@ TEST_F(LopLoopSearch, DeletingReleasesEveryCandidate) {
         one_face_op op(b.faces[1], plane(position(0, 0, 2.5), unit_vector(0, 0, 1)));
         ASSERT_EQ(op.ok, 1);
         op.t.set_score_by_convexity(0);
-        op.prepare();
+        ASSERT_EQ(op.prepare(), 1);
         int const before = live_shadows();
         for (int lose = 0; lose < 2; ++lose)
             for (LOOP *l = b.faces[1]->loop(); l; l = l->next()) {
                 // Made and lost outside the board's records, so that losing frees at once.
                 no_logging off;
-                ATTRIB_LOP_LOOP *a = op.loop_attrib(l);
+                ATTRIB_LOP_LOOP *a = loop_attrib(op, l);
                 ASSERT_EQ(a->build_solutions(), 1);
                 ASSERT_NE(a->root(), nullptr);
                 EXPECT_GT(live_shadows(), before);
@@ -430,10 +403,10 @@ TEST_F(LopLoopSearch, APropEdgesNodeLeavesNoPartnerBehind) {
     trial([] {
         obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         one_face_op op(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)));
-        op.prepare();
+        ASSERT_EQ(op.prepare(), 1);
         LOOP *top = b.faces[5]->loop();
         COEDGE *x = top->start();
-        ATTRIB_LOP_LOOP *a = op.loop_attrib(top);
+        ATTRIB_LOP_LOOP *a = loop_attrib(op, top);
         COEDGE *xp = x->partner();
         LOOP *side = xp->loop();
         xp->set_loop(top);
@@ -459,8 +432,8 @@ TEST_F(LopLoopSearch, TheBestScoreCutsLaterBranches) {
         obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         one_face_op op(b.faces[5], tilted_top());
         op.t.set_score_by_convexity(0);
-        op.prepare();
-        ATTRIB_LOP_LOOP *a = op.loop_attrib(b.faces[5]->loop());
+        ASSERT_EQ(op.prepare(), 1);
+        ATTRIB_LOP_LOOP *a = loop_attrib(op, b.faces[5]->loop());
         EXPECT_EQ(a->best_score(), HUGE_VAL);
         long const n0 = lop_solution_nodes_made;
         ASSERT_EQ(a->build_solutions(), 1);
@@ -485,9 +458,9 @@ TEST_F(LopLoopSearch, ARaisePartWayLeavesNothing) {
         trial([&] {
             obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
             one_face_op op(b.faces[1], tilted_top());
-            op.prepare();
+            ASSERT_EQ(op.prepare(), 1);
             LOOP *l = b.faces[1]->loop();
-            ATTRIB_LOP_LOOP *a = op.loop_attrib(l);
+            ATTRIB_LOP_LOOP *a = loop_attrib(op, l);
             int const before = live_shadows();
             int err = 0;
             {
@@ -525,11 +498,11 @@ TEST_F(LopLoopSearch, TheFilletsCircleOffersTwoAndTheSearchKeepsOne) {
             one_face_op op(right, plane(position(3.5, 0, 0), unit_vector(1, 0, 0)));
             ASSERT_EQ(op.ok, 1);
             op.t.set_score_by_convexity(convexity);
-            op.prepare();
+            ASSERT_EQ(op.prepare(), 1);
             LOOP *l = right->loop();
             EXPECT_EQ(n_points(l->start()->next()->start()), 2);
             EXPECT_EQ(n_curves(l->start()->next()->edge()), 2);
-            ATTRIB_LOP_LOOP *a = op.loop_attrib(l);
+            ATTRIB_LOP_LOOP *a = loop_attrib(op, l);
             EXPECT_EQ(a->multiple(), 1);
             ASSERT_EQ(a->build_solutions(), 1);
             EXPECT_EQ(count_nodes(a->root()), 5) << "the lower candidates are all refused";
@@ -563,9 +536,9 @@ TEST_F(LopLoopSearch, AClosedCandidateMustKeepTheWallBetweenItsCircles) {
             FACE *top = b.faces[1];
             one_face_op op(top, plane(position(0, 0, r.z), unit_vector(0, 0, 1)));
             op.t.set_score_by_convexity(0);
-            op.prepare();
+            ASSERT_EQ(op.prepare(), 1);
             LOOP *hole = top->loop()->next();
-            ATTRIB_LOP_LOOP *a = op.loop_attrib(hole);
+            ATTRIB_LOP_LOOP *a = loop_attrib(op, hole);
             COEDGE *x = hole->start();
             ASSERT_EQ(x->sense(), 1) << "reversed on the top";
             std::unique_ptr<curve> k(x->edge()->geometry()->equation().make_copy());
@@ -592,8 +565,8 @@ TEST_F(LopLoopSearch, TheLoopAttributeIsTransient) {
         obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         {
             one_face_op op(b.faces[5], tilted_top());
-            op.prepare();
-            ATTRIB_LOP_LOOP *a = op.loop_attrib(b.faces[5]->loop());
+            ASSERT_EQ(op.prepare(), 1);
+            ATTRIB_LOP_LOOP *a = loop_attrib(op, b.faces[5]->loop());
             EXPECT_STREQ(a->type_name(), "lop_loop_attr");
             EXPECT_TRUE(is_ATTRIB_LOP_LOOP(a));
             EXPECT_EQ(a->identity(3), ATTRIB_LOP_LOOP_TYPE);

@@ -28,6 +28,7 @@ namespace {
 
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
+using facemover_test::one_face_op;
 using obri_test::trial;
 
 using LopImplement = FacemoverTest;
@@ -41,32 +42,6 @@ double off_curve(position const &p, EDGE *e) {
     return dist(p, f);
 }
 
-struct one_face_op {
-    SURFACE *tool;
-    int ok = 0;
-    TWEAK t;
-    FACE *face;
-    one_face_op(FACE *f, surface const &s)
-        : tool(make_surface(s)), t(1, &f, &tool, 0, nullptr, position(0, 0, 0), position(0, 0, 0), ok), face(f) {}
-    void prepare() {
-        for (LOOP *l = face->loop(); l; l = l->next()) {
-            COEDGE *c = l->start();
-            do {
-                EDGE *e = c->edge();
-                if (e && find_lop_attrib(e) == nullptr) {
-                    COEDGE *c0 = e->coedge(), *c1 = c0->partner();
-                    int eok = 0;
-                    new ATTRIB_LOP_EDGE(e, c0, t.get_surface(c0), c1, t.get_surface(c1), t.inter_box(), eok);
-                }
-                if (find_lop_attrib(c->start()) == nullptr) {
-                    int vok = 0;
-                    new ATTRIB_LOP_VERTEX(c->start(), face, tool, t.inter_box(), &t, 0, vok);
-                }
-                c = c->next();
-            } while (c != l->start());
-        }
-    }
-};
 
 // The block's top raised or tilted, its loop searched, chosen and written into the body: each top
 // corner where its vertical edge meets the new plane, every vertex on the curves of its edges,
@@ -85,7 +60,7 @@ TEST_F(LopImplement, ABlockTopTakesItsNewCorners) {
             FACE *top = b.faces[5];
             one_face_op op(top, r.tool);
             ASSERT_EQ(op.ok, 1);
-            op.prepare();
+            ASSERT_EQ(op.prepare(), 1);
             int aok = 0;
             ATTRIB_LOP_LOOP *a = new ATTRIB_LOP_LOOP(top->loop(), &op.t, op.tool, aok);
             ASSERT_EQ(a->build_solutions(), 1);
@@ -132,7 +107,7 @@ TEST_F(LopImplement, AFilletedBlockSideCutsIntoTheFillet) {
         one_face_op op(right, plane(position(3.5, 0, 0), unit_vector(1, 0, 0)));
         ASSERT_EQ(op.ok, 1);
         op.t.set_score_by_convexity(0);
-        op.prepare();
+        ASSERT_EQ(op.prepare(), 1);
         int aok = 0;
         ATTRIB_LOP_LOOP *a = new ATTRIB_LOP_LOOP(right->loop(), &op.t, op.tool, aok);
         ASSERT_EQ(a->build_solutions(), 1);
@@ -169,7 +144,7 @@ TEST_F(LopImplement, NoChosenSolutionIsAnInternalError) {
     trial([] {
         obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         one_face_op op(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)));
-        op.prepare();
+        ASSERT_EQ(op.prepare(), 1);
         int aok = 0;
         ATTRIB_LOP_LOOP *a = new ATTRIB_LOP_LOOP(b.faces[5]->loop(), &op.t, op.tool, aok);
         lop_init();

@@ -30,19 +30,13 @@ namespace {
 
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
+using facemover_test::one_face_op;
 using obri_test::trial;
 
 using LopChecks = FacemoverTest;
 
 position pos_of(VERTEX *v) { return v->geometry()->coords(); }
 
-struct one_face_op {
-    SURFACE *tool;
-    int ok = 0;
-    TWEAK t;
-    one_face_op(FACE *f, surface const &s)
-        : tool(make_surface(s)), t(1, &f, &tool, 0, nullptr, position(0, 0, 0), position(0, 0, 0), ok) {}
-};
 
 // A candidate of x from p to q on the straight line through p along dir (by default towards q),
 // with the partner candidate; after previous when given, starting at its end when joined. The
