@@ -91,8 +91,8 @@ TEST_F(LopShadow, EntityMachineryOfTheThreeClasses) {
     });
 }
 
-// Only the parent's data is written: the file names the shadow edge but holds an edge's fields,
-// and it reads back with the edge's geometry.
+// Only the parent's data is written: the file names the shadow edge but holds an edge's fields
+// (the cached parameters are not saved), and it reads back with the edge's geometry.
 TEST_F(LopShadow, SavingWritesTheParentsData) {
     std::string text;
     trial([&] {
@@ -119,10 +119,10 @@ TEST_F(LopShadow, SavingWritesTheParentsData) {
         EDGE *r = static_cast<EDGE *>(back[0]);
         EXPECT_LT((r->start_pos() - position(0, 0, 0)).len(), resabs);
         EXPECT_LT((r->end_pos() - position(2, 0, 0)).len(), resabs);
-        if (is_LOP_EDGE(r)) {
-            LOP_EDGE *le = static_cast<LOP_EDGE *>(r);
-            EXPECT_EQ(le->cvty(), cvty_unknown) << "no coedges: nothing but the defaults";
-        }
+        // The shadow name is registered, so the record reads back as a shadow edge holding
+        // only what an edge holds: its own fields are at their defaults.
+        ASSERT_TRUE(is_LOP_EDGE(r));
+        EXPECT_EQ(static_cast<LOP_EDGE *>(r)->cvty(), cvty_unknown);
         VERTEX *s = r->start(), *t = r->end();
         r->lose();
         s->lose();
