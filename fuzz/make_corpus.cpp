@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "facemover/api/lop_shadow.h"
 #include "genattr/genattr.h"
 #include "part/partbook.h"
 #include "persistid/persistid.h"
@@ -38,6 +39,7 @@
 #include "kernel/kerngeom/splsur/tube_spl_sur.h"
 #include "kernel/kernutil/spline/bs3_surface_make_pipe.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerngeom/intcur/blend_int_cur.h"
 #include "kernel/kerngeom/intcur/spring_int_cur.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
@@ -417,6 +419,18 @@ outcome make_commented_block(ENTITY_LIST &list) {
         new comment_attr_c(b.faces[0], "", -1);
         new comment_attr_c(b.edges[3], "byte \310 here", 2147483647);
         list.add(b.body);
+    API_END
+    return result;
+}
+
+// Shadow topology of the loop search: a candidate coedge on its edge between two vertices. Only
+// the parents' data is written under the shadow names.
+outcome make_shadow_edge(ENTITY_LIST &list) {
+    API_BEGIN
+        LOP_VERTEX *s = new LOP_VERTEX(position(0, 0, 0)), *e = new LOP_VERTEX(position(2, 0, 0));
+        LOP_EDGE *le = new LOP_EDGE(s, e, new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)), 0);
+        new LOP_COEDGE(le, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+        list.add(le);
     API_END
     return result;
 }
@@ -933,6 +947,11 @@ int main(int argc, char **argv) {
         return 1;
     save_plain(faceted, "faceted_block.txt", 1);
     save_plain(faceted, "faceted_block.bin", 0);
+    ENTITY_LIST shadow;
+    if (fail("shadow edge", make_shadow_edge(shadow)))
+        return 1;
+    save_plain(shadow, "shadow_edge.txt", 1);
+    save_plain(shadow, "shadow_edge.bin", 0);
     ENTITY_LIST commented;
     if (fail("commented block", make_commented_block(commented)))
         return 1;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "facemover/api/attrib_lop_edge.h"
+#include "facemover/api/attrib_lop_loop.h"
 #include "facemover/api/attrib_lop_ext.h"
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/facemover_errmod.h"
@@ -33,12 +34,13 @@ BODY *body_of(FACE *f) {
 
 FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
-// The solver's attributes on a loop, its coedges' edges and start vertices; the loop's lands
-// with the phase that makes it.
+// The solver's attributes on a loop, its coedges' edges and start vertices.
 void lose_lop_attribs(LOOP *l) {
     COEDGE *c = l ? l->start() : nullptr;
     if (c == nullptr)
         return;
+    if (ATTRIB_LOP_LOOP *a = find_lop_attrib(l))
+        a->lose();
     do {
         if (ATTRIB_LOP_EDGE *a = c->edge() ? find_lop_attrib(c->edge()) : nullptr)
             a->lose();
@@ -53,8 +55,6 @@ void lose_surface_ext(SURFACE *s) {
 }
 
 }  // namespace
-
-ATTRIB_LOP_LOOP *find_lop_attrib(LOOP *) { return nullptr; }
 
 TWEAK::TWEAK() = default;
 

@@ -27,6 +27,7 @@ class ATTRIB_LOP_LOOP;
 class ATTRIB_LOP_SURFACE_EXT;
 class ATTRIB_LOP_CURVE_EXT;
 class surface;
+class LOP_COEDGE;
 
 class TWEAK {
 protected:
@@ -138,6 +139,9 @@ public:
     int tools_held() const { return tools_held_; }
 
 private:
+    friend class LOP_COEDGE;
+    // How far a candidate lies from where the operation expects its body coedge.
+    double distance_score(LOP_COEDGE *l);
     // The destructor's steps 2 to 4: transforms, surfaces' uses and arrays.
     void release();
 public:

@@ -6,7 +6,15 @@
 
 #include <string>
 
+#include "facemover/api/attrib_lop_edge.h"
+#include "facemover/api/attrib_lop_vertex.h"
+#include "facemover/api/tweak.h"
 #include "facemover/facemover.h"
+#include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "tests/support/test_helpers.h"
 #include "tests/support/trapped_modeller_test.h"
@@ -51,5 +59,39 @@ std::string debug_text(F f) {
     fclose(fp);
     return s;
 }
+
+// The operation changing one face to the tool, with the cube of the whole model as its box;
+// prepare gives every edge and vertex of the face its candidates as the operation's preparation
+// does (ok 0 when one of them failed).
+struct one_face_op {
+    SURFACE *tool;
+    int ok = 0;
+    TWEAK t;
+    FACE *face;
+    one_face_op(FACE *f, surface const &s)
+        : tool(make_surface(s)), t(1, &f, &tool, 0, nullptr, position(0, 0, 0), position(0, 0, 0), ok), face(f) {}
+    int prepare() {
+        int all = 1;
+        for (LOOP *l = face->loop(); l; l = l->next()) {
+            COEDGE *c = l->start();
+            do {
+                EDGE *e = c->edge();
+                if (e && find_lop_attrib(e) == nullptr) {
+                    COEDGE *c0 = e->coedge(), *c1 = c0->partner();
+                    int eok = 0;
+                    new ATTRIB_LOP_EDGE(e, c0, t.get_surface(c0), c1, t.get_surface(c1), t.inter_box(), eok);
+                    all = all && eok;
+                }
+                if (find_lop_attrib(c->start()) == nullptr) {
+                    int vok = 0;
+                    new ATTRIB_LOP_VERTEX(c->start(), face, tool, t.inter_box(), &t, 0, vok);
+                    all = all && vok;
+                }
+                c = c->next();
+            } while (c != l->start());
+        }
+        return all;
+    }
+};
 
 }  // namespace facemover_test
