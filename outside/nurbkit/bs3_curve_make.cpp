@@ -26,8 +26,9 @@ sample take(bs3_curve_evaluator const &src, double t) {
     return s;
 }
 
-// Largest distance between the source and the Hermite cubic of a and b, over 15 inner points.
-double span_error(bs3_curve_evaluator const &src, sample const &a, sample const &b) {
+// Largest distance between the source and the Hermite cubic of a and b, over 15 inner points;
+// the first one past stop once one is (the span is split then, the rest not needed).
+double span_error(bs3_curve_evaluator const &src, sample const &a, sample const &b, double stop) {
     double h = b.t - a.t, worst = 0.0;
     for (int i = 1; i < 16; ++i) {
         double s = i / 16.0, s2 = s * s, s3 = s2 * s;
@@ -42,14 +43,17 @@ double span_error(bs3_curve_evaluator const &src, sample const &a, sample const 
         double e = sqrt(e2);
         if (e > worst)
             worst = e;
+        if (worst > stop)
+            break;
     }
     return worst;
 }
 
 void refine(bs3_curve_evaluator const &src, sample const &a, sample const &b, double target, int depth,
             std::vector<sample> &out, double &worst) {
-    double e = span_error(src, a, b);
-    if (e <= target || depth <= 0 || out.size() > 200000) {
+    bool const may_split = depth > 0 && out.size() <= 200000;
+    double e = span_error(src, a, b, may_split ? target : HUGE_VAL);
+    if (e <= target || !may_split) {
         if (e > worst)
             worst = e;
         out.push_back(b);
