@@ -368,7 +368,8 @@ int_cur *curve_interp::fit(box const &) {
 
     // Refine: each span is checked at a quarter, a half and three quarters against the true
     // curve, and so is the image of each checked parameter curve; a span off by more than half
-    // the tolerance is halved at its true midpoint.
+    // the tolerance is halved at its true midpoint. The half comes first: once the span is to
+    // be halved the other checks are not needed.
     double worst = 0.0;
     std::vector<fit_point> done;
     done.push_back(pts.front());
@@ -384,7 +385,8 @@ int_cur *curve_interp::fit(box const &) {
             stack.pop_back();
             double err = 0.0;
             fit_point mid;
-            for (double s : {0.25, 0.5, 0.75}) {
+            bool const may_split = job.depth < 20;
+            for (double s : {0.5, 0.25, 0.75}) {
                 position H = hermite_at(job.a, job.b, s);
                 std::vector<par_pos> uv((size_t)nsurf_);
                 for (int q = 0; q < nsurf_; ++q)
@@ -405,8 +407,10 @@ int_cur *curve_interp::fit(box const &) {
                     err = e;
                 if (s == 0.5)
                     mid = x;
+                if (may_split && err > 0.5 * tol)
+                    break;
             }
-            if (err <= 0.5 * tol || job.depth >= 20) {
+            if (err <= 0.5 * tol || !may_split) {
                 if (err > worst)
                     worst = err;
                 done.push_back(job.b);
