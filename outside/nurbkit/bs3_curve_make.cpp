@@ -27,10 +27,12 @@ sample take(bs3_curve_evaluator const &src, double t) {
 }
 
 // Largest distance between the source and the Hermite cubic of a and b, over 15 inner points;
-// the first one past stop once one is (the span is split then, the rest not needed).
+// the first one past stop once one is (the span is split then, the rest not needed). The
+// points are taken from the middle out, where the cubic strays most.
 double span_error(bs3_curve_evaluator const &src, sample const &a, sample const &b, double stop) {
+    static int const order[15] = {8, 4, 12, 2, 6, 10, 14, 1, 3, 5, 7, 9, 11, 13, 15};
     double h = b.t - a.t, worst = 0.0;
-    for (int i = 1; i < 16; ++i) {
+    for (int i : order) {
         double s = i / 16.0, s2 = s * s, s3 = s2 * s;
         double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
         sample c = take(src, a.t + s * h);
