@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "outside/nurbkit/bs2_curve.h"
@@ -356,7 +357,7 @@ int_cur *curve_interp::fit(box const &) {
             last.uv = own.uv;
             set_duv(*this, nsurf_, last);
         }
-        pts.push_back(last);
+        pts.push_back(std::move(last));
     }
     // Surfaces that can be evaluated: their parameter curves are checked in model space.
     std::vector<char> checked((size_t)nsurf_, 0);
@@ -381,7 +382,7 @@ int_cur *curve_interp::fit(box const &) {
         std::vector<span_job> stack;
         stack.push_back({pts[i], pts[i + 1], 0});
         while (!stack.empty()) {
-            span_job job = stack.back();
+            span_job job = std::move(stack.back());
             stack.pop_back();
             double err = 0.0;
             fit_point mid;
@@ -406,19 +407,19 @@ int_cur *curve_interp::fit(box const &) {
                 if (e > err)
                     err = e;
                 if (s == 0.5)
-                    mid = x;
+                    mid = std::move(x);
                 if (may_split && err > 0.5 * tol)
                     break;
             }
             if (err <= 0.5 * tol || !may_split) {
                 if (err > worst)
                     worst = err;
-                done.push_back(job.b);
+                done.push_back(std::move(job.b));
                 continue;
             }
             // Later half first off the stack: push it below.
-            stack.push_back({mid, job.b, job.depth + 1});
-            stack.push_back({job.a, mid, job.depth + 1});
+            stack.push_back({mid, std::move(job.b), job.depth + 1});
+            stack.push_back({std::move(job.a), std::move(mid), job.depth + 1});
         }
     }
 
