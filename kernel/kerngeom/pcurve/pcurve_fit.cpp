@@ -46,18 +46,6 @@ void to_near_side(par_pos &end, par_pos const &next, interval const &ur, interva
     end.v = near_side(end.v, next.v, vr);
 }
 
-// A sample's surface parameters. On a spline a search with no guess covers the whole surface;
-// the samples follow the curve, so the one before starts the search, its answer kept where it
-// lies on the sample (else the whole search as before).
-par_pos sample_param(surface const &S, position const &P, par_pos const *before) {
-    if (before != nullptr && S.type() == 10) {
-        par_pos const uv = S.param(P, *before);
-        if (same_point(S.eval_position(uv), P, resabs))
-            return uv;
-    }
-    return S.param(P);
-}
-
 }  // namespace
 
 pcurve::pcurve(curve const &K, surface const &S, double fitol) : fit(nullptr), rev(0), off(0.0, 0.0) {
@@ -71,7 +59,7 @@ pcurve::pcurve(curve const &K, surface const &S, double fitol) : fit(nullptr), r
     for (int i = 0; i < count; ++i) {
         ts[i] = r.interpolate(i / 6.0);
         K.eval(ts[i], P[i], D[i]);
-        uv[i] = sample_param(S, P[i], i > 0 ? &uv[i - 1] : nullptr);
+        uv[i] = S.param(P[i]);
     }
     // A closed curve's ends meet where two sides of the surface may coincide (a skin through
     // closed sections): an end found on one side moves to the other when its neighbour lies
