@@ -26,10 +26,13 @@ sample take(bs3_curve_evaluator const &src, double t) {
     return s;
 }
 
-// Largest distance between the source and the Hermite cubic of a and b, over 15 inner points.
-double span_error(bs3_curve_evaluator const &src, sample const &a, sample const &b) {
+// Largest distance between the source and the Hermite cubic of a and b, over 15 inner points;
+// the first one past stop once one is (the span is split then, the rest not needed). The
+// points are taken from the middle out, where the cubic strays most.
+double span_error(bs3_curve_evaluator const &src, sample const &a, sample const &b, double stop) {
+    static int const order[15] = {8, 4, 12, 2, 6, 10, 14, 1, 3, 5, 7, 9, 11, 13, 15};
     double h = b.t - a.t, worst = 0.0;
-    for (int i = 1; i < 16; ++i) {
+    for (int i : order) {
         double s = i / 16.0, s2 = s * s, s3 = s2 * s;
         double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
         sample c = take(src, a.t + s * h);
@@ -42,14 +45,17 @@ double span_error(bs3_curve_evaluator const &src, sample const &a, sample const 
         double e = sqrt(e2);
         if (e > worst)
             worst = e;
+        if (worst > stop)
+            break;
     }
     return worst;
 }
 
 void refine(bs3_curve_evaluator const &src, sample const &a, sample const &b, double target, int depth,
             std::vector<sample> &out, double &worst) {
-    double e = span_error(src, a, b);
-    if (e <= target || depth <= 0 || out.size() > 200000) {
+    bool const may_split = depth > 0 && out.size() <= 200000;
+    double e = span_error(src, a, b, may_split ? target : HUGE_VAL);
+    if (e <= target || !may_split) {
         if (e > worst)
             worst = e;
         out.push_back(b);

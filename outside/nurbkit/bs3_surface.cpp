@@ -140,35 +140,40 @@ bool rational_in_u(surf_rec const *s) {
     return false;
 }
 
-// The curve across the u direction at u = t: homogeneous combination of the rows.
-curve_rec *v_line(surf_rec const *s, double u) {
-    curve_rec cu = knot_view(s, 0);
-    u = wrap(&cu, u);
-    int k = find_span(&cu, u, 0);
-    // Basis values in u at u: the u-curve of one coefficient per row.
+// The parameter line at u = t (in_v 0: the curve along v) or at v = t (in_v 1: along u):
+// homogeneous combination of the rows, or of the columns, read in place.
+curve_rec *param_line(surf_rec const *s, int in_v, double t) {
+    curve_rec cu = knot_view(s, in_v);
+    t = wrap(&cu, t);
+    int k = find_span(&cu, t, 0);
+    int const p = in_v ? s->pv : s->pu, n = in_v ? s->nv : s->nu;
+    int const q = in_v ? s->pu : s->pv, m = in_v ? s->nu : s->nv;
+    // Point i across, j along the line.
+    auto index = [&](int i, int j) { return in_v ? j * s->nv + i : i * s->nv + j; };
+    // Basis values at t: the curve of one coefficient per row.
     double N[max_degree + 1];
     {
-        std::vector<double> unit((size_t)s->nu, 0.0);
+        std::vector<double> unit((size_t)n, 0.0);
         curve_rec probe = cu;
         probe.dim = 1;
         probe.cp = unit.data();
         probe.form = form_open;
-        for (int r = 0; r <= s->pu; ++r) {
-            unit[(size_t)(k - s->pu + r)] = 1.0;
-            eval(&probe, u, 0, 0, &N[r]);
-            unit[(size_t)(k - s->pu + r)] = 0.0;
+        for (int r = 0; r <= p; ++r) {
+            unit[(size_t)(k - p + r)] = 1.0;
+            eval(&probe, t, 0, 0, &N[r]);
+            unit[(size_t)(k - p + r)] = 0.0;
         }
     }
     bool rational = s->w != nullptr;
-    curve_rec *c = make_rec(3, s->pv, s->nv, rational);
-    c->form = s->form_v;
-    memcpy(c->knots, s->kv, sizeof(double) * (size_t)(s->nv + s->pv + 1));
-    for (int j = 0; j < s->nv; ++j) {
+    curve_rec *c = make_rec(3, q, m, rational);
+    c->form = in_v ? s->form_u : s->form_v;
+    memcpy(c->knots, in_v ? s->ku : s->kv, sizeof(double) * (size_t)(m + q + 1));
+    for (int j = 0; j < m; ++j) {
         double h[4] = {0, 0, 0, 0};
-        for (int r = 0; r <= s->pu; ++r) {
-            int i = k - s->pu + r;
-            double w = sweight(s, i, j);
-            double const *P = s->cp + (size_t)(i * s->nv + j) * 3;
+        for (int r = 0; r <= p; ++r) {
+            int const idx = index(k - p + r, j);
+            double w = s->w != nullptr ? s->w[idx] : 1.0;
+            double const *P = s->cp + (size_t)idx * 3;
             for (int d = 0; d < 3; ++d)
                 h[d] += N[r] * w * P[d];
             h[3] += N[r] * w;
@@ -183,6 +188,8 @@ curve_rec *v_line(surf_rec const *s, double u) {
         tidy_weights(c);
     return c;
 }
+
+curve_rec *v_line(surf_rec const *s, double u) { return param_line(s, 0, u); }
 
 }  // namespace
 
@@ -544,8 +551,11 @@ double bs3_surface_period_v(bs3_surface s) {
     return bs3_surface_periodic_v(s) ? v_end(s->rec) - v_start(s->rec) : 0.0;
 }
 
-int bs3_surface_singular_u(double u, bs3_surface s) {
-    crec_ptr c(v_line(need(s), u));
+namespace {
+
+// The parameter line (as param_line) is a point: closed and within a box of the tolerance.
+int singular_line(surf_rec const *s, int in_v, double t) {
+    crec_ptr c(param_line(s, in_v, t));
     return end_gap(c.get()) <= abs_tol() && [&] {
         double lo[3], hi[3];
         bound(c.get(), lo, hi);
@@ -556,11 +566,11 @@ int bs3_surface_singular_u(double u, bs3_surface s) {
     }();
 }
 
-int bs3_surface_singular_v(double v, bs3_surface s) {
-    srec_ptr t(transpose(need(s)));
-    bs3_surf_def h{t.get()};
-    return bs3_surface_singular_u(v, &h);
-}
+}  // namespace
+
+int bs3_surface_singular_u(double u, bs3_surface s) { return singular_line(need(s), 0, u); }
+
+int bs3_surface_singular_v(double v, bs3_surface s) { return singular_line(need(s), 1, v); }
 
 int bs3_surface_rational_u(bs3_surface s) { return s != nullptr && rational_in_u(s->rec); }
 int bs3_surface_rational_v(bs3_surface s) {
@@ -994,8 +1004,7 @@ bs3_surface bs3_surface_restore() {
 bs3_curve bs3_curve_u_param_line(bs3_surface s, double v) {
     if (s == nullptr)
         return nullptr;
-    srec_ptr t(transpose(s->rec));
-    return wrap3(v_line(t.get(), v));
+    return wrap3(param_line(s->rec, 1, v));
 }
 
 bs3_curve bs3_curve_v_param_line(bs3_surface s, double u) {

@@ -125,8 +125,9 @@ bool descend(surf_rec const *s, double const *P, double &u, double &v, double &d
 // descent direction kept whole (descend): cutting each coordinate to its step limit apart can
 // turn a step off the descent, which stopped the search short of the foot. Without, the search
 // stops there, and *gave_out (when given) says so.
+// foot, when given, receives the evaluation with first derivatives at the point reached.
 double newton_in(surf_rec const *s, double const *P, double &u, double &v, uv_box const &bx, bool rescue = false,
-                 bool *gave_out = nullptr) {
+                 bool *gave_out = nullptr, double *foot = nullptr) {
     double const u0 = bx.u0, u1 = bx.u1, v0 = bx.v0, v1 = bx.v1;
     bool const pu = bx.pu, pv = bx.pv;
     double lu = 0.25 * (u1 - u0), lv = 0.25 * (v1 - v0);
@@ -249,20 +250,20 @@ double newton_in(surf_rec const *s, double const *P, double &u, double &v, uv_bo
         if (moved <= 1e-15 * (1.0 + fabs(u) + fabs(v)))
             break;
     }
-    eval_surf(s, u, v, 0, 0, 0, out);
-    return dist_sq(out, P);
+    // The position is the same with or without the derivatives.
+    eval_surf(s, u, v, 0, 0, foot != nullptr ? 1 : 0, foot != nullptr ? foot : out);
+    return dist_sq(foot != nullptr ? foot : out, P);
 }
 
-// Newton over the whole range, wrapping a periodic direction.
-double newton(surf_rec const *s, double const *P, double &u, double &v) {
+// Newton over the whole range, wrapping a periodic direction; foot as for newton_in.
+double newton(surf_rec const *s, double const *P, double &u, double &v, double *foot) {
     uv_box bx = {u_start(s), u_end(s), v_start(s), v_end(s), s->form_u == form_periodic, s->form_v == form_periodic};
-    return newton_in(s, P, u, v, bx);
+    return newton_in(s, P, u, v, bx, false, nullptr, foot);
 }
 
 // True when (u, v) is a foot: the residual normal to the surface, or on the boundary.
-bool is_foot(surf_rec const *s, double const *P, double u, double v) {
-    double out[9];
-    eval_surf(s, u, v, 0, 0, 1, out);
+// out: the evaluation at (u, v) with first derivatives.
+bool is_foot(surf_rec const *s, double const *P, double u, double v, double const *out) {
     double r[3] = {out[0] - P[0], out[1] - P[1], out[2] - P[2]};
     double d = sqrt(dot(r, r));
     double su = sqrt(dot(out + 3, out + 3)), sv = sqrt(dot(out + 6, out + 6));
@@ -580,26 +581,38 @@ par_pos global(surf_rec const *s, double const *P) {
     return par_pos(bu, bv);
 }
 
-}  // namespace
-
-par_pos bs3_surface_invert(position const &X, bs3_surface s, par_pos const &guess) {
-    surf_rec const *r = need(s);
+// The nearest point: Newton from the guess where it ends on a foot, else the global search;
+// out holds the evaluation there with first derivatives when *evaluated says so.
+par_pos invert(surf_rec const *r, position const &X, par_pos const &guess, double *out, bool *evaluated) {
     double P[3] = {X.x(), X.y(), X.z()};
+    *evaluated = false;
     if (!omitted(guess)) {
         double u = guess.u, v = guess.v;
         keep(r, u, v);
-        newton(r, P, u, v);
-        if (is_foot(r, P, u, v))
+        newton(r, P, u, v, out);
+        if (is_foot(r, P, u, v, out)) {
+            *evaluated = true;
             return par_pos(u, v);
+        }
     }
     return global(r, P);
 }
 
+}  // namespace
+
+par_pos bs3_surface_invert(position const &X, bs3_surface s, par_pos const &guess) {
+    double out[9];
+    bool evaluated = false;
+    return invert(need(s), X, guess, out, &evaluated);
+}
+
 void bs3_surface_perp(position const &X, bs3_surface s, position &foot, unit_vector &normal, par_pos const &guess,
                       par_pos &uv) {
-    par_pos p = bs3_surface_invert(X, s, guess);
     double out[9];
-    eval_surf(s->rec, p.u, p.v, 0, 0, 1, out);
+    bool evaluated = false;
+    par_pos p = invert(need(s), X, guess, out, &evaluated);
+    if (!evaluated)
+        eval_surf(s->rec, p.u, p.v, 0, 0, 1, out);
     if (!omitted(foot))
         foot = position(out[0], out[1], out[2]);
     if (!omitted(normal))

@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "outside/nurbkit/bs2_curve.h"
@@ -356,7 +357,7 @@ int_cur *curve_interp::fit(box const &) {
             last.uv = own.uv;
             set_duv(*this, nsurf_, last);
         }
-        pts.push_back(last);
+        pts.push_back(std::move(last));
     }
     // Surfaces that can be evaluated: their parameter curves are checked in model space.
     std::vector<char> checked((size_t)nsurf_, 0);
@@ -368,7 +369,8 @@ int_cur *curve_interp::fit(box const &) {
 
     // Refine: each span is checked at a quarter, a half and three quarters against the true
     // curve, and so is the image of each checked parameter curve; a span off by more than half
-    // the tolerance is halved at its true midpoint. The halving of one span stops at a depth,
+    // the tolerance is halved at its true midpoint. The half comes first: once the span is to
+    // be halved the other checks are not needed. The halving of one span stops at a depth,
     // and the fit as a whole at a count of checked spans: true points that no curve through
     // them can follow (a parameter curve thrown across its surface) fail the fit instead of
     // halving every span down to the depth.
@@ -385,13 +387,14 @@ int_cur *curve_interp::fit(box const &) {
         std::vector<span_job> stack;
         stack.push_back({pts[i], pts[i + 1], 0});
         while (!stack.empty()) {
-            span_job job = stack.back();
+            span_job job = std::move(stack.back());
             stack.pop_back();
             if (++checks > max_checks)
                 return nullptr;
             double err = 0.0;
             fit_point mid;
-            for (double s : {0.25, 0.5, 0.75}) {
+            bool const may_split = job.depth < 20;
+            for (double s : {0.5, 0.25, 0.75}) {
                 position H = hermite_at(job.a, job.b, s);
                 std::vector<par_pos> uv((size_t)nsurf_);
                 for (int q = 0; q < nsurf_; ++q)
@@ -411,17 +414,19 @@ int_cur *curve_interp::fit(box const &) {
                 if (e > err)
                     err = e;
                 if (s == 0.5)
-                    mid = x;
+                    mid = std::move(x);
+                if (may_split && err > 0.5 * tol)
+                    break;
             }
-            if (err <= 0.5 * tol || job.depth >= 20) {
+            if (err <= 0.5 * tol || !may_split) {
                 if (err > worst)
                     worst = err;
-                done.push_back(job.b);
+                done.push_back(std::move(job.b));
                 continue;
             }
             // Later half first off the stack: push it below.
-            stack.push_back({mid, job.b, job.depth + 1});
-            stack.push_back({job.a, mid, job.depth + 1});
+            stack.push_back({mid, std::move(job.b), job.depth + 1});
+            stack.push_back({std::move(job.a), std::move(mid), job.depth + 1});
         }
     }
 

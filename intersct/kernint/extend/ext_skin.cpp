@@ -147,6 +147,7 @@ par_box skin_spl_sur_extender(spl_sur &def, par_box const &request, int flag, ex
     interval const v(v0, v1);
 
     // ---- the approximation over ([0, 1], v) and the discontinuities.
+    sk->forget_evaluation();
     double actual = 0.0;
     bs3_surface made = make_skin_approx(*sk, interval(0.0, 1.0), v, 10.0 * resfit, actual);
     sk->set_sur(made);

@@ -47,6 +47,9 @@ option_header regen_skin_approx_option("regen_skin_approx", 0);
 
 namespace {
 
+// The same parameter to the bit (a signed zero apart from the other).
+bool same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
 restore_subtype_def skinsur_def("skinsur", restore_skin_spl_sur);
 
 bool tracing(unsigned level) { return surface_module_header.level >= level && debug_file_ptr != nullptr; }
@@ -158,6 +161,7 @@ struct section_map {
 // ---- construction
 
 void skin_spl_sur::initialize() {
+    forget_evaluation();
     num_curves = 0;
     natural_derivs.clear();
     matching_derivs.clear();
@@ -185,6 +189,7 @@ skin_spl_sur::~skin_spl_sur() {
 }
 
 void skin_spl_sur::complete() {
+    forget_evaluation();
     int const n = num_curves;
     // Matching lengths only when some section asks for other lengths than its own.
     if (!matching_derivs.empty()) {
@@ -224,6 +229,7 @@ void skin_spl_sur::complete() {
 }
 
 void skin_spl_sur::take_sections(int n, curve **cs, double *knots) {
+    forget_evaluation();
     for (int i = 0; i < n; ++i) {
         if (cs[i] == nullptr)
             sys_error(UNIMPLEMENTED_CURVE);
@@ -234,6 +240,7 @@ void skin_spl_sur::take_sections(int n, curve **cs, double *knots) {
 }
 
 void skin_spl_sur::take_end_lengths(double *start_derivs, double *end_derivs) {
+    forget_evaluation();
     if (start_derivs == nullptr && end_derivs == nullptr)
         return;
     int const n = num_curves;
@@ -391,6 +398,7 @@ int skin_spl_sur::operator==(subtype_object const &other) const {
 
 void skin_spl_sur::operator*=(transf const &t) {
     trace(20, "skin_spl_sur::operator*= called\n");
+    forget_evaluation();
     spl_sur::operator*=(t);
     double const k = t.scaling();
     for (int i = 0; i < num_curves; ++i) {
@@ -412,11 +420,13 @@ void skin_spl_sur::operator*=(transf const &t) {
 
 void skin_spl_sur::shift_u(double d) {
     trace(20, "skin_spl_sur::shift_u called\n");
+    forget_evaluation();
     spl_sur::shift_u(d);
 }
 
 void skin_spl_sur::shift_v(double d) {
     trace(20, "skin_spl_sur::shift_v called\n");
+    forget_evaluation();
     for (double &k : v_knots)
         k += d;
     spl_sur::shift_v(d);
@@ -433,6 +443,7 @@ void skin_spl_sur::split_v(double v, spl_sur *pieces[2]) {
 }
 
 void skin_spl_sur::split_in(int in_u, double x, spl_sur *pieces[2]) {
+    forget_evaluation();
     split_own_kind(
         this, in_u, x, pieces,
         [&](position const &P, double s) {
@@ -486,10 +497,34 @@ void skin_spl_sur::eval(par_pos const &uv, position &P, vector *first, vector *s
         if (periodic_v())
             at.v = reduce_periodic(at.v, bs3_surface_range_v(sur_data), param_period_v());
     }
+    last_evaluation &m = last_eval;
+    bool const want1 = first != nullptr, want2 = second != nullptr;
+    // Traced evaluations are all written out.
+    if (m.valid && (!want1 || m.has_first) && (!want2 || m.has_second) && same_bits(m.u, at.u) &&
+        same_bits(m.v, at.v) && !tracing(10)) {
+        P = m.P;
+        for (int i = 0; want1 && i < 2; ++i)
+            first[i] = m.first[i];
+        for (int i = 0; want2 && i < 3; ++i)
+            second[i] = m.second[i];
+        return;
+    }
+    m.valid = false;
     if (two_one_skin)
         eval_2p1_skin(at, P, first, second);
     else
         eval_skin(at, P, first, second);
+    // Kept for a repeat; fewer derivatives asked for give the same bits as more.
+    m.u = at.u;
+    m.v = at.v;
+    m.P = P;
+    m.has_first = want1;
+    m.has_second = want2;
+    for (int i = 0; want1 && i < 2; ++i)
+        m.first[i] = first[i];
+    for (int i = 0; want2 && i < 3; ++i)
+        m.second[i] = second[i];
+    m.valid = true;
 }
 
 int skin_spl_sur::accurate_derivs(par_box const &) const { return 2; }
@@ -637,6 +672,7 @@ void skin_spl_sur::restore_data() {
         tangent_factors.clear();
     }
     check_increasing(num_curves, v_knots.data());
+    forget_evaluation();
     spl_sur::restore_data();
     if (regen_skin_approx_option.on())
         regen_approx_surf(*this, 10.0 * resfit);

@@ -61,6 +61,17 @@ protected:
     std::vector<double> tangent_factors;  // empty with tangent_surfaces, or when not given
     mutable std::vector<double> v_knots;  // interior entries rewritten by arc-length evaluation
 
+    // The last evaluation, for a repeat at the same parameters (fits and minimisers ask again
+    // at a point just evaluated); forgotten whenever the skin data change.
+    struct last_evaluation {
+        bool valid = false, has_first = false, has_second = false;
+        double u = 0.0, v = 0.0;
+        position P;
+        vector first[2], second[3];
+    };
+    mutable last_evaluation last_eval;
+    void forget_evaluation() const { last_eval.valid = false; }
+
     skin_spl_sur();
     void initialize();
     // Deletes every owned section and tangent surface and empties the arrays.
@@ -107,7 +118,10 @@ public:
     int get_arc_param() const { return arc_param; }
     int get_perpendicular() const { return perpendicular; }
     int get_two_one_skin() const { return two_one_skin; }
-    void set_arc_param(int a) { arc_param = a ? 1 : 0; }
+    void set_arc_param(int a) {
+        forget_evaluation();
+        arc_param = a ? 1 : 0;
+    }
     double const *get_v_knots() const { return v_knots.data(); }
     curve const *get_curve(int i) const { return i >= 0 && i < num_curves ? section(i) : nullptr; }
     int has_natural_derivs() const { return !natural_derivs.empty(); }

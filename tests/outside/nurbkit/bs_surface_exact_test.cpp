@@ -333,6 +333,30 @@ TEST_F(BsSurfaceExact, RevolvedHalfCircleIsASphereRationalBothWays) {
     bs3_curve_delete(prof);
 }
 
+// A cone ruled from an arc (v = 0) to its apex (v = 1): the line v = 1 is a point, v = 0 and
+// the lines across u are not; the same with the apex first.
+TEST_F(BsSurfaceExact, SingularLinesOfARuledCone) {
+    position const apex(0.3, -0.2, 2.0);
+    for (bool apex_first : {false, true}) {
+        SCOPED_TRACE(apex_first ? "apex at v = 0" : "apex at v = 1");
+        bs3_curve arc = bs3_curve_make_ellipse(position(0, 0, 0), vector(0, 0, 1), vector(1.5, 0, 0), 0.6, 0, 2.0);
+        bs3_curve point = bs3_curve_make_line(apex, apex, 0, 2.0);
+        ASSERT_NE(arc, nullptr);
+        ASSERT_NE(point, nullptr);
+        bs3_surface s = apex_first ? bs3_surface_ruled(point, arc) : bs3_surface_ruled(arc, point);
+        ASSERT_NE(s, nullptr);
+        interval U = bs3_surface_range_u(s), V = bs3_surface_range_v(s);
+        EXPECT_EQ(bs3_surface_singular_v(V.start_pt(), s), apex_first ? 1 : 0);
+        EXPECT_EQ(bs3_surface_singular_v(V.end_pt(), s), apex_first ? 0 : 1);
+        EXPECT_EQ(bs3_surface_singular_v(V.interpolate(0.5), s), 0);
+        EXPECT_EQ(bs3_surface_singular_u(U.start_pt(), s), 0);
+        EXPECT_EQ(bs3_surface_singular_u(U.end_pt(), s), 0);
+        bs3_surface_delete(s);
+        bs3_curve_delete(arc);
+        bs3_curve_delete(point);
+    }
+}
+
 TEST_F(BsSurfaceExact, ParameterLinesFollowTheSurface) {
     std::mt19937 gen(3);
     bs3_surface s = random_surface(gen, 3, 2, 5, 4, true);

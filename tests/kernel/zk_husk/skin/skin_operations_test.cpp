@@ -180,6 +180,68 @@ TEST_F(SkinOperationsTest, TransformsScaleFactorsAndDerivativeLengths) {
     expect_vec(d[1], vector(0, 1, 0), 1e-9);
 }
 
+// The skin answers a repeat at the point it evaluated last from what it kept: the same bits as
+// a fresh copy gives, with fewer derivatives or all of them; a change of the skin (a shift, a
+// transform, another parameterisation) is seen at once.
+TEST_F(SkinOperationsTest, RepeatEvaluationsAnswerAsFreshOnes) {
+    // Sections whose spacing changes along u, so that the two parameterisations differ.
+    auto fanned = [](int arc) {
+        sections c;
+        c.add(line(position(0, 0, 0), vector(1, 0, 0), 2));
+        c.add(line(position(0, 1, 0.5), vector(1, 0, 0), 2));
+        c.add(line(position(0, 3, 0), vector(1, 1, 0), 2 * sqrt(2.0)));
+        double knots[3] = {0, 1, 3};
+        return spline(new skin_spl_sur(arc, 3, c.data(), knots));
+    };
+    auto same_bits = [](position const &a, position const &b) {
+        return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+    };
+    auto same_vec = [](vector const &a, vector const &b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); };
+    for (int arc = 0; arc < 2; ++arc) {
+        SCOPED_TRACE(arc ? "arc length" : "iso");
+        spline k = fanned(arc);
+        skin_spl_sur *s = const_cast<skin_spl_sur *>(as_skin(k));
+        par_pos const uv(0.3, 1.7);
+        std::unique_ptr<skin_spl_sur> fresh(static_cast<skin_spl_sur *>(s->copy()));
+        position P, Q;
+        vector d1[2], d2[3], e1[2], e2[3];
+        s->eval(uv, P, d1, d2);
+        fresh->eval(uv, Q, e1, e2);
+        EXPECT_TRUE(same_bits(P, Q));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(same_vec(d1[i], e1[i]));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(same_vec(d2[i], e2[i]));
+        // Fewer derivatives at the same point: what a fresh evaluation of as many gives.
+        std::unique_ptr<skin_spl_sur> fresh1(static_cast<skin_spl_sur *>(s->copy()));
+        s->eval(uv, P, d1);
+        fresh1->eval(uv, Q, e1);
+        EXPECT_TRUE(same_bits(P, Q));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(same_vec(d1[i], e1[i]));
+        EXPECT_TRUE(same_bits(s->eval_position(uv), fresh->eval_position(uv)));
+
+        // A shift in v moves the sections' knots: the same (u, v) is another point.
+        position const at_v0 = s->eval_position(par_pos(0.3, 0.7));
+        s->eval_position(uv);
+        s->shift_v(1.0);
+        expect_same_point(s->eval_position(uv), at_v0, 1e-12);
+        // A translation moves every point.
+        position const before = s->eval_position(uv);
+        *s *= translate_transf(vector(1, 2, 3));
+        expect_same_point(s->eval_position(uv), before + vector(1, 2, 3), 1e-12);
+    }
+    // Another parameterisation of the same sections: the evaluation is that of a skin made so.
+    spline iso = fanned(0), arc = fanned(1);
+    skin_spl_sur *s = const_cast<skin_spl_sur *>(as_skin(iso));
+    par_pos const uv(0.3, 1.7);
+    position const was = s->eval_position(uv);
+    s->set_arc_param(1);
+    position const now = s->eval_position(uv);
+    EXPECT_TRUE(same_bits(now, as_skin(arc)->eval_position(uv)));
+    EXPECT_GT((now - was).len(), 1e-9);
+}
+
 TEST_F(SkinOperationsTest, ParamKeepsAGoodGuessAndFindsFeet) {
     spline k = f3_skin();
     skin_spl_sur const *s = as_skin(k);
