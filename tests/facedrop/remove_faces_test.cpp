@@ -1172,4 +1172,90 @@ TEST_F(FacedropTest, TwoExtendedSplineSupportsMeetingTwiceCloseOnTheMeetingBesid
     }
 }
 
+// The same with a circular arch: the circle about (0, -c) through (-5, 0) and (5, 0), 4 high, on
+// an exact rational quadratic over x from -5 to the fillet's foot F, its edges on the same
+// rational arc. A rational spline is carried on along its end tangent, its edges with it, so
+// the gap closes where the tangent at F meets the floor.
+struct circle_arch {
+    double c = 1.125, R = 5.125;  // R - c = 4, R^2 = 25 + c^2
+    double xc, xf, yf;           // the fillet's foot on the floor, F
+    circle_arch() {
+        // The fillet's centre (xc, 1) lies R - 1 from the circle's centre, F on the ray through it.
+        xc = sqrt((R - 1) * (R - 1) - (1 + c) * (1 + c));
+        xf = R / (R - 1) * xc;
+        yf = -c + R / (R - 1) * (1 + c);
+    }
+    // Where the tangent at F, normal to F - (0, -c), meets y = 0.
+    double meeting() const { return xf + yf * (yf + c) / xf; }
+    // Under the arc from -5 to xf, then the triangle under the tangent from xf to the meeting.
+    double area() const {
+        auto F = [&](double x) { return 0.5 * (x * sqrt(R * R - x * x) + R * R * asin(x / R)); };
+        return F(xf) - F(-5) - c * (xf + 5) + 0.5 * (meeting() - xf) * yf;
+    }
+};
+
+lop_body filleted_circle_arch() {
+    circle_arch const k;
+    lop_body b = obri_test::make_prism_body({{-5, 0}, {k.xc, 0, true, k.xc, 1, true}, {k.xf, k.yf}}, 4);
+    obri_test::put_on_flat_spline(b.faces[2], position(-5, 0, 0), vector(k.xc + 5, 0, 0), vector(0, 0, 4));
+    // The arc from A = (-5, 0) to F: its middle pole where the tangents at A and F meet, weighted
+    // by the cosine of half the angle the arc turns.
+    vector const ra(-5, k.c, 0), rf(k.xf, k.yf + k.c, 0);
+    unit_vector const mid = normalise(normalise(ra) + normalise(rf));
+    double const w = mid % normalise(ra);
+    position const C(0, -k.c, 0), A(-5, 0, 0), F(k.xf, k.yf, 0), M = C + (k.R / w) * mid;
+    position pts[6];
+    double weights[6];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) {
+            pts[i * 3 + j] = (j == 0 ? A : j == 1 ? M : F) + vector(0, 0, 4.0 * i);
+            weights[i * 3 + j] = j == 1 ? w : 1.0;
+        }
+    double const ku[4] = {0, 0, 4, 4}, kv[6] = {-5, -5, -5, k.xf, k.xf, k.xf};
+    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 2, 1, 0, 0, 3, pts, weights, 1e-12, 4, ku, 6, kv,
+                                                    1e-12);
+    for (int level = 0; level < 2; ++level) {
+        vector const up(0, 0, 4.0 * level);
+        // From the foot back to A, as the profile runs.
+        position const e[3] = {F + up, M + up, A + up};
+        double const ew[3] = {1, w, 1}, kn[6] = {0, 0, 0, 1, 1, 1};
+        b.edges[static_cast<size_t>(3 * level + 2)]->set_geometry(
+            new INTCURVE(intcurve(bs3_curve_from_ctrlpts(2, 1, 0, 0, 3, e, ew, 1e-12, 6, kn, 1e-12), 0.0)));
+    }
+    b.faces[4]->set_geometry(make_surface(spline(bs)));
+    obri_test::lop_detail::fit_pcurves(b.faces[4], 1e-9);
+    return b;
+}
+
+TEST_F(FacedropTest, ACircularArchIsCarriedOnAlongItsTangentWithItsEdges) {
+    circle_arch const k;
+    trial([&] {
+        lop_body b = filleted_circle_arch();
+        ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
+        FACE *floor = b.faces[2], *vault = b.faces[4], *fillet = b.faces[3];
+        outcome const o = api_remove_faces(1, &fillet, position(0, 0, 0), position(0, 0, 0));
+        ASSERT_TRUE(o.ok()) << o.error_number();
+        counts const c = count_of(b.body);
+        EXPECT_EQ(c.faces, 4);
+        EXPECT_EQ(c.edges, 6);
+        EXPECT_EQ(c.vertices, 4);
+        EXPECT_EQ(body_faults(b.body), "");
+        position const V0(k.meeting(), 0, 0), V1(k.meeting(), 0, 4);
+        EDGE *made = nullptr;
+        for (EDGE *e : edges_of(b.body)) {
+            position const s = pos(e->start()), t = pos(e->end());
+            if (((s - V0).len() < resabs && (t - V1).len() < resabs) ||
+                ((s - V1).len() < resabs && (t - V0).len() < resabs))
+                made = e;
+        }
+        ASSERT_NE(made, nullptr) << "the sharp edge at x = " << k.meeting();
+        for (position const &p : samples(made, 20)) {
+            EXPECT_LT(off_surface(floor, p), 1e-6);
+            EXPECT_LT(off_surface(vault, p), 1e-6);
+        }
+        EXPECT_NEAR(volume_of(b.body), 4 * k.area(), 1e-6 * 100);
+        expect_round_trip(b.body);
+    });
+}
+
 }  // namespace

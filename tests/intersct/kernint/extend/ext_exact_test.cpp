@@ -1,12 +1,15 @@
 // The exact B-spline extender: one discontinuity per side however often it is extended, the
-// statuses against the request, and the fit tolerance of a rational surface measured against
-// its linear continuation.
+// statuses against the request, the fit tolerance of a rational surface measured against its
+// linear continuation, and a boundary of a rational surface carried on with it.
 
 #include <math.h>
 
 #include "intersct/kernint/extend/ext_exact.h"
 #include "intersct/kernint/extend/extend.h"
+#include "kernel/kerngeom/intcur/exact_int_cur.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/intersct/kernint/extend/extend_test_support.h"
 
@@ -104,6 +107,60 @@ TEST_F(ExtendExactTest, ARationalSurfaceGetsItsMeasuredFitTolerance) {
         // A second extension of the same side keeps a measured tolerance, never less.
         EXPECT_GE(ex->fitol(), previous);
         previous = ex->fitol();
+    }
+}
+
+// The edge of the quarter cylinder at height z: the arc from x to y, as the surface runs in u.
+bs3_curve quarter_arc_bs3(double z) {
+    double const w = sqrt(0.5);
+    position const pts[3] = {position(1, 0, z), position(1, 1, z), position(0, 1, z)};
+    double const weights[3] = {1, w, 1};
+    double const k[6] = {0, 0, 0, 1, 1, 1};
+    return bs3_curve_from_ctrlpts(2, 1, 0, 0, 3, pts, weights, 1e-12, 6, k, 1e-12);
+}
+
+// How far P is from the arc at u: inside [0, 1] on the unit circle at height z, beyond it on the
+// tangent at its end at the same speed, at the start (1, √2 u), at the end (-√2 (u - 1), 1).
+double off_continued_arc(double u, double z, position const &P) {
+    if (u < 0)
+        return (P - position(1.0, sqrt(2.0) * u, z)).len();
+    if (u > 1)
+        return (P - position(-sqrt(2.0) * (u - 1), 1.0, z)).len();
+    return fmax(fabs(hypot(P.x(), P.y()) - 1.0), fabs(P.z() - z));
+}
+
+// A rational surface and its boundary, each asked for the same parameter range, stay together:
+// both continue along the end tangents of the arc, and once more when extended again.
+TEST_F(ExtendExactTest, ABoundaryOfARationalSurfaceExtendedAsFarStaysOnIt) {
+    struct row {
+        char const *what;
+        interval steps[2];
+    } const rows[] = {
+        {"the start", {interval(-0.3, 1.0), interval(-0.3, 1.0)}},
+        {"the end, then further", {interval(0.0, 1.2), interval(0.0, 1.5)}},
+        {"both ends, then the start further", {interval(-0.25, 1.25), interval(-0.6, 1.25)}},
+    };
+    for (row const &r : rows) {
+        for (double z : {0.0, 1.0}) {
+            SCOPED_TRACE(std::string(r.what) + (z == 0.0 ? ", the edge z = 0" : ", the edge z = 1"));
+            spline sf(quarter_cylinder_bs3());
+            intcurve edge(new exact_int_cur(quarter_arc_bs3(z)));
+            for (interval const &want : r.steps) {
+                extend_surface(sf, par_box(want, interval(0.0, 1.0)), 1);
+                interval const got = extend_curve(edge, want, 1);
+                EXPECT_NEAR(got.start_pt(), want.start_pt(), 1e-12);
+                EXPECT_NEAR(got.end_pt(), want.end_pt(), 1e-12);
+                for (int i = 0; i < 20; ++i) {
+                    double const u = got.start_pt() + got.length() * i / 19;
+                    position const P = edge.eval_position(u);
+                    EXPECT_LT((P - sf.eval_position(par_pos(u, z))).len(), resabs) << "at " << u;
+                    position foot;
+                    sf.point_perp(P, foot);
+                    EXPECT_LT((P - foot).len(), resabs) << "at " << u;
+                    EXPECT_LT(off_continued_arc(u, z, P), 1e-9) << "at " << u;
+                }
+            }
+        }
     }
 }
 
