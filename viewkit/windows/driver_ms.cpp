@@ -646,7 +646,7 @@ void driver_MS::init_DIBitmap(int width, int rebuild) {
         }
     }
     delete[] row_buffer_;
-    row_buffer_ = new unsigned char[4 * (size_t)width + 4]();
+    row_buffer_ = new unsigned char[4 * (size_t)width]();
     row_width_ = width;
 }
 
@@ -677,7 +677,7 @@ void driver_MS::LiImageScanlineNoPalette(int y, int n, int const *pixels) {
         count = row_width_;
     if (count <= 0)
         return;
-    memset(row_buffer_, 0, 4 * (size_t)row_width_ + 4);
+    memset(row_buffer_, 0, 4 * (size_t)row_width_);
     unsigned char *out = row_buffer_;
     switch (bits_per_pixel_) {
     case 1:

@@ -252,17 +252,18 @@ TEST_F(WindowDriver, ImageRowsLandAtTheImageAndViewportOffsets) {
 }
 
 TEST_F(WindowDriver, AnImageWiderThanTheViewportIsCutToTheRow) {
-    auto *v = new view_3d_MS(0, 0, 64, 16, 0, WS_OVERLAPPEDWINDOW);
+    // Thirty pixels of three bytes overrun a row of four bytes a viewport pixel, were they packed.
+    auto *v = new view_3d_MS(0, 0, 20, 16, 0, WS_OVERLAPPEDWINDOW);
     HWND const w = v->get_window_handle();
-    std::vector<int> row(74, 0xFFFFFF);
-    v->image_start(0, 0, 74, 1);
-    v->draw_scanline(0, 0, 74, row.data());
-    EXPECT_EQ(lit(win32_read_pixels(w, 0, 0, 64, 1)), 64);
+    std::vector<int> row(30, 0xFFFFFF);
+    v->image_start(0, 0, 30, 1);
+    v->draw_scanline(0, 0, 30, row.data());
+    EXPECT_EQ(lit(win32_read_pixels(w, 0, 0, 20, 1)), 20);
     // Fewer pixels than the image is wide: only those are read.
     std::vector<int> few(5, 0xFFFFFF);
-    v->image_start(0, 0, 40, 1);
+    v->image_start(0, 0, 18, 1);
     v->draw_scanline(0, 3, 5, few.data());
-    EXPECT_EQ(lit(win32_read_pixels(w, 0, 3, 64, 1)), 5);
+    EXPECT_EQ(lit(win32_read_pixels(w, 0, 3, 20, 1)), 5);
     delete v;
 }
 
