@@ -220,3 +220,47 @@ TEST_F(WindowDriver, APrinterViewportIsGivenInMillimetres) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowDriver, AMetafileThatCannotBeMadeSaysSo) {
+    view_3d_MS *v = shown(0, 100, 100);
+    auto *m = new view_3d_MS_Metafile(v, viewkit_test::unwritable_path(), 1, 0);
+    ASSERT_EQ(win32_message_boxes().size(), 1u);
+    EXPECT_EQ(win32_message_boxes()[0].text, "Couldn't create Metafile");
+    EXPECT_EQ(win32_message_boxes()[0].flags, MB_SYSTEMMODAL | MB_ICONERROR);
+    m->refresh();
+    delete m;
+    EXPECT_TRUE(win32_clipboard_formats().empty());
+    delete v;
+    EXPECT_EQ(win32_live_gdi_objects().total(), 0);
+}
+
+TEST_F(WindowDriver, APrinterViewFromAnyViewAndWindow) {
+    win32_set_print_answer({true, 1000, 2000, 100, 200});
+    view_3d_MS *v = shown(0, 400, 400);
+    auto *p = new view_3d_MS_Printer(static_cast<view3d *>(v), v->get_window_handle());
+    ASSERT_EQ(p->Init_Printer(), 1);
+    p->refresh();
+    delete p;
+    ASSERT_EQ(win32_printed_pages().size(), 1u);
+    win32_page const &page = win32_printed_pages()[0];
+    // A portrait page: the square fills the width, centred vertically.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < page.height; ++y) {
+        bool const dark = page.pixels[(size_t)y * page.width + 500] != win32_rgb{255, 255, 255};
+        if (dark && top < 0)
+            top = y;
+        if (dark)
+            bottom = y;
+    }
+    EXPECT_NEAR(top, 500, 1);
+    EXPECT_NEAR(bottom, 1499, 1);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    delete v;
+    EXPECT_EQ(win32_live_gdi_objects().total(), 0);
+}
+
+}  // namespace
