@@ -501,3 +501,65 @@ TEST_F(WindowDriver, AFailingClipboardBitmapShowsOutOfMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowDriver, PickModeTestsHitsAndDrawsNothing) {
+    auto *v = new view_3d_MS(0, 0, 100, 100, 0, WS_OVERLAPPEDWINDOW);
+    HWND const w = v->get_window_handle();
+    v->clear();
+    v->pick_mode(1, 0, 0, 100, 100);
+    float const inside[] = {10, 10, 50, 50};
+    float const outside[] = {-50, -10, -10, -50};
+    EXPECT_EQ(v->draw_polyline_2d(2, inside, 0), 1);
+    EXPECT_EQ(v->draw_polyline_2d(2, outside, 0), 0);
+    EXPECT_EQ(v->draw_text_2d(20, 20, "hit"), 1);
+    EXPECT_EQ(lit(win32_read_pixels(w, 0, 0, 100, 100)), 0);
+    v->pick_mode(0, 0, 0, 0, 0);
+    EXPECT_EQ(v->draw_polyline_2d(2, inside, 0), 0);
+    EXPECT_GT(lit(win32_read_pixels(w, 0, 0, 100, 100)), 0);
+    delete v;
+}
+
+TEST_F(WindowDriver, TextSizesAndTheForegroundFromTheBackground) {
+    auto *v = new view_3d_MS(0, 0, 100, 100, 0, WS_OVERLAPPEDWINDOW);
+    driver_MS *d = v->ms_driver();
+    v->set_text_size(-4);
+    EXPECT_EQ(v->get_view_context().get_text_size(), 0);
+    HFONT const first = d->font();
+    v->set_text_size(0);
+    EXPECT_EQ(d->font(), first) << "the same size makes no font";
+    v->set_text_size(14);
+    EXPECT_EQ(v->get_view_context().get_text_size(), 14);
+    EXPECT_NE(d->font(), first);
+    v->set_background_rgb(rgb_color(0, 0, 1));
+    EXPECT_EQ(d->background_ref(), 0x02FF0000u);
+    EXPECT_EQ(GetBkColor(d->device_context()), 0x02FF0000u);
+    v->set_foreground_to_background();
+    EXPECT_EQ(d->foreground_ref(), 0x02FF0000u);
+    EXPECT_EQ(v->get_foreground_rgb(), rgb_color(0, 0, 1));
+    v->clear();
+    EXPECT_EQ(win32_pixel(v->get_window_handle(), 50, 50), (win32_rgb{0, 0, 255}));
+    delete v;
+    EXPECT_EQ(win32_live_gdi_objects().total(), 0);
+}
+
+int closes_seen = 0;
+long count_closes(HWND, UINT message, WPARAM, LPARAM) {
+    closes_seen += message == WM_CLOSE;
+    return 5;
+}
+
+TEST_F(WindowDriver, TheHookSeesTheCloseBeforeTheViewGoes) {
+    closes_seen = 0;
+    view_3d_MS *v = shown(1);
+    HWND const w = v->get_window_handle();
+    driver_MS::set_window_callback(count_closes);
+    EXPECT_EQ(win32_send_message(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200)), 5) << "the hook's result";
+    win32_send_message(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(closes_seen, 1);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(win32_live_gdi_objects().total(), 0);
+}
+
+}  // namespace
