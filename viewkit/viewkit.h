@@ -1,7 +1,8 @@
 #pragma once
 // viewkit: views of the model with their cameras, drivers and colours, the drivers that measure
-// or write picture files, the display lists and the sketching of entities into them, and the
-// rendering contexts, figures, display lights and rendered images that show entities in views.
+// or write picture files, the window, metafile and printer drivers, the display lists and the
+// sketching of entities into them, and the rendering contexts, figures, display lights and
+// rendered images that show entities in views.
 
 #include "viewkit/camera/camera_entity.h"
 #include "viewkit/camera/obri_camera.h"
@@ -44,3 +45,5 @@
 #include "viewkit/view/view_hooks.h"
 #include "viewkit/view/view_matrices.h"
 #include "viewkit/view/viewport_manager.h"
+#include "viewkit/windows/driver_ms.h"
+#include "viewkit/windows/driver_ms_output.h"
