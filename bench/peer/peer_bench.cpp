@@ -671,6 +671,82 @@ quadric_case const quadric_cases[] = {
 gp_Pnt peer_pnt(position const &p) { return gp_Pnt(p.x(), p.y(), p.z()); }
 gp_Dir peer_dir(unit_vector const &u) { return gp_Dir(u.x(), u.y(), u.z()); }
 
+// Frees a chain of intersection records.
+template <class Rec> void free_chain(Rec *r) {
+    for (Rec *n; r; r = n) {
+        n = r->next;
+        delete r;
+    }
+}
+
+std::vector<surf_surf_int *> records(surf_surf_int *r) {
+    std::vector<surf_surf_int *> recs;
+    for (surf_surf_int *x = r; x; x = x->next)
+        recs.push_back(x);
+    return recs;
+}
+
+// The radii of our circles against the peer's closed-form circles; with arcs_once, arcs of one
+// circle count once.
+void check_circles(char const *row, std::vector<surf_surf_int *> const &recs, IntAna_QuadQuadGeo const &q,
+                   bool arcs_once) {
+    if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
+        disagree(row, "the peer gives no circles");
+        return;
+    }
+    std::vector<double> mine, theirs;
+    for (surf_surf_int *x : recs)
+        if (x->int_curve && x->int_curve->type() == 2)
+            mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
+    for (int i = 1; i <= q.NbSolutions(); ++i)
+        theirs.push_back(q.Circle(i).Radius());
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    if (arcs_once) {
+        auto const same = [](double a, double b) { return fabs(a - b) < 1e-9; };
+        mine.erase(std::unique(mine.begin(), mine.end(), same), mine.end());
+        theirs.erase(std::unique(theirs.begin(), theirs.end(), same), theirs.end());
+    }
+    if (mine.size() != theirs.size())
+        disagree(row, "different numbers of circles");
+    else
+        for (size_t i = 0; i < mine.size(); ++i)
+            check_close(row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
+}
+
+// The peer splits its curves elsewhere: the middle point of every one of its curves must lie on ours.
+void check_traced(char const *row, std::vector<surf_surf_int *> const &recs, GeomAPI_IntSS const &q) {
+    if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
+        disagree(row, "one side gives no curves");
+        return;
+    }
+    for (int i = 1; i <= q.NbLines(); ++i) {
+        Handle(Geom_Curve) l = q.Line(i);
+        gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
+        double best = 1e300;
+        for (surf_surf_int *x : recs) {
+            if (!x->int_curve)
+                continue;
+            interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
+                                                               : x->int_curve->param_range();
+            for (int k = 0; k <= 4000; ++k)
+                best = std::min(best, rel_gap(x->int_curve->eval_position(range.interpolate(k / 4000.0)), pp));
+        }
+        check_close(row, best, 1e-3);
+    }
+}
+
+// OBRI's side of an intersection row: both sides checked once, then OBRI's intersection timed.
+template <class Pair> void time_obri(benchmark::State &state, Pair const &pair) {
+    pair.check();
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        auto *r = pair.obri();
+        benchmark::DoNotOptimize(r);
+        free_chain(r);
+    }
+}
+
 struct quadric_pair {
     quadric_case const &c;
     std::unique_ptr<surface> a, b;
@@ -728,25 +804,13 @@ struct quadric_pair {
         } else if (!(r->start_term == nullptr && q.TypeInter() == IntAna_Same)) {
             disagree(c.row, "different kinds of result");
         }
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
+        free_chain(r);
     }
 };
 
 void BM_Quadrics_obri(benchmark::State &state) {
     quadric_pair const pair(quadric_cases[state.range(0)]);
-    pair.check();
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        surf_surf_int *r = pair.obri();
-        benchmark::DoNotOptimize(r);
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, pair);
 }
 
 void BM_Quadrics_peer(benchmark::State &state) {
@@ -813,76 +877,18 @@ struct torus_cut {
     // The circles' radii (closed forms) or the curve counts and one peer point on ours.
     void check() const {
         surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> recs;
-        for (surf_surf_int *x = r; x; x = x->next)
-            recs.push_back(x);
-        if (c.closed) {
-            IntAna_QuadQuadGeo q = peer_closed();
-            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
-                disagree(c.row, "the peer gives no circles");
-            } else {
-                std::vector<double> mine, theirs;
-                for (surf_surf_int *x : recs)
-                    if (x->int_curve && x->int_curve->type() == 2)
-                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    theirs.push_back(q.Circle(i).Radius());
-                std::sort(mine.begin(), mine.end());
-                std::sort(theirs.begin(), theirs.end());
-                // Arcs of one circle count once.
-                mine.erase(std::unique(mine.begin(), mine.end(), [](double a, double b) { return fabs(a - b) < 1e-9; }),
-                           mine.end());
-                theirs.erase(std::unique(theirs.begin(), theirs.end(),
-                                         [](double a, double b) { return fabs(a - b) < 1e-9; }),
-                             theirs.end());
-                if (mine.size() != theirs.size())
-                    disagree(c.row, "different numbers of circles");
-                else
-                    for (size_t i = 0; i < mine.size(); ++i)
-                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
-            }
-        } else {
-            // The peer splits its curves elsewhere: every one of its curves must lie on ours.
-            GeomAPI_IntSS q(gother, gtor, 1e-7);
-            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
-                disagree(c.row, "one side gives no curves");
-            } else {
-                for (int i = 1; i <= q.NbLines(); ++i) {
-                    Handle(Geom_Curve) l = q.Line(i);
-                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
-                    double best = 1e300;
-                    for (surf_surf_int *x : recs) {
-                        if (!x->int_curve)
-                            continue;
-                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
-                                                                           : x->int_curve->param_range();
-                        for (int k = 0; k <= 4000; ++k)
-                            best = std::min(best,
-                                            rel_gap(x->int_curve->eval_position(range.interpolate(k / 4000.0)), pp));
-                    }
-                    check_close(c.row, best, 1e-3);
-                }
-            }
-        }
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
+        std::vector<surf_surf_int *> const recs = records(r);
+        if (c.closed)
+            check_circles(c.row, recs, peer_closed(), true);
+        else
+            check_traced(c.row, recs, GeomAPI_IntSS(gother, gtor, 1e-7));
+        free_chain(r);
     }
 };
 
 void BM_TorusCut_obri(benchmark::State &state) {
     torus_cut const cut(torus_cut_cases[state.range(0)]);
-    cut.check();
-    state.SetLabel(cut.c.row);
-    for (auto _ : state) {
-        surf_surf_int *r = cut.obri();
-        benchmark::DoNotOptimize(r);
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, cut);
 }
 
 void BM_TorusCut_peer(benchmark::State &state) {
@@ -935,69 +941,18 @@ struct torus_pair {
     // The circles' radii (closed forms) or one peer point of each peer curve on ours.
     void check() const {
         surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> recs;
-        for (surf_surf_int *x = r; x; x = x->next)
-            recs.push_back(x);
-        if (c.closed) {
-            IntAna_QuadQuadGeo q(pa, pb, resabs);
-            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
-                disagree(c.row, "the peer gives no circles");
-            } else {
-                std::vector<double> mine, theirs;
-                for (surf_surf_int *x : recs)
-                    if (x->int_curve && x->int_curve->type() == 2)
-                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    theirs.push_back(q.Circle(i).Radius());
-                std::sort(mine.begin(), mine.end());
-                std::sort(theirs.begin(), theirs.end());
-                if (mine.size() != theirs.size())
-                    disagree(c.row, "different numbers of circles");
-                else
-                    for (size_t i = 0; i < mine.size(); ++i)
-                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
-            }
-        } else {
-            GeomAPI_IntSS q(ga, gb, 1e-7);
-            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
-                disagree(c.row, "one side gives no curves");
-            } else {
-                for (int i = 1; i <= q.NbLines(); ++i) {
-                    Handle(Geom_Curve) l = q.Line(i);
-                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
-                    double best = 1e300;
-                    for (surf_surf_int *x : recs) {
-                        if (!x->int_curve)
-                            continue;
-                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
-                                                                           : x->int_curve->param_range();
-                        for (int k = 0; k <= 4000; ++k)
-                            best = std::min(best,
-                                            rel_gap(x->int_curve->eval_position(range.interpolate(k / 4000.0)), pp));
-                    }
-                    check_close(c.row, best, 1e-3);
-                }
-            }
-        }
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
+        std::vector<surf_surf_int *> const recs = records(r);
+        if (c.closed)
+            check_circles(c.row, recs, IntAna_QuadQuadGeo(pa, pb, resabs), false);
+        else
+            check_traced(c.row, recs, GeomAPI_IntSS(ga, gb, 1e-7));
+        free_chain(r);
     }
 };
 
 void BM_TorusPair_obri(benchmark::State &state) {
     torus_pair const pair(torus_pair_cases[state.range(0)]);
-    pair.check();
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        surf_surf_int *r = pair.obri();
-        benchmark::DoNotOptimize(r);
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, pair);
 }
 
 void BM_TorusPair_peer(benchmark::State &state) {
@@ -1057,69 +1012,18 @@ struct cone_torus_pair {
     // The circles' radii (closed forms) or one peer point of each peer curve on ours.
     void check() const {
         surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> recs;
-        for (surf_surf_int *x = r; x; x = x->next)
-            recs.push_back(x);
-        if (c.kind != 2) {
-            IntAna_QuadQuadGeo q = peer_closed();
-            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
-                disagree(c.row, "the peer gives no circles");
-            } else {
-                std::vector<double> mine, theirs;
-                for (surf_surf_int *x : recs)
-                    if (x->int_curve && x->int_curve->type() == 2)
-                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    theirs.push_back(q.Circle(i).Radius());
-                std::sort(mine.begin(), mine.end());
-                std::sort(theirs.begin(), theirs.end());
-                if (mine.size() != theirs.size())
-                    disagree(c.row, "different numbers of circles");
-                else
-                    for (size_t i = 0; i < mine.size(); ++i)
-                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
-            }
-        } else {
-            GeomAPI_IntSS q(gk, gt, 1e-7);
-            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
-                disagree(c.row, "one side gives no curves");
-            } else {
-                for (int i = 1; i <= q.NbLines(); ++i) {
-                    Handle(Geom_Curve) l = q.Line(i);
-                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
-                    double best = 1e300;
-                    for (surf_surf_int *x : recs) {
-                        if (!x->int_curve)
-                            continue;
-                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
-                                                                           : x->int_curve->param_range();
-                        for (int k2 = 0; k2 <= 4000; ++k2)
-                            best = std::min(best,
-                                            rel_gap(x->int_curve->eval_position(range.interpolate(k2 / 4000.0)), pp));
-                    }
-                    check_close(c.row, best, 1e-3);
-                }
-            }
-        }
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
+        std::vector<surf_surf_int *> const recs = records(r);
+        if (c.kind != 2)
+            check_circles(c.row, recs, peer_closed(), false);
+        else
+            check_traced(c.row, recs, GeomAPI_IntSS(gk, gt, 1e-7));
+        free_chain(r);
     }
 };
 
 void BM_ConeTorus_obri(benchmark::State &state) {
     cone_torus_pair const pair(cone_torus_cases[state.range(0)]);
-    pair.check();
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        surf_surf_int *r = pair.obri();
-        benchmark::DoNotOptimize(r);
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, pair);
 }
 
 void BM_ConeTorus_peer(benchmark::State &state) {
@@ -1282,16 +1186,7 @@ struct line_pair {
 
 void BM_LineSurface_obri(benchmark::State &state) {
     line_pair const pair(line_cases[state.range(0)]);
-    pair.check();
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        curve_surf_int *r = pair.obri();
-        benchmark::DoNotOptimize(r);
-        for (curve_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, pair);
 }
 
 void BM_LineSurface_peer(benchmark::State &state) {
