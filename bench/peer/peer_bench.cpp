@@ -160,6 +160,31 @@ std::vector<double> uniform(int n, double lo, double hi, unsigned seed) {
     return v;
 }
 
+gp_Pnt peer_pnt(position const &p) { return gp_Pnt(p.x(), p.y(), p.z()); }
+gp_Dir peer_dir(unit_vector const &u) { return gp_Dir(u.x(), u.y(), u.z()); }
+
+// The knots of a clamped cubic of unit spans over [0, spans]: OBRI's in full, the peer's distinct
+// with their multiplicities.
+std::vector<double> clamped_cubic_knots(int spans) {
+    std::vector<double> k(4, 0.0);
+    for (int i = 1; i < spans; ++i)
+        k.push_back(i);
+    for (int i = 0; i < 4; ++i)
+        k.push_back(spans);
+    return k;
+}
+
+struct peer_clamped_cubic_knots {
+    TColStd_Array1OfReal knots;
+    TColStd_Array1OfInteger mults;
+    explicit peer_clamped_cubic_knots(int spans) : knots(1, spans + 1), mults(1, spans + 1) {
+        for (int i = 0; i <= spans; ++i) {
+            knots.SetValue(i + 1, i);
+            mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
+        }
+    }
+};
+
 // ---------------------------------------------------------------- circle
 
 struct circle_case {
@@ -380,27 +405,16 @@ struct curve_case {
         std::mt19937 gen(1);
         std::uniform_real_distribution<double> r(-1.0, 1.0);
         std::vector<position> P;
-        std::vector<double> k;
         for (int i = 0; i < n; ++i)
             P.push_back(position(i, r(gen), r(gen)));
-        for (int i = 0; i < 4; ++i)
-            k.push_back(0.0);
-        for (int i = 1; i < spans; ++i)
-            k.push_back(i);
-        for (int i = 0; i < 4; ++i)
-            k.push_back(spans);
+        std::vector<double> const k = clamped_cubic_knots(spans);
         nk = bs3_curve_from_ctrlpts(3, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(), k.data(), 1e-10);
         ic = new intcurve(bs3_curve_copy(nk), 0.0);
         TColgp_Array1OfPnt poles(1, n);
         for (int i = 0; i < n; ++i)
             poles.SetValue(i + 1, gp_Pnt(P[(size_t)i].x(), P[(size_t)i].y(), P[(size_t)i].z()));
-        TColStd_Array1OfReal knots(1, spans + 1);
-        TColStd_Array1OfInteger mults(1, spans + 1);
-        for (int i = 0; i <= spans; ++i) {
-            knots.SetValue(i + 1, i);
-            mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
-        }
-        peer = new Geom_BSplineCurve(poles, knots, mults, 3);
+        peer_clamped_cubic_knots const pk(spans);
+        peer = new Geom_BSplineCurve(poles, pk.knots, pk.mults, 3);
         t = uniform(kCount, 0.0, spans, 41);
         for (double u : t) {
             position Pn, Pi;
@@ -514,16 +528,10 @@ struct surface_case {
         std::mt19937 gen(2);
         std::uniform_real_distribution<double> r(-0.3, 0.3);
         std::vector<position> P;
-        std::vector<double> k;
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
                 P.push_back(position(i, j, r(gen)));
-        for (int i = 0; i < 4; ++i)
-            k.push_back(0.0);
-        for (int i = 1; i < spans; ++i)
-            k.push_back(i);
-        for (int i = 0; i < 4; ++i)
-            k.push_back(spans);
+        std::vector<double> const k = clamped_cubic_knots(spans);
         nk = bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(), k.data(),
                                       (int)k.size(), k.data(), 1e-10);
         sp = new spline(bs3_surface_copy(nk));
@@ -533,13 +541,8 @@ struct surface_case {
                 position const &X = P[(size_t)(i * n + j)];
                 poles.SetValue(i + 1, j + 1, gp_Pnt(X.x(), X.y(), X.z()));
             }
-        TColStd_Array1OfReal knots(1, spans + 1);
-        TColStd_Array1OfInteger mults(1, spans + 1);
-        for (int i = 0; i <= spans; ++i) {
-            knots.SetValue(i + 1, i);
-            mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
-        }
-        peer = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+        peer_clamped_cubic_knots const pk(spans);
+        peer = new Geom_BSplineSurface(poles, pk.knots, pk.knots, pk.mults, pk.mults, 3, 3);
         u = uniform(kCount, 0.0, spans, 51);
         v = uniform(kCount, 0.0, spans, 52);
         for (int i = 0; i < kCount; ++i) {
@@ -668,8 +671,6 @@ quadric_case const quadric_cases[] = {
      unit_vector(0, 0, 1), 2.0, 1.0},
 };
 
-gp_Pnt peer_pnt(position const &p) { return gp_Pnt(p.x(), p.y(), p.z()); }
-gp_Dir peer_dir(unit_vector const &u) { return gp_Dir(u.x(), u.y(), u.z()); }
 
 // Frees a chain of intersection records.
 template <class Rec> void free_chain(Rec *r) {
@@ -1110,29 +1111,18 @@ struct line_pair {
             std::mt19937 gen(2);
             std::uniform_real_distribution<double> r(-0.3, 0.3);
             std::vector<position> P;
-            std::vector<double> k;
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
                     P.push_back(position(i * spans / (n - 1.0), j * spans / (n - 1.0), r(gen)));
-            for (int i = 0; i < 4; ++i)
-                k.push_back(0.0);
-            for (int i = 1; i < spans; ++i)
-                k.push_back(i);
-            for (int i = 0; i < 4; ++i)
-                k.push_back(spans);
+            std::vector<double> const k = clamped_cubic_knots(spans);
             sf.reset(new spline(bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6,
                                                          (int)k.size(), k.data(), (int)k.size(), k.data(), 1e-10)));
             TColgp_Array2OfPnt poles(1, n, 1, n);
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
                     poles.SetValue(i + 1, j + 1, peer_pnt(P[(size_t)(i * n + j)]));
-            TColStd_Array1OfReal knots(1, spans + 1);
-            TColStd_Array1OfInteger mults(1, spans + 1);
-            for (int i = 0; i <= spans; ++i) {
-                knots.SetValue(i + 1, i);
-                mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
-            }
-            bspline = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+            peer_clamped_cubic_knots const pk(spans);
+            bspline = new Geom_BSplineSurface(poles, pk.knots, pk.knots, pk.mults, pk.mults, 3, 3);
             gline = new Geom_Line(pl);
             break;
         }
@@ -1264,14 +1254,10 @@ struct faces_case {
                     std::mt19937 gen((unsigned)i);
                     std::uniform_real_distribution<double> r(-0.3, 0.3);
                     std::vector<position> P;
-                    std::vector<double> k(4, 0.0);
                     for (int a = 0; a < n; ++a)
                         for (int b = 0; b < n; ++b)
                             P.push_back(position(x + a, b, r(gen)));
-                    for (int a = 1; a < spans; ++a)
-                        k.push_back(a);
-                    for (int a = 0; a < 4; ++a)
-                        k.push_back(spans);
+                    std::vector<double> const k = clamped_cubic_knots(spans);
                     bs3_surface sheet = bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6,
                                                                  (int)k.size(), k.data(), (int)k.size(), k.data(),
                                                                  1e-10);
@@ -1420,15 +1406,21 @@ void BM_Save_obri(benchmark::State &state) {
     unlink(path.c_str());
 }
 
-void BM_Restore_obri(benchmark::State &state) {
+// Saves the model, checks one restore's count of bodies, then times the restore.
+void time_obri_restore(benchmark::State &state, char const *row, char const *name, ENTITY_LIST const &model,
+                       int bodies) {
     int text = (int)state.range(0);
-    std::string path = temp_path(text ? "restore.txt" : "restore.bin");
-    obri_save(text, path);
-    if (obri_restore(text, path) != kBlocks)
-        disagree("restore", "OBRI restored another count of bodies");
+    std::string path = temp_path(name);
+    obri_save(text, path, model);
+    if (obri_restore(text, path) != bodies)
+        disagree(row, "OBRI restored another count of bodies");
     for (auto _ : state)
         benchmark::DoNotOptimize(obri_restore(text, path));
     unlink(path.c_str());
+}
+
+void BM_Restore_obri(benchmark::State &state) {
+    time_obri_restore(state, "restore", state.range(0) ? "restore.txt" : "restore.bin", blocks().obri, kBlocks);
 }
 
 // The restore alone: what it made is freed outside the timing, on both sides.
@@ -1452,14 +1444,8 @@ void BM_SaveFaces_obri(benchmark::State &state) {
 }
 
 void BM_RestoreFaces_obri(benchmark::State &state) {
-    int text = (int)state.range(0);
-    std::string path = temp_path(text ? "faces_restore.txt" : "faces_restore.bin");
-    obri_save(text, path, faces().obri);
-    if (obri_restore(text, path) != 1)
-        disagree("restore faces", "OBRI restored another count of bodies");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(obri_restore(text, path));
-    unlink(path.c_str());
+    time_obri_restore(state, "restore faces", state.range(0) ? "faces_restore.txt" : "faces_restore.bin",
+                      faces().obri, 1);
 }
 
 #if PEER_TOPOLOGY
@@ -1468,30 +1454,38 @@ bool peer_write(int text, Shape const &s, std::string const &path) {
     return text ? BRepTools::Write(s, path.c_str()) : BinTools::Write(s, path.c_str());
 }
 
-void BM_SaveFaces_peer(benchmark::State &state) {
+void time_peer_save(benchmark::State &state, char const *row, char const *name, TopoDS_Compound const &model) {
     int text = (int)state.range(0);
-    std::string path = temp_path(text ? "peer_faces_save.brep" : "peer_faces_save.bin");
-    faces_case &c = faces();
+    std::string path = temp_path(name);
     for (auto _ : state)
-        if (!peer_write(text, c.peer, path))
-            disagree("save faces", "the peer could not save");
+        if (!peer_write(text, model, path))
+            disagree(row, "the peer could not save");
     unlink(path.c_str());
 }
 
-void BM_RestoreFaces_peer(benchmark::State &state) {
+void time_peer_restore(benchmark::State &state, char const *row, char const *name, TopoDS_Compound const &model) {
     int text = (int)state.range(0);
-    std::string path = temp_path(text ? "peer_faces_restore.brep" : "peer_faces_restore.bin");
-    if (!peer_write(text, faces().peer, path))
-        disagree("restore faces", "the peer could not save");
+    std::string path = temp_path(name);
+    if (!peer_write(text, model, path))
+        disagree(row, "the peer could not save");
     BRep_Builder b;
     for (auto _ : state) {
         TopoDS_Shape s;
         bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
         if (!ok)
-            disagree("restore faces", "the peer could not restore");
+            disagree(row, "the peer could not restore");
         benchmark::DoNotOptimize(s);
     }
     unlink(path.c_str());
+}
+
+void BM_SaveFaces_peer(benchmark::State &state) {
+    time_peer_save(state, "save faces", state.range(0) ? "peer_faces_save.brep" : "peer_faces_save.bin", faces().peer);
+}
+
+void BM_RestoreFaces_peer(benchmark::State &state) {
+    time_peer_restore(state, "restore faces", state.range(0) ? "peer_faces_restore.brep" : "peer_faces_restore.bin",
+                      faces().peer);
 }
 
 void BM_RestoreOnly_peer(benchmark::State &state) {
@@ -1514,32 +1508,11 @@ void BM_RestoreOnly_peer(benchmark::State &state) {
 }
 
 void BM_Save_peer(benchmark::State &state) {
-    int text = (int)state.range(0);
-    std::string path = temp_path(text ? "peer_save.brep" : "peer_save.bin");
-    blocks_case &c = blocks();
-    for (auto _ : state) {
-        bool ok = text ? BRepTools::Write(c.peer, path.c_str()) : BinTools::Write(c.peer, path.c_str());
-        if (!ok)
-            disagree("save", "the peer could not save");
-    }
-    unlink(path.c_str());
+    time_peer_save(state, "save", state.range(0) ? "peer_save.brep" : "peer_save.bin", blocks().peer);
 }
 
 void BM_Restore_peer(benchmark::State &state) {
-    int text = (int)state.range(0);
-    std::string path = temp_path(text ? "peer_restore.brep" : "peer_restore.bin");
-    blocks_case &c = blocks();
-    if (!(text ? BRepTools::Write(c.peer, path.c_str()) : BinTools::Write(c.peer, path.c_str())))
-        disagree("restore", "the peer could not save");
-    BRep_Builder b;
-    for (auto _ : state) {
-        TopoDS_Shape s;
-        bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
-        if (!ok)
-            disagree("restore", "the peer could not restore");
-        benchmark::DoNotOptimize(s);
-    }
-    unlink(path.c_str());
+    time_peer_restore(state, "restore", state.range(0) ? "peer_restore.brep" : "peer_restore.bin", blocks().peer);
 }
 #endif
 
