@@ -185,6 +185,29 @@ struct peer_clamped_cubic_knots {
     }
 };
 
+// The nearest points of OBRI's side: foot(P, F) sets F.
+template <class Foot> void time_feet(benchmark::State &state, std::vector<position> const &pts, Foot foot) {
+    position F;
+    for (auto _ : state)
+        for (position const &P : pts) {
+            foot(P, F);
+            benchmark::DoNotOptimize(F);
+        }
+}
+
+// The peer's projector built afresh for each point.
+template <class Projector, class Geom>
+void time_peer_feet_per_point(benchmark::State &state, std::vector<position> const &pts, Geom const &g) {
+    for (auto _ : state)
+        for (position const &P : pts) {
+            Projector proj(peer_pnt(P), g);
+            if (proj.NbPoints() > 0) {
+                gp_Pnt Q = proj.NearestPoint();
+                benchmark::DoNotOptimize(Q);
+            }
+        }
+}
+
 // ---------------------------------------------------------------- circle
 
 struct circle_case {
@@ -354,26 +377,11 @@ std::vector<position> &torus_feet_points() {
 
 void BM_TorusFoot_obri(benchmark::State &state) {
     torus_case &c = torus_row();
-    std::vector<position> &pts = torus_feet_points();
-    position foot;
-    for (auto _ : state)
-        for (position const &P : pts) {
-            c.obri.point_perp(P, foot);
-            benchmark::DoNotOptimize(foot);
-        }
+    time_feet(state, torus_feet_points(), [&c](position const &P, position &F) { c.obri.point_perp(P, F); });
 }
 
 void BM_TorusFoot_peer_per_point(benchmark::State &state) {
-    torus_case &c = torus_row();
-    std::vector<position> &pts = torus_feet_points();
-    for (auto _ : state)
-        for (position const &P : pts) {
-            GeomAPI_ProjectPointOnSurf proj(gp_Pnt(P.x(), P.y(), P.z()), c.peer);
-            if (proj.NbPoints() > 0) {
-                gp_Pnt Q = proj.NearestPoint();
-                benchmark::DoNotOptimize(Q);
-            }
-        }
+    time_peer_feet_per_point<GeomAPI_ProjectPointOnSurf>(state, torus_feet_points(), torus_row().peer);
 }
 
 void BM_TorusFoot_peer_built_once(benchmark::State &state) {
@@ -494,24 +502,13 @@ void BM_Curve_D2_peer(benchmark::State &state) {
 
 void BM_CurveFoot_obri(benchmark::State &state) {
     curve_case &c = curve_row();
-    position foot;
-    for (auto _ : state)
-        for (position const &X : c.far) {
-            bs3_curve_perp(X, c.nk, foot, NULL_REF, NULL_REF, NULL_REF);
-            benchmark::DoNotOptimize(foot);
-        }
+    time_feet(state, c.far,
+              [&c](position const &X, position &F) { bs3_curve_perp(X, c.nk, F, NULL_REF, NULL_REF, NULL_REF); });
 }
 
 void BM_CurveFoot_peer_per_point(benchmark::State &state) {
     curve_case &c = curve_row();
-    for (auto _ : state)
-        for (position const &X : c.far) {
-            GeomAPI_ProjectPointOnCurve proj(gp_Pnt(X.x(), X.y(), X.z()), c.peer);
-            if (proj.NbPoints() > 0) {
-                gp_Pnt Q = proj.NearestPoint();
-                benchmark::DoNotOptimize(Q);
-            }
-        }
+    time_peer_feet_per_point<GeomAPI_ProjectPointOnCurve>(state, c.far, c.peer);
 }
 
 // ---------------------------------------------------------------- B-spline surface
@@ -621,24 +618,13 @@ void BM_Surface_D1_peer(benchmark::State &state) {
 
 void BM_SurfaceFoot_obri(benchmark::State &state) {
     surface_case &c = surface_row();
-    position foot;
-    for (auto _ : state)
-        for (position const &X : c.far) {
-            bs3_surface_perp(X, c.nk, foot, NULL_REF, NULL_REF, NULL_REF);
-            benchmark::DoNotOptimize(foot);
-        }
+    time_feet(state, c.far,
+              [&c](position const &X, position &F) { bs3_surface_perp(X, c.nk, F, NULL_REF, NULL_REF, NULL_REF); });
 }
 
 void BM_SurfaceFoot_peer_per_point(benchmark::State &state) {
     surface_case &c = surface_row();
-    for (auto _ : state)
-        for (position const &X : c.far) {
-            GeomAPI_ProjectPointOnSurf proj(gp_Pnt(X.x(), X.y(), X.z()), c.peer);
-            if (proj.NbPoints() > 0) {
-                gp_Pnt Q = proj.NearestPoint();
-                benchmark::DoNotOptimize(Q);
-            }
-        }
+    time_peer_feet_per_point<GeomAPI_ProjectPointOnSurf>(state, c.far, c.peer);
 }
 
 // ---------------------------------------------------------------- plane and sphere pairs
