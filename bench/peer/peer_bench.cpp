@@ -25,6 +25,7 @@
 #include <vector>
 
 // OBRI
+#include "bench/mass_timing.h"
 #include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
@@ -1683,23 +1684,12 @@ props_case &props(bool turned) {
 // Argument: 0 as built, 1 turned.
 void BM_Mass_obri(benchmark::State &state) {
     props_case &c = props(state.range(0) != 0);
-    plane const proj(position(0, 0, 0), unit_vector(0, 0, 1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            int count = 0;
-            benchmark::DoNotOptimize(body_mass_pr(c.obri, proj, 0, 1e-6, count));
-        API_NOP_END
-    }
+    mass_timing::time_mass(state, c.obri, 1e-6);
 }
 
 void BM_Area_obri(benchmark::State &state) {
     props_case &c = props(state.range(0) != 0);
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            double achieved = 0;
-            benchmark::DoNotOptimize(body_area_prop(c.obri, 1e-6, achieved));
-        API_NOP_END
-    }
+    mass_timing::time_area(state, c.obri, 1e-6);
 }
 
 #if PEER_TOPOLOGY
@@ -1837,25 +1827,12 @@ double round_accuracy(int64_t arg) { return arg == 0 ? 1e-6 : 1e-10; }
 // Arguments: the solid (0 cylinder, 1 frustum, 2 sphere, 3 torus), the accuracy (0: 1e-6, 1: 1e-10).
 void BM_RoundMass_obri(benchmark::State &state) {
     round_props_case &c = round_props((int)state.range(0));
-    double const accuracy = round_accuracy(state.range(1));
-    plane const proj(position(0, 0, 0), unit_vector(0, 0, 1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            int count = 0;
-            benchmark::DoNotOptimize(body_mass_pr(c.obri, proj, 0, accuracy, count));
-        API_NOP_END
-    }
+    mass_timing::time_mass(state, c.obri, round_accuracy(state.range(1)));
 }
 
 void BM_RoundArea_obri(benchmark::State &state) {
     round_props_case &c = round_props((int)state.range(0));
-    double const accuracy = round_accuracy(state.range(1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            double achieved = 0;
-            benchmark::DoNotOptimize(body_area_prop(c.obri, accuracy, achieved));
-        API_NOP_END
-    }
+    mass_timing::time_area(state, c.obri, round_accuracy(state.range(1)));
 }
 
 #if PEER_TOPOLOGY
