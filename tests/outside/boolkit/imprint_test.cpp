@@ -293,21 +293,7 @@ using namespace boolkit_test;
 // about +x (in y, z).
 BODY *bounded_tool(double y0, double y1) {
     position const p[4] = {position(5, y0, 9), position(5, y1, 9), position(5, y1, 11), position(5, y0, 11)};
-    VERTEX *v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = new VERTEX(new APOINT(p[i]));
-    COEDGE *first = nullptr, *prev = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        int const j = (i + 1) % 4;
-        auto *e = new EDGE(v[i], v[j], new STRAIGHT(p[i], normalise(p[j] - p[i])), 0);
-        v[i]->add_edge(e);
-        prev = new COEDGE(e, 0, prev, nullptr);
-        if (!first)
-            first = prev;
-    }
-    prev->set_next(first);
-    first->set_previous(prev);
-    auto *f = new FACE(new LOOP(first, nullptr), nullptr, new PLANE(position(5, 0, 0), x_axis), 0);
+    auto *f = new FACE(quad_loop(p), nullptr, new PLANE(position(5, 0, 0), x_axis), 0);
     return new BODY(new LUMP(new SHELL(f, nullptr, nullptr), nullptr));
 }
 
