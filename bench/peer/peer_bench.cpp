@@ -724,6 +724,35 @@ void check_traced(char const *row, std::vector<surf_surf_int *> const &recs, Geo
     }
 }
 
+// A row the peer solves by its closed forms where it can (closed(), peer_closed()), else by its
+// general surface intersector on (peer_a, peer_b): our circles' radii against its circles (arcs of
+// one circle counted once when arcs_once), or one point of each of its curves on ours.
+template <class Pair> void check_ssi(Pair const &pair, bool arcs_once) {
+    surf_surf_int *r = pair.obri();
+    std::vector<surf_surf_int *> const recs = records(r);
+    if (pair.closed())
+        check_circles(pair.c.row, recs, pair.peer_closed(), arcs_once);
+    else
+        check_traced(pair.c.row, recs, GeomAPI_IntSS(pair.peer_a(), pair.peer_b(), 1e-7));
+    free_chain(r);
+}
+
+// The peer's side of such a row.
+template <class Pair> void time_peer_ssi(benchmark::State &state, Pair const &pair) {
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        if (pair.closed()) {
+            IntAna_QuadQuadGeo q = pair.peer_closed();
+            if (q.TypeInter() == IntAna_Circle)
+                for (int i = 1; i <= q.NbSolutions(); ++i)
+                    benchmark::DoNotOptimize(q.Circle(i));
+        } else {
+            GeomAPI_IntSS q(pair.peer_a(), pair.peer_b(), 1e-7);
+            benchmark::DoNotOptimize(q.NbLines());
+        }
+    }
+}
+
 // OBRI's side of an intersection row: both sides checked once, then OBRI's intersection timed.
 template <class Pair> void time_obri(benchmark::State &state, Pair const &pair) {
     pair.check();
@@ -862,16 +891,10 @@ struct torus_cut {
     IntAna_QuadQuadGeo peer_closed() const {
         return c.sphere_cut ? IntAna_QuadQuadGeo(psp, ptor, resabs) : IntAna_QuadQuadGeo(ppl, ptor, resabs);
     }
-    // The circles' radii (closed forms) or the curve counts and one peer point on ours.
-    void check() const {
-        surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> const recs = records(r);
-        if (c.closed)
-            check_circles(c.row, recs, peer_closed(), true);
-        else
-            check_traced(c.row, recs, GeomAPI_IntSS(gother, gtor, 1e-7));
-        free_chain(r);
-    }
+    bool closed() const { return c.closed; }
+    Handle(Geom_Surface) const &peer_a() const { return gother; }
+    Handle(Geom_Surface) const &peer_b() const { return gtor; }
+    void check() const { check_ssi(*this, true); }
 };
 
 void BM_TorusCut_obri(benchmark::State &state) {
@@ -880,19 +903,7 @@ void BM_TorusCut_obri(benchmark::State &state) {
 }
 
 void BM_TorusCut_peer(benchmark::State &state) {
-    torus_cut const cut(torus_cut_cases[state.range(0)]);
-    state.SetLabel(cut.c.row);
-    for (auto _ : state) {
-        if (cut.c.closed) {
-            IntAna_QuadQuadGeo q = cut.peer_closed();
-            if (q.TypeInter() == IntAna_Circle)
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    benchmark::DoNotOptimize(q.Circle(i));
-        } else {
-            GeomAPI_IntSS q(cut.gother, cut.gtor, 1e-7);
-            benchmark::DoNotOptimize(q.NbLines());
-        }
-    }
+    time_peer_ssi(state, torus_cut(torus_cut_cases[state.range(0)]));
 }
 
 // ---------------------------------------------------------------- torus pairs
@@ -926,16 +937,11 @@ struct torus_pair {
         gb = new Geom_ToroidalSurface(pb);
     }
     surf_surf_int *obri() const { return int_surf_surf(a, nullptr, NULL_REF, b, nullptr, NULL_REF, NULL_REF); }
-    // The circles' radii (closed forms) or one peer point of each peer curve on ours.
-    void check() const {
-        surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> const recs = records(r);
-        if (c.closed)
-            check_circles(c.row, recs, IntAna_QuadQuadGeo(pa, pb, resabs), false);
-        else
-            check_traced(c.row, recs, GeomAPI_IntSS(ga, gb, 1e-7));
-        free_chain(r);
-    }
+    bool closed() const { return c.closed; }
+    IntAna_QuadQuadGeo peer_closed() const { return IntAna_QuadQuadGeo(pa, pb, resabs); }
+    Handle(Geom_Surface) const &peer_a() const { return ga; }
+    Handle(Geom_Surface) const &peer_b() const { return gb; }
+    void check() const { check_ssi(*this, false); }
 };
 
 void BM_TorusPair_obri(benchmark::State &state) {
@@ -944,19 +950,7 @@ void BM_TorusPair_obri(benchmark::State &state) {
 }
 
 void BM_TorusPair_peer(benchmark::State &state) {
-    torus_pair const pair(torus_pair_cases[state.range(0)]);
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        if (pair.c.closed) {
-            IntAna_QuadQuadGeo q(pair.pa, pair.pb, resabs);
-            if (q.TypeInter() == IntAna_Circle)
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    benchmark::DoNotOptimize(q.Circle(i));
-        } else {
-            GeomAPI_IntSS q(pair.ga, pair.gb, 1e-7);
-            benchmark::DoNotOptimize(q.NbLines());
-        }
-    }
+    time_peer_ssi(state, torus_pair(torus_pair_cases[state.range(0)]));
 }
 
 // ---------------------------------------------------------------- cone and torus
@@ -997,16 +991,10 @@ struct cone_torus_pair {
     IntAna_QuadQuadGeo peer_closed() const {
         return c.kind == 0 ? IntAna_QuadQuadGeo(pcyl, pt, resabs) : IntAna_QuadQuadGeo(pcone, pt, resabs);
     }
-    // The circles' radii (closed forms) or one peer point of each peer curve on ours.
-    void check() const {
-        surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> const recs = records(r);
-        if (c.kind != 2)
-            check_circles(c.row, recs, peer_closed(), false);
-        else
-            check_traced(c.row, recs, GeomAPI_IntSS(gk, gt, 1e-7));
-        free_chain(r);
-    }
+    bool closed() const { return c.kind != 2; }
+    Handle(Geom_Surface) const &peer_a() const { return gk; }
+    Handle(Geom_Surface) const &peer_b() const { return gt; }
+    void check() const { check_ssi(*this, false); }
 };
 
 void BM_ConeTorus_obri(benchmark::State &state) {
@@ -1015,19 +1003,7 @@ void BM_ConeTorus_obri(benchmark::State &state) {
 }
 
 void BM_ConeTorus_peer(benchmark::State &state) {
-    cone_torus_pair const pair(cone_torus_cases[state.range(0)]);
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        if (pair.c.kind != 2) {
-            IntAna_QuadQuadGeo q = pair.peer_closed();
-            if (q.TypeInter() == IntAna_Circle)
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    benchmark::DoNotOptimize(q.Circle(i));
-        } else {
-            GeomAPI_IntSS q(pair.gk, pair.gt, 1e-7);
-            benchmark::DoNotOptimize(q.NbLines());
-        }
-    }
+    time_peer_ssi(state, cone_torus_pair(cone_torus_cases[state.range(0)]));
 }
 
 // ---------------------------------------------------------------- lines against surfaces
