@@ -26,6 +26,7 @@
 
 // OBRI
 #include "bench/mass_timing.h"
+#include "bench/peer/peer_rows.h"
 #include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
@@ -122,17 +123,9 @@ constexpr int kCount = 1000;
 constexpr double kTwoPi = 6.2831853071796;
 
 // Rows whose answers differ are still timed; the table names them and the program exits 2.
-std::map<std::string, std::string> &differences() {
-    static std::map<std::string, std::string> d;
-    return d;
-}
-
 void disagree(char const *row, std::string const &what) {
-    auto &d = differences();
-    if (d.find(row) == d.end()) {
-        d[row] = what;
+    if (peer_rows::differences().emplace(row, what).second)
         fprintf(stderr, "%s: the answers differ: %s\n", row, what.c_str());
-    }
 }
 
 double rel_gap(position const &a, gp_Pnt const &b) {
@@ -2106,31 +2099,9 @@ void BM_PointInBody_peer(benchmark::State &state) {
 
 // Keeps the fastest time of each benchmark over its repetitions, in real and in CPU time (on
 // a loaded machine the real time also counts the waits for a processor).
-class ratio_reporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> best, best_cpu;
-    void ReportRuns(std::vector<Run> const &runs) override {
-        for (Run const &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            std::string name = r.benchmark_name();
-            name = name.substr(0, name.find("/repeats"));
-            double t = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
-            auto it = best.find(name);
-            if (it == best.end() || t < it->second)
-                best[name] = t;
-            auto ic = best_cpu.find(name);
-            if (ic == best_cpu.end() || c < ic->second)
-                best_cpu[name] = c;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void print_ratios(ratio_reporter const &rep) {
-    struct row {
-        char const *label, *mine, *theirs;
-    };
+// The table of this program: wider labels, and the rows without a peer side listed too.
+void print_ratios(peer_rows::ratio_reporter const &rep) {
+    using row = peer_rows::ratio_row;
     row const rows[] = {
         {"circle position + 2 derivatives", "BM_Circle_D2_obri", "BM_Circle_D2_peer"},
         {"torus position + first derivatives", "BM_Torus_D1_obri", "BM_Torus_D1_peer"},
@@ -2310,13 +2281,12 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    ratio_reporter rep;
+    peer_rows::ratio_reporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     print_ratios(rep);
-    for (auto const &d : differences())
-        printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
+    int const answer = peer_rows::report_differences();
     benchmark::Shutdown();
     terminate_intersectors();
     api_terminate_kernel();
-    return differences().empty() ? 0 : 2;
+    return answer;
 }
