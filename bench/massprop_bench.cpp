@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "bench/mass_timing.h"
 #include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/modeller.h"
@@ -65,24 +66,13 @@ block_case &block(bool turned) {
 // Argument: 0 as built, 1 under a rotation.
 void BM_BodyMass(benchmark::State &state) {
     block_case &c = block(state.range(0) != 0);
-    plane const proj(position(0, 0, 0), unit_vector(0, 0, 1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            int count = 0;
-            benchmark::DoNotOptimize(body_mass_pr(c.body, proj, 0, 1e-6, count));
-        API_NOP_END
-    }
+    mass_timing::time_mass(state, c.body, 1e-6);
 }
 BENCHMARK(BM_BodyMass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BodyArea(benchmark::State &state) {
     block_case &c = block(state.range(0) != 0);
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            double achieved = 0;
-            benchmark::DoNotOptimize(body_area_prop(c.body, 1e-6, achieved));
-        API_NOP_END
-    }
+    mass_timing::time_area(state, c.body, 1e-6);
 }
 BENCHMARK(BM_BodyArea)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -146,26 +136,13 @@ double accuracy_of(int64_t arg) { return arg == 0 ? 1e-6 : 1e-10; }
 // Arguments: the body (0 cylinder, 1 frustum, 2 sphere, 3 torus), the accuracy (0: 1e-6, 1: 1e-10).
 void BM_RoundMass(benchmark::State &state) {
     round_case &c = round((int)state.range(0));
-    double const accuracy = accuracy_of(state.range(1));
-    plane const proj(position(0, 0, 0), unit_vector(0, 0, 1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            int count = 0;
-            benchmark::DoNotOptimize(body_mass_pr(c.body, proj, 0, accuracy, count));
-        API_NOP_END
-    }
+    mass_timing::time_mass(state, c.body, accuracy_of(state.range(1)));
 }
 BENCHMARK(BM_RoundMass)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_RoundArea(benchmark::State &state) {
     round_case &c = round((int)state.range(0));
-    double const accuracy = accuracy_of(state.range(1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            double achieved = 0;
-            benchmark::DoNotOptimize(body_area_prop(c.body, accuracy, achieved));
-        API_NOP_END
-    }
+    mass_timing::time_area(state, c.body, accuracy_of(state.range(1)));
 }
 BENCHMARK(BM_RoundArea)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 

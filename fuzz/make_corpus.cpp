@@ -669,6 +669,22 @@ void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
     fclose(fp);
 }
 
+// The list as stem.txt and stem.bin.
+void save_both(ENTITY_LIST const &list, std::string const &stem) {
+    save_plain(list, stem + ".txt", 1);
+    save_plain(list, stem + ".bin", 0);
+}
+
+// The list saved at versions 3.00 and 1.07, as stem_300 and stem_107; the current version is set
+// again after.
+void save_at_versions(ENTITY_LIST const &list, std::string const &stem) {
+    for (int version : {300, 107}) {
+        api_save_version(version / 100, version % 100);
+        save_both(list, stem + "_" + std::to_string(version));
+    }
+    api_save_version(0, -1);
+}
+
 // A spline surface over a vertex blend: the three quarter circles round the octant x, y, z >= 0
 // of the unit sphere, the middle one of torus form, and its offset.
 outcome make_vertex_blend(ENTITY_LIST &list) {
@@ -890,159 +906,120 @@ int main(int argc, char **argv) {
     ENTITY_LIST curve;
     if (fail("intersection curve", make_meeting_line(curve)))
         return 1;
-    save_plain(curve, "intersection_curve.txt", 1);
-    save_plain(curve, "intersection_curve.bin", 0);
+    save_both(curve, "intersection_curve");
     ENTITY_LIST kinds;
     if (fail("offset and silhouette curves", make_offset_and_silhouette_curves(kinds)))
         return 1;
-    save_plain(kinds, "offset_silhouette_curves.txt", 1);
-    save_plain(kinds, "offset_silhouette_curves.bin", 0);
+    save_both(kinds, "offset_silhouette_curves");
     ENTITY_LIST offset;
     if (fail("offset curve", make_offset_line(offset)))
         return 1;
-    save_plain(offset, "offset_curve.txt", 1);
-    save_plain(offset, "offset_curve.bin", 0);
+    save_both(offset, "offset_curve");
     ENTITY_LIST swept;
     if (fail("swept surfaces", make_swept_surfaces(swept)))
         return 1;
-    save_plain(swept, "swept_surfaces.txt", 1);
-    save_plain(swept, "swept_surfaces.bin", 0);
+    save_both(swept, "swept_surfaces");
     ENTITY_LIST skins;
     if (fail("skin surfaces", make_skin_surfaces(skins)))
         return 1;
-    save_plain(skins, "skin_surfaces.txt", 1);
-    save_plain(skins, "skin_surfaces.bin", 0);
+    save_both(skins, "skin_surfaces");
     ENTITY_LIST nets;
     if (fail("net surfaces", make_net_surfaces(nets)))
         return 1;
-    save_plain(nets, "net_surfaces.txt", 1);
-    save_plain(nets, "net_surfaces.bin", 0);
+    save_both(nets, "net_surfaces");
     ENTITY_LIST sweeps;
     if (fail("sweep surfaces", make_sweep_surfaces(sweeps)))
         return 1;
-    save_plain(sweeps, "sweep_surfaces.txt", 1);
-    save_plain(sweeps, "sweep_surfaces.bin", 0);
+    save_both(sweeps, "sweep_surfaces");
     ENTITY_LIST blends;
     if (fail("blends", make_blends(blends)))
         return 1;
-    save_plain(blends, "blends.txt", 1);
-    save_plain(blends, "blends.bin", 0);
+    save_both(blends, "blends");
     ENTITY_LIST blend;
     if (fail("vertex blend", make_vertex_blend(blend)))
         return 1;
-    save_plain(blend, "vertex_blend.txt", 1);
-    save_plain(blend, "vertex_blend.bin", 0);
+    save_both(blend, "vertex_blend");
     ENTITY_LIST mesh_face;
     if (fail("mesh face", make_mesh_face(mesh_face)))
         return 1;
-    save_plain(mesh_face, "mesh_face.txt", 1);
-    save_plain(mesh_face, "mesh_face.bin", 0);
+    save_both(mesh_face, "mesh_face");
     ENTITY_LIST int_attribs;
     if (fail("mesh intersection attributes", make_int_attribs(int_attribs)))
         return 1;
-    save_plain(int_attribs, "int_attribs.txt", 1);
-    save_plain(int_attribs, "int_attribs.bin", 0);
+    save_both(int_attribs, "int_attribs");
     ENTITY_LIST faceted;
     if (fail("faceted block", make_faceted_block(faceted)))
         return 1;
-    save_plain(faceted, "faceted_block.txt", 1);
-    save_plain(faceted, "faceted_block.bin", 0);
+    save_both(faceted, "faceted_block");
     ENTITY_LIST shadow;
     if (fail("shadow edge", make_shadow_edge(shadow)))
         return 1;
-    save_plain(shadow, "shadow_edge.txt", 1);
-    save_plain(shadow, "shadow_edge.bin", 0);
+    save_both(shadow, "shadow_edge");
     ENTITY_LIST commented;
     if (fail("commented block", make_commented_block(commented)))
         return 1;
-    save_plain(commented, "commented_block.txt", 1);
-    save_plain(commented, "commented_block.bin", 0);
+    save_both(commented, "commented_block");
     // The old form writes the text as character codes.
     set_save_file_version(1, 7);
-    save_plain(commented, "commented_block_107.txt", 1);
-    save_plain(commented, "commented_block_107.bin", 0);
+    save_both(commented, "commented_block_107");
     set_save_file_version(0, -1);
     ENTITY_LIST rounded;
     if (fail("rounded block", make_rounded_block(rounded)))
         return 1;
-    save_plain(rounded, "rounded_block.txt", 1);
-    save_plain(rounded, "rounded_block.bin", 0);
+    save_both(rounded, "rounded_block");
     ENTITY_LIST var_blend;
     if (fail("variable-radius blend", make_var_blend(var_blend)))
         return 1;
-    save_plain(var_blend, "var_blend.txt", 1);
-    save_plain(var_blend, "var_blend.bin", 0);
+    save_both(var_blend, "var_blend");
     api_save_version(1, 7);
-    save_plain(var_blend, "var_blend_107.txt", 1);
-    save_plain(var_blend, "var_blend_107.bin", 0);
+    save_both(var_blend, "var_blend_107");
     api_save_version(0, -1);
     ENTITY_LIST crv_crv;
     if (fail("curve-curve blends", make_crv_crv_blends(crv_crv)))
         return 1;
-    save_plain(crv_crv, "crv_crv_blends.txt", 1);
-    save_plain(crv_crv, "crv_crv_blends.bin", 0);
+    save_both(crv_crv, "crv_crv_blends");
     ENTITY_LIST crv_srf;
     if (fail("curve-surface blends", make_crv_srf_blends(crv_srf)))
         return 1;
-    save_plain(crv_srf, "crv_srf_blends.txt", 1);
-    save_plain(crv_srf, "crv_srf_blends.bin", 0);
+    save_both(crv_srf, "crv_srf_blends");
     ENTITY_LIST sfcv;
     if (fail("surface-curve free blends", make_sfcv_free_blends(sfcv)))
         return 1;
-    save_plain(sfcv, "sfcv_free_blends.txt", 1);
-    save_plain(sfcv, "sfcv_free_blends.bin", 0);
+    save_both(sfcv, "sfcv_free_blends");
     if (fail("splines", save_splines()))
         return 1;
     ENTITY_LIST var_blends;
     if (fail("variable-radius blends", make_var_blends(var_blends)))
         return 1;
-    for (int version : {300, 107}) {
-        std::string const v = std::to_string(version);
-        api_save_version(version / 100, version % 100);
-        save_plain(var_blends, "srf_srf_blend_" + v + ".txt", 1);
-        save_plain(var_blends, "srf_srf_blend_" + v + ".bin", 0);
-    }
-    api_save_version(0, -1);
+    save_at_versions(var_blends, "srf_srf_blend");
     ENTITY_LIST attributes;
     if (!initialize_generic_attributes() || fail("application attributes", make_app_attributes(attributes)))
         return 1;
-    save_plain(attributes, "application_attributes.txt", 1);
-    save_plain(attributes, "application_attributes.bin", 0);
+    save_both(attributes, "application_attributes");
     ENTITY_LIST render;
     if (!initialize_rendering() || fail("render entities", make_render_entities(render)))
         return 1;
-    save_plain(render, "render_entities.txt", 1);
-    save_plain(render, "render_entities.bin", 0);
+    save_both(render, "render_entities");
     ENTITY_LIST views;
     if (fail("view entities", make_view_entities(views)))
         return 1;
-    save_plain(views, "view_entities.txt", 1);
-    save_plain(views, "view_entities.bin", 0);
+    save_both(views, "view_entities");
     ENTITY_LIST identifiers;
     if (!initialize_persistent_id() || fail("identifiers", make_identifiers(identifiers)))
         return 1;
-    for (int version : {300, 107}) {
-        std::string const v = std::to_string(version);
-        api_save_version(version / 100, version % 100);
-        save_plain(identifiers, "identifiers_" + v + ".txt", 1);
-        save_plain(identifiers, "identifiers_" + v + ".bin", 0);
-    }
-    api_save_version(0, -1);
+    save_at_versions(identifiers, "identifiers");
     ENTITY_LIST hidden;
     if (!initialize_precise_hidden_line() || fail("hidden-line results", make_hidden_line_results(hidden)))
         return 1;
-    save_plain(hidden, "hidden_line_results.txt", 1);
-    save_plain(hidden, "hidden_line_results.bin", 0);
+    save_both(hidden, "hidden_line_results");
     ENTITY_LIST offset_relations;
     if (!initialize_offsetting() || fail("offset relations", make_offset_relations(offset_relations)))
         return 1;
-    save_plain(offset_relations, "offset_relations.txt", 1);
-    save_plain(offset_relations, "offset_relations.bin", 0);
+    save_both(offset_relations, "offset_relations");
     ENTITY_LIST units;
     if (fail("units", make_units(units)))
         return 1;
-    save_plain(units, "units.txt", 1);
-    save_plain(units, "units.bin", 0);
+    save_both(units, "units");
     if (!write_raster_pictures())
         return 1;
     return 0;

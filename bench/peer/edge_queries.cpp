@@ -150,42 +150,41 @@ void check_distances(char const *row, EDGE *edge, TopoDS_Edge const &peer, std::
         disagree(row, "distances differ by " + std::to_string(worst));
 }
 
-void BM_ArcNearest_obri(benchmark::State &state) {
-    arc_case &c = arc_row();
-    static bool checked = (check_distances("arc nearest", c.edge, c.peer, c.points), true);
-    (void)checked;
+void time_nearest_obri(benchmark::State &state, EDGE *edge, std::vector<position> const &pts) {
     for (auto _ : state)
-        for (position const &p : c.points) {
+        for (position const &p : pts) {
             position foot;
-            find_cls_pt_on_edge(p, c.edge, foot, NULL_REF);
+            find_cls_pt_on_edge(p, edge, foot, NULL_REF);
             benchmark::DoNotOptimize(foot);
         }
 }
 
-void BM_ArcNearest_peer(benchmark::State &state) {
-    arc_case &c = arc_row();
+void time_nearest_peer(benchmark::State &state, TopoDS_Edge const &peer, std::vector<position> const &pts) {
     for (auto _ : state)
-        for (position const &p : c.points)
-            benchmark::DoNotOptimize(peer_distance(p, c.peer));
+        for (position const &p : pts)
+            benchmark::DoNotOptimize(peer_distance(p, peer));
+}
+
+void BM_ArcNearest_obri(benchmark::State &state) {
+    arc_case &c = arc_row();
+    static bool checked = (check_distances("arc nearest", c.edge, c.peer, c.points), true);
+    (void)checked;
+    time_nearest_obri(state, c.edge, c.points);
+}
+
+void BM_ArcNearest_peer(benchmark::State &state) {
+    time_nearest_peer(state, arc_row().peer, arc_row().points);
 }
 
 void BM_CubicNearest_obri(benchmark::State &state) {
     cubic_case &c = cubic_row();
     static bool checked = (check_distances("cubic nearest", c.edge, c.peer, c.points), true);
     (void)checked;
-    for (auto _ : state)
-        for (position const &p : c.points) {
-            position foot;
-            find_cls_pt_on_edge(p, c.edge, foot, NULL_REF);
-            benchmark::DoNotOptimize(foot);
-        }
+    time_nearest_obri(state, c.edge, c.points);
 }
 
 void BM_CubicNearest_peer(benchmark::State &state) {
-    cubic_case &c = cubic_row();
-    for (auto _ : state)
-        for (position const &p : c.points)
-            benchmark::DoNotOptimize(peer_distance(p, c.peer));
+    time_nearest_peer(state, cubic_row().peer, cubic_row().points);
 }
 
 double from_chord(position const &q, position const &a, position const &b) {
@@ -271,14 +270,7 @@ int main(int argc, char **argv) {
     api_initialize_kernel();
     initialize_intersectors();
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    peer_rows::print_ratios(rep, rows);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_rows(argc, argv, rows);
     terminate_intersectors();
     api_terminate_kernel();
     return answer;

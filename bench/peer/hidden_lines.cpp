@@ -281,14 +281,7 @@ int main(int argc, char **argv) {
     api_initialize_kernel();
     initialize_precise_hidden_line();
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    peer_rows::print_ratios(rep, rows);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_rows(argc, argv, rows);
     terminate_precise_hidden_line();
     api_terminate_kernel();
     return answer;

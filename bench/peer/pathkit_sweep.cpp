@@ -48,8 +48,6 @@
 
 namespace {
 
-using peer_rows::disagree;
-
 constexpr double pi = 3.14159265358979323846;
 
 BODY *wire_body(curve const &c, double t0, double t1, int reversed) {
@@ -94,19 +92,11 @@ double peer_round(bool measure) {
 }
 
 void BM_LineAlongArc_obri(benchmark::State &state) {
-    double const area = obri_round(true);
-    if (!(fabs(area - pi) < 1e-6))
-        disagree("line along arc", "OBRI area " + std::to_string(area));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(obri_round(false));
+    peer_rows::time_checked(state, "line along arc", "OBRI area", obri_round, pi, 1e-6);
 }
 
 void BM_LineAlongArc_peer(benchmark::State &state) {
-    double const area = peer_round(true);
-    if (!(fabs(area - pi) < 1e-6))
-        disagree("line along arc", "peer area " + std::to_string(area));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(peer_round(false));
+    peer_rows::time_checked(state, "line along arc", "peer area", peer_round, pi, 1e-6);
 }
 
 std::vector<peer_rows::ratio_row> const rows = {
@@ -124,14 +114,7 @@ int main(int argc, char **argv) {
     initialize_intersectors();
     initialize_sweeping();
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    peer_rows::print_ratios(rep, rows);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_rows(argc, argv, rows);
     terminate_sweeping();
     terminate_intersectors();
     api_terminate_kernel();

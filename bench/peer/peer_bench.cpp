@@ -25,6 +25,8 @@
 #include <vector>
 
 // OBRI
+#include "bench/mass_timing.h"
+#include "bench/peer/peer_rows.h"
 #include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
@@ -121,17 +123,9 @@ constexpr int kCount = 1000;
 constexpr double kTwoPi = 6.2831853071796;
 
 // Rows whose answers differ are still timed; the table names them and the program exits 2.
-std::map<std::string, std::string> &differences() {
-    static std::map<std::string, std::string> d;
-    return d;
-}
-
 void disagree(char const *row, std::string const &what) {
-    auto &d = differences();
-    if (d.find(row) == d.end()) {
-        d[row] = what;
+    if (peer_rows::differences().emplace(row, what).second)
         fprintf(stderr, "%s: the answers differ: %s\n", row, what.c_str());
-    }
 }
 
 double rel_gap(position const &a, gp_Pnt const &b) {
@@ -158,6 +152,54 @@ std::vector<double> uniform(int n, double lo, double hi, unsigned seed) {
     for (double &x : v)
         x = d(gen);
     return v;
+}
+
+gp_Pnt peer_pnt(position const &p) { return gp_Pnt(p.x(), p.y(), p.z()); }
+gp_Dir peer_dir(unit_vector const &u) { return gp_Dir(u.x(), u.y(), u.z()); }
+
+// The knots of a clamped cubic of unit spans over [0, spans]: OBRI's in full, the peer's distinct
+// with their multiplicities.
+std::vector<double> clamped_cubic_knots(int spans) {
+    std::vector<double> k(4, 0.0);
+    for (int i = 1; i < spans; ++i)
+        k.push_back(i);
+    for (int i = 0; i < 4; ++i)
+        k.push_back(spans);
+    return k;
+}
+
+struct peer_clamped_cubic_knots {
+    TColStd_Array1OfReal knots;
+    TColStd_Array1OfInteger mults;
+    explicit peer_clamped_cubic_knots(int spans) : knots(1, spans + 1), mults(1, spans + 1) {
+        for (int i = 0; i <= spans; ++i) {
+            knots.SetValue(i + 1, i);
+            mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
+        }
+    }
+};
+
+// The nearest points of OBRI's side: foot(P, F) sets F.
+template <class Foot> void time_feet(benchmark::State &state, std::vector<position> const &pts, Foot foot) {
+    position F;
+    for (auto _ : state)
+        for (position const &P : pts) {
+            foot(P, F);
+            benchmark::DoNotOptimize(F);
+        }
+}
+
+// The peer's projector built afresh for each point.
+template <class Projector, class Geom>
+void time_peer_feet_per_point(benchmark::State &state, std::vector<position> const &pts, Geom const &g) {
+    for (auto _ : state)
+        for (position const &P : pts) {
+            Projector proj(peer_pnt(P), g);
+            if (proj.NbPoints() > 0) {
+                gp_Pnt Q = proj.NearestPoint();
+                benchmark::DoNotOptimize(Q);
+            }
+        }
 }
 
 // ---------------------------------------------------------------- circle
@@ -329,26 +371,11 @@ std::vector<position> &torus_feet_points() {
 
 void BM_TorusFoot_obri(benchmark::State &state) {
     torus_case &c = torus_row();
-    std::vector<position> &pts = torus_feet_points();
-    position foot;
-    for (auto _ : state)
-        for (position const &P : pts) {
-            c.obri.point_perp(P, foot);
-            benchmark::DoNotOptimize(foot);
-        }
+    time_feet(state, torus_feet_points(), [&c](position const &P, position &F) { c.obri.point_perp(P, F); });
 }
 
 void BM_TorusFoot_peer_per_point(benchmark::State &state) {
-    torus_case &c = torus_row();
-    std::vector<position> &pts = torus_feet_points();
-    for (auto _ : state)
-        for (position const &P : pts) {
-            GeomAPI_ProjectPointOnSurf proj(gp_Pnt(P.x(), P.y(), P.z()), c.peer);
-            if (proj.NbPoints() > 0) {
-                gp_Pnt Q = proj.NearestPoint();
-                benchmark::DoNotOptimize(Q);
-            }
-        }
+    time_peer_feet_per_point<GeomAPI_ProjectPointOnSurf>(state, torus_feet_points(), torus_row().peer);
 }
 
 void BM_TorusFoot_peer_built_once(benchmark::State &state) {
@@ -380,27 +407,16 @@ struct curve_case {
         std::mt19937 gen(1);
         std::uniform_real_distribution<double> r(-1.0, 1.0);
         std::vector<position> P;
-        std::vector<double> k;
         for (int i = 0; i < n; ++i)
             P.push_back(position(i, r(gen), r(gen)));
-        for (int i = 0; i < 4; ++i)
-            k.push_back(0.0);
-        for (int i = 1; i < spans; ++i)
-            k.push_back(i);
-        for (int i = 0; i < 4; ++i)
-            k.push_back(spans);
+        std::vector<double> const k = clamped_cubic_knots(spans);
         nk = bs3_curve_from_ctrlpts(3, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(), k.data(), 1e-10);
         ic = new intcurve(bs3_curve_copy(nk), 0.0);
         TColgp_Array1OfPnt poles(1, n);
         for (int i = 0; i < n; ++i)
             poles.SetValue(i + 1, gp_Pnt(P[(size_t)i].x(), P[(size_t)i].y(), P[(size_t)i].z()));
-        TColStd_Array1OfReal knots(1, spans + 1);
-        TColStd_Array1OfInteger mults(1, spans + 1);
-        for (int i = 0; i <= spans; ++i) {
-            knots.SetValue(i + 1, i);
-            mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
-        }
-        peer = new Geom_BSplineCurve(poles, knots, mults, 3);
+        peer_clamped_cubic_knots const pk(spans);
+        peer = new Geom_BSplineCurve(poles, pk.knots, pk.mults, 3);
         t = uniform(kCount, 0.0, spans, 41);
         for (double u : t) {
             position Pn, Pi;
@@ -480,24 +496,13 @@ void BM_Curve_D2_peer(benchmark::State &state) {
 
 void BM_CurveFoot_obri(benchmark::State &state) {
     curve_case &c = curve_row();
-    position foot;
-    for (auto _ : state)
-        for (position const &X : c.far) {
-            bs3_curve_perp(X, c.nk, foot, NULL_REF, NULL_REF, NULL_REF);
-            benchmark::DoNotOptimize(foot);
-        }
+    time_feet(state, c.far,
+              [&c](position const &X, position &F) { bs3_curve_perp(X, c.nk, F, NULL_REF, NULL_REF, NULL_REF); });
 }
 
 void BM_CurveFoot_peer_per_point(benchmark::State &state) {
     curve_case &c = curve_row();
-    for (auto _ : state)
-        for (position const &X : c.far) {
-            GeomAPI_ProjectPointOnCurve proj(gp_Pnt(X.x(), X.y(), X.z()), c.peer);
-            if (proj.NbPoints() > 0) {
-                gp_Pnt Q = proj.NearestPoint();
-                benchmark::DoNotOptimize(Q);
-            }
-        }
+    time_peer_feet_per_point<GeomAPI_ProjectPointOnCurve>(state, c.far, c.peer);
 }
 
 // ---------------------------------------------------------------- B-spline surface
@@ -514,16 +519,10 @@ struct surface_case {
         std::mt19937 gen(2);
         std::uniform_real_distribution<double> r(-0.3, 0.3);
         std::vector<position> P;
-        std::vector<double> k;
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
                 P.push_back(position(i, j, r(gen)));
-        for (int i = 0; i < 4; ++i)
-            k.push_back(0.0);
-        for (int i = 1; i < spans; ++i)
-            k.push_back(i);
-        for (int i = 0; i < 4; ++i)
-            k.push_back(spans);
+        std::vector<double> const k = clamped_cubic_knots(spans);
         nk = bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6, (int)k.size(), k.data(),
                                       (int)k.size(), k.data(), 1e-10);
         sp = new spline(bs3_surface_copy(nk));
@@ -533,13 +532,8 @@ struct surface_case {
                 position const &X = P[(size_t)(i * n + j)];
                 poles.SetValue(i + 1, j + 1, gp_Pnt(X.x(), X.y(), X.z()));
             }
-        TColStd_Array1OfReal knots(1, spans + 1);
-        TColStd_Array1OfInteger mults(1, spans + 1);
-        for (int i = 0; i <= spans; ++i) {
-            knots.SetValue(i + 1, i);
-            mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
-        }
-        peer = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+        peer_clamped_cubic_knots const pk(spans);
+        peer = new Geom_BSplineSurface(poles, pk.knots, pk.knots, pk.mults, pk.mults, 3, 3);
         u = uniform(kCount, 0.0, spans, 51);
         v = uniform(kCount, 0.0, spans, 52);
         for (int i = 0; i < kCount; ++i) {
@@ -618,24 +612,13 @@ void BM_Surface_D1_peer(benchmark::State &state) {
 
 void BM_SurfaceFoot_obri(benchmark::State &state) {
     surface_case &c = surface_row();
-    position foot;
-    for (auto _ : state)
-        for (position const &X : c.far) {
-            bs3_surface_perp(X, c.nk, foot, NULL_REF, NULL_REF, NULL_REF);
-            benchmark::DoNotOptimize(foot);
-        }
+    time_feet(state, c.far,
+              [&c](position const &X, position &F) { bs3_surface_perp(X, c.nk, F, NULL_REF, NULL_REF, NULL_REF); });
 }
 
 void BM_SurfaceFoot_peer_per_point(benchmark::State &state) {
     surface_case &c = surface_row();
-    for (auto _ : state)
-        for (position const &X : c.far) {
-            GeomAPI_ProjectPointOnSurf proj(gp_Pnt(X.x(), X.y(), X.z()), c.peer);
-            if (proj.NbPoints() > 0) {
-                gp_Pnt Q = proj.NearestPoint();
-                benchmark::DoNotOptimize(Q);
-            }
-        }
+    time_peer_feet_per_point<GeomAPI_ProjectPointOnSurf>(state, c.far, c.peer);
 }
 
 // ---------------------------------------------------------------- plane and sphere pairs
@@ -668,8 +651,111 @@ quadric_case const quadric_cases[] = {
      unit_vector(0, 0, 1), 2.0, 1.0},
 };
 
-gp_Pnt peer_pnt(position const &p) { return gp_Pnt(p.x(), p.y(), p.z()); }
-gp_Dir peer_dir(unit_vector const &u) { return gp_Dir(u.x(), u.y(), u.z()); }
+
+// Frees a chain of intersection records.
+template <class Rec> void free_chain(Rec *r) {
+    for (Rec *n; r; r = n) {
+        n = r->next;
+        delete r;
+    }
+}
+
+std::vector<surf_surf_int *> records(surf_surf_int *r) {
+    std::vector<surf_surf_int *> recs;
+    for (surf_surf_int *x = r; x; x = x->next)
+        recs.push_back(x);
+    return recs;
+}
+
+// The radii of our circles against the peer's closed-form circles; with arcs_once, arcs of one
+// circle count once.
+void check_circles(char const *row, std::vector<surf_surf_int *> const &recs, IntAna_QuadQuadGeo const &q,
+                   bool arcs_once) {
+    if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
+        disagree(row, "the peer gives no circles");
+        return;
+    }
+    std::vector<double> mine, theirs;
+    for (surf_surf_int *x : recs)
+        if (x->int_curve && x->int_curve->type() == 2)
+            mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
+    for (int i = 1; i <= q.NbSolutions(); ++i)
+        theirs.push_back(q.Circle(i).Radius());
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    if (arcs_once) {
+        auto const same = [](double a, double b) { return fabs(a - b) < 1e-9; };
+        mine.erase(std::unique(mine.begin(), mine.end(), same), mine.end());
+        theirs.erase(std::unique(theirs.begin(), theirs.end(), same), theirs.end());
+    }
+    if (mine.size() != theirs.size())
+        disagree(row, "different numbers of circles");
+    else
+        for (size_t i = 0; i < mine.size(); ++i)
+            check_close(row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
+}
+
+// The peer splits its curves elsewhere: the middle point of every one of its curves must lie on ours.
+void check_traced(char const *row, std::vector<surf_surf_int *> const &recs, GeomAPI_IntSS const &q) {
+    if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
+        disagree(row, "one side gives no curves");
+        return;
+    }
+    for (int i = 1; i <= q.NbLines(); ++i) {
+        Handle(Geom_Curve) l = q.Line(i);
+        gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
+        double best = 1e300;
+        for (surf_surf_int *x : recs) {
+            if (!x->int_curve)
+                continue;
+            interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
+                                                               : x->int_curve->param_range();
+            for (int k = 0; k <= 4000; ++k)
+                best = std::min(best, rel_gap(x->int_curve->eval_position(range.interpolate(k / 4000.0)), pp));
+        }
+        check_close(row, best, 1e-3);
+    }
+}
+
+// A row the peer solves by its closed forms where it can (closed(), peer_closed()), else by its
+// general surface intersector on (peer_a, peer_b): our circles' radii against its circles (arcs of
+// one circle counted once when arcs_once), or one point of each of its curves on ours.
+template <class Pair> void check_ssi(Pair const &pair, bool arcs_once) {
+    surf_surf_int *r = pair.obri();
+    std::vector<surf_surf_int *> const recs = records(r);
+    if (pair.closed())
+        check_circles(pair.c.row, recs, pair.peer_closed(), arcs_once);
+    else
+        check_traced(pair.c.row, recs, GeomAPI_IntSS(pair.peer_a(), pair.peer_b(), 1e-7));
+    free_chain(r);
+}
+
+// The peer's side of such a row.
+template <class Pair> void time_peer_ssi(benchmark::State &state, Pair const &pair) {
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        if (pair.closed()) {
+            IntAna_QuadQuadGeo q = pair.peer_closed();
+            if (q.TypeInter() == IntAna_Circle)
+                for (int i = 1; i <= q.NbSolutions(); ++i)
+                    benchmark::DoNotOptimize(q.Circle(i));
+        } else {
+            GeomAPI_IntSS q(pair.peer_a(), pair.peer_b(), 1e-7);
+            benchmark::DoNotOptimize(q.NbLines());
+        }
+    }
+}
+
+// OBRI's side of an intersection row: both sides checked once, then OBRI's intersection timed.
+template <class Pair> void time_obri(benchmark::State &state, Pair const &pair) {
+    pair.check();
+    state.SetLabel(pair.c.row);
+    for (auto _ : state) {
+        auto *r = pair.obri();
+        benchmark::DoNotOptimize(r);
+        free_chain(r);
+    }
+}
 
 struct quadric_pair {
     quadric_case const &c;
@@ -728,25 +814,13 @@ struct quadric_pair {
         } else if (!(r->start_term == nullptr && q.TypeInter() == IntAna_Same)) {
             disagree(c.row, "different kinds of result");
         }
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
+        free_chain(r);
     }
 };
 
 void BM_Quadrics_obri(benchmark::State &state) {
     quadric_pair const pair(quadric_cases[state.range(0)]);
-    pair.check();
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        surf_surf_int *r = pair.obri();
-        benchmark::DoNotOptimize(r);
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, pair);
 }
 
 void BM_Quadrics_peer(benchmark::State &state) {
@@ -810,95 +884,19 @@ struct torus_cut {
     IntAna_QuadQuadGeo peer_closed() const {
         return c.sphere_cut ? IntAna_QuadQuadGeo(psp, ptor, resabs) : IntAna_QuadQuadGeo(ppl, ptor, resabs);
     }
-    // The circles' radii (closed forms) or the curve counts and one peer point on ours.
-    void check() const {
-        surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> recs;
-        for (surf_surf_int *x = r; x; x = x->next)
-            recs.push_back(x);
-        if (c.closed) {
-            IntAna_QuadQuadGeo q = peer_closed();
-            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
-                disagree(c.row, "the peer gives no circles");
-            } else {
-                std::vector<double> mine, theirs;
-                for (surf_surf_int *x : recs)
-                    if (x->int_curve && x->int_curve->type() == 2)
-                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    theirs.push_back(q.Circle(i).Radius());
-                std::sort(mine.begin(), mine.end());
-                std::sort(theirs.begin(), theirs.end());
-                // Arcs of one circle count once.
-                mine.erase(std::unique(mine.begin(), mine.end(), [](double a, double b) { return fabs(a - b) < 1e-9; }),
-                           mine.end());
-                theirs.erase(std::unique(theirs.begin(), theirs.end(),
-                                         [](double a, double b) { return fabs(a - b) < 1e-9; }),
-                             theirs.end());
-                if (mine.size() != theirs.size())
-                    disagree(c.row, "different numbers of circles");
-                else
-                    for (size_t i = 0; i < mine.size(); ++i)
-                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
-            }
-        } else {
-            // The peer splits its curves elsewhere: every one of its curves must lie on ours.
-            GeomAPI_IntSS q(gother, gtor, 1e-7);
-            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
-                disagree(c.row, "one side gives no curves");
-            } else {
-                for (int i = 1; i <= q.NbLines(); ++i) {
-                    Handle(Geom_Curve) l = q.Line(i);
-                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
-                    double best = 1e300;
-                    for (surf_surf_int *x : recs) {
-                        if (!x->int_curve)
-                            continue;
-                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
-                                                                           : x->int_curve->param_range();
-                        for (int k = 0; k <= 4000; ++k)
-                            best = std::min(best,
-                                            rel_gap(x->int_curve->eval_position(range.interpolate(k / 4000.0)), pp));
-                    }
-                    check_close(c.row, best, 1e-3);
-                }
-            }
-        }
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    bool closed() const { return c.closed; }
+    Handle(Geom_Surface) const &peer_a() const { return gother; }
+    Handle(Geom_Surface) const &peer_b() const { return gtor; }
+    void check() const { check_ssi(*this, true); }
 };
 
 void BM_TorusCut_obri(benchmark::State &state) {
     torus_cut const cut(torus_cut_cases[state.range(0)]);
-    cut.check();
-    state.SetLabel(cut.c.row);
-    for (auto _ : state) {
-        surf_surf_int *r = cut.obri();
-        benchmark::DoNotOptimize(r);
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, cut);
 }
 
 void BM_TorusCut_peer(benchmark::State &state) {
-    torus_cut const cut(torus_cut_cases[state.range(0)]);
-    state.SetLabel(cut.c.row);
-    for (auto _ : state) {
-        if (cut.c.closed) {
-            IntAna_QuadQuadGeo q = cut.peer_closed();
-            if (q.TypeInter() == IntAna_Circle)
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    benchmark::DoNotOptimize(q.Circle(i));
-        } else {
-            GeomAPI_IntSS q(cut.gother, cut.gtor, 1e-7);
-            benchmark::DoNotOptimize(q.NbLines());
-        }
-    }
+    time_peer_ssi(state, torus_cut(torus_cut_cases[state.range(0)]));
 }
 
 // ---------------------------------------------------------------- torus pairs
@@ -932,88 +930,20 @@ struct torus_pair {
         gb = new Geom_ToroidalSurface(pb);
     }
     surf_surf_int *obri() const { return int_surf_surf(a, nullptr, NULL_REF, b, nullptr, NULL_REF, NULL_REF); }
-    // The circles' radii (closed forms) or one peer point of each peer curve on ours.
-    void check() const {
-        surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> recs;
-        for (surf_surf_int *x = r; x; x = x->next)
-            recs.push_back(x);
-        if (c.closed) {
-            IntAna_QuadQuadGeo q(pa, pb, resabs);
-            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
-                disagree(c.row, "the peer gives no circles");
-            } else {
-                std::vector<double> mine, theirs;
-                for (surf_surf_int *x : recs)
-                    if (x->int_curve && x->int_curve->type() == 2)
-                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    theirs.push_back(q.Circle(i).Radius());
-                std::sort(mine.begin(), mine.end());
-                std::sort(theirs.begin(), theirs.end());
-                if (mine.size() != theirs.size())
-                    disagree(c.row, "different numbers of circles");
-                else
-                    for (size_t i = 0; i < mine.size(); ++i)
-                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
-            }
-        } else {
-            GeomAPI_IntSS q(ga, gb, 1e-7);
-            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
-                disagree(c.row, "one side gives no curves");
-            } else {
-                for (int i = 1; i <= q.NbLines(); ++i) {
-                    Handle(Geom_Curve) l = q.Line(i);
-                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
-                    double best = 1e300;
-                    for (surf_surf_int *x : recs) {
-                        if (!x->int_curve)
-                            continue;
-                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
-                                                                           : x->int_curve->param_range();
-                        for (int k = 0; k <= 4000; ++k)
-                            best = std::min(best,
-                                            rel_gap(x->int_curve->eval_position(range.interpolate(k / 4000.0)), pp));
-                    }
-                    check_close(c.row, best, 1e-3);
-                }
-            }
-        }
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    bool closed() const { return c.closed; }
+    IntAna_QuadQuadGeo peer_closed() const { return IntAna_QuadQuadGeo(pa, pb, resabs); }
+    Handle(Geom_Surface) const &peer_a() const { return ga; }
+    Handle(Geom_Surface) const &peer_b() const { return gb; }
+    void check() const { check_ssi(*this, false); }
 };
 
 void BM_TorusPair_obri(benchmark::State &state) {
     torus_pair const pair(torus_pair_cases[state.range(0)]);
-    pair.check();
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        surf_surf_int *r = pair.obri();
-        benchmark::DoNotOptimize(r);
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, pair);
 }
 
 void BM_TorusPair_peer(benchmark::State &state) {
-    torus_pair const pair(torus_pair_cases[state.range(0)]);
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        if (pair.c.closed) {
-            IntAna_QuadQuadGeo q(pair.pa, pair.pb, resabs);
-            if (q.TypeInter() == IntAna_Circle)
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    benchmark::DoNotOptimize(q.Circle(i));
-        } else {
-            GeomAPI_IntSS q(pair.ga, pair.gb, 1e-7);
-            benchmark::DoNotOptimize(q.NbLines());
-        }
-    }
+    time_peer_ssi(state, torus_pair(torus_pair_cases[state.range(0)]));
 }
 
 // ---------------------------------------------------------------- cone and torus
@@ -1054,88 +984,19 @@ struct cone_torus_pair {
     IntAna_QuadQuadGeo peer_closed() const {
         return c.kind == 0 ? IntAna_QuadQuadGeo(pcyl, pt, resabs) : IntAna_QuadQuadGeo(pcone, pt, resabs);
     }
-    // The circles' radii (closed forms) or one peer point of each peer curve on ours.
-    void check() const {
-        surf_surf_int *r = obri();
-        std::vector<surf_surf_int *> recs;
-        for (surf_surf_int *x = r; x; x = x->next)
-            recs.push_back(x);
-        if (c.kind != 2) {
-            IntAna_QuadQuadGeo q = peer_closed();
-            if (!q.IsDone() || q.TypeInter() != IntAna_Circle) {
-                disagree(c.row, "the peer gives no circles");
-            } else {
-                std::vector<double> mine, theirs;
-                for (surf_surf_int *x : recs)
-                    if (x->int_curve && x->int_curve->type() == 2)
-                        mine.push_back(static_cast<ellipse const *>(x->int_curve)->major_axis.len());
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    theirs.push_back(q.Circle(i).Radius());
-                std::sort(mine.begin(), mine.end());
-                std::sort(theirs.begin(), theirs.end());
-                if (mine.size() != theirs.size())
-                    disagree(c.row, "different numbers of circles");
-                else
-                    for (size_t i = 0; i < mine.size(); ++i)
-                        check_close(c.row, fabs(mine[i] - theirs[i]) / theirs[i], 1e-9);
-            }
-        } else {
-            GeomAPI_IntSS q(gk, gt, 1e-7);
-            if (!q.IsDone() || q.NbLines() == 0 || recs.empty()) {
-                disagree(c.row, "one side gives no curves");
-            } else {
-                for (int i = 1; i <= q.NbLines(); ++i) {
-                    Handle(Geom_Curve) l = q.Line(i);
-                    gp_Pnt const pp = l->Value(0.5 * (l->FirstParameter() + l->LastParameter()));
-                    double best = 1e300;
-                    for (surf_surf_int *x : recs) {
-                        if (!x->int_curve)
-                            continue;
-                        interval const range = x->start_term || x->end_term ? interval(x->start_param, x->end_param)
-                                                                           : x->int_curve->param_range();
-                        for (int k2 = 0; k2 <= 4000; ++k2)
-                            best = std::min(best,
-                                            rel_gap(x->int_curve->eval_position(range.interpolate(k2 / 4000.0)), pp));
-                    }
-                    check_close(c.row, best, 1e-3);
-                }
-            }
-        }
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    bool closed() const { return c.kind != 2; }
+    Handle(Geom_Surface) const &peer_a() const { return gk; }
+    Handle(Geom_Surface) const &peer_b() const { return gt; }
+    void check() const { check_ssi(*this, false); }
 };
 
 void BM_ConeTorus_obri(benchmark::State &state) {
     cone_torus_pair const pair(cone_torus_cases[state.range(0)]);
-    pair.check();
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        surf_surf_int *r = pair.obri();
-        benchmark::DoNotOptimize(r);
-        for (surf_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, pair);
 }
 
 void BM_ConeTorus_peer(benchmark::State &state) {
-    cone_torus_pair const pair(cone_torus_cases[state.range(0)]);
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        if (pair.c.kind != 2) {
-            IntAna_QuadQuadGeo q = pair.peer_closed();
-            if (q.TypeInter() == IntAna_Circle)
-                for (int i = 1; i <= q.NbSolutions(); ++i)
-                    benchmark::DoNotOptimize(q.Circle(i));
-        } else {
-            GeomAPI_IntSS q(pair.gk, pair.gt, 1e-7);
-            benchmark::DoNotOptimize(q.NbLines());
-        }
-    }
+    time_peer_ssi(state, cone_torus_pair(cone_torus_cases[state.range(0)]));
 }
 
 // ---------------------------------------------------------------- lines against surfaces
@@ -1206,29 +1067,18 @@ struct line_pair {
             std::mt19937 gen(2);
             std::uniform_real_distribution<double> r(-0.3, 0.3);
             std::vector<position> P;
-            std::vector<double> k;
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
                     P.push_back(position(i * spans / (n - 1.0), j * spans / (n - 1.0), r(gen)));
-            for (int i = 0; i < 4; ++i)
-                k.push_back(0.0);
-            for (int i = 1; i < spans; ++i)
-                k.push_back(i);
-            for (int i = 0; i < 4; ++i)
-                k.push_back(spans);
+            std::vector<double> const k = clamped_cubic_knots(spans);
             sf.reset(new spline(bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6,
                                                          (int)k.size(), k.data(), (int)k.size(), k.data(), 1e-10)));
             TColgp_Array2OfPnt poles(1, n, 1, n);
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j)
                     poles.SetValue(i + 1, j + 1, peer_pnt(P[(size_t)(i * n + j)]));
-            TColStd_Array1OfReal knots(1, spans + 1);
-            TColStd_Array1OfInteger mults(1, spans + 1);
-            for (int i = 0; i <= spans; ++i) {
-                knots.SetValue(i + 1, i);
-                mults.SetValue(i + 1, (i == 0 || i == spans) ? 4 : 1);
-            }
-            bspline = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+            peer_clamped_cubic_knots const pk(spans);
+            bspline = new Geom_BSplineSurface(poles, pk.knots, pk.knots, pk.mults, pk.mults, 3, 3);
             gline = new Geom_Line(pl);
             break;
         }
@@ -1282,16 +1132,7 @@ struct line_pair {
 
 void BM_LineSurface_obri(benchmark::State &state) {
     line_pair const pair(line_cases[state.range(0)]);
-    pair.check();
-    state.SetLabel(pair.c.row);
-    for (auto _ : state) {
-        curve_surf_int *r = pair.obri();
-        benchmark::DoNotOptimize(r);
-        for (curve_surf_int *n; r; r = n) {
-            n = r->next;
-            delete r;
-        }
-    }
+    time_obri(state, pair);
 }
 
 void BM_LineSurface_peer(benchmark::State &state) {
@@ -1369,14 +1210,10 @@ struct faces_case {
                     std::mt19937 gen((unsigned)i);
                     std::uniform_real_distribution<double> r(-0.3, 0.3);
                     std::vector<position> P;
-                    std::vector<double> k(4, 0.0);
                     for (int a = 0; a < n; ++a)
                         for (int b = 0; b < n; ++b)
                             P.push_back(position(x + a, b, r(gen)));
-                    for (int a = 1; a < spans; ++a)
-                        k.push_back(a);
-                    for (int a = 0; a < 4; ++a)
-                        k.push_back(spans);
+                    std::vector<double> const k = clamped_cubic_knots(spans);
                     bs3_surface sheet = bs3_surface_from_ctrlpts(3, 0, 0, 0, n, 3, 0, 0, 0, n, P.data(), nullptr, 1e-6,
                                                                  (int)k.size(), k.data(), (int)k.size(), k.data(),
                                                                  1e-10);
@@ -1525,15 +1362,21 @@ void BM_Save_obri(benchmark::State &state) {
     unlink(path.c_str());
 }
 
-void BM_Restore_obri(benchmark::State &state) {
+// Saves the model, checks one restore's count of bodies, then times the restore.
+void time_obri_restore(benchmark::State &state, char const *row, char const *name, ENTITY_LIST const &model,
+                       int bodies) {
     int text = (int)state.range(0);
-    std::string path = temp_path(text ? "restore.txt" : "restore.bin");
-    obri_save(text, path);
-    if (obri_restore(text, path) != kBlocks)
-        disagree("restore", "OBRI restored another count of bodies");
+    std::string path = temp_path(name);
+    obri_save(text, path, model);
+    if (obri_restore(text, path) != bodies)
+        disagree(row, "OBRI restored another count of bodies");
     for (auto _ : state)
         benchmark::DoNotOptimize(obri_restore(text, path));
     unlink(path.c_str());
+}
+
+void BM_Restore_obri(benchmark::State &state) {
+    time_obri_restore(state, "restore", state.range(0) ? "restore.txt" : "restore.bin", blocks().obri, kBlocks);
 }
 
 // The restore alone: what it made is freed outside the timing, on both sides.
@@ -1557,14 +1400,8 @@ void BM_SaveFaces_obri(benchmark::State &state) {
 }
 
 void BM_RestoreFaces_obri(benchmark::State &state) {
-    int text = (int)state.range(0);
-    std::string path = temp_path(text ? "faces_restore.txt" : "faces_restore.bin");
-    obri_save(text, path, faces().obri);
-    if (obri_restore(text, path) != 1)
-        disagree("restore faces", "OBRI restored another count of bodies");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(obri_restore(text, path));
-    unlink(path.c_str());
+    time_obri_restore(state, "restore faces", state.range(0) ? "faces_restore.txt" : "faces_restore.bin",
+                      faces().obri, 1);
 }
 
 #if PEER_TOPOLOGY
@@ -1573,30 +1410,38 @@ bool peer_write(int text, Shape const &s, std::string const &path) {
     return text ? BRepTools::Write(s, path.c_str()) : BinTools::Write(s, path.c_str());
 }
 
-void BM_SaveFaces_peer(benchmark::State &state) {
+void time_peer_save(benchmark::State &state, char const *row, char const *name, TopoDS_Compound const &model) {
     int text = (int)state.range(0);
-    std::string path = temp_path(text ? "peer_faces_save.brep" : "peer_faces_save.bin");
-    faces_case &c = faces();
+    std::string path = temp_path(name);
     for (auto _ : state)
-        if (!peer_write(text, c.peer, path))
-            disagree("save faces", "the peer could not save");
+        if (!peer_write(text, model, path))
+            disagree(row, "the peer could not save");
     unlink(path.c_str());
 }
 
-void BM_RestoreFaces_peer(benchmark::State &state) {
+void time_peer_restore(benchmark::State &state, char const *row, char const *name, TopoDS_Compound const &model) {
     int text = (int)state.range(0);
-    std::string path = temp_path(text ? "peer_faces_restore.brep" : "peer_faces_restore.bin");
-    if (!peer_write(text, faces().peer, path))
-        disagree("restore faces", "the peer could not save");
+    std::string path = temp_path(name);
+    if (!peer_write(text, model, path))
+        disagree(row, "the peer could not save");
     BRep_Builder b;
     for (auto _ : state) {
         TopoDS_Shape s;
         bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
         if (!ok)
-            disagree("restore faces", "the peer could not restore");
+            disagree(row, "the peer could not restore");
         benchmark::DoNotOptimize(s);
     }
     unlink(path.c_str());
+}
+
+void BM_SaveFaces_peer(benchmark::State &state) {
+    time_peer_save(state, "save faces", state.range(0) ? "peer_faces_save.brep" : "peer_faces_save.bin", faces().peer);
+}
+
+void BM_RestoreFaces_peer(benchmark::State &state) {
+    time_peer_restore(state, "restore faces", state.range(0) ? "peer_faces_restore.brep" : "peer_faces_restore.bin",
+                      faces().peer);
 }
 
 void BM_RestoreOnly_peer(benchmark::State &state) {
@@ -1619,32 +1464,11 @@ void BM_RestoreOnly_peer(benchmark::State &state) {
 }
 
 void BM_Save_peer(benchmark::State &state) {
-    int text = (int)state.range(0);
-    std::string path = temp_path(text ? "peer_save.brep" : "peer_save.bin");
-    blocks_case &c = blocks();
-    for (auto _ : state) {
-        bool ok = text ? BRepTools::Write(c.peer, path.c_str()) : BinTools::Write(c.peer, path.c_str());
-        if (!ok)
-            disagree("save", "the peer could not save");
-    }
-    unlink(path.c_str());
+    time_peer_save(state, "save", state.range(0) ? "peer_save.brep" : "peer_save.bin", blocks().peer);
 }
 
 void BM_Restore_peer(benchmark::State &state) {
-    int text = (int)state.range(0);
-    std::string path = temp_path(text ? "peer_restore.brep" : "peer_restore.bin");
-    blocks_case &c = blocks();
-    if (!(text ? BRepTools::Write(c.peer, path.c_str()) : BinTools::Write(c.peer, path.c_str())))
-        disagree("restore", "the peer could not save");
-    BRep_Builder b;
-    for (auto _ : state) {
-        TopoDS_Shape s;
-        bool ok = text ? BRepTools::Read(s, path.c_str(), b) : BinTools::Read(s, path.c_str());
-        if (!ok)
-            disagree("restore", "the peer could not restore");
-        benchmark::DoNotOptimize(s);
-    }
-    unlink(path.c_str());
+    time_peer_restore(state, "restore", state.range(0) ? "peer_restore.brep" : "peer_restore.bin", blocks().peer);
 }
 #endif
 
@@ -1829,23 +1653,12 @@ props_case &props(bool turned) {
 // Argument: 0 as built, 1 turned.
 void BM_Mass_obri(benchmark::State &state) {
     props_case &c = props(state.range(0) != 0);
-    plane const proj(position(0, 0, 0), unit_vector(0, 0, 1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            int count = 0;
-            benchmark::DoNotOptimize(body_mass_pr(c.obri, proj, 0, 1e-6, count));
-        API_NOP_END
-    }
+    mass_timing::time_mass(state, c.obri, 1e-6);
 }
 
 void BM_Area_obri(benchmark::State &state) {
     props_case &c = props(state.range(0) != 0);
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            double achieved = 0;
-            benchmark::DoNotOptimize(body_area_prop(c.obri, 1e-6, achieved));
-        API_NOP_END
-    }
+    mass_timing::time_area(state, c.obri, 1e-6);
 }
 
 #if PEER_TOPOLOGY
@@ -1983,25 +1796,12 @@ double round_accuracy(int64_t arg) { return arg == 0 ? 1e-6 : 1e-10; }
 // Arguments: the solid (0 cylinder, 1 frustum, 2 sphere, 3 torus), the accuracy (0: 1e-6, 1: 1e-10).
 void BM_RoundMass_obri(benchmark::State &state) {
     round_props_case &c = round_props((int)state.range(0));
-    double const accuracy = round_accuracy(state.range(1));
-    plane const proj(position(0, 0, 0), unit_vector(0, 0, 1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            int count = 0;
-            benchmark::DoNotOptimize(body_mass_pr(c.obri, proj, 0, accuracy, count));
-        API_NOP_END
-    }
+    mass_timing::time_mass(state, c.obri, round_accuracy(state.range(1)));
 }
 
 void BM_RoundArea_obri(benchmark::State &state) {
     round_props_case &c = round_props((int)state.range(0));
-    double const accuracy = round_accuracy(state.range(1));
-    for (auto _ : state) {
-        API_NOP_BEGIN
-            double achieved = 0;
-            benchmark::DoNotOptimize(body_area_prop(c.obri, accuracy, achieved));
-        API_NOP_END
-    }
+    mass_timing::time_area(state, c.obri, round_accuracy(state.range(1)));
 }
 
 #if PEER_TOPOLOGY
@@ -2299,31 +2099,9 @@ void BM_PointInBody_peer(benchmark::State &state) {
 
 // Keeps the fastest time of each benchmark over its repetitions, in real and in CPU time (on
 // a loaded machine the real time also counts the waits for a processor).
-class ratio_reporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> best, best_cpu;
-    void ReportRuns(std::vector<Run> const &runs) override {
-        for (Run const &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            std::string name = r.benchmark_name();
-            name = name.substr(0, name.find("/repeats"));
-            double t = r.GetAdjustedRealTime(), c = r.GetAdjustedCPUTime();
-            auto it = best.find(name);
-            if (it == best.end() || t < it->second)
-                best[name] = t;
-            auto ic = best_cpu.find(name);
-            if (ic == best_cpu.end() || c < ic->second)
-                best_cpu[name] = c;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void print_ratios(ratio_reporter const &rep) {
-    struct row {
-        char const *label, *mine, *theirs;
-    };
+// The table of this program: wider labels, and the rows without a peer side listed too.
+void print_ratios(peer_rows::ratio_reporter const &rep) {
+    using row = peer_rows::ratio_row;
     row const rows[] = {
         {"circle position + 2 derivatives", "BM_Circle_D2_obri", "BM_Circle_D2_peer"},
         {"torus position + first derivatives", "BM_Torus_D1_obri", "BM_Torus_D1_peer"},
@@ -2503,13 +2281,12 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    ratio_reporter rep;
+    peer_rows::ratio_reporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     print_ratios(rep);
-    for (auto const &d : differences())
-        printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
+    int const answer = peer_rows::report_differences();
     benchmark::Shutdown();
     terminate_intersectors();
     api_terminate_kernel();
-    return differences().empty() ? 0 : 2;
+    return answer;
 }

@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 
+#include <cmath>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -63,6 +65,31 @@ inline int report_differences() {
     for (auto const &d : differences())
         printf("answers differ: %s: %s\n", d.first.c_str(), d.second.c_str());
     return differences().empty() ? 0 : 2;
+}
+
+// One side of a row whose answer is one number: run(true) measures it once against the truth
+// (what names the side and the quantity in the difference), then run(false) is timed.
+template <class Run>
+void time_checked(benchmark::State &state, char const *row, char const *what, Run run, double truth, double tol) {
+    double const got = run(true);
+    if (!(std::fabs(got - truth) < tol))
+        disagree(row, std::string(what) + " " + std::to_string(got));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run(false));
+}
+
+// Runs the benchmarks named on the command line, prints the table of ratios and the differences,
+// and answers what the program answers: 0, 2 when any row differs, 1 for arguments it does not know.
+inline int run_rows(int &argc, char **argv, std::vector<ratio_row> const &rows) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ratio_reporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    print_ratios(rep, rows);
+    int const answer = report_differences();
+    benchmark::Shutdown();
+    return answer;
 }
 
 }  // namespace peer_rows

@@ -40,8 +40,6 @@
 
 namespace {
 
-using peer_rows::disagree;
-
 constexpr double pi = 3.14159265358979323846;
 double const truth = 1000.0 - (1.0 - pi / 4) * 10.0;
 
@@ -90,19 +88,11 @@ double peer_round(bool measure) {
 }
 
 void BM_RoundBlockEdge_obri(benchmark::State &state) {
-    double const v = obri_round(true);
-    if (!(fabs(v - truth) < 1e-6))
-        disagree("round block edge", "OBRI volume " + std::to_string(v));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(obri_round(false));
+    peer_rows::time_checked(state, "round block edge", "OBRI volume", obri_round, truth, 1e-6);
 }
 
 void BM_RoundBlockEdge_peer(benchmark::State &state) {
-    double const v = peer_round(true);
-    if (!(fabs(v - truth) < 1e-6))
-        disagree("round block edge", "peer volume " + std::to_string(v));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(peer_round(false));
+    peer_rows::time_checked(state, "round block edge", "peer volume", peer_round, truth, 1e-6);
 }
 
 std::vector<peer_rows::ratio_row> const rows = {
@@ -120,14 +110,7 @@ int main(int argc, char **argv) {
     initialize_intersectors();
     initialize_blending();
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    peer_rows::print_ratios(rep, rows);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_rows(argc, argv, rows);
     terminate_blending();
     terminate_intersectors();
     api_terminate_kernel();

@@ -145,14 +145,7 @@ int main(int argc, char **argv) {
     initialize_offsetting();
     api_set_int_option("logging", 0);
     error_begin();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    peer_rows::print_ratios(rep, rows);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_rows(argc, argv, rows);
     error_end();
     terminate_offsetting();
     api_terminate_kernel();

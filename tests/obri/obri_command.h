@@ -8,8 +8,15 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/support/block_body.h"
 
 namespace obri_test {
 
@@ -105,6 +112,48 @@ protected:
     }
     std::string path(char const *name) const { return dir + "/" + name; }
     static std::string example(char const *name) { return example_model(name); }
+
+    struct example_case {
+        char const *args;  // after the model's path
+        char const *want;  // the standard output
+    };
+    // The command on each named example model, for each case: its output and exit status 0.
+    void expect_on_examples(std::string const &command, std::vector<char const *> const &models,
+                            std::vector<example_case> const &cases) {
+        for (char const *name : models)
+            for (example_case const &c : cases) {
+                SCOPED_TRACE(std::string(name) + " " + c.args);
+                int status = -1;
+                EXPECT_EQ(run(command + " " + example(name) + (*c.args ? " " : "") + c.args, status), c.want);
+                EXPECT_EQ(status, 0) << err;
+            }
+    }
+    // Each argument list gives no output, exit status 1 and the usage on standard error.
+    void expect_usage(std::vector<std::string> const &arg_lists, std::string const &usage) {
+        for (std::string const &args : arg_lists) {
+            SCOPED_TRACE(args);
+            int status = -1;
+            EXPECT_EQ(run(args, status), "");
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err, usage);
+        }
+    }
+    // Saves as text in the scratch folder a unit block whose third face has lost its surface, and
+    // answers the file's path (empty when it could not be saved); the body is left in list.
+    std::string save_block_without_surface(ENTITY_LIST &list) {
+        entity_test::operation([&] {
+            block_body b = make_block_body(position(0, 0, 0), position(1, 1, 1));
+            b.faces[2]->set_geometry(nullptr);
+            list.add(b.body);
+        });
+        std::string const file = dir + "/bare.txt";
+        FILE *fp = fopen(file.c_str(), "wb");
+        if (fp == nullptr)
+            return std::string();
+        bool const saved = api_save_entity_list(fp, 1, list).ok();
+        fclose(fp);
+        return saved ? file : std::string();
+    }
 };
 
 }  // namespace obri_test

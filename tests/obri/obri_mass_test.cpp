@@ -6,12 +6,10 @@
 #include <string>
 
 #include "kernel/kernapi/api/api_savres.h"
-#include "kernel/kerndata/top/face.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/obri/obri_command.h"
-#include "tests/support/block_body.h"
 #include "tests/support/round_bodies.h"
 #include "tests/support/modeller_fixture.h"
 
@@ -20,16 +18,9 @@ namespace {
 using ObriMass = obri_test::command_test<ModellerTest>;
 
 TEST_F(ObriMass, ExampleBlockInEveryForm) {
-    for (char const *name : {"block.txt", "block.bin", "block_105.bin"}) {
-        SCOPED_TRACE(name);
-        int status = -1;
-        std::string const out = run("mass " + example(name), status);
-        EXPECT_EQ(status, 0) << err;
-        EXPECT_EQ(out, "volume 24\ncentroid 2 1.5 1\narea 52\n");
-    }
-    int status = -1;
-    EXPECT_EQ(run("mass " + example("block.txt") + " 1e-10", status), "volume 24\ncentroid 2 1.5 1\narea 52\n");
-    EXPECT_EQ(status, 0);
+    expect_on_examples("mass", {"block.txt", "block.bin", "block_105.bin"},
+                       {{"", "volume 24\ncentroid 2 1.5 1\narea 52\n"}});
+    expect_on_examples("mass", {"block.txt"}, {{"1e-10", "volume 24\ncentroid 2 1.5 1\narea 52\n"}});
 }
 
 TEST_F(ObriMass, SavedCylinder) {
@@ -50,28 +41,14 @@ TEST_F(ObriMass, SavedCylinder) {
 
 TEST_F(ObriMass, WrongArgumentsGiveTheUsage) {
     std::string const block = example("block.txt");
-    for (std::string const &args : {std::string("mass"), std::string("mass a b c"), "mass " + block + " -1",
-                                    "mass " + block + " 1e-6x"}) {
-        SCOPED_TRACE(args);
-        int status = -1;
-        EXPECT_EQ(run(args, status), "");
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(err, "usage: obri mass FILE [accuracy]\n");
-    }
+    expect_usage({std::string("mass"), std::string("mass a b c"), "mass " + block + " -1", "mass " + block + " 1e-6x"},
+                 "usage: obri mass FILE [accuracy]\n");
 }
 
 TEST_F(ObriMass, AnErrorOfTheDriversIsReportedByItsIdentifier) {
     ENTITY_LIST list;
-    entity_test::operation([&] {
-        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
-        b.faces[2]->set_geometry(nullptr);
-        list.add(b.body);
-    });
-    std::string const path = dir + "/bare.txt";
-    FILE *fp = fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
-    fclose(fp);
+    std::string const path = save_block_without_surface(list);
+    ASSERT_FALSE(path.empty());
     int status = -1;
     EXPECT_EQ(run("mass " + path, status), "");
     EXPECT_EQ(status, 1);

@@ -41,15 +41,28 @@ surf_surf_int *x_piece() {
 
 bool near(position const &p, position const &q) { return (p - q).len() < 1e-12; }
 
+// a on ea holding x_piece, and b on eb sharing it: each the other's partner.
+void share_x_piece(TRI3_ELEM *ea, TRI3_ELEM *eb, ATTRIB_INT *&a, ATTRIB_INT *&b) {
+    a = new ATTRIB_INT(ea, x_piece());
+    b = new ATTRIB_INT(eb);
+    b->share_ss_int(a);
+    a->set_partner(b);
+    b->set_partner(a);
+}
+
+// Two unit elements made outside history, for tests that follow the attributes through it.
+void two_units(triangles &t, TRI3_ELEM *&ea, TRI3_ELEM *&eb) {
+    logging_off_scope quiet;
+    ea = t.unit();
+    eb = t.unit();
+}
+
 TEST_F(IntAttrib, NegatingOnePartnerReversesTheSharedRecordOnce) {
     logging_off_scope quiet;
     triangles t;
     TRI3_ELEM *ea = t.unit(), *eb = t.unit();
-    ATTRIB_INT *a = new ATTRIB_INT(ea, x_piece());
-    ATTRIB_INT *b = new ATTRIB_INT(eb);
-    b->share_ss_int(a);
-    a->set_partner(b);
-    b->set_partner(a);
+    ATTRIB_INT *a = nullptr, *b = nullptr;
+    share_x_piece(ea, eb, a, b);
     a->set_start_node(ea->index_node(0));
     a->set_end_side(1);
     b->set_start_side(2);
@@ -114,11 +127,8 @@ TEST_F(IntAttrib, PartnersFreeTheirRecordOnceInEitherOrder) {
         logging_off_scope quiet;
         triangles t;
         TRI3_ELEM *ea = t.unit(), *eb = t.unit();
-        ATTRIB_INT *a = new ATTRIB_INT(ea, x_piece());
-        ATTRIB_INT *b = new ATTRIB_INT(eb);
-        b->share_ss_int(a);
-        a->set_partner(b);
-        b->set_partner(a);
+        ATTRIB_INT *a = nullptr, *b = nullptr;
+        share_x_piece(ea, eb, a, b);
         ATTRIB_INT *gone = first ? b : a, *left = first ? a : b;
         gone->lose();
         EXPECT_EQ(left->partner(), nullptr);
@@ -133,19 +143,9 @@ TEST_F(IntAttrib, PartnersFreeTheirRecordOnceInEitherOrder) {
 TEST_F(IntAttrib, HistoryCopiesShareTheRecord) {
     triangles t;
     TRI3_ELEM *ea = nullptr, *eb = nullptr;
-    {
-        logging_off_scope quiet;
-        ea = t.unit();
-        eb = t.unit();
-    }
+    two_units(t, ea, eb);
     ATTRIB_INT *a = nullptr, *b = nullptr;
-    in_board([&] {
-        a = new ATTRIB_INT(ea, x_piece());
-        b = new ATTRIB_INT(eb);
-        b->share_ss_int(a);
-        a->set_partner(b);
-        b->set_partner(a);
-    });
+    in_board([&] { share_x_piece(ea, eb, a, b); });
     // A second attribute on each element changes the first's chain: each is backed up.
     in_board([&] {
         new ATTRIB_NODE(ea);
@@ -163,19 +163,9 @@ TEST_F(IntAttrib, HistoryCopiesShareTheRecord) {
 TEST_F(IntAttrib, RolledBackLossRestoresThePartnerLink) {
     triangles t;
     TRI3_ELEM *ea = nullptr, *eb = nullptr;
-    {
-        logging_off_scope quiet;
-        ea = t.unit();
-        eb = t.unit();
-    }
+    two_units(t, ea, eb);
     ATTRIB_INT *a = nullptr, *b = nullptr;
-    in_board([&] {
-        a = new ATTRIB_INT(ea, x_piece());
-        b = new ATTRIB_INT(eb);
-        b->share_ss_int(a);
-        a->set_partner(b);
-        b->set_partner(a);
-    });
+    in_board([&] { share_x_piece(ea, eb, a, b); });
     DELTA_STATE *made = nullptr, *lost = nullptr;
     ASSERT_TRUE(api_note_state(made).ok());
     ASSERT_NE(made, nullptr);

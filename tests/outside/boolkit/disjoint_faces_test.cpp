@@ -12,29 +12,6 @@ namespace {
 
 using namespace boolkit_test;
 
-// The rectangle [x0, x1] × [y0, y1] in z = 0 as a loop, anticlockwise seen from +z unless
-// clockwise (a hole).
-LOOP *rect_loop(double x0, double y0, double x1, double y1, bool clockwise) {
-    position p[4] = {position(x0, y0, 0), position(x1, y0, 0), position(x1, y1, 0), position(x0, y1, 0)};
-    if (clockwise)
-        std::swap(p[1], p[3]);
-    VERTEX *v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = new VERTEX(new APOINT(p[i]));
-    COEDGE *first = nullptr, *prev = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        int const j = (i + 1) % 4;
-        auto *e = new EDGE(v[i], v[j], new STRAIGHT(p[i], normalise(p[j] - p[i])), 0);
-        v[i]->add_edge(e);
-        prev = new COEDGE(e, 0, prev, nullptr);
-        if (!first)
-            first = prev;
-    }
-    prev->set_next(first);
-    first->set_previous(prev);
-    return new LOOP(first, nullptr);
-}
-
 struct rect {
     double x0, y0, x1, y1;
     bool hole;

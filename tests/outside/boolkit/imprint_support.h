@@ -6,12 +6,14 @@
 #include <math.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "intersct/kernbody/faceprop/area_props.h"
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
@@ -141,6 +143,34 @@ inline surf_surf_int *record(curve *c, position const *start = nullptr, position
 
 // The whole imprint as a local operation drives it: start, the record attached to the tool
 // face, the one pair intersected, the imprint completed. Answers the imprint's answer.
+// A loop of four straight edges through the corners in order.
+inline LOOP *quad_loop(position const (&p)[4]) {
+    VERTEX *v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = new VERTEX(new APOINT(p[i]));
+    COEDGE *first = nullptr, *prev = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        int const j = (i + 1) % 4;
+        auto *e = new EDGE(v[i], v[j], new STRAIGHT(p[i], normalise(p[j] - p[i])), 0);
+        v[i]->add_edge(e);
+        prev = new COEDGE(e, 0, prev, nullptr);
+        if (!first)
+            first = prev;
+    }
+    prev->set_next(first);
+    first->set_previous(prev);
+    return new LOOP(first, nullptr);
+}
+
+// The rectangle [x0, x1] × [y0, y1] in z = 0 as a loop, anticlockwise seen from +z unless
+// clockwise (a hole).
+inline LOOP *rect_loop(double x0, double y0, double x1, double y1, bool clockwise) {
+    position p[4] = {position(x0, y0, 0), position(x1, y0, 0), position(x1, y1, 0), position(x0, y1, 0)};
+    if (clockwise)
+        std::swap(p[1], p[3]);
+    return quad_loop(p);
+}
+
 inline int scribe(BODY *tool, BODY *blank, FACE *blank_face, surf_surf_int *rec) {
     zk_boolean_start(tool, blank);
     FACE *tf = tool_face(tool);

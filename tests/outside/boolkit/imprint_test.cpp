@@ -153,30 +153,9 @@ struct ring_sheet {
     FACE *face;
 };
 
-LOOP *square_loop(double lo, double hi, bool clockwise) {
-    position p[4] = {position(lo, lo, 0), position(hi, lo, 0), position(hi, hi, 0), position(lo, hi, 0)};
-    if (clockwise)
-        std::swap(p[1], p[3]);
-    VERTEX *v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = new VERTEX(new APOINT(p[i]));
-    COEDGE *first = nullptr, *prev = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        int const j = (i + 1) % 4;
-        auto *e = new EDGE(v[i], v[j], new STRAIGHT(p[i], normalise(p[j] - p[i])), 0);
-        v[i]->add_edge(e);
-        prev = new COEDGE(e, 0, prev, nullptr);
-        if (!first)
-            first = prev;
-    }
-    prev->set_next(first);
-    first->set_previous(prev);
-    return new LOOP(first, nullptr);
-}
-
 ring_sheet make_ring_sheet() {
-    LOOP *outer = square_loop(0, 10, false);
-    outer->set_next(square_loop(4, 6, true));
+    LOOP *outer = rect_loop(0, 0, 10, 10, false);
+    outer->set_next(rect_loop(4, 4, 6, 6, true));
     auto *f = new FACE(outer, nullptr, new PLANE(position(0, 0, 0), z_axis), 0);
     f->set_sides(1);
     return {new BODY(new LUMP(new SHELL(f, nullptr, nullptr), nullptr)), f};
@@ -314,21 +293,7 @@ using namespace boolkit_test;
 // about +x (in y, z).
 BODY *bounded_tool(double y0, double y1) {
     position const p[4] = {position(5, y0, 9), position(5, y1, 9), position(5, y1, 11), position(5, y0, 11)};
-    VERTEX *v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = new VERTEX(new APOINT(p[i]));
-    COEDGE *first = nullptr, *prev = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        int const j = (i + 1) % 4;
-        auto *e = new EDGE(v[i], v[j], new STRAIGHT(p[i], normalise(p[j] - p[i])), 0);
-        v[i]->add_edge(e);
-        prev = new COEDGE(e, 0, prev, nullptr);
-        if (!first)
-            first = prev;
-    }
-    prev->set_next(first);
-    first->set_previous(prev);
-    auto *f = new FACE(new LOOP(first, nullptr), nullptr, new PLANE(position(5, 0, 0), x_axis), 0);
+    auto *f = new FACE(quad_loop(p), nullptr, new PLANE(position(5, 0, 0), x_axis), 0);
     return new BODY(new LUMP(new SHELL(f, nullptr, nullptr), nullptr));
 }
 

@@ -68,6 +68,13 @@ struct plane_worker_record {
     ~plane_worker_record() { set_spline_plane_worker(before); }
 };
 
+// A point of a loop's parameter space and the answer wanted for it.
+struct loop_case {
+    char const *what;
+    par_pos uv;
+    point_face_containment want;
+};
+
 class SplineLoops : public CrossingsTest {
 protected:
     spline_face square;  // [0.25, 0.75]² of the flat spline: (1, 1) to (3, 3) in space
@@ -80,12 +87,13 @@ protected:
         in_board([&] { lose_spline_face(square); });
         CrossingsTest::TearDown();
     }
-    // The worker inside a board, as the modeller's callers run it.
-    point_face_containment in_loop(par_pos const &uv, LOOP *loop, int multi_loop = 1) {
+    // The worker inside a board, as the modeller's callers run it, on the flat spline or another.
+    point_face_containment in_loop(par_pos const &uv, LOOP *loop, spline const &sf) {
         point_face_containment got = point_face_unknown;
-        in_board([&] { got = point_in_spline_loop(uv, loop, NULL_REF, flat, multi_loop); });
+        in_board([&] { got = point_in_spline_loop(uv, loop, NULL_REF, sf, 1); });
         return got;
     }
+    point_face_containment in_loop(par_pos const &uv, LOOP *loop) { return in_loop(uv, loop, flat); }
     // The error the worker raises, its board closed all the same.
     int raised_in_loop(par_pos const &uv, LOOP *loop) {
         int err = 0;
@@ -95,18 +103,14 @@ protected:
 };
 
 TEST_F(SplineLoops, PointsOfASquare) {
-    struct Case {
-        char const *what;
-        par_pos uv;
-        point_face_containment want;
-    } const cases[] = {
+    loop_case const cases[] = {
         {"the middle", par_pos(0.5, 0.5), point_face_inside},
         {"near a corner", par_pos(0.3, 0.7), point_face_inside},
         {"beside it", par_pos(0.1, 0.5), point_face_outside},
         {"beyond a corner", par_pos(0.9, 0.9), point_face_outside},
         {"at a side's middle", par_pos(0.75, 0.5), point_face_boundary},
     };
-    for (Case const &c : cases) {
+    for (loop_case const &c : cases) {
         point_face_containment const got = in_loop(c.uv, square.face->loop());
         EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
         point_face_containment through = point_face_unknown;
@@ -196,20 +200,15 @@ TEST_F(SplineLoops, ALoopAcrossTheSeam) {
     spline_face seam;
     in_board([&] { seam = make_seam_patch(); });
     spline const cyl = cylinder_spline();
-    struct Case {
-        char const *what;
-        par_pos uv;
-        point_face_containment want;
-    } const cases[] = {
+    loop_case const cases[] = {
         {"before the seam", par_pos(0.95, 0.5), point_face_inside},
         {"after the seam", par_pos(0.02, 0.4), point_face_inside},
         {"after the seam, a period on", par_pos(1.05, 0.6), point_face_inside},
         {"opposite", par_pos(0.5, 0.5), point_face_outside},
         {"above it", par_pos(0.0, 0.9), point_face_outside},
     };
-    for (Case const &c : cases) {
-        point_face_containment got = point_face_unknown;
-        in_board([&] { got = point_in_spline_loop(c.uv, seam.face->loop(), NULL_REF, cyl, 1); });
+    for (loop_case const &c : cases) {
+        point_face_containment got = in_loop(c.uv, seam.face->loop(), cyl);
         EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
         in_board([&] { got = point_in_face(cyl.eval_position(c.uv), seam.face); });
         EXPECT_EQ(got, c.want) << c.what << " through the registry";
@@ -229,20 +228,15 @@ TEST_F(SplineLoops, ALoopThroughAPole) {
     in_board([&] { tri = make_pole_triangle(); });
     spline const pole = pole_spline();
     plane_worker_record record;
-    struct Case {
-        char const *what;
-        par_pos uv;
-        point_face_containment want;
-    } const cases[] = {
+    loop_case const cases[] = {
         {"the middle", par_pos(0.5, 0.5), point_face_inside},
         {"near the pole", par_pos(0.1, 0.5), point_face_inside},
         {"below it", par_pos(0.5, 0.1), point_face_outside},
         {"near the pole, above it", par_pos(0.1, 0.9), point_face_outside},
         {"beyond it", par_pos(0.9, 0.5), point_face_outside},
     };
-    for (Case const &c : cases) {
-        point_face_containment got = point_face_unknown;
-        in_board([&] { got = point_in_spline_loop(c.uv, tri.face->loop(), NULL_REF, pole, 1); });
+    for (loop_case const &c : cases) {
+        point_face_containment const got = in_loop(c.uv, tri.face->loop(), pole);
         EXPECT_EQ(got, c.want) << c.what << ": " << name(got);
         EXPECT_EQ(record.coedges, 4) << c.what;
         EXPECT_EQ(record.pole_vertices, 2) << c.what;
