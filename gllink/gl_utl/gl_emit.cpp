@@ -53,7 +53,7 @@ gl_compile_fn set_gl_compile_hook(gl_compile_fn hook) {
 
 void gl_new_list(unsigned name, unsigned mode) {
     if (compile_hook != nullptr)
-        compile_hook(name);
+        compile_hook(name, mode);
     mesa_calls const mesa;
     glNewList(name, mode);
 }

@@ -22,8 +22,8 @@ using gl_gen_lists_fn = unsigned (*)(int range);
 gl_gen_lists_fn set_gl_gen_lists_hook(gl_gen_lists_fn hook);
 unsigned gl_gen_lists(int range);
 
-// Called with the name of every list the driver opens for compiling. Answers the old hook.
-using gl_compile_fn = void (*)(unsigned name);
+// Called with the name and compile mode of every list the driver opens. Answers the old hook.
+using gl_compile_fn = void (*)(unsigned name, unsigned mode);
 gl_compile_fn set_gl_compile_hook(gl_compile_fn hook);
 void gl_new_list(unsigned name, unsigned mode);
 

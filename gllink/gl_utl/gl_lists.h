@@ -167,6 +167,8 @@ public:
         forced_ = c;
     }
     int current_index() const { return index_; }
+    // An edge's own properties, kept while its colour is forced.
+    render_sketch_props const &saved_props() const { return saved_; }
 
     void new_props_notification(render_sketch_props const &) override;
     void restore_props_notification(render_sketch_props const &) override;

@@ -2,7 +2,8 @@
 // The driver's process-wide modes: the polygon mode of every draw, the culling of faces at the
 // next compile, and the default surface properties.
 
-enum GL_CullMode { CULL_FROM_PROPERTIES = 0, CULL_NEVER = 1, CULL_BACK_FACES = 2 };
+// Fixed underlying type: callers may pass values outside the three.
+enum GL_CullMode : int { CULL_FROM_PROPERTIES = 0, CULL_NEVER = 1, CULL_BACK_FACES = 2 };
 
 class transf;
 
