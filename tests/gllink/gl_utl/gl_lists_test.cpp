@@ -14,6 +14,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "tests/gllink/gllink_fixture.h"
 #include "tests/support/block_body.h"
+#include "tests/viewkit/recording_driver.h"
 
 namespace {
 
@@ -458,6 +459,35 @@ TEST_F(GlListsTest, OneForcedFaceGivesBackTheUnforcedProperties) {
     // The forced colour is drawn, then the face's own is set again before the list ends.
     EXPECT_NEAR(c[0], (double)0.8f, 1e-6);
     EXPECT_NEAR(c[2], (double)0.8f, 1e-6);
+    delete entry;
+}
+
+// The view's context gives the outline's width and the point size.
+TEST_F(GlListsTest, LinesAndPointsTakeTheViewContextsSizes) {
+    GLEntList *entry = entry_of(block.body);
+    ASSERT_NE(entry, nullptr);
+    view3d *view = viewkit_test::view_with_driver(side, side);
+    view->set_line_width(5);
+    view->set_point_size(7);
+    struct mode_case {
+        unsigned fill;
+        GLenum query;
+        float want;
+    };
+    for (mode_case const c : {mode_case{GL_LINE, GL_LINE_WIDTH, 5.0f}, mode_case{GL_POINT, GL_POINT_SIZE, 7.0f}}) {
+        SetGLFillMode(c.fill);
+        prepare_view();
+        entry->draw(0, view);
+        finish();
+        mesa_calls const mesa;
+        float got = 0;
+        glGetFloatv(c.query, &got);
+        EXPECT_FLOAT_EQ(got, c.want) << c.fill;
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    }
+    // Points at the facets' corners only: the interior stays clear.
+    EXPECT_TRUE(is_background(40, 32));
+    delete view;
     delete entry;
 }
 
