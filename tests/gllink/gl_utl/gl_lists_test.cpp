@@ -195,7 +195,13 @@ TEST_F(GlListsTest, NotificationAnswers) {
         EXPECT_EQ(one.entity_notification(block.faces[2], props, nullptr), RH_SKETCH_CONTINUE);
         EXPECT_EQ(one.face_notification(block.faces[2], props, nullptr), RH_SKETCH_FACET);
         EXPECT_EQ(one.face_notification(block.faces[1], props, nullptr), RH_SKETCH_STOP);
+        // An edge that is not drawn opens no list (it would stay open over the face's).
+        set_gl_compile_hook(note_compile);
         EXPECT_EQ(one.edge_notification(block.edges[0], props, nullptr), RH_SKETCH_STOP);
+        one.end_notification();
+        set_gl_compile_hook(nullptr);
+        EXPECT_TRUE(compiles.empty());
+        EXPECT_EQ(one.current_index(), 2);
     }
     delete entry;
 }
