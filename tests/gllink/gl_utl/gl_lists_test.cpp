@@ -9,7 +9,12 @@
 #include <set>
 #include <vector>
 
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "tests/gllink/gllink_fixture.h"
@@ -153,6 +158,41 @@ TEST_F(GlListsTest, EdgeListsAreCompiledOnlyAndFaceListsInTheEntrysMode) {
     EXPECT_EQ(face_lists, 1);
     delete edge_entry;
     delete face_entry;
+}
+
+// A body of faces and a wire edge: F + E lists in traversal order, the faces' in the entry's
+// mode and the edge's compiled only.
+TEST_F(GlListsTest, FacesAndWireEdgeOfOneBody) {
+    EDGE *edge = nullptr;
+    in_board([&] {
+        VERTEX *v0 = new VERTEX(new APOINT(2, 0, 0));
+        VERTEX *v1 = new VERTEX(new APOINT(3, 0, 0));
+        edge = new EDGE(v0, v1, new STRAIGHT(position(2, 0, 0), unit_vector(1, 0, 0)), 0);
+        COEDGE *c = new COEDGE(edge, 0, nullptr, nullptr);
+        WIRE *w = new WIRE(c, nullptr);
+        c->set_wire(w);
+        w->set_body(block.body);
+        block.body->set_wire(w);
+    });
+    int faces = 0, edges = 0;
+    in_board([&] { EntityCount(block.body, faces, edges); });
+    EXPECT_EQ(faces, 6);
+    EXPECT_EQ(edges, 1);
+    set_gl_compile_hook(note_compile);
+    GLEntList *entry = entry_of(block.body, GL_COMPILE_AND_EXECUTE);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->count(), 7u);
+    for (unsigned i = 0; i < 6; ++i)
+        EXPECT_EQ(entry->pick_id(i), block.faces[i]) << i;
+    EXPECT_EQ(entry->pick_id(6), edge);
+    ASSERT_EQ(compiles.size(), 8u);
+    EXPECT_EQ(compiles[0].name, entry->header_id());
+    EXPECT_EQ(compiles[0].mode, (unsigned)GL_COMPILE);
+    for (unsigned i = 0; i < 7; ++i) {
+        EXPECT_EQ(compiles[i + 1].name, entry->dl_id(i));
+        EXPECT_EQ(compiles[i + 1].mode, i < 6 ? (unsigned)GL_COMPILE_AND_EXECUTE : (unsigned)GL_COMPILE) << i;
+    }
+    delete entry;
 }
 
 TEST_F(GlListsTest, EntityWithoutFacesOrEdgesGivesNoEntry) {
