@@ -145,6 +145,26 @@ TEST_F(MeshToGLTest, LongStripIsCutAfterItsFourthTriangle) {
     EXPECT_EQ(covered(rec.r.issued), own(band));
 }
 
+// The neighbour of the first triangle is found among the next ten entries only.
+TEST_F(MeshToGLTest, ChainingLooksAheadTenEntries) {
+    for (int unrelated : {9, 10}) {
+        std::vector<std::vector<int>> polys = {{0, 1, 2}};
+        for (int k = 0; k < unrelated; ++k)
+            polys.push_back({10 + 3 * k, 11 + 3 * k, 12 + 3 * k});
+        polys.push_back({2, 1, 3});
+        mesh_holder mesh(make_mesh(10 + 3 * unrelated, polys));
+        recording rec;
+        MeshToGL(mesh.m, nullptr, 0);
+        ASSERT_FALSE(rec.r.issued.empty());
+        if (unrelated == 9) {
+            EXPECT_EQ(rec.r.issued[0], (P{GL_TRIANGLE_STRIP, {0, 1, 2, 3}}));
+        } else {
+            EXPECT_EQ(rec.r.issued[0], (P{GL_TRIANGLES, {0, 1, 2}}));
+        }
+        EXPECT_EQ(covered(rec.r.issued), own(polys));
+    }
+}
+
 TEST_F(MeshToGLTest, ReverseMirrorsUOnly) {
     mesh_holder mesh(make_mesh(4, {{0, 1, 2}, {2, 1, 3}}));
     for (int reverse : {0, 1}) {
