@@ -165,9 +165,10 @@ TEST_F(GlListsTest, EdgeListsAreCompiledOnlyAndFaceListsInTheEntrysMode) {
 TEST_F(GlListsTest, FacesAndWireEdgeOfOneBody) {
     EDGE *edge = nullptr;
     in_board([&] {
-        VERTEX *v0 = new VERTEX(new APOINT(2, 0, 0));
-        VERTEX *v1 = new VERTEX(new APOINT(3, 0, 0));
-        edge = new EDGE(v0, v1, new STRAIGHT(position(2, 0, 0), unit_vector(1, 0, 0)), 0);
+        // Across the view above the block: y = 0.8 is pixel row 57.6.
+        VERTEX *v0 = new VERTEX(new APOINT(-0.9, 0.8, 0.6));
+        VERTEX *v1 = new VERTEX(new APOINT(0.9, 0.8, 0.6));
+        edge = new EDGE(v0, v1, new STRAIGHT(position(-0.9, 0.8, 0.6), unit_vector(1, 0, 0)), 0);
         COEDGE *c = new COEDGE(edge, 0, nullptr, nullptr);
         WIRE *w = new WIRE(c, nullptr);
         c->set_wire(w);
@@ -192,6 +193,32 @@ TEST_F(GlListsTest, FacesAndWireEdgeOfOneBody) {
         EXPECT_EQ(compiles[i + 1].name, entry->dl_id(i));
         EXPECT_EQ(compiles[i + 1].mode, i < 6 ? (unsigned)GL_COMPILE_AND_EXECUTE : (unsigned)GL_COMPILE) << i;
     }
+    // Picked at the line, the names give back the body and the edge.
+    prepare_view();
+    std::vector<GLuint> buffer(64, 0);
+    gl_pick_names names;
+    {
+        mesa_calls const mesa;
+        glSelectBuffer((GLsizei)buffer.size(), buffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        GLint viewport[4] = {0, 0, side, side};
+        gluPickMatrix(32, 57.6, 4, 4, viewport);
+        glOrtho(-1, 1, -1, 1, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    entry->draw(1, nullptr, &names);
+    GLint hits = 0;
+    {
+        mesa_calls const mesa;
+        hits = glRenderMode(GL_RENDER);
+    }
+    ASSERT_EQ(hits, 1);
+    ASSERT_EQ(buffer[0], 2u);
+    EXPECT_EQ(names.entity(buffer[3]), block.body);
+    EXPECT_EQ(names.entity(buffer[4]), edge);
     delete entry;
 }
 
