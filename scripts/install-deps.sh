@@ -3,7 +3,9 @@
 set -euo pipefail
 # clang and libclang-rt-dev (the runtimes of -fsanitize=fuzzer for the default clang) build
 # the fuzz targets; pkgconf builds the test application against the installed libraries.
-pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev pkgconf)
+# gllink draws through Mesa: GL and GLU headers, and the off-screen OSMesa that carries GL.
+pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev pkgconf
+  libgl1-mesa-dev libglu1-mesa-dev libosmesa6-dev)
 # --bench: also the peer kernel that bench/peer compares against (its topology headers include
 # one that Debian ships with the visualization package).
 if [ "${1:-}" = "--bench" ]; then
