@@ -170,6 +170,16 @@ void *renderware_deformable::change_polyline_vertices(void *data, int count, pos
     return data;
 }
 
+void renderware_deformable::forget_context() {
+    if (clump_ != nullptr) {
+        rwl_remove_clump_from_scene(clump_);
+        rwl_destroy_clump(clump_);
+        clump_ = nullptr;
+    }
+    context_ = nullptr;
+    drawn_ = 0;
+}
+
 void renderware_deformable::draw_figure() {
     if (clump_ != nullptr)
         put_transform(clump_, get_transform());

@@ -65,8 +65,9 @@ public:
 
     // The figure's transform put on its clump, without drawing.
     void draw_figure();
-    // The context is going: the figure stops using it.
-    void forget_context() { context_ = nullptr; }
+    // The context is going (and with the last one the library): the figure lets go of its clump
+    // while the library still holds it, and stops using the context.
+    void forget_context();
 
     _clump *get_clump() const { return clump_; }
     renderware_context *get_context() const { return context_; }
