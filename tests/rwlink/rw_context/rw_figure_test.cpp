@@ -16,6 +16,7 @@
 #include "renderkit/intrface/rh_entity_api.h"
 #include "tests/rwlink/rw_context/rw_context_fixture.h"
 #include "tests/rwlink/rwlink_fixture.h"
+#include "tests/support/modeller_fixture.h"
 
 namespace {
 
@@ -323,7 +324,8 @@ TEST_F(RwUpdateDeath, TwinsWriteTheVerticesTheSolidsMade) {
 
 // ---- start-up
 
-class RwStart : public ::testing::Test {};
+// The modeller's fixture clears what the api frames leave (delta states, debug lists).
+class RwStart : public ModellerTest {};
 
 TEST_F(RwStart, CountedStartsAndStops) {
     EXPECT_EQ(terminate_renderware_rendering(), 0);
