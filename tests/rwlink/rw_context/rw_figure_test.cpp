@@ -267,7 +267,6 @@ _clump *tetra_clump() {
 }
 
 TEST_F(RwUpdateDeath, StopsWithTheExpressionText) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     _clump *c = tetra_clump();
     position p(1, 1, 1), p2(2, 2, 2);
     position pts[2] = {p, p2};
