@@ -66,11 +66,14 @@ TEST_F(RwContextTest, FirstViewOfSizeZeroDrawsNothingThenAViewDraws) {
     ctx.add(block.body, 0);
     ctx.display_all(zero);
     EXPECT_EQ(renderware_context::m_pCamera, nullptr);
+    // Picking without a camera answers nothing.
+    pick_event const e(0, 0, 1, zero);
+    pick_manager pm(PICK_FIRST, &e);
+    EXPECT_EQ(ctx.pick(&pm), 0);
     view3d *v = make_view(ctx, 96, 96);
     ctx.display_all(v);
     ASSERT_NE(renderware_context::m_pCamera, nullptr);
     EXPECT_EQ(win32_pixel(windows[1], 48, 48), lit_top());
-    // Picking without a view's camera is harmless too.
 }
 
 struct camera_case {

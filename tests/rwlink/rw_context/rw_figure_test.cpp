@@ -393,3 +393,29 @@ TEST_F(RwStart, ApiDefaultsAndTraceNames) {
 }
 
 }  // namespace
+
+namespace {
+
+class RwApiClump : public RwContextTest {};
+
+TEST_F(RwApiClump, ClumpForTheCallerOrNullWithoutGeometry) {
+    _clump *c = nullptr;
+    ASSERT_TRUE(api_rw_create_clump_from_entity(block.body, c).ok());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->scene, nullptr);
+    auto *entries = (EntityData *)RwGetClumpData(c);
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(entries[0].entity, block.body);
+    DestroyEntityClump(c);
+    BODY *empty = nullptr;
+    in_board([&] { empty = new BODY(); });
+    c = reinterpret_cast<_clump *>(1);
+    EXPECT_TRUE(api_rw_create_clump_from_entity(empty, c).ok());
+    EXPECT_EQ(c, nullptr);
+    in_board([&] { empty->lose(); });
+    // The builder opened the library itself, with no context: closed here.
+    rw_set_current_material(nullptr);
+    RwClose();
+}
+
+}  // namespace
