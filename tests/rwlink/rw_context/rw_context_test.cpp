@@ -370,3 +370,29 @@ TEST_F(RwContextTest, OpensWithPrefixAndSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RwContextTest, EdgeHighlightDrawsOverTheImageAndUnhighlightRedraws) {
+    renderware_context ctx;
+    view3d *v = make_view(ctx, 96, 96);
+    ctx.add(block.body, 0);
+    ctx.display_all(v);
+    _clump *clump = ctx.GetClump(block.body);
+    ctx.highlight(block.edges[0], 1);
+    // Drawn over the picture, not into the clump.
+    EXPECT_EQ(ctx.get_highlight_material(), nullptr);
+    for (_rwpolygon *p : clump->polygons)
+        EXPECT_EQ(((EntityData *)RwGetPolygonData(p))->highlighted, 0);
+    HDC dc = GetDC(windows[0]);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT all{0, 0, 96, 96};
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    ReleaseDC(windows[0], dc);
+    ctx.highlight(block.edges[0], 0);
+    EXPECT_EQ(win32_pixel(windows[0], 48, 48), lit_top());
+    EXPECT_EQ(win32_pixel(windows[0], 2, 2), background);
+}
+
+}  // namespace
