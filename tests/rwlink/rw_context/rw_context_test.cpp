@@ -396,3 +396,24 @@ TEST_F(RwContextTest, EdgeHighlightDrawsOverTheImageAndUnhighlightRedraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RwContextTest, EdgePicksGoToTheBasesEdgePick) {
+    renderware_context ctx;
+    view3d *v = make_view(ctx, 96, 96);
+    ctx.add(block.body, 0);
+    ctx.display_all(v);
+    // The block's left edges along y (x = 0, z = 0 and z = 1) both lie on the ray of column 24.
+    pick_event const on_edge(24, 48, 1, v);
+    pick_manager edges(PICK_FIRST, PICK_EDGES, 0, nullptr, &on_edge);
+    EXPECT_EQ(ctx.pick(&edges), 2);
+    // The middle of the top face has no edge near it, though a face pick finds the body there.
+    pick_event const middle(48, 48, 1, v);
+    pick_manager none(PICK_FIRST, PICK_EDGES, 0, nullptr, &middle);
+    EXPECT_EQ(ctx.pick(&none), 0);
+    pick_manager faces(PICK_FIRST, &middle);
+    EXPECT_EQ(ctx.pick(&faces), 1);
+}
+
+}  // namespace
