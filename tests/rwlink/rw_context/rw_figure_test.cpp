@@ -105,6 +105,12 @@ TEST_F(RwLights, EachKindReadBackFromTheLibrary) {
         rl->on();
         EXPECT_EQ(w->state, 2);
         EXPECT_EQ(rl->is_displayed(), 1);
+        // Erasing switches it off and redraws the view: the camera exists afterwards.
+        view3d *view = make_view(ctx, 16, 16);
+        rl->erase(view);
+        EXPECT_EQ(w->state, 1);
+        EXPECT_EQ(rl->is_displayed(), 0);
+        EXPECT_NE(renderware_context::m_pCamera, nullptr);
         // Removed: no light of its own is left in the library.
         long const before = rw_live_objects().lights;
         ctx.remove(l);
