@@ -3,6 +3,8 @@
 #include "rwlink/rw_draw/rw_draw.h"
 
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include <vector>
 
@@ -143,16 +145,50 @@ namespace {
 
 inline double fallback(double d, double f) { return fabs(d) < 1e-9 ? f : d; }
 
-long add(double const p[3]) { return rwl_add_vertex(p[0], p[1], p[2]); }
+// While an update twin runs, the solid's vertices overwrite those of this clump from the next
+// index on, in the order they would be added, and no polygon is made.
+_clump *update_clump = nullptr;
+long update_next = 0;
+
+class updating {
+public:
+    updating(_clump *clump, long index) {
+        update_clump = clump;
+        update_next = index;
+    }
+    ~updating() { update_clump = nullptr; }
+    updating(updating const &) = delete;
+    updating &operator=(updating const &) = delete;
+};
+
+long add(double const p[3]) {
+    if (update_clump == nullptr)
+        return rwl_add_vertex(p[0], p[1], p[2]);
+    rwl_set_clump_vertex(update_clump, update_next, p[0], p[1], p[2]);
+    return update_next++;
+}
 
 void quad(long a, long b, long c, long d, int tag) {
+    if (update_clump != nullptr)
+        return;
     long const v[4] = {a, b, c, d};
     rwl_add_polygon(4, v, (short)tag);
 }
 
 void tri(long a, long b, long c, int tag) {
+    if (update_clump != nullptr)
+        return;
     long const v[3] = {a, b, c};
     rwl_add_polygon(3, v, (short)tag);
+}
+
+// Writing past the clump's vertices is a caller's mistake that would corrupt it: stop.
+void require_room(_clump *clump, long index, long count, char const *text, int line) {
+    if (index <= (rwl_clump_num_vertices(clump) + 1) - count)
+        return;
+    fprintf(stderr, "Assertion failed: %s, file rwlink/rw_draw, line %d\n", text, line);
+    fflush(stderr);
+    abort();
 }
 
 // The cross-section around c: an equilateral triangle of side b = width / 2 centred on c.
@@ -294,4 +330,28 @@ int RwDrawPolyLine(int count, position const *points, double width, int tag) {
     join(last, end, tag);
     tri(end.m, end.l, end.k, tag);
     return 3 * count;
+}
+
+int RwUpdateTetraPt(_clump *clump, position *p, double size, int index) {
+    require_room(clump, index, 4, "index <= (RwGetClumpNumVertices(clump)+1)-4", __LINE__);
+    updating const u(clump, index);
+    return RwDrawTetraPt(p, size, 0);
+}
+
+int RwUpdateBoxPt(_clump *clump, position *p, double size, int index) {
+    require_room(clump, index, 8, "index <= (RwGetClumpNumVertices(clump)+1)-8", __LINE__);
+    updating const u(clump, index);
+    return RwDrawBoxPt(p, size, 0);
+}
+
+int RwUpdateLineSeg(_clump *clump, position *p1, position *p2, double width, int index) {
+    require_room(clump, index, 6, "index <= (RwGetClumpNumVertices(clump)+1)-6", __LINE__);
+    updating const u(clump, index);
+    return RwDrawLineSeg(p1, p2, width, 0);
+}
+
+int RwUpdatePolyLine(_clump *clump, int count, position *points, double width, int index) {
+    require_room(clump, index, 3L * count, "index <= (RwGetClumpNumVertices(clump)+1)-(3*pt_count)", __LINE__);
+    updating const u(clump, index);
+    return RwDrawPolyLine(count, points, width, 0);
 }

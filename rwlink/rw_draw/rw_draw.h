@@ -3,12 +3,20 @@
 // boxes, edges as triangular prisms), and the 3-vector routines they are built with. Each solid
 // answers the number of vertices it adds.
 
+#include "outside/renderware/rw_types.h"
+
 class position;
 
 int RwDrawTetraPt(position *p, double size, int tag);
 int RwDrawBoxPt(position *p, double size, int tag);
 int RwDrawLineSeg(position const *p1, position const *p2, double width, int tag);
 int RwDrawPolyLine(int count, position const *points, double width, int tag);
+// The twins: the same vertices written into a finished clump from `index` on (counted from 1),
+// no polygon made. A clump without room for them stops the program.
+int RwUpdateTetraPt(_clump *clump, position *p, double size, int index);
+int RwUpdateBoxPt(_clump *clump, position *p, double size, int index);
+int RwUpdateLineSeg(_clump *clump, position *p1, position *p2, double width, int index);
+int RwUpdatePolyLine(_clump *clump, int count, position *points, double width, int index);
 
 void copy_3vec(double const src[3], double dst[3]);
 // The length of v; v is divided by it when it is at least 1e-9.

@@ -182,6 +182,17 @@ _rwmaterial *rwl_duplicate_material(_rwmaterial const *material) {
     return material == nullptr ? nullptr : RwDuplicateMaterial(material);
 }
 int rwl_destroy_material(_rwmaterial *material) { return RwDestroyMaterial(material); }
+_clump *rwl_first_child_clump(_clump *clump) { return RwGetFirstChildClump(clump); }
+
+int rwl_get_material_color(_rwmaterial const *material, double v[3]) {
+    RwRGB c{0, 0, 0};
+    if (RwGetMaterialColor(material, &c) == nullptr)
+        return 0;
+    v[0] = c.red;
+    v[1] = c.green;
+    v[2] = c.blue;
+    return 1;
+}
 _rwmaterial *rwl_set_material_color(_rwmaterial *material, double red, double green, double blue) {
     return RwSetMaterialColor(material, f(red), f(green), f(blue));
 }

@@ -100,6 +100,7 @@ int rwl_get_clump_vertex_uv(_clump *clump, long index, double &u, double &v);
 _clump *rwl_for_all_polygons(_clump *clump, RwPolygonCallback callback, void *data);
 _clump *rwl_transform_clump(_clump *clump, RwMatrix4d const *matrix);
 _clump *rwl_set_clump_state(_clump *clump, int state);
+_clump *rwl_first_child_clump(_clump *clump);
 
 // Polygons.
 short rwl_polygon_tag(_rwpolygon *polygon);
@@ -114,6 +115,8 @@ _rwpolygon *rwl_set_polygon_light_sampling(_rwpolygon *polygon, int sampling);
 _rwmaterial *rwl_create_material();
 _rwmaterial *rwl_duplicate_material(_rwmaterial const *material);
 int rwl_destroy_material(_rwmaterial *material);
+// The colour read into v; 0 for a material not alive.
+int rwl_get_material_color(_rwmaterial const *material, double v[3]);
 _rwmaterial *rwl_set_material_color(_rwmaterial *material, double red, double green, double blue);
 _rwmaterial *rwl_set_material_surface(_rwmaterial *material, double ambient, double diffuse, double specular);
 _rwmaterial *rwl_set_material_opacity(_rwmaterial *material, double opacity);

@@ -46,6 +46,14 @@ inline short tag_of(int index) { return index <= 32767 ? (short)index : (short)-
 
 }  // namespace
 
+EntityData *NewEntityData(int count) {
+    if (count < 1)
+        return nullptr;
+    auto *entries = new EntityData[count]();
+    entry_arrays()[entries] = count;
+    return entries;
+}
+
 int EntityDataCount(EntityData const *entries) {
     auto it = entry_arrays().find(entries);
     return it == entry_arrays().end() ? 0 : it->second;

@@ -67,6 +67,8 @@ _clump *CreateClumpFromEntity(CRwInterface *builder, ENTITY *entity, rw_texture_
 // Destroys a clump made by CreateClumpFromEntity with its entry array and the entries' holds on
 // their materials.
 void DestroyEntityClump(_clump *clump);
+// An entry array of that length, all null, freed as a sketch's (null below 1).
+EntityData *NewEntityData(int count);
 // The length of an entry array made by a sketch; 0 for any other pointer.
 int EntityDataCount(EntityData const *entries);
 

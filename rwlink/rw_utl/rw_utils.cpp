@@ -18,13 +18,17 @@
 #include "outside/tesskit/indexed_mesh.h"
 #include "outside/tesskit/surface_grid.h"
 #include "renderkit/intrface/render_api.h"
+#include "rwlink/rw_context/rw_context.h"
 #include "rwlink/rw_intf/rw_interface.h"
 #include "rwlink/rw_lib/rw_library_ops.h"
 #include "rwlink/rw_sketch/rw_sketch.h"
 #include "viewkit/color/rgb_color.h"
 #include "viewkit/sketch/render_sketch.h"
 
-// The load order of the driver: the sketch's module, the two options, then this module.
+// The load order of the driver: the "rwdisplay" method, the context type, the sketch's module,
+// the two options, then this module.
+METHOD_ID const rwdisplay_method("rwdisplay", "rwdisplay");
+rendering_context_type const RenderWare_Context_Type("rw_context");
 module_debug rw_sket_module_header("rw_sket");
 option_header rw_use_normals_option("rw_use_normals", 1);
 option_header rw_incremental_facetting_option("rw_incr#emental_facetting", 1);

@@ -1,0 +1,65 @@
+// Commands of the RenderWare driver. rwscript: the RenderWare script of every top-level entity
+// of a save file, one model block each, written to OUT. The driver is started by its own command
+// only: its start also starts the part manager, whose stop takes the modeller's history with
+// it, which the other commands do not expect.
+
+#include <stdio.h>
+
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernapi/api/modeller.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/zk_husk/api/api_history.h"
+#include "rwlink/rw_init/rw_init.h"
+#include "rwlink/rw_intf/rw_interface.h"
+#include "tools/obri/obri_command.h"
+
+namespace {
+
+int write_script(char const *in, char const *out_path);
+
+int run_rwscript(int argc, char **argv);
+obri_command const rwscript_cmd("rwscript", "FILE OUT", run_rwscript);
+
+int run_rwscript(int argc, char **argv) {
+    if (argc != 3)
+        return obri_usage(rwscript_cmd);
+    if (!initialize_renderware_rendering()) {
+        terminate_renderware_rendering();
+        fprintf(stderr, "error: the rwlink library did not start\n");
+        return 1;
+    }
+    int const status = write_script(argv[1], argv[2]);
+    terminate_renderware_rendering();
+    return status;
+}
+
+int write_script(char const *in, char const *out_path) {
+    api_start_modeller(0);
+    FILE *fp = fopen(in, "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", in);
+        return 1;
+    }
+    ENTITY_LIST tops;
+    outcome const r = api_restore_entity_list(fp, obri_is_text_file(fp), tops);
+    fclose(fp);
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    int status = 0;
+    if (FILE *out = fopen(out_path, "w")) {
+        WriteEntitiesToRwFile(out, tops);
+        if (fclose(out) != 0)
+            status = 1;
+    } else {
+        status = 1;
+    }
+    if (status != 0)
+        fprintf(stderr, "error: cannot write %s\n", out_path);
+    else
+        printf("%d entities written\n", tops.count());
+    for (int i = 0; i < tops.count(); ++i)
+        api_del_entity(tops[i]);
+    return status;
+}
+
+}  // namespace
