@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <vector>
+
+#include "facemover/api/lop_error.h"
+#include "facemover/api/tweak.h"
+#include "intersct/kernbody/massprop/mass_props.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/vector/tolerance.h"
+#include "tests/facemover/facemover_test_support.h"
+#include "tests/support/block_body.h"
+#include "tests/support/boards.h"
+#include "tests/support/lop_bodies.h"
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using obri_test::trial;
+
+using TweakPipeline = FacemoverTest;
+
+double volume(BODY *b) {
+    int n = 0;
+    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
+    return body_mass_pr(b, base, 2, 1e-9, n).volume();
+}
+
+// One face onto a new surface as the tweak driver runs it: 1 when compute succeeded, the
+// pending error cleared afterwards.
+int tweak_one(FACE *f, surface const &s, int &err) {
+    lop_init();
+    SURFACE *tool = make_surface(s);
+    int ok = 0;
+    int done = 0;
+    {
+        TWEAK t(1, &f, &tool, 1, nullptr, position(0, 0, 0), position(0, 0, 0), ok);
+        if (ok)
+            done = t.compute();
+    }
+    if (tool->use_count() == 0)
+        tool->lose();
+    err = lop_pending_error();
+    lop_init();
+    return done;
+}
+
+struct shape {
+    int faces = 0, edges = 0, vertices = 0;
+};
+
+// What a user checks of a solid: every edge with two coedges of opposite senses, every loop
+// closed, each vertex on its edges' curves; the counts of faces, edges and vertices.
+shape check_solid(BODY *b) {
+    shape s;
+    std::vector<EDGE *> edges;
+    std::vector<VERTEX *> vertices;
+    for (LUMP *l = b->lump(); l; l = l->next())
+        for (SHELL *sh = l->shell(); sh; sh = sh->next())
+            for (FACE *f = sh->face(); f; f = f->next()) {
+                ++s.faces;
+                for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
+                    COEDGE *c = lp->start();
+                    int n = 0;
+                    do {
+                        EXPECT_EQ(c->next()->previous(), c);
+                        EXPECT_EQ(c->loop(), lp);
+                        EDGE *e = c->edge();
+                        if (e->geometry()) {
+                            EXPECT_NE(c->partner(), nullptr);
+                            if (c->partner()) {
+                                EXPECT_EQ(c->partner()->partner(), c);
+                                EXPECT_NE(c->partner()->sense(), c->sense());
+                            }
+                            position foot;
+                            e->geometry()->equation().point_perp(c->start()->geometry()->coords(), foot);
+                            EXPECT_LT((foot - c->start()->geometry()->coords()).len(), resabs);
+                            position const p = c->start()->geometry()->coords();
+                            position on;
+                            f->geometry()->equation().point_perp(p, on);
+                            EXPECT_LT((on - p).len(), resabs);
+                        }
+                        bool seen = false;
+                        for (EDGE *x : edges)
+                            seen = seen || x == e;
+                        if (!seen)
+                            edges.push_back(e);
+                        seen = false;
+                        for (VERTEX *x : vertices)
+                            seen = seen || x == c->start();
+                        if (!seen)
+                            vertices.push_back(c->start());
+                        c = c->next();
+                        if (++n > 1000) {
+                            ADD_FAILURE() << "loop not closed";
+                            return s;
+                        }
+                    } while (c != lp->start());
+                }
+            }
+    s.edges = static_cast<int>(edges.size());
+    s.vertices = static_cast<int>(vertices.size());
+    return s;
+}
+
+// The block's top raised or tilted: six faces, twelve edges, eight vertices, the top on its new
+// plane and the volume of the prism under it.
+TEST_F(TweakPipeline, ABlockTopRaisedOrTilted) {
+    struct row {
+        char const *what;
+        plane tool;
+        double volume;
+    } const rows[] = {{"raised", plane(position(0, 0, 3), unit_vector(0, 0, 1)), 36.0},
+                      {"tilted", plane(position(0, 0, 2), normalise(vector(-0.1, 0, 1))), 26.4}};
+    for (row const &r : rows)
+        trial([&] {
+            SCOPED_TRACE(r.what);
+            obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+            int err = -1;
+            ASSERT_EQ(tweak_one(b.faces[5], r.tool, err), 1) << err;
+            shape const s = check_solid(b.body);
+            EXPECT_EQ(s.faces, 6);
+            EXPECT_EQ(s.edges, 12);
+            EXPECT_EQ(s.vertices, 8);
+            EXPECT_NEAR(volume(b.body), r.volume, 1e-6);
+            for (VERTEX *v : b.vertices) {
+                position const p = v->geometry()->coords();
+                double const want = p.z() < 1 ? 0.0 : (r.volume == 36.0 ? 3.0 : 2.0 + 0.1 * p.x());
+                EXPECT_NEAR(p.z(), want, 1e-9);
+            }
+        });
+}
+
+// The through-hole's cylinder widened onto a coaxial one: the circles take the new radius.
+TEST_F(TweakPipeline, AHoleWidened) {
+    for (double r2 : {0.7, 0.3})
+        trial([&] {
+            SCOPED_TRACE(r2);
+            obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
+            int err = -1;
+            ASSERT_EQ(tweak_one(b.faces.back(),
+                                cone(position(2, 1.5, 0), unit_vector(0, 0, 1), vector(r2, 0, 0), 1.0, 0.0, 1.0), err),
+                      1)
+                << err;
+            check_solid(b.body);
+            for (int k = 12; k < 14; ++k) {
+                position const p = b.edges[k]->start()->geometry()->coords();
+                EXPECT_NEAR((p - position(2, 1.5, p.z())).len(), r2, 1e-9);
+            }
+            EXPECT_NEAR(volume(b.body), 24.0 - M_PI * r2 * r2 * 2.0, 1e-5);
+        });
+}
+
+std::vector<int> phases_run;
+void record_phase(int p) { phases_run.push_back(p); }
+
+// The phases run in their order, each once.
+TEST_F(TweakPipeline, ThePhasesRunInOrder) {
+    phases_run.clear();
+    lop_phase_hook = record_phase;
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        int err = -1;
+        EXPECT_EQ(tweak_one(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)), err), 1);
+    });
+    lop_phase_hook = nullptr;
+    std::vector<int> want;
+    for (int i = 1; i <= 15; ++i)
+        want.push_back(i);
+    EXPECT_EQ(phases_run, want);
+}
+
+}  // namespace
