@@ -1,6 +1,7 @@
 #pragma once
 // Free functions of the operation's phases that other steps of the solver use.
 
+#include "kernel/kernapi/api/outcome.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/vector.h"
 
@@ -20,3 +21,7 @@ vector spine_direction(SURFACE *s, position const &p);
 int lop_fix_edge(EDGE *e, CURVE *cu);
 // Pins the vertex for the next operation: to pt when given, else to its present point.
 int lop_fix_vertex(VERTEX *v, APOINT *pt);
+
+// The pins behind the next operation, in an API frame; the curve or point may be null.
+outcome api_tweak_fix_edge(EDGE *edge, CURVE *curve);
+outcome api_tweak_fix_vertex(VERTEX *vertex, APOINT *point);

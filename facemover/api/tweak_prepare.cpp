@@ -17,6 +17,8 @@
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
 #include "facemover/api/tweak_phases.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/topology_check.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
@@ -427,4 +429,22 @@ int TWEAK::fix_pcurves() {
         }
     }
     return 1;
+}
+
+outcome api_tweak_fix_edge(EDGE *edge, CURVE *curve) {
+    API_BEGIN
+        if (api_check_on())
+            check_edge(edge);
+        result = api_result(lop_fix_edge(edge, curve));
+    API_END
+    return result;
+}
+
+outcome api_tweak_fix_vertex(VERTEX *vertex, APOINT *point) {
+    API_BEGIN
+        if (api_check_on())
+            check_vertex(vertex);
+        result = api_result(lop_fix_vertex(vertex, point));
+    API_END
+    return result;
 }

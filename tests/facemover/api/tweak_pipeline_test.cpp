@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "facemover/api/lop_error.h"
+#include "facemover/api/attrib_lop_edge.h"
+#include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/tweak.h"
+#include "facemover/api/tweak_phases.h"
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -42,13 +45,14 @@ double volume(BODY *b) {
 
 // One face onto a new surface as the tweak driver runs it: 1 when compute succeeded, the
 // pending error cleared afterwards.
-int tweak_one(FACE *f, surface const &s, int &err) {
+int tweak_one(FACE *f, surface const &s, int &err, position const &low = position(0, 0, 0),
+              position const &high = position(0, 0, 0)) {
     lop_init();
     SURFACE *tool = make_surface(s);
     int ok = 0;
     int done = 0;
     {
-        TWEAK t(1, &f, &tool, 1, nullptr, position(0, 0, 0), position(0, 0, 0), ok);
+        TWEAK t(1, &f, &tool, 1, nullptr, low, high, ok);
         if (ok)
             done = t.compute();
     }
@@ -182,6 +186,42 @@ TEST_F(TweakPipeline, ThePhasesRunInOrder) {
     for (int i = 1; i <= 15; ++i)
         want.push_back(i);
     EXPECT_EQ(phases_run, want);
+}
+
+}  // namespace
+
+namespace {
+
+// The hole's cylinder onto a parallel one outside the operation's box: its circles meet nothing and, being
+// closed, cannot vanish; the body keeps its hole.
+TEST_F(TweakPipeline, AHoleMovedOutOfTheBlockHasNoEdge) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
+        int err = -1;
+        EXPECT_EQ(tweak_one(b.faces.back(),
+                            cone(position(9, 1.5, 0), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0, 1.0), err,
+                            position(-1, -1, -1), position(5, 4, 3)),
+                  0);
+        EXPECT_EQ(err, facemover_test::lop_code("LOP_TWK_NO_EDGE"));
+    });
+}
+
+// A pinned edge carries its attribute until an operation uses it; a pin without curve keeps the
+// edge's own.
+TEST_F(TweakPipeline, APinnedEdgeAndVertex) {
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        EXPECT_TRUE(api_tweak_fix_edge(b.edges[0], nullptr).ok());
+        ATTRIB_LOP_EDGE *a = find_lop_attrib(b.edges[0]);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->fixed(), 1);
+        EXPECT_TRUE(api_tweak_fix_vertex(b.vertices[0], nullptr).ok());
+        ASSERT_NE(find_lop_attrib(b.vertices[0]), nullptr);
+        EXPECT_EQ(find_lop_attrib(b.vertices[0])->fixed(), 1);
+        EXPECT_FALSE(api_tweak_fix_edge(nullptr, nullptr).ok());
+        find_lop_attrib(b.edges[0])->lose();
+        find_lop_attrib(b.vertices[0])->lose();
+    });
 }
 
 }  // namespace
