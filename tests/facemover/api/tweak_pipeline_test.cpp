@@ -13,6 +13,7 @@
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -221,6 +222,55 @@ TEST_F(TweakPipeline, APinnedEdgeAndVertex) {
         EXPECT_FALSE(api_tweak_fix_edge(nullptr, nullptr).ok());
         find_lop_attrib(b.edges[0])->lose();
         find_lop_attrib(b.vertices[0])->lose();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The fillet's cylinder onto a larger one tangent to both planes: the spring edges move along
+// the planes and the corner loses the area between the square and the quarter circle.
+TEST_F(TweakPipeline, AFilletWidened) {
+    for (double R : {1.5, 1.2, 2.0})
+        trial([&] {
+            SCOPED_TRACE(R);
+            obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
+            int err = -1;
+            ASSERT_EQ(tweak_one(b.faces.back(),
+                                cone(position(4 - R, 3 - R, 0), unit_vector(0, 0, 1), vector(R, 0, 0), 1.0, 0.0, 1.0),
+                                err),
+                      1)
+                << err;
+            shape const s = check_solid(b.body);
+            EXPECT_EQ(s.faces, 7);
+            EXPECT_EQ(s.edges, 15);
+            EXPECT_EQ(s.vertices, 10);
+            int on_x = 0, on_y = 0;
+            for (VERTEX *v : b.vertices) {
+                position const p = v->geometry()->coords();
+                on_x += fabs(p.x() - 4) < 1e-9 && fabs(p.y() - (3 - R)) < 1e-9;
+                on_y += fabs(p.y() - 3) < 1e-9 && fabs(p.x() - (4 - R)) < 1e-9;
+            }
+            EXPECT_EQ(on_x, 2);
+            EXPECT_EQ(on_y, 2);
+            EXPECT_NEAR(volume(b.body), 24.0 - (R * R - M_PI * R * R / 4) * 2.0, 1e-5);
+        });
+}
+
+// A body placed by a transform takes the tool in world space: the same block in model space.
+TEST_F(TweakPipeline, ATransformedBlockRaisedInWorldSpace) {
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        b.body->set_transform(new TRANSFORM(translate_transf(vector(0, 0, 10))));
+        int err = -1;
+        ASSERT_EQ(tweak_one(b.faces[5], plane(position(0, 0, 13), unit_vector(0, 0, 1)), err), 1) << err;
+        check_solid(b.body);
+        for (VERTEX *v : b.vertices) {
+            position const p = v->geometry()->coords();
+            EXPECT_NEAR(p.z(), p.z() < 1 ? 0.0 : 3.0, 1e-9);
+        }
+        EXPECT_NEAR(volume(b.body), 36.0, 1e-6);
     });
 }
 
