@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "facemover/api/tweak.h"
 #include "facemover/api/tweak_phases.h"
 #include "intersct/kernbody/massprop/mass_props.h"
+#include "kernel/kernapi/api/api_copy.h"
+#include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/make_surface.h"
@@ -22,6 +26,8 @@
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/option/option.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -30,6 +36,7 @@
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
+#include "tests/support/topology_compare.h"
 
 namespace {
 
@@ -271,6 +278,88 @@ TEST_F(TweakPipeline, ATransformedBlockRaisedInWorldSpace) {
             EXPECT_NEAR(p.z(), p.z() < 1 ? 0.0 : 3.0, 1e-9);
         }
         EXPECT_NEAR(volume(b.body), 36.0, 1e-6);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The driver in an API frame: the pending error raised after the object is gone, the frame
+// rolling back what the operation changed.
+outcome tweak_in_frame(FACE *f, surface const &s, position const &low, position const &high) {
+    API_BEGIN
+        lop_init();
+        SURFACE *tool = make_surface(s);
+        int ok = 0;
+        TWEAK *t = new TWEAK(1, &f, &tool, 1, nullptr, low, high, ok);
+        int const done = ok ? t->compute() : 0;
+        delete t;
+        lop_term();
+        result = api_result(done);
+    API_END
+    return result;
+}
+
+int lop_attribs_on(BODY *b) {
+    int n = 0;
+    for (LUMP *l = b->lump(); l; l = l->next())
+        for (SHELL *sh = l->shell(); sh; sh = sh->next())
+            for (FACE *f = sh->face(); f; f = f->next())
+                for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
+                    n += find_lop_attrib(lp) != nullptr;
+                    COEDGE *c = lp->start();
+                    do {
+                        n += find_lop_attrib(c->edge()) != nullptr;
+                        n += find_lop_attrib(c->start()) != nullptr;
+                        c = c->next();
+                    } while (c != lp->start());
+                }
+    return n;
+}
+
+// A failed operation inside an API frame leaves the body as it was, without the solver's
+// attributes, and the body saves.
+TEST_F(TweakPipeline, AFailedOperationLeavesTheBodyAsItWas) {
+    // Every board settles as it closes: the failed frame's board is undone there.
+    option_header *settle = find_option("bb_immediate_close");
+    settle->push(1);
+    obri_test::lop_body b;
+    BODY *before = nullptr;
+    obri_test::in_board([&] {
+        b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
+        ASSERT_TRUE(api_copy_body(b.body, before).ok());
+    });
+    // The frame is the outermost: its board is the one undone.
+    outcome const o =
+        tweak_in_frame(b.faces.back(), cone(position(9, 1.5, 0), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0, 1.0),
+                       position(-1, -1, -1), position(5, 4, 3));
+    EXPECT_EQ(o.error_number(), facemover_test::lop_code("LOP_TWK_NO_EDGE"));
+    EXPECT_EQ(lop_attribs_on(b.body), 0);
+    EXPECT_EQ(obri_test::compare_bodies(b.body, before), "");
+    FILE *fp = tmpfile();
+    ENTITY_LIST list;
+    list.add(b.body);
+    EXPECT_TRUE(api_save_entity_list(fp, 1, list).ok());
+    fclose(fp);
+    obri_test::in_board([&] {
+        obri_test::lose_body_tree(before);
+        obri_test::lose_body_tree(b.body);
+    });
+    settle->pop();
+}
+
+// A pinned edge fails to save until an operation consumes the pin.
+TEST_F(TweakPipeline, APinnedEdgeRefusesToSave) {
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        ASSERT_TRUE(api_tweak_fix_edge(b.edges[0], nullptr).ok());
+        FILE *fp = tmpfile();
+        ENTITY_LIST list;
+        list.add(b.body);
+        EXPECT_EQ(api_save_entity_list(fp, 1, list).error_number(), facemover_test::lop_code("LOP_TWK_BAD_OP_ON_ATT"));
+        fclose(fp);
+        find_lop_attrib(b.edges[0])->lose();
     });
 }
 
