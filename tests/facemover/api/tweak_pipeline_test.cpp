@@ -364,3 +364,23 @@ TEST_F(TweakPipeline, APinnedEdgeRefusesToSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A square pyramid whose one side is tilted: its four sides no longer meet in a point, the apex
+// would have to split, and the operation refuses.
+TEST_F(TweakPipeline, APyramidApexThatWouldSplit) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_polyhedron_body(
+            {position(0, 0, 0), position(4, 0, 0), position(4, 4, 0), position(0, 4, 0), position(2, 2, 2)},
+            {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+        EXPECT_NEAR(volume(b.body), 16.0 * 2 / 3, 1e-9);
+        // The side through (0, 0, 0), (4, 0, 0) and the apex, turned about its base edge.
+        plane const tilted(position(0, 0, 0), normalise(vector(0, -1, 0.7)));
+        int err = -1;
+        EXPECT_EQ(tweak_one(b.faces[1], tilted, err), 0);
+        EXPECT_EQ(err, facemover_test::lop_code("LOP_TWK_TOPOL_CHANGE"));
+    });
+}
+
+}  // namespace
