@@ -384,3 +384,37 @@ TEST_F(TweakPipeline, APyramidApexThatWouldSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first phase that fails ends the operation: the hole moved out of the box fails in the
+// edge preparation and no later phase runs.
+TEST_F(TweakPipeline, TheFirstFailingPhaseEndsTheOperation) {
+    phases_run.clear();
+    lop_phase_hook = record_phase;
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
+        int err = -1;
+        EXPECT_EQ(tweak_one(b.faces.back(),
+                            cone(position(9, 1.5, 0), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0, 1.0), err,
+                            position(-1, -1, -1), position(5, 4, 3)),
+                  0);
+    });
+    lop_phase_hook = nullptr;
+    EXPECT_EQ(phases_run, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// Without geometry extension the raise still succeeds, the trim having nothing to do.
+TEST_F(TweakPipeline, NoExtensionNoTrim) {
+    option_header *ext = find_option("lop_geometry_extension");
+    ext->push(0.0);
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        int err = -1;
+        EXPECT_EQ(tweak_one(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)), err), 1) << err;
+        EXPECT_NEAR(volume(b.body), 36.0, 1e-6);
+    });
+    ext->pop();
+}
+
+}  // namespace
