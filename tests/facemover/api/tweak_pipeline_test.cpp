@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_pcurve.h"
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/tweak.h"
@@ -261,6 +262,7 @@ TEST_F(TweakPipeline, AFilletWidened) {
             }
             EXPECT_EQ(on_x, 2);
             EXPECT_EQ(on_y, 2);
+
             EXPECT_NEAR(volume(b.body), 24.0 - (R * R - M_PI * R * R / 4) * 2.0, 1e-5);
         });
 }
@@ -415,6 +417,28 @@ TEST_F(TweakPipeline, NoExtensionNoTrim) {
         EXPECT_NEAR(volume(b.body), 36.0, 1e-6);
     });
     ext->pop();
+}
+
+}  // namespace
+
+namespace {
+
+// The filleted block with a spline side has its top lowered: the spline face's new top edge
+// and its moved side edges get parameter curves that follow them.
+TEST_F(TweakPipeline, ASplineSideKeepsItsParameterCurves) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_spline_side_fillet_block_body(4, 3, 2, 1);
+        int err = -1;
+        ASSERT_EQ(tweak_one(b.faces[1], plane(position(0, 0, 1.5), unit_vector(0, 0, 1)), err), 1) << err;
+        check_solid(b.body);
+        EXPECT_NEAR(volume(b.body), (12.0 - (1.0 - M_PI / 4)) * 1.5, 1e-5);
+        COEDGE *c = b.faces[2]->loop()->start();
+        do {
+            EXPECT_NE(c->geometry(), nullptr);
+            EXPECT_EQ(check_pcurve(c, 1, 0), 1);
+            c = c->next();
+        } while (c != b.faces[2]->loop()->start());
+    });
 }
 
 }  // namespace
