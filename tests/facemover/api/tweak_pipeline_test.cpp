@@ -17,6 +17,7 @@
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
@@ -438,6 +439,32 @@ TEST_F(TweakPipeline, ASplineSideKeepsItsParameterCurves) {
             EXPECT_EQ(check_pcurve(c, 1, 0), 1);
             c = c->next();
         } while (c != b.faces[2]->loop()->start());
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A pinned edge takes the pinned curve in the next operation instead of an intersection, and
+// the pin is used up.
+TEST_F(TweakPipeline, APinnedCurveIsUsed) {
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        // A top edge: both ends on the top (z = 2) and y = 0.
+        EDGE *e = nullptr;
+        for (EDGE *x : b.edges)
+            if (x->start_pos().z() > 1 && x->end_pos().z() > 1 && x->start_pos().y() < 1 && x->end_pos().y() < 1)
+                e = x;
+        ASSERT_NE(e, nullptr);
+        CURVE *pin = new STRAIGHT(position(0, 0, 3), unit_vector(1, 0, 0));
+        ASSERT_TRUE(api_tweak_fix_edge(e, pin).ok());
+        int err = -1;
+        ASSERT_EQ(tweak_one(b.faces[5], plane(position(0, 0, 3), unit_vector(0, 0, 1)), err), 1) << err;
+        EXPECT_EQ(e->geometry(), pin);
+        EXPECT_EQ(find_lop_attrib(e), nullptr);
+        check_solid(b.body);
+        EXPECT_NEAR(volume(b.body), 36.0, 1e-6);
     });
 }
 
