@@ -33,6 +33,7 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/facemover/facemover_test_support.h"
 #include "tests/support/block_body.h"
@@ -465,6 +466,47 @@ TEST_F(TweakPipeline, APinnedCurveIsUsed) {
         EXPECT_EQ(find_lop_attrib(e), nullptr);
         check_solid(b.body);
         EXPECT_NEAR(volume(b.body), 36.0, 1e-6);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The spine of a cone is its axis, of a torus the tangent of its spine circle; a plane has none.
+TEST_F(TweakPipeline, SpineDirections) {
+    trial([&] {
+        SURFACE *k = make_surface(cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0));
+        SURFACE *t = make_surface(torus(position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0));
+        SURFACE *p = make_surface(plane(position(0, 0, 0), unit_vector(0, 0, 1)));
+        vector const dk = spine_direction(k, position(1, 0, 5));
+        EXPECT_NEAR(fabs(dk.z()), 1.0, 1e-12);
+        vector const dt = spine_direction(t, position(4, 0, 0));
+        EXPECT_NEAR(fabs(dt.y()), 1.0, 1e-12);
+        EXPECT_NEAR(dt.x(), 0.0, 1e-12);
+        EXPECT_EQ(spine_direction(p, position(1, 2, 0)).len(), 0.0);
+        EXPECT_EQ(spine_direction(nullptr, position(1, 2, 0)).len(), 0.0);
+        k->lose();
+        t->lose();
+        p->lose();
+    });
+}
+
+// A vertex pinned to a point carries it as prescribed; without one it is fixed.
+TEST_F(TweakPipeline, APinnedVertexPoint) {
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        APOINT *pt = new APOINT(position(0, 0, 3));
+        ASSERT_TRUE(api_tweak_fix_vertex(b.vertices[4], pt).ok());
+        ATTRIB_LOP_VERTEX *a = find_lop_attrib(b.vertices[4]);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->prespecified(), 1);
+        EXPECT_EQ(a->apoint(), pt);
+        // Pinning again replaces the pin.
+        ASSERT_TRUE(api_tweak_fix_vertex(b.vertices[4], nullptr).ok());
+        EXPECT_NE(find_lop_attrib(b.vertices[4]), a);
+        EXPECT_EQ(find_lop_attrib(b.vertices[4])->fixed(), 1);
+        find_lop_attrib(b.vertices[4])->lose();
     });
 }
 
