@@ -8,6 +8,7 @@
 #include "facemover/api/lop_error.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/geometry/make_curve.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
@@ -429,6 +430,15 @@ void ATTRIB_LOP_EDGE::set_kill_me() { backed_up_set(this, kill_me_, 1); }
 void ATTRIB_LOP_EDGE::cleanup() {
     delete_surf_surf_list(sf_sf_int_);
     sf_sf_int_ = nullptr;
+}
+
+void ATTRIB_LOP_EDGE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
+    ATTRIB_LOP_EDGE *o = static_cast<ATTRIB_LOP_EDGE *>(other);
+    for (int i = 0; i < 2; ++i) {
+        roll_geometry_use(type, sf_[i], other, o ? o->sf_[i] : nullptr);
+        roll_geometry_use(type, pcu_[i], other, o ? o->pcu_[i] : nullptr);
+    }
+    roll_geometry_use(type, cu_, other, o ? o->cu_ : nullptr);
 }
 
 void ATTRIB_LOP_EDGE::lose() {

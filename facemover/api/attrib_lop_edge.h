@@ -82,6 +82,8 @@ public:
     void set_kill_me();
     void cleanup();
     void lose() override;
+    // The uses of the held geometry follow roll back and forward.
+    void roll_notify(BULLETIN_TYPE type, ENTITY *other) override;
 
     // Refused.
     ATTRIB_LOP_EDGE *copy() const;

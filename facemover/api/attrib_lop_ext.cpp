@@ -10,6 +10,7 @@
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/edge_enquiry.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -273,6 +274,11 @@ int ATTRIB_LOP_SURFACE_EXT::trim() {
     if (reaches(cur.v_range(), r.v_range(), tol))
         surf_->equation_for_update().limit_v(r.v_range());
     return 1;
+}
+
+void ATTRIB_LOP_SURFACE_EXT::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
+    ATTRIB_LOP_SURFACE_EXT *o = static_cast<ATTRIB_LOP_SURFACE_EXT *>(other);
+    roll_geometry_use(type, surf_, other, o ? o->surf_ : nullptr);
 }
 
 void ATTRIB_LOP_SURFACE_EXT::lose() {

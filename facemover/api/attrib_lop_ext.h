@@ -97,6 +97,8 @@ public:
     int extend();
     int trim();
     void lose() override;
+    // The use of the held surface follows roll back and forward.
+    void roll_notify(BULLETIN_TYPE type, ENTITY *other) override;
 
 protected:
     ~ATTRIB_LOP_SURFACE_EXT() override;

@@ -15,6 +15,7 @@
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/roll_geometry_use.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -545,6 +546,11 @@ void ATTRIB_LOP_VERTEX::cleanup() {
 }
 
 void ATTRIB_LOP_VERTEX::cleanup(lop_cu_sf_int *chain) { delete_chain(chain); }
+
+void ATTRIB_LOP_VERTEX::roll_notify(BULLETIN_TYPE type, ENTITY *other) {
+    ATTRIB_LOP_VERTEX *o = static_cast<ATTRIB_LOP_VERTEX *>(other);
+    roll_geometry_use(type, apoint_, other, o ? o->apoint_ : nullptr);
+}
 
 void ATTRIB_LOP_VERTEX::lose() {
     backup();

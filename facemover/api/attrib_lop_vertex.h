@@ -86,6 +86,8 @@ public:
     void cleanup();
     static void cleanup(lop_cu_sf_int *chain);
     void lose() override;
+    // The uses of the held geometry follow roll back and forward.
+    void roll_notify(BULLETIN_TYPE type, ENTITY *other) override;
 
     // Refused.
     ATTRIB_LOP_VERTEX *copy() const;

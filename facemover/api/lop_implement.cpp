@@ -16,6 +16,7 @@
 #include "facemover/api/lop_shadow.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
+#include "facemover/api/tweak_phases.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/edge_enquiry.h"
@@ -83,6 +84,7 @@ int vertex_step_fn(COEDGE *x, void *d) {
     for (COEDGE *c : {x, x->partner()})
         if (c && !check_pcurve(c, 1, 0))
             drop_pcurve(c);
+    add_missing_pcurves(x);
     return 1;
 }
 
@@ -339,5 +341,8 @@ int ATTRIB_LOP_LOOP::implement_solution() {
         }
         return 1;
     });
+    // Every coedge ends with a pcurve where its face needs one.
+    s = l->start();
+    walk([&](COEDGE *x) { return add_missing_pcurves(x); });
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
 #include "facemover/api/lop_topology.h"
+#include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
@@ -136,7 +137,67 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
     EXCEPTION_END
 }
 
-int TWEAK::compute() { return 0; }
+void (*lop_phase_hook)(int phase) = nullptr;
+
+int TWEAK::compute() {
+    // Attributes that follow a change of their owner do so now, for the faces and their
+    // neighbours across every edge.
+    transf const identity;
+    for (int i = 0; i < n_faces_; ++i) {
+        trans_attrib(faces_[i], identity);
+        for (LOOP *l = faces_[i]->loop(); l; l = l->next()) {
+            COEDGE *c = l->start();
+            if (c == nullptr)
+                continue;
+            do {
+                if (FACE *g = c->partner() ? face_of(c->partner()) : nullptr)
+                    trans_attrib(g, identity);
+                c = c->next();
+            } while (c && c != l->start());
+        }
+    }
+    int (TWEAK::*const phases[])() = {&TWEAK::check,        &TWEAK::merge,
+                                      &TWEAK::extend,       &TWEAK::tweaking_to_same,
+                                      &TWEAK::prepare_edge, &TWEAK::prepare_vert,
+                                      &TWEAK::collect_eds,  &TWEAK::solve_faces,
+                                      &TWEAK::tidy_topol,   &TWEAK::split_vertices,
+                                      &TWEAK::merge_faces_tweaked_to_same, &TWEAK::trim,
+                                      &TWEAK::solve_sing_verts, &TWEAK::add_props,
+                                      &TWEAK::fix_pcurves};
+    int phase = 0;
+    for (auto p : phases) {
+        ++phase;
+        if (lop_phase_hook)
+            lop_phase_hook(phase);
+        if (!(this->*p)())
+            return 0;
+    }
+    return 1;
+}
+
+int TWEAK::trim() {
+    if (default_extension_ <= 0.0)
+        return 1;
+    for (int i = 0; i < extended_surface_count(); ++i) {
+        ENTITY *e = extended_surfaces_[i];
+        if (e == nullptr || e == LIST_ENTRY_DELETED)
+            continue;
+        if (ATTRIB_LOP_SURFACE_EXT *a = find_lop_attrib(static_cast<SURFACE *>(e))) {
+            a->trim();
+            a->lose();
+        }
+    }
+    for (int i = 0; i < extended_curve_count(); ++i) {
+        ENTITY *e = extended_curves_[i];
+        if (e == nullptr || e == LIST_ENTRY_DELETED)
+            continue;
+        if (ATTRIB_LOP_CURVE_EXT *a = find_lop_attrib(static_cast<CURVE *>(e))) {
+            a->trim();
+            a->lose();
+        }
+    }
+    return 1;
+}
 
 
 int TWEAK::correspond_point(COEDGE *, position const &p, double const &, unit_vector const &, unit_vector const &,

@@ -67,7 +67,7 @@ public:
     TWEAK(TWEAK const &) = delete;
     TWEAK &operator=(TWEAK const &) = delete;
 
-    // Runs the operation; the pipeline comes with the solver's phases.
+    // Runs the fifteen phases in order; the first that fails ends it with 0, its error pending.
     virtual int compute();
     virtual ~TWEAK();
     virtual int faces_mergeable(COEDGE *c, int &mergeable) const;
@@ -118,6 +118,24 @@ public:
     int check_reblend(EDGE *e);
     int check_reblend(VERTEX *v);
 
+    // Phases 5 to 7: candidates for every affected edge and vertex, vanishing edges collected.
+    int prepare_edge();
+    int prepare_vert();
+    int collect_eds();
+    // Phase 8.
+    int solve_faces();
+    // Phases 9 and 10: vanished edges removed; a vertex that would split fails the operation.
+    int tidy_topol();
+    int split_vertices();
+    // Phase 12: extended geometry cut back.
+    int trim();
+    // Phases 14 and 15: props on faces become periodic splines; pcurves that jumped a seam
+    // shifted back.
+    int add_props();
+    int fix_pcurves();
+    // Face i takes its tool surface, the cached boxes above it cleared.
+    int set_face_sf(int i);
+
     int n_faces() const { return n_faces_; }
     FACE *face(int i) const { return faces_[i]; }
     box const &user_box() const { return user_box_; }
@@ -140,6 +158,16 @@ public:
 
 private:
     friend class LOP_COEDGE;
+    int add_extra_faces();
+    int build_face_loops(int i);
+    int solve_face_simple_loops(int i, int decide);
+    int build_loop(LOOP *l);
+    int solve_loop(LOOP *l, int decide);
+    // A merged edge of the loop left ambiguous; merged edges that lost their attribute leave
+    // the list.
+    int merged_edge_ambiguous(LOOP *l);
+    int last_face_index(FACE *f) const;
+    int solve_sing_verts();
     // How far a candidate lies from where the operation expects its body coedge.
     double distance_score(LOP_COEDGE *l);
     // The destructor's steps 2 to 4: transforms, surfaces' uses and arrays.
@@ -174,6 +202,10 @@ public:
     int score_by_convexity() const { return score_by_convexity_; }
     void set_score_by_convexity(int s) { score_by_convexity_ = s; }
 };
+
+// Called with each phase's number (1 to 15) before the phase runs, when set; tests watch the
+// pipeline through it.
+extern void (*lop_phase_hook)(int phase);
 
 int surf_changing(COEDGE *c, TWEAK *t);
 
