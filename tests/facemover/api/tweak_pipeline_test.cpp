@@ -503,8 +503,10 @@ TEST_F(TweakPipeline, APinnedVertexPoint) {
         EXPECT_EQ(a->prespecified(), 1);
         EXPECT_EQ(a->apoint(), pt);
         // Pinning again replaces the pin.
+        // (The new attribute may take the freed one's address, so its state tells them apart.)
         ASSERT_TRUE(api_tweak_fix_vertex(b.vertices[4], nullptr).ok());
-        EXPECT_NE(find_lop_attrib(b.vertices[4]), a);
+        ASSERT_NE(find_lop_attrib(b.vertices[4]), nullptr);
+        EXPECT_NE(find_lop_attrib(b.vertices[4])->apoint(), pt);
         EXPECT_EQ(find_lop_attrib(b.vertices[4])->fixed(), 1);
         find_lop_attrib(b.vertices[4])->lose();
     });
