@@ -40,11 +40,58 @@ position on_plane(pick_event const &event, position const &p, unit_vector const 
 
 }  // namespace
 
+// ---- the stretched outlines
+
+void rubberband_outline::start(pick_event const &event) {
+    view_ = event.view();
+    if (view_ == nullptr)
+        return;
+    if (!compute(event)) {
+        view_ = nullptr;
+        return;
+    }
+    draw();
+    view_->flush();
+}
+
+void rubberband_outline::update(pick_event const &event) {
+    if (view_ == nullptr) {
+        start(event);
+        return;
+    }
+    draw();
+    if (!compute(event)) {
+        view_->flush();
+        view_ = nullptr;
+        return;
+    }
+    draw();
+    view_->flush();
+}
+
+void rubberband_outline::stop() {
+    if (view_ == nullptr)
+        return;
+    draw();
+    view_->flush();
+    view_ = nullptr;
+}
+
+void rubberband_outline::repaint(view3d *view) {
+    if (view != nullptr && view == view_)
+        draw();
+}
+
+void rubberband_outline::delete_view_notify(view3d const *view) {
+    if (view == view_)
+        view_ = nullptr;
+}
+
 // ---- line
 
-rubberband_line::rubberband_line() : points_{}, view_(nullptr), end_(0, 0, 0) {}
+rubberband_line::rubberband_line() : points_{}, end_(0, 0, 0) {}
 
-rubberband_line::rubberband_line(position const &start) : view_(nullptr), end_(start) {
+rubberband_line::rubberband_line(position const &start) : end_(start) {
     store(points_, start);
     store(points_ + 3, start);
 }
@@ -58,48 +105,16 @@ int rubberband_line::is_a(char const *name) const { return named(name, "Line_Rub
 
 void rubberband_line::draw() { draw_rubberband(view_, 2, points_); }
 
-void rubberband_line::compute(pick_event const &event) {
+int rubberband_line::compute(pick_event const &event) {
     map_position(event, end_, 1);
     store(points_ + 3, end_);
+    return 1;
 }
 
-void rubberband_line::start(pick_event const &event) {
-    view_ = event.view();
-    if (view_ == nullptr)
-        return;
-    compute(event);
-    draw();
-    view_->flush();
-}
 
-void rubberband_line::update(pick_event const &event) {
-    if (view_ == nullptr) {
-        start(event);
-        return;
-    }
-    draw();
-    compute(event);
-    draw();
-    view_->flush();
-}
 
-void rubberband_line::stop() {
-    if (view_ == nullptr)
-        return;
-    draw();
-    view_->flush();
-    view_ = nullptr;
-}
 
-void rubberband_line::repaint(view3d *view) {
-    if (view != nullptr && view == view_)
-        draw();
-}
 
-void rubberband_line::delete_view_notify(view3d const *view) {
-    if (view == view_)
-        view_ = nullptr;
-}
 
 // ---- rectangle
 
@@ -110,18 +125,18 @@ void rubberband_rectangle::init_corners() {
 
 rubberband_rectangle::rubberband_rectangle()
     : start_(wcs_origin(wcs_get_active())), end_(start_), x_axis_(wcs_x_axis(wcs_get_active())),
-      y_axis_(wcs_y_axis(wcs_get_active())), z_axis_(wcs_z_axis(wcs_get_active())), view_(nullptr) {
+      y_axis_(wcs_y_axis(wcs_get_active())), z_axis_(wcs_z_axis(wcs_get_active())) {
     init_corners();
 }
 
 rubberband_rectangle::rubberband_rectangle(position const &start)
     : start_(start), end_(start), x_axis_(wcs_x_axis(wcs_get_active())), y_axis_(wcs_y_axis(wcs_get_active())),
-      z_axis_(wcs_z_axis(wcs_get_active())), view_(nullptr) {
+      z_axis_(wcs_z_axis(wcs_get_active())) {
     init_corners();
 }
 
 rubberband_rectangle::rubberband_rectangle(position const &start, unit_vector const &x, unit_vector const &y)
-    : start_(start), end_(start), x_axis_(x), y_axis_(y), z_axis_(normalise(x * y)), view_(nullptr) {
+    : start_(start), end_(start), x_axis_(x), y_axis_(y), z_axis_(normalise(x * y)) {
     init_corners();
 }
 
@@ -131,50 +146,18 @@ int rubberband_rectangle::is_a(char const *name) const { return named(name, "Rec
 
 void rubberband_rectangle::draw() { draw_rubberband(view_, 5, corners_); }
 
-void rubberband_rectangle::compute(pick_event const &event) {
+int rubberband_rectangle::compute(pick_event const &event) {
     end_ = proj_pt_to_plane(on_plane(event, start_, z_axis_), start_, z_axis_);
     store(corners_ + 3, proj_pt_to_line(end_, start_, x_axis_));
     store(corners_ + 6, end_);
     store(corners_ + 9, proj_pt_to_line(end_, start_, y_axis_));
+    return 1;
 }
 
-void rubberband_rectangle::start(pick_event const &event) {
-    view_ = event.view();
-    if (view_ == nullptr)
-        return;
-    compute(event);
-    draw();
-    view_->flush();
-}
 
-void rubberband_rectangle::update(pick_event const &event) {
-    if (view_ == nullptr) {
-        start(event);
-        return;
-    }
-    draw();
-    compute(event);
-    draw();
-    view_->flush();
-}
 
-void rubberband_rectangle::stop() {
-    if (view_ == nullptr)
-        return;
-    draw();
-    view_->flush();
-    view_ = nullptr;
-}
 
-void rubberband_rectangle::repaint(view3d *view) {
-    if (view != nullptr && view == view_)
-        draw();
-}
 
-void rubberband_rectangle::delete_view_notify(view3d const *view) {
-    if (view == view_)
-        view_ = nullptr;
-}
 
 // ---- circle
 
@@ -186,37 +169,38 @@ void rubberband_circle::init_buffer(int n) {
 rubberband_circle::rubberband_circle()
     : first_(wcs_origin(wcs_get_active())), x_axis_(wcs_x_axis(wcs_get_active())),
       y_axis_(wcs_y_axis(wcs_get_active())), z_axis_(normalise(x_axis_ * y_axis_)), radius_(0), type_(CENTER_EDGE),
-      full_(1), view_(nullptr) {
+      full_(1) {
     second_ = third_ = centre_ = edge_ = first_;
     init_buffer(25);
 }
 
 rubberband_circle::rubberband_circle(position const &p, ECircleType type)
     : first_(p), x_axis_(wcs_x_axis(wcs_get_active())), y_axis_(wcs_y_axis(wcs_get_active())),
-      z_axis_(normalise(x_axis_ * y_axis_)), radius_(0), type_(type), full_(1), view_(nullptr) {
+      z_axis_(normalise(x_axis_ * y_axis_)), radius_(0), type_(type), full_(1) {
     second_ = third_ = centre_ = edge_ = first_;
     init_buffer(25);
 }
 
 rubberband_circle::rubberband_circle(position const &p, unit_vector const &x, unit_vector const &y)
-    : first_(p), x_axis_(x), y_axis_(y), z_axis_(normalise(x * y)), radius_(0), type_(CENTER_EDGE), full_(1),
-      view_(nullptr) {
+    : first_(p), x_axis_(x), y_axis_(y), z_axis_(normalise(x * y)), radius_(0), type_(CENTER_EDGE),
+      full_(1) {
     second_ = third_ = centre_ = edge_ = first_;
     init_buffer(25);
 }
 
 rubberband_circle::rubberband_circle(position const &p1, position const &p2, int full)
     : first_(p1), second_(p2), x_axis_(wcs_x_axis(wcs_get_active())), y_axis_(wcs_y_axis(wcs_get_active())),
-      z_axis_(wcs_z_axis(wcs_get_active())), radius_(0), type_(THREE_POINTS), full_(full), view_(nullptr) {
+      z_axis_(wcs_z_axis(wcs_get_active())), radius_(0), type_(THREE_POINTS), full_(full) {
     third_ = second_;
     centre_ = edge_ = first_;
     init_buffer(25);
 }
 
 rubberband_circle::rubberband_circle(rubberband_circle const &o)
-    : rubberband_driver(o), first_(o.first_), second_(o.second_), third_(o.third_), x_axis_(o.x_axis_),
+    : rubberband_outline(o), first_(o.first_), second_(o.second_), third_(o.third_), x_axis_(o.x_axis_),
       y_axis_(o.y_axis_), z_axis_(o.z_axis_), centre_(o.centre_), edge_(o.edge_), radius_(o.radius_),
-      type_(o.type_), full_(o.full_), view_(nullptr) {
+      type_(o.type_), full_(o.full_) {
+    view_ = nullptr;
     init_buffer(o.count_);
     memcpy(points_, o.points_, sizeof(float) * 3 * (size_t)count_);
 }
@@ -297,50 +281,10 @@ int rubberband_circle::compute(pick_event const &event) {
     return 1;
 }
 
-void rubberband_circle::start(pick_event const &event) {
-    view_ = event.view();
-    if (view_ == nullptr)
-        return;
-    if (!compute(event)) {
-        view_ = nullptr;
-        return;
-    }
-    draw();
-    view_->flush();
-}
 
-void rubberband_circle::update(pick_event const &event) {
-    if (view_ == nullptr) {
-        start(event);
-        return;
-    }
-    draw();
-    if (!compute(event)) {
-        view_->flush();
-        view_ = nullptr;
-        return;
-    }
-    draw();
-    view_->flush();
-}
 
-void rubberband_circle::stop() {
-    if (view_ == nullptr)
-        return;
-    draw();
-    view_->flush();
-    view_ = nullptr;
-}
 
-void rubberband_circle::repaint(view3d *view) {
-    if (view != nullptr && view == view_)
-        draw();
-}
 
-void rubberband_circle::delete_view_notify(view3d const *view) {
-    if (view == view_)
-        view_ = nullptr;
-}
 
 // ---- window
 

@@ -13,13 +13,30 @@
 
 class rendering_figure;
 
-class rubberband_line : public rubberband_driver {
+// A figure stretched to the cursor within one view: shown at the start, drawn again (erased)
+// and anew at each update, erased at the stop.
+class rubberband_outline : public rubberband_driver {
+protected:
+    view3d *view_ = nullptr;
+
+    virtual void draw() = 0;
+    // 0 when there is nothing to show.
+    virtual int compute(pick_event const &event) = 0;
+
+public:
+    void start(pick_event const &event) override;
+    void update(pick_event const &event) override;
+    void stop() override;
+    void repaint(view3d *view) override;
+    void delete_view_notify(view3d const *view) override;
+};
+
+class rubberband_line : public rubberband_outline {
     float points_[6];
-    view3d *view_;
     position end_;
 
-    void draw();
-    void compute(pick_event const &event);
+    void draw() override;
+    int compute(pick_event const &event) override;
 
 protected:
     ~rubberband_line() override;
@@ -27,24 +44,18 @@ protected:
 public:
     rubberband_line();
     explicit rubberband_line(position const &start);
-    void start(pick_event const &event) override;
-    void update(pick_event const &event) override;
-    void stop() override;
-    void repaint(view3d *view) override;
     int is_a(char const *name) const override;
-    void delete_view_notify(view3d const *view) override;
     position get_end() const { return end_; }
 };
 
-class rubberband_rectangle : public rubberband_driver {
+class rubberband_rectangle : public rubberband_outline {
     position start_, end_;
     unit_vector x_axis_, y_axis_, z_axis_;
     float corners_[15];
-    view3d *view_;
 
     void init_corners();
-    void draw();
-    void compute(pick_event const &event);
+    void draw() override;
+    int compute(pick_event const &event) override;
 
 protected:
     ~rubberband_rectangle() override;
@@ -53,18 +64,13 @@ public:
     rubberband_rectangle();
     explicit rubberband_rectangle(position const &start);
     rubberband_rectangle(position const &start, unit_vector const &x, unit_vector const &y);
-    void start(pick_event const &event) override;
-    void update(pick_event const &event) override;
-    void stop() override;
-    void repaint(view3d *view) override;
     int is_a(char const *name) const override;
-    void delete_view_notify(view3d const *view) override;
     position get_end_corner() const { return end_; }
     // Point i (0 … 4) of the drawn outline.
     position corner(int i) const { return position(corners_[3 * i], corners_[3 * i + 1], corners_[3 * i + 2]); }
 };
 
-class rubberband_circle : public rubberband_driver {
+class rubberband_circle : public rubberband_outline {
 public:
     // 0 centre and edge, 1 through three points, 2 diameter.
     enum ECircleType : int { CENTER_EDGE = 0, THREE_POINTS = 1, DIAMETER = 2 };
@@ -78,12 +84,11 @@ private:
     int full_;
     int count_;
     float *points_;
-    view3d *view_;
 
     void init_buffer(int n);
-    void draw();
+    void draw() override;
     // 0 when there is nothing to show (three points in a line).
-    int compute(pick_event const &event);
+    int compute(pick_event const &event) override;
 
 protected:
     ~rubberband_circle() override;
@@ -96,12 +101,7 @@ public:
     // A copy has a buffer of its own and is not shown.
     rubberband_circle(rubberband_circle const &other);
     rubberband_circle &operator=(rubberband_circle const &other);
-    void start(pick_event const &event) override;
-    void update(pick_event const &event) override;
-    void stop() override;
-    void repaint(view3d *view) override;
     int is_a(char const *name) const override;
-    void delete_view_notify(view3d const *view) override;
     void set_num_display_points(int n);
     position get_position1() const { return first_; }
     position get_position2() const { return second_; }
