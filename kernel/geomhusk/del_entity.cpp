@@ -80,6 +80,8 @@ public:
                 return;
         slots_[i] = e;
         order_.push_back(e);
+        // Its own scan comes later: asked for now, its memory arrives while others are scanned.
+        __builtin_prefetch(e);
     }
     size_t size() const { return order_.size(); }
     ENTITY *operator[](size_t i) const { return order_[i]; }
@@ -106,8 +108,6 @@ void del_entity(ENTITY *e) {
         reached.add(e);
         // The order grows as each member adds what it references.
         for (size_t i = 0; i < reached.size(); ++i) {
-            if (i + 4 < reached.size())
-                __builtin_prefetch(reached[i + 4]);
             work->scan.reset();
             reached[i]->copy_scan(work->scan);
             for (int j = 0, n = work->scan.count(); j < n; ++j)

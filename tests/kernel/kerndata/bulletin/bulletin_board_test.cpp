@@ -155,6 +155,40 @@ TEST_F(Boards, WithLoggingOffOnlyTheOperationInProgressIsKept) {
     close_bulletin_board(1, 0);
 }
 
+// A board is freed walking ahead of the bulletin it deletes: boards shorter and longer than
+// that walk free every bulletin, clear every surviving entity's pointer and free the lost.
+TEST_F(Boards, DroppingAStateOfAnyLengthFreesEachBulletinOnce) {
+    option_scope logging("logging", 0);
+    for (int n : {0, 1, 2, 7, 8, 9, 15, 16, 17, 18, 40}) {
+        SCOPED_TRACE(n);
+        std::vector<TEST_ENT *> kept;
+        operation([&] {
+            for (int i = 0; i < n; ++i)
+                kept.push_back(new TEST_ENT(i));
+        });
+        open_bulletin_board(0);  // drops the state that made them
+        for (TEST_ENT *e : kept)
+            EXPECT_EQ(e->rollback(), nullptr);
+        // Changes and losses in turn, all dropped by the next operation.
+        for (int i = 0; i < n; ++i) {
+            if (i % 2 == 0)
+                kept[i]->set_value(100 + i);
+            else
+                kept[i]->lose();
+        }
+        EXPECT_EQ(bulletin_count(current_bb()), n);
+        close_bulletin_board(1, 0);
+        open_bulletin_board(0);
+        EXPECT_EQ(bulletin_count(current_bb()), 0);
+        for (int i = 0; i < n; i += 2) {
+            EXPECT_EQ(kept[i]->rollback(), nullptr);
+            EXPECT_EQ(kept[i]->value(), 100 + i);
+            kept[i]->lose();
+        }
+        close_bulletin_board(1, 0);
+    }
+}
+
 TEST_F(Boards, ANestedOperationJoinsTheEnclosingBoard) {
     TEST_ENT *e = made(1)[0];
     open_bulletin_board(0);

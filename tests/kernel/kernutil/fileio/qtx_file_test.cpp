@@ -560,24 +560,30 @@ TEST_F(TextForm, IntegersReadAsTheRuntimeReadsThem) {
 // ends (inside the spaces, after a sign, inside the digits, just before the character after
 // them), each text reads as through a buffer of one character, where every character comes by
 // itself: the same error, value and next character.
+// Reads text through a stream buffer of the given size: the error, and the character after.
+template <class R>
+int read_through_buffer(std::string const &text, size_t size, R read, int &next) {
+    std::vector<char> buffer(size);
+    FILE *fp = tmpfile();
+    EXPECT_NE(fp, nullptr);
+    setvbuf(fp, buffer.data(), _IOFBF, size);
+    fwrite(text.data(), 1, text.size(), fp);
+    rewind(fp);
+    int error = 0;
+    {
+        QtxFile q(fp);
+        set_savres_file(&q);
+        error = trapped(read);
+        set_savres_file(nullptr);
+    }
+    next = getc(fp);
+    fclose(fp);
+    return error;
+}
+
 TEST_F(TextForm, IntegersReadTheSameWhereverTheStreamBufferEnds) {
     auto read_with_buffer = [](std::string const &text, size_t size, long &value, int &next) {
-        std::vector<char> buffer(size);
-        FILE *fp = tmpfile();
-        EXPECT_NE(fp, nullptr);
-        setvbuf(fp, buffer.data(), _IOFBF, size);
-        fwrite(text.data(), 1, text.size(), fp);
-        rewind(fp);
-        int error = 0;
-        {
-            QtxFile q(fp);
-            set_savres_file(&q);
-            error = trapped([&] { value = read_long(); });
-            set_savres_file(nullptr);
-        }
-        next = getc(fp);
-        fclose(fp);
-        return error;
+        return read_through_buffer(text, size, [&] { value = read_long(); }, next);
     };
     for (std::string const &text : integer_texts()) {
         long one_value = 0;
@@ -684,6 +690,62 @@ TEST_F(TextForm, RealsReadAsTheRuntimeReadsThem) {
             EXPECT_EQ(got_next, want.next) << '"' << text << '"';
         }
     }
+}
+
+// A real is taken from the stream's buffer when it stands there whole with the character after
+// it: wherever the buffer ends, it reads as through a buffer of one character, with the same
+// error, value to the bit and next character.
+TEST_F(TextForm, RealsReadTheSameWhereverTheStreamBufferEnds) {
+    for (std::string const &text : real_texts()) {
+        double one_value = 0;
+        int one_next = EOF;
+        int const one_error = read_through_buffer(text, 1, [&] { one_value = read_real(); }, one_next);
+        for (size_t size = 2; size <= text.size() + 2; ++size) {
+            double value = 0;
+            int next = EOF;
+            EXPECT_EQ(read_through_buffer(text, size, [&] { value = read_real(); }, next), one_error)
+                << '"' << text << "\" " << size;
+            EXPECT_EQ(next, one_next) << '"' << text << "\" " << size;
+            if (one_error == 0) {
+                EXPECT_EQ(memcmp(&value, &one_value, sizeof value), 0) << '"' << text << "\" " << size;
+            }
+        }
+    }
+}
+
+// Random values in the forms a save and a user write (every digit kept, fewer digits, the
+// exponent form, any exponent): each reads back to the bit as the runtime's conversion gives it.
+TEST_F(TextForm, RandomRealsReadAsTheRuntimeConvertsThem) {
+    std::mt19937_64 random(80);
+    std::vector<std::string> texts;
+    std::string all;
+    char text[64];
+    for (int i = 0; i < 40000; ++i) {
+        uint64_t const bits = random();
+        double v;
+        memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v))
+            v = (double)(int64_t)bits * 1e-7;
+        if (i % 4 == 1)  // values of a model's size
+            v = std::ldexp((double)(bits >> 11), -53) * 2000.0 - 1000.0;
+        static char const *const forms[] = {"%.17g", "%.15g", "%.6g", "%.12e", "%.3f", "%.20g"};
+        snprintf(text, sizeof text, forms[i % 6], v);
+        texts.push_back(text);
+        all += text;
+        all += ' ';
+    }
+    scratch file(all.c_str());
+    QtxFile q(file.fp());
+    set_savres_file(&q);
+    locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    for (std::string const &t : texts) {
+        double got = 0;
+        EXPECT_EQ(trapped([&] { got = read_real(); }), 0) << t;
+        double const want = strtod_l(t.c_str(), nullptr, c_locale);
+        EXPECT_EQ(memcmp(&got, &want, sizeof got), 0) << t;
+    }
+    freelocale(c_locale);
+    set_savres_file(nullptr);
 }
 
 // The same for floats and "%g".
