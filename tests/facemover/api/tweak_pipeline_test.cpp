@@ -239,10 +239,10 @@ TEST_F(TweakPipeline, APinnedEdgeAndVertex) {
 
 namespace {
 
-// The fillet's cylinder onto a larger one tangent to both planes: the spring edges move along
-// the planes and the corner loses the area between the square and the quarter circle.
-TEST_F(TweakPipeline, AFilletWidened) {
-    for (double R : {1.5, 1.2, 2.0})
+// The fillet's cylinder onto a larger or a smaller one tangent to both planes: the spring edges
+// move along the planes and the corner loses the area between the square and the quarter circle.
+TEST_F(TweakPipeline, AFilletWidenedOrNarrowed) {
+    for (double R : {1.5, 1.2, 2.0, 0.8, 0.5})
         trial([&] {
             SCOPED_TRACE(R);
             obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
