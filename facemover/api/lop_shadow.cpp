@@ -300,15 +300,16 @@ LOP_edge_compare LOP_EDGE::edge_compare(LOP_EDGE &other) {
 
 namespace {
 
-// Whether p lies on e, and its parameter there.
+// Whether p lies on e, and its parameter there: the curve's parameter whatever the edge's sense,
+// as the point made from it is evaluated on the curve (a negated one lands elsewhere, inside a
+// reversed edge when an end parameter is negative).
 int on_lop_edge(LOP_EDGE &e, position const &p, double &t) {
-    int const rev = e.sense() == 1;
     if (dist(p, e.start_pos()) < resabs) {
-        t = rev ? -e.start_p() : e.start_p();
+        t = e.start_p();
         return 1;
     }
     if (dist(p, e.end_pos()) < resabs) {
-        t = rev ? -e.end_p() : e.end_p();
+        t = e.end_p();
         return 1;
     }
     position foot;

@@ -270,6 +270,32 @@ TEST_F(LopShadow, ComparingEdges) {
     });
 }
 
+// Edges that only meet at the given vertex touch there, whichever sense the edge along x has
+// and on whichever side of the line's origin its ends lie; the vertex inside it is interference.
+TEST_F(LopShadow, EdgesMeetingAtAVertexOfEitherSense) {
+    trial([] {
+        struct row {
+            double a0, a1;
+            int sense;
+            double meet;
+            LOP_edge_compare want;
+        } const rows[] = {
+            {3, -0.2, 1, -0.2, edges_touch}, {-0.2, 3, 0, -0.2, edges_touch}, {3, 0.5, 1, 0.5, edges_touch},
+            {-3, -0.2, 0, -0.2, edges_touch}, {-0.2, -3, 1, -0.2, edges_touch}, {3, -0.2, 1, 0.2, edges_interfere},
+            {-3, 2, 0, -1, edges_interfere},
+        };
+        for (row const &r : rows) {
+            LOP_EDGE *a = x_edge(r.a0, r.a1, r.sense);
+            LOP_VERTEX *m = new LOP_VERTEX(position(r.meet, 0, 0)), *far = new LOP_VERTEX(position(r.meet, 1, 0));
+            LOP_EDGE *up = new LOP_EDGE(m, far, new STRAIGHT(position(r.meet, 0, 0), unit_vector(0, 1, 0)), 0);
+            EXPECT_EQ(a->edge_intersect(*up, m), r.want) << r.a0 << " " << r.a1 << " sense " << r.sense << " at " << r.meet;
+            EXPECT_EQ(up->edge_intersect(*a, m), r.want) << r.a0 << " " << r.a1 << " sense " << r.sense << " at " << r.meet;
+            lose_edge(up);
+            lose_edge(a);
+        }
+    });
+}
+
 // A tweak whose scores can be counted: the distance score asks estimate_point.
 struct counting_tweak : TWEAK {
     int asked = 0;

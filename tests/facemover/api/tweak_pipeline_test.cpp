@@ -239,10 +239,10 @@ TEST_F(TweakPipeline, APinnedEdgeAndVertex) {
 
 namespace {
 
-// The fillet's cylinder onto a larger one tangent to both planes: the spring edges move along
-// the planes and the corner loses the area between the square and the quarter circle.
-TEST_F(TweakPipeline, AFilletWidened) {
-    for (double R : {1.5, 1.2, 2.0})
+// The fillet's cylinder onto a larger or a smaller one tangent to both planes: the spring edges
+// move along the planes and the corner loses the area between the square and the quarter circle.
+TEST_F(TweakPipeline, AFilletWidenedOrNarrowed) {
+    for (double R : {1.5, 1.2, 2.0, 0.8, 0.5})
         trial([&] {
             SCOPED_TRACE(R);
             obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
@@ -267,6 +267,35 @@ TEST_F(TweakPipeline, AFilletWidened) {
 
             EXPECT_NEAR(volume(b.body), 24.0 - (R * R - M_PI * R * R / 4) * 2.0, 1e-5);
         });
+}
+
+// The same new cylinder described from another reference direction or with its axis reversed
+// gives the same body: the closed form again, for a wider and a narrower fillet.
+TEST_F(TweakPipeline, AFilletCylinderHowEverDescribed) {
+    struct row {
+        double z;
+        unit_vector axis;
+        vector ref;
+    } const rows[] = {{0, unit_vector(0, 0, 1), vector(0, 1, 0)},
+                      {0, unit_vector(0, 0, 1), vector(-1, 0, 0)},
+                      {0, unit_vector(0, 0, 1), vector(0, -1, 0)},
+                      {2, unit_vector(0, 0, -1), vector(1, 0, 0)},
+                      {2, unit_vector(0, 0, -1), vector(0, 1, 0)}};
+    for (double R : {0.8, 1.5})
+        for (row const &r : rows)
+            trial([&] {
+                SCOPED_TRACE(testing::Message() << R << " axis z " << r.axis.z() << " ref " << r.ref.x() << " " << r.ref.y());
+                obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
+                int err = -1;
+                ASSERT_EQ(tweak_one(b.faces.back(), cone(position(4 - R, 3 - R, r.z), r.axis, R * r.ref, 1.0, 0.0, 1.0), err),
+                          1)
+                    << err;
+                shape const s = check_solid(b.body);
+                EXPECT_EQ(s.faces, 7);
+                EXPECT_EQ(s.edges, 15);
+                EXPECT_EQ(s.vertices, 10);
+                EXPECT_NEAR(volume(b.body), 24.0 - (R * R - M_PI * R * R / 4) * 2.0, 1e-5);
+            });
 }
 
 // A body placed by a transform takes the tool in world space: the same block in model space.
