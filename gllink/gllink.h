@@ -7,3 +7,4 @@
 #include "gllink/gl_utl/gl_lists.h"
 #include "gllink/gl_utl/gl_mesh.h"
 #include "gllink/gl_utl/gl_modes.h"
+#include "gllink/gl_utl/gl_texture.h"
