@@ -89,6 +89,27 @@ void release_current() {
     s.current = nullptr;
 }
 
+// Mesa hands out list names above the largest in use: a context whose first name would be 1 has
+// no lists. Probed with the context current, the current one put back.
+bool has_no_lists(HGLRC rc) {
+    if (!rc->was_current)
+        return true;
+    gl_state &s = state();
+    HGLRC const before = s.current;
+    bool none = false;
+    if (OSMesaMakeCurrent(rc->mesa, rc->buffer.data(), GL_UNSIGNED_BYTE, rc->width, rc->height)) {
+        GLuint const probe = glGenLists(1);
+        none = probe == 1;
+        if (probe != 0)
+            glDeleteLists(probe, 1);
+    }
+    if (before != nullptr && before != rc)
+        OSMesaMakeCurrent(before->mesa, before->buffer.data(), GL_UNSIGNED_BYTE, before->width, before->height);
+    else if (before == nullptr)
+        OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    return none;
+}
+
 }  // namespace
 
 extern "C" {
@@ -223,10 +244,13 @@ BOOL wglDeleteContext(HGLRC context) {
 BOOL wglShareLists(HGLRC shared, HGLRC other) {
     gl_state &s = state();
     HGLRC const a = find(shared), b = find(other);
-    if (a == nullptr || b == nullptr || a == b || b->was_current || s.current == b) {
+    if (a == nullptr || b == nullptr || a == b || !has_no_lists(b)) {
         SetLastError(ERROR_INVALID_OPERATION);
         return 0;
     }
+    bool const was_current = s.current == b;
+    if (was_current)
+        release_current();
     OSMesaContext const m = make_mesa(a->mesa);
     if (m == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -234,6 +258,9 @@ BOOL wglShareLists(HGLRC shared, HGLRC other) {
     }
     OSMesaDestroyContext(b->mesa);
     b->mesa = m;
+    // Made anew: its state is the initial one.
+    if (was_current && OSMesaMakeCurrent(b->mesa, b->buffer.data(), GL_UNSIGNED_BYTE, b->width, b->height))
+        s.current = b;
     return 1;
 }
 

@@ -5,7 +5,7 @@
 // (a window's or a memory context's selected bitmap), rows turned top first. A single-buffered
 // format is copied also when its context stops being current. Lists are shared only when a
 // context is made: wglShareLists remakes the second context sharing the first while the second
-// has never been current (so has no lists) and fails otherwise.
+// has no lists (its state starts again) and fails otherwise.
 
 #include "outside/win32/win32_types.h"
 

@@ -151,9 +151,18 @@ TEST_F(opengl_test, ListsAreSharedOnlyByAContextWithoutLists) {
     glEndList();
     ASSERT_TRUE(wglMakeCurrent(dc, late));
     EXPECT_FALSE(glIsList(list));
+    GLuint const own = glGenLists(1);
+    glNewList(own, GL_COMPILE);
+    glEndList();
     EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
-    EXPECT_FALSE(wglShareLists(shared, late)) << "once current it may have lists of its own";
+    EXPECT_FALSE(wglShareLists(shared, late)) << "it has lists of its own";
+    // Current and without lists: shared, and current again.
+    ASSERT_TRUE(wglMakeCurrent(dc, other));
     ASSERT_TRUE(wglShareLists(shared, other));
+    EXPECT_EQ(wglGetCurrentContext(), other);
+    EXPECT_TRUE(glIsList(list));
+    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_FALSE(wglShareLists(shared, other)) << "it has the shared lists now";
     ASSERT_TRUE(wglMakeCurrent(dc, other));
     EXPECT_TRUE(glIsList(list));
     glCallList(list);

@@ -1,0 +1,253 @@
+#include "gllink/gl_ctx/gl_context.h"
+
+#include <GL/gl.h>
+#include <math.h>
+
+#include <vector>
+
+#include "gllink/gllink.h"
+#include "kernel/zk_husk/api/api_history.h"
+#include "outside/win32/win32_test.h"
+#include "tests/kernel/kerndata/data/test_entities.h"
+#include "tests/support/block_body.h"
+#include "tests/support/trapped_modeller_test.h"
+#include "viewkit/display/entity_display.h"
+#include "viewkit/pick/pick_manager.h"
+#include "viewkit/view/viewport_manager.h"
+#include "viewkit/windows/driver_ms.h"
+
+namespace {
+
+using entity_test::operation;
+
+// The block (-20, -10, 0)–(20, 10, 10) seen from above over a camera window of 100 × 100 in a
+// view of 128 × 128 pixels: its top face covers columns 38–89 and rows 51–76.
+class GlContext : public TrappedModellerTest {
+protected:
+    gl_context *context = nullptr;
+    std::vector<BODY *> bodies;
+    view3d *saved_active = nullptr;
+
+    void SetUp() override {
+        TrappedModellerTest::SetUp();
+        win32_reset();
+        ASSERT_TRUE(initialize_opengl_rendering());
+        saved_active = get_All_Views().get_active_viewport();
+        context = new gl_context;
+    }
+    void TearDown() override {
+        delete context;
+        for (BODY *b : bodies)
+            EXPECT_TRUE(api_del_entity(b).ok());
+        get_All_Views().set_active_viewport(saved_active);
+        set_gl_compile_hook(nullptr);
+        win32_force_palette_format(0, 0, 0, 0);
+        win32_reset();
+        EXPECT_TRUE(terminate_opengl_rendering());
+        TrappedModellerTest::TearDown();
+    }
+    BODY *block(position const &low, position const &high) {
+        BODY *b = nullptr;
+        operation([&] { b = obri_test::make_block_body(low, high).body; });
+        bodies.push_back(b);
+        return b;
+    }
+    view_3d_MS *view(int width = 128, int height = 128) {
+        auto *v = new view_3d_MS(0, 0, width, height, 0, WS_POPUP | WS_VISIBLE);
+        v->set_perspective(0);
+        v->set_eye(position(0, 0, 100));
+        v->set_target(position(0, 0, 0));
+        v->set_up(vector(0, 1, 0));
+        v->set_width(100);
+        v->set_height(100);
+        v->set_yon(1000);
+        v->set_background_rgb(rgb_color(0, 0, 1));
+        context->add_view(v);
+        return v;
+    }
+    void add(ENTITY *e) {
+        operation([&] { context->add(e, 1); });
+    }
+    static win32_rgb at(view3d *v, int x, int y) { return win32_pixel(v->get_window_handle(), x, y); }
+    static std::vector<double> projection(view3d *v, gl_context *c) {
+        std::vector<double> m(16);
+        c->make_current(v, c->Get_gl_context_data(v));
+        mesa_calls const mesa;
+        glGetDoublev(GL_PROJECTION_MATRIX, m.data());
+        return m;
+    }
+};
+
+win32_rgb const blue{0, 0, 255};
+
+bool near_colour(win32_rgb a, win32_rgb b, int tolerance = 2) {
+    return abs(a.r - b.r) <= tolerance && abs(a.g - b.g) <= tolerance && abs(a.b - b.b) <= tolerance;
+}
+
+// Compiles of entity lists: the lights recompile at every redraw, as they follow the eye.
+int compiles = 0;
+unsigned light_list = 0;
+void count_compile(unsigned name, unsigned) { compiles += name != light_list; }
+unsigned default_light_list(gl_context *c) {
+    auto *d = static_cast<GLLight *>(c->get_light_manager()->get_default_light());
+    return d->light_list()->dl_id(0);
+}
+
+TEST_F(GlContext, ABlockShowsItsTopFaceOverTheBackgroundInEveryView) {
+    view3d *v = view();
+    add(block(position(-20, -10, 0), position(20, 10, 10)));
+    context->display_all(v);
+    win32_rgb const centre = at(v, 64, 64);
+    EXPECT_FALSE(near_colour(centre, blue, 10));
+    EXPECT_TRUE(near_colour(at(v, 40, 53), centre));
+    EXPECT_TRUE(near_colour(at(v, 87, 74), centre));
+    EXPECT_EQ(at(v, 5, 5), blue);
+    EXPECT_EQ(at(v, 64, 30), blue);
+    EXPECT_EQ(at(v, 20, 64), blue);
+    // A second view of another size draws the same lists: nothing is compiled again.
+    compiles = 0;
+    light_list = default_light_list(context);
+    set_gl_compile_hook(count_compile);
+    view3d *w = view(96, 64);
+    w->set_width(150);
+    w->set_height(100);
+    context->display_all(w);
+    EXPECT_EQ(compiles, 0);
+    EXPECT_TRUE(near_colour(at(w, 48, 32), centre));
+    EXPECT_EQ(at(w, 2, 2), blue);
+}
+
+TEST_F(GlContext, ANearDistanceBelowOneIsOne) {
+    view3d *v = view();
+    double const nears[][2] = {{0.5, 1.0}, {2.0, 2.0}};
+    for (auto const &c : nears) {
+        v->set_hither(c[0]);
+        context->display_all(v);
+        std::vector<double> const m = projection(v, context);
+        double const f = v->get_yon(), n = c[1];
+        EXPECT_NEAR(m[10], -2 / (f - n), 1e-6 * 2 / (f - n)) << c[0];
+        EXPECT_NEAR(m[14], -(f + n) / (f - n), 1e-6) << c[0];
+    }
+}
+
+TEST_F(GlContext, PerspectiveTakesTheDoubledHalfAngle) {
+    view3d *v = view();
+    v->set_perspective(1);
+    add(block(position(-20, -10, 0), position(20, 10, 10)));
+    context->display_all(v);
+    std::vector<double> const m = projection(v, context);
+    double const d = 100, h = v->get_height();
+    double const fov = atan2(h / 2, d) * 114.592 * M_PI / 180;
+    double const f = 1 / tan(fov / 2);
+    EXPECT_NEAR(m[5], f, 1e-6 * f);
+    // The top face at distance 90: half width 20 projects to 20 / 90 × f of the half view.
+    double const half = 20 / 90.0 * f * 64;
+    int lit = 0;
+    for (int x = 0; x < 128; ++x)
+        lit += !near_colour(at(v, x, 64), blue, 10);
+    EXPECT_NEAR(lit, 2 * half, 1.5);
+}
+
+TEST_F(GlContext, PicksFindTheBlockAndNothingBesideIt) {
+    view3d *v = view();
+    BODY *b = block(position(-20, -10, 0), position(20, 10, 10));
+    add(b);
+    context->display_all(v);
+    pick_event const hit(64, 64, 1, v), miss(5, 5, 1, v);
+    pick_manager on(PICK_ALL, &hit);
+    v->pick_mode(1, 64, 64, 3, 3);
+    EXPECT_GT(context->pick(&on), 0);
+    pick_manager off(PICK_ALL, &miss);
+    v->pick_mode(1, 5, 5, 3, 3);
+    EXPECT_EQ(context->pick(&off), 0);
+    v->pick_mode(0, 0, 0, 0, 0);
+}
+
+TEST_F(GlContext, AFullSelectionBufferIsTriedOnceMoreLarger) {
+    view3d *v = view();
+    // 300 thin blocks stacked under the aperture: each shows its top face, 5 words a hit.
+    for (int i = 0; i < 300; ++i)
+        add(block(position(-1, -1, 0.1 * i), position(1, 1, 0.1 * i + 0.05)));
+    pick_event const hit(64, 64, 1, v);
+    pick_manager m(PICK_ALL, &hit);
+    v->pick_mode(1, 64, 64, 3, 3);
+    EXPECT_GE(context->pick(&m), 300);
+    v->pick_mode(0, 0, 0, 0, 0);
+}
+
+TEST_F(GlContext, AHighlightedFaceShowsTheHighlightAlone) {
+    view3d *v = view();
+    obri_test::block_body bb;
+    operation([&] { bb = obri_test::make_block_body(position(-20, -10, 0), position(20, 10, 10)); });
+    bodies.push_back(bb.body);
+    add(bb.body);
+    // Without specular light the face shows its colour unsaturated.
+    SetDefaultGLSurfaceProps(0.2f, 0.8f, 0.0f, 0.0f, 40);
+    rgb_color const was = set_highlight_color(rgb_color(1, 0, 0));
+    context->set_data_color(bb.body, rgb_color(), nullptr);
+    context->display_all(v);
+    win32_rgb const before = at(v, 64, 64);
+    FACE *top = bb.faces[5];
+    EXPECT_EQ(context->is_highlighted(top), 0);
+    context->highlight(top, 1);
+    context->display_all(v);
+    EXPECT_EQ(context->is_highlighted(top), 1);
+    EXPECT_EQ(context->is_highlighted(bb.body), 0);
+    win32_rgb const lit = at(v, 64, 64);
+    EXPECT_FALSE(near_colour(lit, before, 10));
+    EXPECT_GT(lit.r, lit.g + 50);
+    EXPECT_GT(lit.r, lit.b + 50);
+    EXPECT_EQ(context->is_highlighted(bb.faces[4]), 0);
+    context->highlight(top, 0);
+    context->display_all(v);
+    EXPECT_EQ(context->is_highlighted(top), 0);
+    EXPECT_TRUE(near_colour(at(v, 64, 64), before));
+    set_highlight_color(was);
+    SetDefaultGLSurfaceProps(0.2f, 0.8f, 0.8f, 0.0f, 40);
+    // Recolouring an entity without display data changes nothing.
+    BODY *other = block(position(0, 0, 0), position(1, 1, 1));
+    compiles = 0;
+    light_list = default_light_list(context);
+    set_gl_compile_hook(count_compile);
+    context->set_data_color(other, rgb_color(1, 0, 0), nullptr);
+    EXPECT_EQ(compiles, 0);
+}
+
+TEST_F(GlContext, AContextThatCannotBeMadeIsReportedAndDrawsNothing) {
+    win32_fail_gl_contexts(2);
+    view3d *v = view();
+    add(block(position(-20, -10, 0), position(20, 10, 10)));
+    context->display_all(v);
+    ASSERT_FALSE(win32_message_boxes().empty());
+    EXPECT_EQ(win32_message_boxes().front().caption, "GetLastError");
+    EXPECT_TRUE(win32_message_boxes().front().flags & MB_ICONINFORMATION);
+    EXPECT_EQ(at(v, 64, 64), (win32_rgb{0, 0, 0}));
+}
+
+TEST(GlPalette, ChannelsOfFewBitsAndOfNone) {
+    struct channel_case {
+        int i, bits, shift;
+        int value;
+    } const cases[] = {{0xE0, 3, 5, 255}, {0x20, 3, 5, 36}, {0x1C, 3, 2, 255}, {0x03, 2, 0, 255},
+                       {0x01, 2, 0, 85},  {0xFF, 0, 0, 0},  {0xFF, 9, 0, 0}};
+    for (channel_case const &c : cases)
+        EXPECT_EQ(gl_palette_channel(c.i, c.bits, c.shift), c.value) << c.i << " " << c.bits;
+}
+
+TEST_F(GlContext, AForcedPaletteFormatMakesAPaletteOnlyForFewBits) {
+    struct palette_case {
+        int colour, red, green, blue;
+        bool made;
+    } const cases[] = {{8, 3, 3, 2, true}, {8, 4, 4, 0, true}, {24, 8, 8, 8, false}};
+    for (palette_case const &c : cases) {
+        win32_force_palette_format(c.colour, c.red, c.green, c.blue);
+        view3d *v = view();
+        gl_context_data *d = context->Get_gl_context_data(v);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->palette != nullptr, c.made) << c.colour;
+        context->remove_view(v);
+        delete v;
+    }
+}
+
+}  // namespace
