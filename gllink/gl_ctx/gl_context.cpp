@@ -61,6 +61,9 @@ gl_context::~gl_context() {
     free_data(shared_);
     shared_ = nullptr;
     scene_.delete_all();
+    // Deformable figures stay the application's; only the entries go.
+    while (tk_list_object *o = deformables_.del_head())
+        delete static_cast<gl_deflist_object *>(o);
 }
 
 void gl_context::free_data(gl_context_data *data) {
@@ -283,6 +286,10 @@ void gl_context::display_all(view3d *view) {
     if (render_light_manager *lights = get_light_manager())
         lights->draw(view);
     scene_.draw(0, view);
+    if (figure_ != nullptr)
+        figure_->draw_figure(view);
+    for (tk_list_object *o = deformables_.head(); o != nullptr; o = deformables_.next())
+        static_cast<gl_deflist_object *>(o)->figure->draw_figure(view);
     swap_buffers(view, d);
     view_context copy = kept;
     view->set_view_context(copy);
@@ -397,6 +404,31 @@ int gl_context::is_highlighted(ENTITY const *entity) const {
 }
 
 rendering_context_type const &gl_context::get_type() const { return GL_Context_Type; }
+
+rendering_figure *gl_context::make_figure(ENTITY_LIST const &list, view3d *) {
+    return new gl_figure(list, this, &textures_);
+}
+
+deformable_figure *gl_context::make_deformable(ENTITY_LIST const &list, view3d *) {
+    return new gl_deformable(&list, this);
+}
+
+gl_deflist_object *gl_context::add_deformable(gl_deformable *figure) {
+    auto *entry = new gl_deflist_object(figure);
+    deformables_.add_tail(entry);
+    return entry;
+}
+
+void gl_context::remove_deformable(gl_deformable *figure) {
+    for (tk_list_object *o = deformables_.head(); o != nullptr; o = deformables_.next()) {
+        auto *entry = static_cast<gl_deflist_object *>(o);
+        if (entry->figure == figure) {
+            deformables_.del();
+            delete entry;
+            return;
+        }
+    }
+}
 
 // ---- picking
 

@@ -3,6 +3,7 @@
 // one shared context; entities drawn from their display-list entries, lights from the light
 // manager, picks through the selection buffer.
 
+#include "gllink/gl_ctx/gl_figures.h"
 #include "gllink/gl_utl/gl_lights.h"
 #include "gllink/gl_utl/gl_lists.h"
 #include "gllink/gl_utl/gl_texture.h"
@@ -23,6 +24,8 @@ class gl_context : public rendering_context {
     int updating_ = 0;
     int to_bitmap_ = 0;
     gl_context_data *shared_ = nullptr;
+    gl_figure *figure_ = nullptr;  // set while a figure asks to be drawn
+    tk_list deformables_;
 
     void prepare(gl_context_data *data, view3d *view);
     void choose_format(gl_context_data *data);
@@ -57,6 +60,8 @@ public:
     void refresh(view3d *view) override { display_all(view); }
     int is_highlighted(ENTITY const *entity) const override;
     int pick(pick_manager *manager) override;
+    rendering_figure *make_figure(ENTITY_LIST const &list, view3d *view) override;
+    deformable_figure *make_deformable(ENTITY_LIST const &list, view3d *view) override;
     int dl_item_display_ok() override { return 0; }
     void debug(int) override {}
     rendering_context_type const &get_type() const override;
@@ -69,6 +74,10 @@ public:
     int share_lists(gl_context_data *shared, gl_context_data *other);
     void swap_buffers(view3d *view, gl_context_data *data);
     void shutdown();
+    gl_deflist_object *add_deformable(gl_deformable *figure);
+    void remove_deformable(gl_deformable *figure);
+    void set_current_figure(gl_figure *figure) { figure_ = figure; }
+    gl_figure *current_figure() const { return figure_; }
 
     GLSceneList &scene() { return scene_; }
     gl_texture_list &textures() { return textures_; }

@@ -224,6 +224,83 @@ TEST_F(GlContext, AContextThatCannotBeMadeIsReportedAndDrawsNothing) {
     EXPECT_EQ(at(v, 64, 64), (win32_rgb{0, 0, 0}));
 }
 
+TEST_F(GlContext, AFigureIsDrawnMovedByItsTransformAndErased) {
+    view3d *v = view();
+    BODY *b = block(position(-5, -5, 0), position(5, 5, 10));
+    ENTITY_LIST list;
+    list.add(b);
+    rendering_figure *f = context->make_figure(list, v);
+    ASSERT_NE(f, nullptr);
+    f->set_transform(translate_transf(vector(30, 0, 0)));
+    f->draw(v);
+    auto *g = static_cast<gl_figure *>(f);
+    EXPECT_EQ(g->drawn(), 1);
+    EXPECT_EQ(context->current_figure(), nullptr);
+    // 30 units at 1.28 pixels a unit: centred on column 102.
+    EXPECT_NE(at(v, 102, 64), blue);
+    EXPECT_EQ(at(v, 64, 64), blue);
+    f->erase(v, 1);
+    EXPECT_EQ(g->drawn(), 1);
+    EXPECT_NE(at(v, 102, 64), blue);
+    f->erase(v, 0);
+    EXPECT_EQ(g->drawn(), 0);
+    EXPECT_EQ(at(v, 102, 64), blue);
+    delete f;
+}
+
+struct material_log {
+    static std::vector<int> &modes() {
+        static std::vector<int> m;
+        return m;
+    }
+    static void record(int mode, rgb_color const &) { modes().push_back(mode); }
+};
+
+void marks_and_lines(ENTITY_LIST const *, deformable_figure *f) {
+    position a(0, 0, 20), b(10, 0, 20);
+    f->add_marker(a, MARKER_POINT, rgb_color(1, 0, 0), 5);
+    f->add_marker(b, MARKER_POINT, rgb_color(1, 0, 0), 5);
+    position line[3] = {position(-40, -30, 20), position(40, -30, 20), position(40, 30, 20)};
+    f->add_polyline(3, line, rgb_color(1, 0, 0), 3);
+    f->add_polyline(3, line, rgb_color(1, 0, 0), 3);
+    f->add_marker(a, MARKER_POINT, rgb_color(0, 1, 0), 5);
+}
+
+TEST_F(GlContext, ADeformableFigureDrawsThroughItsCallback) {
+    view3d *v = view();
+    ENTITY_LIST none;
+    deformable_figure *f = context->make_deformable(none, v);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->capabilities(), 2u);
+    // Without a callback: nothing drawn, the matrix stack as it was.
+    f->draw(v);
+    GLint depth = 0;
+    {
+        mesa_calls const mesa;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    }
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(at(v, 64, 64), blue);
+    f->set_immediate_callback(marks_and_lines);
+    material_log::modes().clear();
+    gl_material_fn const was = set_gl_material_hook(material_log::record);
+    f->draw(v);
+    set_gl_material_hook(was);
+    // One setting per run of one colour and kind.
+    EXPECT_EQ(material_log::modes(), (std::vector<int>{2, 3, 2}));
+    // The marker at the centre and the polyline along row 102 (y = -30) glow red and green.
+    win32_rgb const centre = at(v, 64, 64);
+    EXPECT_GT(centre.r, 200);
+    win32_rgb const line = at(v, 64, 102);
+    EXPECT_GT(line.r, 200);
+    EXPECT_LT(line.b, 50);
+    f->erase(v, 0);
+    EXPECT_NE(at(v, 64, 102), blue) << "erase does nothing";
+    delete f;
+    context->display_all(v);
+    EXPECT_EQ(at(v, 64, 102), blue);
+}
+
 TEST(GlPalette, ChannelsOfFewBitsAndOfNone) {
     struct channel_case {
         int i, bits, shift;
