@@ -2,14 +2,19 @@
 
 #include <GL/gl.h>
 #include <math.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "gllink/gllink.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "outside/win32/win32_test.h"
+#include "renderkit/intrface/rh_entity_api.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
+#include "tests/support/gl_bitmaps.h"
 #include "tests/support/trapped_modeller_test.h"
 #include "viewkit/display/entity_display.h"
 #include "viewkit/pick/pick_manager.h"
@@ -299,6 +304,59 @@ TEST_F(GlContext, ADeformableFigureDrawsThroughItsCallback) {
     delete f;
     context->display_all(v);
     EXPECT_EQ(at(v, 64, 102), blue);
+}
+
+TEST_F(GlContext, TexturesAreSharedByFacesAndGoWithTheirLastUser) {
+    std::string const path = std::string(::testing::TempDir()) + "gl_context_" + std::to_string(getpid()) + ".bmp";
+    gl_bitmaps::bytes const file = gl_bitmaps::make_bmp(4, 4, 24);
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(file.data(), 1, file.size(), f);
+    fclose(f);
+    view3d *v = view();
+    obri_test::block_body bb;
+    operation([&] { bb = obri_test::make_block_body(position(-20, -10, 0), position(20, 10, 10)); });
+    bodies.push_back(bb.body);
+    ENTITY_LIST two;
+    two.add(bb.faces[5]);
+    two.add(bb.faces[4]);
+    operation([&] { EXPECT_TRUE(api_rh_set_material_texture(two, path.c_str()).ok()); });
+    add(bb.body);
+    texture_list_object *t = context->textures().find_texture(path.c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->get_references(), 2);
+    EXPECT_EQ(context->textures().count(), 1);
+    // An update keeps the texture while the entity's lists are made again.
+    operation([&] { context->update(bb.body); });
+    t = context->textures().find_texture(path.c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->get_references(), 2);
+    // Removing the entity lowers both uses and the texture goes.
+    operation([&] { context->remove(bb.body); });
+    EXPECT_EQ(context->textures().count(), 0);
+    context->display_all(v);
+    EXPECT_EQ(at(v, 64, 64), blue);
+    remove(path.c_str());
+}
+
+TEST_F(GlContext, AMissingTextureFileLeavesTheFaceUntextured) {
+    view3d *v = view();
+    obri_test::block_body bb;
+    operation([&] { bb = obri_test::make_block_body(position(-20, -10, 0), position(20, 10, 10)); });
+    bodies.push_back(bb.body);
+    ENTITY_LIST top;
+    top.add(bb.faces[5]);
+    operation([&] { EXPECT_TRUE(api_rh_set_material_texture(top, "no such file.bmp").ok()); });
+    add(bb.body);
+    EXPECT_EQ(context->textures().count(), 0);
+    context->display_all(v);
+    EXPECT_NE(at(v, 64, 64), blue);
+    GLboolean textured = 1;
+    {
+        mesa_calls const mesa;
+        glGetBooleanv(GL_TEXTURE_2D, &textured);
+    }
+    EXPECT_FALSE(textured);
 }
 
 TEST(GlPalette, ChannelsOfFewBitsAndOfNone) {
