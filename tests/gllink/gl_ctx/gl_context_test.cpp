@@ -168,6 +168,31 @@ TEST_F(GlContext, PicksFindTheBlockAndNothingBesideIt) {
     v->pick_mode(0, 0, 0, 0, 0);
 }
 
+TEST_F(GlContext, PicksComeFarthestFirstTheEntityBeforeItsFace) {
+    view3d *v = view();
+    obri_test::block_body low, high;
+    operation([&] {
+        low = obri_test::make_block_body(position(-20, -10, 0), position(20, 10, 10));
+        high = obri_test::make_block_body(position(-5, -5, 20), position(5, 5, 30));
+    });
+    bodies.push_back(low.body);
+    bodies.push_back(high.body);
+    add(high.body);
+    add(low.body);
+    pick_event const hit(64, 64, 1, v);
+    pick_manager m(PICK_ALL, &hit);
+    v->pick_mode(1, 64, 64, 1, 1);
+    int const n = context->pick(&m);
+    v->pick_mode(0, 0, 0, 0, 0);
+    ASSERT_EQ(n, 4);
+    // Saved records run newest first: read them back into the order they were saved.
+    std::vector<ENTITY *> saved;
+    for (pick_record *r = m.get_first(); r != nullptr; r = r->next())
+        saved.insert(saved.begin(), r->get_entity(0));
+    std::vector<ENTITY *> const expected = {low.body, low.faces[5], high.body, high.faces[5]};
+    EXPECT_EQ(saved, expected);
+}
+
 TEST_F(GlContext, AFullSelectionBufferIsTriedOnceMoreLarger) {
     view3d *v = view();
     // 300 thin blocks stacked under the aperture: each shows its top face, 5 words a hit.
