@@ -14,6 +14,7 @@
 #include "renderkit/entities/rh_entity.h"
 #include "viewkit/display/entity_display.h"
 #include "viewkit/pick/pick_manager.h"
+#include "viewkit/view/driver_context.h"
 #include "viewkit/view/view3d.h"
 #include "viewkit/view/view_context.h"
 #include "viewkit/view/viewport_manager.h"
@@ -58,6 +59,8 @@ gl_context::~gl_context() {
             v->set_rendering_context_data(nullptr);
         }
     }
+    free_data(bitmap_data_);
+    bitmap_data_ = nullptr;
     free_data(shared_);
     shared_ = nullptr;
     scene_.delete_all();
@@ -77,7 +80,50 @@ void gl_context::free_data(gl_context_data *data) {
     }
     if (data->palette != nullptr)
         DeleteObject(data->palette);
+    release_bitmap(data);
     delete data;
+}
+
+void gl_context::release_bitmap(gl_context_data *d) {
+    if (d->bitmap == nullptr)
+        return;
+    if (d->dc != nullptr) {
+        SelectObject(d->dc, d->replaced);
+        DeleteDC(d->dc);
+        d->dc = nullptr;
+    }
+    DeleteObject(d->bitmap);
+    d->bitmap = nullptr;
+    d->replaced = nullptr;
+    d->width = d->height = d->bits = 0;
+}
+
+void gl_context::make_bitmap(gl_context_data *d, view3d *view) {
+    int x, y, w, h;
+    view->get_viewport(x, y, w, h);
+    if (d->bitmap != nullptr && d->width == w && d->height == h)
+        return;
+    if (d->bitmap != nullptr) {
+        // Another size: the context, its palette and its format are made again with it.
+        if (d->palette != nullptr) {
+            DeleteObject(d->palette);
+            d->palette = nullptr;
+        }
+        d->format = 0;
+        release_bitmap(d);
+    }
+    if (d->dc == nullptr)
+        d->dc = CreateCompatibleDC(nullptr);
+    if (d->dc == nullptr || w < 1 || h < 1)
+        return;
+    int const bits = GetDeviceCaps(d->dc, PLANES) * GetDeviceCaps(d->dc, BITSPIXEL);
+    d->bitmap = CreateBitmap(w, h, 1, (UINT)bits, nullptr);
+    if (d->bitmap == nullptr)
+        return;
+    d->replaced = SelectObject(d->dc, d->bitmap);
+    d->width = w;
+    d->height = h;
+    d->bits = bits;
 }
 
 void gl_context::shutdown() {
@@ -143,8 +189,13 @@ void gl_context::choose_format(gl_context_data *d) {
     asked.cDepthBits = 32;
     asked.iLayerType = PFD_MAIN_PLANE;
     if (d->format == 0) {
-        asked.dwFlags = PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW |
-                        (gl_single_buffer_option.on() ? PFD_SUPPORT_GDI : PFD_DOUBLEBUFFER);
+        if (to_bitmap_) {
+            asked.dwFlags = PFD_SUPPORT_OPENGL | PFD_DRAW_TO_BITMAP;
+            asked.cColorBits = (BYTE)d->bits;
+        } else {
+            asked.dwFlags = PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW |
+                            (gl_single_buffer_option.on() ? PFD_SUPPORT_GDI : PFD_DOUBLEBUFFER);
+        }
         d->format = ChoosePixelFormat(d->dc, &asked);
     }
     SetPixelFormat(d->dc, d->format, &asked);
@@ -153,7 +204,9 @@ void gl_context::choose_format(gl_context_data *d) {
         make_palette(d);
 }
 
-void gl_context::prepare(gl_context_data *d, view3d *) {
+void gl_context::prepare(gl_context_data *d, view3d *view, int to_bitmap) {
+    if (to_bitmap)
+        make_bitmap(d, view);
     choose_format(d);
     mesa_calls const mesa;
     if (d->rc != nullptr) {
@@ -189,11 +242,11 @@ void gl_context::add_view(view3d *view) {
         return;
     auto *d = new gl_context_data;
     d->dc = view->get_device_context();
-    prepare(d, view);
+    prepare(d, view, to_bitmap_);
     if (shared_ == nullptr) {
         shared_ = new gl_context_data;
         shared_->dc = d->dc;
-        prepare(shared_, view);
+        prepare(shared_, view, to_bitmap_);
         set_light_manager(new GLLightList(this));
     }
     // Lists are shared by making the view's context again, which starts its state afresh.
@@ -217,7 +270,15 @@ void gl_context::remove_view(view3d *view) {
 }
 
 gl_context_data *gl_context::Get_gl_context_data(view3d *view) {
-    return view != nullptr ? static_cast<gl_context_data *>(view->get_rendering_context_data()) : nullptr;
+    if (view == nullptr)
+        return nullptr;
+    if (to_bitmap_) {
+        if (bitmap_data_ == nullptr)
+            bitmap_data_ = new gl_context_data;
+        prepare(bitmap_data_, view, 1);
+        return bitmap_data_;
+    }
+    return static_cast<gl_context_data *>(view->get_rendering_context_data());
 }
 
 void gl_context::make_current(view3d *, gl_context_data *d) {
@@ -264,11 +325,61 @@ void gl_context::setup_rendering_transforms(view3d *view, int pick) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void gl_context::swap_buffers(view3d *, gl_context_data *d) {
+void gl_context::swap_buffers(view3d *view, gl_context_data *d) {
     if (d == nullptr)
         return;
+    if (!to_bitmap_) {
+        mesa_calls const mesa;
+        SwapBuffers(d->dc);
+        return;
+    }
+    if (d->bitmap == nullptr || view == nullptr)
+        return;
+    {
+        // The picture reaches the memory bitmap once its context lets go.
+        mesa_calls const mesa;
+        glFinish();
+        wglMakeCurrent(nullptr, nullptr);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = d->width;
+    info.bmiHeader.biHeight = d->height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    size_t const stride = ((size_t)d->width * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> copy(stride * (size_t)d->height);
+    HDC const screen = GetDC(nullptr);
+    HPALETTE const palette = d->palette != nullptr ? d->palette : (HPALETTE)GetStockObject(DEFAULT_PALETTE);
+    HPALETTE const before = SelectPalette(screen, palette, 0);
+    RealizePalette(screen);
+    int const lines = GetDIBits(screen, d->bitmap, 0, (UINT)d->height, copy.data(), &info, DIB_RGB_COLORS);
+    if (before != nullptr)
+        SelectPalette(screen, before, 0);
+    ReleaseDC(nullptr, screen);
+    if (lines != d->height)
+        return;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (driver_context *driver = view->get_driver_context())
+        driver->get_output_extents(x, y, w, h);
+    if (w == 0 && h == 0)
+        view->get_viewport(x, y, w, h);
+    HDC const target = view->get_device_context();
+    if (target != nullptr) {
+        StretchDIBits(target, x, y, w, h, 0, 0, d->width, d->height, copy.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        view->release_device_context(target);
+    }
+}
+
+void gl_context::draw_to_bitmap(int, view3d *) {
+    ENTITY_LIST all;
+    get_entities(all);
+    all.init();
+    while (ENTITY *e = all.next())
+        delete CreateGLEntListFromEntity(e, &textures_, GL_COMPILE_AND_EXECUTE);
     mesa_calls const mesa;
-    SwapBuffers(d->dc);
+    glFlush();
 }
 
 void gl_context::display_all(view3d *view) {
@@ -285,7 +396,12 @@ void gl_context::display_all(view3d *view) {
     setup_rendering_transforms(view, 0);
     if (render_light_manager *lights = get_light_manager())
         lights->draw(view);
-    scene_.draw(0, view);
+    if (scene_.Head() != nullptr) {
+        if (to_bitmap_)
+            draw_to_bitmap(0, view);
+        else
+            scene_.draw(0, view);
+    }
     if (figure_ != nullptr)
         figure_->draw_figure(view);
     for (tk_list_object *o = deformables_.head(); o != nullptr; o = deformables_.next())

@@ -16,6 +16,10 @@ struct gl_context_data {
     PIXELFORMATDESCRIPTOR pfd{};
     int format = 0;  // chosen once
     HPALETTE palette = nullptr;
+    // Rendering to a bitmap: the memory bitmap, what it replaced in the context, its size.
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ replaced = nullptr;
+    int width = 0, height = 0, bits = 0;
 };
 
 class gl_context : public rendering_context {
@@ -24,10 +28,13 @@ class gl_context : public rendering_context {
     int updating_ = 0;
     int to_bitmap_ = 0;
     gl_context_data *shared_ = nullptr;
+    gl_context_data *bitmap_data_ = nullptr;
     gl_figure *figure_ = nullptr;  // set while a figure asks to be drawn
     tk_list deformables_;
 
-    void prepare(gl_context_data *data, view3d *view);
+    void prepare(gl_context_data *data, view3d *view, int to_bitmap);
+    void make_bitmap(gl_context_data *data, view3d *view);
+    static void release_bitmap(gl_context_data *data);
     void choose_format(gl_context_data *data);
     void make_palette(gl_context_data *data);
     static void free_data(gl_context_data *data);
@@ -73,6 +80,8 @@ public:
     void setup_rendering_transforms(view3d *view, int pick);
     int share_lists(gl_context_data *shared, gl_context_data *other);
     void swap_buffers(view3d *view, gl_context_data *data);
+    void draw_to_bitmap(int flag, view3d *view);
+    gl_context_data *bitmap_data() const { return bitmap_data_; }
     void shutdown();
     gl_deflist_object *add_deformable(gl_deformable *figure);
     void remove_deformable(gl_deformable *figure);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "gllink/gllink.h"
 #include "kernel/zk_husk/api/api_history.h"
+#include "outside/win32/framebuffer.h"
 #include "outside/win32/win32_test.h"
 #include "renderkit/intrface/rh_entity_api.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
@@ -18,6 +20,7 @@
 #include "tests/support/trapped_modeller_test.h"
 #include "viewkit/display/entity_display.h"
 #include "viewkit/pick/pick_manager.h"
+#include "viewkit/view/driver_context.h"
 #include "viewkit/view/viewport_manager.h"
 #include "viewkit/windows/driver_ms.h"
 
@@ -382,6 +385,55 @@ TEST_F(GlContext, AMissingTextureFileLeavesTheFaceUntextured) {
         glGetBooleanv(GL_TEXTURE_2D, &textured);
     }
     EXPECT_FALSE(textured);
+}
+
+TEST_F(GlContext, RenderingToABitmapShowsTheSamePicture) {
+    view3d *v = view();
+    add(block(position(-20, -10, 0), position(20, 10, 10)));
+    context->display_all(v);
+    std::vector<win32_rgb> const on_screen = win32_read_pixels(v->get_window_handle(), 0, 0, 128, 128);
+    ASSERT_EQ(on_screen.size(), 128u * 128u);
+    // The window cleared, then drawn through the memory bitmap.
+    {
+        win32_frame const f = win32_framebuffer(GetDC(v->get_window_handle()));
+        ASSERT_NE(f.rgb, nullptr);
+        memset(f.rgb, 0, f.stride * (size_t)f.height);
+    }
+    context->SetRenderToBitmap(1);
+    EXPECT_EQ(context->GetRenderToBitmap(), 1);
+    context->display_all(v);
+    gl_context_data *d = context->bitmap_data();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->bitmap, nullptr);
+    EXPECT_EQ(d->width, 128);
+    EXPECT_EQ(d->height, 128);
+    std::vector<win32_rgb> const through = win32_read_pixels(v->get_window_handle(), 0, 0, 128, 128);
+    int differ = 0;
+    for (size_t i = 0; i < through.size(); ++i)
+        differ += !near_colour(through[i], on_screen[i]);
+    EXPECT_EQ(differ, 0);
+    // The same size keeps the bitmap; another makes a new one of that size.
+    HBITMAP const first = d->bitmap;
+    int const format = d->format;
+    context->display_all(v);
+    EXPECT_EQ(d->bitmap, first);
+    EXPECT_EQ(d->format, format);
+    // Output extents of the driver take the copy, stretched: half the size, the centre at 32.
+    {
+        win32_frame const f = win32_framebuffer(GetDC(v->get_window_handle()));
+        memset(f.rgb, 0, f.stride * (size_t)f.height);
+    }
+    v->get_driver_context()->set_output_extents(0, 0, 64, 64);
+    context->display_all(v);
+    EXPECT_TRUE(near_colour(at(v, 32, 32), on_screen[64 * 128 + 64]));
+    EXPECT_TRUE(near_colour(at(v, 2, 2), on_screen[4 * 128 + 4]));
+    EXPECT_EQ(at(v, 100, 100), (win32_rgb{0, 0, 0}));
+    v->get_driver_context()->set_output_extents(0, 0, 0, 0);
+    v->set_viewport(0, 0, 64, 32);
+    context->display_all(v);
+    EXPECT_EQ(d->width, 64);
+    EXPECT_EQ(d->height, 32);
+    context->SetRenderToBitmap(0);
 }
 
 TEST(GlPalette, ChannelsOfFewBitsAndOfNone) {
