@@ -13,6 +13,7 @@
 #include "kernel/zk_husk/api/api_history.h"
 #include "outside/win32/framebuffer.h"
 #include "outside/win32/win32_test.h"
+#include "renderkit/entities/rh_entity.h"
 #include "renderkit/intrface/rh_entity_api.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
@@ -434,6 +435,47 @@ TEST_F(GlContext, RenderingToABitmapShowsTheSamePicture) {
     EXPECT_EQ(d->width, 64);
     EXPECT_EQ(d->height, 32);
     context->SetRenderToBitmap(0);
+}
+
+TEST_F(GlContext, LightEntitiesTakeLightNumbersThroughTheContext) {
+    view3d *v = view();
+    std::vector<RH_LIGHT *> made;
+    char const *kinds[] = {"spot", "spot", "point"};
+    for (char const *k : kinds) {
+        RH_LIGHT *l = nullptr;
+        operation([&] {
+            EXPECT_TRUE(api_rh_create_light(k, l).ok());
+            EXPECT_TRUE(api_rh_set_light_state(l, 1).ok());
+        });
+        made.push_back(l);
+    }
+    for (RH_LIGHT *l : made)
+        add(l);
+    auto *lights = static_cast<GLLightList *>(context->get_light_manager());
+    ASSERT_NE(lights, nullptr);
+    std::vector<int> numbers;
+    for (RH_LIGHT *l : made) {
+        auto *gl = static_cast<GLLight *>(lights->lookup(l));
+        ASSERT_NE(gl, nullptr);
+        numbers.push_back(gl->Id());
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2}));
+    context->display_all(v);
+    EXPECT_FALSE(lights->get_default_light()->is_displayed());
+    // Removing the first frees number 0 for the next light.
+    operation([&] { context->remove(made[0]); });
+    RH_LIGHT *next = nullptr;
+    operation([&] { EXPECT_TRUE(api_rh_create_light("point", next).ok()); });
+    add(next);
+    auto *gl = static_cast<GLLight *>(lights->lookup(next));
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->Id(), 0);
+    made.push_back(next);
+    for (RH_LIGHT *l : made)
+        operation([&] {
+            context->remove(l);
+            l->lose();
+        });
 }
 
 TEST(GlPalette, ChannelsOfFewBitsAndOfNone) {
