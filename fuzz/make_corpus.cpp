@@ -72,6 +72,7 @@
 #include "outside/nurbkit/bs3_surface.h"
 #include "renderkit/intrface/render_start.h"
 #include "tests/support/app_attributes_model.h"
+#include "tests/support/gl_bitmaps.h"
 #include "tests/support/raster_pictures.h"
 #include "tests/support/render_entities_model.h"
 #include "viewkit/viewkit.h"
@@ -139,6 +140,31 @@ bool write_raster_pictures() {
                           {"picture32.bmp", raster_pictures::bmp(3, 2, 32, rgb)}};
     for (auto const &p : pictures) {
         FILE *fp = open_out("renderware_raster", p.name);
+        if (fp == nullptr)
+            return false;
+        bool const ok = fwrite(p.file.data(), 1, p.file.size(), fp) == p.file.size();
+        fclose(fp);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The OpenGL driver's bitmap reader's seeds: the picture in every depth and header it reads.
+bool write_gl_bitmaps() {
+    struct {
+        char const *name;
+        gl_bitmaps::bytes file;
+    } const pictures[] = {{"bits1.bmp", gl_bitmaps::make_bmp(5, 3, 1)},
+                          {"bits4.bmp", gl_bitmaps::make_bmp(5, 3, 4)},
+                          {"bits8.bmp", gl_bitmaps::make_bmp(5, 3, 8)},
+                          {"bits16.bmp", gl_bitmaps::make_bmp(5, 3, 16)},
+                          {"bits24.bmp", gl_bitmaps::make_bmp(5, 3, 24)},
+                          {"bits32.bmp", gl_bitmaps::make_bmp(5, 3, 32)},
+                          {"core8.bmp", gl_bitmaps::make_bmp(5, 3, 8, true)},
+                          {"bare4.dib", gl_bitmaps::make_bmp(5, 3, 4, false, false)}};
+    for (auto const &p : pictures) {
+        FILE *fp = open_out("gl_bmp_read", p.name);
         if (fp == nullptr)
             return false;
         bool const ok = fwrite(p.file.data(), 1, p.file.size(), fp) == p.file.size();
@@ -1020,7 +1046,7 @@ int main(int argc, char **argv) {
     if (fail("units", make_units(units)))
         return 1;
     save_both(units, "units");
-    if (!write_raster_pictures())
+    if (!write_raster_pictures() || !write_gl_bitmaps())
         return 1;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "outside/win32/gdi_internal.h"
 #include "outside/win32/layer_internal.h"
+#include "outside/win32/opengl.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ BOOL win32_mouse_double_click(HWND window, win32_button button, int x, int y, WP
 }
 
 void win32_reset() {
+    // Contexts first: they copy into framebuffers of the windows.
+    win32_reset_opengl();
     win32_layer::reset_clipboard();
     win32_layer::reset_windows();
     win32_layer::reset_gdi();

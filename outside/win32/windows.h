@@ -1,7 +1,7 @@
 #pragma once
 // The whole window layer: its types, windows, message queue, clock, alerts, debugger output,
-// device contexts, GDI objects and drawing, metafiles, printing, the clipboard, memory, files
-// and bitmaps.
+// device contexts, GDI objects and drawing, OpenGL contexts, metafiles, printing, the
+// clipboard, memory, files and bitmaps.
 
 #include "outside/win32/alerts.h"
 #include "outside/win32/bitmaps.h"
@@ -14,6 +14,7 @@
 #include "outside/win32/gdi_types.h"
 #include "outside/win32/message_queue.h"
 #include "outside/win32/metafile.h"
+#include "outside/win32/opengl.h"
 #include "outside/win32/printing.h"
 #include "outside/win32/system_memory.h"
 #include "outside/win32/system_types.h"

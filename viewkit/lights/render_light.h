@@ -36,6 +36,10 @@ class render_light {
     render_light_manager *manager_;
     int32_t on_;
 
+protected:
+    // A driver's own default light takes the kind it stands for.
+    void set_type(RHLType type) { type_ = type; }
+
 public:
     explicit render_light(RH_LIGHT *entity);
     // The default light: no entity, switched on.
