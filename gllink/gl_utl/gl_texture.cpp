@@ -11,6 +11,7 @@
 #include "gllink/gl_utl/gl_emit.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kernutil/heap/text_copy.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ uint32_t table_length(uint32_t bits) {
     case 8: return 256;
     default: return 0;
     }
-}
-
-char *copy_name(char const *name) {
-    if (name == nullptr)
-        return nullptr;
-    size_t const n = strlen(name) + 1;
-    char *c = new char[n];
-    memcpy(c, name, n);
-    return c;
 }
 
 }  // namespace
@@ -155,7 +147,7 @@ int gl_read_bitmap_file(char const *name, gl_bitmap &out) {
 
 // ---- texture_list_object
 
-texture_list_object::texture_list_object(char const *name) : file_name(copy_name(name)) {
+texture_list_object::texture_list_object(char const *name) : file_name(copy_text(name)) {
     target = GL_TEXTURE_2D;
     components = 3;
     format = GL_RGB;
@@ -164,7 +156,7 @@ texture_list_object::texture_list_object(char const *name) : file_name(copy_name
 
 texture_list_object::texture_list_object(texture_list_object const &other)
     : reference_list_object(other), gl_texture_image(other) {
-    file_name = copy_name(other.file_name);
+    file_name = copy_text(other.file_name);
     if (other.pixels != nullptr) {
         size_t const n = (size_t)width * (size_t)height * 3;
         auto *p = new unsigned char[n];
