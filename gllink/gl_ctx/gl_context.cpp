@@ -413,14 +413,20 @@ void gl_context::display_all(view3d *view) {
 
 // ---- entities
 
-void *gl_context::compute_data(ENTITY *entity) {
+bool gl_context::make_active_view_current() {
     if (views() != nullptr)
         if (view3d *active = views()->get_active_viewport()) {
             gl_context_data *d = Get_gl_context_data(active);
             if (d == nullptr)
-                return nullptr;
+                return false;
             make_current(active, d);
         }
+    return true;
+}
+
+void *gl_context::compute_data(ENTITY *entity) {
+    if (!make_active_view_current())
+        return nullptr;
     GLEntList *entry = CreateGLEntListFromEntity(entity, &textures_, GL_COMPILE);
     if (entry != nullptr)
         AddDLtoCtxList(&scene_, entry);
@@ -430,13 +436,8 @@ void *gl_context::compute_data(ENTITY *entity) {
 render_light *gl_context::compute_light(ENTITY *entity) {
     if (!is_light_entity(entity))
         return nullptr;
-    if (views() != nullptr)
-        if (view3d *active = views()->get_active_viewport()) {
-            gl_context_data *d = Get_gl_context_data(active);
-            if (d == nullptr)
-                return nullptr;
-            make_current(active, d);
-        }
+    if (!make_active_view_current())
+        return nullptr;
     auto *lights = static_cast<GLLightList *>(get_light_manager());
     if (lights == nullptr)
         return nullptr;

@@ -77,6 +77,9 @@ public:
 
     gl_context_data *Get_gl_context_data(view3d *view);
     void make_current(view3d *view, gl_context_data *data);
+    // The active view's context made current; false when that view has none of this context's
+    // data (true when there is no active view).
+    bool make_active_view_current();
     void setup_rendering_transforms(view3d *view, int pick);
     int share_lists(gl_context_data *shared, gl_context_data *other);
     void swap_buffers(view3d *view, gl_context_data *data);
