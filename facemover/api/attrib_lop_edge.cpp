@@ -62,7 +62,7 @@ ATTRIB_LOP_EDGE::ATTRIB_LOP_EDGE(ENTITY *owner, CURVE *cu, ATTRIB_LOP_EDGE_dir d
     dir_ = dir;
     set_convexity();
     if (cu_ != nullptr) {
-        if (&cu_->equation() != nullptr)
+        if (!is_null_ref(cu_->equation()))
             limit_to_box(cu_->equation_for_update(), bx_);
         cu_->add();
     }
@@ -122,7 +122,7 @@ void ATTRIB_LOP_EDGE::copy_from(ATTRIB_LOP_EDGE const &from) {
         coed_[0] = from.coed_[0]->next();
     if (from.coed_[1])
         coed_[1] = from.coed_[1]->previous();
-    if (from.cu_ && &from.cu_->equation() != nullptr) {
+    if (from.cu_ && !is_null_ref(from.cu_->equation())) {
         cu_ = make_curve(from.cu_->equation());
         cu_->add();
     }
@@ -321,7 +321,7 @@ int ATTRIB_LOP_EDGE::no_of_geom_curves() const {
 
 curve const *ATTRIB_LOP_EDGE::geom_curve(int i) const {
     if (resolved_) {
-        if (i != 0 || cu_ == nullptr || &cu_->equation() == nullptr)
+        if (i != 0 || cu_ == nullptr || is_null_ref(cu_->equation()))
             return nullptr;
         return &cu_->equation();
     }
@@ -371,7 +371,7 @@ void ATTRIB_LOP_EDGE::save_pcu(int i, int side) {
     if (side != 0 && side != 1)
         return;
     backup();
-    if (prespecified_ && cu_ && &cu_->equation() != nullptr) {
+    if (prespecified_ && cu_ && !is_null_ref(cu_->equation())) {
         curve const &c = cu_->equation();
         int const which = side + 1;
         if (c.pcur_present(which)) {
@@ -405,7 +405,7 @@ int ATTRIB_LOP_EDGE::resolve(CURVE *chosen, int reverse) {
         int i = 0;
         surf_surf_int *r = sf_sf_int_;
         for (; r; r = r->next, ++i)
-            if (chosen && r->int_curve && &chosen->equation() != nullptr && *r->int_curve == chosen->equation())
+            if (chosen && r->int_curve && !is_null_ref(chosen->equation()) && *r->int_curve == chosen->equation())
                 break;
         if (r)
             save_cu(i);
@@ -413,7 +413,7 @@ int ATTRIB_LOP_EDGE::resolve(CURVE *chosen, int reverse) {
         cleanup();
     }
     if (reverse == 1) {
-        if (cu_ && &cu_->equation() != nullptr)
+        if (cu_ && !is_null_ref(cu_->equation()))
             cu_->equation_for_update().negate();
         for (PCURVE *p : pcu_)
             if (p) {

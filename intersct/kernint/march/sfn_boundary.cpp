@@ -62,13 +62,12 @@ SURF_FVAL *surface_value(FVAL *v) {
 // the boundary (kind 1).
 class SFN_EDGE_FUNCTION : public CURVE_FUNCTION {
     GEOMETRIC_BOUNDARY *bdry_;
-    SURF_FUNC *sfn_;
     int cross_;
     std::unique_ptr<SFN_BDRY_FVAL> val_;
 
 public:
     SFN_EDGE_FUNCTION(GEOMETRIC_BOUNDARY &b, SURF_FUNC *f, int cross)
-        : CURVE_FUNCTION(b.bcu(), f->epsilon()), bdry_(&b), sfn_(f), cross_(cross) {
+        : CURVE_FUNCTION(b.bcu(), f->epsilon()), bdry_(&b), cross_(cross) {
         if (cross)
             val_.reset(new SFN_COI_FVAL(this, b.bcu(), f->surf_fval()));
         else
