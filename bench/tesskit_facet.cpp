@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/faceter_bench_main.h"
 #include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/modeller.h"
@@ -50,19 +51,4 @@ BENCHMARK(BM_FacetCutSphere)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    api_start_modeller(0);
-    api_initialize_kernel();
-    initialize_intersectors();
-    initialize_faceter();
-    api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    terminate_faceter();
-    terminate_intersectors();
-    api_terminate_kernel();
-    return 0;
-}
+int main(int argc, char **argv) { return run_faceter_benchmarks(argc, argv); }
