@@ -6,6 +6,7 @@
 
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_compute/phl_hook.h"
 #include "hidlines/phl_func/phl_entities.h"
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
@@ -666,7 +667,7 @@ int visibility_of_hedges() {
 }
 
 int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
-    line_hook = hook;
+    phl_hook_in_use const in_use(line_hook, hook);
     results_list = results;
     crossings = 0;
     option_header const *t = find_option("timing");
@@ -722,6 +723,5 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
         EXCEPTION_END
     }
     results_list = nullptr;
-    line_hook = nullptr;
     return r;
 }

@@ -4,6 +4,7 @@
 
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_compute/phl_hook.h"
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_hdn_pts/hdn_state.h"
@@ -491,7 +492,7 @@ int hidden_by_the_sface(position p, ENODE *node, SEDGE *S) {
 }
 
 int visibility_of_nodes(int (*hook)(void), REGION *region) {
-    last_hook = hook;
+    phl_hook_in_use const in_use(last_hook, hook);
     if (!region || !region->sfaces)
         return 1;
     int result = 1;

@@ -1,6 +1,7 @@
 #include "hidlines/phl_hidden_turned/hidden_turned.h"
 
 #include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_compute/phl_hook.h"
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_hdn_pts/hdn_pts.h"
@@ -131,7 +132,7 @@ int get_turning_points_of_hedge(HEDGE *E) {
 }
 
 int visibility_of_turned_hedges(int (*hook)(void)) {
-    turned_hook = hook;
+    phl_hook_in_use const in_use(turned_hook, hook);
     for (HEDGE *E = first_hedge_of_list(); E; E = E->next) {
         SEDGE *S = E->sedge;
         COSEDGE *K = S ? S->cosedge : nullptr;

@@ -4,6 +4,7 @@
 
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
+#include "hidlines/phl_compute/phl_hook.h"
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_hdn_pts/hdn_pts.h"
@@ -486,7 +487,7 @@ int occlusion_of_lines() {
 }
 
 int get_occlusions(int (*hook)(void)) {
-    occlusion_hook = hook;
+    phl_hook_in_use const in_use(occlusion_hook, hook);
     if (!null_projected_sedges())
         return 0;
     if (!occlusion_of_lines_of_null_sfaces())

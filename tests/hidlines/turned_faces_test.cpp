@@ -63,5 +63,26 @@ TEST_F(TurnedFaces, CuspsOfACircleSeenEdgeOn) {
     }
 }
 
+// The stage's hook is the caller's only while the stage runs: a hedge turned on its own later
+// must not call it.
+int hook_calls = 0;
+int counting_hook() {
+    ++hook_calls;
+    return 0;
+}
+
+TEST_F(TurnedFaces, AHookOutlivesNoStage) {
+    ASSERT_EQ(visibility_of_turned_hedges(counting_hook), 1);
+    hook_calls = 0;
+    ellipse const circle(position(0, 0, 0), unit_vector(0, -1, 0), vector(1, 0, 0), 1.0);
+    SEDGE *s = sedge_on(circle, node(cos(0.3), 0, sin(0.3)), node(cos(5.0), 0, sin(5.0)), 0.3, 5.0);
+    std::vector<COSEDGE *> l1 = ring({{s, 1}}), l2 = ring({{s, -1}});
+    HFACE *face = plane_face(position(0, 0, 0), unit_vector(0, 1, 0));
+    sface_of(face, l1[0], 1);
+    sface_of(face, l2[0], -1);
+    EXPECT_EQ(get_turning_points_of_hedge(s->hedge), 1);
+    EXPECT_EQ(hook_calls, 0);
+}
+
 }  // namespace
 }  // namespace hidlines_test
