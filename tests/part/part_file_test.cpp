@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -213,7 +214,7 @@ TEST_F(PartFile, NamesAndFiles) {
     ENTITY_LIST list;
     EXPECT_EQ(part->load("/nonexistent-dir/x.sat", 1, list, 0).error_number(), PM_CANNOT_OPEN_FILE);
     block(part, 2.0);
-    std::string const path = testing::TempDir() + "part_file_test.txt";
+    std::string const path = testing::TempDir() + "part_file_test_" + std::to_string(getpid()) + ".txt";
     ASSERT_TRUE(part->save(path.c_str(), 1, 0).ok());
     EXPECT_STREQ(part->part_name(), path.c_str());
     ASSERT_TRUE(part->save(1, 0).ok());

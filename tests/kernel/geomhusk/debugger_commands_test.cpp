@@ -98,7 +98,7 @@ TEST_F(DebuggerCommands, HelpText) {
 TEST_F(DebuggerCommands, OpenAndCloseTheStream) {
     EXPECT_EQ(dbout, stdout);
     EXPECT_EQ(dberr, stderr);
-    std::string const name = testing::TempDir() + "dbopen_test.txt";
+    std::string const name = testing::TempDir() + "dbopen_test_" + std::to_string(getpid()) + ".txt";
     FILE *fp = dbopen(name.c_str());
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(dbfile, fp);

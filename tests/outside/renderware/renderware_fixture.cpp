@@ -1,6 +1,7 @@
 #include "tests/outside/renderware/renderware_fixture.h"
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -20,7 +21,7 @@ void open_library::TearDown() {
 std::string scratch_folder(char const *name) {
     ::testing::TestInfo const *test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                   (std::string("renderware_") + test->test_suite_name() + "_" + test->name() + "_" + name);
+                                   (std::string("renderware_") + test->test_suite_name() + "_" + test->name() + "_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();

@@ -1,6 +1,7 @@
 #include "tests/outside/win32/win32_fixture.h"
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -96,7 +97,7 @@ int gdi_test::count_pixels(HWND window, win32_rgb colour) {
 
 std::string scratch_path(char const *name) {
     ::testing::TestInfo const *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "win32_" + test->test_suite_name() + "_" + test->name() + "_" + name;
+    return ::testing::TempDir() + "win32_" + test->test_suite_name() + "_" + test->name() + "_" + std::to_string(getpid()) + "_" + name;
 }
 
 std::vector<BYTE> file_bytes(std::string const &path) {

@@ -1,6 +1,7 @@
 #include "viewkit/display/display_list_context.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <math.h>
 
@@ -229,7 +230,7 @@ TEST_F(DisplayListContext, AUnitCubeFittedShowsItsSquareOutline) {
         }
     EXPECT_EQ(px.count, 2 * (side_x + 1) + 2 * (side_y + 1) - 4);
     // The writing of the same buffer through the PNM image protocol keeps it.
-    std::string const path = ::testing::TempDir() + "vk_cube.ppm";
+    std::string const path = ::testing::TempDir() + "vk_cube_" + std::to_string(getpid()) + ".ppm";
     ASSERT_EQ(write_raster_ppm(*driver, path.c_str()), 1);
     FILE *fp = fopen(path.c_str(), "rb");
     ASSERT_NE(fp, nullptr);

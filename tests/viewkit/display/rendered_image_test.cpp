@@ -1,6 +1,7 @@
 #include "viewkit/display/rendered_image.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <math.h>
 #include <stdio.h>
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(RenderedImages, AFullColourFileTakesTheBytesAsTheyCome) {
     add_rbase_cb(new converting_renderer);
-    std::string const path = ::testing::TempDir() + "vk_image.ppm";
+    std::string const path = ::testing::TempDir() + "vk_image_" + std::to_string(getpid()) + ".ppm";
     auto *view = new view_3d_PNM(path.c_str(), 1, 1);
     ASSERT_TRUE(api_prepare_to_render(view).ok());
     call_log().clear();
