@@ -1,6 +1,7 @@
 // Traps that make an object and hand it back free it when an interrupt is pending as the trap
 // closes: the trap's end raises the interrupt, so the object would never reach the caller.
-// Measured by the heap in use across repeated interrupted calls.
+// Measured by the heap in use across repeated interrupted calls (the normal build runs its tests
+// without the allocator's per-thread cache, whose freed blocks count as in use).
 
 #include <gtest/gtest.h>
 #include <malloc.h>
