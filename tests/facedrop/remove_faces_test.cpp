@@ -1227,13 +1227,22 @@ lop_body filleted_circle_arch() {
     return b;
 }
 
+// Without a box, and within one that holds the new corner but not the arch's far foot (there
+// the vault is carried on only a little beyond the corner, where its spline once ran round the
+// circle away from its straight continuation).
 TEST_F(FacedropTest, ACircularArchIsCarriedOnAlongItsTangentWithItsEdges) {
     circle_arch const k;
-    trial([&] {
+    struct {
+        char const *what;
+        position low, high;
+    } const boxes[] = {{"no box", position(0, 0, 0), position(0, 0, 0)},
+                       {"a box round the fillet", position(-1, -1, -1), position(8, 5, 5)}};
+    for (auto const &bx : boxes) trial([&] {
+        SCOPED_TRACE(bx.what);
         lop_body b = filleted_circle_arch();
         ASSERT_EQ(body_faults(b.body), "") << "the test body itself";
         FACE *floor = b.faces[2], *vault = b.faces[4], *fillet = b.faces[3];
-        outcome const o = api_remove_faces(1, &fillet, position(0, 0, 0), position(0, 0, 0));
+        outcome const o = api_remove_faces(1, &fillet, bx.low, bx.high);
         ASSERT_TRUE(o.ok()) << o.error_number();
         counts const c = count_of(b.body);
         EXPECT_EQ(c.faces, 4);

@@ -83,31 +83,67 @@ TEST_F(ExtendExactTest, StatusesSayWhichRequestedEndsWereReached) {
 // that is (1, √2 u, v), the tangent of the arc at its start.
 position continued_cylinder(double u, double v) { return position(1.0, sqrt(2.0) * u, v); }
 
+// The quarter cylinder's net with weights w and 2w across its middle row: rational both ways,
+// its side u = 0 the segment from (1, 0, 0) to (1, 0, 1).
+bs3_surface unevenly_weighted_bs3() {
+    double const w = sqrt(0.5);
+    position pts[6] = {position(1, 0, 0), position(1, 0, 1), position(1, 1, 0),
+                       position(1, 1, 1), position(0, 1, 0), position(0, 1, 1)};
+    double const weights[6] = {1, 1, w, 2 * w, 1, 1};
+    double const ku[6] = {0, 0, 0, 1, 1, 1}, kv[4] = {0, 0, 1, 1};
+    return bs3_surface_from_ctrlpts(2, 1, 0, 0, 3, 1, 1, 0, 0, 2, pts, weights, 1e-9, 6, ku, 4, kv, 1e-10);
+}
+
 TEST_F(ExtendExactTest, ARationalSurfaceGetsItsMeasuredFitTolerance) {
-    held<exact_spl_sur> ex(new exact_spl_sur(quarter_cylinder_bs3()));
-    ASSERT_EQ(ex->fitol(), 0.0);
+    // The quarter cylinder's side u = 0 has equal weights along it, so the spline carried on
+    // along its tangents is the continuation itself: tolerance 0.
+    {
+        held<exact_spl_sur> ex(new exact_spl_sur(quarter_cylinder_bs3()));
+        ASSERT_EQ(ex->fitol(), 0.0);
+        for (double u0 : {-0.2, -0.4}) {
+            SCOPED_TRACE(u0);
+            extension_info u, v;
+            extend_spl_sur(*ex, par_box(interval(u0, 1.0), interval(0.0, 1.0)), 0, u, v);
+            for (double vv : {0.0, 0.5, 1.0}) {
+                EXPECT_NEAR((ex->eval_position(par_pos(u0, vv)) - continued_cylinder(u0, vv)).len(), 0.0, 1e-9);
+                EXPECT_NEAR((bs3_surface_position(par_pos(u0, vv), ex->sur()) - continued_cylinder(u0, vv)).len(),
+                            0.0, 1e-12);
+            }
+            position const P = ex->eval_position(par_pos(0.5, 0.5));
+            EXPECT_NEAR(sqrt(P.x() * P.x() + P.y() * P.y()), 1.0, 1e-12);
+            EXPECT_EQ(ex->fitol(), 0.0);
+        }
+    }
+    // Weights w and 2w across the middle row, 1 along the side: the side's tangent S_u(0, v)
+    // is not the blend of its rows' tangents, so the carried-on spline departs from the
+    // continuation, by 2·w·v(1 - v)·|u| (the derivative's extra term), and the definition
+    // records the largest gap as its tolerance.
+    double const w = sqrt(0.5);
+    bs3_surface original = unevenly_weighted_bs3();
+    held<exact_spl_sur> ex(new exact_spl_sur(unevenly_weighted_bs3()));
     double previous = 0.0;
     for (double u0 : {-0.2, -0.4}) {
         SCOPED_TRACE(u0);
         extension_info u, v;
         extend_spl_sur(*ex, par_box(interval(u0, 1.0), interval(0.0, 1.0)), 0, u, v);
-        // The exact surface beyond the box is the tangent continuation.
-        for (double vv : {0.0, 0.5, 1.0})
-            EXPECT_NEAR((ex->eval_position(par_pos(u0, vv)) - continued_cylinder(u0, vv)).len(), 0.0, 1e-9);
-        // Inside the box it is still the cylinder.
-        position const P = ex->eval_position(par_pos(0.5, 0.5));
-        EXPECT_NEAR(sqrt(P.x() * P.x() + P.y() * P.y()), 1.0, 1e-12);
-        // The tolerance is the largest gap between the continued spline and the continuation
-        // along the new side (the gap does not depend on v here).
         double gap = 0.0;
-        for (double vv : {0.0, 0.5, 1.0})
-            gap = fmax(gap, (bs3_surface_position(par_pos(u0, vv), ex->sur()) - continued_cylinder(u0, vv)).len());
-        EXPECT_GT(gap, 1e-4);
+        for (double vv : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            position S;
+            vector d[2];
+            vector *slots[1] = {d};
+            bs3_surface_evaluate(par_pos(0.0, vv), original, S, slots, 1, 1, 1);
+            position const along = S + u0 * d[0];
+            EXPECT_NEAR((ex->eval_position(par_pos(u0, vv)) - along).len(), 0.0, 1e-9);
+            double const off = (bs3_surface_position(par_pos(u0, vv), ex->sur()) - along).len();
+            EXPECT_NEAR(off, 2 * w * vv * (1 - vv) * fabs(u0), 1e-9);
+            gap = fmax(gap, off);
+        }
         EXPECT_NEAR(ex->fitol(), gap, 1e-6 + 1e-3 * gap);
         // A second extension of the same side keeps a measured tolerance, never less.
         EXPECT_GE(ex->fitol(), previous);
         previous = ex->fitol();
     }
+    bs3_surface_delete(original);
 }
 
 // The edge of the quarter cylinder at height z: the arc from x to y, as the surface runs in u.
