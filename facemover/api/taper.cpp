@@ -333,15 +333,3 @@ outcome api_taper_faces(int n, FACE *const *faces, position const &point, unit_v
     return result;
 }
 
-int TAPER::add_faces(ENTITY_LIST &vent_faces) {
-    ENTITY_LIST mergeable, vertices;
-    return find_mergeable_edges(mergeable) && split_mergeable_edges(mergeable) &&
-           unzip_mergeable_edges(mergeable, vertices, vent_faces) &&
-           split_edge_ends(mergeable, vertices, vent_faces);
-}
-
-int TAPER::find_mergeable_edges(ENTITY_LIST &) { return 1; }
-int TAPER::split_mergeable_edges(ENTITY_LIST &) { return 1; }
-int TAPER::unzip_mergeable_edges(ENTITY_LIST &, ENTITY_LIST &, ENTITY_LIST &) { return 1; }
-int TAPER::split_edge_ends(ENTITY_LIST &, ENTITY_LIST &, ENTITY_LIST &) { return 1; }
-int TAPER::add_vent_face_props(ENTITY_LIST &) { return 1; }

@@ -311,3 +311,42 @@ TEST_F(TaperFaces, AFaceThatCannotBeTapered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block [0, 4] x [0, 3] x [0, 2] whose front y = 0 is two faces, x in [0, 2] (the first
+// side face) and x in [2, 4], parted by the edge x = 2. Faces: bottom, top, front left, front
+// right, right, back, left.
+obri_test::lop_body parted_front_block() {
+    std::vector<position> const p = {position(0, 0, 0), position(2, 0, 0), position(4, 0, 0), position(4, 3, 0),
+                                     position(0, 3, 0), position(0, 0, 2), position(2, 0, 2), position(4, 0, 2),
+                                     position(4, 3, 2), position(0, 3, 2)};
+    return obri_test::make_polyhedron_body(
+        p, {{0, 4, 3, 2, 1}, {7, 8, 9, 5, 6}, {0, 1, 6, 5}, {1, 2, 7, 6}, {2, 3, 8, 7}, {3, 4, 9, 8}, {4, 0, 5, 9}});
+}
+
+// A tapered face beside an untapered one on the same plane: the edge between them opens into
+// a vent at right angles to the untapered face, closed at the top by a new edge along the top.
+TEST_F(TaperFaces, AVentBesideAnUntaperedFace) {
+    for (double a : {0.1, -0.1})
+        trial([&] {
+            SCOPED_TRACE(a);
+            obri_test::lop_body b = parted_front_block();
+            FACE *f = b.faces[2];
+            outcome const o = api_taper_faces(1, &f, origin, up, a, origin, origin);
+            ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
+            shape const s = check_solid(b.body);
+            EXPECT_EQ(s.faces, 8);
+            EXPECT_NEAR(volume(b.body), 24.0 - 4.0 * tan(a), 1e-6);
+            // The vent stands on x = 2.
+            int vents = 0;
+            for (FACE *g : faces_of(b.body))
+                if (g->geometry()->equation().type() == 1) {
+                    plane const &pl = static_cast<plane const &>(g->geometry()->equation());
+                    vents += fabs(fabs(pl.normal.x()) - 1.0) < 1e-12 && fabs(pl.root_point.x() - 2.0) < 1e-12;
+                }
+            EXPECT_EQ(vents, 1);
+        });
+}
+
+}  // namespace
