@@ -350,3 +350,116 @@ TEST_F(TaperFaces, AVentBesideAnUntaperedFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block [0, 4] x [0, 3] x [0, 2] whose front y = 0 is parted at z = 1 into a lower face
+// (the third) and an upper one by two edges meeting at (2, 0, 1), a run on one curve. Faces:
+// bottom, top, front lower, front upper, right, back, left.
+obri_test::lop_body parted_low_front_block() {
+    std::vector<position> const p = {position(0, 0, 0), position(4, 0, 0), position(4, 3, 0), position(0, 3, 0),
+                                     position(0, 0, 2), position(4, 0, 2), position(4, 3, 2), position(0, 3, 2),
+                                     position(0, 0, 1), position(2, 0, 1), position(4, 0, 1)};
+    obri_test::lop_body b = obri_test::make_polyhedron_body(p, {{0, 3, 2, 1},
+                                                                {4, 5, 6, 7},
+                                                                {0, 1, 10, 9, 8},
+                                                                {10, 5, 4, 8, 9},
+                                                                {1, 2, 6, 5, 10},
+                                                                {2, 3, 7, 6},
+                                                                {3, 0, 8, 4, 7}});
+    // The edges from (4, 0, 1) to (2, 0, 1) and on to (0, 0, 1) share the first one's line.
+    EDGE *run[2] = {nullptr, nullptr};
+    for (EDGE *e : b.edges) {
+        position const s = e->start()->geometry()->coords(), t = e->end()->geometry()->coords();
+        if (s.z() == 1.0 && t.z() == 1.0 && s.y() == 0.0 && t.y() == 0.0)
+            run[s.x() > 3 ? 0 : 1] = e;
+    }
+    run[1]->set_geometry(run[0]->geometry());
+    return b;
+}
+
+// Two unzipped edges meeting off the plane: their vents, on one plane, become one face; the
+// ends at the sides close with new edges.
+TEST_F(TaperFaces, VentsMeetingOffThePlaneAreSpliced) {
+    for (double a : {0.1, -0.1})
+        trial([&] {
+            SCOPED_TRACE(a);
+            obri_test::lop_body b = parted_low_front_block();
+            FACE *f = b.faces[2];
+            outcome const o = api_taper_faces(1, &f, origin, up, a, origin, origin);
+            ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
+            shape const s = check_solid(b.body);
+            EXPECT_EQ(s.faces, 8);
+            EXPECT_NEAR(volume(b.body), 24.0 - 2.0 * tan(a), 1e-6);
+        });
+}
+
+// A mergeable edge crossing the taper plane is split there: each piece gets its own vent, the
+// one above leaning in and the one below out.
+TEST_F(TaperFaces, AVentEdgeCrossingThePlaneIsSplit) {
+    double const a = 0.1;
+    trial([&] {
+        obri_test::lop_body b = parted_front_block();
+        FACE *f = b.faces[2];
+        outcome const o = api_taper_faces(1, &f, position(0, 0, 1), up, a, origin, origin);
+        ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
+        shape const s = check_solid(b.body);
+        EXPECT_EQ(s.faces, 9);
+        EXPECT_NEAR(volume(b.body), 24.0, 1e-6);
+        // The tapered face's corners on the left: in by tan a at the top, out at the bottom.
+        for (VERTEX *v : b.vertices) {
+            position const q = v->geometry()->coords();
+            if (q.x() == 0.0 && fabs(q.y()) < 0.5) {
+                EXPECT_NEAR(q.y(), (q.z() - 1.0) * tan(a), 1e-9) << q.z();
+            }
+        }
+    });
+}
+
+// The block [0, 4] x [0, 3] x [0, 2] whose top carries a disc of radius 0.5 about (3, 1.5) as
+// a face of its own (the last), inside a circle of the top face.
+obri_test::lop_body disc_top_block() {
+    using namespace obri_test::lop_detail;
+    obri_test::lop_body body = obri_test::make_prism_body({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 2);
+    body.vertices.push_back(new VERTEX(new APOINT(position(3.5, 1.5, 2))));
+    EDGE *circle = new EDGE(body.vertices.back(), body.vertices.back(),
+                            new ELLIPSE(position(3, 1.5, 2), z_axis, vector(0.5, 0, 0), 1.0), 0);
+    body.edges.push_back(circle);
+    FACE *top = body.faces[1];
+    LOOP *hole = loop_of({circle}, {1});
+    top->loop()->set_next(hole);
+    hole->set_face(top);
+    FACE *disc = new FACE(loop_of({circle}, {0}), nullptr, new PLANE(position(3, 1.5, 2), z_axis), 0);
+    body.faces.back()->set_next(disc);
+    disc->set_shell(body.faces.back()->shell());
+    body.faces.push_back(disc);
+    return body;
+}
+
+// A closed edge between a tapered and an untapered face gets a vent of two loops; turning the
+// disc about x = 2 lifts or sinks it by (x - 2) tan a, so the volume changes by tan a times the
+// disc's first moment about that line.
+TEST_F(TaperFaces, AClosedVent) {
+    for (double a : {0.1, -0.1})
+        trial([&] {
+            SCOPED_TRACE(a);
+            obri_test::lop_body b = disc_top_block();
+            FACE *f = b.faces.back();
+            outcome const o = api_taper_faces(1, &f, position(2, 0, 0), unit_vector(1, 0, 0), a, origin, origin);
+            ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
+            shape const s = check_solid(b.body);
+            EXPECT_EQ(s.faces, 8);
+            FACE *vent = nullptr;
+            for (FACE *g : faces_of(b.body))
+                if (g->geometry()->equation().type() == 2)
+                    vent = g;
+            ASSERT_NE(vent, nullptr);
+            ASSERT_NE(vent->loop(), nullptr);
+            EXPECT_NE(vent->loop()->next(), nullptr);
+            double const moment = 1.0 * M_PI * 0.25;
+            double const v = volume(b.body);
+            EXPECT_NEAR(fabs(v - 24.0), tan(fabs(a)) * moment, 1e-5) << v;
+        });
+}
+
+}  // namespace
