@@ -252,4 +252,77 @@ TEST_F(EdgeTaper, Failures) {
     EXPECT_STREQ(find_err_mess(o.error_number()), "could not taper surface as requested");
 }
 
+// The top of a prism over a notched profile, given twice with the two edges of its notch:
+// it is first split through their shared end along the draft, then each half turns about its
+// own edge by atan(tan a / sin phi), phi the angle between the edge and the draft. By symmetry
+// the volume loses twice tan of the turn times the first moment of a half about its edge.
+TEST_F(EdgeTaper, AFaceGivenTwiceIsSplitFirst) {
+    double const a = 0.1;
+    trial([&] {
+        obri_test::lop_body b =
+            obri_test::make_prism_body({{0, 0}, {1.5, 0.5}, {3, 0}, {3, 2}, {0, 2}}, 4.0);
+        FACE *top = b.faces[1];
+        FACE *faces[2] = {top, top};
+        EDGE *edges[2] = {block_edge(b.body, position(0, 0, 4), position(1.5, 0.5, 4)),
+                          block_edge(b.body, position(1.5, 0.5, 4), position(3, 0, 4))};
+        ASSERT_TRUE(edges[0] && edges[1]);
+        unit_vector const draft(0, 1, 0);
+        outcome const o = api_edge_taper_faces(2, faces, edges, draft, a, origin, origin);
+        ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
+        EXPECT_EQ(faces_of(b.body).size(), 8u);
+        // The half x in [0, 1.5]: its area, centroid and distance from its edge.
+        double const xs[4] = {0, 1.5, 1.5, 0}, ys[4] = {0, 0.5, 2, 2};
+        double A = 0, cx = 0, cy = 0;
+        for (int k = 0; k < 4; ++k) {
+            int const l = (k + 1) % 4;
+            double const c = xs[k] * ys[l] - xs[l] * ys[k];
+            A += c / 2;
+            cx += (xs[k] + xs[l]) * c / 6;
+            cy += (ys[k] + ys[l]) * c / 6;
+        }
+        cx /= A;
+        cy /= A;
+        double const len = hypot(1.5, 0.5);
+        double const rho = (-0.5 * cx + 1.5 * cy) / len;
+        double const sin_phi = sqrt(1.0 - (0.5 / len) * (0.5 / len));
+        double const turn = atan(tan(a) / sin_phi);
+        EXPECT_NEAR(volume(b.body), 4.0 * 5.25 - 2.0 * tan(turn) * A * rho, 1e-6);
+    });
+}
+
+// Feet on the taper edge: a point of the edge is its own foot; a point of the face has its
+// foot down the draft, found between samples; a face whose normal runs along the draft finds
+// none, and the walk round its loop ends.
+TEST_F(EdgeTaper, FeetOnTheTaperEdge) {
+    trial([&] {
+        obri_test::block_body b = block();
+        FACE *f = b.faces[1];
+        EDGE *e = hinge(b);
+        int ok = 0;
+        EDGE_TAPER t(1, &f, &e, up, 0.1, origin, origin, ok);
+        ASSERT_TRUE(ok);
+        COEDGE *c = e->coedge()->loop()->face() == f ? e->coedge() : e->coedge()->partner();
+        position foot;
+        EDGE *on = e;
+        EXPECT_EQ(t.find_foot(c, position(4, 1, 0), foot, on), 1);
+        EXPECT_NEAR((foot - position(4, 1, 0)).len(), 0.0, 1e-12);
+        EXPECT_EQ(t.find_foot(c, position(4, 1.3, 1.5), foot, on), 1);
+        EXPECT_NEAR((foot - position(4, 1.3, 0)).len(), 0.0, 1e-9);
+        EXPECT_EQ(on, e);
+    });
+    trial([&] {
+        obri_test::block_body b = block();
+        FACE *f = b.faces[5];
+        EDGE *e = obri_test::block_detail::edge_between(b, 4, 5);
+        int ok = 0;
+        EDGE_TAPER t(1, &f, &e, up, 0.1, origin, origin, ok);
+        ASSERT_TRUE(ok);
+        COEDGE *c = e->coedge()->loop()->face() == f ? e->coedge() : e->coedge()->partner();
+        position foot;
+        EDGE *on = e;
+        EXPECT_EQ(t.find_foot(c, position(1.3, 1.0, 2.0), foot, on), 0);
+        EXPECT_NEAR((foot - position(1.3, 1.0, 2.0)).len(), 0.0, 0.0);
+    });
+}
+
 }  // namespace
