@@ -21,6 +21,7 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/splsur/swept_tpr_spl_sur.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/option/option.h"
@@ -322,6 +323,73 @@ TEST_F(EdgeTaper, FeetOnTheTaperEdge) {
         EDGE *on = e;
         EXPECT_EQ(t.find_foot(c, position(1.3, 1.0, 2.0), foot, on), 0);
         EXPECT_NEAR((foot - position(1.3, 1.0, 2.0)).len(), 0.0, 0.0);
+    });
+}
+
+// The block whose bottom edge under x = 4 is two edges on one line, parted at (4, 1.5, 0). Faces:
+// bottom, top, front, right, back, left.
+obri_test::lop_body parted_hinge_block() {
+    std::vector<position> const p = {position(0, 0, 0), position(4, 0, 0), position(4, 3, 0), position(0, 3, 0),
+                                     position(0, 0, 2), position(4, 0, 2), position(4, 3, 2), position(0, 3, 2),
+                                     position(4, 1.5, 0)};
+    obri_test::lop_body b = obri_test::make_polyhedron_body(
+        p, {{0, 3, 2, 8, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 6, 5, 1, 8}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+    EDGE *first = nullptr, *second = nullptr;
+    for (EDGE *e : b.edges) {
+        position const s = e->start()->geometry()->coords(), t = e->end()->geometry()->coords();
+        if (s.x() == 4 && t.x() == 4 && s.z() == 0 && t.z() == 0)
+            (s.y() + t.y() < 3 ? first : second) = e;
+    }
+    // One line under both, running the same way.
+    bool const up1 = first->start()->geometry()->coords().y() < first->end()->geometry()->coords().y();
+    bool const up2 = second->start()->geometry()->coords().y() < second->end()->geometry()->coords().y();
+    if (up1 == up2)
+        second->set_geometry(first->geometry());
+    return b;
+}
+
+// An edge along the taper edge, between the same two faces, keeps its curve and its ends stay.
+TEST_F(EdgeTaper, EdgesAlongTheTaperEdgeStay) {
+    double const a = 0.1;
+    trial([&] {
+        obri_test::lop_body b = parted_hinge_block();
+        FACE *f = b.faces[3];
+        EDGE *hinge_edge = nullptr, *other = nullptr;
+        for (EDGE *e : b.edges) {
+            position const s = e->start()->geometry()->coords(), t = e->end()->geometry()->coords();
+            if (s.x() == 4 && t.x() == 4 && s.z() == 0 && t.z() == 0)
+                (s.y() + t.y() < 3 ? hinge_edge : other) = e;
+        }
+        ASSERT_TRUE(hinge_edge && other);
+        CURVE *kept = other->geometry();
+        outcome const o = api_edge_taper_faces(1, &f, &hinge_edge, up, a, origin, origin);
+        ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
+        EXPECT_EQ(other->geometry(), kept);
+        for (VERTEX *v : {other->start(), other->end()})
+            EXPECT_NEAR(v->geometry()->coords().z(), 0.0, 0.0);
+        EXPECT_NEAR(volume(b.body), 24.0 - 6.0 * tan(a), 1e-6);
+    });
+}
+
+// A circular cone hinged on one of its circles is re-angled on that circle.
+TEST_F(EdgeTaper, AConeHingedOnACircle) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_chamfered_cylinder_body(3, 4, 1);
+        FACE *f = b.faces[2];
+        EDGE *e = b.edges[1];
+        int ok = 0;
+        double const a = 0.2;
+        EDGE_TAPER t(1, &f, &e, up, a, origin, origin, ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(t.tool_surface(0)->equation().type(), 2);
+        cone const &c = static_cast<cone const &>(t.tool_surface(0)->equation());
+        cone const &old = static_cast<cone const &>(f->geometry()->equation());
+        // The draft runs along the axis: the angle turns back.
+        double const q = -a, s = old.sine_angle, k = old.cosine_angle;
+        EXPECT_NEAR(c.sine_angle, cos(q) * s + sin(q) * k, 1e-12);
+        EXPECT_NEAR(c.cosine_angle, cos(q) * k - sin(q) * s, 1e-12);
+        EXPECT_NEAR((c.base.centre - position(0, 0, 3)).len(), 0.0, 1e-12);
+        EXPECT_NEAR(c.base.major_axis.len(), 3.0, 1e-12);
     });
 }
 
