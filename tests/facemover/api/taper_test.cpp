@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "facemover/api/lop_error.h"
@@ -37,6 +38,9 @@
 #include "tests/support/topology_compare.h"
 
 namespace {
+
+// The operations own what they hold (the taper plane): a copy would free it twice.
+static_assert(!std::is_copy_constructible_v<TAPER> && !std::is_copy_assignable_v<TAPER>);
 
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
