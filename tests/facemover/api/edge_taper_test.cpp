@@ -393,4 +393,26 @@ TEST_F(EdgeTaper, AConeHingedOnACircle) {
     });
 }
 
+// The chamfered cylinder's side hinged on its bottom circle: a cone of radius 3 - z tan a, which
+// now meets the chamfer's cone r = 6 - z at z1 = 3 / (1 - tan a); the volume is the two
+// frusta's.
+TEST_F(EdgeTaper, ACylinderHingedOnItsBottomCircle) {
+    for (double a : {0.1, -0.1})
+        trial([&] {
+            SCOPED_TRACE(a);
+            obri_test::lop_body b = obri_test::make_chamfered_cylinder_body(3, 4, 1);
+            FACE *f = b.faces[1];
+            EDGE *e = b.edges[0];
+            outcome const o = api_edge_taper_faces(1, &f, &e, up, a, origin, origin);
+            ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
+            EXPECT_EQ(faces_of(b.body).size(), 4u);
+            double const t = tan(a), z1 = 3.0 / (1.0 - t), r1 = 6.0 - z1;
+            auto frustum = [](double h, double R, double r) { return M_PI * h * (R * R + R * r + r * r) / 3.0; };
+            EXPECT_NEAR(volume(b.body), frustum(z1, 3.0, r1) + frustum(4.0 - z1, r1, 2.0), 1e-5);
+            position const p = b.edges[1]->start()->geometry()->coords();
+            EXPECT_NEAR(p.z(), z1, 1e-9);
+            EXPECT_NEAR(hypot(p.x(), p.y()), r1, 1e-9);
+        });
+}
+
 }  // namespace
