@@ -1,12 +1,13 @@
 #pragma once
 // The local-operation library: its counted start and stop, its message module and pending
 // error, the operation object, edge convexity, the edge and vertex candidates and the topology
-// utilities.
+// utilities, and the tapers.
 
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_edge_cvty.h"
 #include "facemover/api/attrib_lop_ext.h"
 #include "facemover/api/attrib_lop_vertex.h"
+#include "facemover/api/edge_taper.h"
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/local_ops_life.h"
@@ -16,4 +17,6 @@
 #include "facemover/api/lop_pcurve.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
+#include "facemover/api/taper.h"
+#include "facemover/api/taper_surface.h"
 #include "facemover/api/tweak.h"
