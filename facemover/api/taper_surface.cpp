@@ -99,7 +99,7 @@ edge_taper_type param_line_test(surface const &sf, unit_vector const &draft) {
         return edge_taper_swept;
     if (result == edge_taper_u_ruled) {
         std::unique_ptr<curve> m1(sf.u_param_line(vmid)), m2(sf.v_param_line(umid));
-        unit_vector d1, d2;
+        unit_vector d1 = d, d2 = d;  // kept when a middle line is not straight
         straight_line(m1.get(), d1);
         straight_line(m2.get(), d2);
         return (d2 * draft).len() > (d1 * draft).len() ? edge_taper_u_ruled : edge_taper_v_ruled;
