@@ -16,4 +16,7 @@
 #include "facemover/api/lop_pcurve.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
+#include "facemover/api/offset.h"
+#include "facemover/api/offset_surface.h"
+#include "facemover/api/offset_tangent.h"
 #include "facemover/api/tweak.h"
