@@ -157,7 +157,12 @@ surface *lop_offset_cone(cone const &c, box const *b, double d) {
         bs3_surface bs = bs3_surface_make_sur(c, region, 0.0, achieved);
         if (bs == nullptr)
             return nullptr;
-        spline const exact(bs);
+        spline exact(bs);
+        // The fit's own normal may face the other way: the offset follows the cone's.
+        par_box const fitted = exact.param_range();
+        par_pos const mid(fitted.u_range().mid_pt(), fitted.v_range().mid_pt());
+        if (exact.eval_normal(mid) % c.point_normal(exact.eval_position(mid)) < 0.0)
+            exact.negate();
         return new spline(new off_spl_sur(exact, d, nullptr));
     }
     ellipse const &base = c.base;
