@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,28 +87,43 @@ struct vertex_list_owner {
     }
 };
 
-// Some edge of the faces whose vertices have passed each other along its curve: opposite
-// faces went through each other and the body is inside out.
-int passed_through(int n, FACE **faces) {
+// The chord of every open coedge of the faces, from its start to its end vertex.
+struct chord {
+    COEDGE *c;
+    vector v;
+};
+template <class F>
+void each_open_coedge(int n, FACE **faces, F f) {
     for (int i = 0; i < n; ++i)
         for (LOOP *l = faces[i]->loop(); l; l = l->next()) {
             COEDGE *c = l->start();
             if (c == nullptr)
                 continue;
             do {
-                EDGE *e = c->edge();
-                CURVE *cu = e ? e->geometry() : nullptr;
-                if (cu && e->start() != e->end() && e->start() && e->end() && !cu->equation().periodic()) {
-                    curve const &k = cu->equation();
-                    double const t0 = k.param(e->start()->geometry()->coords());
-                    double const t1 = k.param(e->end()->geometry()->coords());
-                    if (e->sense() ? t1 >= t0 : t1 <= t0)
-                        return 1;
-                }
+                if (c->start() && c->end() && c->start() != c->end())
+                    f(c, c->end()->geometry()->coords() - c->start()->geometry()->coords());
                 c = c->next();
             } while (c && c != l->start());
         }
-    return 0;
+}
+std::vector<chord> chords_of(int n, FACE **faces) {
+    std::vector<chord> out;
+    each_open_coedge(n, faces, [&](COEDGE *c, vector const &v) { out.push_back({c, v}); });
+    std::sort(out.begin(), out.end(), [](chord const &a, chord const &b) { return std::less<COEDGE *>()(a.c, b.c); });
+    return out;
+}
+
+// Some coedge of the faces turned round: its vertices passed each other, so opposite faces
+// went through each other and the body is inside out.
+int turned_round(int n, FACE **faces, std::vector<chord> const &before) {
+    int turned = 0;
+    each_open_coedge(n, faces, [&](COEDGE *c, vector const &v) {
+        auto k = std::lower_bound(before.begin(), before.end(), c,
+                                  [](chord const &a, COEDGE *b) { return std::less<COEDGE *>()(a.c, b); });
+        if (k != before.end() && k->c == c && k->v % v < 0.0)
+            turned = 1;
+    });
+    return turned;
 }
 
 }  // namespace
@@ -207,6 +224,7 @@ void OFFSET::reset_box() {
 double OFFSET::offset(COEDGE *c) const { return face_of(c) ? offset_ : 0.0; }
 
 int OFFSET::compute() {
+    std::vector<chord> const before = chords_of(n_faces_, faces_);
     if (!check())
         return 0;
     {
@@ -225,7 +243,7 @@ int OFFSET::compute() {
     }
     if (!TWEAK::compute())
         return 0;
-    if (passed_through(n_faces_, faces_)) {
+    if (turned_round(n_faces_, faces_, before)) {
         lop_error(LOP_OFF_BAD_OFFSET, 0);
         return 0;
     }
