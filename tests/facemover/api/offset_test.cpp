@@ -27,6 +27,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/roundkit/blend_attribs.h"
 #include "tests/facemover/facemover_test_support.h"
+#include "tests/facemover/offset_test_support.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
@@ -38,79 +39,9 @@ namespace {
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
 using obri_test::trial;
+using namespace offset_test;
 
 using OffsetOperation = FacemoverTest;
-
-position const none(0, 0, 0);
-
-double volume(BODY *b) {
-    int n = 0;
-    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
-    return body_mass_pr(b, base, 2, 1e-9, n).volume();
-}
-
-struct shape {
-    int faces = 0, edges = 0, vertices = 0;
-};
-
-// What a user checks of a solid: every loop closed, every edge with two coedges of opposite
-// senses, every vertex on its edges' curves and its faces' surfaces; the counts.
-shape check_solid(BODY *b) {
-    shape s;
-    std::vector<EDGE *> edges;
-    std::vector<VERTEX *> vertices;
-    auto add = [](auto &v, auto *x) {
-        for (auto *y : v)
-            if (y == x)
-                return;
-        v.push_back(x);
-    };
-    for (LUMP *l = b->lump(); l; l = l->next())
-        for (SHELL *sh = l->shell(); sh; sh = sh->next())
-            for (FACE *f = sh->face(); f; f = f->next()) {
-                ++s.faces;
-                for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
-                    COEDGE *c = lp->start();
-                    int n = 0;
-                    do {
-                        EXPECT_EQ(c->next()->previous(), c);
-                        EDGE *e = c->edge();
-                        if (e->geometry()) {
-                            EXPECT_NE(c->partner(), nullptr);
-                            if (c->partner()) {
-                                EXPECT_EQ(c->partner()->partner(), c);
-                                EXPECT_NE(c->partner()->sense(), c->sense());
-                            }
-                            position const p = c->start()->geometry()->coords();
-                            position foot;
-                            e->geometry()->equation().point_perp(p, foot);
-                            EXPECT_LT((foot - p).len(), resabs);
-                            f->geometry()->equation().point_perp(p, foot);
-                            EXPECT_LT((foot - p).len(), resabs);
-                        }
-                        add(edges, e);
-                        add(vertices, c->start());
-                        c = c->next();
-                        if (++n > 1000) {
-                            ADD_FAILURE() << "loop not closed";
-                            return s;
-                        }
-                    } while (c != lp->start());
-                }
-            }
-    s.edges = static_cast<int>(edges.size());
-    s.vertices = static_cast<int>(vertices.size());
-    return s;
-}
-
-std::vector<FACE *> faces_of(BODY *b) {
-    std::vector<FACE *> out;
-    for (LUMP *l = b->lump(); l; l = l->next())
-        for (SHELL *sh = l->shell(); sh; sh = sh->next())
-            for (FACE *f = sh->face(); f; f = f->next())
-                out.push_back(f);
-    return out;
-}
 
 std::string message(outcome const &o) { return find_err_mess(o.error_number()); }
 
@@ -277,19 +208,6 @@ TEST_F(OffsetOperation, EveryLumpOfTheBody) {
 
 // ---- behaviour of the operation object
 
-// Runs f on an OFFSET of the faces (inside a trial), the pending error kept for f to read.
-template <class F>
-void with_offset(std::vector<FACE *> faces, double d, F f, position const &low = none,
-                 position const &high = none) {
-    lop_init();
-    int ok = 0;
-    {
-        OFFSET op(static_cast<int>(faces.size()), faces.data(), d, low, high, ok);
-        f(op, ok);
-    }
-    lop_init();
-}
-
 TEST_F(OffsetOperation, DistanceZeroGivesEachFaceACopyOfItsSurface) {
     trial([&] {
         obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
@@ -354,16 +272,6 @@ obri_test::lop_body split_top_block() {
     return obri_test::make_polyhedron_body(
         {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}, {0, 0, 2}, {2, 0, 2}, {4, 0, 2}, {4, 3, 2}, {2, 3, 2}, {0, 3, 2}},
         {{0, 3, 2, 1}, {0, 1, 6, 5, 4}, {1, 2, 7, 6}, {2, 3, 9, 8, 7}, {3, 0, 4, 9}, {4, 5, 8, 9}, {5, 6, 7, 8}});
-}
-
-COEDGE *coedge_between(FACE *f, FACE *g) {
-    COEDGE *c = f->loop()->start();
-    do {
-        if (c->partner() && c->partner()->loop()->face() == g)
-            return c;
-        c = c->next();
-    } while (c != f->loop()->start());
-    return nullptr;
 }
 
 TEST_F(OffsetOperation, FacesOnOnePlaneStayOnOnePlane) {
