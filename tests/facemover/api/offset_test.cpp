@@ -339,7 +339,59 @@ TEST_F(OffsetOperation, ExtensionsOnlyWhereTheOffsetOpensAGap) {
     });
 }
 
+// The fillet carries a blend attribute: it gets no offset surface, and the check phase blends
+// it again between its offset supports with its own radius.
+TEST_F(OffsetOperation, ABlendFaceIsBlendedAgain) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
+        FACE *fillet = b.faces.back();
+        new ATTRIB_BLEND_FACE(fillet, 1.0, 1);
+        new ATTRIB_BLEND_SUPPORT(b.faces[5], fillet);
+        new ATTRIB_BLEND_SUPPORT(b.faces[2], fillet);
+        outcome const o = api_offset_body(b.body, 0.5, none, none);
+        ASSERT_TRUE(o.ok()) << message(o);
+        check_solid(b.body);
+        EXPECT_NEAR(volume(b.body), (5.0 * 4.0 - (1.0 - M_PI / 4)) * 3.0, 1e-5);
+    });
+}
+
+// Some faces only: the hole's wall by +0.25 narrows the hole, the block around it stays.
+TEST_F(OffsetOperation, SomeFacesOnly) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
+        FACE *hole = b.faces.back();
+        outcome const o = api_offset_faces(1, &hole, 0.25, none, none);
+        ASSERT_TRUE(o.ok()) << message(o);
+        check_solid(b.body);
+        EXPECT_NEAR(volume(b.body), 24.0 - M_PI * 0.25 * 0.25 * 2.0, 1e-5);
+    });
+}
+
 // ---- faults
+
+// A removal that fails fails the operation with the removal's error, the body rolled back:
+// shrinking the cylinder of radius 1 and height 4 by 1 refuses its side (no radius left), and
+// the two parallel ends left cannot close the gap.
+TEST_F(OffsetOperation, AFailedRemovalFailsTheOperation) {
+    option_header *settle = find_option("bb_immediate_close");
+    settle->push(1);
+    obri_test::round_body b;
+    BODY *before = nullptr;
+    obri_test::in_board([&] {
+        b = obri_test::make_cylinder_body(1, 4);
+        ASSERT_TRUE(api_copy_body(b.body, before).ok());
+    });
+    outcome const o = api_offset_body(b.body, -1.0, none, none);
+    EXPECT_NE(o.error_number(), 0);
+    EXPECT_NE(o.error_number(), lop_code("LOP_OFF_NO_SURF"));
+
+    EXPECT_EQ(obri_test::compare_bodies(b.body, before), "");
+    obri_test::in_board([&] {
+        obri_test::lose_body_tree(before);
+        obri_test::lose_body_tree(b.body);
+    });
+    settle->pop();
+}
 
 // Every face refused: the body is not destroyed and reported done, the operation fails and
 // the body is rolled back.
