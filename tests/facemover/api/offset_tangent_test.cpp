@@ -5,6 +5,7 @@
 
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_vertex.h"
+#include "facemover/api/edge_convexity.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/offset.h"
 #include "facemover/api/offset_tangent.h"
@@ -354,7 +355,34 @@ TEST_F(OffsetTangent, BlendFacesAreSkipped) {
             EXPECT_EQ(edges->check_in_list(spring), 0);
             EXPECT_EQ(edges->check_in_list(edge_between(b.faces[1], b.faces[5])), 1);
             edges->remove_list();
+            vertex_list *verts = nullptr;
+            offs_vert_data vdata(&op, verts);
+            EXPECT_EQ(scan_face_array_coedge(op.n_faces(), b.faces.data(), offset_vertices, &vdata), 1);
+            ASSERT_NE(verts, nullptr);
+            EXPECT_EQ(verts->check_in_list(spring->start()), 0);
+            EXPECT_EQ(verts->check_in_list(b.vertices[2]), 1);
+            verts->remove_list();
         });
+    });
+}
+
+// The prism over the horn between y = 0 and the circle of radius 1 about (0, 1) that touches it
+// at the origin: the edge there is a knife (the faces folded back on each other), never taken
+// for tangent.
+TEST_F(OffsetTangent, AKnifeEdgeIsNotTangent) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_prism_body({{0, 0}, {1, 0}, {1, 1, true, 0, 1, false}}, 1);
+        EDGE *knife = edge_between(b.faces[2], b.faces[4]);
+        ASSERT_NE(knife, nullptr);
+        for (double d : {1e-3, 0.1}) {
+            SCOPED_TRACE(d);
+            EXPECT_TRUE(lop_knife_convexity(lop_calc_convexity(knife, resabs / d)));
+            with_offset(b.faces, d, [&](OFFSET &op, int ok) {
+                ASSERT_EQ(ok, 1);
+                scan(op, b.faces, false);
+                EXPECT_EQ(find_lop_attrib(knife), nullptr);
+            });
+        }
     });
 }
 
