@@ -138,6 +138,9 @@ TEST_F(OffsetOperation, WholeBodies) {
              EXPECT_NEAR(c.base.centre.x(), 3.0, 1e-12);
              EXPECT_NEAR(c.base.centre.y(), 2.0, 1e-12);
          }},
+        {"a filleted block with a spline side grown", 0.5,
+         [&] { return obri_test::make_spline_side_fillet_block_body(4, 3, 2, r).body; },
+         (5.0 * 4.0 - (1.5 * 1.5 - M_PI * 1.5 * 1.5 / 4)) * 3.0, 7, 15, 10, nullptr},
         {"a filleted block shrunk", -0.25, [&] { return obri_test::make_fillet_block_body(4, 3, 2, r).body; },
          (3.5 * 2.5 - (0.75 * 0.75 - M_PI * 0.75 * 0.75 / 4)) * 1.5, 7, 15, 10, nullptr},
         {"a cylinder grown", 0.5, [] { return obri_test::make_cylinder_body(1, 2).body; }, 6.75 * M_PI, 3, 2, 2,
