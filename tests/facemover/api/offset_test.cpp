@@ -342,6 +342,37 @@ TEST_F(OffsetOperation, ExtensionsOnlyWhereTheOffsetOpensAGap) {
     });
 }
 
+// The points the solver asks for: a point of an offset face carried along the normal, the
+// estimate at the two faces' distances along both normals, the meeting of the extension lines.
+TEST_F(OffsetOperation, ThePointsOfTheOperation) {
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        FACE *top = b.faces[5], *front = b.faces[2];
+        COEDGE *c = coedge_between(top, front);
+        ASSERT_NE(c, nullptr);
+        position const p(1, 0, 2);
+        for (int both = 0; both < 2; ++both)
+            with_offset(both ? std::vector<FACE *>{top, front} : std::vector<FACE *>{top}, 0.5, [&](OFFSET &op, int ok) {
+                SCOPED_TRACE(both);
+                ASSERT_EQ(ok, 1);
+                position out;
+                EXPECT_EQ(op.correspond_point(c, p, 0.0, NULL_REF, NULL_REF, out), 1);
+                EXPECT_NEAR((out - position(1, 0, 2.5)).len(), 0.0, 1e-12);
+                EXPECT_EQ(op.correspond_point(c, p, 0.0, NULL_REF, unit_vector(0, 1, 0), out), 1);
+                EXPECT_NEAR((out - position(1, 0.5, 2)).len(), 0.0, 1e-12);
+                EXPECT_EQ(op.correspond_point(c->partner(), p, 0.0, NULL_REF, NULL_REF, out), 1);
+                EXPECT_NEAR((out - (both ? position(1, -0.5, 2) : p)).len(), 0.0, 1e-12);
+                position const e = op.estimate_point(c, p, p);
+                EXPECT_NEAR((e - position(1, both ? -0.5 : 0.0, 2.5)).len(), 0.0, 1e-12);
+                EXPECT_DOUBLE_EQ(op.offset(c), 0.5);
+                EXPECT_DOUBLE_EQ(op.offset(static_cast<COEDGE *>(nullptr)), 0.0);
+                vector const v = op.extend_point(c, p, 0.0, unit_vector(1, 0, 0), position(0, 0, 0),
+                                                 unit_vector(0, 0, 1), position(0, 1, 0), unit_vector(0, 1, 0));
+                EXPECT_NEAR((v - vector(0, 1, 0)).len(), 0.0, 1e-12);
+            });
+    });
+}
+
 // The fillet carries a blend attribute: it gets no offset surface, and the check phase blends
 // it again between its offset supports with its own radius.
 TEST_F(OffsetOperation, ABlendFaceIsBlendedAgain) {
