@@ -81,6 +81,8 @@ surface *rebuild_rb_blend(spline const &s, rb_blend_spl_sur const &rb, box const
 }  // namespace
 
 surface *lop_offset_face_surface(FACE *face, box const &b, double d) {
+    if (face->geometry() == nullptr)
+        return nullptr;
     surface &s = face->geometry()->equation_for_update();
     s.limit(s.param_range(get_face_box(face)));
     return lop_offset_surface(&s, &b, d, face->sense() ? 1 : 0);

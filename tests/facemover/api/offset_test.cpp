@@ -452,40 +452,53 @@ TEST_F(OffsetOperation, EveryFaceRefusedFails) {
 
 // An error raised anywhere inside the operation (an interrupt check made to raise, walked from
 // the first to the last the operation makes) frees what the operation holds, and the frame
-// rolls the body back; the sanitizer sees anything left behind.
+// rolls the body back; the sanitizer sees anything left behind. The filleted block with a
+// spline side grown, and the chamfered cylinder's torus round removed as it shrinks.
 TEST_F(OffsetOperation, AnErrorAnywhereLeavesTheBodyAsItWas) {
+    struct row {
+        char const *what;
+        std::function<BODY *()> make;
+        double d, volume;
+    } const rows[] = {
+        {"spline side", [] { return obri_test::make_spline_side_fillet_block_body(4, 3, 2, 1).body; }, 0.5,
+         (5.0 * 4.0 - (1.5 * 1.5 - M_PI * 1.5 * 1.5 / 4)) * 3.0},
+        {"round removed", [] { return obri_test::make_chamfered_cylinder_body(2, 3, 0.5, true).body; }, -0.5,
+         M_PI * 1.5 * 1.5 * 2.0},
+    };
     option_header *settle = find_option("bb_immediate_close");
     settle->push(1);
-    obri_test::lop_body b;
-    BODY *before = nullptr;
-    obri_test::in_board([&] {
-        b = obri_test::make_spline_side_fillet_block_body(4, 3, 2, 1);
-        ASSERT_TRUE(api_copy_body(b.body, before).ok());
-    });
-    int raised = 0;
-    bool done = false;
-    for (int n = 1; n < 4000 && !done; n += n < 200 ? 1 : 7) {
-        outcome o(0);
-        {
-            obri_test::poll_injection inject;
-            obri_test::checks_left = n;
-            o = api_offset_body(b.body, 0.5, none, none);
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        BODY *body = nullptr, *before = nullptr;
+        obri_test::in_board([&] {
+            body = r.make();
+            ASSERT_TRUE(api_copy_body(body, before).ok());
+        });
+        int raised = 0;
+        bool done = false;
+        for (int n = 1; n < 4000 && !done; n += n < 200 ? 1 : 7) {
+            outcome o(0);
+            {
+                obri_test::poll_injection inject;
+                obri_test::checks_left = n;
+                o = api_offset_body(body, r.d, none, none);
+            }
+            if (o.ok()) {
+                done = true;
+                break;
+            }
+            ++raised;
+            ASSERT_EQ(o.error_number(), MATH_DOMAIN) << n;
+            ASSERT_EQ(obri_test::compare_bodies(body, before), "") << n;
         }
-        if (o.ok()) {
-            done = true;
-            break;
-        }
-        ++raised;
-        ASSERT_EQ(o.error_number(), MATH_DOMAIN) << n;
-        ASSERT_EQ(obri_test::compare_bodies(b.body, before), "") << n;
+        EXPECT_TRUE(done) << "the sweep reached a whole run";
+        EXPECT_GT(raised, 0);
+        EXPECT_NEAR(volume(body), r.volume, 1e-5);
+        obri_test::in_board([&] {
+            obri_test::lose_body_tree(before);
+            obri_test::lose_body_tree(body);
+        });
     }
-    EXPECT_TRUE(done) << "the sweep reached a whole run";
-    EXPECT_GT(raised, 0);
-    EXPECT_NEAR(volume(b.body), (5.0 * 4.0 - (1.5 * 1.5 - M_PI * 1.5 * 1.5 / 4)) * 3.0, 1e-5);
-    obri_test::in_board([&] {
-        obri_test::lose_body_tree(before);
-        obri_test::lose_body_tree(b.body);
-    });
     settle->pop();
 }
 
