@@ -340,7 +340,8 @@ int offset_faces(int n, FACE **faces, double offset, position low, position high
     EXCEPTION_BEGIN
         std::unique_ptr<OFFSET> op;
     EXCEPTION_TRY
-        op.reset(new OFFSET(n, faces, offset, low, high, result));
+        if (result)
+            op.reset(new OFFSET(n, faces, offset, low, high, result));
         if (result && op->n_faces() > 0)
             result = op->compute();
         op.reset();
