@@ -196,8 +196,9 @@ TEST_F(OffsetOperation, WholeBodies) {
         });
 }
 
-// Two lumps: every face of each is offset.
-TEST_F(OffsetOperation, EveryLumpOfTheBody) {
+// Two lumps, and a lump of two shells (a cube with a cubic void): every face of each is offset,
+// the void's faces too, so that the void shrinks as the solid grows.
+TEST_F(OffsetOperation, EveryLumpAndShellOfTheBody) {
     trial([&] {
         obri_test::block_body a = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
         obri_test::block_body c = obri_test::make_block_body(position(10, 0, 0), position(12, 2, 2));
@@ -207,6 +208,22 @@ TEST_F(OffsetOperation, EveryLumpOfTheBody) {
         second->set_body(a.body);
         ASSERT_TRUE(api_offset_body(a.body, 0.5, none, none).ok());
         EXPECT_NEAR(volume(a.body), 5 * 4 * 3 + 3 * 3 * 3, 1e-6);
+    });
+    trial([&] {
+        obri_test::block_body outer = obri_test::make_block_body(position(0, 0, 0), position(6, 6, 6));
+        // The void's faces run the other way round, their normals into the void.
+        std::vector<position> const p = {{2, 2, 2}, {4, 2, 2}, {4, 4, 2}, {2, 4, 2},
+                                         {2, 2, 4}, {4, 2, 4}, {4, 4, 4}, {2, 4, 4}};
+        obri_test::lop_body inner = obri_test::make_polyhedron_body(
+            p, {{0, 1, 2, 3}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}, {4, 7, 6, 5}});
+        SHELL *void_shell = inner.body->lump()->shell();
+        inner.body->lump()->set_shell(nullptr);
+        outer.body->lump()->shell()->set_next(void_shell);
+        void_shell->set_lump(outer.body->lump());
+        ASSERT_NEAR(volume(outer.body), 216 - 8, 1e-9);
+        ASSERT_TRUE(api_offset_body(outer.body, 0.5, none, none).ok());
+        check_solid(outer.body);
+        EXPECT_NEAR(volume(outer.body), 7 * 7 * 7 - 1, 1e-6);
     });
 }
 
