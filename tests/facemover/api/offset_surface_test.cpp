@@ -8,6 +8,7 @@
 #include "facemover/api/offset_surface.h"
 #include "kernel/derived/off_spl_sur.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/pipe_spl_sur.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
@@ -256,6 +257,40 @@ TEST_F(OffsetSurface, AnEllipticalCylinder) {
     position foot;
     out->point_perp(position(2.25, 0, 1), foot);
     EXPECT_NEAR((foot - position(2.25, 0, 1)).len(), 0.0, 1e-3);
+}
+
+// A rolling-ball blend singular at an end of its v range is made again between its supports
+// offset, not offset procedurally: the concave ball of radius 1 between z = 0 and x = 0 about
+// the line x = z = 1, offset by 0.5 towards its spine, becomes the ball of radius 0.5 between
+// z = 0.5 and x = 0.5 about the same line. (Its approximation is put singular at v = 0 by hand.)
+TEST_F(OffsetSurface, ASingularRollingBallBlendIsMadeAgain) {
+    straight const spine(position(1, 0, 1), unit_vector(0, 1, 0));
+    spline s(new rb_blend_spl_sur(plane(position(0, 0, 0), unit_vector(0, 0, 1)),
+                                  plane(position(0, 0, 0), unit_vector(1, 0, 0)), nullptr, nullptr, spine,
+                                  interval(0.0, 5.0), 1.0, 1.0, CLOSURE_OPEN, CLOSURE_OPEN));
+    position const pts[4] = {{1, 0, 0}, {1, 5, 0}, {1, 0, 0}, {0, 5, 1}};
+    double const ku[4] = {0, 0, 1, 1}, kv[4] = {0, 0, 5, 5};
+    s.make_single_ref();
+    s.set_sur(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, ku, 4, kv, 1e-10));
+    ASSERT_TRUE(s.singular_v(0.0));
+    std::unique_ptr<surface> out(lop_offset_surface(&s, nullptr, 0.5, 0));
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out->type_name(), "rbblnsur-spline");
+    rb_blend_spl_sur const *rb = static_cast<rb_blend_spl_sur const *>(static_cast<spline const &>(*out).get_spl_sur());
+    EXPECT_NEAR(rb->left_off(), 0.5, 1e-12);
+    EXPECT_NEAR(rb->right_off(), 0.5, 1e-12);
+    for (double u : {0.1, 0.5, 0.9})
+        for (double v : {1.0, 2.5}) {
+            position const P = out->eval_position(par_pos(u, v));
+            EXPECT_NEAR(hypot(P.x() - 1, P.z() - 1), 0.5, 1e-6) << u << " " << v;
+        }
+    // Without the singularity the same blend is offset procedurally.
+    spline const plain(new rb_blend_spl_sur(plane(position(0, 0, 0), unit_vector(0, 0, 1)),
+                                            plane(position(0, 0, 0), unit_vector(1, 0, 0)), nullptr, nullptr, spine,
+                                            interval(0.0, 5.0), 1.0, 1.0, CLOSURE_OPEN, CLOSURE_OPEN));
+    std::unique_ptr<surface> offset(lop_offset_surface(&plain, nullptr, 0.5, 0));
+    ASSERT_NE(offset, nullptr);
+    EXPECT_STREQ(offset->type_name(), "offsur-spline");
 }
 
 // A variable-radius blend: its minimum radius is 0 while its radius is positive throughout, so
