@@ -77,12 +77,12 @@ ATTRIB_LOP_EDGE::ATTRIB_LOP_EDGE(ENTITY *owner, COEDGE *c0, SURFACE *s0, COEDGE 
     sf_[1] = s1;
     bx_ = b;
     dir_ = lop_edge_dir_unknown;
-    set_convexity();
     ok = 1;
     // An error must not leave an entity constructor: the attribute is already on its owner and
     // in the board. It becomes the pending error of the operation instead, with ok cleared.
     EXCEPTION_BEGIN
     EXCEPTION_TRY
+        set_convexity();
         make_candidates();
     EXCEPTION_CATCH(false)
         cleanup();
