@@ -369,14 +369,20 @@ SURFACE *analyse_pipe::process() {
         }
         int const cvx = convex();
         surface const &L = w.left->equation(), &R = w.right->equation();
+        // An unbounded spine is blended over its stretch in the box of interest: the blend
+        // approximates over its defining curve's range.
+        interval const vr;
+        if (!spine_->param_range().finite())
+            spine_->limit(spine_->param_range(bx_));
         rb_blend_spl_sur *blend =
-            cvx ? new rb_blend_spl_sur(R, L, right_bs2_curve_, left_bs2_curve_, *spine_, interval(), right_offset_,
+            cvx ? new rb_blend_spl_sur(R, L, right_bs2_curve_, left_bs2_curve_, *spine_, vr, right_offset_,
                                        left_offset_, u_closure(), v_closure())
-                : new rb_blend_spl_sur(L, R, left_bs2_curve_, right_bs2_curve_, *spine_, interval(), left_offset_,
+                : new rb_blend_spl_sur(L, R, left_bs2_curve_, right_bs2_curve_, *spine_, vr, left_offset_,
                                        right_offset_, u_closure(), v_closure());
         spline sp(blend);
         double const v = new_spine_ ? spine_->param(P) : vP;
-        if (blend->make_approximating_surface(-1, NULL_REF, v, bx_)) {
+        int const made = blend->make_approximating_surface(-1, NULL_REF, v, bx_);
+        if (made) {
             if (cvx)
                 sp.negate();
             result_ = make_surface(sp);
@@ -750,9 +756,11 @@ outcome api_convert_pipes(int n, FACE *const *faces) {
         if (api_check_on()) {
             if (n < 1)
                 lop_error(LOP_TWK_NO_FACE, 1);
-            for (int i = 0; i < n; ++i)
-                if (faces[i] == nullptr || faces[i]->identity(1) != FACE_TYPE)
+            for (int i = 0; i < n; ++i) {
+                ENTITY const *e = faces[i];
+                if (e == nullptr || e->identity(1) != FACE_TYPE)
                     lop_error(LOP_TWK_BAD_FACE, 1);
+            }
         }
         std::unique_ptr<FACE *[]> array(new FACE *[n > 0 ? n : 1]);
         for (int i = 0; i < n; ++i)
