@@ -527,13 +527,6 @@ int analyse_pipe::remove_pcurves() {
 
 namespace {
 
-void place_at(SVEC &sv, surface const &sf, position const &p) {
-    if (sf.parametric())
-        sv.overwrite(sf.param(p), 99, 99);
-    else
-        sv.overwrite(p, 99, 99);
-}
-
 struct ssi_records {
     surf_surf_int *list = nullptr;
     ~ssi_records() {
@@ -558,9 +551,8 @@ curve *compute_new_spine(SURFACE *left, SURFACE *right, double const &lo, double
         SSI ssi(b0.get(), b1.get(), b, resfit, resabs, 1, 0, 0, lo, ro);
         ssi.set_terminating_parameter(10000);
         SSI_FVAL &v = ssi.ssi_fval();
-        place_at(ssi.svec0(), L, p);
-        place_at(ssi.svec1(), R, p);
-        if (!ssi.evaluate(v) || v.incomplete())
+        // The foot of p on the base surface, the other point placed from it.
+        if (!v.overwrite_svec(ssi.base_sf().param(p)) || v.incomplete())
             return nullptr;
         FVAL_2V &near = ssi.nearpoint(v, par_box(interval(0, 1), interval(0, 1)));
         if (is_null_ref(near))

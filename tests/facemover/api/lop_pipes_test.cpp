@@ -194,4 +194,163 @@ TEST_F(PipeConversion, APipeWithoutASupportFailsTheSet) {
     });
 }
 
+// An S of two pipes tangent to each other (a convex fillet about (3, 1), a concave one about
+// (3, 3)): each is the other's support. Faces: the convex faces[4], the concave faces[5].
+obri_test::lop_body s_curve_body() {
+    obri_test::lop_body b = obri_test::make_prism_body(
+        {{0, 0}, {4, 0}, {4, 1, true, 3, 1, true}, {3, 2, true, 3, 3, false}, {2, 3}, {2, 4}, {0, 4}}, 2);
+    obri_test::put_on_pipe(b.faces[4], position(3, 1, 0), 1, vector(1, 0, 0), M_PI / 2, 2);
+    obri_test::put_on_pipe(b.faces[5], position(3, 3, 0), 1, vector(-1, 0, 0), M_PI / 2, 2);
+    return b;
+}
+
+// Two pipes that support each other: the analysis of the one does not analyse the other
+// without end; a support under analysis counts as missing, so the set fails.
+TEST_F(PipeConversion, TwoPipesSupportingEachOther) {
+    trial([] {
+        obri_test::lop_body b = s_curve_body();
+        double const v = facemover_test::volume(b.body);
+        // The polygon through the arcs' ends; the convex arc's segment and the concave one's cancel.
+        EXPECT_NEAR(v, 12.0 * 2, 1e-5);
+        FACE *both[2] = {b.faces[4], b.faces[5]};
+        EXPECT_EQ(api_convert_pipes(2, both).error_number(), lop_code("LOP_TWK_BAD_SURFACE"));
+        EXPECT_EQ(api_convert_pipes(1, both).error_number(), lop_code("LOP_TWK_BAD_SURFACE"));
+        EXPECT_EQ(replace_pipes(2, both, 0), 1);
+        EXPECT_TRUE(SUR_is_pipe(both[0]->geometry()->equation()));
+        EXPECT_TRUE(SUR_is_pipe(both[1]->geometry()->equation()));
+        EXPECT_EQ(facemover_test::lop_attribs_on(b.body), 0);
+        EXPECT_NEAR(facemover_test::volume(b.body), v, 1e-9);
+    });
+}
+
+// The slots are shared by the analyses of a set: a face whose slot is filled is not analysed
+// again, its surface is the answer; a face outside the set stores nothing.
+TEST_F(PipeConversion, TheSlotsAreShared) {
+    trial([] {
+        obri_test::lop_body b = block();
+        FACE *f = b.faces.back();
+        box const bx(position(-2, -2, -2), position(6, 5, 4));
+        FACE *set[1] = {f};
+        SURFACE *slots[1] = {nullptr};
+        SURFACE *first = nullptr;
+        {
+            analyse_pipe a(f, bx, 1, set, slots);
+            EXPECT_EQ(a.index(), 0);
+            first = a.process();
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(slots[0], first);
+            EXPECT_NE(a.left_spring(), nullptr);
+            EXPECT_NE(a.right_spring(), nullptr);
+            EXPECT_GT(facemover_test::lop_attribs_on(b.body), 0);
+            a.remove_edge_attributes();
+            a.remove_vertex_attributes();
+        }
+        {
+            analyse_pipe again(f, bx, 1, set, slots);
+            EXPECT_EQ(again.process(), first);
+            EXPECT_EQ(again.left_spring(), nullptr) << "not analysed again";
+            EXPECT_EQ(facemover_test::lop_attribs_on(b.body), 0);
+        }
+        {
+            FACE *other[1] = {b.faces[0]};
+            SURFACE *none_made[1] = {nullptr};
+            analyse_pipe outside(f, bx, 1, other, none_made);
+            EXPECT_EQ(outside.index(), -1);
+            SURFACE *s = outside.process();
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(none_made[0], nullptr);
+            outside.remove_edge_attributes();
+            outside.remove_vertex_attributes();
+            s->lose();
+        }
+        first->lose();
+    });
+}
+
+// An analysis owns its spine, contact curves and support uses: moved, the new owner frees them
+// once; the emptied one frees nothing (the sanitizers see a double free or a leak).
+TEST_F(PipeConversion, AnAnalysisMovesItsGeometry) {
+    trial([] {
+        obri_test::lop_body b = block();
+        FACE *f = b.faces.back();
+        box const bx(position(-2, -2, -2), position(6, 5, 4));
+        FACE *set[1] = {f};
+        SURFACE *slots[1] = {nullptr};
+        std::unique_ptr<analyse_pipe> a(new analyse_pipe(f, bx, 1, set, slots));
+        SURFACE *s = a->process();
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(a->left_surface(), nullptr);
+        int const uses = a->left_surface()->use_count();
+        analyse_pipe moved(std::move(*a));
+        EXPECT_EQ(a->left_surface(), nullptr);
+        a.reset();
+        ASSERT_NE(moved.left_surface(), nullptr);
+        EXPECT_EQ(moved.left_surface()->use_count(), uses);
+        EXPECT_EQ(moved.left_offset(), -1.0);
+        analyse_pipe assigned(f, bx, 1, set, slots);
+        assigned = std::move(moved);
+        EXPECT_NE(assigned.left_surface(), nullptr);
+        EXPECT_LT((assigned.spine().eval_position(0.5) - position(3, 2, assigned.spine().eval_position(0.5).z())).len(),
+                  1e-12);
+        assigned.remove_edge_attributes();
+        assigned.remove_vertex_attributes();
+        s->lose();
+    });
+}
+
+// The spine of a ball of radius 1 between the planes x = 4 and y = 3 (offsets -1) runs along
+// x = 3, y = 2, in the sense asked for; the two contact curves come with it.
+TEST_F(PipeConversion, TheSpineOfARollingBall) {
+    for (double sense : {1.0, -1.0})
+        trial([&] {
+            SCOPED_TRACE(sense);
+            SURFACE *x = make_surface(plane(position(4, 0, 0), unit_vector(1, 0, 0)));
+            SURFACE *y = make_surface(plane(position(0, 3, 0), unit_vector(0, 1, 0)));
+            position p(3.1, 2.1, 1);
+            unit_vector t(0, 0, sense);
+            pcurve *lp = nullptr, *rp = nullptr;
+            bs2_curve lb = nullptr, rb = nullptr;
+            std::unique_ptr<curve> spine(compute_new_spine(x, y, -1.0, -1.0, box(position(0, 0, 0), position(4, 3, 2)),
+                                                           p, t, lp, rp, lb, rb));
+            ASSERT_NE(spine, nullptr);
+            EXPECT_LT((p - position(3, 2, p.z())).len(), 1e-6);
+            for (double z : {0.2, 1.0, 1.8}) {
+                position foot;
+                spine->point_perp(position(3, 2, z), foot);
+                EXPECT_LT((foot - position(3, 2, z)).len(), 1e-6) << z;
+            }
+            EXPECT_GT(spine->eval_direction(spine->param(p)).z() * sense, 0.0);
+            delete lp;
+            delete rp;
+            if (lb)
+                bs2_curve_delete(lb);
+            if (rb)
+                bs2_curve_delete(rb);
+            x->lose();
+            y->lose();
+        });
+}
+
+// An error raised at any of the polls inside a conversion (the supports' relaxations, the
+// blend's approximation, the solver) ends it with everything it holds freed and no solver
+// attribute left.
+TEST_F(PipeConversion, ARaiseInsideFreesEverything) {
+    int raised = 0;
+    for (int k = 1; k <= 60; k += 3)
+        trial([&] {
+            SCOPED_TRACE(k);
+            obri_test::lop_body b = block();
+            FACE *f = b.faces.back();
+            outcome o(0);
+            {
+                obri_test::poll_injection inject;
+                obri_test::checks_left = k;
+                o = api_convert_pipes(1, &f);
+            }
+            raised += !o.ok();
+            EXPECT_EQ(facemover_test::lop_attribs_on(b.body), 0);
+        });
+    EXPECT_GT(raised, 0) << "the sweep reaches the conversion's polls";
+}
+
 }  // namespace
