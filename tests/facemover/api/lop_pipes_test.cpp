@@ -11,6 +11,7 @@
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/curve.h"
@@ -58,12 +59,19 @@ struct pipe_case {
 };
 
 obri_test::lop_body block() { return obri_test::make_pipe_fillet_block_body(4, 3, 2, 1); }
+// The same block placed by a transform: the conversion works in body space, its box mapped.
+obri_test::lop_body placed_block() {
+    obri_test::lop_body b = block();
+    b.body->set_transform(new TRANSFORM(translate_transf(vector(10, -5, 3)) * rotate_transf(0.5, vector(0, 0, 1))));
+    return b;
+}
 obri_test::lop_body l_shape() { return obri_test::make_pipe_fillet_l_body(0.5, 2); }
 obri_test::pipe_quarter_disc const disc{3.0, 0.5, 2.0};
 obri_test::lop_body quarter_disc() { return obri_test::make_pipe_quarter_disc_body(disc); }
 
 pipe_case const cases[] = {
     {"block fillet", block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0},
+    {"block fillet, the body placed", placed_block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0},
     {"inner fillet of an L", l_shape, 5, 0.5, false, (7.0 + 0.25 - M_PI * 0.25 / 4) * 2.0},
     {"plane and cylinder", quarter_disc, 3, 0.5, true, disc.area() * disc.h},
 };
