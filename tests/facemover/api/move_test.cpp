@@ -7,6 +7,7 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/lop_error.h"
 #include "facemover/api/move.h"
+#include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
@@ -357,6 +358,21 @@ TEST_F(Move, AFilletFollowsItsMovedSupport) {
             EXPECT_LT((foot - p).len(), 1e-6) << "on the cylinder about (4, 2) at angle " << a;
         }
         EXPECT_NEAR(facemover_test::volume(f.body), 5.0 * 3.0 * 2.0 - (1.0 - M_PI / 4) * 2.0, 1e-5);
+    });
+}
+
+// Every driver converts the pipes among and next to its faces first: the block's top moved up
+// turns its pipe fillet into a rolling-ball blend, which then meets the raised top.
+TEST_F(Move, PipesNextToTheMovedFacesAreConvertedFirst) {
+    trial([] {
+        obri_test::lop_body b = obri_test::make_pipe_fillet_block_body(4, 3, 2, 1);
+        FACE *top = b.faces[1], *fillet = b.faces.back();
+        outcome const o = api_move_faces(1, &top, translate_transf(vector(0, 0, 0.5)), none, none);
+        ASSERT_TRUE(o.ok()) << o.error_number();
+        EXPECT_TRUE(SUR_is_rb_blend(fillet->geometry()->equation()));
+        facemover_test::check_solid(b.body);
+        EXPECT_NEAR(facemover_test::volume(b.body), (12.0 - (1.0 - M_PI / 4)) * 2.5, 1e-5);
+        EXPECT_EQ(facemover_test::lop_attribs_on(b.body), 0);
     });
 }
 
