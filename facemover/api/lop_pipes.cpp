@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "facemover/api/attrib_lop_edge.h"
+#include "facemover/api/attrib_lop_loop.h"
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
@@ -690,12 +691,15 @@ int replace_pipes_core(int n, FACE **faces, int with_neighbours) {
                 set.held[k] = 1;
             }
     }
-    if (!ok) {
+    auto remove_attributes = [&] {
         for (int i = 0; i < set.n; ++i) {
             analyse_pipe a(set.faces[i], bx, set.n, set.faces, set.surfaces);
             a.remove_edge_attributes();
             a.remove_vertex_attributes();
         }
+    };
+    if (!ok) {
+        remove_attributes();
         return 0;
     }
     for (int i = 0; i < set.n; ++i) {
@@ -708,6 +712,22 @@ int replace_pipes_core(int n, FACE **faces, int with_neighbours) {
     int made = 0;
     std::unique_ptr<TWEAK> t(new TWEAK(set.n, set.faces, set.surfaces, 0, nullptr, ub.low(), ub.high(), made));
     int const result = made ? t->compute() : 0;
+    // A failed run keeps its attributes while its error is pending; the operations' form clears
+    // that error and goes on, so none may stay behind: those of the faces' edges and vertices,
+    // and those of the loops of the faces and their neighbours.
+    t.reset();
+    if (!result) {
+        remove_attributes();
+        auto lose_loops = [](FACE *f) {
+            for (LOOP *l = f ? f->loop() : nullptr; l; l = l->next())
+                if (ATTRIB_LOP_LOOP *a = find_lop_attrib(l))
+                    a->lose();
+        };
+        for (int i = 0; i < set.n; ++i) {
+            lose_loops(set.faces[i]);
+            each_coedge(set.faces[i], [&](COEDGE *c) { lose_loops(face_of(c->partner())); });
+        }
+    }
     return result;
 }
 
@@ -735,10 +755,52 @@ int replace_pipes(int const &n, FACE **faces) {
     return result;
 }
 
+namespace {
+
+int any_pipe(int n, FACE **faces, int with_neighbours) {
+    int found = 0;
+    for (int i = 0; i < n && !found; ++i) {
+        found = pipe_face(faces[i]);
+        if (with_neighbours)
+            each_coedge(faces[i], [&](COEDGE *c) { found = found || pipe_face(face_of(c->partner())); });
+    }
+    return found;
+}
+
+// The work in a stacked board that is always rolled back; an error inside is raised again once
+// the board is gone.
+template <class F>
+void discarded(F work) {
+    error_begin();
+    api_bb_begin(0);
+    outcome result(0);
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        work();
+    EXCEPTION_CATCH(false)
+        result = outcome(error_no);
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    api_bb_end(result, 0);
+    error_end();
+    if (!result.ok())
+        sys_error(result.error_number());
+}
+
+}  // namespace
+
 int replace_pipes(int const &n, FACE **faces, int with_neighbours) {
     option_header *o = find_option("lop_convert_pipe");
-    if (o && o->on() && faces_valid(n, faces) == 1)
-        replace_pipes_core(n, faces, with_neighbours);
+    if (o && o->on() && faces_valid(n, faces) == 1 && any_pipe(n, faces, with_neighbours)) {
+        // A run that fails part way leaves what it did so far (the faces' pcurves among it), and
+        // nothing here undoes it: the conversion is tried in a board rolled back after, and run
+        // only when that trial succeeds.
+        int would = 0;
+        discarded([&] { would = replace_pipes_core(n, faces, with_neighbours); });
+        lop_init();
+        if (would)
+            replace_pipes_core(n, faces, with_neighbours);
+    }
     lop_init();
     return 1;
 }

@@ -8,13 +8,17 @@
 
 #include "facemover/api/lop_error.h"
 #include "facemover/api/lop_pipes.h"
+#include "facemover/api/move.h"
+#include "facemover/api/tweak_phases.h"
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
@@ -340,25 +344,57 @@ TEST_F(PipeConversion, TheSpineOfARollingBall) {
 }
 
 // An error raised at any of the polls inside a conversion (the supports' relaxations, the
-// blend's approximation, the solver) ends it with everything it holds freed and no solver
-// attribute left.
+// blend's approximation, the solver), by itself or as the first step of a move, ends it with
+// everything it holds freed and no solver attribute left.
 TEST_F(PipeConversion, ARaiseInsideFreesEverything) {
     int raised = 0;
-    for (int k = 1; k <= 60; k += 3)
-        trial([&] {
-            SCOPED_TRACE(k);
-            obri_test::lop_body b = block();
-            FACE *f = b.faces.back();
-            outcome o(0);
-            {
-                obri_test::poll_injection inject;
-                obri_test::checks_left = k;
-                o = api_convert_pipes(1, &f);
-            }
-            raised += !o.ok();
-            EXPECT_EQ(facemover_test::lop_attribs_on(b.body), 0);
-        });
+    for (bool moving : {false, true})
+        for (int k = 1; k <= 60; k += 3)
+            trial([&] {
+                SCOPED_TRACE(testing::Message() << (moving ? "move " : "convert ") << k);
+                obri_test::lop_body b = block();
+                FACE *f = b.faces.back(), *top = b.faces[1];
+                outcome o(0);
+                {
+                    obri_test::poll_injection inject;
+                    obri_test::checks_left = k;
+                    o = moving ? api_move_faces(1, &top, translate_transf(vector(0, 0, 0.5)), position(0, 0, 0),
+                                                position(0, 0, 0))
+                               : api_convert_pipes(1, &f);
+                }
+                raised += !o.ok();
+                EXPECT_EQ(facemover_test::lop_attribs_on(b.body), 0);
+            });
     EXPECT_GT(raised, 0) << "the sweep reaches the conversion's polls";
+}
+
+// A conversion whose solver run fails (an edge of the pipe pinned onto a curve far off, which no
+// vertex can meet): the operations' form goes on without an error and leaves the body as it
+// was, pin included, with no attribute of the failed run.
+TEST_F(PipeConversion, AFailedRunLeavesNoAttributes) {
+    trial([] {
+        obri_test::lop_body b = block();
+        FACE *fillet = b.faces.back();
+        EDGE *arc = nullptr;
+        for (EDGE *e : b.edges)
+            if (e->start_pos().z() > 1 && dynamic_cast<ellipse const *>(&e->geometry()->equation()))
+                arc = e;
+        ASSERT_NE(arc, nullptr);
+        CURVE *far = new ELLIPSE(position(3, 2, 7), unit_vector(0, 0, 1), vector(5, 0, 0), 1.0);
+        ASSERT_TRUE(api_tweak_fix_edge(arc, far).ok());
+        lop_init();
+        EXPECT_EQ(replace_pipes(1, &fillet, 1), 1);
+        EXPECT_FALSE(lop_error_set());
+        // The body is left as it was: the fillet still a pipe with its parameter curves, the pin
+        // still waiting (seen from both coedges of its edge), nothing else.
+        EXPECT_TRUE(SUR_is_pipe(fillet->geometry()->equation()));
+        ASSERT_NE(find_lop_attrib(arc), nullptr);
+        EXPECT_EQ(find_lop_attrib(arc)->cu(), far);
+        EXPECT_EQ(facemover_test::lop_attribs_on(b.body), 2);
+        facemover_test::check_solid(b.body);
+        EXPECT_NEAR(facemover_test::volume(b.body), cases[0].volume, 1e-5);
+        find_lop_attrib(arc)->lose();
+    });
 }
 
 }  // namespace
