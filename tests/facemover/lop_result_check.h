@@ -145,17 +145,40 @@ inline std::string text_difference(std::string const &a, std::string const &b) {
     }
 }
 
-// Saved, restored and saved again: the two texts agree.
-inline void expect_round_trip(BODY *body) {
-    std::string const first = saved_text(body);
+// The body restored from its save; null when the restore fails.
+inline BODY *restored(std::string const &text) {
     FILE *fp = tmpfile();
-    fputs(first.c_str(), fp);
+    fputs(text.c_str(), fp);
     rewind(fp);
     ENTITY_LIST back;
-    ASSERT_TRUE(api_restore_entity_list(fp, 1, back).ok());
+    outcome const o = api_restore_entity_list(fp, 1, back);
     fclose(fp);
-    ASSERT_EQ(back.count(), 1);
-    EXPECT_EQ(text_difference(saved_text(static_cast<BODY *>(back[0])), first), "");
+    EXPECT_TRUE(o.ok());
+    EXPECT_EQ(back.count(), 1);
+    return o.ok() && back.count() == 1 ? static_cast<BODY *>(back[0]) : nullptr;
+}
+
+// Saved, restored and saved again: the two texts agree. With shared_after_restore, procedural
+// definitions that the body holds in copies may come back shared (written once, then as a
+// reference): the restored body's save must then restore to itself, and its shape and volume be
+// the original's.
+inline void expect_round_trip(BODY *body, bool shared_after_restore = false) {
+    std::string const first = saved_text(body);
+    BODY *back = restored(first);
+    ASSERT_NE(back, nullptr);
+    std::string const second = saved_text(back);
+    if (!shared_after_restore) {
+        EXPECT_EQ(text_difference(second, first), "");
+        return;
+    }
+    BODY *again = restored(second);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(text_difference(saved_text(again), second), "");
+    shape const a = check_solid(body), b = check_solid(back);
+    EXPECT_EQ(a.faces, b.faces);
+    EXPECT_EQ(a.edges, b.edges);
+    EXPECT_EQ(a.vertices, b.vertices);
+    EXPECT_NEAR(volume(back), volume(body), 1e-9);
 }
 
 }  // namespace facemover_test

@@ -12,6 +12,13 @@
 #include "facemover/api/tweak_phases.h"
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerndata/geometry/make_surface.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kernutil/spline/bs3_curve_make_cur.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/geometry/intcurve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
@@ -60,9 +67,24 @@ struct pipe_case {
     double r;
     bool convex;
     double volume;
+    // The contact curves hold copies of the blend's definition, which come back shared.
+    bool shared_after_restore = false;
 };
 
 obri_test::lop_body block() { return obri_test::make_pipe_fillet_block_body(4, 3, 2, 1); }
+// The same block whose two spring edges lie on exact spline curves: each takes the blend's
+// contact curve on its side.
+obri_test::lop_body spline_spring_block() {
+    obri_test::lop_body b = block();
+    for (int k : {10, 14}) {
+        EDGE *e = b.edges[static_cast<size_t>(k)];
+        straight const line(e->start_pos(), normalise(e->end_pos() - e->start_pos()));
+        double err = 0;
+        bs3_curve const cu = bs3_curve_make_cur(line, 0.0, (e->end_pos() - e->start_pos()).len(), 1e-9, err);
+        e->set_geometry(new INTCURVE(intcurve(cu, 0.0)));
+    }
+    return b;
+}
 // The same block placed by a transform: the conversion works in body space, its box mapped.
 obri_test::lop_body placed_block() {
     obri_test::lop_body b = block();
@@ -76,6 +98,8 @@ obri_test::lop_body quarter_disc() { return obri_test::make_pipe_quarter_disc_bo
 pipe_case const cases[] = {
     {"block fillet", block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0},
     {"block fillet, the body placed", placed_block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0},
+    {"block fillet, spring edges on splines", spline_spring_block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0,
+     true},
     {"inner fillet of an L", l_shape, 5, 0.5, false, (7.0 + 0.25 - M_PI * 0.25 / 4) * 2.0},
     {"plane and cylinder", quarter_disc, 3, 0.5, true, disc.area() * disc.h},
 };
@@ -93,8 +117,17 @@ TEST_F(PipeConversion, PipesBecomeRollingBallBlends) {
             surface const &old = f->geometry()->equation();
             std::vector<position> const pts =
                 surface_samples(old, old.param_range_u(), old.param_range_v(), 6);
+            CURVE *springs[2] = {nullptr, nullptr};
+            if (k.shared_after_restore) {
+                springs[0] = b.edges[10]->geometry();
+                springs[1] = b.edges[14]->geometry();
+            }
             outcome const o = api_convert_pipes(1, &f);
             ASSERT_TRUE(o.ok()) << o.error_number() << " " << lop_pending_error();
+            if (k.shared_after_restore) {
+                EXPECT_NE(b.edges[10]->geometry(), springs[0]) << "the contact curve taken";
+                EXPECT_NE(b.edges[14]->geometry(), springs[1]);
+            }
             surface const &now = f->geometry()->equation();
             ASSERT_TRUE(SUR_is_rb_blend(now));
             blend_spl_sur const *bl =
@@ -107,10 +140,25 @@ TEST_F(PipeConversion, PipesBecomeRollingBallBlends) {
                 now.point_perp(p, foot);
                 EXPECT_LT((foot - p).len(), resabs) << p.x() << " " << p.y() << " " << p.z();
             }
+            // The face's edges lie on the new surface along their whole length.
+            COEDGE *c = f->loop()->start();
+            do {
+                curve const &cu = c->edge()->geometry()->equation();
+                interval range = c->edge()->param_range();
+                if (c->edge()->sense())
+                    range = -range;
+                for (double t : {0.1, 0.5, 0.9}) {
+                    position const q = cu.eval_position(range.interpolate(t));
+                    position foot;
+                    now.point_perp(q, foot);
+                    EXPECT_LT((foot - q).len(), resabs) << q.x() << " " << q.y() << " " << q.z();
+                }
+                c = c->next();
+            } while (c != f->loop()->start());
             facemover_test::check_solid(b.body);
             EXPECT_EQ(facemover_test::lop_attribs_on(b.body), 0);
             EXPECT_NEAR(facemover_test::volume(b.body), k.volume, 1e-5);
-            facemover_test::expect_round_trip(b.body);
+            facemover_test::expect_round_trip(b.body, k.shared_after_restore);
         });
 }
 
