@@ -13,7 +13,9 @@
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerngeom/splsur/pipe_spl_sur.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
@@ -85,6 +87,24 @@ obri_test::lop_body spline_spring_block() {
     }
     return b;
 }
+// A straight spine on an exact spline whose definition records a tangent discontinuity at its
+// middle: the conversion must compute the ball's spine afresh.
+struct kinked_int_cur : exact_int_cur {
+    explicit kinked_int_cur(bs3_curve cu, double at) : exact_int_cur(cu) { disc_info.add_discontinuity(at, 1); }
+};
+
+obri_test::lop_body kinked_spine_block() {
+    obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
+    straight const axis(position(3, 2, 0), z_axis);
+    double err = 0;
+    intcurve const spine(new kinked_int_cur(bs3_curve_make_cur(axis, 0.0, 2.0, 1e-9, err), 1.0));
+    straight const guide(position(4, 2, 0), z_axis);
+    FACE *f = b.faces.back();
+    f->set_geometry(make_surface(spline(new pipe_spl_sur(1.0, spine, guide, interval(0.0, M_PI / 2)))));
+    obri_test::lop_detail::fit_pcurves(f);
+    return b;
+}
+
 // The same block placed by a transform: the conversion works in body space, its box mapped.
 obri_test::lop_body placed_block() {
     obri_test::lop_body b = block();
@@ -98,6 +118,7 @@ obri_test::lop_body quarter_disc() { return obri_test::make_pipe_quarter_disc_bo
 pipe_case const cases[] = {
     {"block fillet", block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0},
     {"block fillet, the body placed", placed_block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0},
+    {"block fillet about a spine with a kink", kinked_spine_block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0},
     {"block fillet, spring edges on splines", spline_spring_block, 6, 1.0, true, (12.0 - (1.0 - M_PI / 4)) * 2.0,
      true},
     {"inner fillet of an L", l_shape, 5, 0.5, false, (7.0 + 0.25 - M_PI * 0.25 / 4) * 2.0},
@@ -262,6 +283,33 @@ obri_test::lop_body s_curve_body() {
     obri_test::put_on_pipe(b.faces[4], position(3, 1, 0), 1, vector(1, 0, 0), M_PI / 2, 2);
     obri_test::put_on_pipe(b.faces[5], position(3, 3, 0), 1, vector(-1, 0, 0), M_PI / 2, 2);
     return b;
+}
+
+// A spine with a kink is computed afresh: the spine of the ball between the two planes, running
+// the old one's way.
+TEST_F(PipeConversion, AKinkedSpineIsComputedAfresh) {
+    for (bool kinked : {false, true})
+        trial([&] {
+            SCOPED_TRACE(kinked);
+            obri_test::lop_body b = kinked ? kinked_spine_block() : block();
+            FACE *f = b.faces.back();
+            box const bx(position(-2, -2, -2), position(6, 5, 4));
+            FACE *set[1] = {f};
+            SURFACE *slots[1] = {nullptr};
+            analyse_pipe a(f, bx, 1, set, slots);
+            SURFACE *s = a.process();
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(a.new_spine(), kinked ? 1 : 0);
+            for (double z : {0.3, 1.0, 1.7}) {
+                position foot;
+                a.spine().point_perp(position(3, 2, z), foot);
+                EXPECT_LT((foot - position(3, 2, z)).len(), 1e-6) << z;
+            }
+            EXPECT_GT(a.spine().eval_direction(a.spine().param(position(3, 2, 1))).z(), 0.0);
+            a.remove_edge_attributes();
+            a.remove_vertex_attributes();
+            s->lose();
+        });
 }
 
 // Two pipes that support each other: the analysis of the one does not analyse the other
