@@ -35,6 +35,7 @@
 #include "kernel/kernutil/vector/unit_vector.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/kerngeom/splsur/pipe_spl_sur.h"
 #include "kernel/kerngeom/splsur/tube_spl_sur.h"
 #include "kernel/kernutil/spline/bs3_curve_make_cur.h"
 #include "outside/nurbkit/bs3_curve.h"
@@ -506,6 +507,67 @@ inline lop_body make_sheet_body(std::vector<position> const &points, std::vector
                new FACE(loop_of(back, std::vector<int>(n, 1)), nullptr, new PLANE(position(0, 0, 0), -z_axis), 0)};
     finish(b);
     return b;
+}
+
+// Puts the side face of a prism of height h on the pipe of radius r about the vertical spine
+// through centre (z from 0 to h): u runs anticlockwise seen from +z from zero_dir through angle.
+// A positive radius has the normal away from the spine. The coedges get parameter curves.
+inline void put_on_pipe(FACE *f, position const &centre, double r, vector const &zero_dir, double angle, double h) {
+    straight const axis(centre, z_axis);
+    curve *spine = axis.subset(interval(0.0, h));
+    straight const guide(centre + zero_dir, z_axis);
+    f->set_geometry(make_surface(spline(new pipe_spl_sur(r, *spine, guide, interval(0.0, angle)))));
+    delete spine;
+    lop_detail::fit_pcurves(f);
+}
+
+// The filleted block [0, a] x [0, b] x [0, c] whose fillet of radius r (the last face) lies on a
+// pipe about the straight spine x = a - r, y = b - r: convex, u from the face x = a to y = b.
+inline lop_body make_pipe_fillet_block_body(double a, double b, double c, double r) {
+    lop_body body = make_fillet_block_body(a, b, c, r);
+    put_on_pipe(body.faces.back(), position(a - r, b - r, 0), r, vector(1, 0, 0), M_PI / 2, c);
+    return body;
+}
+
+// The L of legs 4 long and 1 wide, from z = 0 to h, whose inner edge at (1, 1) carries a
+// concave fillet of radius r on a pipe about x = y = 1 + r. The fillet is faces[5]; the
+// section's area is 7 + r^2 - pi r^2 / 4.
+inline lop_body make_pipe_fillet_l_body(double r, double h) {
+    lop_body body = make_prism_body(
+        {{0, 0}, {4, 0}, {4, 1}, {1 + r, 1, true, 1 + r, 1 + r, false}, {1, 1 + r}, {1, 4}, {0, 4}}, h);
+    put_on_pipe(body.faces[5], position(1 + r, 1 + r, 0), r, vector(-1, 0, 0), M_PI / 2, h);
+    return body;
+}
+
+// The quarter disc of radius R about the z axis in x, y >= 0, from z = 0 to h, whose corner at
+// (R, 0) between the plane y = 0 and the cylinder is rounded by a fillet of radius r on a pipe.
+// Faces: bottom, top, the plane y = 0, the fillet, the cylinder, the plane x = 0.
+struct pipe_quarter_disc {
+    double R, r, h;
+    position centre() const { return position(sqrt((R - r) * (R - r) - r * r), r, 0); }
+    position on_cylinder() const {
+        position const c = centre();
+        return position(c.x() * R / (R - r), c.y() * R / (R - r), 0);
+    }
+    double fillet_angle() const { return atan2(centre().y(), centre().x()) + M_PI / 2; }
+    // The section: the polygon of the five corners, the two circular segments beyond it.
+    double area() const {
+        position const c = centre(), t = on_cylinder();
+        position const p[4] = {position(0, 0, 0), position(c.x(), 0, 0), t, position(0, R, 0)};
+        double poly = 0;
+        for (int k = 0; k < 4; ++k)
+            poly += p[k].x() * p[(k + 1) % 4].y() - p[(k + 1) % 4].x() * p[k].y();
+        double const tf = fillet_angle(), tb = M_PI / 2 - atan2(t.y(), t.x());
+        return poly / 2 + r * r / 2 * (tf - sin(tf)) + R * R / 2 * (tb - sin(tb));
+    }
+};
+
+inline lop_body make_pipe_quarter_disc_body(pipe_quarter_disc const &q) {
+    position const c = q.centre(), t = q.on_cylinder();
+    lop_body body = make_prism_body(
+        {{0, 0}, {c.x(), 0, true, c.x(), c.y(), true}, {t.x(), t.y(), true, 0, 0, true}, {0, q.R}}, q.h);
+    put_on_pipe(body.faces[3], position(c.x(), c.y(), 0), q.r, vector(0, -1, 0), q.fillet_angle(), q.h);
+    return body;
 }
 
 }  // namespace obri_test
