@@ -12,6 +12,7 @@
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
 #include "kernel/bounded/bounded_curve.h"
@@ -684,10 +685,12 @@ int edge_taper_faces(int n, FACE **faces, EDGE *const *edges, unit_vector const 
     EXCEPTION_BEGIN
         std::unique_ptr<EDGE_TAPER> op;
     EXCEPTION_TRY
-        int ok = 0;
-        op.reset(new EDGE_TAPER(n, faces, edges, direction, angle, low, high, ok));
-        if (ok)
-            result = op->compute();
+        if (replace_pipes(n, faces, 1)) {
+            int ok = 0;
+            op.reset(new EDGE_TAPER(n, faces, edges, direction, angle, low, high, ok));
+            if (ok)
+                result = op->compute();
+        }
         op.reset();
     EXCEPTION_CATCH(false)
         result = 0;

@@ -11,6 +11,7 @@
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/offset_surface.h"
 #include "facemover/api/offset_tangent.h"
@@ -340,6 +341,7 @@ int offset_faces(int n, FACE **faces, double offset, position low, position high
     EXCEPTION_BEGIN
         std::unique_ptr<OFFSET> op;
     EXCEPTION_TRY
+        result = replace_pipes(n, faces, 1);
         if (result)
             op.reset(new OFFSET(n, faces, offset, low, high, result));
         if (result && op->n_faces() > 0)

@@ -5,14 +5,17 @@
 
 #include <memory>
 
+#include "facemover/api/lop_pipes.h"
 #include "kernel/bounded/bounded_vbl_surface.h"
 #include "kernel/bounded/curve_predicates.h"
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/derived/off_spl_sur.h"
+#include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/splsur/blend_support.h"
 #include "kernel/kerngeom/splsur/pipe_spl_sur.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
@@ -24,6 +27,7 @@
 #include "kernel/kernutil/spline/bs3_surface_make_sur.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/vrbln/var_blend_spl_sur.h"
+#include "outside/nurbkit/bs2_curve.h"
 
 namespace {
 
@@ -47,7 +51,7 @@ surface *general_offset(spline const &s, double d) {
 
 // The rolling-ball blend made again between its supports offset, its offsets grown by d: exact
 // where the procedural offset would be singular at an end. Null when a support cannot be
-// offset or the spine would have to be found again.
+// offset or no spine is found between them.
 surface *rebuild_rb_blend(spline const &s, rb_blend_spl_sur const &rb, box const *b, double d, int reversed) {
     closed_forms const uc = u_closure_of(s), vc = v_closure_of(s);
     int const flip = s.reversed() != reversed;
@@ -62,12 +66,34 @@ surface *rebuild_rb_blend(spline const &s, rb_blend_spl_sur const &rb, box const
     if (!right)
         return nullptr;
     curve const *def = rb.defining_curve();
-    if (def == nullptr || CUR_is_intcurve(*def) || ls->parametric() || rs->parametric())
-        // The spine must be found again between the new supports, through the pipe
-        // conversion's spine search.
+    if (def == nullptr)
         return nullptr;
-    std::unique_ptr<rb_blend_spl_sur> blend(new rb_blend_spl_sur(*left, *right, nullptr, nullptr, *def,
-                                                                 s.param_range_v(), lo, ro, uc, vc));
+    std::unique_ptr<rb_blend_spl_sur> blend;
+    if (!CUR_is_intcurve(*def) && !ls->parametric() && !rs->parametric()) {
+        blend.reset(new rb_blend_spl_sur(*left, *right, nullptr, nullptr, *def, s.param_range_v(), lo, ro, uc, vc));
+    } else {
+        // The spine is found again between the new supports, traced from the old one's middle
+        // within the blend's box grown by its offset.
+        double const t = s.param_range_v().mid_pt();
+        position P = def->eval_position(t);
+        unit_vector T = def->eval_direction(t);
+        double const g = fabs(rb.left_off());
+        box const bb = s.bound(s.param_range());
+        box const grown(bb.low() - vector(g, g, g), bb.high() + vector(g, g, g));
+        std::unique_ptr<SURFACE, void (*)(SURFACE *)> const L(make_surface(*left), [](SURFACE *e) { e->remove(); }),
+            R(make_surface(*right), [](SURFACE *e) { e->remove(); });
+        L->add();
+        R->add();
+        pcurve *lpc = nullptr, *rpc = nullptr;
+        bs2_curve lbs2 = nullptr, rbs2 = nullptr;
+        std::unique_ptr<curve> const spine(compute_new_spine(L.get(), R.get(), lo, ro, grown, P, T, lpc, rpc, lbs2, rbs2));
+        std::unique_ptr<pcurve> const lp(lpc), rp(rpc);
+        std::unique_ptr<bs2_curve, void (*)(bs2_curve *)> const lb(&lbs2, [](bs2_curve *c) { bs2_curve_delete(*c); }),
+            rb2(&rbs2, [](bs2_curve *c) { bs2_curve_delete(*c); });
+        if (!spine)
+            return nullptr;
+        blend.reset(new rb_blend_spl_sur(*left, *right, lbs2, rbs2, *spine, spine->param_range(), lo, ro, uc, vc));
+    }
     left.reset();
     right.reset();
     double const mid = blend->v_range_of().mid_pt();

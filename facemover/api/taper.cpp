@@ -10,6 +10,7 @@
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_cu_sf_int.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/taper_surface.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -296,10 +297,12 @@ int taper_faces(int n, FACE **faces, position const &point, unit_vector const &n
     EXCEPTION_BEGIN
         std::unique_ptr<TAPER> op;
     EXCEPTION_TRY
-        int ok = 0;
-        op.reset(new TAPER(n, faces, point, normal, angle, low, high, ok));
-        if (ok)
-            result = op->compute();
+        if (replace_pipes(n, faces, 1)) {
+            int ok = 0;
+            op.reset(new TAPER(n, faces, point, normal, angle, low, high, ok));
+            if (ok)
+                result = op->compute();
+        }
         op.reset();
     EXCEPTION_CATCH(false)
         result = 0;

@@ -9,6 +9,8 @@
 #include "kernel/derived/off_spl_sur.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/exact_int_cur.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kerngeom/splsur/pipe_spl_sur.h"
 #include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
 #include "kernel/kerngeom/splsur/spline.h"
@@ -17,6 +19,7 @@
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/facemover/facemover_test_support.h"
 #include "tests/kernel/zk_husk/vrbln/srf_srf_v_bl_test_support.h"
@@ -284,6 +287,30 @@ TEST_F(OffsetSurface, ASingularRollingBallBlendIsMadeAgain) {
             position const P = out->eval_position(par_pos(u, v));
             EXPECT_NEAR(hypot(P.x() - 1, P.z() - 1), 0.5, 1e-6) << u << " " << v;
         }
+    // The same ball on a spine given as an intersection curve: the spine is found again
+    // between the offset supports (entities of a board for the time), the same line.
+    obri_test::trial([&] {
+        position const ends[2] = {position(1, 0, 1), position(1, 5, 1)};
+        double const kn[4] = {0, 0, 5, 5};
+        intcurve const curved(new exact_int_cur(bs3_curve_from_ctrlpts(1, 0, 0, 0, 2, ends, nullptr, 1e-12, 4, kn, 1e-12)));
+        spline t(new rb_blend_spl_sur(plane(position(0, 0, 0), unit_vector(0, 0, 1)),
+                                      plane(position(0, 0, 0), unit_vector(1, 0, 0)), nullptr, nullptr, curved,
+                                      interval(0.0, 5.0), 1.0, 1.0, CLOSURE_OPEN, CLOSURE_OPEN));
+        t.make_single_ref();
+        t.set_sur(bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, pts, nullptr, 1e-9, 4, ku, 4, kv, 1e-10));
+        ASSERT_TRUE(t.singular_v(0.0));
+        std::unique_ptr<surface> again(lop_offset_surface(&t, nullptr, 0.5, 0));
+        ASSERT_NE(again, nullptr);
+        EXPECT_STREQ(again->type_name(), "rbblnsur-spline");
+        rb_blend_spl_sur const *r2 =
+            static_cast<rb_blend_spl_sur const *>(static_cast<spline const &>(*again).get_spl_sur());
+        EXPECT_NEAR(r2->left_off(), 0.5, 1e-12);
+        for (double u : {0.1, 0.5, 0.9})
+            for (double v : {1.0, 2.5}) {
+                position const P = again->eval_position(par_pos(u, v));
+                EXPECT_NEAR(hypot(P.x() - 1, P.z() - 1), 0.5, 1e-6) << u << " " << v;
+            }
+    });
     // Without the singularity the same blend is offset procedurally.
     spline const plain(new rb_blend_spl_sur(plane(position(0, 0, 0), unit_vector(0, 0, 1)),
                                             plane(position(0, 0, 0), unit_vector(1, 0, 0)), nullptr, nullptr, spine,

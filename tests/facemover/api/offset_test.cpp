@@ -8,6 +8,7 @@
 #include "facemover/api/lop_error.h"
 #include "facemover/api/offset.h"
 #include "intersct/kernbody/massprop/mass_props.h"
+#include "kernel/bounded/surface_predicates.h"
 #include "kernel/kernapi/api/api_copy.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
@@ -193,6 +194,38 @@ TEST_F(OffsetOperation, WholeBodies) {
             list.add(b);
             EXPECT_TRUE(api_save_entity_list(fp, 1, list).ok()) << "no solver attribute left";
             fclose(fp);
+        });
+}
+
+// A block whose edge carries a pipe fillet: the offset first makes the pipe a rolling-ball blend
+// between its supports, which is then offset with them (volume the filleted block's by the
+// closed form); with "lop_convert_pipe" off the pipe is kept, offset or left as it was when
+// its tangent springs cannot be solved.
+TEST_F(OffsetOperation, APipeIsConvertedFirstUnlessTheOptionIsOff) {
+    option_header *o = find_option("lop_convert_pipe");
+    ASSERT_NE(o, nullptr);
+    double const d = 0.5, R = 1.0 + d;
+    for (int on : {1, 0})
+        trial([&] {
+            SCOPED_TRACE(on);
+            o->push(on);
+            obri_test::lop_body b = obri_test::make_pipe_fillet_block_body(4, 3, 2, 1.0);
+            FACE *fillet = b.faces.back();
+            outcome const r = api_offset_body(b.body, d, none, none);
+            o->pop();
+            surface const &got = fillet->geometry()->equation();
+            surface const &under = SUR_is_offset(got) ? SUR_offset_progenitor(got) : got;
+            if (on) {
+                ASSERT_TRUE(r.ok()) << message(r);
+                check_solid(b.body);
+                EXPECT_TRUE(SUR_is_rb_blend(under));
+                EXPECT_NEAR(volume(b.body), (5.0 * 4.0 - (R * R - M_PI * R * R / 4)) * 3.0, 1e-5);
+            } else {
+                EXPECT_TRUE(SUR_is_pipe(under));
+                if (!r.ok()) {
+                    EXPECT_NEAR(volume(b.body), (4.0 * 3.0 - (1.0 - M_PI / 4)) * 2.0, 1e-5);
+                }
+            }
         });
 }
 
