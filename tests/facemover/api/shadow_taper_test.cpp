@@ -12,6 +12,7 @@
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/transf.h"
@@ -148,6 +149,92 @@ TEST_F(ShadowTaper, TheSampleAtThePointItselfIsTakenAtOnce) {
         // From above the circle's point at 0 the draft runs straight through it.
         EXPECT_EQ(shadow_taper_nearest_sample(c, r, position(2, 0, 5), unit_vector(0, 0, 1), t), 1);
         EXPECT_NEAR(t, 0.0, 1e-15);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using obri_test::trial;
+
+double const deg = 3.14159265358979323846 / 180;
+
+std::vector<FACE *> faces_of(BODY *b) {
+    obri_test::topology_walk w(b);
+    std::vector<FACE *> out;
+    for (ENTITY *e : w.order)
+        if (is_FACE(e))
+            out.push_back(static_cast<FACE *>(e));
+    return out;
+}
+
+std::vector<EDGE *> edges_of(BODY *b) {
+    obri_test::topology_walk w(b);
+    std::vector<EDGE *> out;
+    for (ENTITY *e : w.order)
+        if (is_EDGE(e))
+            out.push_back(static_cast<EDGE *>(e));
+    return out;
+}
+
+using ShadowTaperDome = FacemoverTest;
+
+// The dome's silhouette at 10 degrees is its circle of latitude 10 degrees; the band below it
+// becomes the cone through that circle whose generators make 10 degrees with +z, down to a new
+// circle on the block's top.
+TEST_F(ShadowTaperDome, TheBandBelowLatitudeTenBecomesTheConeThroughIt) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_domed_block_body();
+        FACE *dome = b.faces.back();
+        outcome const o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg, position(0, 0, 0),
+                                                 position(0, 0, 0));
+        ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
+        obri_test::topology_walk w(b.body);
+        EXPECT_TRUE(w.faults.empty()) << (w.faults.empty() ? "" : w.faults[0]);
+        double const zs = -0.2 + 3 * sin(10 * deg), rs = 3 * cos(10 * deg);
+        // The cone meets z = 0 where its generator from the silhouette has dropped zs.
+        double const r0 = rs + zs * tan(10 * deg);
+        FACE *cone_face = nullptr, *cap = nullptr;
+        for (FACE *f : faces_of(b.body)) {
+            surface const &s = f->geometry()->equation();
+            if (dynamic_cast<cone const *>(&s))
+                cone_face = f;
+            if (dynamic_cast<sphere const *>(&s))
+                cap = f;
+        }
+        ASSERT_NE(cone_face, nullptr);
+        ASSERT_NE(cap, nullptr);
+        sphere const &sp = static_cast<sphere const &>(cap->geometry()->equation());
+        EXPECT_NEAR((sp.centre - position(0, 0, -0.2)).len(), 0, 1e-12);
+        EXPECT_NEAR(sp.radius, 3, 1e-12);
+        surface const &cs = cone_face->geometry()->equation();
+        for (int k = 0; k < 8; ++k) {
+            double const a = k * 45 * deg, z = zs * k / 8.0;
+            double const r = rs + (zs - z) * tan(10 * deg);
+            position const p(r * cos(a), r * sin(a), z);
+            position foot;
+            cs.point_perp(p, foot);
+            EXPECT_NEAR((foot - p).len(), 0, 1e-9) << "on the cone at " << k;
+            unit_vector n = cs.point_normal(p);
+            if (cone_face->sense())
+                n = -n;
+            EXPECT_NEAR(n.z(), sin(10 * deg), 1e-9) << "10 degrees to the horizontal";
+        }
+        int new_circle = 0, silhouette = 0;
+        for (EDGE *e : edges_of(b.body)) {
+            ellipse const *el = e->geometry() ? dynamic_cast<ellipse const *>(&e->geometry()->equation()) : nullptr;
+            if (!el)
+                continue;
+            double const rad = el->major_axis.len();
+            if (fabs(el->centre.z()) < 1e-9 && fabs(rad - r0) < 1e-7)
+                ++new_circle;
+            if (fabs(el->centre.z() - zs) < 1e-9 && fabs(rad - rs) < 1e-9)
+                ++silhouette;
+        }
+        EXPECT_EQ(new_circle, 1);
+        EXPECT_EQ(silhouette, 1);
     });
 }
 
