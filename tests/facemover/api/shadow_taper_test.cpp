@@ -8,6 +8,10 @@
 #include "facemover/api/shadow_taper.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernapi/api/api_frame.h"
+#include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "tests/support/save_files.h"
 #include "kernel/kerndata/geometry/edge_enquiry.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -235,6 +239,151 @@ TEST_F(ShadowTaperDome, TheBandBelowLatitudeTenBecomesTheConeThroughIt) {
         }
         EXPECT_EQ(new_circle, 1);
         EXPECT_EQ(silhouette, 1);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using obri_test::trial;
+
+double const deg2 = 3.14159265358979323846 / 180;
+
+std::string saved_text(BODY *body) {
+    FILE *fp = tmpfile();
+    ENTITY_LIST list;
+    list.add(body);
+    EXPECT_TRUE(api_save_entity_list(fp, 1, list).ok());
+    std::string const bytes = obri_test::without_date(obri_test::file_bytes(fp));
+    fclose(fp);
+    return bytes;
+}
+
+using ShadowTaperEntries = FacemoverTest;
+
+// Built directly: the dome gives one entry of class 1 on the band below the silhouette, the
+// block's top (a plane, no silhouette at 10 degrees) none; the tool is the cone.
+TEST_F(ShadowTaperEntries, TheDomeGivesOneClassOneEntryAndThePlaneNone) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_domed_block_body();
+        FACE *given[2] = {b.faces[1], b.faces.back()};
+        position low(0, 0, 0), high(0, 0, 0);
+        int ok = 0;
+        SHADOW_TAPER st(2, given, unit_vector(0, 0, 1), 10 * deg2, low, high, ok);
+        ASSERT_EQ(ok, 1);
+        ASSERT_EQ(st.n_sil(), 1);
+        ASSERT_EQ(st.n_faces(), 1);
+        EXPECT_EQ(st.tap_class(0), 1);
+        FACE *band = st.sil_face(0);
+        ASSERT_NE(band, nullptr);
+        EXPECT_EQ(st.face(0), band);
+        EXPECT_EQ(st.tw_edge(0), st.sil_edge(0));
+        // The band: between the silhouette and the block's top, whose face is its only other
+        // neighbour.
+        int loops = 0;
+        for (LOOP *l = band->loop(); l; l = l->next()) {
+            ++loops;
+            COEDGE *c = l->start();
+            FACE *other = c->partner()->loop()->face();
+            if (c->edge() != st.sil_edge(0)) {
+                EXPECT_EQ(other, b.faces[1]);
+            }
+        }
+        EXPECT_EQ(loops, 2);
+        EXPECT_TRUE(dynamic_cast<sphere const *>(&band->geometry()->equation()));
+        ellipse const &sil = static_cast<ellipse const &>(st.sil_edge(0)->geometry()->equation());
+        EXPECT_NEAR(sil.centre.z(), -0.2 + 3 * sin(10 * deg2), 1e-9);
+        EXPECT_NEAR(sil.major_axis.len(), 3 * cos(10 * deg2), 1e-9);
+        cone const *tool = dynamic_cast<cone const *>(&st.tool_surface(0)->equation());
+        ASSERT_NE(tool, nullptr);
+        // Through the silhouette circle, generators at 10 degrees to the axis.
+        EXPECT_NEAR(fabs(tool->sine_angle), sin(10 * deg2), 1e-12);
+        EXPECT_NEAR(fabs(tool->cosine_angle), cos(10 * deg2), 1e-12);
+        position const on = sil.centre + sil.major_axis;
+        position foot;
+        tool->point_perp(on, foot);
+        EXPECT_NEAR((foot - on).len(), 0, 1e-9);
+        // Where the cone touches the sphere their normals agree.
+        unit_vector const ns = band->geometry()->equation().point_normal(on);
+        EXPECT_NEAR((tool->point_normal(on) * ns).len(), 0, 1e-9);
+    });
+}
+
+TEST_F(ShadowTaperEntries, TheDraftedDomeSavesAndRestores) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_domed_block_body();
+        FACE *dome = b.faces.back();
+        ASSERT_TRUE(api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg2, position(0, 0, 0),
+                                           position(0, 0, 0))
+                        .ok());
+        std::string const first = saved_text(b.body);
+        FILE *fp = tmpfile();
+        fputs(first.c_str(), fp);
+        rewind(fp);
+        ENTITY_LIST back;
+        ASSERT_TRUE(api_restore_entity_list(fp, 1, back).ok());
+        fclose(fp);
+        ASSERT_EQ(back.count(), 1);
+        EXPECT_EQ(saved_text(static_cast<BODY *>(back[0])), first);
+        EXPECT_EQ(obri_test::compare_bodies(static_cast<BODY *>(back[0]), b.body), "");
+    });
+}
+
+// A cylinder lying along z on a slab, drafted along +y: its silhouettes at 10 degrees are the
+// straight lines at 10 and 170 degrees round it, and each band below them becomes the plane
+// tangent to the cylinder along its line.
+TEST_F(ShadowTaperEntries, ALyingCylinderGetsTangentPlanesAlongStraightSilhouettes) {
+    trial([&] {
+        double const R = 3, yc = -0.2, r = sqrt(R * R - yc * yc);
+        obri_test::lop_body b = obri_test::make_prism_body(
+            {{-8, -2}, {8, -2}, {8, 0}, {r, 0, true, 0, yc}, {-r, 0}, {-8, 0}}, 10);
+        FACE *cyl = b.faces[5];
+        ASSERT_TRUE(dynamic_cast<cone const *>(&cyl->geometry()->equation()));
+        position low(0, 0, 0), high(0, 0, 0);
+        int ok = 0;
+        {
+            SHADOW_TAPER st(1, &cyl, unit_vector(0, 1, 0), 10 * deg2, low, high, ok);
+            ASSERT_EQ(ok, 1);
+            ASSERT_EQ(st.n_sil(), 2);
+            for (int j = 0; j < 2; ++j) {
+                SCOPED_TRACE(j);
+                EXPECT_EQ(st.tap_class(j), 1);
+                straight const *line = dynamic_cast<straight const *>(&st.sil_edge(j)->geometry()->equation());
+                ASSERT_NE(line, nullptr);
+                position const m = edge_mid_pos(st.sil_edge(j));
+                EXPECT_NEAR(m.y(), yc + R * sin(10 * deg2), 1e-9);
+                EXPECT_NEAR(fabs(m.x()), R * cos(10 * deg2), 1e-9);
+                plane const *pl = dynamic_cast<plane const *>(&st.tool_surface(j)->equation());
+                ASSERT_NE(pl, nullptr);
+                unit_vector const expect = normalise(vector(m.x(), m.y() - yc, 0));
+                EXPECT_NEAR((pl->normal * expect).len(), 0, 1e-9) << "tangent to the cylinder along the line";
+                EXPECT_NEAR((m - pl->root_point) % pl->normal, 0, 1e-9);
+            }
+        }
+        lop_init();
+        // A body of its own: the construction above imprinted the silhouettes on the first.
+        b = obri_test::make_prism_body({{-8, -2}, {8, -2}, {8, 0}, {r, 0, true, 0, yc}, {-r, 0}, {-8, 0}}, 10);
+        cyl = b.faces[5];
+        outcome const o = api_shadow_taper_faces(1, &cyl, unit_vector(0, 1, 0), 10 * deg2, position(0, 0, 0),
+                                                 position(0, 0, 0));
+        ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
+        obri_test::topology_walk w(b.body);
+        EXPECT_TRUE(w.faults.empty()) << (w.faults.empty() ? "" : w.faults[0]);
+        // The planes reach y = 0 where their slope from the silhouettes has dropped.
+        double const ys = yc + R * sin(10 * deg2), x0 = R * cos(10 * deg2) + ys * tan(10 * deg2);
+        int found = 0;
+        for (ENTITY *e : w.order) {
+            if (!is_EDGE(e))
+                continue;
+            EDGE *x = static_cast<EDGE *>(e);
+            position const p = edge_mid_pos(x);
+            if (fabs(p.y()) < 1e-9 && fabs(fabs(p.x()) - x0) < 1e-7 &&
+                dynamic_cast<straight const *>(&x->geometry()->equation()))
+                ++found;
+        }
+        EXPECT_EQ(found, 2) << "a new line on the slab on each side";
     });
 }
 
