@@ -239,8 +239,11 @@ SHADOW_TAPER::SHADOW_TAPER(int n, FACE **faces, unit_vector const &direction, do
                     tools[k]->lose();
             delete[] tools;
         }
-        if (error_no != 0)
+        // A raise leaves the constructor: this class's destructor will not run.
+        if (error_no != 0 || obri_interrupted()) {
             ok = 0;
+            free_entries();
+        }
     EXCEPTION_END
 }
 

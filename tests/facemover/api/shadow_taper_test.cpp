@@ -12,6 +12,11 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "tests/support/save_files.h"
+#include "tests/support/raising_poll.h"
+#include "kernel/kernapi/api/api_copy.h"
+#include "kernel/kernutil/option/option.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/geometry/sphere_ent.h"
 #include "kernel/kerndata/geometry/edge_enquiry.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -384,6 +389,119 @@ TEST_F(ShadowTaperEntries, ALyingCylinderGetsTangentPlanesAlongStraightSilhouett
                 ++found;
         }
         EXPECT_EQ(found, 2) << "a new line on the slab on each side";
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using facemover_test::lop_code;
+using obri_test::trial;
+
+double const deg3 = 3.14159265358979323846 / 180;
+
+using ShadowTaperFailures = FacemoverTest;
+
+// A raise anywhere inside the operation comes back in the outcome with the body as it was; the
+// silhouette records and everything else made on the way are freed (the sanitizer's leak check
+// and the fixture's free-list check see the rest).
+TEST_F(ShadowTaperFailures, ARaiseAnywhereLeavesTheDomeAsItWas) {
+    // Every board settles as it closes: the failed frame's board is undone there.
+    option_header *settle = find_option("bb_immediate_close");
+    settle->push(1);
+    int raised = 0;
+    for (int at = 1; at < 5000; ++at) {
+        SCOPED_TRACE(at);
+        obri_test::lop_body b;
+        BODY *before = nullptr;
+        obri_test::in_board([&] {
+            b = obri_test::make_domed_block_body();
+            ASSERT_TRUE(api_copy_body(b.body, before).ok());
+        });
+        FACE *dome = b.faces.back();
+        outcome o(0);
+        bool done = false;
+        {
+            obri_test::poll_injection poll;
+            obri_test::checks_left = at;
+            o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg3, position(0, 0, 0),
+                                       position(0, 0, 0));
+            done = obri_test::checks_left > 0;
+        }
+        if (!o.ok()) {
+            ++raised;
+            EXPECT_EQ(o.error_number(), MATH_DOMAIN);
+            EXPECT_EQ(obri_test::compare_bodies(b.body, before), "");
+        }
+        obri_test::in_board([&] {
+            obri_test::lose_body_tree(before);
+            obri_test::lose_body_tree(b.body);
+        });
+        if (done)
+            break;
+    }
+    EXPECT_GT(raised, 10);
+    settle->pop();
+}
+
+// A face with a free edge: the scans stop there and the operation fails as "free edge
+// detected", the face unchanged.
+TEST_F(ShadowTaperFailures, AFreeEdgeFailsTheOperation) {
+    trial([&] {
+        auto make = [] {
+            using namespace obri_test::lop_detail;
+            obri_test::lop_body b;
+            double const r = sqrt(9 - 0.04);
+            b.vertices.push_back(new VERTEX(new APOINT(position(r, 0, 0))));
+            b.edges.push_back(new EDGE(b.vertices[0], b.vertices[0],
+                                       new ELLIPSE(position(0, 0, 0), z_axis, vector(r, 0, 0), 1.0), 0));
+            b.faces.push_back(new FACE(loop_of({b.edges[0]}, {0}), nullptr, new SPHERE(position(0, 0, -0.2), 3.0), 0));
+            finish(b);
+            return b;
+        };
+        obri_test::lop_body b = make(), twin = make();
+        FACE *dome = b.faces[0];
+        outcome const o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg3, position(0, 0, 0),
+                                                 position(0, 0, 0));
+        EXPECT_EQ(o.error_number(), lop_code("LOP_TWK_FREE_EDGE"));
+        EXPECT_STREQ(find_err_mess(o.error_number()), "free edge detected");
+        EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+    });
+}
+
+// A body turned a quarter about x: the draft is given in model space (-y is the body's +z)
+// and the result in body space is the upright dome's.
+TEST_F(ShadowTaperFailures, ARotatedBodyTakesTheDraftInModelSpace) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_domed_block_body();
+        b.body->set_transform(new TRANSFORM(rotate_transf(90 * deg3, vector(1, 0, 0))));
+        unit_vector const model_draft = unit_vector(0, 0, 1) * rotate_transf(90 * deg3, vector(1, 0, 0));
+        ASSERT_NEAR(model_draft.y(), -1, 1e-12);
+        FACE *dome = b.faces.back();
+        outcome const o =
+            api_shadow_taper_faces(1, &dome, model_draft, 10 * deg3, position(0, 0, 0), position(0, 0, 0));
+        ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
+        double const zs = -0.2 + 3 * sin(10 * deg3), rs = 3 * cos(10 * deg3);
+        double const r0 = rs + zs * tan(10 * deg3);
+        obri_test::topology_walk w(b.body);
+        int new_circle = 0, silhouette = 0;
+        for (ENTITY *x : w.order) {
+            if (!is_EDGE(x))
+                continue;
+            EDGE *e = static_cast<EDGE *>(x);
+            ellipse const *el = e->geometry() ? dynamic_cast<ellipse const *>(&e->geometry()->equation()) : nullptr;
+            if (!el)
+                continue;
+            double const rad = el->major_axis.len();
+            if (fabs(el->centre.z()) < 1e-9 && fabs(rad - r0) < 1e-7)
+                ++new_circle;
+            if (fabs(el->centre.z() - zs) < 1e-9 && fabs(rad - rs) < 1e-9)
+                ++silhouette;
+        }
+        EXPECT_EQ(new_circle, 1);
+        EXPECT_EQ(silhouette, 1);
     });
 }
 
