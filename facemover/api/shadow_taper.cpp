@@ -260,7 +260,8 @@ void SHADOW_TAPER::free_entries() {
     n_sil_ = 0;
 }
 
-void SHADOW_TAPER::set_entries_for_test(int n, FACE **sil_faces, EDGE **tw_edges, EDGE **sil_edges, int *classes) {
+void SHADOW_TAPER::set_entries_for_test(int n, FACE **sil_faces, EDGE **tw_edges, EDGE **sil_edges, int *classes,
+                                        FACE **solver) {
     free_entries();
     n_sil_ = n;
     sil_faces_ = new FACE *[n];
@@ -273,17 +274,11 @@ void SHADOW_TAPER::set_entries_for_test(int n, FACE **sil_faces, EDGE **tw_edges
         sil_edges_[i] = sil_edges[i];
         classes_[i] = classes[i];
     }
-    if (n != n_faces_) {
-        FACE **f = new FACE *[n]();
-        for (int i = 0; i < n && i < n_faces_; ++i)
-            f[i] = faces_[i];
-        delete[] faces_;
-        faces_ = f;
-        n_faces_ = n;
-    }
+    delete[] faces_;
+    faces_ = new FACE *[n];
+    n_faces_ = n;
     for (int i = 0; i < n; ++i)
-        if (faces_[i] == nullptr)
-            faces_[i] = sil_faces[i];
+        faces_[i] = solver ? solver[i] : sil_faces[i];
 }
 
 int SHADOW_TAPER::make_silhouette_edges(FACE *face, ENTITY_LIST &list) {
@@ -543,12 +538,22 @@ surface *SHADOW_TAPER::make_tapered_surface(int j) {
         prepare_class_3_taper(j);
         break;
     }
-    curve const &k = sil_edges_[j]->geometry()->equation();
-    if (dynamic_cast<straight const *>(&k))
+    switch (shadow_taper_tool_kind(sil_edges_[j]->geometry()->equation())) {
+    case 0:
         return make_tapered_plane(j);
-    if (ellipse const *el = dynamic_cast<ellipse const *>(&k); el && el->radius_ratio == 1.0)
+    case 1:
         return make_tapered_cone(j);
-    return make_tapered_spline(j);
+    default:
+        return make_tapered_spline(j);
+    }
+}
+
+int shadow_taper_tool_kind(curve const &k) {
+    if (dynamic_cast<straight const *>(&k))
+        return 0;
+    if (ellipse const *el = dynamic_cast<ellipse const *>(&k); el && el->radius_ratio == 1.0)
+        return 1;
+    return 2;
 }
 
 surface *SHADOW_TAPER::make_tapered_plane(int j) {

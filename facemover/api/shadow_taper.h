@@ -7,6 +7,7 @@
 #include "facemover/api/tweak.h"
 #include "kernel/kernapi/api/outcome.h"
 
+class curve;
 class surface;
 
 class SHADOW_TAPER : public TWEAK {
@@ -59,8 +60,10 @@ public:
     int prespecify_vertices();
     FACE *split_edge(EDGE *edge, FACE *face);
 
-    // Visible for the tests of the topology steps: the entry arrays set directly.
-    void set_entries_for_test(int n, FACE **sil_faces, EDGE **tw_edges, EDGE **sil_edges, int *classes);
+    // For the tests of the topology steps: the entries set directly, the solver faces those
+    // given (null: the silhouette faces).
+    void set_entries_for_test(int n, FACE **sil_faces, EDGE **tw_edges, EDGE **sil_edges, int *classes,
+                              FACE **solver = nullptr);
 
 private:
     int make_silhouette_edges(FACE *face, ENTITY_LIST &list);
@@ -91,6 +94,10 @@ FACE *make_sheet_face(EDGE *e, int &closed);
 // Gives the sheet face its own vertices at both ends of the open e; null at the first end that
 // no neighbouring coedge can take.
 FACE *separate_sheet_ends(FACE *sheet, EDGE *e, FACE *face);
+
+// Which taper surface a silhouette curve gives: 0 a plane (a straight line), 1 a cone (a circle:
+// an ellipse of radius ratio exactly 1), 2 a spline (anything else).
+int shadow_taper_tool_kind(curve const &k);
 
 // The search for where the draft plane meets a sampled curve: the sample whose direction to p
 // is most nearly along d. A sample at p itself is taken at once (no direction to normalise).

@@ -11,6 +11,9 @@
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "outside/roundkit/blend_attribs.h"
+#include "facemover/api/attrib_lop_vertex.h"
 
 namespace {
 
@@ -165,6 +168,127 @@ TEST_F(ShadowTaperTopology, AnOpenEdgeGetsOneLoopAndZeroLengthEdgesAtBothEnds) {
         EXPECT_TRUE(e->end() == ve || copy->end() == ve);
         EXPECT_EQ(copy->start()->geometry(), vs->geometry());
     });
+}
+
+}  // namespace
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using obri_test::trial;
+
+using ShadowTaperSteps = FacemoverTest;
+
+double const deg = 3.14159265358979323846 / 180;
+
+FACE *face_of(COEDGE *c) { return c->loop()->face(); }
+
+bool on_face(EDGE *e, FACE *f) { return face_of(e->coedge()) == f || face_of(e->coedge()->partner()) == f; }
+
+// A block's operation object with the draft and box set and no entries of its own (its planes
+// have no silhouette at 0.3 radians from a draft along the diagonal of the top).
+struct block_taper {
+    obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+    int ok = -1;
+    position low{0, 0, 0}, high{0, 0, 0};
+    SHADOW_TAPER st;
+    explicit block_taper(unit_vector const &d)
+        : st(6, b.faces, d, 0.3, low, high, ok) {}
+};
+
+TEST_F(ShadowTaperSteps, TwoTaperEdgesMeetingAtAVertexSplitTheFaceAlongTheDraft) {
+    trial([&] {
+        block_taper t(normalise(vector(1, 1, 0)));
+        ASSERT_EQ(t.ok, 0) << "no silhouette on a plane here";
+        lop_init();
+        FACE *top = t.b.faces[5];
+        EDGE *ex = obri_test::block_detail::edge_between(t.b, 4, 5), *ey = obri_test::block_detail::edge_between(t.b, 4, 6);
+        FACE *sf[2] = {top, top};
+        EDGE *tw[2] = {ex, ey};
+        int cl[2] = {1, 1};
+        t.st.set_entries_for_test(2, sf, tw, tw, cl);
+        EXPECT_EQ(t.st.split_faces(), 1);
+        FACE *f0 = t.st.face(0), *f1 = t.st.face(1);
+        EXPECT_NE(f0, f1) << "each part one entry";
+        EXPECT_TRUE(on_face(ex, f0));
+        EXPECT_TRUE(on_face(ey, f1));
+        EXPECT_TRUE(f0 == top || f1 == top);
+        // The new edge runs along the diagonal from the shared vertex.
+        int diagonal = 0;
+        for (FACE *f : {f0, f1}) {
+            COEDGE *c = f->loop()->start();
+            do {
+                position const a = c->edge()->start_pos(), z = c->edge()->end_pos();
+                if ((a - position(0, 0, 10)).len() < 1e-9 || (z - position(0, 0, 10)).len() < 1e-9) {
+                    position const o = (a - position(0, 0, 10)).len() < 1e-9 ? z : a;
+                    if (fabs(o.x() - o.y()) < 1e-9 && o.x() > 1)
+                        ++diagonal;
+                }
+                c = c->next();
+            } while (c != f->loop()->start());
+        }
+        EXPECT_EQ(diagonal, 2) << "one diagonal edge, seen from both parts";
+    });
+}
+
+TEST_F(ShadowTaperSteps, AVertexTouchingABlendFaceIsNeverPrespecified) {
+    trial([&] {
+        block_taper t(normalise(vector(1, 1, 0)));
+        lop_init();
+        FACE *top = t.b.faces[5];
+        new ATTRIB_BLEND_FACE(t.b.faces[0], 1.0, 1);
+        EDGE *ex = obri_test::block_detail::edge_between(t.b, 4, 5);
+        FACE *sf[1] = {top};
+        EDGE *tw[1] = {ex};
+        int cl[1] = {1};
+        t.st.set_entries_for_test(1, sf, tw, tw, cl);
+        EXPECT_EQ(t.st.prespecify_vertices(), 1);
+        EXPECT_EQ(find_lop_attrib(t.b.vertices[4]), nullptr) << "on the blend face x = 0";
+        ATTRIB_LOP_VERTEX *a = find_lop_attrib(t.b.vertices[5]);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->fixed());
+    });
+}
+
+TEST_F(ShadowTaperSteps, ABlendFaceKeepsAnEntryWithoutToolSurface) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_domed_block_body();
+        new ATTRIB_BLEND_FACE(b.faces[2], 1.0, 1);
+        FACE *given[2] = {b.faces[2], b.faces.back()};
+        position low(0, 0, 0), high(0, 0, 0);
+        int ok = 0;
+        SHADOW_TAPER st(2, given, unit_vector(0, 0, 1), 10 * deg, low, high, ok);
+        ASSERT_EQ(ok, 1);
+        ASSERT_EQ(st.n_sil(), 2);
+        ASSERT_EQ(st.n_faces(), 2);
+        EXPECT_EQ(st.face(0), b.faces[2]);
+        EXPECT_EQ(st.sil_face(0), nullptr);
+        EXPECT_EQ(st.tw_edge(0), nullptr);
+        EXPECT_EQ(st.sil_edge(0), nullptr);
+        EXPECT_EQ(st.tap_class(0), 0);
+        EXPECT_EQ(st.tool_surface(0), nullptr);
+        EXPECT_EQ(st.tap_class(1), 1);
+        EXPECT_NE(st.tool_surface(1), nullptr);
+    });
+}
+
+struct kind_case {
+    char const *name;
+    curve *k;
+    int kind;
+};
+
+TEST_F(ShadowTaperSteps, OnlyALineOrAnExactCircleGivesAnAnalyticTaper) {
+    std::vector<kind_case> const cases = {
+        {"line", new straight(position(0, 0, 0), unit_vector(1, 0, 0)), 0},
+        {"circle", new ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0), 1},
+        {"ellipse of ratio 0.999", new ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.999), 2},
+    };
+    for (kind_case const &k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(shadow_taper_tool_kind(*k.k), k.kind);
+        delete k.k;
+    }
 }
 
 }  // namespace
