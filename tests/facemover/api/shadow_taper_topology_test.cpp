@@ -12,6 +12,7 @@
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "outside/roundkit/blend_attribs.h"
 #include "facemover/api/attrib_lop_vertex.h"
 
@@ -289,6 +290,75 @@ TEST_F(ShadowTaperSteps, OnlyALineOrAnExactCircleGivesAnAnalyticTaper) {
         EXPECT_EQ(shadow_taper_tool_kind(*k.k), k.kind);
         delete k.k;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using obri_test::trial;
+
+using ShadowTaperRuns = FacemoverTest;
+
+int ring_size(LOOP *l) {
+    int n = 0;
+    COEDGE *c = l->start();
+    do {
+        ++n;
+        c = c->next();
+    } while (c && c != l->start() && n < 100);
+    return n;
+}
+
+// A sheet whose bottom side runs through two two-edge vertices on one line: the class 2 taper
+// edge at its start absorbs both, up to the silhouette edges that bound the run.
+TEST_F(ShadowTaperRuns, AClassTwoTaperEdgeAbsorbsARunOfTwoEdgeVertices) {
+    trial([&] {
+        CURVE *bottom = new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0));
+        std::vector<position> const pts = {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {6, 0, 0}, {6, 5, 0}, {0, 5, 0}};
+        std::vector<CURVE *> curves = {bottom,
+                                       bottom,
+                                       bottom,
+                                       new STRAIGHT(pts[3], unit_vector(0, 1, 0)),
+                                       new STRAIGHT(pts[4], unit_vector(-1, 0, 0)),
+                                       new STRAIGHT(pts[5], unit_vector(0, -1, 0))};
+        obri_test::lop_body b = obri_test::make_sheet_body(pts, curves);
+        EDGE *e = b.edges[0];
+        SHADOW_TAPER st;
+        FACE *sf[3] = {b.faces[0], b.faces[0], b.faces[0]};
+        EDGE *tw[3] = {e, nullptr, nullptr};
+        EDGE *se[3] = {e, b.edges[3], b.edges[5]};
+        int cl[3] = {2, 1, 1};
+        st.set_entries_for_test(3, sf, tw, se, cl);
+        EXPECT_EQ(st.merge_out_vertices(), 1);
+        EXPECT_EQ(e->start(), b.vertices[0]);
+        EXPECT_EQ(e->end(), b.vertices[3]) << "through both two-edge vertices";
+        EXPECT_EQ(b.vertices[3]->edge(), e);
+        for (FACE *f : b.faces)
+            EXPECT_EQ(ring_size(f->loop()), 4);
+        EXPECT_NEAR(e->param_range().length(), 6, 1e-9);
+    });
+}
+
+// No edge to insert a face along: the split fails with nothing recorded, so that the
+// operation ends as "operation unsuccessful".
+TEST_F(ShadowTaperRuns, AFailedSplitRecordsNoError) {
+    trial([&] {
+        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(10, 10, 10));
+        SHADOW_TAPER st;
+        // Entry 1 has no taper edge and its silhouette face (the bottom) meets no end of the top
+        // face's taper edge.
+        FACE *sf[2] = {b.faces[5], b.faces[4]};
+        EDGE *tw[2] = {obri_test::block_detail::edge_between(b, 4, 5), nullptr};
+        EDGE *se[2] = {tw[0], obri_test::block_detail::edge_between(b, 0, 1)};
+        int cl[2] = {1, 3};
+        FACE *solver[2] = {b.faces[5], b.faces[5]};
+        st.set_entries_for_test(2, sf, tw, se, cl, solver);
+        lop_init();
+        EXPECT_EQ(st.split_faces(), 0);
+        EXPECT_EQ(lop_error_set(), 0);
+    });
 }
 
 }  // namespace
