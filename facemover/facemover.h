@@ -16,4 +16,5 @@
 #include "facemover/api/lop_pcurve.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
+#include "facemover/api/shadow_taper.h"
 #include "facemover/api/tweak.h"

@@ -741,6 +741,10 @@ int SHADOW_TAPER::find_foot(COEDGE *co, position const &p, position &foot, EDGE 
                 }
             }
         }
+        // An edge off F (the silhouette edge of a class 2 entry, asked from the solver face)
+        // has no loop of F to step along.
+        if (face_of(first) != f)
+            break;
         do
             c = c->next();
         while (c != first && !(c->partner() && face_of(c->partner()) == g));

@@ -12,6 +12,7 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "tests/support/save_files.h"
+#include "facemover/api/attrib_lop_edge.h"
 #include "tests/support/raising_poll.h"
 #include "kernel/kernapi/api/api_copy.h"
 #include "kernel/kernutil/option/option.h"
@@ -502,6 +503,51 @@ TEST_F(ShadowTaperFailures, ARotatedBodyTakesTheDraftInModelSpace) {
         }
         EXPECT_EQ(new_circle, 1);
         EXPECT_EQ(silhouette, 1);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using obri_test::trial;
+
+double const deg4 = 3.14159265358979323846 / 180;
+
+using ShadowTaperClassTwo = FacemoverTest;
+
+// The dome raised on a short cylinder: the ray down the sphere from the silhouette passes the
+// cylinder, so the cylinder takes the cone (class 2); the taper edge between band and cylinder
+// is given the silhouette circle as its new curve.
+TEST_F(ShadowTaperClassTwo, TheRaisedDomeHandsItsTaperToTheCylinder) {
+    trial([&] {
+        obri_test::lop_body c = obri_test::make_raised_dome_body();
+        FACE *d = c.faces.back();
+        position low(0, 0, 0), high(0, 0, 0);
+        int ok = 0;
+        SHADOW_TAPER st(1, &d, unit_vector(0, 0, 1), 10 * deg4, low, high, ok);
+        ASSERT_EQ(ok, 1);
+        ASSERT_EQ(st.n_sil(), 1);
+        EXPECT_EQ(st.tap_class(0), 2);
+        EXPECT_EQ(st.face(0), c.faces[6]) << "the cylinder is the solver face";
+        EXPECT_EQ(st.tw_edge(0), c.edges[13]) << "the edge between the band and the cylinder";
+        EDGE *sil = st.sil_edge(0);
+        ASSERT_NE(sil, st.tw_edge(0));
+        double const zs = -0.2 + 3 * sin(10 * deg4), rs = 3 * cos(10 * deg4);
+        cone const *k = dynamic_cast<cone const *>(&st.tool_surface(0)->equation());
+        ASSERT_NE(k, nullptr);
+        EXPECT_NEAR(fabs(k->sine_angle), sin(10 * deg4), 1e-12);
+
+        EXPECT_EQ(st.prespecify_edges(), 1);
+        ATTRIB_LOP_EDGE *a = find_lop_attrib(st.tw_edge(0));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->prespecified());
+        ellipse const *el = dynamic_cast<ellipse const *>(&a->cu()->equation());
+        ASSERT_NE(el, nullptr);
+        EXPECT_NEAR(el->centre.z(), zs, 1e-9);
+        EXPECT_NEAR(el->major_axis.len(), rs, 1e-9);
+
     });
 }
 
