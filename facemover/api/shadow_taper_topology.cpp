@@ -23,6 +23,7 @@
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/topology_edit.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -386,6 +387,52 @@ FACE *separate_sheet_ends(FACE *sheet, EDGE *e, FACE *f) {
     return sheet;
 }
 
+namespace {
+
+// The merge the edge list refuses: a closed edge alone in its loop on both sides (a full
+// silhouette circle between the band and the cap). Its loop on the silhouette face goes, the
+// other face's remaining loops join the silhouette face, and the other face goes with its loop.
+int merge_lone_closed_edge(EDGE *e, FACE *sf) {
+    COEDGE *ck = e->coedge();
+    if (!ck || !ck->partner())
+        return 0;
+    if (face_of(ck) != sf)
+        ck = ck->partner();
+    COEDGE *cg = ck->partner();
+    FACE *g = face_of(cg);
+    if (face_of(ck) != sf || !g || g == sf || ck->next() != ck || cg->next() != cg || e->start() != e->end())
+        return 0;
+    if (!same_surfaces(sf->geometry(), sf->sense(), g->geometry(), g->sense()))
+        return 0;
+    LOOP *lk = ck->loop(), *lg = cg->loop();
+    std::vector<LOOP *> others;
+    for (LOOP *l = g->loop(); l; l = l->next())
+        if (l != lg)
+            others.push_back(l);
+    g->set_loop(lg);
+    lg->set_next(nullptr);
+    for (LOOP *l : others) {
+        l->set_next(sf->loop());
+        sf->set_loop(l);
+        l->set_face(sf);
+    }
+    VERTEX *v = e->start();
+    lk->set_start(nullptr);
+    extract_loop(lk, 0);
+    lk->lose();
+    lg->set_start(nullptr);
+    extract_loop(lg, 1);
+    lg->lose();
+    ck->lose();
+    cg->lose();
+    e->lose();
+    if (v && v->edge() == e)
+        v->lose();
+    return 1;
+}
+
+}  // namespace
+
 int SHADOW_TAPER::merge_out_edges() {
     for (int i = 0; i < n_sil_; ++i) {
         if (classes_[i] != 2 || !sil_edges_[i])
@@ -406,9 +453,11 @@ int SHADOW_TAPER::merge_out_edges() {
                 sil_faces_[k] = sf;
         ENTITY_LIST edges, vertices;
         edges.add(e);
-        kept_face_only = sf;
-        merge_edge_list(edges, vertices, keep_sil_face);
-        kept_face_only = nullptr;
+        if (!merge_lone_closed_edge(e, sf)) {
+            kept_face_only = sf;
+            merge_edge_list(edges, vertices, keep_sil_face);
+            kept_face_only = nullptr;
+        }
         if (before)
             merge_out_vertex(vs, before);
         if (after)

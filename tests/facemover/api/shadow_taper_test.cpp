@@ -548,6 +548,72 @@ TEST_F(ShadowTaperClassTwo, TheRaisedDomeHandsItsTaperToTheCylinder) {
         EXPECT_NEAR(el->centre.z(), zs, 1e-9);
         EXPECT_NEAR(el->major_axis.len(), rs, 1e-9);
 
+        FACE *band = st.sil_face(0);
+        EXPECT_EQ(st.merge_out_edges(), 1);
+        obri_test::topology_walk w(c.body);
+        EXPECT_TRUE(w.faults.empty()) << (w.faults.empty() ? "" : w.faults[0]);
+        int spheres = 0;
+        for (ENTITY *x : w.order) {
+            if (is_FACE(x) && dynamic_cast<sphere const *>(&static_cast<FACE *>(x)->geometry()->equation())) {
+                ++spheres;
+                EXPECT_EQ(static_cast<FACE *>(x), band) << "the band is the face kept";
+            }
+            EXPECT_NE(x, static_cast<ENTITY *>(sil)) << "the silhouette edge is gone";
+        }
+        EXPECT_EQ(spheres, 1);
+        int loops = 0;
+        for (LOOP *l = band->loop(); l; l = l->next())
+            ++loops;
+        EXPECT_EQ(loops, 1) << "bounded by the taper edge alone";
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using facemover_test::FacemoverTest;
+using obri_test::trial;
+
+double const deg5 = 3.14159265358979323846 / 180;
+
+using ShadowTaperClassTwoWhole = FacemoverTest;
+
+// The whole operation on the raised dome: the cylinder becomes the cone through the
+// silhouette, from the silhouette down to the block's top; the band is gone, the cap stays.
+TEST_F(ShadowTaperClassTwoWhole, TheRaisedDomeDrafted) {
+    trial([&] {
+        obri_test::lop_body b = obri_test::make_raised_dome_body();
+        FACE *dome = b.faces.back(), *wall = b.faces[6];
+        outcome const o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg5, position(0, 0, 0),
+                                                 position(0, 0, 0));
+        ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
+        obri_test::topology_walk w(b.body);
+        EXPECT_TRUE(w.faults.empty()) << (w.faults.empty() ? "" : w.faults[0]);
+        double const zs = -0.2 + 3 * sin(10 * deg5), rs = 3 * cos(10 * deg5);
+        double const r0 = rs + (zs + 0.1) * tan(10 * deg5);
+        cone const *k = dynamic_cast<cone const *>(&wall->geometry()->equation());
+        ASSERT_NE(k, nullptr);
+        EXPECT_NEAR(fabs(k->sine_angle), sin(10 * deg5), 1e-12);
+        int spheres = 0, low_circle = 0, silhouette = 0;
+        for (ENTITY *x : w.order) {
+            if (is_FACE(x) && dynamic_cast<sphere const *>(&static_cast<FACE *>(x)->geometry()->equation()))
+                ++spheres;
+            if (!is_EDGE(x))
+                continue;
+            EDGE *e = static_cast<EDGE *>(x);
+            ellipse const *el = e->geometry() ? dynamic_cast<ellipse const *>(&e->geometry()->equation()) : nullptr;
+            if (!el)
+                continue;
+            double const rad = el->major_axis.len();
+            if (fabs(el->centre.z() + 0.1) < 1e-9 && fabs(rad - r0) < 1e-7)
+                ++low_circle;
+            if (fabs(el->centre.z() - zs) < 1e-9 && fabs(rad - rs) < 1e-9)
+                ++silhouette;
+        }
+        EXPECT_EQ(spheres, 1);
+        EXPECT_EQ(low_circle, 1);
+        EXPECT_EQ(silhouette, 1);
     });
 }
 
