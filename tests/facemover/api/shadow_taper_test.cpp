@@ -166,6 +166,47 @@ TEST_F(ShadowTaper, TheSampleAtThePointItselfIsTakenAtOnce) {
 
 namespace {
 
+// What the solver's results must satisfy, as for every local operation: loops closed with
+// their ends joined, partners each other's, each vertex on its edge's curve and each edge's
+// middle on the surfaces of its two faces. The first fault found, or "".
+std::string geometry_fault(BODY *body) {
+    obri_test::topology_walk w(body);
+    if (!w.faults.empty())
+        return w.faults[0];
+    for (ENTITY *x : w.order) {
+        if (is_COEDGE(x)) {
+            COEDGE *c = static_cast<COEDGE *>(x);
+            if (c->next()->previous() != c || c->end() != c->next()->start())
+                return "loop not closed";
+            if (!c->partner() || c->partner()->partner() != c)
+                return "partners";
+        }
+        if (!is_EDGE(x))
+            continue;
+        EDGE *e = static_cast<EDGE *>(x);
+        if (!e->geometry())
+            continue;
+        curve const &k = e->geometry()->equation();
+        for (VERTEX *v : {e->start(), e->end()}) {
+            position const p = v->geometry()->coords();
+            if ((k.eval_position(k.param(p)) - p).len() > 1e-7)
+                return "vertex off its edge's curve";
+        }
+        position const m = edge_mid_pos(e);
+        for (COEDGE *c : {e->coedge(), e->coedge()->partner()}) {
+            position foot;
+            c->loop()->face()->geometry()->equation().point_perp(m, foot);
+            if ((foot - m).len() > 1e-7)
+                return "edge off its face's surface";
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+namespace {
+
 using facemover_test::FacemoverTest;
 using obri_test::trial;
 
@@ -202,7 +243,7 @@ TEST_F(ShadowTaperDome, TheBandBelowLatitudeTenBecomesTheConeThroughIt) {
                                                  position(0, 0, 0));
         ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
         obri_test::topology_walk w(b.body);
-        EXPECT_TRUE(w.faults.empty()) << (w.faults.empty() ? "" : w.faults[0]);
+        EXPECT_EQ(geometry_fault(b.body), "");
         double const zs = -0.2 + 3 * sin(10 * deg), rs = 3 * cos(10 * deg);
         // The cone meets z = 0 where its generator from the silhouette has dropped zs.
         double const r0 = rs + zs * tan(10 * deg);
@@ -376,7 +417,7 @@ TEST_F(ShadowTaperEntries, ALyingCylinderGetsTangentPlanesAlongStraightSilhouett
                                                  position(0, 0, 0));
         ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
         obri_test::topology_walk w(b.body);
-        EXPECT_TRUE(w.faults.empty()) << (w.faults.empty() ? "" : w.faults[0]);
+        EXPECT_EQ(geometry_fault(b.body), "");
         // The planes reach y = 0 where their slope from the silhouettes has dropped.
         double const ys = yc + R * sin(10 * deg2), x0 = R * cos(10 * deg2) + ys * tan(10 * deg2);
         int found = 0;
@@ -487,6 +528,7 @@ TEST_F(ShadowTaperFailures, ARotatedBodyTakesTheDraftInModelSpace) {
         double const zs = -0.2 + 3 * sin(10 * deg3), rs = 3 * cos(10 * deg3);
         double const r0 = rs + zs * tan(10 * deg3);
         obri_test::topology_walk w(b.body);
+        EXPECT_EQ(geometry_fault(b.body), "");
         int new_circle = 0, silhouette = 0;
         for (ENTITY *x : w.order) {
             if (!is_EDGE(x))
@@ -589,7 +631,7 @@ TEST_F(ShadowTaperClassTwoWhole, TheRaisedDomeDrafted) {
                                                  position(0, 0, 0));
         ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
         obri_test::topology_walk w(b.body);
-        EXPECT_TRUE(w.faults.empty()) << (w.faults.empty() ? "" : w.faults[0]);
+        EXPECT_EQ(geometry_fault(b.body), "");
         double const zs = -0.2 + 3 * sin(10 * deg5), rs = 3 * cos(10 * deg5);
         double const r0 = rs + (zs + 0.1) * tan(10 * deg5);
         cone const *k = dynamic_cast<cone const *>(&wall->geometry()->equation());
