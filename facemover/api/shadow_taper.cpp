@@ -548,6 +548,13 @@ surface *SHADOW_TAPER::make_tapered_surface(int j) {
     }
 }
 
+int shadow_taper_closing_kink(curve const &k, interval const &u) {
+    position const p = k.eval_position(u.start_pt());
+    unit_vector const t0 = k.point_direction(p, u.start_pt());
+    unit_vector const t1 = k.point_direction(p, u.end_pt());
+    return (t0 * t1).len() > resnor || fabs(t0 % t1 - 1.0) > resnor;
+}
+
 int shadow_taper_tool_kind(curve const &k) {
     if (dynamic_cast<straight const *>(&k))
         return 0;
@@ -588,13 +595,8 @@ surface *SHADOW_TAPER::make_tapered_spline(int j) {
     if (e->sense())
         u = -u;
     interval const er = e->param_range();
-    if (k.closed() && !k.periodic() && u.length() - resnor < er.length()) {
-        position const p = k.eval_position(u.start_pt());
-        unit_vector const t0 = k.point_direction(p, u.start_pt());
-        unit_vector const t1 = k.point_direction(p, u.end_pt());
-        if ((t0 * t1).len() > resnor || fabs(t0 % t1 - 1.0) > resnor)
-            return nullptr;
-    }
+    if (k.closed() && !k.periodic() && u.length() - resnor < er.length() && shadow_taper_closing_kink(k, u))
+        return nullptr;
     box fb = get_face_box(sf);
     if (classes_[j] == 2)
         fb |= get_face_box(faces_[j]);

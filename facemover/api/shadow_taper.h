@@ -16,7 +16,7 @@ class SHADOW_TAPER : public TWEAK {
     EDGE **sil_edges_ = nullptr;
     int *classes_ = nullptr;
     int n_sil_ = 0;
-    unit_vector draft_dir_;
+    unit_vector draft_dir_{0, 0, 1};
     double draft_angle_ = 0.0;
 
 public:
@@ -98,6 +98,10 @@ FACE *separate_sheet_ends(FACE *sheet, EDGE *e, FACE *face);
 // Which taper surface a silhouette curve gives: 0 a plane (a straight line), 1 a cone (a circle:
 // an ellipse of radius ratio exactly 1), 2 a spline (anything else).
 int shadow_taper_tool_kind(curve const &k);
+
+// A closed curve's directions at the two ends of the range u, both asked at the start point,
+// differ: no taper surface runs round the corner.
+int shadow_taper_closing_kink(curve const &k, interval const &u);
 
 // The search for where the draft plane meets a sampled curve: the sample whose direction to p
 // is most nearly along d. A sample at p itself is taken at once (no direction to normalise).

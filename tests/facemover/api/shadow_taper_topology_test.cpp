@@ -12,6 +12,8 @@
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "outside/roundkit/blend_attribs.h"
 #include "facemover/api/attrib_lop_vertex.h"
@@ -359,6 +361,46 @@ TEST_F(ShadowTaperRuns, AFailedSplitRecordsNoError) {
         EXPECT_EQ(st.split_faces(), 0);
         EXPECT_EQ(lop_error_set(), 0);
     });
+}
+
+}  // namespace
+
+namespace {
+
+using facemover_test::FacemoverTest;
+
+using ShadowTaperClosure = FacemoverTest;
+
+// A closed polygon as a curve of degree 1, closed but not periodic, from points[0] round to it.
+curve *closed_polygon(std::vector<position> pts) {
+    pts.push_back(pts.front());
+    int const n = static_cast<int>(pts.size());
+    std::vector<double> knots{0};
+    for (int i = 0; i < n; ++i)
+        knots.push_back(i);
+    knots.push_back(n - 1);
+    bs3_curve bs = bs3_curve_from_ctrlpts(1, 0, 1, 0, n, pts.data(), nullptr, 1e-10, n + 2, knots.data(), 1e-10);
+    return new intcurve(bs, 0.0);
+}
+
+TEST_F(ShadowTaperClosure, AKinkWhereAClosedCurveClosesIsFound) {
+    struct closure_case {
+        char const *name;
+        std::vector<position> pts;
+        int kink;
+    };
+    std::vector<closure_case> const cases = {
+        {"closing at a corner of the square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1},
+        {"closing in the middle of a side", {{0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, 0},
+    };
+    for (closure_case const &k : cases) {
+        SCOPED_TRACE(k.name);
+        curve *c = closed_polygon(k.pts);
+        ASSERT_TRUE(c->closed());
+        ASSERT_FALSE(c->periodic());
+        EXPECT_EQ(shadow_taper_closing_kink(*c, c->param_range()), k.kink);
+        delete c;
+    }
 }
 
 }  // namespace
