@@ -22,6 +22,7 @@
 #include "facemover/api/offset.h"
 #include "facemover/api/offset_surface.h"
 #include "facemover/api/offset_tangent.h"
+#include "facemover/api/shadow_taper.h"
 #include "facemover/api/taper.h"
 #include "facemover/api/taper_surface.h"
 #include "facemover/api/tweak.h"

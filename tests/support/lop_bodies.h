@@ -570,4 +570,65 @@ inline lop_body make_pipe_quarter_disc_body(pipe_quarter_disc const &q) {
     return body;
 }
 
+// The block [-5, 5] x [-5, 5] x [-2, 0] with a dome on its top face: the sphere of radius 3
+// about (0, 0, -0.2) above z = 0. Faces: bottom, top (its ring and the dome's circle as a
+// hole), the four sides, then the dome; edges: the block's twelve, then the circle; vertices:
+// the block's eight, then the circle's.
+inline lop_body make_domed_block_body() {
+    using namespace lop_detail;
+    std::vector<position> const pts = {{-5, -5, -2}, {5, -5, -2}, {5, 5, -2}, {-5, 5, -2},
+                                       {-5, -5, 0},  {5, -5, 0},  {5, 5, 0},  {-5, 5, 0}};
+    lop_body b = make_polyhedron_body(
+        pts, {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+    double const r = sqrt(3.0 * 3.0 - 0.2 * 0.2);
+    b.vertices.push_back(new VERTEX(new APOINT(position(r, 0, 0))));
+    b.edges.push_back(new EDGE(b.vertices.back(), b.vertices.back(),
+                               new ELLIPSE(position(0, 0, 0), z_axis, vector(r, 0, 0), 1.0), 0));
+    EDGE *circle = b.edges.back();
+    FACE *top = b.faces[1];
+    LOOP *hole = loop_of({circle}, {1});
+    top->loop()->set_next(hole);
+    hole->set_face(top);
+    FACE *dome = new FACE(loop_of({circle}, {0}), nullptr, new SPHERE(position(0, 0, -0.2), 3.0), 0);
+    b.faces.back()->set_next(dome);
+    dome->set_shell(b.faces.back()->shell());
+    b.faces.push_back(dome);
+    return b;
+}
+
+// The domed block raised on a short cylinder: the block [-5, 5] x [-5, 5] x [-2, -0.1], the
+// cylinder of the dome's base circle from z = -0.1 to 0, and the dome of make_domed_block_body
+// above. Faces: bottom, top (with the cylinder's lower circle as a hole), the four sides, the
+// cylinder, then the dome; edges: the block's twelve, then the lower and the upper circle.
+inline lop_body make_raised_dome_body() {
+    using namespace lop_detail;
+    double const zb = -0.1;
+    std::vector<position> const pts = {{-5, -5, -2}, {5, -5, -2}, {5, 5, -2}, {-5, 5, -2},
+                                       {-5, -5, zb}, {5, -5, zb}, {5, 5, zb}, {-5, 5, zb}};
+    lop_body b = make_polyhedron_body(
+        pts, {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+    double const r = sqrt(3.0 * 3.0 - 0.2 * 0.2);
+    for (double z : {zb, 0.0}) {
+        b.vertices.push_back(new VERTEX(new APOINT(position(r, 0, z))));
+        b.edges.push_back(new EDGE(b.vertices.back(), b.vertices.back(),
+                                   new ELLIPSE(position(0, 0, z), z_axis, vector(r, 0, 0), 1.0), 0));
+    }
+    EDGE *lower = b.edges[12], *upper = b.edges[13];
+    FACE *top = b.faces[1];
+    LOOP *hole = loop_of({lower}, {1});
+    top->loop()->set_next(hole);
+    hole->set_face(top);
+    LOOP *side = loop_of({lower}, {0});
+    side->set_next(loop_of({upper}, {1}));
+    FACE *wall = new FACE(side, nullptr, new CONE(position(0, 0, zb), z_axis, vector(r, 0, 0), 1.0, 0.0, 1.0), 0);
+    FACE *dome = new FACE(loop_of({upper}, {0}), nullptr, new SPHERE(position(0, 0, -0.2), 3.0), 0);
+    b.faces.back()->set_next(wall);
+    wall->set_next(dome);
+    wall->set_shell(b.faces.back()->shell());
+    dome->set_shell(b.faces.back()->shell());
+    b.faces.push_back(wall);
+    b.faces.push_back(dome);
+    return b;
+}
+
 }  // namespace obri_test
