@@ -13,6 +13,7 @@
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -841,12 +842,12 @@ int shadow_taper_faces(int n, FACE *const *faces, unit_vector const &direction, 
     EXCEPTION_BEGIN
         SHADOW_TAPER *st = nullptr;
     EXCEPTION_TRY
-        // The pipe faces become splines here first (replace_pipes of the move and tweak
-        // operations) once that conversion is in the library.
-        int ok = 0;
-        st = new SHADOW_TAPER(n, const_cast<FACE **>(faces), direction, angle, low, high, ok);
-        if (ok)
-            result = st->compute();
+        if (replace_pipes(n, const_cast<FACE **>(faces), 1)) {
+            int ok = 0;
+            st = new SHADOW_TAPER(n, const_cast<FACE **>(faces), direction, angle, low, high, ok);
+            if (ok)
+                result = st->compute();
+        }
     EXCEPTION_CATCH(true)
         delete st;
         if (error_no != 0)
