@@ -48,10 +48,10 @@ inline void copy_short(unsigned char *to, unsigned char const *from, unsigned n)
     }
 }
 
-// The bytes through the runtime's unlocked write when no callback serves the stream, else
-// through the output callbacks; an error of the stream either way raises.
-void put_bytes(FILE *fp, void const *data, unsigned length) {
-    if (quick_plain_output(fp)) {
+// The bytes through the runtime's unlocked write when no callback serves the stream (plain, as
+// the caller found), else through the output callbacks; an error of the stream either way raises.
+void put_bytes(FILE *fp, void const *data, unsigned length, bool plain) {
+    if (plain) {
         // A value's few bytes straight into the stream's buffer while it has room.
         if (length - 1 < 16 && fp->_IO_write_ptr != nullptr && fp->_IO_write_end - fp->_IO_write_ptr >= 16) {
             copy_short((unsigned char *)fp->_IO_write_ptr, (unsigned char const *)data, length);
@@ -71,8 +71,15 @@ void put_bytes(FILE *fp, void const *data, unsigned length) {
 
 }  // namespace
 
-QbxFile::QbxFile(FILE *fp) : fp_(fp), host_order_(0), swap_(0) {}
+QbxFile::QbxFile(FILE *fp)
+    : fp_(fp), host_order_(0), swap_(0), inputs_(&get_input_callback_list()), outputs_(&get_output_callback_list()) {}
 QbxFile::~QbxFile() {}
+
+inline bool QbxFile::plain_output_now() const {
+    if (fp_ != nullptr && inputs_->first() == nullptr && outputs_->first() == nullptr)
+        return true;
+    return plain_output(fp_);
+}
 
 unsigned QbxFile::read(void *buffer, unsigned length, int swap) {
     if (length == 0)
@@ -108,7 +115,7 @@ void QbxFile::write(void const *data, unsigned length, int swap) {
             reverse_bytes(b, length);
             data = b;
         }
-        put_bytes(fp_, data, length);
+        put_bytes(fp_, data, length, plain_output_now());
         return;
     }
     if (obri_ferror(fp_))
@@ -119,7 +126,7 @@ void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int 
     // A tag alone (a terminator, a logical): its one byte, as the general way writes it.
     if (data == nullptr || length == 0) {
         unsigned char const t = (unsigned char)tag;
-        put_bytes(fp_, &t, 1);
+        put_bytes(fp_, &t, 1, plain_output_now());
         return;
     }
     if (length > 8) {
@@ -131,7 +138,7 @@ void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int 
     memcpy(b + 1, data, length);
     if (swap && swap_)
         reverse_bytes(b + 1, length);
-    put_bytes(fp_, b, length + 1);
+    put_bytes(fp_, b, length + 1, plain_output_now());
 }
 
 unsigned char const *QbxFile::value_at_once(DataType tag, unsigned length) {
