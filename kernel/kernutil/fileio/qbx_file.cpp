@@ -123,10 +123,28 @@ void QbxFile::write(void const *data, unsigned length, int swap) {
 }
 
 void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int swap) {
+    bool const plain = plain_output_now();
+    // The tag and a value of at most 8 bytes built in the stream's buffer itself while it has
+    // room: what put_bytes would copy there.
+    if (plain && (data == nullptr || length <= 8) && fp_->_IO_write_ptr != nullptr &&
+        fp_->_IO_write_end - fp_->_IO_write_ptr >= 16) {
+        unsigned char *const at = (unsigned char *)fp_->_IO_write_ptr;
+        unsigned const n = data == nullptr ? 0 : length;
+        at[0] = (unsigned char)tag;
+        if (n > 0) {
+            copy_short(at + 1, (unsigned char const *)data, n);
+            if (swap && swap_)
+                reverse_bytes(at + 1, n);
+        }
+        fp_->_IO_write_ptr += n + 1;
+        if (ferror_unlocked(fp_))
+            sys_error(ERROR_IN_FWRITE);
+        return;
+    }
     // A tag alone (a terminator, a logical): its one byte, as the general way writes it.
     if (data == nullptr || length == 0) {
         unsigned char const t = (unsigned char)tag;
-        put_bytes(fp_, &t, 1, plain_output_now());
+        put_bytes(fp_, &t, 1, plain);
         return;
     }
     if (length > 8) {
@@ -138,7 +156,7 @@ void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int 
     memcpy(b + 1, data, length);
     if (swap && swap_)
         reverse_bytes(b + 1, length);
-    put_bytes(fp_, b, length + 1, plain_output_now());
+    put_bytes(fp_, b, length + 1, plain);
 }
 
 unsigned char const *QbxFile::value_at_once(DataType tag, unsigned length) {
