@@ -155,8 +155,11 @@ void BULLETIN::roll() {
 void BULLETIN::make_delete() {
     history_edit_scope edit;
     if (old_entity_) {
-        // A change in this board: the entity takes back its contents from before the board.
-        swap(old_entity_, new_entity_);
+        // A change in this board: the entity takes back its contents from before the board
+        // (unless nothing changed since the copy, as when a deletion backs up what it loses
+        // and loses it at once: the exchange would then move the same bytes).
+        if (memcmp((void const *)old_entity_, (void const *)new_entity_, (size_t)old_entity_->size()) != 0)
+            swap(old_entity_, new_entity_);
         ENTITY *copy = old_entity_;
         old_entity_ = new_entity_;
         new_entity_ = nullptr;

@@ -135,6 +135,14 @@ void ENTITY::set_attrib(ATTRIB *a) {
 }
 
 ENTITY *ENTITY::backup() {
+    // Made or changed in the open board already: nothing to record, logging on or off. Every
+    // setter asks, and a restore's fix-up sets each pointer of every entity it has just made.
+    if (rollback_ptr_ != nullptr && rollback_ptr_->new_entity_ptr() != nullptr)
+        return nullptr;
+    return backup_first();
+}
+
+ENTITY *ENTITY::backup_first() {
     if (!logging_opt_on())
         return nullptr;
     if (rollback_ptr_ == nullptr) {

@@ -82,6 +82,12 @@ public:
     // Records the entity before its first change in the open board: the copy made, or null.
     ENTITY *backup();
 
+private:
+    // backup for an entity without a creation or change in the open board.
+    ENTITY *backup_first();
+
+public:
+
     ATTRIB *attrib() const { return attrib_ptr_; }
     void set_attrib(ATTRIB *a);
     BULLETIN *&rollback() { return rollback_ptr_; }

@@ -47,16 +47,95 @@ public:
     order_scope &operator=(order_scope const &) = delete;
 };
 
-jet operator+(jet const &a, jet const &b);
-jet operator-(jet const &a, jet const &b);
-jet operator*(jet const &a, jet const &b);
-jet operator*(double s, jet const &a);
-vjet operator+(vjet const &a, vjet const &b);
-vjet operator-(vjet const &a, vjet const &b);
-vjet operator*(jet const &s, vjet const &a);
-vjet operator*(double s, vjet const &a);
-jet dot(vjet const &a, vjet const &b);
-vjet cross(vjet const &a, vjet const &b);
+// The arithmetic is inline: the blends' evaluations are made of it, and most of its cost as
+// calls was the making and copying of whole series for the few coefficients in use.
+namespace detail {
+
+// The product's coefficients up to order N, each summed from 0.0 in the order of i: the same
+// operations whatever the order, unrolled for the order in hand.
+template <int N>
+inline void product_to(double const *a, double const *b, double *r) {
+    for (int k = 0; k <= N; ++k) {
+        double s = 0.0;
+        for (int i = 0; i <= k; ++i)
+            s += a[i] * b[k - i];
+        r[k] = s;
+    }
+}
+
+__attribute__((always_inline)) inline void product(double const *a, double const *b, double *r) {
+    switch (jet_order) {
+    case 0: product_to<0>(a, b, r); break;
+    case 1: product_to<1>(a, b, r); break;
+    case 2: product_to<2>(a, b, r); break;
+    case 3: product_to<3>(a, b, r); break;
+    case 4: product_to<4>(a, b, r); break;
+    case 5: product_to<5>(a, b, r); break;
+    default: product_to<jet_size - 1>(a, b, r); break;
+    }
+}
+
+}  // namespace detail
+
+inline jet operator+(jet const &a, jet const &b) {
+    jet r;
+    for (int k = 0; k <= jet_order; ++k)
+        r.c[k] = a.c[k] + b.c[k];
+    return r;
+}
+inline jet operator-(jet const &a, jet const &b) {
+    jet r;
+    for (int k = 0; k <= jet_order; ++k)
+        r.c[k] = a.c[k] - b.c[k];
+    return r;
+}
+inline jet operator*(jet const &a, jet const &b) {
+    jet r;
+    detail::product(a.c, b.c, r.c);
+    return r;
+}
+inline jet operator*(double s, jet const &a) {
+    jet r;
+    for (int k = 0; k <= jet_order; ++k)
+        r.c[k] = s * a.c[k];
+    return r;
+}
+inline vjet operator+(vjet const &a, vjet const &b) {
+    vjet r;
+    r.x = a.x + b.x;
+    r.y = a.y + b.y;
+    r.z = a.z + b.z;
+    return r;
+}
+inline vjet operator-(vjet const &a, vjet const &b) {
+    vjet r;
+    r.x = a.x - b.x;
+    r.y = a.y - b.y;
+    r.z = a.z - b.z;
+    return r;
+}
+inline vjet operator*(jet const &s, vjet const &a) {
+    vjet r;
+    detail::product(s.c, a.x.c, r.x.c);
+    detail::product(s.c, a.y.c, r.y.c);
+    detail::product(s.c, a.z.c, r.z.c);
+    return r;
+}
+inline vjet operator*(double s, vjet const &a) {
+    vjet r;
+    r.x = s * a.x;
+    r.y = s * a.y;
+    r.z = s * a.z;
+    return r;
+}
+inline jet dot(vjet const &a, vjet const &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline vjet cross(vjet const &a, vjet const &b) {
+    vjet r;
+    r.x = a.y * b.z - a.z * b.y;
+    r.y = a.z * b.x - a.x * b.z;
+    r.z = a.x * b.y - a.y * b.x;
+    return r;
+}
 // 1/a and sqrt(a); a.c[0] must be non-zero (positive for the root).
 jet inv(jet const &a);
 jet root(jet const &a);

@@ -492,6 +492,8 @@ int rb_blend_spl_sur::evaluate(par_pos const &uv, position &P, vector **derivs, 
 int rb_blend_spl_sur::finish_evaluate(par_pos const &uv, position &P, vector **derivs, blend_jets::vjet const &K,
                                       blend_jets::vjet const &f, blend_jets::vjet const &fxT,
                                       blend_jets::jet const &thj, int levels) const {
+    // Nothing below reads a coefficient above levels.
+    order_scope const up_to_levels(levels);
     interval const sr = section_range;
     double const du = sr.end_pt() - sr.start_pt();
     double const t = du != 0.0 ? (uv.u - sr.start_pt()) / du : 0.0;

@@ -48,10 +48,10 @@ inline void copy_short(unsigned char *to, unsigned char const *from, unsigned n)
     }
 }
 
-// The bytes through the runtime's unlocked write when no callback serves the stream, else
-// through the output callbacks; an error of the stream either way raises.
-void put_bytes(FILE *fp, void const *data, unsigned length) {
-    if (quick_plain_output(fp)) {
+// The bytes through the runtime's unlocked write when no callback serves the stream (plain, as
+// the caller found), else through the output callbacks; an error of the stream either way raises.
+void put_bytes(FILE *fp, void const *data, unsigned length, bool plain) {
+    if (plain) {
         // A value's few bytes straight into the stream's buffer while it has room.
         if (length - 1 < 16 && fp->_IO_write_ptr != nullptr && fp->_IO_write_end - fp->_IO_write_ptr >= 16) {
             copy_short((unsigned char *)fp->_IO_write_ptr, (unsigned char const *)data, length);
@@ -71,8 +71,15 @@ void put_bytes(FILE *fp, void const *data, unsigned length) {
 
 }  // namespace
 
-QbxFile::QbxFile(FILE *fp) : fp_(fp), host_order_(0), swap_(0) {}
+QbxFile::QbxFile(FILE *fp)
+    : fp_(fp), host_order_(0), swap_(0), inputs_(&get_input_callback_list()), outputs_(&get_output_callback_list()) {}
 QbxFile::~QbxFile() {}
+
+inline bool QbxFile::plain_output_now() const {
+    if (fp_ != nullptr && inputs_->first() == nullptr && outputs_->first() == nullptr)
+        return true;
+    return plain_output(fp_);
+}
 
 unsigned QbxFile::read(void *buffer, unsigned length, int swap) {
     if (length == 0)
@@ -108,7 +115,7 @@ void QbxFile::write(void const *data, unsigned length, int swap) {
             reverse_bytes(b, length);
             data = b;
         }
-        put_bytes(fp_, data, length);
+        put_bytes(fp_, data, length, plain_output_now());
         return;
     }
     if (obri_ferror(fp_))
@@ -116,10 +123,28 @@ void QbxFile::write(void const *data, unsigned length, int swap) {
 }
 
 void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int swap) {
+    bool const plain = plain_output_now();
+    // The tag and a value of at most 8 bytes built in the stream's buffer itself while it has
+    // room: what put_bytes would copy there.
+    if (plain && (data == nullptr || length <= 8) && fp_->_IO_write_ptr != nullptr &&
+        fp_->_IO_write_end - fp_->_IO_write_ptr >= 16) {
+        unsigned char *const at = (unsigned char *)fp_->_IO_write_ptr;
+        unsigned const n = data == nullptr ? 0 : length;
+        at[0] = (unsigned char)tag;
+        if (n > 0) {
+            copy_short(at + 1, (unsigned char const *)data, n);
+            if (swap && swap_)
+                reverse_bytes(at + 1, n);
+        }
+        fp_->_IO_write_ptr += n + 1;
+        if (ferror_unlocked(fp_))
+            sys_error(ERROR_IN_FWRITE);
+        return;
+    }
     // A tag alone (a terminator, a logical): its one byte, as the general way writes it.
     if (data == nullptr || length == 0) {
         unsigned char const t = (unsigned char)tag;
-        put_bytes(fp_, &t, 1);
+        put_bytes(fp_, &t, 1, plain);
         return;
     }
     if (length > 8) {
@@ -131,7 +156,7 @@ void QbxFile::write_tagged(DataType tag, void const *data, unsigned length, int 
     memcpy(b + 1, data, length);
     if (swap && swap_)
         reverse_bytes(b + 1, length);
-    put_bytes(fp_, b, length + 1);
+    put_bytes(fp_, b, length + 1, plain);
 }
 
 unsigned char const *QbxFile::value_at_once(DataType tag, unsigned length) {

@@ -7,10 +7,20 @@
 
 #include "kernel/kernutil/fileio/binary_file.h"
 
+class input_callback_list;
+class output_callback_list;
+
 class QbxFile : public BinaryFile {
     FILE *fp_;         // not owned: the caller opens and closes it
     int host_order_;   // 1 would mean a big-endian host; always 0 here
     int swap_;         // multi-byte values are byte-reversed on this stream
+    // The process's callback lists, asked before every value written: while neither has an
+    // entry the stream is plain without a further look.
+    input_callback_list const *inputs_;
+    output_callback_list const *outputs_;
+
+    // Whether no callback serves the stream now (block_io.h).
+    bool plain_output_now() const;
 
     // The bytes after the tag when the next value can be taken at once (see read_long), the
     // stream then past it; else null and nothing taken.

@@ -362,6 +362,29 @@ TEST_F(Boards, ChangesThenALossCompressToOneDeletion) {
     EXPECT_EQ(e->rollback(), nullptr);
 }
 
+// Backed up and lost in one board, whether or not it changed in between: one deletion, the
+// entity holding its contents from before the board, and rolling the board brings it back so.
+TEST_F(Boards, ALossAfterABackupInOneBoardKeepsTheContentsFromBefore) {
+    for (bool const change : {false, true}) {
+        TEST_ENT *e = made(1)[0];
+        BULLETIN_BOARD *bb = operation([&] {
+            e->backup();
+            if (change)
+                e->set_value(5);
+            e->lose();
+        });
+        ASSERT_EQ(bulletin_count(bb), 1) << change;
+        BULLETIN *b = bb->start_bulletin();
+        EXPECT_EQ(b->type(), DELETE_BULLETIN) << change;
+        EXPECT_EQ(b->old_entity_ptr(), e) << change;
+        EXPECT_EQ(e->value(), 1) << change;
+        bb->roll();
+        EXPECT_EQ(b->new_entity_ptr(), e) << change;
+        EXPECT_EQ(e->value(), 1) << change;
+        bb->roll();
+    }
+}
+
 TEST_F(Boards, BracketErrors) {
     EXPECT_EQ(trapped([] { close_bulletin_board(1, 0); }), BAD_AUTO_CHECK);
     EXPECT_EQ(get_default_stream()->nesting_level(), 0);

@@ -73,6 +73,35 @@ TEST(BlendJets, NarrowedOrderGivesTheSameCoefficients) {
     }
 }
 
+// The products at every order are the Cauchy sums taken from 0.0 in the order of the first
+// factor's index, to the bit, for series and for each component of a vector series.
+TEST(BlendJets, ProductsAreTheCauchySumsInOrder) {
+    std::mt19937 gen(11);
+    jet const a = random_jet(gen, 0.9), b = random_jet(gen, -1.3);
+    vjet B;
+    B.x = b;
+    B.y = random_jet(gen, 0.4);
+    B.z = random_jet(gen, 2.2);
+    for (int m = 0; m < jet_size; ++m) {
+        SCOPED_TRACE(m);
+        order_scope const narrow(m);
+        jet const p = a * b;
+        vjet const P = a * B;
+        for (int k = 0; k < jet_size; ++k) {
+            auto cauchy = [&](jet const &f, jet const &g) {
+                double s = 0.0;
+                for (int i = 0; i <= k; ++i)
+                    s += f.c[i] * g.c[k - i];
+                return k <= m ? s : 0.0;
+            };
+            EXPECT_TRUE(same_bits(p.c[k], cauchy(a, b))) << k;
+            EXPECT_TRUE(same_bits(P.x.c[k], cauchy(a, B.x))) << k;
+            EXPECT_TRUE(same_bits(P.y.c[k], cauchy(a, B.y))) << k;
+            EXPECT_TRUE(same_bits(P.z.c[k], cauchy(a, B.z))) << k;
+        }
+    }
+}
+
 // The coefficients against their closed forms: the product is the Cauchy product, the root
 // squares back, the inverse multiplies to one, and cos and sin of t are their Taylor series.
 TEST(BlendJets, OperationsMatchTheirClosedForms) {

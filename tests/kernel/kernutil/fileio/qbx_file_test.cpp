@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernutil/callback/callback.h"
+#include "kernel/kernutil/fileio/qbx_file.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "tests/kernel/kernutil/fileio/stream_test_support.h"
 
@@ -528,6 +530,46 @@ TEST_F(TaggedForm, WriteErrorsAndValuesTooWideForTheFile) {
     EXPECT_EQ(trapped([] { write_real(1.0); }), fwrite_error);
     set_savres_file(nullptr);
     fclose(read_only);
+}
+
+// An output callback that an application installs while a stream is open takes that stream's
+// values from then on, the same bytes the stream would have had; the stream itself gets none.
+TEST_F(TaggedForm, ValuesReachAnOutputCallbackInstalledMidStream) {
+    struct taking : output_callback {
+        std::string &got;
+        taking(FILE *fp, std::string &to) : output_callback(fp), got(to) {}
+        int write_data(void const *data, int size, int count) override {
+            got.append((char const *)data, (size_t)size * (size_t)count);
+            return count;
+        }
+    };
+    auto values = [] {
+        write_long(-7);
+        write_real(0.1);
+        write_logical(1, "forward", "reversed");
+        write_pointer((void *)(intptr_t)12);
+        ActiveFile->write_terminator();
+    };
+    std::string const plain = bytes_written(values);
+    ASSERT_FALSE(plain.empty());
+    scratch file;
+    std::string got;
+    taking *cb = nullptr;
+    {
+        QbxFile q(file.fp());
+        set_savres_file(&q);
+        EXPECT_EQ(trapped([&] {
+                      write_long(5);
+                      cb = new taking(file.fp(), got);
+                      add_obri_output_cb(cb);
+                      values();
+                  }),
+                  0);
+        set_savres_file(nullptr);
+    }
+    remove_obri_output_cb(cb);
+    EXPECT_EQ(hex(got), hex(plain));
+    EXPECT_EQ(hex(file.bytes()), hex(bytes_of({4, 5, 0, 0, 0})));
 }
 
 }  // namespace
