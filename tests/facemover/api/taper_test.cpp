@@ -31,6 +31,7 @@
 #include "kernel/kernutil/heap/freelist.h"
 #include "outside/roundkit/blend_attribs.h"
 #include "tests/facemover/facemover_test_support.h"
+#include "tests/facemover/lop_result_check.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
@@ -44,17 +45,12 @@ static_assert(!std::is_copy_constructible_v<TAPER> && !std::is_copy_assignable_v
 
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
+using facemover_test::volume;
 using obri_test::trial;
 
 using TaperFaces = FacemoverTest;
 
 double const H = 1.5707963267949;
-
-double volume(BODY *b) {
-    int n = 0;
-    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
-    return body_mass_pr(b, base, 2, 1e-9, n).volume();
-}
 
 position const origin(0, 0, 0);
 
