@@ -781,8 +781,9 @@ double TWEAK::distance_score(LOP_COEDGE *l) {
         if (l->lop_edge()->degenerate_edge()) {
             score = (d1 + d2 + d1) / 3;
         } else {
-            position const m = b->edge() && b->edge()->geometry() ? coedge_mid_pos(b)
-                                                                 : interpolate(0.5, pos_of(b->start()), pos_of(b->end()));
+            position const m = b->edge() && b->edge()->geometry()
+                                   ? coedge_mid_pos(b)
+                                   : interpolate(0.5, pos_of(b->start()), pos_of(b->end()));
             position f;
             k.point_perp(m, f, parameter(k.param(coedge_mid_pos(l))));
             double const d3 = dist(f, estimate_point(b, m, f));

@@ -11,6 +11,7 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
+#include "facemover/api/lop_converted_run.h"
 #include "facemover/api/lop_error.h"
 #include "facemover/api/lop_links.h"
 #include "facemover/api/lop_made_tools.h"
@@ -389,7 +390,8 @@ int EDGE_TAPER::fix_edge() {
                     } else if (!skip && R != Ei) {
                         FACE *f1 = lop_face_of(c), *f2 = p ? lop_face_of(p) : nullptr;
                         COEDGE *ei0 = Ei->coedge();
-                        FACE *g1 = lop_face_of(ei0), *g2 = ei0 && ei0->partner() ? lop_face_of(ei0->partner()) : nullptr;
+                        FACE *g1 = lop_face_of(ei0),
+                             *g2 = ei0 && ei0->partner() ? lop_face_of(ei0->partner()) : nullptr;
                         if (KR == Ki || (f1 == g1 && f2 == g2) || (f1 == g2 && f2 == g1))
                             new ATTRIB_LOP_EDGE(R);
                     }
@@ -656,23 +658,8 @@ position EDGE_TAPER::estimate_point(COEDGE *c, position const &p, position const
 
 int edge_taper_faces(int n, FACE **faces, EDGE *const *edges, unit_vector const &direction, double angle,
                      position low, position high) {
-    lop_init();
-    int result = 0;
-    EXCEPTION_BEGIN
-        std::unique_ptr<EDGE_TAPER> op;
-    EXCEPTION_TRY
-        if (replace_pipes(n, faces, 1)) {
-            int ok = 0;
-            op.reset(new EDGE_TAPER(n, faces, edges, direction, angle, low, high, ok));
-            if (ok)
-                result = op->compute();
-        }
-        op.reset();
-    EXCEPTION_CATCH(false)
-        result = 0;
-    EXCEPTION_END
-    lop_term();
-    return result;
+    return lop_converted_run<EDGE_TAPER>(
+        n, faces, [&](int &ok) { return new EDGE_TAPER(n, faces, edges, direction, angle, low, high, ok); });
 }
 
 outcome api_edge_taper_faces(int n, FACE *const *faces, EDGE *const *edges, unit_vector const &direction,

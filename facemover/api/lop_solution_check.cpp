@@ -119,8 +119,8 @@ int LOP_COEDGE::lateral_test(COEDGE *x) {
         if (k.param(pos_of(s)) > k.param(pos_of(e)))
             te->set_sense(1);
     }
-    LOP_COEDGE *tc = new LOP_COEDGE(te, x->sense(), nullptr, nullptr, x, nullptr, lop_face_of(x) ? lop_face_of(x)->sense() : 0,
-                                    tweak_);
+    LOP_COEDGE *tc = new LOP_COEDGE(te, x->sense(), nullptr, nullptr, x, nullptr,
+                                    lop_face_of(x) ? lop_face_of(x)->sense() : 0, tweak_);
     tmp.add(tc);
     if (te->degenerate_edge())
         return 1;
@@ -204,8 +204,8 @@ int LOP_COEDGE::check_closed_duplication() {
         FACE *f = tweak_->face(i);
         for (LOOP *l = f ? f->loop() : nullptr; l && l != bl; l = l->next()) {
             COEDGE *s = l->start();
-            if (s == nullptr || !simple_closed_edge(s) || s->edge() == bl->start()->edge() || find_lop_attrib(s->edge()) ||
-                s->edge()->geometry() == nullptr)
+            if (s == nullptr || !simple_closed_edge(s) || s->edge() == bl->start()->edge() ||
+                find_lop_attrib(s->edge()) || s->edge()->geometry() == nullptr)
                 continue;
             curve const &kept = s->edge()->geometry()->equation();
             if (kept == mine)
@@ -309,7 +309,8 @@ int closed_leaf_holds(solution_node *n, void *d) {
     LOP_COEDGE *z = nullptr;
     if (lop_face_of(m->body_coedge()) == cd->fw)
         z = m;
-    else if (m->lop_partner() && m->lop_partner()->body_coedge() && lop_face_of(m->lop_partner()->body_coedge()) == cd->fw)
+    else if (m->lop_partner() && m->lop_partner()->body_coedge() &&
+             lop_face_of(m->lop_partner()->body_coedge()) == cd->fw)
         z = m->lop_partner();
     if (z == nullptr)
         return 1;

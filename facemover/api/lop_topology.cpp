@@ -373,7 +373,8 @@ int spline_isoparam(COEDGE *c, int dir) {
         double const diff = fabs(here - first);
         if (diff <= resmch)
             continue;
-        par_pos const uv = dir == 0 ? par_pos(first + off.u, ctrl[i].y() + off.v) : par_pos(ctrl[i].x() + off.u, first + off.v);
+        par_pos const uv =
+            dir == 0 ? par_pos(first + off.u, ctrl[i].y() + off.v) : par_pos(ctrl[i].x() + off.u, first + off.v);
         position at;
         vector d[2];
         sf.eval(uv, at, d);

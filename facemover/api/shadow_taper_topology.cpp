@@ -552,7 +552,8 @@ int edge_visitor(COEDGE *co, int, void *data) {
     }
     if (!te || !g)
         return 1;
-    FACE *t1 = lop_face_of(te->coedge()), *t2 = te->coedge()->partner() ? lop_face_of(te->coedge()->partner()) : nullptr;
+    FACE *t1 = lop_face_of(te->coedge()),
+         *t2 = te->coedge()->partner() ? lop_face_of(te->coedge()->partner()) : nullptr;
     if (!((f == t1 && g == t2) || (f == t2 && g == t1)))
         return 1;
     ATTRIB_LOP_EDGE *ta = find_lop_attrib(te);

@@ -8,6 +8,7 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
+#include "facemover/api/lop_converted_run.h"
 #include "facemover/api/lop_cu_sf_int.h"
 #include "facemover/api/lop_error.h"
 #include "facemover/api/lop_links.h"
@@ -280,23 +281,8 @@ position TAPER::estimate_point(COEDGE *, position const &p, position const &q) {
 
 int taper_faces(int n, FACE **faces, position const &point, unit_vector const &normal, double angle, position low,
                 position high) {
-    lop_init();
-    int result = 0;
-    EXCEPTION_BEGIN
-        std::unique_ptr<TAPER> op;
-    EXCEPTION_TRY
-        if (replace_pipes(n, faces, 1)) {
-            int ok = 0;
-            op.reset(new TAPER(n, faces, point, normal, angle, low, high, ok));
-            if (ok)
-                result = op->compute();
-        }
-        op.reset();
-    EXCEPTION_CATCH(false)
-        result = 0;
-    EXCEPTION_END
-    lop_term();
-    return result;
+    return lop_converted_run<TAPER>(
+        n, faces, [&](int &ok) { return new TAPER(n, faces, point, normal, angle, low, high, ok); });
 }
 
 outcome api_taper_faces(int n, FACE *const *faces, position const &point, unit_vector const &normal,

@@ -38,6 +38,15 @@
 
 namespace {
 
+// A parameter curve handed to a surface's constructor, deleted when the owner goes.
+struct pc_owner {
+    bs2_curve &c;
+    ~pc_owner() {
+        if (c)
+            bs2_curve_delete(c);
+    }
+};
+
 bool named(surface const *sf, char const *name) { return strcmp(sf->type_name(), name) == 0; }
 
 taper_spl_sur const *taper_def(surface const *sf) {
@@ -265,13 +274,7 @@ surface *taper_spline_face(plane const &taper_plane, FACE *face, surface const &
         double achieved = 0.0;
         pc = bs2_curve_make_line(uv0, uv1, 0.0, achieved);
     }
-    struct pc_owner {
-        bs2_curve &c;
-        ~pc_owner() {
-            if (c)
-                bs2_curve_delete(c);
-        }
-    } const own{pc};
+    pc_owner const own{pc};
     return new spline(new swept_tpr_spl_sur(&S, I.get(), pc, N, sin(angle), cos(angle), range, v_range,
                                             CLOSURE_UNSET));
 }
@@ -449,13 +452,7 @@ SURFACE *make_ortho_surface(COEDGE *coedge, double width, unit_vector const &dir
         if (!VEC_zero(dir, resabs) && taper_side_flip(t, dir, n, edge, coedge))
             flag = 0;
         bs2_curve pc = bs2_curve_make(coedge);
-        struct pc_owner {
-            bs2_curve &c;
-            ~pc_owner() {
-                if (c)
-                    bs2_curve_delete(c);
-            }
-        } const own{pc};
+        pc_owner const own{pc};
         out.reset(new spline(
             new ortho_spl_sur(&S, &E, pc, E.param_range(), interval(0.0, 1.5 * width), CLOSURE_UNSET, flag)));
     }

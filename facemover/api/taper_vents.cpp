@@ -158,8 +158,9 @@ int TAPER::find_mergeable_edges(ENTITY_LIST &mergeable) {
             do {
                 EDGE *e = c->edge();
                 COEDGE *p = c->partner();
-                if (e && mergeable.lookup(e) < 0 && find_lop_attrib(e) == nullptr && p && lop_face_of(p) != lop_face_of(c) &&
-                    (surface_changing(c) != 0) != (surface_changing(p) != 0) && same_surface(lop_face_of(c), lop_face_of(p)))
+                if (e && mergeable.lookup(e) < 0 && find_lop_attrib(e) == nullptr && p &&
+                    lop_face_of(p) != lop_face_of(c) && (surface_changing(c) != 0) != (surface_changing(p) != 0) &&
+                    same_surface(lop_face_of(c), lop_face_of(p)))
                     mergeable.add(e);
                 c = c->next();
             } while (c && c != l->start());

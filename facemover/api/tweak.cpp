@@ -295,7 +295,9 @@ int back_up_arriving(COEDGE *c, void *) {
     }
     return 1;
 }
-int back_up_vertex(COEDGE *c, int, void *) { return c->start() ? scan_vertex_coedge(c->start(), back_up_arriving, nullptr) : 1; }
+int back_up_vertex(COEDGE *c, int, void *) {
+    return c->start() ? scan_vertex_coedge(c->start(), back_up_arriving, nullptr) : 1;
+}
 }  // namespace
 
 int TWEAK::check_edge() { return scan_face_array_coedge(n_faces_, faces_, back_up_edge, nullptr); }

@@ -350,7 +350,9 @@ int TWEAK::add_props() {
             COEDGE *c = static_cast<COEDGE *>(e);
             if (before.lookup(c) >= 0 || c->edge() == nullptr || c->partner() == nullptr)
                 continue;
-            if (!probe->test_point(c->edge()->geometry()->equation().eval_position(c->edge()->param_range().mid_pt())) || c->loop() == c->partner()->loop())
+            if (!probe->test_point(
+                    c->edge()->geometry()->equation().eval_position(c->edge()->param_range().mid_pt())) ||
+                c->loop() == c->partner()->loop())
                 continue;
             FACE *g = c->partner()->loop()->face();
             if (same_surfaces(f->geometry(), sense_of(f), g->geometry(), sense_of(g)))
