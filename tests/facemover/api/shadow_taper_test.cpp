@@ -27,6 +27,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/facemover/facemover_test_support.h"
+#include "tests/facemover/lop_result_check.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
@@ -294,19 +295,10 @@ TEST_F(ShadowTaperDome, TheBandBelowLatitudeTenBecomesTheConeThroughIt) {
 namespace {
 
 using facemover_test::FacemoverTest;
+using facemover_test::saved_text;
 using obri_test::trial;
 
 double const deg2 = 3.14159265358979323846 / 180;
-
-std::string saved_text(BODY *body) {
-    FILE *fp = tmpfile();
-    ENTITY_LIST list;
-    list.add(body);
-    EXPECT_TRUE(api_save_entity_list(fp, 1, list).ok());
-    std::string const bytes = obri_test::without_date(obri_test::file_bytes(fp));
-    fclose(fp);
-    return bytes;
-}
 
 using ShadowTaperEntries = FacemoverTest;
 

@@ -46,6 +46,7 @@ namespace {
 
 using facemover_test::check_solid;
 using facemover_test::FacemoverTest;
+using facemover_test::lop_attribs_on;
 using facemover_test::shape;
 using facemover_test::volume;
 using obri_test::trial;
@@ -272,23 +273,6 @@ outcome tweak_in_frame(FACE *f, surface const &s, position const &low, position 
         result = api_result(done);
     API_END
     return result;
-}
-
-int lop_attribs_on(BODY *b) {
-    int n = 0;
-    for (LUMP *l = b->lump(); l; l = l->next())
-        for (SHELL *sh = l->shell(); sh; sh = sh->next())
-            for (FACE *f = sh->face(); f; f = f->next())
-                for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
-                    n += find_lop_attrib(lp) != nullptr;
-                    COEDGE *c = lp->start();
-                    do {
-                        n += find_lop_attrib(c->edge()) != nullptr;
-                        n += find_lop_attrib(c->start()) != nullptr;
-                        c = c->next();
-                    } while (c != lp->start());
-                }
-    return n;
 }
 
 // A failed operation inside an API frame leaves the body as it was, without the solver's
