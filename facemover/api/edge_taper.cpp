@@ -132,12 +132,8 @@ EDGE_TAPER::EDGE_TAPER(int n, FACE **faces, EDGE *const *edges, unit_vector cons
                 }
             }
         }
-        if (ok) {
-            made_ = own->made;
-            own->made = nullptr;
-            set_tool_surface(own->slots, nullptr);
-            own->slots = nullptr;
-        }
+        if (ok)
+            take_made_tools(*own, nullptr);
     EXCEPTION_CATCH(false)
         ok = 0;
     EXCEPTION_END

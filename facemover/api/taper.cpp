@@ -153,12 +153,8 @@ TAPER::TAPER(int n, FACE **faces, position const &point, unit_vector const &norm
                 }
             }
         }
-        if (ok) {
-            made_ = own->made;
-            own->made = nullptr;
-            set_tool_surface(own->slots, nullptr);
-            own->slots = nullptr;
-        }
+        if (ok)
+            take_made_tools(*own, nullptr);
     EXCEPTION_CATCH(false)
         // The error leaves the constructor: the destructor will not run for this part.
         ok = 0;

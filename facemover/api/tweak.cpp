@@ -102,12 +102,8 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
                 own->slots[i] = tools[i];
             }
         }
-        if (ok) {
-            made_ = own->made;
-            own->made = nullptr;
-            set_tool_surface(own->slots, tools_in_world ? inv_body_tfm_ : nullptr);
-            own->slots = nullptr;
-        }
+        if (ok)
+            take_made_tools(*own, tools_in_world ? inv_body_tfm_ : nullptr);
         if (ok)
             ok = check_edge();
         if (ok)
@@ -263,6 +259,13 @@ void TWEAK::set_box(position &low, position &high) {
     } else {
         user_box_ = inter_box_ = cube;
     }
+}
+
+void TWEAK::take_made_tools(lop_made_tools &own, transf *tfm) {
+    made_ = own.made;
+    own.made = nullptr;
+    set_tool_surface(own.slots, tfm);
+    own.slots = nullptr;
 }
 
 void TWEAK::set_tool_surface(SURFACE **tools, transf *tfm) {
