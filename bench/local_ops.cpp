@@ -5,14 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "facemover/api/local_ops_life.h"
+#include "bench/lop_rounds.h"
 #include "facemover/api/move.h"
 #include "facemover/api/tweak_faces.h"
-#include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerngeom/surface/plane.h"
-#include "kernel/kernutil/heap/kernel_init.h"
 #include "tests/support/block_body.h"
 #include "tests/support/lop_bodies.h"
 
@@ -20,50 +18,27 @@ namespace {
 
 position const none(0, 0, 0);
 
-// One round: the body made outside the timing, the operation timed, everything rolled back.
-template <class Make, class Op>
-void rounds(benchmark::State &state, Make make, Op op, char const *failure) {
-    initialize_kernel();
-    initialize_local_ops();
-    for (auto _ : state) {
-        state.PauseTiming();
-        open_bulletin_board(0);
-        FACE *f = make();
-        state.ResumeTiming();
-        if (!op(f).ok())
-            state.SkipWithError(failure);
-        state.PauseTiming();
-        close_bulletin_board(0, 1);
-        state.ResumeTiming();
-    }
-    terminate_local_ops();
-    terminate_kernel();
-}
-
 FACE *block_top() { return obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).faces[5]; }
 FACE *hole() { return obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5).faces.back(); }
 
 void BM_move_block_top_up(benchmark::State &state) {
     transf const up = translate_transf(vector(0, 0, 1));
-    rounds(state, block_top, [&](FACE *f) { return api_move_faces(1, &f, up, none, none); }, "the move failed");
+    lop_rounds(state, "the move failed", block_top, [&](FACE *f) { return api_move_faces(1, &f, up, none, none); });
 }
 BENCHMARK(BM_move_block_top_up)->Unit(benchmark::kMicrosecond);
 
 void BM_move_hole_sideways(benchmark::State &state) {
     transf const side = translate_transf(vector(0.5, 0, 0));
-    rounds(state, hole, [&](FACE *f) { return api_move_faces(1, &f, side, none, none); }, "the move failed");
+    lop_rounds(state, "the move failed", hole, [&](FACE *f) { return api_move_faces(1, &f, side, none, none); });
 }
 BENCHMARK(BM_move_hole_sideways)->Unit(benchmark::kMicrosecond);
 
 void BM_tweak_block_top(benchmark::State &state) {
     plane const raised(position(0, 0, 3), unit_vector(0, 0, 1));
-    rounds(
-        state, block_top,
-        [&](FACE *f) {
-            SURFACE *tool = make_surface(raised);
-            return api_tweak_faces(1, &f, &tool, nullptr, none, none);
-        },
-        "the tweak failed");
+    lop_rounds(state, "the tweak failed", block_top, [&](FACE *f) {
+        SURFACE *tool = make_surface(raised);
+        return api_tweak_faces(1, &f, &tool, nullptr, none, none);
+    });
 }
 BENCHMARK(BM_tweak_block_top)->Unit(benchmark::kMicrosecond);
 

@@ -4,10 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "facemover/api/local_ops_life.h"
+#include "bench/lop_rounds.h"
 #include "facemover/api/offset.h"
-#include "kernel/kerndata/bulletin/bulletin_board.h"
-#include "kernel/kernutil/heap/kernel_init.h"
 #include "tests/support/block_body.h"
 #include "tests/support/lop_bodies.h"
 
@@ -15,21 +13,8 @@ namespace {
 
 template <class Make>
 void offset_rounds(benchmark::State &state, Make make, double d) {
-    initialize_kernel();
-    initialize_local_ops();
-    for (auto _ : state) {
-        state.PauseTiming();
-        open_bulletin_board(0);
-        BODY *b = make();
-        state.ResumeTiming();
-        if (!api_offset_body(b, d, position(0, 0, 0), position(0, 0, 0)).ok())
-            state.SkipWithError("the offset failed");
-        state.PauseTiming();
-        close_bulletin_board(0, 1);
-        state.ResumeTiming();
-    }
-    terminate_local_ops();
-    terminate_kernel();
+    lop_rounds(state, "the offset failed", make,
+               [d](BODY *b) { return api_offset_body(b, d, position(0, 0, 0), position(0, 0, 0)); });
 }
 
 BODY *block() { return obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body; }

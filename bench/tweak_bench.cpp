@@ -5,16 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "facemover/api/local_ops_life.h"
+#include "bench/lop_rounds.h"
 #include "facemover/api/lop_error.h"
 #include "facemover/api/tweak.h"
 #include "kernel/kernapi/api/api_frame.h"
-#include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
-#include "kernel/kernutil/heap/kernel_init.h"
 #include "tests/support/block_body.h"
 #include "tests/support/lop_bodies.h"
 
@@ -35,42 +33,18 @@ outcome tweak_face(FACE *f, surface const &s) {
 }
 
 void BM_block_top_raised(benchmark::State &state) {
-    initialize_kernel();
-    initialize_local_ops();
     plane const raised(position(0, 0, 3), unit_vector(0, 0, 1));
-    for (auto _ : state) {
-        state.PauseTiming();
-        open_bulletin_board(0);
-        obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
-        state.ResumeTiming();
-        if (!tweak_face(b.faces[5], raised).ok())
-            state.SkipWithError("the raise failed");
-        state.PauseTiming();
-        close_bulletin_board(0, 1);
-        state.ResumeTiming();
-    }
-    terminate_local_ops();
-    terminate_kernel();
+    lop_rounds(
+        state, "the raise failed", [] { return obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)); },
+        [&](obri_test::block_body &b) { return tweak_face(b.faces[5], raised); });
 }
 BENCHMARK(BM_block_top_raised)->Unit(benchmark::kMicrosecond);
 
 void BM_hole_widened(benchmark::State &state) {
-    initialize_kernel();
-    initialize_local_ops();
     cone const wider(position(2, 1.5, 0), unit_vector(0, 0, 1), vector(0.7, 0, 0), 1.0, 0.0, 1.0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        open_bulletin_board(0);
-        obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
-        state.ResumeTiming();
-        if (!tweak_face(b.faces.back(), wider).ok())
-            state.SkipWithError("the widening failed");
-        state.PauseTiming();
-        close_bulletin_board(0, 1);
-        state.ResumeTiming();
-    }
-    terminate_local_ops();
-    terminate_kernel();
+    lop_rounds(
+        state, "the widening failed", [] { return obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5); },
+        [&](obri_test::lop_body &b) { return tweak_face(b.faces.back(), wider); });
 }
 BENCHMARK(BM_hole_widened)->Unit(benchmark::kMicrosecond);
 

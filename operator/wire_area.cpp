@@ -21,26 +21,6 @@
 namespace {
 constinit int find_area_fault = 0;
 
-// The work in a stacked board that is always rolled back; an error inside is raised again
-// once the board is gone.
-template <class F>
-void discarded(F work) {
-    error_begin();
-    api_bb_begin(0);
-    outcome result(0);
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        work();
-    EXCEPTION_CATCH(false)
-        result = outcome(error_no);
-    EXCEPTION_END_NO_RESIGNAL
-    }
-    api_bb_end(result, 0);
-    error_end();
-    if (!result.ok())
-        sys_error(result.error_number());
-}
-
 struct free_end {
     COEDGE *coedge;
     VERTEX *vertex;
@@ -67,7 +47,7 @@ double wire_area(WIRE *wire) {
     if (wire == nullptr)
         return 0.0;
     double area = 0.0;
-    discarded([&] {
+    api_discarded([&] {
         if (close_wire(wire))
             area = find_area(wire);
     });
@@ -150,7 +130,7 @@ int close_wire(WIRE *wire) {
 
 double find_area(WIRE *wire) {
     double area = 0.0;
-    discarded([&] {
+    api_discarded([&] {
         FACE *face = nullptr;
         cover_wire(wire, NULL_REF, face);
         if (find_area_fault != 0)

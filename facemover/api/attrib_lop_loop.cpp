@@ -8,6 +8,7 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_shadow.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
@@ -31,8 +32,6 @@ namespace {
 
 double dist(position const &a, position const &b) { return (a - b).len(); }
 position pos_of(VERTEX *v) { return v->geometry()->coords(); }
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
-
 position foot_on(curve const &k, position const &p) {
     position f;
     k.point_perp(p, f);
@@ -192,10 +191,10 @@ coedge_solution::coedge_solution(COEDGE *x, LOP_COEDGE *previous, LOP_VERTEX *st
         }
         cu = make_curve(k);
         e = new LOP_EDGE(start, ev, cu, s);
-        FACE *f = face_of(x);
+        FACE *f = lop_face_of(x);
         lop_coedge_ = new LOP_COEDGE(e, 0, previous, nullptr, x, a->tool_surface(), f ? f->sense() : 0, a->tweak());
         COEDGE *xp = x->partner();
-        FACE *pf = face_of(xp);
+        FACE *pf = lop_face_of(xp);
         SURFACE *psf = xp && a->tweak() ? a->tweak()->get_surface(xp) : nullptr;
         lp = new LOP_COEDGE(e, 1, nullptr, nullptr, xp, psf, pf ? pf->sense() : 0, a->tweak());
         LOOP *bl = x->loop();
@@ -782,8 +781,9 @@ double TWEAK::distance_score(LOP_COEDGE *l) {
         if (l->lop_edge()->degenerate_edge()) {
             score = (d1 + d2 + d1) / 3;
         } else {
-            position const m = b->edge() && b->edge()->geometry() ? coedge_mid_pos(b)
-                                                                 : interpolate(0.5, pos_of(b->start()), pos_of(b->end()));
+            position const m = b->edge() && b->edge()->geometry()
+                                   ? coedge_mid_pos(b)
+                                   : interpolate(0.5, pos_of(b->start()), pos_of(b->end()));
             position f;
             k.point_perp(m, f, parameter(k.param(coedge_mid_pos(l))));
             double const d3 = dist(f, estimate_point(b, m, f));

@@ -9,6 +9,7 @@
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
 #include "intersct/kernint/intcucu/int_cur_cur.h"
@@ -31,8 +32,6 @@
 ENTITY_DEF(ATTRIB_LOP_VERTEX, ATTRIB_SYS, "lop_vert_att")
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 position const &point_of(VERTEX *v) { return v->geometry()->coords(); }
 
@@ -263,7 +262,7 @@ void ATTRIB_LOP_VERTEX::collect_changing(box const &b, int use_cci, int &ok) {
     COEDGE *first = arriving(v);
     COEDGE *c = first;
     while (c != nullptr) {
-        FACE *f = face_of(c);
+        FACE *f = lop_face_of(c);
         if (f != nullptr && f != tweak_face_) {
             scan.face = f;
             scan.started = 0;

@@ -11,7 +11,10 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
+#include "facemover/api/lop_converted_run.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
+#include "facemover/api/lop_made_tools.h"
 #include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
@@ -51,14 +54,6 @@ namespace {
 
 constexpr double right_angle = 1.5707963267949;
 
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
-
-BODY *body_of(FACE *f) {
-    SHELL *sh = f ? f->shell() : nullptr;
-    LUMP *l = sh ? sh->lump() : nullptr;
-    return l ? l->body() : nullptr;
-}
-
 position position_of(VERTEX *v) { return v->geometry()->coords(); }
 
 // The edge's coedge on the face, null when it has none there.
@@ -66,7 +61,7 @@ COEDGE *coedge_on(EDGE *e, FACE *f) {
     COEDGE *first = e->coedge();
     int n = 0;
     for (COEDGE *c = first; c && n < 64; c = c->partner(), ++n) {
-        if (face_of(c) == f)
+        if (lop_face_of(c) == f)
             return c;
         if (c->partner() == first)
             break;
@@ -110,20 +105,8 @@ EDGE_TAPER::EDGE_TAPER(int n, FACE **faces, EDGE *const *edges, unit_vector cons
     draft_dir_ = direction;
     draft_angle_ = angle;
     // The surfaces made here hold no use until the solver takes them: a failure loses them.
-    struct made_tools {
-        SURFACE **slots = nullptr;
-        int *made = nullptr;
-        int n = 0;
-        ~made_tools() {
-            for (int i = 0; slots && i < n; ++i)
-                if (made[i] && slots[i] && slots[i]->use_count() == 0)
-                    slots[i]->lose();
-            delete[] slots;
-            delete[] made;
-        }
-    };
     EXCEPTION_BEGIN
-        std::unique_ptr<made_tools> own(new made_tools);
+        std::unique_ptr<lop_made_tools> own(new lop_made_tools);
     EXCEPTION_TRY
         if (ok)
             ok = split_faces();
@@ -149,12 +132,8 @@ EDGE_TAPER::EDGE_TAPER(int n, FACE **faces, EDGE *const *edges, unit_vector cons
                 }
             }
         }
-        if (ok) {
-            made_ = own->made;
-            own->made = nullptr;
-            set_tool_surface(own->slots, nullptr);
-            own->slots = nullptr;
-        }
+        if (ok)
+            take_made_tools(*own, nullptr);
     EXCEPTION_CATCH(false)
         ok = 0;
     EXCEPTION_END
@@ -267,13 +246,7 @@ surface *EDGE_TAPER::make_tapered_cone(int i, double angle) {
     double const q = draft_dir_ % a > 0.0 ? -angle : angle;
     double const s = S.sine_angle, k = S.cosine_angle;
     double s2, k2;
-    if (k > 0.0) {
-        s2 = cos(q) * s + sin(q) * k;
-        k2 = cos(q) * k - sin(q) * s;
-    } else {
-        s2 = cos(q) * s - sin(q) * k;
-        k2 = cos(q) * k + sin(q) * s;
-    }
+    lop_tilt_cone(s, k, q, s2, k2);
     if (fabs(k2) >= resnor && k2 * k >= 0.0)
         return new cone(ellipse(E.centre, a, E.major_axis, 1.0), s2, k2);
     lop_error(LOP_TAP_BAD_ANGLE, 0);
@@ -411,9 +384,10 @@ int EDGE_TAPER::fix_edge() {
                             }
                         }
                     } else if (!skip && R != Ei) {
-                        FACE *f1 = face_of(c), *f2 = p ? face_of(p) : nullptr;
+                        FACE *f1 = lop_face_of(c), *f2 = p ? lop_face_of(p) : nullptr;
                         COEDGE *ei0 = Ei->coedge();
-                        FACE *g1 = face_of(ei0), *g2 = ei0 && ei0->partner() ? face_of(ei0->partner()) : nullptr;
+                        FACE *g1 = lop_face_of(ei0),
+                             *g2 = ei0 && ei0->partner() ? lop_face_of(ei0->partner()) : nullptr;
                         if (KR == Ki || (f1 == g1 && f2 == g2) || (f1 == g2 && f2 == g1))
                             new ATTRIB_LOP_EDGE(R);
                     }
@@ -437,7 +411,7 @@ struct vertex_check {
 
 int coedge_keeps_vertex(COEDGE *c, void *data) {
     vertex_check const &v = *static_cast<vertex_check *>(data);
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     if (f == v.t->face(v.i))
         return 1;
     if (find_lop_blend_attrib(f))
@@ -481,7 +455,7 @@ int EDGE_TAPER::get_edge_index(int fi) const {
     FACE *f = faces_[fi];
     auto on_face = [&](EDGE *e) {
         COEDGE *c = e->coedge();
-        return c && (face_of(c) == f || (c->partner() && face_of(c->partner()) == f));
+        return c && (lop_face_of(c) == f || (c->partner() && lop_face_of(c->partner()) == f));
     };
     int const direct = fi + n_edges_ - n_faces_;
     if (direct >= 0 && direct < n_edges_ && on_face(edges_[direct]))
@@ -515,7 +489,7 @@ int EDGE_TAPER::check_taper_curves(curve const *cu, COEDGE *c) const {
 }
 
 transf EDGE_TAPER::rot_about_edge(position const &f, EDGE *e, COEDGE *c) const {
-    FACE *F = face_of(c);
+    FACE *F = lop_face_of(c);
     double theta = draft_angle_;
     surface const &S = F->geometry()->equation();
     unit_vector const n = S.point_normal(f);
@@ -557,7 +531,7 @@ int EDGE_TAPER::find_foot(COEDGE *c, position const &p, position &foot, EDGE *&e
             return 1;
         }
     }
-    FACE *F = face_of(c);
+    FACE *F = lop_face_of(c);
     if (F == nullptr || e == nullptr)
         return 0;
     surface const &S = old ? old->equation() : F->geometry()->equation();
@@ -568,7 +542,7 @@ int EDGE_TAPER::find_foot(COEDGE *c, position const &p, position &foot, EDGE *&e
     COEDGE *first = coedge_on(e, F);
     if (first == nullptr)
         return 0;
-    FACE *Fp = first->partner() ? face_of(first->partner()) : nullptr;
+    FACE *Fp = first->partner() ? lop_face_of(first->partner()) : nullptr;
     unit_vector const relax_normal = normalise(S.point_normal(p) * draft_dir_);
     COEDGE *k = first;
     EDGE *E = e;
@@ -625,7 +599,7 @@ int EDGE_TAPER::find_foot(COEDGE *c, position const &p, position &foot, EDGE *&e
         // On along the loop to the next coedge beside Fp.
         COEDGE *next = nullptr;
         for (COEDGE *x = k->next(); x && x != first; x = x->next())
-            if (x->partner() && face_of(x->partner()) == Fp) {
+            if (x->partner() && lop_face_of(x->partner()) == Fp) {
                 next = x;
                 break;
             }
@@ -640,7 +614,7 @@ int EDGE_TAPER::find_foot(COEDGE *c, position const &p, position &foot, EDGE *&e
 
 int EDGE_TAPER::correspond_point(COEDGE *c, position const &p, double const &, unit_vector const &,
                                  unit_vector const &, position &out) const {
-    int const i = get_edge_index(get_face_index(face_of(c)));
+    int const i = get_edge_index(get_face_index(lop_face_of(c)));
     if (i < 0) {
         out = p;
         return 1;
@@ -658,8 +632,8 @@ int EDGE_TAPER::correspond_point(COEDGE *c, position const &p, double const &, u
 vector EDGE_TAPER::extend_point(COEDGE *c, position const &p, double const &, unit_vector const &dir,
                                 position const &pa, unit_vector const &na, position const &pb,
                                 unit_vector const &nb) {
-    int const ia = get_edge_index(get_face_index(face_of(c)));
-    int const ib = c->partner() ? get_edge_index(get_face_index(face_of(c->partner()))) : -1;
+    int const ia = get_edge_index(get_face_index(lop_face_of(c)));
+    int const ib = c->partner() ? get_edge_index(get_face_index(lop_face_of(c->partner()))) : -1;
     if (ia < 0 && ib < 0)
         return p - pa;
     unit_vector la = normalise(dir * na), lb = normalise(nb * dir);
@@ -680,23 +654,8 @@ position EDGE_TAPER::estimate_point(COEDGE *c, position const &p, position const
 
 int edge_taper_faces(int n, FACE **faces, EDGE *const *edges, unit_vector const &direction, double angle,
                      position low, position high) {
-    lop_init();
-    int result = 0;
-    EXCEPTION_BEGIN
-        std::unique_ptr<EDGE_TAPER> op;
-    EXCEPTION_TRY
-        if (replace_pipes(n, faces, 1)) {
-            int ok = 0;
-            op.reset(new EDGE_TAPER(n, faces, edges, direction, angle, low, high, ok));
-            if (ok)
-                result = op->compute();
-        }
-        op.reset();
-    EXCEPTION_CATCH(false)
-        result = 0;
-    EXCEPTION_END
-    lop_term();
-    return result;
+    return lop_converted_run<EDGE_TAPER>(
+        n, faces, [&](int &ok) { return new EDGE_TAPER(n, faces, edges, direction, angle, low, high, ok); });
 }
 
 outcome api_edge_taper_faces(int n, FACE *const *faces, EDGE *const *edges, unit_vector const &direction,
@@ -712,16 +671,16 @@ outcome api_edge_taper_faces(int n, FACE *const *faces, EDGE *const *edges, unit
                 check_face(faces[i]);
                 check_edge(edges[i]);
                 COEDGE *c = edges[i]->coedge();
-                FACE *f = face_of(c);
+                FACE *f = lop_face_of(c);
                 if (f != faces[i])
-                    f = c && c->partner() ? face_of(c->partner()) : nullptr;
+                    f = c && c->partner() ? lop_face_of(c->partner()) : nullptr;
                 if (f != faces[i])
                     sys_error(LOP_TWK_NO_EDGE);
             }
             if (fabs(direction.len() - 1.0) > resnor)
                 sys_error(LOP_TAP_BAD_NORMAL);
             unit_vector draft = direction;
-            BODY *body = body_of(faces[0]);
+            BODY *body = lop_body_of(faces[0]);
             if (body && body->transform())
                 draft = draft * body->transform()->transform().inverse();
             for (int i = 0; i < n; ++i) {

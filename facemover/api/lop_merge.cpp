@@ -3,6 +3,7 @@
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_edge_cvty.h"
 #include "facemover/api/attrib_lop_vertex.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
 #include "kernel/kerndata/attrib/attrib.h"
@@ -16,8 +17,6 @@
 #include "outside/boolkit/same_surfaces.h"
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 int sense_of(FACE *f) { return f && f->sense() != 0 ? 1 : 0; }
 
@@ -189,8 +188,8 @@ int lop_merge_edge(EDGE *e, ENTITY_LIST &vertices, int &face_gone) {
         }
         return 0;
     }
-    if (p->partner() != c || c->loop() == nullptr || p->loop() == nullptr || face_of(c) == nullptr ||
-        face_of(p) == nullptr || c->sense() == p->sense())
+    if (p->partner() != c || c->loop() == nullptr || p->loop() == nullptr || lop_face_of(c) == nullptr ||
+        lop_face_of(p) == nullptr || c->sense() == p->sense())
         return 0;
     bool const P = c->previous() == p, N = c->next() == p;
     if (c->loop() == p->loop()) {
@@ -219,7 +218,7 @@ int lop_merge_edge(EDGE *e, ENTITY_LIST &vertices, int &face_gone) {
     }
     if (P || N)
         return 0;
-    FACE *f1 = face_of(c), *f2 = face_of(p);
+    FACE *f1 = lop_face_of(c), *f2 = lop_face_of(p);
     if (f1 != f2 && (f1->sides() != 0 || f2->sides() != 0))
         return 0;
     int vertex_gone = 0;
@@ -236,12 +235,12 @@ int lop_merge_edge(EDGE *e, ENTITY_LIST &vertices, int &face_gone) {
 
 int tweak_to_same_kind(COEDGE *c, TWEAK *t) {
     COEDGE *p = c ? c->partner() : nullptr;
-    if (p == nullptr || p == c || face_of(c) == face_of(p))
+    if (p == nullptr || p == c || lop_face_of(c) == lop_face_of(p))
         return 0;
     int const a = t->surface_changing(c), b = t->surface_changing(p);
     if (!a && !b)
         return 0;
-    if (!same_surfaces(t->get_surface(c), sense_of(face_of(c)), t->get_surface(p), sense_of(face_of(p))))
+    if (!same_surfaces(t->get_surface(c), sense_of(lop_face_of(c)), t->get_surface(p), sense_of(lop_face_of(p))))
         return 0;
     return a && b ? 2 : 1;
 }
@@ -297,7 +296,7 @@ int merge_two_edge_vertex(VERTEX *v, ENTITY_LIST *edges) {
 }
 
 void keep_face_convexities(COEDGE *c) {
-    FACE *f = c && c->partner() ? face_of(c->partner()) : nullptr;
+    FACE *f = c && c->partner() ? lop_face_of(c->partner()) : nullptr;
     if (f == nullptr)
         return;
     for (LOOP *l = f->loop(); l; l = l->next()) {

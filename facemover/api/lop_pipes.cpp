@@ -12,6 +12,7 @@
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_api_frame.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
 #include "intersct/kernint/extend/extend.h"
@@ -19,6 +20,7 @@
 #include "kernel/bounded/bounded_surface.h"
 #include "kernel/bounded/surface_predicates.h"
 #include "kernel/kernapi/api/api_check.h"
+#include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/topology_check.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -56,14 +58,6 @@
 option_header lop_convert_pipe_option("lop_convert_pipe", 1);
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
-
-BODY *body_of(FACE *f) {
-    SHELL *s = f ? f->shell() : nullptr;
-    LUMP *l = s ? s->lump() : nullptr;
-    return l ? l->body() : nullptr;
-}
 
 int pipe_face(FACE *f) { return f && f->geometry() && SUR_is_pipe(f->geometry()->equation()); }
 
@@ -279,7 +273,7 @@ void analyse_pipe::find_springs() {
 }
 
 void analyse_pipe::find_support(COEDGE *spring, SURFACE *&support, SURFACE *&old) {
-    FACE *F = face_of(spring->partner());
+    FACE *F = lop_face_of(spring->partner());
     if (F == nullptr || F->geometry() == nullptr)
         return;
     if (pipe_face(F)) {
@@ -300,7 +294,7 @@ void analyse_pipe::find_support(COEDGE *spring, SURFACE *&support, SURFACE *&old
 }
 
 int analyse_pipe::needs_new_spine() const {
-    if (pipe_face(face_of(right_spring_->partner())) || pipe_face(face_of(left_spring_->partner())))
+    if (pipe_face(lop_face_of(right_spring_->partner())) || pipe_face(lop_face_of(left_spring_->partner())))
         return 1;
     interval const r = spine_->param_range();
     if (r.finite()) {
@@ -429,7 +423,7 @@ int analyse_pipe::add_edge_attributes() {
                 new ATTRIB_LOP_EDGE(e);
             return;
         }
-        FACE *F = face_of(c->partner());
+        FACE *F = lop_face_of(c->partner());
         if (F == nullptr || F->geometry() == nullptr)
             return;
         SURFACE *S1 = sided_copy(F, F->geometry()->equation());
@@ -630,9 +624,9 @@ struct pipe_set {
 int faces_valid(int n, FACE **faces) {
     if (n < 1)
         return 0;
-    BODY *body = faces[0] ? body_of(faces[0]) : nullptr;
+    BODY *body = faces[0] ? lop_body_of(faces[0]) : nullptr;
     for (int i = 0; i < n; ++i) {
-        if (faces[i] == nullptr || body_of(faces[i]) != body)
+        if (faces[i] == nullptr || lop_body_of(faces[i]) != body)
             return -1;
         for (int j = i + 1; j < n; ++j)
             if (faces[j] == faces[i])
@@ -661,7 +655,7 @@ int replace_pipes_core(int n, FACE **faces, int with_neighbours) {
         add(faces[i]);
     if (with_neighbours)
         for (int i = 0; i < n; ++i)
-            each_coedge(faces[i], [&](COEDGE *c) { add(face_of(c->partner())); });
+            each_coedge(faces[i], [&](COEDGE *c) { add(lop_face_of(c->partner())); });
     pipe_set set;
     double R = 0.0;
     set.faces = new FACE *[m > 0 ? m : 1];
@@ -674,7 +668,7 @@ int replace_pipes_core(int n, FACE **faces, int with_neighbours) {
         return 1;
     set.surfaces = new SURFACE *[set.n]();
     set.held = new int[set.n]();
-    BODY *body = body_of(set.faces[0]);
+    BODY *body = lop_body_of(set.faces[0]);
     box const bb = get_body_box(body);
     box const bx(bb.low() - vector(R, R, R), bb.high() + vector(R, R, R));
     int ok = 1;
@@ -725,7 +719,7 @@ int replace_pipes_core(int n, FACE **faces, int with_neighbours) {
         };
         for (int i = 0; i < set.n; ++i) {
             lose_loops(set.faces[i]);
-            each_coedge(set.faces[i], [&](COEDGE *c) { lose_loops(face_of(c->partner())); });
+            each_coedge(set.faces[i], [&](COEDGE *c) { lose_loops(lop_face_of(c->partner())); });
         }
     }
     return result;
@@ -762,29 +756,9 @@ int any_pipe(int n, FACE **faces, int with_neighbours) {
     for (int i = 0; i < n && !found; ++i) {
         found = pipe_face(faces[i]);
         if (with_neighbours)
-            each_coedge(faces[i], [&](COEDGE *c) { found = found || pipe_face(face_of(c->partner())); });
+            each_coedge(faces[i], [&](COEDGE *c) { found = found || pipe_face(lop_face_of(c->partner())); });
     }
     return found;
-}
-
-// The work in a stacked board that is always rolled back; an error inside is raised again once
-// the board is gone.
-template <class F>
-void discarded(F work) {
-    error_begin();
-    api_bb_begin(0);
-    outcome result(0);
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        work();
-    EXCEPTION_CATCH(false)
-        result = outcome(error_no);
-    EXCEPTION_END_NO_RESIGNAL
-    }
-    api_bb_end(result, 0);
-    error_end();
-    if (!result.ok())
-        sys_error(result.error_number());
 }
 
 }  // namespace
@@ -796,7 +770,7 @@ int replace_pipes(int const &n, FACE **faces, int with_neighbours) {
         // nothing here undoes it: the conversion is tried in a board rolled back after, and run
         // only when that trial succeeds.
         int would = 0;
-        discarded([&] { would = replace_pipes_core(n, faces, with_neighbours); });
+        api_discarded([&] { would = replace_pipes_core(n, faces, with_neighbours); });
         lop_init();
         if (would)
             replace_pipes_core(n, faces, with_neighbours);

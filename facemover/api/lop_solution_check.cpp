@@ -7,6 +7,7 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_shadow.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
@@ -25,7 +26,6 @@
 namespace {
 
 double dist(position const &a, position const &b) { return (a - b).len(); }
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 position pos_of(VERTEX *v) { return v->geometry()->coords(); }
 
 position foot_on(curve const &k, position const &p) {
@@ -78,7 +78,7 @@ int LOP_COEDGE::lateral_test(COEDGE *x) {
     ATTRIB_LOP_VERTEX *va = find_lop_attrib(v);
     if (va && va->splitting())
         return 1;
-    if (!lop_lateral_edge(x, face_of(b)))
+    if (!lop_lateral_edge(x, lop_face_of(b)))
         return 1;
     EDGE *xe = x->edge();
     if (x->start() == x->end() && b->start() == b->end() && n_curves(xe) == 1 && n_curves(b->edge()) == 1 &&
@@ -119,8 +119,8 @@ int LOP_COEDGE::lateral_test(COEDGE *x) {
         if (k.param(pos_of(s)) > k.param(pos_of(e)))
             te->set_sense(1);
     }
-    LOP_COEDGE *tc = new LOP_COEDGE(te, x->sense(), nullptr, nullptr, x, nullptr, face_of(x) ? face_of(x)->sense() : 0,
-                                    tweak_);
+    LOP_COEDGE *tc = new LOP_COEDGE(te, x->sense(), nullptr, nullptr, x, nullptr,
+                                    lop_face_of(x) ? lop_face_of(x)->sense() : 0, tweak_);
     tmp.add(tc);
     if (te->degenerate_edge())
         return 1;
@@ -197,15 +197,15 @@ int LOP_COEDGE::check_against_partner() {
 int LOP_COEDGE::check_closed_duplication() {
     if (!simple_closed_edge(body_coedge_) || tweak_ == nullptr)
         return 1;
-    FACE *bf = face_of(body_coedge_);
+    FACE *bf = lop_face_of(body_coedge_);
     LOOP *bl = body_coedge_->loop();
     curve const &mine = lop_edge()->cu();
     for (int i = 0; i < tweak_->n_faces(); ++i) {
         FACE *f = tweak_->face(i);
         for (LOOP *l = f ? f->loop() : nullptr; l && l != bl; l = l->next()) {
             COEDGE *s = l->start();
-            if (s == nullptr || !simple_closed_edge(s) || s->edge() == bl->start()->edge() || find_lop_attrib(s->edge()) ||
-                s->edge()->geometry() == nullptr)
+            if (s == nullptr || !simple_closed_edge(s) || s->edge() == bl->start()->edge() ||
+                find_lop_attrib(s->edge()) || s->edge()->geometry() == nullptr)
                 continue;
             curve const &kept = s->edge()->geometry()->equation();
             if (kept == mine)
@@ -261,7 +261,7 @@ struct temp_loop {
     loop_class_data cls;
     explicit temp_loop(LOP_COEDGE *c) : old_owner(c->owner()), w(c) {}
     void build() {
-        FACE *bf = face_of(w->body_coedge());
+        FACE *bf = lop_face_of(w->body_coedge());
         loop = new LOOP(w, nullptr);
         face = new FACE(loop, nullptr, bf ? bf->geometry() : nullptr, bf ? bf->sense() : 0);
         cls = classify_loop_box(loop);
@@ -307,9 +307,10 @@ int closed_leaf_holds(solution_node *n, void *d) {
     if (n->progeny_count() != 0 || m == nullptr || m->start() != m->end())
         return 1;
     LOP_COEDGE *z = nullptr;
-    if (face_of(m->body_coedge()) == cd->fw)
+    if (lop_face_of(m->body_coedge()) == cd->fw)
         z = m;
-    else if (m->lop_partner() && m->lop_partner()->body_coedge() && face_of(m->lop_partner()->body_coedge()) == cd->fw)
+    else if (m->lop_partner() && m->lop_partner()->body_coedge() &&
+             lop_face_of(m->lop_partner()->body_coedge()) == cd->fw)
         z = m->lop_partner();
     if (z == nullptr)
         return 1;
@@ -328,13 +329,13 @@ int LOP_COEDGE::check_closed_ptinloop(int keep_test) {
     if (lop_edge()->geometry() == nullptr || lop_edge()->cu().type() == 3 || !simple_closed_edge(body_coedge_))
         return 1;
     COEDGE *bp = body_coedge_->partner();
-    if (loop_count(face_of(body_coedge_)) <= 1 && loop_count(face_of(bp)) <= 1)
+    if (loop_count(lop_face_of(body_coedge_)) <= 1 && loop_count(lop_face_of(bp)) <= 1)
         return 1;
     int result = 1;
     for (LOP_COEDGE *w : {this, lop_partner()}) {
         if (w == nullptr || w->body_coedge() == nullptr || result == 0)
             continue;
-        FACE *bf = face_of(w->body_coedge());
+        FACE *bf = lop_face_of(w->body_coedge());
         temp_loop t(w);
         t.build();
         position const wp = pos_of(w->start());

@@ -5,6 +5,7 @@
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
@@ -27,7 +28,6 @@
 #include "outside/roundkit/blend_attribs.h"
 
 namespace {
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 int point_coedge(COEDGE *c) {
     return c->partner() == nullptr && (c->edge() == nullptr || c->edge()->geometry() == nullptr);
 }
@@ -64,7 +64,7 @@ int free_edge(COEDGE *c) { return c->partner() == nullptr && c->edge() && c->edg
 int non_manifold_edge(COEDGE *c) { return c->partner() != nullptr && c->partner()->partner() != c; }
 
 int lop_lateral_edge(COEDGE *c, FACE *f) {
-    return c->partner() != nullptr && face_of(c) != f && face_of(c->partner()) != f;
+    return c->partner() != nullptr && lop_face_of(c) != f && lop_face_of(c->partner()) != f;
 }
 
 int closed_edge(COEDGE *c) { return c->start() == c->end() && !isolated_vertex(c); }
@@ -109,7 +109,7 @@ int cross_edge(COEDGE *c) {
     COEDGE *p = c->partner();
     if (p == nullptr || p->loop() == c->loop())
         return 0;
-    if (!find_lop_blend_attrib(face_of(c)) || !find_lop_blend_attrib(face_of(p)))
+    if (!find_lop_blend_attrib(lop_face_of(c)) || !find_lop_blend_attrib(lop_face_of(p)))
         return 0;
     LOP_EDGE_cvty const cv = lop_calc_convexity(c->edge(), resnor);
     return lop_tangent_convexity(cv);
@@ -346,7 +346,7 @@ void lop_check_box(position const &low, position const &high) {
 
 int spline_isoparam(COEDGE *c, int dir) {
     PCURVE *pc = c ? c->geometry() : nullptr;
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     if (pc == nullptr || f == nullptr || f->geometry() == nullptr || pc->equation().cur() == nullptr)
         return 0;
     pcurve const pcu = pc->equation();
@@ -373,7 +373,8 @@ int spline_isoparam(COEDGE *c, int dir) {
         double const diff = fabs(here - first);
         if (diff <= resmch)
             continue;
-        par_pos const uv = dir == 0 ? par_pos(first + off.u, ctrl[i].y() + off.v) : par_pos(ctrl[i].x() + off.u, first + off.v);
+        par_pos const uv =
+            dir == 0 ? par_pos(first + off.u, ctrl[i].y() + off.v) : par_pos(ctrl[i].x() + off.u, first + off.v);
         position at;
         vector d[2];
         sf.eval(uv, at, d);

@@ -9,6 +9,7 @@
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_api_frame.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_topology.h"
 #include "kernel/kernapi/api/topology_check.h"
@@ -38,14 +39,6 @@
 
 namespace {
 
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
-
-BODY *body_of(FACE *f) {
-    SHELL *s = f ? f->shell() : nullptr;
-    LUMP *l = s ? s->lump() : nullptr;
-    return l ? l->body() : nullptr;
-}
-
 int rigid(transf const &t) { return fabs(t.scaling() - 1.0) <= resmch && !t.reflect() && !t.shear(); }
 
 // The image of a point or a direction under the transform's rotation alone.
@@ -65,7 +58,7 @@ struct vertex_scan {
     int guides = 0;
 };
 
-int on_moved_face(COEDGE *c, void *m) { return moved_face(static_cast<MOVE *>(m), face_of(c)); }
+int on_moved_face(COEDGE *c, void *m) { return moved_face(static_cast<MOVE *>(m), lop_face_of(c)); }
 
 int has_edge_attrib(COEDGE *c, void *) { return c->edge() && find_lop_attrib(c->edge()) != nullptr; }
 
@@ -74,7 +67,7 @@ int find_guide(COEDGE *c, void *data) {
     vertex_scan *s = static_cast<vertex_scan *>(data);
     if (isolated_vertex(c))
         return 0;
-    if (moved_face(s->move, face_of(c)) || moved_face(s->move, face_of(c->partner())))
+    if (moved_face(s->move, lop_face_of(c)) || moved_face(s->move, lop_face_of(c->partner())))
         return 1;
     CURVE *cu = c->edge() ? c->edge()->geometry() : nullptr;
     if (cu == nullptr)
@@ -97,7 +90,7 @@ int edge_visit(COEDGE *c, int, void *m) {
         isolated_vertex(c))
         return 1;
     COEDGE *p = c->partner();
-    FACE *other = face_of(p);
+    FACE *other = lop_face_of(p);
     CURVE *cu = make_curve(e->geometry()->equation());
     transf const &tf = move->tf();
     box const &b = move->inter_box();
@@ -110,7 +103,7 @@ int edge_visit(COEDGE *c, int, void *m) {
         }
         return 1;
     }
-    FACE *own = face_of(c);
+    FACE *own = lop_face_of(c);
     if (own == other || same_surfaces(own->geometry(), own->sense(), other->geometry(), other->sense())) {
         cu->lose();
         return 1;
@@ -278,7 +271,7 @@ namespace {
 int move_checks_fail(int n, FACE *const *faces, transf const &t) {
     if (!rigid(t) || fabs(t.scaling() - 1.0) != 0.0)
         return 1;
-    BODY *b = body_of(faces[0]);
+    BODY *b = lop_body_of(faces[0]);
     if (b == nullptr)
         return 0;
     box const bx = get_body_box(b);

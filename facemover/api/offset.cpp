@@ -11,6 +11,7 @@
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/offset_surface.h"
@@ -35,14 +36,6 @@
 #include "outside/boolkit/same_surfaces.h"
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
-
-BODY *body_of(FACE *f) {
-    SHELL *s = f ? f->shell() : nullptr;
-    LUMP *l = s ? s->lump() : nullptr;
-    return l ? l->body() : nullptr;
-}
 
 int reversed(FACE *f) { return f->sense() ? 1 : 0; }
 
@@ -69,7 +62,7 @@ bool holds(std::vector<FACE *> const &v, FACE *f) {
 // The outward normal of c's face on its surface s at p.
 unit_vector face_normal(COEDGE *c, SURFACE *s, position const &p) {
     unit_vector const n = s->equation().point_normal(p);
-    return reversed(face_of(c)) ? -n : n;
+    return reversed(lop_face_of(c)) ? -n : n;
 }
 
 // The visited lists of the two scans, freed on every path.
@@ -169,7 +162,7 @@ OFFSET::OFFSET(int n, FACE **faces, double offset, position low, position high, 
             lop_error(LOP_OFF_NO_SURF, 0);
             ok = 0;
         } else if (ok && !refused.empty()) {
-            BODY *body = body_of(faces_[0]);
+            BODY *body = lop_body_of(faces_[0]);
             std::vector<FACE *> const before = faces_of(body);
             outcome const removed = api_remove_faces(static_cast<int>(refused.size()), refused.data(), low, high);
             if (!removed.ok()) {
@@ -218,11 +211,11 @@ OFFSET::~OFFSET() = default;
 
 void OFFSET::reset_box() {
     if (offset_ < 0.0 && n_faces_ > 0)
-        if (BODY *b = body_of(faces_[0]))
+        if (BODY *b = lop_body_of(faces_[0]))
             inter_box_ &= get_body_box(b);
 }
 
-double OFFSET::offset(COEDGE *c) const { return face_of(c) ? offset_ : 0.0; }
+double OFFSET::offset(COEDGE *c) const { return lop_face_of(c) ? offset_ : 0.0; }
 
 int OFFSET::compute() {
     std::vector<chord> const before = chords_of(n_faces_, faces_);
@@ -253,7 +246,7 @@ int OFFSET::compute() {
 
 int OFFSET::faces_mergeable(COEDGE *c, int &same) const {
     COEDGE *p = c ? c->partner() : nullptr;
-    FACE *f1 = face_of(c), *f2 = face_of(p);
+    FACE *f1 = lop_face_of(c), *f2 = lop_face_of(p);
     same = 0;
     if (f1 == nullptr || f2 == nullptr)
         return 1;
@@ -290,7 +283,7 @@ int OFFSET::correspond_point(COEDGE *c, position const &p, double const &, unit_
         out = p;
         return 1;
     }
-    unit_vector const n = is_null_ref(normal) ? face_normal(c, face_of(c)->geometry(), p) : normal;
+    unit_vector const n = is_null_ref(normal) ? face_normal(c, lop_face_of(c)->geometry(), p) : normal;
     out = p + offset_ * n;
     return 1;
 }
@@ -322,7 +315,7 @@ position OFFSET::estimate_point(COEDGE *c, position const &p, position const &hi
     unit_vector const N1 = face_normal(c, get_old_surface(c), p);
     double const d1 = offset_;
     COEDGE *q = c->partner();
-    if (q == nullptr || face_of(q) == nullptr)
+    if (q == nullptr || lop_face_of(q) == nullptr)
         return p + d1 * N1;
     unit_vector const N2 = face_normal(q, get_old_surface(q), p);
     double const d2 = surface_changing(q) ? offset_ : 0.0;
@@ -402,7 +395,7 @@ outcome api_offset_faces(int n, FACE *const *faces, double offset, position low,
                 lop_error(LOP_TWK_NO_FACE, 1);
             for (int i = 0; i < n; ++i)
                 check_face(faces[i]);
-            check_offset(body_of(faces[0]), offset, low, high);
+            check_offset(lop_body_of(faces[0]), offset, low, high);
         }
         result = api_result(offset_faces(n, const_cast<FACE **>(faces), offset, low, high));
     API_FRAME_CATCH_(1)

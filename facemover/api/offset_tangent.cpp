@@ -7,6 +7,7 @@
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/edge_convexity.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/offset.h"
 #include "kernel/bounded/relax_system.h"
@@ -81,8 +82,6 @@ int lop_offset_surface_class(surface const &s) {
 }
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 // What every handler needs: the distance, the own face's sense, its old and tool surfaces.
 struct handler_ctx {
@@ -169,7 +168,7 @@ int cross_section_rule(handler_ctx const &h, ellipse const &el, cone const &c) {
 COEDGE *coedge_on(EDGE *e, FACE *f) {
     COEDGE *c = e->coedge();
     for (int k = 0; c && k < 2; ++k, c = c->partner())
-        if (face_of(c) == f)
+        if (lop_face_of(c) == f)
             return c;
     return nullptr;
 }
@@ -283,7 +282,7 @@ int offset_tangent_edges(COEDGE *c, int, void *data) {
     double const tol = d != 0.0 ? resabs / fabs(d) : resnor;
     LOP_EDGE_cvty const cv = lop_calc_convexity(e, tol);
     if (!isolated_vertex(c) && lop_tangent_convexity(cv) && !lop_knife_convexity(cv) && c->partner()) {
-        int const own = op->get_face_index(face_of(c)), other = op->get_face_index(face_of(c->partner()));
+        int const own = op->get_face_index(lop_face_of(c)), other = op->get_face_index(lop_face_of(c->partner()));
         if (own >= 0 && other >= 0) {
             int const ko = lop_offset_surface_class(op->face(own)->geometry()->equation());
             int const kt = lop_offset_surface_class(op->face(other)->geometry()->equation());
@@ -320,7 +319,7 @@ struct face_list_owner {
 
 int collect_face(COEDGE *c, void *data) {
     vertex_walk *w = static_cast<vertex_walk *>(data);
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     if (f == nullptr || f->geometry() == nullptr)
         return 0;
     vert_face_list *n = new vert_face_list;
@@ -353,7 +352,7 @@ COEDGE *edge_between(VERTEX *v, FACE *a, FACE *b) {
         v,
         [](COEDGE *c, void *d) {
             between_walk *w = static_cast<between_walk *>(d);
-            FACE *f = face_of(c), *g = face_of(c->partner());
+            FACE *f = lop_face_of(c), *g = lop_face_of(c->partner());
             if ((f == w->a && g == w->b) || (f == w->b && g == w->a)) {
                 w->found = c;
                 return 0;

@@ -13,6 +13,7 @@
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
@@ -53,8 +54,6 @@
 namespace {
 
 double const half_pi = 1.5707963267949;
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 unit_vector face_normal(FACE *f, position const &p) {
     unit_vector n = f->geometry()->equation().point_normal(p);
@@ -199,7 +198,7 @@ SHADOW_TAPER::SHADOW_TAPER(int n, FACE **faces, unit_vector const &direction, do
                 EDGE *e = static_cast<EDGE *>(x);
                 sil_edges_[j] = tw_edges_[j] = e;
                 COEDGE *ca = e->coedge();
-                FACE *f1 = face_of(ca), *f2 = face_of(ca->partner());
+                FACE *f1 = lop_face_of(ca), *f2 = lop_face_of(ca->partner());
                 position const m = edge_mid_pos(e);
                 unit_vector const t = coedge_curve_dir(ca, m);
                 unit_vector const nn = face_normal(f1, m);
@@ -329,9 +328,9 @@ int SHADOW_TAPER::make_silhouette_edges(FACE *face, ENTITY_LIST &list) {
                 if (fabs(nn % draft_dir_ - s) >= 1000 * resabs)
                     continue;
                 sil = c;
-                add_unique(candidates, face_of(c));
+                add_unique(candidates, lop_face_of(c));
                 if (c->partner())
-                    add_unique(candidates, face_of(c->partner()));
+                    add_unique(candidates, lop_face_of(c->partner()));
                 if (lop_calc_convexity(c, resnor) != cv || lop_calc_convexity(c->partner(), resnor) != cv)
                     continue;
                 if (face->sense())
@@ -347,9 +346,9 @@ int SHADOW_TAPER::make_silhouette_edges(FACE *face, ENTITY_LIST &list) {
         if (sil && r->next) {
             position const m = edge_mid_pos(sil->edge());
             unit_vector const t = coedge_curve_dir(sil, m);
-            FACE *f = face_of(sil);
+            FACE *f = lop_face_of(sil);
             unit_vector const nn = face_normal(f, m);
-            current = (nn * t) % draft_dir_ > 0.0 ? f : face_of(sil->partner());
+            current = (nn * t) % draft_dir_ > 0.0 ? f : lop_face_of(sil->partner());
         }
     }
     return 1;
@@ -360,7 +359,7 @@ int SHADOW_TAPER::classify_taper(int j, FACE *&face) {
     FACE *sf = sil_faces_[j];
     EDGE *e = sil_edges_[j];
     COEDGE *c0 = e->coedge();
-    if (face_of(c0) != sf)
+    if (lop_face_of(c0) != sf)
         c0 = c0->partner();
     double const cos_a = cos(draft_angle_);
     std::vector<FACE *> all, first, second, third;
@@ -371,7 +370,7 @@ int SHADOW_TAPER::classify_taper(int j, FACE *&face) {
         do {
             if (c == stop && l == c0->loop())
                 break;
-            FACE *g = c->partner() ? face_of(c->partner()) : nullptr;
+            FACE *g = c->partner() ? lop_face_of(c->partner()) : nullptr;
             if (g) {
                 add_unique(all, g);
                 if (touches(g, e)) {
@@ -429,7 +428,7 @@ int SHADOW_TAPER::classify_taper(int j, FACE *&face) {
                     COEDGE *x = c;
                     int guard = 0;
                     do {
-                        FACE *g = face_of(x);
+                        FACE *g = lop_face_of(x);
                         if (g && !contains(all, g) && g != sf)
                             add_unique(third, g);
                         if (!x->partner())
@@ -492,7 +491,7 @@ int SHADOW_TAPER::prepare_class_2_taper(int j, FACE *face) {
     for (LOOP *l = sil_faces_[j]->loop(); l; l = l->next()) {
         COEDGE *c = l->start();
         do {
-            if (c->partner() && face_of(c->partner()) == face) {
+            if (c->partner() && lop_face_of(c->partner()) == face) {
                 tw_edges_[j] = c->edge();
                 return 1;
             }
@@ -504,9 +503,9 @@ int SHADOW_TAPER::prepare_class_2_taper(int j, FACE *face) {
 
 int SHADOW_TAPER::prepare_class_3_taper(int j) {
     COEDGE *ca = sil_edges_[j]->coedge();
-    if (face_of(ca) == faces_[j])
+    if (lop_face_of(ca) == faces_[j])
         ca = ca->partner();
-    FACE *u = face_of(ca);
+    FACE *u = lop_face_of(ca);
     FACE *nf = split_edge(sil_edges_[j], nullptr);
     if (!nf)
         return 0;
@@ -514,7 +513,7 @@ int SHADOW_TAPER::prepare_class_3_taper(int j) {
     LOOP *l = nf->loop();
     COEDGE *c = l->start();
     do {
-        if (c->partner() && face_of(c->partner()) == u) {
+        if (c->partner() && lop_face_of(c->partner()) == u) {
             sil_edges_[j] = tw_edges_[j] = c->edge();
             return 1;
         }
@@ -621,7 +620,7 @@ surface *SHADOW_TAPER::make_tapered_spline(int j) {
     if (classes_[j] == 2 && sf->sense() != faces_[j]->sense())
         rev = !rev;
     COEDGE *c = e->coedge();
-    if (face_of(c) != sf)
+    if (lop_face_of(c) != sf)
         c = c->partner();
     std::unique_ptr<curve> neg;
     curve const *kk = &k;
@@ -680,7 +679,7 @@ int SHADOW_TAPER::get_sil_index(int i) const {
         if (!e || !e->coedge())
             continue;
         COEDGE *c = e->coedge();
-        if (face_of(c) == g || (c->partner() && face_of(c->partner()) == g))
+        if (lop_face_of(c) == g || (c->partner() && lop_face_of(c->partner()) == g))
             return j;
     }
     return -1;
@@ -688,7 +687,7 @@ int SHADOW_TAPER::get_sil_index(int i) const {
 
 int SHADOW_TAPER::find_foot(COEDGE *co, position const &p, position &foot, EDGE *&e) const {
     foot = p;
-    FACE *f = face_of(co);
+    FACE *f = lop_face_of(co);
     if (!f || !e)
         return 0;
     int const i = get_face_index(f);
@@ -706,9 +705,9 @@ int SHADOW_TAPER::find_foot(COEDGE *co, position const &p, position &foot, EDGE 
         return 0;
     unit_vector const plane_n(pn.x(), pn.y(), pn.z());
     COEDGE *first = e->coedge();
-    if (face_of(first) != f && first->partner())
+    if (lop_face_of(first) != f && first->partner())
         first = first->partner();
-    FACE *g = first->partner() ? face_of(first->partner()) : nullptr;
+    FACE *g = first->partner() ? lop_face_of(first->partner()) : nullptr;
     COEDGE *c = first;
     do {
         EDGE *x = c->edge();
@@ -746,17 +745,17 @@ int SHADOW_TAPER::find_foot(COEDGE *co, position const &p, position &foot, EDGE 
         }
         // An edge off F (the silhouette edge of a class 2 entry, asked from the solver face)
         // has no loop of F to step along.
-        if (face_of(first) != f)
+        if (lop_face_of(first) != f)
             break;
         do
             c = c->next();
-        while (c != first && !(c->partner() && face_of(c->partner()) == g));
+        while (c != first && !(c->partner() && lop_face_of(c->partner()) == g));
     } while (c != first);
     return 0;
 }
 
 transf SHADOW_TAPER::rot_about_edge(position const &p, position const &foot, COEDGE *c) const {
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     int k = get_sil_face_index(f);
     if (k < 0)
         k = get_sil_index(get_face_index(f));
@@ -791,7 +790,7 @@ int SHADOW_TAPER::rotate_vec_about_edge(EDGE *e, COEDGE *c, position const &p, u
 
 int SHADOW_TAPER::correspond_point(COEDGE *c, position const &p, double const &, unit_vector const &,
                                    unit_vector const &, position &out) const {
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     int const i = get_face_index(f);
     if (i < 0) {
         out = p;
@@ -811,8 +810,8 @@ int SHADOW_TAPER::correspond_point(COEDGE *c, position const &p, double const &,
 vector SHADOW_TAPER::extend_point(COEDGE *c, position const &p, double const &, unit_vector const &t,
                                   position const &q1, unit_vector const &n1, position const &q2,
                                   unit_vector const &n2) {
-    FACE *f = face_of(c);
-    FACE *g = c->partner() ? face_of(c->partner()) : nullptr;
+    FACE *f = lop_face_of(c);
+    FACE *g = c->partner() ? lop_face_of(c->partner()) : nullptr;
     int const i = get_face_index(f), ig = g ? get_face_index(g) : -1;
     if (i < 0 && ig < 0)
         return p - q1;

@@ -10,6 +10,7 @@
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/edge_convexity.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/shadow_taper.h"
@@ -37,8 +38,6 @@
 
 namespace {
 
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
-
 // Edges around v, walking partner-then-previous from a coedge ending at v; bounded.
 int edges_around(COEDGE *arriving) {
     int n = 0;
@@ -62,7 +61,7 @@ COEDGE *coedge_ending_at(EDGE *e, VERTEX *v) {
 }
 
 void add_pcurve(COEDGE *c) {
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     if (f && f->geometry() && f->geometry()->equation().parametric() && !c->geometry())
         zk_add_pcurve_to_coedge(c, 0, 0);
 }
@@ -159,19 +158,19 @@ int SHADOW_TAPER::split_faces() {
                     EDGE *el = tw_edges_[taper[b]];
                     FACE *fi = faces_[taper[a]];
                     COEDGE *c1 = ej->coedge(), *c2 = el->coedge();
-                    if (face_of(c1) != fi)
+                    if (lop_face_of(c1) != fi)
                         c1 = c1->partner();
-                    if (face_of(c2) != fi)
+                    if (lop_face_of(c2) != fi)
                         c2 = c2->partner();
                     straight *line = new straight(v->geometry()->coords(), draft_dir_);
                     if (body_tfm_)
                         *line *= *body_tfm_;
                     result = lop_scribe(fi, line, inter_box_, 0) ? 1 : 0;
                     if (result == 1 && c1->loop() != c2->loop()) {
-                        FACE *nf = face_of(c1) != fi ? face_of(c1) : face_of(c2);
+                        FACE *nf = lop_face_of(c1) != fi ? lop_face_of(c1) : lop_face_of(c2);
                         for (size_t k = a; k < taper.size(); ++k) {
                             EDGE *ek = tw_edges_[taper[k]];
-                            if (face_of(ek->coedge()) == nf || face_of(ek->coedge()->partner()) == nf)
+                            if (lop_face_of(ek->coedge()) == nf || lop_face_of(ek->coedge()->partner()) == nf)
                                 faces_[taper[k]] = nf;
                         }
                     }
@@ -192,7 +191,7 @@ int SHADOW_TAPER::split_faces() {
                         COEDGE *x = c;
                         int guard = 0;
                         do {
-                            FACE *g1 = face_of(x), *g2 = x->partner() ? face_of(x->partner()) : nullptr;
+                            FACE *g1 = lop_face_of(x), *g2 = x->partner() ? lop_face_of(x->partner()) : nullptr;
                             bool const a1 = g1 == faces_[m] && get_sil_face_index(g2) < 0;
                             bool const a2 = g2 == faces_[m] && get_sil_face_index(g1) < 0;
                             if (a1 || a2) {
@@ -220,7 +219,7 @@ int SHADOW_TAPER::split_faces() {
             EDGE *te = nullptr;
             COEDGE *c = nf->loop()->start();
             do {
-                if (c->partner() && face_of(c->partner()) == sil_faces_[k]) {
+                if (c->partner() && lop_face_of(c->partner()) == sil_faces_[k]) {
                     te = c->edge();
                     break;
                 }
@@ -248,7 +247,7 @@ FACE *make_sheet_face(EDGE *e, int &closed) {
     interval const r = e->param_range();
     closed = cu.periodic() && fabs(r.length() - cu.param_period()) < resabs;
     COEDGE *ca = e->coedge(), *cb = ca->partner();
-    FACE *fa = face_of(ca);
+    FACE *fa = lop_face_of(ca);
     CURVE *copy = make_curve(cu);
     EDGE *e2;
     VERTEX *v2 = nullptr;
@@ -317,7 +316,7 @@ FACE *separate_sheet_ends(FACE *sheet, EDGE *e, FACE *f) {
     for (int end = 0; end < 2; ++end) {
         VERTEX *v = end == 0 ? e->start() : e->end();
         COEDGE *ec = e->coedge();
-        if (face_of(ec) != sheet)
+        if (lop_face_of(ec) != sheet)
             ec = ec->partner();
         COEDGE *q = ec->end() == v ? ec : ec->previous();
         COEDGE *taken = nullptr;
@@ -329,12 +328,12 @@ FACE *separate_sheet_ends(FACE *sheet, EDGE *e, FACE *f) {
             x = x->partner()->previous();
             if (x == q)
                 break;
-            if (f && face_of(x) == f) {
+            if (f && lop_face_of(x) == f) {
                 taken = x;
                 break;
             }
-            if (x->partner() && face_of(x->partner()) != sheet && x->next()->partner() &&
-                face_of(x->next()->partner()) != sheet)
+            if (x->partner() && lop_face_of(x->partner()) != sheet && x->next()->partner() &&
+                lop_face_of(x->next()->partner()) != sheet)
                 taken = x;
         } while (++guard < 10000);
         if (!taken)
@@ -396,11 +395,11 @@ int merge_lone_closed_edge(EDGE *e, FACE *sf) {
     COEDGE *ck = e->coedge();
     if (!ck || !ck->partner())
         return 0;
-    if (face_of(ck) != sf)
+    if (lop_face_of(ck) != sf)
         ck = ck->partner();
     COEDGE *cg = ck->partner();
-    FACE *g = face_of(cg);
-    if (face_of(ck) != sf || !g || g == sf || ck->next() != ck || cg->next() != cg || e->start() != e->end())
+    FACE *g = lop_face_of(cg);
+    if (lop_face_of(ck) != sf || !g || g == sf || ck->next() != ck || cg->next() != cg || e->start() != e->end())
         return 0;
     if (!same_surfaces(sf->geometry(), sf->sense(), g->geometry(), g->sense()))
         return 0;
@@ -440,14 +439,14 @@ int SHADOW_TAPER::merge_out_edges() {
         EDGE *e = sil_edges_[i];
         FACE *sf = sil_faces_[i];
         COEDGE *ca = e->coedge();
-        if (face_of(ca) == sf)
+        if (lop_face_of(ca) == sf)
             ca = ca->partner();
         if (!ca)
             continue;
         VERTEX *vs = ca->start(), *ve = ca->end();
         EDGE *before = edges_around(ca->previous()) == 3 ? ca->previous()->edge() : nullptr;
         EDGE *after = edges_around(ca) == 3 ? ca->next()->edge() : nullptr;
-        FACE *gone = face_of(ca);
+        FACE *gone = lop_face_of(ca);
         for (int k = 0; k < n_sil_; ++k)
             if (k != i && sil_faces_[k] == gone)
                 sil_faces_[k] = sf;
@@ -470,7 +469,7 @@ namespace {
 
 int vertex_visitor(COEDGE *c, void *data) {
     visit_rec *r = static_cast<visit_rec *>(data);
-    FACE *h = face_of(c);
+    FACE *h = lop_face_of(c);
     if (h == r->st->sil_face(r->i))
         return 1;
     if (h && find_lop_blend_attrib(h))
@@ -491,13 +490,13 @@ int edge_visitor(COEDGE *co, int, void *data) {
     EDGE *x = co->edge();
     if (isolated_vertex(co) || !x || find_lop_attrib(x))
         return 1;
-    FACE *g = co->partner() ? face_of(co->partner()) : nullptr;
+    FACE *g = co->partner() ? lop_face_of(co->partner()) : nullptr;
     EDGE *te = st->tw_edge(i);
     SURFACE *tool = st->tool_surface(i);
     if (co->partner() && co->loop() == co->partner()->loop() && tool &&
         dynamic_cast<spline const *>(&tool->equation()) && te) {
         COEDGE *ct = te->coedge();
-        if (face_of(ct) != st->face(i))
+        if (lop_face_of(ct) != st->face(i))
             ct = ct->partner();
         VERTEX *v = (x->start() == te->start() || x->start() == te->end()) ? x->start() : x->end();
         position foot;
@@ -518,7 +517,7 @@ int edge_visitor(COEDGE *co, int, void *data) {
     }
     straight const *line = x->geometry() ? dynamic_cast<straight const *>(&x->geometry()->equation()) : nullptr;
     int const gi = g ? st->get_face_index(g) : -1;
-    FACE *f = face_of(co);
+    FACE *f = lop_face_of(co);
     if (line && gi >= 0 && lop_tangent_convexity(lop_calc_convexity(x, resnor)) &&
         same_surfaces(f->geometry(), f->sense(), g->geometry(), g->sense())) {
         int const k = st->get_sil_index(gi);
@@ -553,7 +552,8 @@ int edge_visitor(COEDGE *co, int, void *data) {
     }
     if (!te || !g)
         return 1;
-    FACE *t1 = face_of(te->coedge()), *t2 = te->coedge()->partner() ? face_of(te->coedge()->partner()) : nullptr;
+    FACE *t1 = lop_face_of(te->coedge()),
+         *t2 = te->coedge()->partner() ? lop_face_of(te->coedge()->partner()) : nullptr;
     if (!((f == t1 && g == t2) || (f == t2 && g == t1)))
         return 1;
     ATTRIB_LOP_EDGE *ta = find_lop_attrib(te);
@@ -563,9 +563,9 @@ int edge_visitor(COEDGE *co, int, void *data) {
     }
     new ATTRIB_LOP_EDGE(x);
     if (!find_lop_attrib(x->start()) && co->previous() && co->previous()->partner() &&
-        face_of(co->previous()->partner()) == g)
+        lop_face_of(co->previous()->partner()) == g)
         new ATTRIB_LOP_VERTEX(x->start());
-    if (!find_lop_attrib(x->end()) && co->next() && co->next()->partner() && face_of(co->next()->partner()) == g)
+    if (!find_lop_attrib(x->end()) && co->next() && co->next()->partner() && lop_face_of(co->next()->partner()) == g)
         new ATTRIB_LOP_VERTEX(x->end());
     return 1;
 }
@@ -580,7 +580,7 @@ int SHADOW_TAPER::prespecify_edges() {
         if (classes_[i] == 2 && te && sil_edges_[i] && sil_edges_[i]->geometry() && te->geometry()) {
             std::unique_ptr<curve> k(sil_edges_[i]->geometry()->equation().make_copy());
             COEDGE *ca = te->coedge();
-            if (face_of(ca) != faces_[i])
+            if (lop_face_of(ca) != faces_[i])
                 ca = ca->partner();
             position const m = edge_mid_pos(te);
             position foot;

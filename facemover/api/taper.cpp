@@ -8,8 +8,11 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/edge_convexity.h"
 #include "facemover/api/facemover_errmod.h"
+#include "facemover/api/lop_converted_run.h"
 #include "facemover/api/lop_cu_sf_int.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
+#include "facemover/api/lop_made_tools.h"
 #include "facemover/api/lop_pipes.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/taper_surface.h"
@@ -38,8 +41,6 @@ namespace {
 
 // A right angle to 13 decimals: the bound of a taper angle.
 constexpr double right_angle = 1.5707963267949;
-
-FACE *face_of_coedge(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 position position_of(VERTEX *v) { return v->geometry()->coords(); }
 
@@ -84,7 +85,7 @@ int fix_one_edge(COEDGE *c, int, void *data) {
         return 1;
     if (!lop_tangent_convexity(lop_calc_convexity(E, resnor)))
         return 1;
-    if (on_same_surface(face_of_coedge(c), face_of_coedge(p)))
+    if (on_same_surface(lop_face_of(c), lop_face_of(p)))
         return 1;
     straight const &line = static_cast<straight const &>(E->geometry()->equation());
     position const r = line.root_point;
@@ -109,7 +110,7 @@ int fix_one_vertex(COEDGE *c, int, void *data) {
     if (V == nullptr || find_lop_attrib(V) || !t->check_reblend(V))
         return 1;
     COEDGE *p = c->partner();
-    if (p && !isolated_vertex(c) && t->surface_changing(p) && find_lop_blend_attrib(face_of_coedge(p)))
+    if (p && !isolated_vertex(c) && t->surface_changing(p) && find_lop_blend_attrib(lop_face_of(p)))
         return 1;
     position const P = position_of(V);
     if ((P - foot_on(*t->taper_plane(), P)).len() < resabs)
@@ -127,20 +128,8 @@ TAPER::TAPER(int n, FACE **faces, position const &point, unit_vector const &norm
     angle_ = angle;
     // The surfaces made here hold no use until the solver takes them: a failure loses them,
     // so nothing is left behind even outside a board.
-    struct made_tools {
-        SURFACE **slots = nullptr;
-        int *made = nullptr;
-        int n = 0;
-        ~made_tools() {
-            for (int i = 0; slots && i < n; ++i)
-                if (made[i] && slots[i] && slots[i]->use_count() == 0)
-                    slots[i]->lose();
-            delete[] slots;
-            delete[] made;
-        }
-    };
     EXCEPTION_BEGIN
-        std::unique_ptr<made_tools> own(new made_tools);
+        std::unique_ptr<lop_made_tools> own(new lop_made_tools);
     EXCEPTION_TRY
         taper_plane_ = new plane(point, normal);
         if (inv_body_tfm_)
@@ -164,12 +153,8 @@ TAPER::TAPER(int n, FACE **faces, position const &point, unit_vector const &norm
                 }
             }
         }
-        if (ok) {
-            made_ = own->made;
-            own->made = nullptr;
-            set_tool_surface(own->slots, nullptr);
-            own->slots = nullptr;
-        }
+        if (ok)
+            take_made_tools(*own, nullptr);
     EXCEPTION_CATCH(false)
         // The error leaves the constructor: the destructor will not run for this part.
         ok = 0;
@@ -212,7 +197,7 @@ int TAPER::face_tapered_outwards(EDGE *e) const {
 }
 
 double TAPER::taper_face_width(COEDGE *coedge) const {
-    box const b = get_face_box(face_of_coedge(coedge));
+    box const b = get_face_box(lop_face_of(coedge));
     double most = 0.0;
     for (int k = 0; k < 8; ++k) {
         position const c = box_corner(b, k);
@@ -227,7 +212,7 @@ double TAPER::get_width(COEDGE *coedge, COEDGE *other) const {
     EDGE *e = coedge->edge();
     position const m = edge_mid_pos(e);
     unit_vector const t = e->geometry()->equation().point_direction(m);
-    unit_vector const n = face_of_coedge(coedge)->geometry()->equation().point_normal(m);
+    unit_vector const n = lop_face_of(coedge)->geometry()->equation().point_normal(m);
     if (taper_side_flip(t, taper_plane_->normal, n, e, coedge))
         w = -w;
     if (face_tapered_outwards(other->edge()))
@@ -292,23 +277,8 @@ position TAPER::estimate_point(COEDGE *, position const &p, position const &q) {
 
 int taper_faces(int n, FACE **faces, position const &point, unit_vector const &normal, double angle, position low,
                 position high) {
-    lop_init();
-    int result = 0;
-    EXCEPTION_BEGIN
-        std::unique_ptr<TAPER> op;
-    EXCEPTION_TRY
-        if (replace_pipes(n, faces, 1)) {
-            int ok = 0;
-            op.reset(new TAPER(n, faces, point, normal, angle, low, high, ok));
-            if (ok)
-                result = op->compute();
-        }
-        op.reset();
-    EXCEPTION_CATCH(false)
-        result = 0;
-    EXCEPTION_END
-    lop_term();
-    return result;
+    return lop_converted_run<TAPER>(
+        n, faces, [&](int &ok) { return new TAPER(n, faces, point, normal, angle, low, high, ok); });
 }
 
 outcome api_taper_faces(int n, FACE *const *faces, position const &point, unit_vector const &normal,

@@ -7,6 +7,7 @@
 
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/tweak.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -37,6 +38,15 @@
 
 namespace {
 
+// A parameter curve handed to a surface's constructor, deleted when the owner goes.
+struct pc_owner {
+    bs2_curve &c;
+    ~pc_owner() {
+        if (c)
+            bs2_curve_delete(c);
+    }
+};
+
 bool named(surface const *sf, char const *name) { return strcmp(sf->type_name(), name) == 0; }
 
 taper_spl_sur const *taper_def(surface const *sf) {
@@ -44,14 +54,6 @@ taper_spl_sur const *taper_def(surface const *sf) {
         return nullptr;
     return dynamic_cast<taper_spl_sur const *>(static_cast<spline const *>(sf)->get_spl_sur());
 }
-
-BODY *body_of_face(FACE *f) {
-    SHELL *sh = f ? f->shell() : nullptr;
-    LUMP *l = sh ? sh->lump() : nullptr;
-    return l ? l->body() : nullptr;
-}
-
-FACE *face_of_coedge(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 position box_corner(box const &b, int k) {
     position const lo = b.low(), hi = b.high();
@@ -195,13 +197,7 @@ surface *taper_cone_face(plane const &taper_plane, cone const &S, double angle) 
     double const q = N % a > 0.0 ? -angle : angle;
     double const s = S.sine_angle, k = S.cosine_angle;
     double s2, k2;
-    if (k > 0.0) {
-        s2 = cos(q) * s + sin(q) * k;
-        k2 = cos(q) * k - sin(q) * s;
-    } else {
-        s2 = cos(q) * s - sin(q) * k;
-        k2 = cos(q) * k + sin(q) * s;
-    }
+    lop_tilt_cone(s, k, q, s2, k2);
     if (fabs(k2) < resnor || k2 * k < 0.0)
         lop_error(LOP_TAP_BAD_ANGLE, 1);
     position const c = S.base.centre;
@@ -225,7 +221,7 @@ surface *taper_cone_face(plane const &taper_plane, cone const &S, double angle) 
 }
 
 surface *taper_spline_face(plane const &taper_plane, FACE *face, surface const &S, double angle) {
-    BODY *body = body_of_face(face);
+    BODY *body = lop_body_of(face);
     box const bb = body ? get_body_box(body) : get_face_box(face);
     box const region(bb.low() * 2.0, bb.high() * 2.0);
     surf_surf_list_owner records{int_surf_surf(taper_plane, nullptr, NULL_REF, S, nullptr, NULL_REF, region)};
@@ -278,18 +274,22 @@ surface *taper_spline_face(plane const &taper_plane, FACE *face, surface const &
         double achieved = 0.0;
         pc = bs2_curve_make_line(uv0, uv1, 0.0, achieved);
     }
-    struct pc_owner {
-        bs2_curve &c;
-        ~pc_owner() {
-            if (c)
-                bs2_curve_delete(c);
-        }
-    } const own{pc};
+    pc_owner const own{pc};
     return new spline(new swept_tpr_spl_sur(&S, I.get(), pc, N, sin(angle), cos(angle), range, v_range,
                                             CLOSURE_UNSET));
 }
 
 }  // namespace
+
+void lop_tilt_cone(double s, double k, double q, double &s2, double &k2) {
+    if (k > 0.0) {
+        s2 = cos(q) * s + sin(q) * k;
+        k2 = cos(q) * k - sin(q) * s;
+    } else {
+        s2 = cos(q) * s - sin(q) * k;
+        k2 = cos(q) * k + sin(q) * s;
+    }
+}
 
 surface *taper_surface(plane const &taper_plane, FACE *face, double angle, box const &region) {
     // Everything made on the way is owned, so an error raised below frees it before it goes on.
@@ -396,7 +396,7 @@ unit_vector coedge_inward_dir(COEDGE *coedge) {
         t = -t;
     if (coedge->sense())
         t = -t;
-    FACE *f = face_of_coedge(coedge);
+    FACE *f = lop_face_of(coedge);
     vector n = f->geometry()->equation().point_normal(m);
     if (f->sense())
         n = -n;
@@ -412,7 +412,7 @@ int taper_side_flip(unit_vector t, unit_vector a, unit_vector n, EDGE *edge, COE
 SURFACE *make_ortho_surface(COEDGE *coedge, double width, unit_vector const &dir) {
     if (fabs(width) < resfit)
         width = width > 0.0 ? resfit : -resfit;
-    FACE *F = face_of_coedge(coedge);
+    FACE *F = lop_face_of(coedge);
     EDGE *edge = coedge->edge();
     surface const &S = F->geometry()->equation();
     curve const &E = edge->geometry()->equation();
@@ -452,13 +452,7 @@ SURFACE *make_ortho_surface(COEDGE *coedge, double width, unit_vector const &dir
         if (!VEC_zero(dir, resabs) && taper_side_flip(t, dir, n, edge, coedge))
             flag = 0;
         bs2_curve pc = bs2_curve_make(coedge);
-        struct pc_owner {
-            bs2_curve &c;
-            ~pc_owner() {
-                if (c)
-                    bs2_curve_delete(c);
-            }
-        } const own{pc};
+        pc_owner const own{pc};
         out.reset(new spline(
             new ortho_spl_sur(&S, &E, pc, E.param_range(), interval(0.0, 1.5 * width), CLOSURE_UNSET, flag)));
     }

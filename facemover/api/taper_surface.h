@@ -27,6 +27,9 @@ enum edge_taper_type : int {
 // cannot be. A cone that would fold over its axis or flatten raises LOP_TAP_BAD_ANGLE.
 surface *taper_surface(plane const &taper_plane, FACE *face, double angle, box const &region);
 
+// A cone's half angle (sine s, cosine k) turned by q: its sine s2 and cosine k2.
+void lop_tilt_cone(double s, double k, double q, double &s2, double &k2);
+
 // cu is the curve the taper hinges on (only the swept taper spline's test reads it).
 edge_taper_type lop_surface_ruled_or_swept(surface const *sf, curve const *cu, unit_vector const &draft);
 unit_vector get_ruling(position &p, surface const *sf, edge_taper_type kind);

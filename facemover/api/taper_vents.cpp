@@ -9,6 +9,7 @@
 
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_vertex.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/taper.h"
@@ -38,8 +39,6 @@
 #include "outside/buildkit/coedge_pcurve.h"
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 position position_of(VERTEX *v) { return v->geometry()->coords(); }
 
@@ -159,8 +158,9 @@ int TAPER::find_mergeable_edges(ENTITY_LIST &mergeable) {
             do {
                 EDGE *e = c->edge();
                 COEDGE *p = c->partner();
-                if (e && mergeable.lookup(e) < 0 && find_lop_attrib(e) == nullptr && p && face_of(p) != face_of(c) &&
-                    (surface_changing(c) != 0) != (surface_changing(p) != 0) && same_surface(face_of(c), face_of(p)))
+                if (e && mergeable.lookup(e) < 0 && find_lop_attrib(e) == nullptr && p &&
+                    lop_face_of(p) != lop_face_of(c) && (surface_changing(c) != 0) != (surface_changing(p) != 0) &&
+                    same_surface(lop_face_of(c), lop_face_of(p)))
                     mergeable.add(e);
                 c = c->next();
             } while (c && c != l->start());
@@ -289,7 +289,7 @@ int TAPER::unzip_mergeable_edges(ENTITY_LIST &mergeable, ENTITY_LIST &vertices, 
             c2->set_loop(L1);
         }
 
-        FACE *F2 = face_of(p);
+        FACE *F2 = lop_face_of(p);
         surface const &S2 = F2->geometry()->equation();
         curve const &K = E2->geometry()->equation();
         double width = 0.0;
@@ -335,7 +335,7 @@ int TAPER::unzip_mergeable_edges(ENTITY_LIST &mergeable, ENTITY_LIST &vertices, 
                 L2->lose();
             return 0;
         }
-        FACE *Fs = face_of(s);
+        FACE *Fs = lop_face_of(s);
         int const out = face_tapered_outwards(E);
         auto *F = new FACE(L1, Fs->next(), vent, out ? 0 : 1);
         Fs->set_next(F);
@@ -374,7 +374,7 @@ int TAPER::split_edge_ends(ENTITY_LIST &mergeable, ENTITY_LIST &vertices, ENTITY
         if (surface_changing(c))
             c = c->partner();
         COEDGE *adj = c->start() == V ? c->previous() : c->next();
-        FACE *Fo = face_of(c->partner()), *Fv = face_of(c);
+        FACE *Fo = lop_face_of(c->partner()), *Fv = lop_face_of(c);
         int const out = face_tapered_outwards(E);
         position const P = position_of(V);
         vector n = Fo->geometry()->equation().point_normal(P);
@@ -404,7 +404,7 @@ int TAPER::split_edge_ends(ENTITY_LIST &mergeable, ENTITY_LIST &vertices, ENTITY
         }
         if (a == nullptr)
             return 0;
-        FACE *Fa = face_of(a);
+        FACE *Fa = lop_face_of(a);
 
         // The vent coedges at V (each mergeable edge's unchanging side) with their sides,
         // taken before anything moves.
@@ -417,16 +417,16 @@ int TAPER::split_edge_ends(ENTITY_LIST &mergeable, ENTITY_LIST &vertices, ENTITY
         }
         std::vector<EDGE *> to_move;
         for (COEDGE *kv : vents) {
-            FACE *F2 = face_of(kv->partner());
+            FACE *F2 = lop_face_of(kv->partner());
             int const kside = ve.side(kv);
             COEDGE *m = kv->end() == V ? kv->partner()->previous() : kv->previous();
             for (int step = 0; step < 1000 && m && m != kv && m != kv->partner(); ++step) {
-                FACE *f1 = face_of(m), *f2 = m->partner() ? face_of(m->partner()) : nullptr;
+                FACE *f1 = lop_face_of(m), *f2 = m->partner() ? lop_face_of(m->partner()) : nullptr;
                 int ok = f1 != F2 && f2 != F2 && ve.side(m) != kside;
                 if (ok && step > 0)
                     for (COEDGE *other : vents)
                         if (other != kv) {
-                            FACE *across = face_of(other->partner());
+                            FACE *across = lop_face_of(other->partner());
                             ok = ok && f1 != across && f2 != across;
                         }
                 if (ok)
@@ -463,7 +463,7 @@ int TAPER::split_edge_ends(ENTITY_LIST &mergeable, ENTITY_LIST &vertices, ENTITY
             V->set_edge(E);
             V2->set_edge(ne);
             COEDGE *cc = c->start() == V ? c->previous() : c;
-            int const k1_sense = face_of(cc->partner()) != Fo ? 1 : 0;
+            int const k1_sense = lop_face_of(cc->partner()) != Fo ? 1 : 0;
             auto *k1 = new COEDGE(nullptr, k1_sense, nullptr, nullptr);
             auto *k2 = new COEDGE(nullptr, k1_sense ? 0 : 1, nullptr, nullptr);
             k1->set_edge(ne);
@@ -474,7 +474,7 @@ int TAPER::split_edge_ends(ENTITY_LIST &mergeable, ENTITY_LIST &vertices, ENTITY
             k2->set_partner(k1);
             ne->set_coedge(k1);
             for (COEDGE *kk : {k1, k2})
-                if (face_of(kk)->geometry()->equation().parametric())
+                if (lop_face_of(kk)->geometry()->equation().parametric())
                     zk_add_pcurve_to_coedge(kk, 0, 0);
             continue;
         }

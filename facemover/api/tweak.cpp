@@ -8,6 +8,8 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
+#include "facemover/api/lop_made_tools.h"
 #include "facemover/api/lop_topology.h"
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/geometry/apoint.h"
@@ -26,14 +28,6 @@
 #include "outside/buildkit/coedge_pcurve.h"
 
 namespace {
-
-BODY *body_of(FACE *f) {
-    SHELL *s = f ? f->shell() : nullptr;
-    LUMP *l = s ? s->lump() : nullptr;
-    return l ? l->body() : nullptr;
-}
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 // The solver's attributes on a loop, its coedges' edges and start vertices.
 void lose_lop_attribs(LOOP *l) {
@@ -83,20 +77,8 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
     }
     // The new array and the copies are owned here until set_tool_surface takes them: an error
     // on the way frees them before it is raised again.
-    struct made_tools {
-        SURFACE **slots = nullptr;
-        int *made = nullptr;
-        int n = 0;
-        ~made_tools() {
-            for (int i = 0; slots && i < n; ++i)
-                if (made[i] && slots[i] && slots[i]->use_count() == 0)
-                    slots[i]->lose();
-            delete[] slots;
-            delete[] made;
-        }
-    };
     EXCEPTION_BEGIN
-        std::unique_ptr<made_tools> own(new made_tools);
+        std::unique_ptr<lop_made_tools> own(new lop_made_tools);
     EXCEPTION_TRY
         ok = 1;
         n_faces_ = n;
@@ -120,12 +102,8 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
                 own->slots[i] = tools[i];
             }
         }
-        if (ok) {
-            made_ = own->made;
-            own->made = nullptr;
-            set_tool_surface(own->slots, tools_in_world ? inv_body_tfm_ : nullptr);
-            own->slots = nullptr;
-        }
+        if (ok)
+            take_made_tools(*own, tools_in_world ? inv_body_tfm_ : nullptr);
         if (ok)
             ok = check_edge();
         if (ok)
@@ -150,7 +128,7 @@ int TWEAK::compute() {
             if (c == nullptr)
                 continue;
             do {
-                if (FACE *g = c->partner() ? face_of(c->partner()) : nullptr)
+                if (FACE *g = c->partner() ? lop_face_of(c->partner()) : nullptr)
                     trans_attrib(g, identity);
                 c = c->next();
             } while (c && c != l->start());
@@ -262,7 +240,7 @@ void TWEAK::set_face(FACE **faces) {
 }
 
 void TWEAK::set_tfm() {
-    BODY *b = n_faces_ > 0 ? body_of(faces_[0]) : nullptr;
+    BODY *b = n_faces_ > 0 ? lop_body_of(faces_[0]) : nullptr;
     if (b == nullptr || b->transform() == nullptr)
         return;
     body_tfm_ = new transf(b->transform()->transform());
@@ -281,6 +259,13 @@ void TWEAK::set_box(position &low, position &high) {
     } else {
         user_box_ = inter_box_ = cube;
     }
+}
+
+void TWEAK::take_made_tools(lop_made_tools &own, transf *tfm) {
+    made_ = own.made;
+    own.made = nullptr;
+    set_tool_surface(own.slots, tfm);
+    own.slots = nullptr;
 }
 
 void TWEAK::set_tool_surface(SURFACE **tools, transf *tfm) {
@@ -313,7 +298,9 @@ int back_up_arriving(COEDGE *c, void *) {
     }
     return 1;
 }
-int back_up_vertex(COEDGE *c, int, void *) { return c->start() ? scan_vertex_coedge(c->start(), back_up_arriving, nullptr) : 1; }
+int back_up_vertex(COEDGE *c, int, void *) {
+    return c->start() ? scan_vertex_coedge(c->start(), back_up_arriving, nullptr) : 1;
+}
 }  // namespace
 
 int TWEAK::check_edge() { return scan_face_array_coedge(n_faces_, faces_, back_up_edge, nullptr); }
@@ -335,19 +322,19 @@ int TWEAK::get_face_index(FACE *f) const {
 }
 
 SURFACE *TWEAK::get_surface(COEDGE *c) const {
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     int const i = get_face_index(f);
     return i >= 0 ? tool_surface(i) : f ? f->geometry() : nullptr;
 }
 
 SURFACE *TWEAK::get_old_surface(COEDGE *c) const {
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     int const i = get_face_index(f);
     return i >= 0 ? old_surface(i) : f ? f->geometry() : nullptr;
 }
 
 int TWEAK::surface_changing(COEDGE *c) const {
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     return f != nullptr && get_face_index(f) >= 0;
 }
 

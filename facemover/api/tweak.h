@@ -18,6 +18,8 @@
 #include "kernel/kernutil/vector/vector.h"
 #include "outside/nurbkit/bs2_curve.h"
 
+struct lop_made_tools;
+
 class COEDGE;
 class FACE;
 class LOOP;
@@ -85,6 +87,8 @@ public:
     void set_box(position &low, position &high);
     // Takes over the array; carries each tool by tfm when given; keeps each face's surface.
     void set_tool_surface(SURFACE **tools, transf *tfm);
+    // Takes over own's made flags and its slots as the tools (by set_tool_surface, with tfm).
+    void take_made_tools(lop_made_tools &own, transf *tfm);
 
     int check_edge();
     int check_vert();

@@ -4,6 +4,7 @@
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_blend_edit.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -32,12 +33,6 @@ int LOP_BLEND_EDIT::correspond_point(COEDGE *c, position const &p, double const 
 }
 
 namespace {
-
-BODY *body_of_face(FACE *f) {
-    SHELL *s = f ? f->shell() : nullptr;
-    LUMP *l = s ? s->lump() : nullptr;
-    return l ? l->body() : nullptr;
-}
 
 // What roundkit hands back, freed on every way out.
 struct blend_results {
@@ -69,9 +64,9 @@ int TWEAK::check_faces() {
         lop_error(LOP_TWK_NO_FACE, 0);
         return 0;
     }
-    BODY *body = body_of_face(faces_[0]);
+    BODY *body = lop_body_of(faces_[0]);
     for (int i = 0; i < n_faces_; ++i) {
-        bool bad = faces_[i] == nullptr || body_of_face(faces_[i]) != body;
+        bool bad = faces_[i] == nullptr || lop_body_of(faces_[i]) != body;
         for (int j = i + 1; !bad && j < n_faces_; ++j)
             bad = faces_[j] == faces_[i];
         if (bad) {

@@ -7,6 +7,7 @@
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_ext.h"
 #include "facemover/api/attrib_lop_vertex.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -29,8 +30,6 @@
 option_header lop_geometry_extension_option("lop_geometry_extension", 1.1);
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 void widen(interval &r, double t) { r = r.empty() ? interval(t, t) : r | interval(t, t); }
 
@@ -74,7 +73,7 @@ int extendable_curve(CURVE *cu) {
 
 int boundary_isoparam(COEDGE *c) {
     EDGE *e = c ? c->edge() : nullptr;
-    FACE *f = face_of(c);
+    FACE *f = lop_face_of(c);
     if (e == nullptr || e->geometry() == nullptr || c->geometry() == nullptr || f == nullptr ||
         f->geometry() == nullptr)
         return 0;
@@ -119,7 +118,7 @@ CURVE *TWEAK::extend_cu(COEDGE *c) {
         cu = a->cu();
     if (cu == nullptr)
         return nullptr;
-    if (surface_changing(c) && find_lop_blend_attrib(face_of(c)))
+    if (surface_changing(c) && find_lop_blend_attrib(lop_face_of(c)))
         return nullptr;
     bool const own = cu == e->geometry();
     if (!own && (a == nullptr || a->pcu(0) || a->pcu(1)))
@@ -133,7 +132,7 @@ CURVE *TWEAK::extend_cu(COEDGE *c) {
 }
 
 SURFACE *TWEAK::extend_sf(COEDGE *c) {
-    if (surface_changing(c) && find_lop_blend_attrib(face_of(c)))
+    if (surface_changing(c) && find_lop_blend_attrib(lop_face_of(c)))
         return nullptr;
     SURFACE *s = get_surface(c);
     return s && s->equation().parametric() ? s : nullptr;
@@ -166,7 +165,7 @@ SURFACE *TWEAK::estimate_sf_extension(COEDGE *c) {
         int ok = 0;
         a = new ATTRIB_LOP_SURFACE_EXT(s, this, ok);
     }
-    a->face_add(face_of(c));
+    a->face_add(lop_face_of(c));
     a->estimate(c);
     return s;
 }
@@ -255,7 +254,7 @@ int TWEAK::extension_est(COEDGE *c, interval *range, par_box *pbox, box *sbox, i
                 // X on that surface is "straight off" it too: normalising nothing would divide
                 // by zero.
                 if (XE.len() >= resabs && (normalise(XE) * Ne).len() >= resnor) {
-                    box const fb = get_face_box(face_of(c));
+                    box const fb = get_face_box(lop_face_of(c));
                     double const L = (fb.high() - fb.low()).len();
                     V = start_end ? V - L * vector(D) : V + L * vector(D);
                 } else {

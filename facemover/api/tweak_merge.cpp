@@ -5,6 +5,7 @@
 
 #include "facemover/api/attrib_lop_edge.h"
 #include "facemover/api/attrib_lop_vertex.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_merge.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
@@ -18,8 +19,6 @@
 #include "outside/boolkit/same_surfaces.h"
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 int sense_of(FACE *f) { return f && f->sense() != 0 ? 1 : 0; }
 
@@ -60,7 +59,7 @@ void fix_vertex(VERTEX *v, COEDGE *x, TWEAK *t, std::vector<FACE *> const &other
             [](COEDGE *c, void *d) {
                 meets *m = static_cast<meets *>(d);
                 for (FACE *f : m->faces)
-                    if (face_of(c) == f)
+                    if (lop_face_of(c) == f)
                         m->found = 1;
                 return 1;
             },
@@ -93,7 +92,7 @@ int list_same(COEDGE *c, int, void *d) {
         return 1;
     new ATTRIB_LOP_EDGE(e);
     COEDGE *p = c->partner();
-    FACE *f1 = face_of(c), *f2 = face_of(p);
+    FACE *f1 = lop_face_of(c), *f2 = lop_face_of(p);
     SURFACE *s = t->get_surface(c);
     std::vector<FACE *> others;
     for (int i = 0; i < t->n_faces(); ++i) {
@@ -113,7 +112,7 @@ int list_same(COEDGE *c, int, void *d) {
 int TWEAK::faces_mergeable(COEDGE *c, int &mergeable) const {
     mergeable = 0;
     COEDGE *p = c ? c->partner() : nullptr;
-    FACE *f1 = face_of(c), *f2 = face_of(p);
+    FACE *f1 = lop_face_of(c), *f2 = lop_face_of(p);
     if (p == nullptr || f1 == nullptr || f2 == nullptr)
         return 1;
     if (simple_prop(c->start()) && simple_prop(c->end()))
@@ -161,8 +160,8 @@ int TWEAK::simultaneous_tweak_to_same() {
         edges_to_merge_.remove(e);
         COEDGE *c = e->coedge();
         COEDGE *p = c ? c->partner() : nullptr;
-        FACE *f2 = face_of(p);
-        if (face_of(c) != f2) {
+        FACE *f2 = lop_face_of(p);
+        if (lop_face_of(c) != f2) {
             keep_face_convexities(c);
             keep_face_convexities(p);
         }

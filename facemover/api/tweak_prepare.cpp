@@ -11,6 +11,7 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_merge.h"
 #include "facemover/api/lop_scribe.h"
 #include "facemover/api/lop_shadow.h"
@@ -44,8 +45,6 @@
 #include "outside/buildkit/coedge_pcurve.h"
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 struct prep_walk {
     TWEAK *t;
@@ -95,7 +94,7 @@ int cross_edge_preparation(COEDGE *c, int i, void *d) {
     int ok = 0;
     if (w != nullptr) {
         int vok = 0;
-        ATTRIB_LOP_VERTEX *va = new ATTRIB_LOP_VERTEX(w, face_of(c), s1, t->inter_box(), t, 0, vok);
+        ATTRIB_LOP_VERTEX *va = new ATTRIB_LOP_VERTEX(w, lop_face_of(c), s1, t->inter_box(), t, 0, vok);
         if (vok && va->no_of_geom_points() > 0) {
             position const p = va->geom_point(0);
             vector dv = spine_direction(s1, p);
@@ -243,7 +242,7 @@ int add_missing_pcurves(COEDGE *c) {
     if (c == nullptr || isolated_vertex(c))
         return 1;
     for (COEDGE *x : {c, c->partner()}) {
-        FACE *f = face_of(x);
+        FACE *f = lop_face_of(x);
         if (x == nullptr || x->geometry() != nullptr || f == nullptr || f->geometry() == nullptr)
             continue;
         if (f->geometry()->equation().parametric())
@@ -351,7 +350,9 @@ int TWEAK::add_props() {
             COEDGE *c = static_cast<COEDGE *>(e);
             if (before.lookup(c) >= 0 || c->edge() == nullptr || c->partner() == nullptr)
                 continue;
-            if (!probe->test_point(c->edge()->geometry()->equation().eval_position(c->edge()->param_range().mid_pt())) || c->loop() == c->partner()->loop())
+            if (!probe->test_point(
+                    c->edge()->geometry()->equation().eval_position(c->edge()->param_range().mid_pt())) ||
+                c->loop() == c->partner()->loop())
                 continue;
             FACE *g = c->partner()->loop()->face();
             if (same_surfaces(f->geometry(), sense_of(f), g->geometry(), sense_of(g)))
@@ -386,7 +387,7 @@ int TWEAK::fix_pcurves() {
                 continue;
             do {
                 if (c->partner())
-                    take(face_of(c->partner()));
+                    take(lop_face_of(c->partner()));
                 c = c->next();
             } while (c && c != l->start());
         }

@@ -9,6 +9,7 @@
 #include "facemover/api/attrib_lop_vertex.h"
 #include "facemover/api/facemover_errmod.h"
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/lop_topology.h"
 #include "facemover/api/tweak.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
@@ -19,8 +20,6 @@
 #include "kernel/kerndata/top/vertex.h"
 
 namespace {
-
-FACE *face_of(COEDGE *c) { return c && c->loop() ? c->loop()->face() : nullptr; }
 
 int in_loop(COEDGE *x, LOOP *l) { return x != nullptr && x->loop() == l; }
 
@@ -59,7 +58,7 @@ int TWEAK::add_extra_faces() {
                         if (x == nullptr || in_loop(x->partner(), l) || x->edge() == nullptr ||
                             find_lop_attrib(x->edge()) == nullptr || surface_changing(x))
                             continue;
-                        FACE *f = face_of(x);
+                        FACE *f = lop_face_of(x);
                         bool seen = false;
                         for (FACE *g : extra)
                             seen = seen || g == f;

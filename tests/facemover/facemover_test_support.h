@@ -37,6 +37,17 @@ protected:
 
 inline int lop_code(char const *ident) { return obri_test::error_number("facemover/api", ident); }
 
+// The coedges in l, counted to 100 at most.
+inline int loop_size(LOOP *l) {
+    int n = 0;
+    COEDGE *c = l->start();
+    do {
+        ++n;
+        c = c->next();
+    } while (c && c != l->start() && n < 100);
+    return n;
+}
+
 // A debug module's level for a stretch, put back afterwards.
 class debug_level {
     module_debug *m_;

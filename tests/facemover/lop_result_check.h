@@ -15,6 +15,7 @@
 
 #include "facemover/api/tweak.h"
 #include "intersct/kernbody/massprop/mass_props.h"
+#include "kernel/kernapi/api/api_copy.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
@@ -28,9 +29,13 @@
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "tests/support/boards.h"
 #include "tests/support/save_files.h"
+#include "tests/support/topology_compare.h"
 
 namespace facemover_test {
 
@@ -179,6 +184,30 @@ inline void expect_round_trip(BODY *body, bool shared_after_restore = false) {
     EXPECT_EQ(a.edges, b.edges);
     EXPECT_EQ(a.vertices, b.vertices);
     EXPECT_NEAR(volume(back), volume(body), 1e-9);
+}
+
+// The call made as the outermost frame on the body make builds in a board of its own; after a
+// failure the body must be as it was. Answers the outcome.
+template <class Make, class Call>
+outcome outermost(Make make, Call call) {
+    // Every board settles as it closes: the failed frame's board is undone there.
+    option_header *settle = find_option("bb_immediate_close");
+    settle->push(1);
+    BODY *body = nullptr, *before = nullptr;
+    obri_test::in_board([&] {
+        body = make();
+        EXPECT_TRUE(api_copy_body(body, before).ok());
+    });
+    outcome const o = call(body);
+    if (!o.ok()) {
+        EXPECT_EQ(obri_test::compare_bodies(body, before), "") << find_err_ident(o.error_number());
+    }
+    obri_test::in_board([&] {
+        obri_test::lose_body_tree(before);
+        obri_test::lose_body_tree(body);
+    });
+    settle->pop();
+    return o;
 }
 
 }  // namespace facemover_test

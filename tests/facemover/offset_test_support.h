@@ -22,70 +22,15 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "tests/facemover/lop_result_check.h"
 
 namespace offset_test {
 
 position const none(0, 0, 0);
 
-inline double volume(BODY *b) {
-    int n = 0;
-    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
-    return body_mass_pr(b, base, 2, 1e-9, n).volume();
-}
-
-struct shape {
-    int faces = 0, edges = 0, vertices = 0;
-};
-
-// What a user checks of a solid: every loop closed, every edge with two coedges of opposite
-// senses, every vertex on its edges' curves and its faces' surfaces; the counts.
-inline shape check_solid(BODY *b) {
-    shape s;
-    std::vector<EDGE *> edges;
-    std::vector<VERTEX *> vertices;
-    auto add = [](auto &v, auto *x) {
-        for (auto *y : v)
-            if (y == x)
-                return;
-        v.push_back(x);
-    };
-    for (LUMP *l = b->lump(); l; l = l->next())
-        for (SHELL *sh = l->shell(); sh; sh = sh->next())
-            for (FACE *f = sh->face(); f; f = f->next()) {
-                ++s.faces;
-                for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
-                    COEDGE *c = lp->start();
-                    int n = 0;
-                    do {
-                        EXPECT_EQ(c->next()->previous(), c);
-                        EDGE *e = c->edge();
-                        if (e->geometry()) {
-                            EXPECT_NE(c->partner(), nullptr);
-                            if (c->partner()) {
-                                EXPECT_EQ(c->partner()->partner(), c);
-                                EXPECT_NE(c->partner()->sense(), c->sense());
-                            }
-                            position const p = c->start()->geometry()->coords();
-                            position foot;
-                            e->geometry()->equation().point_perp(p, foot);
-                            EXPECT_LT((foot - p).len(), resabs);
-                            f->geometry()->equation().point_perp(p, foot);
-                            EXPECT_LT((foot - p).len(), resabs);
-                        }
-                        add(edges, e);
-                        add(vertices, c->start());
-                        c = c->next();
-                        if (++n > 1000) {
-                            ADD_FAILURE() << "loop not closed";
-                            return s;
-                        }
-                    } while (c != lp->start());
-                }
-            }
-    s.edges = static_cast<int>(edges.size());
-    s.vertices = static_cast<int>(vertices.size());
-    return s;
-}
+using facemover_test::check_solid;
+using facemover_test::shape;
+using facemover_test::volume;
 
 inline std::vector<FACE *> faces_of(BODY *b) {
     std::vector<FACE *> out;

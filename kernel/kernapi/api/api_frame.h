@@ -104,5 +104,25 @@ inline outcome api_result(int ok) { return outcome(ok ? 0 : API_FAILED); }
     error_end();                                                                                 \
     api_trace_exit(__func__, result);
 
+// The work in a stacked board that is always rolled back; an error inside is raised again once
+// the board is gone.
+template <class F>
+void api_discarded(F work) {
+    error_begin();
+    api_bb_begin(0);
+    outcome result(0);
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        work();
+    EXCEPTION_CATCH(false)
+        result = outcome(error_no);
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    api_bb_end(result, 0);
+    error_end();
+    if (!result.ok())
+        sys_error(result.error_number());
+}
+
 // For the frames' users: update_from_bb lives with the boards.
 #include "kernel/kerndata/bulletin/bulletin_board.h"

@@ -27,6 +27,7 @@
 #include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/facemover/facemover_test_support.h"
+#include "tests/facemover/lop_result_check.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
@@ -36,6 +37,8 @@ namespace {
 
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
+using facemover_test::outermost;
+using facemover_test::volume;
 using obri_test::trial;
 
 using EdgeTaper = FacemoverTest;
@@ -43,12 +46,6 @@ using EdgeTaper = FacemoverTest;
 double const H = 1.5707963267949;
 position const origin(0, 0, 0);
 unit_vector const up(0, 0, 1);
-
-double volume(BODY *b) {
-    int n = 0;
-    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
-    return body_mass_pr(b, base, 2, 1e-9, n).volume();
-}
 
 obri_test::block_body block() { return obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)); }
 
@@ -60,28 +57,6 @@ std::vector<FACE *> faces_of(BODY *b) {
     for (FACE *f = b->lump()->shell()->face(); f; f = f->next())
         out.push_back(f);
     return out;
-}
-
-// The call as the outermost frame; after a failure the body is as it was.
-template <class Make, class Call>
-outcome outermost(Make make, Call call) {
-    option_header *settle = find_option("bb_immediate_close");
-    settle->push(1);
-    BODY *body = nullptr, *before = nullptr;
-    obri_test::in_board([&] {
-        body = make();
-        EXPECT_TRUE(api_copy_body(body, before).ok());
-    });
-    outcome const o = call(body);
-    if (!o.ok()) {
-        EXPECT_EQ(obri_test::compare_bodies(body, before), "") << find_err_ident(o.error_number());
-    }
-    obri_test::in_board([&] {
-        obri_test::lose_body_tree(before);
-        obri_test::lose_body_tree(body);
-    });
-    settle->pop();
-    return o;
 }
 
 // A "unit" vector 1.01 long.

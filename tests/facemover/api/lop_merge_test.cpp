@@ -25,6 +25,7 @@ namespace {
 
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
+using facemover_test::loop_size;
 using obri_test::trial;
 using obri_test::block_detail::edge_between;
 using obri_test::lop_detail::loop_of;
@@ -46,16 +47,6 @@ int loops_of(FACE *f) {
     int n = 0;
     for (LOOP *l = f->loop(); l; l = l->next())
         ++n;
-    return n;
-}
-
-int ring_length(LOOP *l) {
-    int n = 0;
-    COEDGE *c = l->start();
-    do {
-        ++n;
-        c = c->next();
-    } while (c && c != l->start() && n < 100);
     return n;
 }
 
@@ -177,7 +168,7 @@ TEST_F(LopMerge, AnEdgeBetweenTwoLoopsOfOneFaceJoinsThem) {
         ASSERT_EQ(lop_merge_edge(t.e, vertices, gone), 1);
         EXPECT_EQ(gone, 0);
         ASSERT_EQ(loops_of(t.f), 1);
-        EXPECT_EQ(ring_length(t.f->loop()), 2);
+        EXPECT_EQ(loop_size(t.f->loop()), 2);
         EXPECT_EQ(vertices.iteration_count(), 2);
         EXPECT_EQ(faults(t.body), "");
     });
@@ -195,8 +186,8 @@ TEST_F(LopMerge, AnEdgeApartInOneLoopSplitsIt) {
         ASSERT_EQ(loops_of(k.top), 2);
         EXPECT_NE(k.top->loop(), old) << "the new loop first";
         EXPECT_EQ(k.top->loop()->next(), old);
-        EXPECT_EQ(ring_length(k.top->loop()), 4);
-        EXPECT_EQ(ring_length(old), 4);
+        EXPECT_EQ(loop_size(k.top->loop()), 4);
+        EXPECT_EQ(loop_size(old), 4);
         EXPECT_EQ(vertices.iteration_count(), 2);
         EXPECT_EQ(faults(k.body), "");
     });
@@ -225,7 +216,7 @@ TEST_F(LopMerge, SplittingARingAtOneVertexKeepsEachRingItsLoop) {
         ASSERT_EQ(lop_keml(e->coedge()), 1);
         ASSERT_EQ(loops_of(face), 2);
         for (LOOP *l = face->loop(); l; l = l->next()) {
-            EXPECT_EQ(ring_length(l), 1);
+            EXPECT_EQ(loop_size(l), 1);
             EXPECT_EQ(l->start()->loop(), l) << "the ring's coedges name their loop";
         }
         EXPECT_NE(face->loop()->start()->edge(), face->loop()->next()->start()->edge());
@@ -263,7 +254,7 @@ TEST_F(LopMerge, ATwoEdgeVertexGoes) {
         EXPECT_EQ(sq.edges[1]->start(), sq.vertices[0]);
         EXPECT_EQ(edges.lookup(sq.edges[0]), -1);
         EXPECT_GE(edges.lookup(sq.edges[1]), 0);
-        EXPECT_EQ(ring_length(sq.faces[0]->loop()), 4);
+        EXPECT_EQ(loop_size(sq.faces[0]->loop()), 4);
         EXPECT_EQ(faults(sq.body), "");
         // A corner has three edges... here two, but closed edges and lone coedges are refused.
         EXPECT_EQ(merge_two_edge_vertex(nullptr, nullptr), 0);

@@ -27,6 +27,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "tests/facemover/facemover_test_support.h"
+#include "tests/facemover/lop_result_check.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
@@ -230,6 +231,17 @@ std::vector<EDGE *> edges_of(BODY *b) {
     return out;
 }
 
+// The edges on ellipses centred at height z (within 1e-9) with a major radius within tol of r.
+int circles_at(BODY *b, double z, double r, double tol) {
+    int n = 0;
+    for (EDGE *e : edges_of(b)) {
+        ellipse const *el = e->geometry() ? dynamic_cast<ellipse const *>(&e->geometry()->equation()) : nullptr;
+        if (el && fabs(el->centre.z() - z) < 1e-9 && fabs(el->major_axis.len() - r) < tol)
+            ++n;
+    }
+    return n;
+}
+
 using ShadowTaperDome = FacemoverTest;
 
 // The dome's silhouette at 10 degrees is its circle of latitude 10 degrees; the band below it
@@ -273,19 +285,8 @@ TEST_F(ShadowTaperDome, TheBandBelowLatitudeTenBecomesTheConeThroughIt) {
                 n = -n;
             EXPECT_NEAR(n.z(), sin(10 * deg), 1e-9) << "10 degrees to the horizontal";
         }
-        int new_circle = 0, silhouette = 0;
-        for (EDGE *e : edges_of(b.body)) {
-            ellipse const *el = e->geometry() ? dynamic_cast<ellipse const *>(&e->geometry()->equation()) : nullptr;
-            if (!el)
-                continue;
-            double const rad = el->major_axis.len();
-            if (fabs(el->centre.z()) < 1e-9 && fabs(rad - r0) < 1e-7)
-                ++new_circle;
-            if (fabs(el->centre.z() - zs) < 1e-9 && fabs(rad - rs) < 1e-9)
-                ++silhouette;
-        }
-        EXPECT_EQ(new_circle, 1);
-        EXPECT_EQ(silhouette, 1);
+        EXPECT_EQ(circles_at(b.body, 0, r0, 1e-7), 1);
+        EXPECT_EQ(circles_at(b.body, zs, rs, 1e-9), 1);
     });
 }
 
@@ -294,19 +295,8 @@ TEST_F(ShadowTaperDome, TheBandBelowLatitudeTenBecomesTheConeThroughIt) {
 namespace {
 
 using facemover_test::FacemoverTest;
+using facemover_test::saved_text;
 using obri_test::trial;
-
-double const deg2 = 3.14159265358979323846 / 180;
-
-std::string saved_text(BODY *body) {
-    FILE *fp = tmpfile();
-    ENTITY_LIST list;
-    list.add(body);
-    EXPECT_TRUE(api_save_entity_list(fp, 1, list).ok());
-    std::string const bytes = obri_test::without_date(obri_test::file_bytes(fp));
-    fclose(fp);
-    return bytes;
-}
 
 using ShadowTaperEntries = FacemoverTest;
 
@@ -318,7 +308,7 @@ TEST_F(ShadowTaperEntries, TheDomeGivesOneClassOneEntryAndThePlaneNone) {
         FACE *given[2] = {b.faces[1], b.faces.back()};
         position low(0, 0, 0), high(0, 0, 0);
         int ok = 0;
-        SHADOW_TAPER st(2, given, unit_vector(0, 0, 1), 10 * deg2, low, high, ok);
+        SHADOW_TAPER st(2, given, unit_vector(0, 0, 1), 10 * deg, low, high, ok);
         ASSERT_EQ(ok, 1);
         ASSERT_EQ(st.n_sil(), 1);
         ASSERT_EQ(st.n_faces(), 1);
@@ -341,13 +331,13 @@ TEST_F(ShadowTaperEntries, TheDomeGivesOneClassOneEntryAndThePlaneNone) {
         EXPECT_EQ(loops, 2);
         EXPECT_TRUE(dynamic_cast<sphere const *>(&band->geometry()->equation()));
         ellipse const &sil = static_cast<ellipse const &>(st.sil_edge(0)->geometry()->equation());
-        EXPECT_NEAR(sil.centre.z(), -0.2 + 3 * sin(10 * deg2), 1e-9);
-        EXPECT_NEAR(sil.major_axis.len(), 3 * cos(10 * deg2), 1e-9);
+        EXPECT_NEAR(sil.centre.z(), -0.2 + 3 * sin(10 * deg), 1e-9);
+        EXPECT_NEAR(sil.major_axis.len(), 3 * cos(10 * deg), 1e-9);
         cone const *tool = dynamic_cast<cone const *>(&st.tool_surface(0)->equation());
         ASSERT_NE(tool, nullptr);
         // Through the silhouette circle, generators at 10 degrees to the axis.
-        EXPECT_NEAR(fabs(tool->sine_angle), sin(10 * deg2), 1e-12);
-        EXPECT_NEAR(fabs(tool->cosine_angle), cos(10 * deg2), 1e-12);
+        EXPECT_NEAR(fabs(tool->sine_angle), sin(10 * deg), 1e-12);
+        EXPECT_NEAR(fabs(tool->cosine_angle), cos(10 * deg), 1e-12);
         position const on = sil.centre + sil.major_axis;
         position foot;
         tool->point_perp(on, foot);
@@ -362,7 +352,7 @@ TEST_F(ShadowTaperEntries, TheDraftedDomeSavesAndRestores) {
     trial([&] {
         obri_test::lop_body b = obri_test::make_domed_block_body();
         FACE *dome = b.faces.back();
-        ASSERT_TRUE(api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg2, position(0, 0, 0),
+        ASSERT_TRUE(api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg, position(0, 0, 0),
                                            position(0, 0, 0))
                         .ok());
         std::string const first = saved_text(b.body);
@@ -391,7 +381,7 @@ TEST_F(ShadowTaperEntries, ALyingCylinderGetsTangentPlanesAlongStraightSilhouett
         position low(0, 0, 0), high(0, 0, 0);
         int ok = 0;
         {
-            SHADOW_TAPER st(1, &cyl, unit_vector(0, 1, 0), 10 * deg2, low, high, ok);
+            SHADOW_TAPER st(1, &cyl, unit_vector(0, 1, 0), 10 * deg, low, high, ok);
             ASSERT_EQ(ok, 1);
             ASSERT_EQ(st.n_sil(), 2);
             for (int j = 0; j < 2; ++j) {
@@ -400,8 +390,8 @@ TEST_F(ShadowTaperEntries, ALyingCylinderGetsTangentPlanesAlongStraightSilhouett
                 straight const *line = dynamic_cast<straight const *>(&st.sil_edge(j)->geometry()->equation());
                 ASSERT_NE(line, nullptr);
                 position const m = edge_mid_pos(st.sil_edge(j));
-                EXPECT_NEAR(m.y(), yc + R * sin(10 * deg2), 1e-9);
-                EXPECT_NEAR(fabs(m.x()), R * cos(10 * deg2), 1e-9);
+                EXPECT_NEAR(m.y(), yc + R * sin(10 * deg), 1e-9);
+                EXPECT_NEAR(fabs(m.x()), R * cos(10 * deg), 1e-9);
                 plane const *pl = dynamic_cast<plane const *>(&st.tool_surface(j)->equation());
                 ASSERT_NE(pl, nullptr);
                 unit_vector const expect = normalise(vector(m.x(), m.y() - yc, 0));
@@ -413,13 +403,13 @@ TEST_F(ShadowTaperEntries, ALyingCylinderGetsTangentPlanesAlongStraightSilhouett
         // A body of its own: the construction above imprinted the silhouettes on the first.
         b = obri_test::make_prism_body({{-8, -2}, {8, -2}, {8, 0}, {r, 0, true, 0, yc}, {-r, 0}, {-8, 0}}, 10);
         cyl = b.faces[5];
-        outcome const o = api_shadow_taper_faces(1, &cyl, unit_vector(0, 1, 0), 10 * deg2, position(0, 0, 0),
+        outcome const o = api_shadow_taper_faces(1, &cyl, unit_vector(0, 1, 0), 10 * deg, position(0, 0, 0),
                                                  position(0, 0, 0));
         ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
         obri_test::topology_walk w(b.body);
         EXPECT_EQ(geometry_fault(b.body), "");
         // The planes reach y = 0 where their slope from the silhouettes has dropped.
-        double const ys = yc + R * sin(10 * deg2), x0 = R * cos(10 * deg2) + ys * tan(10 * deg2);
+        double const ys = yc + R * sin(10 * deg), x0 = R * cos(10 * deg) + ys * tan(10 * deg);
         int found = 0;
         for (ENTITY *e : w.order) {
             if (!is_EDGE(e))
@@ -441,8 +431,6 @@ namespace {
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
 using obri_test::trial;
-
-double const deg3 = 3.14159265358979323846 / 180;
 
 using ShadowTaperFailures = FacemoverTest;
 
@@ -468,7 +456,7 @@ TEST_F(ShadowTaperFailures, ARaiseAnywhereLeavesTheDomeAsItWas) {
         {
             obri_test::poll_injection poll;
             obri_test::checks_left = at;
-            o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg3, position(0, 0, 0),
+            o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg, position(0, 0, 0),
                                        position(0, 0, 0));
             done = obri_test::checks_left > 0;
         }
@@ -505,7 +493,7 @@ TEST_F(ShadowTaperFailures, AFreeEdgeFailsTheOperation) {
         };
         obri_test::lop_body b = make(), twin = make();
         FACE *dome = b.faces[0];
-        outcome const o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg3, position(0, 0, 0),
+        outcome const o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg, position(0, 0, 0),
                                                  position(0, 0, 0));
         EXPECT_EQ(o.error_number(), lop_code("LOP_TWK_FREE_EDGE"));
         EXPECT_STREQ(find_err_mess(o.error_number()), "free edge detected");
@@ -518,33 +506,18 @@ TEST_F(ShadowTaperFailures, AFreeEdgeFailsTheOperation) {
 TEST_F(ShadowTaperFailures, ARotatedBodyTakesTheDraftInModelSpace) {
     trial([&] {
         obri_test::lop_body b = obri_test::make_domed_block_body();
-        b.body->set_transform(new TRANSFORM(rotate_transf(90 * deg3, vector(1, 0, 0))));
-        unit_vector const model_draft = unit_vector(0, 0, 1) * rotate_transf(90 * deg3, vector(1, 0, 0));
+        b.body->set_transform(new TRANSFORM(rotate_transf(90 * deg, vector(1, 0, 0))));
+        unit_vector const model_draft = unit_vector(0, 0, 1) * rotate_transf(90 * deg, vector(1, 0, 0));
         ASSERT_NEAR(model_draft.y(), -1, 1e-12);
         FACE *dome = b.faces.back();
         outcome const o =
-            api_shadow_taper_faces(1, &dome, model_draft, 10 * deg3, position(0, 0, 0), position(0, 0, 0));
+            api_shadow_taper_faces(1, &dome, model_draft, 10 * deg, position(0, 0, 0), position(0, 0, 0));
         ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
-        double const zs = -0.2 + 3 * sin(10 * deg3), rs = 3 * cos(10 * deg3);
-        double const r0 = rs + zs * tan(10 * deg3);
-        obri_test::topology_walk w(b.body);
+        double const zs = -0.2 + 3 * sin(10 * deg), rs = 3 * cos(10 * deg);
+        double const r0 = rs + zs * tan(10 * deg);
         EXPECT_EQ(geometry_fault(b.body), "");
-        int new_circle = 0, silhouette = 0;
-        for (ENTITY *x : w.order) {
-            if (!is_EDGE(x))
-                continue;
-            EDGE *e = static_cast<EDGE *>(x);
-            ellipse const *el = e->geometry() ? dynamic_cast<ellipse const *>(&e->geometry()->equation()) : nullptr;
-            if (!el)
-                continue;
-            double const rad = el->major_axis.len();
-            if (fabs(el->centre.z()) < 1e-9 && fabs(rad - r0) < 1e-7)
-                ++new_circle;
-            if (fabs(el->centre.z() - zs) < 1e-9 && fabs(rad - rs) < 1e-9)
-                ++silhouette;
-        }
-        EXPECT_EQ(new_circle, 1);
-        EXPECT_EQ(silhouette, 1);
+        EXPECT_EQ(circles_at(b.body, 0, r0, 1e-7), 1);
+        EXPECT_EQ(circles_at(b.body, zs, rs, 1e-9), 1);
     });
 }
 
@@ -554,8 +527,6 @@ namespace {
 
 using facemover_test::FacemoverTest;
 using obri_test::trial;
-
-double const deg4 = 3.14159265358979323846 / 180;
 
 using ShadowTaperClassTwo = FacemoverTest;
 
@@ -568,7 +539,7 @@ TEST_F(ShadowTaperClassTwo, TheRaisedDomeHandsItsTaperToTheCylinder) {
         FACE *d = c.faces.back();
         position low(0, 0, 0), high(0, 0, 0);
         int ok = 0;
-        SHADOW_TAPER st(1, &d, unit_vector(0, 0, 1), 10 * deg4, low, high, ok);
+        SHADOW_TAPER st(1, &d, unit_vector(0, 0, 1), 10 * deg, low, high, ok);
         ASSERT_EQ(ok, 1);
         ASSERT_EQ(st.n_sil(), 1);
         EXPECT_EQ(st.tap_class(0), 2);
@@ -576,10 +547,10 @@ TEST_F(ShadowTaperClassTwo, TheRaisedDomeHandsItsTaperToTheCylinder) {
         EXPECT_EQ(st.tw_edge(0), c.edges[13]) << "the edge between the band and the cylinder";
         EDGE *sil = st.sil_edge(0);
         ASSERT_NE(sil, st.tw_edge(0));
-        double const zs = -0.2 + 3 * sin(10 * deg4), rs = 3 * cos(10 * deg4);
+        double const zs = -0.2 + 3 * sin(10 * deg), rs = 3 * cos(10 * deg);
         cone const *k = dynamic_cast<cone const *>(&st.tool_surface(0)->equation());
         ASSERT_NE(k, nullptr);
-        EXPECT_NEAR(fabs(k->sine_angle), sin(10 * deg4), 1e-12);
+        EXPECT_NEAR(fabs(k->sine_angle), sin(10 * deg), 1e-12);
 
         EXPECT_EQ(st.prespecify_edges(), 1);
         ATTRIB_LOP_EDGE *a = find_lop_attrib(st.tw_edge(0));
@@ -617,8 +588,6 @@ namespace {
 using facemover_test::FacemoverTest;
 using obri_test::trial;
 
-double const deg5 = 3.14159265358979323846 / 180;
-
 using ShadowTaperClassTwoWhole = FacemoverTest;
 
 // The whole operation on the raised dome: the cylinder becomes the cone through the
@@ -627,16 +596,16 @@ TEST_F(ShadowTaperClassTwoWhole, TheRaisedDomeDrafted) {
     trial([&] {
         obri_test::lop_body b = obri_test::make_raised_dome_body();
         FACE *dome = b.faces.back(), *wall = b.faces[6];
-        outcome const o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg5, position(0, 0, 0),
+        outcome const o = api_shadow_taper_faces(1, &dome, unit_vector(0, 0, 1), 10 * deg, position(0, 0, 0),
                                                  position(0, 0, 0));
         ASSERT_TRUE(o.ok()) << find_err_mess(o.error_number());
         obri_test::topology_walk w(b.body);
         EXPECT_EQ(geometry_fault(b.body), "");
-        double const zs = -0.2 + 3 * sin(10 * deg5), rs = 3 * cos(10 * deg5);
-        double const r0 = rs + (zs + 0.1) * tan(10 * deg5);
+        double const zs = -0.2 + 3 * sin(10 * deg), rs = 3 * cos(10 * deg);
+        double const r0 = rs + (zs + 0.1) * tan(10 * deg);
         cone const *k = dynamic_cast<cone const *>(&wall->geometry()->equation());
         ASSERT_NE(k, nullptr);
-        EXPECT_NEAR(fabs(k->sine_angle), sin(10 * deg5), 1e-12);
+        EXPECT_NEAR(fabs(k->sine_angle), sin(10 * deg), 1e-12);
         int spheres = 0, low_circle = 0, silhouette = 0;
         for (ENTITY *x : w.order) {
             if (is_FACE(x) && dynamic_cast<sphere const *>(&static_cast<FACE *>(x)->geometry()->equation()))

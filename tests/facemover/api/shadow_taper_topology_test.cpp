@@ -21,21 +21,12 @@
 namespace {
 
 using facemover_test::FacemoverTest;
+using facemover_test::loop_size;
 using obri_test::trial;
 
 using ShadowTaperTopology = FacemoverTest;
 
 double const pi = 3.14159265358979323846;
-
-int loop_size(LOOP *l) {
-    int n = 0;
-    COEDGE *c = l->start();
-    do {
-        ++n;
-        c = c->next();
-    } while (c && c != l->start() && n < 100);
-    return n;
-}
 
 int loop_count(FACE *f) {
     int n = 0;
@@ -303,16 +294,6 @@ using obri_test::trial;
 
 using ShadowTaperRuns = FacemoverTest;
 
-int ring_size(LOOP *l) {
-    int n = 0;
-    COEDGE *c = l->start();
-    do {
-        ++n;
-        c = c->next();
-    } while (c && c != l->start() && n < 100);
-    return n;
-}
-
 // A sheet whose bottom side runs through two two-edge vertices on one line: the class 2 taper
 // edge at its start absorbs both, up to the silhouette edges that bound the run.
 TEST_F(ShadowTaperRuns, AClassTwoTaperEdgeAbsorbsARunOfTwoEdgeVertices) {
@@ -338,7 +319,7 @@ TEST_F(ShadowTaperRuns, AClassTwoTaperEdgeAbsorbsARunOfTwoEdgeVertices) {
         EXPECT_EQ(e->end(), b.vertices[3]) << "through both two-edge vertices";
         EXPECT_EQ(b.vertices[3]->edge(), e);
         for (FACE *f : b.faces)
-            EXPECT_EQ(ring_size(f->loop()), 4);
+            EXPECT_EQ(loop_size(f->loop()), 4);
         EXPECT_NEAR(e->param_range().length(), 6, 1e-9);
     });
 }

@@ -31,6 +31,7 @@
 #include "kernel/kernutil/heap/freelist.h"
 #include "outside/roundkit/blend_attribs.h"
 #include "tests/facemover/facemover_test_support.h"
+#include "tests/facemover/lop_result_check.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
@@ -44,17 +45,13 @@ static_assert(!std::is_copy_constructible_v<TAPER> && !std::is_copy_assignable_v
 
 using facemover_test::FacemoverTest;
 using facemover_test::lop_code;
+using facemover_test::outermost;
+using facemover_test::volume;
 using obri_test::trial;
 
 using TaperFaces = FacemoverTest;
 
 double const H = 1.5707963267949;
-
-double volume(BODY *b) {
-    int n = 0;
-    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
-    return body_mass_pr(b, base, 2, 1e-9, n).volume();
-}
 
 position const origin(0, 0, 0);
 
@@ -127,31 +124,6 @@ shape check_solid(BODY *b) {
 }
 
 obri_test::block_body block() { return obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)); }
-
-// The call made as the outermost frame on a body built for it (faces picks its faces); after
-// a failure the body must be as it was and carry none of the solver's attributes. Answers the
-// outcome.
-template <class Make, class Call>
-outcome outermost(Make make, Call call) {
-    // Every board settles as it closes: the failed frame's board is undone there.
-    option_header *settle = find_option("bb_immediate_close");
-    settle->push(1);
-    BODY *body = nullptr, *before = nullptr;
-    obri_test::in_board([&] {
-        body = make();
-        EXPECT_TRUE(api_copy_body(body, before).ok());
-    });
-    outcome const o = call(body);
-    if (!o.ok()) {
-        EXPECT_EQ(obri_test::compare_bodies(body, before), "") << find_err_ident(o.error_number());
-    }
-    obri_test::in_board([&] {
-        obri_test::lose_body_tree(before);
-        obri_test::lose_body_tree(body);
-    });
-    settle->pop();
-    return o;
-}
 
 // The faces of a body in shell order.
 std::vector<FACE *> faces_of(BODY *b) {

@@ -36,6 +36,7 @@
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/facemover/facemover_test_support.h"
+#include "tests/facemover/lop_result_check.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
@@ -43,16 +44,14 @@
 
 namespace {
 
+using facemover_test::check_solid;
 using facemover_test::FacemoverTest;
+using facemover_test::lop_attribs_on;
+using facemover_test::shape;
+using facemover_test::volume;
 using obri_test::trial;
 
 using TweakPipeline = FacemoverTest;
-
-double volume(BODY *b) {
-    int n = 0;
-    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
-    return body_mass_pr(b, base, 2, 1e-9, n).volume();
-}
 
 // One face onto a new surface as the tweak driver runs it: 1 when compute succeeded, the
 // pending error cleared afterwards.
@@ -72,64 +71,6 @@ int tweak_one(FACE *f, surface const &s, int &err, position const &low = positio
     err = lop_pending_error();
     lop_init();
     return done;
-}
-
-struct shape {
-    int faces = 0, edges = 0, vertices = 0;
-};
-
-// What a user checks of a solid: every edge with two coedges of opposite senses, every loop
-// closed, each vertex on its edges' curves; the counts of faces, edges and vertices.
-shape check_solid(BODY *b) {
-    shape s;
-    std::vector<EDGE *> edges;
-    std::vector<VERTEX *> vertices;
-    for (LUMP *l = b->lump(); l; l = l->next())
-        for (SHELL *sh = l->shell(); sh; sh = sh->next())
-            for (FACE *f = sh->face(); f; f = f->next()) {
-                ++s.faces;
-                for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
-                    COEDGE *c = lp->start();
-                    int n = 0;
-                    do {
-                        EXPECT_EQ(c->next()->previous(), c);
-                        EXPECT_EQ(c->loop(), lp);
-                        EDGE *e = c->edge();
-                        if (e->geometry()) {
-                            EXPECT_NE(c->partner(), nullptr);
-                            if (c->partner()) {
-                                EXPECT_EQ(c->partner()->partner(), c);
-                                EXPECT_NE(c->partner()->sense(), c->sense());
-                            }
-                            position foot;
-                            e->geometry()->equation().point_perp(c->start()->geometry()->coords(), foot);
-                            EXPECT_LT((foot - c->start()->geometry()->coords()).len(), resabs);
-                            position const p = c->start()->geometry()->coords();
-                            position on;
-                            f->geometry()->equation().point_perp(p, on);
-                            EXPECT_LT((on - p).len(), resabs);
-                        }
-                        bool seen = false;
-                        for (EDGE *x : edges)
-                            seen = seen || x == e;
-                        if (!seen)
-                            edges.push_back(e);
-                        seen = false;
-                        for (VERTEX *x : vertices)
-                            seen = seen || x == c->start();
-                        if (!seen)
-                            vertices.push_back(c->start());
-                        c = c->next();
-                        if (++n > 1000) {
-                            ADD_FAILURE() << "loop not closed";
-                            return s;
-                        }
-                    } while (c != lp->start());
-                }
-            }
-    s.edges = static_cast<int>(edges.size());
-    s.vertices = static_cast<int>(vertices.size());
-    return s;
 }
 
 // The block's top raised or tilted: six faces, twelve edges, eight vertices, the top on its new
@@ -332,23 +273,6 @@ outcome tweak_in_frame(FACE *f, surface const &s, position const &low, position 
         result = api_result(done);
     API_END
     return result;
-}
-
-int lop_attribs_on(BODY *b) {
-    int n = 0;
-    for (LUMP *l = b->lump(); l; l = l->next())
-        for (SHELL *sh = l->shell(); sh; sh = sh->next())
-            for (FACE *f = sh->face(); f; f = f->next())
-                for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
-                    n += find_lop_attrib(lp) != nullptr;
-                    COEDGE *c = lp->start();
-                    do {
-                        n += find_lop_attrib(c->edge()) != nullptr;
-                        n += find_lop_attrib(c->start()) != nullptr;
-                        c = c->next();
-                    } while (c != lp->start());
-                }
-    return n;
 }
 
 // A failed operation inside an API frame leaves the body as it was, without the solver's
