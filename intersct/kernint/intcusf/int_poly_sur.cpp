@@ -248,7 +248,9 @@ curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone c
     vector const axis = base.normal;
     polynomial const h = q % poly_vec(axis);
     q -= poly_vec(axis) * h;
-    double const lambda = base.radius_ratio;
+    // The sign of the ratio only says which way the base runs; taken as it stands it would turn
+    // the sign of m and with it the sides.
+    double const lambda = fabs(base.radius_ratio);
     double const a = base.major_axis.len();
     if (!co.circular() && a > 0.0) {
         vector const e = base.major_axis / a;

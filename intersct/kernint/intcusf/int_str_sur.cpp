@@ -140,7 +140,9 @@ curve_surf_int *int_str_sph(straight const &s, sphere const &sph, curve_bounds &
 
 curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bounds, box const &region) {
     fill_in_rels(bounds, region, co);
-    ellipse const &base = co.base;
+    // The base turning positively about the axis, whichever way its ratio runs it: the sides the
+    // crossings come from are read along it.
+    ellipse const base(co.base.centre, co.base.normal, co.base.major_axis, fabs(co.base.radius_ratio), 0.0);
     position const &O = base.centre;
     unit_vector const &n = base.normal;
     unit_vector const &d = s.direction;

@@ -109,7 +109,8 @@ ellipse *plane_cone_ellipse(plane const &pl, cone const &co) {
     if ((n * A).len() < resnor) {
         double const h = (pl.root_point - b.centre) % A;
         double const r = fabs(h) >= resabs ? h * s / c + a : a;
-        return new ellipse(b.centre + h * A, n, M * (r / a), b.radius_ratio, 0.0);
+        // Turning about the plane's normal whichever way the base runs: the caller orients it.
+        return new ellipse(b.centre + h * A, n, M * (r / a), fabs(b.radius_ratio), 0.0);
     }
     if (co.cylinder())
         return plane_cylinder_ellipse(pl, co);
@@ -203,9 +204,12 @@ surf_surf_int *straight_line_case(plane const &pl, cone const &co, int reversed,
     unit_vector const &A = b.normal, &n = pl.normal;
     int const ip = reversed ? 1 : 0, ik = 1 - ip;
     bool const hollow = co.hollow() != 0;
-    curve_bounds eb(b, nullptr, nullptr);
+    // The sides the base crosses from are read with the base turning positively about the axis,
+    // whichever way its ratio runs it.
+    ellipse const turned(b.centre, b.normal, b.major_axis, fabs(b.radius_ratio), 0.0);
+    curve_bounds eb(turned, nullptr, nullptr);
     cs_owner found;
-    found.list = int_ell_pla(b, pl, eb, NULL_REF);
+    found.list = int_ell_pla(turned, pl, eb, NULL_REF);
     bool const cyl = co.cylinder() != 0;
     if (!found.list) {
         if (cyl)

@@ -69,10 +69,13 @@ double chord(double ratio, double a, double b) {
 
 double clamp_unit(double x) { return x > 1.0 ? 1.0 : x < -1.0 ? -1.0 : x; }
 
-// The parameter of the nearest point of x = a cos t, y = b sin t (a, b > 0, either the longer)
-// to (px, py). Solved in the frame of the longer axis, in the first quadrant, where the nearest
+// The parameter of the nearest point of x = a cos t, y = b sin t (a > 0, b of either sign,
+// either the longer) to (px, py). Solved in the frame of the longer axis, in the first quadrant, where the nearest
 // point is the one root of a monotone function (found by bisection), then reflected back.
-double ellipse_nearest_param(double a, double b, double px, double py) {
+double ellipse_nearest_param(double a, double b_signed, double px, double py) {
+    // The nearest point is found on the shape, whose half axes are lengths; a negative minor
+    // half axis only runs the parameter the other way.
+    double const b = fabs(b_signed);
     bool swap = b > a;
     double e0 = swap ? b : a, e1 = swap ? a : b;
     double y0 = fabs(swap ? py : px), y1 = fabs(swap ? px : py);
@@ -128,7 +131,7 @@ double ellipse_nearest_param(double a, double b, double px, double py) {
     if (sy < 0.0)
         x1 = -x1;
     double X = swap ? x1 : x0, Y = swap ? x0 : x1;
-    return atan2(Y / b, X / a);
+    return atan2(Y / b_signed, X / a);
 }
 
 }  // namespace
@@ -278,7 +281,7 @@ void ellipse::point_perp(position const &P, position &foot, unit_vector &tangent
         double t;
         // The nearest points are the vertices of the shorter axis (the minor axis may be the
         // longer one when the ratio is above 1).
-        double short_vertex = radius_ratio > 1.0 ? 0.0 : HALF_PI;
+        double short_vertex = fabs(radius_ratio) > 1.0 ? 0.0 : HALF_PI;
         if (have_guess) {
             t = circle ? double(guess) : nearest_param(0.0, guess, HALF_PI);
         } else if (!ranged) {

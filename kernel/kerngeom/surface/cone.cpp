@@ -365,7 +365,11 @@ unit_vector cone::point_normal(position const &p, par_pos const &) const {
             return null_unitvec;
         return normalise(cosine_angle * (w / lw) - sine_angle * A);
     }
+    // A negative ratio runs the base the other way round: its tangent turns, not the side the
+    // normal lies on, which the sign of the cosine alone decides.
     unit_vector T = base.point_direction(p);
+    if (base.radius_ratio < 0.0)
+        T = -T;
     double L = base.major_axis.len();
     vector G = (sine_angle / L) * (base.centre - p) - cosine_angle * A;
     vector n = G * T;
@@ -642,7 +646,7 @@ interval cone::param_range_u(box const &b) const {
         double Y = fmax(fabs(ys.start_pt()), fabs(ys.end_pt()));
         // The radius of the base's shape through the farthest corner: the larger of the
         // quick figure and the exact one, which is the larger when the ratio exceeds 1.
-        double rho = base.radius_ratio;
+        double rho = fabs(base.radius_ratio);
         double R = fmax(sqrt(X * X + Y * Y) / rho, sqrt(X * X + (Y / rho) * (Y / rho)));
         double e0 = -1.0 / s, e1 = (R - L) / (s * L);
         if (reverse_u) {
@@ -684,7 +688,8 @@ int cone::singular_u(double u) const {
     return u == apex;
 }
 
-int cone::left_handed_uv() const { return hollow() == reverse_u; }
+// A negative ratio turns Pv, and Pu x Pv with it.
+int cone::left_handed_uv() const { return (hollow() == reverse_u) != (base.radius_ratio < 0.0); }
 
 curve *cone::u_param_line(double v) const {
     position P0(0.0, 0.0, 0.0);

@@ -101,24 +101,24 @@ TEST_F(TweakPipeline, ABlockTopRaisedOrTilted) {
         });
 }
 
-// The through-hole's cylinder widened onto a coaxial one: the circles take the new radius.
+// The through-hole's cylinder widened onto a coaxial one: the circles take the new radius, whichever
+// way the new cylinder's circles run (radius ratio 1 or -1).
 TEST_F(TweakPipeline, AHoleWidened) {
-    for (double r2 : {0.7, 0.3})
-        trial([&] {
-            SCOPED_TRACE(r2);
-            obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
-            int err = -1;
-            ASSERT_EQ(tweak_one(b.faces.back(),
-                                cone(position(2, 1.5, 0), unit_vector(0, 0, 1), vector(r2, 0, 0), 1.0, 0.0, 1.0), err),
-                      1)
-                << err;
-            check_solid(b.body);
-            for (int k = 12; k < 14; ++k) {
-                position const p = b.edges[k]->start()->geometry()->coords();
-                EXPECT_NEAR((p - position(2, 1.5, p.z())).len(), r2, 1e-9);
-            }
-            EXPECT_NEAR(volume(b.body), 24.0 - M_PI * r2 * r2 * 2.0, 1e-5);
-        });
+    for (double ratio : {1.0, -1.0})
+        for (double r2 : {0.7, 0.3})
+            trial([&] {
+                SCOPED_TRACE(testing::Message() << r2 << " ratio " << ratio);
+                obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5);
+                int err = -1;
+                cone const tool(position(2, 1.5, 0), unit_vector(0, 0, 1), vector(r2, 0, 0), ratio, 0.0, 1.0);
+                ASSERT_EQ(tweak_one(b.faces.back(), tool, err), 1) << err;
+                check_solid(b.body);
+                for (int k = 12; k < 14; ++k) {
+                    position const p = b.edges[k]->start()->geometry()->coords();
+                    EXPECT_NEAR((p - position(2, 1.5, p.z())).len(), r2, 1e-9);
+                }
+                EXPECT_NEAR(volume(b.body), 24.0 - M_PI * r2 * r2 * 2.0, 1e-5);
+            });
 }
 
 std::vector<int> phases_run;
@@ -210,27 +210,32 @@ TEST_F(TweakPipeline, AFilletWidenedOrNarrowed) {
         });
 }
 
-// The same new cylinder described from another reference direction or with its axis reversed
-// gives the same body: the closed form again, for a wider and a narrower fillet.
+// The same new cylinder described from another reference direction, with its axis reversed or
+// with radius ratio -1 (the circle run the other way) gives the same body: the closed form
+// again, for a wider and a narrower fillet.
 TEST_F(TweakPipeline, AFilletCylinderHowEverDescribed) {
     struct row {
         double z;
         unit_vector axis;
         vector ref;
-    } const rows[] = {{0, unit_vector(0, 0, 1), vector(0, 1, 0)},
-                      {0, unit_vector(0, 0, 1), vector(-1, 0, 0)},
-                      {0, unit_vector(0, 0, 1), vector(0, -1, 0)},
-                      {2, unit_vector(0, 0, -1), vector(1, 0, 0)},
-                      {2, unit_vector(0, 0, -1), vector(0, 1, 0)}};
+        double ratio;
+    } const rows[] = {{0, unit_vector(0, 0, 1), vector(0, 1, 0), 1.0},
+                      {0, unit_vector(0, 0, 1), vector(-1, 0, 0), 1.0},
+                      {0, unit_vector(0, 0, 1), vector(0, -1, 0), 1.0},
+                      {2, unit_vector(0, 0, -1), vector(1, 0, 0), 1.0},
+                      {2, unit_vector(0, 0, -1), vector(0, 1, 0), 1.0},
+                      {0, unit_vector(0, 0, 1), vector(1, 0, 0), -1.0},
+                      {0, unit_vector(0, 0, 1), vector(0, -1, 0), -1.0},
+                      {2, unit_vector(0, 0, -1), vector(1, 0, 0), -1.0}};
     for (double R : {0.8, 1.5})
         for (row const &r : rows)
             trial([&] {
-                SCOPED_TRACE(testing::Message() << R << " axis z " << r.axis.z() << " ref " << r.ref.x() << " " << r.ref.y());
+                SCOPED_TRACE(testing::Message() << R << " axis z " << r.axis.z() << " ref " << r.ref.x() << " "
+                                                << r.ref.y() << " ratio " << r.ratio);
                 obri_test::lop_body b = obri_test::make_fillet_block_body(4, 3, 2, 1);
                 int err = -1;
-                ASSERT_EQ(tweak_one(b.faces.back(), cone(position(4 - R, 3 - R, r.z), r.axis, R * r.ref, 1.0, 0.0, 1.0), err),
-                          1)
-                    << err;
+                cone const tool(position(4 - R, 3 - R, r.z), r.axis, R * r.ref, r.ratio, 0.0, 1.0);
+                ASSERT_EQ(tweak_one(b.faces.back(), tool, err), 1) << err;
                 shape const s = check_solid(b.body);
                 EXPECT_EQ(s.faces, 7);
                 EXPECT_EQ(s.edges, 15);

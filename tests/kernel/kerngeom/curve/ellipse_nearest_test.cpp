@@ -69,6 +69,10 @@ TEST_F(EllipseNearest, ClosedFormsForEveryRatio) {
         {"wide, above the centre", 0.5, {0, 0, 1}, sqrt(1.25)},
         {"very tall, from the centre", 5.0, {0, 0, 0}, 1.0},
         {"very tall, above a point of the long axis", 5.0, {0, 2, 3}, sqrt(9.0 + 5.0 / 6.0)},
+        // A negative ratio runs the same shape the other way: the near vertex, not the far one.
+        {"circle run backwards, beyond its minor vertex", -1.0, {0, 2, 0}, 1.0},
+        {"wide run backwards, off its minor vertex", -0.5, {0, 1, 0}, 0.5},
+        {"tall run backwards, beyond its long vertex", -2.0, {0, -3, 0}, 1.0},
     };
     for (auto const &k : cases) {
         SCOPED_TRACE(k.name);
@@ -90,8 +94,10 @@ TEST_F(EllipseNearest, RandomEllipsesAgainstTheSearch) {
     std::mt19937 gen(5);
     std::uniform_real_distribution<double> u(-1.0, 1.0), f(0.0, 1.0);
     for (int trial = 0; trial < 300; ++trial) {
-        // Ratios 0.2 to 5, spread evenly in their logarithm.
+        // Ratios 0.2 to 5, spread evenly in their logarithm; every third runs the other way.
         double ratio = exp(log(0.2) + f(gen) * (log(5.0) - log(0.2)));
+        if (trial % 3 == 0)
+            ratio = -ratio;
         unit_vector n = normalise(vector(u(gen), u(gen), u(gen)));
         vector major = (0.5 + 2.0 * f(gen)) * normalise(n * vector(u(gen), u(gen), u(gen)));
         ellipse e(position(u(gen), u(gen), u(gen)), n, major, ratio);

@@ -139,6 +139,37 @@ TEST_F(Cone, UnitCylinder) {
     EXPECT_NEAR(c.param(position(-1, 0, 0)).v, PI, 1e-12);
 }
 
+// A negative ratio runs the base the other way round and so v; the surface and the side its
+// normal lies on stay those of the positive ratio (the cosine alone makes a cone hollow), and
+// the handedness of (u, v) follows Pv.
+TEST_F(Cone, ANegativeRatioTurnsOnlyTheParameter) {
+    struct row {
+        double ratio, sine, cosine;
+    } const rows[] = {{1.0, 0.0, 1.0}, {0.5, 0.0, 1.0},  {1.0, 0.6, 0.8},
+                      {0.5, 0.6, 0.8}, {1.0, 0.0, -1.0}, {0.5, -0.6, -0.8}};
+    for (row const &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.ratio << " " << r.sine << " " << r.cosine);
+        cone const pos(position(1, 2, 0), z_axis, vector(2, 0, 0), r.ratio, r.sine, r.cosine);
+        cone const neg(position(1, 2, 0), z_axis, vector(2, 0, 0), -r.ratio, r.sine, r.cosine);
+        for (double u : {-0.5, 0.5})
+            for (double v : {-2.5, -1.0, 0.3, HALF_PI, 2.0}) {
+                position const p = at(pos, u, v);
+                // The same point at the mirrored angle.
+                expect_near(at(neg, u, -v), p, 1e-12);
+                expect_near(neg.point_normal(p), pos.point_normal(p), 1e-12);
+                expect_near(neg.eval_normal(par_pos(u, -v)), pos.point_normal(p), 1e-12);
+                vector first[2];
+                neg.eval(par_pos(u, -v), NULL_REF, first, nullptr);
+                double const turn = (first[0] * first[1]) % neg.point_normal(p);
+                EXPECT_EQ(neg.left_handed_uv(), turn < 0.0);
+                // A point off the surface along the normal has its foot back at p.
+                position foot;
+                neg.point_perp(p + 0.1 * pos.point_normal(p), foot);
+                expect_near(foot, p, 1e-9);
+            }
+    }
+}
+
 TEST_F(Cone, HalfAngleCone) {
     cone c = cone68();
     EXPECT_TRUE(c.expanding());
