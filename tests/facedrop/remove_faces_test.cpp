@@ -57,23 +57,9 @@ counts count_of(BODY *b) {
     return {w.faces, w.edges, w.vertices};
 }
 
-std::vector<FACE *> faces_of(BODY *b) {
-    obri_test::topology_walk w(b);
-    std::vector<FACE *> out;
-    for (ENTITY *e : w.order)
-        if (is_FACE(e))
-            out.push_back(static_cast<FACE *>(e));
-    return out;
-}
+std::vector<FACE *> faces_of(BODY *b) { return obri_test::walked_faces(b); }
 
-std::vector<EDGE *> edges_of(BODY *b) {
-    obri_test::topology_walk w(b);
-    std::vector<EDGE *> out;
-    for (ENTITY *e : w.order)
-        if (is_EDGE(e))
-            out.push_back(static_cast<EDGE *>(e));
-    return out;
-}
+std::vector<EDGE *> edges_of(BODY *b) { return obri_test::walked_edges(b); }
 
 double off_surface(FACE *f, position const &p) {
     position foot;
@@ -1102,6 +1088,33 @@ namespace {
 double arch(double x) { return 0.2 * (25 - x * x); }
 double arch_slope(double x) { return -0.4 * x; }
 
+// Puts the prism's vault (faces[4], from A at x = -5 to its fillet's foot F, 4 deep along z) and
+// its two edges along the profile on the quadratic with poles A, M, F, the middle one weighted w
+// (1: a polynomial), with pcurves.
+void put_on_quadratic_vault(lop_body &b, position const &A, position const &M, position const &F, double w) {
+    int const rational = w != 1.0;
+    position pts[6];
+    double weights[6];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) {
+            pts[i * 3 + j] = (j == 0 ? A : j == 1 ? M : F) + vector(0, 0, 4.0 * i);
+            weights[i * 3 + j] = j == 1 ? w : 1.0;
+        }
+    double const ku[4] = {0, 0, 4, 4}, kv[6] = {A.x(), A.x(), A.x(), F.x(), F.x(), F.x()};
+    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 2, rational, 0, 0, 3, pts,
+                                                    rational ? weights : nullptr, 1e-12, 4, ku, 6, kv, 1e-12);
+    for (int level = 0; level < 2; ++level) {
+        vector const up(0, 0, 4.0 * level);
+        // From the foot back to A, as the profile runs.
+        position const e[3] = {F + up, M + up, A + up};
+        double const ew[3] = {1, w, 1}, kn[6] = {0, 0, 0, 1, 1, 1};
+        b.edges[static_cast<size_t>(3 * level + 2)]->set_geometry(new INTCURVE(intcurve(
+            bs3_curve_from_ctrlpts(2, rational, 0, 0, 3, e, rational ? ew : nullptr, 1e-12, 6, kn, 1e-12), 0.0)));
+    }
+    b.faces[4]->set_geometry(make_surface(spline(bs)));
+    obri_test::lop_detail::fit_pcurves(b.faces[4], 1e-9);
+}
+
 lop_body filleted_arch() {
     // The foot on the arch: the centre, 1 below the arch along its normal, lies at y = 1.
     double xf = 4.5;
@@ -1114,25 +1127,8 @@ lop_body filleted_arch() {
     lop_body b = obri_test::make_prism_body({{-5, 0}, {xc, 0, true, xc, 1, true}, {xf, yf}}, 4);
     obri_test::put_on_flat_spline(b.faces[2], position(-5, 0, 0), vector(xc + 5, 0, 0), vector(0, 0, 4));
     // The arch's quadratic over [-5, xf]: its three poles, in x and y.
-    double const a = -5, px[3] = {a, (a + xf) / 2, xf};
-    double const py[3] = {arch(a), arch(a) + arch_slope(a) * (xf - a) / 2, yf};
-    position pts[6];
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 3; ++j)
-            pts[i * 3 + j] = position(px[j], py[j], 4.0 * i);
-    double const ku[4] = {0, 0, 4, 4}, kv[6] = {a, a, a, xf, xf, xf};
-    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 2, 0, 0, 0, 3, pts, nullptr, 1e-12, 4, ku, 6, kv,
-                                                    1e-12);
-    for (int level = 0; level < 2; ++level) {
-        double const z = 4.0 * level;
-        // From the foot back to (-5, 0), as the profile runs.
-        position const e[3] = {position(xf, yf, z), position(px[1], py[1], z), position(a, 0, z)};
-        double const kn[6] = {0, 0, 0, 1, 1, 1};
-        b.edges[static_cast<size_t>(3 * level + 2)]->set_geometry(
-            new INTCURVE(intcurve(bs3_curve_from_ctrlpts(2, 0, 0, 0, 3, e, nullptr, 1e-12, 6, kn, 1e-12), 0.0)));
-    }
-    b.faces[4]->set_geometry(make_surface(spline(bs)));
-    obri_test::lop_detail::fit_pcurves(b.faces[4], 1e-9);
+    double const a = -5, px = (a + xf) / 2, py = arch(a) + arch_slope(a) * (xf - a) / 2;
+    put_on_quadratic_vault(b, position(a, arch(a), 0), position(px, py, 0), position(xf, yf, 0), 1.0);
     return b;
 }
 
@@ -1204,26 +1200,7 @@ lop_body filleted_circle_arch() {
     unit_vector const mid = normalise(normalise(ra) + normalise(rf));
     double const w = mid % normalise(ra);
     position const C(0, -k.c, 0), A(-5, 0, 0), F(k.xf, k.yf, 0), M = C + (k.R / w) * mid;
-    position pts[6];
-    double weights[6];
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 3; ++j) {
-            pts[i * 3 + j] = (j == 0 ? A : j == 1 ? M : F) + vector(0, 0, 4.0 * i);
-            weights[i * 3 + j] = j == 1 ? w : 1.0;
-        }
-    double const ku[4] = {0, 0, 4, 4}, kv[6] = {-5, -5, -5, k.xf, k.xf, k.xf};
-    bs3_surface const bs = bs3_surface_from_ctrlpts(1, 0, 0, 0, 2, 2, 1, 0, 0, 3, pts, weights, 1e-12, 4, ku, 6, kv,
-                                                    1e-12);
-    for (int level = 0; level < 2; ++level) {
-        vector const up(0, 0, 4.0 * level);
-        // From the foot back to A, as the profile runs.
-        position const e[3] = {F + up, M + up, A + up};
-        double const ew[3] = {1, w, 1}, kn[6] = {0, 0, 0, 1, 1, 1};
-        b.edges[static_cast<size_t>(3 * level + 2)]->set_geometry(
-            new INTCURVE(intcurve(bs3_curve_from_ctrlpts(2, 1, 0, 0, 3, e, ew, 1e-12, 6, kn, 1e-12), 0.0)));
-    }
-    b.faces[4]->set_geometry(make_surface(spline(bs)));
-    obri_test::lop_detail::fit_pcurves(b.faces[4], 1e-9);
+    put_on_quadratic_vault(b, A, M, F, w);
     return b;
 }
 

@@ -196,6 +196,22 @@ private:
     }
 };
 
+// The faces, and the edges, of a body in the order the walk meets them.
+inline std::vector<FACE *> walked_faces(BODY *b) {
+    std::vector<FACE *> out;
+    for (ENTITY *e : topology_walk(b).order)
+        if (is_FACE(e))
+            out.push_back(static_cast<FACE *>(e));
+    return out;
+}
+inline std::vector<EDGE *> walked_edges(BODY *b) {
+    std::vector<EDGE *> out;
+    for (ENTITY *e : topology_walk(b).order)
+        if (is_EDGE(e))
+            out.push_back(static_cast<EDGE *>(e));
+    return out;
+}
+
 namespace compare_detail {
 
 class comparer {

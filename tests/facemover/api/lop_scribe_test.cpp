@@ -22,14 +22,7 @@ double const pi = 3.14159265358979323846;
 
 using LopScribe = FacemoverTest;
 
-std::vector<EDGE *> edges_of(BODY *b) {
-    obri_test::topology_walk w(b);
-    std::vector<EDGE *> out;
-    for (ENTITY *e : w.order)
-        if (is_EDGE(e))
-            out.push_back(static_cast<EDGE *>(e));
-    return out;
-}
+std::vector<EDGE *> edges_of(BODY *b) { return obri_test::walked_edges(b); }
 
 // The edges on the circle about (5, 5, 4) of radius 2 that the scribe made.
 std::vector<EDGE *> circle_edges(BODY *b) {

@@ -213,23 +213,9 @@ using obri_test::trial;
 
 double const deg = 3.14159265358979323846 / 180;
 
-std::vector<FACE *> faces_of(BODY *b) {
-    obri_test::topology_walk w(b);
-    std::vector<FACE *> out;
-    for (ENTITY *e : w.order)
-        if (is_FACE(e))
-            out.push_back(static_cast<FACE *>(e));
-    return out;
-}
+std::vector<FACE *> faces_of(BODY *b) { return obri_test::walked_faces(b); }
 
-std::vector<EDGE *> edges_of(BODY *b) {
-    obri_test::topology_walk w(b);
-    std::vector<EDGE *> out;
-    for (ENTITY *e : w.order)
-        if (is_EDGE(e))
-            out.push_back(static_cast<EDGE *>(e));
-    return out;
-}
+std::vector<EDGE *> edges_of(BODY *b) { return obri_test::walked_edges(b); }
 
 // The edges on ellipses centred at height z (within 1e-9) with a major radius within tol of r.
 int circles_at(BODY *b, double z, double r, double tol) {
