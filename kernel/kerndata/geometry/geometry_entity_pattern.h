@@ -14,6 +14,11 @@
 #include "kernel/kernutil/vector/null_ref.h"
 #include "kernel/kernutil/vector/transf.h"
 
+// What an entity does before it hands its geometry out or works with it: nothing, but for a
+// geometry that may leave work to first use (an overload beside that geometry's class).
+template <class G>
+inline void settle_geometry(G const &) {}
+
 #define GEOMETRY_ENTITY_FUNCTIONS(X, G, BASE, TRANS)                                            \
 public:                                                                                          \
     X();                                                                                         \
@@ -48,12 +53,17 @@ public:
     }                                                                                            \
     X::~X() { check_destroy(); }                                                                 \
     void X::lose() { PARENT::lose(); }                                                           \
-    BASE const &X::equation() const { return def_; }                                             \
+    BASE const &X::equation() const {                                                            \
+        settle_geometry(def_);                                                                   \
+        return def_;                                                                             \
+    }                                                                                            \
     BASE &X::equation_for_update() {                                                             \
         backup();                                                                                \
+        settle_geometry(def_);                                                                   \
         return def_;                                                                             \
     }                                                                                            \
     BASE *X::TRANS(transf const &t, int negate) const {                                          \
+        settle_geometry(def_);                                                                   \
         G *made = new G(def_);                                                                   \
         if (!is_null_ref(t))                                                                     \
             *made *= t;                                                                          \
@@ -63,6 +73,7 @@ public:
     }                                                                                            \
     void X::operator*=(transf const &t) {                                                        \
         backup();                                                                                \
+        settle_geometry(def_);                                                                   \
         def_ *= t;                                                                               \
     }                                                                                            \
     void X::fix_common(ENTITY **array) { PARENT::fix_common(array); }                            \
@@ -94,6 +105,7 @@ public:
         if (fp == nullptr)                                                                       \
             return;                                                                              \
         debug_title(TITLE, fp);                                                                  \
+        settle_geometry(def_);                                                                   \
         def_.debug(debug_leader(), fp);                                                          \
         obri_fprintf(fp, "\n");                                                                  \
     }
@@ -111,6 +123,7 @@ public:
 // A procedural surface's box: its whole bound, none while it is undefined.
 #define SPLINE_SURFACE_ENTITY_BOX(X)                                                             \
     box X::make_box(LOOP *) const {                                                              \
+        settle_geometry(def_);                                                                   \
         if (def_.undef())                                                                        \
             return box();                                                                        \
         par_box const &whole = NULL_REF;                                                         \

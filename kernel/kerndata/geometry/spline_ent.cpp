@@ -32,13 +32,16 @@ void SPLINE::save_common(ENTITY_LIST &list) const {
     // Files before 103 carry the reversal here, the spline's own record having no room for it.
     if (save_version_number < 103)
         write_int(def_.reversed());
+    def_.settle();
     def_.save_data();
 }
 
 void SPLINE::restore_common() {
     SURFACE::restore_common();
     int reversed = restore_version_number < 103 ? read_int() : 0;
-    def_.restore_data();
+    // Everything this entity does with its surface settles it first (equation, transforms,
+    // box, save, debug): a restored blend's approximation is made when first needed.
+    def_.restore_data_deferring_fit();
     if (reversed)
         def_.negate();
 }

@@ -132,6 +132,9 @@ public:
     // base) and its own data. restore reads all but the tag, which chose the kind.
     virtual void save() const;
     virtual void restore();
+    // 0 when this side's construction data surely differ from the other's (another kind, other
+    // parameters, another curve); 1 when they may be the same. Reads no evaluation state.
+    virtual int may_equal(BDY_GEOM const &other) const;
 
     // Deletes what slot holds, then stores a copy of this side there.
     void replace(BDY_GEOM *&slot) const;
@@ -265,6 +268,7 @@ public:
     curve *cur(double &start, double &end) override;
     void save() const override;
     void restore() override;
+    int may_equal(BDY_GEOM const &other) const override;
 
     // space may be NULL_REF.
     virtual void set_geometry(pcurve const &pc, curve const &space);
@@ -314,6 +318,7 @@ public:
     curve *cur(double &start, double &end) override;
     void save() const override;
     void restore() override;
+    int may_equal(BDY_GEOM const &other) const override;
 
     virtual void set_geometry(curve const &c, unit_vector const &normal, double a, double b);
 
@@ -361,6 +366,7 @@ public:
     BDY_GEOM &operator*=(transf const &t) override;
     void save() const override;
     void restore() override;
+    int may_equal(BDY_GEOM const &other) const override;
 
     // The plane side's own form stays callable beside the circle's.
     using BDY_GEOM_PLANE::set_geometry;
@@ -413,6 +419,7 @@ public:
     curve *cur(double &, double &) override { return nullptr; }
     void save() const override;
     void restore() override;
+    int may_equal(BDY_GEOM const &other) const override;
 
     virtual void set_geometry(position const &p, unit_vector const &normal0, unit_vector const &normal1);
 

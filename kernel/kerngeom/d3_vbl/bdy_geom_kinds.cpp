@@ -697,3 +697,55 @@ BDY_GEOM *make_BDY_GEOM(int cross_curve, curve const &c, double a, double b, dou
     g->set_geometry(c, unit_vector(0.0, 0.0, 0.0), a, b);
     return g.release();
 }
+
+// ---- telling sides apart by their construction data
+
+namespace {
+
+bool same_vector(vector const &a, vector const &b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
+bool same_position(position const &a, position const &b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
+
+// Both absent, or curves that may be equal.
+bool curves_may_equal(curve const *a, curve const *b) {
+    if ((a == nullptr) != (b == nullptr))
+        return false;
+    return a == nullptr || *a == *b;
+}
+
+}  // namespace
+
+int BDY_GEOM::may_equal(BDY_GEOM const &other) const {
+    return type() == other.type() && cross_curve_ == other.cross_curve_ && fullness_ == other.fullness_ &&
+           smooth0_ == other.smooth0_ && smooth1_ == other.smooth1_ && same_vector(magic_, other.magic_);
+}
+
+int BDY_GEOM_PCURVE::may_equal(BDY_GEOM const &other) const {
+    if (!BDY_GEOM::may_equal(other))
+        return 0;
+    BDY_GEOM_PCURVE const *o = dynamic_cast<BDY_GEOM_PCURVE const *>(&other);
+    return o != nullptr && curves_may_equal(space_curve, o->space_curve);
+}
+
+int BDY_GEOM_PLANE::may_equal(BDY_GEOM const &other) const {
+    if (!BDY_GEOM::may_equal(other))
+        return 0;
+    BDY_GEOM_PLANE const *o = dynamic_cast<BDY_GEOM_PLANE const *>(&other);
+    return o != nullptr && a_ == o->a_ && b_ == o->b_ && one_sided_ == o->one_sided_ &&
+           same_vector(normal_, o->normal_) && curves_may_equal(base_curve, o->base_curve);
+}
+
+int BDY_GEOM_CIRCLE::may_equal(BDY_GEOM const &other) const {
+    if (!BDY_GEOM_PLANE::may_equal(other))
+        return 0;
+    BDY_GEOM_CIRCLE const *o = dynamic_cast<BDY_GEOM_CIRCLE const *>(&other);
+    return o != nullptr && radius_ == o->radius_ && form_ == o->form_ && same_position(torus_centre, o->torus_centre) &&
+           same_vector(twist0, o->twist0) && same_vector(twist1, o->twist1);
+}
+
+int BDY_GEOM_DEG::may_equal(BDY_GEOM const &other) const {
+    if (!BDY_GEOM::may_equal(other))
+        return 0;
+    BDY_GEOM_DEG const *o = dynamic_cast<BDY_GEOM_DEG const *>(&other);
+    return o != nullptr && same_position(point_, o->point_) && same_vector(normal0_, o->normal0_) &&
+           same_vector(normal1_, o->normal1_) && turn_angle_ == o->turn_angle_;
+}

@@ -351,6 +351,7 @@ void BDY_GEOM_DEG::restore() {
 // ---- the surface
 
 void VBL_SURF::save_data() const {
+    settle();
     write_int(n_);
     for (int i = 0; i < n_; ++i)
         bdy[i]->save();
@@ -360,7 +361,24 @@ void VBL_SURF::save_data() const {
     write_newline(1);
 }
 
+namespace {
+
+void make_deferred_vbl_fit(spl_sur &s) { static_cast<VBL_SURF &>(s).make_deferred_approximation(); }
+
+}  // namespace
+
+void VBL_SURF::make_restored_sur(int grid, double err) {
+    if (grid != 0)
+        make_sur(null, grid, 0, err);
+    else
+        make_sur(0.05, NULL_REF, 0, -1.0);
+}
+
+void VBL_SURF::make_deferred_approximation() { make_restored_sur(deferred_grid_, deferred_err_); }
+
 void VBL_SURF::restore_data() {
+    // Asked first: the sides read below nest other definitions.
+    bool const may_defer = restore_may_defer_fit();
     int const n = read_int();
     // Checked before anything is made from it.
     if (n < 3 || n > max_sides)
@@ -368,12 +386,16 @@ void VBL_SURF::restore_data() {
     _reallocate(n);
     for (int i = 0; i < n; ++i)
         _store(i, restore_version_number >= 200 ? BDY_GEOM_restore() : restore_by_number(read_int()));
-    int m = read_int();
+    int const m = read_int();
     double const err = read_real();
-    if (m != 0 && restore_version_number != 105 && m >= min_saved_grid && m <= max_saved_grid)
-        make_sur(null, m, 0, err);
-    else
-        make_sur(0.05, NULL_REF, 0, -1.0);
+    int const grid = m != 0 && restore_version_number != 105 && m >= min_saved_grid && m <= max_saved_grid ? m : 0;
+    if (may_defer) {
+        deferred_grid_ = grid;
+        deferred_err_ = err;
+        defer_fit(make_deferred_vbl_fit);
+        return;
+    }
+    make_restored_sur(grid, err);
 }
 
 void VBL_SURF::debug(char const *leader, int, FILE *fp) const {

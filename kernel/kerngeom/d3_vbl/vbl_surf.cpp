@@ -1,6 +1,7 @@
 #include "kernel/kerngeom/d3_vbl/vbl_surf.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <vector>
 
@@ -18,6 +19,7 @@ VBL_SURF::VBL_SURF(int n) : spl_sur(), cache(new VBL_CACHE), n_(0), bdy(nullptr)
 // Delegating: once the sides are allocated the surface owns them, so that an error while
 // copying frees what was copied.
 VBL_SURF::VBL_SURF(VBL_SURF const &other) : VBL_SURF(other.n_) {
+    other.settle();
     sur_data = bs3_surface_copy(other.sur_data);
     fitol_data = other.fitol_data;
     _copy_vbl(other);
@@ -26,6 +28,8 @@ VBL_SURF::VBL_SURF(VBL_SURF const &other) : VBL_SURF(other.n_) {
 VBL_SURF &VBL_SURF::operator=(VBL_SURF const &other) {
     if (this == &other)
         return *this;
+    settle();
+    other.settle();
     _reallocate(other.n_);
     if (sur_data != nullptr)
         bs3_surface_delete(sur_data);
@@ -33,6 +37,22 @@ VBL_SURF &VBL_SURF::operator=(VBL_SURF const &other) {
     fitol_data = other.fitol_data;
     _copy_vbl(other);
     return *this;
+}
+
+int VBL_SURF::operator==(subtype_object const &other) const {
+    if (fit_deferred() && strcmp(type_name(), other.type_name()) == 0) {
+        VBL_SURF const &o = static_cast<VBL_SURF const &>(other);
+        // Surfaces on sides that differ have different approximations. Only while both wait:
+        // making an approximation may fill in a side's data.
+        if (o.fit_deferred()) {
+            if (o.n_ != n_)
+                return 0;
+            for (int i = 0; i < n_; ++i)
+                if (bdy[i] != nullptr && o.bdy[i] != nullptr && !bdy[i]->may_equal(*o.bdy[i]))
+                    return 0;
+        }
+    }
+    return spl_sur::operator==(other);
 }
 
 VBL_SURF::~VBL_SURF() {
@@ -305,6 +325,7 @@ char const *VBL_SURF::type_name() const { return "vertexblendsur"; }
 subtrans_object *VBL_SURF::copy() const { return new VBL_SURF(*this); }
 
 void VBL_SURF::operator*=(transf const &t) {
+    settle();
     if (sur_data != nullptr)
         spl_sur::operator*=(t);
     _reset();

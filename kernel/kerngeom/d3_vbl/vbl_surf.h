@@ -64,6 +64,13 @@ protected:
     int grid_size;
     BDY_GEOM **bdy;    // owned array of n owned sides
     VBL_SURF *inv_surf;
+    // What a restore left the approximation's rebuild with (see spl_sur::settle): the saved
+    // grid (0: none usable) and error.
+    int deferred_grid_ = 0;
+    double deferred_err_ = -1.0;
+
+    // The approximation restore makes: from the saved grid and error, else afresh.
+    void make_restored_sur(int grid, double err);
 
     void _initialize();
     int _allocate(int n);
@@ -179,8 +186,14 @@ public:
     void debug(char const *leader, int brief, FILE *fp) const override;
     // The sides, the grid size and the fit tolerance; never the approximation.
     void save_data() const override;
-    // Reads what save_data writes and makes the approximation again.
+    // Reads what save_data writes and makes the approximation again (or leaves that to first
+    // use, where its holder allows).
     void restore_data();
+    // The rebuild restore left to first use, made now.
+    void make_deferred_approximation();
+    // As a spline definition compares (type, fit tolerance, approximation); two surfaces that
+    // both still wait for their rebuild are first told apart by their sides' construction data.
+    int operator==(subtype_object const &other) const override;
     subtrans_object *copy() const override;
     // Transforms the approximation and the sides; they are set up again on the next query.
     void operator*=(transf const &t) override;

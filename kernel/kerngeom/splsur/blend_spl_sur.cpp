@@ -272,8 +272,8 @@ int blend_spl_sur::check_cache(double v, int spine_min, int spine_min2, int supp
 // ---- comparison
 
 int blend_spl_sur::operator==(subtype_object const &other) const {
-    if (!spl_sur::operator==(other))
-        return 0;
+    // What the approximation does not change is compared first: blends that differ there are
+    // told apart without making an approximation a restore left to first use.
     blend_spl_sur const *b = dynamic_cast<blend_spl_sur const *>(&other);
     if (b == nullptr)
         return 0;
@@ -288,6 +288,8 @@ int blend_spl_sur::operator==(subtype_object const &other) const {
         (right_radius == nullptr) != (b->right_radius == nullptr) ||
         (cross_section == nullptr) != (b->cross_section == nullptr))
         return 0;
+    if (!spl_sur::operator==(other))
+        return 0;
     if (!(u_range == b->u_range) || !(section_range == b->section_range) || !(v_range == b->v_range))
         return 0;
     if (u_closure != b->u_closure || v_closure != b->v_closure)
@@ -298,6 +300,7 @@ int blend_spl_sur::operator==(subtype_object const &other) const {
 // ---- saved form
 
 void blend_spl_sur::save_data() const {
+    settle();
     if (save_version_number <= 102) {
         spl_sur::save_data();
         return;
@@ -340,7 +343,26 @@ void blend_spl_sur::save_data() const {
     }
 }
 
+namespace {
+
+// The rebuild a restore left: the maker named then, with what restore gave it.
+void make_deferred_blend_fit(spl_sur &s) {
+    blend_spl_sur &b = static_cast<blend_spl_sur &>(s);
+    b.make_deferred_approximation();
+}
+
+}  // namespace
+
+void blend_spl_sur::make_deferred_approximation() {
+    auto const make = deferred_maker_;
+    deferred_maker_ = nullptr;
+    if (make != nullptr)
+        make(*this, initial_fitol, v_range);
+}
+
 void blend_spl_sur::restore_data() {
+    // Asked first: what the supports and curves read below nest may not defer.
+    bool const may_defer = restore_may_defer_fit();
     char name[64];
     read_string(name, sizeof name);
     left_support = read_support_kind(name);
@@ -395,8 +417,14 @@ void blend_spl_sur::restore_data() {
     }
     make_cursor();
     reset_section_cache();
-    if (radius == nullptr && has_approx == 1 && approximation_maker != nullptr)
-        approximation_maker(*this, initial_fitol, v_range);
+    if (radius == nullptr && has_approx == 1 && approximation_maker != nullptr) {
+        if (may_defer) {
+            deferred_maker_ = approximation_maker;
+            defer_fit(make_deferred_blend_fit);
+        } else {
+            approximation_maker(*this, initial_fitol, v_range);
+        }
+    }
 }
 
 // ---- debug
@@ -451,6 +479,7 @@ void blend_spl_sur::debug_data(char const *leader, int brief, FILE *fp) const {
 // ---- transforms, shifts, splits, joins
 
 void blend_spl_sur::operator*=(transf const &t) {
+    settle();
     spl_sur::operator*=(t);
     if (left_support != nullptr)
         *left_support *= t;

@@ -69,6 +69,8 @@ protected:
     int u_closure;
     int v_closure;
     interval legal_range;
+    // The approximation maker a restore left the rebuild to (see spl_sur::settle).
+    void (*deferred_maker_)(blend_spl_sur &, double, interval const &) = nullptr;
 
     // The empty blend of restore.
     blend_spl_sur();
@@ -201,6 +203,8 @@ public:
     // Reads what save_data writes; raises UNIMPLEMENTED_SURFACE for a support or radius form
     // this program cannot make.
     void restore_data();
+    // The rebuild restore left to first use, made now (nothing when none was left).
+    void make_deferred_approximation();
 };
 
 // The approximation maker the blend approximation installs (null until it exists); restore

@@ -11,6 +11,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
+#include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_io_table.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/numeric/function.h"
@@ -157,12 +158,14 @@ spl_sur::spl_sur(bs3_surface sur, double fitol) : sur_data(sur), fitol_data(fito
 }
 
 spl_sur::spl_sur(spl_sur const &other)
-    : subtrans_object(), sur_data(bs3_surface_copy(other.sur_data)), fitol_data(other.fitol_data),
+    : subtrans_object(), sur_data(bs3_surface_copy(settled(other).sur_data)), fitol_data(other.fitol_data),
       u_disc_info(other.u_disc_info), v_disc_info(other.v_disc_info) {}
 
 spl_sur &spl_sur::operator=(spl_sur const &other) {
     if (&other == this)
         return *this;
+    settle();
+    other.settle();
     subtrans_object::operator=(other);
     bs3_surface copy = bs3_surface_copy(other.sur_data);
     bs3_surface_delete(sur_data);
@@ -183,12 +186,62 @@ void spl_sur::set_sur(bs3_surface s) {
     sur_data = s;
 }
 
+// ---- a rebuild left to first use
+
+namespace {
+
+// The subtype depth at which the definition being read may leave its rebuild (-1: none).
+constinit int fit_defer_depth_now = -1;
+
+}  // namespace
+
+spl_sur_fit_defer_scope::spl_sur_fit_defer_scope(int depth) : was_(fit_defer_depth_now) { fit_defer_depth_now = depth; }
+spl_sur_fit_defer_scope::~spl_sur_fit_defer_scope() { fit_defer_depth_now = was_; }
+
+int spl_sur::fit_defer_depth() { return fit_defer_depth_now; }
+
+bool spl_sur::restore_may_defer_fit() { return fit_defer_depth_now >= 0 && fit_defer_depth_now == restore_subtype_depth(); }
+
+void spl_sur::defer_fit(deferred_fit make) {
+    deferred_ = make;
+    deferred_tols_[0] = resabs;
+    deferred_tols_[1] = resnor;
+    deferred_tols_[2] = resfit;
+    deferred_tols_[3] = resmch;
+}
+
+void spl_sur::make_deferred_fit() const {
+    deferred_fit const make = deferred_;
+    // Cleared first: the rebuild asks the definition things that settle it again.
+    deferred_ = nullptr;
+    // The rebuild reads the tolerances: it gets those of the moment it was left, and the
+    // caller's come back afterwards, also when it raises.
+    struct tolerances_for_fit {
+        double was[4] = {resabs, resnor, resfit, resmch};
+        explicit tolerances_for_fit(double const *t) {
+            resabs = t[0];
+            resnor = t[1];
+            resfit = t[2];
+            resmch = t[3];
+        }
+        ~tolerances_for_fit() {
+            resabs = was[0];
+            resnor = was[1];
+            resfit = was[2];
+            resmch = was[3];
+        }
+    } const scope(deferred_tols_);
+    make(const_cast<spl_sur &>(*this));
+}
+
 // ---- comparison, transformation, persistence
 
 int spl_sur::operator==(subtype_object const &other) const {
     if (strcmp(type_name(), other.type_name()) != 0)
         return 0;
     spl_sur const &o = static_cast<spl_sur const &>(other);
+    settle();
+    o.settle();
     if (fitol_data != o.fitol_data)
         return 0;
     if (sur_data == nullptr || o.sur_data == nullptr)
@@ -204,6 +257,7 @@ void spl_sur::operator*=(transf const &t) {
 }
 
 void spl_sur::save_data() const {
+    settle();
     bs3_surface_save(sur_data);
     if (save_version_number >= 103)
         write_real(fitol_data);
@@ -221,6 +275,7 @@ void spl_sur::restore_data() {
 }
 
 void spl_sur::save_as_approx() const {
+    settle();
     if (save_version_number >= 104) {
         write_subtype_start();
         int index = lookup_subtype_io_table(this);

@@ -70,6 +70,19 @@ protected:
 
     // Reads what save_data writes; periodic directions get their periods back.
     void restore_data();
+
+    // The rebuild of the approximation a restore may leave to first use: made by settle, with
+    // the tolerances of the moment it was left, so that it comes out as it would have then.
+    typedef void (*deferred_fit)(spl_sur &);
+    void defer_fit(deferred_fit make);
+    // Whether the definition being restored may leave its rebuild to first use: only the one
+    // read at the depth its holder named (see spl_sur_fit_defer_scope), never one nested in it.
+    static bool restore_may_defer_fit();
+    // other, its rebuild made first: for a kind's copy constructor.
+    static spl_sur const &settled(spl_sur const &other) {
+        other.settle();
+        return other;
+    }
     // The approximation and the fit tolerance, for a kind's debug.
     void debug_data(char const *leader, int brief, FILE *fp) const;
 
@@ -82,8 +95,23 @@ private:
     void operator++() { add_ref(); }
     void operator--() { remove_ref(); }
 
+    mutable deferred_fit deferred_ = nullptr;
+    double deferred_tols_[4] = {0.0, 0.0, 0.0, 0.0};  // resabs, resnor, resfit, resmch when left
+    void make_deferred_fit() const;
+
 public:
     ~spl_sur() override;
+
+    // Makes the rebuild a restore left to first use, if any. Whoever hands the definition of a
+    // restored surface out calls it first; the kinds that leave a rebuild call it before being
+    // copied or compared.
+    void settle() const {
+        if (deferred_ != nullptr)
+            make_deferred_fit();
+    }
+    bool fit_deferred() const { return deferred_ != nullptr; }
+    // The subtype depth at which a definition being read may leave its rebuild (-1: none).
+    static int fit_defer_depth();
 
     // The approximation (null when none) and its fit tolerance.
     bs3_surface sur() const { return sur_data; }
@@ -182,6 +210,18 @@ public:
                     par_pos &param = NULL_REF) const {
         point_perp(P, foot, NULL_REF, NULL_REF, guess, param);
     }
+};
+
+// Names the subtype depth at which the definition about to be read may leave its rebuild to
+// first use (-1: none may), for as long as it lives; the depth before it comes back after.
+class spl_sur_fit_defer_scope {
+    int was_;
+
+public:
+    explicit spl_sur_fit_defer_scope(int depth);
+    ~spl_sur_fit_defer_scope();
+    spl_sur_fit_defer_scope(spl_sur_fit_defer_scope const &) = delete;
+    spl_sur_fit_defer_scope &operator=(spl_sur_fit_defer_scope const &) = delete;
 };
 
 // The maker of parameter lines of spline surfaces (u direction when u_dir, at the fixed

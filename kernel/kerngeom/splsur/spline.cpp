@@ -610,7 +610,18 @@ void spline::save_data() const {
     surface::save_data();
 }
 
+void spline::restore_data_deferring_fit() {
+    // The definition is the next subtype read, one deeper than here.
+    spl_sur_fit_defer_scope const defer(restore_subtype_depth() + 1);
+    restore_data();
+}
+
 void spline::restore_data() {
+    // Only the definition of the spline restore_data_deferring_fit reads may keep a rebuild
+    // left to first use: any other, also one met again by reference, settles here, and
+    // definitions nested in this one's may not defer.
+    bool const deferring = spl_sur::fit_defer_depth() == restore_subtype_depth() + 1;
+    spl_sur_fit_defer_scope const nested(deferring ? restore_subtype_depth() + 1 : -1);
     take(nullptr);
     if (restore_version_number >= 104) {
         rev = read_logical("forward", "reversed");
@@ -627,8 +638,11 @@ void spline::restore_data() {
         rev = 0;
         fit = restored_subtype_as<spl_sur>(dispatch_restore_subtype("sur", "exactsur", 0));
     }
-    if (fit)
+    if (fit) {
         fit->add_ref();
+        if (!deferring)
+            fit->settle();
+    }
     surface::restore_data();
     u_disc.reset();
     v_disc.reset();

@@ -64,6 +64,14 @@ public:
 
     void save_data() const;
     void restore_data();
+    // As restore_data, the definition leaving the rebuild of its approximation to first use
+    // where its kind can (see spl_sur::settle): for a holder that settles before any use.
+    void restore_data_deferring_fit();
+    // Makes what the definition left to first use.
+    void settle() const {
+        if (fit != nullptr)
+            fit->settle();
+    }
     void update_u_disc_info() const;
     void update_v_disc_info() const;
 
@@ -145,3 +153,6 @@ spline &null_ref_object<spline>();
 
 // The registered restore function of "spline" (type 10).
 surface *restore_spline();
+
+// A spline surface entity settles its surface before handing it out.
+inline void settle_geometry(spline const &s) { s.settle(); }

@@ -19,6 +19,15 @@ option_header test_share_option("test_share", 1);
 
 constexpr int name_size = 256;
 
+constinit int reading_depth = 0;
+
+struct reading_one {
+    reading_one() { ++reading_depth; }
+    ~reading_one() { --reading_depth; }
+    reading_one(reading_one const &) = delete;
+    reading_one &operator=(reading_one const &) = delete;
+};
+
 // The registration of name, else of name followed by the suffix.
 restore_subtype_def *find_def(char const *name, char const *suffix) {
     restore_subtype_def *def = search_subtype_table(name);
@@ -58,6 +67,8 @@ restore_subtype_def::~restore_subtype_def() {
 }
 
 subtype_object *restore_subtype_def::restore() const { return restore_ ? restore_() : nullptr; }
+
+int restore_subtype_depth() { return reading_depth; }
 
 restore_subtype_def *search_subtype_table(char const *name) {
     if (name == nullptr)
@@ -99,7 +110,10 @@ subtype_object *dispatch_restore_subtype(char const *suffix, char const *given_n
             if (def) {
                 // The slot is reserved first, so that nested objects number after this one.
                 slot = add_to_subtype_io_table(nullptr);
-                fresh = def->restore();
+                {
+                    reading_one const inside;
+                    fresh = def->restore();
+                }
                 if (bracket)
                     read_subtype_end();
             } else if (unknown_types_ok() && bracket) {

@@ -35,6 +35,10 @@ restore_subtype_def *search_subtype_table(char const *name);
 // instead of the new one.
 subtype_object *dispatch_restore_subtype(char const *suffix, char const *given_name, int bracket_read);
 
+// How many subtype objects are being read at this moment, one inside another (0 outside any):
+// inside a kind's restore function, the depth of the object it reads.
+int restore_subtype_depth();
+
 // The body of a kind's restore function: make() gives a default object of the kind, it reads its
 // data and then() completes it (both lambdas of the restore function, which may reach what the
 // kind keeps private); on an error it is freed and the error raised again, so a failed restore

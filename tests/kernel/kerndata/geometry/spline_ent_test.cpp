@@ -7,7 +7,11 @@
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/make_surface.h"
 #include "kernel/kerndata/geometry/spline_ent.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/splsur/blend_approx.h"
 #include "kernel/kerngeom/splsur/exact_spl_sur.h"
+#include "kernel/kerngeom/splsur/rb_blend_spl_sur.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerndata/geometry/geometry_test_support.h"
@@ -69,6 +73,43 @@ TEST_F(SplineEntity, RoundTripsInTextAndBinary) {
         }
         operation([&] { original->lose(); });
     }
+}
+
+// A restored blend surface makes its approximation when something first asks for the surface,
+// and then saves as the original did.
+TEST_F(SplineEntity, ARestoredBlendIsApproximatedWhenFirstAskedFor) {
+    ENTITY_LIST list;
+    operation([&] {
+        straight spine(position(2, 2, 0), unit_vector(0, 0, 1));
+        spine.limit(interval(-1, 11));
+        rb_blend_spl_sur *ball = new rb_blend_spl_sur(plane(position(0, 0, 0), unit_vector(1, 0, 0)),
+                                                      plane(position(0, 0, 0), unit_vector(0, 1, 0)), nullptr,
+                                                      nullptr, spine, interval(0, 10), 2.0, 2.0, CLOSURE_OPEN,
+                                                      CLOSURE_OPEN);
+        ball->make_approximating_surface(1e-4);
+        list.add(new SPLINE(spline(ball)));
+    });
+    for (int text : {1, 0}) {
+        std::string const file = saved(list, text);
+        reset_blend_approx_counters();
+        ENTITY_LIST back;
+        operation([&] { ASSERT_EQ(restored(file, text, back), 0); });
+        EXPECT_EQ(blend_approx_counters().sections, 0) << text;
+        auto *got = static_cast<SPLINE *>(back[0]);
+        spline const &s = static_cast<spline const &>(got->equation());
+        EXPECT_GT(blend_approx_counters().sections, 0) << text;
+        EXPECT_NE(s.sur(), nullptr) << text;
+        long const made = blend_approx_counters().sections;
+        EXPECT_EQ(records(saved(back, text)), records(file)) << text;
+        EXPECT_EQ(blend_approx_counters().sections, made) << "made once";
+        // Deleted before first use, nothing is made.
+        ENTITY_LIST unused;
+        operation([&] { ASSERT_EQ(restored(file, text, unused), 0); });
+        operation([&] { unused[0]->lose(); });
+        EXPECT_EQ(blend_approx_counters().sections, made) << text;
+        operation([&] { got->lose(); });
+    }
+    operation([&] { list[0]->lose(); });
 }
 
 TEST_F(SplineEntity, FilesBefore103CarryTheReversalAsAnInteger) {
