@@ -374,7 +374,21 @@ void VBL_SURF::make_restored_sur(int grid, double err) {
         make_sur(0.05, NULL_REF, 0, -1.0);
 }
 
-void VBL_SURF::make_deferred_approximation() { make_restored_sur(deferred_grid_, deferred_err_); }
+void VBL_SURF::make_deferred_approximation() {
+    // An interrupt or error part way leaves the surface as restore left it, still waiting.
+    int const grid_was = grid_size;
+    double const coord_tol_was = coord_tol, fitol_was = fitol_data;
+    try {
+        make_restored_sur(deferred_grid_, deferred_err_);
+    } catch (...) {
+        set_sur(nullptr);
+        grid_size = grid_was;
+        coord_tol = coord_tol_was;
+        fitol_data = fitol_was;
+        _reset();
+        throw;
+    }
+}
 
 void VBL_SURF::restore_data() {
     // Asked first: the sides read below nest other definitions.

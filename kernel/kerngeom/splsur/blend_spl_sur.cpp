@@ -355,9 +355,31 @@ void make_deferred_blend_fit(spl_sur &s) {
 
 void blend_spl_sur::make_deferred_approximation() {
     auto const make = deferred_maker_;
+    if (make == nullptr)
+        return;
+    // An interrupt or error part way leaves the blend as restore left it, still waiting: a half
+    // made approximation must not be taken for the blend's.
+    struct as_restored {
+        interval v_range, legal_range;
+        int u_closure, v_closure, initial_num_u;
+        double initial_fitol, fitol;
+    } const was{v_range, legal_range, u_closure, v_closure, initial_num_u, initial_fitol, fitol_data};
     deferred_maker_ = nullptr;
-    if (make != nullptr)
+    try {
         make(*this, initial_fitol, v_range);
+    } catch (...) {
+        set_sur(nullptr);
+        v_range = was.v_range;
+        legal_range = was.legal_range;
+        u_closure = was.u_closure;
+        v_closure = was.v_closure;
+        initial_num_u = was.initial_num_u;
+        initial_fitol = was.initial_fitol;
+        fitol_data = was.fitol;
+        reset_section_cache();
+        deferred_maker_ = make;
+        throw;
+    }
 }
 
 void blend_spl_sur::restore_data() {

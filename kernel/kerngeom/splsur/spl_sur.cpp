@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <exception>
 #include <memory>
 
 #include "kernel/kerngeom/intcur/int_cur.h"
@@ -212,8 +213,18 @@ void spl_sur::defer_fit(deferred_fit make) {
 
 void spl_sur::make_deferred_fit() const {
     deferred_fit const make = deferred_;
-    // Cleared first: the rebuild asks the definition things that settle it again.
+    // Cleared first: the rebuild asks the definition things that settle it again. A rebuild
+    // that raises (an interrupt) leaves the kind as restore left it and waits again.
     deferred_ = nullptr;
+    struct again_on_raise {
+        spl_sur const *s;
+        deferred_fit make;
+        int pending = std::uncaught_exceptions();
+        ~again_on_raise() {
+            if (std::uncaught_exceptions() > pending)
+                s->deferred_ = make;
+        }
+    } const again{this, make};
     // The rebuild reads the tolerances: it gets those of the moment it was left, and the
     // caller's come back afterwards, also when it raises.
     struct tolerances_for_fit {

@@ -1,8 +1,8 @@
 // Rebuilds a restore leaves to first use: a spline read for its entity keeps a rolling-ball or
 // vertex blend without its approximation until something settles it, and what it then makes is
 // bit for bit what a restore that rebuilt at once made, with the tolerances and the maker of
-// the restore. Definitions read in any other place, or met again by reference, settle at once;
-// equal definitions are still shared.
+// the restore; an interrupted rebuild waits again. Definitions read in any other place, or met
+// again by reference, settle at once; equal definitions are still shared.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/nurbkit/bs3_surface.h"
 #include "tests/kernel/kerngeom/splsur/splsur_test_support.h"
+#include "tests/support/raising_poll.h"
 
 namespace {
 
@@ -135,6 +136,30 @@ TEST_F(DeferredFit, TheRebuildTakesTheTolerancesAndTheMakerOfItsRestore) {
     EXPECT_EQ(calls, 0);
     expect_same_fit(*later[0], *now[0], "rolling ball");
     expect_same_fit(*later[1], *now[1], "vertex blend");
+}
+
+TEST_F(DeferredFit, ARebuildInterruptedPartWayWaitsAgain) {
+    spline const ball = rolling_ball(0.0);
+    auto now = round_trip({&ball}, {false});
+    auto later = round_trip({&ball}, {true});
+    bool raised = false;
+    {
+        // The first check of the surface evaluators' poll raises.
+        obri_test::poll_injection const poll(obri_test::poll_phase{0, 1000, 0});
+        obri_test::checks_left = 1;
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+            later[0]->settle();
+        EXCEPTION_CATCH(false)
+        EXCEPTION_END_NO_RESIGNAL
+            raised = error_no != 0;
+        }
+    }
+    ASSERT_TRUE(raised);
+    EXPECT_TRUE(later[0]->get_spl_sur()->fit_deferred());
+    EXPECT_EQ(later[0]->get_spl_sur()->sur(), nullptr);
+    later[0]->settle();
+    expect_same_fit(*later[0], *now[0], "rolling ball");
 }
 
 TEST_F(DeferredFit, OnlyTheEntitysOwnReadingWaits) {
