@@ -192,6 +192,21 @@ void check_reached(ENTITY_LIST const &list, ENTITY_LIST const &made) {
     }
 }
 
+void use_surfaces(ENTITY_LIST const &made) {
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = made.next_from(index, entry)) {
+        if (!is_SURFACE(e))
+            continue;
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+            (void)static_cast<SURFACE *>(e)->equation();
+        EXCEPTION_CATCH(false)
+        EXCEPTION_END_NO_RESIGNAL
+        }
+    }
+}
+
 namespace {
 
 // Items in use of each live free list, newest first, as far as there is room.

@@ -50,6 +50,10 @@ void made_by_last_call(ENTITY_LIST &made);
 void add_reached(ENTITY_LIST &list, ENTITY_LIST const &lost);
 // Aborts (a finding) when the restore made an entity its list does not reach.
 void check_reached(ENTITY_LIST const &list, ENTITY_LIST const &made);
+// Asks every surface entity made for its surface, as a caller's first use does: what a restored
+// surface left to first use (a blend's approximation) is made from the damaged data too. An
+// error it raises is the refusal a caller would meet.
+void use_surfaces(ENTITY_LIST const &made);
 
 // Where one input starts: history dropped, the items in use counted.
 class clean_scope {

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     ENTITY_LIST made, lost;
     fuzz::made_by_last_call(made);
     fuzz::check_reached(list, made);
+    fuzz::use_surfaces(made);
     fuzz::delete_all(list, lost);
     fuzz::delete_made(made, lost);
     return 0;

@@ -124,6 +124,8 @@ void var_blend_spl_sur::save_data() const {
 
 void var_blend_spl_sur::restore_data() {
     blend_spl_sur::restore_data();
+    // This kind makes its own approximation next: one the base left to first use comes first.
+    settle();
     slicing_curve = restore_curve();
     convex_flag = read_logical("concave", "convex");
     save_slice = new v_bl_contacts(this);
