@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +70,17 @@ class reach_order {
 
 public:
     reach_order() { order_.reserve(128); }
+    // Empty again for the next deletion; a table grown large for a big one is let go.
+    void reset() {
+        order_.clear();
+        if (slots_.size() > 4096) {
+            std::vector<ENTITY *>().swap(slots_);
+            mask_ = 0;
+            bits_ = 0;
+        } else {
+            std::fill(slots_.begin(), slots_.end(), nullptr);
+        }
+    }
     // Adds e when it is new; nulls and removed slots are never members.
     void add(ENTITY *e) {
         if (e == nullptr || e == LIST_ENTRY_DELETED)
@@ -95,6 +108,23 @@ struct deletion {
     std::vector<ENTITY *> doomed;
 };
 
+// The last deletion's workspace, kept for the next (a deletion that a loss starts meanwhile
+// makes its own).
+constinit deletion *spare_work = nullptr;
+
+void put_back(deletion *work) {
+    if (work == nullptr)
+        return;
+    if (spare_work != nullptr) {
+        delete work;
+        return;
+    }
+    work->reached.reset();
+    work->scan.reset();
+    work->doomed.clear();
+    spare_work = work;
+}
+
 }  // namespace
 
 void del_entity(ENTITY *e) {
@@ -103,7 +133,7 @@ void del_entity(ENTITY *e) {
     deletion *work = nullptr;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
-        work = new deletion;
+        work = spare_work != nullptr ? std::exchange(spare_work, nullptr) : new deletion;
         reach_order &reached = work->reached;
         reached.add(e);
         // The order grows as each member adds what it references.
@@ -131,6 +161,6 @@ void del_entity(ENTITY *e) {
             d->lose();
         }
     EXCEPTION_CATCH(true)
-        delete work;
+        put_back(work);
     EXCEPTION_END
 }

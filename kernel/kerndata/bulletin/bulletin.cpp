@@ -14,10 +14,16 @@
 
 namespace {
 
+// The list once made: operator new and delete read it without a call.
+constinit free_list_desc *bulletin_list_made = nullptr;
+
 free_list_desc &bulletin_free_list() {
     static free_list_desc list("BULLETIN", (int)sizeof(BULLETIN));
+    bulletin_list_made = &list;
     return list;
 }
+
+free_list_desc &bulletin_list() { return bulletin_list_made ? *bulletin_list_made : bulletin_free_list(); }
 
 struct bulletin_free_list_at_load {
     bulletin_free_list_at_load() { bulletin_free_list(); }
@@ -30,16 +36,14 @@ bool tracing() { return bulletin_module_header.level >= DEBUG_DETAILS && debug_f
 
 }  // namespace
 
-void *BULLETIN::operator new(size_t size) { return entity_allocate(bulletin_free_list(), size); }
-void BULLETIN::operator delete(void *p, size_t size) { entity_discard(bulletin_free_list(), p, size); }
+void *BULLETIN::operator new(size_t size) { return entity_allocate(bulletin_list(), size); }
+void BULLETIN::operator delete(void *p, size_t size) { entity_discard(bulletin_list(), p, size); }
 
 void free_bulletin_swap_buffer() {
     free(swap_buffer);
     swap_buffer = nullptr;
     swap_buffer_size = 0;
 }
-
-BULLETIN_TYPE bulletin_type(BULLETIN const *b) { return b ? b->type() : NO_BULLETIN; }
 
 BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity)
     : next_(nullptr), previous_(nullptr), old_entity_(old_entity), new_entity_(new_entity) {
@@ -98,12 +102,6 @@ BULLETIN::~BULLETIN() {
         delete old_entity_;
     if (new_entity_ && new_entity_->rollback_ptr_ == this)
         new_entity_->rollback_ptr_ = nullptr;
-}
-
-BULLETIN_TYPE BULLETIN::type() const {
-    if (old_entity_)
-        return new_entity_ ? CHANGE_BULLETIN : DELETE_BULLETIN;
-    return new_entity_ ? CREATE_BULLETIN : NO_BULLETIN;
 }
 
 void BULLETIN::swap(ENTITY *a, ENTITY *b) {

@@ -33,7 +33,11 @@ public:
     BULLETIN(BULLETIN const &) = delete;
     BULLETIN &operator=(BULLETIN const &) = delete;
 
-    BULLETIN_TYPE type() const;
+    BULLETIN_TYPE type() const {
+        if (old_entity_)
+            return new_entity_ ? CHANGE_BULLETIN : DELETE_BULLETIN;
+        return new_entity_ ? CREATE_BULLETIN : NO_BULLETIN;
+    }
     BULLETIN *next() const { return next_; }
     BULLETIN *previous() const { return previous_; }
     ENTITY *old_entity_ptr() const { return old_entity_; }
@@ -64,7 +68,7 @@ public:
 };
 
 // The type of a bulletin that may be null.
-BULLETIN_TYPE bulletin_type(BULLETIN const *b);
+inline BULLETIN_TYPE bulletin_type(BULLETIN const *b) { return b ? b->type() : NO_BULLETIN; }
 
 // Frees the scratch buffer of swap.
 void free_bulletin_swap_buffer();

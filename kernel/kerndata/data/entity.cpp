@@ -44,21 +44,6 @@ attrib_lose_function set_attrib_lose_function(attrib_lose_function fn) {
     return std::exchange(attrib_loser, fn);
 }
 
-void *entity_allocate(free_list_desc &list, size_t size) {
-    if (list.data && size <= (size_t)list.data->item_size)
-        return list.allocate();
-    return ::operator new(size);
-}
-
-void entity_discard(free_list_desc &list, void *p, size_t size) {
-    if (p == nullptr)
-        return;
-    if (list.data && size <= (size_t)list.data->item_size)
-        list.discard(p);
-    else
-        ::operator delete(p);
-}
-
 free_list_desc &ENTITY::free_list() {
     static free_list_desc list("unknown_entity", (int)sizeof(ENTITY));
     return list;

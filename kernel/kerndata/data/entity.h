@@ -16,12 +16,12 @@
 #include "kernel/kerndata/data/restore_def.h"
 #include "kernel/kerndata/data/unknown_entity_text.h"
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
 
 class ATTRIB;
 class BULLETIN;
 class DEBUG_LIST;
-class free_list_desc;
 class transf;
 
 // The type number of ENTITY itself; never registered.
@@ -165,7 +165,19 @@ attrib_lose_function set_attrib_lose_function(attrib_lose_function fn);
 
 // Records of a class's free list: items of the class's size; a request of another size (a
 // derived class that lacks its own) goes to the runtime's allocator.
-void *entity_allocate(free_list_desc &list, size_t size);
-void entity_discard(free_list_desc &list, void *p, size_t size);
+inline void *entity_allocate(free_list_desc &list, size_t size) {
+    if (list.data && size <= (size_t)list.data->item_size)
+        return list.allocate();
+    return ::operator new(size);
+}
+
+inline void entity_discard(free_list_desc &list, void *p, size_t size) {
+    if (p == nullptr)
+        return;
+    if (list.data && size <= (size_t)list.data->item_size)
+        list.discard(p);
+    else
+        ::operator delete(p);
+}
 
 #include "kernel/kerndata/data/entity_pattern.h"
