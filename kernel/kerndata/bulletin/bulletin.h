@@ -24,6 +24,11 @@ class BULLETIN {
     // Exchanges the whole contents (size() bytes, virtual table included) of two objects of
     // one class.
     static void swap(ENTITY *a, ENTITY *b);
+    // A real copy of an image, the copy it stood for (counted already).
+    static ENTITY *copy_of_image(ENTITY const *image);
+    // The constructor's work from its board on (null: NO_CUR_BB).
+    BULLETIN(ENTITY *old_entity, ENTITY *new_entity, BULLETIN_BOARD *bb);
+    void link(BULLETIN_BOARD *bb);
 
 public:
     // Records the bulletin in the current board (NO_CUR_BB when there is none) and points the
@@ -47,6 +52,23 @@ public:
     void roll();
     // Turns the entity's creation or change in the current board into its deletion.
     void make_delete();
+
+    // Records the first change of e in the current board (e has no bulletin there, logging is
+    // on) with image, a buffer of e->size() bytes
+    // aligned as an entity, standing for the backup copy: the image takes e's bytes. Only for
+    // an entity whose backup copy would hold exactly its contents and whose copy's making and
+    // freeing would change nothing else (no attributes, kept text or owned caches). Free-list
+    // calls and polls are counted as the copy's would have been.
+    //
+    // The bulletin stays pending until make_delete compares e with the image (unchanged, the
+    // image is simply dropped; changed, e takes the image's bytes, as the exchange with a copy
+    // gives) or keep_image puts a real copy of the image in its place. The caller settles it
+    // before anything else can see the image (a roll, a trace, the board's deletion). Pending
+    // bulletins nest (a deletion within a loss) up to a few. Null, with nothing done, when
+    // there is no current board or too many are pending: the caller backs up as ever.
+    static BULLETIN *record_with_image(ENTITY *e, ENTITY *image);
+    // Settles b with a copy of its image when it is still pending.
+    static void keep_image(BULLETIN *b);
     void debug(FILE *fp) const;
 
     // The saved history section: the record, the reader (linked after previous) and the fixing

@@ -149,6 +149,14 @@ public:
     newest_entity_scope(newest_entity_scope const &) = delete;
     newest_entity_scope &operator=(newest_entity_scope const &) = delete;
     ENTITY *entity() const { return made_; }
+    // Whether any scope is open (each entity made meanwhile may be noted).
+    static bool any_open() { return innermost_ != nullptr; }
+    static newest_entity_scope *innermost() { return innermost_; }
+
+private:
+    static newest_entity_scope *innermost_;
+
+public:
     void note(ENTITY *e) {
         if (made_ == nullptr)
             made_ = e;

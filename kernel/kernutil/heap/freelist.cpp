@@ -132,13 +132,17 @@ __attribute__((noinline)) bool carve_block(free_list_data *d) {
 }
 #endif
 
-inline void *allocate_item(free_list_data *d) {
+inline void count_allocation() {
     if (__builtin_expect(free_list_calls > poll_threshold, 0) && free_list_poll_holds == 0) {
         free_list_calls = 0;
         OBRIExceptionCheck("free_list_data");
     }
     if (free_list_calls <= poll_threshold)
         ++free_list_calls;
+}
+
+inline void *allocate_item(free_list_data *d) {
+    count_allocation();
 #ifdef OBRI_FREE_LISTS
     if (__builtin_expect(d->free_items == nullptr, 0) && !carve_block(d))
         return nullptr;  // sys_error returned (debug module "error" at its highest level)
@@ -311,3 +315,5 @@ free_list_poll_hold::free_list_poll_hold() { ++free_list_poll_holds; }
 free_list_poll_hold::~free_list_poll_hold() { --free_list_poll_holds; }
 
 void restart_free_list_poll() { free_list_calls = 0; }
+
+void free_list_count_allocation() { count_allocation(); }

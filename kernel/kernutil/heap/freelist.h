@@ -139,6 +139,26 @@ public:
 // now, whatever the work before left (for walking every poll of one operation in turn).
 void restart_free_list_poll();
 
+// What an allocate and a discard of an item count, with no item: for a copy that a caller
+// leaves unmade, so that the interrupt polls fall where they fell with the copy. The
+// allocation's poll may raise.
+void free_list_count_allocation();
+inline void free_list_count_discard() {
+    if (free_list_calls <= free_list_poll_threshold)
+        ++free_list_calls;
+}
+
+// Makes what make allocates and discards count nothing and poll nowhere: for the copy that
+// stands in for one counted already with free_list_count_allocation.
+template <class F>
+auto free_list_uncounted(F make) {
+    int const saved = free_list_calls;
+    free_list_poll_hold hold;
+    auto made = make();
+    free_list_calls = saved;
+    return made;
+}
+
 // The newest record of the list of all free lists (follow next).
 free_list_data *get_free_list_head();
 
