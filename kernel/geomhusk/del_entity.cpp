@@ -181,8 +181,8 @@ struct deletion {
     BULLETIN *pending = nullptr;
 };
 
-// The last deletion's workspace, kept for the next (a deletion that a loss starts meanwhile
-// makes its own).
+// The last deletion's workspace (its tables, not its list), kept for the next (a deletion that
+// a loss starts meanwhile makes its own).
 constinit deletion *spare_work = nullptr;
 
 void put_back(deletion *work) {
@@ -193,7 +193,8 @@ void put_back(deletion *work) {
         return;
     }
     work->reached.reset();
-    work->scan.reset();
+    // Its entries are free-list items: kept, they would count as in use between deletions.
+    work->scan.clear();
     work->doomed.clear();
     spare_work = work;
 }
