@@ -201,24 +201,42 @@ TEST_F(DeleteWithImages, ABulletinLeftPendingTakesACopy) {
     lose(fresh.body);
 }
 
-// An interrupt at every allocation the deletion polls in: each failed deletion rolls back to the
-// whole body, leaving no image in the board (which the board's deletion would free).
-TEST_F(DeleteWithImages, AnInterruptAnywhereInTheDeletionRollsBackWhole) {
+// An interrupt at every allocation the deletion polls in, with images and with copies: each
+// failed deletion rolls back (its images made copies before the board rolls) to the same body,
+// and the polls fall in the same places.
+TEST_F(DeleteWithImages, AnInterruptAnywhereInTheDeletionGivesWhatCopiesGive) {
     obri_test::block_body fresh = made_block(false);
     int failed = 0;
     for (int phase = 400; phase <= 1001; ++phase) {
-        obri_test::block_body block = made_block(false);
-        outcome r(0);
-        {
-            obri_test::poll_injection injection(obri_test::poll_phase{0, 0, phase});
-            obri_test::checks_left = 2;  // the frame's own check first
-            r = api_del_entity(block.body);
+        struct {
+            bool ok = false;
+            int calls = 0;
+            std::string differs;
+        } seen[2];
+        for (int copies = 0; copies < 2; ++copies) {
+            obri_test::block_body block = made_block(false);
+            outcome r(0);
+            FILE *trace = tmpfile();
+            {
+                debug_file_scope file(copies ? trace : get_debug_file_ptr());
+                debug_level_scope level("bulletin", copies ? DEBUG_DETAILS : 0);
+                obri_test::poll_injection injection(obri_test::poll_phase{0, 0, phase});
+                obri_test::checks_left = 2;  // the frame's own check first
+                r = api_del_entity(block.body);
+                seen[copies].calls = free_list_calls;
+            }
+            fclose(trace);
+            seen[copies].ok = r.ok();
+            if (r.ok())
+                continue;
+            seen[copies].differs = obri_test::compare_bodies(block.body, fresh.body);
+            lose(block.body);
         }
-        if (r.ok())
-            continue;
-        ++failed;
-        EXPECT_EQ(obri_test::compare_bodies(block.body, fresh.body), "") << "phase " << phase;
-        lose(block.body);
+        EXPECT_EQ(seen[0].ok, seen[1].ok) << "phase " << phase;
+        EXPECT_EQ(seen[0].calls, seen[1].calls) << "phase " << phase;
+        EXPECT_EQ(seen[0].differs, seen[1].differs) << "phase " << phase;
+        if (!seen[0].ok)
+            ++failed;
     }
     EXPECT_GT(failed, 100);
     lose(fresh.body);
