@@ -212,7 +212,9 @@ void del_entity(ENTITY *e) {
         reached.add(e);
         // The order grows as each member adds what it references.
         for (size_t i = 0; i < reached.size(); ++i) {
-            work->scan.reset();
+            // Emptied only when the last scan added something (geometry mostly adds nothing).
+            if (work->scan.count() != 0)
+                work->scan.reset();
             reached[i]->copy_scan(work->scan);
             for (int j = 0, n = work->scan.count(); j < n; ++j)
                 reached.add(work->scan[j]);
