@@ -1,17 +1,31 @@
 #include "kernel/geomhusk/del_entity.h"
 
 #include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/list/list_header.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +82,17 @@ class reach_order {
 
 public:
     reach_order() { order_.reserve(128); }
+    // Empty again for the next deletion; a table grown large for a big one is let go.
+    void reset() {
+        order_.clear();
+        if (slots_.size() > 4096) {
+            std::vector<ENTITY *>().swap(slots_);
+            mask_ = 0;
+            bits_ = 0;
+        } else {
+            std::fill(slots_.begin(), slots_.end(), nullptr);
+        }
+    }
     // Adds e when it is new; nulls and removed slots are never members.
     void add(ENTITY *e) {
         if (e == nullptr || e == LIST_ENTRY_DELETED)
@@ -87,13 +112,92 @@ public:
     ENTITY *operator[](size_t i) const { return order_[i]; }
 };
 
+// Whether the backup copy of d would hold exactly its contents, and making and freeing it would
+// change nothing else, so that a byte image of d may stand for it (BULLETIN::record_with_image).
+// Only the topology whose copy is member by member (pointers and numbers, the box a cache that
+// the copy drops) and whose destructor frees nothing but that box: with no box, no attribute
+// and no kept text, the copy is d's contents. Any other class, or a trace that would show the
+// copy, takes the copy.
+//
+// The sizes below are the layouts this was checked against: a class that gains a member fails
+// here, to be checked again.
+static_assert(sizeof(COEDGE) == 88 && sizeof(VERTEX) == 48 && sizeof(LOOP) == 64 && sizeof(FACE) == 88 &&
+                  sizeof(SHELL) == 80 && sizeof(LUMP) == 64 && sizeof(BODY) == 72,
+              "the entities a byte image may back up have changed: check plain_backup again");
+constexpr size_t image_bytes = std::max({sizeof(COEDGE), sizeof(VERTEX), sizeof(LOOP), sizeof(FACE), sizeof(SHELL),
+                                         sizeof(LUMP), sizeof(BODY)});
+
+template <class X>
+bool plain_boxed(ENTITY *d) {
+    return static_cast<X *>(d)->bound() == nullptr;
+}
+
+// The copies' allocations count on their classes' free lists (made at load; checked once).
+bool copies_from_free_lists() {
+    static bool const all = COEDGE::free_list().data && VERTEX::free_list().data && LOOP::free_list().data &&
+                            FACE::free_list().data && SHELL::free_list().data && LUMP::free_list().data &&
+                            BODY::free_list().data;
+    return all;
+}
+
+bool plain_backup(ENTITY *d) {
+    if (d->rollback() != nullptr || d->attrib() != nullptr || d->unknown_text() != nullptr || !logging_opt_on() ||
+        newest_entity_scope::any_open())
+        return false;
+    if (debug_file_ptr != nullptr &&
+        (bulletin_module_header.level >= DEBUG_DETAILS || freelist_module_header.level >= DEBUG_DETAILS))
+        return false;
+    // The class itself, not one derived from it. Each class's type record is made once, with its
+    // virtual table, in this library: the same record is the same class (one of another library
+    // compares unequal and takes the copy).
+    std::type_info const *t = &typeid(*d);
+    bool plain;
+    if (t == &typeid(COEDGE) || t == &typeid(VERTEX))
+        plain = true;
+    else if (t == &typeid(LOOP))
+        plain = plain_boxed<LOOP>(d);
+    else if (t == &typeid(FACE))
+        plain = plain_boxed<FACE>(d);
+    else if (t == &typeid(SHELL))
+        plain = plain_boxed<SHELL>(d);
+    else if (t == &typeid(LUMP))
+        plain = plain_boxed<LUMP>(d);
+    else if (t == &typeid(BODY))
+        plain = plain_boxed<BODY>(d);
+    else
+        return false;
+    return plain && copies_from_free_lists();
+}
+
 // What del_entity holds while it works: freed on the way out, also when an error unwinds past
 // the scan.
 struct deletion {
     reach_order reached;
     ENTITY_LIST scan;
     std::vector<ENTITY *> doomed;
+    // The image standing for the backup copy of the entity being lost, and its bulletin while
+    // that may still be pending.
+    alignas(max_align_t) unsigned char image[image_bytes];
+    BULLETIN *pending = nullptr;
 };
+
+// The last deletion's workspace (its tables, not its list), kept for the next (a deletion that
+// a loss starts meanwhile makes its own).
+constinit deletion *spare_work = nullptr;
+
+void put_back(deletion *work) {
+    if (work == nullptr)
+        return;
+    if (spare_work != nullptr) {
+        delete work;
+        return;
+    }
+    work->reached.reset();
+    // Its entries are free-list items: kept, they would count as in use between deletions.
+    work->scan.clear();
+    work->doomed.clear();
+    spare_work = work;
+}
 
 }  // namespace
 
@@ -103,12 +207,14 @@ void del_entity(ENTITY *e) {
     deletion *work = nullptr;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
-        work = new deletion;
+        work = spare_work != nullptr ? std::exchange(spare_work, nullptr) : new deletion;
         reach_order &reached = work->reached;
         reached.add(e);
         // The order grows as each member adds what it references.
         for (size_t i = 0; i < reached.size(); ++i) {
-            work->scan.reset();
+            // Emptied only when the last scan added something (geometry mostly adds nothing).
+            if (work->scan.count() != 0)
+                work->scan.reset();
             reached[i]->copy_scan(work->scan);
             for (int j = 0, n = work->scan.count(); j < n; ++j)
                 reached.add(work->scan[j]);
@@ -127,10 +233,21 @@ void del_entity(ENTITY *e) {
             ENTITY *d = doomed[i];
             if (lost_already(d))
                 continue;
+            if (plain_backup(d) &&
+                (work->pending = BULLETIN::record_with_image(d, reinterpret_cast<ENTITY *>(work->image)))) {
+                d->lose();
+                // A loss that never reached its bulletin leaves it a change: with a real copy.
+                BULLETIN::keep_image(std::exchange(work->pending, nullptr));
+                continue;
+            }
             d->backup();
             d->lose();
         }
     EXCEPTION_CATCH(true)
-        delete work;
+        // Before the workspace goes: an error in a loss leaves its bulletin a change, whose
+        // backup must be a real copy by the time the board rolls back.
+        if (work != nullptr)
+            BULLETIN::keep_image(std::exchange(work->pending, nullptr));
+        put_back(work);
     EXCEPTION_END
 }

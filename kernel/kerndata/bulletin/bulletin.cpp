@@ -14,14 +14,37 @@
 
 namespace {
 
+// The list once made: operator new and delete read it without a call.
+constinit free_list_desc *bulletin_list_made = nullptr;
+
 free_list_desc &bulletin_free_list() {
     static free_list_desc list("BULLETIN", (int)sizeof(BULLETIN));
+    bulletin_list_made = &list;
     return list;
 }
+
+free_list_desc &bulletin_list() { return bulletin_list_made ? *bulletin_list_made : bulletin_free_list(); }
 
 struct bulletin_free_list_at_load {
     bulletin_free_list_at_load() { bulletin_free_list(); }
 } bulletin_free_list_made;
+
+// The bulletins whose backup is still an image (record_with_image), innermost last.
+constexpr int most_pending = 8;
+constinit BULLETIN *pending_images[most_pending] = {};
+constinit int pending_count = 0;
+
+// Takes b off the pending bulletins; false when it is not one.
+bool settle_pending(BULLETIN const *b) {
+    for (int i = pending_count; i-- > 0;)
+        if (pending_images[i] == b) {
+            for (int j = i + 1; j < pending_count; ++j)
+                pending_images[j - 1] = pending_images[j];
+            --pending_count;
+            return true;
+        }
+    return false;
+}
 
 constinit unsigned char *swap_buffer = nullptr;
 constinit size_t swap_buffer_size = 0;
@@ -30,8 +53,8 @@ bool tracing() { return bulletin_module_header.level >= DEBUG_DETAILS && debug_f
 
 }  // namespace
 
-void *BULLETIN::operator new(size_t size) { return entity_allocate(bulletin_free_list(), size); }
-void BULLETIN::operator delete(void *p, size_t size) { entity_discard(bulletin_free_list(), p, size); }
+void *BULLETIN::operator new(size_t size) { return entity_allocate(bulletin_list(), size); }
+void BULLETIN::operator delete(void *p, size_t size) { entity_discard(bulletin_list(), p, size); }
 
 void free_bulletin_swap_buffer() {
     free(swap_buffer);
@@ -39,14 +62,22 @@ void free_bulletin_swap_buffer() {
     swap_buffer_size = 0;
 }
 
-BULLETIN_TYPE bulletin_type(BULLETIN const *b) { return b ? b->type() : NO_BULLETIN; }
-
 BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity)
     : next_(nullptr), previous_(nullptr), old_entity_(old_entity), new_entity_(new_entity) {
     // A restore of history links the bulletin itself.
     if (restoring_history)
         return;
-    BULLETIN_BOARD *bb = current_bb();
+    link(current_bb());
+}
+
+BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity, BULLETIN_BOARD *bb)
+    : next_(nullptr), previous_(nullptr), old_entity_(old_entity), new_entity_(new_entity) {
+    link(bb);
+}
+
+void BULLETIN::link(BULLETIN_BOARD *bb) {
+    ENTITY *old_entity = old_entity_;
+    ENTITY *new_entity = new_entity_;
     if (bb == nullptr) {
         // sys_error comes back only when errors are set to be ignored: record nothing then.
         sys_error(NO_CUR_BB);
@@ -94,16 +125,11 @@ BULLETIN::~BULLETIN() {
         else if (new_entity_ == nullptr && old_entity_)
             surviving_entities()->remove(old_entity_);
     }
-    if (old_entity_)
+    // A pending image is its recorder's, never freed here.
+    if (old_entity_ && !(pending_count != 0 && settle_pending(this)))
         delete old_entity_;
     if (new_entity_ && new_entity_->rollback_ptr_ == this)
         new_entity_->rollback_ptr_ = nullptr;
-}
-
-BULLETIN_TYPE BULLETIN::type() const {
-    if (old_entity_)
-        return new_entity_ ? CHANGE_BULLETIN : DELETE_BULLETIN;
-    return new_entity_ ? CREATE_BULLETIN : NO_BULLETIN;
 }
 
 void BULLETIN::swap(ENTITY *a, ENTITY *b) {
@@ -152,9 +178,64 @@ void BULLETIN::roll() {
     }
 }
 
+
+ENTITY *BULLETIN::copy_of_image(ENTITY const *image) {
+    return free_list_uncounted([image] {
+        logging_off_scope off;
+        return image->make_copy();
+    });
+}
+
+BULLETIN *BULLETIN::record_with_image(ENTITY *e, ENTITY *image) {
+    // Where the copy would raise for want of a board, or too many are pending, the copy is
+    // made.
+    BULLETIN_BOARD *bb = pending_count < most_pending && !restoring_history ? current_bb() : nullptr;
+    if (bb == nullptr)
+        return nullptr;
+    // The copy's allocation: its poll comes before anything is recorded, as it did.
+    free_list_count_allocation();
+    // Should making the bulletin raise, the copy would have been freed.
+    struct count_on_raise {
+        bool kept = false;
+        ~count_on_raise() {
+            if (!kept)
+                free_list_count_discard();
+        }
+    } count;
+    // The bulletin points both at itself, as it would the copy and e.
+    memcpy((void *)image, (void const *)e, (size_t)e->size());
+    BULLETIN *b = new BULLETIN(image, e, bb);
+    count.kept = true;
+    pending_images[pending_count++] = b;
+    return b;
+}
+
+void BULLETIN::keep_image(BULLETIN *b) {
+    if (pending_count == 0 || !settle_pending(b))
+        return;
+    b->old_entity_ = copy_of_image(b->old_entity_);
+}
+
 void BULLETIN::make_delete() {
     history_edit_scope edit;
-    if (old_entity_) {
+    if (pending_count != 0 && settle_pending(this)) {
+        ENTITY *image = old_entity_;
+        ENTITY *e = new_entity_;
+        size_t const n = (size_t)e->size();
+        old_entity_ = e;
+        new_entity_ = nullptr;
+        if (memcmp((void const *)image, (void const *)e, n) == 0) {
+            // Nothing changed since the image: the copy would just have been freed.
+            free_list_count_discard();
+        } else {
+            // As the exchange with a copy: e takes back its contents, and the copy, holding the
+            // contents the change left, is freed.
+            ENTITY *copy = copy_of_image(image);
+            memcpy((void *)copy, (void const *)e, n);
+            memcpy((void *)e, (void const *)image, n);
+            delete copy;
+        }
+    } else if (old_entity_) {
         // A change in this board: the entity takes back its contents from before the board
         // (unless nothing changed since the copy, as when a deletion backs up what it loses
         // and loses it at once: the exchange would then move the same bytes).

@@ -24,6 +24,11 @@ class BULLETIN {
     // Exchanges the whole contents (size() bytes, virtual table included) of two objects of
     // one class.
     static void swap(ENTITY *a, ENTITY *b);
+    // A real copy of an image, the copy it stood for (counted already).
+    static ENTITY *copy_of_image(ENTITY const *image);
+    // The constructor's work from its board on (null: NO_CUR_BB).
+    BULLETIN(ENTITY *old_entity, ENTITY *new_entity, BULLETIN_BOARD *bb);
+    void link(BULLETIN_BOARD *bb);
 
 public:
     // Records the bulletin in the current board (NO_CUR_BB when there is none) and points the
@@ -33,7 +38,11 @@ public:
     BULLETIN(BULLETIN const &) = delete;
     BULLETIN &operator=(BULLETIN const &) = delete;
 
-    BULLETIN_TYPE type() const;
+    BULLETIN_TYPE type() const {
+        if (old_entity_)
+            return new_entity_ ? CHANGE_BULLETIN : DELETE_BULLETIN;
+        return new_entity_ ? CREATE_BULLETIN : NO_BULLETIN;
+    }
     BULLETIN *next() const { return next_; }
     BULLETIN *previous() const { return previous_; }
     ENTITY *old_entity_ptr() const { return old_entity_; }
@@ -43,6 +52,23 @@ public:
     void roll();
     // Turns the entity's creation or change in the current board into its deletion.
     void make_delete();
+
+    // Records the first change of e in the current board (e has no bulletin there, logging is
+    // on) with image, a buffer of e->size() bytes
+    // aligned as an entity, standing for the backup copy: the image takes e's bytes. Only for
+    // an entity whose backup copy would hold exactly its contents and whose copy's making and
+    // freeing would change nothing else (no attributes, kept text or owned caches). Free-list
+    // calls and polls are counted as the copy's would have been.
+    //
+    // The bulletin stays pending until make_delete compares e with the image (unchanged, the
+    // image is simply dropped; changed, e takes the image's bytes, as the exchange with a copy
+    // gives) or keep_image puts a real copy of the image in its place. The caller settles it
+    // before anything else can see the image (a roll, a trace, the board's deletion). Pending
+    // bulletins nest (a deletion within a loss) up to a few. Null, with nothing done, when
+    // there is no current board or too many are pending: the caller backs up as ever.
+    static BULLETIN *record_with_image(ENTITY *e, ENTITY *image);
+    // Settles b with a copy of its image when it is still pending.
+    static void keep_image(BULLETIN *b);
     void debug(FILE *fp) const;
 
     // The saved history section: the record, the reader (linked after previous) and the fixing
@@ -64,7 +90,7 @@ public:
 };
 
 // The type of a bulletin that may be null.
-BULLETIN_TYPE bulletin_type(BULLETIN const *b);
+inline BULLETIN_TYPE bulletin_type(BULLETIN const *b) { return b ? b->type() : NO_BULLETIN; }
 
 // Frees the scratch buffer of swap.
 void free_bulletin_swap_buffer();

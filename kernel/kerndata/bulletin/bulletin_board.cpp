@@ -226,8 +226,6 @@ void BULLETIN_BOARD::debug(FILE *fp) const {
         b->debug(fp);
 }
 
-BULLETIN_BOARD *current_bb() { return get_default_stream()->current_bb(); }
-
 void clear_rollback_ptrs(BULLETIN_BOARD *bb) {
     if (bb == nullptr)
         return;

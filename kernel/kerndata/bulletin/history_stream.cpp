@@ -12,6 +12,8 @@
 #include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/list_header.h"
 
+constinit bool deleting_all_states_flag = false;
+
 namespace {
 
 free_list_desc &stream_free_list() {
@@ -25,7 +27,6 @@ struct stream_free_list_at_load {
 
 constinit HISTORY_STREAM *default_stream = nullptr;
 constinit ENTITY_LIST *survivors = nullptr;
-constinit bool deleting_all = false;
 
 bool tracing() { return bulletin_module_header.level >= DEBUG_DETAILS && debug_file_ptr; }
 
@@ -52,7 +53,6 @@ int ds_number(DELTA_STATE const *ds) { return ds ? ds->id() : 0; }
 }  // namespace
 
 
-bool deleting_all_states() { return deleting_all; }
 ENTITY_LIST *surviving_entities() { return survivors; }
 
 void *HISTORY_STREAM::operator new(size_t size) { return entity_allocate(stream_free_list(), size); }
@@ -511,6 +511,9 @@ HISTORY_STREAM *get_default_stream() {
 
 HISTORY_STREAM *find_default_stream() { return default_stream; }
 
+// Here, so that both calls it makes are taken in line: every bulletin asks.
+BULLETIN_BOARD *current_bb() { return get_default_stream()->current_bb(); }
+
 void initialize_delta_states() {
     set_logging(1);
     if (HISTORY_STREAM *s = default_stream) {
@@ -518,7 +521,7 @@ void initialize_delta_states() {
         s->delete_delta_states();
         s->start();
     }
-    deleting_all = false;
+    deleting_all_states_flag = false;
     delete survivors;
     survivors = nullptr;
 }
@@ -600,7 +603,7 @@ void delete_all_delta_states() {
         return;
     set_logging(0);
     survivors = new ENTITY_LIST;
-    deleting_all = true;
+    deleting_all_states_flag = true;
     delete s;
     default_stream = nullptr;
     active_entities = survivors;
@@ -627,7 +630,7 @@ void delete_all_delta_states() {
     delete survivors;
     survivors = nullptr;
     active_entities = nullptr;
-    deleting_all = false;
+    deleting_all_states_flag = false;
     free_bulletin_swap_buffer();
     set_logging(1);
 }

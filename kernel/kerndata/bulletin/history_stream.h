@@ -122,7 +122,8 @@ int set_state_linking(int flag);
 
 // While delete_all_delta_states runs: the entities that only history holds (bulletin
 // destructors fill it).
-bool deleting_all_states();
+extern bool deleting_all_states_flag;
+inline bool deleting_all_states() { return deleting_all_states_flag; }
 ENTITY_LIST *surviving_entities();
 
 // Rebuilding history outside the bracket of boards: appends b to the last board of ds's chain

@@ -3,6 +3,7 @@
 // boards, and the flag the history reader sets.
 
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/option/option.h"
 
 // "logging" (on): off, only the operation in progress is recorded.
@@ -20,7 +21,8 @@ int application_logging_on();
 
 // The internal flag: while 0 nothing is recorded and lose frees at once.
 void set_logging(int on);
-int logging_opt_on();
+extern int internal_logging_flag;
+inline int logging_opt_on() { return internal_logging_flag; }
 
 // Keeps the internal logging flag off for a stretch; puts it back when it ends, also when an
 // error unwinds.
@@ -28,8 +30,8 @@ class logging_off_scope {
     int saved_;
 
 public:
-    logging_off_scope();
-    ~logging_off_scope();
+    logging_off_scope() : saved_(internal_logging_flag) { internal_logging_flag = 0; }
+    ~logging_off_scope() { internal_logging_flag = saved_; }
     logging_off_scope(logging_off_scope const &) = delete;
     logging_off_scope &operator=(logging_off_scope const &) = delete;
 };
@@ -50,9 +52,20 @@ class history_edit_scope {
     bool open_;
 
 public:
-    history_edit_scope();
-    ~history_edit_scope();
+    history_edit_scope() : open_(true) { error_harden(); }
+    ~history_edit_scope() {
+        if (open_)
+            unwound();
+    }
     history_edit_scope(history_edit_scope const &) = delete;
     history_edit_scope &operator=(history_edit_scope const &) = delete;
-    void end();
+    void end() {
+        if (open_) {
+            open_ = false;
+            error_soften();
+        }
+    }
+
+private:
+    void unwound();
 };

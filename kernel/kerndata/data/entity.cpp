@@ -26,11 +26,11 @@ constinit METHOD_TABLE ENTITY::ENTITY_method_table;
 constinit DEBUG_LIST *ENTITY::ENTITY_debug_list = nullptr;
 int ENTITY::in_destroy = 0;
 ENTITY_LIST *active_entities = nullptr;
+constinit newest_entity_scope *newest_entity_scope::innermost_ = nullptr;
 
 namespace {
 
 constinit attrib_lose_function attrib_loser = nullptr;
-constinit newest_entity_scope *newest_scope = nullptr;
 
 struct entity_free_list_at_load {
     entity_free_list_at_load() { ENTITY::free_list(); }
@@ -44,21 +44,6 @@ attrib_lose_function set_attrib_lose_function(attrib_lose_function fn) {
     return std::exchange(attrib_loser, fn);
 }
 
-void *entity_allocate(free_list_desc &list, size_t size) {
-    if (list.data && size <= (size_t)list.data->item_size)
-        return list.allocate();
-    return ::operator new(size);
-}
-
-void entity_discard(free_list_desc &list, void *p, size_t size) {
-    if (p == nullptr)
-        return;
-    if (list.data && size <= (size_t)list.data->item_size)
-        list.discard(p);
-    else
-        ::operator delete(p);
-}
-
 free_list_desc &ENTITY::free_list() {
     static free_list_desc list("unknown_entity", (int)sizeof(ENTITY));
     return list;
@@ -69,8 +54,8 @@ void ENTITY::operator delete(void *p, size_t size) { entity_discard(free_list(),
 
 int is_ENTITY(ENTITY const *e) { return e != nullptr; }
 
-newest_entity_scope::newest_entity_scope() : made_(nullptr), previous_(newest_scope) { newest_scope = this; }
-newest_entity_scope::~newest_entity_scope() { newest_scope = previous_; }
+newest_entity_scope::newest_entity_scope() : made_(nullptr), previous_(innermost_) { innermost_ = this; }
+newest_entity_scope::~newest_entity_scope() { innermost_ = previous_; }
 
 void newest_entity_scope::lose_if_failed(int err) const {
     if (err != 0 || obri_interrupted()) {
@@ -84,8 +69,8 @@ ENTITY::ENTITY() : rollback_ptr_(nullptr), attrib_ptr_(nullptr) {
         new BULLETIN(nullptr, this);
     // Noted once its bulletin is made: when that raises, the language frees this half-made
     // entity, and a reader's failure path must not free it again.
-    if (newest_scope)
-        newest_scope->note(this);
+    if (newest_entity_scope *scope = newest_entity_scope::innermost())
+        scope->note(this);
 }
 
 ENTITY::ENTITY(ENTITY const &other)

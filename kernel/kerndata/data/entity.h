@@ -16,12 +16,12 @@
 #include "kernel/kerndata/data/restore_def.h"
 #include "kernel/kerndata/data/unknown_entity_text.h"
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
 
 class ATTRIB;
 class BULLETIN;
 class DEBUG_LIST;
-class free_list_desc;
 class transf;
 
 // The type number of ENTITY itself; never registered.
@@ -149,6 +149,14 @@ public:
     newest_entity_scope(newest_entity_scope const &) = delete;
     newest_entity_scope &operator=(newest_entity_scope const &) = delete;
     ENTITY *entity() const { return made_; }
+    // Whether any scope is open (each entity made meanwhile may be noted).
+    static bool any_open() { return innermost_ != nullptr; }
+    static newest_entity_scope *innermost() { return innermost_; }
+
+private:
+    static newest_entity_scope *innermost_;
+
+public:
     void note(ENTITY *e) {
         if (made_ == nullptr)
             made_ = e;
@@ -165,7 +173,19 @@ attrib_lose_function set_attrib_lose_function(attrib_lose_function fn);
 
 // Records of a class's free list: items of the class's size; a request of another size (a
 // derived class that lacks its own) goes to the runtime's allocator.
-void *entity_allocate(free_list_desc &list, size_t size);
-void entity_discard(free_list_desc &list, void *p, size_t size);
+inline void *entity_allocate(free_list_desc &list, size_t size) {
+    if (list.data && size <= (size_t)list.data->item_size)
+        return list.allocate();
+    return ::operator new(size);
+}
+
+inline void entity_discard(free_list_desc &list, void *p, size_t size) {
+    if (p == nullptr)
+        return;
+    if (list.data && size <= (size_t)list.data->item_size)
+        list.discard(p);
+    else
+        ::operator delete(p);
+}
 
 #include "kernel/kerndata/data/entity_pattern.h"

@@ -74,8 +74,13 @@ private:                                                                        
     static_assert(X##_LEVEL == PARENT##_LEVEL + 1, "a class is one level below its parent");    \
     static_assert(alignof(X) <= alignof(max_align_t), "free-list blocks have only malloc's alignment"); \
     static_assert(!std::is_abstract_v<X>, "a registered entity class is made by its restore");   \
+    namespace {                                                                                  \
+    /* The list once made: operator new and delete read it without a call. */                    \
+    constinit free_list_desc *X##_free_list_made_ptr = nullptr;                                  \
+    }                                                                                            \
     free_list_desc &X::free_list() {                                                             \
         static free_list_desc list(FREE_LIST_NAME, (int)sizeof(X));                              \
+        X##_free_list_made_ptr = &list;                                                          \
         return list;                                                                             \
     }                                                                                            \
     namespace {                                                                                  \
@@ -132,8 +137,14 @@ private:                                                                        
         x->restore_common();                                                                     \
         return x;                                                                                \
     }                                                                                            \
-    void *X::operator new(size_t size) { return entity_allocate(X::free_list(), size); }        \
-    void X::operator delete(void *p, size_t size) { entity_discard(X::free_list(), p, size); }  \
+    void *X::operator new(size_t size) {                                                         \
+        free_list_desc *made = X##_free_list_made_ptr;                                           \
+        return entity_allocate(made ? *made : X::free_list(), size);                             \
+    }                                                                                            \
+    void X::operator delete(void *p, size_t size) {                                              \
+        free_list_desc *made = X##_free_list_made_ptr;                                           \
+        entity_discard(made ? *made : X::free_list(), p, size);                                  \
+    }                                                                                            \
     ENTITY *X::make_copy() const {                                                               \
         X *copy = new X;                                                                         \
         *copy = *this;                                                                           \

@@ -7,17 +7,18 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 
+constinit int free_list_calls = 0;
+constinit int free_list_poll_holds = 0;
+
 namespace {
 
 // Registry head and the shared call counter: constant-initialised plain data, ready before any
 // static free_list_desc registers.
 free_list_data *all_free_lists = nullptr;  // newest first
-int free_list_calls = 0;                   // allocate and discard calls since the last poll
-int poll_holds = 0;                        // live free_list_poll_hold scopes
 free_list_memory_source memory_source = nullptr;
 
 constexpr int block_bytes = 2040;
-constexpr int poll_threshold = 1000;
+constexpr int poll_threshold = free_list_poll_threshold;
 
 enum_entry const status_entries[] = {
     {free_list_keep, "keep"},
@@ -131,13 +132,17 @@ __attribute__((noinline)) bool carve_block(free_list_data *d) {
 }
 #endif
 
-inline void *allocate_item(free_list_data *d) {
-    if (__builtin_expect(free_list_calls > poll_threshold, 0) && poll_holds == 0) {
+inline void count_allocation() {
+    if (__builtin_expect(free_list_calls > poll_threshold, 0) && free_list_poll_holds == 0) {
         free_list_calls = 0;
         OBRIExceptionCheck("free_list_data");
     }
     if (free_list_calls <= poll_threshold)
         ++free_list_calls;
+}
+
+inline void *allocate_item(free_list_data *d) {
+    count_allocation();
 #ifdef OBRI_FREE_LISTS
     if (__builtin_expect(d->free_items == nullptr, 0) && !carve_block(d))
         return nullptr;  // sys_error returned (debug module "error" at its highest level)
@@ -160,11 +165,8 @@ inline void *allocate_item(free_list_data *d) {
     return item;
 }
 
-// Counted, never polled: discard runs in deletes and destructors, which must not raise. The
-// counter stops just above the threshold, so the next allocate polls.
-inline void discard_item(free_list_data *d, void *item) {
-    if (free_list_calls <= poll_threshold)
-        ++free_list_calls;
+// The rest of a discard once the call is counted (the count: free_list_data::discard_quick).
+inline void discard_uncounted(free_list_data *d, void *item) {
     if (item == nullptr)
         return;
     if (tracing(DEBUG_DETAILS))
@@ -198,7 +200,11 @@ void *free_list_data::allocate() {
 }
 
 void free_list_data::discard(void *item) {
-    discard_item(this, item);
+    discard_quick(item);
+}
+
+void free_list_data::discard_counted(void *item) {
+    discard_uncounted(this, item);
 }
 
 int free_list_data::items_per_block() const {
@@ -249,17 +255,9 @@ free_list_desc::~free_list_desc() {
         set_list_status(d, free_list_delete);
 }
 
-void *free_list_desc::allocate() {
-    if (__builtin_expect(data == nullptr, 0)) {
-        sys_error(FREE_STORE_OVERFLOW);
-        return nullptr;
-    }
-    return allocate_item(data);
-}
-
-void free_list_desc::discard(void *item) {
-    if (data != nullptr)
-        discard_item(data, item);
+void *free_list_desc::allocate_missing() {
+    sys_error(FREE_STORE_OVERFLOW);
+    return nullptr;
 }
 
 void free_list_desc::print(FILE *) const {}
@@ -313,7 +311,9 @@ free_list_memory_source set_free_list_memory_source(free_list_memory_source sour
     return previous;
 }
 
-free_list_poll_hold::free_list_poll_hold() { ++poll_holds; }
-free_list_poll_hold::~free_list_poll_hold() { --poll_holds; }
+free_list_poll_hold::free_list_poll_hold() { ++free_list_poll_holds; }
+free_list_poll_hold::~free_list_poll_hold() { --free_list_poll_holds; }
 
 void restart_free_list_poll() { free_list_calls = 0; }
+
+void free_list_count_allocation() { count_allocation(); }

@@ -40,6 +40,11 @@ public:
 
     void *allocate();
     void discard(void *item);
+    // allocate and discard, the common case taken in the caller (free_list_desc below).
+    inline void *allocate_quick();
+    inline void discard_quick(void *item);
+    // discard after the call is counted.
+    void discard_counted(void *item);
 
     // Enquiries (for checks and tests).
     int items_per_block() const;  // 2040 / item size, at least 1
@@ -60,11 +65,64 @@ public:
     free_list_desc &operator=(free_list_desc const &) = delete;
 
     // One uninitialised item; raises FREE_STORE_OVERFLOW when no memory is left.
-    void *allocate();
+    void *allocate() {
+        if (__builtin_expect(data == nullptr, 0))
+            return allocate_missing();
+        return data->allocate_quick();
+    }
     // Returns an item; null is ignored. Never raises.
-    void discard(void *item);
+    void discard(void *item) {
+        if (data != nullptr)
+            data->discard_quick(item);
+    }
     void print(FILE *fp) const;  // prints nothing
+
+private:
+    void *allocate_missing();
 };
+
+// The counter of allocate and discard calls since the last interrupt poll, and the count of
+// live free_list_poll_hold scopes: read by the inline paths below.
+extern int free_list_calls;
+extern int free_list_poll_holds;
+constexpr int free_list_poll_threshold = 1000;
+
+// The inline paths take an item from or to a list's chain when nothing else is due (no poll,
+// no trace, a block at hand, the list kept); anything else goes the whole way out of line.
+inline void *free_list_data::allocate_quick() {
+#ifdef OBRI_FREE_LISTS
+    void *item = free_items;
+    if (__builtin_expect(free_list_calls < free_list_poll_threshold && item != nullptr &&
+                             freelist_module_header.level < DEBUG_DETAILS, 1)) {
+        ++free_list_calls;
+        void *next;
+        __builtin_memcpy(&next, item, sizeof next);
+        free_items = next;
+        if (next != nullptr)
+            __builtin_prefetch(next, 1);
+        ++in_use;
+        return item;
+    }
+#endif
+    return allocate();
+}
+
+// Counted, never polled (discard runs in deletes and destructors, which must not raise): the
+// counter stops just above the threshold, so the next allocate polls.
+inline void free_list_data::discard_quick(void *item) {
+    if (free_list_calls <= free_list_poll_threshold)
+        ++free_list_calls;
+#ifdef OBRI_FREE_LISTS
+    if (__builtin_expect(item != nullptr && freelist_module_header.level < DEBUG_DETAILS &&
+                             (in_use > 1 || status == free_list_keep), 1)) {
+        __builtin_memcpy(item, &free_items, sizeof item);
+        free_items = item;
+        --in_use;
+        return;
+    }
+#endif
+    discard_counted(item);
+}
 
 // While one is alive, allocations count but do not poll for an interrupt; the first allocation
 // after the last one goes polls. For bookkeeping that runs outside any trap (the api frame
@@ -80,6 +138,26 @@ public:
 // The allocations' interrupt poll counts afresh: its next check comes a whole count of calls from
 // now, whatever the work before left (for walking every poll of one operation in turn).
 void restart_free_list_poll();
+
+// What an allocate and a discard of an item count, with no item: for a copy that a caller
+// leaves unmade, so that the interrupt polls fall where they fell with the copy. The
+// allocation's poll may raise.
+void free_list_count_allocation();
+inline void free_list_count_discard() {
+    if (free_list_calls <= free_list_poll_threshold)
+        ++free_list_calls;
+}
+
+// Makes what make allocates and discards count nothing and poll nowhere: for the copy that
+// stands in for one counted already with free_list_count_allocation.
+template <class F>
+auto free_list_uncounted(F make) {
+    int const saved = free_list_calls;
+    free_list_poll_hold hold;
+    auto made = make();
+    free_list_calls = saved;
+    return made;
+}
 
 // The newest record of the list of all free lists (follow next).
 free_list_data *get_free_list_head();
