@@ -71,11 +71,9 @@ void PCURVE::remove(int lose_if_zero) {
 }
 
 void PCURVE::lose() {
-    if (ref_curve_) {
+    if (ref_curve_)
         ref_curve_->backup();
-        ref_curve_->remove(1);
-    }
-    ENTITY::lose();
+    lose_geometry_use(this, ref_curve_, [this] { ENTITY::lose(); });
 }
 
 void PCURVE::fixup_copy(ENTITY *copy) const {

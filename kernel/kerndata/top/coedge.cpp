@@ -150,9 +150,7 @@ int COEDGE::ends_at_singularity() const { return singular_at(this, end()); }
 int COEDGE::starts_at_singularity() const { return singular_at(this, start()); }
 
 void COEDGE::lose() {
-    if (geometry_ptr_)
-        geometry_ptr_->remove(1);
-    ENTITY::lose();
+    lose_geometry_use(this, geometry_ptr_, [this] { ENTITY::lose(); });
 }
 
 void COEDGE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {

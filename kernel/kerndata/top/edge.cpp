@@ -209,9 +209,7 @@ void EDGE::set_bound(box *b) { backed_up_set(this, box_, b); }
 void EDGE::lose() {
     box_.clear();
     drop_param_range();
-    if (geometry_ptr_)
-        geometry_ptr_->remove(1);
-    ENTITY::lose();
+    lose_geometry_use(this, geometry_ptr_, [this] { ENTITY::lose(); });
 }
 
 void EDGE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {

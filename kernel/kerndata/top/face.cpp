@@ -113,9 +113,7 @@ void FACE::set_geometry(SURFACE *s) { set_geometry_use(this, geometry_ptr_, s); 
 
 void FACE::lose() {
     box_.clear();
-    if (geometry_ptr_)
-        geometry_ptr_->remove(1);
-    ENTITY::lose();
+    lose_geometry_use(this, geometry_ptr_, [this] { ENTITY::lose(); });
 }
 
 void FACE::roll_notify(BULLETIN_TYPE type, ENTITY *other) {

@@ -118,9 +118,7 @@ void VERTEX::set_geometry(APOINT *p) {
 }
 
 void VERTEX::lose() {
-    if (geometry_ptr_)
-        geometry_ptr_->remove(1);
-    ENTITY::lose();
+    lose_geometry_use(this, geometry_ptr_, [this] { ENTITY::lose(); });
 }
 
 void VERTEX::roll_notify(BULLETIN_TYPE type, ENTITY *other) {

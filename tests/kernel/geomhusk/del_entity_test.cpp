@@ -202,8 +202,8 @@ TEST_F(DeleteWithImages, ABulletinLeftPendingTakesACopy) {
 }
 
 // An interrupt at every allocation the deletion polls in, with images and with copies: each
-// failed deletion rolls back (its images made copies before the board rolls) to the same body,
-// and the polls fall in the same places.
+// failed deletion rolls back (its images made copies before the board rolls) to the body as it
+// was, use counts included, and the polls fall in the same places.
 TEST_F(DeleteWithImages, AnInterruptAnywhereInTheDeletionGivesWhatCopiesGive) {
     obri_test::block_body fresh = made_block(false);
     int failed = 0;
@@ -229,12 +229,18 @@ TEST_F(DeleteWithImages, AnInterruptAnywhereInTheDeletionGivesWhatCopiesGive) {
             seen[copies].ok = r.ok();
             if (r.ok())
                 continue;
+            // The failed board rolls back when the next one opens.
+            operation([] {});
             seen[copies].differs = obri_test::compare_bodies(block.body, fresh.body);
             lose(block.body);
         }
         EXPECT_EQ(seen[0].ok, seen[1].ok) << "phase " << phase;
         EXPECT_EQ(seen[0].calls, seen[1].calls) << "phase " << phase;
         EXPECT_EQ(seen[0].differs, seen[1].differs) << "phase " << phase;
+        // Rolled back whole, the use counts of its geometry included.
+        EXPECT_EQ(seen[0].differs, "") << "phase " << phase;
+        // Rolled back whole: use counts included.
+        EXPECT_EQ(seen[0].differs, "") << "phase " << phase;
         if (!seen[0].ok)
             ++failed;
     }
