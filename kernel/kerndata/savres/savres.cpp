@@ -1,6 +1,7 @@
 #include "kernel/kerndata/savres/savres.h"
 
 #include <locale.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -218,43 +219,68 @@ void lose_unreached_records(restore_data &data) {
 struct resolved_name {
     char name[64];
     size_t length;  // of the name, so that most slots are passed by without a comparison
+    uint64_t head;  // its first eight bytes, zero-padded: most names are no longer
     restore_def const *def;
+    int follows;  // the slot matched after this one last time, -1 before
 };
 constexpr int resolved_slots = 32;
 constinit resolved_name resolved[resolved_slots] = {};
 constinit int resolved_count = 0;
-constinit int resolved_last = 0;
+constinit int resolved_last = -1;
 
 void forget_resolved_names() {
     resolved_count = 0;
-    resolved_last = 0;
+    resolved_last = -1;
+}
+
+// The first eight bytes of a name of n bytes, zero-padded.
+uint64_t name_head(char const *name, size_t n) {
+    uint64_t head = 0;
+    memcpy(&head, name, n < 8 ? n : 8);
+    return head;
+}
+
+bool same_name(resolved_name const &r, char const *name, size_t n, uint64_t head) {
+    return r.length == n && r.head == head && (n <= 8 || memcmp(r.name + 8, name + 8, n - 8) == 0);
 }
 
 restore_def const *find_restore_def_resolved(char *name) {
     bool const quiet = !tracing(DEBUG_DETAILS);
     size_t const n = strlen(name);
     if (quiet && n < sizeof resolved[0].name) {
-        // Records of one kind mostly come together: the last one matched is asked first.
-        if (resolved_last < resolved_count && resolved[resolved_last].length == n &&
-            memcmp(resolved[resolved_last].name, name, n) == 0) {
-            name[0] = '\0';
-            return resolved[resolved_last].def;
+        uint64_t const head = name_head(name, n);
+        // A file repeats its records' kinds in the same order: the kind that followed the last
+        // one matched last time is asked first, then the last one itself.
+        int found = -1;
+        if (resolved_last >= 0) {
+            int const next = resolved[resolved_last].follows;
+            if (next >= 0 && same_name(resolved[next], name, n, head))
+                found = next;
+            else if (same_name(resolved[resolved_last], name, n, head))
+                found = resolved_last;
         }
-        for (int i = 0; i < resolved_count; ++i)
-            if (resolved[i].length == n && memcmp(resolved[i].name, name, n) == 0) {
-                name[0] = '\0';
-                resolved_last = i;
-                return resolved[i].def;
-            }
+        for (int i = 0; found < 0 && i < resolved_count; ++i)
+            if (same_name(resolved[i], name, n, head))
+                found = i;
+        if (found >= 0) {
+            name[0] = '\0';
+            if (resolved_last >= 0)
+                resolved[resolved_last].follows = found;
+            resolved_last = found;
+            return resolved[found].def;
+        }
     }
     char whole[sizeof resolved[0].name];
     if (n < sizeof whole)
         memcpy(whole, name, n + 1);
     restore_def const *r = find_restore_def(name);
     if (r && name[0] == '\0' && quiet && n < sizeof whole && resolved_count < resolved_slots) {
-        memcpy(resolved[resolved_count].name, whole, n + 1);
-        resolved[resolved_count].length = n;
-        resolved[resolved_count++].def = r;
+        resolved_name &slot = resolved[resolved_count++];
+        memcpy(slot.name, whole, n + 1);
+        slot.length = n;
+        slot.head = name_head(whole, n);
+        slot.def = r;
+        slot.follows = -1;
     }
     return r;
 }
