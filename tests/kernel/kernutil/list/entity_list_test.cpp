@@ -330,7 +330,6 @@ TEST_F(EntityList, FlatScratchListAnswersAsAPlainOne) {
     for (int round = 0; round < 400; ++round) {
         int const kinds = 1 + (int)(gen() % 12);
         bool const only_adds = gen() % 2 == 0;
-        int const before = entries_made();
         for (int step = 0; step < 3 * kinds; ++step) {
             ENTITY *p = static_cast<ENTITY *>(item((int)(gen() % (unsigned)kinds), 8));
             unsigned const what = only_adds ? gen() % 3 : gen() % 9;
@@ -413,23 +412,29 @@ TEST_F(EntityList, FlatListMakesEntriesOnlyWhenItMust) {
 // A flat list traced from some point on traces as a plain one with the same past: the trace
 // turned on after a few untraced additions, then an addition, a read, a lookup and a removal.
 TEST_F(EntityList, FlatListTracesAsAPlainOne) {
+    logging_off_scope quiet;
+    std::vector<TEST_ENT *> ents;
+    for (int i = 0; i < 6; ++i)
+        ents.push_back(new TEST_ENT(i));
     std::string traced[2];
     for (int flat : {0, 1}) {
         ENTITY_LIST l;
         if (flat)
             l.keep_flat();
         for (int i = 0; i < 5; ++i)
-            l.add(ent(i));
-        EXPECT_EQ(l[3], ent(3));
+            l.add(ents[(size_t)i]);
+        EXPECT_EQ(l[3], ents[3]);
         trace_capture trace;
-        l.add(ent(5));
-        EXPECT_EQ(l[4], ent(4));
-        EXPECT_EQ(l.lookup(ent(2)), 2);
-        EXPECT_EQ(l.remove(ent(1)), 1);
+        l.add(ents[5]);
+        EXPECT_EQ(l[4], ents[4]);
+        EXPECT_EQ(l.lookup(ents[2]), 2);
+        EXPECT_EQ(l.remove(ents[1]), 1);
         traced[flat] = masked_trace(trace, l);
     }
     EXPECT_EQ(traced[1], traced[0]);
     EXPECT_NE(traced[0].find("added 5"), std::string::npos);
+    for (TEST_ENT *e : ents)
+        e->lose();
 }
 
 TEST_F(EntityList, TypeNameOfNoEntity) { EXPECT_STREQ(entity_type_name(nullptr), "entity"); }
