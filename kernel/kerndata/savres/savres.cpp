@@ -221,16 +221,18 @@ struct resolved_name {
     size_t length;  // of the name, so that most slots are passed by without a comparison
     uint64_t head;  // its first eight bytes, zero-padded: most names are no longer
     restore_def const *def;
-    int follows;  // the slot matched after this one last time, -1 before
 };
 constexpr int resolved_slots = 32;
 constinit resolved_name resolved[resolved_slots] = {};
 constinit int resolved_count = 0;
-constinit int resolved_last = -1;
+// The slot of a name by its length and first bytes (the slot's number plus one, 0 for none):
+// the first name kept of each such key; any other is found by the walk over the slots.
+constexpr int resolved_keys = 64;
+constinit unsigned char resolved_at[resolved_keys] = {};
 
 void forget_resolved_names() {
     resolved_count = 0;
-    resolved_last = -1;
+    memset(resolved_at, 0, sizeof resolved_at);
 }
 
 // The first eight bytes of a name of n bytes, zero-padded.
@@ -240,6 +242,10 @@ uint64_t name_head(char const *name, size_t n) {
     return head;
 }
 
+unsigned name_key(uint64_t head, size_t n) {
+    return (unsigned)(((head ^ n) * 0x9E3779B97F4A7C15ull) >> 58) & (resolved_keys - 1);
+}
+
 bool same_name(resolved_name const &r, char const *name, size_t n, uint64_t head) {
     return r.length == n && r.head == head && (n <= 8 || memcmp(r.name + 8, name + 8, n - 8) == 0);
 }
@@ -247,26 +253,20 @@ bool same_name(resolved_name const &r, char const *name, size_t n, uint64_t head
 restore_def const *find_restore_def_resolved(char *name) {
     bool const quiet = !tracing(DEBUG_DETAILS);
     size_t const n = strlen(name);
+    uint64_t const head = name_head(name, n < sizeof resolved[0].name ? n : 0);
+    unsigned const key = name_key(head, n);
     if (quiet && n < sizeof resolved[0].name) {
-        uint64_t const head = name_head(name, n);
-        // A file repeats its records' kinds in the same order: the kind that followed the last
-        // one matched last time is asked first, then the last one itself.
-        int found = -1;
-        if (resolved_last >= 0) {
-            int const next = resolved[resolved_last].follows;
-            if (next >= 0 && same_name(resolved[next], name, n, head))
-                found = next;
-            else if (same_name(resolved[resolved_last], name, n, head))
-                found = resolved_last;
+        int found = resolved_at[key] - 1;
+        if (found < 0 || !same_name(resolved[found], name, n, head)) {
+            found = -1;
+            for (int i = 0; i < resolved_count; ++i)
+                if (same_name(resolved[i], name, n, head)) {
+                    found = i;
+                    break;
+                }
         }
-        for (int i = 0; found < 0 && i < resolved_count; ++i)
-            if (same_name(resolved[i], name, n, head))
-                found = i;
         if (found >= 0) {
             name[0] = '\0';
-            if (resolved_last >= 0)
-                resolved[resolved_last].follows = found;
-            resolved_last = found;
             return resolved[found].def;
         }
     }
@@ -275,12 +275,14 @@ restore_def const *find_restore_def_resolved(char *name) {
         memcpy(whole, name, n + 1);
     restore_def const *r = find_restore_def(name);
     if (r && name[0] == '\0' && quiet && n < sizeof whole && resolved_count < resolved_slots) {
-        resolved_name &slot = resolved[resolved_count++];
+        resolved_name &slot = resolved[resolved_count];
         memcpy(slot.name, whole, n + 1);
         slot.length = n;
-        slot.head = name_head(whole, n);
+        slot.head = head;
         slot.def = r;
-        slot.follows = -1;
+        if (resolved_at[key] == 0)
+            resolved_at[key] = (unsigned char)(resolved_count + 1);
+        ++resolved_count;
     }
     return r;
 }
@@ -591,7 +593,9 @@ int restore_some_entities(restore_data &data) {
         int code = 0;
         ENTITY *e = read_record(name, code);
         ++data.read;
-        array[data.current] = e;
+        // The slot asked for above: within the array, which never shrinks, and the highest
+        // index raised to it already.
+        array.ents()[data.current] = e;
         if (data.owed > 0) {
             data.list.add(e);
             --data.owed;
