@@ -576,12 +576,13 @@ int restore_some_entities(restore_data &data) {
             earlier->lose_restored();
         }
         read_id(name, sizeof name);
-        if (data.records <= 0 && strcmp(name, end_marker) == 0) {
+        // The two markers are told from a record's name by its first letter mostly.
+        if (data.records <= 0 && name[0] == end_marker[0] && strcmp(name, end_marker) == 0) {
             data.stopped = data.current;
             data.history = 0;
             return 1;
         }
-        if (strcmp(name, history_marker) == 0) {
+        if (name[0] == history_marker[0] && strcmp(name, history_marker) == 0) {
             data.stopped = data.current;
             data.history = 1;
             return 1;
