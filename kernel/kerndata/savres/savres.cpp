@@ -235,10 +235,24 @@ void forget_resolved_names() {
     memset(resolved_at, 0, sizeof resolved_at);
 }
 
-// The first eight bytes of a name of n bytes, zero-padded.
+// The first eight bytes of a name of n bytes, zero-padded: one load, or the few bytes of a
+// short name gathered in a register (a short copy to memory read back whole would stall).
 uint64_t name_head(char const *name, size_t n) {
     uint64_t head = 0;
-    memcpy(&head, name, n < 8 ? n : 8);
+    if (n >= 8) {
+        memcpy(&head, name, 8);
+        return head;
+    }
+    // Overlapping loads: the bytes loaded twice are the same bytes in the same places.
+    auto byte = [name](size_t i) { return (uint64_t)(unsigned char)name[i] << (8 * i); };
+    if (n >= 4) {
+        uint32_t low, high;
+        memcpy(&low, name, 4);
+        memcpy(&high, name + n - 4, 4);
+        return (uint64_t)low | (uint64_t)high << (8 * (n - 4));
+    }
+    if (n > 0)
+        head = byte(0) | byte(n / 2) | byte(n - 1);
     return head;
 }
 
