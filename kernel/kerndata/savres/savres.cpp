@@ -540,7 +540,8 @@ int restore_some_entities(restore_data &data) {
     ENTITY_ARRAY &array = data.array;
     char name[256];
     for (;;) {
-        int seq = read_sequence();
+        // The stream's own answers, as read_sequence and read_id give them, asked once a record.
+        int seq = ActiveFile ? ActiveFile->read_sequence() : -1;
         if (seq >= 0) {
             // A counted file numbers its records below its count.
             if (data.records > 0 && seq >= data.records) {
@@ -589,7 +590,8 @@ int restore_some_entities(restore_data &data) {
             }
             earlier->lose_restored();
         }
-        read_id(name, sizeof name);
+        if (FileInterface *const now = ActiveFile)
+            now->read_id(name, sizeof name);
         // The two markers are told from a record's name by its first letter mostly.
         if (data.records <= 0 && name[0] == end_marker[0] && strcmp(name, end_marker) == 0) {
             data.stopped = data.current;
