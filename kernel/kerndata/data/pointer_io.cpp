@@ -2,6 +2,7 @@
 
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/file_interface.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/subtype/unknown_subtype.h"
@@ -11,7 +12,8 @@ void write_ptr(ENTITY *e, ENTITY_LIST &list) {
     write_pointer(index_pointer(index));
 }
 
-ENTITY *read_ptr() { return (ENTITY *)read_pointer(); }
+// read_pointer, one call nearer the stream: every reference of every record comes this way.
+ENTITY *read_ptr() { return ActiveFile ? (ENTITY *)ActiveFile->read_pointer() : nullptr; }
 
 namespace {
 // Negative: no bound (copies, and readers outside a restore).

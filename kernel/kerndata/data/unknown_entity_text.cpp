@@ -9,6 +9,7 @@
 #include "kernel/kerndata/data/pointer_io.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/fileio/file_interface.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
 
@@ -126,10 +127,13 @@ unknown_text_pointer &unknown_text_pointer::operator=(unknown_entity_text *text)
 }
 
 unknown_entity_text *restore_unknown_entity_text(char const *id) {
-    if (!unknown_types_ok())
+    // The stream's own answers, as unknown_types_ok and read_data give them: every record
+    // asks here once.
+    FileInterface *const file = ActiveFile;
+    if (file == nullptr || !file->unknown_types_ok())
         return nullptr;
     // The first item tells whether anything was left: a record read whole makes nothing.
-    std::unique_ptr<TaggedData> first(read_data());
+    std::unique_ptr<TaggedData> first(file->read_data());
     if (!first && (id == nullptr || id[0] == 0))
         return nullptr;
     unknown_entity_text *text = new unknown_entity_text(id);

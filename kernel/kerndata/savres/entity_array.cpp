@@ -172,6 +172,7 @@ bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n) {
         if (met.insert((uintptr_t)e))
             todo.push_back(e);
     ENTITY_LIST refs;
+    refs.keep_flat();
     for (size_t k = 0; k < todo.size(); ++k) {
         // A few entities ahead are asked for while this one is scanned.
         if (k + 4 < todo.size())

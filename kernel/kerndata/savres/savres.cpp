@@ -1,6 +1,7 @@
 #include "kernel/kerndata/savres/savres.h"
 
 #include <locale.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -218,43 +219,84 @@ void lose_unreached_records(restore_data &data) {
 struct resolved_name {
     char name[64];
     size_t length;  // of the name, so that most slots are passed by without a comparison
+    uint64_t head;  // its first eight bytes, zero-padded: most names are no longer
     restore_def const *def;
 };
 constexpr int resolved_slots = 32;
 constinit resolved_name resolved[resolved_slots] = {};
 constinit int resolved_count = 0;
-constinit int resolved_last = 0;
+// The slot of a name by its length and first bytes (the slot's number plus one, 0 for none):
+// the first name kept of each such key; any other is found by the walk over the slots.
+constexpr int resolved_keys = 64;
+constinit unsigned char resolved_at[resolved_keys] = {};
 
 void forget_resolved_names() {
     resolved_count = 0;
-    resolved_last = 0;
+    memset(resolved_at, 0, sizeof resolved_at);
+}
+
+// The first eight bytes of a name of n bytes, zero-padded: one load, or the few bytes of a
+// short name gathered in a register (a short copy to memory read back whole would stall).
+uint64_t name_head(char const *name, size_t n) {
+    uint64_t head = 0;
+    if (n >= 8) {
+        memcpy(&head, name, 8);
+        return head;
+    }
+    // Overlapping loads: the bytes loaded twice are the same bytes in the same places.
+    auto byte = [name](size_t i) { return (uint64_t)(unsigned char)name[i] << (8 * i); };
+    if (n >= 4) {
+        uint32_t low, high;
+        memcpy(&low, name, 4);
+        memcpy(&high, name + n - 4, 4);
+        return (uint64_t)low | (uint64_t)high << (8 * (n - 4));
+    }
+    if (n > 0)
+        head = byte(0) | byte(n / 2) | byte(n - 1);
+    return head;
+}
+
+unsigned name_key(uint64_t head, size_t n) {
+    return (unsigned)(((head ^ n) * 0x9E3779B97F4A7C15ull) >> 58) & (resolved_keys - 1);
+}
+
+bool same_name(resolved_name const &r, char const *name, size_t n, uint64_t head) {
+    return r.length == n && r.head == head && (n <= 8 || memcmp(r.name + 8, name + 8, n - 8) == 0);
 }
 
 restore_def const *find_restore_def_resolved(char *name) {
     bool const quiet = !tracing(DEBUG_DETAILS);
     size_t const n = strlen(name);
+    uint64_t const head = name_head(name, n < sizeof resolved[0].name ? n : 0);
+    unsigned const key = name_key(head, n);
     if (quiet && n < sizeof resolved[0].name) {
-        // Records of one kind mostly come together: the last one matched is asked first.
-        if (resolved_last < resolved_count && resolved[resolved_last].length == n &&
-            memcmp(resolved[resolved_last].name, name, n) == 0) {
-            name[0] = '\0';
-            return resolved[resolved_last].def;
+        int found = resolved_at[key] - 1;
+        if (found < 0 || !same_name(resolved[found], name, n, head)) {
+            found = -1;
+            for (int i = 0; i < resolved_count; ++i)
+                if (same_name(resolved[i], name, n, head)) {
+                    found = i;
+                    break;
+                }
         }
-        for (int i = 0; i < resolved_count; ++i)
-            if (resolved[i].length == n && memcmp(resolved[i].name, name, n) == 0) {
-                name[0] = '\0';
-                resolved_last = i;
-                return resolved[i].def;
-            }
+        if (found >= 0) {
+            name[0] = '\0';
+            return resolved[found].def;
+        }
     }
     char whole[sizeof resolved[0].name];
     if (n < sizeof whole)
         memcpy(whole, name, n + 1);
     restore_def const *r = find_restore_def(name);
     if (r && name[0] == '\0' && quiet && n < sizeof whole && resolved_count < resolved_slots) {
-        memcpy(resolved[resolved_count].name, whole, n + 1);
-        resolved[resolved_count].length = n;
-        resolved[resolved_count++].def = r;
+        resolved_name &slot = resolved[resolved_count];
+        memcpy(slot.name, whole, n + 1);
+        slot.length = n;
+        slot.head = head;
+        slot.def = r;
+        if (resolved_at[key] == 0)
+            resolved_at[key] = (unsigned char)(resolved_count + 1);
+        ++resolved_count;
     }
     return r;
 }
@@ -498,7 +540,8 @@ int restore_some_entities(restore_data &data) {
     ENTITY_ARRAY &array = data.array;
     char name[256];
     for (;;) {
-        int seq = read_sequence();
+        // The stream's own answers, as read_sequence and read_id give them, asked once a record.
+        int seq = ActiveFile ? ActiveFile->read_sequence() : -1;
         if (seq >= 0) {
             // A counted file numbers its records below its count.
             if (data.records > 0 && seq >= data.records) {
@@ -547,13 +590,15 @@ int restore_some_entities(restore_data &data) {
             }
             earlier->lose_restored();
         }
-        read_id(name, sizeof name);
-        if (data.records <= 0 && strcmp(name, end_marker) == 0) {
+        if (FileInterface *const now = ActiveFile)
+            now->read_id(name, sizeof name);
+        // The two markers are told from a record's name by its first letter mostly.
+        if (data.records <= 0 && name[0] == end_marker[0] && strcmp(name, end_marker) == 0) {
             data.stopped = data.current;
             data.history = 0;
             return 1;
         }
-        if (strcmp(name, history_marker) == 0) {
+        if (name[0] == history_marker[0] && strcmp(name, history_marker) == 0) {
             data.stopped = data.current;
             data.history = 1;
             return 1;
@@ -565,7 +610,9 @@ int restore_some_entities(restore_data &data) {
         int code = 0;
         ENTITY *e = read_record(name, code);
         ++data.read;
-        array[data.current] = e;
+        // The slot asked for above: within the array, which never shrinks, and the highest
+        // index raised to it already.
+        array.ents()[data.current] = e;
         if (data.owed > 0) {
             data.list.add(e);
             --data.owed;

@@ -24,7 +24,7 @@ void ENTITY_LIST::clear() {
     header_ = nullptr;
 }
 
-void ENTITY_LIST::reset() {
+void ENTITY_LIST::reset_any() {
     // Traced, the header goes and comes as with clear, so that the trace reads the same.
     if (header_ == nullptr || list_tracing())
         clear();
@@ -90,6 +90,14 @@ void ENTITY_LIST::defer_chains() {
     if (header_ == nullptr)
         header_ = new LIST_HEADER;
     header_->defer_chains();
+}
+
+void ENTITY_LIST::keep_flat() {
+    if (is_null_ref(*this) || list_tracing())
+        return;
+    if (header_ == nullptr)
+        header_ = new LIST_HEADER;
+    header_->keep_flat();
 }
 
 int ENTITY_LIST::iteration_count() const { return header_ ? header_->iteration_count() : 0; }

@@ -19,6 +19,8 @@ class ENTITY_LIST {
 
     // add for the traced list, the one without storage yet, and the entities never added.
     int add_first(ENTITY *e);
+    // reset for any but an untraced flat list.
+    void reset_any();
 
     ENTITY_LIST(ENTITY_LIST const &) = delete;
     ENTITY_LIST &operator=(ENTITY_LIST const &) = delete;
@@ -30,7 +32,10 @@ public:
     void clear();
     // Empties the list as clear does, keeping the storage of its entries for the next
     // additions: for a scratch list filled and emptied once per item of a long walk.
-    void reset();
+    void reset() {
+        if (header_ == nullptr || list_tracing() || !header_->reset_flat())
+            reset_any();
+    }
 
     // The index of e, added at the end when absent; -1 for a null e (the header is made all
     // the same) or when this is the null list.
@@ -65,6 +70,11 @@ public:
     // reach the hash chains only when something needs them, with the same result. Nothing else
     // changes.
     void defer_chains();
+
+    // For an untraced scratch list that scans fill and reset empties, over and over: it holds
+    // its first few entities in one array while it is only added to and read by index, with
+    // the same answers. Nothing else changes.
+    void keep_flat();
 };
 
 template <>

@@ -151,6 +151,15 @@ struct LIST_INDEX {
 
 namespace {
 
+// Links e at the end of the order of addition.
+void append(LIST_ENTRY *&first, LIST_ENTRY *&last, LIST_ENTRY *e) {
+    if (last)
+        last->next = e;
+    else
+        first = e;
+    last = e;
+}
+
 void free_table(HASH_TABLE *table) {
     for (HASH_BUCKET &b : table->bucket)
         if (b.table)
@@ -178,7 +187,7 @@ void LIST_HEADER::operator delete(void *p) { header_free_list().discard(p); }
 
 LIST_HEADER::LIST_HEADER()
     : first_(nullptr), last_(nullptr), highest_(-1), defer_(false), cursor_(nullptr), cursor_index_(-1),
-      top_{nullptr, nullptr}, index_(nullptr), spare_(nullptr) {
+      top_{nullptr, nullptr}, index_(nullptr), spare_(nullptr), flat_(nullptr), flat_wanted_(false) {
     if (list_tracing()) {
         list_trace("Initialise void list ");
         list_trace_pointer(this);
@@ -200,6 +209,54 @@ LIST_HEADER::~LIST_HEADER() {
     if (top_.table)
         free_table(top_.table);
     delete index_;
+    free(flat_);
+}
+
+void LIST_HEADER::keep_flat() {
+    if (highest_ >= 0 || first_ != nullptr || index_ != nullptr || top_.table != nullptr || list_tracing())
+        return;
+    flat_wanted_ = true;
+    if (flat_ == nullptr)
+        flat_ = (intptr_t *)malloc(flat_limit * sizeof *flat_);
+}
+
+// The entries are made before anything changes, so that a failure to allocate leaves the list
+// flat and whole. Placed silently, as each untraced addition would have placed it: no removed
+// entry to unlink, too few to split or to index.
+void LIST_HEADER::unflatten() {
+    int const n = highest_ + 1;
+    int have = 0;
+    for (LIST_ENTRY *s = spare_; s != nullptr && have < n; s = s->next)
+        ++have;
+    for (; have < n; ++have) {
+        LIST_ENTRY *e = new LIST_ENTRY;
+        e->next = spare_;
+        spare_ = e;
+    }
+    intptr_t *const items = flat_;
+    flat_ = nullptr;
+    for (int i = 0; i < n; ++i) {
+        LIST_ENTRY *entry = new_entry();
+        entry->next = nullptr;
+        entry->chain = top_.chain;
+        entry->item = items[i];
+        entry->index = i;
+        top_.chain = entry;
+        append(first_, last_, entry);
+    }
+    free(items);
+    int const at = cursor_index_;
+    cursor_ = nullptr;
+    cursor_index_ = -1;
+    if (at >= 0 && at < n) {
+        cursor_ = entry_at(at);
+        cursor_index_ = at;
+    }
+}
+
+int LIST_HEADER::add_past_flat(intptr_t key) {
+    unflatten();
+    return add_to_chain(key);
 }
 
 LIST_ENTRY *LIST_HEADER::new_entry() {
@@ -224,6 +281,8 @@ void LIST_HEADER::reset() {
     top_ = HASH_BUCKET{nullptr, nullptr};
     delete index_;
     index_ = nullptr;
+    if (flat_wanted_ && flat_ == nullptr)
+        flat_ = (intptr_t *)malloc(flat_limit * sizeof *flat_);
 }
 
 void LIST_HEADER::index_added(LIST_ENTRY *added) {
@@ -369,6 +428,8 @@ void LIST_HEADER::split(HASH_BUCKET *bucket, int shift) {
 }
 
 int LIST_HEADER::add_hashed(void const *p) {
+    if (flat_ != nullptr)
+        unflatten();
     if (list_tracing()) {
         list_trace("Add item ");
         list_trace_pointer(p);
@@ -397,11 +458,7 @@ int LIST_HEADER::add_hashed(void const *p) {
     LIST_ENTRY *e = find((intptr_t)p, true, &split_at);
     if (e->index < 0) {
         e->index = ++highest_;
-        if (last_)
-            last_->next = e;
-        else
-            first_ = e;
-        last_ = e;
+        append(first_, last_, e);
         index_added(e);
         if (split_at.bucket)
             split(split_at.bucket, split_at.shift);
@@ -440,11 +497,7 @@ int LIST_HEADER::add_to_chain(intptr_t key) {
     entry->item = key;
     entry->index = ++highest_;
     top_.chain = entry;
-    if (last_)
-        last_->next = entry;
-    else
-        first_ = entry;
-    last_ = entry;
+    append(first_, last_, entry);
     if (highest_ + 1 >= index_from)
         index_added(entry);
     if (live >= chain_limit)
@@ -455,6 +508,8 @@ int LIST_HEADER::add_to_chain(intptr_t key) {
 }
 
 int LIST_HEADER::lookup(void const *p) {
+    if (flat_ != nullptr)
+        unflatten();
     if (list_tracing()) {
         list_trace("Lookup item ");
         list_trace_pointer(p);
@@ -478,6 +533,8 @@ int LIST_HEADER::lookup(void const *p) {
 }
 
 int LIST_HEADER::remove(void const *p) {
+    if (flat_ != nullptr)
+        unflatten();
     if (list_tracing()) {
         list_trace("Delete item ");
         list_trace_pointer(p);
@@ -500,6 +557,8 @@ int LIST_HEADER::remove(void const *p) {
 }
 
 int LIST_HEADER::remove(int i) {
+    if (flat_ != nullptr)
+        unflatten();
     if (list_tracing()) {
         list_trace("Delete item %d ", i);
         list_trace(" from void list ");
@@ -542,6 +601,8 @@ LIST_ENTRY *LIST_HEADER::entry_at(int i) const {
 }
 
 void *LIST_HEADER::at_any(int i) {
+    if (flat_ != nullptr)
+        unflatten();
     // Untraced, the step of a walk along the list (the entry after the cursor, or the index's)
     // is taken here.
     if (!list_tracing() && i >= 0) {

@@ -17,6 +17,12 @@
 // them. Whatever needs the chains (a removal, a trace, the index dropped) places them first, in
 // the order of addition and by the same walks, so that the chains and tables come out as if
 // each had been placed when it was added.
+//
+// A scratch list asked to stay flat (the list a scan of one entity fills, read by index and
+// reset) keeps its first few items in one array, with no entries or chains, while it is only
+// added to and read by index. Anything else, and the item past the array, places them first
+// as entries in the order of addition (too few to split a chain), so that the list comes out
+// as if each had been added the usual way.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -78,6 +84,11 @@ class LIST_HEADER {
     HASH_BUCKET top_;      // distributes by shift 6
     LIST_INDEX *index_;    // the side index, null while the list is short
     LIST_ENTRY *spare_;    // entries kept by reset for later additions, linked by next
+    intptr_t *flat_;       // the items of a flat list, null while it has entries instead
+    bool flat_wanted_;     // reset makes the list flat again
+
+    // Items a flat list holds before it takes entries: fewer than a chain splits at.
+    static constexpr int flat_limit = 8;
 
     // A chain that has grown past its limit: split after the new entry is in place.
     struct pending_split {
@@ -89,6 +100,10 @@ class LIST_HEADER {
     int add_to_chain(intptr_t key);
     // add for a traced list and for one with tables or an index.
     int add_hashed(void const *p);
+    // add for a flat list that is full: its entries made, then the usual way.
+    int add_past_flat(intptr_t key);
+    // Turns a flat list's items into entries, in order; the cursor keeps its index.
+    void unflatten();
     // at for any list and index.
     void *at_any(int i);
     // The bucket of a key not in the chains, unlinking the removed entries met on the way; the
@@ -115,6 +130,17 @@ public:
 
     // p must be neither null nor the tombstone (the handles answer -1 for those).
     int add(void const *p) {
+        if (flat_ != nullptr && !list_tracing()) {
+            intptr_t const key = (intptr_t)p;
+            for (int i = 0; i <= highest_; ++i)
+                if (flat_[i] == key)
+                    return i;
+            if (highest_ + 1 < flat_limit) {
+                flat_[++highest_] = key;
+                return highest_;
+            }
+            return add_past_flat(key);
+        }
         // A short list is its one chain: the walk of find and the steps of add, without the calls.
         if (index_ == nullptr && top_.table == nullptr && !list_tracing())
             return add_to_chain((intptr_t)p);
@@ -128,6 +154,12 @@ public:
     int iteration_count();
     // Moves the cursor to the entry found.
     void *at(int i) {
+        if (flat_ != nullptr && !list_tracing()) {
+            if (i < 0 || i > highest_)
+                return nullptr;
+            cursor_index_ = i;
+            return (void *)flat_[i];
+        }
         // Untraced, the first entry and the step of a walk along a short list are taken here.
         if (index_ == nullptr && !list_tracing()) {
             LIST_ENTRY *e = nullptr;
@@ -152,11 +184,15 @@ public:
     void *next();
 
     // The cursor, saved and restored around an iteration with an outside cursor.
-    void get_cursor(int &index, LIST_ENTRY *&entry) const {
+    void get_cursor(int &index, LIST_ENTRY *&entry) {
+        if (flat_ != nullptr)
+            unflatten();
         index = cursor_index_;
         entry = cursor_;
     }
     void set_cursor(int index, LIST_ENTRY *entry) {
+        if (flat_ != nullptr)
+            unflatten();
         cursor_index_ = index;
         cursor_ = entry;
     }
@@ -164,13 +200,33 @@ public:
     // Empty as a new header, keeping the storage of the entries for the next additions: for a
     // scratch list filled and emptied over and over.
     void reset();
+    // reset for a flat list, which has no entries, tables or index to give back; false (and
+    // nothing done) for any other.
+    bool reset_flat() {
+        if (flat_ == nullptr)
+            return false;
+        highest_ = -1;
+        init();
+        return true;
+    }
 
     // From now on entries added while the side index exists stay out of the hash chains until
     // something needs them.
-    void defer_chains() { defer_ = true; }
+    void defer_chains() {
+        if (flat_ != nullptr)
+            unflatten();
+        flat_wanted_ = false;
+        defer_ = true;
+    }
+
+    // For a scratch list, empty and untraced, that scans fill and reset empties: it stays flat
+    // while it may (see above). Nothing observable changes.
+    void keep_flat();
 
     // Enquiry for checks: whether the top bucket has been split into a table.
     bool hashed() {
+        if (flat_ != nullptr)
+            unflatten();
         place_deferred();
         return top_.table != nullptr;
     }

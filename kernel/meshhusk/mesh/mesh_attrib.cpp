@@ -1,5 +1,7 @@
 #include "kernel/meshhusk/mesh/mesh_attrib.h"
 
+#include <type_traits>
+
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerndata/savres/restore_checks.h"
@@ -422,9 +424,13 @@ namespace {
 // A curve attribute and the back-pointer on its surface element name each other: a restored
 // back-pointer whose curve attribute finds another (or none), or a curve attribute whose
 // back-pointer names another, would be left naming a lost attribute when its partner goes.
+static_assert(std::is_base_of_v<ATTRIB_MESH, ATTRIB_SURFBACK> && std::is_base_of_v<ATTRIB_MESH, ATTRIB_CURSURF>);
 void check_restored_partners(ENTITY **ents, int count) {
     for (int i = 0; i < count; ++i) {
         ENTITY *e = ents[i];
+        // Both kinds are mesh attributes: any other record is passed by after one question.
+        if (!is_ATTRIB_MESH(e))
+            continue;
         if (is_ATTRIB_SURFBACK(e)) {
             auto *back = static_cast<ATTRIB_SURFBACK *>(e);
             ATTRIB_CURSURF *user = back->user();

@@ -16,6 +16,14 @@ class EntityList : public Lists {};
 
 ENTITY *ent(int i) { return static_cast<ENTITY *>(item(i)); }
 
+// What a trace of list l caught, stopped, with l named L and headers masked.
+std::string masked_trace(trace_capture &trace, ENTITY_LIST const &l) {
+    trace.stop();
+    std::string text = trace.text();
+    replace_all(text, pointer_text(&l), "L");
+    return mask_headers(text);
+}
+
 TEST_F(EntityList, TheCoreBehindEntities) {
     ENTITY_LIST l;
     EXPECT_EQ(l.add(ent(0)), 0);
@@ -286,10 +294,7 @@ TEST_F(EntityList, TracedResetReadsAsAClear) {
         trace_capture trace;
         reset ? l.reset() : l.clear();
         l.add(e);
-        trace.stop();
-        traced[reset] = trace.text();
-        replace_all(traced[reset], pointer_text(&l), "L");
-        traced[reset] = mask_headers(traced[reset]);
+        traced[reset] = masked_trace(trace, l);
     }
     EXPECT_EQ(traced[1], traced[0]);
     EXPECT_NE(traced[0].find("Destroying void list"), std::string::npos);
@@ -311,6 +316,125 @@ TEST_F(EntityList, ShortListReadsInAnyOrder) {
     l.init();
     EXPECT_EQ(l[1], ent(1));
     EXPECT_EQ(l.next(), ent(3));
+}
+
+// A scratch list kept flat answers as a plain one through rounds of random work, each round
+// ended by a reset: additions (up to a dozen items, so that some rounds pass the flat array),
+// reads by index in any order, steps of the list's own cursor and of outside ones, lookups,
+// removals and counts; both make the same tables.
+TEST_F(EntityList, FlatScratchListAnswersAsAPlainOne) {
+    ENTITY_LIST flat, plain;
+    flat.keep_flat();
+    std::mt19937 gen(17);
+    int flat_rounds = 0, other_rounds = 0;
+    for (int round = 0; round < 400; ++round) {
+        int const kinds = 1 + (int)(gen() % 12);
+        bool const only_adds = gen() % 2 == 0;
+        for (int step = 0; step < 3 * kinds; ++step) {
+            ENTITY *p = static_cast<ENTITY *>(item((int)(gen() % (unsigned)kinds), 8));
+            unsigned const what = only_adds ? gen() % 3 : gen() % 9;
+            if (what == 0) {
+                ASSERT_EQ(flat.add(p), plain.add(p));
+            } else if (what == 1) {
+                int const i = (int)(gen() % (unsigned)(flat.count() + 2)) - 1;
+                ASSERT_EQ(flat[i], plain[i]) << i;
+            } else if (what == 2) {
+                ASSERT_EQ(flat.next(), plain.next());
+                ASSERT_EQ(flat.count(), plain.count());
+            } else if (what == 3) {
+                ASSERT_EQ(flat.lookup(p), plain.lookup(p));
+            } else if (what == 4) {
+                ASSERT_EQ(flat.remove(p), plain.remove(p));
+            } else if (what == 5) {
+                int const i = (int)(gen() % (unsigned)(flat.count() + 1));
+                ASSERT_EQ(flat.remove(i), plain.remove(i));
+            } else if (what == 6) {
+                int fi = -1, pi = -1;
+                void *fe = nullptr, *pe = nullptr;
+                for (;;) {
+                    ENTITY *f = flat.next_from(fi, fe);
+                    ASSERT_EQ(f, plain.next_from(pi, pe));
+                    ASSERT_EQ(fi, pi);
+                    if (f == nullptr)
+                        break;
+                }
+            } else if (what == 7) {
+                ASSERT_EQ(flat.iteration_count(), plain.iteration_count());
+            } else {
+                flat.init();
+                plain.init();
+            }
+        }
+        ASSERT_EQ(flat.count(), plain.count());
+        for (int i = 0; i < plain.count(); ++i)
+            ASSERT_EQ(flat[i], plain[i]) << i;
+        ASSERT_EQ(flat.next(), plain.next());
+        // Both lists make the same tables (none while flat).
+        if (only_adds && plain.count() <= 8)
+            ++flat_rounds;
+        else
+            ++other_rounds;
+        EXPECT_EQ(tables_made() % 2, 0) << round;
+        flat.reset();
+        plain.reset();
+        ASSERT_EQ(flat.count(), 0);
+        ASSERT_EQ(flat[0], nullptr);
+    }
+    EXPECT_GT(flat_rounds, 50);
+    EXPECT_GT(other_rounds, 50);
+}
+
+// Additions and reads of up to eight entities make no entries; the ninth, or a lookup, makes
+// them all, and the reset list is flat again with the entries kept for later.
+TEST_F(EntityList, FlatListMakesEntriesOnlyWhenItMust) {
+    ENTITY_LIST l;
+    l.keep_flat();
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(l.add(ent(i)), i);
+    EXPECT_EQ(l.add(ent(3)), 3);
+    EXPECT_EQ(l[5], ent(5));
+    EXPECT_EQ(l.next(), ent(6));
+    EXPECT_EQ(entries_made(), 0);
+    EXPECT_EQ(l.add(ent(8)), 8);
+    EXPECT_EQ(entries_made(), 9);
+    EXPECT_EQ(l.next(), ent(7));
+    l.reset();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(l.add(ent(10 + i)), i);
+    EXPECT_EQ(entries_made(), 9);
+    EXPECT_EQ(l[1], ent(11));
+    EXPECT_EQ(l.lookup(ent(12)), 2);
+    EXPECT_EQ(entries_made(), 9);
+    EXPECT_EQ(l.next(), ent(12));
+    EXPECT_EQ(l.next(), nullptr);
+}
+
+// A flat list traced from some point on traces as a plain one with the same past: the trace
+// turned on after a few untraced additions, then an addition, a read, a lookup and a removal.
+TEST_F(EntityList, FlatListTracesAsAPlainOne) {
+    logging_off_scope quiet;
+    std::vector<TEST_ENT *> ents;
+    for (int i = 0; i < 6; ++i)
+        ents.push_back(new TEST_ENT(i));
+    std::string traced[2];
+    for (int flat : {0, 1}) {
+        ENTITY_LIST l;
+        if (flat)
+            l.keep_flat();
+        for (int i = 0; i < 5; ++i)
+            l.add(ents[(size_t)i]);
+        EXPECT_EQ(l[3], ents[3]);
+        trace_capture trace;
+        l.add(ents[5]);
+        EXPECT_EQ(l[4], ents[4]);
+        EXPECT_EQ(l.lookup(ents[2]), 2);
+        EXPECT_EQ(l.remove(ents[1]), 1);
+        traced[flat] = masked_trace(trace, l);
+    }
+    EXPECT_EQ(traced[1], traced[0]);
+    EXPECT_NE(traced[0].find("added 5"), std::string::npos);
+    for (TEST_ENT *e : ents)
+        e->lose();
 }
 
 TEST_F(EntityList, TypeNameOfNoEntity) { EXPECT_STREQ(entity_type_name(nullptr), "entity"); }
