@@ -208,6 +208,8 @@ void del_entity(ENTITY *e) {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         work = spare_work != nullptr ? std::exchange(spare_work, nullptr) : new deletion;
+        // Each scan adds a few entities, read back by index and reset: an array, no entries.
+        work->scan.keep_flat();
         reach_order &reached = work->reached;
         reached.add(e);
         // The order grows as each member adds what it references.
