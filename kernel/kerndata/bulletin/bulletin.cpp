@@ -114,7 +114,8 @@ void BULLETIN::link(BULLETIN_BOARD *bb) {
     undo.kept = true;
 }
 
-BULLETIN::~BULLETIN() {
+// The destructor's work, short of freeing the bulletin itself.
+__attribute__((always_inline)) inline void BULLETIN::release() {
     if (next_)
         next_->previous_ = previous_;
     if (previous_)
@@ -130,6 +131,37 @@ BULLETIN::~BULLETIN() {
         delete old_entity_;
     if (new_entity_ && new_entity_->rollback_ptr_ == this)
         new_entity_->rollback_ptr_ = nullptr;
+}
+
+BULLETIN::~BULLETIN() { release(); }
+
+void BULLETIN::delete_chain(BULLETIN *b) {
+    // Each bulletin's deletion touches the entities it names, scattered in memory: they are
+    // asked for some bulletins ahead (the bulletins themselves further ahead still) so that
+    // the misses overlap.
+    BULLETIN *ahead = b;
+    for (int i = 0; i < 8 && ahead; ++i)
+        ahead = ahead->next_;
+    BULLETIN *further = ahead;
+    for (int i = 0; i < 8 && further; ++i)
+        further = further->next_;
+    free_list_desc &list = bulletin_list();
+    while (b) {
+        if (further) {
+            __builtin_prefetch(further->next_);
+            further = further->next_;
+        }
+        if (ahead) {
+            __builtin_prefetch(ahead->old_entity_);
+            __builtin_prefetch(ahead->new_entity_);
+            ahead = ahead->next_;
+        }
+        BULLETIN *n = b->next_;
+        // As delete b, without the calls: nothing is left in the bulletin for its destructor.
+        b->release();
+        entity_discard(list, b, sizeof(BULLETIN));
+        b = n;
+    }
 }
 
 void BULLETIN::swap(ENTITY *a, ENTITY *b) {

@@ -83,29 +83,7 @@ BULLETIN_BOARD::~BULLETIN_BOARD() {
         delta_state_->unlink(this);
     BULLETIN *b = start_;
     start_ = end_ = nullptr;
-    // Each bulletin's deletion touches the entities it names, scattered in memory: they are
-    // asked for some bulletins ahead (the bulletins themselves further ahead still) so that
-    // the misses overlap.
-    BULLETIN *ahead = b;
-    for (int i = 0; i < 8 && ahead; ++i)
-        ahead = ahead->next_;
-    BULLETIN *further = ahead;
-    for (int i = 0; i < 8 && further; ++i)
-        further = further->next_;
-    while (b) {
-        if (further) {
-            __builtin_prefetch(further->next_);
-            further = further->next_;
-        }
-        if (ahead) {
-            __builtin_prefetch(ahead->old_entity_);
-            __builtin_prefetch(ahead->new_entity_);
-            ahead = ahead->next_;
-        }
-        BULLETIN *n = b->next_;
-        delete b;
-        b = n;
-    }
+    BULLETIN::delete_chain(b);
 }
 
 HISTORY_STREAM *BULLETIN_BOARD::history_stream() const {
