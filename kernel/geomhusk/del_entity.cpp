@@ -95,18 +95,46 @@ public:
     }
     // Adds e when it is new; nulls and removed slots are never members.
     void add(ENTITY *e) {
-        if (e == nullptr || e == LIST_ENTRY_DELETED)
-            return;
-        if (2 * (order_.size() + 1) > slots_.size())
-            grow();
-        size_t i = home(e);
-        for (; slots_[i] != nullptr; i = (i + 1) & mask_)
-            if (slots_[i] == e)
-                return;
-        slots_[i] = e;
-        order_.push_back(e);
-        // Its own scan comes later: asked for now, its memory arrives while others are scanned.
-        __builtin_prefetch(e);
+        ENTITY *one[1] = {e};
+        add_all(one, 1);
+    }
+    // Adds each of the n entities of a scan in turn (as add would). The table's fields are
+    // held in locals: the list's reads between them move its cursor, which would reload them.
+    template <class At>
+    void add_all(At const &at, int n) {
+        ENTITY **slots = slots_.data();
+        size_t mask = mask_;
+        int shift = 4 + bits_;
+        size_t room = slots_.size() / 2 - order_.size();
+        for (int j = 0; j < n; ++j) {
+            ENTITY *e = at[j];
+            // Null and the removed slot's all-ones in one comparison.
+            static_assert(LIST_TOMBSTONE_BITS == -1, "a removed slot reads as all ones");
+            if ((uintptr_t)e + 1 <= 1)
+                continue;
+            if (room == 0) {
+                grow();
+                slots = slots_.data();
+                mask = mask_;
+                shift = 4 + bits_;
+                room = slots_.size() / 2 - order_.size();
+            }
+            uintptr_t const k = (uintptr_t)e;
+            size_t i = (size_t)((k >> 4) ^ (k >> shift)) & mask;
+            bool known = false;
+            for (; slots[i] != nullptr; i = (i + 1) & mask)
+                if (slots[i] == e) {
+                    known = true;
+                    break;
+                }
+            if (known)
+                continue;
+            slots[i] = e;
+            --room;
+            order_.push_back(e);
+            // Its own scan comes later: asked for now, its memory arrives while others are scanned.
+            __builtin_prefetch(e);
+        }
     }
     size_t size() const { return order_.size(); }
     ENTITY *operator[](size_t i) const { return order_[i]; }
@@ -199,6 +227,47 @@ void put_back(deletion *work) {
     spare_work = work;
 }
 
+// The deletion's work, out of the function that sets the error trap (where every local is
+// kept in memory across the calls).
+__attribute__((noinline)) void delete_with(deletion *work, ENTITY *e) {
+    // Each scan adds a few entities, read back by index and reset: an array, no entries.
+    work->scan.keep_flat();
+    reach_order &reached = work->reached;
+    reached.add(e);
+    // The order grows as each member adds what it references.
+    for (size_t i = 0; i < reached.size(); ++i) {
+        // Emptied only when the last scan added something (geometry mostly adds nothing).
+        if (work->scan.count() != 0)
+            work->scan.reset();
+        reached[i]->copy_scan(work->scan);
+        reached.add_all(work->scan, work->scan.count());
+    }
+    std::vector<ENTITY *> &doomed = work->doomed;
+    doomed.reserve(reached.size());
+    for (size_t i = 0; i < reached.size(); ++i) {
+        ENTITY *r = reached[i];
+        if (r != e && (r->deletable() || goes_along(r)))
+            doomed.push_back(r);
+    }
+    doomed.push_back(e);
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        if (i + 4 < doomed.size())
+            __builtin_prefetch(doomed[i + 4]);
+        ENTITY *d = doomed[i];
+        if (lost_already(d))
+            continue;
+        if (plain_backup(d) &&
+            (work->pending = BULLETIN::record_with_image(d, reinterpret_cast<ENTITY *>(work->image)))) {
+            d->lose();
+            // A loss that never reached its bulletin leaves it a change: with a real copy.
+            BULLETIN::keep_image(std::exchange(work->pending, nullptr));
+            continue;
+        }
+        d->backup();
+        d->lose();
+    }
+}
+
 }  // namespace
 
 void del_entity(ENTITY *e) {
@@ -208,43 +277,7 @@ void del_entity(ENTITY *e) {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         work = spare_work != nullptr ? std::exchange(spare_work, nullptr) : new deletion;
-        // Each scan adds a few entities, read back by index and reset: an array, no entries.
-        work->scan.keep_flat();
-        reach_order &reached = work->reached;
-        reached.add(e);
-        // The order grows as each member adds what it references.
-        for (size_t i = 0; i < reached.size(); ++i) {
-            // Emptied only when the last scan added something (geometry mostly adds nothing).
-            if (work->scan.count() != 0)
-                work->scan.reset();
-            reached[i]->copy_scan(work->scan);
-            for (int j = 0, n = work->scan.count(); j < n; ++j)
-                reached.add(work->scan[j]);
-        }
-        std::vector<ENTITY *> &doomed = work->doomed;
-        doomed.reserve(reached.size());
-        for (size_t i = 0; i < reached.size(); ++i) {
-            ENTITY *r = reached[i];
-            if (r != e && (r->deletable() || goes_along(r)))
-                doomed.push_back(r);
-        }
-        doomed.push_back(e);
-        for (size_t i = 0; i < doomed.size(); ++i) {
-            if (i + 4 < doomed.size())
-                __builtin_prefetch(doomed[i + 4]);
-            ENTITY *d = doomed[i];
-            if (lost_already(d))
-                continue;
-            if (plain_backup(d) &&
-                (work->pending = BULLETIN::record_with_image(d, reinterpret_cast<ENTITY *>(work->image)))) {
-                d->lose();
-                // A loss that never reached its bulletin leaves it a change: with a real copy.
-                BULLETIN::keep_image(std::exchange(work->pending, nullptr));
-                continue;
-            }
-            d->backup();
-            d->lose();
-        }
+        delete_with(work, e);
     EXCEPTION_CATCH(true)
         // Before the workspace goes: an error in a loss leaves its bulletin a change, whose
         // backup must be a real copy by the time the board rolls back.
