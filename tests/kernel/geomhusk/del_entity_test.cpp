@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <stddef.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,16 @@
 #include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kernutil/heap/freelist.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
+#include "tests/support/lop_bodies.h"
 #include "tests/support/modeller_fixture.h"
 #include "tests/support/raising_poll.h"
 #include "tests/support/topology_compare.h"
@@ -262,6 +269,59 @@ TEST_F(DeleteWithImages, UndoAndRedoOfTheDeletion) {
     change_state(deleted);
     EXPECT_EQ(bulletin_type(block.body->rollback()), DELETE_BULLETIN);
     (void)before;
+    lose(fresh.body);
+}
+
+// A body reaching more entities than the deletion's first table holds (it grows between the
+// entities of one scan): every entity a walk of copy scans reaches is lost once, the topology in
+// the order of that walk, and the roll back gives the prism back.
+TEST_F(DeleteWithImages, ABodyLargerThanTheFirstTableIsLostInTheOrderOfItsScans) {
+    std::vector<obri_test::profile_piece> ring;
+    for (int i = 0; i < 24; ++i) {
+        double const a = 2.0 * 3.14159265358979323846 * i / 24;
+        ring.push_back({std::cos(a), std::sin(a)});
+    }
+    obri_test::lop_body prism, fresh;
+    operation([&] {
+        prism = obri_test::make_prism_body(ring, 1.0);
+        fresh = obri_test::make_prism_body(ring, 1.0);
+    });
+    // The walk: one list filled by each member's copy scan in turn.
+    ENTITY_LIST walk;
+    walk.add(prism.body);
+    for (int i = 0; i < walk.count(); ++i) {
+        ENTITY_LIST one;
+        walk[i]->copy_scan(one);
+        for (int j = 0; j < one.count(); ++j)
+            walk.add(one[j]);
+    }
+    ASSERT_GT(walk.count(), 300);
+    open_bulletin_board(0);
+    del_entity(prism.body);
+    std::vector<int> deleted(walk.count(), 0);
+    std::vector<int> topology_order;
+    for (BULLETIN *b = current_bb()->start_bulletin(); b; b = b->next()) {
+        if (b->type() != DELETE_BULLETIN)
+            continue;
+        int const i = walk.lookup(b->old_entity_ptr());
+        ASSERT_GE(i, 0);
+        ++deleted[i];
+        ENTITY *old = b->old_entity_ptr();
+        // Geometry goes with its owners' losses, out of the walk's order.
+        if (!is_APOINT(old) && !is_CURVE(old) && !is_SURFACE(old) && !is_PCURVE(old) && old != prism.body)
+            topology_order.push_back(i);
+    }
+    close_bulletin_board(0, 1);
+    for (int i = 0; i < walk.count(); ++i)
+        EXPECT_EQ(deleted[i], 1) << "entity " << i << " " << walk[i]->type_name();
+    EXPECT_TRUE(std::is_sorted(topology_order.begin(), topology_order.end()));
+    size_t topology_count = 0;
+    for (int i = 0; i < walk.count(); ++i)
+        if (!is_APOINT(walk[i]) && !is_CURVE(walk[i]) && !is_SURFACE(walk[i]) && !is_PCURVE(walk[i]))
+            ++topology_count;
+    EXPECT_EQ(topology_order.size() + 1, topology_count);
+    EXPECT_EQ(obri_test::compare_bodies(prism.body, fresh.body), "");
+    lose(prism.body);
     lose(fresh.body);
 }
 
