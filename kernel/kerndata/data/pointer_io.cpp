@@ -1,5 +1,6 @@
 #include "kernel/kerndata/data/pointer_io.h"
 
+#include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/file_interface.h"
@@ -15,23 +16,15 @@ void write_ptr(ENTITY *e, ENTITY_LIST &list) {
 // read_pointer, one call nearer the stream: every reference of every record comes this way.
 ENTITY *read_ptr() { return ActiveFile ? (ENTITY *)ActiveFile->read_pointer() : nullptr; }
 
-namespace {
 // Negative: no bound (copies, and readers outside a restore).
-constinit int array_bound = -1;
-}  // namespace
+constinit int restored_slot_bound = -1;
 
-read_array_bound_scope::read_array_bound_scope(int bound) : previous_(array_bound) { array_bound = bound; }
-read_array_bound_scope::~read_array_bound_scope() { array_bound = previous_; }
-
-ENTITY *read_array(ENTITY **ents, int index) {
-    if (index < 0 || ents == nullptr)
-        return nullptr;
-    if (array_bound >= 0 && index >= array_bound) {
-        sys_error(BAD_ENTITY_ID);
-        return nullptr;
-    }
-    return ents[index];
+read_array_bound_scope::read_array_bound_scope(int bound) : previous_(restored_slot_bound) {
+    restored_slot_bound = bound;
 }
+read_array_bound_scope::~read_array_bound_scope() { restored_slot_bound = previous_; }
+
+ENTITY *read_array(ENTITY **ents, int index) { return restored_slot(ents, index); }
 
 void *entity_list_pointer_helper::map_pointer(void *old) {
     if (list_ == nullptr)

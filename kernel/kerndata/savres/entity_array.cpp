@@ -74,13 +74,15 @@ public:
 class met_set {
     uintptr_t low_ = 0;
     size_t bits_ = 0;
+    uintptr_t bytes_ = 0;  // 8 * bits_: the span's bytes
     std::vector<uint64_t> words_;
     entity_set others_;
 
-    // The bit of a key in the span, or bits_ when it has none.
+    // The bit of a key in the span, or bits_ when it has none. A key below the span wraps to a
+    // distance beyond it: the span ends at an entity, far below the top of the address space.
     size_t bit(uintptr_t key) const {
         uintptr_t const d = key - low_;
-        return key >= low_ && (d & 7) == 0 && (d >> 3) < bits_ ? (size_t)(d >> 3) : bits_;
+        return d < bytes_ && (d & 7) == 0 ? (size_t)(d >> 3) : bits_;
     }
 
 public:
@@ -100,6 +102,7 @@ public:
         }
         low_ = low;
         bits_ = span;
+        bytes_ = (uintptr_t)span << 3;
         words_.assign((span + 63) / 64, 0);
     }
     // True when the key was new.

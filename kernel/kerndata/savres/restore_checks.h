@@ -12,11 +12,26 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/subtype/subtype_check.h"
 
+// The bound read_array_bound_scope sets (negative: none).
+extern int restored_slot_bound;
+
+// What read_array answers, inline for the fix-ups' many references: null for a negative index
+// or no array, BAD_ENTITY_ID at or beyond the bound.
+inline ENTITY *restored_slot(ENTITY **ents, int index) {
+    if (index < 0 || ents == nullptr)
+        return nullptr;
+    if (restored_slot_bound >= 0 && index >= restored_slot_bound) {
+        sys_error(BAD_ENTITY_ID);
+        return nullptr;
+    }
+    return ents[index];
+}
+
 // The entity of a held index (null for a negative one). An entity of another class than the
 // field's is a damaged file: BAD_ENTITY_ID.
 template <class T>
 T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
-    ENTITY *e = read_array(array, pointer_index(held));
+    ENTITY *e = restored_slot(array, pointer_index(held));
     if (e != nullptr && !is_class(e)) {
         sys_error(BAD_ENTITY_ID);
         return nullptr;
@@ -28,7 +43,7 @@ T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
 // ends the list): any other class is a damaged file, BAD_ENTITY_ID.
 inline ENTITY *fixed_owner(ENTITY **array, ENTITY *held, int (*is_a)(ENTITY const *),
                            int (*is_b)(ENTITY const *), int (*is_c)(ENTITY const *) = nullptr) {
-    ENTITY *e = read_array(array, pointer_index(held));
+    ENTITY *e = restored_slot(array, pointer_index(held));
     if (e != nullptr && !is_a(e) && !is_b(e) && !(is_c && is_c(e))) {
         sys_error(BAD_ENTITY_ID);
         return nullptr;

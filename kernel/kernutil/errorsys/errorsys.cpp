@@ -43,19 +43,16 @@ message_module kernel_errorsys_errmod("kernel/kernutil/errorsys", errorsys_messa
 
 error_save::error_save() : flag(0), c_trap(0) { memset(&buffer, 0, sizeof buffer); }
 
-void error_save::copy_from(error_save const &other) {
-    if (&other == this)
-        return;
-    flag = other.flag;
-    c_trap = other.c_trap;
-    // Sizes known here, so that the short copy is a few moves.
-    if (other.c_trap)
-        memcpy((void *)&buffer, (void const *)&other.buffer, sizeof buffer);
-    else
-        memcpy((void *)&buffer, (void const *)&other.buffer, 5 * sizeof(void *));
-}
-
 error_save error_mark;
+
+// Error-handling state: plain data, ready before any constructor runs.
+namespace errorsys_state {
+constinit int begin_count = 0;
+constinit int harden_count = 0;
+constinit int deferred_interrupt = 0;
+constinit int interrupted = 0;
+}  // namespace errorsys_state
+using namespace errorsys_state;
 
 error_throw::~error_throw() {}
 
@@ -64,11 +61,6 @@ option_header crash_option("crash", 0);
 option_header ctrlc_check_option("ctrlc_check", 0);
 option_header string_check_option("string#_check", 0);
 
-// Error-handling state: plain data, ready before any constructor runs.
-constinit int begin_count = 0;
-constinit int harden_count = 0;
-constinit int deferred_interrupt = 0;
-constinit int interrupted = 0;
 constinit int un_begin_count = 0;
 constinit pthread_t owner_self = 0;  // the thread that owns error handling
 // The handlers stay installed while the modeller runs (error_signals_start to _stop); outside
@@ -468,9 +460,8 @@ int obri_trap_caught() {
 
 // ---- error handling
 
-void error_begin() {
-    if (begin_count++ != 0)
-        return;
+// The outermost error_begin, its count raised already.
+void errorsys_state::first_begin() {
     owner_self = pthread_self();
     fegetenv(&saved_fenv);
     feclearexcept(FE_ALL_EXCEPT);
@@ -484,11 +475,8 @@ void error_begin() {
     init_warnings();
 }
 
-void error_end() {
-    if (begin_count <= 0)
-        return;
-    if (--begin_count != 0)
-        return;
+// The outermost error_end, its count lowered to 0 already.
+void errorsys_state::last_end() {
     feclearexcept(FE_ALL_EXCEPT);
     fesetenv(&saved_fenv);
     if (!handlers_kept)
@@ -520,17 +508,12 @@ void error_signals_stop() {
 int error_nesting() { return begin_count; }
 int error_harden_count() { return harden_count; }
 
-void error_harden() { ++harden_count; }
-
-void error_soften() {
-    if (harden_count == 0)
-        return;
-    if (--harden_count == 0 && deferred_interrupt) {
-        deferred_interrupt = 0;
-        if (!interrupted) {
-            interrupted = 1;
-            sys_error(SIGINT_FAULT);
-        }
+// The last soften with an interrupt deferred, its count lowered to 0 already.
+void errorsys_state::soften_deferred() {
+    deferred_interrupt = 0;
+    if (!interrupted) {
+        interrupted = 1;
+        sys_error(SIGINT_FAULT);
     }
 }
 
@@ -557,32 +540,15 @@ void un_error_end() {
     }
 }
 
-int obri_interrupted() { return interrupted; }
 void set_obri_interrupted(int pending) { interrupted = pending ? 1 : 0; }
 
 // ---- guards
-
-exception_save::exception_save() : saved_(error_mark), active_(1) { error_begin(); }
-
-exception_save::~exception_save() { restore(); }
 
 exception_save &exception_save::operator=(exception_save const &other) {
     saved_ = other.saved_;
     return *this;
 }
 
-void exception_save::disarm() {
-    if (active_)
-        error_mark = saved_;
-}
-
-void exception_save::restore() {
-    if (!active_)
-        return;
-    active_ = 0;
-    error_mark = saved_;
-    error_end();
-}
 
 namespace {
 struct c_trap_record {

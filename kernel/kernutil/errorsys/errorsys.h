@@ -4,6 +4,9 @@
 #include <setjmp.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
+
+#include <atomic>
 
 #include "kernel/kernutil/errorsys/errmsg.h"
 
@@ -26,7 +29,17 @@ struct error_save {
     }
 
 private:
-    void copy_from(error_save const &other);
+    // Sizes known here, so that the short copy is a few moves.
+    void copy_from(error_save const &other) {
+        if (&other == this)
+            return;
+        flag = other.flag;
+        c_trap = other.c_trap;
+        if (other.c_trap)
+            memcpy((void *)&buffer, (void const *)&other.buffer, sizeof buffer);
+        else
+            memcpy((void *)&buffer, (void const *)&other.buffer, 5 * sizeof(void *));
+    }
 };
 
 // The error number a jump to a local trap carries (the compiler's jump carries only 1).
@@ -35,18 +48,38 @@ int error_jump_number();
 // The innermost trap, process-wide.
 extern error_save error_mark;
 
+// The counts of error handling, here so that every trap's common path is inline; only the
+// functions below change them. Each inline path ends in a signal fence where its call was, so
+// that a fault's handler sees them, and error_mark, as it did across the call.
+namespace errorsys_state {
+extern int begin_count;
+extern int harden_count;
+extern int deferred_interrupt;
+extern int interrupted;
+// The rare ends of the paths below, out of line.
+void first_begin();
+void last_end();
+void soften_deferred();
+inline void fence() { std::atomic_signal_fence(std::memory_order_seq_cst); }
+}  // namespace errorsys_state
+
 // Saves error_mark (and begins error handling) for a nested trap; puts it back when destroyed.
 class exception_save {
     error_save saved_;
     int32_t active_;
 public:
     exception_save();
-    ~exception_save();
+    ~exception_save() { restore(); }
     exception_save(exception_save const &) = delete;
     exception_save &operator=(exception_save const &other);
     // Puts the outer trap back in error_mark, keeping error handling: an error or a fault in
     // the freeing block then goes to the outer trap instead of this one again.
-    void disarm();
+    void disarm() {
+        errorsys_state::fence();
+        if (active_)
+            error_mark = saved_;
+        errorsys_state::fence();
+    }
     // Disarms now: copies the saved record back and ends error handling (once).
     void restore();
 };
@@ -67,10 +100,29 @@ void sys_warning(int status);
 void init_warnings();
 int get_warnings(int *&list);
 
-void error_begin();
-void error_end();
-void error_harden();
-void error_soften();
+inline void error_begin() {
+    errorsys_state::fence();
+    if (errorsys_state::begin_count++ == 0)
+        errorsys_state::first_begin();
+    errorsys_state::fence();
+}
+inline void error_end() {
+    errorsys_state::fence();
+    if (errorsys_state::begin_count > 0 && --errorsys_state::begin_count == 0)
+        errorsys_state::last_end();
+    errorsys_state::fence();
+}
+inline void error_harden() {
+    errorsys_state::fence();
+    ++errorsys_state::harden_count;
+    errorsys_state::fence();
+}
+inline void error_soften() {
+    errorsys_state::fence();
+    if (errorsys_state::harden_count != 0 && --errorsys_state::harden_count == 0 && errorsys_state::deferred_interrupt)
+        errorsys_state::soften_deferred();
+    errorsys_state::fence();
+}
 void un_error_begin();
 void un_error_end();
 // Installs the SIGFPE and SIGSEGV handlers for the modeller's life, keeping the ones in force
@@ -78,7 +130,21 @@ void un_error_end();
 // the outermost error_begin installs them and its error_end puts them back.
 void error_signals_start();
 void error_signals_stop();
-int obri_interrupted();
+inline int obri_interrupted() {
+    errorsys_state::fence();
+    return errorsys_state::interrupted;
+}
+
+inline exception_save::exception_save() : saved_(error_mark), active_(1) { error_begin(); }
+
+inline void exception_save::restore() {
+    if (!active_)
+        return;
+    active_ = 0;
+    errorsys_state::fence();
+    error_mark = saved_;
+    error_end();
+}
 // Marks a user interrupt pending (1) or clears it (0): the next trap to close raises it.
 void set_obri_interrupted(int pending);
 

@@ -329,3 +329,41 @@ TEST(Strings, NullTolerance) {
 }
 
 }  // namespace
+
+TEST(Trap, EndOutsideHandlingChangesNothingAndTheNextBeginIsOutermost) {
+    ASSERT_EQ(error_nesting(), 0);
+    error_end();
+    EXPECT_EQ(error_nesting(), 0);
+    error_begin();
+    error_begin();
+    sys_warning(MATH_SING);
+    error_end();
+    EXPECT_EQ(error_nesting(), 1);
+    int *list = nullptr;
+    // Only the outermost end closes handling: the warning is still held.
+    EXPECT_EQ(get_warnings(list), 1);
+    error_end();
+    EXPECT_EQ(error_nesting(), 0);
+    // The next begin is the outermost one again and starts with no warnings.
+    error_begin();
+    EXPECT_EQ(get_warnings(list), 0);
+    error_end();
+}
+
+TEST(Trap, RestoreEndsHandlingOnceAndDisarmKeepsIt) {
+    ASSERT_EQ(error_nesting(), 0);
+    error_save const outer = error_mark;
+    {
+        exception_save guard;
+        EXPECT_EQ(error_nesting(), 1);
+        error_mark.flag = 1;
+        guard.disarm();
+        EXPECT_EQ(error_mark.flag, outer.flag);
+        EXPECT_EQ(error_nesting(), 1);
+        guard.restore();
+        EXPECT_EQ(error_nesting(), 0);
+        guard.restore();
+        EXPECT_EQ(error_nesting(), 0);
+    }
+    EXPECT_EQ(error_nesting(), 0);
+}
