@@ -161,6 +161,8 @@ public:
         if (made_ == nullptr)
             made_ = e;
     }
+    // The noted entity is someone else's now (a loop of readers notes one per record).
+    void forget() { made_ = nullptr; }
     // In the catch of the trap round the reader: after an error (err, the trap's error_no)
     // or with an interrupt pending (which the trap's end raises), what it made is lost.
     void lose_if_failed(int err) const;

@@ -194,3 +194,34 @@ bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n) {
             return false;
     return true;
 }
+
+bool all_records_reached_by_index(ENTITY_ARRAY const &array, std::vector<int> const &from_slots) {
+    int const n = array.num_ents();
+    std::vector<int> const &from = array.resolved_from;
+    std::vector<int> const &to = array.resolved;
+    if (n <= 0 || from.size() != (size_t)n + 1)
+        return false;
+    ENTITY *const *ents = array.ents();
+    std::vector<unsigned char> reached((size_t)n, 0);
+    std::vector<int> todo;
+    todo.reserve((size_t)n);
+    for (int s : from_slots)
+        if (s >= 0 && s < n && ents[s] != nullptr && !reached[s]) {
+            reached[s] = 1;
+            todo.push_back(s);
+        }
+    for (size_t k = 0; k < todo.size(); ++k) {
+        int const i = todo[k];
+        for (int r = from[i], end = from[i + 1]; r < end; ++r) {
+            int const j = to[r];
+            if (j >= 0 && j < n && !reached[j]) {
+                reached[j] = 1;
+                todo.push_back(j);
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (ents[i] != nullptr && !reached[i])
+            return false;
+    return true;
+}

@@ -34,6 +34,12 @@ public:
     std::vector<ENTITY *> made_in_fix_up;
     // Loses what the fix-up made, each once.
     void lose_made_in_fix_up();
+
+    // The record indices that each record's fix-up resolved, kept by the fix-up of a whole
+    // array for the reach check: record i's run from resolved[resolved_from[i]] to
+    // resolved[resolved_from[i + 1]]. A record of a class not followed (or keeping data of a
+    // later version) has none. Empty when not kept.
+    std::vector<int> resolved_from, resolved;
 };
 
 struct restore_data {
@@ -50,6 +56,9 @@ struct restore_data {
     // The slots below it belong to an earlier pass, whose pointers are fixed already: a record
     // numbered there would be left unfixed, and the one it replaced may be referred to.
     int fixed;
+    // The slots of the records given to the list, in order (a later record of the same number
+    // may have taken one's place).
+    std::vector<int> listed;
 
     explicit restore_data(ENTITY_LIST &caller_list)
         : list(caller_list), history(0), current(0), highest(0), stopped(0), records(0), owed(0), read(0),
@@ -61,3 +70,10 @@ struct restore_data {
 // references once, into a small list emptied for each (its storage kept), so that the closure
 // costs no lookups in one long list.
 bool all_records_reached(ENTITY_LIST const &list, ENTITY *const *ents, int n);
+
+// Whether every record of the array (null slots aside) is reached from the records of the
+// slots given, following the indices the fix-ups resolved (resolved_from, resolved). Each such
+// index names an entity that the resolving record's scan lists: TRUE here is TRUE for
+// all_records_reached as well; FALSE says nothing (a record may be reached through a class
+// not followed), nor does an array whose indices were not kept.
+bool all_records_reached_by_index(ENTITY_ARRAY const &array, std::vector<int> const &from_slots);

@@ -6,6 +6,9 @@
 // these, so that one damaged byte cannot make a reference of the wrong class or an endless
 // walk.
 
+#include <typeinfo>
+#include <stddef.h>
+
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/pointer_io.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
@@ -14,6 +17,29 @@
 
 // The bound read_array_bound_scope sets (negative: none).
 extern int restored_slot_bound;
+
+// The record indices that read_array answers for one array, in order (see
+// fix_entities_in_entity_array, which notes them for the reach check): at[0..count) of a
+// buffer of room entries, grown out of line. A restore never fails for want of room here.
+struct noted_slots {
+    ENTITY **ents = nullptr;
+    int *at = nullptr;
+    size_t count = 0, room = 0;
+    explicit noted_slots(ENTITY **array) : ents(array) {}
+    ~noted_slots();
+    noted_slots(noted_slots const &) = delete;
+    noted_slots &operator=(noted_slots const &) = delete;
+    void note(int index) {
+        if (count == room && !grow())
+            return;
+        at[count++] = index;
+    }
+    // FALSE when no more room is to be had: the noting stops (ents cleared) and what it noted
+    // is not to be used.
+    bool grow();
+};
+// Where they are noted now (null: nowhere).
+extern noted_slots *noting_slots;
 
 // What read_array answers, inline for the fix-ups' many references: null for a negative index
 // or no array, BAD_ENTITY_ID at or beyond the bound.
@@ -24,6 +50,8 @@ inline ENTITY *restored_slot(ENTITY **ents, int index) {
         sys_error(BAD_ENTITY_ID);
         return nullptr;
     }
+    if (noted_slots *const noted = noting_slots; noted != nullptr && noted->ents == ents)
+        noted->note(index);
     return ents[index];
 }
 
@@ -82,6 +110,24 @@ restored_structure_check get_restored_structure_check();
 // BAD_ENTITY_ID for a break. The records' chains are sound by then.
 void add_restored_records_check(restored_structure_check check);
 void run_restored_records_checks(ENTITY **ents, int count);
+
+// The classes whose fix-up resolves only references that it stores, as resolved, in fields
+// that the class's restore_scan lists (the class exactly, not one derived from it): the reach
+// check may follow the indices their fix-ups resolved instead of scanning them. Set by the
+// topology at load; few.
+void add_followed_class(std::type_info const &type);
+constexpr int max_followed_classes = 24;
+extern std::type_info const *followed_classes[max_followed_classes];
+extern int followed_class_count;
+// The type record itself is compared: each class's is made once, with its virtual table, in
+// its library (one compared unequal only takes the scanning path).
+inline bool followed_class(ENTITY const *e) {
+    std::type_info const *const t = &typeid(*e);
+    for (int i = 0; i < followed_class_count; ++i)
+        if (followed_classes[i] == t)
+            return true;
+    return false;
+}
 
 // An entity a fix-up makes beside the records (the lump a body of an old file gets for its
 // shells): it goes with the records when the restore fails, which would otherwise leave it

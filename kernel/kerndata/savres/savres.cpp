@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <vector>
 
 #include "kernel/kerndata/bulletin/bulletin_board.h"
@@ -104,8 +105,20 @@ void reached_from_list(restore_data &data, ENTITY_LIST &reached) {
 // A save writes the entities of its list and what they reach, nothing else: a record that
 // nothing restored names, reached from no entity of the list, is a damaged file (kept, it
 // could never be deleted, and a use it holds on shared geometry would keep that alive too).
+// The indices the fix-ups resolved answer first, from the listed records that are the list's
+// still; only when they leave a record unreached do the scans decide.
 void refuse_unreached_records(restore_data &data) {
-    if (!all_records_reached(data.list, data.array.ents(), data.array.num_ents()))
+    ENTITY_ARRAY &array = data.array;
+    if (restore_version_number >= 107 && array.made_in_fix_up.empty()) {
+        std::vector<int> from;
+        ENTITY **ents = array.ents();
+        for (int s : data.listed)
+            if (s >= 0 && s < array.num_ents() && ents[s] != nullptr && data.list.lookup(ents[s]) >= 0)
+                from.push_back(s);
+        if (all_records_reached_by_index(array, from))
+            return;
+    }
+    if (!all_records_reached(data.list, array.ents(), array.num_ents()))
         sys_error(BAD_ENTITY_ID);
 }
 
@@ -210,9 +223,6 @@ void lose_unreached_records(restore_data &data) {
     }
 }
 
-// Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
-// UNKNOWN_ENTITY when part or all of the name is not registered. Whatever the reader made is
-// freed when the record fails half-way.
 // The registrations that whole type names resolved to in this restore: a file names a few
 // kinds over and over. Only whole matches are kept (the name then reads back empty), and only
 // while the lookup traces nothing.
@@ -220,6 +230,7 @@ struct resolved_name {
     char name[64];
     size_t length;  // of the name, so that most slots are passed by without a comparison
     uint64_t head;  // its first eight bytes, zero-padded: most names are no longer
+    uint64_t tail;  // its last eight bytes, for a name of nine to sixteen
     restore_def const *def;
 };
 constexpr int resolved_slots = 32;
@@ -260,8 +271,22 @@ unsigned name_key(uint64_t head, size_t n) {
     return (unsigned)(((head ^ n) * 0x9E3779B97F4A7C15ull) >> 58) & (resolved_keys - 1);
 }
 
+// The last eight bytes of a name of nine to sixteen (with the head they cover it whole).
+uint64_t name_tail(char const *name, size_t n) {
+    uint64_t tail = 0;
+    if (n > 8 && n <= 16)
+        memcpy(&tail, name + n - 8, 8);
+    return tail;
+}
+
 bool same_name(resolved_name const &r, char const *name, size_t n, uint64_t head) {
-    return r.length == n && r.head == head && (n <= 8 || memcmp(r.name + 8, name + 8, n - 8) == 0);
+    if (r.length != n || r.head != head)
+        return false;
+    if (n <= 8)
+        return true;
+    if (n <= 16)
+        return r.tail == name_tail(name, n);
+    return memcmp(r.name + 8, name + 8, n - 8) == 0;
 }
 
 restore_def const *find_restore_def_resolved(char *name) {
@@ -293,6 +318,7 @@ restore_def const *find_restore_def_resolved(char *name) {
         memcpy(slot.name, whole, n + 1);
         slot.length = n;
         slot.head = head;
+        slot.tail = name_tail(whole, n);
         slot.def = r;
         if (resolved_at[key] == 0)
             resolved_at[key] = (unsigned char)(resolved_count + 1);
@@ -301,26 +327,23 @@ restore_def const *find_restore_def_resolved(char *name) {
     return r;
 }
 
+// Reads one record whose type name has been read; code becomes UNKNOWN_SUBTYPE or
+// UNKNOWN_ENTITY when part or all of the name is not registered. What the reader made is
+// noted by the open entity scope, whose trap frees it when the record fails half-way.
 ENTITY *read_record(char *name, int &code) {
     ENTITY *e = nullptr;
     code = 0;
-    EXCEPTION_BEGIN
-        newest_entity_scope made;
-    EXCEPTION_TRY
-        restore_def const *r = find_restore_def_resolved(name);
-        if (r) {
-            e = r->restore_function()();
-            if (name[0] != '\0')
-                code = UNKNOWN_SUBTYPE;
-        } else {
-            e = new ENTITY;
-            e->restore_common();
-            code = UNKNOWN_ENTITY;
-        }
-        e->restore_end(name);
-    EXCEPTION_CATCH(true)
-        made.lose_if_failed(error_no);
-    EXCEPTION_END
+    restore_def const *r = find_restore_def_resolved(name);
+    if (r) {
+        e = r->restore_function()();
+        if (name[0] != '\0')
+            code = UNKNOWN_SUBTYPE;
+    } else {
+        e = new ENTITY;
+        e->restore_common();
+        code = UNKNOWN_ENTITY;
+    }
+    e->restore_end(name);
     return e;
 }
 
@@ -536,7 +559,11 @@ void skip_unknown_record(char *name) {
     e->lose_restored();
 }
 
-int restore_some_entities(restore_data &data) {
+namespace {
+
+// The record loop of restore_some_entities, inside its trap: made notes the entity of the record
+// being read, and forgets it once the array holds it.
+int read_records(restore_data &data, newest_entity_scope &made) {
     ENTITY_ARRAY &array = data.array;
     char name[256];
     for (;;) {
@@ -609,12 +636,17 @@ int restore_some_entities(restore_data &data) {
         }
         int code = 0;
         ENTITY *e = read_record(name, code);
+        // An interrupt pending at the end of a record loses the record, as an error would.
+        if (obri_interrupted())
+            sys_error(0);
         ++data.read;
         // The slot asked for above: within the array, which never shrinks, and the highest
         // index raised to it already.
         array.ents()[data.current] = e;
+        made.forget();
         if (data.owed > 0) {
             data.list.add(e);
+            data.listed.push_back(data.current);
             --data.owed;
         }
         ++data.current;
@@ -625,6 +657,26 @@ int restore_some_entities(restore_data &data) {
                 sys_error(code);
         }
     }
+}
+
+}  // namespace
+
+// One trap for the whole loop rather than one per record: a record that fails (or ends with an
+// interrupt pending) loses what its reader made, and the error goes on; an interrupt pending
+// after the last record is left to the caller's trap.
+int restore_some_entities(restore_data &data) {
+    int result = 0;
+    EXCEPTION_BEGIN
+        newest_entity_scope made;
+    EXCEPTION_TRY
+        result = read_records(data, made);
+    EXCEPTION_CATCH(false)
+        made.lose_if_failed(error_no);
+    EXCEPTION_END_NO_RESIGNAL
+        if (error_no != 0)
+            sys_error(error_no);
+    }
+    return result;
 }
 
 namespace {
@@ -646,15 +698,50 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
     } noting(&array);
     // A reference beyond the records read is a damaged file.
     read_array_bound_scope bound(n);
+    // The fix-up of the whole array notes the indices each record resolves, for the reach check;
+    // those of a record whose class is not followed, or that keeps data of a later version
+    // (which a scan reads otherwise), are dropped.
+    bool const whole = first <= 0;
+    noted_slots noted(whole ? ents : nullptr);
+    struct noting_scope {
+        noted_slots *was = noting_slots;
+        explicit noting_scope(noted_slots *now) { noting_slots = now; }
+        ~noting_scope() { noting_slots = was; }
+    } noting_refs(whole ? &noted : nullptr);
+    std::vector<int> &from = array.resolved_from;
+    from.clear();
+    array.resolved.clear();
+    if (whole) {
+        try {
+            from.assign((size_t)n + 1, 0);
+        } catch (std::bad_alloc const &) {
+            noted.ents = nullptr;
+        }
+    }
     for (int i = first < 0 ? 0 : first; i < n; ++i) {
         if (i + 4 < n)
             __builtin_prefetch(ents[i + 4]);
         ENTITY *e = ents[i];
-        if (e == nullptr)
-            continue;
-        e->fix_pointers(ents);
-        if (tracing(DEBUG_DETAILS))
-            obri_fprintf(debug_file_ptr, "restore: pointers fixed for %d-th item (%s)\n", i, e->type_name());
+        if (e != nullptr) {
+            size_t const before = noted.count;
+            e->fix_pointers(ents);
+            if (noted.ents != nullptr && (e->unknown_text() != nullptr || !followed_class(e)))
+                noted.count = before;
+            if (tracing(DEBUG_DETAILS))
+                obri_fprintf(debug_file_ptr, "restore: pointers fixed for %d-th item (%s)\n", i, e->type_name());
+        }
+        if (noted.ents != nullptr)
+            from[(size_t)i + 1] = (int)noted.count;
+    }
+    // Kept only whole: without them the reach check scans.
+    if (noted.ents != nullptr) {
+        try {
+            array.resolved.assign(noted.at, noted.at + noted.count);
+        } catch (std::bad_alloc const &) {
+            from.clear();
+        }
+    } else {
+        from.clear();
     }
     // Before anything walks what was made: the records of the history section are backups,
     // which the roll checks itself.

@@ -1,14 +1,21 @@
 #include "kernel/kerndata/top/restored_structure.h"
 
+#include <typeinfo>
+
 #include "kernel/kerndata/attrib/attrib.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/subshell.h"
+#include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
 
 namespace {
@@ -183,7 +190,16 @@ bool check_one(ENTITY *e, int type, long bound) {
 }
 
 struct structure_check_at_load {
-    structure_check_at_load() { set_restored_structure_check(check_restored_structure); }
+    structure_check_at_load() {
+        set_restored_structure_check(check_restored_structure);
+        // Each fix-up of these stores every reference it resolves in the field its scan lists
+        // (attributes and kept data through ENTITY's): the reach check follows their indices.
+        // The most frequent first.
+        for (std::type_info const *t : {&typeid(COEDGE), &typeid(EDGE), &typeid(VERTEX), &typeid(APOINT),
+                                        &typeid(STRAIGHT), &typeid(FACE), &typeid(LOOP), &typeid(PLANE),
+                                        &typeid(SHELL), &typeid(LUMP), &typeid(BODY)})
+            add_followed_class(*t);
+    }
 } const structure_check_registered;
 
 }  // namespace
