@@ -264,7 +264,12 @@ void ENTITY::save(ENTITY_LIST &list) const {
 
 void ENTITY::restore_common() { attrib_ptr_ = reinterpret_cast<ATTRIB *>(read_ptr()); }
 
-void ENTITY::restore_end(char *id) { unknown_text_ = restore_unknown_entity_text(id ? id : ""); }
+void ENTITY::restore_end(char *id) {
+    // Most records leave nothing, and a new entity holds no text yet: nothing to store then.
+    unknown_entity_text *const text = restore_unknown_entity_text(id ? id : "");
+    if (text != nullptr || unknown_text_ != nullptr)
+        unknown_text_ = text;
+}
 
 void ENTITY::fix_pointers(ENTITY **array) { fix_common(array); }
 

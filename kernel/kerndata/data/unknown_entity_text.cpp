@@ -126,16 +126,12 @@ unknown_text_pointer &unknown_text_pointer::operator=(unknown_entity_text *text)
     return *this;
 }
 
-unknown_entity_text *restore_unknown_entity_text(char const *id) {
-    // The stream's own answers, as unknown_types_ok and read_data give them: every record
-    // asks here once.
-    FileInterface *const file = ActiveFile;
-    if (file == nullptr || !file->unknown_types_ok())
-        return nullptr;
-    // The first item tells whether anything was left: a record read whole makes nothing.
-    std::unique_ptr<TaggedData> first(file->read_data());
-    if (!first && (id == nullptr || id[0] == 0))
-        return nullptr;
+namespace {
+
+// What is left of a record with a name left over or an item after its data (first, owned
+// here): out of line, so that the common call, which finds nothing, sets up no trap.
+__attribute__((noinline)) unknown_entity_text *restore_left_over_text(char const *id, TaggedData *first_item) {
+    std::unique_ptr<TaggedData> first(first_item);
     unknown_entity_text *text = new unknown_entity_text(id);
     // A damaged record may fail half-way: the text is not kept then.
     EXCEPTION_BEGIN
@@ -154,4 +150,19 @@ unknown_entity_text *restore_unknown_entity_text(char const *id) {
     if (unknown_module_header.level >= DEBUG_CALLS && debug_file_ptr)
         obri_fprintf(debug_file_ptr, "Restored unknown ENTITY %s\n", id ? id : "");
     return text;
+}
+
+}  // namespace
+
+unknown_entity_text *restore_unknown_entity_text(char const *id) {
+    // The stream's own answers, as unknown_types_ok and read_data give them: every record
+    // asks here once.
+    FileInterface *const file = ActiveFile;
+    if (file == nullptr || !file->unknown_types_ok())
+        return nullptr;
+    // The first item tells whether anything was left: a record read whole makes nothing.
+    TaggedData *const first = file->read_data();
+    if (!first && (id == nullptr || id[0] == 0))
+        return nullptr;
+    return restore_left_over_text(id, first);
 }

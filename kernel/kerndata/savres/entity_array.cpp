@@ -125,9 +125,12 @@ public:
 
 }  // namespace
 
-ENTITY_ARRAY::ENTITY_ARRAY() : ents_(nullptr), size_(0), highest_(-1) {}
+ENTITY_ARRAY::ENTITY_ARRAY() : ents_(nullptr), types_(nullptr), size_(0), highest_(-1) {}
 
-ENTITY_ARRAY::~ENTITY_ARRAY() { delete[] ents_; }
+ENTITY_ARRAY::~ENTITY_ARRAY() {
+    delete[] ents_;
+    delete[] types_;
+}
 
 void ENTITY_ARRAY::extend(unsigned n) {
     if (n == 0)
@@ -139,24 +142,31 @@ void ENTITY_ARRAY::extend(unsigned n) {
     }
     unsigned grown = size_ + n;
     ENTITY **fresh = new ENTITY *[grown];
-    if (size_)
+    std::type_info const **fresh_types;
+    try {
+        fresh_types = new std::type_info const *[grown];
+    } catch (...) {
+        delete[] fresh;
+        throw;
+    }
+    if (size_) {
         memcpy(fresh, ents_, size_ * sizeof(ENTITY *));
+        memcpy(fresh_types, types_, size_ * sizeof *types_);
+    }
     memset(fresh + size_, 0, n * sizeof(ENTITY *));
+    memset(fresh_types + size_, 0, n * sizeof *types_);
     delete[] ents_;
+    delete[] types_;
     ents_ = fresh;
+    types_ = fresh_types;
     size_ = grown;
 }
 
-ENTITY *&ENTITY_ARRAY::operator[](int i) {
-    // A slot outside the array is a damaged file, never a write past the end.
-    if (i < 0 || (unsigned)i >= size_) {
-        sys_error(BAD_ENTITY_ID);
-        refused_slot = nullptr;
-        return refused_slot;
-    }
-    if (i > highest_)
-        highest_ = i;
-    return ents_[i];
+// A slot outside the array is a damaged file, never a write past the end.
+ENTITY *&ENTITY_ARRAY::refused(int) {
+    sys_error(BAD_ENTITY_ID);
+    refused_slot = nullptr;
+    return refused_slot;
 }
 
 void ENTITY_ARRAY::lose_made_in_fix_up() {

@@ -2,6 +2,7 @@
 // ENTITY_ARRAY: the entities of a file indexed by record number; restore_data: the state of
 // one restore.
 
+#include <typeinfo>
 #include <vector>
 
 #include "kernel/kerndata/data/entity_fwd.h"
@@ -10,8 +11,12 @@ class ENTITY_LIST;
 
 class ENTITY_ARRAY {
     ENTITY **ents_;
+    // The type record of each slot's entity as the record loop stored it (null elsewhere).
+    std::type_info const **types_;
     unsigned size_;
     int highest_;
+    // operator[] for an index outside the array.
+    ENTITY *&refused(int i);
 
 public:
     ENTITY_ARRAY();
@@ -24,9 +29,22 @@ public:
     void extend(unsigned n);
     // Slot i (below size()); raises the highest index used to i. BAD_ENTITY_ID for any other
     // index (should the error return, a detached empty slot).
-    ENTITY *&operator[](int i);
+    ENTITY *&operator[](int i) {
+        if (i < 0 || (unsigned)i >= size_)
+            return refused(i);
+        if (i > highest_)
+            highest_ = i;
+        return ents_[i];
+    }
     int num_ents() const { return highest_ + 1; }
     ENTITY **ents() const { return ents_; }
+    std::type_info const *const *types() const { return types_; }
+    // Slot i (below size()) holds e, of the type record given (typeid(*e)), as the record loop
+    // reads it.
+    void store(int i, ENTITY *e, std::type_info const *type) {
+        ents_[i] = e;
+        types_[i] = type;
+    }
     unsigned size() const { return size_; }
 
     // What the fix-up of these records made beside them (note_made_in_fix_up): lost with them

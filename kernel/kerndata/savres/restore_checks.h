@@ -8,6 +8,7 @@
 
 #include <typeinfo>
 #include <stddef.h>
+#include <stdint.h>
 
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/pointer_io.h"
@@ -55,12 +56,51 @@ inline ENTITY *restored_slot(ENTITY **ents, int index) {
     return ents[index];
 }
 
+// The type record of each record's entity, as the record loop stored it (null where it stored
+// none), for the class tests of the fix-up of one array (see fix_entities_in_entity_array).
+struct known_record_types {
+    ENTITY **ents;
+    std::type_info const *const *types;
+};
+extern known_record_types const *record_types;
+
+// Class tests that answer by the entity's class alone (is_X of a registered class): their
+// answers are kept per type record, so that a fix-up's test of a reference need not read the
+// entity named. Set at load.
+void add_class_test_by_type(int (*is_class)(ENTITY const *));
+struct class_answer {
+    std::type_info const *type;
+    int (*test)(ENTITY const *);
+    bool answer;
+};
+constexpr unsigned class_answer_slots = 64;
+extern class_answer class_answers[class_answer_slots];
+inline unsigned class_answer_slot(std::type_info const *t, int (*is_class)(ENTITY const *)) {
+    return (unsigned)(((uintptr_t)t >> 4) ^ ((uintptr_t)is_class >> 4) ^ ((uintptr_t)is_class >> 10)) &
+           (class_answer_slots - 1);
+}
+// is_class(e), kept when the test answers by class.
+bool class_answer_of(std::type_info const *t, int (*is_class)(ENTITY const *), ENTITY const *e);
+
+// is_class of the restored entity e of slot index of array.
+inline bool restored_is(ENTITY **array, int index, ENTITY const *e, int (*is_class)(ENTITY const *)) {
+    if (known_record_types const *const known = record_types; known != nullptr && known->ents == array)
+        if (std::type_info const *const t = known->types[index]) {
+            class_answer const &a = class_answers[class_answer_slot(t, is_class)];
+            if (a.type == t && a.test == is_class)
+                return a.answer;
+            return class_answer_of(t, is_class, e);
+        }
+    return is_class(e) != 0;
+}
+
 // The entity of a held index (null for a negative one). An entity of another class than the
 // field's is a damaged file: BAD_ENTITY_ID.
 template <class T>
 T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
-    ENTITY *e = restored_slot(array, pointer_index(held));
-    if (e != nullptr && !is_class(e)) {
+    int const index = pointer_index(held);
+    ENTITY *e = restored_slot(array, index);
+    if (e != nullptr && !restored_is(array, index, e, is_class)) {
         sys_error(BAD_ENTITY_ID);
         return nullptr;
     }
@@ -71,8 +111,10 @@ T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
 // ends the list): any other class is a damaged file, BAD_ENTITY_ID.
 inline ENTITY *fixed_owner(ENTITY **array, ENTITY *held, int (*is_a)(ENTITY const *),
                            int (*is_b)(ENTITY const *), int (*is_c)(ENTITY const *) = nullptr) {
-    ENTITY *e = restored_slot(array, pointer_index(held));
-    if (e != nullptr && !is_a(e) && !is_b(e) && !(is_c && is_c(e))) {
+    int const index = pointer_index(held);
+    ENTITY *e = restored_slot(array, index);
+    if (e != nullptr && !restored_is(array, index, e, is_a) && !restored_is(array, index, e, is_b) &&
+        !(is_c && restored_is(array, index, e, is_c))) {
         sys_error(BAD_ENTITY_ID);
         return nullptr;
     }
@@ -116,17 +158,22 @@ void run_restored_records_checks(ENTITY **ents, int count);
 // check may follow the indices their fix-ups resolved instead of scanning them. Set by the
 // topology at load; few.
 void add_followed_class(std::type_info const &type);
+// The followed type records by address, open addressing in a table never more than half full.
 constexpr int max_followed_classes = 24;
-extern std::type_info const *followed_classes[max_followed_classes];
-extern int followed_class_count;
+constexpr unsigned followed_slots = 64;
+extern std::type_info const *followed_at[followed_slots];
+inline unsigned followed_slot(std::type_info const *t) { return (unsigned)((uintptr_t)t >> 4) & (followed_slots - 1); }
 // The type record itself is compared: each class's is made once, with its virtual table, in
 // its library (one compared unequal only takes the scanning path).
 inline bool followed_class(ENTITY const *e) {
     std::type_info const *const t = &typeid(*e);
-    for (int i = 0; i < followed_class_count; ++i)
-        if (followed_classes[i] == t)
+    for (unsigned i = followed_slot(t);; i = (i + 1) & (followed_slots - 1)) {
+        std::type_info const *const f = followed_at[i];
+        if (f == t)
             return true;
-    return false;
+        if (f == nullptr)
+            return false;
+    }
 }
 
 // An entity a fix-up makes beside the records (the lump a body of an old file gets for its

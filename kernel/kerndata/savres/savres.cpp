@@ -642,7 +642,7 @@ int read_records(restore_data &data, newest_entity_scope &made) {
         ++data.read;
         // The slot asked for above: within the array, which never shrinks, and the highest
         // index raised to it already.
-        array.ents()[data.current] = e;
+        array.store(data.current, e, &typeid(*e));
         made.forget();
         if (data.owed > 0) {
             data.list.add(e);
@@ -708,6 +708,13 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
         explicit noting_scope(noted_slots *now) { noting_slots = now; }
         ~noting_scope() { noting_slots = was; }
     } noting_refs(whole ? &noted : nullptr);
+    // The class tests of the whole array's fix-up answer from the types the record loop stored.
+    known_record_types const types{ents, array.types()};
+    struct types_scope {
+        known_record_types const *was = record_types;
+        explicit types_scope(known_record_types const *now) { record_types = now; }
+        ~types_scope() { record_types = was; }
+    } typing(whole && ents != nullptr ? &types : nullptr);
     std::vector<int> &from = array.resolved_from;
     from.clear();
     array.resolved.clear();

@@ -4,8 +4,11 @@
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -199,6 +202,11 @@ struct structure_check_at_load {
                                         &typeid(STRAIGHT), &typeid(FACE), &typeid(LOOP), &typeid(PLANE),
                                         &typeid(SHELL), &typeid(LUMP), &typeid(BODY)})
             add_followed_class(*t);
+        // Each answers by the entity's class alone.
+        for (int (*test)(ENTITY const *) : {is_COEDGE, is_EDGE, is_VERTEX, is_LOOP, is_FACE, is_SHELL, is_LUMP,
+                                            is_BODY, is_SUBSHELL, is_WIRE, is_CURVE, is_SURFACE, is_PCURVE,
+                                            is_APOINT})
+            add_class_test_by_type(test);
     }
 } const structure_check_registered;
 
