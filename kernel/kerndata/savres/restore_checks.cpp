@@ -31,6 +31,11 @@ void add_class_test_by_type(int (*is_class)(ENTITY const *)) {
         tests_by_type[test_by_type_count++] = is_class;
 }
 
+void forget_class_answers() {
+    for (class_answer &a : class_answers)
+        a = class_answer{nullptr, nullptr, false};
+}
+
 bool class_answer_of(std::type_info const *t, int (*is_class)(ENTITY const *), ENTITY const *e) {
     bool const answer = is_class(e) != 0;
     for (int i = 0; i < test_by_type_count; ++i)

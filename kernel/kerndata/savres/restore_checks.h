@@ -81,6 +81,9 @@ inline unsigned class_answer_slot(std::type_info const *t, int (*is_class)(ENTIT
 }
 // is_class(e), kept when the test answers by class.
 bool class_answer_of(std::type_info const *t, int (*is_class)(ENTITY const *), ENTITY const *e);
+// Drops the kept answers: each restore keeps its own (a type record of a library unloaded
+// since could be another class's now).
+void forget_class_answers();
 
 // is_class of the restored entity e of slot index of array.
 inline bool restored_is(ENTITY **array, int index, ENTITY const *e, int (*is_class)(ENTITY const *)) {

@@ -715,6 +715,8 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
         explicit types_scope(known_record_types const *now) { record_types = now; }
         ~types_scope() { record_types = was; }
     } typing(whole && ents != nullptr ? &types : nullptr);
+    if (whole)
+        forget_class_answers();
     std::vector<int> &from = array.resolved_from;
     from.clear();
     array.resolved.clear();
