@@ -7,14 +7,19 @@
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/subshell.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -22,6 +27,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 #include <typeinfo>
@@ -89,8 +95,8 @@ public:
             std::vector<ENTITY *>().swap(slots_);
             mask_ = 0;
             bits_ = 0;
-        } else {
-            std::fill(slots_.begin(), slots_.end(), nullptr);
+        } else if (!slots_.empty()) {
+            memset((void *)slots_.data(), 0, slots_.size() * sizeof(ENTITY *));
         }
     }
     // Adds e when it is new; nulls and removed slots are never members.
@@ -149,11 +155,13 @@ public:
 //
 // The sizes below are the layouts this was checked against: a class that gains a member fails
 // here, to be checked again.
-static_assert(sizeof(COEDGE) == 88 && sizeof(VERTEX) == 48 && sizeof(LOOP) == 64 && sizeof(FACE) == 88 &&
-                  sizeof(SHELL) == 80 && sizeof(LUMP) == 64 && sizeof(BODY) == 72,
-              "the entities a byte image may back up have changed: check plain_backup again");
-constexpr size_t image_bytes = std::max({sizeof(COEDGE), sizeof(VERTEX), sizeof(LOOP), sizeof(FACE), sizeof(SHELL),
-                                         sizeof(LUMP), sizeof(BODY)});
+static_assert(sizeof(COEDGE) == 88 && sizeof(EDGE) == 88 && sizeof(VERTEX) == 48 && sizeof(LOOP) == 64 &&
+                  sizeof(FACE) == 88 && sizeof(SHELL) == 80 && sizeof(LUMP) == 64 && sizeof(BODY) == 72,
+              "the entities a byte image may back up, or plain_scan read, have changed: check both again");
+static_assert(sizeof(STRAIGHT) == 128 && sizeof(PLANE) == 176 && sizeof(APOINT) == 64,
+              "the geometry plain_scan reads has changed: check it again");
+constexpr size_t image_bytes = std::max({sizeof(COEDGE), sizeof(EDGE), sizeof(VERTEX), sizeof(LOOP), sizeof(FACE),
+                                         sizeof(SHELL), sizeof(LUMP), sizeof(BODY)});
 
 template <class X>
 bool plain_boxed(ENTITY *d) {
@@ -162,8 +170,8 @@ bool plain_boxed(ENTITY *d) {
 
 // The copies' allocations count on their classes' free lists (made at load; checked once).
 bool copies_from_free_lists() {
-    static bool const all = COEDGE::free_list().data && VERTEX::free_list().data && LOOP::free_list().data &&
-                            FACE::free_list().data && SHELL::free_list().data && LUMP::free_list().data &&
+    static bool const all = COEDGE::free_list().data && EDGE::free_list().data && VERTEX::free_list().data &&
+                            LOOP::free_list().data && FACE::free_list().data && SHELL::free_list().data && LUMP::free_list().data &&
                             BODY::free_list().data;
     return all;
 }
@@ -182,6 +190,9 @@ bool plain_backup(ENTITY *d) {
     bool plain;
     if (t == &typeid(COEDGE) || t == &typeid(VERTEX))
         plain = true;
+    else if (t == &typeid(EDGE))
+        // The stored range is an owned cache too, which the copy drops.
+        plain = plain_boxed<EDGE>(d) && !static_cast<EDGE *>(d)->param_range_stored();
     else if (t == &typeid(LOOP))
         plain = plain_boxed<LOOP>(d);
     else if (t == &typeid(FACE))
@@ -195,6 +206,87 @@ bool plain_backup(ENTITY *d) {
     else
         return false;
     return plain && copies_from_free_lists();
+}
+
+// The most references plain_scan gives.
+constexpr int most_scanned = 6;
+
+// What the copy scan of r would add to an untraced list, in its order (nulls included, which
+// the reach table skips as the list does), for the classes whose scan is their own fields and
+// nothing of the entity's (no attribute, no kept text): the table takes them with no list in
+// between. -1 for any other entity, or a traced list, which scans as ever.
+int plain_scan(ENTITY const *r, ENTITY *to[most_scanned]) {
+    if (r->attrib() != nullptr || r->unknown_text() != nullptr || list_tracing())
+        return -1;
+    // The class itself, as in plain_backup.
+    std::type_info const *t = &typeid(*r);
+    if (t == &typeid(COEDGE)) {
+        COEDGE const *c = static_cast<COEDGE const *>(r);
+        to[0] = c->next();
+        to[1] = c->previous();
+        to[2] = c->partner();
+        to[3] = c->edge();
+        to[4] = c->COEDGE::owner();
+        to[5] = c->geometry();
+        return 6;
+    }
+    if (t == &typeid(EDGE)) {
+        EDGE const *e = static_cast<EDGE const *>(r);
+        to[0] = e->start();
+        to[1] = e->end();
+        to[2] = e->coedge();
+        to[3] = e->geometry();
+        return 4;
+    }
+    if (t == &typeid(VERTEX)) {
+        VERTEX const *v = static_cast<VERTEX const *>(r);
+        to[0] = v->edge();
+        to[1] = v->geometry();
+        return 2;
+    }
+    if (t == &typeid(LOOP)) {
+        LOOP const *l = static_cast<LOOP const *>(r);
+        to[0] = l->next();
+        to[1] = l->start();
+        to[2] = l->face();
+        return 3;
+    }
+    if (t == &typeid(FACE)) {
+        FACE const *f = static_cast<FACE const *>(r);
+        to[0] = f->next_in_list();
+        to[1] = f->loop();
+        to[2] = f->shell();
+        to[3] = f->subshell();
+        to[4] = f->geometry();
+        return 5;
+    }
+    if (t == &typeid(SHELL)) {
+        SHELL const *s = static_cast<SHELL const *>(r);
+        to[0] = s->next();
+        to[1] = s->subshell();
+        to[2] = s->face_list();
+        to[3] = s->wire_list();
+        to[4] = s->lump();
+        return 5;
+    }
+    if (t == &typeid(LUMP)) {
+        LUMP const *l = static_cast<LUMP const *>(r);
+        to[0] = l->next();
+        to[1] = l->shell();
+        to[2] = l->body();
+        return 3;
+    }
+    if (t == &typeid(BODY)) {
+        BODY const *b = static_cast<BODY const *>(r);
+        to[0] = b->lump();
+        to[1] = b->wire();
+        // The reference as held, whatever its class.
+        to[2] = reinterpret_cast<ENTITY *>(b->transform());
+        return 3;
+    }
+    if (t == &typeid(STRAIGHT) || t == &typeid(PLANE) || t == &typeid(APOINT))
+        return 0;
+    return -1;
 }
 
 // What del_entity holds while it works: freed on the way out, also when an error unwinds past
@@ -236,6 +328,12 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *e) {
     reached.add(e);
     // The order grows as each member adds what it references.
     for (size_t i = 0; i < reached.size(); ++i) {
+        ENTITY *to[most_scanned];
+        int const n = plain_scan(reached[i], to);
+        if (n >= 0) {
+            reached.add_all(to, n);
+            continue;
+        }
         // Emptied only when the last scan added something (geometry mostly adds nothing).
         if (work->scan.count() != 0)
             work->scan.reset();
