@@ -55,11 +55,12 @@ bool goes_along(ENTITY const *r) {
 }
 
 // The entities reached from the one deleted, each once and in the order of first reach: the
-// order a list filled by every member's copy scan would have. Each member scans into a short
-// scratch list; membership is one probe of a table of pointers instead of a walk of a long
-// list's chains.
+// order a list filled by every member's copy scan would have. Each member's references are read
+// directly or scanned into a short scratch list; membership is one probe of a table of pointers
+// instead of a walk of a long list's chains.
 class reach_order {
-    std::vector<ENTITY *> order_;
+    std::vector<ENTITY *> order_;  // sized to the most the table holds; the first count_ are the order
+    size_t count_ = 0;
     std::vector<ENTITY *> slots_;  // open addressing, kept at most half full; null is free
     size_t mask_ = 0;
     int bits_ = 0;
@@ -79,6 +80,7 @@ class reach_order {
         size_t const n = slots_.empty() ? 256 : 2 * slots_.size();
         std::vector<ENTITY *> old(n, nullptr);
         old.swap(slots_);
+        order_.resize(n / 2);
         mask_ = n - 1;
         bits_ = __builtin_ctzll((unsigned long long)n);
         for (ENTITY *e : old)
@@ -87,12 +89,13 @@ class reach_order {
     }
 
 public:
-    reach_order() { order_.reserve(128); }
+    reach_order() = default;
     // Empty again for the next deletion; a table grown large for a big one is let go.
     void reset() {
-        order_.clear();
+        count_ = 0;
         if (slots_.size() > 4096) {
             std::vector<ENTITY *>().swap(slots_);
+            std::vector<ENTITY *>().swap(order_);
             mask_ = 0;
             bits_ = 0;
         } else if (!slots_.empty()) {
@@ -109,9 +112,11 @@ public:
     template <class At>
     void add_all(At const &at, int n) {
         ENTITY **slots = slots_.data();
+        ENTITY **order = order_.data();
         size_t mask = mask_;
         int shift = 4 + bits_;
-        size_t room = slots_.size() / 2 - order_.size();
+        size_t count = count_;
+        size_t room = slots_.size() / 2 - count;
         for (int j = 0; j < n; ++j) {
             ENTITY *e = at[j];
             // Null and the removed slot's all-ones in one comparison.
@@ -119,11 +124,13 @@ public:
             if ((uintptr_t)e + 1 <= 1)
                 continue;
             if (room == 0) {
+                count_ = count;
                 grow();
                 slots = slots_.data();
+                order = order_.data();
                 mask = mask_;
                 shift = 4 + bits_;
-                room = slots_.size() / 2 - order_.size();
+                room = slots_.size() / 2 - count;
             }
             uintptr_t const k = (uintptr_t)e;
             size_t i = (size_t)((k >> 4) ^ (k >> shift)) & mask;
@@ -137,13 +144,16 @@ public:
                 continue;
             slots[i] = e;
             --room;
-            order_.push_back(e);
+            order[count++] = e;
             // Its own scan comes later: asked for now, its memory arrives while others are scanned.
             __builtin_prefetch(e);
         }
+        count_ = count;
     }
-    size_t size() const { return order_.size(); }
+    size_t size() const { return count_; }
     ENTITY *operator[](size_t i) const { return order_[i]; }
+    // The order itself, for the caller to filter in place once the reach is done.
+    ENTITY **order() { return order_.data(); }
 };
 
 // Whether the backup copy of d would hold exactly its contents, and making and freeing it would
@@ -294,7 +304,6 @@ int plain_scan(ENTITY const *r, ENTITY *to[most_scanned]) {
 struct deletion {
     reach_order reached;
     ENTITY_LIST scan;
-    std::vector<ENTITY *> doomed;
     // The image standing for the backup copy of the entity being lost, and its bulletin while
     // that may still be pending.
     alignas(max_align_t) unsigned char image[image_bytes];
@@ -315,7 +324,6 @@ void put_back(deletion *work) {
     work->reached.reset();
     // Its entries are free-list items: kept, they would count as in use between deletions.
     work->scan.clear();
-    work->doomed.clear();
     spare_work = work;
 }
 
@@ -340,16 +348,19 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *e) {
         reached[i]->copy_scan(work->scan);
         reached.add_all(work->scan, work->scan.count());
     }
-    std::vector<ENTITY *> &doomed = work->doomed;
-    doomed.reserve(reached.size());
-    for (size_t i = 0; i < reached.size(); ++i) {
-        ENTITY *r = reached[i];
+    // What goes, kept in the order's own array (each kept entity moves to or before its own
+    // place; e, first reached, goes last).
+    ENTITY **doomed = reached.order();
+    size_t const reach_count = reached.size();
+    size_t doomed_count = 0;
+    for (size_t i = 0; i < reach_count; ++i) {
+        ENTITY *r = doomed[i];
         if (r != e && (r->deletable() || goes_along(r)))
-            doomed.push_back(r);
+            doomed[doomed_count++] = r;
     }
-    doomed.push_back(e);
-    for (size_t i = 0; i < doomed.size(); ++i) {
-        if (i + 4 < doomed.size())
+    doomed[doomed_count++] = e;
+    for (size_t i = 0; i < doomed_count; ++i) {
+        if (i + 4 < doomed_count)
             __builtin_prefetch(doomed[i + 4]);
         ENTITY *d = doomed[i];
         if (lost_already(d))
