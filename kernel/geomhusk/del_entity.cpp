@@ -65,10 +65,11 @@ class reach_order {
     size_t mask_ = 0;
     int bits_ = 0;
 
+    // Entities made one after another lie near each other, a class's at its item size apart:
+    // a multiplicative hash spreads them, its top bits the slot.
+    static size_t slot_of(uintptr_t k, int shift) { return (size_t)((k * 0x9E3779B97F4A7C15ull) >> shift); }
     size_t home(ENTITY const *e) const {
-        // Entities made one after another lie near each other: low bits dropped, high folded in.
-        uintptr_t const k = (uintptr_t)e;
-        return (size_t)((k >> 4) ^ (k >> (4 + bits_))) & mask_;
+        return slot_of((uintptr_t)e, 64 - bits_);
     }
     void place(ENTITY *e) {
         size_t i = home(e);
@@ -114,7 +115,7 @@ public:
         ENTITY **slots = slots_.data();
         ENTITY **order = order_.data();
         size_t mask = mask_;
-        int shift = 4 + bits_;
+        int shift = 64 - bits_;
         size_t count = count_;
         size_t room = slots_.size() / 2 - count;
         for (int j = 0; j < n; ++j) {
@@ -129,11 +130,10 @@ public:
                 slots = slots_.data();
                 order = order_.data();
                 mask = mask_;
-                shift = 4 + bits_;
+                shift = 64 - bits_;
                 room = slots_.size() / 2 - count;
             }
-            uintptr_t const k = (uintptr_t)e;
-            size_t i = (size_t)((k >> 4) ^ (k >> shift)) & mask;
+            size_t i = slot_of((uintptr_t)e, shift);
             bool known = false;
             for (; slots[i] != nullptr; i = (i + 1) & mask)
                 if (slots[i] == e) {

@@ -85,7 +85,8 @@ BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity, BULLETIN_BOARD *bb)
     link(bb);
 }
 
-void BULLETIN::link(BULLETIN_BOARD *bb) {
+// In line in the two constructors, its only callers: every bulletin made passes here.
+__attribute__((always_inline)) inline void BULLETIN::link(BULLETIN_BOARD *bb) {
     ENTITY *old_entity = old_entity_;
     ENTITY *new_entity = new_entity_;
     if (bb == nullptr) {
@@ -123,6 +124,10 @@ __attribute__((always_inline)) inline void BULLETIN::release() {
         next_->previous_ = previous_;
     if (previous_)
         previous_->next_ = next_;
+    release_entities();
+}
+
+__attribute__((always_inline)) inline void BULLETIN::release_entities() {
     if (deleting_all_states()) {
         if (old_entity_ == nullptr && new_entity_)
             surviving_entities()->add(new_entity_);
@@ -153,7 +158,7 @@ void BULLETIN::delete_chain(BULLETIN *b) {
     // where each discard would have been a quick one.
     free_list_data *const run = list.data && list.data->run_discard_quick() ? list.data : nullptr;
     void *newest = nullptr;
-    void *oldest = nullptr;
+    void *const oldest = b;
     int freed = 0;
     while (b) {
         if (further) {
@@ -167,13 +172,13 @@ void BULLETIN::delete_chain(BULLETIN *b) {
         }
         BULLETIN *n = b->next_;
         // As delete b, without the calls: nothing is left in the bulletin for its destructor.
-        b->release();
+        // The whole chain goes, each bulletin as the first of what is left: its links are left
+        // as they are (none of its bulletins is read again but the next, for its own next).
+        b->release_entities();
         if (run != nullptr) {
             static_assert(sizeof(BULLETIN) >= sizeof(void *), "a free bulletin holds its link");
             __builtin_memcpy((void *)b, &newest, sizeof newest);
             newest = b;
-            if (oldest == nullptr)
-                oldest = b;
             ++freed;
         } else {
             entity_discard(list, b, sizeof(BULLETIN));
