@@ -181,8 +181,8 @@ bool plain_boxed(ENTITY *d) {
 // The copies' allocations count on their classes' free lists (made at load; checked once).
 bool copies_from_free_lists() {
     static bool const all = COEDGE::free_list().data && EDGE::free_list().data && VERTEX::free_list().data &&
-                            LOOP::free_list().data && FACE::free_list().data && SHELL::free_list().data && LUMP::free_list().data &&
-                            BODY::free_list().data;
+                            LOOP::free_list().data && FACE::free_list().data && SHELL::free_list().data &&
+                            LUMP::free_list().data && BODY::free_list().data;
     return all;
 }
 
