@@ -7,14 +7,19 @@
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
+#include "kernel/kerndata/top/subshell.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -22,6 +27,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 #include <typeinfo>
@@ -49,19 +55,21 @@ bool goes_along(ENTITY const *r) {
 }
 
 // The entities reached from the one deleted, each once and in the order of first reach: the
-// order a list filled by every member's copy scan would have. Each member scans into a short
-// scratch list; membership is one probe of a table of pointers instead of a walk of a long
-// list's chains.
+// order a list filled by every member's copy scan would have. Each member's references are read
+// directly or scanned into a short scratch list; membership is one probe of a table of pointers
+// instead of a walk of a long list's chains.
 class reach_order {
-    std::vector<ENTITY *> order_;
+    std::vector<ENTITY *> order_;  // sized to the most the table holds; the first count_ are the order
+    size_t count_ = 0;
     std::vector<ENTITY *> slots_;  // open addressing, kept at most half full; null is free
     size_t mask_ = 0;
     int bits_ = 0;
 
+    // Entities made one after another lie near each other, a class's at its item size apart:
+    // a multiplicative hash spreads them, its top bits the slot.
+    static size_t slot_of(uintptr_t k, int shift) { return (size_t)((k * 0x9E3779B97F4A7C15ull) >> shift); }
     size_t home(ENTITY const *e) const {
-        // Entities made one after another lie near each other: low bits dropped, high folded in.
-        uintptr_t const k = (uintptr_t)e;
-        return (size_t)((k >> 4) ^ (k >> (4 + bits_))) & mask_;
+        return slot_of((uintptr_t)e, 64 - bits_);
     }
     void place(ENTITY *e) {
         size_t i = home(e);
@@ -73,6 +81,7 @@ class reach_order {
         size_t const n = slots_.empty() ? 256 : 2 * slots_.size();
         std::vector<ENTITY *> old(n, nullptr);
         old.swap(slots_);
+        order_.resize(n / 2);
         mask_ = n - 1;
         bits_ = __builtin_ctzll((unsigned long long)n);
         for (ENTITY *e : old)
@@ -81,16 +90,17 @@ class reach_order {
     }
 
 public:
-    reach_order() { order_.reserve(128); }
+    reach_order() = default;
     // Empty again for the next deletion; a table grown large for a big one is let go.
     void reset() {
-        order_.clear();
+        count_ = 0;
         if (slots_.size() > 4096) {
             std::vector<ENTITY *>().swap(slots_);
+            std::vector<ENTITY *>().swap(order_);
             mask_ = 0;
             bits_ = 0;
-        } else {
-            std::fill(slots_.begin(), slots_.end(), nullptr);
+        } else if (!slots_.empty()) {
+            memset((void *)slots_.data(), 0, slots_.size() * sizeof(ENTITY *));
         }
     }
     // Adds e when it is new; nulls and removed slots are never members.
@@ -103,9 +113,11 @@ public:
     template <class At>
     void add_all(At const &at, int n) {
         ENTITY **slots = slots_.data();
+        ENTITY **order = order_.data();
         size_t mask = mask_;
-        int shift = 4 + bits_;
-        size_t room = slots_.size() / 2 - order_.size();
+        int shift = 64 - bits_;
+        size_t count = count_;
+        size_t room = slots_.size() / 2 - count;
         for (int j = 0; j < n; ++j) {
             ENTITY *e = at[j];
             // Null and the removed slot's all-ones in one comparison.
@@ -113,14 +125,15 @@ public:
             if ((uintptr_t)e + 1 <= 1)
                 continue;
             if (room == 0) {
+                count_ = count;
                 grow();
                 slots = slots_.data();
+                order = order_.data();
                 mask = mask_;
-                shift = 4 + bits_;
-                room = slots_.size() / 2 - order_.size();
+                shift = 64 - bits_;
+                room = slots_.size() / 2 - count;
             }
-            uintptr_t const k = (uintptr_t)e;
-            size_t i = (size_t)((k >> 4) ^ (k >> shift)) & mask;
+            size_t i = slot_of((uintptr_t)e, shift);
             bool known = false;
             for (; slots[i] != nullptr; i = (i + 1) & mask)
                 if (slots[i] == e) {
@@ -131,13 +144,16 @@ public:
                 continue;
             slots[i] = e;
             --room;
-            order_.push_back(e);
+            order[count++] = e;
             // Its own scan comes later: asked for now, its memory arrives while others are scanned.
             __builtin_prefetch(e);
         }
+        count_ = count;
     }
-    size_t size() const { return order_.size(); }
+    size_t size() const { return count_; }
     ENTITY *operator[](size_t i) const { return order_[i]; }
+    // The order itself, for the caller to filter in place once the reach is done.
+    ENTITY **order() { return order_.data(); }
 };
 
 // Whether the backup copy of d would hold exactly its contents, and making and freeing it would
@@ -149,11 +165,13 @@ public:
 //
 // The sizes below are the layouts this was checked against: a class that gains a member fails
 // here, to be checked again.
-static_assert(sizeof(COEDGE) == 88 && sizeof(VERTEX) == 48 && sizeof(LOOP) == 64 && sizeof(FACE) == 88 &&
-                  sizeof(SHELL) == 80 && sizeof(LUMP) == 64 && sizeof(BODY) == 72,
-              "the entities a byte image may back up have changed: check plain_backup again");
-constexpr size_t image_bytes = std::max({sizeof(COEDGE), sizeof(VERTEX), sizeof(LOOP), sizeof(FACE), sizeof(SHELL),
-                                         sizeof(LUMP), sizeof(BODY)});
+static_assert(sizeof(COEDGE) == 88 && sizeof(EDGE) == 88 && sizeof(VERTEX) == 48 && sizeof(LOOP) == 64 &&
+                  sizeof(FACE) == 88 && sizeof(SHELL) == 80 && sizeof(LUMP) == 64 && sizeof(BODY) == 72,
+              "the entities a byte image may back up, or plain_scan read, have changed: check both again");
+static_assert(sizeof(STRAIGHT) == 128 && sizeof(PLANE) == 176 && sizeof(APOINT) == 64,
+              "the geometry plain_scan reads has changed: check it again");
+constexpr size_t image_bytes = std::max({sizeof(COEDGE), sizeof(EDGE), sizeof(VERTEX), sizeof(LOOP), sizeof(FACE),
+                                         sizeof(SHELL), sizeof(LUMP), sizeof(BODY)});
 
 template <class X>
 bool plain_boxed(ENTITY *d) {
@@ -162,9 +180,9 @@ bool plain_boxed(ENTITY *d) {
 
 // The copies' allocations count on their classes' free lists (made at load; checked once).
 bool copies_from_free_lists() {
-    static bool const all = COEDGE::free_list().data && VERTEX::free_list().data && LOOP::free_list().data &&
-                            FACE::free_list().data && SHELL::free_list().data && LUMP::free_list().data &&
-                            BODY::free_list().data;
+    static bool const all = COEDGE::free_list().data && EDGE::free_list().data && VERTEX::free_list().data &&
+                            LOOP::free_list().data && FACE::free_list().data && SHELL::free_list().data &&
+                            LUMP::free_list().data && BODY::free_list().data;
     return all;
 }
 
@@ -182,6 +200,9 @@ bool plain_backup(ENTITY *d) {
     bool plain;
     if (t == &typeid(COEDGE) || t == &typeid(VERTEX))
         plain = true;
+    else if (t == &typeid(EDGE))
+        // The stored range is an owned cache too, which the copy drops.
+        plain = plain_boxed<EDGE>(d) && !static_cast<EDGE *>(d)->param_range_stored();
     else if (t == &typeid(LOOP))
         plain = plain_boxed<LOOP>(d);
     else if (t == &typeid(FACE))
@@ -197,12 +218,92 @@ bool plain_backup(ENTITY *d) {
     return plain && copies_from_free_lists();
 }
 
+// The most references plain_scan gives.
+constexpr int most_scanned = 6;
+
+// What the copy scan of r would add to an untraced list, in its order (nulls included, which
+// the reach table skips as the list does), for the classes whose scan is their own fields and
+// nothing of the entity's (no attribute, no kept text): the table takes them with no list in
+// between. -1 for any other entity, or a traced list, which scans as ever.
+int plain_scan(ENTITY const *r, ENTITY *to[most_scanned]) {
+    if (r->attrib() != nullptr || r->unknown_text() != nullptr || list_tracing())
+        return -1;
+    // The class itself, as in plain_backup.
+    std::type_info const *t = &typeid(*r);
+    if (t == &typeid(COEDGE)) {
+        COEDGE const *c = static_cast<COEDGE const *>(r);
+        to[0] = c->next();
+        to[1] = c->previous();
+        to[2] = c->partner();
+        to[3] = c->edge();
+        to[4] = c->COEDGE::owner();
+        to[5] = c->geometry();
+        return 6;
+    }
+    if (t == &typeid(EDGE)) {
+        EDGE const *e = static_cast<EDGE const *>(r);
+        to[0] = e->start();
+        to[1] = e->end();
+        to[2] = e->coedge();
+        to[3] = e->geometry();
+        return 4;
+    }
+    if (t == &typeid(VERTEX)) {
+        VERTEX const *v = static_cast<VERTEX const *>(r);
+        to[0] = v->edge();
+        to[1] = v->geometry();
+        return 2;
+    }
+    if (t == &typeid(LOOP)) {
+        LOOP const *l = static_cast<LOOP const *>(r);
+        to[0] = l->next();
+        to[1] = l->start();
+        to[2] = l->face();
+        return 3;
+    }
+    if (t == &typeid(FACE)) {
+        FACE const *f = static_cast<FACE const *>(r);
+        to[0] = f->next_in_list();
+        to[1] = f->loop();
+        to[2] = f->shell();
+        to[3] = f->subshell();
+        to[4] = f->geometry();
+        return 5;
+    }
+    if (t == &typeid(SHELL)) {
+        SHELL const *s = static_cast<SHELL const *>(r);
+        to[0] = s->next();
+        to[1] = s->subshell();
+        to[2] = s->face_list();
+        to[3] = s->wire_list();
+        to[4] = s->lump();
+        return 5;
+    }
+    if (t == &typeid(LUMP)) {
+        LUMP const *l = static_cast<LUMP const *>(r);
+        to[0] = l->next();
+        to[1] = l->shell();
+        to[2] = l->body();
+        return 3;
+    }
+    if (t == &typeid(BODY)) {
+        BODY const *b = static_cast<BODY const *>(r);
+        to[0] = b->lump();
+        to[1] = b->wire();
+        // The reference as held, whatever its class.
+        to[2] = reinterpret_cast<ENTITY *>(b->transform());
+        return 3;
+    }
+    if (t == &typeid(STRAIGHT) || t == &typeid(PLANE) || t == &typeid(APOINT))
+        return 0;
+    return -1;
+}
+
 // What del_entity holds while it works: freed on the way out, also when an error unwinds past
 // the scan.
 struct deletion {
     reach_order reached;
     ENTITY_LIST scan;
-    std::vector<ENTITY *> doomed;
     // The image standing for the backup copy of the entity being lost, and its bulletin while
     // that may still be pending.
     alignas(max_align_t) unsigned char image[image_bytes];
@@ -223,7 +324,6 @@ void put_back(deletion *work) {
     work->reached.reset();
     // Its entries are free-list items: kept, they would count as in use between deletions.
     work->scan.clear();
-    work->doomed.clear();
     spare_work = work;
 }
 
@@ -236,22 +336,31 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *e) {
     reached.add(e);
     // The order grows as each member adds what it references.
     for (size_t i = 0; i < reached.size(); ++i) {
+        ENTITY *to[most_scanned];
+        int const n = plain_scan(reached[i], to);
+        if (n >= 0) {
+            reached.add_all(to, n);
+            continue;
+        }
         // Emptied only when the last scan added something (geometry mostly adds nothing).
         if (work->scan.count() != 0)
             work->scan.reset();
         reached[i]->copy_scan(work->scan);
         reached.add_all(work->scan, work->scan.count());
     }
-    std::vector<ENTITY *> &doomed = work->doomed;
-    doomed.reserve(reached.size());
-    for (size_t i = 0; i < reached.size(); ++i) {
-        ENTITY *r = reached[i];
+    // What goes, kept in the order's own array (each kept entity moves to or before its own
+    // place; e, first reached, goes last).
+    ENTITY **doomed = reached.order();
+    size_t const reach_count = reached.size();
+    size_t doomed_count = 0;
+    for (size_t i = 0; i < reach_count; ++i) {
+        ENTITY *r = doomed[i];
         if (r != e && (r->deletable() || goes_along(r)))
-            doomed.push_back(r);
+            doomed[doomed_count++] = r;
     }
-    doomed.push_back(e);
-    for (size_t i = 0; i < doomed.size(); ++i) {
-        if (i + 4 < doomed.size())
+    doomed[doomed_count++] = e;
+    for (size_t i = 0; i < doomed_count; ++i) {
+        if (i + 4 < doomed_count)
             __builtin_prefetch(doomed[i + 4]);
         ENTITY *d = doomed[i];
         if (lost_already(d))

@@ -34,9 +34,9 @@ constexpr int most_pending = 8;
 constinit BULLETIN *pending_images[most_pending] = {};
 constinit int pending_count = 0;
 
-// Takes b off the pending bulletins; false when it is not one.
-bool settle_pending(BULLETIN const *b) {
-    for (int i = pending_count; i-- > 0;)
+// settle_pending past the innermost.
+__attribute__((noinline)) bool settle_pending_below(BULLETIN const *b) {
+    for (int i = pending_count - 1; i-- > 0;)
         if (pending_images[i] == b) {
             for (int j = i + 1; j < pending_count; ++j)
                 pending_images[j - 1] = pending_images[j];
@@ -44,6 +44,16 @@ bool settle_pending(BULLETIN const *b) {
             return true;
         }
     return false;
+}
+
+// Takes b off the pending bulletins; false when it is not one. There is one at least (callers
+// ask pending_count first), and a loss mostly settles the innermost, its own.
+inline bool settle_pending(BULLETIN const *b) {
+    if (pending_images[pending_count - 1] == b) {
+        --pending_count;
+        return true;
+    }
+    return settle_pending_below(b);
 }
 
 constinit unsigned char *swap_buffer = nullptr;
@@ -75,7 +85,8 @@ BULLETIN::BULLETIN(ENTITY *old_entity, ENTITY *new_entity, BULLETIN_BOARD *bb)
     link(bb);
 }
 
-void BULLETIN::link(BULLETIN_BOARD *bb) {
+// In line in the two constructors, its only callers: every bulletin made passes here.
+__attribute__((always_inline)) inline void BULLETIN::link(BULLETIN_BOARD *bb) {
     ENTITY *old_entity = old_entity_;
     ENTITY *new_entity = new_entity_;
     if (bb == nullptr) {
@@ -83,35 +94,28 @@ void BULLETIN::link(BULLETIN_BOARD *bb) {
         sys_error(NO_CUR_BB);
         return;
     }
-    // Softening (a deferred interrupt) and the trace's output may raise once this bulletin is
-    // linked; the language then frees it, so the links are undone first.
-    struct unlink_on_raise {
-        BULLETIN *b;
-        BULLETIN_BOARD *bb;
-        BULLETIN *old_was, *new_was;
-        bool kept = false;
-        ~unlink_on_raise() {
-            if (kept)
-                return;
-            bb->remove(b);
-            if (b->old_entity_)
-                b->old_entity_->rollback_ptr_ = old_was;
-            if (b->new_entity_)
-                b->new_entity_->rollback_ptr_ = new_was;
-        }
-    };
+    BULLETIN *const old_was = old_entity ? old_entity->rollback_ptr_ : nullptr;
+    BULLETIN *const new_was = new_entity ? new_entity->rollback_ptr_ : nullptr;
     history_edit_scope edit;
-    unlink_on_raise undo{this, bb, old_entity ? old_entity->rollback_ptr_ : nullptr,
-                         new_entity ? new_entity->rollback_ptr_ : nullptr};
-    if (old_entity)
-        old_entity->rollback_ptr_ = this;
-    if (new_entity)
-        new_entity->rollback_ptr_ = this;
-    bb->add(this);
-    edit.end();
-    if (tracing())
-        debug(debug_file_ptr);
-    undo.kept = true;
+    try {
+        if (old_entity)
+            old_entity->rollback_ptr_ = this;
+        if (new_entity)
+            new_entity->rollback_ptr_ = this;
+        bb->add(this);
+        edit.end();
+        if (tracing())
+            debug(debug_file_ptr);
+    } catch (...) {
+        // Softening (a deferred interrupt) and the trace's output may raise once this bulletin
+        // is linked; the language then frees it, so the links are undone first.
+        bb->remove(this);
+        if (old_entity)
+            old_entity->rollback_ptr_ = old_was;
+        if (new_entity)
+            new_entity->rollback_ptr_ = new_was;
+        throw;
+    }
 }
 
 // The destructor's work, short of freeing the bulletin itself.
@@ -120,6 +124,10 @@ __attribute__((always_inline)) inline void BULLETIN::release() {
         next_->previous_ = previous_;
     if (previous_)
         previous_->next_ = next_;
+    release_entities();
+}
+
+__attribute__((always_inline)) inline void BULLETIN::release_entities() {
     if (deleting_all_states()) {
         if (old_entity_ == nullptr && new_entity_)
             surviving_entities()->add(new_entity_);
@@ -146,6 +154,12 @@ void BULLETIN::delete_chain(BULLETIN *b) {
     for (int i = 0; i < 8 && further; ++i)
         further = further->next_;
     free_list_desc &list = bulletin_list();
+    // The bulletins freed, chained newest first, handed to their list in one run at the end
+    // where each discard would have been a quick one.
+    free_list_data *const run = list.data && list.data->run_discard_quick() ? list.data : nullptr;
+    void *newest = nullptr;
+    void *const oldest = b;
+    int freed = 0;
     while (b) {
         if (further) {
             __builtin_prefetch(further->next_);
@@ -158,10 +172,21 @@ void BULLETIN::delete_chain(BULLETIN *b) {
         }
         BULLETIN *n = b->next_;
         // As delete b, without the calls: nothing is left in the bulletin for its destructor.
-        b->release();
-        entity_discard(list, b, sizeof(BULLETIN));
+        // The whole chain goes, each bulletin as the first of what is left: its links are left
+        // as they are (none of its bulletins is read again but the next, for its own next).
+        b->release_entities();
+        if (run != nullptr) {
+            static_assert(sizeof(BULLETIN) >= sizeof(void *), "a free bulletin holds its link");
+            __builtin_memcpy((void *)b, &newest, sizeof newest);
+            newest = b;
+            ++freed;
+        } else {
+            entity_discard(list, b, sizeof(BULLETIN));
+        }
         b = n;
     }
+    if (run != nullptr)
+        run->discard_run(newest, oldest, freed);
 }
 
 void BULLETIN::swap(ENTITY *a, ENTITY *b) {

@@ -29,8 +29,9 @@ class BULLETIN {
     // The constructor's work from its board on (null: NO_CUR_BB).
     BULLETIN(ENTITY *old_entity, ENTITY *new_entity, BULLETIN_BOARD *bb);
     void link(BULLETIN_BOARD *bb);
-    // The destructor's work, short of freeing the bulletin.
+    // The destructor's work, short of freeing the bulletin; and that work short of unlinking it.
     void release();
+    void release_entities();
     // Deletes b and the bulletins after it, in order, as delete of each would; b is the first
     // of its chain.
     static void delete_chain(BULLETIN *b);

@@ -90,16 +90,6 @@ HISTORY_STREAM *BULLETIN_BOARD::history_stream() const {
     return delta_state_ ? delta_state_->history_stream() : nullptr;
 }
 
-void BULLETIN_BOARD::add(BULLETIN *b) {
-    b->previous_ = end_;
-    b->next_ = nullptr;
-    if (end_)
-        end_->next_ = b;
-    else
-        start_ = b;
-    end_ = b;
-}
-
 void BULLETIN_BOARD::remove(BULLETIN *b) {
     if (b->previous_)
         b->previous_->next_ = b->next_;

@@ -66,6 +66,17 @@ public:
     void operator delete(void *p, size_t size);
 };
 
+// In line: every bulletin made is added.
+inline void BULLETIN_BOARD::add(BULLETIN *b) {
+    b->previous_ = end_;
+    b->next_ = nullptr;
+    if (end_)
+        end_->next_ = b;
+    else
+        start_ = b;
+    end_ = b;
+}
+
 // The default stream's current board (or null).
 BULLETIN_BOARD *current_bb();
 void open_bulletin_board(int stacked);

@@ -60,6 +60,8 @@ public:
     // With a stored range: whether it equals r, changing nothing. Else stores r when its ends
     // lie within resabs of the vertices' points on the curve: 1 stored, 0 refused.
     int set_param_range(interval const &r);
+    // Whether a range is stored (cached or set), which a copy would copy.
+    bool param_range_stored() const { return param_range_ptr_ != nullptr; }
 
     void set_start(VERTEX *v);
     void set_end(VERTEX *v);

@@ -316,4 +316,4 @@ free_list_poll_hold::~free_list_poll_hold() { --free_list_poll_holds; }
 
 void restart_free_list_poll() { free_list_calls = 0; }
 
-void free_list_count_allocation() { count_allocation(); }
+void free_list_count_allocation_polled() { count_allocation(); }

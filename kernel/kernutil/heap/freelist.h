@@ -45,6 +45,13 @@ public:
     inline void discard_quick(void *item);
     // discard after the call is counted.
     void discard_counted(void *item);
+    // Whether discard_run may stand for the discards of a run of items: each of them would take
+    // the quick path (items from blocks, no trace, the list kept).
+    inline bool run_discard_quick() const;
+    // The n discards of a run of items, oldest first, at once: the items are chained newest
+    // first through their first words (the oldest's is set here), and the list and the call
+    // count are left as n discards in turn would leave them.
+    inline void discard_run(void *newest, void *oldest, int n);
 
     // Enquiries (for checks and tests).
     int items_per_block() const;  // 2040 / item size, at least 1
@@ -124,6 +131,26 @@ inline void free_list_data::discard_quick(void *item) {
     discard_counted(item);
 }
 
+inline bool free_list_data::run_discard_quick() const {
+#ifdef OBRI_FREE_LISTS
+    return freelist_module_header.level < DEBUG_DETAILS && status == free_list_keep;
+#else
+    return false;
+#endif
+}
+
+inline void free_list_data::discard_run(void *newest, void *oldest, int n) {
+    if (n <= 0)
+        return;
+    // n counts in turn, each stopping just above the threshold.
+    if (free_list_calls <= free_list_poll_threshold)
+        free_list_calls = free_list_calls + n <= free_list_poll_threshold + 1 ? free_list_calls + n
+                                                                             : free_list_poll_threshold + 1;
+    __builtin_memcpy(oldest, &free_items, sizeof oldest);
+    free_items = newest;
+    in_use -= n;
+}
+
 // While one is alive, allocations count but do not poll for an interrupt; the first allocation
 // after the last one goes polls. For bookkeeping that runs outside any trap (the api frame
 // opening and closing its bulletin board), where a raising checker would end the program.
@@ -142,7 +169,15 @@ void restart_free_list_poll();
 // What an allocate and a discard of an item count, with no item: for a copy that a caller
 // leaves unmade, so that the interrupt polls fall where they fell with the copy. The
 // allocation's poll may raise.
-void free_list_count_allocation();
+void free_list_count_allocation_polled();
+inline void free_list_count_allocation() {
+    // In line while no poll is due; the rest (a poll due, or held) out of line.
+    if (__builtin_expect(free_list_calls < free_list_poll_threshold, 1)) {
+        ++free_list_calls;
+        return;
+    }
+    free_list_count_allocation_polled();
+}
 inline void free_list_count_discard() {
     if (free_list_calls <= free_list_poll_threshold)
         ++free_list_calls;

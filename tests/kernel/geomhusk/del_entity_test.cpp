@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/geomhusk/attrib_zk.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
@@ -21,6 +22,7 @@
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kernutil/heap/freelist.h"
 #include "kernel/zk_husk/api/api_history.h"
@@ -76,12 +78,16 @@ class DeleteWithImages : public ModellerTest {
 protected:
     position const low{0, 0, 0}, high{1, 2, 3};
 
-    obri_test::block_body made_block(bool boxed) {
+    obri_test::block_body made_block(bool boxed, bool ranged = false) {
         obri_test::block_body block;
         operation([&] {
             block = obri_test::make_block_body(low, high);
             if (boxed)
                 get_body_box(block.body);
+            // Asked for its range, an edge keeps it.
+            if (ranged)
+                for (EDGE *e : block.edges)
+                    (void)e->param_range();
         });
         return block;
     }
@@ -92,8 +98,10 @@ protected:
 
     // Deletes a block body in an operation that fails, with or without the trace that takes the
     // copies, and what the roll back gives.
-    deletion_seen delete_and_fail(bool copies, bool boxed) {
-        obri_test::block_body block = made_block(boxed);
+    deletion_seen delete_and_fail(bool copies, bool boxed, bool ranged = false) {
+        obri_test::block_body block = made_block(boxed, ranged);
+        for (EDGE *e : block.edges)
+            EXPECT_EQ(e->param_range_stored(), ranged);
         std::vector<ENTITY *> walk = obri_test::topology_walk(block.body).order;
         deletion_seen seen;
         FILE *trace = tmpfile();
@@ -140,6 +148,49 @@ TEST_F(DeleteWithImages, ABoxedBodyRecordsAndRollsBackAsWithCopies) {
     deletion_seen images = delete_and_fail(false, true);
     deletion_seen copies = delete_and_fail(true, true);
     expect_same(images, copies);
+}
+
+// An edge keeping its range takes a real copy, one without takes an image: the same either way.
+TEST_F(DeleteWithImages, EdgesKeepingTheirRangesRecordAndRollBackAsWithCopies) {
+    expect_same(delete_and_fail(false, false, true), delete_and_fail(true, false, true));
+}
+
+// Each member of the reach is read directly where its class's scan is its own fields, and
+// scanned into a list otherwise (an entity with an attribute, or with the list trace on, which
+// scans every one): the same bulletins either way, and the same roll back.
+TEST_F(DeleteWithImages, DirectReadsReachWhatTheCopyScansReach) {
+    for (bool dressed : {false, true}) {
+        std::vector<std::string> seen[2];
+        for (int traced = 0; traced < 2; ++traced) {
+            obri_test::block_body block = made_block(false, dressed);
+            if (dressed)
+                operation([&] {
+                    new ATTRIB_ZK(block.faces[1]);
+                    new ATTRIB_ZK(block.edges[5]);
+                    new ATTRIB_ZK(block.vertices[3]);
+                    new ATTRIB_ZK(block.body);
+                });
+            std::vector<ENTITY *> walk = obri_test::topology_walk(block.body).order;
+            FILE *trace = tmpfile();
+            open_bulletin_board(0);
+            {
+                debug_file_scope file(traced ? trace : get_debug_file_ptr());
+                debug_level_scope level("lists", traced ? DEBUG_DETAILS : 0);
+                del_entity(block.body);
+            }
+            seen[traced] = bulletins_of(current_bb(), walk);
+            close_bulletin_board(0, 1);
+            fclose(trace);
+            if (!dressed) {
+                obri_test::block_body fresh = made_block(false);
+                EXPECT_EQ(obri_test::compare_bodies(block.body, fresh.body), "");
+                lose(fresh.body);
+            }
+            lose(block.body);
+        }
+        ASSERT_FALSE(seen[0].empty());
+        EXPECT_EQ(seen[0], seen[1]) << (dressed ? "with attributes" : "plain");
+    }
 }
 
 // A change of the entity during its own loss: the image gives back the bytes from before the

@@ -124,6 +124,63 @@ TEST_F(HeapTest, KeepReusesItemsWithoutNewBlocks) {
     EXPECT_EQ(fl.data->in_use, 0);
 }
 
+// A run of discards at once leaves the list as the discards in turn do: the same items in the
+// same order, the same count in use, the same count of calls towards the poll (also where it
+// stops above the threshold).
+TEST_F(HeapTest, ARunOfDiscardsLeavesWhatDiscardsInTurnLeave) {
+    REQUIRE_FREE_LISTS();
+    for (int calls_before : {0, free_list_poll_threshold - 3, free_list_poll_threshold + 1}) {
+        free_list_desc one("heap_test_run_one", 32), run("heap_test_run_all", 32);
+        ASSERT_TRUE(run.data->run_discard_quick());
+        std::vector<void *> a, b;
+        for (int i = 0; i < 10; ++i) {
+            a.push_back(one.allocate());
+            b.push_back(run.allocate());
+        }
+        free_list_calls = calls_before;
+        for (int i : {7, 2, 9, 0, 4})
+            one.discard(a[i]);
+        int const calls_one = free_list_calls;
+        void *newest = nullptr;
+        void *oldest = nullptr;
+        for (int i : {7, 2, 9, 0, 4}) {
+            memcpy(b[i], &newest, sizeof newest);
+            newest = b[i];
+            if (oldest == nullptr)
+                oldest = b[i];
+        }
+        free_list_calls = calls_before;
+        run.data->discard_run(newest, oldest, 5);
+        EXPECT_EQ(free_list_calls, calls_one) << calls_before;
+        EXPECT_EQ(run.data->in_use, one.data->in_use);
+        EXPECT_EQ(run.data->free_count(), one.data->free_count());
+        // The order of the free items, as indices into what each list handed out.
+        for (int k = 0; k < 5; ++k) {
+            void *x = one.allocate();
+            void *y = run.allocate();
+            int ix = -1, iy = -1;
+            for (int i = 0; i < 10; ++i) {
+                if (a[i] == x)
+                    ix = i;
+                if (b[i] == y)
+                    iy = i;
+            }
+            EXPECT_EQ(ix, iy) << k;
+        }
+        for (void *p : a)
+            one.discard(p);
+        for (void *p : b)
+            run.discard(p);
+        restart_free_list_poll();
+    }
+    // A traced list takes each discard in turn.
+    free_list_desc traced("heap_test_run_traced", 32);
+    unsigned const level = freelist_module_header.level;
+    freelist_module_header.level = DEBUG_DETAILS;
+    EXPECT_FALSE(traced.data->run_discard_quick());
+    freelist_module_header.level = level;
+}
+
 TEST_F(HeapTest, WithoutFreeListsEveryItemIsItsOwnAllocation) {
 #ifdef OBRI_FREE_LISTS
     GTEST_SKIP() << "built with free lists";
