@@ -13,9 +13,6 @@ void write_ptr(ENTITY *e, ENTITY_LIST &list) {
     write_pointer(index_pointer(index));
 }
 
-// read_pointer, one call nearer the stream: every reference of every record comes this way.
-ENTITY *read_ptr() { return ActiveFile ? (ENTITY *)ActiveFile->read_pointer() : nullptr; }
-
 // Negative: no bound (copies, and readers outside a restore).
 constinit int restored_slot_bound = -1;
 

@@ -4,6 +4,7 @@
 // and turned into a pointer once every record is read.
 
 #include "kernel/kerndata/data/entity_fwd.h"
+#include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/fileio/tagged_data.h"
 
 class ENTITY_LIST;
@@ -11,7 +12,7 @@ class ENTITY_LIST;
 // Writes the index of e in list (added when absent); -1 for null.
 void write_ptr(ENTITY *e, ENTITY_LIST &list);
 // The index read, held in the pointer.
-ENTITY *read_ptr();
+inline ENTITY *read_ptr() { return (ENTITY *)read_pointer(); }
 // The restored entity of an index: null for a negative index.
 ENTITY *read_array(ENTITY **ents, int index);
 // While it lives, read_array refuses (BAD_ENTITY_ID) an index at or beyond bound: the number

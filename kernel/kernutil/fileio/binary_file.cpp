@@ -10,6 +10,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/byte_order.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/fileio/text_rules.h"
 
 namespace {
@@ -44,6 +45,7 @@ BinaryFile &BinaryFile::operator=(BinaryFile const &other) {
         LiteralReader *copy = other.literal_ ? new LiteralReader(*other.literal_) : nullptr;
         delete literal_;
         literal_ = copy;
+        note_stream_state(this);
     }
     return *this;
 }
@@ -54,6 +56,7 @@ LiteralReader *BinaryFile::pending_literal() {
     if (literal_ && literal_->exhausted()) {
         delete literal_;
         literal_ = nullptr;
+        note_stream_state(this);
     }
     return literal_;
 }
@@ -203,6 +206,7 @@ DataType BinaryFile::read_type() {
             return TaggedData::no_type;
         }
         literal_ = new LiteralReader(text, (size_t)n);
+        note_stream_state(this);
         // A literal of white space only is skipped: the loop reads the next tag.
     }
 }
@@ -606,6 +610,7 @@ TaggedData *BinaryFile::read_data() {
         text[n] = 0;
         delete literal_;
         literal_ = nullptr;
+        note_stream_state(this);
         return new TaggedData(TaggedData::literal_type, text);
     }
     DataType t = read_data_type();

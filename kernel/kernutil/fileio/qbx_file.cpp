@@ -3,11 +3,14 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <typeinfo>
+
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/block_io.h"
 #include "kernel/kernutil/fileio/byte_order.h"
 #include "kernel/kernutil/fileio/fileio_errmod.h"
+#include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/option/option.h"
 
 namespace {
@@ -73,7 +76,19 @@ void put_bytes(FILE *fp, void const *data, unsigned length, bool plain) {
 
 QbxFile::QbxFile(FILE *fp)
     : fp_(fp), host_order_(0), swap_(0), inputs_(&get_input_callback_list()), outputs_(&get_output_callback_list()) {}
-QbxFile::~QbxFile() {}
+// The readers of savres_io.h must not take values from a stream whose file is gone.
+QbxFile::~QbxFile() {
+    if (ActiveFile == this)
+        savres_reader.plain = nullptr;
+}
+
+// Only this form itself: a derived form may read its values otherwise.
+FILE *plain_tagged_stream(FileInterface const *f) {
+    if (f == nullptr || typeid(*f) != typeid(QbxFile))
+        return nullptr;
+    QbxFile const *const q = static_cast<QbxFile const *>(f);
+    return q->plain_read_stream();
+}
 
 inline bool QbxFile::plain_output_now() const {
     if (fp_ != nullptr && inputs_->first() == nullptr && outputs_->first() == nullptr)
@@ -238,42 +253,64 @@ TaggedData *QbxFile::read_data() {
     return BinaryFile::read_data();
 }
 
-int QbxFile::read_id(char *buffer, int size) {
-    // The parts are looked over where they stand before anything is taken: a name that is all
-    // in the buffer and fits is copied at once, anything else goes the tagged way from its
-    // first tag.
-    unsigned char const *p = (unsigned char const *)fp_->_IO_read_ptr;
-    unsigned char const *const end = (unsigned char const *)fp_->_IO_read_end;
-    if (literal_ != nullptr || buffer == nullptr || size < 1 || p == nullptr)
-        return BinaryFile::read_id(buffer, size);
-    int const limit = size - 1;
-    int total = 0;
-    for (unsigned char const *q = p;;) {
-        if (end - q < 2 || (q[0] != TaggedData::level1_id_type && q[0] != TaggedData::level2_id_type))
-            return BinaryFile::read_id(buffer, size);
-        unsigned const len = q[1];
-        bool const last = q[0] == TaggedData::level1_id_type;
-        if (total + (int)len >= limit || end - q - 2 < (long)len)
-            return BinaryFile::read_id(buffer, size);
-        q += 2 + len;
-        total += (int)len + (last ? 0 : 1);
-        if (last)
-            break;
-    }
-    total = 0;
+namespace {
+
+// The parts of a name copied from where they stand in the buffer of fp into buffer, joined by
+// '-', terminated, and the stream moved past them: the name's length. -1 when a part is not all
+// there, is no part of a name or does not fit below size - 1 characters; nothing is taken then,
+// and what was written is a prefix of what the tagged way writes.
+__attribute__((noinline)) int copy_id(FILE *fp, char *buffer, int size) {
+    unsigned char const *p = (unsigned char const *)fp->_IO_read_ptr;
+    unsigned char const *const end = (unsigned char const *)fp->_IO_read_end;
+    char *out = buffer;
+    char const *const stop = buffer + (size - 1);
     for (;;) {
+        if (end - p < 2)
+            return -1;
+        unsigned const tag = p[0];
         unsigned const len = p[1];
-        bool const last = p[0] == TaggedData::level1_id_type;
-        memcpy(buffer + total, p + 2, len);
+        if (tag - TaggedData::level1_id_type > 1u || (long)len >= stop - out || end - p - 2 < (long)len)
+            return -1;
+        if (len - 1 < 16u)
+            copy_short((unsigned char *)out, p + 2, len);
+        else if (len != 0)
+            memcpy(out, p + 2, len);
+        out += len;
         p += 2 + len;
-        total += (int)len;
-        if (last)
+        if (tag == TaggedData::level1_id_type)
             break;
-        buffer[total++] = '-';
+        *out++ = '-';
     }
-    buffer[total] = 0;
-    fp_->_IO_read_ptr = (char *)p;
-    return total;
+    *out = 0;
+    fp->_IO_read_ptr = (char *)p;
+    return (int)(out - buffer);
+}
+
+}  // namespace
+
+int QbxFile::read_id(char *buffer, int size) {
+    // The parts are copied where they stand, the stream moved only once the whole name is in:
+    // a part that is not all in the buffer or does not fit sends the name the tagged way from
+    // its first tag, which writes again what was written here and then reads and refuses as
+    // before. (Both ends of the buffer are null until the stream's first read.)
+    if (literal_ == nullptr && buffer != nullptr && size >= 1) {
+        // A name of one part of 1 to 16 characters, as most are, in a few moves.
+        unsigned char const *const p = (unsigned char const *)fp_->_IO_read_ptr;
+        long const there = fp_->_IO_read_end - fp_->_IO_read_ptr;
+        if (there >= 2 && p[0] == TaggedData::level1_id_type) {
+            unsigned const len = p[1];
+            if (len - 1 < 16u && (int)len < size - 1 && there - 2 >= (long)len) {
+                copy_short((unsigned char *)buffer, p + 2, len);
+                buffer[len] = 0;
+                fp_->_IO_read_ptr = (char *)p + 2 + len;
+                return (int)len;
+            }
+        }
+        int const n = copy_id(fp_, buffer, size);
+        if (n >= 0)
+            return n;
+    }
+    return BinaryFile::read_id(buffer, size);
 }
 
 long QbxFile::set_mark() { return ftell(fp_); }
@@ -283,6 +320,7 @@ long QbxFile::goto_mark(long mark) { return fseek(fp_, mark, SEEK_SET); }
 void QbxFile::write_header(int version, int records, int entities, int history) {
     int format = binary_format_option.count();
     swap_ = host_order_ == 0 ? format == 1 : format == 2;
+    note_stream_state(this);
     BinaryFile::write_header(version, records, entities, history);
 }
 
@@ -301,8 +339,10 @@ int QbxFile::read_header(int &version, int &records, int &entities, int &history
         for (int i = 1; ok && i < 4; ++i)
             ok = read(b + 4 * i, 4, 1) == 4;
     }
+    note_stream_state(this);
     if (!ok) {
         swap_ = old_swap;
+        note_stream_state(this);
         goto_mark(mark);
         return 0;
     }

@@ -58,5 +58,8 @@ public:
     TaggedData *read_data() override;
 
     FILE *stream() const { return fp_; }
+    // The stream while its values may be taken from its buffer as they stand (savres_io.h):
+    // the host's byte order and no literal pending; else null.
+    FILE *plain_read_stream() const { return literal_ == nullptr && !swap_ ? fp_ : nullptr; }
     int swapping() const { return swap_; }
 };

@@ -7,6 +7,7 @@
 #include "kernel/kernutil/vector/interval.h"
 
 FileInterface *ActiveFile = nullptr;
+savres_reader_state savres_reader = {nullptr, nullptr};
 
 int save_version_number = 0;
 int save_major_version = 0;
@@ -24,7 +25,17 @@ constexpr double old_infinite_bound = 1e30;
 
 // ---- stream selection and marks
 
-void set_savres_file(FileInterface *file) { ActiveFile = file; }
+void set_savres_file(FileInterface *file) {
+    ActiveFile = file;
+    savres_reader.file = file;
+    savres_reader.plain = plain_tagged_stream(file);
+}
+
+void note_stream_state(FileInterface const *f) {
+    if (f != nullptr && f == ActiveFile)
+        savres_reader.plain = plain_tagged_stream(f);
+}
+
 FileInterface *get_savres_file() { return ActiveFile; }
 
 long set_savres_file_mark() { return ActiveFile ? ActiveFile->set_mark() : 0; }
@@ -187,16 +198,8 @@ void write_transf(transf const &t) {
 
 // ---- reading
 
-int read_logical(char const *false_word, char const *true_word) {
-    return ActiveFile ? ActiveFile->read_logical(false_word, true_word) : 0;
-}
-
 int read_enum(enum_table const &table) { return ActiveFile ? ActiveFile->read_enum(table) : 0; }
-int read_int() { return ActiveFile ? (int)ActiveFile->read_long() : 0; }
-long read_long() { return ActiveFile ? ActiveFile->read_long() : 0; }
-double read_real() { return ActiveFile ? ActiveFile->read_double() : 0.0; }
 int read_char() { return ActiveFile ? (int)ActiveFile->read_char() : -1; }
-void *read_pointer() { return ActiveFile ? ActiveFile->read_pointer() : nullptr; }
 int read_sequence() { return ActiveFile ? ActiveFile->read_sequence() : -1; }
 int read_id(char *buffer, int size) { return ActiveFile ? ActiveFile->read_id(buffer, size) : 0; }
 int read_string(char *buffer, int size) {
@@ -214,10 +217,6 @@ char *read_string(int &length) {
         return nullptr;
     return ActiveFile->read_string(length);
 }
-
-position read_position() { return ActiveFile ? ActiveFile->read_position() : position(0.0, 0.0, 0.0); }
-vector read_vector() { return ActiveFile ? ActiveFile->read_vector() : vector(0.0, 0.0, 0.0); }
-unit_vector read_unit_vector() { return normalise(read_vector()); }
 
 int read_header(int &version, int &records, int &entities, int &history) {
     return ActiveFile ? ActiveFile->read_header(version, records, entities, history) : 0;
@@ -240,7 +239,8 @@ interval read_interval() {
             return interval(finite_below_interval, lo, lo);
         if (has_hi)
             return interval(finite_above_interval, hi, hi);
-        return interval(infinite_interval, NULL_REF, NULL_REF);
+        // What interval(infinite_interval, NULL_REF, NULL_REF) makes, without the call.
+        return unbounded_interval();
     }
     double lo = read_real();
     double hi = read_real();

@@ -3,6 +3,10 @@
 // functions through which every persistent object writes and reads its fields. Each forwards
 // to the active stream; with none, a write does nothing and a read answers its default.
 
+#include <stdint.h>
+#include <stdio.h>
+
+#include "kernel/kernutil/fileio/byte_order.h"
 #include "kernel/kernutil/fileio/file_interface.h"
 #include "kernel/kernutil/fileio/tagged_data.h"
 #include "kernel/kernutil/heap/enum_table.h"
@@ -14,7 +18,8 @@
 
 class interval;
 
-// The stream in use, or null.
+// The stream in use, or null. Set it through set_savres_file only: the readers below keep their
+// own view of it.
 extern FileInterface *ActiveFile;
 
 // The save version in force (major × 100 + minor; 0 until a save sets it) and its parts.
@@ -27,6 +32,25 @@ extern int restore_version_number;
 extern int restore_major_version;
 extern int restore_minor_version;
 extern int restore_point_version;
+
+// The readers' view of the active stream, kept by set_savres_file (and by the binary form
+// itself for plain): file is ActiveFile; plain is the runtime stream under it while it is the
+// tagged binary form read in the host's byte order with no literal pending, else null. While
+// plain is set, the readers below take a value whose tag is the one expected and whose bytes
+// all stand in the stream's buffer straight from there, as the form's own reads would;
+// anything else (another tag, a value that is no finite real, a buffer ending early) goes
+// through the file from its tag on, which reads and refuses exactly as before.
+struct savres_reader_state {
+    FILE *plain;
+    FileInterface *file;
+};
+extern savres_reader_state savres_reader;
+
+// The stream of f when f would let the readers take values from its buffer, else null.
+FILE *plain_tagged_stream(FileInterface const *f);
+// Sets savres_reader.plain again after the state of f changed (a literal pending or dropped, the
+// byte order read): nothing unless f is the active file.
+void note_stream_state(FileInterface const *f);
 
 // ---- stream selection and marks
 
@@ -75,14 +99,94 @@ void write_transf(transf const &t);
 
 // ---- reading
 
-int read_logical(char const *false_word, char const *true_word);
+namespace plain_tagged {
+
+// The bytes after the tag when the next value in the buffer of fp has that tag and all its n
+// bytes stand there; else null, nothing taken. (The runtime's buffer ends are both null until
+// its first read, so no value stands there then.)
+inline unsigned char const *value_at(FILE *fp, unsigned char tag, long n) {
+    char const *const p = fp->_IO_read_ptr;
+    if (fp->_IO_read_end - p <= n || (unsigned char)*p != tag)
+        return nullptr;
+    return (unsigned char const *)p + 1;
+}
+
+// Past the tag and its n bytes.
+inline void pass(FILE *fp, long n) { fp->_IO_read_ptr += n + 1; }
+
+// The three finite doubles after a position's or vector's tag, taken; FALSE and nothing taken
+// otherwise.
+inline bool take_triple(FILE *fp, unsigned char tag, double &x, double &y, double &z) {
+    unsigned char const *const b = value_at(fp, tag, 24);
+    if (b == nullptr)
+        return false;
+    uint64_t const u = get_le64(b), v = get_le64(b + 8), w = get_le64(b + 16);
+    if (!finite_double_bits(u) || !finite_double_bits(v) || !finite_double_bits(w))
+        return false;
+    pass(fp, 24);
+    x = bits_double(u);
+    y = bits_double(v);
+    z = bits_double(w);
+    return true;
+}
+
+}  // namespace plain_tagged
+
+inline int read_logical(char const *false_word, char const *true_word) {
+    savres_reader_state const &r = savres_reader;
+    if (FILE *const fp = r.plain) {
+        char const *const p = fp->_IO_read_ptr;
+        if (p < fp->_IO_read_end) {
+            unsigned char const t = (unsigned char)*p;
+            if (t == TaggedData::true_type || t == TaggedData::false_type) {
+                fp->_IO_read_ptr = (char *)p + 1;
+                return t == TaggedData::true_type;
+            }
+        }
+    }
+    return r.file ? r.file->read_logical(false_word, true_word) : 0;
+}
+
 int read_enum(enum_table const &table);
-int read_int();
-long read_long();
-double read_real();
+
+inline long read_long() {
+    savres_reader_state const &r = savres_reader;
+    if (FILE *const fp = r.plain)
+        if (unsigned char const *const b = plain_tagged::value_at(fp, TaggedData::long_type, 4)) {
+            plain_tagged::pass(fp, 4);
+            return (int32_t)get_le32(b);
+        }
+    return r.file ? r.file->read_long() : 0;
+}
+
+inline int read_int() { return (int)read_long(); }
+
+inline double read_real() {
+    savres_reader_state const &r = savres_reader;
+    if (FILE *const fp = r.plain)
+        if (unsigned char const *const b = plain_tagged::value_at(fp, TaggedData::double_type, 8)) {
+            uint64_t const u = get_le64(b);
+            if (finite_double_bits(u)) {
+                plain_tagged::pass(fp, 8);
+                return bits_double(u);
+            }
+        }
+    return r.file ? r.file->read_double() : 0.0;
+}
+
 // -1 without a stream.
 int read_char();
-void *read_pointer();
+
+inline void *read_pointer() {
+    savres_reader_state const &r = savres_reader;
+    if (FILE *const fp = r.plain)
+        if (unsigned char const *const b = plain_tagged::value_at(fp, TaggedData::pointer_type, 4)) {
+            plain_tagged::pass(fp, 4);
+            return (void *)(intptr_t)(int32_t)get_le32(b);
+        }
+    return r.file ? r.file->read_pointer() : nullptr;
+}
+
 int read_sequence();
 int read_id(char *buffer, int size);
 // Into the caller's buffer: a string of size or more characters raises ID_OVERFLOW.
@@ -92,9 +196,27 @@ int read_string(char *buffer, int size);
 int read_string(char *buffer);
 // Into new[] storage that the caller frees with delete[].
 char *read_string(int &length);
-position read_position();
-vector read_vector();
-unit_vector read_unit_vector();
+
+inline position read_position() {
+    savres_reader_state const &r = savres_reader;
+    double x, y, z;
+    if (FILE *const fp = r.plain)
+        if (plain_tagged::take_triple(fp, TaggedData::position_type, x, y, z))
+            return position(x, y, z);
+    return r.file ? r.file->read_position() : position(0.0, 0.0, 0.0);
+}
+
+inline vector read_vector() {
+    savres_reader_state const &r = savres_reader;
+    double x, y, z;
+    if (FILE *const fp = r.plain)
+        if (plain_tagged::take_triple(fp, TaggedData::vector_type, x, y, z))
+            return vector(x, y, z);
+    return r.file ? r.file->read_vector() : vector(0.0, 0.0, 0.0);
+}
+
+inline unit_vector read_unit_vector() { return normalise(read_vector()); }
+
 int read_header(int &version, int &records, int &entities, int &history);
 int read_subtype_start();
 int read_subtype_end();

@@ -491,6 +491,128 @@ TEST_F(TaggedForm, NonFiniteRealsAreRefusedInTheBufferToo) {
         EXPECT_EQ(error_reading(c.bytes, c.read), c.error) << "case " << i++;
 }
 
+// The readers take values straight from the stream's buffer only while the active file is this
+// form, in the host's byte order, with no literal pending; otherwise they ask the file.
+TEST_F(TaggedForm, ReadersTakeValuesStraightOnlyFromAPlainStream) {
+    std::string const bytes = bytes_written([] {
+        ActiveFile->write_literal_string("5 6", 0);
+        write_int(7);
+        write_int(8);
+    });
+    scratch file(bytes);
+    {
+        QbxFile q(file.fp());
+        set_savres_file(&q);
+        EXPECT_EQ(savres_reader.file, &q);
+        EXPECT_EQ(savres_reader.plain, file.fp());
+        EXPECT_EQ(trapped([&] {
+                      EXPECT_EQ(read_int(), 5);
+                      EXPECT_EQ(savres_reader.plain, nullptr);  // the literal is pending
+                      EXPECT_EQ(read_int(), 6);
+                      EXPECT_EQ(read_int(), 7);
+                      EXPECT_EQ(savres_reader.plain, file.fp());  // and dropped once spent
+                  }),
+                  0);
+        // A file that is not the active one leaves the readers' view alone.
+        QbxFile other(file.fp());
+        set_savres_file(&other);
+        EXPECT_EQ(trapped([&] { EXPECT_EQ(q.read_long(), 8); }), 0);
+        EXPECT_EQ(savres_reader.plain, file.fp());
+        set_savres_file(&q);
+    }
+    // The active file gone, nothing is taken from its stream.
+    EXPECT_EQ(savres_reader.plain, nullptr);
+    set_savres_file(nullptr);
+    EXPECT_EQ(savres_reader.file, nullptr);
+    EXPECT_EQ(trapped([] { EXPECT_EQ(read_int(), 0); }), 0);
+    for (form f : {form::text, form::old_binary}) {
+        std::unique_ptr<FileInterface> in = make_stream(f, file.fp());
+        set_savres_file(in.get());
+        EXPECT_EQ(savres_reader.plain, nullptr) << form_name(f);
+        set_savres_file(nullptr);
+    }
+    // A file of reversed byte order, once its header is read.
+    find_option("bin#ary_format")->push(1);
+    std::string const swapped = bytes_written([] {
+        write_header(300, 1, 1, 0);
+        write_int(9);
+    });
+    find_option("bin#ary_format")->pop();
+    EXPECT_EQ(error_reading(swapped,
+                            [] {
+                                int v, r, e, h;
+                                EXPECT_NE(savres_reader.plain, nullptr);
+                                EXPECT_TRUE(read_header(v, r, e, h));
+                                EXPECT_EQ(savres_reader.plain, nullptr);
+                                EXPECT_EQ(read_int(), 9);
+                            }),
+              0);
+    // A form derived from this one reads its values its own way.
+    struct counting : QbxFile {
+        using QbxFile::QbxFile;
+        long read_long() override { return 99; }
+    };
+    rewind(file.fp());
+    counting c(file.fp());
+    set_savres_file(&c);
+    EXPECT_EQ(savres_reader.plain, nullptr);
+    EXPECT_EQ(trapped([] { EXPECT_EQ(read_int(), 99); }), 0);
+    set_savres_file(nullptr);
+}
+
+// A name read where it stands answers, writes, refuses and leaves the stream exactly as the
+// tagged way does, wherever the stream's buffer ends: parts empty, of 16 characters and
+// longer, names that fit and names one character too long.
+TEST_F(TaggedForm, NamesReadTheSameAsTheTaggedWay) {
+    std::string const names[] = {"", "a", "coedge", "straight-curve", std::string(16, 'x'), std::string(17, 'y'),
+                                 std::string(40, 'z') + "-" + std::string(3, 'w'), "a--b", "-lead", "trail-"};
+    // The name and its terminator below size - 1: the least size that holds it, and one less.
+    for (std::string const &name : names)
+        for (int short_by : {0, 1}) {
+            int const size = (int)name.size() + 2 - short_by;
+            std::string const bytes = bytes_written([&] {
+                write_long(1);
+                write_id(name.c_str());
+                write_long(2);
+            });
+            for (size_t buffer : {(size_t)0, (size_t)1, (size_t)7, (size_t)16, (size_t)23}) {
+                SCOPED_TRACE(name + " size " + std::to_string(size) + " buffer " + std::to_string(buffer));
+                struct answer {
+                    int length = -1;
+                    int error = 0;
+                    long at = 0;
+                    std::string written;
+                };
+                auto read = [&](bool tagged_way) {
+                    answer a;
+                    std::vector<char> stream_buffer(buffer ? buffer : 1);
+                    scratch file;
+                    if (buffer)
+                        setvbuf(file.fp(), stream_buffer.data(), _IOFBF, buffer);
+                    fwrite(bytes.data(), 1, bytes.size(), file.fp());
+                    rewind(file.fp());
+                    QbxFile q(file.fp());
+                    set_savres_file(&q);
+                    std::string out(64, '#');
+                    a.error = trapped([&] {
+                        read_long();
+                        a.length = tagged_way ? q.BinaryFile::read_id(&out[0], size) : q.read_id(&out[0], size);
+                    });
+                    set_savres_file(nullptr);
+                    a.at = ftell(file.fp());
+                    a.written = out;
+                    return a;
+                };
+                answer const fast = read(false), tagged = read(true);
+                EXPECT_EQ(fast.error, tagged.error);
+                EXPECT_EQ(fast.length, tagged.length);
+                EXPECT_EQ(fast.at, tagged.at);
+                EXPECT_EQ(fast.written, tagged.written);
+                EXPECT_EQ(fast.error, short_by ? fileio_error("ID_OVERFLOW") : 0);
+            }
+        }
+}
+
 TEST_F(TaggedForm, ACopyHasItsOwnPendingLiteral) {
     scratch file(bytes_of({18, 6, 0, 0, 0}) + "1 2 3 ");
     std::unique_ptr<QbxFile> first(new QbxFile(file.fp()));
