@@ -2,8 +2,10 @@
 
 #include <limits.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <vector>
 
 #include "kernel/kerndata/data/entity.h"
@@ -128,8 +130,8 @@ public:
 ENTITY_ARRAY::ENTITY_ARRAY() : ents_(nullptr), types_(nullptr), size_(0), highest_(-1) {}
 
 ENTITY_ARRAY::~ENTITY_ARRAY() {
-    delete[] ents_;
-    delete[] types_;
+    free(ents_);
+    free(types_);
 }
 
 void ENTITY_ARRAY::extend(unsigned n) {
@@ -141,24 +143,18 @@ void ENTITY_ARRAY::extend(unsigned n) {
         return;
     }
     unsigned grown = size_ + n;
-    ENTITY **fresh = new ENTITY *[grown];
-    std::type_info const **fresh_types;
-    try {
-        fresh_types = new std::type_info const *[grown];
-    } catch (...) {
-        delete[] fresh;
-        throw;
-    }
-    if (size_) {
-        memcpy(fresh, ents_, size_ * sizeof(ENTITY *));
-        memcpy(fresh_types, types_, size_ * sizeof *types_);
-    }
-    memset(fresh + size_, 0, n * sizeof(ENTITY *));
-    memset(fresh_types + size_, 0, n * sizeof *types_);
-    delete[] ents_;
-    delete[] types_;
-    ents_ = fresh;
-    types_ = fresh_types;
+    // Grown in place where the allocator can (a large block is remapped, not copied); the
+    // size changes only once both have room, so a failure leaves the slots as they were.
+    void *const fresh = realloc(ents_, grown * sizeof(ENTITY *));
+    if (fresh == nullptr)
+        throw std::bad_alloc();
+    ents_ = static_cast<ENTITY **>(fresh);
+    void *const fresh_types = realloc(types_, grown * sizeof *types_);
+    if (fresh_types == nullptr)
+        throw std::bad_alloc();
+    types_ = static_cast<std::type_info const **>(fresh_types);
+    memset(ents_ + size_, 0, n * sizeof(ENTITY *));
+    memset(types_ + size_, 0, n * sizeof *types_);
     size_ = grown;
 }
 
@@ -213,6 +209,28 @@ bool all_records_reached_by_index(ENTITY_ARRAY const &array, std::vector<int> co
         return false;
     ENTITY *const *ents = array.ents();
     std::vector<unsigned char> reached((size_t)n, 0);
+    for (int s : from_slots)
+        if (s >= 0 && s < n && ents[s] != nullptr)
+            reached[s] = 1;
+    // A save writes each record after one that names it, so that one pass in record order
+    // mostly reaches them all; at the first record it leaves unreached (an order another writer
+    // may have), the walk below decides from the slots given.
+    int const *const to_at = to.data();
+    bool in_order = true;
+    for (int i = 0; i < n; ++i) {
+        if (ents[i] == nullptr)
+            continue;
+        if (!reached[i]) {
+            in_order = false;
+            break;
+        }
+        for (int const *r = to_at + from[i], *end = to_at + from[i + 1]; r < end; ++r)
+            if (int const j = *r; j >= 0 && j < n)
+                reached[j] = 1;
+    }
+    if (in_order)
+        return true;
+    reached.assign((size_t)n, 0);
     std::vector<int> todo;
     todo.reserve((size_t)n);
     for (int s : from_slots)

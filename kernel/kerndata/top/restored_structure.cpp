@@ -1,5 +1,7 @@
 #include "kernel/kerndata/top/restored_structure.h"
 
+#include <stdint.h>
+
 #include <typeinfo>
 
 #include "kernel/kerndata/attrib/attrib.h"
@@ -173,24 +175,72 @@ bool check_partners(COEDGE *start, long bound) {
     return true;
 }
 
-// One class test per record: every class checked here is a level-1 class.
-bool check_one(ENTITY *e, int type, long bound) {
+// What check_one does with a record, by its level-1 class.
+enum class record_kind : unsigned char { other, body, lump, shell, face, loop, wire, coedge };
+
+record_kind kind_of(int type) {
     if (type == BODY_TYPE)
-        return check_body(static_cast<BODY *>(e), bound);
+        return record_kind::body;
     if (type == LUMP_TYPE)
-        return check_lump(static_cast<LUMP *>(e), bound);
+        return record_kind::lump;
     if (type == SHELL_TYPE)
-        return check_shell(static_cast<SHELL *>(e), bound);
+        return record_kind::shell;
     if (type == FACE_TYPE)
-        return check_face(static_cast<FACE *>(e), bound);
+        return record_kind::face;
     if (type == LOOP_TYPE)
-        return check_loop(static_cast<LOOP *>(e), bound);
+        return record_kind::loop;
     if (type == WIRE_TYPE)
-        return check_wire(static_cast<WIRE *>(e), bound);
+        return record_kind::wire;
     if (type == COEDGE_TYPE)
+        return record_kind::coedge;
+    return record_kind::other;
+}
+
+bool check_one(ENTITY *e, record_kind kind, long bound) {
+    switch (kind) {
+    case record_kind::body:
+        return check_body(static_cast<BODY *>(e), bound);
+    case record_kind::lump:
+        return check_lump(static_cast<LUMP *>(e), bound);
+    case record_kind::shell:
+        return check_shell(static_cast<SHELL *>(e), bound);
+    case record_kind::face:
+        return check_face(static_cast<FACE *>(e), bound);
+    case record_kind::loop:
+        return check_loop(static_cast<LOOP *>(e), bound);
+    case record_kind::wire:
+        return check_wire(static_cast<WIRE *>(e), bound);
+    case record_kind::coedge:
         return check_partners(static_cast<COEDGE *>(e), bound);
+    case record_kind::other:
+        break;
+    }
     return true;
 }
+
+// The level-1 type and kind of each class met, by its type record: the class alone decides
+// both, so that the records of a class met before ask nothing of the entity but its type.
+class kinds_met {
+    struct slot {
+        std::type_info const *type = nullptr;
+        int level1 = 0;
+        record_kind kind = record_kind::other;
+    };
+    static constexpr unsigned slots = 32;
+    slot at_[slots];
+
+public:
+    slot const &of(ENTITY const *e) {
+        std::type_info const *const t = &typeid(*e);
+        slot &s = at_[((uintptr_t)t >> 4) & (slots - 1)];
+        if (s.type != t) {
+            s.type = t;
+            s.level1 = e->identity(1);
+            s.kind = kind_of(s.level1);
+        }
+        return s;
+    }
+};
 
 struct structure_check_at_load {
     structure_check_at_load() {
@@ -218,16 +268,17 @@ void check_restored_structure(ENTITY **ents, int count) {
     // Lumps made for files before 101 are not records: allow for one per record.
     long const bound = 2L * count + 1;
     long attributes = 0, reached = 0;
+    kinds_met kinds;
     for (int i = 0; i < count; ++i) {
         if (i + 4 < count)
             __builtin_prefetch(ents[i + 4]);
         ENTITY *e = ents[i];
         if (e == nullptr)
             continue;
-        int const type = e->identity(1);
-        if (type == ATTRIB_TYPE)
+        auto const &met = kinds.of(e);
+        if (met.level1 == ATTRIB_TYPE)
             ++attributes;
-        if ((e->attrib() && !check_attributes(e, bound, reached)) || !check_one(e, type, bound))
+        if ((e->attrib() && !check_attributes(e, bound, reached)) || !check_one(e, met.kind, bound))
             return;
     }
     // An attribute missing from its owner's chain would be unhooked through a stale link.

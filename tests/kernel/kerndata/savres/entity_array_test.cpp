@@ -96,4 +96,70 @@ TEST_F(SaveRestore, ARecordReachedFromNothingIsRefusedAfterTheIndicesLeaveItUnre
     EXPECT_TRUE(live(back).empty());
 }
 
+// The reach check by indices alone, on arrays made by hand: records in the order a save writes
+// them (each after one that names it) are answered in one pass; any other order, or a record
+// reached from nothing, by the walk. Each answer is checked against a plain closure.
+struct index_case {
+    char const *what;
+    std::vector<bool> present;                   // which slots hold a record
+    std::vector<std::vector<int>> names;         // the indices each slot's fix-up resolved
+    std::vector<int> roots;                      // the listed slots
+};
+
+index_case const index_cases[] = {
+    {"in save order", {true, true, true, true}, {{1, 2}, {3}, {}, {}}, {0}},
+    {"named only by a later record", {true, true, true}, {{2}, {}, {1}}, {0}},
+    {"one reached from nothing", {true, true, true}, {{1}, {}, {}}, {0}},
+    {"a later order with one reached from nothing", {true, true, true, true}, {{2}, {}, {1}, {}}, {0}},
+    {"an empty slot between", {true, false, true}, {{2}, {}, {}}, {0}},
+    {"listed last", {true, true, true}, {{}, {}, {0, 1}}, {2}},
+    {"back references only", {true, true, true}, {{}, {0}, {1}}, {0}},
+    {"listed from nothing", {true, true}, {{1}, {}}, {}},
+};
+
+bool closure_reaches_all(index_case const &c) {
+    std::vector<bool> reached(c.present.size(), false);
+    std::vector<int> todo;
+    for (int r : c.roots)
+        if (c.present[(size_t)r] && !reached[(size_t)r]) {
+            reached[(size_t)r] = true;
+            todo.push_back(r);
+        }
+    while (!todo.empty()) {
+        int const i = todo.back();
+        todo.pop_back();
+        for (int j : c.names[(size_t)i])
+            if (!reached[(size_t)j]) {
+                reached[(size_t)j] = true;
+                todo.push_back(j);
+            }
+    }
+    for (size_t i = 0; i < c.present.size(); ++i)
+        if (c.present[i] && !reached[i])
+            return false;
+    return true;
+}
+
+class ReachByIndex : public ::testing::TestWithParam<int> {};
+
+TEST_P(ReachByIndex, AnswersAsAClosureDoes) {
+    index_case const &c = index_cases[GetParam()];
+    SCOPED_TRACE(c.what);
+    // Only whether a slot holds something is asked: any address stands for a record.
+    static char stand_in[8];
+    ENTITY_ARRAY array;
+    array.extend((unsigned)c.present.size());
+    array.resolved_from.push_back(0);
+    for (size_t i = 0; i < c.present.size(); ++i) {
+        array[(int)i] = c.present[i] ? reinterpret_cast<ENTITY *>(stand_in + i) : nullptr;
+        for (int j : c.names[i])
+            array.resolved.push_back(j);
+        array.resolved_from.push_back((int)array.resolved.size());
+    }
+    EXPECT_EQ(all_records_reached_by_index(array, c.roots), closure_reaches_all(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReachByIndex,
+                         ::testing::Range(0, (int)(sizeof index_cases / sizeof index_cases[0])));
+
 }  // namespace
