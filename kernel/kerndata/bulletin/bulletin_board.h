@@ -5,6 +5,8 @@
 #include <stdio.h>
 
 #include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/bulletin/logging.h"
 
 class DELTA_STATE;
 class DELTA_STATE_LIST;
@@ -77,8 +79,25 @@ inline void BULLETIN_BOARD::add(BULLETIN *b) {
     end_ = b;
 }
 
-// The default stream's current board (or null).
-BULLETIN_BOARD *current_bb();
+// The board of ds that takes bulletins now (or null): open, or closed and still current while
+// boards are not settled as they close.
+inline BULLETIN_BOARD *current_board_of(DELTA_STATE const *ds) {
+    if (ds == nullptr)
+        return nullptr;
+    BULLETIN_BOARD *bb = ds->bb();
+    if (bb == nullptr)
+        return nullptr;
+    return bb->open() || (bb->closed() && !bb_immediate_close_option.on()) ? bb : nullptr;
+}
+
+// current_bb where the default stream is yet to be made.
+BULLETIN_BOARD *current_bb_of_new_stream();
+
+// The default stream's current board (or null). In line: every bulletin asks.
+inline BULLETIN_BOARD *current_bb() {
+    HISTORY_STREAM const *s = default_history_stream;
+    return s ? current_board_of(s->current_delta_state()) : current_bb_of_new_stream();
+}
 void open_bulletin_board(int stacked);
 BULLETIN_BOARD *close_bulletin_board(int success, int discard);
 void discard_bb(BULLETIN_BOARD *bb);

@@ -25,7 +25,6 @@ struct stream_free_list_at_load {
     stream_free_list_at_load() { stream_free_list(); }
 } stream_free_list_made;
 
-constinit HISTORY_STREAM *default_stream = nullptr;
 constinit ENTITY_LIST *survivors = nullptr;
 
 bool tracing() { return bulletin_module_header.level >= DEBUG_DETAILS && debug_file_ptr; }
@@ -52,6 +51,7 @@ int ds_number(DELTA_STATE const *ds) { return ds ? ds->id() : 0; }
 
 }  // namespace
 
+constinit HISTORY_STREAM *default_history_stream = nullptr;
 
 ENTITY_LIST *surviving_entities() { return survivors; }
 
@@ -94,8 +94,8 @@ HISTORY_STREAM::~HISTORY_STREAM() {
     }
     delete merged_list_;
     delete check_list_;
-    if (default_stream == this)
-        default_stream = nullptr;
+    if (default_history_stream == this)
+        default_history_stream = nullptr;
 }
 
 int HISTORY_STREAM::new_state() {
@@ -103,16 +103,7 @@ int HISTORY_STREAM::new_state() {
     return next_state_;
 }
 
-BULLETIN_BOARD *HISTORY_STREAM::current_bb() const {
-    if (current_ds_ == nullptr)
-        return nullptr;
-    BULLETIN_BOARD *bb = current_ds_->bb();
-    if (bb == nullptr)
-        return nullptr;
-    if (bb->open() || (bb->closed() && !bb_immediate_close_option.on()))
-        return bb;
-    return nullptr;
-}
+BULLETIN_BOARD *HISTORY_STREAM::current_bb() const { return current_board_of(current_ds_); }
 
 void HISTORY_STREAM::add(DELTA_STATE *ds) {
     if (!link_states_)
@@ -504,19 +495,18 @@ void HISTORY_STREAM::dump(int level) {
 }
 
 HISTORY_STREAM *get_default_stream() {
-    if (default_stream == nullptr)
-        default_stream = new HISTORY_STREAM;
-    return default_stream;
+    if (default_history_stream == nullptr)
+        default_history_stream = new HISTORY_STREAM;
+    return default_history_stream;
 }
 
-HISTORY_STREAM *find_default_stream() { return default_stream; }
+HISTORY_STREAM *find_default_stream() { return default_history_stream; }
 
-// Here, so that both calls it makes are taken in line: every bulletin asks.
-BULLETIN_BOARD *current_bb() { return get_default_stream()->current_bb(); }
+BULLETIN_BOARD *current_bb_of_new_stream() { return get_default_stream()->current_bb(); }
 
 void initialize_delta_states() {
     set_logging(1);
-    if (HISTORY_STREAM *s = default_stream) {
+    if (HISTORY_STREAM *s = default_history_stream) {
         // What the stream held goes first, so that re-initialising leaks no record.
         s->delete_delta_states();
         s->start();
@@ -564,7 +554,7 @@ int change_state(DELTA_STATE *ds, HISTORY_STREAM *hs) {
         sys_error(STATE_NOT_IN_STREAM);
         return 0;
     }
-    if (hs == default_stream)
+    if (hs == default_history_stream)
         release_bb();
     if (hs->current_bb()) {
         sys_error(UNNOTED_STATE);
@@ -598,14 +588,14 @@ void clear_current_ds(HISTORY_STREAM *hs) {
 int set_state_linking(int flag) { return get_default_stream()->set_state_linking(flag); }
 
 void delete_all_delta_states() {
-    HISTORY_STREAM *s = default_stream;
+    HISTORY_STREAM *s = default_history_stream;
     if (s == nullptr)
         return;
     set_logging(0);
     survivors = new ENTITY_LIST;
     deleting_all_states_flag = true;
     delete s;
-    default_stream = nullptr;
+    default_history_stream = nullptr;
     active_entities = survivors;
     for (int i = 0; i < survivors->count(); ++i) {
         ENTITY *e = (*survivors)[i];

@@ -110,6 +110,8 @@ public:
 };
 
 HISTORY_STREAM *get_default_stream();
+// The default stream as it stands: null until get_default_stream makes it.
+extern HISTORY_STREAM *default_history_stream;
 // Null when no default stream exists.
 HISTORY_STREAM *find_default_stream();
 void initialize_delta_states();

@@ -108,11 +108,6 @@ unknown_text_pointer::unknown_text_pointer(unknown_text_pointer const &other) : 
         text_->add();
 }
 
-unknown_text_pointer::~unknown_text_pointer() {
-    if (text_)
-        text_->remove();
-}
-
 unknown_text_pointer &unknown_text_pointer::operator=(unknown_text_pointer const &other) {
     return *this = other.text_;
 }

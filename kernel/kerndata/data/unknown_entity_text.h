@@ -47,7 +47,11 @@ class unknown_text_pointer {
 public:
     constexpr unknown_text_pointer() : text_(nullptr) {}
     unknown_text_pointer(unknown_text_pointer const &other);
-    ~unknown_text_pointer();
+    // In line: nearly every entity freed holds no text.
+    ~unknown_text_pointer() {
+        if (text_)
+            text_->remove();
+    }
     unknown_text_pointer &operator=(unknown_text_pointer const &other);
     unknown_text_pointer &operator=(unknown_entity_text *text);
 
