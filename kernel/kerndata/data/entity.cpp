@@ -13,6 +13,7 @@
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/data/entity_fwd.h"
 #include "kernel/kerndata/data/pointer_io.h"
+#include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -274,7 +275,7 @@ void ENTITY::restore_end(char *id) {
 void ENTITY::fix_pointers(ENTITY **array) { fix_common(array); }
 
 void ENTITY::fix_common(ENTITY **array) {
-    ENTITY *a = read_array(array, pointer_index(attrib_ptr_));
+    ENTITY *a = restored_slot(array, pointer_index(attrib_ptr_));
     // A damaged file may name any record here: only an attribute may head the chain.
     // Should the error return, the chain is dropped, never kept.
     if (a != nullptr && !is_ATTRIB(a)) {

@@ -10,6 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "kernel/kerndata/bulletin/bulletin.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/data/pointer_io.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
@@ -44,7 +45,7 @@ extern noted_slots *noting_slots;
 
 // What read_array answers, inline for the fix-ups' many references: null for a negative index
 // or no array, BAD_ENTITY_ID at or beyond the bound.
-inline ENTITY *restored_slot(ENTITY **ents, int index) {
+__attribute__((always_inline)) inline ENTITY *restored_slot(ENTITY **ents, int index) {
     if (index < 0 || ents == nullptr)
         return nullptr;
     if (restored_slot_bound >= 0 && index >= restored_slot_bound) {
@@ -73,7 +74,8 @@ struct class_answer {
     int (*test)(ENTITY const *);
     bool answer;
 };
-constexpr unsigned class_answer_slots = 64;
+// Room enough that the few pairs of a restore seldom share a slot.
+constexpr unsigned class_answer_slots = 256;
 extern class_answer class_answers[class_answer_slots];
 inline unsigned class_answer_slot(std::type_info const *t, int (*is_class)(ENTITY const *)) {
     return (unsigned)(((uintptr_t)t >> 4) ^ ((uintptr_t)is_class >> 4) ^ ((uintptr_t)is_class >> 10)) &
@@ -86,7 +88,7 @@ bool class_answer_of(std::type_info const *t, int (*is_class)(ENTITY const *), E
 void forget_class_answers();
 
 // is_class of the restored entity e of slot index of array.
-inline bool restored_is(ENTITY **array, int index, ENTITY const *e, int (*is_class)(ENTITY const *)) {
+__attribute__((always_inline)) inline bool restored_is(ENTITY **array, int index, ENTITY const *e, int (*is_class)(ENTITY const *)) {
     if (known_record_types const *const known = record_types; known != nullptr && known->ents == array)
         if (std::type_info const *const t = known->types[index]) {
             class_answer const &a = class_answers[class_answer_slot(t, is_class)];
@@ -99,8 +101,9 @@ inline bool restored_is(ENTITY **array, int index, ENTITY const *e, int (*is_cla
 
 // The entity of a held index (null for a negative one). An entity of another class than the
 // field's is a damaged file: BAD_ENTITY_ID.
+// Inline always: a fix-up resolves every reference of every record through these.
 template <class T>
-T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
+__attribute__((always_inline)) inline T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
     int const index = pointer_index(held);
     ENTITY *e = restored_slot(array, index);
     if (e != nullptr && !restored_is(array, index, e, is_class)) {
@@ -112,8 +115,8 @@ T *fixed_reference(ENTITY **array, T *held, int (*is_class)(ENTITY const *)) {
 
 // The entity of a held owner index that may be of one of several classes (a null is_class
 // ends the list): any other class is a damaged file, BAD_ENTITY_ID.
-inline ENTITY *fixed_owner(ENTITY **array, ENTITY *held, int (*is_a)(ENTITY const *),
-                           int (*is_b)(ENTITY const *), int (*is_c)(ENTITY const *) = nullptr) {
+__attribute__((always_inline)) inline ENTITY *fixed_owner(ENTITY **array, ENTITY *held, int (*is_a)(ENTITY const *),
+                                                          int (*is_b)(ENTITY const *), int (*is_c)(ENTITY const *) = nullptr) {
     int const index = pointer_index(held);
     ENTITY *e = restored_slot(array, index);
     if (e != nullptr && !restored_is(array, index, e, is_a) && !restored_is(array, index, e, is_b) &&
@@ -122,6 +125,14 @@ inline ENTITY *fixed_owner(ENTITY **array, ENTITY *held, int (*is_a)(ENTITY cons
         return nullptr;
     }
     return e;
+}
+
+// Whether every backup of e returns at once, recording nothing (the test ENTITY::backup makes
+// first): e was made or changed in the open board already, as a record being fixed up was. A
+// fix-up may then store fields its setters would have stored, without a backup per setter.
+inline bool backed_up_already(ENTITY const *e) {
+    BULLETIN const *const b = e->rollback();
+    return b != nullptr && b->new_entity_ptr() != nullptr;
 }
 
 // Subtype objects are checked for their family with restored_subtype_as

@@ -207,15 +207,23 @@ void COEDGE::fix_common(ENTITY **array) {
     EDGE *e = fixed_reference(array, edge_ptr_, is_EDGE);
     ENTITY *o = fixed_owner(array, owner_ptr_, is_LOOP, is_WIRE, is_SHELL);
     int pcurve_index = pointer_index(geometry_ptr_);
-    next_ptr_ = previous_ptr_ = partner_ptr_ = nullptr;
-    edge_ptr_ = nullptr;
-    owner_ptr_ = nullptr;
     geometry_ptr_ = nullptr;
-    set_next(n);
-    set_previous(p);
-    set_partner(q);
-    set_edge(e);
-    set_owner(o);
+    if (backed_up_already(this)) {
+        next_ptr_ = n;
+        previous_ptr_ = p;
+        partner_ptr_ = q;
+        edge_ptr_ = e;
+        owner_ptr_ = o;
+    } else {
+        next_ptr_ = previous_ptr_ = partner_ptr_ = nullptr;
+        edge_ptr_ = nullptr;
+        owner_ptr_ = nullptr;
+        set_next(n);
+        set_previous(p);
+        set_partner(q);
+        set_edge(e);
+        set_owner(o);
+    }
     if (pcurve_index >= 0)
         set_geometry(fixed_reference(array, reinterpret_cast<PCURVE *>(index_pointer(pcurve_index)), is_PCURVE));
 }

@@ -286,12 +286,19 @@ void EDGE::fix_common(ENTITY **array) {
     VERTEX *e = fixed_reference(array, end_ptr_, is_VERTEX);
     COEDGE *c = fixed_reference(array, coedge_ptr_, is_COEDGE);
     int curve_index = pointer_index(geometry_ptr_);
-    start_ptr_ = end_ptr_ = nullptr;
-    coedge_ptr_ = nullptr;
     geometry_ptr_ = nullptr;
-    set_start(s);
-    set_end(e);
-    set_coedge(c);
+    if (backed_up_already(this)) {
+        start_ptr_ = s;
+        end_ptr_ = e;
+        coedge_ptr_ = c;
+        drop_param_range();
+    } else {
+        start_ptr_ = end_ptr_ = nullptr;
+        coedge_ptr_ = nullptr;
+        set_start(s);
+        set_end(e);
+        set_coedge(c);
+    }
     if (curve_index >= 0)
         set_geometry(fixed_reference(array, reinterpret_cast<CURVE *>(index_pointer(curve_index)), is_CURVE));
 }

@@ -177,10 +177,17 @@ void FACE::restore_common() {
 
 void FACE::fix_common(ENTITY **array) {
     ENTITY::fix_common(array);
-    set_next(fixed_reference(array, next_ptr_, is_FACE));
-    set_loop(fixed_reference(array, loop_ptr_, is_LOOP));
-    set_shell(fixed_reference(array, shell_ptr_, is_SHELL));
-    set_subshell(fixed_reference(array, subshell_ptr_, is_SUBSHELL));
+    if (backed_up_already(this)) {
+        next_ptr_ = fixed_reference(array, next_ptr_, is_FACE);
+        loop_ptr_ = fixed_reference(array, loop_ptr_, is_LOOP);
+        shell_ptr_ = fixed_reference(array, shell_ptr_, is_SHELL);
+        subshell_ptr_ = fixed_reference(array, subshell_ptr_, is_SUBSHELL);
+    } else {
+        set_next(fixed_reference(array, next_ptr_, is_FACE));
+        set_loop(fixed_reference(array, loop_ptr_, is_LOOP));
+        set_shell(fixed_reference(array, shell_ptr_, is_SHELL));
+        set_subshell(fixed_reference(array, subshell_ptr_, is_SUBSHELL));
+    }
     // The restored face takes its own use of the surface.
     SURFACE *const held = geometry_ptr_;
     geometry_ptr_ = nullptr;

@@ -105,9 +105,15 @@ void LOOP::restore_common() {
 
 void LOOP::fix_common(ENTITY **array) {
     ENTITY::fix_common(array);
-    set_next(fixed_reference(array, next_ptr_, is_LOOP));
-    set_start(fixed_reference(array, start_ptr_, is_COEDGE));
-    set_face(fixed_reference(array, face_ptr_, is_FACE));
+    if (backed_up_already(this)) {
+        next_ptr_ = fixed_reference(array, next_ptr_, is_LOOP);
+        start_ptr_ = fixed_reference(array, start_ptr_, is_COEDGE);
+        face_ptr_ = fixed_reference(array, face_ptr_, is_FACE);
+    } else {
+        set_next(fixed_reference(array, next_ptr_, is_LOOP));
+        set_start(fixed_reference(array, start_ptr_, is_COEDGE));
+        set_face(fixed_reference(array, face_ptr_, is_FACE));
+    }
 }
 
 void LOOP::copy_common(ENTITY_LIST &list, LOOP const *from) {

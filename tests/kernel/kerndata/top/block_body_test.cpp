@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres.h"
 #include "kernel/kerndata/top/subshell.h"
 #include "kernel/kerndata/top/top_errmod.h"
@@ -222,6 +225,40 @@ TEST_F(BlockBody, ComesBackTheSameInTextAndBinary) {
         }
         lose(b.body);
     }
+}
+
+// The fix-up of a record made in the open board stores its references directly; with logging
+// off the record has no bulletin and its setters store them. Both give the body saved.
+TEST_F(BlockBody, FixUpsWithAndWithoutABulletinGiveTheSameBody) {
+    block_body b;
+    operation([&] { b = make_block_body(low, high); });
+    ENTITY_LIST list;
+    list.add(b.body);
+    for (int text : {1, 0}) {
+        std::string const file = saved(list, text);
+        for (bool logging : {true, false}) {
+            ENTITY_LIST back;
+            int error = 0;
+            operation([&] {
+                std::optional<logging_off_scope> off;
+                if (!logging)
+                    off.emplace();
+                error = restored(file, text, back);
+            });
+            ASSERT_EQ(error, 0) << text << " " << logging;
+            std::vector<ENTITY *> const got = live(back);
+            ASSERT_EQ(got.size(), 1u);
+            ASSERT_TRUE(is_BODY(got[0]));
+            BODY *const body = static_cast<BODY *>(got[0]);
+            COEDGE *const c = body->lump()->shell()->face()->loop()->start();
+            EXPECT_EQ(backed_up_already(c), logging) << text;
+            EXPECT_EQ(backed_up_already(c->edge()), logging) << text;
+            EXPECT_EQ(compare_bodies(b.body, body), "") << text << " " << logging;
+            EXPECT_EQ(records(saved(back, 1)), records(saved(list, 1))) << text << " " << logging;
+            lose(body);
+        }
+    }
+    lose(b.body);
 }
 
 TEST_F(BlockBody, SurvivesEveryOldVersion) {
