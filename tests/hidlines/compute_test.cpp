@@ -3,8 +3,10 @@
 // api_phl_compute checked against closed forms and rays towards the eye.
 
 #include <math.h>
+#include <stdlib.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -674,6 +676,86 @@ TEST_F(HiddenLineComputation, ABlockExactlyBehindAnothersCorner) {
         bodies_.clear();
         solids_.clear();
     }
+}
+
+// The whole result, bit for bit, of a 6 x 6 grid of unit blocks (pitch 2) seen from (1, 1, 1)
+// in parallel and from (60, 50, 40) in perspective, and of cylinders, spheres and a torus seen
+// obliquely, against the listing kept in the data folder: each result edge in list order (its
+// model edge by its end points), then each segment in list order, parameters to the last bit.
+// Work on speed must leave it as it is; to write a new listing where results are meant to
+// change, run the test with OBRI_WRITE_HIDLINES_LISTING set to the file to write.
+std::string listing_of(std::vector<PHL_EDGE *> const &results) {
+    std::string out;
+    char line[256];
+    for (PHL_EDGE const *r : results) {
+        EDGE const *e = r->edge();
+        position const a = e->start_pos(), b = e->end_pos();
+        snprintf(line, sizeof line, "edge %a %a %a  %a %a %a  sense %d face %d\n", a.x(), a.y(), a.z(), b.x(),
+                 b.y(), b.z(), (int)e->sense(), r->face() ? 1 : 0);
+        out += line;
+        for (PHL_SEGMENT const *s = r->segment(); s; s = s->next()) {
+            snprintf(line, sizeof line, "  %a %a state %d vis %d\n", s->start_pt(), s->end_pt(), (int)s->state(),
+                     (int)s->visibility());
+            out += line;
+        }
+    }
+    return out;
+}
+
+TEST_F(HiddenLineComputation, ResultsOfGridsAndRoundBodiesAreKeptBitForBit) {
+    std::string got;
+    for (int i = 0; i < 36; ++i) {
+        position const lo(2.0 * (i % 6), 2.0 * (i / 6), 0);
+        add_block(lo, lo + vector(1, 1, 1));
+    }
+    position const centre(5.5, 5.5, 0.5);
+    ASSERT_TRUE(compute(position(100, 100, 100), position(0, 0, 0), 0).ok());
+    got += "grid parallel\n" + listing_of(results());
+    ASSERT_TRUE(compute(position(60, 50, 40), centre, 1).ok());
+    got += "grid perspective\n" + listing_of(results());
+    give_back();
+    in_board([&] {
+        for (BODY *b : bodies_)
+            b->lose();
+    });
+    bodies_.clear();
+    solids_.clear();
+    for (int i = 0; i < 4; ++i) {
+        double const x = 3.0 * (i % 2), y = 3.0 * (i / 2);
+        add_round(obri_test::make_cylinder_body, 0.5, 1.0, vector(x, y, 0));
+        add_round([](double r, double, transf const *t) { return obri_test::make_sphere_body(r, t); }, 0.5, 0,
+                  vector(x + 1.5, y + 1.5, 0.5));
+    }
+    add_round(obri_test::make_torus_body, 1.0, 0.25, vector(1.5, -2, 0));
+    ASSERT_TRUE(compute(position(20, 12, 15), position(1.5, 1.5, 0.5), 0).ok());
+    got += "round parallel\n" + listing_of(results());
+    ASSERT_TRUE(compute(position(9, -7, 6), position(1.5, 1.5, 0.5), 1).ok());
+    got += "round perspective\n" + listing_of(results());
+
+    if (char const *to = getenv("OBRI_WRITE_HIDLINES_LISTING")) {
+        FILE *f = fopen(to, "w");
+        ASSERT_NE(f, nullptr);
+        fputs(got.c_str(), f);
+        fclose(f);
+    }
+    FILE *f = fopen(HIDLINES_DATA_DIR "/grid_and_round_results.txt", "r");
+    ASSERT_NE(f, nullptr);
+    std::string kept;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+        kept.append(buf, n);
+    fclose(f);
+    if (got == kept)
+        return;
+    // The first line that differs.
+    size_t at = 0;
+    while (at < got.size() && at < kept.size() && got[at] == kept[at])
+        ++at;
+    size_t const from = got.rfind('\n', at == 0 ? 0 : at - 1);
+    size_t const start = from == std::string::npos ? 0 : from + 1;
+    ADD_FAILURE() << "results differ at line " << std::count(got.begin(), got.begin() + start, '\n') + 1 << ": got \""
+                  << got.substr(start, got.find('\n', start) - start) << "\", kept \""
+                  << kept.substr(start, kept.find('\n', start) - start) << "\"";
 }
 
 }  // namespace
