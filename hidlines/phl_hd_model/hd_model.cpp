@@ -249,9 +249,12 @@ int null_projected_hface(HFACE *hf) {
     return 0;
 }
 
-int divide_closed_sedges() {
+namespace {
+
+// From s to the list's end, the sub-edges appended on the way included.
+void divide_closed_from(SEDGE *s) {
     int const approx = get_phl_evaluation_flag();
-    for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
+    for (; s; s = s->next) {
         // A sub-edge without nodes (a refused silhouette) is not closed.
         if (s->node_start == nullptr || s->node_start != s->node_end || s->hedge == nullptr ||
             s->hedge->curve == nullptr)
@@ -260,6 +263,22 @@ int divide_closed_sedges() {
         ENODE *n = new ENODE(s->hedge->curve->eval_position(t, 0, approx), 1);
         s->part(parameter(t), n);
     }
+    mark_end_of_sedges();
+}
+
+}  // namespace
+
+int divide_closed_sedges() {
+    divide_closed_from(first_sedge_of_list());
+    return 1;
+}
+
+// A division leaves no closed sub-edge behind, and the sub-edges made before stay open (a split
+// gives both pieces a new node; a face's silhouettes get their nodes before its sub-loops are
+// made): only those made since the last division can be closed, in the same order.
+int divide_new_closed_sedges() {
+    SEDGE *const m = marked_sedge();
+    divide_closed_from(m ? m->next : first_sedge_of_list());
     return 1;
 }
 

@@ -20,6 +20,8 @@ int create_hfaces(phl_interrupt_fn interrupt, ENTITY_LIST &edges, ENTITY_LIST &f
 // 1 when the face is seen edge-on as a whole.
 int null_projected_hface(HFACE *hface);
 int divide_closed_sedges();
+// The same for the sub-edges made since the last division only (all at the first call).
+int divide_new_closed_sedges();
 int poor_man_hidden_model();
 // Every model counts as manifold while set; answers 1.
 int set_no_manifold_check(int on);

@@ -497,7 +497,12 @@ void delete_list_of_hfaces();
 
 SEDGE *first_sedge_of_list();
 SEDGE *last_sedge_of_list();
+// Also drops the mark.
 void delete_list_of_sedges();
+// A mark at the list's end as it was at the last mark_end_of_sedges (null before the first mark
+// and after the list was cleared): the sub-edges after it are those made since.
+SEDGE *marked_sedge();
+void mark_end_of_sedges();
 
 COSEDGE *first_cosedge_of_list();
 COSEDGE *last_cosedge_of_list();

@@ -91,7 +91,7 @@ int create_the_sfaces(int (*interrupt)(), HFACE *hf, COSEDGE *first) {
     }
     hook = interrupt;
     int n = 0;
-    if (!divide_closed_sedges() || !create_sloops(first, n))
+    if (!divide_new_closed_sedges() || !create_sloops(first, n))
         return 0;
     if (n == 0)
         return 1;

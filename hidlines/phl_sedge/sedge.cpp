@@ -9,6 +9,7 @@
 namespace {
 
 constinit phl_record_list<SEDGE> sedges;
+constinit SEDGE *mark = nullptr;
 
 void grow(SEDGE *s, position const &p) {
     double depth = 0.0;
@@ -165,4 +166,10 @@ INTER_OF_SEDGE::INTER_OF_SEDGE(SEDGE *owner, double at, SEDGE *o, double at_othe
 SEDGE *first_sedge_of_list() { return sedges.first; }
 SEDGE *last_sedge_of_list() { return sedges.last; }
 
-void delete_list_of_sedges() { sedges.clear(); }
+void delete_list_of_sedges() {
+    sedges.clear();
+    mark = nullptr;
+}
+
+SEDGE *marked_sedge() { return mark; }
+void mark_end_of_sedges() { mark = sedges.last; }
