@@ -679,8 +679,8 @@ TEST_F(HiddenLineComputation, ABlockExactlyBehindAnothersCorner) {
 }
 
 // The whole result, bit for bit, of a 6 x 6 grid of unit blocks (pitch 2) seen from (1, 1, 1)
-// in parallel and from (60, 50, 40) in perspective, and of cylinders, spheres and a torus seen
-// obliquely, against the listing kept in the data folder: each result edge in list order (its
+// in parallel and from (60, 50, 40) in perspective, and of cylinders, spheres, a torus, a cone
+// and a cut sphere seen obliquely, against the listing kept in the data folder: each result edge in list order (its
 // model edge by its end points), then each segment in list order, parameters to the last bit.
 // Work on speed must leave it as it is; to write a new listing where results are meant to
 // change, run the test with OBRI_WRITE_HIDLINES_LISTING set to the file to write.
@@ -727,6 +727,12 @@ TEST_F(HiddenLineComputation, ResultsOfGridsAndRoundBodiesAreKeptBitForBit) {
                   vector(x + 1.5, y + 1.5, 0.5));
     }
     add_round(obri_test::make_torus_body, 1.0, 0.25, vector(1.5, -2, 0));
+    // A cone to its apex (a loop of one vertex on the cone face) and a cut sphere.
+    add_round([](double r, double h, transf const *t) { return obri_test::make_cone_body(r, 0, h, t); }, 0.6, 1.2,
+              vector(-2, 1.5, 0));
+    add_round([](double r, double, transf const *t) {
+        return obri_test::make_cut_sphere_body(r, normalise(vector(1, 2, 3)), 0.2, t);
+    }, 0.7, 0, vector(4.5, -1.5, 0.5));
     ASSERT_TRUE(compute(position(20, 12, 15), position(1.5, 1.5, 0.5), 0).ok());
     got += "round parallel\n" + listing_of(results());
     ASSERT_TRUE(compute(position(9, -7, 6), position(1.5, 1.5, 0.5), 1).ok());
