@@ -21,6 +21,8 @@ constexpr double tol = 0.001;
 
 constinit HFACE *face = nullptr;
 constinit SLOOP *first_loop = nullptr;
+// The face's first co-sub-edge: those of its rings all come after it in the global list.
+constinit COSEDGE *first_of_face = nullptr;
 typedef int (*hook_fn)();
 constinit hook_fn hook = nullptr;
 // One slot per sub-loop of the face, for one call of create_the_sfaces.
@@ -84,6 +86,7 @@ int surface_type() { return face->surface ? face->surface->type() : 0; }
 int create_the_sfaces(int (*interrupt)(), HFACE *hf, COSEDGE *first) {
     face = hf;
     first_loop = nullptr;
+    first_of_face = first;
     if (first == nullptr) {
         if (level(30))
             obri_fprintf(debug_file_ptr, "The face %d has nor loops neither silhouettes\n", hf->number);
@@ -277,7 +280,7 @@ int get_parameter_of_sloops() {
             (*senses)[pi] = (*senses)[wi];
             // The pole loop's pieces have no curve: the sub-loop keeps the claimed ring's start.
             double u = 0;
-            for (COSEDGE const *c = first_cosedge_of_list(); c; c = c->next)
+            for (COSEDGE const *c = first_of_face ? first_of_face : first_cosedge_of_list(); c; c = c->next)
                 if (c->sloop == pole && c->sedge && c->sedge->node_start) {
                     u = sf->param(c->sedge->node_start->position, NULL_REF).u;
                     break;
