@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <vector>
+
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_compute/phl_hook.h"
@@ -551,17 +553,35 @@ int new_visibility_of_parts(PART_OF_HEDGE *first) {
     EXCEPTION_TRY
     [&] {
         int const approx = get_phl_evaluation_flag();
+        // Each part's middle and its projection, made when first asked for and kept for the
+        // other sub-faces.
+        struct middle {
+            bool made = false;
+            position M;
+            par_pos xy;
+            double z = 0;
+        };
+        std::vector<middle> middles;
+        for (PART_OF_HEDGE *p = first; p; p = p->next)
+            middles.emplace_back();
         for (SFACE *F = first_sface_of_list(); F; F = F->next) {
             if (!F->sloop || F->sense == 0 || !F->hface || F->hface->state == 1)
                 continue;
             set_current_sface(F);
             par_box const box = grown(F->xy_box);
-            for (PART_OF_HEDGE *p = first; p; p = p->next) {
+            size_t k = 0;
+            for (PART_OF_HEDGE *p = first; p; p = p->next, ++k) {
                 if (p->visibility != 0 || !has_curve(p->sedge))
                     continue;
-                position const M = p->sedge->hedge->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx);
-                double z = 0;
-                par_pos const xy = par_pos_on_projection_plane(M, z);
+                middle &m = middles[k];
+                if (!m.made) {
+                    m.M = p->sedge->hedge->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx);
+                    m.xy = par_pos_on_projection_plane(m.M, m.z);
+                    m.made = true;
+                }
+                position const &M = m.M;
+                par_pos const &xy = m.xy;
+                double const z = m.z;
                 if (!in_reach(F, box, xy, z))
                     continue;
                 int const on_face = p->sedge->on_hface(F->hface);
