@@ -337,8 +337,8 @@ std::vector<peer_rows::ratio_row> ratio_rows() {
     return r;
 }
 
-// The lengths side by side, then the times in ms, and per fourfold step in blocks each side's
-// growth (time ratio) and exponent (log of it over log 4).
+// The lengths side by side, then the times in ms (real, then CPU), and per fourfold step in
+// blocks each side's growth (time ratio) and exponent (log of it over log 4).
 void print_scenes(peer_rows::ratio_reporter const &rep) {
     printf("\n%-30s %13s %13s %13s %13s %13s %13s\n", "lengths (visible, hidden)", "OBRI vis", "exact vis",
            "poly vis", "OBRI hid", "exact hid", "poly hid");
@@ -353,32 +353,36 @@ void print_scenes(peer_rows::ratio_reporter const &rep) {
             printf(" %13.6f", a.side[k].hidden);
         printf("\n");
     }
-    auto ms = [&](scene_row const &s, char const *side) {
-        auto it = rep.best.find(std::string("BM_") + s.name + side);
-        return it == rep.best.end() ? -1.0 : it->second;
-    };
     static char const *const sides[3] = {"_obri", "_peer_exact", "_peer_poly"};
-    printf("\n%-30s %10s %10s %10s %8s %8s %16s %16s %16s\n", "time (ms, fastest)", "OBRI", "exact", "poly",
-           "/exact", "/poly", "OBRI growth", "exact growth", "poly growth");
-    scene_row const *prev = nullptr;
-    for (scene_row const &s : scenes) {
-        double t[3];
-        for (int k = 0; k < 3; ++k)
-            t[k] = ms(s, sides[k]);
-        if (t[0] < 0 && t[1] < 0 && t[2] < 0)
-            continue;
-        printf("%-30s %10.2f %10.2f %10.2f", s.label, t[0], t[1], t[2]);
-        printf(" %8.3f %8.3f", t[0] > 0 && t[1] > 0 ? t[0] / t[1] : 0.0, t[0] > 0 && t[2] > 0 ? t[0] / t[2] : 0.0);
-        bool const step = prev && prev->blocks > 0 && s.blocks == 4 * prev->blocks;
-        for (int k = 0; k < 3; ++k) {
-            double const before = step ? ms(*prev, sides[k]) : -1;
-            if (before > 0 && t[k] > 0)
-                printf("  %6.2fx (%5.2f)", t[k] / before, log(t[k] / before) / log(4.0));
-            else
-                printf("  %16s", "");
+    for (bool cpu : {false, true}) {
+        std::map<std::string, double> const &best = cpu ? rep.best_cpu : rep.best;
+        auto ms = [&](scene_row const &s, char const *side) {
+            auto it = best.find(std::string("BM_") + s.name + side);
+            return it == best.end() ? -1.0 : it->second;
+        };
+        printf("\n%-30s %10s %10s %10s %8s %8s %16s %16s %16s\n", cpu ? "CPU time (ms, fastest)" : "time (ms, fastest)",
+               "OBRI", "exact", "poly", "/exact", "/poly", "OBRI growth", "exact growth", "poly growth");
+        scene_row const *prev = nullptr;
+        for (scene_row const &s : scenes) {
+            double t[3];
+            for (int k = 0; k < 3; ++k)
+                t[k] = ms(s, sides[k]);
+            if (t[0] < 0 && t[1] < 0 && t[2] < 0)
+                continue;
+            printf("%-30s %10.2f %10.2f %10.2f", s.label, t[0], t[1], t[2]);
+            printf(" %8.3f %8.3f", t[0] > 0 && t[1] > 0 ? t[0] / t[1] : 0.0,
+                   t[0] > 0 && t[2] > 0 ? t[0] / t[2] : 0.0);
+            bool const step = prev && prev->blocks > 0 && s.blocks == 4 * prev->blocks;
+            for (int k = 0; k < 3; ++k) {
+                double const before = step ? ms(*prev, sides[k]) : -1;
+                if (before > 0 && t[k] > 0)
+                    printf("  %6.2fx (%5.2f)", t[k] / before, log(t[k] / before) / log(4.0));
+                else
+                    printf("  %16s", "");
+            }
+            printf("\n");
+            prev = &s;
         }
-        printf("\n");
-        prev = &s;
     }
 }
 
