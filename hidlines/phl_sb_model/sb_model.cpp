@@ -109,6 +109,7 @@ int create_the_sfaces(int (*interrupt)(), HFACE *hf, COSEDGE *first) {
         write_sfaces();
     senses = nullptr;
     boxes = nullptr;
+    first_of_face = nullptr;
     return result;
 }
 
