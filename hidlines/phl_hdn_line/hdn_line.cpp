@@ -620,6 +620,7 @@ int visibility_of_hedges() {
     int result = 1;
     int corrected = 0;
     part_chain parts;
+    sface_grid_in_use const grid;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
     for (HEDGE *E = first_hedge_of_list(); E && result; E = E->next) {

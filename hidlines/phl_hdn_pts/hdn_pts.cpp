@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "hidlines/phl_cell/cells.h"
@@ -94,7 +96,89 @@ void remake_loops() {
 
 bool stopped(hook_fn hook) { return hook && hook() != 0; }
 
+// The sub-faces that can hide a part, in list order, with their grown boxes, and a grid over
+// the union of those boxes: each cell lists, in list order, the sub-faces whose box meets it.
+struct sface_grid {
+    std::vector<SFACE *> faces;
+    std::vector<par_box> boxes;
+    std::vector<int> everywhere;  // boxes without finite bounds: tried for every point
+    double u0 = 0, v0 = 0, u1 = 0, v1 = 0, du = 1, dv = 1;
+    int nu = 1, nv = 1;
+    std::vector<std::vector<int>> cells;
+    std::vector<unsigned> seen;  // per sub-face, the query that last took it
+    unsigned query = 0;
+
+    int column(double u) const { return phl_grid_index(u - u0, du, nu); }
+    int row(double v) const { return phl_grid_index(v - v0, dv, nv); }
+};
+
+constinit bool grid_allowed = false;
+constinit sface_grid *grid = nullptr;
+
+bool eligible(SFACE const *F) { return F->sloop && F->sense != 0 && F->hface && F->hface->state != 1; }
+
+bool finite_box(par_box const &b) {
+    return std::isfinite(b.low().u) && std::isfinite(b.low().v) && std::isfinite(b.high().u) &&
+           std::isfinite(b.high().v) && b.low().u <= b.high().u && b.low().v <= b.high().v;
+}
+
+sface_grid *make_grid() {
+    sface_grid *g = new sface_grid;
+    bool any = false;
+    double &u1 = g->u1, &v1 = g->v1;
+    for (SFACE *F = first_sface_of_list(); F; F = F->next) {
+        if (!eligible(F))
+            continue;
+        par_box const b = grown(F->xy_box);
+        g->faces.push_back(F);
+        g->boxes.push_back(b);
+        if (!finite_box(b))
+            continue;
+        if (!any) {
+            g->u0 = b.low().u;
+            g->v0 = b.low().v;
+            u1 = b.high().u;
+            v1 = b.high().v;
+            any = true;
+        }
+        g->u0 = fmin(g->u0, b.low().u);
+        g->v0 = fmin(g->v0, b.low().v);
+        u1 = fmax(u1, b.high().u);
+        v1 = fmax(v1, b.high().v);
+    }
+    size_t const n = g->faces.size();
+    int const side = (int)fmin(256.0, fmax(1.0, ceil(sqrt((double)n))));
+    if (any && u1 - g->u0 > 0 && v1 - g->v0 > 0) {
+        g->nu = g->nv = side;
+        g->du = (u1 - g->u0) / side;
+        g->dv = (v1 - g->v0) / side;
+    }
+    g->cells.resize((size_t)g->nu * g->nv);
+    g->seen.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        par_box const &b = g->boxes[i];
+        if (!finite_box(b)) {
+            g->everywhere.push_back((int)i);
+            continue;
+        }
+        int const c0 = g->column(b.low().u), c1 = g->column(b.high().u);
+        int const r0 = g->row(b.low().v), r1 = g->row(b.high().v);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                g->cells[(size_t)r * g->nu + c].push_back((int)i);
+    }
+    return g;
+}
+
 }  // namespace
+
+sface_grid_in_use::sface_grid_in_use() { grid_allowed = true; }
+
+sface_grid_in_use::~sface_grid_in_use() {
+    delete grid;
+    grid = nullptr;
+    grid_allowed = false;
+}
 
 void set_current_sface(SFACE *sface) {
     phl_hdn::state &s = current();
@@ -543,6 +627,93 @@ int visibility_of_nodes(int (*hook)(void), REGION *region) {
     return result;
 }
 
+namespace {
+
+// Each part's middle and its projection, made when first asked for and kept for the other
+// sub-faces.
+struct part_middle {
+    bool made = false;
+    position M;
+    par_pos xy;
+    double z = 0;
+};
+
+part_middle &middle_of(PART_OF_HEDGE const *p, part_middle &m, int approx) {
+    if (!m.made) {
+        m.M = p->sedge->hedge->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx);
+        m.xy = par_pos_on_projection_plane(m.M, m.z);
+        m.made = true;
+    }
+    return m;
+}
+
+// The sub-face made current and tried for every part not yet hidden whose middle it reaches.
+void try_the_sface(SFACE *F, par_box const &box, PART_OF_HEDGE *first, std::vector<part_middle> &middles,
+                   int approx) {
+    set_current_sface(F);
+    size_t k = 0;
+    for (PART_OF_HEDGE *p = first; p; p = p->next, ++k) {
+        if (p->visibility != 0 || !has_curve(p->sedge))
+            continue;
+        part_middle const &m = middle_of(p, middles[k], approx);
+        if (!in_reach(F, box, m.xy, m.z))
+            continue;
+        int const on_face = p->sedge->on_hface(F->hface);
+        par_pos const uv = param_with_guess(F->hface, m.M);
+        int const silh = on_face && fabs(F->hface->normal(uv) % direction_to_the_eye(m.M)) < 0.001;
+        set_point_flags(on_face, p->sedge->on_sface(F), silh, 0);
+        p->visibility += hidden_by_the_sface(m.M, nullptr, p->sedge);
+    }
+    delete_mini_entities();
+}
+
+// Through the grid: only the sub-faces whose cells hold a middle, in list order. A sub-face
+// that reaches none would only have been made current and left again, so the current sub-face
+// at the end is the last one as before. Nothing polls a hook here (none is held).
+void try_through_the_grid(PART_OF_HEDGE *first, std::vector<part_middle> &middles, int approx) {
+    if (grid == nullptr)
+        grid = make_grid();
+    sface_grid &g = *grid;
+    if (g.faces.empty())
+        return;
+    if (++g.query == 0) {
+        g.seen.assign(g.faces.size(), 0);
+        g.query = 1;
+    }
+    std::vector<int> take;
+    auto add = [&](int i) {
+        if (g.seen[i] != g.query) {
+            g.seen[i] = g.query;
+            take.push_back(i);
+        }
+    };
+    for (int i : g.everywhere)
+        add(i);
+    size_t k = 0;
+    for (PART_OF_HEDGE *p = first; p; p = p->next, ++k) {
+        if (!has_curve(p->sedge))
+            continue;
+        part_middle const &m = middle_of(p, middles[k], approx);
+        if (!std::isfinite(m.xy.u) || !std::isfinite(m.xy.v)) {
+            for (size_t i = 0; i < g.faces.size(); ++i)
+                add((int)i);
+            continue;
+        }
+        // Outside the union of the finite boxes none of them holds it.
+        if (m.xy.u < g.u0 || m.xy.u > g.u1 || m.xy.v < g.v0 || m.xy.v > g.v1)
+            continue;
+        for (int i : g.cells[(size_t)g.row(m.xy.v) * g.nu + g.column(m.xy.u)])
+            add(i);
+    }
+    std::sort(take.begin(), take.end());
+    for (int i : take)
+        try_the_sface(g.faces[i], g.boxes[i], first, middles, approx);
+    if (take.empty() || take.back() + 1 != (int)g.faces.size())
+        set_current_sface(g.faces.back());
+}
+
+}  // namespace
+
 int new_visibility_of_parts(PART_OF_HEDGE *first) {
     for (PART_OF_HEDGE *p = first; p; p = p->next)
         p->visibility = 0;
@@ -553,44 +724,17 @@ int new_visibility_of_parts(PART_OF_HEDGE *first) {
     EXCEPTION_TRY
     [&] {
         int const approx = get_phl_evaluation_flag();
-        // Each part's middle and its projection, made when first asked for and kept for the
-        // other sub-faces.
-        struct middle {
-            bool made = false;
-            position M;
-            par_pos xy;
-            double z = 0;
-        };
-        std::vector<middle> middles;
+        std::vector<part_middle> middles;
         for (PART_OF_HEDGE *p = first; p; p = p->next)
             middles.emplace_back();
+        if (grid_allowed && last_hook == nullptr) {
+            try_through_the_grid(first, middles, approx);
+            return;
+        }
         for (SFACE *F = first_sface_of_list(); F; F = F->next) {
-            if (!F->sloop || F->sense == 0 || !F->hface || F->hface->state == 1)
+            if (!eligible(F))
                 continue;
-            set_current_sface(F);
-            par_box const box = grown(F->xy_box);
-            size_t k = 0;
-            for (PART_OF_HEDGE *p = first; p; p = p->next, ++k) {
-                if (p->visibility != 0 || !has_curve(p->sedge))
-                    continue;
-                middle &m = middles[k];
-                if (!m.made) {
-                    m.M = p->sedge->hedge->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx);
-                    m.xy = par_pos_on_projection_plane(m.M, m.z);
-                    m.made = true;
-                }
-                position const &M = m.M;
-                par_pos const &xy = m.xy;
-                double const z = m.z;
-                if (!in_reach(F, box, xy, z))
-                    continue;
-                int const on_face = p->sedge->on_hface(F->hface);
-                par_pos const uv = param_with_guess(F->hface, M);
-                int const silh = on_face && fabs(F->hface->normal(uv) % direction_to_the_eye(M)) < 0.001;
-                set_point_flags(on_face, p->sedge->on_sface(F), silh, 0);
-                p->visibility += hidden_by_the_sface(M, nullptr, p->sedge);
-            }
-            delete_mini_entities();
+            try_the_sface(F, grown(F->xy_box), first, middles, approx);
             if (stopped(last_hook)) {
                 result = 0;
                 return;

@@ -22,6 +22,16 @@ class torus;
 // mini-edges are freed either way).
 int visibility_of_nodes(int (*hook)(void), REGION *region);
 int new_visibility_of_parts(PART_OF_HEDGE *first);
+// While one lives (a stage of corrections, during which the sub-faces do not change), the
+// corrected visibility of parts finds the sub-faces whose boxes reach a point through a grid
+// of those boxes, made at its first use, instead of trying every sub-face.
+class sface_grid_in_use {
+public:
+    sface_grid_in_use();
+    ~sface_grid_in_use();
+    sface_grid_in_use(sface_grid_in_use const &) = delete;
+    sface_grid_in_use &operator=(sface_grid_in_use const &) = delete;
+};
 int hidden_by_the_sface(position p, ENODE *node, SEDGE *sedge);
 int put_node_on_sedge(ENODE *node, SEDGE *sedge, double u);
 int coincidence_of_node_and_sedge(ENODE *node, SEDGE *sedge);
