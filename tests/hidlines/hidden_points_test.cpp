@@ -1170,6 +1170,52 @@ TEST_F(NodesOnTheSquare, PiecesAreRedecidedFromTheirMiddles) {
 }
 
 
+// The sub-faces found through the grid of their boxes are those the plain walk tries: every
+// sub-edge of a 3 x 3 grid of blocks, cut into three parts, gets the same hidden counts either
+// way, and the same sub-face is current at the end.
+TEST_F(HiddenPoints, PartsRedecidedThroughTheGridAsByTheWalk) {
+    std::vector<FACE *> faces;
+    for (int i = 0; i < 9; ++i) {
+        position const lo(2.0 * (i % 3), 2.0 * (i / 3), 0);
+        obri_test::block_body blk;
+        in_board([&] { blk = obri_test::make_block_body(lo, lo + vector(1, 1, 1)); });
+        keep(blk.body);
+        faces.insert(faces.end(), blk.faces, blk.faces + 6);
+    }
+    look_from(position(9, 7, 6));
+    ASSERT_EQ(build(faces), 1);
+    int hidden = 0, tried = 0;
+    for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
+        if (!s->hedge || !s->hedge->curve)
+            continue;
+        PART_OF_HEDGE *p[3];
+        double const a = s->u_start, b = s->u_end;
+        for (int k = 0; k < 3; ++k) {
+            p[k] = new PART_OF_HEDGE(s);
+            p[k]->u_start = a + k * (b - a) / 3;
+            p[k]->u_end = a + (k + 1) * (b - a) / 3;
+            if (k > 0)
+                p[k - 1]->next = p[k];
+        }
+        ASSERT_EQ(new_visibility_of_parts(p[0]), 1);
+        int const walked[3] = {p[0]->visibility, p[1]->visibility, p[2]->visibility};
+        SFACE *const walked_last = current_sface();
+        set_current_sface(nullptr);
+        {
+            sface_grid_in_use const grid;
+            ASSERT_EQ(new_visibility_of_parts(p[0]), 1);
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(p[k]->visibility, walked[k]);
+            hidden += walked[k] > 0;
+        }
+        EXPECT_EQ(current_sface(), walked_last);
+        ++tried;
+    }
+    EXPECT_EQ(tried, 108);
+    EXPECT_GT(hidden, 0);
+}
+
 TEST_F(HiddenPoints, LayersInDepthFileSubFacesOnceAndCellsTakeTheNodesBehind) {
     // Two unit cubes 3 apart in depth, seen nearly along z: the model spans about 1 x 1 x 5, so
     // that r reaches 6 with F = 1 and the depth is cut into 5 layers of one region each.
