@@ -668,8 +668,8 @@ void try_the_sface(SFACE *F, par_box const &box, PART_OF_HEDGE *first, std::vect
 }
 
 // Through the grid: only the sub-faces whose cells hold a middle, in list order. A sub-face
-// that reaches none would only have been made current and left again, so the current sub-face
-// at the end is the last one as before. Nothing polls a hook here (none is held).
+// that reaches none would only be made current and left again, so at the end the last one is
+// made current, as the plain walk leaves it. No hook is held here, so none is polled.
 void try_through_the_grid(PART_OF_HEDGE *first, std::vector<part_middle> &middles, int approx) {
     if (grid == nullptr)
         grid = make_grid();
