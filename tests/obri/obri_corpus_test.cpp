@@ -1,5 +1,6 @@
 // The program over every file of the fuzz corpus, as a user would run it on files of any kind:
-// a file that restores saves the same text again after a second restore.
+// a file that restores saves the same text again after a second restore, and no command on
+// any file crashes or (in the sanitizer build) draws a report.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -39,6 +40,13 @@ std::vector<std::string> save_files() {
     return all;
 }
 
+std::vector<std::string> every_file() {
+    std::vector<std::string> all = save_files();
+    std::vector<std::string> more = files_of("read_romulus");
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
 // A test name from a path: its folder and file, letters and digits only.
 std::string case_name(testing::TestParamInfo<std::string> const &info) {
     std::string const &p = info.param;
@@ -69,5 +77,62 @@ TEST_P(CorpusSaveFile, SavesTheSameAfterASecondRestore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSaveFile, testing::ValuesIn(save_files()), case_name);
+
+class CorpusFile : public obri_test::command_test<testing::TestWithParam<std::string>> {
+protected:
+    // Ends with 0 or 1, and writes no report of a fault, a leak or undefined behaviour.
+    void expect_clean(std::string const &args) {
+        SCOPED_TRACE(args);
+        obri_run const r = run(args);
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << err;
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+    }
+    using obri_run = obri_test::obri_run;
+};
+
+TEST_P(CorpusFile, EveryCommandEndsCleanly) {
+    std::string const f = GetParam();
+    char const *const commands[] = {
+        "info %",
+        "convert % @out.txt --text",
+        "convert % @out.bin --binary",
+        "convert % @old.bin --binary --version 105",
+        "convert % @early.txt --text --version 104",
+        "mass %",
+        "raytest % -2 0.5 0.5 1 0 0 0.25",
+        "contains % 0.5 0.5 0.5",
+        "hidden % 10,7,5 0,0,0",
+        "skin % @skin.txt",
+        "rwscript % @out.rw",
+        "draw % @out.ppm 24 16",
+        "romulus %",
+    };
+    for (char const *c : commands) {
+        std::string args;
+        for (char const *p = c; *p; ++p) {
+            if (*p == '%')
+                args += f;
+            else if (*p == '@')
+                args += dir + "/";
+            else
+                args += *p;
+        }
+        expect_clean(args);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, testing::ValuesIn(every_file()), case_name);
+
+// The commands that read no file, once.
+TEST(ObriCorpus, CommandsWithoutAFileEndCleanly) {
+    for (char const *args : {"version", "options", "render-info", ""}) {
+        SCOPED_TRACE(args);
+        obri_test::obri_run const r = obri_test::run_obri(args, "&1");
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out;
+    }
+}
 
 }  // namespace
