@@ -64,6 +64,35 @@ TEST_F(ObriFiles, AnOldVersionIsWrittenWithoutTheMagicTextAndReadBack) {
     EXPECT_NE(r.out.find("type entity_ptr 3\n"), std::string::npos) << r.out;
 }
 
+// A record of a type the program does not know is kept: each form that can hold it writes it so
+// that it reads back; the old binary form cannot, and the save is refused, leaving no file.
+TEST_F(ObriFiles, AnUnknownRecordIsWrittenReadablyOrNotAtAll) {
+    write_file(path("unknown.txt"),
+               "300 0 1 0           \n12 OBRI example 11 OBRI 3.0 NT 24 Mon Dec 21 21:19:35 2026\n"
+               "1 9.999999999999999547e-07 1.000000000000000036e-10\nmystery_thing $-1 #\nEnd-of-OBRI-data\n");
+    struct Case {
+        char const *file;
+        char const *args;
+    } const readable[] = {{"u.txt", "--text"},
+                          {"u.bin", "--binary"},
+                          {"u106.bin", "--binary --version 106"},
+                          {"u105.txt", "--text --version 105"}};
+    for (Case const &c : readable) {
+        SCOPED_TRACE(c.args);
+        ASSERT_EQ(run("convert " + path("unknown.txt") + " " + path(c.file) + " " + c.args).status, 0) << err;
+        ObriRun r = run("info " + path(c.file));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("records read 1\ntype mystery_thing 1\n"), std::string::npos) << r.out;
+    }
+    for (char const *version : {"105", "104"}) {
+        SCOPED_TRACE(version);
+        ObriRun old = run("convert " + path("unknown.txt") + " " + path("old.bin") + " --binary --version " + version);
+        EXPECT_EQ(old.status, 1);
+        EXPECT_EQ(old.err, "error: UNKNOWN_ENTITY\n");
+        EXPECT_EQ(fopen(path("old.bin").c_str(), "rb"), nullptr);
+    }
+}
+
 TEST_F(ObriFiles, ErrorsEndWithTheirIdentifier) {
     ObriRun later = run("convert " + example("entity_ptrs.txt") + " " + path("x.txt") + " --version 350");
     EXPECT_EQ(later.status, 1);

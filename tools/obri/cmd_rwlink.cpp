@@ -1,14 +1,15 @@
 // Commands of the RenderWare driver. rwscript: the RenderWare script of every top-level entity
 // of a save file, one model block each, written to OUT. The driver is started by its own command
 // only: its start also starts the part manager, whose stop takes the modeller's history with
-// it, which the other commands do not expect.
+// it, which the other commands do not expect. So the command stops the modeller it started
+// before the driver stops: the modeller's stop frees the model with its history, also what no
+// deletion of the top entities would reach (a mesh node only an attribute names).
 
 #include <stdio.h>
 
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kernutil/list/entity_list.h"
-#include "kernel/zk_husk/api/api_history.h"
 #include "rwlink/rw_init/rw_init.h"
 #include "rwlink/rw_intf/rw_interface.h"
 #include "tools/obri/obri_command.h"
@@ -28,13 +29,14 @@ int run_rwscript(int argc, char **argv) {
         fprintf(stderr, "error: the rwlink library did not start\n");
         return 1;
     }
+    api_start_modeller(0);
     int const status = write_script(argv[1], argv[2]);
+    api_stop_modeller();
     terminate_renderware_rendering();
     return status;
 }
 
 int write_script(char const *in, char const *out_path) {
-    api_start_modeller(0);
     FILE *fp = fopen(in, "rb");
     if (fp == nullptr) {
         fprintf(stderr, "error: cannot open %s\n", in);
@@ -57,8 +59,6 @@ int write_script(char const *in, char const *out_path) {
         fprintf(stderr, "error: cannot write %s\n", out_path);
     else
         printf("%d entities written\n", tops.count());
-    for (int i = 0; i < tops.count(); ++i)
-        api_del_entity(tops[i]);
     return status;
 }
 

@@ -259,7 +259,11 @@ int run_convert(int argc, char **argv) {
         return 1;
     }
     outcome r = api_save_entity_list(fp, text, m.tops);
-    if (fclose(fp) != 0 && r.ok()) {
+    bool const closed = fclose(fp) == 0;
+    // A save that failed half-way leaves no file that looks like a save.
+    if (!r.ok() || !closed)
+        remove(out);
+    if (!closed && r.ok()) {
         fprintf(stderr, "error: cannot write %s\n", out);
         return 1;
     }

@@ -21,6 +21,9 @@ void sketch_edge_curve(EDGE *edge, transf const *t, DL_parent *parent) {
         t0 = s;
     }
     curve *c = edge->geometry()->equation().make_copy();
+    // A curve of a kind restore kept but does not know has no equation to draw.
+    if (c == nullptr)
+        return;
     struct into_parent : sample_sink {
         DL_parent *parent;
         explicit into_parent(DL_parent *p) : parent(p) {}

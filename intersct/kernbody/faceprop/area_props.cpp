@@ -6,9 +6,12 @@
 
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
@@ -48,6 +51,15 @@ struct accuracy_sum {
 
 }  // namespace
 
+curve *coedge_area_curve(COEDGE *coedge) {
+    EDGE *const edge = coedge->edge();
+    CURVE *const geometry = edge != nullptr ? edge->geometry() : nullptr;
+    curve *const cu = geometry != nullptr ? geometry->trans_curve(NULL_REF, coedge->sense() != edge->sense()) : nullptr;
+    if (cu == nullptr)
+        sys_error(AREA_UNDEF_EDGE_GEOM);
+    return cu;
+}
+
 area_property face_area_prop(FACE *face, double r, double &achieved, position &origin, unit_vector &e1,
                              unit_vector &e2) {
     SURFACE *geometry = face->geometry();
@@ -60,7 +72,8 @@ area_property face_area_prop(FACE *face, double r, double &achieved, position &o
     double estimate = dx * dy + dy * dz + dz * dx;
     position O(0, 0, 0);
     unit_vector a1(1, 0, 0), a2(0, 1, 0);
-    facearea_function fn = find_facearea_function(*surf);
+    // A surface of a kind restore kept but does not know has no equation.
+    facearea_function fn = surf != nullptr ? find_facearea_function(*surf) : nullptr;
     if (fn == nullptr)
         sys_error(AREA_UNKNOWN_GEOM);
     area_property value;

@@ -135,7 +135,7 @@ area_property cone_face_area_prop(FACE *face, cone const &con, double tol, doubl
                 interval range = edge->param_range();
                 if (c->sense())
                     range = -range;
-                std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, c->sense() != edge->sense()));
+                std::unique_ptr<curve> cu(coedge_area_curve(c));
                 double coedge_error = 0;
                 round_off floor;
                 area_property part;

@@ -6,6 +6,8 @@
 
 #include "kernel/kernutil/registry/polyadic_function.h"
 
+class COEDGE;
+class curve;
 class FACE;
 class area_property;
 class position;
@@ -27,3 +29,7 @@ public:
 
 // The calculator registered for surf.type(); null when none is, and for NULL_REF.
 facearea_function find_facearea_function(surface const &surf);
+
+// A new copy of the coedge's edge curve in the coedge's direction; AREA_UNDEF_EDGE_GEOM for an
+// edge without a curve or with one of a kind restore kept but does not know.
+curve *coedge_area_curve(COEDGE *coedge);

@@ -151,7 +151,7 @@ area_property plane_face_area_prop(FACE *face, plane const &pl, double tol, doub
                 interval range = edge->param_range();
                 if (c->sense())
                     range = -range;
-                std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, c->sense() != edge->sense()));
+                std::unique_ptr<curve> cu(coedge_area_curve(c));
                 double coedge_error = 0;
                 if (cu->type() == 1)
                     sum += str_pla_area(static_cast<straight const &>(*cu), range, f);

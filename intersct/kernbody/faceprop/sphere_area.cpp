@@ -111,7 +111,7 @@ area_property sphere_coedge_area(COEDGE *coedge, sphere const &sph, sphere_area_
     interval range = edge->param_range();
     if (coedge->sense())
         range = -range;
-    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    std::unique_ptr<curve> cu(coedge_area_curve(coedge));
     if (cu->type() == 2 && (static_cast<ellipse const &>(*cu).normal * f.p).len() < resnor)
         return sum;  // a line of latitude
     seam_pieces pieces = split_at_seam(coedge, range, f.crossings, resabs / fabs(f.R), false);

@@ -175,7 +175,7 @@ area_property torus_coedge_area(COEDGE *coedge, torus const &tor, torus_area_fra
     interval range = edge->param_range();
     if (coedge->sense())
         range = -range;
-    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    std::unique_ptr<curve> cu(coedge_area_curve(coedge));
     if (cu->type() == 2) {
         ellipse const &ell = static_cast<ellipse const &>(*cu);
         if ((ell.normal * f.N).len() < resnor)

@@ -231,7 +231,7 @@ mass_property cone_coedge_mass(COEDGE *coedge, cone const &con, cone_mass_setup 
     interval range = edge->param_range();
     if (coedge->sense())
         range = -range;
-    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    std::unique_ptr<curve> cu(coedge_mass_curve(coedge));
     floor.add(sum, mass_simpson(*cu, NULL_REF, range, con, cn_mp, tv, tm, ti, &s));
     ++count;
     floor.apply(sum);

@@ -6,9 +6,12 @@
 
 #include "intersct/kernbody/massprop/massprop_calculator.h"
 #include "intersct/kernbody/massprop/massprop_errmod.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
@@ -42,6 +45,15 @@ mass_property body_pass(BODY *body, plane const &proj, int which, double tv, dou
 
 }  // namespace
 
+curve *coedge_mass_curve(COEDGE *coedge) {
+    EDGE *const edge = coedge->edge();
+    CURVE *const geometry = edge != nullptr ? edge->geometry() : nullptr;
+    curve *const cu = geometry != nullptr ? geometry->trans_curve(NULL_REF, coedge->sense() != edge->sense()) : nullptr;
+    if (cu == nullptr)
+        sys_error(MASS_UNDEF_COEDGE_GEOM);
+    return cu;
+}
+
 mass_property face_mass_pr(FACE *face, plane const &proj, int which, double tv, double tm, double ti, int &count) {
     if (face->sides() == 1)
         return mass_property();
@@ -50,7 +62,8 @@ mass_property face_mass_pr(FACE *face, plane const &proj, int which, double tv, 
         sys_error(MASS_UNDEF_FACE_GEOM);
     // Owned here, so that an error of the calculator frees it too.
     std::unique_ptr<surface> surf(geometry->trans_surface(NULL_REF, face->sense()));
-    massprop_function fn = find_massprop_function(*surf);
+    // A surface of a kind restore kept but does not know has no equation.
+    massprop_function fn = surf != nullptr ? find_massprop_function(*surf) : nullptr;
     if (fn == nullptr)
         sys_error(MASS_UNKNOWN_GEOM);
     if (tracing(DEBUG_DETAILS)) {

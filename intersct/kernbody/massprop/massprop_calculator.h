@@ -5,6 +5,8 @@
 
 #include "kernel/kernutil/registry/polyadic_function.h"
 
+class COEDGE;
+class curve;
 class FACE;
 class mass_property;
 class plane;
@@ -26,3 +28,7 @@ public:
 
 // The routine registered for surf.type(); null when none is, and for NULL_REF.
 massprop_function find_massprop_function(surface const &surf);
+
+// A new copy of the coedge's edge curve in the coedge's direction; MASS_UNDEF_COEDGE_GEOM for an
+// edge without a curve or with one of a kind restore kept but does not know.
+curve *coedge_mass_curve(COEDGE *coedge);

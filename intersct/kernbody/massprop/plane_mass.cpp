@@ -102,7 +102,7 @@ mass_property plane_coedge_mass(COEDGE *coedge, plane_mass_setup const &setup, p
     interval range = edge->param_range();
     if (coedge->sense())
         range = -range;
-    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    std::unique_ptr<curve> cu(coedge_mass_curve(coedge));
     mass_property m;
     if (cu->type() == 1) {
         m = plane_straight_mass(static_cast<straight const &>(*cu), range, setup);

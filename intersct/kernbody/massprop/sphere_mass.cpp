@@ -143,7 +143,7 @@ mass_property sphere_coedge_mass(COEDGE *coedge, sphere const &sph, sphere_mass_
     interval range = edge->param_range();
     if (coedge->sense())
         range = -range;
-    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    std::unique_ptr<curve> cu(coedge_mass_curve(coedge));
     seam_pieces pieces = split_at_seam(coedge, range, s.crossings, resnor, false);
     split_closed_edge(coedge, pieces);
     return seam_pieces_mass<sphere_mass_piece>(coedge, *cu, range, pieces, sph, pt_on_sphere_mass, s, tv, tm, ti,

@@ -161,7 +161,11 @@ spline_coedge_path spline_path(COEDGE *coedge, bool first_in_loop, surface const
     if (coedge->sense())
         path.range = -path.range;
     interval const &range = path.range;
-    path.cu.reset(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    // An edge without a curve, or with one of a kind restore kept but does not know, has none.
+    CURVE *const edge_curve = edge->geometry();
+    path.cu.reset(edge_curve != nullptr ? edge_curve->trans_curve(NULL_REF, coedge->sense() != edge->sense()) : nullptr);
+    if (path.cu == nullptr)
+        sys_error(undefined_geometry);
     path.pc = pc_ent->equation();
     pcurve &pc = path.pc;
     position const P0 = coedge->start()->geometry()->coords();

@@ -225,7 +225,7 @@ mass_property torus_coedge_mass(COEDGE *coedge, torus const &tor, torus_mass_set
     interval range = edge->param_range();
     if (coedge->sense())
         range = -range;
-    std::unique_ptr<curve> cu(edge->geometry()->trans_curve(NULL_REF, coedge->sense() != edge->sense()));
+    std::unique_ptr<curve> cu(coedge_mass_curve(coedge));
     seam_pieces const pieces = split_at_seam(coedge, range, s.crossings, resnor, true);
     return seam_pieces_mass<torus_mass_piece>(coedge, *cu, range, pieces, tor, pt_on_torus_mass, s, tv, tm, ti,
                                               count, tracing(DEBUG_DETAILS));

@@ -142,7 +142,8 @@ point_body_containment ray_vs_edge(ray const &r, hit const &h, EDGE *edge) {
     unit_vector const &d = r.direction;
     position const R = r.root_point;
     position const P = R + (double)h.ray_param * d;
-    if (edge->geometry() == nullptr)
+    // No curve, or one of a kind restore kept but does not know: nothing to tell the side by.
+    if (edge->geometry() == nullptr || is_null_ref(edge->geometry()->equation()))
         return point_body_unknown;
     curve const &cu = edge->geometry()->equation();
     steer_curve(edge);

@@ -278,6 +278,9 @@ hit *raytest_face(ray &r, FACE *face) {
     cs_held cs{nullptr};
     {
         std::unique_ptr<surface> copy(face->geometry()->trans_surface(NULL_REF, face->sense()));
+        // A surface of a kind restore kept but does not know has no equation: as no geometry.
+        if (copy == nullptr)
+            return nullptr;
         type = copy->type();
         position const p0 = line.eval_position(range.start_pt());
         position const p1 = line.eval_position(range.end_pt());

@@ -244,8 +244,14 @@ void ENTITY::debug_ent(FILE *fp) const {
 }
 
 void ENTITY::save_begin(int top) const {
-    if (unknown_types_ok() && unknown_text_ != nullptr)
+    if (unknown_text_ == nullptr)
+        return;
+    if (unknown_types_ok())
         unknown_text_->save_id(top);
+    else if (unknown_text_->id() != nullptr)
+        // A form that cannot keep the unknown part of a type name would write the record as
+        // another type, or, for a record known to no class, as no record at all.
+        sys_error(UNKNOWN_ENTITY);
 }
 
 void ENTITY::save_common(ENTITY_LIST &list) const { write_ptr(attrib_entity(), list); }

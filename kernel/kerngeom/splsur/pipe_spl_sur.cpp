@@ -240,7 +240,7 @@ pipe_spl_sur::~pipe_spl_sur() { delete zero_data; }
 
 subtrans_object *pipe_spl_sur::copy() const { return new pipe_spl_sur(*this); }
 
-bool pipe_spl_sur::build(curve const &guide, interval const &u_range, double tol) {
+bool pipe_spl_sur::build(curve const &guide, interval const &u_range, double tol, bool keep_zero) {
     if (spine_data == nullptr)
         return false;
     double err = 0.0;
@@ -251,13 +251,16 @@ bool pipe_spl_sur::build(curve const &guide, interval const &u_range, double tol
     fitol_data = err;
     // The exact frame takes its zero direction from the fit's own u = 0 line, so that exact
     // and approximate parameters agree. A range that leaves out 0 has no such line: the guide,
-    // whose direction the library measures u from, serves.
-    interval const fitted_u = bs3_surface_range_u(sur_data);
-    bool const has_zero = fitted_u.start_pt() <= resnor && fitted_u.end_pt() >= -resnor;
-    bs3_curve line = has_zero ? bs3_curve_v_param_line(sur_data, 0.0) : nullptr;
-    std::unique_ptr<curve> zc(line != nullptr ? new intcurve(line, 0.0) : copy_curve(&guide));
-    delete zero_data;
-    zero_data = zc.release();
+    // whose direction the library measures u from, serves. A kept curve was such a line of the
+    // fit it was saved from, within the fit's tolerance of this one's.
+    if (!keep_zero || zero_data == nullptr) {
+        interval const fitted_u = bs3_surface_range_u(sur_data);
+        bool const has_zero = fitted_u.start_pt() <= resnor && fitted_u.end_pt() >= -resnor;
+        bs3_curve line = has_zero ? bs3_curve_v_param_line(sur_data, 0.0) : nullptr;
+        std::unique_ptr<curve> zc(line != nullptr ? new intcurve(line, 0.0) : copy_curve(&guide));
+        delete zero_data;
+        zero_data = zc.release();
+    }
     if (rad_data < 0.0) {
         // The library fits the positive sense; a negative radius runs u the other way, so the
         // approximation is fitted again from this pipe's exact evaluation.
@@ -347,8 +350,8 @@ void pipe_spl_sur::restore_data() {
     fitol_data = 0.0;
     if (spine_data != nullptr && zero_data != nullptr) {
         std::unique_ptr<curve> guide(copy_curve(zero_data));
-        // A restored pipe is refitted at exactly 5 × resfit.
-        build(*guide, u_range, 5.0 * resfit);
+        // A restored pipe is refitted at exactly 5 × resfit, about the zero-u curve it read.
+        build(*guide, u_range, 5.0 * resfit, true);
     }
     if (limited && sur_data != nullptr) {
         bs3_surface below = bs3_surface_split_v(sur_data, kept.start_pt());

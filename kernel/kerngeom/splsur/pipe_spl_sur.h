@@ -36,8 +36,9 @@ protected:
     pipe_spl_sur();
 
     // The approximation within tol about the spine, towards guide, over u_range; the zero-u
-    // curve then becomes the approximation's u = 0 line. False when no surface was made.
-    bool build(curve const &guide, interval const &u_range, double tol);
+    // curve then becomes the approximation's u = 0 line, unless it is kept (a restored pipe
+    // keeps the curve it read, so that it saves the same again). False when no surface was made.
+    bool build(curve const &guide, interval const &u_range, double tol, bool keep_zero = false);
     // The approximation between two curves on the pipe, the first becoming the zero-u curve;
     // the boundaries' parameter curves into pc1 and pc2.
     bool build_between(curve const &b1, curve const &b2, double tol, bs2_curve &pc1, bs2_curve &pc2);

@@ -295,6 +295,23 @@ TEST_F(PipeTest, SavedFormIsTheDefiningDataAndRestoreRefits) {
     }
 }
 
+// A restored pipe keeps the zero-u curve it read, so that saving it again writes the same text,
+// however many times it goes round (a negative radius refits from the exact pipe as well).
+TEST_F(PipeTest, RestoreThenSaveGivesBackTheSameText) {
+    for (double r : {0.5, -0.5}) {
+        SCOPED_TRACE(r);
+        spline hold(torus_pipe(r));
+        spl_sur const *p = hold.get_spl_sur();
+        std::string const first = saved_text(300, [&] { save_subtype(p); });
+        spline once = saved_and_restored(300, p);
+        ASSERT_NE(once.get_spl_sur(), nullptr);
+        EXPECT_EQ(saved_text(300, [&] { save_subtype(once.get_spl_sur()); }), first);
+        spline twice = saved_and_restored(300, once.get_spl_sur());
+        ASSERT_NE(twice.get_spl_sur(), nullptr);
+        EXPECT_EQ(saved_text(300, [&] { save_subtype(twice.get_spl_sur()); }), first);
+    }
+}
+
 TEST_F(PipeTest, BeforeTheProceduralIdsAPipeWarnsOnceAndIsItsApproximation) {
     spline hold(torus_pipe(0.5));
     pipe_spl_sur const *p = static_cast<pipe_spl_sur const *>(hold.get_spl_sur());

@@ -1,0 +1,138 @@
+// The program over every file of the fuzz corpus, as a user would run it on files of any kind:
+// a file that restores saves the same text again after a second restore, and no command on
+// any file crashes or (in the sanitizer build) draws a report.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/obri/obri_command.h"
+#include "tests/support/save_files.h"
+
+namespace {
+
+using obri_test::read_file;
+using obri_test::without_date;
+
+// The files of the corpus folders, sorted; sub is the folder below the corpus.
+std::vector<std::string> files_of(char const *sub) {
+    std::vector<std::string> names;
+    std::string const dir = std::string(OBRI_CORPUS_DIR) + "/" + sub;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(dir + "/" + e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> save_files() {
+    std::vector<std::string> all;
+    for (char const *sub : {"restore_text", "restore_binary", "restore_history"}) {
+        std::vector<std::string> some = files_of(sub);
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+}
+
+std::vector<std::string> every_file() {
+    std::vector<std::string> all = save_files();
+    std::vector<std::string> more = files_of("read_romulus");
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
+// A test name from a path: its folder and file, letters and digits only.
+std::string case_name(testing::TestParamInfo<std::string> const &info) {
+    std::string const &p = info.param;
+    size_t const slash = p.rfind('/', p.rfind('/') - 1);
+    std::string name;
+    for (char c : p.substr(slash + 1))
+        name += isalnum((unsigned char)c) ? c : '_';
+    return name;
+}
+
+class CorpusSaveFile : public obri_test::command_test<testing::TestWithParam<std::string>> {};
+
+TEST_P(CorpusSaveFile, SavesTheSameAfterASecondRestore) {
+    std::string const file = GetParam();
+    if (run("info " + file).status != 0)
+        GTEST_SKIP() << "does not restore";
+    for (char const *form : {"--text", "--binary"}) {
+        SCOPED_TRACE(form);
+        std::string const once = path("once"), twice = path("twice"), thrice = path("thrice");
+        ASSERT_EQ(run("convert " + file + " " + once + " " + form).status, 0) << err;
+        ASSERT_EQ(run("convert " + once + " " + twice + " " + form).status, 0) << err;
+        ASSERT_EQ(run("convert " + twice + " " + thrice + " " + form).status, 0) << err;
+        std::string const first = without_date(read_file(once));
+        EXPECT_FALSE(first.empty());
+        EXPECT_TRUE(first == without_date(read_file(twice))) << "the second save differs from the first";
+        EXPECT_TRUE(first == without_date(read_file(thrice))) << "the third save differs from the first";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSaveFile, testing::ValuesIn(save_files()), case_name);
+
+class CorpusFile : public obri_test::command_test<testing::TestWithParam<std::string>> {
+protected:
+    // Ends with 0 or 1, and writes no report of a fault, a leak or undefined behaviour.
+    void expect_clean(std::string const &args) {
+        SCOPED_TRACE(args);
+        obri_run const r = run(args);
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << "status " << r.status << "\n" << err;
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+    }
+    using obri_run = obri_test::obri_run;
+};
+
+TEST_P(CorpusFile, EveryCommandEndsCleanly) {
+    std::string const f = GetParam();
+    char const *const commands[] = {
+        "info %",
+        "convert % @out.txt --text",
+        "convert % @out.bin --binary",
+        "convert % @old.bin --binary --version 105",
+        "convert % @early.txt --text --version 104",
+        "mass %",
+        "raytest % -2 0.5 0.5 1 0 0 0.25",
+        "contains % 0.5 0.5 0.5",
+        "hidden % 10,7,5 0,0,0",
+        "skin % @skin.txt",
+        "rwscript % @out.rw",
+        "draw % @out.ppm 24 16",
+        "romulus %",
+    };
+    for (char const *c : commands) {
+        std::string args;
+        for (char const *p = c; *p; ++p) {
+            if (*p == '%')
+                args += f;
+            else if (*p == '@')
+                args += dir + "/";
+            else
+                args += *p;
+        }
+        expect_clean(args);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, testing::ValuesIn(every_file()), case_name);
+
+// The commands that read no file, once.
+TEST(ObriCorpus, CommandsWithoutAFileEndCleanly) {
+    for (char const *args : {"version", "options", "render-info", ""}) {
+        SCOPED_TRACE(args);
+        obri_test::obri_run const r = obri_test::run_obri(args, "&1");
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
