@@ -899,20 +899,22 @@ TEST_F(CurvedFaces, BandsBetweenLoopsRoundBothPeriodsAreComplements) {
 
 namespace {
 
-// The whole torus R 3 r 1 cut open along two closed curves crossing once at (√8, 1, 1): the
-// face's one loop runs along the first, the second, the first back and the second back (order
-// 0), or the first, the second back, the first back and the second (order 1). first: 0 the top
-// circle (round the axis), 1 a Villarceau circle (round both periods); the second is the
-// meridian through the crossing (round the tube).
-obri_test::round_body cut_torus(int first, int order) {
+// The whole torus R 3 r 1 cut open along two closed curves crossing once: the face's one loop
+// runs along the first, the second, the first back and the second back (order 0), or the
+// first, the second back, the first back and the second (order 1). Cuts: 0 the top circle
+// (round the axis) and the meridian (round the tube) through (√8, 1, 1); 1 a Villarceau circle
+// (round both periods) and that meridian; 2 the Villarceau circle and the outer equator (round
+// the axis), crossing at (0, 4, 0).
+obri_test::round_body cut_torus(int cut, int order) {
     double const R = 3, r = 1, th = asin(r / R);
-    position const V(R * cos(th), r, r);
+    position const V = cut == 2 ? position(0, R + r, 0) : position(R * cos(th), r, r);
     VERTEX *v = new VERTEX(new APOINT(V));
-    ELLIPSE *a = first == 0 ? new ELLIPSE(position(0, 0, r), z_axis, vector(V.x(), V.y(), 0), 1.0)
-                            : new ELLIPSE(position(0, r, 0), normalise(vector(-sin(th), 0, cos(th))),
-                                          R * vector(cos(th), 0, sin(th)), 1.0);
-    position const mc(V.x(), V.y(), 0);
-    ELLIPSE *b = new ELLIPSE(mc, normalise(vector(-V.y(), V.x(), 0)), vector(0, 0, r), 1.0);
+    unit_vector const tilted = normalise(vector(-sin(th), 0, cos(th)));
+    ELLIPSE *a = cut == 0 ? new ELLIPSE(position(0, 0, r), z_axis, vector(V.x(), V.y(), 0), 1.0)
+                          : new ELLIPSE(position(0, r, 0), tilted, V - position(0, r, 0), 1.0);
+    ELLIPSE *b = cut == 2 ? new ELLIPSE(position(0, 0, 0), z_axis, V - position(0, 0, 0), 1.0)
+                          : new ELLIPSE(position(V.x(), V.y(), 0), normalise(vector(-V.y(), V.x(), 0)),
+                                        vector(0, 0, r), 1.0);
     EDGE *ea = new EDGE(v, v, a, 0), *eb = new EDGE(v, v, b, 0);
     EDGE *es[4] = {ea, eb, ea, eb};
     int const senses[2][4] = {{0, 0, 1, 1}, {0, 1, 1, 0}};
@@ -945,10 +947,10 @@ TEST_F(CurvedFaces, ACutRoundBothPeriodsMixedWithOneRoundOnePeriod) {
         bool closed;
     };
     std::vector<cut_case> table;
-    for (int first : {0, 1})
+    for (int cut : {0, 1, 2})
         for (int order : {0, 1})
-            table.push_back({"cut " + std::to_string(first) + " order " + std::to_string(order),
-                             [first, order] { return cut_torus(first, order).body; }, whole, true});
+            table.push_back({"cut " + std::to_string(cut) + " order " + std::to_string(order),
+                             [cut, order] { return cut_torus(cut, order).body; }, whole, true});
     // Holes away from the cuts, round the torus.
     int n = 0;
     for (position const at : {position(-4, 0, 0), position(0, 2.2, -0.8), position(-2.5, -2.5, 0.6)}) {
