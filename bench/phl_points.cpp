@@ -48,7 +48,7 @@ void BM_visibility_of_nodes(benchmark::State &state) {
         state.ResumeTiming();
         int const n = create_regions();
         for (int i = 0; i < n; ++i) {
-            REGION *r = region_with_number(i);
+            HREGION *r = region_with_number(i);
             create_cells(r);
             put_nodes_in_cells(r);
             visibility_of_nodes(nullptr, r);

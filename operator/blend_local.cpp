@@ -259,6 +259,8 @@ FACE *zk_make_manifold_face(BODY *body, EDGE *edge, COEDGE *free_coedge, COEDGE 
     return face;
 }
 
+namespace blend_local {
+
 int zk_curve_plane_normal(curve const *c, unit_vector &normal) {
     normal = unit_vector(0, 0, 0);
     if (c != nullptr && c->type() == 2) {
@@ -275,6 +277,8 @@ int zk_curve_plane_normal(curve const *c, unit_vector &normal) {
     }
     return -1;
 }
+
+}  // namespace blend_local
 
 namespace {
 
@@ -342,8 +346,8 @@ int zk_make_simple_geom(COEDGE *shape, COEDGE *path) {
         cs = zk_coedge_curve(shape);
         cp = zk_coedge_curve(path);
         unit_vector ns, np;
-        int const rs = zk_curve_plane_normal(cs, ns);
-        int const rp = zk_curve_plane_normal(cp, np);
+        int const rs = blend_local::zk_curve_plane_normal(cs, ns);
+        int const rp = blend_local::zk_curve_plane_normal(cp, np);
         bool const both_planar = (rs == 1 || rs == -1) && (rp == 1 || rp == -1);
         position const ps = coedge_start_pos(shape), pe = coedge_end_pos(shape);
         position const qs = coedge_start_pos(path), qe = coedge_end_pos(path);

@@ -31,8 +31,12 @@ FACE *zk_make_manifold_face(BODY *body, EDGE *edge, COEDGE *free_coedge, COEDGE 
 // turning); 0 when both curves are planar but no single face covers them (the caller sweeps).
 int zk_make_simple_geom(COEDGE *shape, COEDGE *path);
 // 1 with the plane's normal for an ellipse or a planar intcurve; -1 for any other curve (a
-// line has no single plane); the normal stays zero when none is found.
+// line has no single plane); the normal stays zero when none is found. The sweep's function of
+// this name in solidcore answers otherwise (1 for a curve of no known kind), so this one keeps
+// to its own namespace: one program loads both.
+namespace blend_local {
 int zk_curve_plane_normal(curve const *c, unit_vector &normal);
+}  // namespace blend_local
 // Takes the face on the surface out of the body's first lump and deletes it; whether the
 // deletion succeeded (0 when no face is on the surface).
 int zk_remove_added_face(SURFACE *surface, BODY *&body);

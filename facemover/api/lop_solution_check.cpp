@@ -22,6 +22,7 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/buildkit/coedge_pcurve.h"
 
 namespace {
 
@@ -259,14 +260,23 @@ struct temp_loop {
     ENTITY *old_owner;
     LOP_COEDGE *w;
     loop_class_data cls;
+    bool fitted = false;
     explicit temp_loop(LOP_COEDGE *c) : old_owner(c->owner()), w(c) {}
     void build() {
         FACE *bf = lop_face_of(w->body_coedge());
         loop = new LOOP(w, nullptr);
         face = new FACE(loop, nullptr, bf ? bf->geometry() : nullptr, bf ? bf->sense() : 0);
+        // A loop on a parametric surface is classified in its parameters: a candidate made by
+        // the solver has no parameter curve yet, so it gets one for the test only.
+        if (w->geometry() == nullptr && bf && bf->geometry() && bf->geometry()->equation().parametric()) {
+            zk_add_pcurve_to_coedge(w, 0, 0);
+            fitted = w->geometry() != nullptr;
+        }
         cls = classify_loop_box(loop);
     }
     ~temp_loop() {
+        if (fitted)
+            w->set_geometry(nullptr);
         w->set_owner(old_owner);
         if (face) {
             face->set_loop(nullptr);

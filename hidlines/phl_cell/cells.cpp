@@ -46,7 +46,7 @@ int phl_grid_index(double offset, double size, int n) {
     return (int)floor(offset / size);
 }
 
-int create_cells(REGION *region) {
+int create_cells(HREGION *region) {
     delete_list_of_cells();
     box = par_box();
     int n = 0;
@@ -142,13 +142,13 @@ int put_medge_in_cells(MEDGE *medge) {
     return 1;
 }
 
-int put_nodes_in_cells(REGION *region) {
+int put_nodes_in_cells(HREGION *region) {
     if (!cells || !region)
         return 1;
     int x, y, z;
     region->coordinates(x, y, z);
     for (int k = 0; k <= z; ++k) {
-        REGION *r = region_with_coordinates(x, y, k);
+        HREGION *r = region_with_coordinates(x, y, k);
         if (!r)
             continue;
         for (NODE_OF_REGION *e = r->nodes; e; e = e->next) {

@@ -8,13 +8,13 @@
 
 class MEDGE;
 class PCELL;
-class REGION;
+class HREGION;
 class SEDGE;
 
 // A null region: all sub-edges. Answers 1.
-int create_cells(REGION *region);
+int create_cells(HREGION *region);
 // The nodes of the region and of those behind it; 1.
-int put_nodes_in_cells(REGION *region);
+int put_nodes_in_cells(HREGION *region);
 int put_sedge_in_cells(SEDGE *sedge);
 int put_medge_in_cells(MEDGE *medge);
 int delete_sedges_in_cells();

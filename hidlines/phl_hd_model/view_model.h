@@ -385,7 +385,7 @@ class NODE_OF_REGION;
 class SEDGE_OF_REGION;
 class SFACE_OF_REGION;
 
-class REGION {
+class HREGION {
 public:
     NODE_OF_REGION *nodes;
     SEDGE_OF_REGION *sedges;
@@ -399,7 +399,7 @@ class NODE_OF_REGION {
 public:
     NODE_OF_REGION *next;
     ENODE *node;
-    NODE_OF_REGION(REGION *region, ENODE *node);
+    NODE_OF_REGION(HREGION *region, ENODE *node);
     PHL_MODEL_STORAGE
 };
 
@@ -407,7 +407,7 @@ class SEDGE_OF_REGION {
 public:
     SEDGE_OF_REGION *next;
     SEDGE *sedge;
-    SEDGE_OF_REGION(REGION *region, SEDGE *sedge);
+    SEDGE_OF_REGION(HREGION *region, SEDGE *sedge);
     PHL_MODEL_STORAGE
 };
 
@@ -415,7 +415,7 @@ class SFACE_OF_REGION {
 public:
     SFACE_OF_REGION *next;
     SFACE *sface;
-    SFACE_OF_REGION(REGION *region, SFACE *sface);
+    SFACE_OF_REGION(HREGION *region, SFACE *sface);
     PHL_MODEL_STORAGE
 };
 

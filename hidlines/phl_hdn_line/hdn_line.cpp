@@ -207,7 +207,7 @@ int delete_part_of_hedge(PART_OF_HEDGE *p) {
     return 1;
 }
 
-int put_silhouettes_in_cells(REGION *region, int index) {
+int put_silhouettes_in_cells(HREGION *region, int index) {
     if (level(20))
         obri_fprintf(debug_file_ptr, "hdn_line - Entering: put_silhouettes_in_cells \n");
     delete_mini_silhouettes();
@@ -304,7 +304,7 @@ int line_under_silhouette(MEDGE *m, MEDGE *o, parameter u, parameter u_o) {
     return 0;
 }
 
-int get_intersections_of_sedges(REGION *region) {
+int get_intersections_of_sedges(HREGION *region) {
     int result = 1;
     medge_chain line;
     EXCEPTION_BEGIN
@@ -685,7 +685,7 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
         region_work *work = nullptr;
         EXCEPTION_TRY
         for (int i = 0; i < grid.count; ++i) {
-            REGION *region = region_with_number(i);
+            HREGION *region = region_with_number(i);
             work = new region_work;
             r = create_cells(region);
             if (r)
@@ -702,7 +702,7 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
                 int x, y, z;
                 region->coordinates(x, y, z);
                 for (int k = 0; k <= z; ++k)
-                    if (REGION *behind = region_with_coordinates(x, y, k))
+                    if (HREGION *behind = region_with_coordinates(x, y, k))
                         get_intersections_of_sedges(behind);
                 delete_mini_silhouettes();
             }

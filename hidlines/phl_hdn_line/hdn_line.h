@@ -12,15 +12,15 @@
 class ENTITY_LIST;
 class MEDGE;
 class PART_OF_HEDGE;
-class REGION;
+class HREGION;
 class SEDGE;
 
 // 1 done, 0 stopped by the hook or failed. A kernel error outside the caught places frees the
 // region's cells, its mini-silhouettes and the regions, and is raised again.
 int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results);
-int put_silhouettes_in_cells(REGION *region, int index);
+int put_silhouettes_in_cells(HREGION *region, int index);
 // 1; 0 after a caught error (its message printed).
-int get_intersections_of_sedges(REGION *region);
+int get_intersections_of_sedges(HREGION *region);
 int possible_intersection_of_sedges(SEDGE *line, SEDGE *outline);
 // 1 when the line passes behind the outline at their crossing in the view.
 int line_under_silhouette(MEDGE *line, MEDGE *outline, parameter u_line, parameter u_outline);

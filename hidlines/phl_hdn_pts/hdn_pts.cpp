@@ -577,7 +577,7 @@ int hidden_by_the_sface(position p, ENODE *node, SEDGE *S) {
     return point_behind_surface(p, node, S, turns);
 }
 
-int visibility_of_nodes(int (*hook)(void), REGION *region) {
+int visibility_of_nodes(int (*hook)(void), HREGION *region) {
     phl_hook_in_use const in_use(last_hook, hook);
     if (!region || !region->sfaces)
         return 1;

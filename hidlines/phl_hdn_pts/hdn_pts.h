@@ -12,7 +12,7 @@
 class ENODE;
 class MEDGE;
 class PART_OF_HEDGE;
-class REGION;
+class HREGION;
 class SEDGE;
 class SFACE;
 class cone;
@@ -20,7 +20,7 @@ class torus;
 
 // 1 done; 0 when the hook answered non-zero or a kernel error was caught (the loops of
 // mini-edges are freed either way).
-int visibility_of_nodes(int (*hook)(void), REGION *region);
+int visibility_of_nodes(int (*hook)(void), HREGION *region);
 int new_visibility_of_parts(PART_OF_HEDGE *first);
 // While one lives (a stage of corrections, during which the sub-faces do not change), the
 // corrected visibility of parts finds the sub-faces whose boxes reach a point through a grid

@@ -16,15 +16,15 @@ void after_first(L *&head, E *entry) {
 
 }  // namespace
 
-NODE_OF_REGION::NODE_OF_REGION(REGION *region, ENODE *n) : next(nullptr), node(n) {
+NODE_OF_REGION::NODE_OF_REGION(HREGION *region, ENODE *n) : next(nullptr), node(n) {
     after_first(region->nodes, this);
 }
 
-SEDGE_OF_REGION::SEDGE_OF_REGION(REGION *region, SEDGE *s) : next(nullptr), sedge(s) {
+SEDGE_OF_REGION::SEDGE_OF_REGION(HREGION *region, SEDGE *s) : next(nullptr), sedge(s) {
     after_first(region->sedges, this);
 }
 
-SFACE_OF_REGION::SFACE_OF_REGION(REGION *region, SFACE *f) : next(nullptr), sface(f) {
+SFACE_OF_REGION::SFACE_OF_REGION(HREGION *region, SFACE *f) : next(nullptr), sface(f) {
     after_first(region->sfaces, this);
 }
 

@@ -24,7 +24,7 @@ constinit int count = 0;
 constinit double dx = 0;
 constinit double dy = 0;
 constinit double dz = 0;
-constinit REGION *regions = nullptr;
+constinit HREGION *regions = nullptr;
 constinit int factor = 250;
 
 bool level(unsigned n) { return phl_region_module_header.level >= n; }
@@ -67,7 +67,7 @@ void put_sfaces_in_regions() {
 
 }  // namespace
 
-void REGION::coordinates(int &x, int &y, int &z) const {
+void HREGION::coordinates(int &x, int &y, int &z) const {
     int const i = (int)(this - regions);
     int const layer = nx * ny;
     z = layer ? i / layer : 0;
@@ -101,9 +101,9 @@ int create_regions() {
     dy = Y / ny;
     dz = Z / nz;
     count = nx * ny * nz;
-    regions = new REGION[count];
+    regions = new HREGION[count];
     for (int i = 0; i < count; ++i)
-        regions[i] = REGION{nullptr, nullptr, nullptr};
+        regions[i] = HREGION{nullptr, nullptr, nullptr};
     more_memory(region_bytes * (unsigned)count);
     put_nodes_in_regions();
     put_sedges_in_regions();
@@ -113,9 +113,9 @@ int create_regions() {
 
 int number_of_regions() { return count; }
 
-REGION *region_with_number(int n) { return regions && n >= 0 && n < count ? regions + n : nullptr; }
+HREGION *region_with_number(int n) { return regions && n >= 0 && n < count ? regions + n : nullptr; }
 
-REGION *region_with_coordinates(int x, int y, int z) {
+HREGION *region_with_coordinates(int x, int y, int z) {
     if (!regions || x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz)
         return nullptr;
     return regions + z * nx * ny + y * nx + x;

@@ -8,15 +8,15 @@
 #include "kernel/kernutil/vector/par_box.h"
 
 class ENODE;
-class REGION;
+class HREGION;
 class SEDGE;
 
 // The number of regions made; 0 without sub-edges.
 int create_regions();
 int number_of_regions();
-REGION *region_with_number(int n);
+HREGION *region_with_number(int n);
 // Null outside the grid.
-REGION *region_with_coordinates(int x, int y, int z);
+HREGION *region_with_coordinates(int x, int y, int z);
 // Clamped to the grid; an axis of size 0 gives index 0.
 void coordinates_of_region_with_point(par_pos xy, double z, int &x, int &y, int &iz);
 void put_node_in_region(ENODE *node);

@@ -1479,9 +1479,34 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         double hand = (d[0] * d[1]) % f_.outward(probe) >= 0.0 ? 1.0 : -1.0;
         hh_ = f_.turn() * hand;
     }
-    // The seam: away from the holes, at a point of the first wrapping loop when there is one.
+    // One loop that runs round a whole period and back, as a cut along two closed curves that
+    // cross once does (one round both periods, one round one), bounds its face in the unwrapped
+    // plane by itself: no seam is needed, and either way round it is the whole of the face.
+    loop_uv *fundamental = nullptr;
     double ws = 0.0;
-    if (Pw > 0.0) {
+    if (wraps.empty() && points.empty()) {
+        double const near_whole = 1.0 - 1e-9;
+        for (loop_uv *l : plain) {
+            double lo_a = 1e300, hi_a = -1e300, lo_w = 1e300, hi_w = -1e300;
+            for (int i : l->pts) {
+                lo_a = std::min(lo_a, f_.a_of(f_.vs[i].uv));
+                hi_a = std::max(hi_a, f_.a_of(f_.vs[i].uv));
+                lo_w = std::min(lo_w, f_.w_of(f_.vs[i].uv));
+                hi_w = std::max(hi_w, f_.w_of(f_.vs[i].uv));
+            }
+            if ((Pw > 0.0 && hi_w - lo_w >= near_whole * Pw) || (Pa > 0.0 && hi_a - lo_a >= near_whole * Pa)) {
+                // Two such loops would cross.
+                if (fundamental)
+                    return false;
+                fundamental = l;
+                ws = lo_w;
+            }
+        }
+        if (fundamental && ring_area(fundamental->pts) < 0.0)
+            std::reverse(fundamental->pts.begin(), fundamental->pts.end());
+    }
+    // The seam: away from the holes, at a point of the first wrapping loop when there is one.
+    if (Pw > 0.0 && !fundamental) {
         std::vector<std::pair<double, double>> spans;
         for (loop_uv const *l : plain) {
             double lo = 1e300, hi = -1e300;
@@ -1541,11 +1566,11 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
             w0 = std::min(w0, f_.w_of(f_.vs[i].uv));
             w1 = std::max(w1, f_.w_of(f_.vs[i].uv));
         }
-    if (Pw > 0.0) {
+    if (Pw > 0.0 && !fundamental) {
         w0 = ws;
         w1 = ws + Pw;
     }
-    bool const whole_a = points.empty() && (wraps.size() < 2 || !(Pa > 0.0));
+    bool const whole_a = points.empty() && !fundamental && (wraps.size() < 2 || !(Pa > 0.0));
     if (whole_a) {
         if (Pa > 0.0) {
             a1 = std::max(a1, a0 + Pa);
@@ -1784,6 +1809,40 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
             wlo = std::min(wlo, f_.w_of(f_.vs[i].uv));
             whi = std::max(whi, f_.w_of(f_.vs[i].uv));
         }
+    // Holes in a loop that bounds the face by itself: each moved by whole periods to lie in it.
+    auto in_fundamental = [&](par_pos const &uv) {
+        std::vector<int> const &r = fundamental->pts;
+        double const x = rx(uv), y = ry(uv);
+        bool in = false;
+        for (size_t k = 0, n = r.size(), j = n - 1; k < n; j = k++) {
+            double const xk = rx(r[k]), yk = ry(r[k]), xj = rx(r[j]), yj = ry(r[j]);
+            if ((yk > y) != (yj > y) && x < xj + (xk - xj) * (y - yj) / (yk - yj))
+                in = !in;
+        }
+        return in;
+    };
+    if (fundamental) {
+        rings_.push_back(fundamental->pts);
+        for (loop_uv const *l : plain) {
+            if (l == fundamental)
+                continue;
+            par_pos const first = f_.vs[l->pts[0]].uv;
+            bool placed = false;
+            for (int ka = -2; ka <= 2 && !placed; ++ka)
+                for (int kw = -2; kw <= 2 && !placed; ++kw) {
+                    double const sa = ka * Pa, sw = kw * Pw;
+                    if (in_fundamental(f_.uv_of(f_.a_of(first) + sa, f_.w_of(first) + sw))) {
+                        for (int i : l->pts)
+                            f_.vs[i].uv = f_.uv_of(f_.a_of(f_.vs[i].uv) + sa, f_.w_of(f_.vs[i].uv) + sw);
+                        placed = true;
+                    }
+                }
+            if (!placed)
+                return false;
+            rings_.push_back(l->pts);
+        }
+        plain.clear();
+    }
     for (loop_uv const *l : plain) {
         double ma = 0.0, mw = 0.0;
         for (int i : l->pts) {

@@ -107,7 +107,7 @@ public:
         int ok = 1;
         int const n = create_regions();
         for (int i = 0; i < n; ++i) {
-            REGION *r = region_with_number(i);
+            HREGION *r = region_with_number(i);
             create_cells(r);
             put_nodes_in_cells(r);
             ok &= visibility_of_nodes(hook, r);
@@ -385,7 +385,7 @@ TEST_F(HiddenPoints, RegionsOfABlockRowAndTheirFiling) {
     // Every node with a state-0 sub-edge is in the region of its projection; each sub-face only in
     // the layer of its nearest depth, over its box's columns.
     for (int i = 0; i < n; ++i) {
-        REGION *r = region_with_number(i);
+        HREGION *r = region_with_number(i);
         int x, y, z;
         r->coordinates(x, y, z);
         for (NODE_OF_REGION *e = r->nodes; e; e = e->next) {
@@ -1130,7 +1130,7 @@ TEST_F(NodesOnTheSquare, TheHookAndAKernelErrorStopTheLoop) {
     segment(n, node(0.5, 0.4, -1));
     prepare();
     ASSERT_EQ(create_regions(), 1);
-    REGION *r = region_with_number(0);
+    HREGION *r = region_with_number(0);
     create_cells(r);
     put_nodes_in_cells(r);
     unsigned const before = current_memory();

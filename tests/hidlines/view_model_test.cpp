@@ -95,7 +95,7 @@ TEST_F(ViewModel, EveryConstructorInsertsByItsRule) {
          {2, 1, 0}},
         {"region entries after the first",
          [] {
-             REGION r{nullptr, nullptr, nullptr};
+             HREGION r{nullptr, nullptr, nullptr};
              std::vector<ENODE *> made = {node(0, 0, 0), node(1, 0, 0), node(2, 0, 0)};
              for (ENODE *n : made)
                  new NODE_OF_REGION(&r, n);

@@ -460,17 +460,17 @@ TEST(BlendLocalGeometry, CurvePlaneNormal) {
     reversed.negate();
     straight const line(position(0, 0, 0), unit_vector(1, 0, 0));
     unit_vector n;
-    EXPECT_EQ(zk_curve_plane_normal(&arc, n), 1);
+    EXPECT_EQ(blend_local::zk_curve_plane_normal(&arc, n), 1);
     EXPECT_LT((n - tilted).len(), 1e-12);
-    ASSERT_EQ(zk_curve_plane_normal(&fitted, n), 1);
+    ASSERT_EQ(blend_local::zk_curve_plane_normal(&fitted, n), 1);
     EXPECT_LT((n * tilted).len(), 1e-9) << "the plane's normal";
     unit_vector own;
     bs3_curve const bs = fitted.cur();
     ASSERT_EQ(bs3_curve_planar(bs, own), 1);
     EXPECT_LT((n - own).len(), 1e-12);
-    ASSERT_EQ(zk_curve_plane_normal(&reversed, n), 1);
+    ASSERT_EQ(blend_local::zk_curve_plane_normal(&reversed, n), 1);
     EXPECT_LT((n + own).len(), 1e-12) << "negated for a reversed intcurve";
-    EXPECT_EQ(zk_curve_plane_normal(&line, n), -1);
+    EXPECT_EQ(blend_local::zk_curve_plane_normal(&line, n), -1);
     EXPECT_EQ(n.len(), 0.0);
 }
 

@@ -75,3 +75,9 @@ void rgb_color::debug(FILE *fp) const {
     obri_fprintf(fp, ", ");
     debug_real(blue_, fp);
 }
+
+template <>
+rgb_color &null_ref_object<rgb_color>() {
+    static rgb_color sentinel;
+    return sentinel;
+}

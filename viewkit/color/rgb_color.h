@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include "kernel/kernutil/vector/null_ref.h"
+
 class rgb_color {
     double red_, green_, blue_;
 
@@ -35,3 +37,7 @@ public:
 
     void debug(FILE *fp) const;
 };
+
+// The colour passed for an omitted one (NULL_REF).
+template <>
+rgb_color &null_ref_object<rgb_color>();

@@ -204,6 +204,69 @@ rgb_color set_active_wcs_color(rgb_color color) {
 
 rgb_color get_active_wcs_color() { return active_wcs_color; }
 
+// ---- transient drawing
+
+namespace {
+
+// Runs draw in every view of every context of the active manager, giving each view its view
+// context back after when asked.
+template <class Draw>
+void in_every_managed_view(bool keep_context, Draw draw) {
+    RENDERING_MANAGER *manager = active_rendering_manager();
+    if (manager == nullptr)
+        return;
+    for (rendering_context *c = manager->first_rendering_context(); c; c = c->next()) {
+        viewport_iterator it(c->views());
+        while (view3d *view = it.next()) {
+            if (!keep_context) {
+                draw(view);
+                continue;
+            }
+            view_context saved = view->get_view_context();
+            draw(view);
+            view->set_view_context(saved);
+        }
+    }
+}
+
+}  // namespace
+
+void display_polyline(int n, position const *points, rgb_color &color, int fill) {
+    if (n < 2 || points == nullptr)
+        return;
+    bool const coloured = !is_null_ref(color);
+    in_every_managed_view(true, [&](view3d *view) {
+        if (coloured)
+            view->set_foreground_rgb(color);
+        view->draw_polyline_3d_positions(n, points, fill);
+    });
+}
+
+void erase_polyline(int n, position const *points, int fill) {
+    if (n < 2 || points == nullptr)
+        return;
+    in_every_managed_view(true, [&](view3d *view) {
+        view->set_foreground_to_background();
+        view->draw_polyline_3d_positions(n, points, fill);
+    });
+}
+
+void display_position(position const &point, rgb_color &color, point_style style) {
+    bool const coloured = !is_null_ref(color);
+    in_every_managed_view(true, [&](view3d *view) {
+        if (coloured)
+            view->set_foreground_rgb(color);
+        view->set_point_style(style);
+        view->draw_point_3d(point);
+    });
+}
+
+void set_foreground_color(rgb_color &color) {
+    if (is_null_ref(color))
+        return;
+    in_every_managed_view(false, [&](view3d *view) { view->set_foreground_rgb(color); });
+}
+
 // ---- the roll handler
 
 gi_entity_handler::~gi_entity_handler() = default;

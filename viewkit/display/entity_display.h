@@ -6,8 +6,10 @@
 
 #include "kernel/geomhusk/entity_notification_handler.h"
 #include "viewkit/color/rgb_color.h"
+#include "viewkit/view/view_context.h"
 
 class ENTITY;
+class position;
 class RENDERING_MANAGER;
 class rendering_context;
 class DISPLAY_ATTRIB;
@@ -35,6 +37,16 @@ rgb_color set_highlight_color(rgb_color color);
 rgb_color get_highlight_color();
 rgb_color set_active_wcs_color(rgb_color color);
 rgb_color get_active_wcs_color();
+
+// Transient drawing into every view of every context of the active manager; nothing is kept,
+// so a redraw of a view takes it away. Without an active manager they do nothing. A colour
+// given as NULL_REF leaves each view's foreground as it is.
+void display_polyline(int n, position const *points, rgb_color &color, int fill);
+// In each view's background colour; fewer than 2 points do nothing.
+void erase_polyline(int n, position const *points, int fill);
+void display_position(position const &point, rgb_color &color, point_style style);
+// Stays the views' foreground colour after the call.
+void set_foreground_color(rgb_color &color);
 
 // Collects the entities whose colour a roll changed; after_roll recolours their pictures.
 class gi_entity_handler : public entity_notification_handler {

@@ -135,6 +135,15 @@ void sum_spl_sur::rebuild(position const &datum) {
     bs3_surface made = make_approx(*a_data, *b_data, u_range_data, v_range_data, datum, err);
     if (made == nullptr)
         return;
+    // A periodic curve swept over one whole period closes on itself smoothly; the fit of it
+    // knows only that its ends meet, so its form is taken from the curve.
+    auto whole_period = [](curve const &c, interval const &r) {
+        return c.periodic() && fabs(r.length() - c.param_period()) <= resnor * c.param_period();
+    };
+    if (whole_period(*a_data, u_range_data))
+        bs3_surface_set_periodic_u(made);
+    if (whole_period(*b_data, v_range_data))
+        bs3_surface_set_periodic_v(made);
     set_sur(made);
     fitol_data = err;
     mark_spl_periodic(sur_data, u_disc_info, v_disc_info);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "facemover/api/lop_error.h"
+#include "facemover/api/lop_links.h"
 #include "facemover/api/taper.h"
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kernapi/api/api_copy.h"
@@ -24,6 +25,10 @@
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -432,6 +437,68 @@ TEST_F(TaperFaces, AClosedVent) {
             ASSERT_NE(vent, nullptr);
             ASSERT_NE(vent->loop(), nullptr);
             EXPECT_NE(vent->loop()->next(), nullptr);
+            double const moment = 1.0 * M_PI * 0.25;
+            double const v = volume(b.body);
+            EXPECT_NEAR(fabs(v - 24.0), tan(fabs(a)) * moment, 1e-5) << v;
+        });
+}
+
+}  // namespace
+
+namespace {
+
+// The block of disc_top_block with the disc bounded by a closed periodic B-spline (the rational
+// circle of radius 0.5 about (3, 1.5, 2)) instead of an ellipse.
+obri_test::lop_body spline_disc_top_block() {
+    using namespace obri_test::lop_detail;
+    obri_test::lop_body body = obri_test::make_prism_body({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 2);
+    bs3_curve bs = bs3_curve_make_ellipse(position(3, 1.5, 2), vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0,
+                                          2.0 * M_PI);
+    bs3_curve_set_periodic(bs);
+    body.vertices.push_back(new VERTEX(new APOINT(position(3.5, 1.5, 2))));
+    EDGE *ring = new EDGE(body.vertices.back(), body.vertices.back(), new INTCURVE(intcurve(bs, 0.0)), 0);
+    body.edges.push_back(ring);
+    FACE *top = body.faces[1];
+    LOOP *hole = loop_of({ring}, {1});
+    top->loop()->set_next(hole);
+    hole->set_face(top);
+    FACE *disc = new FACE(loop_of({ring}, {0}), nullptr, new PLANE(position(3, 1.5, 2), z_axis), 0);
+    body.faces.back()->set_next(disc);
+    disc->set_shell(body.faces.back()->shell());
+    body.faces.push_back(disc);
+    return body;
+}
+
+TEST_F(TaperFaces, AClosedVentOnAPeriodicSpline) {
+    for (double a : {0.1, -0.1})
+        trial([&] {
+            SCOPED_TRACE(a);
+            obri_test::lop_body b = spline_disc_top_block();
+            FACE *f = b.faces.back();
+            ASSERT_TRUE(f->loop()->start()->edge()->geometry()->equation().periodic());
+            outcome const o = api_taper_faces(1, &f, position(2, 0, 0), unit_vector(1, 0, 0), a, origin, origin);
+            ASSERT_TRUE(o.ok()) << find_err_ident(o.error_number());
+            shape const s = check_solid(b.body);
+            EXPECT_EQ(s.faces, 8);
+            // The vent: a spline periodic round the ring, cut open by a seam into one loop
+            // that runs along the seam edge both ways.
+            FACE *vent = nullptr;
+            for (FACE *g : faces_of(b.body))
+                if (g->geometry()->equation().type() == 10)
+                    vent = g;
+            ASSERT_NE(vent, nullptr);
+            EXPECT_TRUE(vent->geometry()->equation().periodic_u());
+            ASSERT_NE(vent->loop(), nullptr);
+            EXPECT_EQ(vent->loop()->next(), nullptr);
+            int seams = 0, coedges = 0;
+            COEDGE *c = vent->loop()->start();
+            do {
+                ++coedges;
+                seams += c->partner() && lop_face_of(c->partner()) == vent;
+                EXPECT_NE(c->geometry(), nullptr) << "a parameter curve on every coedge";
+                c = c->next();
+            } while (c != vent->loop()->start() && coedges < 100);
+            EXPECT_EQ(seams, 2);
             double const moment = 1.0 * M_PI * 0.25;
             double const v = volume(b.body);
             EXPECT_NEAR(fabs(v - 24.0), tan(fabs(a)) * moment, 1e-5) << v;

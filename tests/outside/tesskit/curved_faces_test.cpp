@@ -896,3 +896,82 @@ TEST_F(CurvedFaces, BandsBetweenLoopsRoundBothPeriodsAreComplements) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole torus R 3 r 1 cut open along two closed curves crossing once: the face's one loop
+// runs along the first, the second, the first back and the second back (order 0), or the
+// first, the second back, the first back and the second (order 1). Cuts: 0 the top circle
+// (round the axis) and the meridian (round the tube) through (√8, 1, 1); 1 a Villarceau circle
+// (round both periods) and that meridian; 2 the Villarceau circle and the outer equator (round
+// the axis), crossing at (0, 4, 0).
+obri_test::round_body cut_torus(int cut, int order) {
+    double const R = 3, r = 1, th = asin(r / R);
+    position const V = cut == 2 ? position(0, R + r, 0) : position(R * cos(th), r, r);
+    VERTEX *v = new VERTEX(new APOINT(V));
+    unit_vector const tilted = normalise(vector(-sin(th), 0, cos(th)));
+    ELLIPSE *a = cut == 0 ? new ELLIPSE(position(0, 0, r), z_axis, vector(V.x(), V.y(), 0), 1.0)
+                          : new ELLIPSE(position(0, r, 0), tilted, V - position(0, r, 0), 1.0);
+    ELLIPSE *b = cut == 2 ? new ELLIPSE(position(0, 0, 0), z_axis, V - position(0, 0, 0), 1.0)
+                          : new ELLIPSE(position(V.x(), V.y(), 0), normalise(vector(-V.y(), V.x(), 0)),
+                                        vector(0, 0, r), 1.0);
+    EDGE *ea = new EDGE(v, v, a, 0), *eb = new EDGE(v, v, b, 0);
+    EDGE *es[4] = {ea, eb, ea, eb};
+    int const senses[2][4] = {{0, 0, 1, 1}, {0, 1, 1, 0}};
+    COEDGE *cs[4];
+    for (int k = 0; k < 4; ++k)
+        cs[k] = new COEDGE(es[k], senses[order][k], nullptr, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        cs[k]->set_next(cs[(k + 1) % 4]);
+        cs[(k + 1) % 4]->set_previous(cs[k]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        cs[k]->set_partner(cs[k + 2]);
+        cs[k + 2]->set_partner(cs[k]);
+    }
+    obri_test::round_body out;
+    out.side = new FACE(new LOOP(cs[0], nullptr), nullptr, new TORUS(position(0, 0, 0), z_axis, R, r), 0);
+    out.faces = {out.side};
+    out.body = body_of_face(out.side);
+    return out;
+}
+
+// A cut round both periods mixed with one round one period: the face is the whole torus, its
+// mesh covers it once (watertight along the cuts), with holes anywhere on it as well.
+TEST_F(CurvedFaces, ACutRoundBothPeriodsMixedWithOneRoundOnePeriod) {
+    double const whole = 12 * pi * pi;
+    struct cut_case {
+        std::string name;
+        std::function<BODY *()> build;
+        double area;
+        bool closed;
+    };
+    std::vector<cut_case> table;
+    for (int cut : {0, 1, 2})
+        for (int order : {0, 1})
+            table.push_back({"cut " + std::to_string(cut) + " order " + std::to_string(order),
+                             [cut, order] { return cut_torus(cut, order).body; }, whole, true});
+    // Holes away from the cuts, round the torus.
+    int n = 0;
+    for (position const at : {position(-4, 0, 0), position(0, 2.2, -0.8), position(-2.5, -2.5, 0.6)}) {
+        ++n;
+        for (int order : {0, 1})
+            table.push_back({"hole " + std::to_string(n) + " in cut order " + std::to_string(order),
+                             [at, order] { return with_hole(cut_torus(1, order), at); },
+                             whole - hole_area_of([order] { return cut_torus(1, order); }, at), false});
+    }
+    for (cut_case const &c : table)
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(c.name + (reversed ? " reversed" : ""));
+            curved_case cc{c.name.c_str(), c.build, c.area, 1, c.closed};
+            BODY *body = build(cc, reversed, 0.01).body;
+            ASSERT_NE(GetMesh(body->lump()->shell()->face()), nullptr) << "no mesh";
+            EXPECT_EQ(misplaced(body), 0);
+            if (c.closed) {
+                EXPECT_EQ(leaks(body), 0);
+            }
+            EXPECT_LE(fabs(curved_area(body) - c.area), c.area * 4 * 0.01);
+        }
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcur_errmod.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "kernel/kerngeom/splsur/splsur_errmod.h"
 #include "kernel/kerngeom/splsur/sum_spl_sur.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
@@ -74,6 +76,48 @@ TEST_F(SumTest, ACircleAlongALineIsACylinder) {
             // The approximation within its fit.
             EXPECT_LT((bs3_surface_position(par_pos(u, v), s.sur()) - P).len(), s.fitol() + 1e-12);
         }
+}
+
+// A periodic curve swept over one whole period makes a surface periodic in u, whatever the
+// curve's kind; over less it is open.
+TEST_F(SumTest, AWholePeriodOfAPeriodicCurveIsPeriodic) {
+    bs3_curve bs = bs3_curve_make_ellipse(position(0, 0, 0), vector(0, 0, 1), vector(rad, 0, 0), 1.0, 0.0, 2.0 * M_PI);
+    bs3_curve_set_periodic(bs);
+    intcurve const ring(bs, 0.0);
+    ASSERT_TRUE(ring.periodic());
+    struct periodic_case {
+        char const *name;
+        curve const *c;
+        interval range;
+        int periodic;
+    };
+    ellipse const a = circle_a();
+    interval const whole_a = a.param_range(), whole_ring = ring.param_range();
+    periodic_case const cases[] = {
+        {"circle, a turn", &a, whole_a, 1},
+        {"circle, half a turn", &a, interval(whole_a.start_pt(), whole_a.mid_pt()), 0},
+        {"periodic B-spline, a turn", &ring, whole_ring, 1},
+        {"periodic B-spline, half a turn", &ring, interval(whole_ring.start_pt(), whole_ring.mid_pt()), 0},
+    };
+    for (periodic_case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        sum_spl_sur s(*c.c, up(), c.range, interval(0, 1));
+        EXPECT_EQ(s.periodic_u() != 0, c.periodic != 0);
+        EXPECT_EQ(s.periodic_v(), 0);
+        if (c.periodic) {
+            EXPECT_NEAR(s.param_period_u(), c.range.length(), 1e-12);
+            // Across the seam the surface runs on: one position and one direction at both ends.
+            for (double v : {0.0, 0.5}) {
+                position P0, P1;
+                vector d0[2], d1[2];
+                vector *s0[1] = {d0}, *s1[1] = {d1};
+                s.evaluate(par_pos(c.range.start_pt(), v), P0, s0, 1);
+                s.evaluate(par_pos(c.range.end_pt(), v), P1, s1, 1);
+                expect_same_point(P0, P1, 1e-12);
+                EXPECT_LT((d0[0] - d1[0]).len(), 1e-9);
+            }
+        }
+    }
 }
 
 TEST_F(SumTest, HigherOrdersStopAtTheShorterCurveAndMixedOnesVanish) {
