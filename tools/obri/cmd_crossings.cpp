@@ -161,6 +161,10 @@ bool read_number(char const *text, double &v) {
     return end != text && *end == '\0' && std::isfinite(v);
 }
 
+// Far beyond any model, yet small enough that the ray test's squared distances across boxes
+// widened by it stay finite.
+constexpr double largest_radius = 1e100;
+
 int run_raytest(int argc, char **argv);
 obri_command const raytest_cmd("raytest", "FILE x y z dx dy dz [radius [hits]]", run_raytest);
 
@@ -175,7 +179,7 @@ int run_raytest(int argc, char **argv) {
     if (dir.len() <= 0.0)
         return obri_usage(raytest_cmd);
     double radius = 1e-3;
-    if (argc >= 9 && (!read_number(argv[8], radius) || radius < 0))
+    if (argc >= 9 && (!read_number(argv[8], radius) || radius < 0 || radius > largest_radius))
         return obri_usage(raytest_cmd);
     int hits_wanted = 0;
     if (argc == 10) {
