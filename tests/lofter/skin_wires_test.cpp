@@ -295,4 +295,62 @@ TEST_P(SkinWiresInterrupt, PolledAndLeavesNoBody) {
 // stripe (a sheet begun); the last poll.
 INSTANTIATE_TEST_SUITE_P(Polls, SkinWiresInterrupt, ::testing::Values(0, 1, 4, 6, 8, 13));
 
+struct ring {
+    double z, r;
+};
+
+// Coaxial circles skinned without simplification, each pair or triple a frustum (radius linear
+// in z), its area the closed form pi (r0 + r1) times the slant height; the circles lie on the
+// skin. The side where the sections start lies on both ends of the skin's u range.
+TEST_F(LofterTest, SkinnedCirclePairsAndTriplesAreFrusta) {
+    std::vector<std::vector<ring>> const cases = {
+        {{0, 1}, {1, 2}},   {{0, 0.5}, {1, 1}}, {{0, 1}, {2, 2}},   {{0, 1}, {1, 1.9}},          {{0, 1}, {1, 3}},
+        {{0, 2}, {1, 4}},   {{0, 3}, {1, 1}},   {{0, 2}, {3, 0.5}}, {{-1, 1.25}, {0.5, 0.75}},   {{0, 1}, {1, 1}},
+        {{0, 1}, {1, 2}, {2, 3}}, {{0, 0.5}, {1, 1}, {2, 1.5}}, {{0, 1}, {0.5, 1.5}, {1, 2}}, {{0, 2}, {1, 1.5}, {3, 0.5}},
+    };
+    for (std::vector<ring> const &c : cases) {
+        std::string what;
+        for (ring const &k : c)
+            what += " (" + std::to_string(k.z) + ": " + std::to_string(k.r) + ")";
+        SCOPED_TRACE(what);
+        trial([&] {
+            std::vector<BODY *> in;
+            for (ring const &k : c)
+                in.push_back(circle(position(0, 0, k.z), k.r));
+            BODY *body = nullptr;
+            int const err = trapped([&] { zk_skin_wires((int)in.size(), in.data(), body, 0, 0, 0, 0); });
+            ASSERT_EQ(0, err) << find_err_ident(err);
+            ASSERT_NE(nullptr, body);
+            ring const &a = c.front(), &b = c.back();
+            double const slant = sqrt((b.z - a.z) * (b.z - a.z) + (b.r - a.r) * (b.r - a.r));
+            double const want = pi * (a.r + b.r) * slant;
+            EXPECT_NEAR(area_of(body), want, 1e-4 * want);
+            for (ring const &k : c)
+                for (int i = 0; i < 8; ++i) {
+                    double const t = 2 * pi * i / 8;
+                    EXPECT_LT(off_skin(body, position(k.r * cos(t), k.r * sin(t), k.z)), 1e-6) << i;
+                }
+            drop(in);
+            drop({body});
+        });
+    }
+}
+
+// Three circles whose radii bulge: the skin bows out beyond the two frusta through them.
+TEST_F(LofterTest, SkinnedBulgingCirclesLieOutsideTheirFrusta) {
+    trial([&] {
+        std::vector<BODY *> in = {circle(position(0, 0, 0), 1), circle(position(0, 0, 1), 2), circle(position(0, 0, 2), 1)};
+        BODY *body = nullptr;
+        int const err = trapped([&] { zk_skin_wires(3, in.data(), body, 0, 0, 0, 0); });
+        ASSERT_EQ(0, err) << find_err_ident(err);
+        ASSERT_NE(nullptr, body);
+        double const frusta = 2 * pi * 3 * sqrt(2.0);
+        EXPECT_GT(area_of(body), frusta);
+        EXPECT_LT(area_of(body), 1.5 * frusta);
+        drop(in);
+        drop({body});
+    });
+}
+
 }  // namespace
+
