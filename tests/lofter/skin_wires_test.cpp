@@ -9,9 +9,12 @@
 #include <functional>
 
 #include "intersct/kernbody/faceprop/area_props.h"
+#include "intersct/zk_husk/utils/silhouette_edges.h"
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/savres/savres.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerngeom/surface/cone.h"
@@ -350,6 +353,73 @@ TEST_F(LofterTest, SkinnedBulgingCirclesLieOutsideTheirFrusta) {
         drop(in);
         drop({body});
     });
+}
+
+// Skinned sheets through circles about z, skinned up and down so that they look both ways, seen
+// along x: the outline is where the view is tangent to the sheet, whichever way the face looks.
+// By symmetry it lies in the plane x = 0, on the sheet, through the sections' points at y = ±r;
+// through equal circles it is the cylinder's two lines.
+TEST_F(LofterTest, SkinnedSheetsOfEitherSenseHaveTheirOutlines) {
+    struct Case {
+        char const *what;
+        double r0, r1;
+    };
+    for (Case const &c : {Case{"equal circles", 1, 1}, Case{"bulging circles", 1, 1.5}}) {
+        double looks[2] = {0, 0};
+        for (bool down : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (down ? ", skinned downwards" : ", skinned upwards"));
+            trial([&] {
+                std::vector<BODY *> in = {circle(position(0, 0, 0), c.r0), circle(position(0, 0, 1), c.r1),
+                                          circle(position(0, 0, 2), c.r0)};
+                if (down)
+                    std::swap(in[0], in[2]);
+                BODY *body = nullptr;
+                int const err = trapped([&] { zk_skin_wires(3, in.data(), body, 0, 0, 0, 0); });
+                ASSERT_EQ(0, err) << find_err_ident(err);
+                ENTITY_LIST faces;
+                get_faces(body, faces);
+                ASSERT_EQ(faces.count(), 1);
+                FACE *face = static_cast<FACE *>(faces[0]);
+                surface const &sf = face->geometry()->equation();
+                ASSERT_EQ(sf.type(), 10) << "a spline sheet";
+                // Which way the face looks, at its point (r1, 0, 1).
+                position const side(c.r1, 0, 1);
+                looks[down] = (face->sense() ? -1.0 : 1.0) * (sf.point_normal(side) % x_axis);
+                ENTITY_LIST list;
+                outcome const r = api_silhouette_edges(face, NULL_REF, position(10, 0, 1), position(0, 0, 1), 0, &list);
+                ASSERT_TRUE(r.ok()) << find_err_ident(r.error_number());
+                ASSERT_EQ(list.count(), 2);
+                double ysum = 0;
+                for (int i = 0; i < list.count(); ++i) {
+                    EDGE *e = static_cast<EDGE *>(list[i]);
+                    position const a = vertex_pos(e->start()), b = vertex_pos(e->end());
+                    EXPECT_NEAR(fmin(a.z(), b.z()), 0.0, 1e-6);
+                    EXPECT_NEAR(fmax(a.z(), b.z()), 2.0, 1e-6);
+                    EXPECT_NEAR(fabs(a.y()), c.r0, 1e-6);
+                    EXPECT_NEAR(fabs(b.y()), c.r0, 1e-6);
+                    curve const &k = e->geometry()->equation();
+                    interval const range = e->param_range();
+                    for (int j = 0; j <= 8; ++j) {
+                        position const p = k.eval_position(range.interpolate(j / 8.0));
+                        EXPECT_NEAR(p.x(), 0.0, 1e-6) << j;
+                        EXPECT_LT(off_skin(body, p), 1e-6) << j;
+                        EXPECT_LT(fabs(sf.point_normal(p) % x_axis), 1e-4) << j;
+                        if (c.r0 == c.r1) {
+                            EXPECT_NEAR(fabs(p.y()), 1.0, 1e-6) << j;
+                        }
+                    }
+                    position const m = k.eval_position(k.param(position(0, a.y() > 0 ? c.r1 : -c.r1, 1)));
+                    EXPECT_NEAR(fabs(m.y()), c.r1, 1e-4);
+                    EXPECT_NEAR(m.z(), 1.0, 1e-4);
+                    ysum += a.y();
+                }
+                EXPECT_NEAR(ysum, 0.0, 1e-6) << "one on each side";
+                drop(in);
+                drop({body});
+            });
+        }
+        EXPECT_LT(looks[0] * looks[1], 0.0) << "the two skins look opposite ways";
+    }
 }
 
 }  // namespace
