@@ -25,6 +25,8 @@
 #include "kernel/zk_husk/skin/skin_errmod.h"
 #include "tests/lofter/lofter_test_support.h"
 #include "tests/support/save_files.h"
+#include "tests/support/pcurve_checks.h"
+#include "outside/buildkit/buildkit.h"
 
 namespace {
 
@@ -80,6 +82,29 @@ double off_skin(BODY *b, position const &p) {
     return best;
 }
 
+// Every coedge's pcurve follows its edge within 1e-10 at 50 points and runs its way; on spline
+// faces made from sections each is a straight parameter line. The area is the same when the
+// curves are fitted afresh.
+void expect_pcurves_on_edges(BODY *body, bool lines) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        FACE *f = (FACE *)faces[i];
+        bool const spl = dynamic_cast<spline const *>(&f->geometry()->equation()) != nullptr;
+        for (COEDGE *c : obri_test::face_coedges(f)) {
+            if (c->geometry() == nullptr)
+                continue;
+            EXPECT_LT(obri_test::pcurve_gap(c), 1e-10) << "face " << i;
+            if (spl && lines) {
+                EXPECT_TRUE(obri_test::on_parameter_line(c)) << "face " << i;
+            }
+        }
+    }
+    double const exact = area_of(body);
+    zk_add_pcurves_to_entity(body);
+    EXPECT_NEAR(exact, area_of(body), 1e-12 * exact);
+}
+
 BODY *open_polyline(double y, double z) {
     return polyline({position(0, y, 0), position(1, y, z), position(2, y, 0)}, false);
 }
@@ -130,6 +155,7 @@ TEST_P(SkinWiresTable, FacesAndJoins) {
             for (COEDGE *co : coedges(in[i]))
                 EXPECT_LT(off_skin(body, coedge_start_pt(co)), resfit);
         }
+        expect_pcurves_on_edges(body, k.simplify == 0);
         drop(in);
         drop({body});
     });
