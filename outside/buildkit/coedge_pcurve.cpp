@@ -19,6 +19,8 @@
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/zk_husk/skin/net_spl_sur.h"
+#include "kernel/zk_husk/skin/skin_spl_sur.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -97,6 +99,13 @@ bs2_curve exact_boundary(surface const &s, curve const &k, double t0, double t1,
     return nullptr;
 }
 
+// Whether the surface is a skin or net, whose boundary lines are its sections and sides.
+bool made_from_sections(surface const &s) {
+    spline const *sp = dynamic_cast<spline const *>(&s);
+    spl_sur const *d = sp ? sp->get_spl_sur() : nullptr;
+    return dynamic_cast<skin_spl_sur const *>(d) != nullptr || dynamic_cast<net_spl_sur const *>(d) != nullptr;
+}
+
 // Whether the surface on the pcurve follows the curve at nine parameters of the range.
 bool follows(pcurve const &pc, surface const &s, curve const &k, double t0, double t1) {
     if (pc.cur() == nullptr)
@@ -139,9 +148,9 @@ void add_pcurve(COEDGE *c, int extended, int kind) {
             }
         }
     }
-    // An edge on one boundary line of a spline, as a side stitched to its neighbour's; where two
-    // lines hold it (a seam) the fit chooses, as it knows the side the coedge needs.
-    if (kind == 0 && !extended && dynamic_cast<spline const *>(&s) != nullptr) {
+    // An edge on one boundary line of a skin or net, as a side stitched to its neighbour's;
+    // where two lines hold it (a seam) the fit chooses, as it knows the side the coedge needs.
+    if (kind == 0 && !extended && made_from_sections(s)) {
         bs2_curve found = nullptr;
         int matches = 0;
         for (int dir = 0; dir < 2 && matches < 2; ++dir) {
