@@ -33,6 +33,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/zk_husk/api/api_option.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "outside/pathkit/pathkit.h"
 
 // The peer.
@@ -40,6 +41,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
+#include <GeomFill_Trihedron.hxx>
 #include <GProp_GProps.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Wire.hxx>
@@ -91,6 +93,45 @@ double peer_round(bool measure) {
     return props.Mass();
 }
 
+// The same line swept turning with the path (api_sw_chain_wire; the peer's pipe in its
+// corrected-Frenet mode): the line stays upright, so the area is again pi.
+double obri_turned_round(bool measure) {
+    straight const shape(position(0, 0, 1), unit_vector(0, 0, -1), 1.0);
+    ellipse const path(position(-2, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
+    double area = -1.0;
+    open_bulletin_board(0);
+    BODY *s = wire_body(shape, 0, 1, 1), *p = wire_body(path, 0, pi / 2, 0);
+    ENTITY_LIST list;
+    list.add(s->wire()->coedge());
+    if (api_sw_chain_wire(list, p, 0.0, 0).ok() && measure) {
+        double achieved = 0.0;
+        area = face_area_prop(s->lump()->shell()->face_list(), 1e-8, achieved).area();
+    }
+    close_bulletin_board(0, 1);
+    return area;
+}
+
+double peer_turned_round(bool measure) {
+    gp_Circ const circ(gp_Ax2(gp_Pnt(-2, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), 2.0);
+    TopoDS_Wire const spine = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circ, 0.0, pi / 2));
+    TopoDS_Edge const profile = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(0, 0, 1));
+    BRepOffsetAPI_MakePipe pipe(spine, profile, GeomFill_IsCorrectedFrenet);
+    pipe.Build();
+    if (!measure)
+        return 0.0;
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(pipe.Shape(), props);
+    return props.Mass();
+}
+
+void BM_TurnedLineAlongArc_obri(benchmark::State &state) {
+    peer_rows::time_checked(state, "turned line along arc", "OBRI area", obri_turned_round, pi, 1e-6);
+}
+
+void BM_TurnedLineAlongArc_peer(benchmark::State &state) {
+    peer_rows::time_checked(state, "turned line along arc", "peer area", peer_turned_round, pi, 1e-6);
+}
+
 void BM_LineAlongArc_obri(benchmark::State &state) {
     peer_rows::time_checked(state, "line along arc", "OBRI area", obri_round, pi, 1e-6);
 }
@@ -101,12 +142,15 @@ void BM_LineAlongArc_peer(benchmark::State &state) {
 
 std::vector<peer_rows::ratio_row> const rows = {
     {"rigid sweep, line along quarter arc", "BM_LineAlongArc_obri", "BM_LineAlongArc_peer"},
+    {"turned sweep, line along quarter arc", "BM_TurnedLineAlongArc_obri", "BM_TurnedLineAlongArc_peer"},
 };
 
 }  // namespace
 
 BENCHMARK(BM_LineAlongArc_obri)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineAlongArc_peer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedLineAlongArc_obri)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedLineAlongArc_peer)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
     api_start_modeller(0);

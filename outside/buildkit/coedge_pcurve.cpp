@@ -18,6 +18,9 @@
 #include "kernel/kerndata/top/topology_gather.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "kernel/zk_husk/skin/net_spl_sur.h"
+#include "kernel/zk_husk/skin/skin_spl_sur.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -42,6 +45,65 @@ bs2_curve held_at(bs2_curve c, int dir, double value) {
     delete[] w;
     delete[] k;
     return made;
+}
+
+// The straight parameter line that holds dir's parameter at value and carries the other one
+// affinely from m0 at t0 to m1 at t1, when the surface on it lies on the curve within 1e-10 at
+// seventeen parameters of the range (the midpoint first, which rejects most wrong guesses).
+// form: the fit's (0 open, 1 closed, 2 periodic), kept so that the line answers as a fit would.
+bs2_curve exact_line(surface const &s, curve const &k, double t0, double t1, int dir, double value, double m0,
+                     double m1, int form) {
+    auto at = [&](double m) { return dir == 0 ? par_pos(value, m) : par_pos(m, value); };
+    double achieved = 0.0;
+    bs2_curve line = bs2_curve_make_line(at(m0), at(m1), 0.0, achieved);
+    if (line == nullptr)
+        return nullptr;
+    bs2_curve_reparam(t0, t1, line);
+    int const order[17] = {8, 0, 16, 4, 12, 2, 6, 10, 14, 1, 3, 5, 7, 9, 11, 13, 15};
+    for (int i : order) {
+        double const t = i == 16 ? t1 : t0 + (t1 - t0) * i / 16.0;
+        if ((s.eval_position(bs2_curve_position(t, line)) - k.eval_position(t)).len() > 1e-10) {
+            bs2_curve_delete(line);
+            return nullptr;
+        }
+    }
+    if (form == 2)
+        bs2_curve_set_periodic(line);
+    else if (form == 1)
+        bs2_curve_set_closed(line);
+    return line;
+}
+
+// A boundary coedge's parameter curve when the surface's parameter runs along the edge curve
+// affinely: across the whole range either way (a section or side made with the surface), or
+// as the curve's own parameter (a boundary line of the surface).
+bs2_curve exact_boundary(surface const &s, curve const &k, double t0, double t1, int dir, double value,
+                         int reversed) {
+    interval const r = dir == 0 ? s.param_range_v() : s.param_range_u();
+    int const form = k.periodic() ? 2 : k.closed() ? 1 : 0;
+    double guesses[4][2];
+    int n = 0;
+    if (r.finite()) {
+        double const lo = r.start_pt(), hi = r.end_pt();
+        guesses[n][0] = reversed ? hi : lo, guesses[n][1] = reversed ? lo : hi, ++n;
+        guesses[n][0] = reversed ? lo : hi, guesses[n][1] = reversed ? hi : lo, ++n;
+    }
+    for (double sign : {1.0, -1.0}) {
+        double const a = sign * t0, b = sign * t1;
+        if (r >> a && r >> b)
+            guesses[n][0] = a, guesses[n][1] = b, ++n;
+    }
+    for (int i = 0; i < n; ++i)
+        if (bs2_curve line = exact_line(s, k, t0, t1, dir, value, guesses[i][0], guesses[i][1], form))
+            return line;
+    return nullptr;
+}
+
+// Whether the surface is a skin or net, whose boundary lines are its sections and sides.
+bool made_from_sections(surface const &s) {
+    spline const *sp = dynamic_cast<spline const *>(&s);
+    spl_sur const *d = sp ? sp->get_spl_sur() : nullptr;
+    return dynamic_cast<skin_spl_sur const *>(d) != nullptr || dynamic_cast<net_spl_sur const *>(d) != nullptr;
 }
 
 // Whether the surface on the pcurve follows the curve at nine parameters of the range.
@@ -74,6 +136,44 @@ void add_pcurve(COEDGE *c, int extended, int kind) {
     if (!(t1 > t0))
         return;
     k->limit(interval(t0, t1));
+    // On the surface's own boundary line the curve is known without a fit.
+    if (kind >= 1 && kind <= 4 && !extended) {
+        int const dir = kind <= 2 ? 0 : 1;
+        interval const r = dir == 0 ? s.param_range_u() : s.param_range_v();
+        if (r.finite()) {
+            double const value = kind == 1 || kind == 3 ? r.start_pt() : r.end_pt();
+            if (bs2_curve line = exact_boundary(s, *k, t0, t1, dir, value, c->sense())) {
+                c->set_geometry(new PCURVE(pcurve(line, resfit * 0.1, s)));
+                return;
+            }
+        }
+    }
+    // An edge on one boundary line of a skin or net, as a side stitched to its neighbour's;
+    // where two lines hold it (a seam) the fit chooses, as it knows the side the coedge needs.
+    if (kind == 0 && !extended && made_from_sections(s)) {
+        bs2_curve found = nullptr;
+        int matches = 0;
+        for (int dir = 0; dir < 2 && matches < 2; ++dir) {
+            interval const r = dir == 0 ? s.param_range_u() : s.param_range_v();
+            if (!r.finite())
+                continue;
+            for (double value : {r.start_pt(), r.end_pt()}) {
+                if (bs2_curve line = exact_boundary(s, *k, t0, t1, dir, value, c->sense())) {
+                    ++matches;
+                    if (found)
+                        bs2_curve_delete(line);
+                    else
+                        found = line;
+                }
+            }
+        }
+        if (matches == 1) {
+            c->set_geometry(new PCURVE(pcurve(found, resfit * 0.1, s)));
+            return;
+        }
+        if (found)
+            bs2_curve_delete(found);
+    }
     pcurve fitted(*k, s, resfit * 0.1);
     if (kind >= 1 && kind <= 4 && fitted.cur() != nullptr) {
         int const dir = kind <= 2 ? 0 : 1;

@@ -9,9 +9,12 @@
 #include <functional>
 
 #include "intersct/kernbody/faceprop/area_props.h"
+#include "intersct/zk_husk/utils/silhouette_edges.h"
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/savres/savres.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerngeom/surface/cone.h"
@@ -22,6 +25,8 @@
 #include "kernel/zk_husk/skin/skin_errmod.h"
 #include "tests/lofter/lofter_test_support.h"
 #include "tests/support/save_files.h"
+#include "tests/support/pcurve_checks.h"
+#include "outside/buildkit/buildkit.h"
 
 namespace {
 
@@ -77,6 +82,29 @@ double off_skin(BODY *b, position const &p) {
     return best;
 }
 
+// Every coedge's pcurve follows its edge within 1e-10 at 50 points and runs its way; on spline
+// faces made from sections each is a straight parameter line. The area is the same when the
+// curves are fitted afresh.
+void expect_pcurves_on_edges(BODY *body, bool lines) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        FACE *f = (FACE *)faces[i];
+        bool const spl = dynamic_cast<spline const *>(&f->geometry()->equation()) != nullptr;
+        for (COEDGE *c : obri_test::face_coedges(f)) {
+            if (c->geometry() == nullptr)
+                continue;
+            EXPECT_LT(obri_test::pcurve_gap(c), 1e-10) << "face " << i;
+            if (spl && lines) {
+                EXPECT_TRUE(obri_test::on_parameter_line(c)) << "face " << i;
+            }
+        }
+    }
+    double const exact = area_of(body);
+    zk_add_pcurves_to_entity(body);
+    EXPECT_NEAR(exact, area_of(body), 1e-12 * exact);
+}
+
 BODY *open_polyline(double y, double z) {
     return polyline({position(0, y, 0), position(1, y, z), position(2, y, 0)}, false);
 }
@@ -127,6 +155,7 @@ TEST_P(SkinWiresTable, FacesAndJoins) {
             for (COEDGE *co : coedges(in[i]))
                 EXPECT_LT(off_skin(body, coedge_start_pt(co)), resfit);
         }
+        expect_pcurves_on_edges(body, k.simplify == 0);
         drop(in);
         drop({body});
     });
@@ -295,4 +324,129 @@ TEST_P(SkinWiresInterrupt, PolledAndLeavesNoBody) {
 // stripe (a sheet begun); the last poll.
 INSTANTIATE_TEST_SUITE_P(Polls, SkinWiresInterrupt, ::testing::Values(0, 1, 4, 6, 8, 13));
 
+struct ring {
+    double z, r;
+};
+
+// Coaxial circles skinned without simplification, each pair or triple a frustum (radius linear
+// in z), its area the closed form pi (r0 + r1) times the slant height; the circles lie on the
+// skin. The side where the sections start lies on both ends of the skin's u range.
+TEST_F(LofterTest, SkinnedCirclePairsAndTriplesAreFrusta) {
+    std::vector<std::vector<ring>> const cases = {
+        {{0, 1}, {1, 2}},   {{0, 0.5}, {1, 1}}, {{0, 1}, {2, 2}},   {{0, 1}, {1, 1.9}},          {{0, 1}, {1, 3}},
+        {{0, 2}, {1, 4}},   {{0, 3}, {1, 1}},   {{0, 2}, {3, 0.5}}, {{-1, 1.25}, {0.5, 0.75}},   {{0, 1}, {1, 1}},
+        {{0, 1}, {1, 2}, {2, 3}}, {{0, 0.5}, {1, 1}, {2, 1.5}}, {{0, 1}, {0.5, 1.5}, {1, 2}}, {{0, 2}, {1, 1.5}, {3, 0.5}},
+    };
+    for (std::vector<ring> const &c : cases) {
+        std::string what;
+        for (ring const &k : c)
+            what += " (" + std::to_string(k.z) + ": " + std::to_string(k.r) + ")";
+        SCOPED_TRACE(what);
+        trial([&] {
+            std::vector<BODY *> in;
+            for (ring const &k : c)
+                in.push_back(circle(position(0, 0, k.z), k.r));
+            BODY *body = nullptr;
+            int const err = trapped([&] { zk_skin_wires((int)in.size(), in.data(), body, 0, 0, 0, 0); });
+            ASSERT_EQ(0, err) << find_err_ident(err);
+            ASSERT_NE(nullptr, body);
+            ring const &a = c.front(), &b = c.back();
+            double const slant = sqrt((b.z - a.z) * (b.z - a.z) + (b.r - a.r) * (b.r - a.r));
+            double const want = pi * (a.r + b.r) * slant;
+            EXPECT_NEAR(area_of(body), want, 1e-4 * want);
+            for (ring const &k : c)
+                for (int i = 0; i < 8; ++i) {
+                    double const t = 2 * pi * i / 8;
+                    EXPECT_LT(off_skin(body, position(k.r * cos(t), k.r * sin(t), k.z)), 1e-6) << i;
+                }
+            drop(in);
+            drop({body});
+        });
+    }
+}
+
+// Three circles whose radii bulge: the skin bows out beyond the two frusta through them.
+TEST_F(LofterTest, SkinnedBulgingCirclesLieOutsideTheirFrusta) {
+    trial([&] {
+        std::vector<BODY *> in = {circle(position(0, 0, 0), 1), circle(position(0, 0, 1), 2), circle(position(0, 0, 2), 1)};
+        BODY *body = nullptr;
+        int const err = trapped([&] { zk_skin_wires(3, in.data(), body, 0, 0, 0, 0); });
+        ASSERT_EQ(0, err) << find_err_ident(err);
+        ASSERT_NE(nullptr, body);
+        double const frusta = 2 * pi * 3 * sqrt(2.0);
+        EXPECT_GT(area_of(body), frusta);
+        EXPECT_LT(area_of(body), 1.5 * frusta);
+        drop(in);
+        drop({body});
+    });
+}
+
+// Skinned sheets through circles about z, skinned up and down so that they look both ways, seen
+// along x: the outline is where the view is tangent to the sheet, whichever way the face looks.
+// By symmetry it lies in the plane x = 0, on the sheet, through the sections' points at y = ±r;
+// through equal circles it is the cylinder's two lines.
+TEST_F(LofterTest, SkinnedSheetsOfEitherSenseHaveTheirOutlines) {
+    struct Case {
+        char const *what;
+        double r0, r1;
+    };
+    for (Case const &c : {Case{"equal circles", 1, 1}, Case{"bulging circles", 1, 1.5}}) {
+        double looks[2] = {0, 0};
+        for (bool down : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (down ? ", skinned downwards" : ", skinned upwards"));
+            trial([&] {
+                std::vector<BODY *> in = {circle(position(0, 0, 0), c.r0), circle(position(0, 0, 1), c.r1),
+                                          circle(position(0, 0, 2), c.r0)};
+                if (down)
+                    std::swap(in[0], in[2]);
+                BODY *body = nullptr;
+                int const err = trapped([&] { zk_skin_wires(3, in.data(), body, 0, 0, 0, 0); });
+                ASSERT_EQ(0, err) << find_err_ident(err);
+                ENTITY_LIST faces;
+                get_faces(body, faces);
+                ASSERT_EQ(faces.count(), 1);
+                FACE *face = static_cast<FACE *>(faces[0]);
+                surface const &sf = face->geometry()->equation();
+                ASSERT_EQ(sf.type(), 10) << "a spline sheet";
+                // Which way the face looks, at its point (r1, 0, 1).
+                position const side(c.r1, 0, 1);
+                looks[down] = (face->sense() ? -1.0 : 1.0) * (sf.point_normal(side) % x_axis);
+                ENTITY_LIST list;
+                outcome const r = api_silhouette_edges(face, NULL_REF, position(10, 0, 1), position(0, 0, 1), 0, &list);
+                ASSERT_TRUE(r.ok()) << find_err_ident(r.error_number());
+                ASSERT_EQ(list.count(), 2);
+                double ysum = 0;
+                for (int i = 0; i < list.count(); ++i) {
+                    EDGE *e = static_cast<EDGE *>(list[i]);
+                    position const a = vertex_pos(e->start()), b = vertex_pos(e->end());
+                    EXPECT_NEAR(fmin(a.z(), b.z()), 0.0, 1e-6);
+                    EXPECT_NEAR(fmax(a.z(), b.z()), 2.0, 1e-6);
+                    EXPECT_NEAR(fabs(a.y()), c.r0, 1e-6);
+                    EXPECT_NEAR(fabs(b.y()), c.r0, 1e-6);
+                    curve const &k = e->geometry()->equation();
+                    interval const range = e->param_range();
+                    for (int j = 0; j <= 8; ++j) {
+                        position const p = k.eval_position(range.interpolate(j / 8.0));
+                        EXPECT_NEAR(p.x(), 0.0, 1e-6) << j;
+                        EXPECT_LT(off_skin(body, p), 1e-6) << j;
+                        EXPECT_LT(fabs(sf.point_normal(p) % x_axis), 1e-4) << j;
+                        if (c.r0 == c.r1) {
+                            EXPECT_NEAR(fabs(p.y()), 1.0, 1e-6) << j;
+                        }
+                    }
+                    position const m = k.eval_position(k.param(position(0, a.y() > 0 ? c.r1 : -c.r1, 1)));
+                    EXPECT_NEAR(fabs(m.y()), c.r1, 1e-4);
+                    EXPECT_NEAR(m.z(), 1.0, 1e-4);
+                    ysum += a.y();
+                }
+                EXPECT_NEAR(ysum, 0.0, 1e-6) << "one on each side";
+                drop(in);
+                drop({body});
+            });
+        }
+        EXPECT_LT(looks[0] * looks[1], 0.0) << "the two skins look opposite ways";
+    }
+}
+
 }  // namespace
+

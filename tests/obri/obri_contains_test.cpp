@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <string>
 
+#include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "tests/obri/obri_command.h"
 #include "tests/support/modeller_fixture.h"
+#include "tests/support/round_bodies.h"
 
 namespace {
 
@@ -21,6 +25,43 @@ TEST_F(ObriContains, ExampleBlock) {
                            {"4 3 2", "on\n"},          {"2 0 1", "on\n"},          {"3.9999 2.9999 1.9999", "inside\n"},
                            {"-1e-3 1 1", "outside\n"}, {"2 1.5 -0.5", "outside\n"},
                        });
+}
+
+// An open sheet has no inside: every point off it is unknown, one on it is on. The same cylinder
+// closed by its caps answers inside and outside.
+TEST_F(ObriContains, AnOpenSheetKnowsOnlyItsBoundary) {
+    struct model {
+        char const *name;
+        bool closed;
+        bool reversed;
+    };
+    for (model const &m : {model{"sheet.txt", false, false}, model{"reversed.txt", false, true},
+                           model{"solid.txt", true, false}}) {
+        SCOPED_TRACE(m.name);
+        ENTITY_LIST list;
+        entity_test::operation([&] {
+            list.add(m.closed ? obri_test::make_cylinder_body(1, 2).body
+                              : obri_test::make_cone_sheet(1, 1, 2, m.reversed).body);
+        });
+        std::string const file = path(m.name);
+        FILE *fp = fopen(file.c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
+        fclose(fp);
+        struct probe {
+            char const *at;
+            char const *solid, *sheet;
+        };
+        for (probe const &p : {probe{"0 0 1", "inside", "unknown"}, probe{"0.5 0.2 1.9", "inside", "unknown"},
+                               probe{"3 0 1", "outside", "unknown"}, probe{"0 0 5", "outside", "unknown"},
+                               probe{"1 0 1", "on", "on"}, probe{"0 -1 0.5", "on", "on"}}) {
+            SCOPED_TRACE(p.at);
+            int status = -1;
+            EXPECT_EQ(run("contains " + file + " " + p.at, status), std::string(m.closed ? p.solid : p.sheet) + "\n");
+            EXPECT_EQ(status, 0) << err;
+        }
+        EXPECT_TRUE(api_del_entity(list[0]).ok());
+    }
 }
 
 TEST_F(ObriContains, WrongArgumentsGiveTheUsage) {

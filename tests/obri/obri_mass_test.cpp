@@ -1,8 +1,11 @@
 // The mass command: the example block, its arguments, and an error of the drivers.
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
+#include <functional>
 #include <string>
 
 #include "kernel/kernapi/api/api_savres.h"
@@ -37,6 +40,73 @@ TEST_F(ObriMass, SavedCylinder) {
     EXPECT_EQ(out.substr(0, out.find('\n') + 1), "volume 6.28318530718\n");
     EXPECT_NE(out.find("area 18.8495559215"), std::string::npos) << out;
     EXPECT_TRUE(api_del_entity(list[0]).ok());
+}
+
+// The body made by make, saved as text in the scratch folder; the body stays in list.
+std::string save_one(std::string const &dir, char const *name, std::function<BODY *()> const &make,
+                     ENTITY_LIST &list) {
+    entity_test::operation([&] { list.add(make()); });
+    std::string const path = dir + "/" + name;
+    FILE *fp = fopen(path.c_str(), "wb");
+    if (fp == nullptr)
+        return std::string();
+    bool const saved = api_save_entity_list(fp, 1, list).ok();
+    fclose(fp);
+    return saved ? path : std::string();
+}
+
+// The number after "area " in the output, NaN when there is none.
+double area_in(std::string const &out) {
+    size_t const at = out.find("area ");
+    return at == std::string::npos ? NAN : strtod(out.c_str() + at + 5, nullptr);
+}
+
+TEST_F(ObriMass, AnOpenSheetHasItsAreaAndNoVolume) {
+    double const pi = 3.14159265358979323846;
+    struct sheet {
+        char const *name;
+        double r0, r1, h;
+        bool reversed;
+    };
+    for (sheet const &c : {sheet{"cylinder", 1, 1, 2, false}, sheet{"cylinder_reversed", 1, 1, 2, true},
+                           sheet{"frustum", 1, 2, 1, false}, sheet{"frustum_reversed", 0.5, 1, 1, true}}) {
+        SCOPED_TRACE(c.name);
+        ENTITY_LIST list;
+        std::string const path = save_one(dir, c.name, [&] {
+            return obri_test::make_cone_sheet(c.r0, c.r1, c.h, c.reversed).body;
+        }, list);
+        ASSERT_FALSE(path.empty());
+        int status = -1;
+        std::string const out = run("mass " + path, status);
+        EXPECT_EQ(status, 0) << err;
+        EXPECT_EQ(out.rfind("not closed\narea ", 0), 0u) << out;
+        EXPECT_EQ(out.find("volume"), std::string::npos) << out;
+        double const slant = sqrt(c.h * c.h + (c.r1 - c.r0) * (c.r1 - c.r0));
+        EXPECT_NEAR(area_in(out), pi * (c.r0 + c.r1) * slant, 1e-6 * c.r1 * slant) << out;
+        EXPECT_TRUE(api_del_entity(list[0]).ok());
+    }
+}
+
+TEST_F(ObriMass, ClosedRoundBodiesHaveTheirVolume) {
+    double const pi = 3.14159265358979323846;
+    struct solid {
+        char const *name;
+        std::function<BODY *()> make;
+        double volume;
+    };
+    for (solid const &c : {solid{"frustum", [] { return obri_test::make_cone_body(1, 2, 1).body; }, pi * 7 / 3},
+                           solid{"sphere", [] { return obri_test::make_sphere_body(2).body; }, pi * 32 / 3}}) {
+        SCOPED_TRACE(c.name);
+        ENTITY_LIST list;
+        std::string const path = save_one(dir, c.name, c.make, list);
+        ASSERT_FALSE(path.empty());
+        int status = -1;
+        std::string const out = run("mass " + path, status);
+        EXPECT_EQ(status, 0) << err;
+        ASSERT_EQ(out.rfind("volume ", 0), 0u) << out;
+        EXPECT_NEAR(strtod(out.c_str() + 7, nullptr), c.volume, 1e-5 * c.volume) << out;
+        EXPECT_TRUE(api_del_entity(list[0]).ok());
+    }
 }
 
 TEST_F(ObriMass, WrongArgumentsGiveTheUsage) {

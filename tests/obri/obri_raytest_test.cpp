@@ -22,6 +22,21 @@ TEST_F(ObriRaytest, ExampleBlock) {
                            {"-5 0 0 1 0 0", "5 vertex thru\n9 vertex thru\n"},
                            {"-5 1 0 1 0 0", "5 edge thru\n9 edge thru\n"},
                            {"-5 9 1 1 0 0", ""},
+                           {"0 1.5 1 1 0 0 1e100", "0 vertex thru\n4 vertex thru\n"},
+                       });
+}
+
+// Rays from far away along and across the block's axes meet it where its sides lie.
+TEST_F(ObriRaytest, FarRaysHitTheExampleBlock) {
+    expect_on_examples("raytest", {"block.txt"},
+                       {
+                           {"-1e11 1.5 1 1 0 0", "1e+11 face thru\n1e+11 face thru\n"},
+                           {"-1e11 1.5 1 1 0 0 1", "1e+11 face thru\n1e+11 face thru\n"},
+                           {"-1e10 1.5 1 1 0 0", "1e+10 face thru\n1e+10 face thru\n"},
+                           {"1e12 1.5 1 -1 0 0", "1e+12 face thru\n1e+12 face thru\n"},
+                           {"2 -1e11 1 0 1 0", "1e+11 face thru\n1e+11 face thru\n"},
+                           {"2 1.5 1e11 0 0 -1", "1e+11 face thru\n1e+11 face thru\n"},
+                           {"-1e11 -99999999999 1 1 1 0", "1.41421356e+11 face thru\n1.41421356e+11 face thru\n"},
                        });
 }
 
@@ -29,7 +44,8 @@ TEST_F(ObriRaytest, WrongArgumentsGiveTheUsage) {
     std::string const block = example("block.txt");
     expect_usage({std::string("raytest"), "raytest " + block + " 1 2 3 4 5", "raytest " + block + " 1 2 3 4 5 x",
                   "raytest " + block + " 1 2 3 0 0 0", "raytest " + block + " 1 2 3 1 0 0 -1",
-                  "raytest " + block + " 1 2 3 1 0 0 0.1 -2", "raytest " + block + " 1 2 3 1 0 0 0.1 2 7"},
+                  "raytest " + block + " 1 2 3 1 0 0 0.1 -2", "raytest " + block + " 1 2 3 1 0 0 0.1 2 7",
+                  "raytest " + block + " 0 1.5 1 1 0 0 1e200", "raytest " + block + " 0 1.5 1 1 0 0 1.0000001e100"},
                  "usage: obri raytest FILE x y z dx dy dz [radius [hits]]\n");
 }
 

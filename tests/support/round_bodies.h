@@ -108,6 +108,29 @@ inline round_body make_cylinder_body(double r, double h, transf const *placement
     return make_cone_body(r, r, h, placement);
 }
 
+// The side of make_cone_body alone (r0, r1 > 0), an open sheet of one single-sided face whose
+// outside is away from the axis, or towards it when reversed (face sense reversed, coedges
+// turned).
+inline round_body make_cone_sheet(double r0, double r1, double h, bool reversed = false,
+                                  transf const *placement = nullptr) {
+    using namespace round_detail;
+    round_body b;
+    VERTEX *v0 = nullptr, *v1 = nullptr;
+    EDGE *bottom = circle_edge(0.0, r0, v0), *top = circle_edge(h, r1, v1);
+    b.edges = {bottom, top};
+    b.vertices = {v0, v1};
+    double const slant = sqrt(h * h + (r1 - r0) * (r1 - r0));
+    int const turn = reversed ? 1 : 0;
+    LOOP *loops = ring_loop(bottom, turn);
+    loops->set_next(ring_loop(top, 1 - turn));
+    b.side = new FACE(loops, nullptr,
+                      new CONE(position(0, 0, 0), z_axis, vector(r0, 0, 0), 1.0, (r1 - r0) / slant, h / slant),
+                      turn);
+    b.faces = {b.side};
+    b.body = body_of(b.side, placement);
+    return b;
+}
+
 inline round_body make_sphere_body(double r, transf const *placement = nullptr) {
     round_body b;
     b.side = new FACE(nullptr, nullptr, new SPHERE(position(0, 0, 0), r), 0);

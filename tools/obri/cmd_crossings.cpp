@@ -13,10 +13,18 @@
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/box.h"
 #include "tools/obri/obri_command.h"
@@ -25,23 +33,77 @@ namespace {
 // Started and stopped around every command.
 obri_library const crossings_library("crossings", initialize_intersectors, terminate_intersectors);
 
+// How far a body encloses a volume. A single-sided face with a free boundary leaves an open
+// sheet, which has no inside; a double-sided face marks its own side of material (a sheet
+// outside material has no volume, though its containment is defined).
+enum class closure { closed, open, sheet };
+
+// A loopless face bounds itself only on a surface closed both ways, or closed one way with a
+// pole at each end of the other (a sphere).
+bool loopless_face_closed(surface const &s) {
+    interval const ur = s.param_range_u(), vr = s.param_range_v();
+    bool const poles_u = ur.finite() && s.singular_u(ur.start_pt()) && s.singular_u(ur.end_pt());
+    bool const poles_v = vr.finite() && s.singular_v(vr.start_pt()) && s.singular_v(vr.end_pt());
+    return (s.closed_u() && (s.closed_v() || poles_v)) || (s.closed_v() && poles_u);
+}
+
+// Every coedge of a face has a partner on a face, but for one on an edge without a curve (an
+// apex or pole).
+bool face_closed(FACE *f) {
+    if (f->loop() == nullptr)
+        return f->geometry() != nullptr && loopless_face_closed(f->geometry()->equation());
+    for (LOOP *l = f->loop(); l; l = l->next()) {
+        COEDGE *const first = l->start();
+        COEDGE *c = first;
+        do {
+            if (c == nullptr)
+                return false;
+            EDGE *e = c->edge();
+            COEDGE *p = c->partner();
+            if (e != nullptr && e->geometry() != nullptr && (p == nullptr || p == c || !is_LOOP(p->owner())))
+                return false;
+            c = c->next();
+        } while (c != first);
+    }
+    return true;
+}
+
+closure closure_of(BODY *body) {
+    bool solid_face = false, sheet = false;
+    for (LUMP *l = body->lump(); l; l = l->next())
+        for (SHELL *s = l->shell(); s; s = s->next())
+            for (FACE *f = s->first_face(); f; f = f->next_face()) {
+                if (f->sides() != 0) {
+                    sheet = sheet || f->cont() == 0;
+                    continue;
+                }
+                if (!face_closed(f))
+                    return closure::open;
+                solid_face = true;
+            }
+    return solid_face && !sheet ? closure::closed : closure::sheet;
+}
+
 struct body_figures {
     double volume;
     position centroid;
     double area;
 };
 
-// The projection plane runs through the middle of the body's box, across z.
-outcome figures_of(BODY *body, double accuracy, body_figures &out) {
+// The projection plane runs through the middle of the body's box, across z. The volume and
+// centroid only for a body that encloses one.
+outcome figures_of(BODY *body, bool with_volume, double accuracy, body_figures &out) {
     API_BEGIN
-        TRANSFORM *placed = body->transform();
-        box const b = get_body_box(body, placed ? &placed->transform() : nullptr);
-        position const mid = b.empty() ? position(0, 0, 0) : interpolate(0.5, b.low(), b.high());
-        plane const proj(mid, unit_vector(0, 0, 1));
-        int count = 0;
-        mass_property const m = body_mass_pr(body, proj, 1, accuracy, count);
-        out.volume = m.volume();
-        out.centroid = m.centroid();
+        if (with_volume) {
+            TRANSFORM *placed = body->transform();
+            box const b = get_body_box(body, placed ? &placed->transform() : nullptr);
+            position const mid = b.empty() ? position(0, 0, 0) : interpolate(0.5, b.low(), b.high());
+            plane const proj(mid, unit_vector(0, 0, 1));
+            int count = 0;
+            mass_property const m = body_mass_pr(body, proj, 1, accuracy, count);
+            out.volume = m.volume();
+            out.centroid = m.centroid();
+        }
         double achieved = 0;
         out.area = body_area_prop(body, accuracy, achieved).area();
     API_END
@@ -75,12 +137,19 @@ int run_mass(int argc, char **argv) {
     for (int i = 0; i < tops.count(); ++i) {
         if (!is_BODY(tops[i]))
             continue;
+        BODY *body = static_cast<BODY *>(tops[i]);
+        // A body that encloses nothing has an area but no volume or centroid.
+        bool const closed = closure_of(body) == closure::closed;
         body_figures f{};
-        outcome const o = figures_of(static_cast<BODY *>(tops[i]), accuracy, f);
+        outcome const o = figures_of(body, closed, accuracy, f);
         if (!o.ok())
             return obri_fail(o.error_number());
-        printf("volume %.12g\n", f.volume);
-        printf("centroid %.12g %.12g %.12g\n", f.centroid.x(), f.centroid.y(), f.centroid.z());
+        if (closed) {
+            printf("volume %.12g\n", f.volume);
+            printf("centroid %.12g %.12g %.12g\n", f.centroid.x(), f.centroid.y(), f.centroid.z());
+        } else {
+            printf("not closed\n");
+        }
         printf("area %.12g\n", f.area);
     }
     return 0;
@@ -91,6 +160,10 @@ bool read_number(char const *text, double &v) {
     v = strtod(text, &end);
     return end != text && *end == '\0' && std::isfinite(v);
 }
+
+// Far beyond any model, yet small enough that the ray test's squared distances across boxes
+// widened by it stay finite.
+constexpr double largest_radius = 1e100;
 
 int run_raytest(int argc, char **argv);
 obri_command const raytest_cmd("raytest", "FILE x y z dx dy dz [radius [hits]]", run_raytest);
@@ -106,7 +179,7 @@ int run_raytest(int argc, char **argv) {
     if (dir.len() <= 0.0)
         return obri_usage(raytest_cmd);
     double radius = 1e-3;
-    if (argc >= 9 && (!read_number(argv[8], radius) || radius < 0))
+    if (argc >= 9 && (!read_number(argv[8], radius) || radius < 0 || radius > largest_radius))
         return obri_usage(raytest_cmd);
     int hits_wanted = 0;
     if (argc == 10) {
@@ -173,6 +246,9 @@ int run_contains(int argc, char **argv) {
         outcome const o = api_point_in_body(point, static_cast<BODY *>(tops[i]), answer);
         if (!o.ok())
             return obri_fail(o.error_number());
+        // An open sheet has no inside: only its boundary is known.
+        if (answer != point_boundary && closure_of(static_cast<BODY *>(tops[i])) == closure::open)
+            answer = point_unknown;
         char const *word = answer == point_inside     ? "inside"
                            : answer == point_boundary ? "on"
                            : answer == point_outside  ? "outside"

@@ -1,5 +1,6 @@
 #include "intersct/kerndata/raytest/ray.h"
 
+#include <float.h>
 #include <math.h>
 
 #include "intersct/kerndata/raytest/raytest_debug.h"
@@ -67,7 +68,17 @@ bool side_crossings(ray const &r, box const &b, double &t_min, double &t_max) {
             continue;
         double const side = (i % 2 ? high : low).coordinate(axis);
         double const t = (side - r.root_point.coordinate(axis)) / d;
-        if (!(r.root_point + t * r.direction << b))
+        // The crossing lies on the side's own plane by construction: only the other two
+        // coordinates are tested, each with the rounding of root + t * direction far away.
+        bool within = true;
+        for (int other = 1; other < 3 && within; ++other) {
+            int const j = (axis + other) % 3;
+            double const o = r.root_point.coordinate(j), step = t * r.direction.component(j);
+            double const slack = resabs + 4.0 * DBL_EPSILON * (fabs(o) + fabs(step));
+            double const at = o + step;
+            within = at >= low.coordinate(j) - slack && at <= high.coordinate(j) + slack;
+        }
+        if (!within)
             continue;
         if (!crossed || t < t_min)
             t_min = t;

@@ -22,6 +22,16 @@ bool irregular_vertex_blend(BOUNDED_SURFACE *bsf) {
     return bsf && bsf->sf() && SUR_is_vertex_blend(*bsf->sf()) && !bsf->regular();
 }
 
+// The unit normal and its derivatives to the second order. A surface whose third derivatives
+// are not accurate (a skin or sweep evaluated procedurally) gives the normal's second
+// derivatives by differences, without which no value of the silhouette function is usable.
+int normal_derivs(SVEC &sv, unit_vector &N, vector *Nd) {
+    int order = sv.normals(N, Nd, 2);
+    if (order == 1 && sv.bsf() && sv.bsf()->accurate_derivs() < 3)
+        order = sv.normals(N, Nd, 2, NULL_REF, 2);
+    return order;
+}
+
 // Both bounds of the node's normal cone below the limit: no silhouette there. The upper
 // bound is asked only when the lower one passes.
 int cone_below(BISPAN &b, double limit) {
@@ -56,7 +66,7 @@ PARALLEL_SILH::~PARALLEL_SILH() {}
 int PARALLEL_SILH::evaluate_surf_fval(SURF_FVAL &value) {
     unit_vector N;
     vector Nd[5];
-    int order = value.base().normals(N, Nd, 2);
+    int order = normal_derivs(value.base(), N, Nd);
     value.set_to_null();
     vector const &d = view_dir_;
     double f = order >= 0 ? N % d - sin_taper_ : null;
@@ -109,7 +119,7 @@ int PERSPECTIVE_SILH::evaluate_surf_fval(SURF_FVAL &value) {
     SVEC &sv = value.base();
     unit_vector N;
     vector Nd[5];
-    int order = sv.normals(N, Nd, 2);
+    int order = normal_derivs(sv, N, Nd);
     value.set_to_null();
     double f = null, fu = null, fv = null, fuu = null, fuv = null, fvv = null;
     if (order >= 0) {

@@ -68,7 +68,9 @@ void zk_make_silhouette_edges(FACE *face, transf const &tr, position const &eye,
         vector const d = eye - target;
         if (!perspective && !(d.len() >= resabs))
             return;
-        std::unique_ptr<surface> sf(face->geometry()->trans_surface(tr));
+        // The surface as the face looks, so that the curves and their plane run the way the
+        // trimming reads the face's coedges.
+        std::unique_ptr<surface> sf(face->geometry()->trans_surface(tr, face->sense() != 0));
         box const region = get_face_box(face, is_null_ref(tr) ? nullptr : &tr);
         fs.curves = perspective ? make_surf_persp_sil(*sf, eye, region, fs.plane)
                                 : make_surf_parallel_sil(*sf, d, region, fs.plane);

@@ -46,6 +46,59 @@ void to_near_side(par_pos &end, par_pos const &next, interval const &ur, interva
     end.v = near_side(end.v, next.v, vr);
 }
 
+// Samples on an end of an open parameter range (dir 0: u, 1: v) where the surface meets itself
+// there (both sides of a full turn of a surface not made closed, as a skin through closed
+// sections) lie as well on the other end, and the foot search may answer either. Each such
+// sample moves to the end nearer the nearest sample that lies off the ends, or, when there is
+// none, to the end of the first sample. True when a sample moved.
+bool settle_on_one_side(surface const &S, position const *P, par_pos *uv, int n, int dir) {
+    interval const r = dir == 0 ? S.param_range_u() : S.param_range_v();
+    if (!r.finite())
+        return false;
+    double const a = r.start_pt(), b = r.end_pt(), e = resnor * (b - a);
+    auto coord = [dir](par_pos &q) -> double & { return dir == 0 ? q.u : q.v; };
+    double other[7];
+    bool both[7];
+    bool any = false, none_off = true;
+    for (int i = 0; i < n; ++i) {
+        double const x = coord(uv[i]);
+        both[i] = false;
+        if (fabs(x - a) <= e || fabs(x - b) <= e) {
+            par_pos q = uv[i];
+            coord(q) = other[i] = fabs(x - a) <= e ? b : a;
+            both[i] = (S.eval_position(q) - P[i]).len() < resabs;
+        }
+        any = any || both[i];
+        none_off = none_off && both[i];
+    }
+    if (!any)
+        return false;
+    bool moved = false;
+    for (int i = 0; i < n; ++i) {
+        if (!both[i])
+            continue;
+        double want = coord(uv[0]);
+        if (!none_off) {
+            for (int d = 1; d < n; ++d) {
+                if (i - d >= 0 && !both[i - d]) {
+                    want = coord(uv[i - d]);
+                    break;
+                }
+                if (i + d < n && !both[i + d]) {
+                    want = coord(uv[i + d]);
+                    break;
+                }
+            }
+        }
+        double &x = coord(uv[i]);
+        if (fabs(other[i] - want) < fabs(x - want)) {
+            x = other[i];
+            moved = true;
+        }
+    }
+    return moved;
+}
+
 }  // namespace
 
 pcurve::pcurve(curve const &K, surface const &S, double fitol) : fit(nullptr), rev(0), off(0.0, 0.0) {
@@ -93,10 +146,21 @@ pcurve::pcurve(curve const &K, surface const &S, double fitol) : fit(nullptr), r
     // full turn of a surface not made closed), the samples jump across the parameter box and no
     // parameter curve within it can follow: the middle of two samples' (u, v) lies far from
     // the curve there, and the fit is not tried.
-    for (int i = 0; i < 6; ++i) {
-        par_pos const mid(0.5 * (uv[i].u + uv[i + 1].u), 0.5 * (uv[i].v + uv[i + 1].v));
-        double const off = (S.eval_position(mid) - K.eval_position(0.5 * (ts[i] + ts[i + 1]))).len();
-        if (off > (P[i + 1] - P[i]).len() + resabs)
+    auto jumps = [&] {
+        for (int i = 0; i < 6; ++i) {
+            par_pos const mid(0.5 * (uv[i].u + uv[i + 1].u), 0.5 * (uv[i].v + uv[i + 1].v));
+            double const off = (S.eval_position(mid) - K.eval_position(0.5 * (ts[i] + ts[i + 1]))).len();
+            if (off > (P[i + 1] - P[i]).len() + resabs)
+                return true;
+        }
+        return false;
+    };
+    // A jump between the two ends of a range where the surface meets itself is only the foot
+    // search answering either end: the samples there are moved to one side and tried again.
+    if (jumps()) {
+        bool const moved_u = settle_on_one_side(S, P, uv, 7, 0);
+        bool const moved_v = settle_on_one_side(S, P, uv, 7, 1);
+        if (!(moved_u || moved_v) || jumps())
             return;
     }
     // The projection of K onto S through the samples; only its parameter curve is kept.

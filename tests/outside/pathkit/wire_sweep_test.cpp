@@ -21,9 +21,11 @@
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
+#include "outside/buildkit/coedge_pcurve.h"
 #include "outside/buildkit/make_wire.h"
 #include "outside/nurbkit/bs3_curve.h"
 #include "tests/outside/pathkit/pathkit_test_support.h"
+#include "tests/support/pcurve_checks.h"
 
 namespace {
 
@@ -243,6 +245,15 @@ TEST_P(Sweeps, FaceMatchesTheClosedFormAndTheInputEdges) {
         double const area = face_area_prop(f, 1e-7, achieved).area();
         double const numeric = rigid || !k.turns ? sum_area(s, p) : turned_area(s, k.axis_root, k.axis, pi / 2);
         EXPECT_NEAR(area, isnan(want) ? numeric : want, 1e-5 * area);
+        // Shape, path and their copies lie on parameter lines: their pcurves are those lines,
+        // on the edges within 1e-10, and the area is the same with the curves fitted afresh
+        // (within what the fit's tolerance moves it).
+        for (COEDGE *c : cs) {
+            EXPECT_LT(obri_test::pcurve_gap(c), 1e-10);
+            EXPECT_TRUE(obri_test::on_parameter_line(c));
+        }
+        zk_add_pcurves_to_entity(f);
+        EXPECT_NEAR(area, face_area_prop(f, 1e-7, achieved).area(), 1e-10 * area);
     });
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <float.h>
 #include <math.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,6 +109,49 @@ TEST_F(RayTests, BodiesAgainstClosedForms) {
         delete_hit_list(hits);
     }
     printf("largest parameter error over the table: %.3g\n", worst);
+}
+
+// Rays through the middle of a block from far away, along every axis both ways and across
+// pairs and the triple of axes: they enter and leave at the closed-form distances.
+TEST_F(RayTests, FarRaysHitAlongAndAcrossEveryAxis) {
+    BODY *block = nullptr;
+    in_board([&] { block = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body; });
+    position const mid(2, 1.5, 1);
+    double const half[3] = {2, 1.5, 1};
+    std::vector<vector> dirs;
+    for (int k = 0; k < 3; ++k)
+        for (double s : {1.0, -1.0}) {
+            vector along(0, 0, 0), across(0, 0, 0);
+            along.set_component(k, s);
+            dirs.push_back(along);
+            across = along;
+            across.set_component((k + 1) % 3, s > 0 ? 1.0 : -1.0);
+            dirs.push_back(across);
+            across.set_component((k + 2) % 3, -0.5);
+            dirs.push_back(across);
+        }
+    for (double far : {1e3, 1e6, 1e9, 1e10, 1e11, 1e12})
+        for (vector const &v : dirs) {
+            unit_vector const d = normalise(v);
+            // Entered through the side met first: the least half-width over direction component.
+            double reach = HUGE_VAL;
+            for (int i = 0; i < 3; ++i)
+                if (fabs(d.component(i)) > 0.0)
+                    reach = std::min(reach, half[i] / fabs(d.component(i)));
+            for (double radius : {1e-3, 0.1}) {
+                SCOPED_TRACE(testing::Message() << "from " << far << " along (" << v.x() << ", " << v.y() << ", "
+                                                << v.z() << ") radius " << radius);
+                ray r(mid - far * d, d, radius, 0);
+                hit *hits = raytest_body(r, block);
+                std::vector<double> const got = params_of(hits);
+                ASSERT_EQ(got.size(), 2u) << kinds_of(hits);
+                double const tol = 1e-9 + 16 * DBL_EPSILON * far;
+                EXPECT_NEAR(got[0], far - reach, tol);
+                EXPECT_NEAR(got[1], far + reach, tol);
+                EXPECT_EQ(kinds_of(hits), "face face");
+                delete_hit_list(hits);
+            }
+        }
 }
 
 // Counts the calls of the plane's point-in-loop routine, then asks the one it stands over.

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/spline/bs3_curve_make_ell.h"
+#include "kernel/kernutil/spline/bs3_curve_make_str.h"
 #include "kernel/kernutil/spline/bs3_surface_revolve_curve.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
@@ -128,6 +131,88 @@ TEST_F(SilhouetteEdges, ACylinderAcrossItsAxisGivesTwoLinesTrimmedToItsLength) {
         }
         EXPECT_NEAR(ysum, 0.0, 1e-9) << "one on each side";
     });
+}
+
+// The face turned over: its sense and every coedge's reversed (each loop is one coedge).
+FACE *turned(FACE *f) {
+    f->set_sense(1 - f->sense());
+    for (LOOP *l = f->loop(); l; l = l->next())
+        l->start()->set_sense(1 - l->start()->sense());
+    return f;
+}
+
+// The cylinder x² + y² = 1, 0 <= z <= 2, as a spline surface of revolution.
+bs3_surface spline_cylinder() {
+    double achieved = 0;
+    bs3_curve prof = bs3_curve_make_str(straight(position(1, 0, 0), z_axis), 0.0, 2.0, 0.0, achieved);
+    double err = 0;
+    bs3_surface s = bs3_surface_revolve_curve(prof, straight(position(0, 0, 0), z_axis), 0.0, 6.283185307179586,
+                                              0.0, err);
+    bs3_curve_delete(prof);
+    return s;
+}
+
+// Open sheets of either sense seen along x: a silhouette is where the view is tangent to the
+// surface, whichever way the face looks. Each outline against its closed form: the lines
+// x = 0, y = ±r(z) of a cylinder or cone, the half circle x = 0 of a hemisphere.
+TEST_F(SilhouetteEdges, OpenSheetsOfEitherSenseHaveTheirOutlines) {
+    struct Case {
+        char const *what;
+        std::function<FACE *()> make;
+        size_t count;
+        double length;                              // of all the pieces together
+        std::function<double(position const &)> off;  // distance-like, from the closed form
+    };
+    auto cone_line = [](double r0, double r1, double h) {
+        return [=](position const &p) {
+            double const z = std::min(std::max(p.z(), 0.0), h);
+            return fabs(p.x()) + fabs(fabs(p.y()) - (r0 + (r1 - r0) * z / h)) + fabs(p.z() - z);
+        };
+    };
+    auto hemisphere = [](position const &p) {
+        return fabs(p.x()) + fabs(sqrt(p.y() * p.y() + p.z() * p.z()) - 2.0) + std::max(0.0, -p.z());
+    };
+    double const slant = sqrt(2.0);
+    patch_test::round_surface const ball{false, 0.0, 2.0};
+    Case const cases[] = {
+        {"open cylinder", [] { return obri_test::make_cone_sheet(1, 1, 2).side; }, 2, 4.0, cone_line(1, 1, 2)},
+        {"open cylinder, reversed", [] { return obri_test::make_cone_sheet(1, 1, 2, true).side; }, 2, 4.0,
+         cone_line(1, 1, 2)},
+        {"open frustum", [] { return obri_test::make_cone_sheet(1, 2, 1).side; }, 2, 2 * slant, cone_line(1, 2, 1)},
+        {"open frustum, reversed", [] { return obri_test::make_cone_sheet(1, 2, 1, true).side; }, 2, 2 * slant,
+         cone_line(1, 2, 1)},
+        {"hemisphere", [&] { return patch_test::make_u_band(ball, 0.0, pi / 2, 0.0).patch; }, 1, 2 * pi, hemisphere},
+        {"hemisphere, reversed", [&] { return turned(patch_test::make_u_band(ball, 0.0, pi / 2, 0.0).patch); }, 1,
+         2 * pi, hemisphere},
+        {"spline cylinder", [] { return new FACE(nullptr, nullptr, new SPLINE(spline(spline_cylinder())), 0); }, 2,
+         4.0, cone_line(1, 1, 2)},
+        {"spline cylinder, reversed face",
+         [] { return new FACE(nullptr, nullptr, new SPLINE(spline(spline_cylinder())), 1); }, 2, 4.0,
+         cone_line(1, 1, 2)},
+        {"spline cylinder, reversed surface",
+         [] {
+             spline sp(spline_cylinder());
+             sp.negate();
+             return new FACE(nullptr, nullptr, new SPLINE(sp), 0);
+         },
+         2, 4.0, cone_line(1, 1, 2)},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        trial([&] {
+            FACE *face = c.make();
+            std::vector<EDGE *> const edges = parallel_silhouette(face, vector(1, 0, 0));
+            EXPECT_EQ(edges.size(), c.count);
+            double length = 0;
+            for (EDGE *e : edges) {
+                interval const r = e->param_range();
+                length += e->geometry()->equation().length(r.start_pt(), r.end_pt());
+                for (int k = 0; k <= 8; ++k)
+                    EXPECT_LT(c.off(edge_point(e, k / 8.0)), 1e-5) << k;
+            }
+            EXPECT_NEAR(length, c.length, 1e-4);
+        });
+    }
 }
 
 TEST_F(SilhouetteEdges, APerspectiveViewOfASphere) {
