@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "kernel/geomhusk/topology_enquiry.h"
@@ -10,6 +12,7 @@
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
@@ -223,6 +226,62 @@ TEST_F(PartFile, NamesAndFiles) {
     EXPECT_STREQ(p->part_name(), path.c_str());
     EXPECT_EQ(p->count(), 1);
     remove(path.c_str());
+}
+
+// A stream whose first save restores and whose second is not one: the load fails, the list
+// gets nothing and no entity it made stays, directly and through the api, in both forms, with
+// and without history.
+TEST_F(PartFile, ALaterSaveThatFailsLeavesTheModelAsItWas) {
+    struct {
+        int text;
+        int with_history;
+        int through_api;
+    } const cases[] = {{1, 0, 0}, {0, 0, 0}, {1, 0, 1}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}};
+    for (auto const &c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << c.text << " history " << c.with_history << " api "
+                                        << c.through_api);
+        std::string bytes;
+        {
+            auto *source = new HASHTABLE_PART;
+            if (c.with_history) {
+                source->attach_history_stream();
+                start_delta_state();
+            }
+            block(source, 2.0);
+            block(source, 3.0);
+            if (c.with_history)
+                note_delta_state(outcome(0));
+            captured_file out;
+            ASSERT_TRUE(source->save(out.fp(), c.text, c.with_history).ok());
+            bytes = out.text() + "\njunk that is no save\n";
+            delete source;
+        }
+        delete_all_delta_states();
+        auto *p = new HASHTABLE_PART;
+        HISTORY_STREAM *const own = c.with_history ? p->attach_history_stream() : nullptr;
+        int const in_use = check_free_lists();
+        captured_file in;
+        fwrite(bytes.data(), 1, bytes.size(), in.fp());
+        rewind(in.fp());
+        ENTITY_LIST list;
+        outcome const loaded =
+            c.through_api ? api_pm_load_part(in.fp(), c.text, p, c.with_history, list) : p->load(in.fp(), c.text, list, c.with_history);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_EQ(p->count(), 0);
+        EXPECT_EQ(p->history_stream(), own);
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "entities of the failed load left";
+        // The part still loads the good save.
+        captured_file again;
+        fwrite(bytes.data(), 1, bytes.size() - strlen("\njunk that is no save\n"), again.fp());
+        rewind(again.fp());
+        EXPECT_TRUE(p->load(again.fp(), c.text, list, c.with_history).ok());
+        EXPECT_EQ(list.count(), 2);
+        EXPECT_EQ(p->count(), 2);
+        delete p;
+        delete_all_delta_states();
+    }
 }
 
 }  // namespace
