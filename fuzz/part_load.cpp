@@ -1,10 +1,8 @@
 // One input loaded as a part file (text or binary, told from its first bytes) into a fresh part,
-// once without history and once with; what the load made that the part does not hold is
-// deleted first (it may name the part's entities), then the part with its entities.
+// once without history and once with; the listed entities the part did not take (a units
+// entity) are deleted, then the part with its entities. A failed load must hand back nothing.
 
 #include "fuzz/fuzz_support.h"
-#include "kernel/kerndata/bulletin/delta_state.h"
-#include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "part/partbook.h"
 
@@ -31,25 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     for (int with_history : {0, 1}) {
         fuzz::input_stream in(data, size);
         auto *part = new HASHTABLE_PART;
-        ENTITY_LIST list, made, held, lost;
+        ENTITY_LIST list;
         if (api_pm_load_part(in.fp(), text, part, with_history, list).ok()) {
-            // A load with history records nothing in the default stream: the part's stream
-            // says what it made.
-            if (HISTORY_STREAM *s = part->history_stream(); with_history && s != nullptr && s != find_default_stream())
-                s->find_entities(4, made);
-            else
-                fuzz::made_by_last_call(made);
-            part->get_entities(held, nullptr);
-            fuzz::add_reached(held, lost);
-            ENTITY_LIST others;
+            ENTITY_LIST outside;
             int index = -1;
             void *entry = nullptr;
-            while (ENTITY *e = made.next_from(index, entry))
-                if (held.lookup(e) < 0)
-                    others.add(e);
-            fuzz::delete_made(others, lost);
+            while (ENTITY *e = list.next_from(index, entry))
+                if (get_part(e) != part)
+                    outside.add(e);
+            fuzz::delete_all(outside);
         } else if (list.iteration_count() != 0) {
-            // A failed load hands back nothing.
             abort();
         }
         delete part;
