@@ -1,6 +1,6 @@
 // Writes the seed inputs that the fuzz targets start from: the block with history in the text
-// and binary forms (for the restore targets), and saved B-spline curves and surfaces with the
-// form byte the B-spline targets read first. The example files and the law texts are copied
+// and binary forms (for the restore targets), saved B-spline curves and surfaces with the
+// form byte the B-spline targets read first, and part files with and without history. The example files and the law texts are copied
 // by scripts/fuzz.sh.
 // Usage: make_corpus DIR (the corpus folder, one subfolder per target)
 
@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "facemover/api/lop_shadow.h"
@@ -910,6 +911,55 @@ outcome make_units(ENTITY_LIST &list) {
     return result;
 }
 
+// The part-file reader's seeds, in both forms: a part of two blocks in inches saved with its
+// units, and a part saved with its history (two states).
+bool write_part_files() {
+    if (fail("part manager", api_initialize_part_manager()))
+        return false;
+    for (int text : {1, 0}) {
+        char const *const ext = text ? ".txt" : ".bin";
+        HASHTABLE_PART plain;
+        plain.SetPartUnits("inches", 0);
+        plain.SetSaveScale(1);
+        HASHTABLE_PART kept;
+        kept.attach_history_stream();
+        int count = 0;
+        for (HASHTABLE_PART *p : {&plain, &kept}) {
+            if (p == &kept && fail("state", api_pm_start_state(count)))
+                return false;
+            for (int i = 0; i < 2; ++i) {
+                BODY *body = nullptr;
+                if (fail("block", make_block(body)))
+                    return false;
+                if (i == 1 && fail("move", api_transform_entity(body, translate_transf(vector(5, 0, 0)))))
+                    return false;
+                p->add(body);
+            }
+            if (p == &kept) {
+                if (fail("note", api_pm_note_state(outcome(0), count)) || fail("state", api_pm_start_state(count)))
+                    return false;
+                ENTITY_LIST tops;
+                p->get_entities(tops, nullptr);
+                if (fail("turn", api_transform_entity(tops[0], rotate_transf(0.5, vector(0, 0, 1)))))
+                    return false;
+                p->update(tops[0]);
+                if (fail("note", api_pm_note_state(outcome(0), count)))
+                    return false;
+            }
+        }
+        for (auto [p, name] : {std::pair<HASHTABLE_PART *, char const *>{&plain, "part_inches"}, {&kept, "part_history"}}) {
+            FILE *fp = open_out("part_load", name + std::string(ext));
+            if (fp == nullptr)
+                return false;
+            bool const bad = fail(name, api_pm_save_part(fp, text, p, p == &kept));
+            fclose(fp);
+            if (bad)
+                return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_corpus DIR\n");
@@ -1046,7 +1096,7 @@ int main(int argc, char **argv) {
     if (fail("units", make_units(units)))
         return 1;
     save_both(units, "units");
-    if (!write_raster_pictures() || !write_gl_bitmaps())
+    if (!write_raster_pictures() || !write_gl_bitmaps() || !write_part_files())
         return 1;
     return 0;
 }

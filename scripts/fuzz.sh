@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in their
 # own tree and runs each for a given time from its seed corpus.
-#   scripts/fuzz.sh SECONDS [TARGET...]     (default: every target; SECONDS 0 only builds)
+#   scripts/fuzz.sh SECONDS [TARGET...]     (default: every target of fuzz/ci_targets; SECONDS 0
+#   only builds)
 # New inputs go to build/fuzz/work/TARGET, faults to build/fuzz/crashes/; the run fails when
 # a target finds one. JOBS sets the build's parallelism, FUZZ_ARGS adds libFuzzer options.
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(restore_text restore_binary restore_history law_parse bs3_curve_restore bs3_surface_restore renderware_raster read_romulus)
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' fuzz/ci_targets)
 dir=build/fuzz
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

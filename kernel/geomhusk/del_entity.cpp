@@ -328,12 +328,16 @@ void put_back(deletion *work) {
 }
 
 // The deletion's work, out of the function that sets the error trap (where every local is
-// kept in memory across the calls).
-__attribute__((noinline)) void delete_with(deletion *work, ENTITY *e) {
+// kept in memory across the calls). The roots are the n first entities of the set (n > 0).
+__attribute__((noinline)) void delete_with(deletion *work, ENTITY *const *roots, int n_roots) {
     // Each scan adds a few entities, read back by index and reset: an array, no entries.
     work->scan.keep_flat();
     reach_order &reached = work->reached;
-    reached.add(e);
+    reached.add_all(roots, n_roots);
+    // The roots, told apart by their place at the head of the order.
+    size_t const root_count = reached.size();
+    if (root_count == 0)
+        return;
     // The order grows as each member adds what it references.
     for (size_t i = 0; i < reached.size(); ++i) {
         ENTITY *to[most_scanned];
@@ -349,16 +353,24 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *e) {
         reached.add_all(work->scan, work->scan.count());
     }
     // What goes, kept in the order's own array (each kept entity moves to or before its own
-    // place; e, first reached, goes last).
+    // place; the roots, first reached, go last, after all that they reach).
     ENTITY **doomed = reached.order();
     size_t const reach_count = reached.size();
+    ENTITY *only_root = doomed[0];
+    std::vector<ENTITY *> root_set;
+    if (root_count > 1)
+        root_set.assign(doomed, doomed + root_count);
     size_t doomed_count = 0;
-    for (size_t i = 0; i < reach_count; ++i) {
+    for (size_t i = root_count; i < reach_count; ++i) {
         ENTITY *r = doomed[i];
-        if (r != e && (r->deletable() || goes_along(r)))
+        if (r->deletable() || goes_along(r))
             doomed[doomed_count++] = r;
     }
-    doomed[doomed_count++] = e;
+    if (root_count == 1)
+        doomed[doomed_count++] = only_root;
+    else
+        for (ENTITY *r : root_set)
+            doomed[doomed_count++] = r;
     for (size_t i = 0; i < doomed_count; ++i) {
         if (i + 4 < doomed_count)
             __builtin_prefetch(doomed[i + 4]);
@@ -379,14 +391,14 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *e) {
 
 }  // namespace
 
-void del_entity(ENTITY *e) {
-    if (e == nullptr)
-        return;
+namespace {
+
+void delete_all_of(ENTITY *const *roots, int n) {
     deletion *work = nullptr;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         work = spare_work != nullptr ? std::exchange(spare_work, nullptr) : new deletion;
-        delete_with(work, e);
+        delete_with(work, roots, n);
     EXCEPTION_CATCH(true)
         // Before the workspace goes: an error in a loss leaves its bulletin a change, whose
         // backup must be a real copy by the time the board rolls back.
@@ -394,4 +406,21 @@ void del_entity(ENTITY *e) {
             BULLETIN::keep_image(std::exchange(work->pending, nullptr));
         put_back(work);
     EXCEPTION_END
+}
+
+}  // namespace
+
+void del_entity(ENTITY *e) {
+    if (e != nullptr)
+        delete_all_of(&e, 1);
+}
+
+void del_entities(ENTITY_LIST const &list) {
+    std::vector<ENTITY *> roots;
+    roots.reserve((size_t)list.count());
+    for (int i = 0; i < list.count(); ++i)
+        if (ENTITY *e = list[i]; e != nullptr && e != (ENTITY *)LIST_ENTRY_DELETED)
+            roots.push_back(e);
+    if (!roots.empty())
+        delete_all_of(roots.data(), (int)roots.size());
 }

@@ -3,5 +3,10 @@
 // scan reaches are backed up and lost.
 
 class ENTITY;
+class ENTITY_LIST;
 
 void del_entity(ENTITY *e);
+// The entities of the list as one set: everything any of them reaches is found before the
+// first is lost, and each is lost once, the listed ones last. Entities that refer to each other
+// go together so (unrecorded, a loss frees at once, and a later one-by-one scan would read it).
+void del_entities(ENTITY_LIST const &list);

@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -452,7 +454,13 @@ struct node {
     vector Pu, Pv, Puv;
 };
 
-// Largest distance between the source and the fit at 4 x 4 inner points of every cell.
+// Beyond this a coordinate's square, or the difference of two, could leave the doubles.
+constexpr double too_far = 1e150;
+
+bool measurable(double x) { return std::isfinite(x) && fabs(x) <= too_far; }
+
+// Largest distance between the source and the fit at 4 x 4 inner points of every cell; infinite
+// when a point is not finite or too far out to be measured.
 double fit_error(bs3_surface_evaluator const &src, surf_rec const *s, std::vector<double> const &us,
                  std::vector<double> const &vs) {
     double worst = 0.0;
@@ -467,6 +475,9 @@ double fit_error(bs3_surface_evaluator const &src, surf_rec const *s, std::vecto
                     src.eval(par_pos(u, v), P, Pu, Pv, nullptr);
                     double out[3];
                     eval_surf(s, u, v, 0, 0, 0, out);
+                    for (int d = 0; d < 3; ++d)
+                        if (!measurable(out[d]) || !measurable(P.coordinate(d)))
+                            return std::numeric_limits<double>::infinity();
                     double e = (P - position(out[0], out[1], out[2])).len();
                     worst = e > worst ? e : worst;
                 }
@@ -505,6 +516,11 @@ bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, dou
         if (s == nullptr)
             return nullptr;
         double e = fit_error(source, s->rec, us, vs) * 1.5;
+        // A measure beyond the doubles (a source too large to fit) or NaN: no fit.
+        if (!std::isfinite(e)) {
+            bs3_surface_delete(s);
+            return nullptr;
+        }
         if (e <= want || pass == 11 || (size_t)nu * nv > 40000) {
             s->rec->fitol = e;
             if (achieved != nullptr)
@@ -512,9 +528,10 @@ bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, dou
             return s;
         }
         // Hermite bicubics converge as h^4: aim at the tolerance with a little room.
-        double f = pow(e / want, 0.25) * 1.2;
-        int grow = (int)ceil(f);
-        grow = grow < 2 ? 2 : grow > 4 ? 4 : grow;
+        // Bounded before it becomes an integer: an error far beyond the tolerance grows most.
+        double const ratio = e / 1e300 < want ? e / want : 1e300;
+        double const f = pow(ratio, 0.25) * 1.2;
+        int grow = f >= 4.0 ? 4 : f <= 2.0 ? 2 : (int)ceil(f);
         if (max_nodes != 0) {
             while (grow >= 2 && (size_t)((nu - 1) * grow + 1) * (size_t)((nv - 1) * grow + 1) > max_nodes)
                 --grow;

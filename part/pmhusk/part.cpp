@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "kernel/geomhusk/check_outcome.h"
+#include "kernel/geomhusk/del_entity.h"
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_state.h"
@@ -200,17 +201,20 @@ void PART::clear() {
         bool const keep_in_default = own_history && distributed_history() && recorded_elsewhere(list);
         if (own_history && !keep_in_default)
             set_logging(0);
-        for (int i = 0; i < list.count(); ++i) {
-            // Unrecorded, an entity's own stream goes first, while what it records still
-            // lives.
-            if (!logging_opt_on())
+        // Unrecorded, an entity's own stream goes first, while what it records still lives.
+        if (!logging_opt_on())
+            for (int i = 0; i < list.count(); ++i)
                 if (ATTRIB *h = find_attrib(list[i], ATTRIB_HISTORY_TYPE)) {
                     streams.remove(static_cast<ATTRIB_HISTORY *>(h)->stream());
                     h->lose();
                 }
-            outcome const deleted = api_del_entity(list[i]);
-            if (!deleted.ok())
-                sys_error(deleted.error_number());
+        // As one set: top entities may refer to each other, and unrecorded a loss frees at once.
+        {
+            API_BEGIN
+                del_entities(list);
+            API_END
+            if (!result.ok())
+                sys_error(result.error_number());
         }
         if (keep_in_default) {
             DELTA_STATE *noted = nullptr;

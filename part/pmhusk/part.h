@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <vector>
+
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "part/pmhusk/entity_callback.h"
 #include "part/pmhusk/entity_hash_table.h"
@@ -83,7 +85,8 @@ public:
     // Part files: save files of the part's top-level entities (with their identifier
     // attributes), its units in the file information when save_scale is set, and optionally
     // its history stream. Loaded entities are appended to list, which the caller owns, and
-    // join the part with numbers given anew.
+    // join the part with numbers given anew. A load that fails leaves the model and the part as
+    // they were and appends nothing (what earlier saves of the stream restored goes again).
     virtual outcome load(FileInterface *file, ENTITY_LIST &list, int with_history);
     // Every save of the stream, one after another, separated by white space.
     virtual outcome load(FILE *fp, int text, ENTITY_LIST &list, int with_history);
@@ -128,7 +131,9 @@ public:
 private:
     unsigned long add_in_frame(ENTITY *entity);
     int recorded_elsewhere(ENTITY_LIST const &tops) const;
-    void adopt_streams(HISTORY_STREAM_LIST &restored);
+    void adopt_streams(HISTORY_STREAM *const *restored, int count);
+    // Deletes what a failed load restored (the entities and the restored streams).
+    void lose_loaded(ENTITY_LIST &restored, std::vector<HISTORY_STREAM *> &restored_streams, int with_history);
     outcome finish_load(ENTITY_LIST &restored, ENTITY_LIST &list, int was_empty);
 };
 

@@ -4,8 +4,10 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/geomhusk/check_outcome.h"
+#include "kernel/geomhusk/del_entity.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/api_transform.h"
@@ -13,6 +15,7 @@
 #include "kernel/kernapi/api/tolerance_compare.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kerndata/savres/savres.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -117,8 +120,8 @@ outcome PART::save(int text, int with_history) {
 
 // The first restored stream becomes the part's; the identifier attributes of each stream are
 // numbered per owner, every version of one owner's attribute alike.
-void PART::adopt_streams(HISTORY_STREAM_LIST &restored) {
-    for (int s = 0; s < restored.count(); ++s) {
+void PART::adopt_streams(HISTORY_STREAM *const *restored, int count) {
+    for (int s = 0; s < count; ++s) {
         HISTORY_STREAM *stream = restored[s];
         if (stream == nullptr || stream == (HISTORY_STREAM *)LIST_ENTRY_DELETED)
             continue;
@@ -181,8 +184,9 @@ outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST &list, int was_empt
             }
         }
     API_END
-    for (int i = 0; i < restored.count(); ++i)
-        list.add(restored[i]);
+    if (result.ok())
+        for (int i = 0; i < restored.count(); ++i)
+            list.add(restored[i]);
     return result;
 }
 
@@ -211,18 +215,28 @@ outcome PART::load(FileInterface *file, ENTITY_LIST &list, int with_history) {
         ENTITY_LIST restored;
         HISTORY_STREAM_LIST stream_list;
         DELTA_STATE_LIST states;
+        std::vector<HISTORY_STREAM *> adopted;
+        bool finished = false;
     EXCEPTION_TRY
         if (with_history) {
             loaded = api_restore_entity_list_with_history_file(file, restored, stream_list, states);
-            if (loaded.ok())
-                adopt_streams(stream_list);
+            if (loaded.ok()) {
+                for (int s = 0; s < stream_list.count(); ++s)
+                    adopted.push_back(stream_list[s]);
+                adopt_streams(adopted.data(), (int)adopted.size());
+            }
         } else {
             loaded = api_restore_entity_list_file(file, restored);
         }
-        if (loaded.ok())
+        if (loaded.ok()) {
             loaded = finish_load(restored, list, was_empty);
-    EXCEPTION_CATCH(false)
-        loaded = outcome(error_no);
+            finished = loaded.ok();
+        }
+    EXCEPTION_CATCH(true)
+        if (error_no != 0)
+            loaded = outcome(error_no);
+        if (!finished)
+            lose_loaded(restored, adopted, with_history);
     EXCEPTION_END_NO_RESIGNAL
     }
     return loaded;
@@ -234,7 +248,12 @@ outcome PART::load(FILE *fp, int text, ENTITY_LIST &list, int with_history) {
     outcome loaded(0);
     EXCEPTION_BEGIN
         ENTITY_LIST restored;
+        // Each save's streams (nulls kept), adopted once every save is in: a load that fails
+        // leaves the part's own stream and numbers as they were.
+        std::vector<HISTORY_STREAM *> saved_streams;
+        std::vector<size_t> save_starts;
         FileInterface *file = nullptr;
+        bool finished = false;
     EXCEPTION_TRY
         file = get_savres_file_interface(fp, text);
         while (!obri_feof(fp) && loaded.ok()) {
@@ -242,8 +261,11 @@ outcome PART::load(FILE *fp, int text, ENTITY_LIST &list, int with_history) {
                 HISTORY_STREAM_LIST stream_list;
                 DELTA_STATE_LIST states;
                 loaded = api_restore_entity_list_with_history_file(file, restored, stream_list, states);
-                if (loaded.ok())
-                    adopt_streams(stream_list);
+                if (loaded.ok()) {
+                    save_starts.push_back(saved_streams.size());
+                    for (int s = 0; s < stream_list.count(); ++s)
+                        saved_streams.push_back(stream_list[s]);
+                }
             } else {
                 loaded = api_restore_entity_list(fp, text, restored);
             }
@@ -256,19 +278,52 @@ outcome PART::load(FILE *fp, int text, ENTITY_LIST &list, int with_history) {
                 obri_ungetc(c, fp);
         }
         if (loaded.ok()) {
+            for (size_t k = 0; k < save_starts.size(); ++k) {
+                size_t const to = k + 1 < save_starts.size() ? save_starts[k + 1] : saved_streams.size();
+                adopt_streams(saved_streams.data() + save_starts[k], (int)(to - save_starts[k]));
+            }
             loaded = finish_load(restored, list, was_empty);
-        } else {
-            // What earlier saves restored is the caller's to delete.
-            for (int i = 0; i < restored.count(); ++i)
-                list.add(restored[i]);
+            finished = loaded.ok();
         }
     EXCEPTION_CATCH(true)
         delete file;
         if (error_no != 0)
             loaded = outcome(error_no);
+        // What earlier saves restored goes again: the model is left as it was, the list
+        // without them.
+        if (!finished)
+            lose_loaded(restored, saved_streams, with_history);
     EXCEPTION_END_NO_RESIGNAL
     }
     return loaded;
+}
+
+void PART::lose_loaded(ENTITY_LIST &restored, std::vector<HISTORY_STREAM *> &restored_streams, int with_history) {
+    // A restore with history records nothing: neither does its undoing.
+    int const logging = logging_opt_on();
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        for (HISTORY_STREAM *&s : restored_streams) {
+            if (s != nullptr && s != (HISTORY_STREAM *)LIST_ENTRY_DELETED) {
+                // Adopted already when the load failed after its restores.
+                if (s == history_stream_)
+                    history_stream_ = nullptr;
+                delete s;
+            }
+            s = nullptr;
+        }
+        if (with_history)
+            set_logging(0);
+        {
+            API_BEGIN
+                del_entities(restored);
+            API_END
+        }
+    EXCEPTION_CATCH(true)
+        set_logging(logging);
+        restored.clear();
+    EXCEPTION_END_NO_RESIGNAL
+    }
 }
 
 outcome PART::load(char const *file_name, int text, ENTITY_LIST &list, int with_history) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "kernel/geomhusk/topology_enquiry.h"
@@ -10,6 +12,7 @@
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
@@ -223,6 +226,204 @@ TEST_F(PartFile, NamesAndFiles) {
     EXPECT_STREQ(p->part_name(), path.c_str());
     EXPECT_EQ(p->count(), 1);
     remove(path.c_str());
+}
+
+// A stream whose first save restores and whose second is not one: the load fails, the list
+// gets nothing and no entity it made stays, directly and through the api, in both forms, with
+// and without history.
+TEST_F(PartFile, ALaterSaveThatFailsLeavesTheModelAsItWas) {
+    struct {
+        int text;
+        int with_history;
+        int through_api;
+    } const cases[] = {{1, 0, 0}, {0, 0, 0}, {1, 0, 1}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}};
+    for (auto const &c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << c.text << " history " << c.with_history << " api "
+                                        << c.through_api);
+        std::string bytes;
+        {
+            auto *source = new HASHTABLE_PART;
+            if (c.with_history) {
+                source->attach_history_stream();
+                start_delta_state();
+            }
+            block(source, 2.0);
+            block(source, 3.0);
+            if (c.with_history)
+                note_delta_state(outcome(0));
+            captured_file out;
+            ASSERT_TRUE(source->save(out.fp(), c.text, c.with_history).ok());
+            bytes = out.text() + "\njunk that is no save\n";
+            delete source;
+        }
+        delete_all_delta_states();
+        auto *p = new HASHTABLE_PART;
+        HISTORY_STREAM *const own = c.with_history ? p->attach_history_stream() : nullptr;
+        int const in_use = check_free_lists();
+        captured_file in;
+        fwrite(bytes.data(), 1, bytes.size(), in.fp());
+        rewind(in.fp());
+        ENTITY_LIST list;
+        outcome const loaded =
+            c.through_api ? api_pm_load_part(in.fp(), c.text, p, c.with_history, list) : p->load(in.fp(), c.text, list, c.with_history);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_EQ(p->count(), 0);
+        EXPECT_EQ(p->history_stream(), own);
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "entities of the failed load left";
+        // The part still loads the good save.
+        captured_file again;
+        fwrite(bytes.data(), 1, bytes.size() - strlen("\njunk that is no save\n"), again.fp());
+        rewind(again.fp());
+        EXPECT_TRUE(p->load(again.fp(), c.text, list, c.with_history).ok());
+        EXPECT_EQ(list.count(), 2);
+        EXPECT_EQ(p->count(), 2);
+        delete p;
+        delete_all_delta_states();
+    }
+}
+
+// A mesh saved with its history whose later top entity (a node) refers to an earlier one (an
+// element).
+char const mesh_tops_referring[] = R"(300 0 5 1           
+7 Unknown 11 OBRI 3.0 NT 24 Mon Dec 28 02:52:58 2026 
+-1 9.999999999999999547e-07 1.000000000000000036e-10 
+1d-elem $5 straight 0 0 0 1 0 0 I I #
+1d-elem $-1 ellipse 1 0.5 0 0 0 1 0 -0.5 0 1 I I #
+p2-node $6 $3 0 0 2 0.1 0.5 #
+2d-elem $7 #
+p1-node $-1 $1 1 1 0 2 #
+cs-ms-attrib $-1 $-1 $-1 $0 $-1 $8 $9 $-1 -1 2 -1 #
+link-ms-attrib $-1 $-1 $-1 $2 #
+node-ms-attrib $-1 $8 $-1 $3 1 0.5 0 0 #
+bk-ms-attrib $-1 $-1 $7 $3 $5 $-1 #
+p1-node $-1 $0 0 0 0 0 #
+Begin-of-OBRI-History-Data 
+	history_stream 4 4 0 $-1 $0 $1 $-1 #
+delta_state 4 1 0 $-1 $2 $0 $-1 $0 F 1 
+	bulletin_board $0 2 1 
+	bulletin $10 $2 0 0 
+	0 #
+delta_state 2 1 0 $2 $-1 $1 $-1 $0 F 0 
+	0 #
+delta_state 3 1 0 $0 $1 $2 $-1 $0 F 1 
+	bulletin_board $2 2 1 
+	bulletin $-1 $9 1 
+	bulletin $-1 $11 1 
+	bulletin $-1 $4 1 
+	bulletin $-1 $0 1 
+	bulletin $-1 $1 1 
+	bulletin $-1 $3 1 
+	bulletin $-1 $2 1 
+	bulletin $-1 $5 1 
+	bulletin $-1 $8 1 
+	bulletin $-1 $7 1 
+	bulletin $-1 $6 0 0 
+	0 #
+End-of-OBRI-History-Section 
+	p2-node $6 $3 0 0 0 0.1 0.5 #
+p1-node $-1 $0 1 0 0 1 #
+End-of-OBRI-data 
+	)";
+
+// Deleting a part deletes its top entities as one set: each freed once, none read after it
+// went. The file's history also made two nodes that no top reaches: they are the model's, not
+// the part's, and are deleted by themselves.
+TEST_F(PartFile, DeletingAPartWhoseTopsReferToEachOther) {
+    std::string binary;
+    for (int text : {1, 0}) {
+        SCOPED_TRACE(text);
+        delete_all_delta_states();
+        int const in_use = check_free_lists();
+        auto *p = new HASHTABLE_PART;
+        ENTITY_LIST others;
+        {
+            captured_file in;
+            if (text)
+                fputs(mesh_tops_referring, in.fp());
+            else
+                fwrite(binary.data(), 1, binary.size(), in.fp());
+            rewind(in.fp());
+            ENTITY_LIST list;
+            ASSERT_TRUE(p->load(in.fp(), text, list, 1).ok());
+            EXPECT_EQ(list.count(), 5);
+            EXPECT_EQ(p->count(), 5);
+            if (text) {
+                captured_file out;
+                ASSERT_TRUE(p->save(out.fp(), 0, 1).ok());
+                binary = out.text();
+            }
+            ENTITY_LIST made;
+            p->history_stream()->find_entities(4, made);
+            for (int i = 0; i < made.count(); ++i)
+                if (is_toplevel(made[i]) && list.lookup(made[i]) < 0 && get_part(made[i]) == nullptr)
+                    others.add(made[i]);
+            EXPECT_EQ(others.count(), 2);
+        }
+        // They refer to the part's elements: they go first.
+        for (int i = 0; i < others.count(); ++i)
+            EXPECT_TRUE(api_del_entity(others[i]).ok());
+        others.clear();
+        delete p;
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use);
+    }
+}
+
+// The same with no history in the file: an element and a node on it, in a part of its own
+// stream (which deletes unrecorded).
+TEST_F(PartFile, ClearingANodeAndItsElement) {
+    char const file[] = "300 0 2 0\n7 Unknown 11 OBRI 3.0 NT 24 Thu Dec 31 17:57:40 2026\n"
+                        "-1 9.999999999999999547e-07 1.000000000000000036e-10\n"
+                        "1d-elem $-1 ellipse 1 0.5 0 0 0 1 0 -0.5 0 1 I I #\n"
+                        "p1-node $-1 $0 1 1 0 2 #\nEnd-of-OBRI-data\n";
+    delete_all_delta_states();
+    int const in_use = check_free_lists();
+    auto *p = new HASHTABLE_PART;
+    p->attach_history_stream();
+    {
+        ENTITY_LIST list;
+        ASSERT_TRUE(load(p, file, list).ok());
+        ASSERT_EQ(list.count(), 2);
+        // The element comes first, then the node that refers to it.
+        ENTITY_LIST order;
+        p->get_entities(order, nullptr);
+        EXPECT_EQ(order[0], list[0]);
+    }
+    p->clear();
+    EXPECT_EQ(p->count(), 0);
+    delete p;
+    delete_all_delta_states();
+    EXPECT_EQ(check_free_lists(), in_use);
+}
+
+// Two bodies of one part share a face's surface: clearing deletes the surface once, with or
+// without the part's own stream.
+TEST_F(PartFile, ClearingTwoBodiesThatShareGeometry) {
+    for (int own_stream : {0, 1}) {
+        SCOPED_TRACE(own_stream);
+        delete_all_delta_states();
+        int const in_use = check_free_lists();
+        auto *p = new HASHTABLE_PART;
+        if (own_stream)
+            p->attach_history_stream();
+        obri_test::block_body a, b;
+        operation([&] {
+            a = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+            b = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 2));
+            // The faces at x = 0 lie in one plane: b's takes a's surface.
+            b.faces[0]->set_geometry(a.faces[0]->geometry());
+        });
+        p->add(a.body);
+        p->add(b.body);
+        EXPECT_EQ(a.faces[0]->geometry()->use_count(), 2);
+        p->clear();
+        EXPECT_EQ(p->count(), 0);
+        delete p;
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use);
+    }
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ void *entity_array_pointer_helper::map_pointer(void *old) {
 
 void entity_array_pointer_helper::save_pointer(void *) {}
 
+int entity_array_pointer_helper::gives_entities() const { return 1; }
+
 entity_save_pointer_scope::entity_save_pointer_scope(ENTITY_LIST &list)
     : helper_(&list), previous_(set_unknown_subtype_pointer_helper(&helper_)) {}
 

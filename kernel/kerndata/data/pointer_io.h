@@ -49,6 +49,7 @@ public:
     explicit entity_array_pointer_helper(ENTITY **array) : array_(array) {}
     void *map_pointer(void *old) override;
     void save_pointer(void *entity) override;
+    int gives_entities() const override;
 };
 
 // For the span of one record's save: kept subtype data writes its references through the list

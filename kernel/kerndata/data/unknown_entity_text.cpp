@@ -12,6 +12,7 @@
 #include "kernel/kernutil/fileio/file_interface.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
+#include "kernel/kernutil/subtype/unknown_subtype.h"
 
 unknown_entity_text::unknown_entity_text(char const *id) : use_count_(0), id_(nullptr), data_(new TaggedDataList) {
     if (id && id[0]) {
@@ -53,12 +54,24 @@ void unknown_entity_text::save_text(ENTITY_LIST *list) const {
     data_->save(&helper);
 }
 
-void unknown_entity_text::copy_scan(ENTITY_LIST &list) const {
-    TaggedDataIterator it(data_);
-    while (TaggedData *d = it.next())
+namespace {
+
+// The references of kept data, those inside kept subtypes of unknown name that were fixed up
+// too.
+void scan_kept(TaggedDataList const *data, ENTITY_LIST &list) {
+    TaggedDataIterator it(data);
+    while (TaggedData *d = it.next()) {
         if (d->type() == TaggedData::pointer_type)
             list.add((ENTITY *)d->pointer_value());
+        else if (subtype_object *obj = d->subtype_value(); obj && obj->unknown_type())
+            if (auto *kept = static_cast<UnknownSubtype const *>(obj); kept->refs_fixed())
+                scan_kept(&kept->data(), list);
+    }
 }
+
+}  // namespace
+
+void unknown_entity_text::copy_scan(ENTITY_LIST &list) const { scan_kept(data_, list); }
 
 unknown_entity_text *unknown_entity_text::copy_data(ENTITY_LIST &list) const {
     unknown_entity_text *copy = new unknown_entity_text(id_);

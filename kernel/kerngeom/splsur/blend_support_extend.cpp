@@ -142,8 +142,9 @@ void blend_support::carry_bs2(curve const &spine, interval const &r) {
             t[(size_t)i] = i == m ? hi : lo + (hi - lo) * i / m;
         std::vector<par_pos> uv((size_t)m + 1);
         std::vector<par_vec> d((size_t)m + 1);
-        int const k0 = (int)floor((mid - lo) / (hi - lo) * m);
-        int const start = k0 < 0 ? 0 : k0 > m ? m : k0;
+        // Bounded before it becomes an integer.
+        double const at = floor((mid - lo) / (hi - lo) * m);
+        int const start = at < 0.0 ? 0 : at > m ? m : (int)at;
         par_pos guess = bs2_curve_position(t[(size_t)start], bs2);
         bool ok = true;
         for (int i = start; ok && i <= m; ++i) {

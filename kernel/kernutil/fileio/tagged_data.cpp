@@ -8,6 +8,7 @@
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/subtype/restore_subtype.h"
 #include "kernel/kernutil/subtype/subtype_object.h"
+#include "kernel/kernutil/subtype/unknown_subtype.h"
 
 namespace {
 
@@ -218,6 +219,8 @@ void TaggedData::set_subtype(subtype_object *obj) {
 
 UnknownPointerHelper::~UnknownPointerHelper() {}
 
+int UnknownPointerHelper::gives_entities() const { return 0; }
+
 // ---- TaggedDataList
 
 TaggedDataList::TaggedDataList() : first_(nullptr), last_(nullptr) {}
@@ -273,6 +276,9 @@ void TaggedDataList::copy_from(TaggedDataList const *other, UnknownPointerHelper
         TaggedData *copy;
         if (item.type() == TaggedData::pointer_type && helper)
             copy = new TaggedData(TaggedData::pointer_type, helper->map_pointer(item.pointer_value()));
+        else if (subtype_object *obj = item.subtype_value(); helper && obj && obj->unknown_type())
+            copy = new TaggedData(TaggedData::subtype_start_type,
+                                  static_cast<UnknownSubtype *>(obj)->mapped(helper, helper->gives_entities()));
         else
             copy = new TaggedData(item);
         if (copy->type() == TaggedData::subtype_start_type && copy->subtype_value())

@@ -104,6 +104,9 @@ public:
     virtual void *map_pointer(void *old) = 0;
     // Writes a reference of kept data to the active stream.
     virtual void save_pointer(void *entity) = 0;
+    // Whether map_pointer gives entities (a restore's fix-up) rather than indices (a save's or
+    // a copy's list).
+    virtual int gives_entities() const;
 };
 
 class TaggedDataList {
@@ -127,7 +130,8 @@ public:
     void append(TaggedData *item);
     int is_empty() const;
     // Empties this list, then appends a copy of each item of the other: pointer items mapped
-    // through the helper when one is given, subtype objects shared with one more use.
+    // through the helper when one is given, subtype objects shared with one more use (a kept
+    // subtype of unknown name is copied with its references mapped too, when a helper is given).
     void copy_from(TaggedDataList const *other, UnknownPointerHelper *helper);
     // Writes the items to the active stream; pointer items through the helper only.
     void save(UnknownPointerHelper *helper) const;

@@ -40,7 +40,14 @@ UnknownPointerHelper *get_unknown_subtype_pointer_helper() { return record_point
 UnknownSubtype::UnknownSubtype(char const *name) : name_(copy_name(name)) {}
 
 UnknownSubtype::UnknownSubtype(UnknownSubtype const &other)
-    : subtype_object(other), name_(copy_name(other.name_)), data_(other.data_) {}
+    : subtype_object(other), name_(copy_name(other.name_)), data_(other.data_), refs_fixed_(other.refs_fixed_) {}
+
+UnknownSubtype *UnknownSubtype::mapped(UnknownPointerHelper *helper, int to_entities) const {
+    std::unique_ptr<UnknownSubtype> copy(new UnknownSubtype(name_));
+    copy->data_.copy_from(&data_, helper);
+    copy->refs_fixed_ = to_entities != 0;
+    return copy.release();
+}
 
 UnknownSubtype::~UnknownSubtype() { delete[] name_; }
 
@@ -49,7 +56,7 @@ int UnknownSubtype::type() const { return -1; }
 char const *UnknownSubtype::type_name() const { return name_; }
 
 void UnknownSubtype::save_data() const {
-    if (record_pointer_helper) {
+    if (record_pointer_helper && refs_fixed_) {
         data_.save(record_pointer_helper);
         return;
     }

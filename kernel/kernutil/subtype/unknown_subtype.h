@@ -10,6 +10,8 @@
 class UnknownSubtype : public subtype_object {
     char *name_;           // owned copy
     TaggedDataList data_;  // up to and including the closing bracket
+    // Its references are entities (fixed up with its record's), not the indices read.
+    bool refs_fixed_ = false;
 
 public:
     explicit UnknownSubtype(char const *name);
@@ -20,8 +22,13 @@ public:
     int unknown_type() const override;
     int type() const override;
     char const *type_name() const override;
-    // Writes the kept data; references go through the pointer helper of the record being
-    // saved, and as they were read when none is set, never dropped.
+    // A new object of the same name and data, its references mapped through the helper
+    // (entities when to_entities is set, else indices), nested kept objects alike.
+    UnknownSubtype *mapped(UnknownPointerHelper *helper, int to_entities) const;
+    int refs_fixed() const { return refs_fixed_; }
+    // Writes the kept data; fixed references go through the pointer helper of the record being
+    // saved, and as they were read (indices) when none is set or they were never fixed: never
+    // dropped, and an index never goes out as an entity.
     void save_data() const override;
     void debug(char const *leader, int level, FILE *fp) const override;
 

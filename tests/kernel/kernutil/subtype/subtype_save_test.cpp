@@ -98,6 +98,14 @@ public:
     void save_pointer(void *entity) override { write_pointer((void *)((intptr_t)entity + 100)); }
 };
 
+// Stands for a restore's fix-up: the references kept as they are, taken for entities.
+class fixing_pointers : public UnknownPointerHelper {
+public:
+    void *map_pointer(void *old) override { return old; }
+    void save_pointer(void *) override {}
+    int gives_entities() const override { return 1; }
+};
+
 class SubtypeTest : public StreamTest {
 protected:
     void TearDown() override {
@@ -286,12 +294,18 @@ TEST_F(SubtypeTest, UnknownSubtypeIsKeptAndWrittenBackUnchanged) {
     EXPECT_EQ(kept->type(), -1);
     EXPECT_STREQ(kept->type_name(), "mystery");
     EXPECT_FALSE(*kept == *kept);
-    // The references of the kept data go out as they were read when no record helper is set,
-    // through the record's helper when there is one.
+    // The references of the kept data go out as they were read (indices, never taken for
+    // entities), also when a record helper is set; once fixed up with their record's, through
+    // the record's helper.
     EXPECT_EQ(text_of(300, [&] { save_subtype(kept); }), text);
     shifted_pointers helper;
     set_unknown_subtype_pointer_helper(&helper);
-    EXPECT_EQ(text_of(300, [&] { save_subtype(kept); }), "{ mystery 1 2 $105 { testdef 2.5 } { ref 1 } word } ");
+    EXPECT_EQ(text_of(300, [&] { save_subtype(kept); }), text);
+    fixing_pointers fix;
+    subtype_object *fixed = static_cast<UnknownSubtype *>(kept)->mapped(&fix, fix.gives_entities());
+    fixed->add_ref();
+    EXPECT_EQ(text_of(300, [&] { save_subtype(fixed); }), "{ mystery 1 2 $105 { testdef 2.5 } { ref 1 } word } ");
+    fixed->remove_ref();
     EXPECT_EQ(set_unknown_subtype_pointer_helper(nullptr), &helper);
 
     // Through the tagged binary form and back to text.
