@@ -384,6 +384,183 @@ bool curved_medge(MEDGE const *m) {
     return c && c->type() != 1;
 }
 
+// A curved mini-edge in the view frame or the turned one: its curve cut where its height has
+// a turning point, and each piece's crossings of a height found by halving its parameter range
+// (exact to rounding, where the chord's or the arc's crossing is only near it). The ends are
+// the mini-edge's own, as its straight neighbours have them.
+class projected_arc {
+public:
+    projected_arc(MEDGE const *m, bool turned) : m_(m), turned_(turned) {
+        int const n = samples;
+        double const a = m->u_start, b = m->u_end;
+        double t[samples + 1];
+        par_pos p[samples + 1];
+        for (int i = 0; i <= n; ++i) {
+            t[i] = i == n ? b : a + (b - a) * i / n;
+            p[i] = i == 0 ? end(0) : i == n ? end(1) : at(t[i]);
+        }
+        add(t[0], p[0]);
+        for (int i = 1; i < n; ++i) {
+            double const before = p[i].v - p[i - 1].v, after = p[i + 1].v - p[i].v;
+            if (before * after < 0)
+                add_turn(t[i - 1], t[i + 1], after < 0);
+        }
+        add(t[n], p[n]);
+    }
+
+    // Calls f(x, rising) for each crossing with the height y (ends counted as chords count them).
+    template <class F> void crossings(double y, F f) const {
+        for (int k = 0; k + 1 < count_; ++k) {
+            par_pos const &s = p_[k], &e = p_[k + 1];
+            if ((s.v <= y) == (e.v <= y))
+                continue;
+            double lo = t_[k], hi = t_[k + 1];
+            par_pos x = s;
+            for (int i = 0; i < 64; ++i) {
+                double const mid = 0.5 * (lo + hi);
+                if (mid == lo || mid == hi)
+                    break;
+                x = at(mid);
+                if ((x.v <= y) == (s.v <= y))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            f(x.u, e.v > s.v);
+        }
+    }
+
+    // Within tie of q: at a crossing of q's height or at a turning point.
+    bool near(par_pos const &q, double tie) const {
+        bool found = false;
+        for (int k = 1; k + 1 < count_; ++k)
+            found = found || dot(p_[k] - q, p_[k] - q) < tie * tie;
+        crossings(q.v, [&](double x, bool) { found = found || fabs(x - q.u) < tie; });
+        return found;
+    }
+
+private:
+    static constexpr int samples = 16;
+    static constexpr int most = samples + 2;
+
+    par_pos at(double t) const {
+        position const P = m_->sedge->hedge->curve->eval_position(t, 0, get_phl_evaluation_flag());
+        return turned_ ? tie_par_pos(P) : par_pos_on_projection_plane(P);
+    }
+    par_pos end(int which) const {
+        if (turned_)
+            return tie_par_pos(m_, which);
+        return which ? m_->xy_end : m_->xy_start;
+    }
+    void add(double t, par_pos const &p) {
+        if (count_ < most) {
+            t_[count_] = t;
+            p_[count_] = p;
+            ++count_;
+        }
+    }
+    // The highest (or lowest) point between a and b, by golden sections.
+    void add_turn(double a, double b, bool highest) {
+        double const g = 0.6180339887498949;
+        auto height = [&](double t) { return highest ? at(t).v : -at(t).v; };
+        double x1 = b - g * (b - a), x2 = a + g * (b - a), f1 = height(x1), f2 = height(x2);
+        for (int i = 0; i < 80 && x1 != x2; ++i) {
+            if (f1 >= f2) {
+                b = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = b - g * (b - a);
+                f1 = height(x1);
+            } else {
+                a = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = a + g * (b - a);
+                f2 = height(x2);
+            }
+        }
+        double const t = f1 >= f2 ? x1 : x2;
+        if (count_ > 0 && (t - t_[count_ - 1]) * (m_->u_end - m_->u_start) > 0)
+            add(t, at(t));
+    }
+
+    MEDGE const *m_;
+    bool turned_;
+    double t_[most] = {};
+    par_pos p_[most];
+    int count_ = 0;
+};
+
+// The crossings, in the turned frame, of the horizontal ray from qt with the mini-edges of the
+// sub-face's loops: chords for straight mini-edges, the curves themselves for curved ones.
+int turned_crossings(LOOP_OF_MEDGES *loops, par_pos const &qt) {
+    int w = 0;
+    for (LOOP_OF_MEDGES *l = loops; l; l = l->next) {
+        if (!loop_has_curve(l))
+            continue;
+        MEDGE *first = l->medges, *m = first;
+        do {
+            if (!curved_medge(m)) {
+                w += crossing_of_chord(qt, tie_par_pos(m, 0), tie_par_pos(m, 1));
+            } else {
+                projected_arc(m, true).crossings(qt.v, [&](double x, bool rising) {
+                    if (qt.u < x)
+                        w += rising ? 1 : -1;
+                });
+            }
+            m = m->next;
+        } while (m && m != first);
+    }
+    return w;
+}
+
+// Whether the sub-edge of a mini-edge of F lies on the outline that F and its neighbours make:
+// no sub-face across it faces the eye as F does (or none is there). A line of sight exactly
+// behind such a sub-edge only grazes the body there; behind one inside the outline it runs
+// into one of the two sub-faces.
+bool on_the_outline(MEDGE const *m, SFACE const *F) {
+    COSEDGE const *first = m->sedge->cosedge, *c = first;
+    if (c == nullptr)
+        return true;
+    do {
+        SFACE const *G = c->sloop ? c->sloop->sface : nullptr;
+        if (G && G != F && G->sense == F->sense)
+            return false;
+        c = c->partner;
+    } while (c && c != first);
+    return true;
+}
+
+enum tie_kind { no_tie, inner_tie, outline_tie };
+
+// Whether q lies within `tie` of a mini-edge of F's loops in the view frame (of a chord, or of
+// a curved mini-edge itself, looked at closely only where q is near), and whether one such
+// mini-edge lies on the outline.
+tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, double tie, double near) {
+    tie_kind kind = no_tie;
+    for (LOOP_OF_MEDGES *l = loops; l; l = l->next) {
+        if (!loop_has_curve(l))
+            continue;
+        MEDGE *first = l->medges, *m = first;
+        do {
+            par_pos const s = m->xy_start, t = m->xy_end;
+            bool tied = on_the_chord(q, s, t, tie);
+            // Near the chord's box, where the arc may lie.
+            bool const close = q.u > fmin(s.u, t.u) - near && q.u < fmax(s.u, t.u) + near &&
+                               q.v > fmin(s.v, t.v) - near && q.v < fmax(s.v, t.v) + near;
+            if (!tied && curved_medge(m) && close)
+                tied = projected_arc(m, false).near(q, tie);
+            if (tied) {
+                if (on_the_outline(m, F))
+                    return outline_tie;
+                kind = inner_tie;
+            }
+            m = m->next;
+        } while (m && m != first);
+    }
+    return kind;
+}
+
 }  // namespace
 
 int projected_inside_ordinary_sface(position p, ENODE *node) {
@@ -423,33 +600,20 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
             m = m->next;
         } while (m && m != first);
     }
-    if (!tied)
+    // A curved mini-edge's crossing above is the chord's or the arc's, near the curve only:
+    // whether the point lies on the curve itself is asked of the curve.
+    tie_kind const kind = tie_in_view(st.sface, st.loops, q, tie, near);
+    if (!tied && kind == no_tie)
         return w != 0 ? 1 : 0;
 
     // The point projects onto the boundary without lying on it: it lies behind or before an
-    // edge or a corner (a grid seen along a diagonal). Decide in the turned frame, where the
-    // straight crossings at the point's ends are decided too; curved mini-edges keep the count
-    // of the view frame.
-    par_pos const qt = tie_par_pos(p);
-    w = 0;
-    for (LOOP_OF_MEDGES *l = st.loops; l; l = l->next) {
-        if (!loop_has_curve(l))
-            continue;
-        MEDGE *first = l->medges, *m = first;
-        do {
-            par_pos const s = m->xy_start, t = m->xy_end;
-            if (curved_medge(m)) {
-                if (fabs(t.v - s.v) >= resabs && (s.v <= q.v) != (t.v <= q.v)) {
-                    if (q.u < crossing_x(m, q))
-                        w += t.v > s.v ? 1 : -1;
-                }
-            } else {
-                w += crossing_of_chord(qt, tie_par_pos(m, 0), tie_par_pos(m, 1));
-            }
-            m = m->next;
-        } while (m && m != first);
-    }
-    return w != 0 ? 1 : 0;
+    // edge, a corner or an arc (a grid seen along a diagonal, a circle behind another). On the
+    // outline the line of sight only grazes: not inside. Elsewhere decide in the turned frame,
+    // straight and curved mini-edges alike, so that one of the sub-faces that meet there
+    // counts it.
+    if (kind == outline_tie)
+        return 0;
+    return turned_crossings(st.loops, tie_par_pos(p)) != 0 ? 1 : 0;
 }
 
 int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
@@ -461,6 +625,31 @@ int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
         return 0;
     }
     par_pos const q = par_pos_on_projection_plane(p);
+    // A point off this sub-face's boundary that projects onto it (exactly behind or before an
+    // edge or an arc of it) makes one angle of the sum ±π by rounding alone: as for the
+    // crossing count, not inside on the outline, else decided by the crossings of the turned
+    // frame.
+    if (!node) {
+        bool own = false;
+        for (LOOP_OF_MEDGES *l = st.loops; l && !own; l = l->next) {
+            MEDGE *first = l->medges, *m = first;
+            if (!first)
+                continue;
+            do {
+                own = own || m->sedge == S;
+                m = m->next;
+            } while (m && m != first && !own);
+        }
+        par_vec const diag = st.sface->xy_box.high() - st.sface->xy_box.low();
+        double const size = sqrt(dot(diag, diag));
+        tie_kind const kind = own ? no_tie : tie_in_view(st.sface, st.loops, q, tie_at(size, q), view_tol * size);
+        if (kind == outline_tie)
+            return 0;
+        if (kind == inner_tie) {
+            int const w = turned_crossings(st.loops, tie_par_pos(p));
+            return w < 0 ? -w : w;
+        }
+    }
     double const r2 = resabs * resabs;
     double sum = 0;
     for (LOOP_OF_MEDGES *l = st.loops; l; l = l->next) {

@@ -183,11 +183,14 @@ point_face_containment point_in_mesh_loop(meshsurf const &surf, position const &
 
 point_face_containment point_in_msh_sur_loop(msh_sur *sur, position const &point, LOOP *loop, int multi_loop,
                                              int reversed) {
-    if (sur == nullptr || loop == nullptr)
+    if (sur == nullptr)
         return point_face_unknown;
     ELEM2D *start = sur->point_element(point);
     if (start == nullptr)
         return point_face_unknown;
+    // A face without loops holds the whole mesh, as one whose loops use every piece twice.
+    if (loop == nullptr)
+        return point_face_inside;
     FACE *face = loop->face();
     SURFACE *face_surface = face ? face->geometry() : nullptr;
     marks_held marks;

@@ -477,6 +477,86 @@ void ruled_patch(surf_rec const *s, double const *P, patch_bound const &b, bool 
     }
 }
 
+// The largest first derivatives in u and in v over patch b, from the control net: the
+// derivative's points bound it (the weights left out on a rational patch, where it is a guide).
+void patch_slopes(surf_rec const *s, patch_bound const &b, double &lu, double &lv) {
+    int const p = s->pu, q = s->pv;
+    lu = 0.0;
+    lv = 0.0;
+    for (int i = b.ku - p; i <= b.ku; ++i)
+        for (int j = b.kv - q; j <= b.kv; ++j) {
+            double const *A = s->cp + (size_t)(i * s->nv + j) * 3;
+            if (i < b.ku) {
+                double const *B = A + (size_t)s->nv * 3, h = s->ku[i + p + 1] - s->ku[i + 1];
+                if (h > 0.0)
+                    lu = std::max(lu, p * sqrt(dist_sq(A, B)) / h);
+            }
+            if (j < b.kv) {
+                double const *B = A + 3, h = s->kv[j + q + 1] - s->kv[j + 1];
+                if (h > 0.0)
+                    lv = std::max(lv, q * sqrt(dist_sq(A, B)) / h);
+            }
+        }
+}
+
+// Patch b searched by halving: a cell of the parameter box lies wholly within
+// slope_u·(half width) + slope_v·(half height) of its centre's point, so a cell whose centre is
+// farther than that beyond the nearest distance found holds nothing nearer and is dropped. The
+// nearest cell by that bound is halved first, across its longer side by the bound; one small
+// beside the distance found starts Newton (with rescue) from its centre. A foot nearer than the
+// distance found is so reached however the patch folds between its coarse samples.
+__attribute__((noinline)) void halved_patch(surf_rec const *s, double const *P, patch_bound const &b, double best_d,
+                                            second_foot &second) {
+    double const u0 = s->ku[b.ku], u1 = s->ku[b.ku + 1], v0 = s->kv[b.kv], v1 = s->kv[b.kv + 1];
+    uv_box const patch = {u0, u1, v0, v1, false, false};
+    double lu, lv;
+    patch_slopes(s, b, lu, lv);
+    double const floor_d = 1e-12 * (1.0 + fabs(P[0]) + fabs(P[1]) + fabs(P[2]));
+    double cur = sqrt(std::min(best_d, second.d));
+    struct cell {
+        double lb, a0, a1, b0, b1;
+        bool operator<(cell const &o) const { return lb > o.lb; }
+    };
+    std::vector<cell> heap;
+    auto push = [&](double a0, double a1, double b0, double b1) {
+        double out[3];
+        eval_surf(s, 0.5 * (a0 + a1), 0.5 * (b0 + b1), 0, 0, 0, out);
+        double const lb = sqrt(dist_sq(out, P)) - 0.5 * (lu * (a1 - a0) + lv * (b1 - b0));
+        if (lb < cur - floor_d) {
+            heap.push_back({lb, a0, a1, b0, b1});
+            std::push_heap(heap.begin(), heap.end());
+        }
+    };
+    push(u0, u1, v0, v1);
+    int cells = 0, starts = 0;
+    while (!heap.empty() && cells < 4000 && starts < 40) {
+        std::pop_heap(heap.begin(), heap.end());
+        cell const c = heap.back();
+        heap.pop_back();
+        if (!(c.lb < cur - floor_d))
+            break;
+        double const eu = 0.5 * lu * (c.a1 - c.a0), ev = 0.5 * lv * (c.b1 - c.b0);
+        if (eu + ev <= std::max(0.25 * cur, floor_d)) {
+            double u = 0.5 * (c.a0 + c.a1), v = 0.5 * (c.b0 + c.b1);
+            double const d = newton_in(s, P, u, v, patch, true);
+            ++starts;
+            second.offer(d, u, v);
+            cur = std::min(cur, sqrt(d));
+            continue;
+        }
+        cells += 2;
+        if (eu >= ev) {
+            double const m = 0.5 * (c.a0 + c.a1);
+            push(c.a0, m, c.b0, c.b1);
+            push(m, c.a1, c.b0, c.b1);
+        } else {
+            double const m = 0.5 * (c.b0 + c.b1);
+            push(c.a0, c.a1, c.b0, m);
+            push(c.a0, c.a1, m, c.b1);
+        }
+    }
+}
+
 // Patch b of the nearest-point search (apart from the caller, as estimate_patch is).
 __attribute__((noinline)) void global_patch(surf_rec const *s, double const *P, patch_bound const &b, int n,
                                             double &best_d, double &bu, double &bv, second_foot &second) {
@@ -528,8 +608,11 @@ __attribute__((noinline)) void global_patch(surf_rec const *s, double const *P, 
     };
     // The inside start is needed only when every sampled minimum is on the patch's edges, and
     // only when that sample is not much farther than the best found (within twice its
-    // distance): a fold that brings the patch nearer shows in its samples.
-    bool inner_minimum = !(ds[bi][bj] < 4.0 * best_d);
+    // distance). Farther, the samples are too sparse to show whether the patch folds back
+    // nearer between them (a long span, a crease beside the foot): the patch is searched by
+    // halving too.
+    bool const sparse = !(ds[bi][bj] < 4.0 * best_d);
+    bool inner_minimum = sparse;
     for (int i = 1; i < n && !inner_minimum; ++i)
         for (int j = 1; j < n && !inner_minimum; ++j)
             inner_minimum = sampled_minimum(i, j);
@@ -555,6 +638,8 @@ __attribute__((noinline)) void global_patch(surf_rec const *s, double const *P, 
                 second.offer(rd, ru, rv);
             }
         }
+    if (sparse)
+        halved_patch(s, P, b, best_d, second);
     if (s->pu == 1 || s->pv == 1)
         ruled_patch(s, P, b, s->pu == 1, second);
 }

@@ -254,6 +254,77 @@ TEST_F(HiddenLineComputation, TheCylinderFromAbove) {
     EXPECT_EQ(circles, 2);
 }
 
+// A cylinder behind another, moved from it straight away from the eye: its top circle lies
+// exactly behind the first's along its whole length. The half of it behind the first's outline
+// is visible (the lines of sight only graze the first body), the other half hidden (they run
+// into it under its rim); the two halves meet where the rim's tangent points at the eye. Every
+// segment of every result agrees with the rays.
+TEST_F(HiddenLineComputation, ACircleExactlyBehindAnotherIsSeenBehindTheOutline) {
+    vector const e = normalise(vector(3, 4, 12));
+    vector const off = -3.0 * e;
+    add_round(obri_test::make_cylinder_body, 1.0, 2.0, vector(0, 0, 0));
+    solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
+    add_round(obri_test::make_cylinder_body, 1.0, 2.0, off);
+    ASSERT_TRUE(compute(position(30, 40, 120), position(0, 0, 0), 0).ok());
+    double const split = atan2(4.0, 3.0) + 1.5707963267949;  // and split - π
+    int circles = 0;
+    double seen = 0, hidden = 0;
+    for (PHL_EDGE *r : results()) {
+        std::vector<segment_of> const v = segments(r);
+        for (segment_of const &sg : v)
+            for (double f : {0.1, 0.5, 0.9}) {
+                position const m = point_of(r, sg.a + f * (sg.b - sg.a));
+                EXPECT_EQ(sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN, truly_hidden(m))
+                    << m.x() << " " << m.y() << " " << m.z();
+            }
+        if (r->face() || fabs(point_of(r, v.front().a).z() - (2 + off.z())) > 1e-9)
+            continue;
+        ++circles;
+        for (segment_of const &sg : v) {
+            position const m = point_of(r, 0.5 * (sg.a + sg.b)) - off;
+            // Angle from the first split, anticlockwise: the outline half first.
+            double const from = fmod(atan2(m.y(), m.x()) - split + 4 * 3.1415926535898, 2 * 3.1415926535898);
+            EXPECT_EQ(sg.vis, from < 3.1415926535898 ? PHL_SEGMENT::PHL_SEG_VISIBLE : PHL_SEGMENT::PHL_SEG_HIDDEN)
+                << "from the split " << from;
+            (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? hidden : seen) += sg.b - sg.a;
+        }
+    }
+    EXPECT_EQ(circles, 1);
+    EXPECT_NEAR(seen, 3.1415926535898, 1e-6);
+    EXPECT_NEAR(hidden, 3.1415926535898, 1e-6);
+}
+
+// A block behind another, moved from it straight away from the eye: its edges lie exactly
+// behind the first's, those behind the outline seen along their whole length, those behind an
+// edge inside the outline hidden. Every segment agrees with the rays.
+TEST_F(HiddenLineComputation, ABlockExactlyBehindAnotherIsSeenBehindTheOutline) {
+    vector const e = normalise(vector(3, 4, 12));
+    position const lo(0, 0, 0), hi(1, 2, 0.5);
+    add_block(lo, hi);
+    add_block(lo - 3.0 * e, hi - 3.0 * e);
+    // Only the first hides the second (the second hides nothing of the first).
+    solids_.pop_back();
+    ASSERT_TRUE(compute(position(30, 40, 120), position(0, 0, 0), 0).ok());
+    int wrong = 0;
+    double seen = 0;
+    for (PHL_EDGE *r : results()) {
+        bool const behind = r->body() == bodies_[1];
+        for (segment_of const &sg : segments(r)) {
+            for (double f : {0.1, 0.5, 0.9}) {
+                position const m = point_of(r, sg.a + f * (sg.b - sg.a));
+                if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
+                    ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x()
+                                  << " " << m.y() << " " << m.z();
+            }
+            if (behind && sg.vis != PHL_SEGMENT::PHL_SEG_HIDDEN)
+                seen += sg.b - sg.a;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Behind the outline: the hexagon of six edges the first shows as its outline.
+    EXPECT_NEAR(seen, 2 * (1 + 2 + 0.5), 1e-6);
+}
+
 TEST_F(HiddenLineComputation, TheSphereOutlineParallelAndPerspective) {
     add_sphere(1.0);
     struct row {

@@ -1027,6 +1027,80 @@ TEST_F(HiddenPoints, HiddenCountsOfPointsAroundRealBodies) {
     }
 }
 
+// Points exactly behind the circle that bounds a cylinder's top cap, moved from it straight
+// away from the eye: each projects onto a curved mini-edge of the cap's loop. Behind the half
+// of the circle that is the body's outline the line of sight only grazes the body: no sub-face
+// hides the point. Behind the other half it runs into the body under the rim: exactly one
+// sub-face hides it, the cap where the slightly turned line of sight runs through the cap's
+// disc, else the side. So by the crossing count and by the angle sum alike.
+TEST_F(HiddenPoints, PointsExactlyBehindAnArcAreDecidedByTheOutlineAndTheTurnedFrame) {
+    look_from(position(3, 4, 12));
+    unit_vector const e = to_eye();
+    double const d0 = get_displacement();
+    set_displacement(1e-3);
+    unit_vector const turned = get_perturbated_vector(e);
+    set_displacement(d0);
+    obri_test::round_body cyl;
+    in_board([&] { cyl = obri_test::make_cylinder_body(1.0, 2.0); });
+    keep(cyl.body);
+    ASSERT_EQ(build(cyl.faces), 1);
+    FACE *const top = cyl.faces[1];
+    SFACE *cap = nullptr;
+    int caps = 0;
+    std::vector<SFACE *> hiders;
+    for (SFACE *f = first_sface_of_list(); f; f = f->next) {
+        if (!f->sloop || f->sense == 0 || f->hface->state == 1)
+            continue;
+        hiders.push_back(f);
+        if (f->hface->face == top) {
+            cap = f;
+            ++caps;
+        }
+    }
+    ASSERT_EQ(caps, 1);
+    for (bool by_turns : {false, true}) {
+        SCOPED_TRACE(by_turns ? "the cap by turns" : "by crossings");
+        int const state = cap->hface->state;
+        if (by_turns)
+            cap->hface->state = 3;
+        int wrong = 0, by_cap = 0, n = 0;
+        for (double k : {0.5, 3.0})
+            for (int i = 0; i < 360; ++i) {
+                double const a = 6.2831853071796 * (i + 0.5) / 360;
+                // Nearer the eye (in plan) than the axis: inside the outline.
+                double const facing = (3 * cos(a) + 4 * sin(a)) / 5;
+                if (fabs(facing) < 0.02)
+                    continue;
+                position const Q = position(cos(a), sin(a), 2) - k * e;
+                double const t = (2 - Q.z()) / turned.z();
+                position const hit = Q + t * turned;
+                int const want_cap = facing > 0 && t > 0 && hypot(hit.x(), hit.y()) < 1 ? 1 : 0;
+                int const want = facing > 0 ? 1 : 0;
+                int got = 0, got_cap = 0;
+                for (SFACE *f : hiders) {
+                    set_current_sface(f);
+                    set_point_flags(0, 0, 0, 0);
+                    int const c = hidden_by_the_sface(Q, nullptr, nullptr);
+                    got += c;
+                    if (f == cap)
+                        got_cap = c;
+                    delete_mini_entities();
+                }
+                set_current_sface(nullptr);
+                ++n;
+                by_cap += want_cap;
+                if ((got != want || got_cap != want_cap) && ++wrong <= 5)
+                    ADD_FAILURE() << "k " << k << " angle " << a << ": " << got << " (cap " << got_cap << ") want "
+                                  << want << " (cap " << want_cap << ")";
+            }
+        EXPECT_EQ(wrong, 0) << "of " << n;
+        // The turned view splits the inner half between the cap and the side.
+        EXPECT_GT(by_cap, 0);
+        EXPECT_LT(by_cap, n / 2);
+        cap->hface->state = state;
+    }
+    forget_model();
+}
 
 // ---------------------------------------------------------------------------------------
 // Nodes on a sub-face's plane and boundary.

@@ -409,9 +409,11 @@ surf_surf_int *int_sphere_torus(sphere const &sp, torus const &tor, int reversed
     if (delta < resabs)
         return construct_split_points(on_axis(sp, tor, reversed, h, torus_start_dir(a)), region);
     vector const l = w / delta;
-    if (fabs(h) < resabs && fabs(delta - fabs(tor.major_radius)) < resabs && Rs < s + resabs) {
-        // Every torus point lies at least |r| from the spine, so a smaller sphere on it meets
-        // nothing, a lemon's as well.
+    // A sphere on the spine no larger than the tube. A ring's or an apple's points all lie at
+    // least |r| from the spine, so a smaller sphere meets nothing; a lemon's come nearer (its
+    // equator may pass through the sphere's centre), so a smaller sphere is cut like any other.
+    bool const on_spine = fabs(h) < resabs && fabs(delta - fabs(tor.major_radius)) < resabs && Rs < s + resabs;
+    if (on_spine && !(tor.lemon() && Rs < s - resabs)) {
         if (Rs < s - resabs)
             return nullptr;
         return construct_split_points(minor_circle(sp, tor, reversed, l), region);

@@ -8,6 +8,7 @@
 #include "kernel/kerngeom/curve/curve_extremum.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kernutil/callback/hooks.h"
+#include "kernel/kernutil/vector/tolerance.h"
 
 ENTITY_DEF_LISTS(TORUS, SURFACE, "torus", "torus", "SURFACE")
 SURFACE_ENTITY_DEF(TORUS, torus)
@@ -49,16 +50,23 @@ box TORUS::make_box(LOOP *loop) const {
     unit_vector const un(u.x(), u.y(), u.z());
     ellipse const spine(c, def_.normal, R * un, 1.0, 0.0);
 
-    position candidates[6];
+    // Besides the spine's extremes, the apexes of a torus whose tube reaches the axis: a lemon's
+    // ends along the axis, and the points where any face round them may reach farthest.
+    position candidates[8];
     int n = 0;
     unit_vector const axes[3] = {unit_vector(1, 0, 0), unit_vector(0, 1, 0), unit_vector(0, 0, 1)};
     for (unit_vector const &d : axes) {
         curve_extremum *list = spine.find_extrema(d);
         if (list == nullptr && R > 0.0) {
             position const P = c + spine.major_axis;
-            if (n + 2 <= 6) {
-                candidates[n++] = P - ar * d;
-                candidates[n++] = P + ar * d;
+            candidates[n++] = P - ar * d;
+            candidates[n++] = P + ar * d;
+        } else if (list == nullptr && R == 0.0 && (d * def_.normal).len() >= resnor) {
+            // A spindle (a sphere) has no spine to turn.
+            for (double sign : {-1.0, 1.0}) {
+                position const p = c + (sign * ar) * d;
+                if (def_.test_point(p))
+                    candidates[n++] = p;
             }
         }
         while (list) {
@@ -74,6 +82,11 @@ box TORUS::make_box(LOOP *loop) const {
             delete list;
             list = next;
         }
+    }
+    if (R < ar && R > -ar) {
+        double const h = sqrt(ar * ar - R * R);
+        candidates[n++] = c - h * def_.normal;
+        candidates[n++] = c + h * def_.normal;
     }
 
     torus copy(def_);

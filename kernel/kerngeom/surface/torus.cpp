@@ -501,8 +501,9 @@ void torus::point_perp(position const &p, position &foot, unit_vector &normal_ou
     }
     vector q = rho * (major_radius / rho.len());
     vector wp = w - q;
+    // On the spine every tube point is as near; a spindle's spine is its centre.
     if (wp.len() < resabs)
-        wp = q;
+        wp = q.len() < resabs ? rho : q;
     unit_vector n = normalise(wp);
     // The foot on the whole tube, in the half-plane of p through the axis. For an apple or a
     // lemon only the part of the tube on p's side of the axis is the surface: when the foot is

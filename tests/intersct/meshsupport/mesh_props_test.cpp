@@ -9,6 +9,7 @@
 #include "intersct/kerndata/ptinface/ptinface_calculator.h"
 #include "intersct/kernint/makesil/make_sil.h"
 #include "intersct/meshsupport/mesh_face_trim.h"
+#include "intersct/meshsupport/mesh_loops.h"
 #include "intersct/meshsupport/mesh_props.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -144,6 +145,51 @@ TEST_F(MeshProps, FacesOfWholeAndBoundaryTriangles) {
         in_board([&] { through = face_mass_pr(f.face, proj, 2, 1e-8, 1e-8, 1e-8, k); });
         EXPECT_NEAR(through.volume(), mp.volume(), 1e-9) << c.n;
         expect_unmarked(m);
+    }
+}
+
+// The closed unit octahedron as one face without loops: the whole mesh lies in the face, so
+// its area is 4√3 and the prisms under its triangles close up to its volume 4/3 whatever the
+// projection plane, with the centroid at the centre.
+TEST_F(MeshProps, AFaceWithoutLoopsHoldsTheWholeMesh) {
+    std::vector<position> const p = {position(1, 0, 0),  position(-1, 0, 0), position(0, 1, 0),
+                                     position(0, -1, 0), position(0, 0, 1),  position(0, 0, -1)};
+    std::vector<int> tris;
+    for (int sx = 0; sx < 2; ++sx)
+        for (int sy = 0; sy < 2; ++sy)
+            for (int sz = 0; sz < 2; ++sz) {
+                int const a = sx, b = 2 + sy, c = 4 + sz;
+                // Outward: anticlockwise seen from the octant.
+                bool const odd = ((sx + sy + sz) % 2) == 1;
+                tris.insert(tris.end(), {a, odd ? c : b, odd ? b : c});
+            }
+    mesh_face f;
+    tri3_msh_sur *m = nullptr;
+    in_board([&] {
+        m = flat_mesh(p, tris);
+        f = make_mesh_face(m, {});
+    });
+    ASSERT_EQ(f.face->loop(), nullptr);
+    for (position const &q : {position(1 / 3.0, 1 / 3.0, 1 / 3.0), position(-0.2, 0.5, -0.3), position(0, 0, 1)})
+        EXPECT_EQ(point_in_mesh_loop(surf_of(f), q, nullptr, NULL_REF, 1), point_face_inside);
+    double achieved = 5;
+    position o;
+    unit_vector e1, e2;
+    area_property ap;
+    in_board([&] { ap = mesh_areaprop(surf_of(f), f.face, 1e-6, achieved, o, e1, e2); });
+    EXPECT_NEAR(ap.area(), 4 * sqrt(3.0), 1e-12);
+    EXPECT_EQ(achieved, 0.0);
+    for (plane const &proj : {plane(position(0, 0, -2), unit_vector(0, 0, 1)),
+                              plane(position(0.5, 3, 1), normalise(vector(1, -2, 0.5)))}) {
+        int count = 0;
+        mass_property mp;
+        in_board([&] { mp = mesh_massprop(surf_of(f), f.face, proj, 0, 1e-8, 1e-8, 1e-8, count); });
+        EXPECT_NEAR(mp.volume(), 4.0 / 3.0, 1e-12);
+        EXPECT_NEAR(((mp.origin() - position(0, 0, 0)) + mp.first_moment() / mp.volume()).len(), 0.0, 1e-12);
+        int k = 0;
+        mass_property through;
+        in_board([&] { through = face_mass_pr(f.face, proj, 2, 1e-8, 1e-8, 1e-8, k); });
+        EXPECT_NEAR(through.volume(), 4.0 / 3.0, 1e-12);
     }
 }
 

@@ -466,6 +466,95 @@ TEST_F(BsNearestDense, SurfaceInteriorFootNextToAPatchEdge) {
     }
 }
 
+// A bicubic closed and periodic in u, one long span and one short in u, one span in v, whose
+// patches fold so that the nearest sample inside the long patch lies far from an interior foot
+// that beats the foot on the v boundary.
+bs3_surface folded_periodic_surface() {
+    position P[28] = {
+        {2.5266930561989507, -1.5596226842791077, -2.7125732379502034},
+        {2.5251414104095402, -1.583812238533858, -2.6161739918148235},
+        {2.530957993040909, -1.5594657007215809, -2.5151852803714818},
+        {2.5260591149156126, -1.5669017921871362, -2.3669142592700356},
+        {2.3970852810176053, -1.4396577961550916, -2.7495875545920181},
+        {2.3882273593380461, -1.5096830665383623, -2.5777796674239735},
+        {2.3986855306115613, -1.4392033513998981, -2.5015427205257423},
+        {2.3951333165247952, -1.4607297635853556, -2.3577437943629223},
+        {2.2630577810362649, -1.6229335129308131, -2.713700068976888},
+        {2.2117729699055966, -1.6229335129308131, -2.5872922341597775},
+        {2.2723227645342954, -1.6229335129308131, -2.4806604221046862},
+        {2.2517564697389956, -1.6229335129308131, -2.3620141346147117},
+        {2.4250676552406771, -1.8429843832916086, -2.7081737857811476},
+        {2.4250676552406771, -1.7769695710574216, -2.6352918873804385},
+        {2.4250676552406771, -1.7984947064452548, -2.5140713185531265},
+        {2.4250676552406771, -1.7834355495127017, -2.3987662322367465},
+        {2.5806196435917812, -1.6229335129308131, -2.6939397288845965},
+        {2.5805879307897635, -1.6229335129308131, -2.6342942250656245},
+        {2.5864475054064116, -1.6229335129308131, -2.5205663144711652},
+        {2.580185977401884, -1.6229335129308131, -2.3713293711962948},
+        {2.5537526765593177, -1.5846690545656721, -2.7048453577761586},
+        {2.5537264411980924, -1.5992889894388083, -2.6241899911679143},
+        {2.5585739490471053, -1.5845741752072917, -2.5180335854955596},
+        {2.5533939132706989, -1.5890684776566952, -2.3688288766497982},
+        {2.5266930561989507, -1.5596226842791077, -2.7125732379502034},
+        {2.5251414104095402, -1.583812238533858, -2.6161739918148235},
+        {2.530957993040909, -1.5594657007215809, -2.5151852803714818},
+        {2.5260591149156126, -1.5669017921871362, -2.3669142592700356},
+    };
+    double const a = -0.556539378094703, b = 9.3662368295332232, c = 11.437922395646849;
+    double ku[11] = {a, a, a, a, b, b, b, c, c, c, c};
+    double const v0 = 1.0545645342790291, v1 = 1.6954275504620777;
+    double kv[8] = {v0, v0, v0, v0, v1, v1, v1, v1};
+    return bs3_surface_from_ctrlpts(3, 0, 2, 0, 7, 3, 0, 0, 0, 4, P, nullptr, 1e-6, 11, ku, 8, kv, 1e-10);
+}
+
+// The point of the folded surface whose search stopped at a foot on the v boundary at distance
+// 0.0429, where an interior foot lies at 0.00018; and points off the surface near its seam in
+// u and near both v boundaries, on either side: the foot without a guess is never farther than
+// the dense search.
+TEST_F(BsNearestDense, InteriorFootOfAFoldedPeriodicSurface) {
+    bs3_surface s = folded_periodic_surface();
+    ASSERT_NE(s, nullptr);
+    interval const ru = bs3_surface_range_u(s), rv = bs3_surface_range_v(s);
+    position const X(2.387990990985648, -1.7727405781086227, -2.6710310761509084);
+    double const want = dense_surface_box(s, X, ru, rv, 400);
+    EXPECT_LT(want, 2e-4);
+    par_pos const uv = bs3_surface_invert(X, s);
+    EXPECT_LE((bs3_surface_position(uv, s) - X).len(), want + foot_tol);
+    EXPECT_NEAR(uv.u, 8.564149547824556, 1e-6);
+    EXPECT_NEAR(uv.v, 1.1471196433316426, 1e-6);
+
+    double const seam = ru.start_pt(), period = ru.length();
+    double const us[] = {seam + 1e-6, seam + 0.05, seam + period - 0.05, seam + period - 1e-6, 2.0, 8.5, 9.4, 10.5};
+    double const vs[] = {rv.start_pt(), rv.start_pt() + 1e-3, rv.start_pt() + 0.03, rv.end_pt() - 0.03,
+                         rv.end_pt() - 1e-3, rv.end_pt()};
+    int worse = 0, k = 0;
+    for (double u : us)
+        for (double v : vs)
+            for (double off : {-0.02, 0.004, 0.03}) {
+                position S;
+                vector d1[2];
+                bs3_surface_eval(par_pos(u, v), s, S, d1, nullptr);
+                // Off along the normal, tipped a little along u and out across the v boundary.
+                vector const n = normalise(d1[0] * d1[1]);
+                position const Y = S + off * n + (0.3 * fabs(off)) * normalise(d1[0]) -
+                                   (0.2 * off) * normalise(d1[1]);
+                ++k;
+                double const dense = dense_surface_box(s, Y, ru, rv, 300);
+                par_pos const q = bs3_surface_invert(Y, s);
+                double const got = (bs3_surface_position(q, s) - Y).len();
+                position foot;
+                bs3_surface_perp(Y, s, foot, NULL_REF, NULL_REF, NULL_REF);
+                double const got_perp = (foot - Y).len();
+                if (got > dense + foot_tol || got_perp > dense + foot_tol) {
+                    ++worse;
+                    ADD_FAILURE() << "u " << u << " v " << v << " off " << off << ": " << got << " (perp "
+                                  << got_perp << ") above " << dense;
+                }
+            }
+    EXPECT_EQ(worse, 0) << "of " << k;
+    bs3_surface_delete(s);
+}
+
 // Seeded points at 1e-4 to 1 from random bilinear, biquadratic and rational surfaces (and
 // some beyond their edges), and from random rational curves: the foot without a guess is
 // never farther than the dense search (200 x 200 samples; 2,000 on curves).

@@ -91,6 +91,20 @@ double block_distance(position const &p, position const &lo, position const &hi)
     return outside > 0 ? sqrt(outside) : -inside;
 }
 
+// A lemon (major radius R < 0, tube |r| > -R) about the z axis: the solid of revolution of the
+// disc about (R, 0) in the meridian half-plane, bounded by its arc; beyond the arc's ends (the
+// apexes on the axis) the nearest boundary point is an apex.
+double lemon_distance(position const &p, double R, double r) {
+    double const rho = hypot(p.x(), p.y()), z = p.z();
+    double const to_centre = hypot(rho - R, z);
+    if (to_centre <= r)
+        return to_centre - r;
+    if (R + r * (rho - R) / to_centre >= 0.0)
+        return to_centre - r;
+    double const h = sqrt(r * r - R * R);
+    return std::min(hypot(rho, z - h), hypot(rho, z + h));
+}
+
 struct solid {
     std::string name;
     std::function<BODY *(transf const *)> make;
@@ -119,6 +133,12 @@ std::vector<solid> solids() {
         {"torus", [](transf const *t) { return make_torus_body(3, 1, t).body; },
          [](position const &p) { return hypot(hypot(p.x(), p.y()) - 3.0, p.z()) - 1.0; },
          box(position(-4, -4, -1), position(4, 4, 1))},
+        {"lemon", [](transf const *t) { return make_torus_body(-0.5, 1, t).body; },
+         [](position const &p) { return lemon_distance(p, -0.5, 1); },
+         box(position(-0.5, -0.5, -0.87), position(0.5, 0.5, 0.87))},
+        {"spindle", [](transf const *t) { return make_torus_body(0, 1, t).body; },
+         [](position const &p) { return (p - position(0, 0, 0)).len() - 1.0; },
+         box(position(-1, -1, -1), position(1, 1, 1))},
     };
 }
 
@@ -186,6 +206,23 @@ TEST_F(PointInBody, ClosedFormTable) {
         {4, position(0, -4, 0), point_body_boundary},
         {4, position(0, 3, 0.999), point_body_inside},
         {4, position(0, 3, 1.001), point_body_outside},
+        {5, position(0, 0, 0), point_body_inside},
+        {5, position(0, 0, 0.8), point_body_inside},
+        {5, position(0, 0, -0.8), point_body_inside},
+        {5, position(0.2, 0, 0.6), point_body_inside},
+        {5, position(0, -0.2, -0.6), point_body_inside},
+        {5, position(0.49, 0, 0), point_body_inside},
+        {5, position(0, 0, 0.9), point_body_outside},
+        {5, position(0.3, 0, 0.7), point_body_outside},
+        {5, position(0.51, 0, 0), point_body_outside},
+        {5, position(0.5, 0, 0), point_body_boundary},
+        {5, position(0, 0.3, 0.6), point_body_boundary},
+        {6, position(0, 0, 0), point_body_inside},
+        {6, position(0, 0, 0.99), point_body_inside},
+        {6, position(0.6, 0, -0.7), point_body_inside},
+        {6, position(0, 0, 1.01), point_body_outside},
+        {6, position(0, 0, 1), point_body_boundary},
+        {6, position(0.6, 0, 0.8), point_body_boundary},
     };
     for (Case const &c : cases) {
         SCOPED_TRACE(all[c.solid].name + " at (" + std::to_string(c.p.x()) + ", " + std::to_string(c.p.y()) + ", " +

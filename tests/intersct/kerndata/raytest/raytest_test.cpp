@@ -70,7 +70,7 @@ std::string kinds_of(hit *list) {
 TEST_F(RayTests, BodiesAgainstClosedForms) {
     transf const placed = rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(3, -2, 5));
     BODY *block = nullptr, *cyl = nullptr, *frustum = nullptr, *turned = nullptr, *sphere = nullptr,
-         *torus = nullptr;
+         *torus = nullptr, *lemon = nullptr, *spindle = nullptr, *turned_lemon = nullptr;
     in_board([&] {
         block = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)).body;
         cyl = obri_test::make_cylinder_body(1, 2).body;
@@ -78,7 +78,14 @@ TEST_F(RayTests, BodiesAgainstClosedForms) {
         turned = obri_test::make_cylinder_body(1, 2, &placed).body;
         sphere = obri_test::make_sphere_body(2).body;
         torus = obri_test::make_torus_body(3, 1).body;
+        lemon = obri_test::make_torus_body(-0.5, 1).body;
+        spindle = obri_test::make_torus_body(0, 1).body;
+        turned_lemon = obri_test::make_torus_body(-0.5, 1, &placed).body;
     });
+    double const apex = sqrt(0.75);
+    // Along (1, 2, 3) from the lemon's centre: (a t + 1/2)² + (1 - a²) t² = 1 with a the slope's
+    // radial part.
+    double const a = sqrt(5.0 / 14.0), slant = 0.5 * (-a + sqrt(a * a + 3.0));
     struct Case {
         char const *what;
         BODY *body;
@@ -93,6 +100,18 @@ TEST_F(RayTests, BodiesAgainstClosedForms) {
         {"cylinder under a rotation and translation", turned, position(-5, 0, 1) * placed, x_axis * placed, {4, 6}},
         {"sphere through its centre", sphere, position(-5, 0, 0), x_axis, {3, 7}},
         {"ring torus through its hole", torus, position(-5, 0, 0), x_axis, {1, 3, 7, 9}},
+        {"lemon along its axis", lemon, position(0, 0, -5), z_axis, {5 - apex, 5 + apex}},
+        {"lemon across its axis", lemon, position(-5, 0, 0), x_axis, {4.5, 5.5}},
+        {"lemon across, off its mid-plane", lemon, position(0, -5, 0.6), y_axis, {4.7, 5.3}},
+        {"lemon off its axis", lemon, position(0.2, 0, -5), z_axis, {5 - sqrt(1 - 0.49), 5 + sqrt(1 - 0.49)}},
+        {"lemon under a rotation and translation", turned_lemon, position(0, 0, -5) * placed, z_axis * placed,
+         {5 - apex, 5 + apex}},
+        {"spindle along its axis", spindle, position(0, 0, -5), z_axis, {4, 6}},
+        {"spindle from its centre", spindle, position(0, 0, 0), x_axis, {1}},
+        {"spindle from its centre, slanted", spindle, position(0, 0, 0), normalise(vector(1, 2, 3)), {1}},
+        {"lemon from its centre", lemon, position(0, 0, 0), x_axis, {0.5}},
+        {"lemon from its centre, slanted", lemon, position(0, 0, 0), normalise(vector(1, 2, 3)), {slant}},
+        {"spindle across its axis", spindle, position(-5, 0, 0.6), x_axis, {4.2, 5.8}},
     };
     double worst = 0;
     for (Case const &c : cases) {

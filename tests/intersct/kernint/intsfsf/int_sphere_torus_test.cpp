@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <string>
+#include <vector>
 
 #include "intersct/kernint/intsfsf/int_sphere_torus.h"
 #include "intersct/kernint/intsfsf/torus_surf_int.h"
@@ -98,7 +99,7 @@ TEST_F(SphereTorus, OuterAndInnerTangency) {
 }
 
 // A sphere of the tube's radius on the spine: the minor circle; for an apple the arc between
-// the apexes. Smaller: nothing, also for a lemon.
+// the apexes. Smaller: nothing (a lemon's smaller spheres follow).
 TEST_F(SphereTorus, OnTheSpine) {
     list_owner d{int_sphere_torus(sphere(position(3, 0, 0), 1.0), doughnut, 0)};
     ASSERT_EQ(count(d.l), 1);
@@ -112,8 +113,90 @@ TEST_F(SphereTorus, OnTheSpine) {
     expect_sections(a.l, sphere(position(0, 0.5, 0), 1.0), apple, 1e-9, "apple spine", false);
     list_owner small{int_sphere_torus(sphere(position(3, 0, 0), 0.9), doughnut, 0)};
     EXPECT_EQ(small.l, nullptr);
-    list_owner small_lemon{int_sphere_torus(sphere(position(0.5, 0, 0), 0.9), lemon, 0)};
-    EXPECT_EQ(small_lemon.l, nullptr);
+}
+
+// The signed distance to a lemon about the z axis through the origin (R < 0 < r + R): the
+// solid of revolution of the disc about (R, 0) in the meridian half-plane; beyond its arc's
+// ends the nearest point is an apex.
+double lemon_distance(position const &p, double R, double r) {
+    double const rho = hypot(p.x(), p.y()), z = p.z();
+    double const to_centre = hypot(rho - R, z);
+    if (to_centre <= r || R + r * (rho - R) / to_centre >= 0.0)
+        return to_centre - r;
+    double const h = sqrt(r * r - R * R);
+    return fmin(hypot(rho, z - h), hypot(rho, z + h));
+}
+
+// A sphere on a lemon's spine circle and smaller than the tube. The lemon's points come nearer
+// the spine than the tube's radius, so such a sphere may cross it. A dense search of the
+// sphere's distance to the lemon finds where it crosses: the answer's curves lie on both and
+// pass through every crossing found, and the answer is null only when the search finds none.
+TEST_F(SphereTorus, SmallerSpheresOnALemonsSpine) {
+    struct row {
+        double R, Rs;
+    } const rows[] = {{-0.5, 0.9}, {-0.5, 0.3}, {-0.5, 0.05}, {-0.6, 0.5}, {-0.6, 0.9}, {-0.6, 0.1}, {-0.3, 0.2}};
+    for (row const &c : rows) {
+        torus const lem(position(0, 0, 0), zax, c.R, 1.0);
+        for (double turn : {0.0, 2.0}) {
+            position const S(-c.R * cos(turn), -c.R * sin(turn), 0);
+            sphere const sp(S, c.Rs);
+            std::string const what = "R " + std::to_string(c.R) + " Rs " + std::to_string(c.Rs);
+            // The crossings of the sphere's meridians with the lemon, refined by bisection.
+            std::vector<position> crossings;
+            int const n = 90;
+            auto on_sphere = [&](double th, double ph) {
+                return S + c.Rs * vector(sin(th) * cos(ph), sin(th) * sin(ph), cos(th));
+            };
+            for (int j = 0; j < n; ++j) {
+                double const ph = 6.2831853071796 * j / n;
+                for (int i = 0; i < n; ++i) {
+                    double a = 3.1415926535898 * i / n, b = 3.1415926535898 * (i + 1) / n;
+                    double fa = lemon_distance(on_sphere(a, ph), c.R, 1.0);
+                    if ((fa < 0) == (lemon_distance(on_sphere(b, ph), c.R, 1.0) < 0))
+                        continue;
+                    for (int k = 0; k < 60; ++k) {
+                        double const m = 0.5 * (a + b), fm = lemon_distance(on_sphere(m, ph), c.R, 1.0);
+                        if ((fm < 0) == (fa < 0)) {
+                            a = m;
+                            fa = fm;
+                        } else {
+                            b = m;
+                        }
+                    }
+                    crossings.push_back(on_sphere(0.5 * (a + b), ph));
+                }
+            }
+            for (int rev = 0; rev < 2; ++rev) {
+                list_owner got{int_sphere_torus(sp, lem, rev)};
+                if (crossings.empty()) {
+                    EXPECT_EQ(got.l, nullptr) << what;
+                    continue;
+                }
+                ASSERT_NE(got.l, nullptr) << what << ": " << crossings.size() << " crossings found";
+                if (rev)
+                    expect_sections(got.l, lem, sp, 1e-6, what.c_str());
+                else
+                    expect_sections(got.l, sp, lem, 1e-6, what.c_str());
+                std::vector<position> along;
+                for (surf_surf_int const *r = got.l; r; r = r->next) {
+                    if (!r->int_curve)
+                        continue;
+                    interval const range = record_range(r);
+                    for (int k = 0; k <= 4000; ++k)
+                        along.push_back(r->int_curve->eval_position(range.start_pt() +
+                                                                    (range.end_pt() - range.start_pt()) * k / 4000));
+                }
+                double worst = 0;
+                for (position const &x : crossings) {
+                    double nearest = 1e300;
+                    for (position const &y : along)
+                        nearest = fmin(nearest, (x - y).len());
+                    worst = fmax(worst, nearest);
+                }
+                EXPECT_LT(worst, 2e-3) << what << " rev " << rev;
+            }
+        }
+    }
 }
 
 // A sphere equal to a torus without major radius: no division by Rs - |r|; the minor circle.

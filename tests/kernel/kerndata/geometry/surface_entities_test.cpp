@@ -147,6 +147,57 @@ TEST_F(SurfaceKinds, TorusBoxes) {
     });
 }
 
+// The tight box of a whole torus whose tube reaches or crosses the axis (lemons, the spindle,
+// apples, placed square or tilted) against a dense sampling of the surface: it holds every
+// sample and reaches no farther than the samples do.
+TEST_F(SurfaceKinds, TightBoxesOfDegenerateToriHoldTheWholeSurface) {
+    struct Case {
+        char const *what;
+        position centre;
+        unit_vector normal;
+        double major, minor;
+    } const cases[] = {
+        {"lemon", position(0, 0, 0), unit_vector(0, 0, 1), -0.5, 1},
+        {"hollow lemon", position(0, 0, 0), unit_vector(0, 0, 1), -0.5, -1},
+        {"thin lemon", position(1, 2, 3), unit_vector(0, 0, 1), -1.9, 2},
+        {"spindle", position(0, 0, 0), unit_vector(0, 0, 1), 0, 1},
+        {"apple", position(0, 0, 0), unit_vector(0, 0, 1), 0.5, 1},
+        {"tilted lemon", position(1, -1, 2), normalise(vector(1, 2, 3)), -0.5, 1},
+        {"lemon along x", position(0, 0, 0), unit_vector(1, 0, 0), -0.5, 1},
+        {"tilted spindle", position(0, 0, 0), normalise(vector(1, 1, 0)), 0, 1.5},
+        {"tilted apple", position(0, 0, 0), normalise(vector(0, 1, 3)), 0.3, 1},
+    };
+    containment_scope stub(always_inside);
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        TORUS *t = nullptr;
+        operation([&] { t = new TORUS(c.centre, c.normal, c.major, c.minor); });
+        box const b = t->make_box();
+        torus const &g = static_cast<torus const &>(t->equation());
+        double const A = g.apex_angle();
+        box samples;
+        int const n = 600;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j < n; ++j) {
+                position p;
+                g.eval(par_pos(-A + 2 * A * i / n, -3.1415926535898 + 6.2831853071796 * j / n), p);
+                samples |= box(p);
+            }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LE(b.low().coordinate(k), samples.low().coordinate(k) + 1e-12) << "axis " << k;
+            EXPECT_GE(b.high().coordinate(k), samples.high().coordinate(k) - 1e-12) << "axis " << k;
+            EXPECT_NEAR(b.low().coordinate(k), samples.low().coordinate(k), 1e-4) << "axis " << k;
+            EXPECT_NEAR(b.high().coordinate(k), samples.high().coordinate(k), 1e-4) << "axis " << k;
+        }
+        operation([&] { t->lose(); });
+    }
+    // The closed form of the square lemon: its equator and its apexes.
+    TORUS *lemon = nullptr;
+    operation([&] { lemon = new TORUS(position(0, 0, 0), unit_vector(0, 0, 1), -0.5, 1); });
+    expect_box(lemon->make_box(), position(-0.5, -0.5, -sqrt(0.75)), position(0.5, 0.5, sqrt(0.75)));
+    operation([&] { lemon->lose(); });
+}
+
 TEST_F(SurfaceKinds, TorusBoxTraces) {
     TORUS *ring = nullptr;
     operation([&] { ring = new TORUS(position(0, 0, 0), unit_vector(0, 0, 1), 5, 1); });
