@@ -211,6 +211,20 @@ double body_size(BODY *body) {
     return (b.high() - b.low()).len();
 }
 
+// The containment and mass routines of a parametric surface walk the coedges' parameter
+// curves: a face on one without them cannot be asked.
+bool answerable(FACE *f) {
+    if (f->geometry() == nullptr)
+        return false;
+    if (!f->geometry()->equation().parametric())
+        return true;
+    for (LOOP *lp = f->loop(); lp; lp = lp->next())
+        for (coedge_walk w(lp->start()); !w.done(); w.advance())
+            if (has_curve(w.current()) && w.current()->geometry() == nullptr)
+                return false;
+    return true;
+}
+
 // The loops, sampled, wind clockwise about the face's outward normal (the sum of their area
 // vectors points against it): the face has turned over.
 bool turned_over(FACE *f) {
@@ -284,7 +298,7 @@ body_check_result check_solid(BODY *body, std::vector<FACE *> const &faces) {
     double const size = body_size(body);
     double const step = fmax(10.0 * resabs, 1e-4 * size);
     for (FACE *f : faces) {
-        if (f->geometry() == nullptr)
+        if (!answerable(f))
             continue;
         position p;
         par_pos uv;
@@ -299,6 +313,11 @@ body_check_result check_solid(BODY *body, std::vector<FACE *> const &faces) {
         if (l && point_in_lump(p + step * n, l) == point_body_inside)
             return fault(body_face_turned, f);
     }
+    // The volume where it is cheap: no face on a parametric surface.
+    bool cheap = true;
+    for_each_face(body, [&](FACE *f) { cheap = cheap && f->geometry() && !f->geometry()->equation().parametric(); });
+    if (!cheap)
+        return body_check_result();
     int count = 0;
     plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
     double const v = body_mass_pr(body, base, 2, 1e-3, count).volume();
@@ -386,7 +405,7 @@ box grown(box b) {
 body_check_result check_crossings(BODY *body, std::vector<FACE *> const &faces) {
     std::vector<FACE *> all;
     for_each_face(body, [&](FACE *f) {
-        if (f->geometry())
+        if (answerable(f))
             all.push_back(f);
     });
     std::vector<box> boxes;
