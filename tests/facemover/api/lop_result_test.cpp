@@ -29,6 +29,7 @@
 #include "tests/facemover/lop_result_check.h"
 #include "tests/support/boards.h"
 #include "tests/support/lop_bodies.h"
+#include "tests/support/round_bodies.h"
 
 namespace {
 
@@ -278,6 +279,100 @@ TEST_F(LopResult, EveryOperationOnFourBodies) {
     // Both kinds of case are in the table.
     EXPECT_GT(kept, 60);
     EXPECT_GT(refused, 40);
+}
+
+// ---------------------------------------------------------------- sound results are kept
+
+struct sound_case {
+    char const *what;
+    std::function<BODY *()> make;
+    std::function<outcome(BODY *)> call;
+    double volume;    // NAN: no sound result has this shape
+    bool may_refuse;  // a refusal is allowed too (with the body unchanged)
+};
+
+FACE *last_face(BODY *b) {
+    FACE *last = nullptr;
+    for (FACE *f = b->lump()->shell()->face(); f; f = f->next())
+        last = f;
+    return last;
+}
+
+FACE *second_face(BODY *b) { return b->lump()->shell()->face()->next(); }
+
+// Made as the outermost call: the tool is made and lost in boards of their own.
+outcome tweak_onto(FACE *f, plane const &p) {
+    SURFACE *tool = nullptr;
+    obri_test::in_board([&] { tool = make_surface(p); });
+    outcome const o = api_tweak_faces(1, &f, &tool, nullptr, none, none);
+    obri_test::in_board([&] {
+        if (tool->use_count() == 0)
+            tool->lose();
+    });
+    return o;
+}
+
+sound_case const sound_cases[] = {
+    // The hole's circles would reach the side x = 4: the operation refuses it itself.
+    {"the hole wall moved 1.5 towards a side",
+     [] { return obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5).body; },
+     [](BODY *b) {
+         FACE *f = last_face(b);
+         return api_move_faces(1, &f, translate_transf(vector(1.5, 0, 0)), none, none);
+     },
+     24.0 - M_PI * 0.25, true},
+    // The hole would poke out through the side y = 3 while no edge says so: refused.
+    {"the hole wall moved 1.2 through a side",
+     [] { return obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.5).body; },
+     [](BODY *b) {
+         FACE *f = last_face(b);
+         return api_move_faces(1, &f, translate_transf(vector(0, 1.2, 0)), none, none);
+     },
+     NAN, true},
+    {"the top onto z = 2 - x", [] { return block(4, 3, 2).body; },
+     [](BODY *b) { return tweak_onto(second_face(b), plane(position(0, 0, 2), normalise(vector(1, 0, 1)))); }, 6.0,
+     true},
+    {"a side leaning out by 1.2", [] { return block(4, 3, 2).body; },
+     [](BODY *b) {
+         FACE *f = b->lump()->shell()->face()->next()->next();
+         return api_taper_faces(1, &f, position(0, 0, 0), z_axis, -1.2, none, none);
+     },
+     24.0 + 8.0 * tan(1.2), false},
+    {"a cylinder grown by 0.5", [] { return obri_test::make_cylinder_body(1, 2).body; },
+     [](BODY *b) { return api_offset_body(b, 0.5, none, none); }, M_PI * 1.5 * 1.5 * 3.0, false},
+    {"a cylinder shrunk by 0.4", [] { return obri_test::make_cylinder_body(1, 2).body; },
+     [](BODY *b) { return api_offset_body(b, -0.4, none, none); }, M_PI * 0.6 * 0.6 * 1.2, false},
+    {"a sphere grown by 0.5", [] { return obri_test::make_sphere_body(2).body; },
+     [](BODY *b) { return api_offset_body(b, 0.5, none, none); }, 4.0 / 3.0 * M_PI * 2.5 * 2.5 * 2.5, false},
+    {"a sphere shrunk by 1", [] { return obri_test::make_sphere_body(2).body; },
+     [](BODY *b) { return api_offset_body(b, -1, none, none); }, 4.0 / 3.0 * M_PI, false},
+    {"the fillet of a rounded block removed", [] { return obri_test::make_fillet_block_body(4, 3, 2, 1).body; },
+     [](BODY *b) {
+         FACE *f = last_face(b);
+         return api_remove_faces(1, &f, none, none);
+     },
+     24.0, false},
+};
+
+// Sound results the check must accept: each is kept (or, where marked, refused with the body
+// unchanged), of its volume.
+TEST_F(LopResult, SoundResultsAreKept) {
+    for (sound_case const &k : sound_cases) {
+        SCOPED_TRACE(k.what);
+        outcome const o = facemover_test::outermost(k.make, [&](BODY *b) {
+            outcome const r = k.call(b);
+            if (r.ok())
+                obri_test::in_board([&] {
+                    facemover_test::check_solid(b);
+                    EXPECT_FALSE(isnan(k.volume)) << "kept";
+                    EXPECT_NEAR(facemover_test::volume(b), k.volume, 1e-6);
+                });
+            return r;
+        });
+        if (!k.may_refuse) {
+            EXPECT_TRUE(o.ok()) << find_err_ident(o.error_number());
+        }
+    }
 }
 
 }  // namespace
