@@ -28,6 +28,8 @@
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
@@ -183,10 +185,10 @@ body_check_result check_geometry(std::vector<FACE *> const &faces) {
         for (VERTEX *v : {e->start(), e->end()})
             if (v->geometry() && distance_to(k, v->geometry()->coords()) > tol)
                 return fault(body_vertex_off_curve, v);
-        interval const range = e->param_range();
+        straight const *line = dynamic_cast<straight const *>(&k);
+        ellipse const *ring = line ? nullptr : dynamic_cast<ellipse const *>(&k);
+        bool sampled = false;
         position points[5];
-        for (int i = 0; i < 5; ++i)
-            points[i] = edge_point(e, range, fractions[i]);
         for (partner_walk w(e->coedge()); !w.done(); w.advance()) {
             COEDGE *c = w.current();
             FACE *f = face_of(c);
@@ -196,6 +198,29 @@ body_check_result check_geometry(std::vector<FACE *> const &faces) {
             if (PCURVE *pc = c->geometry())
                 t += pc->equation().fitol();
             surface const &s = f->geometry()->equation();
+            if (plane const *pl = dynamic_cast<plane const *>(&s)) {
+                // A line lies in the plane when its ends do; a circle when its centre does and
+                // its normal is the plane's.
+                if (line && e->start()->geometry() && e->end()->geometry()) {
+                    if (fabs((e->start()->geometry()->coords() - pl->root_point) % pl->normal) > t ||
+                        fabs((e->end()->geometry()->coords() - pl->root_point) % pl->normal) > t)
+                        return fault(body_curve_off_surface, e, f);
+                    continue;
+                }
+                if (ring) {
+                    double const r = ring->major_axis.len();
+                    if (fabs((ring->centre - pl->root_point) % pl->normal) > t ||
+                        r * (ring->normal * pl->normal).len() > t)
+                        return fault(body_curve_off_surface, e, f);
+                    continue;
+                }
+            }
+            if (!sampled) {
+                interval const range = e->param_range();
+                for (int i = 0; i < 5; ++i)
+                    points[i] = edge_point(e, range, fractions[i]);
+                sampled = true;
+            }
             for (position const &p : points)
                 if (distance_to(s, p) > t)
                     return fault(body_curve_off_surface, e, f);
@@ -225,35 +250,53 @@ bool answerable(FACE *f) {
     return true;
 }
 
-// The loops, sampled, wind clockwise about the face's outward normal (the sum of their area
-// vectors points against it): the face has turned over.
-bool turned_over(FACE *f) {
+// The sum of the area vectors of the face's loops, each edge sampled at its ends (exact for a
+// planar face of straight edges) or at four pieces; first: a point of the boundary.
+vector loop_area(FACE *f, position &first, bool &have) {
     vector area(0, 0, 0);
-    position first;
-    bool have = false;
+    have = false;
     for (LOOP *lp = f->loop(); lp; lp = lp->next())
         for (coedge_walk w(lp->start()); !w.done(); w.advance()) {
             COEDGE *c = w.current();
             if (!has_curve(c))
                 continue;
             EDGE *e = c->edge();
-            interval const range = e->param_range();
             position q[5];
-            for (int i = 0; i < 5; ++i)
-                q[i] = edge_point(e, range, c->sense() ? 1.0 - 0.25 * i : 0.25 * i);
+            int n = 1;
+            if (dynamic_cast<straight const *>(&e->geometry()->equation()) && e->start()->geometry() &&
+                e->end()->geometry()) {
+                q[0] = c->start()->geometry()->coords();
+                q[1] = c->end()->geometry()->coords();
+            } else {
+                interval const range = e->param_range();
+                for (int i = 0; i < 5; ++i)
+                    q[i] = edge_point(e, range, c->sense() ? 1.0 - 0.25 * i : 0.25 * i);
+                n = 4;
+            }
             if (!have) {
                 first = q[0];
                 have = true;
             }
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < n; ++i)
                 area += (q[i] - first) * (q[i + 1] - first);
         }
-    if (!have)
-        return false;
-    unit_vector n = f->geometry()->equation().point_normal(first);
-    if (f->sense() != 0)
-        n = -n;
-    return area % n < 0.0;
+    area *= 0.5;
+    return area;
+}
+
+// The outward normal of the face at p.
+unit_vector outward(FACE *f, position const &p) {
+    unit_vector n = f->geometry()->equation().point_normal(p);
+    return f->sense() != 0 ? -n : n;
+}
+
+// The loops, sampled, wind clockwise about the face's outward normal (the sum of their area
+// vectors points against it): the face has turned over.
+bool turned_over(FACE *f) {
+    position first;
+    bool have = false;
+    vector const area = loop_area(f, first, have);
+    return have && area % outward(f, first) < 0.0;
 }
 
 // A point inside the face: the face-cutting search first, else a point a little way into the
@@ -293,34 +336,71 @@ int interior_point(FACE *f, position &p, par_pos &uv) {
     return turned_over(f) ? -1 : 0;
 }
 
-// Rule 2 on the faces, then the volume.
+bool polyhedral(FACE *f) {
+    if (f->geometry() == nullptr || !dynamic_cast<plane const *>(&f->geometry()->equation()))
+        return false;
+    for (LOOP *lp = f->loop(); lp; lp = lp->next())
+        for (coedge_walk w(lp->start()); !w.done(); w.advance())
+            if (has_curve(w.current()) && !dynamic_cast<straight const *>(&w.current()->edge()->geometry()->equation()))
+                return false;
+    return true;
+}
+
+// Rule 2 on the faces, then the volume. A planar face has turned over or vanished when its
+// loops' area along its outward normal is negative or nil; any other face is asked for an
+// interior point, and the point a small step out along its normal must lie outside its lump.
 body_check_result check_solid(BODY *body, std::vector<FACE *> const &faces) {
     double const size = body_size(body);
     double const step = fmax(10.0 * resabs, 1e-4 * size);
     for (FACE *f : faces) {
         if (!answerable(f))
             continue;
+        if (plane const *pl = dynamic_cast<plane const *>(&f->geometry()->equation())) {
+            position first;
+            bool have = false;
+            double const a = loop_area(f, first, have) % (f->sense() != 0 ? -pl->normal : pl->normal);
+            if (have && a < -resabs * size)
+                return fault(body_face_turned, f);
+            if (have && a <= resabs * size)
+                return fault(body_face_vanished, f);
+            if (have)
+                continue;
+        }
         position p;
         par_pos uv;
         int const found = interior_point(f, p, uv);
         if (found <= 0)
             return fault(found < 0 ? body_face_turned : body_face_vanished, f);
-        surface const &s = f->geometry()->equation();
-        unit_vector n = s.point_normal(p, uv);
-        if (f->sense() != 0)
-            n = -n;
         LUMP *l = lump_of(f);
-        if (l && point_in_lump(p + step * n, l) == point_body_inside)
+        if (l && point_in_lump(p + step * outward(f, p), l) == point_body_inside)
             return fault(body_face_turned, f);
     }
-    // The volume where it is cheap: no face on a parametric surface.
-    bool cheap = true;
-    for_each_face(body, [&](FACE *f) { cheap = cheap && f->geometry() && !f->geometry()->equation().parametric(); });
-    if (!cheap)
+    // The volume where it is cheap: exact for a polyhedron (the sum over the faces of the
+    // plane's distance from the origin times the face's area, over three), else by the mass
+    // properties when no face lies on a parametric surface.
+    bool flat = true, cheap = true;
+    for_each_face(body, [&](FACE *f) {
+        flat = flat && polyhedral(f);
+        cheap = cheap && f->geometry() && !f->geometry()->equation().parametric();
+    });
+    double v = 0.0;
+    if (flat) {
+        for_each_face(body, [&](FACE *f) {
+            plane const &pl = static_cast<plane const &>(f->geometry()->equation());
+            unit_vector const n = f->sense() != 0 ? -pl.normal : pl.normal;
+            position first;
+            bool have = false;
+            vector const a = loop_area(f, first, have);
+            if (have)
+                v += ((first - position(0, 0, 0)) % n) * (a % n) / 3.0;
+        });
+    } else if (cheap) {
+        int count = 0;
+        plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
+        v = body_mass_pr(body, base, 2, 1e-3, count).volume();
+    } else {
         return body_check_result();
-    int count = 0;
-    plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
-    double const v = body_mass_pr(body, base, 2, 1e-3, count).volume();
+    }
     if (!(v > resabs * size * size))
         return fault(body_volume, body);
     return body_check_result();
@@ -397,6 +477,55 @@ body_fault faces_meet(FACE *f, FACE *g, box const &region) {
     return body_sound;
 }
 
+bool adjacent(FACE *f, FACE *g) {
+    for (LOOP *lp = g->loop(); lp; lp = lp->next())
+        for (coedge_walk w(lp->start()); !w.done(); w.advance())
+            if (COEDGE *p = w.current()->partner())
+                if (face_of(p) == f)
+                    return true;
+    return false;
+}
+
+// The face f is planar and g lies on one side of its plane, not in it (g's vertices for a
+// polyhedral g, else its box): g meets the plane only where it touches it, so their interiors
+// cannot cross. Where a curved g reaches the plane it may touch it inside both faces, unless
+// that is along an edge they share.
+bool apart(FACE *f, FACE *g, box const &other) {
+    plane const *pl = dynamic_cast<plane const *>(&f->geometry()->equation());
+    if (pl == nullptr)
+        return false;
+    double const at = (pl->root_point - position(0, 0, 0)) % pl->normal;
+    double lo = 0.0, hi = 0.0;
+    bool const flat = polyhedral(g);
+    if (flat) {
+        bool first = true;
+        for (LOOP *lp = g->loop(); lp; lp = lp->next())
+            for (coedge_walk w(lp->start()); !w.done(); w.advance()) {
+                VERTEX *v = w.current()->start();
+                if (v == nullptr || v->geometry() == nullptr)
+                    return false;
+                double const d = (v->geometry()->coords() - position(0, 0, 0)) % pl->normal - at;
+                lo = first ? d : fmin(lo, d);
+                hi = first ? d : fmax(hi, d);
+                first = false;
+            }
+        if (first)
+            return false;
+    } else {
+        interval const side = pl->normal % other;
+        lo = side.start_pt() - at;
+        hi = side.end_pt() - at;
+    }
+    double const tol = 2.0 * resabs;
+    if (lo >= -tol && hi <= tol)
+        return false;  // in the plane: the faces may lie on one another
+    if (lo > tol || hi < -tol)
+        return true;
+    if (lo < -tol && hi > tol)
+        return false;
+    return flat || dynamic_cast<plane const *>(&g->geometry()->equation()) != nullptr || adjacent(f, g);
+}
+
 box grown(box b) {
     vector const d(resabs, resabs, resabs);
     return box(b.low() - d, b.high() + d);
@@ -425,6 +554,8 @@ body_check_result check_crossings(BODY *body, std::vector<FACE *> const &faces) 
             if (j == i || (in_set(g) && j < i))
                 continue;
             if (!(boxes[i] && boxes[j]))
+                continue;
+            if (apart(f, g, boxes[j]) || apart(g, f, boxes[i]))
                 continue;
             box const region = boxes[i] & boxes[j];
             body_fault k = faces_meet(f, g, region);
