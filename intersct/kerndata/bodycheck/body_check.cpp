@@ -63,6 +63,37 @@ body_check_result fault(body_fault kind, ENTITY *where, ENTITY *other = nullptr)
     return r;
 }
 
+// The coedges of a loop from first by next, and of an edge from first by partner, until the
+// first comes back or the chain ends, with a bound: cheaper than the cycle-finding walks, for
+// chains the topology rule has seen closed (or as a bounded walk of a damaged one).
+class ring_walk {
+    COEDGE *first_, *current_;
+    int left_ = 1 << 16;
+
+public:
+    explicit ring_walk(COEDGE *first) : first_(first), current_(first) {}
+    bool done() const { return current_ == nullptr; }
+    COEDGE *current() const { return current_; }
+    void advance() {
+        COEDGE *n = current_->next();
+        current_ = n == first_ || --left_ <= 0 ? nullptr : n;
+    }
+};
+
+class mates_walk {
+    COEDGE *first_, *current_;
+    int left_ = 64;
+
+public:
+    explicit mates_walk(COEDGE *first) : first_(first), current_(first) {}
+    bool done() const { return current_ == nullptr; }
+    COEDGE *current() const { return current_; }
+    void advance() {
+        COEDGE *n = current_->partner();
+        current_ = n == first_ || --left_ <= 0 ? nullptr : n;
+    }
+};
+
 template <class Visit>
 void for_each_face(BODY *body, Visit &&visit) {
     for (LUMP *l = body->lump(); l; l = l->next())
@@ -80,10 +111,15 @@ FACE *face_of(COEDGE const *c) {
 
 LUMP *lump_of(FACE *f) { return f->shell() ? f->shell()->lump() : nullptr; }
 
-// The partners of a coedge (itself included), at most limit of them.
+// The partners of a coedge (itself included), at most limit + 1 of them.
 int partner_count(COEDGE *c, int limit) {
+    COEDGE *p = c->partner();
+    if (p == nullptr || p == c)
+        return 1;
+    if (p->partner() == c)
+        return 2;
     int n = 0;
-    for (partner_walk w(c); !w.done() && n <= limit; w.advance())
+    for (mates_walk w(c); !w.done() && n <= limit; w.advance())
         ++n;
     return n;
 }
@@ -148,11 +184,12 @@ body_check_result check_topology(BODY *body, int solid) {
                         bad = fault(p->partner() != c ? body_edge_coedges : body_partner_sense, e);
                         return;
                     }
-                    for (partner_walk w(c); !w.done(); w.advance())
-                        if (w.current()->edge() != e) {
-                            bad = fault(body_edge_coedges, e);
-                            return;
-                        }
+                    if (k == 2 ? p->edge() != e : k > 2)
+                        for (mates_walk w(c); !w.done(); w.advance())
+                            if (w.current()->edge() != e) {
+                                bad = fault(body_edge_coedges, e);
+                                return;
+                            }
                 }
                 c = n;
             } while (c != first);
@@ -189,7 +226,7 @@ body_check_result check_geometry(std::vector<FACE *> const &faces) {
         ellipse const *ring = line ? nullptr : dynamic_cast<ellipse const *>(&k);
         bool sampled = false;
         position points[5];
-        for (partner_walk w(e->coedge()); !w.done(); w.advance()) {
+        for (mates_walk w(e->coedge()); !w.done(); w.advance()) {
             COEDGE *c = w.current();
             FACE *f = face_of(c);
             if (f == nullptr || f->geometry() == nullptr)
@@ -244,7 +281,7 @@ bool answerable(FACE *f) {
     if (!f->geometry()->equation().parametric())
         return true;
     for (LOOP *lp = f->loop(); lp; lp = lp->next())
-        for (coedge_walk w(lp->start()); !w.done(); w.advance())
+        for (ring_walk w(lp->start()); !w.done(); w.advance())
             if (has_curve(w.current()) && w.current()->geometry() == nullptr)
                 return false;
     return true;
@@ -256,7 +293,7 @@ vector loop_area(FACE *f, position &first, bool &have) {
     vector area(0, 0, 0);
     have = false;
     for (LOOP *lp = f->loop(); lp; lp = lp->next())
-        for (coedge_walk w(lp->start()); !w.done(); w.advance()) {
+        for (ring_walk w(lp->start()); !w.done(); w.advance()) {
             COEDGE *c = w.current();
             if (!has_curve(c))
                 continue;
@@ -307,7 +344,7 @@ int interior_point(FACE *f, position &p, par_pos &uv) {
         return 1;
     surface const &s = f->geometry()->equation();
     for (LOOP *lp = f->loop(); lp; lp = lp->next())
-        for (coedge_walk w(lp->start()); !w.done(); w.advance()) {
+        for (ring_walk w(lp->start()); !w.done(); w.advance()) {
             COEDGE *c = w.current();
             if (!has_curve(c))
                 continue;
@@ -340,7 +377,7 @@ bool polyhedral(FACE *f) {
     if (f->geometry() == nullptr || !dynamic_cast<plane const *>(&f->geometry()->equation()))
         return false;
     for (LOOP *lp = f->loop(); lp; lp = lp->next())
-        for (coedge_walk w(lp->start()); !w.done(); w.advance())
+        for (ring_walk w(lp->start()); !w.done(); w.advance())
             if (has_curve(w.current()) && !dynamic_cast<straight const *>(&w.current()->edge()->geometry()->equation()))
                 return false;
     return true;
@@ -479,7 +516,7 @@ body_fault faces_meet(FACE *f, FACE *g, box const &region) {
 
 bool adjacent(FACE *f, FACE *g) {
     for (LOOP *lp = g->loop(); lp; lp = lp->next())
-        for (coedge_walk w(lp->start()); !w.done(); w.advance())
+        for (ring_walk w(lp->start()); !w.done(); w.advance())
             if (COEDGE *p = w.current()->partner())
                 if (face_of(p) == f)
                     return true;
@@ -500,7 +537,7 @@ bool apart(FACE *f, FACE *g, box const &other) {
     if (flat) {
         bool first = true;
         for (LOOP *lp = g->loop(); lp; lp = lp->next())
-            for (coedge_walk w(lp->start()); !w.done(); w.advance()) {
+            for (ring_walk w(lp->start()); !w.done(); w.advance()) {
                 VERTEX *v = w.current()->start();
                 if (v == nullptr || v->geometry() == nullptr)
                     return false;
@@ -601,7 +638,7 @@ int body_is_solid(BODY *body) {
             COEDGE *c = lp->start();
             if (c == nullptr)
                 continue;
-            for (coedge_walk w(c); !w.done() && solid; w.advance()) {
+            for (ring_walk w(c); !w.done() && solid; w.advance()) {
                 COEDGE *x = w.current();
                 if (!has_curve(x))
                     continue;
@@ -620,7 +657,7 @@ int body_is_solid(BODY *body) {
             int knife = 1;
             for (FACE *f = sh->face(); f && knife; f = f->next())
                 for (LOOP *lp = f->loop(); lp && knife; lp = lp->next())
-                    for (coedge_walk w(lp->start()); !w.done() && knife; w.advance())
+                    for (ring_walk w(lp->start()); !w.done() && knife; w.advance())
                         if (has_curve(w.current()))
                             knife = knife_edge(w.current());
             if (knife && sh->face())
@@ -656,8 +693,8 @@ body_check_result check_body_result(BODY *body, ENTITY_LIST const *given, int so
                 continue;
             faces.push_back(f);
             for (LOOP *lp = f->loop(); lp; lp = lp->next())
-                for (coedge_walk w(lp->start()); !w.done(); w.advance())
-                    for (partner_walk q(w.current()); !q.done(); q.advance())
+                for (ring_walk w(lp->start()); !w.done(); w.advance())
+                    for (mates_walk q(w.current()); !q.done(); q.advance())
                         if (FACE *g = face_of(q.current()))
                             faces.push_back(g);
         }
