@@ -4,15 +4,22 @@
 //     where the one before it ends, each edge carrying two coedges of opposite sense, or one on a
 //     free edge of a body that is not a solid), vertices on their edges' curves and edge curves
 //     on their faces' surfaces within resabs widened by the fit tolerances of the curve and of
-//     the coedge's parameter curve, sampled at the ends, the middle and two more points;
-//  2. for a solid, no face turned over or vanished: each face keeps an interior point, a small
-//     step from it along the outward normal leaves its lump, and the volume is positive;
+//     the coedge's parameter curve: a line or circle on a plane exactly (its ends, or its centre
+//     and normal), any other pair sampled at the ends, the middle and two more points;
+//  2. for a solid, no face turned over or vanished: a planar face's loops wind about its outward
+//     normal with positive area; any other face keeps an interior point, and a small step from
+//     it along the outward normal leaves its lump; the volume is positive (in closed form for a
+//     polyhedron, by the mass properties where no face is parametric, else not asked);
 //  3. no face crosses or coincides with another: the intersection of each face with every other
-//     face whose box it meets lies on their boundaries only.
+//     face whose box it meets lies on their boundaries only. A pair where one face is planar and
+//     the other lies on one side of its plane (touching it only along a shared edge, when
+//     curved) cannot cross and is not intersected.
 // Rules 2 and 3 are a solid's (a sheet's two sides lie back to back). The geometric part of
 // rule 1 and rules 2 and 3 run on the given faces and their neighbours across an edge (all
 // faces when none are given), rule 3 against every face of the body whose box meets theirs;
-// the topology of rule 1 always runs on the whole body. A fault is traced on the debug file at level 20 of "bodycheck".
+// the topology of rule 1 always runs on the whole body. A fault is traced on the debug file at
+// level 20 of "bodycheck". A face on a parametric surface whose coedges lack parameter curves
+// cannot be asked for containment: rules 2 and 3 pass it by.
 
 #include <stdint.h>
 
