@@ -1,10 +1,17 @@
 #include "operator/operator_life.h"
 
 #include "intersct/interface/intersectors.h"
+#include "intersct/kerndata/bodycheck/body_check.h"
+#include "intersct/kerndata/makeint/coedge_walk.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/topology_check.h"
 #include "kernel/kernapi/api/api_check.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
 #include "kernel/kernutil/heap/kernel_init.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "offset/zk_husk/cur_off/offsetting_life.h"
 #include "operator/blend_local.h"
 #include "operator/comment_attr.h"
@@ -120,7 +127,17 @@ outcome api_local_manifold_blend(BODY *&body, EDGE *edge) {
             check_body(body);
             check_edge(edge);
         }
-        result = api_result(local_manifold_blend(body, edge) == 1);
+        // The faces at the edge, checked afterwards for rule 1 only: the blend works on sheets
+        // and double-sided faces.
+        ENTITY_LIST around;
+        if (edge)
+            for (partner_walk w(edge->coedge()); !w.done(); w.advance())
+                if (LOOP *l = w.current()->loop())
+                    around.add(l->face());
+        int ok = local_manifold_blend(body, edge) == 1;
+        if (ok)
+            ok = check_body_result(body, &around, 0, body_rule_topology).ok();
+        result = api_result(ok);
     API_END
     return result;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "facedrop/api/facedrop_errmod.h"
+#include "intersct/kerndata/bodycheck/body_check.h"
 #include "intersct/kernint/extend/extend.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
@@ -923,9 +924,27 @@ void remove_faces(int n, FACE **faces, position const &low, position const &high
     for (size_t k = 0; k < regions.size(); ++k)
         if (!find_cycles(regions[k]) || !make_plan(regions[k], fr, plans[k]))
             sys_error(FD_GAP_NOT_CLOSED);
+    // The faces the gaps are closed by (the removed faces' neighbours) are checked afterwards.
+    int const solid = body_is_solid(body);
+    ENTITY_LIST around;
+    for (FACE *f : list)
+        for (LOOP *l = f->loop(); l; l = l->next()) {
+            COEDGE *c = l->start();
+            if (c == nullptr)
+                continue;
+            do {
+                if (COEDGE *q = c->partner())
+                    if (LOOP *ql = q->loop())
+                        if (ql->face() && !contains(list, ql->face()))
+                            around.add(ql->face());
+                c = c->next();
+            } while (c && c != l->start());
+        }
     // Every curve and vertex exists: only now does the body change.
     for (plan &p : plans)
         apply(p);
+    if (!body_result_sound(body, &around, solid))
+        sys_error(FD_GAP_NOT_CLOSED);
 }
 
 }  // namespace

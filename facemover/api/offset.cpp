@@ -244,6 +244,8 @@ int OFFSET::compute() {
     return 1;
 }
 
+int OFFSET::result_error() const { return LOP_OFF_BAD_OFFSET; }
+
 int OFFSET::faces_mergeable(COEDGE *c, int &same) const {
     COEDGE *p = c ? c->partner() : nullptr;
     FACE *f1 = lop_face_of(c), *f2 = lop_face_of(p);

@@ -21,6 +21,7 @@ public:
     // The tangent edges, merge and extension, the vertices, then the TWEAK pipeline; a result
     // turned inside out fails.
     int compute() override;
+    int result_error() const override;
     // Faces on one surface must stay on one surface.
     int faces_mergeable(COEDGE *c, int &same) const override;
     CURVE *extend_cu(COEDGE *c) override;

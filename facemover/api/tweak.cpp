@@ -11,6 +11,7 @@
 #include "facemover/api/lop_links.h"
 #include "facemover/api/lop_made_tools.h"
 #include "facemover/api/lop_topology.h"
+#include "intersct/kerndata/bodycheck/body_check.h"
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/make_surface.h"
@@ -118,6 +119,13 @@ TWEAK::TWEAK(int n, FACE **faces, SURFACE **tools, int tools_in_world, int *reve
 void (*lop_phase_hook)(int phase) = nullptr;
 
 int TWEAK::compute() {
+    // What the body check must see: whether the body was a solid, and the faces to start from
+    // (the faces may merge or go on the way; those left and their neighbours are checked).
+    BODY *const body = n_faces_ > 0 ? lop_body_of(faces_[0]) : nullptr;
+    int const solid = body_is_solid(body);
+    ENTITY_LIST changed;
+    for (int i = 0; i < n_faces_; ++i)
+        changed.add(faces_[i]);
     // Attributes that follow a change of their owner do so now, for the faces and their
     // neighbours across every edge.
     transf const identity;
@@ -150,8 +158,14 @@ int TWEAK::compute() {
         if (!(this->*p)())
             return 0;
     }
+    if (!body_result_sound(body, &changed, solid)) {
+        lop_error(result_error(), 0);
+        return 0;
+    }
     return 1;
 }
+
+int TWEAK::result_error() const { return LOP_TWK_TOPOL_CHANGE; }
 
 int TWEAK::trim() {
     if (default_extension_ <= 0.0)

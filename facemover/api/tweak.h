@@ -70,7 +70,10 @@ public:
     TWEAK &operator=(TWEAK const &) = delete;
 
     // Runs the fifteen phases in order; the first that fails ends it with 0, its error pending.
+    // Then the body check on the result: an unsound body leaves result_error() pending.
     virtual int compute();
+    // The error of a result the body check refuses.
+    virtual int result_error() const;
     virtual ~TWEAK();
     virtual int faces_mergeable(COEDGE *c, int &mergeable) const;
     virtual CURVE *extend_cu(COEDGE *c);

@@ -18,6 +18,7 @@ message_list const blending_messages[] = {
     {"RK_NO_SUPPORTS", "blend face has no planar supports"},
     {"RK_NOT_RECOMPUTED", "blend could not be recomputed"},
     {"RK_VERTEX_BLEND", "vertex blend not supported"},
+    {"RK_BAD_RESULT", "blend leaves the body unsound"},
     {nullptr, nullptr},
 };
 }  // namespace

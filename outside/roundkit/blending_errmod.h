@@ -22,3 +22,4 @@ extern message_module blend_blending_errmod;
 #define RK_NO_SUPPORTS blend_blending_errmod.message_code(13)
 #define RK_NOT_RECOMPUTED blend_blending_errmod.message_code(14)
 #define RK_VERTEX_BLEND blend_blending_errmod.message_code(15)
+#define RK_BAD_RESULT blend_blending_errmod.message_code(16)

@@ -4,12 +4,14 @@
 
 #include <vector>
 
+#include "intersct/kerndata/bodycheck/body_check.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/ellipse_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
+#include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
@@ -323,8 +325,22 @@ outcome api_fix_blends(ENTITY_LIST &edges) {
         for (EDGE *e : rounded_edges(edges))
             plans.push_back(plan_blend(e, find_const_round(e)->radius()));
         check_plans(plans);
+        // The supports and end faces of every round are checked once all are made.
+        BODY *body = nullptr;
+        ENTITY_LIST around;
+        for (blend_plan const &b : plans) {
+            for (int k = 0; k < 2; ++k) {
+                around.add(b.support[k]);
+                around.add(b.end[k].end_face);
+            }
+            if (body == nullptr && b.support[0] && b.support[0]->shell() && b.support[0]->shell()->lump())
+                body = b.support[0]->shell()->lump()->body();
+        }
+        int const solid = body_is_solid(body);
         for (blend_plan const &b : plans)
             make_blend(b);
+        if (body && !body_result_sound(body, &around, solid))
+            sys_error(RK_BAD_RESULT);
     API_END
     return result;
 }

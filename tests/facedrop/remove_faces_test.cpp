@@ -29,6 +29,7 @@
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/interrupt/interrupt.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/option/option.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/facedrop/facedrop_test_support.h"
 #include "tests/support/block_body.h"
@@ -363,6 +364,53 @@ TEST_F(FacedropTest, GapsThatDoNotCloseAndBadArgumentsLeaveTheBodyUnchanged) {
             EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
             EXPECT_EQ(obri_test::compare_bodies(twin.body, other.body), "");
         });
+    }
+}
+
+// The chamfered block 10 x 10 x 10 with a post of its own lump just outside the chamfer: the
+// sharp corner that removing the chamfer restores would run through the post, so the result is
+// refused and the body left as it was; a post clear of the corner lets the removal stand.
+TEST_F(FacedropTest, ARestoredCornerThroughAnotherLumpIsRefused) {
+    struct row {
+        char const *what;
+        double x0, x1;
+        bool closes;
+    } const rows[] = {{"post across the restored side", 9.5, 10.5, false}, {"post clear of it", 10.5, 11.5, true}};
+    for (row const &k : rows) {
+        SCOPED_TRACE(k.what);
+        auto make = [&] {
+            lop_body b = obri_test::make_chamfer_block_body(10, 10, 10, 2);
+            lop_body post = obri_test::make_prism_body({{k.x0, 9.2}, {k.x1, 9.2}, {k.x1, 9.6}, {k.x0, 9.6}}, 10);
+            LUMP *extra = post.body->lump();
+            post.body->set_lump(nullptr);
+            extra->set_body(b.body);
+            extra->set_next(b.body->lump());
+            b.body->set_lump(extra);
+            return b;
+        };
+        // As the outermost frame, each board settling as it closes: the refused frame's own
+        // board is undone there.
+        option_header *settle = find_option("bb_immediate_close");
+        settle->push(1);
+        lop_body b, twin;
+        obri_test::in_board([&] {
+            b = make();
+            twin = make();
+        });
+        FACE *chamfer = b.faces.back();
+        outcome const o = api_remove_faces(1, &chamfer, position(0, 0, 0), position(0, 0, 0));
+        if (k.closes) {
+            EXPECT_TRUE(o.ok()) << o.error_number();
+            obri_test::in_board([&] { EXPECT_NEAR(volume_of(b.body), 1000.0 + 1.0 * 0.4 * 10.0, 1e-6); });
+        } else {
+            EXPECT_EQ(o.error_number(), facedrop_error("FD_GAP_NOT_CLOSED"));
+            EXPECT_EQ(obri_test::compare_bodies(twin.body, b.body), "");
+        }
+        obri_test::in_board([&] {
+            obri_test::lose_body_tree(b.body);
+            obri_test::lose_body_tree(twin.body);
+        });
+        settle->pop();
     }
 }
 

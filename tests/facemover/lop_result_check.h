@@ -1,8 +1,8 @@
 #pragma once
-// What the tests of the local operations check of a result: a sound solid (every edge with two
-// coedges of opposite senses, closed loops, vertices on their edges' curves and their faces'
-// surfaces) with its counts, its volume, no solver attributes left, and a save that restores
-// and saves again to the same text.
+// What the tests of the local operations check of a result: a sound solid (the library's body
+// check, and here again every edge with two coedges of opposite senses, closed loops, vertices
+// on their edges' curves and their faces' surfaces) with its counts, its volume, no solver
+// attributes left, and a save that restores and saves again to the same text.
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "facemover/api/tweak.h"
+#include "intersct/kerndata/bodycheck/body_check.h"
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kernapi/api/api_copy.h"
 #include "kernel/kernapi/api/api_savres.h"
@@ -50,6 +51,8 @@ struct shape {
 };
 
 inline shape check_solid(BODY *b) {
+    body_check_result const r = check_body_result(b, nullptr);
+    EXPECT_EQ(r.fault, body_sound) << "body check: " << body_fault_name(r.fault);
     shape s;
     std::vector<EDGE *> edges;
     std::vector<VERTEX *> vertices;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "intersct/kernbody/faceprop/area_props.h"
+#include "intersct/kerndata/bodycheck/body_check.h"
 #include "intersct/kernbody/massprop/mass_props.h"
 #include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/geometry/apoint.h"
@@ -147,6 +148,9 @@ int faces_of(BODY *b) {
 
 // No coedge of the body has a partner outside the body's faces, every walk link holds.
 void expect_sound(BODY *b, char const *name) {
+    // The blend works on sheets: the library's check asks rule 1 of it.
+    body_check_result const r = check_body_result(b, nullptr, 0, body_rule_topology);
+    EXPECT_EQ(r.fault, body_sound) << name << ": " << body_fault_name(r.fault);
     obri_test::topology_walk w(b);
     EXPECT_TRUE(w.faults.empty()) << name << ": " << (w.faults.empty() ? "" : w.faults[0]);
     for (SHELL *s = b->lump()->shell(); s; s = s->next())

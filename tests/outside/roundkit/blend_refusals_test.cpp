@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "kernel/kernapi/api/api_copy.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
+#include "kernel/kernutil/option/option.h"
 #include "tests/outside/roundkit/roundkit_test_support.h"
 
 namespace {
@@ -109,6 +111,57 @@ TEST_F(RoundkitTest, RefusalsLeaveTheModel) {
                 EXPECT_NE(find_const_round(e), nullptr);
         });
     }
+}
+
+// A round whose face would run through another part of the body is refused by the check of the
+// result, and the frame puts the body back as it was. Called as the outermost frame, each board
+// settling as it closes.
+TEST_F(RoundkitTest, ARoundThroughAnotherLumpIsRefused) {
+    option_header *settle = find_option("bb_immediate_close");
+    settle->push(1);
+    for (double r : {1.0, 3.0}) {
+        SCOPED_TRACE(r);
+        prism_body l;
+        EDGE *inner = nullptr;
+        BODY *copy = nullptr;
+        obri_test::in_board([&] {
+            l = make_l_block(10);
+            // A post in the inner corner, its own lump: the fillet of radius 3 (about (7, 7))
+            // runs through it, the one of radius 1 passes by.
+            prism_body post = make_prism({position(4.5, 4.5, 0), position(5.5, 4.5, 0), position(5.5, 5.5, 0),
+                                          position(4.5, 5.5, 0)},
+                                         10);
+            LUMP *extra = post.body->lump();
+            post.body->set_lump(nullptr);
+            extra->set_body(l.body);
+            extra->set_next(l.body->lump());
+            l.body->set_lump(extra);
+            inner = l.edges[3 * 3 + 2];
+            new ATTRIB_CONST_ROUND(inner, r);
+            EXPECT_TRUE(api_copy_body(l.body, copy).ok());
+        });
+        ENTITY_LIST list;
+        list.add(inner);
+        outcome const o = api_fix_blends(list);
+        if (r < 2.0) {
+            EXPECT_TRUE(o.ok()) << find_err_ident(o.error_number());
+            EXPECT_EQ(faults(l.body), "");
+        } else {
+            EXPECT_EQ(o.error_number(), rk_error("RK_BAD_RESULT"));
+            EXPECT_EQ(obri_test::compare_bodies(l.body, copy), "");
+            EXPECT_NE(find_const_round(inner), nullptr);
+        }
+        obri_test::in_board([&] {
+            obri_test::lose_body_tree(copy);
+            obri_test::lose_body_tree(l.body);
+        });
+    }
+    settle->pop();
+}
+
+TEST_F(RoundkitTest, TheResultCheckHasItsOwnMessage) {
+    EXPECT_EQ(blend_blending_errmod.message_code(16), rk_error("RK_BAD_RESULT"));
+    EXPECT_STREQ(find_err_mess(rk_error("RK_BAD_RESULT")), "blend leaves the body unsound");
 }
 
 TEST_F(RoundkitTest, MessageFifteenIsTheVertexBlend) {
