@@ -771,19 +771,23 @@ void BM_Raytest_peer(benchmark::State &state) {
 
 // ---------------------------------------------------------------- the table
 
+// Times are CPU times (on a loaded machine the real time also counts the waits for a processor).
 void print_table(peer_rows::ratio_reporter const &rep) {
     auto const best = [&](std::string const &name) {
-        auto it = rep.best.find(name);
-        return it == rep.best.end() ? -1.0 : it->second;
+        auto it = rep.best_cpu.find(name);
+        return it == rep.best_cpu.end() ? -1.0 : it->second;
     };
     auto const speed = [](double peer, double mine) { return peer > 0 && mine > 0 ? peer / mine : 0.0; };
-    printf("\nThe peer's time / OBRI's (fastest repetition, ns)\n");
+    printf("\nThe peer's time / OBRI's (fastest repetition, CPU ns)\n");
     printf("%-40s %10s %10s %10s %8s %8s\n", "row", "OBRI", "bare", "general", "bare", "general");
     auto line = [&](char const *row, std::string const &mine, std::string const &bare, std::string const &user) {
         double const m = best(mine), b = bare.empty() ? -1.0 : best(bare), u = best(user);
         if (m < 0)
             return;
-        printf("%-40s %10.1f %10.1f %10.1f %8.2f %8.2f\n", row, m, b, u, speed(b, m), speed(u, m));
+        if (b < 0)
+            printf("%-40s %10.1f %10s %10.1f %8s %8.2f\n", row, m, "-", u, "-", speed(u, m));
+        else
+            printf("%-40s %10.1f %10.1f %10.1f %8.2f %8.2f\n", row, m, b, u, speed(b, m), speed(u, m));
     };
     for (size_t i = 0; i < sizeof line_cases / sizeof line_cases[0]; ++i) {
         std::string const k = "/" + std::to_string(i);
