@@ -372,6 +372,9 @@ bool test_cs_int_in_box(curve_surf_int const *rec, curve const &cu, box const &r
 }
 
 curve_surf_int *trim_list_to_box(curve_surf_int *in, curve const &cu, box const &region) {
+    // No box keeps every record; only the trace has something to say of each.
+    if (is_null_ref(region) && !at_level(35))
+        return in;
     curve_surf_list_owner held(in);
     curve_surf_int *&list = held.list;
     curve_surf_int **at = &list;

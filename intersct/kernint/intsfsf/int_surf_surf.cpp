@@ -4,10 +4,15 @@
 
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
 constinit polyadic_function_header *registry_head = nullptr;
@@ -39,6 +44,46 @@ bool guess_for(surf_surf_int const *r, int which, double t, par_pos &guess) {
         }
     }
     return false;
+}
+
+// Two closed-form surfaces whose centres or roots lie apart compare unequal, and so do their
+// negations (negation leaves those points where they are): the comparison that decides it
+// first, alone. The kinds are told by type(), as their comparisons tell them.
+bool kept_apart(surface const &a, surface const &b) {
+    int const k = a.type();
+    if (k != b.type())
+        return false;
+    switch (k) {
+    case 1:
+        return !((static_cast<plane const &>(a).root_point - static_cast<plane const &>(b).root_point).len() <= resabs);
+    case 3:
+        return !((static_cast<sphere const &>(a).centre - static_cast<sphere const &>(b).centre).len() <= resabs);
+    case 4:
+        return !((static_cast<torus const &>(a).centre - static_cast<torus const &>(b).centre).len() <= resabs);
+    default:
+        return false;
+    }
+}
+
+template <class S> bool equals_negated_copy(surface const &a, surface const &b) {
+    S negated(static_cast<S const &>(b));
+    negated.negate();
+    return a == negated;
+}
+
+// Whether a equals b negated; the closed forms are copied on the stack.
+bool equals_negated(surface const &a, surface const &b) {
+    switch (b.type()) {
+    case 1: return equals_negated_copy<plane>(a, b);
+    case 2: return equals_negated_copy<cone>(a, b);
+    case 3: return equals_negated_copy<sphere>(a, b);
+    case 4: return equals_negated_copy<torus>(a, b);
+    default: {
+        std::unique_ptr<surface> negated(b.copy_surf());
+        negated->negate();
+        return a == *negated;
+    }
+    }
 }
 
 void complete_term(surf_surf_int const *r, surf_surf_term *term, double t, surface const &s1, surface const &s2) {
@@ -99,19 +144,17 @@ surf_surf_int *int_surf_surf(surface const &s1, FACE *, transf const &, surface 
     }
     surf_surf_list_owner result{nullptr};
     if (!is_null_ref(s1) && !is_null_ref(s2)) {
-        if (s1 == s2) {
+        if (kept_apart(s1, s2)) {
+            if (surf_surf_function f = find_ssint_function(s1, s2))
+                result.list = f(s1, s2, region);
+        } else if (s1 == s2) {
             if (trace)
                 obri_fprintf(fp, "Surfaces equal\n");
             result.list = make_coincidence_record(int_tangent);
         } else {
             // Surfaces of different kinds never compare equal, so the negated copy is made only
             // for two of one kind.
-            bool opposite = false;
-            if (s1.type() == s2.type()) {
-                std::unique_ptr<surface> negated(s2.copy_surf());
-                negated->negate();
-                opposite = s1 == *negated;
-            }
+            bool const opposite = s1.type() == s2.type() && equals_negated(s1, s2);
             if (opposite) {
                 if (trace)
                     obri_fprintf(fp, "Surfaces equal but opposite\n");

@@ -7,7 +7,31 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+free_list_desc &surf_surf_int_free_list() {
+    static free_list_desc list("surf_surf_int", sizeof(surf_surf_int));
+    return list;
+}
+free_list_desc &surf_surf_term_free_list() {
+    static free_list_desc list("surf_surf_term", sizeof(surf_surf_term));
+    return list;
+}
+// Made at load, so that the lists exist from load to exit.
+struct make_free_lists {
+    make_free_lists() {
+        surf_surf_int_free_list();
+        surf_surf_term_free_list();
+    }
+} free_lists_at_load;
+}  // namespace
+
+void *surf_surf_int::operator new(size_t) { return surf_surf_int_free_list().allocate(); }
+void surf_surf_int::operator delete(void *p) { surf_surf_int_free_list().discard(p); }
+void *surf_surf_term::operator new(size_t) { return surf_surf_term_free_list().allocate(); }
+void surf_surf_term::operator delete(void *p) { surf_surf_term_free_list().discard(p); }
 
 surf_surf_term_data::~surf_surf_term_data() {}
 

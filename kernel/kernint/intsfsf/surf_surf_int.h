@@ -3,6 +3,7 @@
 // or an isolated point. Records chain through next; a record owns its curve, parameter-space
 // curves, auxiliary surface, split array and one use of each of its terms.
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -22,7 +23,8 @@ public:
     virtual ~surf_surf_term_data();
 };
 
-// An end of an intersection curve, shared by the records that start or end there.
+// An end of an intersection curve, shared by the records that start or end there; taken from
+// its own free list.
 class surf_surf_term {
 public:
     int32_t use_count;
@@ -31,6 +33,9 @@ public:
     par_pos uv2;  // on the second
     int32_t params_known;
     surf_surf_term_data *user_data;
+
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
 
     explicit surf_surf_term(position const &pt);
     // params_known is true even when both pairs are null; a null pair stays (0, 0).
@@ -67,6 +72,10 @@ public:
     // directions, 1 for a tangent contact with the normals agreeing, 2 opposed.
     int32_t left_contact[2];
     int32_t right_contact[2];
+
+    // Records come from their own free list.
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
 
     // The curve record; any of cur, start and end may be null. Raises BAD_ORDER when the end
     // comes before the start on a curve that is not periodic (before any term is used).

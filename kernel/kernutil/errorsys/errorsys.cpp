@@ -66,10 +66,77 @@ constinit pthread_t owner_self = 0;  // the thread that owns error handling
 // The handlers stay installed while the modeller runs (error_signals_start to _stop); outside
 // that, the outermost error_begin installs them and the matching error_end puts the old back.
 constinit bool handlers_kept = false;
-fenv_t saved_fenv;
-fenv_t un_saved_fenv;
-
 constexpr int trapped_fp = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// What error handling changes of the floating-point environment and puts back: the exception
+// flags, the enabled traps and the rounding of both units. On x86-64 it is three registers read
+// and written directly, where a whole environment costs a store and a reload of the x87 state
+// each time; elsewhere the whole environment.
+#if defined(__x86_64__)
+struct fp_state {
+    uint16_t control;  // x87 control word
+    uint16_t status;   // x87 status word
+    uint32_t mxcsr;
+};
+
+constexpr uint16_t x87_flags = FE_ALL_EXCEPT;
+
+fp_state fp_save() {
+    fp_state s;
+    __asm__ volatile("fnstcw %0" : "=m"(s.control));
+    __asm__ volatile("fnstsw %0" : "=m"(s.status));
+    __asm__ volatile("stmxcsr %0" : "=m"(s.mxcsr));
+    return s;
+}
+
+void fp_load(uint16_t control, uint32_t mxcsr) {
+    __asm__ volatile("fnclex");
+    __asm__ volatile("fldcw %0" : : "m"(control));
+    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+}
+
+// Back to s, flags and all.
+void fp_restore(fp_state const &s) {
+    if ((s.status & x87_flags) == 0) {
+        fp_load(s.control, s.mxcsr);
+        return;
+    }
+    // x87 flags raised before: only the full environment sets them again.
+    fenv_t e;
+    fegetenv(&e);
+    e.__control_word = s.control;
+    e.__status_word = (uint16_t)((e.__status_word & ~x87_flags) | (s.status & x87_flags));
+    e.__mxcsr = s.mxcsr;
+    fesetenv(&e);
+}
+
+// From s: flags clear and the trapped exceptions enabled, as feclearexcept(FE_ALL_EXCEPT) and
+// feenableexcept(trapped_fp) leave it.
+void fp_trap_from(fp_state const &s) {
+    fp_load((uint16_t)(s.control & ~trapped_fp), (s.mxcsr & ~(uint32_t)FE_ALL_EXCEPT) & ~((uint32_t)trapped_fp << 7));
+}
+#else
+using fp_state = fenv_t;
+
+fp_state fp_save() {
+    fenv_t e;
+    fegetenv(&e);
+    return e;
+}
+
+void fp_restore(fp_state const &s) {
+    feclearexcept(FE_ALL_EXCEPT);
+    fesetenv(&s);
+}
+
+void fp_trap_from(fp_state const &) {
+    feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(trapped_fp);
+}
+#endif
+
+fp_state saved_fenv;
+fp_state un_saved_fenv;
 
 int c_unwind_number();
 
@@ -463,9 +530,8 @@ int obri_trap_caught() {
 // The outermost error_begin, its count raised already.
 void errorsys_state::first_begin() {
     owner_self = pthread_self();
-    fegetenv(&saved_fenv);
-    feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(trapped_fp);
+    saved_fenv = fp_save();
+    fp_trap_from(saved_fenv);
     if (!handlers_kept)
         for (signal_entry &e : signal_table)
             install_handler(e);
@@ -477,8 +543,7 @@ void errorsys_state::first_begin() {
 
 // The outermost error_end, its count lowered to 0 already.
 void errorsys_state::last_end() {
-    feclearexcept(FE_ALL_EXCEPT);
-    fesetenv(&saved_fenv);
+    fp_restore(saved_fenv);
     if (!handlers_kept)
         for (signal_entry &e : signal_table)
             restore_handler(e);
@@ -522,8 +587,8 @@ void un_error_begin() {
         return;
     // The handler passes signals on to the application's handlers meanwhile.
     if (begin_count > 0) {
-        fegetenv(&un_saved_fenv);
-        fesetenv(&saved_fenv);
+        un_saved_fenv = fp_save();
+        fp_restore(saved_fenv);
     }
     if (interrupted)
         raise(SIGINT);
@@ -534,10 +599,8 @@ void un_error_end() {
         return;
     if (--un_begin_count != 0)
         return;
-    if (begin_count > 0) {
-        feclearexcept(FE_ALL_EXCEPT);
-        fesetenv(&un_saved_fenv);
-    }
+    if (begin_count > 0)
+        fp_restore(un_saved_fenv);
 }
 
 void set_obri_interrupted(int pending) { interrupted = pending ? 1 : 0; }

@@ -13,9 +13,6 @@ box &null_ref_object<box>() {
     return null_box_ref;
 }
 
-interval box::x_range() const { return is_null_ref(*this) ? unbounded_interval() : x_; }
-interval box::y_range() const { return is_null_ref(*this) ? unbounded_interval() : y_; }
-interval box::z_range() const { return is_null_ref(*this) ? unbounded_interval() : z_; }
 
 bool box::empty() const {
     if (is_null_ref(*this))
@@ -142,12 +139,6 @@ int operator&&(box const &b, box const &c) {
     return (b.x_range() && c.x_range()) && (b.y_range() && c.y_range()) && (b.z_range() && c.z_range())
                ? 1
                : 0;
-}
-
-bool operator>>(box const &b, position const &p) {
-    if (is_null_ref(b))
-        return true;
-    return (b.x_range() >> p.x()) && (b.y_range() >> p.y()) && (b.z_range() >> p.z());
 }
 
 bool operator>>(box const &b, box const &c) {

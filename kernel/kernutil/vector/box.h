@@ -43,6 +43,9 @@ public:
     // False for the null box, else true when any range is empty.
     bool empty() const;
 
+    // Whether p lies in the ranges within resabs, as >> answers for a box that is not null.
+    bool holds(position const &p) const { return (x_ >> p.x()) && (y_ >> p.y()) && (z_ >> p.z()); }
+
     // "NULL" for the null box, else the x interval, "\n" and the leader, y, "\n" and the
     // leader, z.
     void debug(char const *leader, FILE *fp) const;
@@ -64,13 +67,17 @@ public:
 template <>
 box &null_ref_object<box>();
 
+inline interval box::x_range() const { return is_null_ref(*this) ? unbounded_interval() : x_; }
+inline interval box::y_range() const { return is_null_ref(*this) ? unbounded_interval() : y_; }
+inline interval box::z_range() const { return is_null_ref(*this) ? unbounded_interval() : z_; }
+
 // Both non-null: axis by axis &; one null: a copy of the other; both null: infinite.
 box operator&(box const &b, box const &c);
 box operator|(box const &b, box const &c);
 // True when either is null, else all three axes overlap (interval &&).
 int operator&&(box const &b, box const &c);
 // True for a null box, else each coordinate lies in its range within resabs.
-bool operator>>(box const &b, position const &p);
+inline bool operator>>(box const &b, position const &p) { return is_null_ref(b) || b.holds(p); }
 inline bool operator<<(position const &p, box const &b) { return b >> p; }
 // b null: true; c null: false; else axis by axis containment.
 bool operator>>(box const &b, box const &c);

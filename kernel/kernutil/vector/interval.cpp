@@ -222,18 +222,6 @@ int operator&&(interval const &i, interval const &j) {
     return first->end_pt() + resabs > second->start_pt() ? 1 : 0;
 }
 
-bool operator>>(interval const &i, double x) {
-    if (is_null_ref(i))
-        return true;
-    if (i.empty())
-        return false;
-    if (i.bounded_below() && i.start_pt() - resabs > x)
-        return false;
-    if (i.unbounded_above())
-        return true;
-    return x <= i.end_pt() + resabs;
-}
-
 bool operator>>(interval const &i, interval const &j) {
     if (is_null_ref(i))
         return true;

@@ -172,7 +172,17 @@ inline interval operator&(interval const &i, interval const &j) {
 // Overlap within resabs (strict: first.end + resabs > second.start); false when either is empty.
 int operator&&(interval const &i, interval const &j);
 // x lies in i within resabs; true for the null interval, false for an empty one.
-bool operator>>(interval const &i, double x);
+inline bool operator>>(interval const &i, double x) {
+    if (is_null_ref(i))
+        return true;
+    if (i.empty())
+        return false;
+    if (i.bounded_below() && i.start_pt() - resabs > x)
+        return false;
+    if (i.unbounded_above())
+        return true;
+    return x <= i.end_pt() + resabs;
+}
 inline bool operator<<(double x, interval const &i) { return i >> x; }
 // j lies in i within resabs; true when i is null, false when j is null.
 bool operator>>(interval const &i, interval const &j);

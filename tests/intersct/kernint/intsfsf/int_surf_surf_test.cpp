@@ -3,13 +3,16 @@
 // order, and errors of an intersector passing through.
 
 #include <memory>
+#include <string>
 
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
 #include "kernel/meshhusk/surface/meshsurf.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 
 namespace {
@@ -126,6 +129,39 @@ TEST_F(IntSurfSurf, DispatchTable) {
         EXPECT_NEAR(r->start_term->uv2.v, on_b.v, 1e-12);
         delete_surf_surf_list(r);
     }
+}
+
+// Each closed form against a copy of itself moved along x by less than resabs, as it is and
+// negated: a coincidence of the matching kind, found before any intersector.
+TEST_F(IntSurfSurf, CoincidenceOfEachClosedFormWithinResabs) {
+    unit_vector const z(0, 0, 1);
+    auto make = [&](int kind, double dx, bool negated) -> std::unique_ptr<surface> {
+        position const o(dx, 0, 0);
+        std::unique_ptr<surface> s;
+        switch (kind) {
+        case 0: s.reset(new plane(o, z)); break;
+        case 1: s.reset(new cone(o, z, vector(1, 0, 0), 1.0, 0.6, 0.8)); break;
+        case 2: s.reset(new sphere(o, 2.0)); break;
+        default: s.reset(new torus(o, z, 3.0, 1.0)); break;
+        }
+        if (negated)
+            s->negate();
+        return s;
+    };
+    char const *const names[] = {"plane", "cone", "sphere", "torus"};
+    for (int kind = 0; kind < 4; ++kind)
+        for (bool negated : {false, true})
+            for (double frac : {0.0, 0.5, 0.9}) {
+                std::unique_ptr<surface> const a = make(kind, 0.0, false), b = make(kind, frac * resabs, negated);
+                std::string const what = std::string(names[kind]) + (negated ? " negated" : "") + " moved by " +
+                                         std::to_string(frac) + " resabs";
+                surf_surf_int *r = intersect(*a, *b);
+                bool const coincidence = r && !r->next && !r->int_curve && !r->start_term && all_coincident(r);
+                EXPECT_TRUE(coincidence) << what;
+                if (coincidence)
+                    EXPECT_EQ(r->int_kind, negated ? int_antitangent : int_tangent) << what;
+                delete_surf_surf_list(r);
+            }
 }
 
 TEST_F(IntSurfSurf, RegistryLookup) {

@@ -271,6 +271,59 @@ TEST(FloatingPoint, OnlyTheOutermostBeginChangesState) {
     EXPECT_EQ(fegetexcept(), 0);
 }
 
+// The caller's floating-point state, put back whole by the outermost end: the raised flags, the
+// enabled traps and the rounding, set here in each unit on its own (doubles in the SSE unit, long
+// doubles in the x87 one).
+TEST(FloatingPoint, TheCallersStateComesBackWhole) {
+    struct state_case {
+        char const *name;
+        int flags, traps, rounding;
+        bool x87_flag;  // raise the flag by long double arithmetic
+    } const cases[] = {
+        {"nothing raised", 0, 0, FE_TONEAREST, false},
+        {"inexact raised, rounding down", FE_INEXACT, 0, FE_DOWNWARD, false},
+        {"underflow raised and trapped divide", FE_UNDERFLOW, FE_DIVBYZERO, FE_UPWARD, false},
+        {"a flag raised in the x87 unit", FE_INEXACT, 0, FE_TOWARDZERO, true},
+    };
+    for (state_case const &c : cases) {
+        feclearexcept(FE_ALL_EXCEPT);
+        fesetround(c.rounding);
+        if (c.traps)
+            feenableexcept(c.traps);
+        if (c.x87_flag) {
+            volatile long double third = 1.0L;
+            third = third / 3.0L;
+        } else if (c.flags) {
+            feraiseexcept(c.flags);
+        }
+        int const flags = fetestexcept(FE_ALL_EXCEPT);
+        fexcept_t held;
+        fegetexceptflag(&held, FE_ALL_EXCEPT);
+        error_begin();
+        EXPECT_EQ(fetestexcept(FE_ALL_EXCEPT), 0) << c.name;
+        EXPECT_EQ(fegetexcept() & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)
+            << c.name;
+        EXPECT_EQ(fegetround(), c.rounding) << c.name;
+        volatile double tiny = 1e-300;
+        tiny = tiny * 1e-300;  // underflow and inexact, untrapped
+        un_error_begin();
+        EXPECT_EQ(fegetexcept(), c.traps) << c.name;
+        EXPECT_EQ(fetestexcept(FE_ALL_EXCEPT), flags) << c.name;
+        un_error_end();
+        EXPECT_NE(fetestexcept(FE_UNDERFLOW), 0) << c.name;
+        error_end();
+        EXPECT_EQ(fetestexcept(FE_ALL_EXCEPT), flags) << c.name;
+        EXPECT_EQ(fegetexcept(), c.traps) << c.name;
+        EXPECT_EQ(fegetround(), c.rounding) << c.name;
+        fexcept_t now;
+        fegetexceptflag(&now, FE_ALL_EXCEPT);
+        EXPECT_EQ(memcmp(&now, &held, sizeof now), 0) << c.name;
+        fedisableexcept(FE_ALL_EXCEPT);
+        fesetround(FE_TONEAREST);
+        feclearexcept(FE_ALL_EXCEPT);
+    }
+}
+
 #ifndef OBRI_SANITIZE
 TEST(Faults, AccessViolationArrivesAsSegvFault) {
     volatile int *volatile p = nullptr;
