@@ -158,8 +158,9 @@ TEST_F(IntSurfSurf, CoincidenceOfEachClosedFormWithinResabs) {
                 surf_surf_int *r = intersect(*a, *b);
                 bool const coincidence = r && !r->next && !r->int_curve && !r->start_term && all_coincident(r);
                 EXPECT_TRUE(coincidence) << what;
-                if (coincidence)
+                if (coincidence) {
                     EXPECT_EQ(r->int_kind, negated ? int_antitangent : int_tangent) << what;
+                }
                 delete_surf_surf_list(r);
             }
 }
