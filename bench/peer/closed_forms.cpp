@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer/peer_points.h"
 #include "bench/peer/peer_rows.h"
 #include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -89,26 +90,17 @@ constexpr double kTwoPi = 6.2831853071796;
 constexpr double kSame = 1e-9;  // the largest relative gap between the sides' points
 
 using peer_rows::disagree;
+using peer_points::free_chain;
+using peer_points::obri_shot;
+using peer_points::peer_pnt;
+using peer_points::rel_gap;
 
-gp_Pnt peer_pnt(position const &p) { return gp_Pnt(p.x(), p.y(), p.z()); }
 gp_Dir peer_dir(vector const &v) { return gp_Dir(v.x(), v.y(), v.z()); }
 gp_Ax3 peer_axes(position const &p, vector const &z) { return gp_Ax3(peer_pnt(p), peer_dir(z)); }
-
-double rel_gap(position const &a, gp_Pnt const &b) {
-    double const d = std::hypot(a.x() - b.X(), a.y() - b.Y(), a.z() - b.Z());
-    return d / std::max(1.0, std::hypot(b.X(), b.Y(), b.Z()));
-}
 
 void check_gap(char const *row, char const *what, double gap, double tol) {
     if (!(gap <= tol))
         disagree(row, std::string(what) + ": relative gap " + std::to_string(gap));
-}
-
-template <class Rec> void free_chain(Rec *r) {
-    for (Rec *n; r; r = n) {
-        n = r->next;
-        delete r;
-    }
 }
 
 // ---------------------------------------------------------------- lines and surfaces
@@ -622,26 +614,6 @@ struct shot_case {
     std::vector<position> roots;
     std::vector<unit_vector> dirs;
 };
-
-// With clear given, whether every hit passes through a face's inside (none at an edge, a vertex
-// or grazing).
-std::vector<double> obri_shot(BODY *b, position const &root, unit_vector const &dir, bool *clear = nullptr) {
-    std::vector<double> t;
-    ray r(root, dir, 1e-3, 0);
-    hit *hits = nullptr;
-    API_NOP_BEGIN
-        hits = raytest_body(r, b);
-    API_NOP_END
-    bool faces_only = true;
-    for (hit *h = hits; h; h = h->next) {
-        t.push_back(h->ray_param);
-        faces_only = faces_only && h->hit_kind == hit_thru && h->entity_hit->identity(1) == FACE_TYPE;
-    }
-    if (clear)
-        *clear = faces_only;
-    delete_hit_list(hits);
-    return t;
-}
 
 // The peer's hits in order, those within 1e-6 of another (one crossing reported by each face of
 // an edge) counted once.

@@ -26,6 +26,7 @@
 
 // OBRI
 #include "bench/mass_timing.h"
+#include "bench/peer/peer_points.h"
 #include "bench/peer/peer_rows.h"
 #include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -119,6 +120,11 @@
 
 namespace {
 
+using peer_points::free_chain;
+using peer_points::obri_shot;
+using peer_points::peer_pnt;
+using peer_points::rel_gap;
+
 constexpr int kCount = 1000;
 constexpr double kTwoPi = 6.2831853071796;
 
@@ -126,18 +132,6 @@ constexpr double kTwoPi = 6.2831853071796;
 void disagree(char const *row, std::string const &what) {
     if (peer_rows::differences().emplace(row, what).second)
         fprintf(stderr, "%s: the answers differ: %s\n", row, what.c_str());
-}
-
-double rel_gap(position const &a, gp_Pnt const &b) {
-    double d = std::hypot(a.x() - b.X(), a.y() - b.Y(), a.z() - b.Z());
-    double s = std::max(1.0, std::hypot(b.X(), b.Y(), b.Z()));
-    return d / s;
-}
-
-double rel_gap(vector const &a, gp_Vec const &b) {
-    double d = std::hypot(a.x() - b.X(), a.y() - b.Y(), a.z() - b.Z());
-    double s = std::max(1.0, b.Magnitude());
-    return d / s;
 }
 
 void check_close(char const *row, double gap, double tol = 1e-12) {
@@ -154,7 +148,6 @@ std::vector<double> uniform(int n, double lo, double hi, unsigned seed) {
     return v;
 }
 
-gp_Pnt peer_pnt(position const &p) { return gp_Pnt(p.x(), p.y(), p.z()); }
 gp_Dir peer_dir(unit_vector const &u) { return gp_Dir(u.x(), u.y(), u.z()); }
 
 // The knots of a clamped cubic of unit spans over [0, spans]: OBRI's in full, the peer's distinct
@@ -651,14 +644,6 @@ quadric_case const quadric_cases[] = {
      unit_vector(0, 0, 1), 2.0, 1.0},
 };
 
-
-// Frees a chain of intersection records.
-template <class Rec> void free_chain(Rec *r) {
-    for (Rec *n; r; r = n) {
-        n = r->next;
-        delete r;
-    }
-}
 
 std::vector<surf_surf_int *> records(surf_surf_int *r) {
     std::vector<surf_surf_int *> recs;
@@ -1840,19 +1825,6 @@ struct shot_case {
     std::unique_ptr<IntCurvesFace_ShapeIntersector> peer_x;
 #endif
 };
-
-std::vector<double> obri_shot(BODY *b, position const &root, unit_vector const &dir) {
-    std::vector<double> t;
-    ray r(root, dir, 1e-3, 0);
-    hit *hits = nullptr;
-    API_NOP_BEGIN
-        hits = raytest_body(r, b);
-    API_NOP_END
-    for (hit *h = hits; h; h = h->next)
-        t.push_back(h->ray_param);
-    delete_hit_list(hits);
-    return t;
-}
 
 #if PEER_TOPOLOGY
 std::vector<double> peer_shot(IntCurvesFace_ShapeIntersector &x, position const &root, unit_vector const &dir) {
