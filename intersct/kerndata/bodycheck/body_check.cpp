@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "intersct/kernbody/massprop/mass_props.h"
@@ -102,6 +103,13 @@ void for_each_face(BODY *body, Visit &&visit) {
                 visit(f);
 }
 
+// The geometry when it is of the class itself (not derived): a pointer comparison, where the
+// check runs on every edge and face.
+template <class T, class B>
+T const *exactly(B const &b) {
+    return typeid(b) == typeid(T) ? static_cast<T const *>(&b) : nullptr;
+}
+
 bool has_curve(COEDGE const *c) { return c->edge() && c->edge()->geometry(); }
 
 FACE *face_of(COEDGE const *c) {
@@ -198,7 +206,15 @@ body_check_result check_topology(BODY *body, int solid) {
     return bad;
 }
 
-// The geometric part of rule 1 on the edges of the faces.
+// The point of the coedge's parameter curve at fraction s of its range, on the surface.
+position pcurve_point(pcurve const &pc, surface const &s, double f) {
+    interval const r = pc.param_range();
+    return s.eval_position(pc.eval_position(r.start_pt() + f * (r.end_pt() - r.start_pt())));
+}
+
+// The geometric part of rule 1 on the edges of the faces. A point of the curve (of the
+// surface) within the tolerance of the vertex (of the curve's point) proves it on; only where
+// none is at hand does the point go to the projection.
 body_check_result check_geometry(std::vector<FACE *> const &faces) {
     std::vector<EDGE *> edges;
     for (FACE *f : faces)
@@ -219,23 +235,47 @@ body_check_result check_geometry(std::vector<FACE *> const &faces) {
         curve const &k = e->geometry()->equation();
         double const fit = k.approx_error();
         double const tol = resabs + fit;
-        for (VERTEX *v : {e->start(), e->end()})
-            if (v->geometry() && distance_to(k, v->geometry()->coords()) > tol)
-                return fault(body_vertex_off_curve, v);
-        straight const *line = dynamic_cast<straight const *>(&k);
-        ellipse const *ring = line ? nullptr : dynamic_cast<ellipse const *>(&k);
-        bool sampled = false;
+        interval range;
+        bool ranged = false, sampled = false;
+        auto edge_range = [&]() -> interval const & {
+            if (!ranged)
+                range = e->param_range();
+            ranged = true;
+            return range;
+        };
         position points[5];
+        auto sample = [&] {
+            if (!sampled)
+                for (int i = 0; i < 5; ++i)
+                    points[i] = edge_point(e, edge_range(), fractions[i]);
+            sampled = true;
+        };
+        straight const *line = exactly<straight>(k);
+        ellipse const *ring = line ? nullptr : exactly<ellipse>(k);
+        VERTEX *const ends[2] = {e->start(), e->end()};
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i]->geometry() == nullptr)
+                continue;
+            position const &v = ends[i]->geometry()->coords();
+            if (line) {
+                if (((v - line->root_point) * line->direction).len() > tol)
+                    return fault(body_vertex_off_curve, ends[i]);
+                continue;
+            }
+            if ((edge_point(e, edge_range(), i) - v).len() > tol && distance_to(k, v) > tol)
+                return fault(body_vertex_off_curve, ends[i]);
+        }
         for (mates_walk w(e->coedge()); !w.done(); w.advance()) {
             COEDGE *c = w.current();
             FACE *f = face_of(c);
             if (f == nullptr || f->geometry() == nullptr)
                 continue;
             double t = tol;
-            if (PCURVE *pc = c->geometry())
+            PCURVE *pc = c->geometry();
+            if (pc)
                 t += pc->equation().fitol();
             surface const &s = f->geometry()->equation();
-            if (plane const *pl = dynamic_cast<plane const *>(&s)) {
+            if (plane const *pl = exactly<plane>(s)) {
                 // A line lies in the plane when its ends do; a circle when its centre does and
                 // its normal is the plane's.
                 if (line && e->start()->geometry() && e->end()->geometry()) {
@@ -252,39 +292,22 @@ body_check_result check_geometry(std::vector<FACE *> const &faces) {
                     continue;
                 }
             }
-            if (!sampled) {
-                interval const range = e->param_range();
-                for (int i = 0; i < 5; ++i)
-                    points[i] = edge_point(e, range, fractions[i]);
-                sampled = true;
-            }
-            for (position const &p : points)
+            sample();
+            // On a parametric surface the coedge's parameter curve gives surface points beside
+            // the curve's, running either way.
+            bool const witness = pc && s.parametric();
+            pcurve const on = witness ? pc->equation() : pcurve();
+            for (int i = 0; i < 5; ++i) {
+                position const &p = points[i];
+                if (witness && ((pcurve_point(on, s, fractions[i]) - p).len() <= t ||
+                                (pcurve_point(on, s, fractions[4 - i]) - p).len() <= t))
+                    continue;
                 if (distance_to(s, p) > t)
                     return fault(body_curve_off_surface, e, f);
+            }
         }
     }
     return body_check_result();
-}
-
-double body_size(BODY *body) {
-    box const b = get_body_box(body);
-    if (b.x_range().unbounded() || b.y_range().unbounded() || b.z_range().unbounded())
-        return 1.0;
-    return (b.high() - b.low()).len();
-}
-
-// The containment and mass routines of a parametric surface walk the coedges' parameter
-// curves: a face on one without them cannot be asked.
-bool answerable(FACE *f) {
-    if (f->geometry() == nullptr)
-        return false;
-    if (!f->geometry()->equation().parametric())
-        return true;
-    for (LOOP *lp = f->loop(); lp; lp = lp->next())
-        for (ring_walk w(lp->start()); !w.done(); w.advance())
-            if (has_curve(w.current()) && w.current()->geometry() == nullptr)
-                return false;
-    return true;
 }
 
 // The sum of the area vectors of the face's loops, each edge sampled at its ends (exact for a
@@ -300,7 +323,7 @@ vector loop_area(FACE *f, position &first, bool &have) {
             EDGE *e = c->edge();
             position q[5];
             int n = 1;
-            if (dynamic_cast<straight const *>(&e->geometry()->equation()) && e->start()->geometry() &&
+            if (exactly<straight>(e->geometry()->equation()) && e->start()->geometry() &&
                 e->end()->geometry()) {
                 q[0] = c->start()->geometry()->coords();
                 q[1] = c->end()->geometry()->coords();
@@ -374,33 +397,169 @@ int interior_point(FACE *f, position &p, par_pos &uv) {
 }
 
 bool polyhedral(FACE *f) {
-    if (f->geometry() == nullptr || !dynamic_cast<plane const *>(&f->geometry()->equation()))
+    if (f->geometry() == nullptr || !exactly<plane>(f->geometry()->equation()))
         return false;
     for (LOOP *lp = f->loop(); lp; lp = lp->next())
         for (ring_walk w(lp->start()); !w.done(); w.advance())
-            if (has_curve(w.current()) && !dynamic_cast<straight const *>(&w.current()->edge()->geometry()->equation()))
+            if (has_curve(w.current()) && !exactly<straight>(w.current()->edge()->geometry()->equation()))
                 return false;
     return true;
 }
 
+box grown(box b) {
+    vector const d(resabs, resabs, resabs);
+    return box(b.low() - d, b.high() + d);
+}
+
+// The curve's bound over the edge's own range: tighter than the edge's kept box, which for
+// an approximated curve is the whole curve's.
+box edge_bound(EDGE *e) {
+    interval const r = e->param_range();
+    interval const on = e->sense() ? interval(-r.end_pt(), -r.start_pt()) : r;
+    return e->geometry()->equation().bound(on);
+}
+
+// A box round a face that is not polyhedral, as tight as cheaply known: the edges of a planar
+// one, the part of an open spline its parameter curves span; else the face's kept box.
+box face_bound(FACE *f) {
+    surface const &s = f->geometry()->equation();
+    bool const planar = exactly<plane>(s) != nullptr;
+    bool const spline = s.parametric() && !s.periodic_u() && !s.periodic_v() && !s.closed_u() && !s.closed_v();
+    if ((planar || spline) && f->loop()) {
+        box b;
+        par_box uv;
+        bool first = true;
+        for (LOOP *lp = f->loop(); lp; lp = lp->next())
+            for (ring_walk w(lp->start()); !w.done(); w.advance()) {
+                COEDGE *c = w.current();
+                if (!has_curve(c))
+                    continue;
+                if (planar) {
+                    b |= edge_bound(c->edge());
+                    continue;
+                }
+                if (c->geometry() == nullptr)
+                    return get_face_box(f);
+                par_box const one = c->geometry()->equation().bound();
+                uv = first ? one : (uv | one);
+                first = false;
+            }
+        if (planar)
+            return b;
+        if (!first)
+            return s.bound(uv);
+    }
+    return get_face_box(f);
+}
+
+// What the solid and crossing rules ask of each face, found once.
+struct face_data {
+    FACE *face = nullptr;
+    bool checked = false;     // one of the faces the rules run on
+    // The containment and mass routines of a parametric surface walk the coedges' parameter
+    // curves: a face on one without them cannot be asked.
+    bool answerable = false;
+    bool flat = false;        // polyhedral
+    std::vector<position> corners;  // of a polyhedral face, the start of each coedge
+    box bound;                // grown by resabs
+    bool area_known = false, have = false;
+    vector area;
+    position first;
+
+    vector const &loops_area() {
+        if (!area_known)
+            area = loop_area(face, first, have);
+        area_known = true;
+        return area;
+    }
+};
+
+// The flags, corners and box of one face, in one walk of its coedges.
+face_data describe(FACE *f, bool checked) {
+    face_data d;
+    d.face = f;
+    d.checked = checked;
+    d.corners.reserve(8);
+    if (f->geometry() == nullptr)
+        return d;
+    surface const &s = f->geometry()->equation();
+    bool const parametric = s.parametric();
+    d.answerable = true;
+    d.flat = exactly<plane>(s) != nullptr;
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (LOOP *lp = f->loop(); lp; lp = lp->next())
+        for (ring_walk w(lp->start()); !w.done(); w.advance()) {
+            COEDGE *c = w.current();
+            if (!has_curve(c))
+                continue;
+            if (parametric && c->geometry() == nullptr)
+                d.answerable = false;
+            if (!d.flat)
+                continue;
+            VERTEX *v = c->start();
+            if (!exactly<straight>(c->edge()->geometry()->equation()) || v == nullptr ||
+                v->geometry() == nullptr) {
+                d.flat = false;
+                d.corners.clear();
+                continue;
+            }
+            position const &p = v->geometry()->coords();
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = d.corners.empty() || p.coordinate(k) < lo[k] ? p.coordinate(k) : lo[k];
+                hi[k] = d.corners.empty() || p.coordinate(k) > hi[k] ? p.coordinate(k) : hi[k];
+            }
+            d.corners.push_back(p);
+        }
+    if (d.flat && d.corners.empty())
+        d.flat = polyhedral(f);
+    d.bound = grown(d.flat && !d.corners.empty() ? box(position(lo[0], lo[1], lo[2]), position(hi[0], hi[1], hi[2]))
+                                                      : face_bound(f));
+    return d;
+}
+
+class face_table {
+    std::vector<face_data> data_;
+
+public:
+    face_table(BODY *body, std::vector<FACE *> const &checked) {
+        data_.reserve(32);
+        for_each_face(body, [&](FACE *f) {
+            data_.push_back(describe(f, std::binary_search(checked.begin(), checked.end(), f)));
+        });
+    }
+    std::vector<face_data> &faces() { return data_; }
+
+    // The diagonal of the faces' box: the body's size.
+    double size() const {
+        box b;
+        for (face_data const &d : data_) {
+            if (d.face->geometry() == nullptr)
+                return 1.0;
+            b |= d.bound;
+        }
+        if (data_.empty() || b.x_range().unbounded() || b.y_range().unbounded() || b.z_range().unbounded())
+            return 1.0;
+        return (b.high() - b.low()).len();
+    }
+};
+
 // Rule 2 on the faces, then the volume. A planar face has turned over or vanished when its
 // loops' area along its outward normal is negative or nil; any other face is asked for an
 // interior point, and the point a small step out along its normal must lie outside its lump.
-body_check_result check_solid(BODY *body, std::vector<FACE *> const &faces) {
-    double const size = body_size(body);
+body_check_result check_solid(BODY *body, face_table &table) {
+    double const size = table.size();
     double const step = fmax(10.0 * resabs, 1e-4 * size);
-    for (FACE *f : faces) {
-        if (!answerable(f))
+    for (face_data &d : table.faces()) {
+        FACE *f = d.face;
+        if (!d.checked || !d.answerable)
             continue;
-        if (plane const *pl = dynamic_cast<plane const *>(&f->geometry()->equation())) {
-            position first;
-            bool have = false;
-            double const a = loop_area(f, first, have) % (f->sense() != 0 ? -pl->normal : pl->normal);
-            if (have && a < -resabs * size)
+        if (plane const *pl = exactly<plane>(f->geometry()->equation())) {
+            double const a = d.loops_area() % (f->sense() != 0 ? -pl->normal : pl->normal);
+            if (d.have && a < -resabs * size)
                 return fault(body_face_turned, f);
-            if (have && a <= resabs * size)
+            if (d.have && a <= resabs * size)
                 return fault(body_face_vanished, f);
-            if (have)
+            if (d.have)
                 continue;
         }
         position p;
@@ -416,21 +575,20 @@ body_check_result check_solid(BODY *body, std::vector<FACE *> const &faces) {
     // plane's distance from the origin times the face's area, over three), else by the mass
     // properties when no face lies on a parametric surface.
     bool flat = true, cheap = true;
-    for_each_face(body, [&](FACE *f) {
-        flat = flat && polyhedral(f);
-        cheap = cheap && f->geometry() && !f->geometry()->equation().parametric();
-    });
+    for (face_data const &d : table.faces()) {
+        flat = flat && d.flat;
+        cheap = cheap && d.face->geometry() && !d.face->geometry()->equation().parametric();
+    }
     double v = 0.0;
     if (flat) {
-        for_each_face(body, [&](FACE *f) {
+        for (face_data &d : table.faces()) {
+            FACE *f = d.face;
             plane const &pl = static_cast<plane const &>(f->geometry()->equation());
             unit_vector const n = f->sense() != 0 ? -pl.normal : pl.normal;
-            position first;
-            bool have = false;
-            vector const a = loop_area(f, first, have);
-            if (have)
-                v += ((first - position(0, 0, 0)) % n) * (a % n) / 3.0;
-        });
+            vector const a = d.loops_area();
+            if (d.have)
+                v += ((d.first - position(0, 0, 0)) % n) * (a % n) / 3.0;
+        }
     } else if (cheap) {
         int count = 0;
         plane const base(position(0, 0, 0), unit_vector(0, 0, 1));
@@ -527,29 +685,26 @@ bool adjacent(FACE *f, FACE *g) {
 // polyhedral g, else its box): g meets the plane only where it touches it, so their interiors
 // cannot cross. Where a curved g reaches the plane it may touch it inside both faces, unless
 // that is along an edge they share.
-bool apart(FACE *f, FACE *g, box const &other) {
-    plane const *pl = dynamic_cast<plane const *>(&f->geometry()->equation());
+bool apart(FACE *f, face_data const &gd) {
+    FACE *g = gd.face;
+    bool const flat = gd.flat;
+    plane const *pl = exactly<plane>(f->geometry()->equation());
     if (pl == nullptr)
         return false;
     double const at = (pl->root_point - position(0, 0, 0)) % pl->normal;
     double lo = 0.0, hi = 0.0;
-    bool const flat = polyhedral(g);
     if (flat) {
-        bool first = true;
-        for (LOOP *lp = g->loop(); lp; lp = lp->next())
-            for (ring_walk w(lp->start()); !w.done(); w.advance()) {
-                VERTEX *v = w.current()->start();
-                if (v == nullptr || v->geometry() == nullptr)
-                    return false;
-                double const d = (v->geometry()->coords() - position(0, 0, 0)) % pl->normal - at;
-                lo = first ? d : fmin(lo, d);
-                hi = first ? d : fmax(hi, d);
-                first = false;
-            }
-        if (first)
+        if (gd.corners.empty())
             return false;
+        bool first = true;
+        for (position const &p : gd.corners) {
+            double const d = (p - position(0, 0, 0)) % pl->normal - at;
+            lo = first ? d : fmin(lo, d);
+            hi = first ? d : fmax(hi, d);
+            first = false;
+        }
     } else {
-        interval const side = pl->normal % other;
+        interval const side = pl->normal % gd.bound;
         lo = side.start_pt() - at;
         hi = side.end_pt() - at;
     }
@@ -560,46 +715,30 @@ bool apart(FACE *f, FACE *g, box const &other) {
         return true;
     if (lo < -tol && hi > tol)
         return false;
-    return flat || dynamic_cast<plane const *>(&g->geometry()->equation()) != nullptr || adjacent(f, g);
+    return flat || exactly<plane>(g->geometry()->equation()) != nullptr || adjacent(f, g);
 }
 
-box grown(box b) {
-    vector const d(resabs, resabs, resabs);
-    return box(b.low() - d, b.high() + d);
-}
-
-body_check_result check_crossings(BODY *body, std::vector<FACE *> const &faces) {
-    std::vector<FACE *> all;
-    for_each_face(body, [&](FACE *f) {
-        if (answerable(f))
-            all.push_back(f);
-    });
-    std::vector<box> boxes;
-    boxes.reserve(all.size());
-    for (FACE *f : all)
-        boxes.push_back(grown(get_face_box(f)));
-    std::vector<FACE *> sorted(faces);
-    std::sort(sorted.begin(), sorted.end());
-    auto in_set = [&](FACE *f) { return std::binary_search(sorted.begin(), sorted.end(), f); };
+body_check_result check_crossings(face_table &table) {
+    std::vector<face_data> const &all = table.faces();
     for (size_t i = 0; i < all.size(); ++i) {
-        FACE *f = all[i];
-        if (!in_set(f))
+        face_data const &f = all[i];
+        if (!f.checked || !f.answerable)
             continue;
         for (size_t j = 0; j < all.size(); ++j) {
-            FACE *g = all[j];
+            face_data const &g = all[j];
             // A pair of two checked faces once.
-            if (j == i || (in_set(g) && j < i))
+            if (j == i || !g.answerable || (g.checked && j < i))
                 continue;
-            if (!(boxes[i] && boxes[j]))
+            if (!(f.bound && g.bound))
                 continue;
-            if (apart(f, g, boxes[j]) || apart(g, f, boxes[i]))
+            if (apart(f.face, g) || apart(g.face, f))
                 continue;
-            box const region = boxes[i] & boxes[j];
-            body_fault k = faces_meet(f, g, region);
+            box const region = f.bound & g.bound;
+            body_fault k = faces_meet(f.face, g.face, region);
             if (k == body_sound)
-                k = faces_meet(g, f, region);
+                k = faces_meet(g.face, f.face, region);
             if (k != body_sound)
-                return fault(k, f, g);
+                return fault(k, f.face, g.face);
         }
     }
     return body_check_result();
@@ -707,13 +846,17 @@ body_check_result check_body_result(BODY *body, ENTITY_LIST const *given, int so
             return r;
     }
     // A sheet's faces may lie back to back: rules 2 and 3 are a solid's.
-    if ((rules & body_rule_solid) && solid) {
-        body_check_result const r = check_solid(body, faces);
+    if (!solid || !(rules & (body_rule_solid | body_rule_crossing)))
+        return body_check_result();
+    std::sort(faces.begin(), faces.end());
+    face_table table(body, faces);
+    if (rules & body_rule_solid) {
+        body_check_result const r = check_solid(body, table);
         if (!r.ok())
             return r;
     }
-    if ((rules & body_rule_crossing) && solid) {
-        body_check_result const r = check_crossings(body, faces);
+    if (rules & body_rule_crossing) {
+        body_check_result const r = check_crossings(table);
         if (!r.ok())
             return r;
     }

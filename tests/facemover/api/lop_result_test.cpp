@@ -375,4 +375,37 @@ TEST_F(LopResult, SoundResultsAreKept) {
     }
 }
 
+// The prism under a spline top (its fillet kept) with its floor y = 0 raised: kept while the
+// floor stays below the fillet, of the volume less the slab; refused once it would pass the
+// lowest point of the top (y = 10), which no result of the same faces can show.
+TEST_F(LopResult, FloorRaisedUnderASplineTop) {
+    obri_test::curved_top const shape;
+    double const whole = 10 * shape.area_before();
+    struct {
+        double rise;
+        bool sound;
+    } const cases[] = {{2, true}, {5, true}, {7, true}, {10.5, false}, {12, false}};
+    for (auto const &k : cases) {
+        SCOPED_TRACE("floor raised by " + std::to_string(k.rise));
+        lop_body b;
+        outcome const o = facemover_test::outermost(
+            [&] {
+                b = obri_test::make_curved_top_fillet_body();
+                return b.body;
+            },
+            [&](BODY *) {
+                FACE *floor = b.faces[2];
+                outcome const r = api_move_faces(1, &floor, translate_transf(vector(0, k.rise, 0)), none, none);
+                if (r.ok())
+                    obri_test::in_board([&] {
+                        facemover_test::check_solid(b.body);
+                        EXPECT_NEAR(facemover_test::volume(b.body), whole - 100 * k.rise, 1e-6);
+                    });
+                return r;
+            });
+        // A refused call leaves the body as it was (compared by outermost).
+        EXPECT_EQ(o.ok(), k.sound) << find_err_ident(o.error_number());
+    }
+}
+
 }  // namespace
