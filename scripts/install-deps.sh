@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmarks use (--bench: and the peer).
+# --check installs nothing: its status says whether every package is present.
 set -euo pipefail
+check=0
+if [ "${1:-}" = "--check" ]; then
+  check=1
+  shift
+fi
 # clang and libclang-rt-dev (the runtimes of -fsanitize=fuzzer for the default clang) build
 # the fuzz targets; pkgconf builds the test application against the installed libraries.
 # gllink draws through Mesa: GL and GLU headers, and the off-screen OSMesa that carries GL.
@@ -15,6 +21,10 @@ missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if [ $check = 1 ]; then
+  [ ${#missing[@]} -eq 0 ]
+  exit
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
