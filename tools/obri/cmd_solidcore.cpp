@@ -161,7 +161,7 @@ int load(char const *path, loaded_model &m) {
     m.header = header_of(fp, m.form);
     outcome r = api_restore_entity_list(fp, m.form == text_form, m.tops);
     fclose(fp);
-    return r.ok() ? 0 : obri_fail(r.error_number());
+    return r.ok() ? 0 : obri_fail_restore(r.error_number(), path);
 }
 
 int run_info(int argc, char **argv);

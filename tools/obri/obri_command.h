@@ -31,6 +31,8 @@ int obri_is_text_file(FILE *fp);
 // The file opened for reading, or null after "error: cannot open PATH" on standard error (also
 // for a file that opens but cannot be read, such as a folder).
 FILE *obri_open_input(char const *path, char const *mode);
+// As obri_fail for the error of restoring the file at path.
+int obri_fail_restore(int error_number, char const *path);
 // Restores every entity of a save file of any form into tops; text (when given) says whether it
 // was text. 0, or 1 once the error is printed.
 int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text = nullptr);

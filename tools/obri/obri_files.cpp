@@ -11,7 +11,9 @@
 
 #include <string>
 
+#include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "tools/obri/obri_command.h"
 
@@ -45,6 +47,16 @@ FILE *obri_open_input(char const *path, char const *mode) {
     return fp;
 }
 
+int obri_fail_restore(int error_number, char const *path) {
+    // A restore answers no more than that it failed when the file has no header to read.
+    if (error_number == API_FAILED) {
+        fprintf(stderr, "error: %s: %s: no save-file header in %s\n", find_err_ident(error_number),
+                find_err_mess(error_number), path);
+        return 1;
+    }
+    return obri_fail(error_number);
+}
+
 int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text) {
     FILE *fp = obri_open_input(path, "rb");
     if (fp == nullptr)
@@ -54,7 +66,7 @@ int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text) {
         *text = is_text;
     outcome const r = api_restore_entity_list(fp, is_text, tops);
     fclose(fp);
-    return r.ok() ? 0 : obri_fail(r.error_number());
+    return r.ok() ? 0 : obri_fail_restore(r.error_number(), path);
 }
 
 obri_output::obri_output(char const *path) : path_(path) {
