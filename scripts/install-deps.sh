@@ -10,8 +10,9 @@ fi
 # clang and libclang-rt-dev (the runtimes of -fsanitize=fuzzer for the default clang) build
 # the fuzz targets; pkgconf builds the test application against the installed libraries.
 # gllink draws through Mesa: GL and GLU headers, and the off-screen OSMesa that carries GL.
+# python3 turns the tour's pictures into PNG files and compares them (scripts/ppm_png.py).
 pkgs=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev pkgconf
-  libgl1-mesa-dev libglu1-mesa-dev libosmesa6-dev)
+  libgl1-mesa-dev libglu1-mesa-dev libosmesa6-dev python3)
 # --bench: also the peer kernel that bench/peer compares against (its topology headers include
 # one that Debian ships with the visualization package).
 if [ "${1:-}" = "--bench" ]; then
