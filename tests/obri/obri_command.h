@@ -128,13 +128,13 @@ protected:
                 EXPECT_EQ(status, 0) << err;
             }
     }
-    // Each argument list gives no output, exit status 1 and the usage on standard error.
+    // Each argument list gives no output, exit status 2 and the usage on standard error.
     void expect_usage(std::vector<std::string> const &arg_lists, std::string const &usage) {
         for (std::string const &args : arg_lists) {
             SCOPED_TRACE(args);
             int status = -1;
             EXPECT_EQ(run(args, status), "");
-            EXPECT_EQ(status, 1);
+            EXPECT_EQ(status, 2);
             EXPECT_EQ(err, usage);
         }
     }

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSaveFile, testing::ValuesIn(save_files())
 
 class CorpusFile : public obri_test::command_test<testing::TestWithParam<std::string>> {
 protected:
-    // Ends with 0 or 1, and writes no report of a fault, a leak or undefined behaviour.
+    // Ends with 0 or 1 (2 would be a usage error: each command here is well formed), and writes no report of a fault, a leak or undefined behaviour.
     void expect_clean(std::string const &args) {
         SCOPED_TRACE(args);
         obri_run const r = run(args);
@@ -124,12 +124,12 @@ TEST_P(CorpusFile, EveryCommandEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, testing::ValuesIn(every_file()), case_name);
 
-// The commands that read no file, once.
+// The commands that read no file, once; without a command, the usage (status 2).
 TEST(ObriCorpus, CommandsWithoutAFileEndCleanly) {
     for (char const *args : {"version", "options", "render-info", ""}) {
         SCOPED_TRACE(args);
         obri_test::obri_run const r = obri_test::run_obri(args, "&1");
-        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        EXPECT_EQ(r.status, *args ? 0 : 2);
         EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out;
     }

@@ -24,9 +24,9 @@ TEST(ObriProgram, OptionsListsOptionsAndDebugModules) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "in\n" << r.out;
 }
 
-TEST(ObriProgram, UnknownCommandFails) {
-    EXPECT_EQ(run_obri("no-such-command").status, 1);
-    EXPECT_EQ(run_obri("").status, 1);
+TEST(ObriProgram, UnknownCommandOrNoneIsAUsageError) {
+    EXPECT_EQ(run_obri("no-such-command").status, 2);
+    EXPECT_EQ(run_obri("").status, 2);
 }
 
 }  // namespace

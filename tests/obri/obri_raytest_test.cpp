@@ -56,7 +56,7 @@ TEST_F(ObriRaytest, AnErrorOfTheRayTestIsReportedByItsIdentifier) {
     int status = -1;
     EXPECT_EQ(run("raytest " + path + " -5 0.5 0.5 1 0 0", status), "");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "error: NULL_SURFACE_GEOM\n");
+    EXPECT_EQ(err, "error: NULL_SURFACE_GEOM: face without surface\n");
     EXPECT_TRUE(api_del_entity(list[0]).ok());
 }
 

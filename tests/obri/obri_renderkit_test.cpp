@@ -36,5 +36,5 @@ TEST(ObriRenderkit, RenderInfoListsEveryKindsShadersInTableOrder) {
 TEST(ObriRenderkit, RenderInfoTakesNoArguments) {
     int status = -1;
     obri_output("render-info extra", status);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 2);
 }

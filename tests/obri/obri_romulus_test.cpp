@@ -22,8 +22,9 @@ TEST(ObriRomulus, PrintsTheBodyLineOfTheBodyRead) {
 TEST(ObriRomulus, ABadFileGivesItsErrorAndABadScaleTheUsage) {
     int status = 0;
     std::string const out = obri_output("romulus " + data("cube.xmt") + " 0", status);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "");
     std::string const cut = obri_output("romulus /dev/null", status, "&1");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(cut, "error: ROM_READ_FAILED\n");
+    EXPECT_EQ(cut, "error: ROM_READ_FAILED: Failed while reading input\n");
 }

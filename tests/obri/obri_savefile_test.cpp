@@ -88,7 +88,7 @@ TEST_F(ObriFiles, AnUnknownRecordIsWrittenReadablyOrNotAtAll) {
         SCOPED_TRACE(version);
         ObriRun old = run("convert " + path("unknown.txt") + " " + path("old.bin") + " --binary --version " + version);
         EXPECT_EQ(old.status, 1);
-        EXPECT_EQ(old.err, "error: UNKNOWN_ENTITY\n");
+        EXPECT_EQ(old.err, "error: UNKNOWN_ENTITY: unknown entity type(s) found\n");
         EXPECT_EQ(fopen(path("old.bin").c_str(), "rb"), nullptr);
     }
 }
@@ -96,20 +96,20 @@ TEST_F(ObriFiles, AnUnknownRecordIsWrittenReadablyOrNotAtAll) {
 TEST_F(ObriFiles, ErrorsEndWithTheirIdentifier) {
     ObriRun later = run("convert " + example("entity_ptrs.txt") + " " + path("x.txt") + " --version 350");
     EXPECT_EQ(later.status, 1);
-    EXPECT_EQ(later.err, "error: BAD_SAVE_VERSION\n");
+    EXPECT_EQ(later.err, "error: BAD_SAVE_VERSION: save file version illegal or later than current\n");
     std::string const text = read_file(example("entity_ptrs.txt"));
     write_file(path("cut.txt"), text.substr(0, text.size() - 40));
     ObriRun cut = run("info " + path("cut.txt"));
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err, "error: RESTORE_EOF\n");
+    EXPECT_EQ(cut.err, "error: RESTORE_EOF: unexpected end of restore file\n");
     std::string const binary = read_file(example("entity_ptrs.bin"));
     write_file(path("cut.bin"), binary.substr(0, binary.size() - 9));
     ObriRun cutb = run("info " + path("cut.bin"));
     EXPECT_EQ(cutb.status, 1);
-    EXPECT_EQ(cutb.err, "error: RESTORE_EOF\n");
+    EXPECT_EQ(cutb.err, "error: RESTORE_EOF: unexpected end of restore file\n");
     EXPECT_EQ(run("info " + path("missing.txt")).status, 1);
-    EXPECT_EQ(run("info").status, 1);
-    EXPECT_EQ(run("convert onlyone").status, 1);
+    EXPECT_EQ(run("info").status, 2);
+    EXPECT_EQ(run("convert onlyone").status, 2);
 }
 
 }  // namespace

@@ -110,6 +110,27 @@ outcome figures_of(BODY *body, bool with_volume, double accuracy, body_figures &
     return result;
 }
 
+// With more than one body in a file, each line a command prints for a body begins with
+// "body N: ", N counting the file's top bodies from 1 as `obri info` does; one body goes bare.
+class body_labels {
+    bool several_ = false;
+    char text_[32] = "";
+
+public:
+    explicit body_labels(ENTITY_LIST const &tops) {
+        int bodies = 0;
+        for (int i = 0; i < tops.count(); ++i)
+            bodies += is_BODY(tops[i]);
+        several_ = bodies > 1;
+    }
+    // The label of the n'th body (from 1).
+    char const *operator()(int n) {
+        if (several_)
+            snprintf(text_, sizeof text_, "body %d: ", n);
+        return text_;
+    }
+};
+
 int run_mass(int argc, char **argv);
 obri_command const mass_cmd("mass", "FILE [accuracy]", run_mass);
 
@@ -124,20 +145,16 @@ int run_mass(int argc, char **argv) {
             return obri_usage(mass_cmd);
     }
     api_start_modeller(0);
-    FILE *fp = fopen(argv[1], "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", argv[1]);
-        return 1;
-    }
     ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, obri_is_text_file(fp), tops);
-    fclose(fp);
-    if (!r.ok())
-        return obri_fail(r.error_number());
+    if (int const e = obri_restore_file(argv[1], tops))
+        return e;
+    body_labels label(tops);
+    int n = 0;
     for (int i = 0; i < tops.count(); ++i) {
         if (!is_BODY(tops[i]))
             continue;
         BODY *body = static_cast<BODY *>(tops[i]);
+        char const *const at = label(++n);
         // A body that encloses nothing has an area but no volume or centroid.
         bool const closed = closure_of(body) == closure::closed;
         body_figures f{};
@@ -145,12 +162,12 @@ int run_mass(int argc, char **argv) {
         if (!o.ok())
             return obri_fail(o.error_number());
         if (closed) {
-            printf("volume %.12g\n", f.volume);
-            printf("centroid %.12g %.12g %.12g\n", f.centroid.x(), f.centroid.y(), f.centroid.z());
+            printf("%svolume %.12g\n", at, f.volume);
+            printf("%scentroid %.12g %.12g %.12g\n", at, f.centroid.x(), f.centroid.y(), f.centroid.z());
         } else {
-            printf("not closed\n");
+            printf("%snot closed\n", at);
         }
-        printf("area %.12g\n", f.area);
+        printf("%sarea %.12g\n", at, f.area);
     }
     return 0;
 }
@@ -190,27 +207,23 @@ int run_raytest(int argc, char **argv) {
         hits_wanted = (int)n;
     }
     api_start_modeller(0);
-    FILE *fp = fopen(argv[1], "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", argv[1]);
-        return 1;
-    }
     ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, obri_is_text_file(fp), tops);
-    fclose(fp);
-    if (!r.ok())
-        return obri_fail(r.error_number());
+    if (int const e = obri_restore_file(argv[1], tops))
+        return e;
+    body_labels label(tops);
     position const root(v[0], v[1], v[2]);
     unit_vector const direction = normalise(dir);
+    int n = 0;
     for (int i = 0; i < tops.count(); ++i) {
         if (!is_BODY(tops[i]))
             continue;
+        char const *const at = label(++n);
         hit *hits = nullptr;
         outcome const o = api_raytest_body(root, direction, radius, hits_wanted, static_cast<BODY *>(tops[i]), hits);
         if (!o.ok())
             return obri_fail(o.error_number());
         for (hit const *h = hits; h; h = h->next)
-            printf("%.9g %s %s\n", (double)h->ray_param, h->entity_hit->type_name(),
+            printf("%s%.9g %s %s\n", at, (double)h->ray_param, h->entity_hit->type_name(),
                    h->hit_kind == hit_along ? "along" : "thru");
         delete_hit_list(hits);
     }
@@ -228,20 +241,16 @@ int run_contains(int argc, char **argv) {
         if (!read_number(argv[i + 2], v[i]))
             return obri_usage(contains_cmd);
     api_start_modeller(0);
-    FILE *fp = fopen(argv[1], "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", argv[1]);
-        return 1;
-    }
     ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, obri_is_text_file(fp), tops);
-    fclose(fp);
-    if (!r.ok())
-        return obri_fail(r.error_number());
+    if (int const e = obri_restore_file(argv[1], tops))
+        return e;
+    body_labels label(tops);
     position const point(v[0], v[1], v[2]);
+    int n = 0;
     for (int i = 0; i < tops.count(); ++i) {
         if (!is_BODY(tops[i]))
             continue;
+        char const *const at = label(++n);
         point_containment answer = point_unknown;
         outcome const o = api_point_in_body(point, static_cast<BODY *>(tops[i]), answer);
         if (!o.ok())
@@ -253,21 +262,8 @@ int run_contains(int argc, char **argv) {
                            : answer == point_boundary ? "on"
                            : answer == point_outside  ? "outside"
                                                       : "unknown";
-        printf("%s\n", word);
+        printf("%s%s\n", at, word);
     }
     return 0;
 }
 }  // namespace
-
-// A text file begins with the digits of its header; binary files (tagged or old) with bytes.
-int obri_is_text_file(FILE *fp) {
-    char head[15];
-    size_t const n = fread(head, 1, sizeof head, fp);
-    rewind(fp);
-    if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
-        return 0;
-    size_t i = 0;
-    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
-        ++i;
-    return i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-');
-}

@@ -21,19 +21,6 @@
 namespace {
 obri_library const hidlines_library("hidlines", initialize_precise_hidden_line, terminate_precise_hidden_line);
 
-// A text file begins with the digits of its header; binary files (tagged or old) with bytes.
-int is_text_file(FILE *fp) {
-    char head[15];
-    size_t const n = fread(head, 1, sizeof head, fp);
-    rewind(fp);
-    if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
-        return 0;
-    size_t i = 0;
-    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
-        ++i;
-    return i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-');
-}
-
 // "x,y,z" with three finite numbers and nothing else.
 bool read_point(char const *text, position &p) {
     double v[3];
@@ -86,16 +73,9 @@ int run_hidden(int argc, char **argv) {
         perspective = 1;
     }
     api_start_modeller(0);
-    FILE *fp = fopen(argv[1], "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", argv[1]);
-        return 1;
-    }
     ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, is_text_file(fp), tops);
-    fclose(fp);
-    if (!r.ok())
-        return obri_fail(r.error_number());
+    if (int const e = obri_restore_file(argv[1], tops))
+        return e;
     ENTITY_LIST bodies;
     for (int i = 0; i < tops.count(); ++i)
         if (is_BODY(tops[i]))

@@ -46,18 +46,15 @@ int run_skin(int argc, char **argv) {
     }
     if (in == nullptr || out == nullptr)
         return obri_usage(skin_cmd);
-    api_start_modeller(0);
-    FILE *fp = fopen(in, "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", in);
+    // The output is made ready first, so that nothing is printed for a file never written.
+    obri_output file(out);
+    if (!file.ok())
         return 1;
-    }
-    int const text = obri_is_text_file(fp);
+    api_start_modeller(0);
+    int text = 1;
     ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, text, tops);
-    fclose(fp);
-    if (!r.ok())
-        return obri_fail(r.error_number());
+    if (int const e = obri_restore_file(in, tops, &text))
+        return e;
     std::vector<BODY *> wires;
     for (int i = 0; i < tops.count(); ++i)
         if (is_BODY(tops[i]) && is_wire_body(static_cast<BODY *>(tops[i])))
@@ -71,8 +68,7 @@ int run_skin(int argc, char **argv) {
         for (SHELL *sh = l->shell(); sh; sh = sh->next())
             for (FACE *f = sh->face_list(); f; f = f->next_in_list())
                 ++faces;
-    printf("faces %d\n", faces);
-    FILE *op = fopen(out, "wb");
+    FILE *op = fopen(file.temp(), "wb");
     if (op == nullptr) {
         fprintf(stderr, "error: cannot open %s\n", out);
         return 1;
@@ -80,12 +76,16 @@ int run_skin(int argc, char **argv) {
     ENTITY_LIST result;
     result.add(sheet);
     outcome const w = api_save_entity_list(op, text, result);
-    if (fclose(op) != 0 && w.ok()) {
+    bool const closed = fclose(op) == 0;
+    if (!w.ok())
+        return obri_fail(w.error_number());
+    if (!closed) {
         fprintf(stderr, "error: cannot write %s\n", out);
         return 1;
     }
-    if (!w.ok())
-        return obri_fail(w.error_number());
+    if (int const e = file.commit())
+        return e;
+    printf("faces %d\n", faces);
     return 0;
 }
 }  // namespace

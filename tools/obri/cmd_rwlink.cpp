@@ -37,29 +37,26 @@ int run_rwscript(int argc, char **argv) {
 }
 
 int write_script(char const *in, char const *out_path) {
-    FILE *fp = fopen(in, "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", in);
+    ENTITY_LIST tops;
+    if (int const e = obri_restore_file(in, tops))
+        return e;
+    obri_output file(out_path);
+    if (!file.ok())
+        return 1;
+    FILE *out = fopen(file.temp(), "w");
+    if (out == nullptr) {
+        fprintf(stderr, "error: cannot open %s\n", out_path);
         return 1;
     }
-    ENTITY_LIST tops;
-    outcome const r = api_restore_entity_list(fp, obri_is_text_file(fp), tops);
-    fclose(fp);
-    if (!r.ok())
-        return obri_fail(r.error_number());
-    int status = 0;
-    if (FILE *out = fopen(out_path, "w")) {
-        WriteEntitiesToRwFile(out, tops);
-        if (fclose(out) != 0)
-            status = 1;
-    } else {
-        status = 1;
-    }
-    if (status != 0)
+    WriteEntitiesToRwFile(out, tops);
+    if (fclose(out) != 0) {
         fprintf(stderr, "error: cannot write %s\n", out_path);
-    else
-        printf("%d entities written\n", tops.count());
-    return status;
+        return 1;
+    }
+    if (int const e = file.commit())
+        return e;
+    printf("%d entities written\n", tops.count());
+    return 0;
 }
 
 }  // namespace

@@ -28,7 +28,14 @@
 #include "tools/obri/obri_command.h"
 
 namespace {
-int run_version(int, char **) {
+int run_version(int argc, char **argv);
+obri_command const version_cmd("version", "", run_version);
+int run_options(int argc, char **argv);
+obri_command const options_cmd("options", "", run_options);
+
+int run_version(int argc, char **) {
+    if (argc != 1)
+        return obri_usage(version_cmd);
     print_version(stdout);
     return 0;
 }
@@ -48,7 +55,9 @@ char const *type_name(option_type t) {
     }
 }
 
-int run_options(int, char **) {
+int run_options(int argc, char **) {
+    if (argc != 1)
+        return obri_usage(options_cmd);
     for (option_header *o = get_option_list(); o; o = o->next()) {
         option_value const *d = o->default_value();
         printf("option %s %s ", o->name(), type_name(d ? d->type() : no_option));
@@ -143,31 +152,30 @@ struct loaded_model {
     file_header header;
 };
 
-// Restores a file; 0 or the error number.
+// Restores a file; 0, or the exit status once the error is printed.
 int load(char const *path, loaded_model &m) {
-    FILE *fp = fopen(path, "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", path);
-        return -1;
-    }
+    FILE *fp = obri_open_input(path, "rb");
+    if (fp == nullptr)
+        return 1;
     m.form = form_of(fp);
     m.header = header_of(fp, m.form);
     outcome r = api_restore_entity_list(fp, m.form == text_form, m.tops);
     fclose(fp);
-    return r.error_number();
+    return r.ok() ? 0 : obri_fail_restore(r.error_number(), path);
 }
 
-int fail(int error) { return error < 0 ? 1 : obri_fail(error); }
+int run_info(int argc, char **argv);
+obri_command const info_cmd("info", "FILE", run_info);
+int run_convert(int argc, char **argv);
+obri_command const convert_cmd("convert", "IN OUT [--text|--binary] [--version N]", run_convert);
 
 int run_info(int argc, char **argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: obri info FILE\n");
-        return 1;
-    }
+    if (argc != 2)
+        return obri_usage(info_cmd);
     api_start_modeller(0);
     loaded_model m;
     if (int e = load(argv[1], m))
-        return fail(e);
+        return e;
     FileInfo info;
     api_get_file_info(info);
     printf("form %s\n", form_name(m.form));
@@ -216,44 +224,46 @@ int run_convert(int argc, char **argv) {
     int form = -1;  // IN's
     int version = 300;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--text") == 0) {
-            form = 1;
-        } else if (strcmp(argv[i], "--binary") == 0) {
-            form = 0;
-        } else if (strcmp(argv[i], "--version") == 0 && i + 1 < argc) {
+        bool const text = strcmp(argv[i], "--text") == 0;
+        if (text || strcmp(argv[i], "--binary") == 0) {
+            // One form only, named once.
+            if (form >= 0)
+                return obri_usage(convert_cmd);
+            form = text;
+        } else if (strcmp(argv[i], "--version") == 0) {
+            if (i + 1 >= argc)
+                return obri_usage(convert_cmd);
             char *end = nullptr;
             long v = strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || v < 0 || v > 100000) {
-                fprintf(stderr, "usage: obri convert IN OUT [--text|--binary] [--version N]\n");
-                return 1;
-            }
+            if (end == argv[i] || *end != '\0' || v < 0 || v > 100000)
+                return obri_usage(convert_cmd);
             version = (int)v;
         } else if (in == nullptr) {
             in = argv[i];
         } else if (out == nullptr) {
             out = argv[i];
         } else {
-            in = nullptr;
-            break;
+            return obri_usage(convert_cmd);
         }
     }
-    if (in == nullptr || out == nullptr) {
-        fprintf(stderr, "usage: obri convert IN OUT [--text|--binary] [--version N]\n");
-        return 1;
-    }
+    if (in == nullptr || out == nullptr)
+        return obri_usage(convert_cmd);
     api_start_modeller(0);
     outcome v = api_save_version(version / 100, version % 100);
     if (!v.ok())
         return obri_fail(v.error_number());
     loaded_model m;
     if (int e = load(in, m))
-        return fail(e);
+        return e;
     // The product and units of the file go on into the new one.
     FileInfo info;
     api_get_file_info(info);
     api_set_file_info(3, info);
     int text = form >= 0 ? form : m.form == text_form;
-    FILE *fp = fopen(out, "wb");
+    obri_output file(out);
+    if (!file.ok())
+        return 1;
+    FILE *fp = fopen(file.temp(), "wb");
     if (fp == nullptr) {
         fprintf(stderr, "error: cannot open %s\n", out);
         return 1;
@@ -261,23 +271,16 @@ int run_convert(int argc, char **argv) {
     outcome r = api_save_entity_list(fp, text, m.tops);
     bool const closed = fclose(fp) == 0;
     // A save that failed half-way leaves no file that looks like a save.
-    if (!r.ok() || !closed)
-        remove(out);
-    if (!closed && r.ok()) {
+    if (!r.ok())
+        return obri_fail(r.error_number());
+    if (!closed) {
         fprintf(stderr, "error: cannot write %s\n", out);
         return 1;
     }
-    if (!r.ok())
-        return obri_fail(r.error_number());
-    return 0;
+    return file.commit();
 }
 
-obri_command version_cmd("version", "", run_version);
-obri_command options_cmd("options", "", run_options);
-obri_command info_cmd("info", "FILE", run_info);
-obri_command convert_cmd("convert", "IN OUT [--text|--binary] [--version N]", run_convert);
 }  // namespace
-
 // One line per top body: its kind and how many lumps, shells, faces, edges, vertices and
 // wires it holds.
 void print_body(int number, BODY *b) {

@@ -27,11 +27,9 @@ int run_romulus(int argc, char **argv) {
             return obri_usage(romulus_cmd);
     }
     api_start_modeller(0);
-    FILE *fp = fopen(argv[1], "r");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", argv[1]);
+    FILE *fp = obri_open_input(argv[1], "r");
+    if (fp == nullptr)
         return 1;
-    }
     BODY *body = nullptr;
     outcome const r = api_read_romulus(fp, scale, body);
     // A failure before the data leaves the file open; the program ends at once either way.

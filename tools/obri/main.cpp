@@ -20,9 +20,32 @@ void terminate_libraries(obri_library *end) {
 }
 
 void print_help(FILE *fp) {
-    fprintf(fp, "usage: obri COMMAND [ARGS]\ncommands:\n");
+    fprintf(fp, "usage: obri COMMAND [ARGS]\n       obri COMMAND --help\ncommands:\n");
     for (obri_command *c = command_list; c; c = c->next)
-        fprintf(fp, "  %s %s\n", c->name, c->usage);
+        fprintf(fp, "  %s%s%s\n", c->name, *c->usage ? " " : "", c->usage);
+}
+
+void print_usage(FILE *fp, obri_command const &cmd) {
+    fprintf(fp, "usage: obri %s%s%s\n", cmd.name, *cmd.usage ? " " : "", cmd.usage);
+}
+
+// Whether the usage names the option: "--name" standing whole, not the head of a longer one.
+bool usage_names(char const *usage, char const *option) {
+    size_t const n = strlen(option);
+    for (char const *at = strstr(usage, option); at; at = strstr(at + 1, option)) {
+        char const after = at[n];
+        if (after == '\0' || after == ' ' || after == ']' || after == '|' || after == ')')
+            return true;
+    }
+    return false;
+}
+
+// An option the command does not take, which would otherwise be read as a file name.
+bool has_unknown_option(obri_command const &cmd, int argc, char **argv) {
+    for (int i = 2; i < argc; ++i)
+        if (strncmp(argv[i], "--", 2) == 0 && !usage_names(cmd.usage, argv[i]))
+            return true;
+    return false;
 }
 }  // namespace
 
@@ -48,23 +71,38 @@ obri_library::obri_library(char const *n, int (*i)(), int (*t)()) : name(n), ini
 }
 
 int obri_fail(int error_number) {
-    fprintf(stderr, "error: %s\n", find_err_ident(error_number));
+    char const *text = find_err_mess(error_number);
+    if (text && *text)
+        fprintf(stderr, "error: %s: %s\n", find_err_ident(error_number), text);
+    else
+        fprintf(stderr, "error: %s\n", find_err_ident(error_number));
     return 1;
 }
 
 int obri_usage(obri_command const &cmd) {
-    fprintf(stderr, "usage: obri %s %s\n", cmd.name, cmd.usage);
-    return 1;
+    print_usage(stderr, cmd);
+    return 2;
 }
 
 int main(int argc, char **argv) {
-    if (argc < 2 || strcmp(argv[1], "help") == 0 || strcmp(argv[1], "--help") == 0) {
-        print_help(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 1 : 0;
+    if (argc < 2) {
+        print_help(stderr);
+        return 2;
+    }
+    if (strcmp(argv[1], "help") == 0 || strcmp(argv[1], "--help") == 0) {
+        print_help(stdout);
+        return 0;
     }
     for (obri_command *c = command_list; c; c = c->next) {
         if (strcmp(c->name, argv[1]) != 0)
             continue;
+        for (int i = 2; i < argc; ++i)
+            if (strcmp(argv[i], "--help") == 0) {
+                print_usage(stdout, *c);
+                return 0;
+            }
+        if (has_unknown_option(*c, argc, argv))
+            return obri_usage(*c);
         if (!initialize_kernel()) {
             fprintf(stderr, "error: the core library did not start\n");
             return 1;
@@ -83,5 +121,5 @@ int main(int argc, char **argv) {
     }
     fprintf(stderr, "obri: unknown command '%s'\n", argv[1]);
     print_help(stderr);
-    return 1;
+    return 2;
 }

@@ -10,20 +10,51 @@ struct obri_command {
 };
 
 obri_command *obri_commands();
-// Prints "error: IDENT\n" (the error's identifier) to standard error and answers 1.
+// Prints "error: IDENT: TEXT\n" (the error's identifier and its module's message text) to
+// standard error and answers 1, the status of a failed command.
 int obri_fail(int error_number);
-// Prints a usage error for the command and answers 1.
+// Prints the command's usage to standard error and answers 2, the status of wrong arguments.
 int obri_usage(obri_command const &cmd);
 
 #include <stdio.h>
 
+#include <string>
+
 class BODY;
+class ENTITY_LIST;
 // Prints "body N: ..." with the body's kind and its counts of lumps, shells, faces, edges,
 // vertices and wires, as `obri info` does.
 void print_body(int number, BODY *b);
 
 // Whether a save file is in text form: text files begin with the digits of their header.
 int obri_is_text_file(FILE *fp);
+// The file opened for reading, or null after "error: cannot open PATH" on standard error (also
+// for a file that opens but cannot be read, such as a folder).
+FILE *obri_open_input(char const *path, char const *mode);
+// As obri_fail for the error of restoring the file at path.
+int obri_fail_restore(int error_number, char const *path);
+// Restores every entity of a save file of any form into tops; text (when given) says whether it
+// was text. 0, or 1 once the error is printed.
+int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text = nullptr);
+
+// An output file written under a temporary name beside its own and renamed into place by
+// commit(), so that a command that fails leaves no part of it; destroyed uncommitted, the
+// temporary file goes. A name that cannot be made is reported as "error: cannot open PATH".
+class obri_output {
+    char const *path_;
+    std::string temp_;
+
+public:
+    explicit obri_output(char const *path);
+    ~obri_output();
+    obri_output(obri_output const &) = delete;
+    obri_output &operator=(obri_output const &) = delete;
+    bool ok() const { return !temp_.empty(); }
+    // The name to write to.
+    char const *temp() const { return temp_.c_str(); }
+    // 0 once the file has its own name, else 1 after the error is printed.
+    int commit();
+};
 
 // A library above the core: its command file registers its initialise and terminate calls at
 // load, and the program calls every one around each command (the core library's first).
