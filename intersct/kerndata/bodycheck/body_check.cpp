@@ -521,11 +521,10 @@ class face_table {
     std::vector<face_data> data_;
 
 public:
-    face_table(BODY *body, std::vector<FACE *> const &checked) {
-        data_.reserve(32);
-        for_each_face(body, [&](FACE *f) {
-            data_.push_back(describe(f, std::binary_search(checked.begin(), checked.end(), f)));
-        });
+    face_table(std::vector<FACE *> const &all, std::vector<char> const &checked) {
+        data_.reserve(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            data_.push_back(describe(all[i], checked[i] != 0));
     }
     std::vector<face_data> &faces() { return data_; }
 
@@ -815,31 +814,45 @@ body_check_result check_body_result(BODY *body, ENTITY_LIST const *given, int so
         if (!r.ok())
             return r;
     }
-    // The given faces that are still the body's, and their neighbours.
-    std::vector<FACE *> faces;
-    if (given == nullptr || given->count() == 0) {
-        for_each_face(body, [&](FACE *f) { faces.push_back(f); });
-    } else {
-        std::vector<FACE *> mine;
-        for_each_face(body, [&](FACE *f) { mine.push_back(f); });
-        std::sort(mine.begin(), mine.end());
+    // Every face of the body, in order; marked: the given faces that are still the body's, and
+    // their neighbours (all of them when none are given).
+    std::vector<FACE *> all;
+    all.reserve(32);
+    for_each_face(body, [&](FACE *f) { all.push_back(f); });
+    bool const every = given == nullptr || given->count() == 0;
+    std::vector<char> marked(all.size(), every ? 1 : 0);
+    if (!every) {
+        std::vector<std::pair<FACE *, size_t>> order(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            order[i] = {all[i], i};
+        std::sort(order.begin(), order.end());
+        auto mark = [&](FACE *f) {
+            auto const it = std::lower_bound(order.begin(), order.end(), std::pair<FACE *, size_t>(f, 0));
+            if (it == order.end() || it->first != f)
+                return false;
+            marked[it->second] = 1;
+            return true;
+        };
         for (int i = 0; i < given->count(); ++i) {
             ENTITY *e = (*given)[i];
             if (e == nullptr || e == LIST_ENTRY_DELETED)
                 continue;
             FACE *f = static_cast<FACE *>(e);
-            if (!std::binary_search(mine.begin(), mine.end(), f))
+            if (!mark(f))
                 continue;
-            faces.push_back(f);
             for (LOOP *lp = f->loop(); lp; lp = lp->next())
                 for (ring_walk w(lp->start()); !w.done(); w.advance())
                     for (mates_walk q(w.current()); !q.done(); q.advance())
                         if (FACE *g = face_of(q.current()))
-                            faces.push_back(g);
+                            if (g != f)
+                                mark(g);
         }
-        std::sort(faces.begin(), faces.end());
-        faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
     }
+    std::vector<FACE *> faces;
+    faces.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        if (marked[i])
+            faces.push_back(all[i]);
     if (rules & body_rule_topology) {
         body_check_result const r = check_geometry(faces);
         if (!r.ok())
@@ -848,8 +861,7 @@ body_check_result check_body_result(BODY *body, ENTITY_LIST const *given, int so
     // A sheet's faces may lie back to back: rules 2 and 3 are a solid's.
     if (!solid || !(rules & (body_rule_solid | body_rule_crossing)))
         return body_check_result();
-    std::sort(faces.begin(), faces.end());
-    face_table table(body, faces);
+    face_table table(all, marked);
     if (rules & body_rule_solid) {
         body_check_result const r = check_solid(body, table);
         if (!r.ok())
