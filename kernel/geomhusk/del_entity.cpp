@@ -4,6 +4,7 @@
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
@@ -157,34 +158,11 @@ public:
 };
 
 // Whether the backup copy of d would hold exactly its contents, and making and freeing it would
-// change nothing else, so that a byte image of d may stand for it (BULLETIN::record_with_image).
-// Only the topology whose copy is member by member (pointers and numbers, the box a cache that
-// the copy drops) and whose destructor frees nothing but that box: with no box, no attribute
-// and no kept text, the copy is d's contents. Any other class, or a trace that would show the
-// copy, takes the copy.
-//
-// The sizes below are the layouts this was checked against: a class that gains a member fails
-// here, to be checked again.
-static_assert(sizeof(COEDGE) == 88 && sizeof(EDGE) == 88 && sizeof(VERTEX) == 48 && sizeof(LOOP) == 64 &&
-                  sizeof(FACE) == 88 && sizeof(SHELL) == 80 && sizeof(LUMP) == 64 && sizeof(BODY) == 72,
-              "the entities a byte image may back up, or plain_scan read, have changed: check both again");
-static_assert(sizeof(STRAIGHT) == 128 && sizeof(PLANE) == 176 && sizeof(APOINT) == 64,
-              "the geometry plain_scan reads has changed: check it again");
-constexpr size_t image_bytes = std::max({sizeof(COEDGE), sizeof(EDGE), sizeof(VERTEX), sizeof(LOOP), sizeof(FACE),
-                                         sizeof(SHELL), sizeof(LUMP), sizeof(BODY)});
-
-template <class X>
-bool plain_boxed(ENTITY *d) {
-    return static_cast<X *>(d)->bound() == nullptr;
-}
-
-// The copies' allocations count on their classes' free lists (made at load; checked once).
-bool copies_from_free_lists() {
-    static bool const all = COEDGE::free_list().data && EDGE::free_list().data && VERTEX::free_list().data &&
-                            LOOP::free_list().data && FACE::free_list().data && SHELL::free_list().data &&
-                            LUMP::free_list().data && BODY::free_list().data;
-    return all;
-}
+// change nothing else, so that a byte image of d may stand for it (BULLETIN::record_with_image):
+// an entity of a plain class whose declaration allows an image (member by member copies, the
+// caches that the copy drops not held, freed from its free list), with no attribute and no kept
+// text. A trace that would show the copy takes the copy.
+constexpr size_t image_bytes = plain_image_most;
 
 bool plain_backup(ENTITY *d) {
     if (d->rollback() != nullptr || d->attrib() != nullptr || d->unknown_text() != nullptr || !logging_opt_on() ||
@@ -193,110 +171,22 @@ bool plain_backup(ENTITY *d) {
     if (debug_file_ptr != nullptr &&
         (bulletin_module_header.level >= DEBUG_DETAILS || freelist_module_header.level >= DEBUG_DETAILS))
         return false;
-    // The class itself, not one derived from it. Each class's type record is made once, with its
-    // virtual table, in this library: the same record is the same class (one of another library
-    // compares unequal and takes the copy).
-    std::type_info const *t = &typeid(*d);
-    bool plain;
-    if (t == &typeid(COEDGE) || t == &typeid(VERTEX))
-        plain = true;
-    else if (t == &typeid(EDGE))
-        // The stored range is an owned cache too, which the copy drops.
-        plain = plain_boxed<EDGE>(d) && !static_cast<EDGE *>(d)->param_range_stored();
-    else if (t == &typeid(LOOP))
-        plain = plain_boxed<LOOP>(d);
-    else if (t == &typeid(FACE))
-        plain = plain_boxed<FACE>(d);
-    else if (t == &typeid(SHELL))
-        plain = plain_boxed<SHELL>(d);
-    else if (t == &typeid(LUMP))
-        plain = plain_boxed<LUMP>(d);
-    else if (t == &typeid(BODY))
-        plain = plain_boxed<BODY>(d);
-    else
-        return false;
-    return plain && copies_from_free_lists();
+    plain_class const *p = plain_class_of(&typeid(*d));
+    return p != nullptr && p->image != nullptr && p->image(d);
 }
 
 // The most references plain_scan gives.
-constexpr int most_scanned = 6;
+constexpr int most_scanned = plain_most_scanned;
 
 // What the copy scan of r would add to an untraced list, in its order (nulls included, which
-// the reach table skips as the list does), for the classes whose scan is their own fields and
-// nothing of the entity's (no attribute, no kept text): the table takes them with no list in
-// between. -1 for any other entity, or a traced list, which scans as ever.
+// the reach table skips as the list does), for the plain classes, whose scan is their own
+// fields (with no attribute, no kept text): the table takes them with no list in between. -1
+// for any other entity, or a traced list, which scans as ever.
 int plain_scan(ENTITY const *r, ENTITY *to[most_scanned]) {
     if (r->attrib() != nullptr || r->unknown_text() != nullptr || list_tracing())
         return -1;
-    // The class itself, as in plain_backup.
-    std::type_info const *t = &typeid(*r);
-    if (t == &typeid(COEDGE)) {
-        COEDGE const *c = static_cast<COEDGE const *>(r);
-        to[0] = c->next();
-        to[1] = c->previous();
-        to[2] = c->partner();
-        to[3] = c->edge();
-        to[4] = c->COEDGE::owner();
-        to[5] = c->geometry();
-        return 6;
-    }
-    if (t == &typeid(EDGE)) {
-        EDGE const *e = static_cast<EDGE const *>(r);
-        to[0] = e->start();
-        to[1] = e->end();
-        to[2] = e->coedge();
-        to[3] = e->geometry();
-        return 4;
-    }
-    if (t == &typeid(VERTEX)) {
-        VERTEX const *v = static_cast<VERTEX const *>(r);
-        to[0] = v->edge();
-        to[1] = v->geometry();
-        return 2;
-    }
-    if (t == &typeid(LOOP)) {
-        LOOP const *l = static_cast<LOOP const *>(r);
-        to[0] = l->next();
-        to[1] = l->start();
-        to[2] = l->face();
-        return 3;
-    }
-    if (t == &typeid(FACE)) {
-        FACE const *f = static_cast<FACE const *>(r);
-        to[0] = f->next_in_list();
-        to[1] = f->loop();
-        to[2] = f->shell();
-        to[3] = f->subshell();
-        to[4] = f->geometry();
-        return 5;
-    }
-    if (t == &typeid(SHELL)) {
-        SHELL const *s = static_cast<SHELL const *>(r);
-        to[0] = s->next();
-        to[1] = s->subshell();
-        to[2] = s->face_list();
-        to[3] = s->wire_list();
-        to[4] = s->lump();
-        return 5;
-    }
-    if (t == &typeid(LUMP)) {
-        LUMP const *l = static_cast<LUMP const *>(r);
-        to[0] = l->next();
-        to[1] = l->shell();
-        to[2] = l->body();
-        return 3;
-    }
-    if (t == &typeid(BODY)) {
-        BODY const *b = static_cast<BODY const *>(r);
-        to[0] = b->lump();
-        to[1] = b->wire();
-        // The reference as held, whatever its class.
-        to[2] = reinterpret_cast<ENTITY *>(b->transform());
-        return 3;
-    }
-    if (t == &typeid(STRAIGHT) || t == &typeid(PLANE) || t == &typeid(APOINT))
-        return 0;
-    return -1;
+    plain_class const *p = plain_class_of(&typeid(*r));
+    return p != nullptr ? p->scan(r, to) : -1;
 }
 
 // What del_entity holds while it works: freed on the way out, also when an error unwinds past

@@ -1,8 +1,11 @@
 #include "kernel/kerndata/geometry/apoint.h"
 
+#include <typeinfo>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/vector/transf.h"
 
@@ -82,6 +85,15 @@ void APOINT::copy_common(ENTITY_LIST &list, APOINT const *from) {
 }
 
 void APOINT::copy_scan(ENTITY_LIST &list) const { ENTITY::copy_scan(list); }
+
+// A plain class: its scan adds nothing of its own. A member added to the class fails
+// here, to be checked again.
+static_assert(sizeof(APOINT) == 64, "apoint: check its plain declaration again");
+
+namespace {
+int apoint_fields(ENTITY const *, ENTITY *[plain_most_scanned]) { return 0; }
+plain_class_declaration const apoint_plain(typeid(APOINT), apoint_fields, nullptr, is_APOINT);
+}  // namespace
 
 void APOINT::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);

@@ -1,9 +1,11 @@
 #include "kernel/kerndata/top/body.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
@@ -153,6 +155,30 @@ void BODY::copy_scan(ENTITY_LIST &list) const {
     list.add(wire_ptr_);
     list.add(transform_ptr_);
 }
+
+// A plain class: the scan above is its own fields, which its fix-up resolves; a byte image may
+// back it up while it holds no cache. A member added to the class fails here, to be checked
+// against both again.
+static_assert(sizeof(BODY) == 72 && sizeof(BODY) <= plain_image_most, "body: check its plain declaration again");
+
+namespace {
+
+int body_fields(ENTITY const *e, ENTITY *to[plain_most_scanned]) {
+    BODY const *b = static_cast<BODY const *>(e);
+    to[0] = b->lump();
+    to[1] = b->wire();
+    // The reference as held, whatever its class.
+    to[2] = reinterpret_cast<ENTITY *>(b->transform());
+    return 3;
+}
+
+bool body_image(ENTITY const *e) {
+    return static_cast<BODY const *>(e)->bound() == nullptr && BODY::free_list().data != nullptr;
+}
+
+plain_class_declaration const body_plain(typeid(BODY), body_fields, body_image, is_BODY);
+
+}  // namespace
 
 void BODY::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);

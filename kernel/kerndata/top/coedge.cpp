@@ -1,7 +1,10 @@
 #include "kernel/kerndata/top/coedge.h"
 
+#include <typeinfo>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/pcurve_ent.h"
@@ -248,6 +251,32 @@ void COEDGE::copy_scan(ENTITY_LIST &list) const {
     list.add(owner_ptr_);
     list.add(geometry_ptr_);
 }
+
+// A plain class: the scan above is its own fields, which its fix-up resolves; a byte image may
+// back it up while it holds no cache. A member added to the class fails here, to be checked
+// against both again.
+static_assert(sizeof(COEDGE) == 88 && sizeof(COEDGE) <= plain_image_most, "coedge: check its plain declaration again");
+
+namespace {
+
+int coedge_fields(ENTITY const *e, ENTITY *to[plain_most_scanned]) {
+    COEDGE const *c = static_cast<COEDGE const *>(e);
+    to[0] = c->next();
+    to[1] = c->previous();
+    to[2] = c->partner();
+    to[3] = c->edge();
+    to[4] = c->COEDGE::owner();
+    to[5] = c->geometry();
+    return 6;
+}
+
+bool coedge_image(ENTITY const *) {
+    return COEDGE::free_list().data != nullptr;
+}
+
+plain_class_declaration const coedge_plain(typeid(COEDGE), coedge_fields, coedge_image, is_COEDGE);
+
+}  // namespace
 
 void COEDGE::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);

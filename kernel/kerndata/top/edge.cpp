@@ -1,9 +1,12 @@
 #include "kernel/kerndata/top/edge.h"
 
+#include <typeinfo>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -319,6 +322,32 @@ void EDGE::copy_scan(ENTITY_LIST &list) const {
     list.add(coedge_ptr_);
     list.add(geometry_ptr_);
 }
+
+// A plain class: the scan above is its own fields, which its fix-up resolves; a byte image may
+// back it up while it holds no cache. A member added to the class fails here, to be checked
+// against both again.
+static_assert(sizeof(EDGE) == 88 && sizeof(EDGE) <= plain_image_most, "edge: check its plain declaration again");
+
+namespace {
+
+int edge_fields(ENTITY const *e, ENTITY *to[plain_most_scanned]) {
+    EDGE const *d = static_cast<EDGE const *>(e);
+    to[0] = d->start();
+    to[1] = d->end();
+    to[2] = d->coedge();
+    to[3] = d->geometry();
+    return 4;
+}
+
+bool edge_image(ENTITY const *e) {
+    // The stored range is an owned cache too, which the copy drops.
+    EDGE const *d = static_cast<EDGE const *>(e);
+    return d->bound() == nullptr && !d->param_range_stored() && EDGE::free_list().data != nullptr;
+}
+
+plain_class_declaration const edge_plain(typeid(EDGE), edge_fields, edge_image, is_EDGE);
+
+}  // namespace
 
 void EDGE::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);

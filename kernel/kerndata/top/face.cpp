@@ -1,9 +1,11 @@
 #include "kernel/kerndata/top/face.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/roll_geometry_use.h"
@@ -213,6 +215,31 @@ void FACE::copy_scan(ENTITY_LIST &list) const {
     list.add(subshell_ptr_);
     list.add(geometry_ptr_);
 }
+
+// A plain class: the scan above is its own fields, which its fix-up resolves; a byte image may
+// back it up while it holds no cache. A member added to the class fails here, to be checked
+// against both again.
+static_assert(sizeof(FACE) == 88 && sizeof(FACE) <= plain_image_most, "face: check its plain declaration again");
+
+namespace {
+
+int face_fields(ENTITY const *e, ENTITY *to[plain_most_scanned]) {
+    FACE const *f = static_cast<FACE const *>(e);
+    to[0] = f->next_in_list();
+    to[1] = f->loop();
+    to[2] = f->shell();
+    to[3] = f->subshell();
+    to[4] = f->geometry();
+    return 5;
+}
+
+bool face_image(ENTITY const *e) {
+    return static_cast<FACE const *>(e)->bound() == nullptr && FACE::free_list().data != nullptr;
+}
+
+plain_class_declaration const face_plain(typeid(FACE), face_fields, face_image, is_FACE);
+
+}  // namespace
 
 void FACE::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);

@@ -1,7 +1,10 @@
 #include "kernel/kerndata/top/loop.h"
 
+#include <typeinfo>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
@@ -129,6 +132,29 @@ void LOOP::copy_scan(ENTITY_LIST &list) const {
     list.add(start_ptr_);
     list.add(face_ptr_);
 }
+
+// A plain class: the scan above is its own fields, which its fix-up resolves; a byte image may
+// back it up while it holds no cache. A member added to the class fails here, to be checked
+// against both again.
+static_assert(sizeof(LOOP) == 64 && sizeof(LOOP) <= plain_image_most, "loop: check its plain declaration again");
+
+namespace {
+
+int loop_fields(ENTITY const *e, ENTITY *to[plain_most_scanned]) {
+    LOOP const *l = static_cast<LOOP const *>(e);
+    to[0] = l->next();
+    to[1] = l->start();
+    to[2] = l->face();
+    return 3;
+}
+
+bool loop_image(ENTITY const *e) {
+    return static_cast<LOOP const *>(e)->bound() == nullptr && LOOP::free_list().data != nullptr;
+}
+
+plain_class_declaration const loop_plain(typeid(LOOP), loop_fields, loop_image, is_LOOP);
+
+}  // namespace
 
 void LOOP::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);

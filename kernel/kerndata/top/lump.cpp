@@ -1,7 +1,10 @@
 #include "kernel/kerndata/top/lump.h"
 
+#include <typeinfo>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/top/body.h"
@@ -82,6 +85,29 @@ void LUMP::copy_scan(ENTITY_LIST &list) const {
     list.add(shell_ptr_);
     list.add(body_ptr_);
 }
+
+// A plain class: the scan above is its own fields, which its fix-up resolves; a byte image may
+// back it up while it holds no cache. A member added to the class fails here, to be checked
+// against both again.
+static_assert(sizeof(LUMP) == 64 && sizeof(LUMP) <= plain_image_most, "lump: check its plain declaration again");
+
+namespace {
+
+int lump_fields(ENTITY const *e, ENTITY *to[plain_most_scanned]) {
+    LUMP const *l = static_cast<LUMP const *>(e);
+    to[0] = l->next();
+    to[1] = l->shell();
+    to[2] = l->body();
+    return 3;
+}
+
+bool lump_image(ENTITY const *e) {
+    return static_cast<LUMP const *>(e)->bound() == nullptr && LUMP::free_list().data != nullptr;
+}
+
+plain_class_declaration const lump_plain(typeid(LUMP), lump_fields, lump_image, is_LUMP);
+
+}  // namespace
 
 void LUMP::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);

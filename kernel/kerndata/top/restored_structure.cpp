@@ -245,17 +245,9 @@ public:
 struct structure_check_at_load {
     structure_check_at_load() {
         set_restored_structure_check(check_restored_structure);
-        // Each fix-up of these stores every reference it resolves in the field its scan lists
-        // (attributes and kept data through ENTITY's): the reach check follows their indices.
-        // The most frequent first.
-        for (std::type_info const *t : {&typeid(COEDGE), &typeid(EDGE), &typeid(VERTEX), &typeid(APOINT),
-                                        &typeid(STRAIGHT), &typeid(FACE), &typeid(LOOP), &typeid(PLANE),
-                                        &typeid(SHELL), &typeid(LUMP), &typeid(BODY)})
-            add_followed_class(*t);
-        // Each answers by the entity's class alone.
-        for (int (*test)(ENTITY const *) : {is_COEDGE, is_EDGE, is_VERTEX, is_LOOP, is_FACE, is_SHELL, is_LUMP,
-                                            is_BODY, is_SUBSHELL, is_WIRE, is_CURVE, is_SURFACE, is_PCURVE,
-                                            is_APOINT})
+        // The plain classes register their own class tests and the following of their indices
+        // (see plain_class.h). These others answer by the entity's class alone too.
+        for (int (*test)(ENTITY const *) : {is_SUBSHELL, is_WIRE, is_CURVE, is_SURFACE, is_PCURVE})
             add_class_test_by_type(test);
     }
 } const structure_check_registered;

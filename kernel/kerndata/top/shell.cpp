@@ -1,7 +1,10 @@
 #include "kernel/kerndata/top/shell.h"
 
+#include <typeinfo>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/top/topology_fields.h"
 #include "kernel/kerndata/top/topology_reference.h"
 #include "kernel/kerndata/top/body.h"
@@ -127,6 +130,31 @@ void SHELL::copy_scan(ENTITY_LIST &list) const {
     list.add(wire_ptr_);
     list.add(lump_ptr_);
 }
+
+// A plain class: the scan above is its own fields, which its fix-up resolves; a byte image may
+// back it up while it holds no cache. A member added to the class fails here, to be checked
+// against both again.
+static_assert(sizeof(SHELL) == 80 && sizeof(SHELL) <= plain_image_most, "shell: check its plain declaration again");
+
+namespace {
+
+int shell_fields(ENTITY const *e, ENTITY *to[plain_most_scanned]) {
+    SHELL const *s = static_cast<SHELL const *>(e);
+    to[0] = s->next();
+    to[1] = s->subshell();
+    to[2] = s->face_list();
+    to[3] = s->wire_list();
+    to[4] = s->lump();
+    return 5;
+}
+
+bool shell_image(ENTITY const *e) {
+    return static_cast<SHELL const *>(e)->bound() == nullptr && SHELL::free_list().data != nullptr;
+}
+
+plain_class_declaration const shell_plain(typeid(SHELL), shell_fields, shell_image, is_SHELL);
+
+}  // namespace
 
 void SHELL::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);

@@ -1,7 +1,10 @@
 #include "kernel/kerndata/top/vertex.h"
 
+#include <typeinfo>
+
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/data/entity_debug.h"
+#include "kernel/kerndata/data/plain_class.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/top/attrib_vertedge.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -167,6 +170,28 @@ void VERTEX::copy_scan(ENTITY_LIST &list) const {
     list.add(edge_ptr_);
     list.add(geometry_ptr_);
 }
+
+// A plain class: the scan above is its own fields, which its fix-up resolves; a byte image may
+// back it up while it holds no cache. A member added to the class fails here, to be checked
+// against both again.
+static_assert(sizeof(VERTEX) == 48 && sizeof(VERTEX) <= plain_image_most, "vertex: check its plain declaration again");
+
+namespace {
+
+int vertex_fields(ENTITY const *e, ENTITY *to[plain_most_scanned]) {
+    VERTEX const *v = static_cast<VERTEX const *>(e);
+    to[0] = v->edge();
+    to[1] = v->geometry();
+    return 2;
+}
+
+bool vertex_image(ENTITY const *) {
+    return VERTEX::free_list().data != nullptr;
+}
+
+plain_class_declaration const vertex_plain(typeid(VERTEX), vertex_fields, vertex_image, is_VERTEX);
+
+}  // namespace
 
 void VERTEX::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);
