@@ -446,7 +446,9 @@ box face_bound(FACE *f) {
             }
         if (planar)
             return b;
-        if (!first)
+        // The part the parameter curves span, when it lies within the surface's own range (a
+        // curve reaching beyond would have its surface clipped).
+        if (!first && (s.param_range() >> uv))
             return s.bound(uv);
     }
     return get_face_box(f);
