@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
@@ -28,6 +29,20 @@ public:
         D1 = d[0];
         if (D2 != nullptr)
             *D2 = d[1];
+    }
+    // An ellipse's fourth derivative is its offset from the centre, of each coordinate at most
+    // sqrt(major_i^2 + minor_i^2): the cubic's error is at most sqrt(A^2 + B^2) h^4 / 384, and
+    // the rounding of both sides (the parameters' included) is far below a part in 1e12 of the
+    // ellipse's size.
+    double hermite_bound(double a, double b) const override {
+        ellipse const *e = dynamic_cast<ellipse const *>(&c_);
+        if (e == nullptr || !(b > a))
+            return HUGE_VAL;
+        double const A = e->major_axis.len(), B = e->minor_axis().len();
+        double const size = (e->centre - position(0.0, 0.0, 0.0)).len() + A + B;
+        double const h = b - a, h4 = (h * h) * (h * h);
+        double const bound = sqrt(A * A + B * B) * h4 / 384.0 + 1e-12 * size * (1.0 + fabs(a) + fabs(b));
+        return isfinite(bound) ? bound : HUGE_VAL;
     }
 };
 
@@ -57,10 +72,12 @@ std::vector<double> inner_breaks(curve const &c, double t0, double t1) {
     return out;
 }
 
-bs3_curve fit_piece(curve const &c, double a, double b, double tol, double &worst) {
+// measure: the error is wanted (else spans the source bounds are not measured).
+bs3_curve fit_piece(curve const &c, double a, double b, double tol, double &worst, bool measure) {
     curve_fit_source const source(c, a, b);
+    bs3_curve_evaluator const &src = source;
     double got = 0.0;
-    bs3_curve piece = bs3_curve_make_cur(static_cast<bs3_curve_evaluator const &>(source), a, b, tol, got);
+    bs3_curve piece = measure ? bs3_curve_make_cur(src, a, b, tol, got) : bs3_curve_make_cur(src, a, b, tol, NULL_REF);
     if (got > worst)
         worst = got;
     return piece;
@@ -76,10 +93,11 @@ bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, d
     ends.insert(ends.begin(), t0);
     ends.push_back(t1);
     double worst = 0.0;
+    bool const measure = !is_null_ref(achieved);
     // Owned while later pieces are fitted: a fit can raise on a damaged curve.
     bs3_owner whole;
     for (size_t i = 0; i + 1 < ends.size(); ++i) {
-        bs3_owner piece(fit_piece(c, ends[i], ends[i + 1], tol, worst));
+        bs3_owner piece(fit_piece(c, ends[i], ends[i + 1], tol, worst, measure));
         if (piece.get() == nullptr)
             return nullptr;
         if (whole.get() == nullptr) {
@@ -92,7 +110,7 @@ bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, d
             whole.reset(nullptr);
             piece.reset(nullptr);
             worst = 0.0;
-            whole.reset(fit_piece(c, t0, t1, tol, worst));
+            whole.reset(fit_piece(c, t0, t1, tol, worst, measure));
             break;
         }
         // The join deleted both pieces.
