@@ -56,21 +56,32 @@ double span_error(bs3_curve_evaluator const &src, sample const &a, sample const 
 // target, so measuring it decides nothing. Null source: none known.
 class exact_spans {
     curve_rec const *c_ = nullptr;
+    // Per span k (from the degree's): the largest control point coordinate of the span.
+    std::vector<double> big_;
 
 public:
     exact_spans() = default;
     explicit exact_spans(curve_rec const *c) {
-        if (c != nullptr && c->w == nullptr && c->degree <= 3 && c->dim == 3 && c->form != form_periodic) {
-            for (int k = c->degree + 1; k < c->ncp; ++k) {
-                int m = 1;
-                while (k + m < c->ncp && c->knots[k + m] == c->knots[k])
-                    ++m;
-                if (m > c->degree - 1)
-                    return;
-                k += m - 1;
-            }
-            c_ = c;
+        if (c == nullptr || c->w != nullptr || c->degree > 3 || c->dim != 3 || c->form == form_periodic)
+            return;
+        int const p = c->degree, n = c->ncp;
+        for (int k = p + 1; k < n; ++k) {
+            int m = 1;
+            while (k + m < n && c->knots[k + m] == c->knots[k])
+                ++m;
+            if (m > p - 1)
+                return;
+            k += m - 1;
         }
+        big_.assign((size_t)n, 0.0);
+        for (int k = p; k < n; ++k) {
+            double b = 0.0;
+            for (int i = k - p; i <= k; ++i)
+                for (int d = 0; d < 3; ++d)
+                    b = fmax(b, fabs(c->cp[(size_t)i * 3 + d]));
+            big_[(size_t)k] = b;
+        }
+        c_ = c;
     }
     // [a, b] inside one span, with a bound on the rounding of both cubics and of the end
     // derivatives (taken on the neighbouring spans at inner knots) well below the target.
@@ -97,12 +108,11 @@ public:
         double shortest = HUGE_VAL, big = 0.0;
         for (int s = lo; s <= hi; ++s) {
             double const len = U[s + 1] - U[s];
-            if (len > 0.0 && len < shortest)
-                shortest = len;
+            if (len > 0.0) {
+                shortest = fmin(shortest, len);
+                big = fmax(big, big_[(size_t)s]);
+            }
         }
-        for (int i = lo - p; i <= hi; ++i)
-            for (int d = 0; d < 3; ++d)
-                big = fmax(big, fabs(c_->cp[(size_t)i * 3 + d]));
         if (!(shortest < HUGE_VAL) || !isfinite(big))
             return false;
         double const bound = 1e-13 * big * (1.0 + (fabs(a) + fabs(b) + (b - a)) / shortest);

@@ -17,9 +17,20 @@ namespace {
 class curve_fit_source : public bs3_curve_evaluator {
     curve const &c_;
     double a_, b_;
+    // An ellipse's fourth derivative is its offset from the centre, of each coordinate at most
+    // sqrt(major_i^2 + minor_i^2): the cubic's error over a span h is at most
+    // sqrt(A^2 + B^2) h^4 / 384, and the rounding of both sides (the parameters' included) far
+    // below a part in 1e12 of the ellipse's size. Zero for other curves (no bound known).
+    double quartic_ = 0.0, rounding_ = 0.0;
 
 public:
-    curve_fit_source(curve const &c, double a, double b) : c_(c), a_(a), b_(b) {}
+    curve_fit_source(curve const &c, double a, double b) : c_(c), a_(a), b_(b) {
+        if (ellipse const *e = dynamic_cast<ellipse const *>(&c)) {
+            double const A = e->major_axis.len(), B = e->minor_axis().len();
+            quartic_ = sqrt(A * A + B * B) / 384.0;
+            rounding_ = 1e-12 * ((e->centre - position(0.0, 0.0, 0.0)).len() + A + B);
+        }
+    }
     void eval(double t, position &P, vector &D1, vector *D2) const override {
         vector d[2] = {null_vector, null_vector};
         vector *slots[2] = {&d[0], &d[1]};
@@ -30,18 +41,11 @@ public:
         if (D2 != nullptr)
             *D2 = d[1];
     }
-    // An ellipse's fourth derivative is its offset from the centre, of each coordinate at most
-    // sqrt(major_i^2 + minor_i^2): the cubic's error is at most sqrt(A^2 + B^2) h^4 / 384, and
-    // the rounding of both sides (the parameters' included) is far below a part in 1e12 of the
-    // ellipse's size.
     double hermite_bound(double a, double b) const override {
-        ellipse const *e = dynamic_cast<ellipse const *>(&c_);
-        if (e == nullptr || !(b > a))
+        if (!(quartic_ > 0.0) || !(b > a))
             return HUGE_VAL;
-        double const A = e->major_axis.len(), B = e->minor_axis().len();
-        double const size = (e->centre - position(0.0, 0.0, 0.0)).len() + A + B;
         double const h = b - a, h4 = (h * h) * (h * h);
-        double const bound = sqrt(A * A + B * B) * h4 / 384.0 + 1e-12 * size * (1.0 + fabs(a) + fabs(b));
+        double const bound = quartic_ * h4 + rounding_ * (1.0 + fabs(a) + fabs(b));
         return isfinite(bound) ? bound : HUGE_VAL;
     }
 };
