@@ -18,6 +18,7 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -26,6 +27,8 @@
 #include "kernel/kernutil/law/law.h"
 #include "kernel/kernutil/law/nmin.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/skin/net_spl_sur.h"
+#include "kernel/zk_husk/skin/skin_spl_sur.h"
 #include "lofter/skin_debug.h"
 #include "lofter/wire_utils.h"
 
@@ -212,18 +215,26 @@ namespace {
 // surface per point (the law tree asks the surface for Su and Sv six times).
 class uv_parallel_law : public law {
     surface const *s_;
+    // Whether second derivatives are asked for beside the first, as the law's surface item asks:
+    // not of skins and nets, whose first derivatives are the same bits either way.
+    bool second_;
 
 protected:
     ~uv_parallel_law() override = default;
 
 public:
-    explicit uv_parallel_law(surface const *s) : s_(s) {}
+    explicit uv_parallel_law(surface const *s) : s_(s), second_(true) {
+        spline const *sp = dynamic_cast<spline const *>(s);
+        spl_sur const *d = sp ? sp->get_spl_sur() : nullptr;
+        if (dynamic_cast<skin_spl_sur const *>(d) != nullptr || dynamic_cast<net_spl_sur const *>(d) != nullptr)
+            second_ = false;
+    }
     int return_dim() override { return 1; }
     int take_dim() override { return 2; }
     void evaluate(double *in, double *out) override {
         position p;
         vector d1[2] = {vector(0, 0, 0), vector(0, 0, 0)}, d2[3] = {vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0)};
-        s_->eval(par_pos(in[0], in[1]), p, d1, d2);
+        s_->eval(par_pos(in[0], in[1]), p, d1, second_ ? d2 : nullptr);
         // 0 below resabs, else 1 / sqrt(x).
         auto safe_inv = [](double x) {
             if (resabs > x)
