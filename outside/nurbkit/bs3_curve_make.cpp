@@ -76,9 +76,12 @@ public:
         big_.assign((size_t)n, 0.0);
         for (int k = p; k < n; ++k) {
             double b = 0.0;
-            for (int i = k - p; i <= k; ++i)
-                for (int d = 0; d < 3; ++d)
-                    b = fmax(b, fabs(c->cp[(size_t)i * 3 + d]));
+            for (int i = (k - p) * 3; i < (k + 1) * 3; ++i) {
+                // A record's numbers are finite (validated when made).
+                double const x = fabs(c->cp[(size_t)i]);
+                if (x > b)
+                    b = x;
+            }
             big_[(size_t)k] = b;
         }
         c_ = c;
