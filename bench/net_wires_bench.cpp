@@ -1,86 +1,22 @@
-// Speed of net surfaces: a 5 x 5 net of interpolating spline curves on the wavy surface
-// z = 0.3 sin x cos y (each curve through the net's nodes along its line), through zk_net_wires,
-// the wires and the face built in a board rolled back after each round. The counter
+// Speed of net surfaces: the 5 x 5 net of bench/net_wires_grid.h through zk_net_wires, the
+// wires and the face built in a board rolled back after each round. The counter
 // "by_distance" is the number of crossings the distance minimum found: none, as the curves
 // cross.
 
 #include <benchmark/benchmark.h>
 
-#include <math.h>
-
-#include <vector>
-
-#include "kernel/kerndata/bulletin/bulletin_board.h"
-#include "kernel/kerndata/geometry/apoint.h"
-#include "kernel/kerndata/geometry/make_curve.h"
-#include "kernel/kerndata/top/body.h"
-#include "kernel/kerndata/top/coedge.h"
-#include "kernel/kerndata/top/edge.h"
-#include "kernel/kerndata/top/vertex.h"
-#include "kernel/kerndata/top/wire.h"
-#include "kernel/kerngeom/intcur/intcurve.h"
-#include "kernel/kernutil/errorsys/errorsys.h"
+#include "bench/net_wires_grid.h"
 #include "kernel/kernutil/heap/kernel_init.h"
-#include "kernel/kernutil/vector/tolerance.h"
-#include "lofter/lofter.h"
-#include "outside/nurbkit/bs3_curve.h"
-
-namespace {
-
-position node(double x, double y) { return position(x, y, 0.3 * sin(x) * cos(y)); }
-
-// The wire body of the spline through the nodes along x at y = k (along_x) or along y at x = k.
-BODY *net_wire(bool along_x, int k) {
-    std::vector<position> pts;
-    for (int m = 0; m <= 8; ++m)
-        pts.push_back(along_x ? node(0.5 * m, k) : node(k, 0.5 * m));
-    double achieved = 0.0;
-    bs3_curve bs = bs3_curve_interp((int)pts.size(), pts.data(), NULL_REF, NULL_REF, resfit, achieved);
-    intcurve const c(bs, 0.0);
-    VERTEX *a = new VERTEX(new APOINT(pts.front())), *b = new VERTEX(new APOINT(pts.back()));
-    EDGE *e = new EDGE(a, b, make_curve(c), 0);
-    a->add_edge(e);
-    b->add_edge(e);
-    COEDGE *co = new COEDGE(e, 0, nullptr, nullptr);
-    co->set_next(co);
-    co->set_previous(co);
-    WIRE *w = new WIRE(co, nullptr);
-    co->set_wire(w);
-    return new BODY(w);
-}
-
-bool net_round() {
-    open_bulletin_board(0);
-    BODY *v[5], *u[5];
-    for (int k = 0; k < 5; ++k) {
-        v[k] = net_wire(true, k);
-        u[k] = net_wire(false, k);
-    }
-    BODY *body = nullptr;
-    int err = 0;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-        zk_net_wires(5, v, 5, u, body, 0, 1e-3);
-    EXCEPTION_CATCH(false)
-        err = error_no;
-        error_no = 0;
-    EXCEPTION_END
-    bool const ok = err == 0 && body != nullptr;
-    close_bulletin_board(0, 1);
-    return ok;
-}
-
-}  // namespace
 
 void BM_net_five_by_five_splines(benchmark::State &state) {
     initialize_kernel();
     initialize_skinning();
     error_begin();
     zk_net_distance_crossings(1);
-    state.counters["made"] = net_round();
+    state.counters["made"] = net_grid::net_round(false) >= 0.0;
     state.counters["by_distance"] = zk_net_distance_crossings(1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(net_round());
+        benchmark::DoNotOptimize(net_grid::net_round(false));
     error_end();
     terminate_skinning();
     terminate_kernel();

@@ -1,7 +1,9 @@
 #include "lofter/face_plane.h"
 
 #include <float.h>
+#include <math.h>
 
+#include <memory>
 #include <vector>
 
 #include "intersct/kernbody/faceprop/area_props.h"
@@ -16,21 +18,17 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
-#include "kernel/kernutil/law/aggregate_laws.h"
 #include "kernel/kernutil/law/arithmetic_laws.h"
 #include "kernel/kernutil/law/complex_number.h"
-#include "kernel/kernutil/law/constant_law.h"
-#include "kernel/kernutil/law/elementary_laws.h"
-#include "kernel/kernutil/law/geometric_laws.h"
-#include "kernel/kernutil/law/identity_law.h"
-#include "kernel/kernutil/law/logic_laws.h"
+#include "kernel/kernutil/law/law.h"
 #include "kernel/kernutil/law/nmin.h"
-#include "kernel/kernutil/law/path_laws.h"
-#include "kernel/kernutil/law/surface_law_data.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/skin/net_spl_sur.h"
+#include "kernel/zk_husk/skin/skin_spl_sur.h"
 #include "lofter/skin_debug.h"
 #include "lofter/wire_utils.h"
 
@@ -210,42 +208,87 @@ complex_number bad_surface_start(law *m) {
     return start;
 }
 
+namespace {
+
+// M(u, v) = 1 - |U . V| of the surface's unit directions, as the law of safe inverse lengths,
+// dot products and steps computes it, operation for operation, from one evaluation of the
+// surface per point (the law tree asks the surface for Su and Sv six times).
+class uv_parallel_law : public law {
+    surface const *s_;
+    // Whether second derivatives are asked for beside the first, as the law's surface item asks:
+    // not of skins and nets, whose first derivatives are the same bits either way.
+    bool second_;
+
+protected:
+    ~uv_parallel_law() override = default;
+
+public:
+    explicit uv_parallel_law(surface const *s) : s_(s), second_(true) {
+        spline const *sp = dynamic_cast<spline const *>(s);
+        spl_sur const *d = sp ? sp->get_spl_sur() : nullptr;
+        if (dynamic_cast<skin_spl_sur const *>(d) != nullptr || dynamic_cast<net_spl_sur const *>(d) != nullptr)
+            second_ = false;
+    }
+    int return_dim() override { return 1; }
+    int take_dim() override { return 2; }
+    void evaluate(double *in, double *out) override {
+        position p;
+        vector d1[2] = {vector(0, 0, 0), vector(0, 0, 0)}, d2[3] = {vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0)};
+        s_->eval(par_pos(in[0], in[1]), p, d1, second_ ? d2 : nullptr);
+        // 0 below resabs, else 1 / sqrt(x).
+        auto safe_inv = [](double x) {
+            if (resabs > x)
+                return 0.0;
+            if (isnan(x) || x < 0.0)
+                obri_printf("Evaluating sqrt_law at a value less than zero\n");
+            return 1.0 / law_guard_divisor(sqrt(x));
+        };
+        auto dot = [](double const *a, double const *b) {
+            double s = 0.0;
+            for (int i = 0; i < 3; ++i)
+                s += a[i] * b[i];
+            return s;
+        };
+        double const su[3] = {d1[0].x(), d1[0].y(), d1[0].z()}, sv[3] = {d1[1].x(), d1[1].y(), d1[1].z()};
+        double const iu = safe_inv(dot(su, su)), iv = safe_inv(dot(sv, sv));
+        double const U[3] = {iu * su[0], iu * su[1], iu * su[2]}, V[3] = {iv * sv[0], iv * sv[1], iv * sv[2]};
+        out[0] = 1.0 - fabs(dot(U, V));
+    }
+};
+
+// 1 inside the box of the two ranges (ends included), as the and of the four comparison laws.
+class uv_box_law : public law {
+    interval ur_, vr_;
+
+protected:
+    ~uv_box_law() override = default;
+
+public:
+    uv_box_law(interval const &ur, interval const &vr) : ur_(ur), vr_(vr) {}
+    int return_dim() override { return 1; }
+    int take_dim() override { return 2; }
+    void evaluate(double *in, double *out) override {
+        auto at_least = [](double a, double b) { return !isnan(a) && !isnan(b) && a >= b; };
+        auto at_most = [](double a, double b) { return isnan(a) || isnan(b) || a <= b; };
+        double const u = in[0], v = in[1];
+        out[0] = at_least(u, ur_.start_pt()) && at_most(u, ur_.end_pt()) && at_least(v, vr_.start_pt()) &&
+                         at_most(v, vr_.end_pt())
+                     ? 1.0
+                     : 0.0;
+    }
+};
+
+}  // namespace
+
 int check_for_bad_surface_u_v(surface *s) {
     if (s == nullptr)
         return 0;
     interval const ur = s->param_range_u(), vr = s->param_range_v();
-    struct data_hold {
-        law_data *d;
-        ~data_hold() { d->remove(); }
-    } data{new surface_law_data(s, &ur, &vr)};
-    law_use S(new surface_law(data.d));
-    law_use Su(S->derivative(0)), Sv(S->derivative(1));
-    // 1 / |x| through the squared length, 0 for a vanishing derivative.
-    law_use x(new identity_law(0, 'X'));
-    law_use zero(new constant_law(0.0)), tiny(new constant_law(resabs)), one(new constant_law(1.0));
-    law_use root(new sqrt_law(x.get()));
-    law_use inv(new division_law(one.get(), root.get()));
-    law *pieces[3] = {zero.get(), tiny.get(), inv.get()};
-    law_use safe_inv(new step_law(pieces, 3));
-    law_use uu(new dot_law(Su.get(), Su.get())), vv(new dot_law(Sv.get(), Sv.get()));
-    law_use iu(new composite_law(safe_inv.get(), uu.get())), iv(new composite_law(safe_inv.get(), vv.get()));
-    law_use U(new times_law(iu.get(), Su.get())), V(new times_law(iv.get(), Sv.get()));
-    law_use uv(new dot_law(U.get(), V.get()));
-    law_use abs_uv(new abs_law(uv.get()));
-    law_use M(new minus_law(one.get(), abs_uv.get()));
-
+    // The surface the laws would see: a copy, evaluated as the surface law's item evaluates it.
+    std::unique_ptr<surface> own(s->make_copy());
+    law_use M(new uv_parallel_law(own.get()));
     complex_number const start = bad_surface_start(M.get());
-
-    law_use u(new identity_law(0, 'X')), v(new identity_law(1, 'Y'));
-    law_use us(new constant_law(ur.start_pt())), ue(new constant_law(ur.end_pt()));
-    law_use vs(new constant_law(vr.start_pt())), ve(new constant_law(vr.end_pt()));
-    law_use u_lo(new greater_than_or_equal_law(u.get(), us.get()));
-    law_use u_hi(new less_than_or_equal_law(u.get(), ue.get()));
-    law_use v_lo(new greater_than_or_equal_law(v.get(), vs.get()));
-    law_use v_hi(new less_than_or_equal_law(v.get(), ve.get()));
-    law_use in_u(new and_law(u_lo.get(), u_hi.get()));
-    law_use in_uv(new and_law(in_u.get(), v_lo.get()));
-    law_use domain(new and_law(in_uv.get(), v_hi.get()));
+    law_use domain(new uv_box_law(ur, vr));
     double value = 0.0, step = 0.0;
     int failed = 0;
     Nmin2D(M.get(), domain.get(), start, 0.1, 2.0, &value, &step, &failed, nullptr);

@@ -60,6 +60,19 @@ inline void print_ratios(ratio_reporter const &rep, std::vector<ratio_row> const
     }
 }
 
+// Rows the peer has no equivalent of: OBRI's fastest repetition alone.
+struct alone_row {
+    char const *label, *mine;
+};
+
+inline void print_alone(ratio_reporter const &rep, std::vector<alone_row> const &rows) {
+    for (alone_row const &r : rows) {
+        auto a = rep.best.find(r.mine);
+        if (a != rep.best.end())
+            printf("%-40s %12.4g %12s\n", r.label, a->second, "none");
+    }
+}
+
 // The differences, one a line; what the program answers: 0, or 2 when any row differs.
 inline int report_differences() {
     for (auto const &d : differences())

@@ -37,6 +37,10 @@ public:
     virtual ~bs3_curve_evaluator();
     // P and D1 at t; D2 may be requested (null pointer: not wanted).
     virtual void eval(double t, position &P, vector &D1, vector *D2) const = 0;
+    // A bound on the distance over [a, b] between the source and the cubic through its points
+    // and first derivatives at a and b, as evaluated (rounding included); HUGE_VAL when none is
+    // known. A fit not asked for its error keeps a span so bounded within its target unmeasured.
+    virtual double hermite_bound(double a, double b) const;
 };
 
 // ---- copy and delete

@@ -51,9 +51,87 @@ double span_error(bs3_curve_evaluator const &src, sample const &a, sample const 
     return worst;
 }
 
-void refine(bs3_curve_evaluator const &src, sample const &a, sample const &b, double target, int depth,
-            std::vector<sample> &out, double &worst) {
+// The spans of a polynomial source of degree 3 or less, C1 at its inner knots, on which the
+// Hermite cubic of the ends is the source itself: its error there is rounding, far below the
+// target, so measuring it decides nothing. Null source: none known.
+class exact_spans {
+    curve_rec const *c_ = nullptr;
+    // Per span k (from the degree's): the largest control point coordinate of the span.
+    std::vector<double> big_;
+
+public:
+    exact_spans() = default;
+    explicit exact_spans(curve_rec const *c) {
+        if (c == nullptr || c->w != nullptr || c->degree > 3 || c->dim != 3 || c->form == form_periodic)
+            return;
+        int const p = c->degree, n = c->ncp;
+        for (int k = p + 1; k < n; ++k) {
+            int m = 1;
+            while (k + m < n && c->knots[k + m] == c->knots[k])
+                ++m;
+            if (m > p - 1)
+                return;
+            k += m - 1;
+        }
+        big_.assign((size_t)n, 0.0);
+        for (int k = p; k < n; ++k) {
+            double b = 0.0;
+            for (int i = (k - p) * 3; i < (k + 1) * 3; ++i) {
+                // A record's numbers are finite (validated when made).
+                double const x = fabs(c->cp[(size_t)i]);
+                if (x > b)
+                    b = x;
+            }
+            big_[(size_t)k] = b;
+        }
+        c_ = c;
+    }
+    // [a, b] inside one span, with a bound on the rounding of both cubics and of the end
+    // derivatives (taken on the neighbouring spans at inner knots) well below the target.
+    bool holds(double a, double b, double target) const {
+        if (c_ == nullptr || !(b > a) || !(target > 0.0))
+            return false;
+        int const p = c_->degree, n = c_->ncp;
+        double const *U = c_->knots;
+        int const k = find_span(c_, a, 1);
+        if (k < p || k >= n || !(U[k] <= a) || !(b <= U[k + 1]))
+            return false;
+        // The spans the end samples may be taken on: this one and its neighbours.
+        int lo = k, hi = k;
+        if (a == U[k] && k > p) {
+            lo = k - 1;
+            while (lo > p && U[lo] == U[lo + 1])
+                --lo;
+        }
+        if (b == U[k + 1] && k + 1 < n) {
+            hi = k + 1;
+            while (hi + 1 < n && U[hi] == U[hi + 1])
+                ++hi;
+        }
+        double shortest = HUGE_VAL, big = 0.0;
+        for (int s = lo; s <= hi; ++s) {
+            double const len = U[s + 1] - U[s];
+            if (len > 0.0) {
+                shortest = fmin(shortest, len);
+                big = fmax(big, big_[(size_t)s]);
+            }
+        }
+        if (!(shortest < HUGE_VAL) || !isfinite(big))
+            return false;
+        double const bound = 1e-13 * big * (1.0 + (fabs(a) + fabs(b) + (b - a)) / shortest);
+        return bound < 1e-2 * target;
+    }
+};
+
+// exact: spans known to be the source's own cubic; bounded: the source's bound on a span's error
+// may stand for its measure (the error is not reported).
+void refine(bs3_curve_evaluator const &src, exact_spans const &exact, bool bounded, sample const &a,
+            sample const &b, double target, int depth, std::vector<sample> &out, double &worst) {
     bool const may_split = depth > 0 && out.size() <= 200000;
+    if (exact.holds(a.t, b.t, target) || (bounded && src.hermite_bound(a.t, b.t) <= target)) {
+        out.push_back(b);
+        return;
+    }
     double e = span_error(src, a, b, may_split ? target : HUGE_VAL);
     if (e <= target || !may_split) {
         if (e > worst)
@@ -62,8 +140,8 @@ void refine(bs3_curve_evaluator const &src, sample const &a, sample const &b, do
         return;
     }
     sample m = take(src, 0.5 * (a.t + b.t));
-    refine(src, a, m, target, depth - 1, out, worst);
-    refine(src, m, b, target, depth - 1, out, worst);
+    refine(src, exact, bounded, a, m, target, depth - 1, out, worst);
+    refine(src, exact, bounded, m, b, target, depth - 1, out, worst);
 }
 
 // An evaluator over an existing B-spline.
@@ -84,8 +162,12 @@ public:
 
 }  // namespace
 
-bs3_curve bs3_curve_make_cur(bs3_curve_evaluator const &source, double t0, double t1, double tol,
-                             double &achieved) {
+namespace {
+
+// The fit of the source over [t0, t1]; the spans known exact are taken as they are and left out
+// of the measured error.
+bs3_curve make_cur(bs3_curve_evaluator const &source, exact_spans const &exact, double t0, double t1, double tol,
+                   double &achieved) {
     if (!(t1 > t0))
         return nullptr;
     double want = tol > 0.0 ? tol : abs_tol();
@@ -99,7 +181,7 @@ bs3_curve bs3_curve_make_cur(bs3_curve_evaluator const &source, double t0, doubl
     double worst = 0.0;
     for (int i = 1; i <= start; ++i) {
         sample next = take(source, i == start ? t1 : t0 + (t1 - t0) * i / start);
-        refine(source, prev, next, target, 30, pts, worst);
+        refine(source, exact, omitted(achieved), prev, next, target, 30, pts, worst);
         prev = next;
     }
     int n = (int)pts.size();
@@ -119,6 +201,13 @@ bs3_curve bs3_curve_make_cur(bs3_curve_evaluator const &source, double t0, doubl
     if (!omitted(achieved))
         achieved = worst * 1.25;
     return c;
+}
+
+}  // namespace
+
+bs3_curve bs3_curve_make_cur(bs3_curve_evaluator const &source, double t0, double t1, double tol,
+                             double &achieved) {
+    return make_cur(source, exact_spans(), t0, t1, tol, achieved);
 }
 
 bs3_curve bs3_curve_make_line(position const &P0, position const &P1, double t0, double t1) {
@@ -213,7 +302,8 @@ bs3_curve bs3_curve_cub_fit_to_conic(bs3_curve c, double tol) {
         return nullptr;
     bs3_source src(c);
     double got = 0.0;
-    bs3_curve r = bs3_curve_make_cur(src, t_start(c->rec), t_end(c->rec), tol, got);
+    // The refit's spans that fall inside one span of a cubic c reproduce it.
+    bs3_curve r = make_cur(src, exact_spans(c->rec), t_start(c->rec), t_end(c->rec), tol, got);
     if (r != nullptr)
         r->rec->form = c->rec->form;
     return r;

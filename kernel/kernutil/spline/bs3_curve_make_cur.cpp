@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kernutil/spline/bs_owners.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
@@ -16,9 +17,20 @@ namespace {
 class curve_fit_source : public bs3_curve_evaluator {
     curve const &c_;
     double a_, b_;
+    // An ellipse's fourth derivative is its offset from the centre, of each coordinate at most
+    // sqrt(major_i^2 + minor_i^2): the cubic's error over a span h is at most
+    // sqrt(A^2 + B^2) h^4 / 384, and the rounding of both sides (the parameters' included) far
+    // below a part in 1e12 of the ellipse's size. Zero for other curves (no bound known).
+    double quartic_ = 0.0, rounding_ = 0.0;
 
 public:
-    curve_fit_source(curve const &c, double a, double b) : c_(c), a_(a), b_(b) {}
+    curve_fit_source(curve const &c, double a, double b) : c_(c), a_(a), b_(b) {
+        if (ellipse const *e = dynamic_cast<ellipse const *>(&c)) {
+            double const A = e->major_axis.len(), B = e->minor_axis().len();
+            quartic_ = sqrt(A * A + B * B) / 384.0;
+            rounding_ = 1e-12 * ((e->centre - position(0.0, 0.0, 0.0)).len() + A + B);
+        }
+    }
     void eval(double t, position &P, vector &D1, vector *D2) const override {
         vector d[2] = {null_vector, null_vector};
         vector *slots[2] = {&d[0], &d[1]};
@@ -28,6 +40,13 @@ public:
         D1 = d[0];
         if (D2 != nullptr)
             *D2 = d[1];
+    }
+    double hermite_bound(double a, double b) const override {
+        if (!(quartic_ > 0.0) || !(b > a))
+            return HUGE_VAL;
+        double const h = b - a, h4 = (h * h) * (h * h);
+        double const bound = quartic_ * h4 + rounding_ * (1.0 + fabs(a) + fabs(b));
+        return isfinite(bound) ? bound : HUGE_VAL;
     }
 };
 
@@ -57,10 +76,12 @@ std::vector<double> inner_breaks(curve const &c, double t0, double t1) {
     return out;
 }
 
-bs3_curve fit_piece(curve const &c, double a, double b, double tol, double &worst) {
+// measure: the error is wanted (else spans the source bounds are not measured).
+bs3_curve fit_piece(curve const &c, double a, double b, double tol, double &worst, bool measure) {
     curve_fit_source const source(c, a, b);
+    bs3_curve_evaluator const &src = source;
     double got = 0.0;
-    bs3_curve piece = bs3_curve_make_cur(static_cast<bs3_curve_evaluator const &>(source), a, b, tol, got);
+    bs3_curve piece = measure ? bs3_curve_make_cur(src, a, b, tol, got) : bs3_curve_make_cur(src, a, b, tol, NULL_REF);
     if (got > worst)
         worst = got;
     return piece;
@@ -76,10 +97,11 @@ bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, d
     ends.insert(ends.begin(), t0);
     ends.push_back(t1);
     double worst = 0.0;
+    bool const measure = !is_null_ref(achieved);
     // Owned while later pieces are fitted: a fit can raise on a damaged curve.
     bs3_owner whole;
     for (size_t i = 0; i + 1 < ends.size(); ++i) {
-        bs3_owner piece(fit_piece(c, ends[i], ends[i + 1], tol, worst));
+        bs3_owner piece(fit_piece(c, ends[i], ends[i + 1], tol, worst, measure));
         if (piece.get() == nullptr)
             return nullptr;
         if (whole.get() == nullptr) {
@@ -92,7 +114,7 @@ bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, d
             whole.reset(nullptr);
             piece.reset(nullptr);
             worst = 0.0;
-            whole.reset(fit_piece(c, t0, t1, tol, worst));
+            whole.reset(fit_piece(c, t0, t1, tol, worst, measure));
             break;
         }
         // The join deleted both pieces.

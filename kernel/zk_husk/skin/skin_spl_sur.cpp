@@ -790,8 +790,8 @@ bs3_surface make_skin_approx(skin_spl_sur const &sur, interval const &u_range, i
             ic.reset(static_cast<intcurve *>(c->copy_curve()));
         } else {
             interval const r = c->param_range();
-            double achieved = 0.0;
-            bs3_curve fit = bs3_curve_make_cur(*c, r.start_pt(), r.end_pt(), 0.0, achieved);
+            // Only the knots are kept: the fit's error is not asked for.
+            bs3_curve fit = bs3_curve_make_cur(*c, r.start_pt(), r.end_pt(), 0.0, NULL_REF);
             if (c->type() == 2 && fit != nullptr) {
                 bs3_curve refit = bs3_curve_cub_fit_to_conic(fit, resabs);
                 if (refit != nullptr) {

@@ -245,6 +245,11 @@ TEST_P(Sweeps, FaceMatchesTheClosedFormAndTheInputEdges) {
         double const area = face_area_prop(f, 1e-7, achieved).area();
         double const numeric = rigid || !k.turns ? sum_area(s, p) : turned_area(s, k.axis_root, k.axis, pi / 2);
         EXPECT_NEAR(area, isnan(want) ? numeric : want, 1e-5 * area);
+        // Where the sheet is a known surface, its area by the exact parameter curves is the
+        // closed form's to rounding.
+        if (!isnan(want)) {
+            EXPECT_NEAR(area, want, 1e-12 * want);
+        }
         // Shape, path and their copies lie on parameter lines: their pcurves are those lines,
         // on the edges within 1e-10, and the area is the same with the curves fitted afresh
         // (within what the fit's tolerance moves it).

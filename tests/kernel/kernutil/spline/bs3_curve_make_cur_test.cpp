@@ -99,6 +99,54 @@ TEST_F(CurveTest, TypedFitOfAnEmptyRangeMakesNothing) {
     bs3_curve_delete(fit);
 }
 
+// A fit not asked for its error keeps the spans of an ellipse that its bound on the cubic's
+// error puts within the target unmeasured: it must be the fit that measures them, knot for
+// knot and point for point, on circles and flat ellipses, near and far from the origin, over
+// short and whole ranges, at fine and coarse tolerances.
+TEST_F(CurveTest, TypedFitOfAnEllipseIsTheSameUnmeasured) {
+    struct ellipse_case {
+        char const *name;
+        ellipse e;
+        double t0, t1;
+    } const cases[] = {
+        {"circle", ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0), 0.2, 1.7},
+        {"tilted", ellipse(position(1, 2, 3), unit_vector(0, 1, 1), vector(2, 0, 0), 0.4), 0.3, 4.1},
+        {"flat", ellipse(position(-4, 1, 0), unit_vector(1, 1, 0), vector(0, 0, 5), 0.05), -3.0, 3.0},
+        {"far off", ellipse(position(4e5, -3e5, 2e5), unit_vector(0, 0, 1), vector(0.5, 0.5, 0), 1.0), 0.0, 2.0},
+        {"big", ellipse(position(0, 0, 0), unit_vector(1, 0, 0), vector(0, 800, 0), 0.7), 0.0, 6.2831853071796},
+    };
+    for (ellipse_case const &k : cases)
+        for (double tol : {0.0, 1e-9, 1e-4}) {
+            SCOPED_TRACE(std::string(k.name) + " at " + std::to_string(tol));
+            double achieved = -1.0;
+            bs3_curve measured = bs3_curve_make_cur(k.e, k.t0, k.t1, tol, achieved);
+            bs3_curve unmeasured = bs3_curve_make_cur(k.e, k.t0, k.t1, tol, NULL_REF);
+            ASSERT_NE(measured, nullptr);
+            ASSERT_NE(unmeasured, nullptr);
+            EXPECT_LE(achieved, tol > 0.0 ? tol : resabs);
+            int d[2] = {0, 0}, rat[2] = {0, 0}, form[2] = {0, 0}, n[2] = {0, 0}, nk[2] = {0, 0};
+            position *cp[2] = {nullptr, nullptr};
+            double *w[2] = {nullptr, nullptr}, *kv[2] = {nullptr, nullptr};
+            bs3_curve both[2] = {measured, unmeasured};
+            for (int j = 0; j < 2; ++j)
+                bs3_curve_to_array(both[j], d[j], rat[j], form[j], n[j], cp[j], w[j], nk[j], kv[j]);
+            EXPECT_EQ(form[0], form[1]);
+            ASSERT_EQ(n[0], n[1]);
+            ASSERT_EQ(nk[0], nk[1]);
+            for (int i = 0; i < nk[0]; ++i)
+                EXPECT_EQ(kv[0][i], kv[1][i]) << "knot " << i;
+            for (int i = 0; i < n[0]; ++i)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(cp[0][i].coordinate(c), cp[1][i].coordinate(c)) << "point " << i;
+            for (int j = 0; j < 2; ++j) {
+                delete[] cp[j];
+                delete[] w[j];
+                delete[] kv[j];
+                bs3_curve_delete(both[j]);
+            }
+        }
+}
+
 namespace {
 class TypedFitBreaks : public intcur_test::IntcurTest {};
 }  // namespace
