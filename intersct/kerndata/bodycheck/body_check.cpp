@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "intersct/kernbody/massprop/mass_props.h"
-#include "intersct/kerndata/makeint/coedge_walk.h"
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kerndata/makeint/trim_line.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -159,7 +158,9 @@ body_check_result check_topology(BODY *body, int solid) {
             COEDGE *first = lp->start();
             if (first == nullptr)
                 continue;
-            int const reach = reachable_coedges(first);
+            // A chain that does not come back to its start within this many steps is open (a
+            // bound in place of a search for cycles: no sound loop comes near it).
+            int const reach = 1 << 20;
             COEDGE *c = first;
             int steps = 0;
             do {
@@ -215,21 +216,33 @@ position pcurve_point(pcurve const &pc, surface const &s, double f) {
 // The geometric part of rule 1 on the edges of the faces. A point of the curve (of the
 // surface) within the tolerance of the vertex (of the curve's point) proves it on; only where
 // none is at hand does the point go to the projection.
-body_check_result check_geometry(std::vector<FACE *> const &faces) {
-    std::vector<EDGE *> edges;
+body_check_result check_geometry(std::vector<FACE *> const &faces, std::vector<FACE *> &sorted,
+                                 std::vector<EDGE *> &edges) {
+    // Each edge once: taken at the first of its coedges, from the edge's own, that lies in one
+    // of the faces.
+    sorted.assign(faces.begin(), faces.end());
+    std::sort(sorted.begin(), sorted.end());
+    auto checked = [&](FACE *f) { return f && std::binary_search(sorted.begin(), sorted.end(), f); };
+    edges.clear();
     for (FACE *f : faces)
         for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
             COEDGE *c = lp->start();
             if (c == nullptr)
                 continue;
             do {
-                if (has_curve(c))
-                    edges.push_back(c->edge());
+                if (has_curve(c)) {
+                    EDGE *e = c->edge();
+                    COEDGE *at = nullptr;
+                    for (mates_walk w(e->coedge()); !w.done() && at == nullptr; w.advance())
+                        if (w.current()->edge() == e && checked(face_of(w.current())))
+                            at = w.current();
+                    // A coedge its edge's ring does not reach is taken on its own.
+                    if (at == c || at == nullptr)
+                        edges.push_back(e);
+                }
                 c = c->next();
             } while (c && c != lp->start());
         }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     static double const fractions[] = {0.0, 0.2, 0.5, 0.8, 1.0};
     for (EDGE *e : edges) {
         curve const &k = e->geometry()->equation();
@@ -457,13 +470,15 @@ box face_bound(FACE *f) {
 // What the solid and crossing rules ask of each face, found once.
 struct face_data {
     FACE *face = nullptr;
-    bool checked = false;     // one of the faces the rules run on
+    bool checked = false;  // one of the faces the rules run on
     // The containment and mass routines of a parametric surface walk the coedges' parameter
     // curves: a face on one without them cannot be asked.
     bool answerable = false;
-    bool flat = false;        // polyhedral
-    std::vector<position> corners;  // of a polyhedral face, the start of each coedge
-    box bound;                // grown by resabs
+    bool flat = false;  // polyhedral
+    // Of a polyhedral face, the start of each coedge: corners [corner_at, corner_at + corner_count)
+    // of the table's list.
+    size_t corner_at = 0, corner_count = 0;
+    box bound;  // grown by resabs
     bool area_known = false, have = false;
     vector area;
     position first;
@@ -476,12 +491,13 @@ struct face_data {
     }
 };
 
-// The flags, corners and box of one face, in one walk of its coedges.
-face_data describe(FACE *f, bool checked) {
+// The flags, corners, box and (of a polyhedral face) loop area of one face, in one walk of its
+// coedges; the corners go to the end of the list.
+face_data describe(FACE *f, bool checked, std::vector<position> &corners) {
     face_data d;
     d.face = f;
     d.checked = checked;
-    d.corners.reserve(8);
+    d.corner_at = corners.size();
     if (f->geometry() == nullptr)
         return d;
     surface const &s = f->geometry()->equation();
@@ -489,6 +505,9 @@ face_data describe(FACE *f, bool checked) {
     d.answerable = true;
     d.flat = exactly<plane>(s) != nullptr;
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    // The sum of loop_area() for straight edges, as it goes.
+    vector area(0, 0, 0);
+    bool straight_ends = true;
     for (LOOP *lp = f->loop(); lp; lp = lp->next())
         for (ring_walk w(lp->start()); !w.done(); w.advance()) {
             COEDGE *c = w.current();
@@ -498,37 +517,55 @@ face_data describe(FACE *f, bool checked) {
                 d.answerable = false;
             if (!d.flat)
                 continue;
+            EDGE *e = c->edge();
             VERTEX *v = c->start();
-            if (!exactly<straight>(c->edge()->geometry()->equation()) || v == nullptr ||
-                v->geometry() == nullptr) {
+            if (!exactly<straight>(e->geometry()->equation()) || v == nullptr || v->geometry() == nullptr) {
                 d.flat = false;
-                d.corners.clear();
+                corners.resize(d.corner_at);
                 continue;
             }
             position const &p = v->geometry()->coords();
             for (int k = 0; k < 3; ++k) {
-                lo[k] = d.corners.empty() || p.coordinate(k) < lo[k] ? p.coordinate(k) : lo[k];
-                hi[k] = d.corners.empty() || p.coordinate(k) > hi[k] ? p.coordinate(k) : hi[k];
+                lo[k] = corners.size() == d.corner_at || p.coordinate(k) < lo[k] ? p.coordinate(k) : lo[k];
+                hi[k] = corners.size() == d.corner_at || p.coordinate(k) > hi[k] ? p.coordinate(k) : hi[k];
             }
-            d.corners.push_back(p);
+            if (corners.size() == d.corner_at)
+                d.first = p;
+            corners.push_back(p);
+            if (e->start()->geometry() && e->end()->geometry() && c->end() && c->end()->geometry())
+                area += (p - d.first) * (c->end()->geometry()->coords() - d.first);
+            else
+                straight_ends = false;
         }
-    if (d.flat && d.corners.empty())
+    d.corner_count = corners.size() - d.corner_at;
+    if (d.flat && d.corner_count == 0)
         d.flat = polyhedral(f);
-    d.bound = grown(d.flat && !d.corners.empty() ? box(position(lo[0], lo[1], lo[2]), position(hi[0], hi[1], hi[2]))
-                                                      : face_bound(f));
+    if (d.flat && d.corner_count != 0 && straight_ends) {
+        area *= 0.5;
+        d.area = area;
+        d.have = true;
+        d.area_known = true;
+    }
+    d.bound = grown(d.flat && d.corner_count != 0 ? box(position(lo[0], lo[1], lo[2]), position(hi[0], hi[1], hi[2]))
+                                                  : face_bound(f));
     return d;
 }
 
 class face_table {
-    std::vector<face_data> data_;
+    std::vector<face_data> &data_;
+    std::vector<position> &corners_;
 
 public:
-    face_table(std::vector<FACE *> const &all, std::vector<char> const &checked) {
-        data_.reserve(all.size());
+    face_table(std::vector<FACE *> const &all, std::vector<char> const &checked, std::vector<face_data> &data,
+               std::vector<position> &corners)
+        : data_(data), corners_(corners) {
+        data_.clear();
+        corners_.clear();
         for (size_t i = 0; i < all.size(); ++i)
-            data_.push_back(describe(all[i], checked[i] != 0));
+            data_.push_back(describe(all[i], checked[i] != 0, corners_));
     }
     std::vector<face_data> &faces() { return data_; }
+    position const *corners(face_data const &d) const { return corners_.data() + d.corner_at; }
 
     // The diagonal of the faces' box: the body's size.
     double size() const {
@@ -686,7 +723,7 @@ bool adjacent(FACE *f, FACE *g) {
 // polyhedral g, else its box): g meets the plane only where it touches it, so their interiors
 // cannot cross. Where a curved g reaches the plane it may touch it inside both faces, unless
 // that is along an edge they share.
-bool apart(FACE *f, face_data const &gd) {
+bool apart(FACE *f, face_data const &gd, position const *corners) {
     FACE *g = gd.face;
     bool const flat = gd.flat;
     plane const *pl = exactly<plane>(f->geometry()->equation());
@@ -695,10 +732,11 @@ bool apart(FACE *f, face_data const &gd) {
     double const at = (pl->root_point - position(0, 0, 0)) % pl->normal;
     double lo = 0.0, hi = 0.0;
     if (flat) {
-        if (gd.corners.empty())
+        if (gd.corner_count == 0)
             return false;
         bool first = true;
-        for (position const &p : gd.corners) {
+        for (size_t i = 0; i < gd.corner_count; ++i) {
+            position const &p = corners[i];
             double const d = (p - position(0, 0, 0)) % pl->normal - at;
             lo = first ? d : fmin(lo, d);
             hi = first ? d : fmax(hi, d);
@@ -719,6 +757,19 @@ bool apart(FACE *f, face_data const &gd) {
     return flat || exactly<plane>(g->geometry()->equation()) != nullptr || adjacent(f, g);
 }
 
+// The boxes (each already grown by resabs) overlap: compared end to end where both are finite
+// and not empty, else as the boxes compare.
+bool overlap(box const &a, box const &b) {
+    interval const ra[3] = {a.x_range(), a.y_range(), a.z_range()}, rb[3] = {b.x_range(), b.y_range(), b.z_range()};
+    for (int k = 0; k < 3; ++k)
+        if (!ra[k].finite() || !rb[k].finite() || ra[k].empty() || rb[k].empty())
+            return a && b;
+    for (int k = 0; k < 3; ++k)
+        if (ra[k].start_pt() > rb[k].end_pt() || rb[k].start_pt() > ra[k].end_pt())
+            return false;
+    return true;
+}
+
 body_check_result check_crossings(face_table &table) {
     std::vector<face_data> const &all = table.faces();
     for (size_t i = 0; i < all.size(); ++i) {
@@ -730,9 +781,9 @@ body_check_result check_crossings(face_table &table) {
             // A pair of two checked faces once.
             if (j == i || !g.answerable || (g.checked && j < i))
                 continue;
-            if (!(f.bound && g.bound))
+            if (!overlap(f.bound, g.bound))
                 continue;
-            if (apart(f.face, g) || apart(g.face, f))
+            if (apart(f.face, g, table.corners(g)) || apart(g.face, f, table.corners(f)))
                 continue;
             box const region = f.bound & g.bound;
             body_fault k = faces_meet(f.face, g.face, region);
@@ -759,6 +810,41 @@ bool knife_edge(COEDGE *c) {
         k = -k;
     return n % k < -1.0 + resnor;
 }
+
+// The check's lists, kept from one check to the next for their room: cleared as each check
+// takes them. A check begun while another holds them (none does today) makes its own.
+struct check_work {
+    std::vector<FACE *> all, faces, sorted;
+    std::vector<char> marked;
+    std::vector<std::pair<FACE *, size_t>> order;
+    std::vector<EDGE *> edges;
+    std::vector<face_data> table;
+    std::vector<position> corners;
+    bool busy = false;
+};
+
+class work_hold {
+    check_work *work_;
+    std::unique_ptr<check_work> own_;
+
+public:
+    work_hold() {
+        static check_work spare;
+        if (spare.busy) {
+            own_ = std::make_unique<check_work>();
+            work_ = own_.get();
+        } else {
+            work_ = &spare;
+        }
+        work_->busy = true;
+        work_->all.clear();
+        work_->faces.clear();
+    }
+    ~work_hold() { work_->busy = false; }
+    work_hold(work_hold const &) = delete;
+    work_hold &operator=(work_hold const &) = delete;
+    check_work &work() { return *work_; }
+};
 
 }  // namespace
 
@@ -818,13 +904,16 @@ body_check_result check_body_result(BODY *body, ENTITY_LIST const *given, int so
     }
     // Every face of the body, in order; marked: the given faces that are still the body's, and
     // their neighbours (all of them when none are given).
-    std::vector<FACE *> all;
-    all.reserve(32);
+    work_hold hold;
+    check_work &work = hold.work();
+    std::vector<FACE *> &all = work.all;
     for_each_face(body, [&](FACE *f) { all.push_back(f); });
     bool const every = given == nullptr || given->count() == 0;
-    std::vector<char> marked(all.size(), every ? 1 : 0);
+    std::vector<char> &marked = work.marked;
+    marked.assign(all.size(), every ? 1 : 0);
     if (!every) {
-        std::vector<std::pair<FACE *, size_t>> order(all.size());
+        std::vector<std::pair<FACE *, size_t>> &order = work.order;
+        order.resize(all.size());
         for (size_t i = 0; i < all.size(); ++i)
             order[i] = {all[i], i};
         std::sort(order.begin(), order.end());
@@ -850,20 +939,19 @@ body_check_result check_body_result(BODY *body, ENTITY_LIST const *given, int so
                                 mark(g);
         }
     }
-    std::vector<FACE *> faces;
-    faces.reserve(all.size());
+    std::vector<FACE *> &faces = work.faces;
     for (size_t i = 0; i < all.size(); ++i)
         if (marked[i])
             faces.push_back(all[i]);
     if (rules & body_rule_topology) {
-        body_check_result const r = check_geometry(faces);
+        body_check_result const r = check_geometry(faces, work.sorted, work.edges);
         if (!r.ok())
             return r;
     }
     // A sheet's faces may lie back to back: rules 2 and 3 are a solid's.
     if (!solid || !(rules & (body_rule_solid | body_rule_crossing)))
         return body_check_result();
-    face_table table(all, marked);
+    face_table table(all, marked, work.table, work.corners);
     if (rules & body_rule_solid) {
         body_check_result const r = check_solid(body, table);
         if (!r.ok())
