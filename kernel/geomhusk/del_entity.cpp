@@ -424,3 +424,24 @@ void del_entities(ENTITY_LIST const &list) {
     if (!roots.empty())
         delete_all_of(roots.data(), (int)roots.size());
 }
+
+void left_by_deleting(ENTITY_LIST const &roots, ENTITY_LIST const &among, ENTITY_LIST &left) {
+    ENTITY_LIST reached;
+    for (int i = 0; i < roots.count(); ++i)
+        if (ENTITY *e = roots[i]; e != nullptr && e != (ENTITY *)LIST_ENTRY_DELETED && !lost_already(e))
+            reached.add(e);
+    int const root_count = reached.count();
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i]; e != nullptr && e != (ENTITY *)LIST_ENTRY_DELETED)
+            e->copy_scan(reached);
+    ENTITY_LIST gone;
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *r = reached[i]; r != nullptr && r != (ENTITY *)LIST_ENTRY_DELETED)
+            if (i < root_count || r->deletable() || goes_along(r) || r->held_by_others())
+                gone.add(r);
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = among.next_from(index, entry))
+        if (gone.lookup(e) < 0)
+            left.add(e);
+}

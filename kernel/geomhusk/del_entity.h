@@ -10,3 +10,8 @@ void del_entity(ENTITY *e);
 // first is lost, and each is lost once, the listed ones last. Entities that refer to each other
 // go together so (unrecorded, a loss frees at once, and a later one-by-one scan would read it).
 void del_entities(ENTITY_LIST const &list);
+// Those of among that del_entities(roots) would leave in the model: what the roots do not
+// reach, and what they reach that goes neither itself nor with what holds it (a mesh node that
+// only an attribute names). What is held (an attribute, geometry in use) counts as going with
+// its holder.
+void left_by_deleting(ENTITY_LIST const &roots, ENTITY_LIST const &among, ENTITY_LIST &left);
