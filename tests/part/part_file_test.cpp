@@ -513,4 +513,46 @@ TEST_F(PartFile, TheSourceWireOfOffsetRelationsJoinsThePart) {
     }
 }
 
+// A save whose list holds an attribute and its owner, followed by bytes that are no save: the
+// load fails, and losing what it restored loses the attribute with its owner, once (made in the
+// load's own board, it is freed there), in both forms, with and without history.
+TEST_F(PartFile, AFailedLoadOfAnAttributeListedWithItsOwner) {
+    std::string const good = "300 0 2 0\n12 OBRI example 11 OBRI 3.0 NT 24 Mon Dec 21 21:19:35 2026\n"
+                             "1 9.999999999999999547e-07 1.000000000000000036e-10\n"
+                             "entity_ptr $1 #\nkw-attrib $-1 $-1 $-1 $0 #\nEnd-of-OBRI-data\n";
+    std::string binary;
+    {
+        captured_file in;
+        fputs(good.c_str(), in.fp());
+        rewind(in.fp());
+        ENTITY_LIST list;
+        ASSERT_TRUE(api_restore_entity_list(in.fp(), 1, list).ok());
+        ASSERT_EQ(list.count(), 2);
+        captured_file out;
+        ASSERT_TRUE(api_save_entity_list(out.fp(), 0, list).ok());
+        binary = out.text();
+        EXPECT_TRUE(api_del_entity(list[0]).ok());
+    }
+    for (int text : {1, 0})
+        for (int with_history : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "text " << text << " history " << with_history);
+            delete_all_delta_states();
+            int const in_use = check_free_lists();
+            auto *p = new HASHTABLE_PART;
+            {
+                std::string const bytes = (text ? good : binary) + "\njunk that is no save\n";
+                captured_file in;
+                fwrite(bytes.data(), 1, bytes.size(), in.fp());
+                rewind(in.fp());
+                ENTITY_LIST list;
+                EXPECT_FALSE(api_pm_load_part(in.fp(), text, p, with_history, list).ok());
+                EXPECT_EQ(list.count(), 0);
+                EXPECT_EQ(p->count(), 0);
+            }
+            delete p;
+            delete_all_delta_states();
+            EXPECT_EQ(check_free_lists(), in_use);
+        }
+}
+
 }  // namespace

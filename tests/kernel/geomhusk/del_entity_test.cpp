@@ -413,4 +413,26 @@ TEST_F(DeleteWithImages, WhatADeletionLeavesIsWhatItDoesNotLose) {
     operation([&] { lone->lose(); });
 }
 
+// Roots that another's loss takes along: an attribute listed with its owner, geometry listed
+// with its users. Made in the open board, each is freed by that loss, and the deletion passes
+// it by unread; once the board closes, nothing it made is left.
+TEST_F(DeleteWithImages, RootsThatAnotherLossTakesAlong) {
+    delete_all_delta_states();
+    int const in_use = check_free_lists();
+    {
+        open_bulletin_board(0);
+        obri_test::block_body block = obri_test::make_block_body(low, high);
+        ENTITY *const attribute = new ATTRIB_ZK(block.body);
+        ENTITY_LIST roots;
+        roots.add(block.body);
+        roots.add(attribute);
+        roots.add(block.edges[0]->geometry());
+        roots.add(block.faces[0]->geometry());
+        del_entities(roots);
+        close_bulletin_board(1, 0);
+    }
+    delete_all_delta_states();
+    EXPECT_EQ(check_free_lists(), in_use);
+}
+
 }  // namespace
