@@ -141,9 +141,11 @@ private:
     // The restored entities and the loose tops join the part; the restored ones the list.
     outcome finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTITY_LIST &list, int was_empty);
     // The top entities of what a load restored beyond its list that deleting the part's
-    // entities would leave behind (see part_file.cpp), appended to tops.
+    // entities would leave behind (see part_file.cpp), appended to tops. What no top entity's
+    // deletion would reach (a damaged file) is refused with BAD_ENTITY_ID, or with keep_strays
+    // appended too, for a failed load to lose.
     void loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restored_streams, int stream_count,
-                    ENTITY_LIST &tops);
+                    ENTITY_LIST &tops, bool keep_strays = false);
 };
 
 class HASHTABLE_PART : public PART {

@@ -22,6 +22,7 @@
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kerndata/savres/savres.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/file_interface.h"
@@ -211,7 +212,7 @@ void add_mesh_chains(ENTITY *e, ENTITY_LIST &chains) {
 // elements, unused geometry). What the streams hold (backups, lost entities) is theirs, and
 // records a mesh definition loses with itself are left to it.
 void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restored_streams, int stream_count,
-                      ENTITY_LIST &tops) {
+                      ENTITY_LIST &tops, bool keep_strays) {
     ENTITY_LIST made, streams_own, chains;
     for (int s = 0; s < stream_count; ++s) {
         HISTORY_STREAM *stream = restored_streams[s];
@@ -268,6 +269,26 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
                 break;
         }
     }
+    // What is left now is reached by no deletion of the part's entities, its top entity one of
+    // them already (a wire whose body does not name it, in a damaged file): refused, and lost
+    // by the failed load as one of the set. What is held (an attribute, geometry in use) goes
+    // with its holder.
+    ENTITY_LIST left;
+    left_by_deleting(roots, made, left);
+    int at = -1;
+    void *cursor = nullptr;
+    int strays = 0;
+    while (ENTITY *e = left.next_from(at, cursor)) {
+        if (!in_model(e) || streams_own.lookup(e) >= 0 || chains.lookup(e) >= 0 || roots.lookup(e) >= 0)
+            continue;
+        if (!e->deletable() && e->held_by_others())
+            continue;
+        ++strays;
+        if (keep_strays)
+            tops.add(e);
+    }
+    if (strays > 0 && !keep_strays)
+        sys_error(BAD_ENTITY_ID);
 }
 
 outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTITY_LIST &list, int was_empty) {
@@ -432,7 +453,7 @@ void PART::lose_loaded(ENTITY_LIST &restored, std::vector<HISTORY_STREAM *> &res
         void *entry = nullptr;
         while (ENTITY *e = restored.next_from(index, entry))
             doomed.add(e);
-        loose_tops(restored, restored_streams.data(), (int)restored_streams.size(), doomed);
+        loose_tops(restored, restored_streams.data(), (int)restored_streams.size(), doomed, true);
         for (HISTORY_STREAM *&s : restored_streams) {
             if (s != nullptr && s != (HISTORY_STREAM *)LIST_ENTRY_DELETED) {
                 // Adopted already when the load failed after its restores.

@@ -11,6 +11,7 @@
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/savres/file_info.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -436,6 +437,30 @@ TEST_F(PartFile, ClearingTwoBodiesThatShareGeometry) {
 // owns it. The loaded part takes the source wire as well, so that deleting the part frees every
 // record the load made; a load whose later save fails loses both. Text and binary, with and
 // without history.
+// An offset wire whose coedges name their sources (two coedges and a vertex of the wire it came
+// from), saved as a part in the given form: the save takes the source wire along.
+std::string offset_relations_part(int text) {
+    BODY *input = nullptr, *offset = nullptr;
+    operation([&] {
+        position const in[3] = {position(0, 0, 0), position(3, 0, 0), position(3, 3, 0)};
+        position const out[4] = {position(0, -1, 0), position(3, -1, 0), position(4, 0, 0), position(4, 3, 0)};
+        EXPECT_TRUE(api_make_wire(nullptr, 3, in, input).ok());
+        EXPECT_TRUE(api_make_wire(nullptr, 4, out, offset).ok());
+        COEDGE *source = input->wire()->coedge();
+        COEDGE *piece = offset->wire()->coedge();
+        new ATTRIB_OFFREL(piece, source);
+        new ATTRIB_OFFREL(piece->next(), source->end());
+        new ATTRIB_OFFREL(piece->next()->next(), source->next());
+    });
+    auto *source_part = new HASHTABLE_PART;
+    source_part->add(offset);
+    captured_file out;
+    EXPECT_TRUE(source_part->save(out.fp(), text, 0).ok());
+    delete source_part;
+    EXPECT_TRUE(api_del_entity(input).ok());
+    return out.text();
+}
+
 TEST_F(PartFile, TheSourceWireOfOffsetRelationsJoinsThePart) {
     struct {
         int text;
@@ -444,30 +469,9 @@ TEST_F(PartFile, TheSourceWireOfOffsetRelationsJoinsThePart) {
     } const cases[] = {{1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {0, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     for (auto const &c : cases) {
         SCOPED_TRACE(testing::Message() << "text " << c.text << " history " << c.with_history << " junk " << c.junk);
-        std::string bytes;
-        {
-            BODY *input = nullptr, *offset = nullptr;
-            operation([&] {
-                position const in[3] = {position(0, 0, 0), position(3, 0, 0), position(3, 3, 0)};
-                position const out[4] = {position(0, -1, 0), position(3, -1, 0), position(4, 0, 0), position(4, 3, 0)};
-                ASSERT_TRUE(api_make_wire(nullptr, 3, in, input).ok());
-                ASSERT_TRUE(api_make_wire(nullptr, 4, out, offset).ok());
-                COEDGE *source = input->wire()->coedge();
-                COEDGE *piece = offset->wire()->coedge();
-                new ATTRIB_OFFREL(piece, source);
-                new ATTRIB_OFFREL(piece->next(), source->end());
-                new ATTRIB_OFFREL(piece->next()->next(), source->next());
-            });
-            auto *source_part = new HASHTABLE_PART;
-            source_part->add(offset);
-            captured_file out;
-            ASSERT_TRUE(source_part->save(out.fp(), c.text, 0).ok());
-            bytes = out.text();
-            if (c.junk)
-                bytes += "\njunk that is no save\n";
-            delete source_part;
-            EXPECT_TRUE(api_del_entity(input).ok());
-        }
+        std::string bytes = offset_relations_part(c.text);
+        if (c.junk)
+            bytes += "\njunk that is no save\n";
         delete_all_delta_states();
         int const in_use = check_free_lists();
         // With history, the part takes the stream the file brings (none here).
@@ -552,6 +556,55 @@ TEST_F(PartFile, AFailedLoadOfAnAttributeListedWithItsOwner) {
             delete p;
             delete_all_delta_states();
             EXPECT_EQ(check_free_lists(), in_use);
+        }
+}
+
+// The same part file damaged: the source wire names its body, which does not name it back, so
+// that deleting the body would leave the wire. The load refuses the file, and what it restored
+// goes, the wire too, in both forms.
+TEST_F(PartFile, ASourceWireItsBodyDoesNotNameIsRefused) {
+    std::string const text = offset_relations_part(1);
+    // The source body is the one without attributes.
+    size_t const at = text.rfind("\nbody $-1 $-1 $");
+    ASSERT_NE(at, std::string::npos);
+    size_t const from = at + strlen("\nbody $-1 $-1 $"), to = text.find(' ', from);
+    std::string const damaged = text.substr(0, from) + "-1" + text.substr(to);
+    std::string binary;
+    {
+        captured_file in;
+        fputs(damaged.c_str(), in.fp());
+        rewind(in.fp());
+        ENTITY_LIST list;
+        ASSERT_TRUE(api_restore_entity_list(in.fp(), 1, list).ok());
+        captured_file out;
+        ASSERT_TRUE(api_save_entity_list(out.fp(), 0, list).ok());
+        binary = out.text();
+        // Deleted with the history: the part's deletion does not reach the wire.
+        auto *p = new HASHTABLE_PART;
+        for (int i = 0; i < list.count(); ++i)
+            p->add(list[i]);
+        delete p;
+    }
+    for (int form : {1, 0})
+        for (int with_history : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "text " << form << " history " << with_history);
+            delete_all_delta_states();
+            int const in_use = check_free_lists();
+            auto *p = new HASHTABLE_PART;
+            {
+                std::string const &bytes = form ? damaged : binary;
+                captured_file in;
+                fwrite(bytes.data(), 1, bytes.size(), in.fp());
+                rewind(in.fp());
+                ENTITY_LIST list;
+                outcome const loaded = api_pm_load_part(in.fp(), form, p, with_history, list);
+                EXPECT_EQ(loaded.error_number(), BAD_ENTITY_ID);
+                EXPECT_EQ(list.count(), 0);
+                EXPECT_EQ(p->count(), 0);
+            }
+            delete p;
+            delete_all_delta_states();
+            EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
         }
 }
 
