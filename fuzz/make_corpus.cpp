@@ -688,18 +688,22 @@ outcome make_sfcv_free_blends(ENTITY_LIST &list) {
     return result;
 }
 
-void save_plain(ENTITY_LIST const &list, std::string const &name, int text) {
-    FILE *fp = open_out(text ? "restore_text" : "restore_binary", name);
+void save_plain(ENTITY_LIST const &list, std::string const &name, int text, char const *folder = nullptr) {
+    FILE *fp = open_out(folder != nullptr ? folder : text ? "restore_text" : "restore_binary", name);
     if (fp == nullptr)
         return;
     fail(name.c_str(), api_save_entity_list(fp, text, list));
     fclose(fp);
 }
 
-// The list as stem.txt and stem.bin.
-void save_both(ENTITY_LIST const &list, std::string const &stem) {
+// The list as stem.txt and stem.bin; with part_files TRUE, as seeds of the part-file reader too.
+void save_both(ENTITY_LIST const &list, std::string const &stem, bool part_files = false) {
     save_plain(list, stem + ".txt", 1);
     save_plain(list, stem + ".bin", 0);
+    if (part_files) {
+        save_plain(list, stem + ".txt", 1, "part_load");
+        save_plain(list, stem + ".bin", 0, "part_load");
+    }
 }
 
 // The list saved at versions 3.00 and 1.07, as stem_300 and stem_107; the current version is set
@@ -1091,7 +1095,8 @@ int main(int argc, char **argv) {
     ENTITY_LIST offset_relations;
     if (!initialize_offsetting() || fail("offset relations", make_offset_relations(offset_relations)))
         return 1;
-    save_both(offset_relations, "offset_relations");
+    // A part file whose records include a wire that no listed entity owns.
+    save_both(offset_relations, "offset_relations", true);
     ENTITY_LIST units;
     if (fail("units", make_units(units)))
         return 1;

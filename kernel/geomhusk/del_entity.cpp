@@ -261,10 +261,34 @@ __attribute__((noinline)) void delete_with(deletion *work, ENTITY *const *roots,
     else
         for (ENTITY *r : root_set)
             doomed[doomed_count++] = r;
+    // A root that another's loss takes along (an attribute listed with its owner, geometry
+    // with its last use) is lost with it, and freed then when it was made in the open board or
+    // nothing records: the roots still waiting are kept in a list that each loss takes its
+    // entity off, and one taken off is passed by unread. (Only while no other such list is
+    // kept: then each is read as before.)
+    ENTITY_LIST waiting;
+    struct waiting_scope {
+        ENTITY_LIST *was = active_entities;
+        bool const on;
+        explicit waiting_scope(ENTITY_LIST *l, bool want) : on(want && active_entities == nullptr) {
+            if (on)
+                active_entities = l;
+        }
+        ~waiting_scope() {
+            if (on)
+                active_entities = was;
+        }
+    } tracking(&waiting, root_count > 1);
+    size_t const first_root = doomed_count - root_count;
+    if (tracking.on)
+        for (ENTITY *r : root_set)
+            waiting.add(r);
     for (size_t i = 0; i < doomed_count; ++i) {
         if (i + 4 < doomed_count)
             __builtin_prefetch(doomed[i + 4]);
         ENTITY *d = doomed[i];
+        if (tracking.on && i >= first_root && waiting.lookup(d) < 0)
+            continue;
         if (lost_already(d))
             continue;
         if (plain_backup(d) &&
@@ -313,4 +337,25 @@ void del_entities(ENTITY_LIST const &list) {
             roots.push_back(e);
     if (!roots.empty())
         delete_all_of(roots.data(), (int)roots.size());
+}
+
+void left_by_deleting(ENTITY_LIST const &roots, ENTITY_LIST const &among, ENTITY_LIST &left) {
+    ENTITY_LIST reached;
+    for (int i = 0; i < roots.count(); ++i)
+        if (ENTITY *e = roots[i]; e != nullptr && e != (ENTITY *)LIST_ENTRY_DELETED && !lost_already(e))
+            reached.add(e);
+    int const root_count = reached.count();
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i]; e != nullptr && e != (ENTITY *)LIST_ENTRY_DELETED)
+            e->copy_scan(reached);
+    ENTITY_LIST gone;
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *r = reached[i]; r != nullptr && r != (ENTITY *)LIST_ENTRY_DELETED)
+            if (i < root_count || r->deletable() || goes_along(r) || r->held_by_others())
+                gone.add(r);
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = among.next_from(index, entry))
+        if (gone.lookup(e) < 0)
+            left.add(e);
 }

@@ -85,8 +85,12 @@ public:
     // Part files: save files of the part's top-level entities (with their identifier
     // attributes), its units in the file information when save_scale is set, and optionally
     // its history stream. Loaded entities are appended to list, which the caller owns, and
-    // join the part with numbers given anew. A load that fails leaves the model and the part as
-    // they were and appends nothing (what earlier saves of the stream restored goes again).
+    // join the part with numbers given anew. The top entities of what else the load restored
+    // and deleting the part's entities would leave (a wire an offset relation names, a node
+    // only an attribute or the history names) join the part too, not the list, so that
+    // deleting the part frees every record the load made. A load that fails leaves the model
+    // and the part as they were and appends nothing (what earlier saves of the stream restored
+    // goes again).
     virtual outcome load(FileInterface *file, ENTITY_LIST &list, int with_history);
     // Every save of the stream, one after another, separated by white space.
     virtual outcome load(FILE *fp, int text, ENTITY_LIST &list, int with_history);
@@ -134,7 +138,14 @@ private:
     void adopt_streams(HISTORY_STREAM *const *restored, int count);
     // Deletes what a failed load restored (the entities and the restored streams).
     void lose_loaded(ENTITY_LIST &restored, std::vector<HISTORY_STREAM *> &restored_streams, int with_history);
-    outcome finish_load(ENTITY_LIST &restored, ENTITY_LIST &list, int was_empty);
+    // The restored entities and the loose tops join the part; the restored ones the list.
+    outcome finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTITY_LIST &list, int was_empty);
+    // The top entities of what a load restored beyond its list that deleting the part's
+    // entities would leave behind (see part_file.cpp), appended to tops. What no top entity's
+    // deletion would reach (a damaged file) is refused with BAD_ENTITY_ID, or with keep_strays
+    // appended too, for a failed load to lose.
+    void loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restored_streams, int stream_count,
+                    ENTITY_LIST &tops, bool keep_strays = false);
 };
 
 class HASHTABLE_PART : public PART {

@@ -8,21 +8,32 @@
 
 #include "kernel/geomhusk/check_outcome.h"
 #include "kernel/geomhusk/del_entity.h"
+#include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/api_transform.h"
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kernapi/api/tolerance_compare.h"
+#include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/bulletin/delta_state.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kerndata/savres/savres.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/file_interface.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/list/list_header.h"
 #include "kernel/kernutil/vector/transf.h"
+#include "kernel/meshhusk/mesh/com_cur.h"
+#include "kernel/meshhusk/mesh/mesh_attrib.h"
+#include "kernel/meshhusk/mesh/mesh_elem.h"
+#include "kernel/meshhusk/mesh/mesh_node.h"
+#include "kernel/meshhusk/surface/msh_sur.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "part/pmhusk/id_attrib.h"
 #include "part/pmhusk/part.h"
@@ -155,7 +166,132 @@ void PART::adopt_streams(HISTORY_STREAM *const *restored, int count) {
     }
 }
 
-outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST &list, int was_empty) {
+namespace {
+
+bool live_entry(void const *p) { return p != nullptr && p != LIST_ENTRY_DELETED; }
+
+// In the model: neither lost nor rolled out of it (a creation rolled back reads as a loss).
+bool in_model(ENTITY const *e) {
+    if (!live_entry(e))
+        return false;
+    BULLETIN_TYPE const t = bulletin_type(e->rollback());
+    return e->rollback() == nullptr || (t != DELETE_BULLETIN && t != NO_BULLETIN);
+}
+
+// The records a mesh surface's or curve's definition loses with it: its chains of nodes and
+// elements (each once; a chain that comes back to its start ends there).
+void add_mesh_chains(ENTITY *e, ENTITY_LIST &chains) {
+    mesh_entity_hooks const &hooks = get_mesh_entity_hooks();
+    if (hooks.is_mesh_surface && hooks.mesh_surface_def && hooks.is_mesh_surface(e))
+        if (msh_sur *m = hooks.mesh_surface_def(e)) {
+            for (P2NODE *n = m->node(); n != nullptr && chains.lookup(n) < 0; n = n->next())
+                chains.add(n);
+            for (ELEM *el = m->element(); el != nullptr && chains.lookup(el) < 0; el = el->next())
+                chains.add(el);
+        }
+    if (hooks.is_mesh_curve && hooks.mesh_curve_def && hooks.is_mesh_curve(e))
+        if (com_cur *c = hooks.mesh_curve_def(e))
+            for (ELEM *el = c->element(); el != nullptr && chains.lookup(el) < 0; el = el->next()) {
+                chains.add(el);
+                auto *one = static_cast<ELEM1D *>(el);
+                if (one->start())
+                    chains.add(one->start());
+                if (one->end())
+                    chains.add(one->end());
+            }
+}
+
+}  // namespace
+
+// A load restores the records its list's entities name (through restore_scan: an offset
+// relation names the wire it came from, a mesh attribute a node) and, with history, what its
+// streams made that is in the model still (a node that only a bulletin names). Deleting the
+// part deletes its top entities as one set: the top entities of the restored records that this
+// would leave join the part too, so that they go in the same set, each once. Deletable ones
+// first (what they take along is not taken again), then those that nothing holds (nodes,
+// elements, unused geometry). What the streams hold (backups, lost entities) is theirs, and
+// records a mesh definition loses with itself are left to it.
+void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restored_streams, int stream_count,
+                      ENTITY_LIST &tops, bool keep_strays) {
+    ENTITY_LIST made, streams_own, chains;
+    for (int s = 0; s < stream_count; ++s) {
+        HISTORY_STREAM *stream = restored_streams[s];
+        if (!live_entry(stream))
+            continue;
+        DELTA_STATE_LIST states;
+        stream->list_delta_states(states);
+        for (int i = 0; i < states.count(); ++i)
+            if (DELTA_STATE *ds = states[i]; live_entry(ds))
+                for (BULLETIN_BOARD *bb = ds->bb(); bb != nullptr; bb = bb->next())
+                    for (BULLETIN *b = bb->start_bulletin(); b != nullptr; b = b->next())
+                        if (ENTITY *old = b->old_entity_ptr())
+                            streams_own.add(old);
+    }
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = restored.next_from(index, entry))
+        made.add(e);
+    for (int s = 0; s < stream_count; ++s)
+        if (HISTORY_STREAM *stream = restored_streams[s]; live_entry(stream))
+            stream->find_entities(4, made);
+    for (int i = 0; i < made.count(); ++i)
+        if (ENTITY *e = made[i]; in_model(e) && streams_own.lookup(e) < 0)
+            e->restore_scan(made);
+    for (int i = 0; i < made.count(); ++i)
+        if (ENTITY *e = made[i]; in_model(e) && streams_own.lookup(e) < 0)
+            add_mesh_chains(e, chains);
+    ENTITY_LIST roots;
+    index = -1;
+    entry = nullptr;
+    while (ENTITY *e = restored.next_from(index, entry))
+        roots.add(e);
+    for (int pass = 0; pass < 2; ++pass) {
+        // Each top found brings what it reaches along: asked again until none is found.
+        for (;;) {
+            ENTITY_LIST left;
+            left_by_deleting(roots, made, left);
+            int const before = tops.count();
+            int at = -1;
+            void *cursor = nullptr;
+            while (ENTITY *e = left.next_from(at, cursor)) {
+                if (!in_model(e) || streams_own.lookup(e) >= 0 || chains.lookup(e) >= 0)
+                    continue;
+                ENTITY *top = get_owner(e);
+                if (!in_model(top) || roots.lookup(top) >= 0 || streams_own.lookup(top) >= 0 ||
+                    chains.lookup(top) >= 0)
+                    continue;
+                if (pass == 0 ? !top->deletable() : top->deletable() || top->held_by_others())
+                    continue;
+                roots.add(top);
+                tops.add(top);
+            }
+            if (tops.count() == before)
+                break;
+        }
+    }
+    // What is left now is reached by no deletion of the part's entities, its top entity one of
+    // them already (a wire whose body does not name it, in a damaged file): refused, and lost
+    // by the failed load as one of the set. What is held (an attribute, geometry in use) goes
+    // with its holder.
+    ENTITY_LIST left;
+    left_by_deleting(roots, made, left);
+    int at = -1;
+    void *cursor = nullptr;
+    int strays = 0;
+    while (ENTITY *e = left.next_from(at, cursor)) {
+        if (!in_model(e) || streams_own.lookup(e) >= 0 || chains.lookup(e) >= 0 || roots.lookup(e) >= 0)
+            continue;
+        if (!e->deletable() && e->held_by_others())
+            continue;
+        ++strays;
+        if (keep_strays)
+            tops.add(e);
+    }
+    if (strays > 0 && !keep_strays)
+        sys_error(BAD_ENTITY_ID);
+}
+
+outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTITY_LIST &list, int was_empty) {
     bool known = false;
     double file_scale = 1.0;
     FileInfo info;
@@ -173,14 +309,17 @@ outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST &list, int was_empt
             }
             add(e);
         }
+        for (int i = 0; i < loose.count(); ++i)
+            add(loose[i]);
         if (known && !is_equal(file_scale, units_scale)) {
             if (was_empty) {
                 SetUnitsScale(file_scale, 0);
                 save_scale = 1;
             } else if (rescalable(file_scale, units_scale)) {
                 transf const t = scale_transf(file_scale / units_scale);
-                for (int i = 0; i < restored.count(); ++i)
-                    check_outcome(api_transform_entity(restored[i], t));
+                for (ENTITY_LIST const *of : {const_cast<ENTITY_LIST const *>(&restored), &loose})
+                    for (int i = 0; i < of->count(); ++i)
+                        check_outcome(api_transform_entity((*of)[i], t));
             }
         }
     API_END
@@ -229,7 +368,9 @@ outcome PART::load(FileInterface *file, ENTITY_LIST &list, int with_history) {
             loaded = api_restore_entity_list_file(file, restored);
         }
         if (loaded.ok()) {
-            loaded = finish_load(restored, list, was_empty);
+            ENTITY_LIST loose;
+            loose_tops(restored, adopted.data(), (int)adopted.size(), loose);
+            loaded = finish_load(restored, loose, list, was_empty);
             finished = loaded.ok();
         }
     EXCEPTION_CATCH(true)
@@ -282,7 +423,9 @@ outcome PART::load(FILE *fp, int text, ENTITY_LIST &list, int with_history) {
                 size_t const to = k + 1 < save_starts.size() ? save_starts[k + 1] : saved_streams.size();
                 adopt_streams(saved_streams.data() + save_starts[k], (int)(to - save_starts[k]));
             }
-            loaded = finish_load(restored, list, was_empty);
+            ENTITY_LIST loose;
+            loose_tops(restored, saved_streams.data(), (int)saved_streams.size(), loose);
+            loaded = finish_load(restored, loose, list, was_empty);
             finished = loaded.ok();
         }
     EXCEPTION_CATCH(true)
@@ -302,7 +445,15 @@ void PART::lose_loaded(ENTITY_LIST &restored, std::vector<HISTORY_STREAM *> &res
     // A restore with history records nothing: neither does its undoing.
     int const logging = logging_opt_on();
     EXCEPTION_BEGIN
+        ENTITY_LIST doomed;
     EXCEPTION_TRY
+        // What the restores made beyond the list goes in the same set, found while the streams
+        // that name some of it still live.
+        int index = -1;
+        void *entry = nullptr;
+        while (ENTITY *e = restored.next_from(index, entry))
+            doomed.add(e);
+        loose_tops(restored, restored_streams.data(), (int)restored_streams.size(), doomed, true);
         for (HISTORY_STREAM *&s : restored_streams) {
             if (s != nullptr && s != (HISTORY_STREAM *)LIST_ENTRY_DELETED) {
                 // Adopted already when the load failed after its restores.
@@ -316,7 +467,7 @@ void PART::lose_loaded(ENTITY_LIST &restored, std::vector<HISTORY_STREAM *> &res
             set_logging(0);
         {
             API_BEGIN
-                del_entities(restored);
+                del_entities(doomed);
             API_END
         }
     EXCEPTION_CATCH(true)

@@ -11,11 +11,16 @@
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/savres/file_info.h"
+#include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/top/wire.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/heap/freelist.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
+#include "offset/zk_husk/cur_off/attrib_offrel.h"
+#include "outside/buildkit/make_wire.h"
 #include "part/partbook.h"
 #include "tests/part/part_fixture.h"
 #include "tests/support/block_body.h"
@@ -328,8 +333,9 @@ End-of-OBRI-data
 	)";
 
 // Deleting a part deletes its top entities as one set: each freed once, none read after it
-// went. The file's history also made two nodes that no top reaches: they are the model's, not
-// the part's, and are deleted by themselves.
+// went. The file also made two nodes that no top reaches (one that only the element's mesh
+// attribute names, one that only the history made): the part takes them too, so that deleting
+// it alone frees every record the load made. Saved again, the part lists all seven.
 TEST_F(PartFile, DeletingAPartWhoseTopsReferToEachOther) {
     std::string binary;
     for (int text : {1, 0}) {
@@ -337,7 +343,6 @@ TEST_F(PartFile, DeletingAPartWhoseTopsReferToEachOther) {
         delete_all_delta_states();
         int const in_use = check_free_lists();
         auto *p = new HASHTABLE_PART;
-        ENTITY_LIST others;
         {
             captured_file in;
             if (text)
@@ -346,25 +351,26 @@ TEST_F(PartFile, DeletingAPartWhoseTopsReferToEachOther) {
                 fwrite(binary.data(), 1, binary.size(), in.fp());
             rewind(in.fp());
             ENTITY_LIST list;
-            ASSERT_TRUE(p->load(in.fp(), text, list, 1).ok());
-            EXPECT_EQ(list.count(), 5);
-            EXPECT_EQ(p->count(), 5);
+            outcome const loaded = p->load(in.fp(), text, list, 1);
+            ASSERT_TRUE(loaded.ok()) << find_err_ident(loaded.error_number());
+            EXPECT_EQ(list.count(), text ? 5 : 7);
+            EXPECT_EQ(p->count(), 7);
             if (text) {
                 captured_file out;
                 ASSERT_TRUE(p->save(out.fp(), 0, 1).ok());
                 binary = out.text();
             }
+            // Every top-level entity the history made and the model holds is the part's.
             ENTITY_LIST made;
             p->history_stream()->find_entities(4, made);
+            int outside_list = 0;
             for (int i = 0; i < made.count(); ++i)
-                if (is_toplevel(made[i]) && list.lookup(made[i]) < 0 && get_part(made[i]) == nullptr)
-                    others.add(made[i]);
-            EXPECT_EQ(others.count(), 2);
+                if (is_toplevel(made[i])) {
+                    EXPECT_EQ(get_part(made[i]), p) << made[i]->type_name();
+                    outside_list += list.lookup(made[i]) < 0;
+                }
+            EXPECT_EQ(outside_list, text ? 2 : 0);
         }
-        // They refer to the part's elements: they go first.
-        for (int i = 0; i < others.count(); ++i)
-            EXPECT_TRUE(api_del_entity(others[i]).ok());
-        others.clear();
         delete p;
         delete_all_delta_states();
         EXPECT_EQ(check_free_lists(), in_use);
@@ -424,6 +430,182 @@ TEST_F(PartFile, ClearingTwoBodiesThatShareGeometry) {
         delete_all_delta_states();
         EXPECT_EQ(check_free_lists(), in_use);
     }
+}
+
+// An offset wire whose coedges name their sources (two coedges and a vertex of the wire it came
+// from), saved as a part: the save takes the source wire along, though no entity of the list
+// owns it. The loaded part takes the source wire as well, so that deleting the part frees every
+// record the load made; a load whose later save fails loses both. Text and binary, with and
+// without history.
+// An offset wire whose coedges name their sources (two coedges and a vertex of the wire it came
+// from), saved as a part in the given form: the save takes the source wire along.
+std::string offset_relations_part(int text) {
+    BODY *input = nullptr, *offset = nullptr;
+    operation([&] {
+        position const in[3] = {position(0, 0, 0), position(3, 0, 0), position(3, 3, 0)};
+        position const out[4] = {position(0, -1, 0), position(3, -1, 0), position(4, 0, 0), position(4, 3, 0)};
+        EXPECT_TRUE(api_make_wire(nullptr, 3, in, input).ok());
+        EXPECT_TRUE(api_make_wire(nullptr, 4, out, offset).ok());
+        COEDGE *source = input->wire()->coedge();
+        COEDGE *piece = offset->wire()->coedge();
+        new ATTRIB_OFFREL(piece, source);
+        new ATTRIB_OFFREL(piece->next(), source->end());
+        new ATTRIB_OFFREL(piece->next()->next(), source->next());
+    });
+    auto *source_part = new HASHTABLE_PART;
+    source_part->add(offset);
+    captured_file out;
+    EXPECT_TRUE(source_part->save(out.fp(), text, 0).ok());
+    delete source_part;
+    EXPECT_TRUE(api_del_entity(input).ok());
+    return out.text();
+}
+
+TEST_F(PartFile, TheSourceWireOfOffsetRelationsJoinsThePart) {
+    struct {
+        int text;
+        int with_history;
+        int junk;
+    } const cases[] = {{1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {0, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (auto const &c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << c.text << " history " << c.with_history << " junk " << c.junk);
+        std::string bytes = offset_relations_part(c.text);
+        if (c.junk)
+            bytes += "\njunk that is no save\n";
+        delete_all_delta_states();
+        int const in_use = check_free_lists();
+        // With history, the part takes the stream the file brings (none here).
+        auto *p = new HASHTABLE_PART;
+        {
+            captured_file in;
+            fwrite(bytes.data(), 1, bytes.size(), in.fp());
+            rewind(in.fp());
+            ENTITY_LIST list;
+            outcome const loaded = api_pm_load_part(in.fp(), c.text, p, c.with_history, list);
+            EXPECT_EQ(loaded.ok(), !c.junk);
+            if (c.junk) {
+                EXPECT_EQ(list.count(), 0);
+                EXPECT_EQ(p->count(), 0);
+            } else {
+                ASSERT_EQ(list.count(), 1);
+                EXPECT_EQ(p->count(), 2);
+                // The first relation's source coedge: its wire body is the part's other top.
+                ASSERT_TRUE(is_BODY(list[0])) << list[0]->type_name();
+                ENTITY *offset = list[0];
+                ENTITY_LIST wires;
+                get_wires(offset, wires);
+                ASSERT_EQ(wires.count(), 1);
+                ATTRIB_OFFREL *relation = nullptr;
+                for (ATTRIB *a = static_cast<WIRE *>(wires[0])->coedge()->attrib(); a != nullptr; a = a->next())
+                    if (is_ATTRIB_OFFREL(a))
+                        relation = static_cast<ATTRIB_OFFREL *>(a);
+                ASSERT_NE(relation, nullptr);
+                ASSERT_NE(relation->coedge(), nullptr);
+                ENTITY *source = get_owner(relation->coedge());
+                EXPECT_TRUE(is_BODY(source));
+                EXPECT_NE(source, offset);
+                EXPECT_EQ(get_part(source), p);
+                ENTITY_LIST tops;
+                p->get_entities(tops, nullptr);
+                EXPECT_GE(tops.lookup(source), 0);
+                EXPECT_GE(tops.lookup(offset), 0);
+            }
+        }
+        delete p;
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
+    }
+}
+
+// A save whose list holds an attribute and its owner, followed by bytes that are no save: the
+// load fails, and losing what it restored loses the attribute with its owner, once (made in the
+// load's own board, it is freed there), in both forms, with and without history.
+TEST_F(PartFile, AFailedLoadOfAnAttributeListedWithItsOwner) {
+    std::string const good = "300 0 2 0\n12 OBRI example 11 OBRI 3.0 NT 24 Mon Dec 21 21:19:35 2026\n"
+                             "1 9.999999999999999547e-07 1.000000000000000036e-10\n"
+                             "entity_ptr $1 #\nkw-attrib $-1 $-1 $-1 $0 #\nEnd-of-OBRI-data\n";
+    std::string binary;
+    {
+        captured_file in;
+        fputs(good.c_str(), in.fp());
+        rewind(in.fp());
+        ENTITY_LIST list;
+        ASSERT_TRUE(api_restore_entity_list(in.fp(), 1, list).ok());
+        ASSERT_EQ(list.count(), 2);
+        captured_file out;
+        ASSERT_TRUE(api_save_entity_list(out.fp(), 0, list).ok());
+        binary = out.text();
+        EXPECT_TRUE(api_del_entity(list[0]).ok());
+    }
+    for (int text : {1, 0})
+        for (int with_history : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "text " << text << " history " << with_history);
+            delete_all_delta_states();
+            int const in_use = check_free_lists();
+            auto *p = new HASHTABLE_PART;
+            {
+                std::string const bytes = (text ? good : binary) + "\njunk that is no save\n";
+                captured_file in;
+                fwrite(bytes.data(), 1, bytes.size(), in.fp());
+                rewind(in.fp());
+                ENTITY_LIST list;
+                EXPECT_FALSE(api_pm_load_part(in.fp(), text, p, with_history, list).ok());
+                EXPECT_EQ(list.count(), 0);
+                EXPECT_EQ(p->count(), 0);
+            }
+            delete p;
+            delete_all_delta_states();
+            EXPECT_EQ(check_free_lists(), in_use);
+        }
+}
+
+// The same part file damaged: the source wire names its body, which does not name it back, so
+// that deleting the body would leave the wire. The load refuses the file, and what it restored
+// goes, the wire too, in both forms.
+TEST_F(PartFile, ASourceWireItsBodyDoesNotNameIsRefused) {
+    std::string const text = offset_relations_part(1);
+    // The source body is the one without attributes.
+    size_t const at = text.rfind("\nbody $-1 $-1 $");
+    ASSERT_NE(at, std::string::npos);
+    size_t const from = at + strlen("\nbody $-1 $-1 $"), to = text.find(' ', from);
+    std::string const damaged = text.substr(0, from) + "-1" + text.substr(to);
+    std::string binary;
+    {
+        captured_file in;
+        fputs(damaged.c_str(), in.fp());
+        rewind(in.fp());
+        ENTITY_LIST list;
+        ASSERT_TRUE(api_restore_entity_list(in.fp(), 1, list).ok());
+        captured_file out;
+        ASSERT_TRUE(api_save_entity_list(out.fp(), 0, list).ok());
+        binary = out.text();
+        // Deleted with the history: the part's deletion does not reach the wire.
+        auto *p = new HASHTABLE_PART;
+        for (int i = 0; i < list.count(); ++i)
+            p->add(list[i]);
+        delete p;
+    }
+    for (int form : {1, 0})
+        for (int with_history : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "text " << form << " history " << with_history);
+            delete_all_delta_states();
+            int const in_use = check_free_lists();
+            auto *p = new HASHTABLE_PART;
+            {
+                std::string const &bytes = form ? damaged : binary;
+                captured_file in;
+                fwrite(bytes.data(), 1, bytes.size(), in.fp());
+                rewind(in.fp());
+                ENTITY_LIST list;
+                outcome const loaded = api_pm_load_part(in.fp(), form, p, with_history, list);
+                EXPECT_EQ(loaded.error_number(), BAD_ENTITY_ID);
+                EXPECT_EQ(list.count(), 0);
+                EXPECT_EQ(p->count(), 0);
+            }
+            delete p;
+            delete_all_delta_states();
+            EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
+        }
 }
 
 }  // namespace

@@ -376,4 +376,63 @@ TEST_F(DeleteWithImages, ABodyLargerThanTheFirstTableIsLostInTheOrderOfItsScans)
     lose(fresh.body);
 }
 
+// What deleting some roots as one set leaves, told beforehand, against what the deletion then
+// loses: every entity of two blocks and of an unused point is lost or left, never both; the
+// block not deleted and the point are left whole.
+TEST_F(DeleteWithImages, WhatADeletionLeavesIsWhatItDoesNotLose) {
+    obri_test::block_body a = made_block(false), b = made_block(false);
+    APOINT *lone = nullptr;
+    operation([&] { lone = new APOINT(position(5, 5, 5)); });
+    ENTITY_LIST among;
+    among.add(a.body);
+    among.add(b.body);
+    among.add(lone);
+    for (int i = 0; i < among.count(); ++i)
+        among[i]->copy_scan(among);
+    ENTITY_LIST roots, left, lost;
+    roots.add(a.body);
+    left_by_deleting(roots, among, left);
+    open_bulletin_board(0);
+    del_entities(roots);
+    for (BULLETIN *bu = current_bb()->start_bulletin(); bu; bu = bu->next())
+        if (bu->type() == DELETE_BULLETIN)
+            lost.add(bu->old_entity_ptr());
+    close_bulletin_board(0, 1);
+    ENTITY_LIST of_b;
+    of_b.add(b.body);
+    for (int i = 0; i < of_b.count(); ++i)
+        of_b[i]->copy_scan(of_b);
+    for (int i = 0; i < among.count(); ++i) {
+        ENTITY *e = among[i];
+        bool const is_left = left.lookup(e) >= 0;
+        EXPECT_NE(is_left, lost.lookup(e) >= 0) << i << " " << e->type_name();
+        EXPECT_EQ(is_left, e == lone || of_b.lookup(e) >= 0) << i << " " << e->type_name();
+    }
+    lose(a.body);
+    lose(b.body);
+    operation([&] { lone->lose(); });
+}
+
+// Roots that another's loss takes along: an attribute listed with its owner, geometry listed
+// with its users. Made in the open board, each is freed by that loss, and the deletion passes
+// it by unread; once the board closes, nothing it made is left.
+TEST_F(DeleteWithImages, RootsThatAnotherLossTakesAlong) {
+    delete_all_delta_states();
+    int const in_use = check_free_lists();
+    {
+        open_bulletin_board(0);
+        obri_test::block_body block = obri_test::make_block_body(low, high);
+        ENTITY *const attribute = new ATTRIB_ZK(block.body);
+        ENTITY_LIST roots;
+        roots.add(block.body);
+        roots.add(attribute);
+        roots.add(block.edges[0]->geometry());
+        roots.add(block.faces[0]->geometry());
+        del_entities(roots);
+        close_bulletin_board(1, 0);
+    }
+    delete_all_delta_states();
+    EXPECT_EQ(check_free_lists(), in_use);
+}
+
 }  // namespace
