@@ -1,5 +1,7 @@
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 
+#include <math.h>
+
 #include <memory>
 
 #include "kernel/kerngeom/curve/curve.h"
@@ -49,19 +51,24 @@ bool guess_for(surf_surf_int const *r, int which, double t, par_pos &guess) {
 // Two closed-form surfaces whose centres or roots lie apart compare unequal, and so do their
 // negations (negation leaves those points where they are): the comparison that decides it
 // first, alone. The kinds are told by type(), as their comparisons tell them.
+bool points_apart(position const &p, position const &q) {
+    // A coordinate apart by twice the tolerance puts the points apart whatever the rounding of
+    // the length; only closer points need the length itself.
+    double const twice = 2.0 * resabs;
+    if (fabs(p.x() - q.x()) > twice || fabs(p.y() - q.y()) > twice || fabs(p.z() - q.z()) > twice)
+        return true;
+    return !((p - q).len() <= resabs);
+}
+
 bool kept_apart(surface const &a, surface const &b) {
     int const k = a.type();
     if (k != b.type())
         return false;
     switch (k) {
-    case 1:
-        return !((static_cast<plane const &>(a).root_point - static_cast<plane const &>(b).root_point).len() <= resabs);
-    case 3:
-        return !((static_cast<sphere const &>(a).centre - static_cast<sphere const &>(b).centre).len() <= resabs);
-    case 4:
-        return !((static_cast<torus const &>(a).centre - static_cast<torus const &>(b).centre).len() <= resabs);
-    default:
-        return false;
+    case 1: return points_apart(static_cast<plane const &>(a).root_point, static_cast<plane const &>(b).root_point);
+    case 3: return points_apart(static_cast<sphere const &>(a).centre, static_cast<sphere const &>(b).centre);
+    case 4: return points_apart(static_cast<torus const &>(a).centre, static_cast<torus const &>(b).centre);
+    default: return false;
     }
 }
 

@@ -228,23 +228,48 @@ surf_surf_int *make_cone_sil(cone const &co, view_spec const &view, box const &,
     return list;
 }
 
+namespace {
+// How the sphere's silhouette comes out in the view: 0 none (the eye inside the sphere), 1 a
+// point (the eye on it), 2 a circle; with the view vector V at the centre, its length and the
+// weight over that length.
+int sphere_sil_kind(sphere const &sp, view_spec const &view, vector &V, double &vl, double &k) {
+    double const R = fabs(sp.radius);
+    V = view.direction + view.weight * (view.pos - sp.centre);
+    vl = V.len();
+    if (vl < resnor)
+        return 0;
+    k = view.weight / vl;
+    if (k > 0.5 / R) {
+        double const e = 1.0 / k;
+        if (R - resabs > e)
+            return 0;
+        if (e <= R + resabs)
+            return 1;
+    }
+    return 2;
+}
+}  // namespace
+
+bool sphere_sil_is_circle(sphere const &sp, unit_vector const &direction, double weight, position const &pos) {
+    if (makesil_module_header.level >= DEBUG_DETAILS || find_silhouette_function(sp) != sphere_adapter)
+        return false;
+    vector V;
+    double vl = 0.0, k = 0.0;
+    return sphere_sil_kind(sp, view_spec(direction, weight, pos), V, vl, k) == 2;
+}
+
 surf_surf_int *make_sphere_sil(sphere const &sp, view_spec const &view, box const &, surface *&sil_plane) {
     bool const want = wants_plane(sil_plane);
     position const &K = sp.centre;
     double const R = fabs(sp.radius);
-    vector const V = view.direction + view.weight * (view.pos - K);
-    double const vl = V.len();
-    if (vl < resnor)
+    vector V;
+    double vl = 0.0, k = 0.0;
+    int const kind = sphere_sil_kind(sp, view, V, vl, k);
+    if (kind == 0)
         return nullptr;
-    double const k = view.weight / vl;
     unit_vector const Vh = normalise(V);
-    if (k > 0.5 / R) {
-        double const e = 1.0 / k;
-        if (R - resabs > e)
-            return nullptr;
-        if (e <= R + resabs)
-            return new surf_surf_int(K + R * Vh, nullptr);
-    }
+    if (kind == 1)
+        return new surf_surf_int(K + R * Vh, nullptr);
     double const rk = R * k;
     position const O = K + (R * rk) * Vh;
     double const radius = R * sqrt(1.0 - rk * rk);
