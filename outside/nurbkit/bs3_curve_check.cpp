@@ -65,6 +65,24 @@ class slope_signs {
 public:
     slope_signs(curve_rec const *r, vector const &d) : r_(r), d_(d), fits_((size_t)r->ncp) {}
 
+    struct span_fit {
+        int state = 0;  // 0 not made, 1 usable, 2 not usable
+        double ta = 0.0, tb = 0.0, tm = 0.0, na = 0.0, d1 = 0.0, d2 = 0.0, tau = 0.0;
+        // The sign where certain (ta <= t < tb), else 2.
+        int at(double t) const {
+            double const n = na + (t - ta) * (d1 + (t - tm) * d2);
+            return n > tau ? 1 : n < -tau ? -1 : 2;
+        }
+    };
+
+    // The fit of span k when usable, else null.
+    span_fit const *fit(int k) {
+        span_fit &F = fits_[(size_t)k];
+        if (F.state == 0)
+            build(k, F);
+        return F.state == 1 ? &F : nullptr;
+    }
+
     // -1, 0 or 1; k is the span the caller scans.
     int sign(double t, int k) {
         double const *U = r_->knots;
@@ -74,17 +92,17 @@ public:
         else if (k + 1 < r_->ncp && U[k + 1] <= t && t < U[k + 2])
             span = k + 1;
         if (span >= 0) {
-            span_fit &F = fits_[(size_t)span];
-            if (F.state == 0)
-                build(span, F);
-            if (F.state == 1) {
-                double const n = F.na + (t - F.ta) * (F.d1 + (t - F.tm) * F.d2);
-                if (n > F.tau)
-                    return 1;
-                if (n < -F.tau)
-                    return -1;
+            if (span_fit const *F = fit(span)) {
+                int const s = F->at(t);
+                if (s != 2)
+                    return s;
             }
         }
+        return evaluated(t);
+    }
+
+    // The sign of the evaluator's value itself.
+    int evaluated(double t) const {
         double out[6];
         eval(r_, t, 0, 1, out);
         double const v = out[3] * d_.x() + out[4] * d_.y() + out[5] * d_.z();
@@ -92,10 +110,6 @@ public:
     }
 
 private:
-    struct span_fit {
-        int state = 0;  // 0 not made, 1 usable, 2 not usable
-        double ta = 0.0, tm = 0.0, na = 0.0, d1 = 0.0, d2 = 0.0, tau = 0.0;
-    };
 
     void build(int k, span_fit &F) const {
         F.state = 2;
@@ -197,6 +211,7 @@ private:
         if (!std::isfinite(tau) || !std::isfinite(d1) || !std::isfinite(d2) || !std::isfinite(na))
             return;
         F.ta = ta;
+        F.tb = tb;
         F.tm = tm;
         F.na = na;
         F.d1 = d1;
@@ -371,9 +386,13 @@ curve_extremum *bs3_curve_extrema(bs3_curve c, unit_vector const &dir) {
                 double lo = a, hi = b;
                 // The low end's sign stays that of fa: lo moves only to points of its sign.
                 bool const lo_neg = fa < 0;
+                slope_signs::span_fit const *F = f.fit(k);
                 for (int it = 0; it < 200 && hi - lo > 1e-15 * (1.0 + fabs(hi)); ++it) {
                     double m = 0.5 * (lo + hi);
-                    if (lo_neg == (f.sign(m, k) < 0))
+                    int s = F && F->ta <= m && m < F->tb ? F->at(m) : 2;
+                    if (s == 2)
+                        s = f.sign(m, k);
+                    if (lo_neg == (s < 0))
                         lo = m;
                     else
                         hi = m;
