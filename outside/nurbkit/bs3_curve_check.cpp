@@ -3,6 +3,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <cmath>
 #include <vector>
 
 #include "outside/nurbkit/bs3_curve.h"
@@ -51,6 +52,178 @@ void inner_knots(curve_rec const *c, std::vector<double> &t, std::vector<int> &m
         }
     }
 }
+
+// The signs of C'(t).d for one curve and direction, each exactly the sign of the evaluator's
+// value (eval, side 0, its first derivative dotted with d in x, y, z order), found cheaply where
+// that sign is certain. Over a span where the numerator N = X'W - XW' of C'.d (X the weighted
+// points, W the weight) is a polynomial of degree at most 2 (rational up to degree 2, polynomial
+// up to degree 3), N is interpolated at the span's ends and middle; where the interpolant is
+// further from 0 than its own error bound plus the evaluator's (both bounded from the span's
+// control data, many times over), the evaluator's value has the interpolant's sign. Elsewhere
+// (near a root, on other spans, at the end of the range) the evaluator itself decides.
+class slope_signs {
+public:
+    slope_signs(curve_rec const *r, vector const &d) : r_(r), d_(d), fits_((size_t)r->ncp) {}
+
+    struct span_fit {
+        int state = 0;  // 0 not made, 1 usable, 2 not usable
+        double ta = 0.0, tb = 0.0, tm = 0.0, na = 0.0, d1 = 0.0, d2 = 0.0, tau = 0.0;
+        // The sign where certain (ta <= t < tb), else 2.
+        int at(double t) const {
+            double const n = na + (t - ta) * (d1 + (t - tm) * d2);
+            return n > tau ? 1 : n < -tau ? -1 : 2;
+        }
+    };
+
+    // The fit of span k when usable, else null.
+    span_fit const *fit(int k) {
+        span_fit &F = fits_[(size_t)k];
+        if (F.state == 0)
+            build(k, F);
+        return F.state == 1 ? &F : nullptr;
+    }
+
+    // -1, 0 or 1; k is the span the caller scans.
+    int sign(double t, int k) {
+        double const *U = r_->knots;
+        int span = -1;
+        if (U[k] <= t && t < U[k + 1])
+            span = k;
+        else if (k + 1 < r_->ncp && U[k + 1] <= t && t < U[k + 2])
+            span = k + 1;
+        if (span >= 0) {
+            if (span_fit const *F = fit(span)) {
+                int const s = F->at(t);
+                if (s != 2)
+                    return s;
+            }
+        }
+        return evaluated(t);
+    }
+
+    // The sign of the evaluator's value itself.
+    int evaluated(double t) const {
+        double out[6];
+        eval(r_, t, 0, 1, out);
+        double const v = out[3] * d_.x() + out[4] * d_.y() + out[5] * d_.z();
+        return v < 0.0 ? -1 : v > 0.0 ? 1 : 0;
+    }
+
+private:
+
+    void build(int k, span_fit &F) const {
+        F.state = 2;
+        int const p = r_->degree;
+        bool const rational = r_->w != nullptr;
+        if (p < 1 || p > (rational ? 2 : 3))
+            return;
+        double const *U = r_->knots;
+        int const r1 = k - p;
+        double const dd[3] = {d_.x(), d_.y(), d_.z()};
+        double const ad[3] = {fabs(dd[0]), fabs(dd[1]), fabs(dd[2])};
+        // Weighted control points (x, y, z, w) and those of the first derivative, with their
+        // sizes before cancellation.
+        double H[4][4], D[3][4];
+        double wmin = 1e300, wmax = 0.0, pabs = 0.0, xabs = 0.0;
+        double pmax[3] = {0.0, 0.0, 0.0}, xmax[3] = {0.0, 0.0, 0.0};
+        for (int j = 0; j <= p; ++j) {
+            double const *P = r_->cp + (size_t)(r1 + j) * 3;
+            double const w = rational ? r_->w[r1 + j] : 1.0;
+            if (!(w >= 1e-15 && w <= 1e15))
+                return;
+            wmin = w < wmin ? w : wmin;
+            wmax = w > wmax ? w : wmax;
+            for (int e = 0; e < 3; ++e) {
+                if (!(fabs(P[e]) <= 1e30))
+                    return;
+                H[j][e] = P[e] * w;
+                pmax[e] = fabs(P[e]) > pmax[e] ? fabs(P[e]) : pmax[e];
+                xmax[e] = fabs(H[j][e]) > xmax[e] ? fabs(H[j][e]) : xmax[e];
+            }
+            H[j][3] = w;
+        }
+        if (!(wmax <= 1e6 * wmin))
+            return;
+        double aabs[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int i = 0; i < p; ++i) {
+            double const g = p / (U[r1 + i + p + 1] - U[r1 + i + 1]);
+            if (!(g <= 1e30))
+                return;
+            for (int e = 0; e < 4; ++e) {
+                D[i][e] = (H[i + 1][e] - H[i][e]) * g;
+                double const a = g * (fabs(H[i + 1][e]) + fabs(H[i][e]));
+                aabs[e] = a > aabs[e] ? a : aabs[e];
+            }
+        }
+        double a1abs = 0.0;
+        for (int e = 0; e < 3; ++e) {
+            a1abs += ad[e] * aabs[e];
+            xabs += ad[e] * xmax[e];
+            pabs += ad[e] * pmax[e];
+        }
+        double q0[4], w0[4], q1[3], w1[3];
+        for (int j = 0; j <= p; ++j) {
+            q0[j] = dd[0] * H[j][0] + dd[1] * H[j][1] + dd[2] * H[j][2];
+            w0[j] = H[j][3];
+        }
+        for (int i = 0; i < p; ++i) {
+            q1[i] = dd[0] * D[i][0] + dd[1] * D[i][1] + dd[2] * D[i][2];
+            w1[i] = D[i][3];
+        }
+        double const ta = U[k], tb = U[k + 1], tm = 0.5 * (ta + tb);
+        if (!(ta < tm && tm < tb && tb - ta >= 1e-30))
+            return;
+        // N at a node from the basis functions of degrees p and p - 1 on the span (their
+        // denominators are knot differences, whatever t is).
+        auto numerator = [&](double t) {
+            double b[4][4];
+            b[0][0] = 1.0;
+            for (int j = 1; j <= p; ++j) {
+                double saved = 0.0;
+                for (int q = 0; q < j; ++q) {
+                    double const temp = b[q][j - 1] / (U[k + q + 1] - U[k + 1 - j + q]);
+                    b[q][j] = saved + (U[k + q + 1] - t) * temp;
+                    saved = (t - U[k + 1 - j + q]) * temp;
+                }
+                b[j][j] = saved;
+            }
+            double g0 = 0.0, W = 0.0, g1 = 0.0, W1 = 0.0;
+            for (int j = 0; j <= p; ++j) {
+                g0 += b[j][p] * q0[j];
+                W += b[j][p] * w0[j];
+            }
+            for (int i = 0; i < p; ++i) {
+                g1 += b[i][p - 1] * q1[i];
+                W1 += b[i][p - 1] * w1[i];
+            }
+            return g1 * W - g0 * W1;
+        };
+        double const na = numerator(ta), nm = numerator(tm), nb = numerator(tb);
+        double const d1 = (nm - na) / (tm - ta);
+        double const d2 = ((nb - nm) / (tb - tm) - d1) / (tb - ta);
+        // The interpolant's error (node values, coefficients, its evaluation) is below about
+        // 150 units of rounding of scale_n; the evaluator's error, times W^2, below about 100 of
+        // scale_o. The margin is 1024 units of both.
+        double const ratio = wmax / wmin;
+        double const scale_n = a1abs * wmax + xabs * aabs[3];
+        double const scale_o = wmax * ratio * ratio * (a1abs + aabs[3] * pabs);
+        double const tau = 1024.0 * 0x1p-53 * (scale_n + scale_o);
+        if (!std::isfinite(tau) || !std::isfinite(d1) || !std::isfinite(d2) || !std::isfinite(na))
+            return;
+        F.ta = ta;
+        F.tb = tb;
+        F.tm = tm;
+        F.na = na;
+        F.d1 = d1;
+        F.d2 = d2;
+        F.tau = tau;
+        F.state = 1;
+    }
+
+    curve_rec const *r_;
+    vector d_;
+    std::vector<span_fit> fits_;
+};
 
 double const angle_tol = 1e-6;  // radians: below this a turn is smooth
 double const rel_tol = 1e-6;    // relative: below this a jump in size is smooth
@@ -193,13 +366,9 @@ curve_extremum *bs3_curve_extrema(bs3_curve c, unit_vector const &dir) {
         return nullptr;
     curve_rec const *r = c->rec;
     vector d(dir.x(), dir.y(), dir.z());
-    // f(t) = C'(t).d: sign changes inside each span, refined by bisection and Newton.
-    auto f = [&](double t, double &df) {
-        double out[9];
-        eval(r, t, 0, 2, out);
-        df = out[6] * d.x() + out[7] * d.y() + out[8] * d.z();
-        return out[3] * d.x() + out[4] * d.y() + out[5] * d.z();
-    };
+    // f(t) = C'(t).d: sign changes inside each span, refined by bisection. Only the signs of f
+    // decide, so they come from slope_signs, which gives the evaluator's own signs.
+    slope_signs f(r, d);
     std::vector<double> roots;
     std::vector<int> kinds;
     int per = 4 * r->degree + 4;
@@ -208,34 +377,35 @@ curve_extremum *bs3_curve_extrema(bs3_curve c, unit_vector const &dir) {
         double u0 = r->knots[k], u1 = r->knots[k + 1];
         if (!(u1 > u0))
             continue;
-        double a = u0, dfa;
-        double fa = f(a, dfa);
+        double a = u0;
+        int fa = f.sign(a, k);
         for (int i = 1; i <= per; ++i) {
-            double b = u0 + (u1 - u0) * i / per, dfb;
-            double fb = f(b, dfb);
-            if ((fa < 0.0 && fb >= 0.0) || (fa > 0.0 && fb <= 0.0)) {
-                double lo = a, hi = b, flo = fa;
+            double b = u0 + (u1 - u0) * i / per;
+            int fb = f.sign(b, k);
+            if ((fa < 0 && fb >= 0) || (fa > 0 && fb <= 0)) {
+                double lo = a, hi = b;
+                // The low end's sign stays that of fa: lo moves only to points of its sign.
+                bool const lo_neg = fa < 0;
+                slope_signs::span_fit const *F = f.fit(k);
                 for (int it = 0; it < 200 && hi - lo > 1e-15 * (1.0 + fabs(hi)); ++it) {
-                    double m = 0.5 * (lo + hi), dm;
-                    double fm = f(m, dm);
-                    if ((flo < 0.0) == (fm < 0.0)) {
+                    double m = 0.5 * (lo + hi);
+                    int s = F && F->ta <= m && m < F->tb ? F->at(m) : 2;
+                    if (s == 2)
+                        s = f.sign(m, k);
+                    if (lo_neg == (s < 0))
                         lo = m;
-                        flo = fm;
-                    } else {
+                    else
                         hi = m;
-                    }
                 }
                 double t = 0.5 * (lo + hi);
                 if (t > t0 && t < t1 && (roots.empty() || t - roots.back() > knot_tol)) {
                     roots.push_back(t);
-                    kinds.push_back(fa > 0.0 ? extremum_maximum : extremum_minimum);
+                    kinds.push_back(fa > 0 ? extremum_maximum : extremum_minimum);
                 }
             }
             a = b;
             fa = fb;
-            dfa = dfb;
         }
-        (void)dfa;
     }
     curve_extremum *head = nullptr;
     for (size_t i = roots.size(); i-- > 0;)

@@ -328,7 +328,7 @@ unit_vector point_int_tan(position const &P, surface const &s1, surface const &s
     return normalise(s1.point_normal(P, uv1) * s2.point_normal(P, uv2));
 }
 
-cone_surf_int *intersect_generator(cone const &co, position const &base_point, surface const &sf) {
+cone_surf_int *intersect_generator(cone const &co, position const &base_point, surface const &sf, bool tangents) {
     ellipse const &b = co.base;
     vector g = (b.major_axis.len() * co.cosine_angle) * b.normal + co.sine_angle * (base_point - b.centre);
     if (co.hollow())
@@ -351,8 +351,10 @@ cone_surf_int *intersect_generator(cone const &co, position const &base_point, s
         curve_surf_int *r = found.list;
         bool const use = cyl || (start_bound ? r->param > t + resabs : r->param < t - resabs);
         if (use) {
-            unit_vector const T = point_int_tan(r->point, co, sf);
-            cone_surf_int *p = new cone_surf_int(out.list, r->point, &T);
+            unit_vector T;
+            if (tangents)
+                T = point_int_tan(r->point, co, sf);
+            cone_surf_int *p = new cone_surf_int(out.list, r->point, tangents ? &T : nullptr);
             auto crossing = [](int rel) { return rel == cur_surf_inside || rel == cur_surf_outside; };
             p->touching = !crossing(r->low_rel) || !crossing(r->high_rel);
             out.list = p;

@@ -47,8 +47,10 @@ unit_vector point_int_tan(position const &P, surface const &s1, surface const &s
                           par_pos const &uv2 = NULL_REF);
 
 // The points where the generator through a point of the base ellipse meets the surface,
-// nothing within resabs of the apex; in the reverse of the order along the generator line.
-cone_surf_int *intersect_generator(cone const &co, position const &base_point, surface const &sf);
+// nothing within resabs of the apex; in the reverse of the order along the generator line; each
+// with the curve's direction there unless tangents is false.
+cone_surf_int *intersect_generator(cone const &co, position const &base_point, surface const &sf,
+                                   bool tangents = true);
 
 // find_valid_spans, then expand_int_lists. A NULL_REF list is not wanted.
 void construct_int_lists(cone const &co, surface const &sf, box const &region, cone_surf_int *&list1,

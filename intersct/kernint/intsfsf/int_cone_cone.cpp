@@ -49,6 +49,8 @@ plane flat_plane(cone const &K) { return plane(K.base.centre, K.positive() ? K.b
 // The silhouette of P seen from the apex of Q, every line turned to run along P's axis.
 surf_surf_int *silhouette(cone const &P, cone const &Q) {
     double const w = -Q.sine_angle / (Q.base.major_axis.len() * Q.cosine_angle);
+    if (cone_sil_is_empty(P, Q.base.normal, w, Q.base.centre))
+        return nullptr;
     surf_surf_int *s = make_surf_sil(P, Q.base.normal, w, Q.base.centre);
     for (surf_surf_int *r = s; r; r = r->next) {
         auto *l = static_cast<straight *>(r->int_curve);

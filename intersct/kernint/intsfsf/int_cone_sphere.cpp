@@ -215,6 +215,7 @@ struct crossing {
     int low, high;
 };
 
+// Z is the sphere's silhouette from the apex, not read when the sphere lies on the axis.
 surf_surf_int *cone_sphere_apex_outside(cone const &co, sphere const &sp, int reversed, box const &region,
                                         ellipse const &Z) {
     say("Cone apex outside sphere\n");
@@ -222,7 +223,8 @@ surf_surf_int *cone_sphere_apex_outside(cone const &co, sphere const &sp, int re
     unit_vector const &A = co.base.normal;
     if (axis_through(co, sp)) {
         gen_lists_owner g;
-        g.l1 = intersect_generator(co, co.base.centre + co.base.major_axis, sp);
+        // Only the points make the circles.
+        g.l1 = intersect_generator(co, co.base.centre + co.base.major_axis, sp, false);
         int const n = gen_count(g.l1);
         if (n >= 2) {
             say("Cone passes through sphere (circles)\n");
@@ -433,7 +435,11 @@ surf_surf_int *int_cone_sphere(cone const &co, sphere const &sp, int reversed, b
         return int_plane_sphere(pl, sp, reversed, region);
     }
     double const R = b.major_axis.len();
-    surf_surf_list_owner sil{make_surf_sil(sp, b.normal, -co.sine_angle / (R * co.cosine_angle), b.centre)};
+    double const w = -co.sine_angle / (R * co.cosine_angle);
+    // A sphere on the axis, the apex outside it, is cut without its silhouette.
+    if (axis_through(co, sp) && sphere_sil_is_circle(sp, b.normal, w, b.centre))
+        return construct_split_points(cone_sphere_apex_outside(co, sp, reversed, region, b), region);
+    surf_surf_list_owner sil{make_surf_sil(sp, b.normal, w, b.centre)};
     surf_surf_int *list;
     if (!sil.list) {
         list = cone_sphere_apex_inside(co, sp, reversed, region);

@@ -89,12 +89,15 @@ ellipse *plane_cylinder_ellipse(plane const &pl, cone const &co) {
     double const dl = D.len();
     if (!(dl > 0.0))
         return nullptr;
-    double ratio = Dm.len() / dl;
+    double const dml = Dm.len();
+    double ratio = dml / dl;
+    double major = dl;
     if (ratio > 1.0) {
         D = Dm;
+        major = dml;
         ratio = 1.0 / ratio;
     }
-    if (resabs / D.len() < resmch)
+    if (resabs / major < resmch)
         return nullptr;
     return new ellipse(b.centre + (((pl.root_point - b.centre) % n) / k0) * A, n, D, ratio, 0.0);
 }

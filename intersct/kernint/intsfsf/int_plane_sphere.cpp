@@ -17,9 +17,12 @@ void int_plane_sphere_anchor() {}
 
 ellipse *make_int_circle(position const &centre, unit_vector const &normal, double radius) {
     vector major = normal * vector(1, 0, 0);
-    if (major.len() < 0.5)
+    double length = major.len();
+    if (length < 0.5) {
         major = normal * vector(0, 1, 0);
-    return new ellipse(centre, normal, major * (radius / major.len()), 1.0, 0.0);
+        length = major.len();
+    }
+    return new ellipse(centre, normal, major * (radius / length), 1.0, 0.0);
 }
 
 surf_surf_int *int_plane_sphere(plane const &pl, sphere const &sp, int reversed, box const &region) {

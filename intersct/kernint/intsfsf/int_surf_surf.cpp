@@ -1,5 +1,7 @@
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 
+#include <math.h>
+
 #include <memory>
 
 #include "kernel/kerngeom/curve/curve.h"
@@ -46,22 +48,25 @@ bool guess_for(surf_surf_int const *r, int which, double t, par_pos &guess) {
     return false;
 }
 
-// Two closed-form surfaces whose centres or roots lie apart compare unequal, and so do their
-// negations (negation leaves those points where they are): the comparison that decides it
-// first, alone. The kinds are told by type(), as their comparisons tell them.
-bool kept_apart(surface const &a, surface const &b) {
-    int const k = a.type();
-    if (k != b.type())
-        return false;
+// Whether two points lie further apart than resabs by their distance. A coordinate apart by
+// twice the tolerance puts them apart whatever the rounding of the length; only closer points
+// need the length itself.
+bool points_apart(position const &p, position const &q) {
+    double const twice = 2.0 * resabs;
+    if (fabs(p.x() - q.x()) > twice || fabs(p.y() - q.y()) > twice || fabs(p.z() - q.z()) > twice)
+        return true;
+    return !((p - q).len() <= resabs);
+}
+
+// Two closed-form surfaces of kind k whose centres or roots lie apart compare unequal, and so do
+// their negations (negation leaves those points where they are): the comparison that decides
+// it first, alone.
+bool kept_apart(surface const &a, surface const &b, int k) {
     switch (k) {
-    case 1:
-        return !((static_cast<plane const &>(a).root_point - static_cast<plane const &>(b).root_point).len() <= resabs);
-    case 3:
-        return !((static_cast<sphere const &>(a).centre - static_cast<sphere const &>(b).centre).len() <= resabs);
-    case 4:
-        return !((static_cast<torus const &>(a).centre - static_cast<torus const &>(b).centre).len() <= resabs);
-    default:
-        return false;
+    case 1: return points_apart(static_cast<plane const &>(a).root_point, static_cast<plane const &>(b).root_point);
+    case 3: return points_apart(static_cast<sphere const &>(a).centre, static_cast<sphere const &>(b).centre);
+    case 4: return points_apart(static_cast<torus const &>(a).centre, static_cast<torus const &>(b).centre);
+    default: return false;
     }
 }
 
@@ -144,9 +149,14 @@ surf_surf_int *int_surf_surf(surface const &s1, FACE *, transf const &, surface 
     }
     surf_surf_list_owner result{nullptr};
     if (!is_null_ref(s1) && !is_null_ref(s2)) {
-        if (kept_apart(s1, s2)) {
-            if (surf_surf_function f = find_ssint_function(s1, s2))
-                result.list = f(s1, s2, region);
+        int const k1 = s1.type(), k2 = s2.type();
+        // A plane, cone, sphere or torus compares unequal to a surface of another kind (its
+        // comparison tells the kinds first).
+        bool const apart = k1 != k2 ? k1 >= 1 && k1 <= 4 : kept_apart(s1, s2, k1);
+        if (apart) {
+            auto *e = static_cast<surf_surf_intersector *>(find_diadic_function_entry(k1, k2, registry_head));
+            if (e && e->fn)
+                result.list = e->fn(s1, s2, region);
         } else if (s1 == s2) {
             if (trace)
                 obri_fprintf(fp, "Surfaces equal\n");
@@ -154,7 +164,7 @@ surf_surf_int *int_surf_surf(surface const &s1, FACE *, transf const &, surface 
         } else {
             // Surfaces of different kinds never compare equal, so the negated copy is made only
             // for two of one kind.
-            bool const opposite = s1.type() == s2.type() && equals_negated(s1, s2);
+            bool const opposite = k1 == k2 && equals_negated(s1, s2);
             if (opposite) {
                 if (trace)
                     obri_fprintf(fp, "Surfaces equal but opposite\n");

@@ -132,6 +132,64 @@ surf_surf_int *make_plane_sil(plane const &, view_spec const &, box const &, sur
     return nullptr;
 }
 
+namespace {
+// The view of a cone as its silhouette reads it: the part across the axis of the unit view
+// vector at the base centre (P, length p, in the base's own proportions when elliptical, along
+// Mh and Nh), f, and the margin g by which the view clears the cone's half angle, with its
+// tolerance t.
+struct cone_view {
+    double p, f, g, t;
+    vector P;
+    unit_vector Mh, Nh;
+};
+
+// False when the cone shows no silhouette in the view.
+bool view_cone(cone const &co, view_spec const &view, cone_view &cv) {
+    ellipse const &b = co.base;
+    position const &K = b.centre;
+    unit_vector const &A = b.normal;
+    double const R = b.major_axis.len();
+    double const rho = b.radius_ratio;
+    double const s = co.sine_angle, c = co.cosine_angle;
+    vector const V = view.direction + view.weight * (view.pos - K);
+    double const vl = V.len();
+    if (vl < resnor)
+        return false;
+    double const k = view.weight / vl;
+    vector const Vh = V / vl;
+    double const a = Vh % A;
+    vector P = Vh - a * A;
+    if (!co.circular()) {
+        cv.Mh = normalise(b.major_axis);
+        cv.Nh = normalise(A * cv.Mh);
+        P = (P % cv.Mh) * cv.Mh + ((P % cv.Nh) / rho) * cv.Nh;
+    }
+    double const p = P.len();
+    if (p < resabs)
+        return false;
+    double const f = k * R * c + a * s;
+    double const g = fabs(p * c) - fabs(f);
+    double t = k * resabs;
+    if (t < resnor)
+        t = resnor;
+    if (g < -t)
+        return false;
+    cv.p = p;
+    cv.f = f;
+    cv.g = g;
+    cv.t = t;
+    cv.P = P;
+    return true;
+}
+}  // namespace
+
+bool cone_sil_is_empty(cone const &co, unit_vector const &direction, double weight, position const &pos) {
+    if (makesil_module_header.level >= DEBUG_DETAILS || find_silhouette_function(co) != cone_adapter)
+        return false;
+    cone_view cv;
+    return !view_cone(co, view_spec(direction, weight, pos), cv);
+}
+
 surf_surf_int *make_cone_sil(cone const &co, view_spec const &view, box const &, surface *&sil_plane) {
     bool const want = wants_plane(sil_plane);
     ellipse const &b = co.base;
@@ -142,30 +200,12 @@ surf_surf_int *make_cone_sil(cone const &co, view_spec const &view, box const &,
     double const s = co.sine_angle, c = co.cosine_angle;
     bool const hollow = co.hollow() != 0, circular = co.circular() != 0, cyl = co.cylinder() != 0;
 
-    vector const V = view.direction + view.weight * (view.pos - K);
-    double const vl = V.len();
-    if (vl < resnor)
+    cone_view cv;
+    if (!view_cone(co, view, cv))
         return nullptr;
-    double const k = view.weight / vl;
-    vector const Vh = V / vl;
-    double const a = Vh % A;
-    vector P = Vh - a * A;
-    unit_vector Mh, Nh;
-    if (!circular) {
-        Mh = normalise(b.major_axis);
-        Nh = normalise(A * Mh);
-        P = (P % Mh) * Mh + ((P % Nh) / rho) * Nh;
-    }
-    double const p = P.len();
-    if (p < resabs)
-        return nullptr;
-    double const f = k * R * c + a * s;
-    double const g = fabs(p * c) - fabs(f);
-    double t = k * resabs;
-    if (t < resnor)
-        t = resnor;
-    if (g < -t)
-        return nullptr;
+    double const f = cv.f, g = cv.g, p = cv.p, t = cv.t;
+    vector const &P = cv.P;
+    unit_vector const &Mh = cv.Mh, &Nh = cv.Nh;
     double h, q;
     if (g >= t) {
         h = (f / c) / p;
@@ -228,23 +268,48 @@ surf_surf_int *make_cone_sil(cone const &co, view_spec const &view, box const &,
     return list;
 }
 
+namespace {
+// How the sphere's silhouette comes out in the view: 0 none (the eye inside the sphere), 1 a
+// point (the eye on it), 2 a circle; with the view vector V at the centre, its length and the
+// weight over that length.
+int sphere_sil_kind(sphere const &sp, view_spec const &view, vector &V, double &vl, double &k) {
+    double const R = fabs(sp.radius);
+    V = view.direction + view.weight * (view.pos - sp.centre);
+    vl = V.len();
+    if (vl < resnor)
+        return 0;
+    k = view.weight / vl;
+    if (k > 0.5 / R) {
+        double const e = 1.0 / k;
+        if (R - resabs > e)
+            return 0;
+        if (e <= R + resabs)
+            return 1;
+    }
+    return 2;
+}
+}  // namespace
+
+bool sphere_sil_is_circle(sphere const &sp, unit_vector const &direction, double weight, position const &pos) {
+    if (makesil_module_header.level >= DEBUG_DETAILS || find_silhouette_function(sp) != sphere_adapter)
+        return false;
+    vector V;
+    double vl = 0.0, k = 0.0;
+    return sphere_sil_kind(sp, view_spec(direction, weight, pos), V, vl, k) == 2;
+}
+
 surf_surf_int *make_sphere_sil(sphere const &sp, view_spec const &view, box const &, surface *&sil_plane) {
     bool const want = wants_plane(sil_plane);
     position const &K = sp.centre;
     double const R = fabs(sp.radius);
-    vector const V = view.direction + view.weight * (view.pos - K);
-    double const vl = V.len();
-    if (vl < resnor)
+    vector V;
+    double vl = 0.0, k = 0.0;
+    int const kind = sphere_sil_kind(sp, view, V, vl, k);
+    if (kind == 0)
         return nullptr;
-    double const k = view.weight / vl;
     unit_vector const Vh = normalise(V);
-    if (k > 0.5 / R) {
-        double const e = 1.0 / k;
-        if (R - resabs > e)
-            return nullptr;
-        if (e <= R + resabs)
-            return new surf_surf_int(K + R * Vh, nullptr);
-    }
+    if (kind == 1)
+        return new surf_surf_int(K + R * Vh, nullptr);
     double const rk = R * k;
     position const O = K + (R * rk) * Vh;
     double const radius = R * sqrt(1.0 - rk * rk);

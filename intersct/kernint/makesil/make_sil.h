@@ -50,8 +50,14 @@ surf_surf_int *make_surf_parallel_sil(surface const &sf, vector const &direction
 surf_surf_int *make_plane_sil(plane const &pl, view_spec const &view, box const &region, surface *&sil_plane);
 // Up to two generator lines, sharing the apex term when there is one.
 surf_surf_int *make_cone_sil(cone const &co, view_spec const &view, box const &region, surface *&sil_plane);
+// Whether make_surf_sil would find no silhouette of the cone in this view, found without
+// making one (false while the silhouettes are traced).
+bool cone_sil_is_empty(cone const &co, unit_vector const &direction, double weight, position const &pos);
 // One circle, or one point when the eye is on the sphere.
 surf_surf_int *make_sphere_sil(sphere const &sp, view_spec const &view, box const &region, surface *&sil_plane);
+// Whether make_surf_sil would give the sphere's silhouette as a circle in this view, found
+// without making it (false while the silhouettes are traced).
+bool sphere_sil_is_circle(sphere const &sp, unit_vector const &direction, double weight, position const &pos);
 
 // The debug module "makesil".
 module_debug &makesil_module();

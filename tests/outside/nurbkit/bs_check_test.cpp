@@ -1,4 +1,6 @@
 // Checks, smoothness records, extremes and curve-curve intersections.
+#include <string>
+
 #include "kernel/kernutil/spline/nurbkit_bridge.h"
 #include "tests/outside/nurbkit/nurbkit_test_support.h"
 
@@ -110,6 +112,130 @@ TEST_F(BsCheck, ExtremesOfACircleInADirection) {
     EXPECT_EQ(list->next->next, nullptr);
     delete_curve_extrema(list);
     bs3_curve_delete(c);
+}
+
+// The extremes as a plain search finds them: C'.d from the evaluator sampled 4 degree + 4 times
+// a span, each change of sign bisected to 1e-15 with the evaluator's value at every midpoint.
+std::vector<std::pair<double, int>> plain_extrema(bs3_curve c, unit_vector const &dir) {
+    std::vector<std::pair<double, int>> out;
+    int degree = 0, rational = 0, form = 0, n = 0, nk = 0;
+    position *pts = nullptr;
+    double *w = nullptr, *knots = nullptr;
+    bs3_curve_to_array(c, degree, rational, form, n, pts, w, nk, knots);
+    auto f = [&](double t) {
+        position P;
+        vector D1, D2;
+        bs3_curve_eval(t, c, P, D1, D2);
+        return D1.x() * dir.x() + D1.y() * dir.y() + D1.z() * dir.z();
+    };
+    double const t0 = knots[degree], t1 = knots[n];
+    int const per = 4 * degree + 4;
+    for (int k = degree; k < n; ++k) {
+        double const u0 = knots[k], u1 = knots[k + 1];
+        if (!(u1 > u0))
+            continue;
+        double a = u0, fa = f(a);
+        for (int i = 1; i <= per; ++i) {
+            double const b = u0 + (u1 - u0) * i / per, fb = f(b);
+            if ((fa < 0.0 && fb >= 0.0) || (fa > 0.0 && fb <= 0.0)) {
+                double lo = a, hi = b, flo = fa;
+                for (int it = 0; it < 200 && hi - lo > 1e-15 * (1.0 + fabs(hi)); ++it) {
+                    double const m = 0.5 * (lo + hi), fm = f(m);
+                    if ((flo < 0.0) == (fm < 0.0)) {
+                        lo = m;
+                        flo = fm;
+                    } else {
+                        hi = m;
+                    }
+                }
+                double const t = 0.5 * (lo + hi);
+                if (t > t0 && t < t1 && (out.empty() || t - out.back().first > 1e-10))
+                    out.push_back({t, fa > 0.0 ? extremum_maximum : extremum_minimum});
+            }
+            a = b;
+            fa = fb;
+        }
+    }
+    delete[] pts;
+    delete[] w;
+    delete[] knots;
+    return out;
+}
+
+// The extremes of c along dir are those of the plain search, to the bit and in order.
+void expect_plain_extrema(bs3_curve c, unit_vector const &dir, char const *what) {
+    SCOPED_TRACE(what);
+    std::vector<std::pair<double, int>> const want = plain_extrema(c, dir);
+    curve_extremum *list = bs3_curve_extrema(c, dir);
+    size_t i = 0;
+    for (curve_extremum *e = list; e; e = e->next, ++i) {
+        ASSERT_LT(i, want.size());
+        EXPECT_EQ(e->param, want[i].first);
+        EXPECT_EQ((int)e->type, want[i].second);
+    }
+    EXPECT_EQ(i, want.size());
+    delete_curve_extrema(list);
+}
+
+TEST_F(BsCheck, ExtremesAreThoseOfThePlainSearch) {
+    std::mt19937 gen(20261231);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), wt(0.2, 3.0);
+    auto direction = [&]() { return normalise(vector(u(gen), u(gen), u(gen))); };
+    unit_vector const axes[3] = {unit_vector(1, 0, 0), unit_vector(0, 1, 0), unit_vector(0, 0, 1)};
+    // Curves of degree 1 to 4, polynomial and rational, with simple and double interior knots
+    // and uneven spans, each along the axes and random directions.
+    for (int trial = 0; trial < 120; ++trial) {
+        int const degree = 1 + trial % 4, rational = (trial / 4) % 2, doubled = (trial / 8) % 3 == 0;
+        int const n = degree + 1 + trial % 5;
+        std::vector<position> P;
+        std::vector<double> w;
+        for (int i = 0; i < n; ++i) {
+            P.push_back(position(3.0 * u(gen), 3.0 * u(gen), 3.0 * u(gen)));
+            w.push_back(wt(gen));
+        }
+        // Clamped knots with uneven spans; the second interior knot repeats the first.
+        std::vector<double> knots(degree + 1, 0.0);
+        double t = 0.0;
+        for (int i = 0; i < n - degree - 1; ++i) {
+            if (!(doubled && i == 1 && degree > 1))
+                t += 0.25 + wt(gen);
+            knots.push_back(t);
+        }
+        t += 0.25 + wt(gen);
+        knots.resize(n + degree + 1, t);
+        bs3_curve c = bs3_curve_from_ctrlpts(degree, rational, 0, 0, n, P.data(), rational ? w.data() : nullptr,
+                                             1e-9, (int)knots.size(), knots.data(), 1e-10);
+        ASSERT_NE(c, nullptr) << "trial " << trial;
+        std::string const what = "trial " + std::to_string(trial);
+        for (unit_vector const &d : axes)
+            expect_plain_extrema(c, d, what.c_str());
+        for (int k = 0; k < 3; ++k)
+            expect_plain_extrema(c, direction(), what.c_str());
+        bs3_curve_delete(c);
+    }
+    // Conic arcs, and two joined where one extreme falls on the joint (the vertex of a parabola
+    // between its halves): the search meets the root at the knot itself.
+    double achieved = 0.0;
+    for (double rho : {0.3, 0.5, 0.7}) {
+        bs3_curve a = bs3_curve_make_rho_conic(position(-2, 4, 0), position(-1, 0, 0), position(0, 0, 0), rho, 0.0,
+                                               achieved);
+        bs3_curve b = bs3_curve_make_rho_conic(position(0, 0, 0), position(1, 0, 0), position(2, 4, 0), rho, 0.0,
+                                               achieved);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        for (unit_vector const &d : axes)
+            expect_plain_extrema(a, d, "one arc");
+        bs3_curve j = bs3_curve_join(a, b);
+        ASSERT_NE(j, nullptr);
+        for (unit_vector const &d : axes)
+            expect_plain_extrema(j, d, "joined arcs");
+        expect_plain_extrema(j, normalise(vector(0.3, 1, 0)), "joined arcs");
+        bs3_curve_delete(j);
+    }
+    bs3_curve circle = unit_circle(0);
+    for (int k = 0; k < 6; ++k)
+        expect_plain_extrema(circle, k < 3 ? axes[k] : direction(), "circle");
+    bs3_curve_delete(circle);
 }
 
 std::vector<bs3_curve_int_rec> take(bs3_curve_int_rec *list) {

@@ -4,11 +4,14 @@
 
 #include <math.h>
 
+#include <string>
+
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intsfsf/int_cone_cone.h"
 #include "intersct/kernint/intsfsf/int_plane_plane.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
+#include "intersct/kernint/makesil/make_sil.h"
 #include "kernel/kernint/intsfsf/intsfsf_errmod.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -103,6 +106,78 @@ TEST_F(ConeCone, ParallelCylinders) {
         for (int k = 0; k < 2; ++k) {
             EXPECT_EQ(co.list->left_containment[k], surf_coincident);
             EXPECT_EQ(co.list->right_containment[k], surf_coincident);
+        }
+    }
+}
+
+// Two answers the same to the bit: kinds, containments, terms and the curves' data (lines and
+// ellipses by their fields, fitted curves by points along them), record by record.
+void expect_same_records(surf_surf_int const *a, surf_surf_int const *b, char const *what) {
+    for (; a && b; a = a->next, b = b->next) {
+        EXPECT_EQ(a->int_kind, b->int_kind) << what;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(a->left_containment[i], b->left_containment[i]) << what;
+            EXPECT_EQ(a->right_containment[i], b->right_containment[i]) << what;
+        }
+        EXPECT_EQ(a->start_param, b->start_param) << what;
+        EXPECT_EQ(a->end_param, b->end_param) << what;
+        ASSERT_EQ(a->start_term != nullptr, b->start_term != nullptr) << what;
+        if (a->start_term) {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a->start_term->point.coordinate(k), b->start_term->point.coordinate(k)) << what;
+        }
+        ASSERT_EQ(a->int_curve != nullptr, b->int_curve != nullptr) << what;
+        if (!a->int_curve)
+            continue;
+        ASSERT_EQ(a->int_curve->type(), b->int_curve->type()) << what;
+        interval const range = a->int_curve->param_range();
+        double t0 = a->start_term ? a->start_param : range.start_pt();
+        double t1 = a->end_term ? a->end_param : range.end_pt();
+        if (!(t0 > -1e6))
+            t0 = -2.0;
+        if (!(t1 < 1e6))
+            t1 = 2.0;
+        for (int k = 0; k <= 8; ++k) {
+            double const t = t0 + (t1 - t0) * k / 8.0;
+            position const pa = a->int_curve->eval_position(t), pb = b->int_curve->eval_position(t);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(pa.coordinate(c), pb.coordinate(c)) << what << " t " << t;
+        }
+    }
+    EXPECT_EQ(a == nullptr, b == nullptr) << what;
+}
+
+// Where a cone shows no silhouette from the other's apex (a cylinder seen along its axis),
+// the silhouette is not made; with the silhouettes traced it is, and the answers agree to the
+// bit, as they do where silhouettes exist.
+TEST_F(ConeCone, AnswersAsThroughTheSilhouettes) {
+    unit_vector const tilted = normalise(vector(0.3, 0, 1));
+    struct pair_case {
+        cone a, b;
+        char const *what;
+    } const cases[] = {
+        {cylinder(position(0, 0, 0), z_axis, 1.0), cylinder(position(1.2, 0.4, 2), z_axis, 1.0), "parallel"},
+        {cylinder(position(0, 0, 0), z_axis, 1.0), cylinder(position(0, 0, 2), z_axis, 1.0), "coaxial"},
+        {cylinder(position(0, 0, 0), z_axis, 1.0), cylinder(position(0, 0, 2), -z_axis, 0.5, true), "inside"},
+        {cylinder(position(0, 0, 0), z_axis, 1.0), cylinder(position(0, 0, 0), x_axis, 2.0), "crossing"},
+        {cylinder(position(0, 0, 0), z_axis, 1.0), cylinder(position(0.5, 0, 0), tilted, 1.0), "tilted"},
+        {cylinder(position(0, 0, 0), z_axis, 1.0), circular(position(0, 0, -4), z_axis, 0.3), "cone on the axis"},
+        {circular(position(0, 0, 0), z_axis, 0.4), circular(position(0.2, 0, -1), z_axis, 0.4), "cones"},
+    };
+    box const region(position(-10, -10, -10), position(10, 10, 10));
+    for (pair_case const &c : cases) {
+        for (int order = 0; order < 2; ++order) {
+            cone const &k1 = order ? c.b : c.a, &k2 = order ? c.a : c.b;
+            surf_surf_list_owner fast{int_cone_cone(k1, k2, region)};
+            captured_text out;
+            FILE *const was = get_debug_file_ptr();
+            set_debug_file_ptr(out.fp());
+            makesil_module().level = DEBUG_DETAILS;
+            surf_surf_list_owner slow{int_cone_cone(k1, k2, region)};
+            makesil_module().level = 0;
+            set_debug_file_ptr(was);
+            EXPECT_NE(out.text().find("Make silhouettes"), std::string::npos) << c.what;
+            expect_same_records(fast.list, slow.list, c.what);
         }
     }
 }

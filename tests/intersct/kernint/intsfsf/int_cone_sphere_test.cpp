@@ -3,10 +3,13 @@
 
 #include <math.h>
 
+#include <string>
+
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intsfsf/int_cone_sphere.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
+#include "intersct/kernint/makesil/make_sil.h"
 #include "kernel/kernint/intsfsf/intsfsf_errmod.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -113,6 +116,64 @@ TEST_F(ConeSphere, CoaxialApexOutside) {
         if (c.circles == 1) {
             EXPECT_EQ(got.list->aux_surface->type(), c.aux_type);
             EXPECT_EQ(got.list->int_kind, int_tangent);
+        }
+    }
+}
+
+// Two answers the same to the bit: curves (circles), points, kinds, containments and the kind
+// of the auxiliary surface, record by record.
+void expect_same_records(surf_surf_int const *a, surf_surf_int const *b, char const *what) {
+    for (; a && b; a = a->next, b = b->next) {
+        EXPECT_EQ(a->int_kind, b->int_kind) << what;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(a->left_containment[i], b->left_containment[i]) << what;
+            EXPECT_EQ(a->right_containment[i], b->right_containment[i]) << what;
+            EXPECT_EQ(a->aux_left_sides[i], b->aux_left_sides[i]) << what;
+        }
+        EXPECT_EQ(a->aux_surface ? a->aux_surface->type() : 0, b->aux_surface ? b->aux_surface->type() : 0) << what;
+        ASSERT_EQ(a->int_curve != nullptr, b->int_curve != nullptr) << what;
+        if (a->int_curve) {
+            ASSERT_EQ(a->int_curve->type(), 2) << what;
+            ASSERT_EQ(b->int_curve->type(), 2) << what;
+            auto const &ea = *static_cast<ellipse const *>(a->int_curve), &eb = *static_cast<ellipse const *>(b->int_curve);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(ea.centre.coordinate(k), eb.centre.coordinate(k)) << what;
+                EXPECT_EQ(ea.normal.component(k), eb.normal.component(k)) << what;
+                EXPECT_EQ(ea.major_axis.component(k), eb.major_axis.component(k)) << what;
+            }
+            EXPECT_EQ(ea.radius_ratio, eb.radius_ratio) << what;
+        }
+    }
+    EXPECT_EQ(a == nullptr, b == nullptr) << what;
+}
+
+// A sphere on the axis of a cone whose apex lies outside it is cut without its silhouette from
+// the apex; with the silhouettes traced they are made, and the answers agree to the bit (also
+// where the apex lies in or on the sphere, which the silhouette decides).
+TEST_F(ConeSphere, CoaxialAnswersAsThroughTheSilhouette) {
+    // Apart from the apex, then round it and through it.
+    sphere const spheres[] = {sphere(position(0, 0, 0), 2.0), sphere(position(0, 0, 0.5), -1.5),
+                              sphere(position(0, 0, 3), 3.0), sphere(position(0, 0, -4), 2.0),
+                              sphere(position(0, 0, -3), 2.0)};
+    for (sphere const &sp : spheres) {
+        for (double half : {0.2, 0.3, asin(2.0 / 5.0), 0.6, M_PI / 3}) {
+            for (bool hollow : {false, true}) {
+                cone const co = circular_cone(position(0, 0, -5), z_axis, half, hollow);
+                for (int order = 0; order < 2; ++order) {
+                    surface const &s1 = order ? static_cast<surface const &>(sp) : co;
+                    surface const &s2 = order ? static_cast<surface const &>(co) : sp;
+                    surf_surf_list_owner fast{intersect(s1, s2)};
+                    captured_text out;
+                    FILE *const was = get_debug_file_ptr();
+                    set_debug_file_ptr(out.fp());
+                    makesil_module().level = DEBUG_DETAILS;
+                    surf_surf_list_owner slow{intersect(s1, s2)};
+                    makesil_module().level = 0;
+                    set_debug_file_ptr(was);
+                    EXPECT_NE(out.text().find("Make silhouettes"), std::string::npos);
+                    expect_same_records(fast.list, slow.list, "coaxial");
+                }
+            }
         }
     }
 }
