@@ -1,0 +1,344 @@
+#include "intersct/kerndata/ptinface/quick_loops.h"
+
+#include <math.h>
+
+#include <utility>
+
+#include "intersct/kerndata/makeint/coedge_walk.h"
+#include "intersct/kerndata/makeint/makeint_errmod.h"
+#include "intersct/kerndata/ptinface/ptinface_errmod.h"
+#include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
+#include "kernel/kerndata/geometry/edge_enquiry.h"
+#include "kernel/kerndata/geometry/geometry_errmod.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
+#include "kernel/kerndata/top/loop.h"
+#include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/tolerance.h"
+
+namespace {
+
+constinit bool switched_on = true;
+
+// A point this near its surface counts as on it (the general test then meets the crossings on
+// its path); every decision keeps this far from a boundary, a vertex or another crossing.
+double on_surface() { return 0.1 * resabs; }
+double clear() { return 10.0 * resabs; }
+// A crossing at a smaller sine between the path and the edge is left to the general test.
+constexpr double min_sine = 1e-3;
+
+// One crossing of the path: its distance along the path, how far it may be off, whether the
+// path goes into the face there (then the point before it is outside), and whether it is clean.
+struct crossing {
+    double t = 0.0;
+    double slack = 0.0;
+    bool enters = false;
+    bool clean = false;
+};
+
+// The two crossings nearest the test point along the path, those well behind it dropped.
+struct first_two {
+    crossing first, second;
+    int n = 0;
+    void add(crossing const &c) {
+        if (c.t < -c.slack)
+            return;
+        if (n == 0 || c.t < first.t) {
+            second = first;
+            first = c;
+        } else if (n == 1 || c.t < second.t) {
+            second = c;
+        }
+        ++n;
+    }
+};
+
+bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
+
+position const *vertex_point(VERTEX const *v) {
+    APOINT const *p = v ? v->geometry() : nullptr;
+    return p ? &p->coords() : nullptr;
+}
+
+// The edge's range is one whole turn of its periodic curve.
+bool whole_turn(EDGE const *e, curve const &k) {
+    if (!k.periodic())
+        return false;
+    interval const r = e->param_range();
+    return r.finite() && fabs(r.length() - k.param_period()) < resnor;
+}
+
+// The coedge runs against its curve's direction.
+bool against_curve(COEDGE const *c) { return (c->sense() != 0) != (c->edge()->sense() != 0); }
+
+// A vertex this near the path (0 <= t <= L), across it by `off`: the general test meets a
+// vertex there.
+bool near_path(double off, position const &v, position const &point, unit_vector const &dir, double L) {
+    if (fabs(off) > clear())
+        return false;
+    double const t = (v - point) % dir;
+    return t >= -clear() && t <= L + clear();
+}
+
+// The crossing of the path point + t dir (0 <= t <= L, w = dir x normal) with one straight
+// edge of a planar loop; false when the edge is not one the closed form takes.
+bool straight_crossing(COEDGE const *c, straight const &s, position const &point, unit_vector const &dir,
+                       vector const &w, double L, plane const &pla, first_two &found) {
+    EDGE const *e = c->edge();
+    position const *pa = vertex_point(e->start()), *pb = vertex_point(e->end());
+    if (pa == nullptr || pb == nullptr)
+        return false;
+    position const &a = *pa, &b = *pb;
+    unit_vector const &N = pla.normal;
+    if (fabs((a - pla.root_point) % N) > on_surface() || fabs((b - pla.root_point) % N) > on_surface())
+        return false;
+    vector const ab = b - a;
+    double const len = ab.len();
+    if (len < clear())
+        return false;
+    vector const along = ab / len;
+    if ((s.direction % along) * (e->sense() ? -1.0 : 1.0) < 0.5)
+        return false;
+    // The test point on the edge (within clear of it) is for the general test.
+    vector const ap = point - a;
+    if (fabs(ap % (N * along)) <= clear()) {
+        double const f = ap % along;
+        if (f >= -clear() && f <= len + clear())
+            return false;
+    }
+    double const da = (a - point) % w, db = (b - point) % w;
+    if (near_path(da, a, point, dir, L) || near_path(db, b, point, dir, L))
+        return false;
+    if ((da > 0.0) == (db > 0.0))
+        return true;
+    double const f = da / (da - db);
+    position const X = a + ab * f;
+    crossing x;
+    x.t = (X - point) % dir;
+    double const sine = fabs(along % w);
+    x.clean = sine >= min_sine;
+    x.slack = clear() + (x.clean ? 10.0 * resabs / sine : L);
+    x.clean = x.clean && f * len > x.slack && (1.0 - f) * len > x.slack;
+    vector const D = c->sense() ? -along : along;
+    x.enters = ((N * D) % dir) > 0.0;
+    found.add(x);
+    return true;
+}
+
+// The same for a closed circle edge lying in the plane.
+bool circle_crossings(COEDGE const *c, ellipse const &el, position const &point, unit_vector const &dir, double L,
+                      plane const &pla, first_two &found) {
+    EDGE const *e = c->edge();
+    if (el.radius_ratio != 1.0 || e->start() != e->end() || !whole_turn(e, el))
+        return false;
+    position const *pv = vertex_point(e->start());
+    if (pv == nullptr)
+        return false;
+    unit_vector const &N = pla.normal;
+    if (fabs(el.normal % N) < 1.0 - resnor || fabs((el.centre - pla.root_point) % N) > on_surface())
+        return false;
+    position const &C = el.centre;
+    double const r = el.major_axis.len();
+    vector const rel = point - C;
+    if (r < clear() || fabs(rel.len() - r) <= clear())
+        return false;
+    if (near_path((*pv - point) % (dir * N), *pv, point, dir, L))
+        return false;
+    double const b = rel % dir;
+    double const disc = b * b - (rel % rel - r * r);
+    double const sq = disc > 0.0 ? sqrt(disc) : 0.0;
+    double const sine = sq / r;
+    if (sine < min_sine) {
+        // Tangent or nearly: unclean where the path passes near the circle, else no crossing.
+        double const gap2 = rel % rel - b * b;
+        double const reach = r + clear();
+        if (gap2 < reach * reach) {
+            crossing x;
+            x.t = -b;
+            x.slack = clear() + L;
+            found.add(x);
+        }
+        return true;
+    }
+    double const flip = against_curve(c) ? -1.0 : 1.0;
+    for (double const t : {-b - sq, -b + sq}) {
+        position const X = point + dir * t;
+        crossing x;
+        x.t = t;
+        x.slack = clear() + 10.0 * resabs / sine;
+        x.clean = (X - *pv).len() > x.slack;
+        vector const D = (el.normal * (X - C)) * flip;
+        x.enters = ((N * D) % dir) > 0.0;
+        found.add(x);
+    }
+    return true;
+}
+
+point_face_containment decided(bool enters) {
+    // The general test's trap raises a pending interrupt as it closes; so does this.
+    if (obri_interrupted())
+        sys_error(0);
+    return enters ? point_face_outside : point_face_inside;
+}
+
+}  // namespace
+
+bool quick_loops_enabled() {
+    // The traces of the intersectors the general test runs through, found once.
+    static module_debug const *const intcusf = find_module("intcusf");
+    static module_debug const *const intpysf = find_module("intpysf");
+    return switched_on && ptinface_module_header.level == 0 && makeint_module_header.level == 0 &&
+           geometry_module_header.level == 0 && (intcusf == nullptr || intcusf->level == 0) &&
+           (intpysf == nullptr || intpysf->level == 0);
+}
+
+bool set_quick_loops(bool on) { return std::exchange(switched_on, on); }
+
+bool quick_plane_loop(position const &point, LOOP *loop, plane const &pla, int multi_loop,
+                      point_face_containment &answer) {
+    if (loop == nullptr || fabs((point - pla.root_point) % pla.normal) > on_surface())
+        return false;
+    // The general test's target: the nearest mid-point of an edge of the given loop.
+    COEDGE *start = loop->start();
+    if (!has_curve(start))
+        return false;
+    position near_point = edge_mid_pos(start->edge());
+    double nearest = (near_point - point).len();
+    for (coedge_walk w(start); !w.done(); w.advance()) {
+        COEDGE *c = w.current();
+        if (c == start)
+            continue;
+        if (!has_curve(c))
+            return false;
+        position const candidate = edge_mid_pos(c->edge());
+        double const d = (candidate - point).len();
+        if (d < nearest) {
+            nearest = d;
+            near_point = candidate;
+        }
+    }
+    vector const v = near_point - point;
+    double const L = v.len();
+    if (L <= clear())
+        return false;
+    unit_vector const dir = normalise(v);
+    vector const w = dir * pla.normal;
+    first_two found;
+    int const loops = multi_loop ? reachable_loops(loop) : 1;
+    LOOP *l = loop;
+    for (int n = 0; l && n < loops; ++n, l = l->next())
+        for (coedge_walk walk(l->start()); !walk.done(); walk.advance()) {
+            COEDGE *c = walk.current();
+            if (!has_curve(c))
+                return false;
+            curve const &k = c->edge()->geometry()->equation();
+            int const type = k.type();
+            bool ok = false;
+            if (type == 1)
+                ok = straight_crossing(c, static_cast<straight const &>(k), point, dir, w, L, pla, found);
+            else if (type == 2)
+                ok = circle_crossings(c, static_cast<ellipse const &>(k), point, dir, L, pla, found);
+            if (!ok)
+                return false;
+        }
+    if (found.n == 0)
+        return false;
+    crossing const &x = found.first;
+    if (!x.clean || x.t <= x.slack || x.t > L + x.slack)
+        return false;
+    if (found.n > 1 && found.second.t - x.t <= x.slack + found.second.slack)
+        return false;
+    answer = decided(x.enters);
+    return true;
+}
+
+bool quick_cylinder_loop(position const &point, LOOP *loop, cone const &con, int multi_loop,
+                         point_face_containment &answer) {
+    if (loop == nullptr || !con.cylinder() || !con.circular())
+        return false;
+    position const &Q = con.base.centre;
+    unit_vector const &A = con.base.normal;
+    double const R = con.base.major_axis.len();
+    vector const rel = point - Q;
+    double const h = rel % A;
+    vector const radial = rel - A * h;
+    double const rho = radial.len();
+    if (R <= clear() || fabs(rho - R) > on_surface())
+        return false;
+    vector const out = radial / rho;
+    // The general test walks the generator from the point to the height of the first loop's
+    // vertex; the first loop crossed on the way decides.
+    double target = 0.0;
+    double best = 0.0, next_best = 0.0;
+    int candidates = 0;
+    bool best_up = false;
+    int const loops = multi_loop ? reachable_loops(loop) : 1;
+    // Two passes: the target first, then the crossings towards it.
+    for (int pass = 0; pass < 2; ++pass) {
+        LOOP *l = loop;
+        for (int n = 0; l && n < loops; ++n, l = l->next()) {
+            COEDGE *c = l->start();
+            if (!has_curve(c) || c->next() != c)
+                return false;
+            EDGE const *e = c->edge();
+            curve const &k = e->geometry()->equation();
+            if (k.type() != 2 || e->start() != e->end())
+                return false;
+            ellipse const &el = static_cast<ellipse const &>(k);
+            position const *pv = vertex_point(e->start());
+            if (pv == nullptr)
+                return false;
+            if (pass == 0) {
+                if (n == 0)
+                    target = (*pv - Q) % A;
+                continue;
+            }
+            // A vertex on the point's generator is met there by the general test.
+            vector const to_v = *pv - point;
+            if ((to_v - A * (to_v % A)).len() <= clear())
+                return false;
+            if (el.radius_ratio != 1.0 || fabs(el.normal % A) < 1.0 - resnor || !whole_turn(e, el))
+                return false;
+            vector const c_rel = el.centre - Q;
+            double const hc = c_rel % A;
+            if ((c_rel - A * hc).len() > on_surface() || fabs(el.major_axis.len() - R) > on_surface())
+                return false;
+            if (fabs(hc - h) <= clear())
+                return false;
+            // Which side of the circle the face lies on: into the face from the coedge.
+            position const X = el.centre + out * R;
+            vector const D = (el.normal * (X - el.centre)) * (against_curve(c) ? -1.0 : 1.0);
+            double const up = (con.point_normal(X) * normalise(D)) % A;
+            if (fabs(up) < 0.5)
+                return false;
+            double const toward = target > h ? 1.0 : -1.0;
+            double const dist = (hc - h) * toward;
+            if (dist <= 0.0)
+                continue;
+            if (candidates == 0 || dist < best) {
+                next_best = best;
+                best = dist;
+                best_up = up > 0.0;
+            } else if (candidates == 1 || dist < next_best) {
+                next_best = dist;
+            }
+            ++candidates;
+        }
+        if (pass == 0 && fabs(target - h) <= clear())
+            return false;
+    }
+    if (candidates == 0 || best > fabs(target - h) + clear())
+        return false;
+    if (candidates > 1 && next_best - best <= clear())
+        return false;
+    // Going up into a face that lies above the circle: the point below it is outside.
+    answer = decided(best_up == (target > h));
+    return true;
+}
