@@ -181,6 +181,19 @@ bool circle_crossings(COEDGE const *c, ellipse const &el, position const &point,
     return true;
 }
 
+// The edge's mid-point as edge_mid_pos gives it, a straight's in the same arithmetic here. The
+// edge's range is taken (and cached) as the general test takes it.
+position mid_point(EDGE *e) {
+    interval const range = e->param_range();
+    curve const &k = e->geometry()->equation();
+    if (k.type() != 1)
+        return edge_mid_pos(e);
+    straight const &s = static_cast<straight const &>(k);
+    double const t = (range.start_pt() + range.end_pt()) * 0.5;
+    double const u = e->sense() == 1 ? -t : t;
+    return s.root_point + (u * s.param_scale) * s.direction;
+}
+
 point_face_containment decided(bool enters) {
     // The general test's trap raises a pending interrupt as it closes; so does this.
     if (obri_interrupted())
@@ -209,7 +222,7 @@ bool quick_plane_loop(position const &point, LOOP *loop, plane const &pla, int m
     COEDGE *start = loop->start();
     if (!has_curve(start))
         return false;
-    position near_point = edge_mid_pos(start->edge());
+    position near_point = mid_point(start->edge());
     double nearest = (near_point - point).len();
     for (coedge_walk w(start); !w.done(); w.advance()) {
         COEDGE *c = w.current();
@@ -217,7 +230,7 @@ bool quick_plane_loop(position const &point, LOOP *loop, plane const &pla, int m
             continue;
         if (!has_curve(c))
             return false;
-        position const candidate = edge_mid_pos(c->edge());
+        position const candidate = mid_point(c->edge());
         double const d = (candidate - point).len();
         if (d < nearest) {
             nearest = d;
@@ -238,6 +251,7 @@ bool quick_plane_loop(position const &point, LOOP *loop, plane const &pla, int m
             COEDGE *c = walk.current();
             if (!has_curve(c))
                 return false;
+            c->edge()->param_range();
             curve const &k = c->edge()->geometry()->equation();
             int const type = k.type();
             bool ok = false;
@@ -287,6 +301,8 @@ bool quick_cylinder_loop(position const &point, LOOP *loop, cone const &con, int
             COEDGE *c = l->start();
             if (!has_curve(c) || c->next() != c)
                 return false;
+            if (pass == 1)
+                c->edge()->param_range();
             EDGE const *e = c->edge();
             curve const &k = e->geometry()->equation();
             if (k.type() != 2 || e->start() != e->end())

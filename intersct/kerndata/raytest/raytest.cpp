@@ -66,7 +66,19 @@ void scale_params(hit *list, double s) {
         h->ray_param = h->ray_param * s;
 }
 
-bool within(box const &b, double radius, position const &p) { return enlarge_box(b, radius) >> p; }
+// As enlarge_box(b, radius) >> p, without making the box: each range of the widened box is
+// finite and sorted, and holds a coordinate within resabs.
+inline bool within_range(double start, double end, double radius, double x) {
+    double const lo = start - radius, hi = end + radius;
+    double const s = lo < hi ? lo : hi, e = lo < hi ? hi : lo;
+    return !(s - resabs > x) && x <= e + resabs;
+}
+
+bool within(box const &b, double radius, position const &p) {
+    position const low = b.low(), high = b.high();
+    return within_range(low.x(), high.x(), radius, p.x()) && within_range(low.y(), high.y(), radius, p.y()) &&
+           within_range(low.z(), high.z(), radius, p.z());
+}
 
 // The crossing point P of a face's surface tested against the edges and vertices of one loop:
 // a hit on the first within the radius, else null with found false.
