@@ -78,104 +78,119 @@ bool whole_turn(EDGE const *e, curve const &k) {
 // The coedge runs against its curve's direction.
 bool against_curve(COEDGE const *c) { return (c->sense() != 0) != (c->edge()->sense() != 0); }
 
-// A vertex this near the path (0 <= t <= L), across it by `off`: the general test meets a
-// vertex there.
-bool near_path(double off, position const &v, position const &point, unit_vector const &dir, double L) {
-    if (fabs(off) > clear())
+// The path of the plane test, point + t dir for 0 <= t <= L in the plane, w = dir x normal
+// across it, and the tolerances, read once.
+struct plane_path {
+    position const &point;
+    plane const &pla;
+    unit_vector dir;
+    vector w;
+    double L;
+    double clear;
+    double on_surface;
+};
+
+// A vertex this near the path, across it by `off`: the general test meets a vertex there.
+bool near_path(double off, position const &v, plane_path const &p) {
+    if (fabs(off) > p.clear)
         return false;
-    double const t = (v - point) % dir;
-    return t >= -clear() && t <= L + clear();
+    double const t = (v - p.point) % p.dir;
+    return t >= -p.clear && t <= p.L + p.clear;
 }
 
-// The crossing of the path point + t dir (0 <= t <= L, w = dir x normal) with one straight
-// edge of a planar loop; false when the edge is not one the closed form takes.
-bool straight_crossing(COEDGE const *c, straight const &s, position const &point, unit_vector const &dir,
-                       vector const &w, double L, plane const &pla, first_two &found) {
+// The crossing of the path with one straight edge of a planar loop; false when the edge is
+// not one the closed form takes.
+bool straight_crossing(COEDGE const *c, straight const &s, plane_path const &p, first_two &found) {
     EDGE const *e = c->edge();
     position const *pa = vertex_point(e->start()), *pb = vertex_point(e->end());
     if (pa == nullptr || pb == nullptr)
         return false;
     position const &a = *pa, &b = *pb;
-    unit_vector const &N = pla.normal;
-    if (fabs((a - pla.root_point) % N) > on_surface() || fabs((b - pla.root_point) % N) > on_surface())
+    unit_vector const &N = p.pla.normal;
+    double const clear = p.clear;
+    if (fabs((a - p.pla.root_point) % N) > p.on_surface || fabs((b - p.pla.root_point) % N) > p.on_surface)
         return false;
     vector const ab = b - a;
-    double const len = ab.len();
-    if (len < clear())
+    double const len2 = ab % ab;
+    double const lead = (s.direction % ab) * (e->sense() ? -1.0 : 1.0);
+    if (len2 < clear * clear || lead <= 0.0 || 4.0 * lead * lead < len2)
         return false;
+    double const da = (a - p.point) % p.w, db = (b - p.point) % p.w;
+    // Wholly to one side of the path's line, farther than clear: no crossing, and the test
+    // point (on that line) is not near the edge.
+    if ((da > clear && db > clear) || (da < -clear && db < -clear))
+        return true;
+    double const len = sqrt(len2);
     vector const along = ab / len;
-    if ((s.direction % along) * (e->sense() ? -1.0 : 1.0) < 0.5)
-        return false;
     // The test point on the edge (within clear of it) is for the general test.
-    vector const ap = point - a;
-    if (fabs(ap % (N * along)) <= clear()) {
+    vector const ap = p.point - a;
+    if (fabs(ap % (N * along)) <= clear) {
         double const f = ap % along;
-        if (f >= -clear() && f <= len + clear())
+        if (f >= -clear && f <= len + clear)
             return false;
     }
-    double const da = (a - point) % w, db = (b - point) % w;
-    if (near_path(da, a, point, dir, L) || near_path(db, b, point, dir, L))
+    if (near_path(da, a, p) || near_path(db, b, p))
         return false;
     if ((da > 0.0) == (db > 0.0))
         return true;
     double const f = da / (da - db);
     position const X = a + ab * f;
     crossing x;
-    x.t = (X - point) % dir;
-    double const sine = fabs(along % w);
+    x.t = (X - p.point) % p.dir;
+    double const sine = fabs(along % p.w);
     x.clean = sine >= min_sine;
-    x.slack = clear() + (x.clean ? 10.0 * resabs / sine : L);
+    x.slack = clear + (x.clean ? clear / sine : p.L);
     x.clean = x.clean && f * len > x.slack && (1.0 - f) * len > x.slack;
     vector const D = c->sense() ? -along : along;
-    x.enters = ((N * D) % dir) > 0.0;
+    x.enters = ((N * D) % p.dir) > 0.0;
     found.add(x);
     return true;
 }
 
 // The same for a closed circle edge lying in the plane.
-bool circle_crossings(COEDGE const *c, ellipse const &el, position const &point, unit_vector const &dir, double L,
-                      plane const &pla, first_two &found) {
+bool circle_crossings(COEDGE const *c, ellipse const &el, plane_path const &p, first_two &found) {
     EDGE const *e = c->edge();
     if (el.radius_ratio != 1.0 || e->start() != e->end() || !whole_turn(e, el))
         return false;
     position const *pv = vertex_point(e->start());
     if (pv == nullptr)
         return false;
-    unit_vector const &N = pla.normal;
-    if (fabs(el.normal % N) < 1.0 - resnor || fabs((el.centre - pla.root_point) % N) > on_surface())
+    unit_vector const &N = p.pla.normal;
+    double const clear = p.clear;
+    if (fabs(el.normal % N) < 1.0 - resnor || fabs((el.centre - p.pla.root_point) % N) > p.on_surface)
         return false;
     position const &C = el.centre;
     double const r = el.major_axis.len();
-    vector const rel = point - C;
-    if (r < clear() || fabs(rel.len() - r) <= clear())
+    vector const rel = p.point - C;
+    if (r < clear || fabs(rel.len() - r) <= clear)
         return false;
-    if (near_path((*pv - point) % (dir * N), *pv, point, dir, L))
+    if (near_path((*pv - p.point) % p.w, *pv, p))
         return false;
-    double const b = rel % dir;
+    double const b = rel % p.dir;
     double const disc = b * b - (rel % rel - r * r);
     double const sq = disc > 0.0 ? sqrt(disc) : 0.0;
     double const sine = sq / r;
     if (sine < min_sine) {
         // Tangent or nearly: unclean where the path passes near the circle, else no crossing.
         double const gap2 = rel % rel - b * b;
-        double const reach = r + clear();
+        double const reach = r + clear;
         if (gap2 < reach * reach) {
             crossing x;
             x.t = -b;
-            x.slack = clear() + L;
+            x.slack = clear + p.L;
             found.add(x);
         }
         return true;
     }
     double const flip = against_curve(c) ? -1.0 : 1.0;
     for (double const t : {-b - sq, -b + sq}) {
-        position const X = point + dir * t;
+        position const X = p.point + p.dir * t;
         crossing x;
         x.t = t;
-        x.slack = clear() + 10.0 * resabs / sine;
+        x.slack = clear + clear / sine;
         x.clean = (X - *pv).len() > x.slack;
         vector const D = (el.normal * (X - C)) * flip;
-        x.enters = ((N * D) % dir) > 0.0;
+        x.enters = ((N * D) % p.dir) > 0.0;
         found.add(x);
     }
     return true;
@@ -218,14 +233,23 @@ bool quick_plane_loop(position const &point, LOOP *loop, plane const &pla, int m
                       point_face_containment &answer) {
     if (loop == nullptr || fabs((point - pla.root_point) % pla.normal) > on_surface())
         return false;
-    // The general test's target: the nearest mid-point of an edge of the given loop.
+    // The general test's target: the nearest mid-point of an edge of the given loop. Its
+    // coedges are kept for the second walk, as many as fit.
     COEDGE *start = loop->start();
     if (!has_curve(start))
         return false;
+    constexpr int kept_most = 32;
+    COEDGE *kept[kept_most];
+    int n_kept = 0;
+    bool all_kept = true;
     position near_point = mid_point(start->edge());
     double nearest = (near_point - point).len();
     for (coedge_walk w(start); !w.done(); w.advance()) {
         COEDGE *c = w.current();
+        if (n_kept < kept_most)
+            kept[n_kept++] = c;
+        else
+            all_kept = false;
         if (c == start)
             continue;
         if (!has_curve(c))
@@ -238,34 +262,43 @@ bool quick_plane_loop(position const &point, LOOP *loop, plane const &pla, int m
         }
     }
     vector const v = near_point - point;
-    double const L = v.len();
-    if (L <= clear())
-        return false;
     unit_vector const dir = normalise(v);
-    vector const w = dir * pla.normal;
+    plane_path const path{point, pla, dir, dir * pla.normal, v.len(), clear(), on_surface()};
+    if (path.L <= path.clear)
+        return false;
     first_two found;
+    // One coedge: its kind, then its crossings.
+    auto cross = [&](COEDGE *c) {
+        curve const &k = c->edge()->geometry()->equation();
+        int const type = k.type();
+        if (type == 1)
+            return straight_crossing(c, static_cast<straight const &>(k), path, found);
+        if (type == 2)
+            return circle_crossings(c, static_cast<ellipse const &>(k), path, found);
+        return false;
+    };
     int const loops = multi_loop ? reachable_loops(loop) : 1;
     LOOP *l = loop;
-    for (int n = 0; l && n < loops; ++n, l = l->next())
+    for (int n = 0; l && n < loops; ++n, l = l->next()) {
+        if (n == 0 && all_kept) {
+            for (int i = 0; i < n_kept; ++i)
+                if (!cross(kept[i]))
+                    return false;
+            continue;
+        }
         for (coedge_walk walk(l->start()); !walk.done(); walk.advance()) {
             COEDGE *c = walk.current();
             if (!has_curve(c))
                 return false;
             c->edge()->param_range();
-            curve const &k = c->edge()->geometry()->equation();
-            int const type = k.type();
-            bool ok = false;
-            if (type == 1)
-                ok = straight_crossing(c, static_cast<straight const &>(k), point, dir, w, L, pla, found);
-            else if (type == 2)
-                ok = circle_crossings(c, static_cast<ellipse const &>(k), point, dir, L, pla, found);
-            if (!ok)
+            if (!cross(c))
                 return false;
         }
+    }
     if (found.n == 0)
         return false;
     crossing const &x = found.first;
-    if (!x.clean || x.t <= x.slack || x.t > L + x.slack)
+    if (!x.clean || x.t <= x.slack || x.t > path.L + x.slack)
         return false;
     if (found.n > 1 && found.second.t - x.t <= x.slack + found.second.slack)
         return false;
