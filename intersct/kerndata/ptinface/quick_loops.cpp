@@ -326,6 +326,8 @@ bool quick_cylinder_loop(position const &point, LOOP *loop, cone const &con, int
     double best = 0.0, next_best = 0.0;
     int candidates = 0;
     bool best_up = false;
+    bool have_normal = false;
+    unit_vector normal;
     int const loops = multi_loop ? reachable_loops(loop) : 1;
     // Two passes: the target first, then the crossings towards it.
     for (int pass = 0; pass < 2; ++pass) {
@@ -361,10 +363,15 @@ bool quick_cylinder_loop(position const &point, LOOP *loop, cone const &con, int
                 return false;
             if (fabs(hc - h) <= clear())
                 return false;
-            // Which side of the circle the face lies on: into the face from the coedge.
+            // Which side of the circle the face lies on: into the face from the coedge. The
+            // normal is one along the point's generator, where every circle is met.
             position const X = el.centre + out * R;
+            if (!have_normal) {
+                normal = con.point_normal(X);
+                have_normal = true;
+            }
             vector const D = (el.normal * (X - el.centre)) * (against_curve(c) ? -1.0 : 1.0);
-            double const up = (con.point_normal(X) * normalise(D)) % A;
+            double const up = (normal * normalise(D)) % A;
             if (fabs(up) < 0.5)
                 return false;
             double const toward = target > h ? 1.0 : -1.0;
