@@ -76,7 +76,7 @@ inline void take(double t, bool &crossed, double &t_min, double &t_max) {
 
 // The side crossings of a box bounded on every axis; false when no side is crossed. The
 // crossing lies on the side's own plane by construction: only the other two coordinates are
-// tested. The sides go axis by axis; the least and greatest crossing do not depend on the order.
+// tested.
 bool side_crossings(ray const &r, box const &b, double &t_min, double &t_max) {
     position const low = b.low(), high = b.high();
     vector const diag = high - low;
@@ -88,27 +88,39 @@ bool side_crossings(ray const &r, box const &b, double &t_min, double &t_max) {
     double const ox = r.root_point.x(), oy = r.root_point.y(), oz = r.root_point.z();
     double const dx = r.direction.x(), dy = r.direction.y(), dz = r.direction.z();
     double const lx = low.x(), ly = low.y(), lz = low.z(), hx = high.x(), hy = high.y(), hz = high.z();
+    bool const across_x = fabs(dx) > resnor, across_y = fabs(dy) > resnor, across_z = fabs(dz) > resnor;
     bool crossed = false;
-    if (fabs(dx) > resnor) {
-        double const t0 = (lx - ox) / dx, t1 = (hx - ox) / dx;
-        if (on_side(t0, oy, dy, ly, hy, oz, dz, lz, hz))
-            take(t0, crossed, t_min, t_max);
-        if (on_side(t1, oy, dy, ly, hy, oz, dz, lz, hz))
-            take(t1, crossed, t_min, t_max);
+    // The sides in the order x low, y high, z low, x high, y low, z high: of two crossings
+    // that compare equal (a zero and a negative zero) the first is kept.
+    if (across_x) {
+        double const t = (lx - ox) / dx;
+        if (on_side(t, oy, dy, ly, hy, oz, dz, lz, hz))
+            take(t, crossed, t_min, t_max);
     }
-    if (fabs(dy) > resnor) {
-        double const t0 = (ly - oy) / dy, t1 = (hy - oy) / dy;
-        if (on_side(t0, oz, dz, lz, hz, ox, dx, lx, hx))
-            take(t0, crossed, t_min, t_max);
-        if (on_side(t1, oz, dz, lz, hz, ox, dx, lx, hx))
-            take(t1, crossed, t_min, t_max);
+    if (across_y) {
+        double const t = (hy - oy) / dy;
+        if (on_side(t, oz, dz, lz, hz, ox, dx, lx, hx))
+            take(t, crossed, t_min, t_max);
     }
-    if (fabs(dz) > resnor) {
-        double const t0 = (lz - oz) / dz, t1 = (hz - oz) / dz;
-        if (on_side(t0, ox, dx, lx, hx, oy, dy, ly, hy))
-            take(t0, crossed, t_min, t_max);
-        if (on_side(t1, ox, dx, lx, hx, oy, dy, ly, hy))
-            take(t1, crossed, t_min, t_max);
+    if (across_z) {
+        double const t = (lz - oz) / dz;
+        if (on_side(t, ox, dx, lx, hx, oy, dy, ly, hy))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_x) {
+        double const t = (hx - ox) / dx;
+        if (on_side(t, oy, dy, ly, hy, oz, dz, lz, hz))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_y) {
+        double const t = (ly - oy) / dy;
+        if (on_side(t, oz, dz, lz, hz, ox, dx, lx, hx))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_z) {
+        double const t = (hz - oz) / dz;
+        if (on_side(t, ox, dx, lx, hx, oy, dy, ly, hy))
+            take(t, crossed, t_min, t_max);
     }
     return crossed;
 }
