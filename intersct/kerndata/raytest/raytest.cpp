@@ -80,7 +80,7 @@ inline bool within_range(double start, double end, double radius, double x) {
     return !(s - resabs > x) && x <= e + resabs;
 }
 
-bool within(box const &b, double radius, position const &p) {
+inline bool within(box const &b, double radius, position const &p) {
     position const low = b.low(), high = b.high();
     return within_range(low.x(), high.x(), radius, p.x()) && within_range(low.y(), high.y(), radius, p.y()) &&
            within_range(low.z(), high.z(), radius, p.z());
