@@ -52,18 +52,15 @@ box widened(box const &b, double d) {
 }
 
 // Whether the ray's point at t, o + t d on each of the side's two other axes, lies on the side,
-// with the rounding of root + t * direction far away.
+// with the rounding of root + t * direction far away. Both axes are worked out every time (all
+// of it finite), so that the answer combines the four comparisons without a branch each.
 inline bool on_side(double t, double o1, double d1, double lo1, double hi1, double o2, double d2, double lo2,
                     double hi2) {
-    double const step1 = t * d1;
+    double const step1 = t * d1, step2 = t * d2;
     double const slack1 = resabs + 4.0 * DBL_EPSILON * (fabs(o1) + fabs(step1));
-    double const at1 = o1 + step1;
-    if (!(at1 >= lo1 - slack1 && at1 <= hi1 + slack1))
-        return false;
-    double const step2 = t * d2;
     double const slack2 = resabs + 4.0 * DBL_EPSILON * (fabs(o2) + fabs(step2));
-    double const at2 = o2 + step2;
-    return at2 >= lo2 - slack2 && at2 <= hi2 + slack2;
+    double const at1 = o1 + step1, at2 = o2 + step2;
+    return (at1 >= lo1 - slack1) & (at1 <= hi1 + slack1) & (at2 >= lo2 - slack2) & (at2 <= hi2 + slack2);
 }
 
 inline void take(double t, bool &crossed, double &t_min, double &t_max) {
