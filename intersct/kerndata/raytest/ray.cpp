@@ -35,7 +35,7 @@ void ray::debug(ray const *r, FILE *fp) {
 
 namespace {
 
-bool fully_bounded(box const &b) {
+inline bool fully_bounded(box const &b) {
     return !is_null_ref(b) && b.x_range().finite() && b.y_range().finite() && b.z_range().finite();
 }
 
