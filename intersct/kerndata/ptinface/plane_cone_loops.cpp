@@ -8,6 +8,7 @@
 #include "intersct/kerndata/makeint/face_surf_int.h"
 #include "intersct/kerndata/ptinface/ptinface_calculator.h"
 #include "intersct/kerndata/ptinface/ptinface_errmod.h"
+#include "intersct/kerndata/ptinface/quick_loops.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/edge_enquiry.h"
@@ -90,6 +91,9 @@ point_face_containment plane_entry(position const &point, par_pos const &, LOOP 
         pla *= tr;
     if (reversed)
         pla.negate();
+    point_face_containment quick = point_face_unknown;
+    if (is_null_ref(tr) && quick_loops_enabled() && quick_plane_loop(point, loop, pla, multi_loop, quick))
+        return quick;
     return point_in_plane_loop(point, loop, tr, pla, multi_loop);
 }
 
@@ -100,6 +104,9 @@ point_face_containment cone_entry(position const &point, par_pos const &, LOOP *
         con *= tr;
     if (reversed)
         con.negate();
+    point_face_containment quick = point_face_unknown;
+    if (is_null_ref(tr) && quick_loops_enabled() && quick_cylinder_loop(point, loop, con, multi_loop, quick))
+        return quick;
     return point_in_cone_loop(point, loop, tr, con, multi_loop);
 }
 

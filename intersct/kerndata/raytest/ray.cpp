@@ -35,7 +35,7 @@ void ray::debug(ray const *r, FILE *fp) {
 
 namespace {
 
-bool fully_bounded(box const &b) {
+inline bool fully_bounded(box const &b) {
     return !is_null_ref(b) && b.x_range().finite() && b.y_range().finite() && b.z_range().finite();
 }
 
@@ -51,7 +51,29 @@ box widened(box const &b, double d) {
     return box(b.x_range() + w, b.y_range() + w, b.z_range() + w);
 }
 
-// The side crossings of a box bounded on every axis; false when no side is crossed.
+// Whether the ray's point at t, o + t d on each of the side's two other axes, lies on the side,
+// with the rounding of root + t * direction far away. Both axes are worked out every time (all
+// of it finite), so that the answer combines the four comparisons without a branch each.
+inline bool on_side(double t, double o1, double d1, double lo1, double hi1, double o2, double d2, double lo2,
+                    double hi2) {
+    double const step1 = t * d1, step2 = t * d2;
+    double const slack1 = resabs + 4.0 * DBL_EPSILON * (fabs(o1) + fabs(step1));
+    double const slack2 = resabs + 4.0 * DBL_EPSILON * (fabs(o2) + fabs(step2));
+    double const at1 = o1 + step1, at2 = o2 + step2;
+    return (at1 >= lo1 - slack1) & (at1 <= hi1 + slack1) & (at2 >= lo2 - slack2) & (at2 <= hi2 + slack2);
+}
+
+inline void take(double t, bool &crossed, double &t_min, double &t_max) {
+    if (!crossed || t < t_min)
+        t_min = t;
+    if (!crossed || t > t_max)
+        t_max = t;
+    crossed = true;
+}
+
+// The side crossings of a box bounded on every axis; false when no side is crossed. The
+// crossing lies on the side's own plane by construction: only the other two coordinates are
+// tested.
 bool side_crossings(ray const &r, box const &b, double &t_min, double &t_max) {
     position const low = b.low(), high = b.high();
     vector const diag = high - low;
@@ -60,31 +82,42 @@ bool side_crossings(ray const &r, box const &b, double &t_min, double &t_max) {
     // The line passes outside the sphere through the corners.
     if (diag % diag < 4.0 * (perp % perp))
         return false;
+    double const ox = r.root_point.x(), oy = r.root_point.y(), oz = r.root_point.z();
+    double const dx = r.direction.x(), dy = r.direction.y(), dz = r.direction.z();
+    double const lx = low.x(), ly = low.y(), lz = low.z(), hx = high.x(), hy = high.y(), hz = high.z();
+    bool const across_x = fabs(dx) > resnor, across_y = fabs(dy) > resnor, across_z = fabs(dz) > resnor;
     bool crossed = false;
-    for (int i = 0; i < 6; ++i) {
-        int const axis = i % 3;
-        double const d = r.direction.component(axis);
-        if (fabs(d) <= resnor)
-            continue;
-        double const side = (i % 2 ? high : low).coordinate(axis);
-        double const t = (side - r.root_point.coordinate(axis)) / d;
-        // The crossing lies on the side's own plane by construction: only the other two
-        // coordinates are tested, each with the rounding of root + t * direction far away.
-        bool within = true;
-        for (int other = 1; other < 3 && within; ++other) {
-            int const j = (axis + other) % 3;
-            double const o = r.root_point.coordinate(j), step = t * r.direction.component(j);
-            double const slack = resabs + 4.0 * DBL_EPSILON * (fabs(o) + fabs(step));
-            double const at = o + step;
-            within = at >= low.coordinate(j) - slack && at <= high.coordinate(j) + slack;
-        }
-        if (!within)
-            continue;
-        if (!crossed || t < t_min)
-            t_min = t;
-        if (!crossed || t > t_max)
-            t_max = t;
-        crossed = true;
+    // The sides in the order x low, y high, z low, x high, y low, z high: of two crossings
+    // that compare equal (a zero and a negative zero) the first is kept.
+    if (across_x) {
+        double const t = (lx - ox) / dx;
+        if (on_side(t, oy, dy, ly, hy, oz, dz, lz, hz))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_y) {
+        double const t = (hy - oy) / dy;
+        if (on_side(t, oz, dz, lz, hz, ox, dx, lx, hx))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_z) {
+        double const t = (lz - oz) / dz;
+        if (on_side(t, ox, dx, lx, hx, oy, dy, ly, hy))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_x) {
+        double const t = (hx - ox) / dx;
+        if (on_side(t, oy, dy, ly, hy, oz, dz, lz, hz))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_y) {
+        double const t = (ly - oy) / dy;
+        if (on_side(t, oz, dz, lz, hz, ox, dx, lx, hx))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_z) {
+        double const t = (hz - oz) / dz;
+        if (on_side(t, ox, dx, lx, hx, oy, dy, ly, hy))
+            take(t, crossed, t_min, t_max);
     }
     return crossed;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
+#include <variant>
 
 #include "intersct/kerndata/makeint/coedge_walk.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -29,7 +31,11 @@
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/straight.h"
+#include "kernel/kerngeom/surface/cone.h"
+#include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernint/intsfsf/curve_surf_int.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -66,7 +72,19 @@ void scale_params(hit *list, double s) {
         h->ray_param = h->ray_param * s;
 }
 
-bool within(box const &b, double radius, position const &p) { return enlarge_box(b, radius) >> p; }
+// As enlarge_box(b, radius) >> p, without making the box: each range of the widened box is
+// finite and sorted, and holds a coordinate within resabs.
+inline bool within_range(double start, double end, double radius, double x) {
+    double const lo = start - radius, hi = end + radius;
+    double const s = lo < hi ? lo : hi, e = lo < hi ? hi : lo;
+    return !(s - resabs > x) && x <= e + resabs;
+}
+
+inline bool within(box const &b, double radius, position const &p) {
+    position const low = b.low(), high = b.high();
+    return within_range(low.x(), high.x(), radius, p.x()) && within_range(low.y(), high.y(), radius, p.y()) &&
+           within_range(low.z(), high.z(), radius, p.z());
+}
 
 // The crossing point P of a face's surface tested against the edges and vertices of one loop:
 // a hit on the first within the radius, else null with found false.
@@ -120,6 +138,48 @@ hit *boundary_hits(ray &r, FACE *face) {
                 ends = raytest_edge_curve(r, e);
             hits.list = merge_hits(hits.list, ends, r);
         }
+    return hits.release();
+}
+
+// The same ranges, bit for bit and kind for kind: the box tests of the two answer alike.
+bool same_ranges(interval const &a, interval const &b) {
+    return a.type() == b.type() && a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();
+}
+
+bool same_box(box const &a, box const &b) {
+    return same_ranges(a.x_range(), b.x_range()) && same_ranges(a.y_range(), b.y_range()) &&
+           same_ranges(a.z_range(), b.z_range());
+}
+
+// The shell's hits; `passed`, when given, is a box the ray in its present state was just found to
+// meet: a shell of the same box is not tested again.
+hit *shell_hits(ray &r, SHELL *shell, box const *passed) {
+    if (shell == nullptr)
+        return nullptr;
+    if (!(passed && same_box(*passed, get_shell_box(shell))) && !(r && get_shell_box(shell)))
+        return nullptr;
+    hits_held hits{raytest_odd_wires_in_shell(r, shell)};
+    for (WIRE *w = shell->wire_list(); w; w = w->next())
+        hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
+    // The distinct surface types, ascending; more than ten kinds do not occur.
+    int types[10];
+    int n = 0;
+    for (FACE *f = shell->first_face(); f; f = f->next_face()) {
+        if (f->geometry() == nullptr)
+            continue;
+        int const type = f->geometry()->equation().type();
+        int at = 0;
+        while (at < n && types[at] < type)
+            ++at;
+        if ((at < n && types[at] == type) || n == 10)
+            continue;
+        for (int k = n; k > at; --k)
+            types[k] = types[k - 1];
+        types[at] = type;
+        ++n;
+    }
+    for (int i = 0; i < n; ++i)
+        hits.list = merge_hits(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
     return hits.release();
 }
 
@@ -207,41 +267,19 @@ hit *raytest_wire(ray &r, WIRE *wire) {
 }
 
 hit *raytest_lump(ray &r, LUMP *lump) {
-    if (lump == nullptr || !(r && get_lump_box(lump)))
+    if (lump == nullptr)
+        return nullptr;
+    box const lump_box = get_lump_box(lump);
+    if (!(r && lump_box))
         return nullptr;
     hits_held hits{nullptr};
+    // Until the first merge the ray is as it was when it met the lump's box.
     for (SHELL *s = lump->shell(); s; s = s->next())
-        hits.list = merge_hits(hits.list, raytest_shell(r, s), r);
+        hits.list = merge_hits(hits.list, shell_hits(r, s, s == lump->shell() ? &lump_box : nullptr), r);
     return hits.release();
 }
 
-hit *raytest_shell(ray &r, SHELL *shell) {
-    if (shell == nullptr || !(r && get_shell_box(shell)))
-        return nullptr;
-    hits_held hits{raytest_odd_wires_in_shell(r, shell)};
-    for (WIRE *w = shell->wire_list(); w; w = w->next())
-        hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
-    // The distinct surface types, ascending; more than ten kinds do not occur.
-    int types[10];
-    int n = 0;
-    for (FACE *f = shell->first_face(); f; f = f->next_face()) {
-        if (f->geometry() == nullptr)
-            continue;
-        int const type = f->geometry()->equation().type();
-        int at = 0;
-        while (at < n && types[at] < type)
-            ++at;
-        if ((at < n && types[at] == type) || n == 10)
-            continue;
-        for (int k = n; k > at; --k)
-            types[k] = types[k - 1];
-        types[at] = type;
-        ++n;
-    }
-    for (int i = 0; i < n; ++i)
-        hits.list = merge_hits(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
-    return hits.release();
-}
+hit *raytest_shell(ray &r, SHELL *shell) { return shell_hits(r, shell, nullptr); }
 
 hit *raytest_face(ray &r, FACE *face) {
     if (face == nullptr || face->geometry() == nullptr)
@@ -277,7 +315,26 @@ hit *raytest_face(ray &r, FACE *face) {
     int type = 0;
     cs_held cs{nullptr};
     {
-        std::unique_ptr<surface> copy(face->geometry()->trans_surface(NULL_REF, face->sense()));
+        // The copy trans_surface makes, made here on the stack for the common kinds.
+        std::variant<std::monostate, plane, cone, sphere, torus> local;
+        std::unique_ptr<surface> heap;
+        surface *copy = nullptr;
+        surface const &eq = face->geometry()->equation();
+        std::type_info const &kind = typeid(eq);
+        if (kind == typeid(plane))
+            copy = &local.emplace<plane>(static_cast<plane const &>(eq));
+        else if (kind == typeid(cone))
+            copy = &local.emplace<cone>(static_cast<cone const &>(eq));
+        else if (kind == typeid(sphere))
+            copy = &local.emplace<sphere>(static_cast<sphere const &>(eq));
+        else if (kind == typeid(torus))
+            copy = &local.emplace<torus>(static_cast<torus const &>(eq));
+        if (copy && face->sense())
+            copy->negate();
+        if (copy == nullptr) {
+            heap.reset(face->geometry()->trans_surface(NULL_REF, face->sense()));
+            copy = heap.get();
+        }
         // A surface of a kind restore kept but does not know has no equation: as no geometry.
         if (copy == nullptr)
             return nullptr;

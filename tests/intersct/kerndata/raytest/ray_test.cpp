@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <float.h>
 #include <math.h>
+#include <string.h>
+
+#include <random>
+#include <vector>
 
 #include "intersct/kerndata/raytest/ray.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
@@ -155,6 +160,97 @@ TEST_F(Rays, Debug) {
     EXPECT_EQ(out.text(), "ray: root " + root.text() + " dirn " + dir.text() +
                               " radius 0.500000\n\tmax param 3.000000 hits wanted 2 hits found 1\n");
     EXPECT_EQ(null_out.text(), "NULL");
+}
+
+// The crossing of a bounded box worked out side by side, one side at a time in the order x low,
+// y high, z low, x high, y low, z high, each tested on its two other axes with the rounding
+// slack: rayxbox answers the same and the same range, to the bit, for rays through corners,
+// along edges and faces, square to axes, from roots on sides and far away, and for boxes flat
+// on one or two axes.
+struct side_by_side {
+    bool crossed = false;
+    double t_min = 0.0, t_max = 0.0;
+};
+
+side_by_side sides_in_turn(ray const &r, box const &b) {
+    side_by_side out;
+    position const low = b.low(), high = b.high();
+    vector const diag = high - low;
+    position const mid = interpolate(0.5, low, high);
+    vector const perp = (r.root_point - mid) + ((mid - r.root_point) % r.direction) * r.direction;
+    if (diag % diag < 4.0 * (perp % perp))
+        return out;
+    for (int i = 0; i < 6; ++i) {
+        int const axis = i % 3;
+        double const d = r.direction.component(axis);
+        if (fabs(d) <= resnor)
+            continue;
+        double const t = ((i % 2 ? high : low).coordinate(axis) - r.root_point.coordinate(axis)) / d;
+        bool on = true;
+        for (int other = 1; other < 3 && on; ++other) {
+            int const j = (axis + other) % 3;
+            double const o = r.root_point.coordinate(j), step = t * r.direction.component(j);
+            double const slack = resabs + 4.0 * DBL_EPSILON * (fabs(o) + fabs(step));
+            on = o + step >= low.coordinate(j) - slack && o + step <= high.coordinate(j) + slack;
+        }
+        if (!on)
+            continue;
+        if (!out.crossed || t < out.t_min)
+            out.t_min = t;
+        if (!out.crossed || t > out.t_max)
+            out.t_max = t;
+        out.crossed = true;
+    }
+    return out;
+}
+
+TEST_F(Rays, BoundedBoxesAsSideBySide) {
+    std::mt19937 gen(31);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<box> boxes = {box(position(-1, -1, -1), position(1, 1, 1)), box(position(0, 0, 0), position(1, 2, 3)),
+                              box(position(1, -1, -1), position(1, 1, 1)), box(position(-1, 0.5, -1), position(1, 0.5, 1)),
+                              box(position(0, 0, 2), position(0, 0, 5)), box(position(1e3, -2, 7), position(1e3 + 1, 2, 7))};
+    std::vector<position> aims;
+    std::vector<unit_vector> dirs = {x_axis, y_axis, z_axis, -x_axis, normalise(vector(1, 1, 0)), normalise(vector(1, 1, 1)),
+                                     normalise(vector(0, 1e-11, 1)), normalise(vector(1e-9, 1, 0))};
+    int crossed = 0, compared = 0;
+    for (box const &b : boxes) {
+        aims.clear();
+        position const lo = b.low(), hi = b.high();
+        for (int c = 0; c < 8; ++c)  // the corners, the middle, points of the sides and beyond
+            aims.push_back(position(c & 1 ? hi.x() : lo.x(), c & 2 ? hi.y() : lo.y(), c & 4 ? hi.z() : lo.z()));
+        aims.push_back(interpolate(0.5, lo, hi));
+        // Just off the corners, by less and more than the slack.
+        for (int c = 0; c < 8; ++c)
+            for (double off : {7e-7, -7e-7, 1.5e-6, -1.5e-6})
+                aims.push_back(position(c & 1 ? hi.x() : lo.x(), c & 2 ? hi.y() : lo.y(), c & 4 ? hi.z() : lo.z()) +
+                               off * normalise(vector(u(gen), u(gen), u(gen))));
+        for (int k = 0; k < 60; ++k)
+            aims.push_back(interpolate(0.5, lo, hi) +
+                           vector(u(gen) * (hi.x() - lo.x() + 1), u(gen) * (hi.y() - lo.y() + 1), u(gen) * (hi.z() - lo.z() + 1)));
+        for (position const &aim : aims)
+            for (int k = 0; k < 12; ++k) {
+                unit_vector const d = k < (int)dirs.size() ? dirs[k] : normalise(vector(u(gen), u(gen), u(gen)));
+                for (double back : {0.0, 1.0, 10.0, 1e4})
+                    for (double radius : {0.0, 1e-3}) {
+                        ray const r(aim - back * d, d, radius, 0);
+                        box const wide = enlarge_box(b, radius);
+                        side_by_side const want = sides_in_turn(r, wide);
+                        interval range;
+                        int const got = rayxbox(r, wide, range);
+                        bool const expected = want.crossed && want.t_max > -radius;
+                        ++compared;
+                        ASSERT_EQ(got != 0, expected) << compared;
+                        if (!expected)
+                            continue;
+                        ++crossed;
+                        double const s = range.start_pt(), e = range.end_pt();
+                        EXPECT_EQ(memcmp(&s, &want.t_min, sizeof s), 0) << compared;
+                        EXPECT_EQ(memcmp(&e, &want.t_max, sizeof e), 0) << compared;
+                    }
+            }
+    }
+    EXPECT_GT(crossed, compared / 10);
 }
 
 }  // namespace
