@@ -112,7 +112,11 @@ T const *exactly(B const &b) {
 bool has_curve(COEDGE const *c) { return c->edge() && c->edge()->geometry(); }
 
 FACE *face_of(COEDGE const *c) {
-    LOOP *l = c ? c->loop() : nullptr;
+    if (c == nullptr)
+        return nullptr;
+    // The owner read as a loop when it is one exactly (no call through the class test).
+    ENTITY *o = c->COEDGE::owner();
+    LOOP *l = o && typeid(*o) == typeid(LOOP) ? static_cast<LOOP *>(o) : c->loop();
     return l ? l->face() : nullptr;
 }
 
@@ -169,7 +173,7 @@ body_check_result check_topology(BODY *body, int solid) {
                     bad = fault(body_loop_open, lp);
                     return;
                 }
-                if (n->previous() != c || c->loop() != lp) {
+                if (n->previous() != c || c->COEDGE::owner() != lp) {
                     bad = fault(body_loop_links, c);
                     return;
                 }
