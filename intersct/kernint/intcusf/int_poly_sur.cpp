@@ -14,6 +14,7 @@
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/numeric/poly_zero.h"
+#include "kernel/numeric/small_poly.h"
 
 namespace {
 
@@ -55,10 +56,28 @@ void trace_call(rat_poly_vec const &X, double t0, double t1, double tol) {
     debug_newline(fp);
 }
 
+small_poly on_stack(polynomial const &p) {
+    small_poly s;
+    if (!p.is_zero()) {
+        s.deg = p.degree();
+        double const *c = p.coefficients();
+        for (int i = 0; i <= s.deg; ++i)
+            s.c[i] = c[i];
+    }
+    return s;
+}
+
+curve_surf_int *records_of_zeros(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1);
+
 curve_surf_int *zeros_to_list(rat_poly const &f, rat_poly_vec const &X, double t0, double t1, double tol) {
-    poly_zero *zeros = nullptr;
-    int const n = f.zeros(t0, t1, tol, zeros);
-    return make_int_list(zeros, n, X, t0, t1);
+    poly_zero zeros[64];
+    int const n = small_rat_zeros(on_stack(f.numerator()), on_stack(f.denominator()), t0, t1, tol, zeros, 64);
+    if (n >= 0)
+        return records_of_zeros(zeros, n, X, t0, t1);
+    // Too large for the stack forms (or traced): the heap finder, whose answers are the same.
+    poly_zero *heap = nullptr;
+    int const m = f.zeros(t0, t1, tol, heap);
+    return make_int_list(heap, m, X, t0, t1);
 }
 
 // The record before r in the list whose head is *head (null for the head itself).
@@ -161,7 +180,11 @@ curve_surf_rel tangent_rel(int rel) {
 
 curve_surf_int *make_int_list(poly_zero *zeros_in, int count, rat_poly_vec const &X, double t0, double t1) {
     std::unique_ptr<poly_zero[]> held_zeros(zeros_in);
-    poly_zero *const zeros = held_zeros.get();
+    return records_of_zeros(held_zeros.get(), count, X, t0, t1);
+}
+
+namespace {
+curve_surf_int *records_of_zeros(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1) {
     curve_surf_list_owner held;
     curve_surf_int *&list = held.list;
     if (count > 0) {
@@ -181,6 +204,7 @@ curve_surf_int *make_int_list(poly_zero *zeros_in, int count, rat_poly_vec const
     }
     return held.release();
 }
+}  // namespace
 
 curve_surf_int *int_poly_sur(rat_poly_vec const &X, double t0, double t1, surface const &sf, double tol) {
     if (is_null_ref(sf))
@@ -215,8 +239,48 @@ curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere
     return zeros_to_list(rat_poly((q % q) - w2 * polynomial(rho * rho), w2 * polynomial(rho)), X, t0, t1, 2.0 * tol);
 }
 
+namespace {
+// The torus quartic of int_poly_tor below on the stack, every coefficient made by the same
+// operations in the same order; null with made false when its zeros do not fit the stack forms.
+curve_surf_int *torus_zeros_on_stack(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol,
+                                     bool &made) {
+    poly_vec const P = X.numerator();
+    small_poly const w = on_stack(X.denominator());
+    small_poly const qx = small_sub(on_stack(P.x), small_mul(small_poly(tor.centre.x()), w));
+    small_poly const qy = small_sub(on_stack(P.y), small_mul(small_poly(tor.centre.y()), w));
+    small_poly const qz = small_sub(on_stack(P.z), small_mul(small_poly(tor.centre.z()), w));
+    small_poly const a = small_add(small_add(small_mul(qx, qx), small_mul(qy, qy)), small_mul(qz, qz));
+    small_poly const z = small_add(small_add(small_mul(qx, small_poly(tor.normal.x())), small_mul(qy, small_poly(tor.normal.y()))),
+                                   small_mul(qz, small_poly(tor.normal.z())));
+    double const R = tor.major_radius, rho = tor.minor_radius;
+    double const R2 = R * R, r2 = rho * rho;
+    small_poly const w2 = small_mul(w, w);
+    small_poly const inner = small_sub(small_mul(small_poly(2.0 * (R2 + r2)), a), small_mul(small_mul(small_poly(4.0 * R2), z), z));
+    small_poly const B = small_add(small_sub(small_mul(a, a), small_mul(inner, w2)),
+                                   small_mul(small_mul(small_poly((R2 - r2) * (R2 - r2)), w2), w2));
+    small_poly const F = small_mul(small_mul(small_poly(4.0 * rho), small_add(a, small_mul(small_poly(R2 - r2), w2))), w2);
+    poly_zero zeros[64];
+    int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 64);
+    made = n >= 0;
+    return made ? records_of_zeros(zeros, n, X, t0, t1) : nullptr;
+}
+}  // namespace
+
 curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol) {
     trace_call(X, t0, t1, tol);
+    bool made = false;
+    curve_surf_list_owner stacked(torus_zeros_on_stack(X, t0, t1, tor, tol, made));
+    if (made) {
+        if (tor.degenerate()) {
+            curve_surf_int *&list = stacked.list;
+            for (curve_surf_int *r = list, *nx; r; r = nx) {
+                nx = r->next;
+                if (!tor.test_point_tol(r->point, tol))
+                    remove(list, r);
+            }
+        }
+        return stacked.release();
+    }
     polynomial const w = X.denominator();
     poly_vec const q = X.numerator() - poly_vec(tor.centre) * w;
     polynomial const a = q % q;
