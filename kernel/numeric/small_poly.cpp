@@ -99,6 +99,14 @@ constexpr int max_input_degree = 8;  // every product below then fits the stack 
 
 enum { S_NEG = -1, S_ZERO = 0, S_POS = 1, S_FINITE = 2, S_UNDET = 3 };
 
+// A poly_zero without its constructor: the arrays below are filled only as far as they are used.
+struct zero_rec {
+    double param;
+    int before;
+    int after;
+};
+zero_rec rec(double t, int b, int a) { return zero_rec{t, b, a}; }
+
 int sign_class(double y, double e) { return y < -e ? S_NEG : (y > e ? S_POS : S_ZERO); }
 bool zero_class(int c) { return c == S_ZERO || c == S_FINITE; }
 int opposite(int c) { return c == S_NEG ? S_POS : (c == S_POS ? S_NEG : c); }
@@ -134,8 +142,12 @@ struct rational {
     }
 };
 
-double crossing(rational const &f, double a, double b, bool rising) {
+// quick: a Newton step too small to move the guess ends the search there, at full precision
+// (the heap finder's test, that the step lands strictly inside the bracket, fails then and
+// bisects on until the bracket is 1e-12 wide).
+double crossing(rational const &f, double a, double b, bool rising, bool quick) {
     double g = (a + b) / 2;
+
     double last = b - a, before_last = b - a;
     for (int iter = 0; iter < 400; ++iter) {
         double const l = f.value(g);
@@ -149,6 +161,8 @@ double crossing(rational const &f, double a, double b, bool rising) {
         double const m = f.fd.eval(g), u = f.fn.eval(g);
         if (fabs(m) >= resmch && (b - a) * fabs(u) >= fabs(l * m)) {
             double const newton = g - l * m / u;
+            if (quick && newton == g)
+                return g;
             if (a < newton && newton < b && fabs(newton - g) <= 0.5 * before_last)
                 next = newton;
         }
@@ -182,12 +196,13 @@ bool end_tangency(rational const &f, double t, double tol) {
     return v1 <= sqrt(tol * 0.5 * v2);
 }
 
-int poly_zeros(small_poly const &p, double lo, double hi, double tol, poly_zero *out);
+int poly_zeros(small_poly const &p, double lo, double hi, double tol, zero_rec *out, bool quick);
 
 // out has room for the stationary points of f plus two.
-int interval_step(rational const &f, double lo, double hi, double tol, int c_lo, int c_hi, poly_zero *out) {
-    poly_zero stat[small_poly::capacity + 2];
-    int const nstat = poly_zeros(f.fn, lo, hi, inner_tol, stat);
+int interval_step(rational const &f, double lo, double hi, double tol, int c_lo, int c_hi, zero_rec *out,
+                  bool quick) {
+    zero_rec stat[small_poly::capacity + 2];
+    int const nstat = poly_zeros(f.fn, lo, hi, inner_tol, stat, quick);
     int count = 0;
 
     bool lo_tan = false, hi_tan = false;
@@ -222,7 +237,7 @@ int interval_step(rational const &f, double lo, double hi, double tol, int c_lo,
             all_zero = false;
         if (zero_class(ca)) {
             if (count == 0 && (a_tan || !b_tan || !zero_class(cb)))
-                out[count++] = poly_zero(a, POLY_UNKNOWN, POLY_UNKNOWN);
+                out[count++] = rec(a, POLY_UNKNOWN, POLY_UNKNOWN);
             if (count > 0) {
                 if (cb != S_NEG)
                     out[count - 1].after = a_tan ? POLY_POS_TAN : POLY_POSITIVE;
@@ -237,7 +252,7 @@ int interval_step(rational const &f, double lo, double hi, double tol, int c_lo,
                         out[count - 1].after = POLY_COINCIDENT;
                 }
                 if (!(a_tan && !b_tan))
-                    out[count++] = poly_zero(b, POLY_COINCIDENT, POLY_UNKNOWN);
+                    out[count++] = rec(b, POLY_COINCIDENT, POLY_UNKNOWN);
             }
         } else if (zero_class(cb)) {
             int before;
@@ -245,16 +260,16 @@ int interval_step(rational const &f, double lo, double hi, double tol, int c_lo,
                 before = b_tan ? POLY_POS_TAN : POLY_POSITIVE;
             else
                 before = b_tan ? POLY_NEG_TAN : POLY_NEGATIVE;
-            out[count++] = poly_zero(b, before, POLY_UNKNOWN);
+            out[count++] = rec(b, before, POLY_UNKNOWN);
         } else if (ca != cb) {
             bool const stretch = (a_stat >= 0 && stat[a_stat].after == POLY_COINCIDENT) ||
                                  (b_stat >= 0 && stat[b_stat].before == POLY_COINCIDENT);
             if (!stretch) {
-                double const x = crossing(f, a, b, ca == S_NEG);
+                double const x = crossing(f, a, b, ca == S_NEG, quick);
                 if (ca == S_NEG)
-                    out[count++] = poly_zero(x, POLY_NEGATIVE, POLY_POSITIVE);
+                    out[count++] = rec(x, POLY_NEGATIVE, POLY_POSITIVE);
                 else
-                    out[count++] = poly_zero(x, POLY_POSITIVE, POLY_NEGATIVE);
+                    out[count++] = rec(x, POLY_POSITIVE, POLY_NEGATIVE);
             }
         }
         a = b;
@@ -264,20 +279,20 @@ int interval_step(rational const &f, double lo, double hi, double tol, int c_lo,
     }
     if (all_zero) {
         count = 2;
-        out[0] = poly_zero(lo, POLY_UNKNOWN, POLY_COINCIDENT);
-        out[1] = poly_zero(hi, POLY_COINCIDENT, POLY_UNKNOWN);
+        out[0] = rec(lo, POLY_UNKNOWN, POLY_COINCIDENT);
+        out[1] = rec(hi, POLY_COINCIDENT, POLY_UNKNOWN);
     }
     return count;
 }
 
-int whole_range(double lo, double hi, poly_zero *out) {
-    out[0] = poly_zero(lo, POLY_UNKNOWN, POLY_COINCIDENT);
-    out[1] = poly_zero(hi, POLY_COINCIDENT, POLY_UNKNOWN);
+int whole_range(double lo, double hi, zero_rec *out) {
+    out[0] = rec(lo, POLY_UNKNOWN, POLY_COINCIDENT);
+    out[1] = rec(hi, POLY_COINCIDENT, POLY_UNKNOWN);
     return 2;
 }
 
 // polynomial::zeros; out has room for the degree plus two.
-int poly_zeros(small_poly const &p, double lo, double hi, double tol, poly_zero *out) {
+int poly_zeros(small_poly const &p, double lo, double hi, double tol, zero_rec *out, bool quick) {
     int count = 0;
     int const deg = p.degree();
     double const c1 = p[1];
@@ -289,13 +304,13 @@ int poly_zeros(small_poly const &p, double lo, double hi, double tol, poly_zero 
             double r = -p[0] / c1;
             if (!((r < lo && !lz) || (r > hi && !hz))) {
                 r = r < lo ? lo : (r > hi ? hi : r);
-                out[0] = c1 >= 0 ? poly_zero(r, POLY_NEGATIVE, POLY_POSITIVE) : poly_zero(r, POLY_POSITIVE, POLY_NEGATIVE);
+                out[0] = c1 >= 0 ? rec(r, POLY_NEGATIVE, POLY_POSITIVE) : rec(r, POLY_POSITIVE, POLY_NEGATIVE);
                 count = 1;
             }
         }
     } else if (deg >= 2) {
         rational const f(p, small_poly(1.0));
-        count = interval_step(f, lo, hi, tol, sign_class(p.eval(lo), tol), sign_class(p.eval(hi), tol), out);
+        count = interval_step(f, lo, hi, tol, sign_class(p.eval(lo), tol), sign_class(p.eval(hi), tol), out, quick);
     } else if (fabs(p.eval(0)) <= tol) {
         count = whole_range(lo, hi, out);
     }
@@ -344,7 +359,7 @@ void pole_classes(small_poly P, small_poly D, double w, double tol, int &below, 
 }  // namespace
 
 int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double lo, double hi, double tol,
-                    poly_zero *out, int max_out) {
+                    poly_zero *out, int max_out, bool quick) {
     if (poly_module_header.level >= 30 || num_in.degree() > max_input_degree || den_in.degree() > max_input_degree)
         return -1;
     small_poly num(num_in), den(den_in);
@@ -356,10 +371,14 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
         small_poly const p = small_div(num, d0);
         if (p.degree() + 2 > max_out)
             return -1;
-        return poly_zeros(p, lo, hi, tol, out);
+        zero_rec found[small_poly::capacity + 2];
+        int const n = poly_zeros(p, lo, hi, tol, found, quick);
+        for (int i = 0; i < n; ++i)
+            out[i] = poly_zero(found[i].param, found[i].before, found[i].after);
+        return n;
     }
-    poly_zero poles[small_poly::capacity + 2];
-    int const np = poly_zeros(den, lo, hi, inner_tol, poles);
+    zero_rec poles[small_poly::capacity + 2];
+    int const np = poly_zeros(den, lo, hi, inner_tol, poles, quick);
     bool const den_vanishes = np == 2 && poles[0].param == lo && poles[0].before == POLY_UNKNOWN &&
                               poles[0].after == POLY_COINCIDENT && poles[1].param == hi &&
                               poles[1].before == POLY_COINCIDENT && poles[1].after == POLY_UNKNOWN;
@@ -382,8 +401,8 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
             if (last && fabs(den.eval(hi)) <= inner_tol)
                 skip = true;
             if (!skip) {
-                poly_zero piece[small_poly::capacity + 2];
-                int const n = interval_step(f, v, w, tol, cv, below, piece);
+                zero_rec piece[small_poly::capacity + 2];
+                int const n = interval_step(f, v, w, tol, cv, below, piece, quick);
                 for (int i = 0; i < n; ++i) {
                     if (i == 0 && count > 0 && out[count - 1].after == POLY_UNKNOWN && piece[0].before == POLY_UNKNOWN) {
                         out[count - 1].after = piece[0].after;
@@ -391,7 +410,7 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
                     }
                     if (count == max_out)
                         return -1;
-                    out[count++] = piece[i];
+                    out[count++] = poly_zero(piece[i].param, piece[i].before, piece[i].after);
                 }
             }
             v = w;

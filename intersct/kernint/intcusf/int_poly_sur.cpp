@@ -188,13 +188,15 @@ curve_surf_int *records_of_zeros(poly_zero *zeros, int count, rat_poly_vec const
     curve_surf_list_owner held;
     curve_surf_int *&list = held.list;
     if (count > 0) {
-        rat_poly_vec const D = X.deriv();
         // A coincidence that reaches an end of the interval says nothing of what lies beyond.
-        if (zeros[0].before == POLY_COINCIDENT && (zeros[0].param - t0) * D.eval(t0).len() <= resabs)
-            zeros[0].before = POLY_UNKNOWN;
         poly_zero &z = zeros[count - 1];
-        if (z.after == POLY_COINCIDENT && (t1 - z.param) * D.eval(t1).len() <= resabs)
-            z.after = POLY_UNKNOWN;
+        if (zeros[0].before == POLY_COINCIDENT || z.after == POLY_COINCIDENT) {
+            rat_poly_vec const D = X.deriv();
+            if (zeros[0].before == POLY_COINCIDENT && (zeros[0].param - t0) * D.eval(t0).len() <= resabs)
+                zeros[0].before = POLY_UNKNOWN;
+            if (z.after == POLY_COINCIDENT && (t1 - z.param) * D.eval(t1).len() <= resabs)
+                z.after = POLY_UNKNOWN;
+        }
         for (int i = count - 1; i >= 0; --i) {
             curve_surf_int *r = new curve_surf_int(list, position(0, 0, 0) + X.eval(zeros[i].param), zeros[i].param,
                                                    rel_of_kind(zeros[i].before), cur_surf_unknown);
@@ -240,6 +242,44 @@ curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere
 }
 
 namespace {
+// The curve P/w of a polynomial intersection, with its derivatives, on the stack.
+struct stacked_curve {
+    small_poly x, y, z, w, dx, dy, dz, dw;
+    stacked_curve(poly_vec const &P, small_poly const &den)
+        : x(on_stack(P.x)), y(on_stack(P.y)), z(on_stack(P.z)), w(den), dx(small_deriv(x)), dy(small_deriv(y)),
+          dz(small_deriv(z)), dw(small_deriv(w)) {}
+};
+
+// A crossing of the curve with the torus, found as a zero of the quartic at t, carried to full
+// precision by one Newton step on the distance from the torus itself (the expanded quartic
+// loses digits to cancellation, the distance does not; from a zero good to about 1e-12 one step
+// is enough). A step of more than 1e-9 is refused: it would be the sign of a near-tangency, where
+// the quartic's answer stands.
+double root_on_torus(stacked_curve const &c, double t, torus const &tor) {
+    double const R = tor.major_radius, r = fabs(tor.minor_radius);
+    double const wv = c.w.eval(t), wd = c.dw.eval(t);
+    if (!(fabs(wv) > 0.0))
+        return t;
+    vector const num(c.x.eval(t), c.y.eval(t), c.z.eval(t));
+    vector const v = num / wv - (tor.centre - position(0, 0, 0));
+    vector const X1 = (vector(c.dx.eval(t), c.dy.eval(t), c.dz.eval(t)) * wv - num * wd) / (wv * wv);
+    double const h = v % tor.normal;
+    vector const radial = v - h * tor.normal;
+    double const sr = radial.len();
+    if (!(sr > 0.0))
+        return t;
+    double const e = sr - R;
+    double const D = sqrt(e * e + h * h);
+    if (!(D > 0.0))
+        return t;
+    double const T = D - r;
+    vector const grad = (e / (D * sr)) * radial + (h / D) * tor.normal;
+    double const slope = grad % X1;
+    if (!(fabs(slope) > 0.0) || !(fabs(T) <= 1e-9 * fabs(slope)))
+        return t;
+    return t - T / slope;
+}
+
 // The torus quartic of int_poly_tor below on the stack, every coefficient made by the same
 // operations in the same order; null with made false when its zeros do not fit the stack forms.
 curve_surf_int *torus_zeros_on_stack(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol,
@@ -260,9 +300,20 @@ curve_surf_int *torus_zeros_on_stack(rat_poly_vec const &X, double t0, double t1
                                    small_mul(small_mul(small_poly((R2 - r2) * (R2 - r2)), w2), w2));
     small_poly const F = small_mul(small_mul(small_poly(4.0 * rho), small_add(a, small_mul(small_poly(R2 - r2), w2))), w2);
     poly_zero zeros[64];
-    int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 64);
+    int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 64, true);
     made = n >= 0;
-    return made ? records_of_zeros(zeros, n, X, t0, t1) : nullptr;
+    if (!made)
+        return nullptr;
+    if (!tor.degenerate()) {
+        stacked_curve const c(P, w);
+        for (int i = 0; i < n; ++i) {
+            bool const crossing = (zeros[i].before == POLY_NEGATIVE && zeros[i].after == POLY_POSITIVE) ||
+                                  (zeros[i].before == POLY_POSITIVE && zeros[i].after == POLY_NEGATIVE);
+            if (crossing)
+                zeros[i].param = root_on_torus(c, zeros[i].param, tor);
+        }
+    }
+    return records_of_zeros(zeros, n, X, t0, t1);
 }
 }  // namespace
 
