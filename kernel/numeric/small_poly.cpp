@@ -124,9 +124,11 @@ void normalise(small_poly &n, small_poly &d) {
 
 struct rational {
     small_poly n, d, fn, fd;
-    rational(small_poly const &num, small_poly const &den) : n(num), d(den) {
+    // The quick search never asks for fd.
+    rational(small_poly const &num, small_poly const &den, bool quick = false) : n(num), d(den) {
         fn = small_sub(small_mul(small_deriv(n), d), small_mul(n, small_deriv(d)));
-        fd = small_mul(d, d);
+        if (!quick)
+            fd = small_mul(d, d);
     }
     int klass(double t, double e) const {
         double const nv = n.eval(t), dv = d.eval(t);
@@ -162,6 +164,46 @@ double crossing(rational const &f, double a, double b, bool rising, bool quick) 
         if (fabs(m) >= resmch && (b - a) * fabs(u) >= fabs(l * m)) {
             double const newton = g - l * m / u;
             if (quick && newton == g)
+                return g;
+            if (a < newton && newton < b && fabs(newton - g) <= 0.5 * before_last)
+                next = newton;
+        }
+        double const step = fabs(next - g);
+        before_last = last;
+        last = step;
+        g = next;
+        if (step < inner_tol)
+            break;
+    }
+    return g;
+}
+
+// The quick search: the zero of the numerator alone (the denominator keeps its sign inside a
+// piece, poles bounding the pieces), its value and slope from one pass.
+double quick_crossing(rational const &f, double a, double b, bool rising) {
+    double const dm = f.d.eval((a + b) / 2);
+    if (dm == 0 || f.n.deg < 1)
+        return crossing(f, a, b, rising, true);
+    bool const up = (dm > 0) == rising;
+    small_poly const &n = f.n;
+    double g = (a + b) / 2;
+    double last = b - a, before_last = b - a;
+    for (int iter = 0; iter < 400; ++iter) {
+        double l = n.c[n.deg], u = 0.0;
+        for (int i = n.deg - 1; i >= 0; --i) {
+            u = u * g + l;
+            l = l * g + n.c[i];
+        }
+        if (l == 0)
+            return g;
+        if ((l < 0) == up)
+            a = g;
+        else
+            b = g;
+        double next = (a + b) / 2;
+        if (u != 0 && (b - a) * fabs(u) >= fabs(l)) {
+            double const newton = g - l / u;
+            if (newton == g)
                 return g;
             if (a < newton && newton < b && fabs(newton - g) <= 0.5 * before_last)
                 next = newton;
@@ -265,7 +307,7 @@ int interval_step(rational const &f, double lo, double hi, double tol, int c_lo,
             bool const stretch = (a_stat >= 0 && stat[a_stat].after == POLY_COINCIDENT) ||
                                  (b_stat >= 0 && stat[b_stat].before == POLY_COINCIDENT);
             if (!stretch) {
-                double const x = crossing(f, a, b, ca == S_NEG, quick);
+                double const x = quick ? quick_crossing(f, a, b, ca == S_NEG) : crossing(f, a, b, ca == S_NEG, false);
                 if (ca == S_NEG)
                     out[count++] = rec(x, POLY_NEGATIVE, POLY_POSITIVE);
                 else
@@ -309,7 +351,7 @@ int poly_zeros(small_poly const &p, double lo, double hi, double tol, zero_rec *
             }
         }
     } else if (deg >= 2) {
-        rational const f(p, small_poly(1.0));
+        rational const f(p, small_poly(1.0), quick);
         count = interval_step(f, lo, hi, tol, sign_class(p.eval(lo), tol), sign_class(p.eval(hi), tol), out, quick);
     } else if (fabs(p.eval(0)) <= tol) {
         count = whole_range(lo, hi, out);
@@ -384,7 +426,7 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
                               poles[1].before == POLY_COINCIDENT && poles[1].after == POLY_UNKNOWN;
     int count = 0;
     if (!den_vanishes) {
-        rational const f(num, den);
+        rational const f(num, den, quick);
         double v = lo;
         int cv = f.klass(lo, tol);
         for (int k = 0; k <= np; ++k) {

@@ -286,19 +286,43 @@ curve_surf_int *torus_zeros_on_stack(rat_poly_vec const &X, double t0, double t1
                                      bool &made) {
     poly_vec const P = X.numerator();
     small_poly const w = on_stack(X.denominator());
-    small_poly const qx = small_sub(on_stack(P.x), small_mul(small_poly(tor.centre.x()), w));
-    small_poly const qy = small_sub(on_stack(P.y), small_mul(small_poly(tor.centre.y()), w));
-    small_poly const qz = small_sub(on_stack(P.z), small_mul(small_poly(tor.centre.z()), w));
-    small_poly const a = small_add(small_add(small_mul(qx, qx), small_mul(qy, qy)), small_mul(qz, qz));
-    small_poly const z = small_add(small_add(small_mul(qx, small_poly(tor.normal.x())), small_mul(qy, small_poly(tor.normal.y()))),
-                                   small_mul(qz, small_poly(tor.normal.z())));
     double const R = tor.major_radius, rho = tor.minor_radius;
     double const R2 = R * R, r2 = rho * rho;
-    small_poly const w2 = small_mul(w, w);
-    small_poly const inner = small_sub(small_mul(small_poly(2.0 * (R2 + r2)), a), small_mul(small_mul(small_poly(4.0 * R2), z), z));
-    small_poly const B = small_add(small_sub(small_mul(a, a), small_mul(inner, w2)),
-                                   small_mul(small_mul(small_poly((R2 - r2) * (R2 - r2)), w2), w2));
-    small_poly const F = small_mul(small_mul(small_poly(4.0 * rho), small_add(a, small_mul(small_poly(R2 - r2), w2))), w2);
+    small_poly B, F;
+    if (w.is_one() && P.x.degree() <= 1 && P.y.degree() <= 1 && P.z.degree() <= 1) {
+        // A line q0 + q1 t from the centre: the quartic's coefficients written out.
+        vector const q0 = vector(P.x[0], P.y[0], P.z[0]) - (tor.centre - position(0, 0, 0));
+        vector const q1(P.x[1], P.y[1], P.z[1]);
+        double const a0 = q0 % q0, a1 = 2.0 * (q0 % q1), a2 = q1 % q1;
+        double const z0 = q0 % tor.normal, z1 = q1 % tor.normal;
+        double const k1 = 2.0 * (R2 + r2), k2 = 4.0 * R2, k3 = (R2 - r2) * (R2 - r2), k4 = 4.0 * rho;
+        B.deg = 4;
+        B.c[0] = a0 * a0 - k1 * a0 + k2 * z0 * z0 + k3;
+        B.c[1] = 2.0 * a0 * a1 - k1 * a1 + 2.0 * k2 * z0 * z1;
+        B.c[2] = a1 * a1 + 2.0 * a0 * a2 - k1 * a2 + k2 * z1 * z1;
+        B.c[3] = 2.0 * a1 * a2;
+        B.c[4] = a2 * a2;
+        B.trim();
+        F.deg = 2;
+        F.c[0] = k4 * (a0 + (R2 - r2));
+        F.c[1] = k4 * a1;
+        F.c[2] = k4 * a2;
+        F.trim();
+    } else {
+        small_poly const qx = small_sub(on_stack(P.x), small_mul(small_poly(tor.centre.x()), w));
+        small_poly const qy = small_sub(on_stack(P.y), small_mul(small_poly(tor.centre.y()), w));
+        small_poly const qz = small_sub(on_stack(P.z), small_mul(small_poly(tor.centre.z()), w));
+        small_poly const a = small_add(small_add(small_mul(qx, qx), small_mul(qy, qy)), small_mul(qz, qz));
+        small_poly const z =
+            small_add(small_add(small_mul(qx, small_poly(tor.normal.x())), small_mul(qy, small_poly(tor.normal.y()))),
+                      small_mul(qz, small_poly(tor.normal.z())));
+        small_poly const w2 = small_mul(w, w);
+        small_poly const inner =
+            small_sub(small_mul(small_poly(2.0 * (R2 + r2)), a), small_mul(small_mul(small_poly(4.0 * R2), z), z));
+        B = small_add(small_sub(small_mul(a, a), small_mul(inner, w2)),
+                      small_mul(small_mul(small_poly((R2 - r2) * (R2 - r2)), w2), w2));
+        F = small_mul(small_mul(small_poly(4.0 * rho), small_add(a, small_mul(small_poly(R2 - r2), w2))), w2);
+    }
     poly_zero zeros[64];
     int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 64, true);
     made = n >= 0;
