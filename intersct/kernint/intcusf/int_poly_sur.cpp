@@ -184,27 +184,33 @@ curve_surf_int *make_int_list(poly_zero *zeros_in, int count, rat_poly_vec const
 }
 
 namespace {
-curve_surf_int *records_of_zeros(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1) {
+// The records of the zeros of a curve's function; at(t) is the curve's point, speed(t) the
+// length of its derivative (asked for only where a coincidence reaches an end).
+template <class At, class Speed>
+curve_surf_int *records_of(poly_zero *zeros, int count, At const &at, Speed const &speed, double t0, double t1) {
     curve_surf_list_owner held;
     curve_surf_int *&list = held.list;
     if (count > 0) {
         // A coincidence that reaches an end of the interval says nothing of what lies beyond.
         poly_zero &z = zeros[count - 1];
-        if (zeros[0].before == POLY_COINCIDENT || z.after == POLY_COINCIDENT) {
-            rat_poly_vec const D = X.deriv();
-            if (zeros[0].before == POLY_COINCIDENT && (zeros[0].param - t0) * D.eval(t0).len() <= resabs)
-                zeros[0].before = POLY_UNKNOWN;
-            if (z.after == POLY_COINCIDENT && (t1 - z.param) * D.eval(t1).len() <= resabs)
-                z.after = POLY_UNKNOWN;
-        }
+        if (zeros[0].before == POLY_COINCIDENT && (zeros[0].param - t0) * speed(t0) <= resabs)
+            zeros[0].before = POLY_UNKNOWN;
+        if (z.after == POLY_COINCIDENT && (t1 - z.param) * speed(t1) <= resabs)
+            z.after = POLY_UNKNOWN;
         for (int i = count - 1; i >= 0; --i) {
-            curve_surf_int *r = new curve_surf_int(list, position(0, 0, 0) + X.eval(zeros[i].param), zeros[i].param,
+            curve_surf_int *r = new curve_surf_int(list, at(zeros[i].param), zeros[i].param,
                                                    rel_of_kind(zeros[i].before), cur_surf_unknown);
             r->high_rel = rel_of_kind(zeros[i].after);
             list = r;
         }
     }
     return held.release();
+}
+
+curve_surf_int *records_of_zeros(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1) {
+    auto at = [&X](double t) { return position(0, 0, 0) + X.eval(t); };
+    auto speed = [&X](double t) { return X.deriv().eval(t).len(); };
+    return records_of(zeros, count, at, speed, t0, t1);
 }
 }  // namespace
 
@@ -245,9 +251,22 @@ namespace {
 // The curve P/w of a polynomial intersection, with its derivatives, on the stack.
 struct stacked_curve {
     small_poly x, y, z, w, dx, dy, dz, dw;
-    stacked_curve(poly_vec const &P, small_poly const &den)
-        : x(on_stack(P.x)), y(on_stack(P.y)), z(on_stack(P.z)), w(den), dx(small_deriv(x)), dy(small_deriv(y)),
-          dz(small_deriv(z)), dw(small_deriv(w)) {}
+    stacked_curve(small_poly const &px, small_poly const &py, small_poly const &pz, small_poly const &den)
+        : x(px), y(py), z(pz), w(den), dx(small_deriv(x)), dy(small_deriv(y)), dz(small_deriv(z)),
+          dw(small_deriv(w)) {}
+    // rat_poly_vec::eval, and the length of rat_poly_vec::deriv's value, to the bit.
+    position at(double t) const {
+        double const d = w.eval(t);
+        return position(0, 0, 0) + vector(x.eval(t) / d, y.eval(t) / d, z.eval(t) / d);
+    }
+    double speed(double t) const {
+        small_poly const w2 = small_mul(w, w);
+        double const d = w2.eval(t);
+        auto comp = [&](small_poly const &p, small_poly const &dp) {
+            return small_sub(small_mul(w, dp), small_mul(dw, p)).eval(t) / d;
+        };
+        return vector(comp(x, dx), comp(y, dy), comp(z, dz)).len();
+    }
 };
 
 // A crossing of the curve with the torus, found as a zero of the quartic at t, carried to full
@@ -282,17 +301,16 @@ double root_on_torus(stacked_curve const &c, double t, torus const &tor) {
 
 // The torus quartic of int_poly_tor below on the stack, every coefficient made by the same
 // operations in the same order; null with made false when its zeros do not fit the stack forms.
-curve_surf_int *torus_zeros_on_stack(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol,
+curve_surf_int *torus_zeros_on_stack(stacked_curve const &c, double t0, double t1, torus const &tor, double tol,
                                      bool &made) {
-    poly_vec const P = X.numerator();
-    small_poly const w = on_stack(X.denominator());
+    small_poly const &w = c.w;
     double const R = tor.major_radius, rho = tor.minor_radius;
     double const R2 = R * R, r2 = rho * rho;
     small_poly B, F;
-    if (w.is_one() && P.x.degree() <= 1 && P.y.degree() <= 1 && P.z.degree() <= 1) {
+    if (w.is_one() && c.x.degree() <= 1 && c.y.degree() <= 1 && c.z.degree() <= 1) {
         // A line q0 + q1 t from the centre: the quartic's coefficients written out.
-        vector const q0 = vector(P.x[0], P.y[0], P.z[0]) - (tor.centre - position(0, 0, 0));
-        vector const q1(P.x[1], P.y[1], P.z[1]);
+        vector const q0 = vector(c.x[0], c.y[0], c.z[0]) - (tor.centre - position(0, 0, 0));
+        vector const q1(c.x[1], c.y[1], c.z[1]);
         double const a0 = q0 % q0, a1 = 2.0 * (q0 % q1), a2 = q1 % q1;
         double const z0 = q0 % tor.normal, z1 = q1 % tor.normal;
         double const k1 = 2.0 * (R2 + r2), k2 = 4.0 * R2, k3 = (R2 - r2) * (R2 - r2), k4 = 4.0 * rho;
@@ -309,9 +327,9 @@ curve_surf_int *torus_zeros_on_stack(rat_poly_vec const &X, double t0, double t1
         F.c[2] = k4 * a2;
         F.trim();
     } else {
-        small_poly const qx = small_sub(on_stack(P.x), small_mul(small_poly(tor.centre.x()), w));
-        small_poly const qy = small_sub(on_stack(P.y), small_mul(small_poly(tor.centre.y()), w));
-        small_poly const qz = small_sub(on_stack(P.z), small_mul(small_poly(tor.centre.z()), w));
+        small_poly const qx = small_sub(c.x, small_mul(small_poly(tor.centre.x()), w));
+        small_poly const qy = small_sub(c.y, small_mul(small_poly(tor.centre.y()), w));
+        small_poly const qz = small_sub(c.z, small_mul(small_poly(tor.centre.z()), w));
         small_poly const a = small_add(small_add(small_mul(qx, qx), small_mul(qy, qy)), small_mul(qz, qz));
         small_poly const z =
             small_add(small_add(small_mul(qx, small_poly(tor.normal.x())), small_mul(qy, small_poly(tor.normal.y()))),
@@ -329,7 +347,6 @@ curve_surf_int *torus_zeros_on_stack(rat_poly_vec const &X, double t0, double t1
     if (!made)
         return nullptr;
     if (!tor.degenerate()) {
-        stacked_curve const c(P, w);
         for (int i = 0; i < n; ++i) {
             bool const crossing = (zeros[i].before == POLY_NEGATIVE && zeros[i].after == POLY_POSITIVE) ||
                                   (zeros[i].before == POLY_POSITIVE && zeros[i].after == POLY_NEGATIVE);
@@ -337,25 +354,39 @@ curve_surf_int *torus_zeros_on_stack(rat_poly_vec const &X, double t0, double t1
                 zeros[i].param = root_on_torus(c, zeros[i].param, tor);
         }
     }
-    return records_of_zeros(zeros, n, X, t0, t1);
+    auto at = [&c](double t) { return c.at(t); };
+    auto speed = [&c](double t) { return c.speed(t); };
+    curve_surf_list_owner held(records_of(zeros, n, at, speed, t0, t1));
+    if (tor.degenerate()) {
+        // The quartic also holds the parts of the spindle that are not the surface.
+        curve_surf_int *&list = held.list;
+        for (curve_surf_int *r = list, *nx; r; r = nx) {
+            nx = r->next;
+            if (!tor.test_point_tol(r->point, tol))
+                remove(list, r);
+        }
+    }
+    return held.release();
 }
 }  // namespace
+
+curve_surf_int *int_poly_tor_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
+                                     small_poly const &w, double t0, double t1, torus const &tor, double tol,
+                                     bool &made) {
+    made = false;
+    if (intpysf_module_header.level >= DEBUG_DETAILS)
+        return nullptr;  // the call is traced with its heap curve
+    return torus_zeros_on_stack(stacked_curve(x, y, z, w), t0, t1, tor, tol, made);
+}
 
 curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol) {
     trace_call(X, t0, t1, tol);
     bool made = false;
-    curve_surf_list_owner stacked(torus_zeros_on_stack(X, t0, t1, tor, tol, made));
-    if (made) {
-        if (tor.degenerate()) {
-            curve_surf_int *&list = stacked.list;
-            for (curve_surf_int *r = list, *nx; r; r = nx) {
-                nx = r->next;
-                if (!tor.test_point_tol(r->point, tol))
-                    remove(list, r);
-            }
-        }
-        return stacked.release();
-    }
+    poly_vec const P = X.numerator();
+    stacked_curve const c(on_stack(P.x), on_stack(P.y), on_stack(P.z), on_stack(X.denominator()));
+    curve_surf_int *stacked = torus_zeros_on_stack(c, t0, t1, tor, tol, made);
+    if (made)
+        return stacked;
     polynomial const w = X.denominator();
     poly_vec const q = X.numerator() - poly_vec(tor.centre) * w;
     polynomial const a = q % q;

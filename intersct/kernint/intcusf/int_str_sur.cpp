@@ -283,12 +283,25 @@ curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &b
         lo -= 1000.0 * resabs;
         hi += 1000.0 * resabs;
         double const mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
-        auto comp = [&](double p, double di) {
-            double const c[2] = {p + mid * di, half * di};
-            return polynomial(2, c);
+        auto stacked = [&](double p, double di) {
+            small_poly c;
+            c.deg = 1;
+            c.c[0] = p + mid * di;
+            c.c[1] = half * di;
+            c.trim();
+            return c;
         };
-        rat_poly_vec const X(poly_vec(comp(P0.x(), d.x()), comp(P0.y(), d.y()), comp(P0.z(), d.z())));
-        list = int_poly_tor(X, -1.0, 1.0, tor, resabs);
+        bool made = false;
+        list = int_poly_tor_stacked(stacked(P0.x(), d.x()), stacked(P0.y(), d.y()), stacked(P0.z(), d.z()),
+                                    small_poly(1.0), -1.0, 1.0, tor, resabs, made);
+        if (!made) {
+            auto comp = [&](double p, double di) {
+                double const c[2] = {p + mid * di, half * di};
+                return polynomial(2, c);
+            };
+            rat_poly_vec const X(poly_vec(comp(P0.x(), d.x()), comp(P0.y(), d.y()), comp(P0.z(), d.z())));
+            list = int_poly_tor(X, -1.0, 1.0, tor, resabs);
+        }
         if (intcusf_module().level >= 35)
             debug_curve_surf_list("\tpoly intersection list:", list);
         for (curve_surf_int *c = list; c; c = c->next)
