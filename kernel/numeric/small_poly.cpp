@@ -334,9 +334,52 @@ int whole_range(double lo, double hi, zero_rec *out) {
 }
 
 // polynomial::zeros; out has room for the degree plus two.
+// The quick form of a quadratic's zeros, where nothing is near zero at its ends, at its vertex or
+// in its slope at the ends: then the stepper finds only the crossings, and the formula gives them.
+// Answers -1 where the stepper must decide.
+int quadratic_crossings(small_poly const &p, double lo, double hi, double tol, zero_rec *out) {
+    double const c0 = p.c[0], c1 = p.c[1], c2 = p.c[2];
+    double const plo = p.eval(lo), phi = p.eval(hi);
+    double const slo = c1 + 2.0 * c2 * lo, shi = c1 + 2.0 * c2 * hi;
+    if (c2 == 0 || !(fabs(plo) > tol) || !(fabs(phi) > tol) || !(fabs(slo) > tol) || !(fabs(shi) > tol))
+        return -1;
+    double const r = -c1 / (2.0 * c2);
+    bool const inside = r > lo && r < hi;
+    if (inside && (r - lo <= inner_tol || hi - r <= inner_tol || !(fabs(p.eval(r)) > tol)))
+        return -1;
+    double const ends[3] = {lo, inside ? r : hi, hi};
+    double const vals[3] = {plo, inside ? p.eval(r) : phi, phi};
+    int const pieces = inside ? 2 : 1;
+    double const disc = c1 * c1 - 4.0 * c0 * c2;
+    double x1 = 0, x2 = 0;
+    if (disc > 0) {
+        double const q = -0.5 * (c1 + (c1 < 0 ? -sqrt(disc) : sqrt(disc)));
+        x1 = q / c2;
+        x2 = q != 0 ? c0 / q : x1;
+    }
+    int count = 0;
+    for (int k = 0; k < pieces; ++k) {
+        double const a = ends[k], b = ends[k + 1];
+        if ((vals[k] < 0) == (vals[k + 1] < 0))
+            continue;
+        if (!(disc > 0))
+            return -1;
+        double x = x1 > a && x1 < b ? x1 : x2;
+        if (!(x > a && x < b))
+            return -1;
+        out[count++] = vals[k] < 0 ? rec(x, POLY_NEGATIVE, POLY_POSITIVE) : rec(x, POLY_POSITIVE, POLY_NEGATIVE);
+    }
+    return count;
+}
+
 int poly_zeros(small_poly const &p, double lo, double hi, double tol, zero_rec *out, bool quick) {
     int count = 0;
     int const deg = p.degree();
+    if (quick && deg == 2 && p.deg == 2) {
+        int const n = quadratic_crossings(p, lo, hi, tol, out);
+        if (n >= 0)
+            return n;
+    }
     double const c1 = p[1];
     if (deg == 1 && c1 != 0) {
         bool const lz = fabs(p.eval(lo)) <= tol, hz = fabs(p.eval(hi)) <= tol;
