@@ -277,7 +277,8 @@ struct stacked_curve {
 double root_on_torus(stacked_curve const &c, double t, torus const &tor) {
     double const R = tor.major_radius, r = fabs(tor.minor_radius);
     double const wv = c.w.eval(t), wd = c.dw.eval(t);
-    if (!(fabs(wv) > 0.0))
+    // Nothing here divides by zero (floating-point traps are on in the modeller).
+    if (!(wv * wv > 0.0))
         return t;
     vector const num(c.x.eval(t), c.y.eval(t), c.z.eval(t));
     vector const v = num / wv - (tor.centre - position(0, 0, 0));
@@ -289,7 +290,7 @@ double root_on_torus(stacked_curve const &c, double t, torus const &tor) {
         return t;
     double const e = sr - R;
     double const D = sqrt(e * e + h * h);
-    if (!(D > 0.0))
+    if (!(D * sr > 0.0))
         return t;
     double const T = D - r;
     vector const grad = (e / (D * sr)) * radial + (h / D) * tor.normal;

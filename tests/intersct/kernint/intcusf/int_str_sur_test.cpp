@@ -402,6 +402,35 @@ TEST_F(StrSur, SplineErrorsPartWayFreeTheRecords) {
     EXPECT_GT(raised, 0);
 }
 
+// A general line through the torus by the dispatch: with each poll's phase putting checks among
+// the records as the quartic's crossings are refined and cleaned up, a raise at each check in
+// turn frees every record taken so far.
+TEST_F(StrSur, TorusErrorsPartWayFreeTheRecords) {
+    straight const line(position(-6, 0.5, -1), normalise(vector(1, 0, 0.2)));
+    int raised = 0;
+    for (obri_test::poll_phase const phase : {obri_test::poll_phase{995, 0, 0}, obri_test::poll_phase{0, 995, 0},
+                                              obri_test::poll_phase{0, 0, 996}}) {
+        for (int k = 1; k < 40; ++k) {
+            int const before = check_free_lists();
+            int err = 0;
+            {
+                obri_test::poll_injection inject(phase);
+                obri_test::checks_left = k;
+                err = raised_by([&] {
+                    curve_bounds b(line, nullptr, nullptr);
+                    take(int_cur_sur(line, ring, b));
+                });
+            }
+            EXPECT_EQ(check_free_lists(), before) << "check " << k;
+            if (err == 0)
+                break;
+            EXPECT_EQ(err, MATH_DOMAIN);
+            ++raised;
+        }
+    }
+    EXPECT_GT(raised, 0);
+}
+
 // A strip without a parameter curve: its surface's normal at the middle of the bounds; a line
 // along that normal falls back to the x axis, and one along x as well to the y axis. Each
 // finds the crossing of the strip's spine.
