@@ -1,7 +1,8 @@
 // The zero finder of poly_zeros.cpp over stack polynomials. Every step below mirrors its heap
 // counterpart there (interval_step, crossing, end_tangency, pole_classes, polynomial::zeros,
 // rat_poly::zeros), operation for operation, so that both give the same bits; a change to one
-// is a change to both.
+// is a change to both. Only the quick search (quick_crossing, quadratic_crossings) goes its own
+// way, where the caller allows the zeros to move in their last digits.
 
 #include "kernel/numeric/small_poly.h"
 
@@ -189,8 +190,9 @@ double quick_crossing(rational const &f, double a, double b, bool rising) {
     double g = (a + b) / 2;
     double last = b - a, before_last = b - a;
     for (int iter = 0; iter < 400; ++iter) {
-        double l = n.c[n.deg], u = 0.0;
+        double l = n.c[n.deg], u = 0.0, v = 0.0;
         for (int i = n.deg - 1; i >= 0; --i) {
+            v = v * g + u;
             u = u * g + l;
             l = l * g + n.c[i];
         }
@@ -202,7 +204,9 @@ double quick_crossing(rational const &f, double a, double b, bool rising) {
             b = g;
         double next = (a + b) / 2;
         if (u != 0 && (b - a) * fabs(u) >= fabs(l)) {
-            double const newton = g - l / u;
+            // Halley's step where its divisor allows (v is half the second derivative).
+            double const h = u * u - l * v;
+            double const newton = h != 0 && fabs(h) >= 0.5 * u * u ? g - l * u / h : g - l / u;
             if (newton == g)
                 return g;
             if (a < newton && newton < b && fabs(newton - g) <= 0.5 * before_last)

@@ -61,8 +61,10 @@ small_poly small_div(small_poly const &p, double d);  // operator/ (no change fo
 // The zeros of num / den on [lo, hi] with tolerance tol, as `rat_poly(num, den).zeros` finds them,
 // written to out (room for max_out). Answers the count, or -1 when the polynomials are too large
 // for the stack forms, too many zeros come, or the "poly" module traces (the heap finder traces).
-// quick: a crossing's search stops where Newton's step no longer moves it, so the zeros are
-// found to full precision and agree with the heap finder's (good to its last step, 1e-12) only
-// to within that, in far fewer steps.
+// quick (for the torus quartic, whose crossings are then refined on the torus itself): each
+// crossing is searched by Halley's steps on the numerator alone until a step no longer moves it,
+// and a quadratic with nothing near zero is solved by the formula; the zeros, their kinds and
+// their number are the heap finder's, their parameters agree with its (good to its last step,
+// 1e-12) only to within that, and come in far fewer steps.
 int small_rat_zeros(small_poly const &num, small_poly const &den, double lo, double hi, double tol,
                     poly_zero *out, int max_out, bool quick = false);
