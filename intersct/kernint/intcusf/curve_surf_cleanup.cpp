@@ -2,9 +2,13 @@
 
 #include <math.h>
 
+#include <typeinfo>
+
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/intcusf_errmod.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/curve_poll.h"
+#include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
@@ -66,10 +70,21 @@ curve_surf_int *last_of(curve_surf_int *list) {
     return list;
 }
 
+// The curve's derivative at t; for a straight line itself (not a kind made from it) what its
+// evaluator gives, with the same poll, without the two calls through the curve's table.
+vector derivative_at(curve const &cu, double t) {
+    if (typeid(cu) == typeid(straight)) {
+        straight const &s = static_cast<straight const &>(cu);
+        curve_evaluator_poll();
+        return s.param_scale * s.direction;
+    }
+    return cu.eval_deriv(t);
+}
+
 // The fuzz that cleanup_list gives a record not yet fuzzy.
 void set_record_fuzz(curve_surf_int *r, curve const &cu, surface const &sf) {
     double const t = r->param;
-    vector const d = cu.eval_deriv(t);
+    vector const d = derivative_at(cu, t);
     double const speed = d.len();
     if (speed == 0.0)
         return;  // a stationary point of the curve: no range along it to speak of

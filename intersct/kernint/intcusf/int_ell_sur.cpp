@@ -5,6 +5,7 @@
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/int_poly_sur.h"
+#include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
@@ -162,8 +163,11 @@ curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params
     position const &Q = pl.root_point;
     position const p0 = interpolate(0.5, O, Q) + (((O - Q) % n) / 2.0) * n;
     double const dq = (Q - p0) % N;
-    straight const line(p0 + (n * ((dq * N) * n)) / cc, normalise(c), 1.0);
-    position const L = line.eval_position(0.0);
+    // The line's point at 0 as its evaluator gives it, with its poll, without making the line.
+    position const root = p0 + (n * ((dq * N) * n)) / cc;
+    unit_vector const dir = normalise(c);
+    curve_evaluator_poll();
+    position const L = root + (0.0 * 1.0) * dir;
     unit_vector const u = normalise(n * N);
     // In the ellipse's frame scaled so that it is a circle of radius a.
     bool const circle = e.radius_ratio == 1.0;

@@ -14,6 +14,7 @@
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/numeric/poly_zero.h"
+#include "kernel/numeric/small_poly.h"
 
 namespace {
 
@@ -55,10 +56,28 @@ void trace_call(rat_poly_vec const &X, double t0, double t1, double tol) {
     debug_newline(fp);
 }
 
+small_poly on_stack(polynomial const &p) {
+    small_poly s;
+    if (!p.is_zero()) {
+        s.deg = p.degree();
+        double const *c = p.coefficients();
+        for (int i = 0; i <= s.deg; ++i)
+            s.c[i] = c[i];
+    }
+    return s;
+}
+
+curve_surf_int *records_of_zeros(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1);
+
 curve_surf_int *zeros_to_list(rat_poly const &f, rat_poly_vec const &X, double t0, double t1, double tol) {
-    poly_zero *zeros = nullptr;
-    int const n = f.zeros(t0, t1, tol, zeros);
-    return make_int_list(zeros, n, X, t0, t1);
+    poly_zero zeros[64];
+    int const n = small_rat_zeros(on_stack(f.numerator()), on_stack(f.denominator()), t0, t1, tol, zeros, 64);
+    if (n >= 0)
+        return records_of_zeros(zeros, n, X, t0, t1);
+    // Too large for the stack forms (or traced): the heap finder, whose answers are the same.
+    poly_zero *heap = nullptr;
+    int const m = f.zeros(t0, t1, tol, heap);
+    return make_int_list(heap, m, X, t0, t1);
 }
 
 // The record before r in the list whose head is *head (null for the head itself).
@@ -161,19 +180,25 @@ curve_surf_rel tangent_rel(int rel) {
 
 curve_surf_int *make_int_list(poly_zero *zeros_in, int count, rat_poly_vec const &X, double t0, double t1) {
     std::unique_ptr<poly_zero[]> held_zeros(zeros_in);
-    poly_zero *const zeros = held_zeros.get();
+    return records_of_zeros(held_zeros.get(), count, X, t0, t1);
+}
+
+namespace {
+// The records of the zeros of a curve's function; at(t) is the curve's point, speed(t) the
+// length of its derivative (asked for only where a coincidence reaches an end).
+template <class At, class Speed>
+curve_surf_int *records_of(poly_zero *zeros, int count, At const &at, Speed const &speed, double t0, double t1) {
     curve_surf_list_owner held;
     curve_surf_int *&list = held.list;
     if (count > 0) {
-        rat_poly_vec const D = X.deriv();
         // A coincidence that reaches an end of the interval says nothing of what lies beyond.
-        if (zeros[0].before == POLY_COINCIDENT && (zeros[0].param - t0) * D.eval(t0).len() <= resabs)
-            zeros[0].before = POLY_UNKNOWN;
         poly_zero &z = zeros[count - 1];
-        if (z.after == POLY_COINCIDENT && (t1 - z.param) * D.eval(t1).len() <= resabs)
+        if (zeros[0].before == POLY_COINCIDENT && (zeros[0].param - t0) * speed(t0) <= resabs)
+            zeros[0].before = POLY_UNKNOWN;
+        if (z.after == POLY_COINCIDENT && (t1 - z.param) * speed(t1) <= resabs)
             z.after = POLY_UNKNOWN;
         for (int i = count - 1; i >= 0; --i) {
-            curve_surf_int *r = new curve_surf_int(list, position(0, 0, 0) + X.eval(zeros[i].param), zeros[i].param,
+            curve_surf_int *r = new curve_surf_int(list, at(zeros[i].param), zeros[i].param,
                                                    rel_of_kind(zeros[i].before), cur_surf_unknown);
             r->high_rel = rel_of_kind(zeros[i].after);
             list = r;
@@ -181,6 +206,13 @@ curve_surf_int *make_int_list(poly_zero *zeros_in, int count, rat_poly_vec const
     }
     return held.release();
 }
+
+curve_surf_int *records_of_zeros(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1) {
+    auto at = [&X](double t) { return position(0, 0, 0) + X.eval(t); };
+    auto speed = [&X](double t) { return X.deriv().eval(t).len(); };
+    return records_of(zeros, count, at, speed, t0, t1);
+}
+}  // namespace
 
 curve_surf_int *int_poly_sur(rat_poly_vec const &X, double t0, double t1, surface const &sf, double tol) {
     if (is_null_ref(sf))
@@ -215,8 +247,147 @@ curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere
     return zeros_to_list(rat_poly((q % q) - w2 * polynomial(rho * rho), w2 * polynomial(rho)), X, t0, t1, 2.0 * tol);
 }
 
+namespace {
+// The curve P/w of a polynomial intersection, with its derivatives, on the stack.
+struct stacked_curve {
+    small_poly x, y, z, w, dx, dy, dz, dw;
+    stacked_curve(small_poly const &px, small_poly const &py, small_poly const &pz, small_poly const &den)
+        : x(px), y(py), z(pz), w(den), dx(small_deriv(x)), dy(small_deriv(y)), dz(small_deriv(z)),
+          dw(small_deriv(w)) {}
+    // rat_poly_vec::eval, and the length of rat_poly_vec::deriv's value, to the bit.
+    position at(double t) const {
+        double const d = w.eval(t);
+        return position(0, 0, 0) + vector(x.eval(t) / d, y.eval(t) / d, z.eval(t) / d);
+    }
+    double speed(double t) const {
+        small_poly const w2 = small_mul(w, w);
+        double const d = w2.eval(t);
+        auto comp = [&](small_poly const &p, small_poly const &dp) {
+            return small_sub(small_mul(w, dp), small_mul(dw, p)).eval(t) / d;
+        };
+        return vector(comp(x, dx), comp(y, dy), comp(z, dz)).len();
+    }
+};
+
+// A crossing of the curve with the torus, found as a zero of the quartic at t, carried to full
+// precision by one Newton step on the distance from the torus itself (the expanded quartic
+// loses digits to cancellation, the distance does not; from a zero good to about 1e-12 one step
+// is enough). A step of more than 1e-9 is refused: it would be the sign of a near-tangency, where
+// the quartic's answer stands.
+double root_on_torus(stacked_curve const &c, double t, torus const &tor) {
+    double const R = tor.major_radius, r = fabs(tor.minor_radius);
+    double const wv = c.w.eval(t), wd = c.dw.eval(t);
+    // Nothing here divides by zero (floating-point traps are on in the modeller).
+    if (!(wv * wv > 0.0))
+        return t;
+    vector const num(c.x.eval(t), c.y.eval(t), c.z.eval(t));
+    vector const v = num / wv - (tor.centre - position(0, 0, 0));
+    vector const X1 = (vector(c.dx.eval(t), c.dy.eval(t), c.dz.eval(t)) * wv - num * wd) / (wv * wv);
+    double const h = v % tor.normal;
+    vector const radial = v - h * tor.normal;
+    double const sr = radial.len();
+    if (!(sr > 0.0))
+        return t;
+    double const e = sr - R;
+    double const D = sqrt(e * e + h * h);
+    if (!(D * sr > 0.0))
+        return t;
+    double const T = D - r;
+    vector const grad = (e / (D * sr)) * radial + (h / D) * tor.normal;
+    double const slope = grad % X1;
+    if (!(fabs(slope) > 0.0) || !(fabs(T) <= 1e-9 * fabs(slope)))
+        return t;
+    return t - T / slope;
+}
+
+// The torus quartic of int_poly_tor below on the stack, every coefficient made by the same
+// operations in the same order; null with made false when its zeros do not fit the stack forms.
+curve_surf_int *torus_zeros_on_stack(stacked_curve const &c, double t0, double t1, torus const &tor, double tol,
+                                     bool &made) {
+    small_poly const &w = c.w;
+    double const R = tor.major_radius, rho = tor.minor_radius;
+    double const R2 = R * R, r2 = rho * rho;
+    small_poly B, F;
+    if (w.is_one() && c.x.degree() <= 1 && c.y.degree() <= 1 && c.z.degree() <= 1) {
+        // A line q0 + q1 t from the centre: the quartic's coefficients written out.
+        vector const q0 = vector(c.x[0], c.y[0], c.z[0]) - (tor.centre - position(0, 0, 0));
+        vector const q1(c.x[1], c.y[1], c.z[1]);
+        double const a0 = q0 % q0, a1 = 2.0 * (q0 % q1), a2 = q1 % q1;
+        double const z0 = q0 % tor.normal, z1 = q1 % tor.normal;
+        double const k1 = 2.0 * (R2 + r2), k2 = 4.0 * R2, k3 = (R2 - r2) * (R2 - r2), k4 = 4.0 * rho;
+        B.deg = 4;
+        B.c[0] = a0 * a0 - k1 * a0 + k2 * z0 * z0 + k3;
+        B.c[1] = 2.0 * a0 * a1 - k1 * a1 + 2.0 * k2 * z0 * z1;
+        B.c[2] = a1 * a1 + 2.0 * a0 * a2 - k1 * a2 + k2 * z1 * z1;
+        B.c[3] = 2.0 * a1 * a2;
+        B.c[4] = a2 * a2;
+        B.trim();
+        F.deg = 2;
+        F.c[0] = k4 * (a0 + (R2 - r2));
+        F.c[1] = k4 * a1;
+        F.c[2] = k4 * a2;
+        F.trim();
+    } else {
+        small_poly const qx = small_sub(c.x, small_mul(small_poly(tor.centre.x()), w));
+        small_poly const qy = small_sub(c.y, small_mul(small_poly(tor.centre.y()), w));
+        small_poly const qz = small_sub(c.z, small_mul(small_poly(tor.centre.z()), w));
+        small_poly const a = small_add(small_add(small_mul(qx, qx), small_mul(qy, qy)), small_mul(qz, qz));
+        small_poly const z =
+            small_add(small_add(small_mul(qx, small_poly(tor.normal.x())), small_mul(qy, small_poly(tor.normal.y()))),
+                      small_mul(qz, small_poly(tor.normal.z())));
+        small_poly const w2 = small_mul(w, w);
+        small_poly const inner =
+            small_sub(small_mul(small_poly(2.0 * (R2 + r2)), a), small_mul(small_mul(small_poly(4.0 * R2), z), z));
+        B = small_add(small_sub(small_mul(a, a), small_mul(inner, w2)),
+                      small_mul(small_mul(small_poly((R2 - r2) * (R2 - r2)), w2), w2));
+        F = small_mul(small_mul(small_poly(4.0 * rho), small_add(a, small_mul(small_poly(R2 - r2), w2))), w2);
+    }
+    poly_zero zeros[24];
+    int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 24, true);
+    made = n >= 0;
+    if (!made)
+        return nullptr;
+    if (!tor.degenerate()) {
+        for (int i = 0; i < n; ++i) {
+            bool const crossing = (zeros[i].before == POLY_NEGATIVE && zeros[i].after == POLY_POSITIVE) ||
+                                  (zeros[i].before == POLY_POSITIVE && zeros[i].after == POLY_NEGATIVE);
+            if (crossing)
+                zeros[i].param = root_on_torus(c, zeros[i].param, tor);
+        }
+    }
+    auto at = [&c](double t) { return c.at(t); };
+    auto speed = [&c](double t) { return c.speed(t); };
+    curve_surf_list_owner held(records_of(zeros, n, at, speed, t0, t1));
+    if (tor.degenerate()) {
+        // The quartic also holds the parts of the spindle that are not the surface.
+        curve_surf_int *&list = held.list;
+        for (curve_surf_int *r = list, *nx; r; r = nx) {
+            nx = r->next;
+            if (!tor.test_point_tol(r->point, tol))
+                remove(list, r);
+        }
+    }
+    return held.release();
+}
+}  // namespace
+
+curve_surf_int *int_poly_tor_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
+                                     small_poly const &w, double t0, double t1, torus const &tor, double tol,
+                                     bool &made) {
+    made = false;
+    if (intpysf_module_header.level >= DEBUG_DETAILS)
+        return nullptr;  // the call is traced with its heap curve
+    return torus_zeros_on_stack(stacked_curve(x, y, z, w), t0, t1, tor, tol, made);
+}
+
 curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol) {
     trace_call(X, t0, t1, tol);
+    bool made = false;
+    poly_vec const P = X.numerator();
+    stacked_curve const c(on_stack(P.x), on_stack(P.y), on_stack(P.z), on_stack(X.denominator()));
+    curve_surf_int *stacked = torus_zeros_on_stack(c, t0, t1, tor, tol, made);
+    if (made)
+        return stacked;
     polynomial const w = X.denominator();
     poly_vec const q = X.numerator() - poly_vec(tor.centre) * w;
     polynomial const a = q % q;

@@ -6,6 +6,7 @@
 
 #include "kernel/kernint/intsfsf/curve_surf_int.h"
 #include "kernel/numeric/rat_poly_vec.h"
+#include "kernel/numeric/small_poly.h"
 
 class surface;
 class plane;
@@ -21,6 +22,12 @@ curve_surf_int *int_poly_pla(rat_poly_vec const &X, double t0, double t1, plane 
 curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone const &co, double tol);
 curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere const &sph, double tol);
 curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol);
+// int_poly_tor of the curve (x, y, z) / w held on the stack, without the heap curve; made false
+// (and null) when the heap curve is needed after all (tracing, or degrees beyond the stack forms):
+// the caller then calls int_poly_tor.
+curve_surf_int *int_poly_tor_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
+                                     small_poly const &w, double t0, double t1, torus const &tor, double tol,
+                                     bool &made);
 
 // The records of the zeros, in their order; deletes the array.
 curve_surf_int *make_int_list(poly_zero *zeros, int count, rat_poly_vec const &X, double t0, double t1);

@@ -261,11 +261,30 @@ curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &b
     if (fabs(dn) >= resnor && cross >= resnor) {
         double const E = tor.lemon() ? r : r + R;
         vector const ext(E, E, E);
-        box const tb = box(O - ext, O + ext) & region;
         double const m0 = P0 % static_cast<vector const &>(d);
-        interval span = tb % d;
-        span -= m0;
-        double lo = span.start_pt(), hi = span.end_pt();
+        double lo, hi;
+        if (is_null_ref(region)) {
+            // The torus's box projected on the line as the box and interval arithmetic projects
+            // it, step for step (each range scaled, ends swapped for a negative factor, summed).
+            position const bl = O - ext, bh = O + ext;
+            auto scaled = [](double a, double b, double u, double &s, double &e) {
+                double const s0 = a < b ? a : b, e0 = a < b ? b : a;
+                s = u >= 0.0 ? s0 * u : e0 * u;
+                e = u >= 0.0 ? e0 * u : s0 * u;
+            };
+            double xs, xe, ys, ye, zs, ze;
+            scaled(bl.x(), bh.x(), d.x(), xs, xe);
+            scaled(bl.y(), bh.y(), d.y(), ys, ye);
+            scaled(bl.z(), bh.z(), d.z(), zs, ze);
+            lo = ((xs + ys) + zs) - m0;
+            hi = ((xe + ye) + ze) - m0;
+        } else {
+            box const tb = box(O - ext, O + ext) & region;
+            interval span = tb % d;
+            span -= m0;
+            lo = span.start_pt();
+            hi = span.end_pt();
+        }
         if (bounds.start_kind != bound_none) {
             double const b = (bounds.start_point % static_cast<vector const &>(d)) - m0;
             if (lo < b)
@@ -283,12 +302,25 @@ curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &b
         lo -= 1000.0 * resabs;
         hi += 1000.0 * resabs;
         double const mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
-        auto comp = [&](double p, double di) {
-            double const c[2] = {p + mid * di, half * di};
-            return polynomial(2, c);
+        auto stacked = [&](double p, double di) {
+            small_poly c;
+            c.deg = 1;
+            c.c[0] = p + mid * di;
+            c.c[1] = half * di;
+            c.trim();
+            return c;
         };
-        rat_poly_vec const X(poly_vec(comp(P0.x(), d.x()), comp(P0.y(), d.y()), comp(P0.z(), d.z())));
-        list = int_poly_tor(X, -1.0, 1.0, tor, resabs);
+        bool made = false;
+        list = int_poly_tor_stacked(stacked(P0.x(), d.x()), stacked(P0.y(), d.y()), stacked(P0.z(), d.z()),
+                                    small_poly(1.0), -1.0, 1.0, tor, resabs, made);
+        if (!made) {
+            auto comp = [&](double p, double di) {
+                double const c[2] = {p + mid * di, half * di};
+                return polynomial(2, c);
+            };
+            rat_poly_vec const X(poly_vec(comp(P0.x(), d.x()), comp(P0.y(), d.y()), comp(P0.z(), d.z())));
+            list = int_poly_tor(X, -1.0, 1.0, tor, resabs);
+        }
         if (intcusf_module().level >= 35)
             debug_curve_surf_list("\tpoly intersection list:", list);
         for (curve_surf_int *c = list; c; c = c->next)

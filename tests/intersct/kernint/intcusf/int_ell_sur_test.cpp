@@ -424,3 +424,45 @@ TEST_F(EllSur, MeridianCirclesMatchTheGeneralRoute) {
         }
     }
 }
+
+namespace {
+
+// Ellipses (not circles, so through the quartic of the halves) that touch the torus (R 3, r 1)
+// along its special circles: the number and relations of the records from the geometry.
+TEST_F(EllSur, EllipsesTouchingTheTorusAlongItsCircles) {
+    torus const ring(position(0, 0, 0), zax, 3.0, 1.0);
+    vector const x(1, 0, 0);
+    row const rows[] = {
+        // In the mid-plane, radii 4 and 2.5: inside the tube all round, touching the outer
+        // equator at both ends of the major axis.
+        {"inside the tube, touching the outer equator twice", ellipse(position(0, 0, 0), zax, 4.0 * x, 2.5 / 4.0),
+         with(int_ell_tor, ellipse(position(0, 0, 0), zax, 4.0 * x, 2.5 / 4.0), ring), 2, {3, 3, 3, 3}, &ring},
+        // Radii 3.5 and 2: touching the inner circle at both ends of the minor axis.
+        {"inside the tube, touching the inner circle twice", ellipse(position(0, 0, 0), zax, 3.5 * x, 2.0 / 3.5),
+         with(int_ell_tor, ellipse(position(0, 0, 0), zax, 3.5 * x, 2.0 / 3.5), ring), 2, {3, 3, 3, 3}, &ring},
+        // In the plane of the top circle, radii 3.5 and 3: touching it from above twice.
+        {"on the top circle's plane, touching it twice", ellipse(position(0, 0, 1), zax, 3.5 * x, 3.0 / 3.5),
+         with(int_ell_tor, ellipse(position(0, 0, 1), zax, 3.5 * x, 3.0 / 3.5), ring), 2, {4, 4, 4, 4}, &ring},
+        // Radii 4.5 and 4, in the mid-plane: outside, touching the outer equator at the minor axis.
+        {"outside the torus, touching the outer equator twice", ellipse(position(0, 0, 0), zax, 4.5 * x, 4.0 / 4.5),
+         with(int_ell_tor, ellipse(position(0, 0, 0), zax, 4.5 * x, 4.0 / 4.5), ring), 2, {4, 4, 4, 4}, &ring},
+    };
+    for (auto const &r : rows) {
+        SCOPED_TRACE(r.what);
+        curve_bounds b(r.e, nullptr, nullptr);
+        auto got = take(r.run(b));
+        ASSERT_EQ((int)got.size(), r.count);
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(r.e.test_point(got[i].point)) << i;
+            EXPECT_TRUE(ring.test_point(got[i].point)) << i;
+            // The parameter is the ellipse's at the point, a whole turn from it at the seam.
+            double const turns = (got[i].param - r.e.param(got[i].point)) / (2.0 * pi);
+            EXPECT_NEAR(turns, std::round(turns), 1e-9) << i;
+            EXPECT_EQ(got[i].fuzzy, 1) << i;
+            EXPECT_EQ(got[i].low_rel, r.rels[2 * i]) << i;
+            EXPECT_EQ(got[i].high_rel, r.rels[2 * i + 1]) << i;
+        }
+    }
+}
+
+}  // namespace

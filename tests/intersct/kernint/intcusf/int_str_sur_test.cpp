@@ -402,6 +402,35 @@ TEST_F(StrSur, SplineErrorsPartWayFreeTheRecords) {
     EXPECT_GT(raised, 0);
 }
 
+// A general line through the torus by the dispatch: with each poll's phase putting checks among
+// the records as the quartic's crossings are refined and cleaned up, a raise at each check in
+// turn frees every record taken so far.
+TEST_F(StrSur, TorusErrorsPartWayFreeTheRecords) {
+    straight const line(position(-6, 0.5, -1), normalise(vector(1, 0, 0.2)));
+    int raised = 0;
+    for (obri_test::poll_phase const phase : {obri_test::poll_phase{995, 0, 0}, obri_test::poll_phase{0, 995, 0},
+                                              obri_test::poll_phase{0, 0, 996}}) {
+        for (int k = 1; k < 40; ++k) {
+            int const before = check_free_lists();
+            int err = 0;
+            {
+                obri_test::poll_injection inject(phase);
+                obri_test::checks_left = k;
+                err = raised_by([&] {
+                    curve_bounds b(line, nullptr, nullptr);
+                    take(int_cur_sur(line, ring, b));
+                });
+            }
+            EXPECT_EQ(check_free_lists(), before) << "check " << k;
+            if (err == 0)
+                break;
+            EXPECT_EQ(err, MATH_DOMAIN);
+            ++raised;
+        }
+    }
+    EXPECT_GT(raised, 0);
+}
+
 // A strip without a parameter curve: its surface's normal at the middle of the bounds; a line
 // along that normal falls back to the x axis, and one along x as well to the y axis. Each
 // finds the crossing of the strip's spine.
@@ -436,6 +465,62 @@ TEST_F(StrSur, MissingBoundsRaise) {
     EXPECT_EQ(raised_by([&] { int_str_con(line, cone45, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
     EXPECT_EQ(raised_by([&] { int_str_sph(line, ball, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
     EXPECT_EQ(raised_by([&] { int_str_tor(line, ring, NULL_REF, NULL_REF); }), NO_CURVE_BOUNDS);
+}
+
+}  // namespace
+
+namespace {
+
+// Oblique lines that touch or graze the torus (R 3, r 1) along its special circles, each
+// through the quartic (no line here is parallel to the axis or the mid-plane): the records'
+// number and relations, in order along the line, from the geometry of the touch; every record
+// on the torus; a simple touch where the line meets the circle.
+TEST_F(StrSur, TangentAndGrazingLinesOfTheTorus) {
+    double const sa = 1.0 / 3.0, ca = sqrt(8.0) / 3.0;  // the bitangent plane's tilt
+    vector const U(ca, 0, sa), V(0, 1, 0);               // axes of that plane
+    double const c45 = sqrt(0.5);
+    // A point of the Villarceau circle about (0, 1) of radius 3 in the plane, and its tangent.
+    position const vil = position(0, 0, 0) + (3 * c45) * U + (1 + 3 * c45) * V;
+    vector const vil_dir = -c45 * U + c45 * V;
+    struct tcase {
+        char const *what;
+        position root;
+        vector dir;
+        std::vector<int> rels;  // low, high pairs in order
+        int touch;              // the record at the root (parameter 0), or -1
+    } const cases[] = {
+        {"outer equator, from outside", position(4, 0, 0), vector(0, 1, 1), {4, 4}, 0},
+        {"inner circle, from the hole", position(2, 0, 0), vector(0, 1, 1), {4, 4}, 0},
+        {"inner circle, from within the tube", position(2, 0, 0), vector(0, 0.9, 0.436), {2, 1, 3, 3, 1, 2}, 1},
+        // Across the tube it touches the top (bottom) circle on the far side of the axis too.
+        {"top circle, across the tube", position(3, 0, 1), vector(1, 0, 1e-7), {4, 4, 4, 4}, 1},
+        {"bottom circle, across the tube", position(3, 0, -1), vector(1, 0, -1e-7), {4, 4, 4, 4}, 1},
+        {"top circle, along it (a flat touch)", position(3, 0, 1), vector(0, 1, 1e-7), {4, 4}, 0},
+        {"bottom circle, along it (a flat touch)", position(3, 0, -1), vector(0, 1, 1e-7), {4, 4}, 0},
+        {"a Villarceau circle, in its plane", vil, vil_dir, {4, 4}, 0},
+        {"the outer equator, a hair outside", position(4 + 1e-7, 0, 0), vector(0, 1, 1), {4, 4}, 0},
+        {"the outer equator, a hair inside", position(4 - 1e-7, 0, 0), vector(0, 1, 1), {4, 4}, 0},
+    };
+    for (auto const &c : cases) {
+        SCOPED_TRACE(c.what);
+        straight const line(c.root, normalise(c.dir));
+        curve_bounds b(line, nullptr, nullptr);
+        auto got = take(int_str_tor(line, ring, b, NULL_REF));
+        ASSERT_EQ(got.size() * 2, c.rels.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].low_rel, c.rels[2 * i]) << i;
+            EXPECT_EQ(got[i].high_rel, c.rels[2 * i + 1]) << i;
+            EXPECT_TRUE(ring.test_point(got[i].point)) << i;
+            if (i > 0) {
+                EXPECT_LT(got[i - 1].param, got[i].param) << i;
+            }
+        }
+        if (c.touch >= 0) {
+            EXPECT_EQ(got[(size_t)c.touch].fuzzy, 1);
+            EXPECT_LE(got[(size_t)c.touch].low, 0.0);
+            EXPECT_GE(got[(size_t)c.touch].high, 0.0);
+        }
+    }
 }
 
 }  // namespace

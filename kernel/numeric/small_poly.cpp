@@ -1,0 +1,510 @@
+// The zero finder of poly_zeros.cpp over stack polynomials. Every step below mirrors its heap
+// counterpart there (interval_step, crossing, end_tangency, pole_classes, polynomial::zeros,
+// rat_poly::zeros), operation for operation, so that both give the same bits; a change to one
+// is a change to both. Only the quick search (quick_crossing, quadratic_crossings) goes its own
+// way, where the caller allows the zeros to move in their last digits.
+
+#include "kernel/numeric/small_poly.h"
+
+#include <math.h>
+
+#include "kernel/kernutil/vector/tolerance.h"
+
+small_poly small_deriv(small_poly const &p) {
+    small_poly r;
+    if (p.deg <= 0)
+        return r;
+    for (int i = 1; i <= p.deg; ++i)
+        r.c[i - 1] = p.c[i] * (double)i;
+    r.deg = p.deg - 1;
+    r.trim();
+    return r;
+}
+
+small_poly small_neg(small_poly const &p) {
+    small_poly r;
+    r.deg = p.deg;
+    for (int i = 0; i <= p.deg; ++i)
+        r.c[i] = -p.c[i];
+    return r;
+}
+
+namespace {
+
+small_poly sum(small_poly const &a, small_poly const &b, bool subtract) {
+    int const n = a.deg > b.deg ? a.deg : b.deg;
+    small_poly r(a);
+    for (int i = a.deg + 1; i <= n; ++i)
+        r.c[i] = 0.0;
+    for (int i = 0; i <= b.deg; ++i) {
+        if (subtract)
+            r.c[i] -= b.c[i];
+        else
+            r.c[i] += b.c[i];
+    }
+    r.deg = n;
+    r.trim();
+    return r;
+}
+
+}  // namespace
+
+small_poly small_add(small_poly const &p, small_poly const &q) {
+    if (q.is_zero())
+        return p;
+    if (p.is_zero())
+        return q;
+    return sum(p, q, false);
+}
+
+small_poly small_sub(small_poly const &p, small_poly const &q) {
+    if (q.is_zero())
+        return p;
+    if (p.is_zero())
+        return small_neg(q);
+    return sum(p, q, true);
+}
+
+small_poly small_mul(small_poly const &p, small_poly const &q) {
+    if (p.is_zero() || q.is_zero())
+        return small_poly();
+    if (p.is_one())
+        return q;
+    if (q.is_one())
+        return p;
+    small_poly r;
+    int const n = p.deg + q.deg;
+    for (int k = 0; k <= n; ++k)
+        r.c[k] = 0.0;
+    for (int i = 0; i <= p.deg; ++i)
+        for (int j = 0; j <= q.deg; ++j)
+            r.c[i + j] += p.c[i] * q.c[j];
+    r.deg = n;
+    return r;
+}
+
+small_poly small_div(small_poly const &p, double d) {
+    if (d == 1 || p.is_zero())
+        return p;
+    small_poly r;
+    r.deg = p.deg;
+    for (int i = 0; i <= p.deg; ++i)
+        r.c[i] = p.c[i] / d;
+    return r;
+}
+
+namespace {
+
+constexpr double inner_tol = 1e-12;
+constexpr int max_input_degree = 8;  // every product below then fits the stack forms
+
+enum { S_NEG = -1, S_ZERO = 0, S_POS = 1, S_FINITE = 2, S_UNDET = 3 };
+
+// A poly_zero without its constructor: the arrays below are filled only as far as they are used.
+struct zero_rec {
+    double param;
+    int before;
+    int after;
+};
+zero_rec rec(double t, int b, int a) { return zero_rec{t, b, a}; }
+
+int sign_class(double y, double e) { return y < -e ? S_NEG : (y > e ? S_POS : S_ZERO); }
+bool zero_class(int c) { return c == S_ZERO || c == S_FINITE; }
+int opposite(int c) { return c == S_NEG ? S_POS : (c == S_POS ? S_NEG : c); }
+
+// rat_poly's constructor: both divided by the largest |coefficient| of the denominator.
+void normalise(small_poly &n, small_poly &d) {
+    double s = 0;
+    for (int i = 0; i <= d.degree(); ++i)
+        s = fmax(s, fabs(d[i]));
+    if (s > 0) {
+        n = small_div(n, s);
+        d = small_div(d, s);
+    }
+}
+
+struct rational {
+    small_poly n, d, fn, fd;
+    // The quick search never asks for fd.
+    rational(small_poly const &num, small_poly const &den, bool quick = false) : n(num), d(den) {
+        fn = small_sub(small_mul(small_deriv(n), d), small_mul(n, small_deriv(d)));
+        if (!quick)
+            fd = small_mul(d, d);
+    }
+    int klass(double t, double e) const {
+        double const nv = n.eval(t), dv = d.eval(t);
+        if (fabs(nv) <= e * fabs(dv))
+            return S_ZERO;
+        if (dv == 0)
+            return nv > 0 ? S_POS : S_NEG;
+        return (nv > 0) == (dv > 0) ? S_POS : S_NEG;
+    }
+    double value(double t) const {
+        double const dv = d.eval(t);
+        return dv == 0 ? 0 : n.eval(t) / dv;
+    }
+};
+
+// quick: a Newton step too small to move the guess ends the search there, at full precision
+// (the heap finder's test, that the step lands strictly inside the bracket, fails then and
+// bisects on until the bracket is 1e-12 wide).
+double crossing(rational const &f, double a, double b, bool rising, bool quick) {
+    double g = (a + b) / 2;
+
+    double last = b - a, before_last = b - a;
+    for (int iter = 0; iter < 400; ++iter) {
+        double const l = f.value(g);
+        if (l == 0)
+            return g;
+        if ((l < 0) == rising)
+            a = g;
+        else
+            b = g;
+        double next = (a + b) / 2;
+        double const m = f.fd.eval(g), u = f.fn.eval(g);
+        if (fabs(m) >= resmch && (b - a) * fabs(u) >= fabs(l * m)) {
+            double const newton = g - l * m / u;
+            if (quick && newton == g)
+                return g;
+            if (a < newton && newton < b && fabs(newton - g) <= 0.5 * before_last)
+                next = newton;
+        }
+        double const step = fabs(next - g);
+        before_last = last;
+        last = step;
+        g = next;
+        if (step < inner_tol)
+            break;
+    }
+    return g;
+}
+
+// The quick search: the zero of the numerator alone (the denominator keeps its sign inside a
+// piece, poles bounding the pieces), its value and slope from one pass.
+double quick_crossing(rational const &f, double a, double b, bool rising) {
+    double const dm = f.d.eval((a + b) / 2);
+    if (dm == 0 || f.n.deg < 1)
+        return crossing(f, a, b, rising, true);
+    bool const up = (dm > 0) == rising;
+    small_poly const &n = f.n;
+    double g = (a + b) / 2;
+    double last = b - a, before_last = b - a;
+    for (int iter = 0; iter < 400; ++iter) {
+        double l = n.c[n.deg], u = 0.0, v = 0.0;
+        for (int i = n.deg - 1; i >= 0; --i) {
+            v = v * g + u;
+            u = u * g + l;
+            l = l * g + n.c[i];
+        }
+        if (l == 0)
+            return g;
+        if ((l < 0) == up)
+            a = g;
+        else
+            b = g;
+        double next = (a + b) / 2;
+        if (u != 0 && (b - a) * fabs(u) >= fabs(l)) {
+            // Halley's step where its divisor allows (v is half the second derivative).
+            double const h = u * u - l * v;
+            double const newton = h != 0 && fabs(h) >= 0.5 * u * u ? g - l * u / h : g - l / u;
+            if (newton == g)
+                return g;
+            if (a < newton && newton < b && fabs(newton - g) <= 0.5 * before_last)
+                next = newton;
+        }
+        double const step = fabs(next - g);
+        before_last = last;
+        last = step;
+        g = next;
+        if (step < inner_tol)
+            break;
+    }
+    return g;
+}
+
+// rat_poly::deriv, with its constructor's scaling.
+void rat_deriv(small_poly const &n, small_poly const &d, small_poly &rn, small_poly &rd) {
+    rn = small_sub(small_mul(small_deriv(n), d), small_mul(n, small_deriv(d)));
+    rd = small_mul(d, d);
+    normalise(rn, rd);
+}
+
+bool end_tangency(rational const &f, double t, double tol) {
+    double const dv = f.d.eval(t);
+    if (dv == 0)
+        return false;
+    small_poly n(f.n), d(f.d);
+    normalise(n, d);
+    small_poly n1, d1, n2, d2;
+    rat_deriv(n, d, n1, d1);
+    rat_deriv(n1, d1, n2, d2);
+    double const v1 = fabs(n1.eval(t) / d1.eval(t)), v2 = fabs(n2.eval(t) / d2.eval(t));
+    return v1 <= sqrt(tol * 0.5 * v2);
+}
+
+int poly_zeros(small_poly const &p, double lo, double hi, double tol, zero_rec *out, bool quick);
+
+// out has room for the stationary points of f plus two.
+int interval_step(rational const &f, double lo, double hi, double tol, int c_lo, int c_hi, zero_rec *out,
+                  bool quick) {
+    zero_rec stat[small_poly::capacity + 2];
+    int const nstat = poly_zeros(f.fn, lo, hi, inner_tol, stat, quick);
+    int count = 0;
+
+    bool lo_tan = false, hi_tan = false;
+    if (tol != inner_tol) {
+        if (c_lo == S_ZERO)
+            lo_tan = end_tangency(f, lo, tol);
+        if (c_hi == S_ZERO)
+            hi_tan = end_tangency(f, hi, tol);
+    }
+    double a = lo;
+    int ca = c_lo;
+    bool a_tan = lo_tan;
+    int a_stat = -1;
+    bool all_zero = true;
+    for (int k = 0; k <= nstat; ++k) {
+        double b = k < nstat ? stat[k].param : hi;
+        int const b_stat = k < nstat ? k : -1;
+        if (fabs(b - lo) <= inner_tol)
+            b = lo;
+        if (fabs(b - hi) <= inner_tol)
+            b = hi;
+        if (a >= b) {
+            if (b == a && b_stat >= 0) {
+                a_tan = true;
+                a_stat = b_stat;
+            }
+            continue;
+        }
+        int const cb = b == hi ? c_hi : f.klass(b, tol);
+        bool const b_tan = b_stat >= 0 || (b == hi && hi_tan);
+        if (!zero_class(ca) || !zero_class(cb))
+            all_zero = false;
+        if (zero_class(ca)) {
+            if (count == 0 && (a_tan || !b_tan || !zero_class(cb)))
+                out[count++] = rec(a, POLY_UNKNOWN, POLY_UNKNOWN);
+            if (count > 0) {
+                if (cb != S_NEG)
+                    out[count - 1].after = a_tan ? POLY_POS_TAN : POLY_POSITIVE;
+                else
+                    out[count - 1].after = a_tan ? POLY_NEG_TAN : POLY_NEGATIVE;
+            }
+            if (zero_class(cb)) {
+                if (count > 0) {
+                    if (out[count - 1].before == POLY_COINCIDENT)
+                        --count;
+                    else
+                        out[count - 1].after = POLY_COINCIDENT;
+                }
+                if (!(a_tan && !b_tan))
+                    out[count++] = rec(b, POLY_COINCIDENT, POLY_UNKNOWN);
+            }
+        } else if (zero_class(cb)) {
+            int before;
+            if (ca == S_POS)
+                before = b_tan ? POLY_POS_TAN : POLY_POSITIVE;
+            else
+                before = b_tan ? POLY_NEG_TAN : POLY_NEGATIVE;
+            out[count++] = rec(b, before, POLY_UNKNOWN);
+        } else if (ca != cb) {
+            bool const stretch = (a_stat >= 0 && stat[a_stat].after == POLY_COINCIDENT) ||
+                                 (b_stat >= 0 && stat[b_stat].before == POLY_COINCIDENT);
+            if (!stretch) {
+                double const x = quick ? quick_crossing(f, a, b, ca == S_NEG) : crossing(f, a, b, ca == S_NEG, false);
+                if (ca == S_NEG)
+                    out[count++] = rec(x, POLY_NEGATIVE, POLY_POSITIVE);
+                else
+                    out[count++] = rec(x, POLY_POSITIVE, POLY_NEGATIVE);
+            }
+        }
+        a = b;
+        ca = cb;
+        a_tan = b_tan;
+        a_stat = b_stat;
+    }
+    if (all_zero) {
+        count = 2;
+        out[0] = rec(lo, POLY_UNKNOWN, POLY_COINCIDENT);
+        out[1] = rec(hi, POLY_COINCIDENT, POLY_UNKNOWN);
+    }
+    return count;
+}
+
+int whole_range(double lo, double hi, zero_rec *out) {
+    out[0] = rec(lo, POLY_UNKNOWN, POLY_COINCIDENT);
+    out[1] = rec(hi, POLY_COINCIDENT, POLY_UNKNOWN);
+    return 2;
+}
+
+// polynomial::zeros; out has room for the degree plus two.
+// The quick form of a quadratic's zeros, where nothing is near zero at its ends, at its vertex or
+// in its slope at the ends: then the stepper finds only the crossings, and the formula gives them.
+// Answers -1 where the stepper must decide.
+int quadratic_crossings(small_poly const &p, double lo, double hi, double tol, zero_rec *out) {
+    double const c0 = p.c[0], c1 = p.c[1], c2 = p.c[2];
+    double const plo = p.eval(lo), phi = p.eval(hi);
+    double const slo = c1 + 2.0 * c2 * lo, shi = c1 + 2.0 * c2 * hi;
+    if (c2 == 0 || !(fabs(plo) > tol) || !(fabs(phi) > tol) || !(fabs(slo) > tol) || !(fabs(shi) > tol))
+        return -1;
+    double const r = -c1 / (2.0 * c2);
+    bool const inside = r > lo && r < hi;
+    if (inside && (r - lo <= inner_tol || hi - r <= inner_tol || !(fabs(p.eval(r)) > tol)))
+        return -1;
+    double const ends[3] = {lo, inside ? r : hi, hi};
+    double const vals[3] = {plo, inside ? p.eval(r) : phi, phi};
+    int const pieces = inside ? 2 : 1;
+    double const disc = c1 * c1 - 4.0 * c0 * c2;
+    double x1 = 0, x2 = 0;
+    if (disc > 0) {
+        double const q = -0.5 * (c1 + (c1 < 0 ? -sqrt(disc) : sqrt(disc)));
+        x1 = q / c2;
+        x2 = q != 0 ? c0 / q : x1;
+    }
+    int count = 0;
+    for (int k = 0; k < pieces; ++k) {
+        double const a = ends[k], b = ends[k + 1];
+        if ((vals[k] < 0) == (vals[k + 1] < 0))
+            continue;
+        if (!(disc > 0))
+            return -1;
+        double x = x1 > a && x1 < b ? x1 : x2;
+        if (!(x > a && x < b))
+            return -1;
+        out[count++] = vals[k] < 0 ? rec(x, POLY_NEGATIVE, POLY_POSITIVE) : rec(x, POLY_POSITIVE, POLY_NEGATIVE);
+    }
+    return count;
+}
+
+int poly_zeros(small_poly const &p, double lo, double hi, double tol, zero_rec *out, bool quick) {
+    int count = 0;
+    int const deg = p.degree();
+    if (quick && deg == 2 && p.deg == 2) {
+        int const n = quadratic_crossings(p, lo, hi, tol, out);
+        if (n >= 0)
+            return n;
+    }
+    double const c1 = p[1];
+    if (deg == 1 && c1 != 0) {
+        bool const lz = fabs(p.eval(lo)) <= tol, hz = fabs(p.eval(hi)) <= tol;
+        if (lz && hz) {
+            count = whole_range(lo, hi, out);
+        } else {
+            double r = -p[0] / c1;
+            if (!((r < lo && !lz) || (r > hi && !hz))) {
+                r = r < lo ? lo : (r > hi ? hi : r);
+                out[0] = c1 >= 0 ? rec(r, POLY_NEGATIVE, POLY_POSITIVE) : rec(r, POLY_POSITIVE, POLY_NEGATIVE);
+                count = 1;
+            }
+        }
+    } else if (deg >= 2) {
+        rational const f(p, small_poly(1.0), quick);
+        count = interval_step(f, lo, hi, tol, sign_class(p.eval(lo), tol), sign_class(p.eval(hi), tol), out, quick);
+    } else if (fabs(p.eval(0)) <= tol) {
+        count = whole_range(lo, hi, out);
+    }
+    return count;
+}
+
+void pole_classes(small_poly P, small_poly D, double w, double tol, int &below, int &above) {
+    int const limit = D.degree();
+    for (int iter = 0;; ++iter) {
+        int const sp = sign_class(P.eval(w), inner_tol);
+        if (sp != S_ZERO) {
+            small_poly const D1 = small_deriv(D);
+            double const d1 = D1.eval(w);
+            if (d1 < -inner_tol) {
+                below = sp;
+                above = opposite(sp);
+            } else if (d1 > inner_tol) {
+                below = opposite(sp);
+                above = sp;
+            } else {
+                double const d2 = small_deriv(D1).eval(w);
+                if (d2 > inner_tol)
+                    below = above = sp;
+                else if (d2 < -inner_tol)
+                    below = above = opposite(sp);
+                else
+                    below = above = S_UNDET;
+            }
+            return;
+        }
+        P = small_deriv(P);
+        D = small_deriv(D);
+        double const dv = D.eval(w);
+        if (fabs(dv) > inner_tol) {
+            double const k = P.eval(w) / dv;
+            below = above = k < -tol ? S_NEG : (k > tol ? S_POS : S_FINITE);
+            return;
+        }
+        if (iter >= limit) {
+            below = above = S_UNDET;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double lo, double hi, double tol,
+                    poly_zero *out, int max_out, bool quick) {
+    if (poly_module_header.level >= 30 || num_in.degree() > max_input_degree || den_in.degree() > max_input_degree)
+        return -1;
+    small_poly num(num_in), den(den_in);
+    normalise(num, den);
+    if (den.degree() == 0) {
+        double const d0 = den.eval(0);
+        if (!(fabs(d0) > inner_tol))
+            return 0;
+        small_poly const p = small_div(num, d0);
+        if (p.degree() + 2 > max_out)
+            return -1;
+        zero_rec found[small_poly::capacity + 2];
+        int const n = poly_zeros(p, lo, hi, tol, found, quick);
+        for (int i = 0; i < n; ++i)
+            out[i] = poly_zero(found[i].param, found[i].before, found[i].after);
+        return n;
+    }
+    zero_rec poles[small_poly::capacity + 2];
+    int const np = poly_zeros(den, lo, hi, inner_tol, poles, quick);
+    bool const den_vanishes = np == 2 && poles[0].param == lo && poles[0].before == POLY_UNKNOWN &&
+                              poles[0].after == POLY_COINCIDENT && poles[1].param == hi &&
+                              poles[1].before == POLY_COINCIDENT && poles[1].after == POLY_UNKNOWN;
+    int count = 0;
+    if (!den_vanishes) {
+        rational const f(num, den, quick);
+        double v = lo;
+        int cv = f.klass(lo, tol);
+        for (int k = 0; k <= np; ++k) {
+            bool const last = k == np;
+            double const w = last ? hi : poles[k].param;
+            int below = S_UNDET, above = S_UNDET;
+            if (last)
+                below = f.klass(hi, tol);
+            else
+                pole_classes(num, den, w, tol, below, above);
+            bool skip = v >= w || cv == S_UNDET || below == S_UNDET;
+            if (k == 0 && fabs(den.eval(lo)) <= inner_tol)
+                skip = true;
+            if (last && fabs(den.eval(hi)) <= inner_tol)
+                skip = true;
+            if (!skip) {
+                zero_rec piece[small_poly::capacity + 2];
+                int const n = interval_step(f, v, w, tol, cv, below, piece, quick);
+                for (int i = 0; i < n; ++i) {
+                    if (i == 0 && count > 0 && out[count - 1].after == POLY_UNKNOWN && piece[0].before == POLY_UNKNOWN) {
+                        out[count - 1].after = piece[0].after;
+                        continue;
+                    }
+                    if (count == max_out)
+                        return -1;
+                    out[count++] = poly_zero(piece[i].param, piece[i].before, piece[i].after);
+                }
+            }
+            v = w;
+            cv = above;
+        }
+    }
+    return count;
+}
