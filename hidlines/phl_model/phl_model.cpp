@@ -183,19 +183,24 @@ int read_answers(char const *question, answer_rules const &rules, int n, F take)
 
 // Integers stop at the end of the line; reals are all asked for, from the first again after a
 // refusal; a name is asked for until one comes.
-constexpr answer_rules integer_rules{.numbers = true, .ask_again = false, .skip_refused_line = true, .restart_when_refused = false};
-constexpr answer_rules real_rules{.numbers = true, .ask_again = true, .skip_refused_line = true, .restart_when_refused = true};
-constexpr answer_rules name_rules{.numbers = false, .ask_again = true, .skip_refused_line = false, .restart_when_refused = false};
+constexpr answer_rules integer_rules{
+    .numbers = true, .ask_again = false, .skip_refused_line = true, .restart_when_refused = false};
+constexpr answer_rules real_rules{
+    .numbers = true, .ask_again = true, .skip_refused_line = true, .restart_when_refused = true};
+constexpr answer_rules name_rules{
+    .numbers = false, .ask_again = true, .skip_refused_line = false, .restart_when_refused = false};
 
 int read_integers(char const *question, int n, int *values) {
-    return read_answers(question, integer_rules, n, [&](int k, std::string const &t) { values[k] = atoi(t.c_str()); });
+    return read_answers(question, integer_rules, n,
+                        [&](int k, std::string const &t) { values[k] = atoi(t.c_str()); });
 }
 
 // All n reals, or phl_dialog_abort.
 int read_reals(char const *question, int n, double *values) {
     if (last_separator == '\n')
         ask(question);
-    return read_answers(question, real_rules, n, [&](int k, std::string const &t) { values[k] = atof(t.c_str()); });
+    return read_answers(question, real_rules, n,
+                        [&](int k, std::string const &t) { values[k] = atof(t.c_str()); });
 }
 
 // A name that is not a number; 0 when abandoned.
