@@ -96,6 +96,21 @@ position end_test_point(SEDGE *s, bool at_start, SEDGE *other) {
 
 int model_sense(SEDGE const *s) { return s->hedge && s->hedge->edge ? s->hedge->edge->sense() : 0; }
 
+// Where an occlusion that runs on to one end of the sub-edge stops: at the farther (or the
+// nearer) of the two crossings c and d at w0 and w1 when both are found, else at the one found;
+// false when neither is.
+bool bounding_crossing(int c, int d, double w0, double w1, bool farther, double &w) {
+    if (c >= 1 && d >= 1)
+        w = farther ? fmax(w0, w1) : fmin(w0, w1);
+    else if (c >= 1)
+        w = w0;
+    else if (d >= 1)
+        w = w1;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 void clear_occlusion_table() { n_intervals = 0; }
@@ -311,26 +326,13 @@ int occlusion_of_straight_projected_sedges(SEDGE *S, SEDGE *T) {
         w1 = S->u_start;
     else if (T->node_end == S->node_end)
         w1 = S->u_end;
+    double w = 0;
     if (a < 0) {
-        double w;
-        if (c >= 1 && d >= 1)
-            w = fmax(w0, w1);
-        else if (c >= 1)
-            w = w0;
-        else if (d >= 1)
-            w = w1;
-        else
+        if (!bounding_crossing(c, d, w0, w1, true, w))
             return 1;
         put_occluded_interval(S, T, S->u_start, w);
     } else if (b < 0) {
-        double w;
-        if (c >= 1 && d >= 1)
-            w = fmin(w0, w1);
-        else if (c >= 1)
-            w = w0;
-        else if (d >= 1)
-            w = w1;
-        else
+        if (!bounding_crossing(c, d, w0, w1, false, w))
             return 1;
         put_occluded_interval(S, T, w, S->u_end);
     } else if (a == 0 && b == 0 && c >= 1 && d >= 1) {
