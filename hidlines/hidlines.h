@@ -4,6 +4,7 @@
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_compute/phl_memory.h"
+#include "hidlines/phl_compute/stage_timer.h"
 #include "hidlines/phl_func/phl_entities.h"
 #include "hidlines/phl_func/phl_errmod.h"
 #include "hidlines/phl_func/phl_funcs.h"

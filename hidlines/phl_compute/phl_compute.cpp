@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "hidlines/phl_compute/phl_memory.h"
+#include "hidlines/phl_compute/stage_timer.h"
 #include "hidlines/phl_model/phl_model.h"
 #include "hidlines/phl_hd_model/hd_model.h"
 #include "hidlines/phl_hd_model/view_model.h"
@@ -16,7 +17,6 @@
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/debug/debug.h"
-#include "kernel/kernutil/time/time_val.h"
 #include "hidlines/phl_func/phl_errmod.h"
 #include "hidlines/phl_talloc/temp_allocator.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -76,21 +76,10 @@ constinit int occlusion = 0;
 
 constinit int running = 0;
 constinit phl_stage_fn stage_hook = nullptr;
-constinit bool timing = false;
-abs_time time_mark;
+stage_timer timer;
 
 // The test hook before a stage: 0 fails it.
 bool stage(int n) { return stage_hook == nullptr || stage_hook(n) != 0; }
-
-void timing_line(char const *label) {
-    if (!timing)
-        return;
-    abs_time const now;
-    obri_fprintf(debug_file_ptr, "%s", label);
-    (now - time_mark).debug(debug_file_ptr);
-    obri_fprintf(debug_file_ptr, "\n");
-    time_mark = now;
-}
 
 }  // namespace
 
@@ -217,33 +206,33 @@ int run_the_stages(ENTITY_LIST const &entities, position const &eye, position co
     int ok = usable && set_new_projection(1);
     if (ok)
         ok = stage(1) && create_view_model(hook, wires, dialog ? chosen : faces);
-    timing_line("time for create_view_model = ");
+    timer.line("time for create_view_model = ");
     if (hook && hook() != 0)
         ok = 0;
     if (ok)
         ok = stage(2) && get_silhouettes_of_sedges();
-    timing_line("time for get_silhouettes_of_sedges = ");
+    timer.line("time for get_silhouettes_of_sedges = ");
     if (ok)
         ok = stage(3) && get_smooth_sedges();
     if (ok)
         ok = stage(4) && visibility_of_turned_hedges(hook);
-    timing_line("time for visibility_of_turned_hedges = ");
+    timer.line("time for visibility_of_turned_hedges = ");
     if (ok) {
         set_view_limits_of_sedges();
         ok = stage(5) && set_view_limits_of_sfaces();
     }
-    timing_line("time for set_view_limits = ");
+    timer.line("time for set_view_limits = ");
     if (ok)
         ok = stage(6) && get_occlusions(hook);
-    timing_line("time for get_occlusions = ");
+    timer.line("time for get_occlusions = ");
     if (ok)
         ok = stage(7) && assign_sedges_to_nodes();
-    timing_line("time for assign_sedges_to_nodes = ");
+    timer.line("time for assign_sedges_to_nodes = ");
     if (results == nullptr)
         results = new ENTITY_LIST;
     if (ok)
         ok = stage(8) && visibility_of_lines(hook, results);
-    timing_line("time for visibility_of_lines = ");
+    timer.line("time for visibility_of_lines = ");
     // The silhouettes of stages that stopped before the result edges: nobody else owns them.
     lose_unowned_silhouette_edges(results);
     if (ok && frame.ok())
@@ -267,10 +256,7 @@ outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, p
     if (running)
         return outcome(PHL_COMPUTE_FAILED);
     running_mark mark;
-    option_header const *t = find_option("timing");
-    timing = t && t->on();
-    if (timing)
-        time_mark = abs_time();
+    timer.start();
     set_phl_evaluation_flag(phl_approx_evaluators_option.on());
     set_smooth_angle(phl_smooth_angle_option.value());
     if (option_header *o = find_option("phl_reshoot"))

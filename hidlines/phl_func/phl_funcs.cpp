@@ -33,6 +33,25 @@ int poll_interrupt() {
     return 0;
 }
 
+// The full frames of the settings, traced as the api_ function that asks: a positive value
+// checked and set, and a value shown.
+outcome set_positive(char const *name, double value, char const *what, int (*set)(double)) {
+    API_BEGIN_AS(name)
+        if (api_check_on())
+            check_pos_value(value, what, resabs);
+        set(value);
+    API_END_AS(name)
+    return result;
+}
+
+template <class T>
+outcome shown(char const *name, T &value, T (*get)()) {
+    API_BEGIN_AS(name)
+        value = get();
+    API_END_AS(name)
+    return result;
+}
+
 }  // namespace
 
 int initialize_precise_hidden_line() { return start_crossings_user(use); }
@@ -167,53 +186,21 @@ outcome api_phl_clean(ENTITY_LIST const &entities, int view) {
     return result;
 }
 
-outcome api_phl_set_cell_factor(double f) {
-    API_BEGIN
-        if (api_check_on())
-            check_pos_value(f, "cell factor", resabs);
-        set_cell_factor(f);
-    API_END
-    return result;
-}
+outcome api_phl_set_cell_factor(double f) { return set_positive(__func__, f, "cell factor", set_cell_factor); }
 
-outcome api_phl_show_cell_factor(double &f) {
-    API_BEGIN
-        f = get_cell_factor();
-    API_END
-    return result;
-}
+outcome api_phl_show_cell_factor(double &f) { return shown(__func__, f, get_cell_factor); }
 
 outcome api_phl_set_curve_resolution(double r) {
-    API_BEGIN
-        if (api_check_on())
-            check_pos_value(r, "curve resolution", resabs);
-        set_resolution_curve(r);
-    API_END
-    return result;
+    return set_positive(__func__, r, "curve resolution", set_resolution_curve);
 }
 
-outcome api_phl_show_curve_resolution(double &r) {
-    API_BEGIN
-        r = get_resolution_curve();
-    API_END
-    return result;
-}
+outcome api_phl_show_curve_resolution(double &r) { return shown(__func__, r, get_resolution_curve); }
 
 outcome api_phl_set_shooting(double p) {
-    API_BEGIN
-        if (api_check_on())
-            check_pos_value(p, "shooting precision", resabs);
-        set_shooting_precision(p);
-    API_END
-    return result;
+    return set_positive(__func__, p, "shooting precision", set_shooting_precision);
 }
 
-outcome api_phl_show_shooting(double &p) {
-    API_BEGIN
-        p = get_shooting_precision();
-    API_END
-    return result;
-}
+outcome api_phl_show_shooting(double &p) { return shown(__func__, p, get_shooting_precision); }
 
 outcome api_phl_set_occlusion(int on) {
     API_BEGIN
@@ -222,12 +209,7 @@ outcome api_phl_set_occlusion(int on) {
     return result;
 }
 
-outcome api_phl_show_occlusion(int &on) {
-    API_BEGIN
-        on = Phl_Funcs::ShowOcclusion();
-    API_END
-    return result;
-}
+outcome api_phl_show_occlusion(int &on) { return shown(__func__, on, Phl_Funcs::ShowOcclusion); }
 
 outcome api_phl_set_smooth_angle(double angle) {
     API_NOP_BEGIN

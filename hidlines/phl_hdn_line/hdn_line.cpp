@@ -7,11 +7,13 @@
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_compute/phl_hook.h"
+#include "hidlines/phl_compute/stage_timer.h"
 #include "hidlines/phl_func/phl_entities.h"
 #include "hidlines/phl_geo_func/geo_func.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_hdn_pts/hdn_pts.h"
 #include "hidlines/phl_occlines/occlines.h"
+#include "hidlines/phl_pt_model/pt_model.h"
 #include "hidlines/phl_region/regions.h"
 #include "hidlines/phl_talloc/temp_allocator.h"
 #include "hidlines/phl_viewplan/view_plan.h"
@@ -25,7 +27,6 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/option/option.h"
-#include "kernel/kernutil/time/time_val.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
@@ -40,24 +41,13 @@ constinit ENTITY_LIST *results_list = nullptr;
 constinit MEDGE *mini_silhouettes = nullptr;
 constinit int crossings = 0;
 constinit int coverings = 3;
-constinit bool timing = false;
-abs_time time_mark;
+stage_timer timer;
 
 bool level(unsigned n) { return phl_hdn_line_module_header.level >= n; }
 
 bool stopped() { return line_hook && line_hook() != 0; }
 
 bool has_curve(SEDGE const *s) { return s && s->hedge && s->hedge->curve; }
-
-void timing_line(char const *label) {
-    if (!timing)
-        return;
-    abs_time const now;
-    obri_fprintf(debug_file_ptr, "%s", label);
-    (now - time_mark).debug(debug_file_ptr);
-    obri_fprintf(debug_file_ptr, "\n");
-    time_mark = now;
-}
 
 void delete_mini_silhouettes() {
     delete_medges(mini_silhouettes);
@@ -131,15 +121,6 @@ void for_each_cosedge(SEDGE *s, F f) {
 }
 
 SFACE *sface_of(COSEDGE const *c) { return c && c->sloop ? c->sloop->sface : nullptr; }
-
-void lose_edge(EDGE *e) {
-    VERTEX *s = e->start(), *t = e->end();
-    e->lose();
-    if (s)
-        s->lose();
-    if (t && t != s)
-        t->lose();
-}
 
 // A crossing already held between the sub-edges inside both mini-edges.
 bool crossing_known(SEDGE *L, MEDGE const *m, MEDGE const *o) {
@@ -607,7 +588,7 @@ int lose_unowned_silhouette_edges(ENTITY_LIST const *results) {
     int n = 0;
     for (HEDGE *h = first_hedge_of_list(); h; h = h->next)
         if (h->face && h->edge && !owned.count(h->edge)) {
-            lose_edge(h->edge);
+            lose_silhouette_edge(h->edge);
             h->edge = nullptr;
             ++n;
         }
@@ -671,10 +652,7 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
     phl_hook_in_use const in_use(line_hook, hook);
     results_list = results;
     crossings = 0;
-    option_header const *t = find_option("timing");
-    timing = t && t->on();
-    if (timing)
-        time_mark = abs_time();
+    timer.start();
     int r = 1;
     {
         region_grid grid;
@@ -692,10 +670,10 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
                 r = put_nodes_in_cells(region);
             if (r)
                 r = visibility_of_nodes(hook, region);
-            timing_line("     time for visibility_of_nodes = ");
+            timer.line("     time for visibility_of_nodes = ");
             if (r)
                 r = put_silhouettes_in_cells(region, i);
-            timing_line("     time for put_silhouettes_in_cells = ");
+            timer.line("     time for put_silhouettes_in_cells = ");
             if (r)
                 some = true;
             if (r && mini_silhouettes) {
@@ -706,7 +684,7 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
                         get_intersections_of_sedges(behind);
                 delete_mini_silhouettes();
             }
-            timing_line("     time for get_intersections_of_sedges = ");
+            timer.line("     time for get_intersections_of_sedges = ");
             delete work;
             work = nullptr;
         }
@@ -714,10 +692,10 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
             obri_fprintf(debug_file_ptr, "  %d intersections edge-silhouette \n", crossings);
         if (some)
             r = get_jumps_of_visibility_at_nodes();
-        timing_line("     time for get_jumps_of_visibility_at_nodes = ");
+        timer.line("     time for get_jumps_of_visibility_at_nodes = ");
         if (r)
             r = visibility_of_hedges();
-        timing_line("     time for visibility_of_hedges = ");
+        timer.line("     time for visibility_of_hedges = ");
         EXCEPTION_CATCH(true)
         delete work;
         work = nullptr;

@@ -561,6 +561,25 @@ tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, do
     return kind;
 }
 
+// The work in a local trap: 1, or 0 where the work stops (it answers 0) or an error comes (the
+// mini-entities are lost and the error goes no further). A pending interrupt raises after a
+// success.
+template <class F>
+int trapped(F work) {
+    int result = 1;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+    result = work();
+    EXCEPTION_CATCH(false)
+    delete_mini_entities();
+    result = 0;
+    EXCEPTION_END_NO_RESIGNAL
+    if (result && error_no == 0 && obri_interrupted())
+        sys_error(error_no);
+    }
+    return result;
+}
+
 }  // namespace
 
 int projected_inside_ordinary_sface(position p, ENODE *node) {
@@ -770,10 +789,7 @@ int visibility_of_nodes(int (*hook)(void), HREGION *region) {
     phl_hook_in_use const in_use(last_hook, hook);
     if (!region || !region->sfaces)
         return 1;
-    int result = 1;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-    [&] {
+    return trapped([&] {
         for (SFACE_OF_REGION *fr = region->sfaces; fr; fr = fr->next) {
             SFACE *F = fr->sface;
             set_current_sface(F);
@@ -800,20 +816,11 @@ int visibility_of_nodes(int (*hook)(void), HREGION *region) {
                     }
                 }
             delete_mini_entities();
-            if (stopped(hook)) {
-                result = 0;
-                return;
-            }
+            if (stopped(hook))
+                return 0;
         }
-    }();
-    EXCEPTION_CATCH(false)
-    delete_mini_entities();
-    result = 0;
-    EXCEPTION_END_NO_RESIGNAL
-    if (result && error_no == 0 && obri_interrupted())
-        sys_error(error_no);
-    }
-    return result;
+        return 1;
+    });
 }
 
 namespace {
@@ -908,34 +915,22 @@ int new_visibility_of_parts(PART_OF_HEDGE *first) {
         p->visibility = 0;
     if (!first_sface_of_list())
         return 1;
-    int result = 1;
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-    [&] {
+    return trapped([&] {
         int const approx = get_phl_evaluation_flag();
         std::vector<part_middle> middles;
         for (PART_OF_HEDGE *p = first; p; p = p->next)
             middles.emplace_back();
         if (grid_allowed && last_hook == nullptr) {
             try_through_the_grid(first, middles, approx);
-            return;
+            return 1;
         }
         for (SFACE *F = first_sface_of_list(); F; F = F->next) {
             if (!eligible(F))
                 continue;
             try_the_sface(F, grown(F->xy_box), first, middles, approx);
-            if (stopped(last_hook)) {
-                result = 0;
-                return;
-            }
+            if (stopped(last_hook))
+                return 0;
         }
-    }();
-    EXCEPTION_CATCH(false)
-    delete_mini_entities();
-    result = 0;
-    EXCEPTION_END_NO_RESIGNAL
-    if (result && error_no == 0 && obri_interrupted())
-        sys_error(error_no);
-    }
-    return result;
+        return 1;
+    });
 }

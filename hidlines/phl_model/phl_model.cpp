@@ -135,82 +135,81 @@ bool numeric(std::string const &t) {
     return true;
 }
 
-void refuse(std::string const &t, char const *question) {
-    out(" %s ???  \n", t.c_str());
+void ask(char const *question) {
     out(" %s \n + ", question);
+    last_separator = 0;
 }
 
-int read_integers(char const *question, int n, int *values) {
+// How a question's answers are read: numbers or a name; where the line ends before all are
+// given, stop with fewer or ask again; at a token of the other kind (refused), whether the rest
+// of its line is skipped and whether the answers start again from the first.
+struct answer_rules {
+    bool numbers;
+    bool ask_again;
+    bool skip_refused_line;
+    bool restart_when_refused;
+};
+
+// Up to n answers, each handed to take with its place; the number taken, or phl_dialog_abort
+// at "@" (the rest of the line skipped).
+template <class F>
+int read_answers(char const *question, answer_rules const &rules, int n, F take) {
     int count = 0;
     while (count < n) {
         std::string const t = token();
-        if (t.empty())
-            break;
+        if (t.empty()) {
+            if (!rules.ask_again)
+                break;
+            ask(question);
+            continue;
+        }
         if (t[0] == '@') {
             skip_line();
             return phl_dialog_abort;
         }
-        if (!numeric(t)) {
-            refuse(t, question);
-            skip_line();
+        if (numeric(t) != rules.numbers) {
+            out(" %s ???  \n", t.c_str());
+            out(" %s \n + ", question);
+            if (rules.skip_refused_line)
+                skip_line();
+            if (rules.restart_when_refused)
+                count = 0;
             continue;
         }
-        values[count++] = atoi(t.c_str());
+        take(count++, t);
     }
     return count;
 }
 
-int read_reals(char const *question, int n, double *values) {
-    if (last_separator == '\n') {
-        out(" %s \n + ", question);
-        last_separator = 0;
-    }
-    int count = 0;
-    while (count < n) {
-        std::string const t = token();
-        if (t.empty()) {
-            out(" %s \n + ", question);
-            last_separator = 0;
-            continue;
-        }
-        if (t[0] == '@') {
-            skip_line();
-            return phl_dialog_abort;
-        }
-        if (!numeric(t)) {
-            refuse(t, question);
-            skip_line();
-            count = 0;
-            continue;
-        }
-        values[count++] = atof(t.c_str());
-    }
-    return n;
+// Integers stop at the end of the line; reals are all asked for, from the first again after a
+// refusal; a name is asked for until one comes.
+constexpr answer_rules integer_rules{
+    .numbers = true, .ask_again = false, .skip_refused_line = true, .restart_when_refused = false};
+constexpr answer_rules real_rules{
+    .numbers = true, .ask_again = true, .skip_refused_line = true, .restart_when_refused = true};
+constexpr answer_rules name_rules{
+    .numbers = false, .ask_again = true, .skip_refused_line = false, .restart_when_refused = false};
+
+int read_integers(char const *question, int n, int *values) {
+    return read_answers(question, integer_rules, n,
+                        [&](int k, std::string const &t) { values[k] = atoi(t.c_str()); });
 }
 
+// All n reals, or phl_dialog_abort.
+int read_reals(char const *question, int n, double *values) {
+    if (last_separator == '\n')
+        ask(question);
+    return read_answers(question, real_rules, n,
+                        [&](int k, std::string const &t) { values[k] = atof(t.c_str()); });
+}
+
+// A name that is not a number; 0 when abandoned.
 int read_name(char const *question, std::string &name) {
     if (last_separator == '\n') {
         skip_line();
-        out(" %s \n + ", question);
+        ask(question);
     }
-    for (;;) {
-        std::string const t = token();
-        if (t.empty()) {
-            out(" %s \n + ", question);
-            last_separator = 0;
-            continue;
-        }
-        if (t[0] == '@') {
-            skip_line();
-            return 0;
-        }
-        if (numeric(t)) {
-            refuse(t, question);
-            continue;
-        }
-        name = t;
-        return 1;
-    }
+    return read_answers(question, name_rules, 1, [&](int, std::string const &t) { name = t; }) == 1;
 }
 
 std::vector<std::string> keywords_of(char const *list) {
@@ -313,87 +312,65 @@ void debug_dialog() {
     static unsigned const levels[] = {0, 10, 20, 30, 40};
     int const l = choose("off calls flow details all");
     unsigned const level = l > 0 ? levels[l - 1] : 0;
-    int const g = choose("all part_model sub_model turned hidden occlu");
-    static char const *const all[] = {"part_model", "sub_model", "hidden_turned", "hidden_points", "hidden_lines",
-                                      "occl_lines"};
-    switch (g) {
-    case 1:
-        for (char const *n : all)
-            set_level_of(n, level);
-        break;
-    case 2:
-        set_level_of("part_model", level);
-        break;
-    case 3:
-        set_level_of("sub_model", level);
-        break;
-    case 4:
-        set_level_of("hidden_turned", level);
-        break;
-    case 5:
-        set_level_of("hidden_points", level);
-        set_level_of("hidden_lines", level);
-        break;
-    case 6:
-        set_level_of("occl_lines", level);
-        break;
-    default:
-        break;
-    }
+    // The modules of each group, in the order of the keywords.
+    static char const *const groups[][6] = {
+        {"part_model", "sub_model", "hidden_turned", "hidden_points", "hidden_lines", "occl_lines"},
+        {"part_model"},
+        {"sub_model"},
+        {"hidden_turned"},
+        {"hidden_points", "hidden_lines"},
+        {"occl_lines"},
+    };
+    if (int const g = choose("all part_model sub_model turned hidden occlu"); g > 0)
+        for (char const *n : groups[g - 1])
+            if (n)
+                set_level_of(n, level);
+}
+
+// One answer to the question, handed to the setter unless abandoned.
+void set_real(char const *question, int (*set)(double)) {
+    double r = 0;
+    if (read_reals(question, 1, &r) == 1)
+        set(r);
+}
+
+void set_integer(char const *question, int (*set)(int)) {
+    int i = 0;
+    if (read_integers(question, 1, &i) == 1)
+        set(i);
+}
+
+void set_yes_no(int (*set)(int)) {
+    if (int const k = choose("yes no"); k > 0)
+        set(k == 1);
 }
 
 void settings_dialog() {
-    double r = 0;
-    int i[3] = {0, 0, 0};
-    switch (choose("resol region cell shooting hidden disp occ smooth debug manif")) {
-    case 1:
-        if (int const k = choose("medge net"); k == 1) {
-            if (read_reals(" the resolution", 1, &r) == 1)
-                set_resolution_curve(r);
-        } else if (k == 2) {
-            if (read_integers(" the number of divisions", 1, i) == 1)
-                set_div_net(i[0]);
-        }
-        break;
-    case 2:
-        if (read_integers(" 3 numbers of regions", 3, i) != phl_dialog_abort &&
-            read_integers(" Middle number of faces pro region", 1, i) == 1)
-            set_region_factor(i[0]);
-        break;
-    case 3:
-        if (read_reals(" the cell-factor", 1, &r) == 1)
-            set_cell_factor(r);
-        break;
-    case 4:
-        if (read_reals(" the shooting precision", 1, &r) == 1)
-            set_shooting_precision(r);
-        break;
-    case 5:
-        if (read_integers(" the numbers of covering to assure invisibility", 1, i) == 1)
-            set_number_of_coverings(i[0]);
-        break;
-    case 6:
-        if (read_reals(" displacement of the view-direction ", 1, &r) == 1)
-            set_displacement(r);
-        break;
-    case 7:
-        if (int const k = choose("yes no"); k > 0)
-            set_occlusion_switch(k == 1);
-        break;
-    case 8:
-        if (read_reals(" an angle (.0 <= angle < 180.", 1, &r) == 1)
-            set_smooth_angle(r);
-        break;
-    case 9:
-        debug_dialog();
-        break;
-    case 10:
-        if (int const k = choose("yes no"); k > 0)
-            set_no_manifold_check(k == 1);
-        break;
-    default:
-        break;
-    }
+    // One question (or choice) a keyword, in the order of the keywords.
+    static void (*const settings[])() = {
+        [] {
+            if (int const k = choose("medge net"); k == 1)
+                set_real(" the resolution", set_resolution_curve);
+            else if (k == 2)
+                set_integer(" the number of divisions", set_div_net);
+        },
+        [] {
+            // The three numbers are read and not used.
+            int i[3] = {0, 0, 0};
+            if (read_integers(" 3 numbers of regions", 3, i) != phl_dialog_abort)
+                set_integer(" Middle number of faces pro region", set_region_factor);
+        },
+        [] { set_real(" the cell-factor", set_cell_factor); },
+        [] { set_real(" the shooting precision", set_shooting_precision); },
+        [] { set_integer(" the numbers of covering to assure invisibility", set_number_of_coverings); },
+        [] { set_real(" displacement of the view-direction ", set_displacement); },
+        [] { set_yes_no(set_occlusion_switch); },
+        [] { set_real(" an angle (.0 <= angle < 180.", set_smooth_angle); },
+        debug_dialog,
+        [] { set_yes_no(set_no_manifold_check); },
+    };
+    if (int const k = choose("resol region cell shooting hidden disp occ smooth debug manif"); k > 0)
+        settings[k - 1]();
 }
 
 transf const *transform_of(BODY const *b) {
@@ -419,14 +396,99 @@ BODY *body_of_edge(EDGE const *e) {
     return nullptr;
 }
 
-void point_line(char const *label, position const &p) { out("      %s x = %f  y = %f  z = %f \n", label, p.x(), p.y(), p.z()); }
-void vector_line(char const *label, vector const &v) { out("      %s x = %f  y = %f  z = %f \n", label, v.x(), v.y(), v.z()); }
+// A position or a vector.
+template <class P>
+void xyz_line(char const *label, P const &p) {
+    out("      %s x = %f  y = %f  z = %f \n", label, p.x(), p.y(), p.z());
+}
 
 void ellipse_lines(ellipse const &e) {
-    point_line("center", e.centre);
-    vector_line("direction ", e.normal);
-    vector_line("major axis ", e.major_axis);
+    xyz_line("center", e.centre);
+    xyz_line("direction ", e.normal);
+    xyz_line("major axis ", e.major_axis);
     out("      radius ratio   %f \n", e.radius_ratio);
+}
+
+// The listing of each kind of surface, under its name and number.
+void kind_lines(plane const &p) {
+    xyz_line("point", p.root_point);
+    xyz_line("normal ", p.normal);
+}
+
+void kind_lines(cone const &c) {
+    ellipse_lines(c.base);
+    out("      sine   %f     cosine  %f \n", c.sine_angle, c.cosine_angle);
+}
+
+void kind_lines(sphere const &p) {
+    xyz_line("center", p.centre);
+    out("      radius    %f \n", p.radius);
+}
+
+void kind_lines(torus const &p) {
+    out(" torus \n");
+    xyz_line("center", p.centre);
+    xyz_line("normal ", p.normal);
+    out("      major radius  %f \n", p.major_radius);
+    out("      minor radius  %f \n", p.minor_radius);
+}
+
+// A spline's closure and periods go to the output callback, not to the debug file.
+void kind_lines(surface const &s) {
+    if (s.closed_u())
+        obri_printf(" Closed in u \n");
+    if (s.closed_v())
+        obri_printf(" Closed in v \n");
+    if (s.periodic_u())
+        obri_printf(" Period %f in u \n", s.param_period_u());
+    if (s.periodic_v())
+        obri_printf(" Period %f in v \n", s.param_period_v());
+}
+
+template <class S>
+void named_lines(char const *name, int i, surface const *s) {
+    out("  %s %d    \n", name, i);
+    kind_lines(*static_cast<S const *>(s));
+}
+
+void surface_lines(surface const *s, int i) {
+    switch (s ? s->type() : 0) {
+    case 1: return named_lines<plane>("plane", i, s);
+    case 2: return named_lines<cone>("cone", i, s);
+    case 3: return named_lines<sphere>("sphere", i, s);
+    case 4: return named_lines<torus>("torus", i, s);
+    case 10: return named_lines<surface>("spline", i, s);
+    default: break;
+    }
+}
+
+void edges_and_points(ENTITY_LIST &faces, ENTITY_LIST &edges, ENTITY_LIST &points) {
+    get_edges_of_faces(faces, edges);
+    get_points_of_edges(edges, points);
+}
+
+// Each coedge of the loop in turn, from its start (a broken ring is cut off).
+template <class F>
+void for_each_coedge(LOOP const *l, F visit) {
+    COEDGE *first = l->start();
+    int guard = 0;
+    for (COEDGE *c = first; c && guard++ < 1000000;) {
+        visit(c);
+        c = c->next();
+        if (c == first)
+            break;
+    }
+}
+
+// Asks which of the n items to list, and lists each one chosen; 0 when abandoned.
+template <class F>
+int list_chosen(char const *question, int n, F list_one) {
+    if (choose_indices(question) < 0)
+        return 0;
+    for (int i = 0; i < n; ++i)
+        if (index_chosen(i))
+            list_one(i);
+    return 1;
 }
 
 }  // namespace
@@ -434,16 +496,8 @@ void ellipse_lines(ellipse const &e) {
 int get_edges_of_faces(ENTITY_LIST &faces, ENTITY_LIST &edges) {
     for (int i = 0; i < faces.count(); ++i) {
         FACE *f = static_cast<FACE *>(faces[i]);
-        for (LOOP *l = f ? f->loop() : nullptr; l; l = l->next()) {
-            COEDGE *first = l->start();
-            int guard = 0;
-            for (COEDGE *c = first; c && guard++ < 1000000;) {
-                edges.add(c->edge());
-                c = c->next();
-                if (c == first)
-                    break;
-            }
-        }
+        for (LOOP *l = f ? f->loop() : nullptr; l; l = l->next())
+            for_each_coedge(l, [&](COEDGE *c) { edges.add(c->edge()); });
     }
     return 1;
 }
@@ -462,103 +516,42 @@ int get_points_of_edges(ENTITY_LIST &edges, ENTITY_LIST &points) {
 int list_faces(ENTITY_LIST &faces) {
     ENTITY_LIST edges;
     get_edges_of_faces(faces, edges);
-    if (choose_indices("The number of a face (or <cr>)") < 0)
-        return 0;
-    for (int i = 0; i < faces.count(); ++i) {
-        if (!index_chosen(i))
-            continue;
-        FACE *f = static_cast<FACE *>(faces[i]);
-        BODY *b = body_of_face(f);
-        transf const *t = transform_of(b);
-        surface *s = f->geometry() ? f->geometry()->trans_surface(t ? *t : NULL_REF) : nullptr;
-        out(f->sense() == 1 ? "\n Reversed " : "\n Forward ");
-        out(s && s->left_handed_uv() ? "   left handed " : "   right handed ");
-        if (t && t->reflect())
-            out("   reflected ");
-        switch (s ? s->type() : 0) {
-        case 1: {
-            plane const *p = static_cast<plane const *>(s);
-            out("  plane %d    \n", i);
-            point_line("point", p->root_point);
-            vector_line("normal ", p->normal);
-            break;
-        }
-        case 2: {
-            cone const *c = static_cast<cone const *>(s);
-            out("  cone %d    \n", i);
-            point_line("center", c->base.centre);
-            vector_line("direction ", c->base.normal);
-            vector_line("major axis ", c->base.major_axis);
-            out("      radius ratio   %f \n", c->base.radius_ratio);
-            out("      sine   %f     cosine  %f \n", c->sine_angle, c->cosine_angle);
-            break;
-        }
-        case 3: {
-            sphere const *p = static_cast<sphere const *>(s);
-            out("  sphere %d    \n", i);
-            point_line("center", p->centre);
-            out("      radius    %f \n", p->radius);
-            break;
-        }
-        case 4: {
-            torus const *p = static_cast<torus const *>(s);
-            out("  torus %d    \n", i);
-            out(" torus \n");
-            point_line("center", p->centre);
-            vector_line("normal ", p->normal);
-            out("      major radius  %f \n", p->major_radius);
-            out("      minor radius  %f \n", p->minor_radius);
-            break;
-        }
-        case 10:
-            out("  spline %d    \n", i);
-            if (s->closed_u())
-                obri_printf(" Closed in u \n");
-            if (s->closed_v())
-                obri_printf(" Closed in v \n");
-            if (s->periodic_u())
-                obri_printf(" Period %f in u \n", s->param_period_u());
-            if (s->periodic_v())
-                obri_printf(" Period %f in v \n", s->param_period_v());
-            break;
-        default:
-            break;
-        }
-        delete s;
-        int n = 0;
-        for (LOOP *l = f->loop(); l; l = l->next(), ++n) {
-            out(" Edge(s) of the loop %d : ", n);
-            COEDGE *first = l->start();
-            int guard = 0;
-            for (COEDGE *c = first; c && guard++ < 1000000;) {
-                if (c->sense() == 1)
-                    out("-");
-                out("%d  ", edges.lookup(c->edge()));
-                c = c->next();
-                if (c == first)
-                    break;
+    if (!list_chosen("The number of a face (or <cr>)", faces.count(), [&](int i) {
+            FACE *f = static_cast<FACE *>(faces[i]);
+            BODY *b = body_of_face(f);
+            transf const *t = transform_of(b);
+            surface *s = f->geometry() ? f->geometry()->trans_surface(t ? *t : NULL_REF) : nullptr;
+            out(f->sense() == 1 ? "\n Reversed " : "\n Forward ");
+            out(s && s->left_handed_uv() ? "   left handed " : "   right handed ");
+            if (t && t->reflect())
+                out("   reflected ");
+            surface_lines(s, i);
+            delete s;
+            int n = 0;
+            for (LOOP *l = f->loop(); l; l = l->next(), ++n) {
+                out(" Edge(s) of the loop %d : ", n);
+                for_each_coedge(l, [&](COEDGE *c) {
+                    if (c->sense() == 1)
+                        out("-");
+                    out("%d  ", edges.lookup(c->edge()));
+                });
+                out("\n");
             }
-            out("\n");
-        }
-    }
+        }))
+        return 0;
     out("\n");
     return 1;
 }
 
 int list_edges(ENTITY_LIST &faces) {
     ENTITY_LIST edges, points;
-    get_edges_of_faces(faces, edges);
-    get_points_of_edges(edges, points);
-    if (choose_indices("The number of an edge (or <cr>)") < 0)
-        return 0;
-    for (int i = 0; i < edges.count(); ++i) {
-        if (!index_chosen(i))
-            continue;
+    edges_and_points(faces, edges, points);
+    return list_chosen("The number of an edge (or <cr>)", edges.count(), [&](int i) {
         EDGE *e = static_cast<EDGE *>(edges[i]);
         out("\n  edge %d        points %d %d  ", i, points.lookup(e->start()), points.lookup(e->end()));
         if (!e->geometry()) {
             out(" No geometry \n");
-            continue;
+            return;
         }
         out(e->sense() == 1 ? "   reversed" : "   forward");
         transf const *t = transform_of(body_of_edge(e));
@@ -567,8 +560,8 @@ int list_edges(ENTITY_LIST &faces) {
         case 1: {
             straight const *s = static_cast<straight const *>(c);
             out("    straight \n");
-            point_line("point", s->root_point);
-            vector_line("direction ", s->direction);
+            xyz_line("point", s->root_point);
+            xyz_line("direction ", s->direction);
             break;
         }
         case 2:
@@ -582,27 +575,20 @@ int list_edges(ENTITY_LIST &faces) {
             break;
         }
         delete c;
-    }
-    return 1;
+    });
 }
 
 int list_points(ENTITY_LIST &faces) {
     ENTITY_LIST edges, points;
-    get_edges_of_faces(faces, edges);
-    get_points_of_edges(edges, points);
-    if (choose_indices("The number of a point (or <cr>)") < 0)
-        return 0;
-    for (int i = 0; i < points.count(); ++i) {
-        if (!index_chosen(i))
-            continue;
+    edges_and_points(faces, edges, points);
+    return list_chosen("The number of a point (or <cr>)", points.count(), [&](int i) {
         VERTEX *v = static_cast<VERTEX *>(points[i]);
         position p = v->geometry() ? v->geometry()->coords() : position(0, 0, 0);
         transf const *t = transform_of(body_of_edge(v->edge()));
         if (t)
             p = p * *t;
         out(" point %d x = %f y = %f z = %f \n", i, p.x(), p.y(), p.z());
-    }
-    return 1;
+    });
 }
 
 int list_entities(ENTITY_LIST &faces) {

@@ -96,6 +96,21 @@ position end_test_point(SEDGE *s, bool at_start, SEDGE *other) {
 
 int model_sense(SEDGE const *s) { return s->hedge && s->hedge->edge ? s->hedge->edge->sense() : 0; }
 
+// Where an occlusion that runs on to one end of the sub-edge stops: at the farther (or the
+// nearer) of the two crossings c and d at w0 and w1 when both are found, else at the one found;
+// false when neither is.
+bool bounding_crossing(int c, int d, double w0, double w1, bool farther, double &w) {
+    if (c >= 1 && d >= 1)
+        w = farther ? fmax(w0, w1) : fmin(w0, w1);
+    else if (c >= 1)
+        w = w0;
+    else if (d >= 1)
+        w = w1;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 void clear_occlusion_table() { n_intervals = 0; }
@@ -311,26 +326,13 @@ int occlusion_of_straight_projected_sedges(SEDGE *S, SEDGE *T) {
         w1 = S->u_start;
     else if (T->node_end == S->node_end)
         w1 = S->u_end;
+    double w = 0;
     if (a < 0) {
-        double w;
-        if (c >= 1 && d >= 1)
-            w = fmax(w0, w1);
-        else if (c >= 1)
-            w = w0;
-        else if (d >= 1)
-            w = w1;
-        else
+        if (!bounding_crossing(c, d, w0, w1, true, w))
             return 1;
         put_occluded_interval(S, T, S->u_start, w);
     } else if (b < 0) {
-        double w;
-        if (c >= 1 && d >= 1)
-            w = fmin(w0, w1);
-        else if (c >= 1)
-            w = w0;
-        else if (d >= 1)
-            w = w1;
-        else
+        if (!bounding_crossing(c, d, w0, w1, false, w))
             return 1;
         put_occluded_interval(S, T, w, S->u_end);
     } else if (a == 0 && b == 0 && c >= 1 && d >= 1) {
@@ -339,51 +341,65 @@ int occlusion_of_straight_projected_sedges(SEDGE *S, SEDGE *T) {
     return 1;
 }
 
-int occlusion_of_straight_projected_lines() {
+namespace {
+
+// The work, with the sub-edges it files in the cells taken out again however it ends (an error
+// goes on after). Answers 1.
+template <class F>
+int with_sedges_in_cells(F work) {
     EXCEPTION_BEGIN
     EXCEPTION_TRY
-    for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
-        if (s->state < 2 && straight_projected(s, true))
-            put_sedge_in_cells(s);
-    for (SEDGE *S = first_sedge_of_list(); S; S = S->next) {
-        if (S->state >= 2 || !straight_projected(S, false))
-            continue;
-        clear_occlusion_table();
-        int c0, r0, c1, r1;
-        get_row_and_line_of_xy_box(S->xy_box, c0, r0, c1, r1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                PCELL *cell = get_cell_with_row_and_line(c, r);
-                for (SEDGE_IN_PCELL *si = cell ? cell->sedges : nullptr; si; si = si->next) {
-                    SEDGE *T = si->sedge;
-                    if (T == S || T->state == 3)
-                        continue;
-                    if (!(S->xy_box && T->xy_box))
-                        continue;
-                    par_box const both = S->xy_box & T->xy_box;
-                    par_pos const lo = both.low(), hi = both.high();
-                    if (hypot(hi.u - lo.u, hi.v - lo.v) < resabs)
-                        continue;
-                    if (!S->node_start || !S->node_end || !T->node_start || !T->node_end)
-                        continue;
-                    par_pos const a0 = par_pos_on_projection_plane(S->node_start->position);
-                    par_pos const a1 = par_pos_on_projection_plane(S->node_end->position);
-                    par_pos const b0 = par_pos_on_projection_plane(T->node_start->position);
-                    par_pos const b1 = par_pos_on_projection_plane(T->node_end->position);
-                    par_pos const da = unit_dir(a0, a1);
-                    if (fabs(cross2(unit_dir(b0, b1), da)) > 1e-12 || fabs(cross2(unit_dir(a0, b0), da)) > 1e-12)
-                        continue;
-                    if (!is_occluder(T))
-                        occlusion_of_straight_projected_sedges(S, T);
-                }
-            }
-        if (n_intervals > 0)
-            put_the_occlusions(S);
-    }
+    work();
     EXCEPTION_CATCH(true)
     delete_sedges_in_cells();
     EXCEPTION_END
     return 1;
+}
+
+}  // namespace
+
+int occlusion_of_straight_projected_lines() {
+    return with_sedges_in_cells([] {
+        for (SEDGE *s = first_sedge_of_list(); s; s = s->next)
+            if (s->state < 2 && straight_projected(s, true))
+                put_sedge_in_cells(s);
+        for (SEDGE *S = first_sedge_of_list(); S; S = S->next) {
+            if (S->state >= 2 || !straight_projected(S, false))
+                continue;
+            clear_occlusion_table();
+            int c0, r0, c1, r1;
+            get_row_and_line_of_xy_box(S->xy_box, c0, r0, c1, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    PCELL *cell = get_cell_with_row_and_line(c, r);
+                    for (SEDGE_IN_PCELL *si = cell ? cell->sedges : nullptr; si; si = si->next) {
+                        SEDGE *T = si->sedge;
+                        if (T == S || T->state == 3)
+                            continue;
+                        if (!(S->xy_box && T->xy_box))
+                            continue;
+                        par_box const both = S->xy_box & T->xy_box;
+                        par_pos const lo = both.low(), hi = both.high();
+                        if (hypot(hi.u - lo.u, hi.v - lo.v) < resabs)
+                            continue;
+                        if (!S->node_start || !S->node_end || !T->node_start || !T->node_end)
+                            continue;
+                        par_pos const a0 = par_pos_on_projection_plane(S->node_start->position);
+                        par_pos const a1 = par_pos_on_projection_plane(S->node_end->position);
+                        par_pos const b0 = par_pos_on_projection_plane(T->node_start->position);
+                        par_pos const b1 = par_pos_on_projection_plane(T->node_end->position);
+                        par_pos const da = unit_dir(a0, a1);
+                        if (fabs(cross2(unit_dir(b0, b1), da)) > 1e-12 ||
+                            fabs(cross2(unit_dir(a0, b0), da)) > 1e-12)
+                            continue;
+                        if (!is_occluder(T))
+                            occlusion_of_straight_projected_sedges(S, T);
+                    }
+                }
+            if (n_intervals > 0)
+                put_the_occlusions(S);
+        }
+    });
 }
 
 int occlusion_of_a_curve(SEDGE *S, SEDGE *T) {
@@ -439,39 +455,35 @@ int occlusion_of_a_curve(SEDGE *S, SEDGE *T) {
 }
 
 int occlusion_of_curved_projected_lines() {
-    EXCEPTION_BEGIN
-    EXCEPTION_TRY
-    for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
-        if (s->state == 4 || !s->node_start || !s->node_end || facing(s) <= 1 - 0.001)
-            continue;
-        if (s->node_start != s->node_end) {
-            par_pos const a = par_pos_on_projection_plane(s->node_start->position);
-            par_pos const b = par_pos_on_projection_plane(s->node_end->position);
-            if (hypot(b.u - a.u, b.v - a.v) < resabs)
+    return with_sedges_in_cells([] {
+        for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
+            if (s->state == 4 || !s->node_start || !s->node_end || facing(s) <= 1 - 0.001)
                 continue;
-        }
-        put_sedge_in_cells(s);
-    }
-    for (PCELL *cell = first_cell_of_list(); cell && cell != last_cell_of_list(); ++cell)
-        for (SEDGE_IN_PCELL *si = cell->sedges; si; si = si->next) {
-            SEDGE *S = si->sedge;
-            if (S->state == 3)
-                continue;
-            clear_occlusion_table();
-            for (SEDGE_IN_PCELL *ti = cell->sedges; ti; ti = ti->next) {
-                SEDGE *T = ti->sedge;
-                if (T == S || T->state == 3 || is_occluder(T))
+            if (s->node_start != s->node_end) {
+                par_pos const a = par_pos_on_projection_plane(s->node_start->position);
+                par_pos const b = par_pos_on_projection_plane(s->node_end->position);
+                if (hypot(b.u - a.u, b.v - a.v) < resabs)
                     continue;
-                if (occlusion_of_a_curve(S, T) == 1)
-                    break;
             }
-            if (n_intervals > 0)
-                put_the_occlusions(S);
+            put_sedge_in_cells(s);
         }
-    EXCEPTION_CATCH(true)
-    delete_sedges_in_cells();
-    EXCEPTION_END
-    return 1;
+        for (PCELL *cell = first_cell_of_list(); cell && cell != last_cell_of_list(); ++cell)
+            for (SEDGE_IN_PCELL *si = cell->sedges; si; si = si->next) {
+                SEDGE *S = si->sedge;
+                if (S->state == 3)
+                    continue;
+                clear_occlusion_table();
+                for (SEDGE_IN_PCELL *ti = cell->sedges; ti; ti = ti->next) {
+                    SEDGE *T = ti->sedge;
+                    if (T == S || T->state == 3 || is_occluder(T))
+                        continue;
+                    if (occlusion_of_a_curve(S, T) == 1)
+                        break;
+                }
+                if (n_intervals > 0)
+                    put_the_occlusions(S);
+            }
+    });
 }
 
 int occlusion_of_lines() {

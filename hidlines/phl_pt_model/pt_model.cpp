@@ -87,22 +87,11 @@ struct medge_chain {
     ~medge_chain() { release(); }
 };
 
-void lose_edge(EDGE *e) {
-    if (e == nullptr)
-        return;
-    VERTEX *s = e->start(), *t = e->end();
-    e->lose();
-    if (s)
-        s->lose();
-    if (t && t != s)
-        t->lose();
-}
-
 // A face whose silhouettes are refused keeps no entity of them: no result will own them.
 void lose_silhouette_edges() {
     for (HEDGE *h = first_silh; h; h = h->next)
         if (h->face && h->edge) {
-            lose_edge(h->edge);
+            lose_silhouette_edge(h->edge);
             h->edge = nullptr;
         }
 }
@@ -211,6 +200,17 @@ phl_silhouette_fn set_phl_silhouette_maker(phl_silhouette_fn m) {
 }
 
 HEDGE *first_silhouette_of_face() { return first_silh; }
+
+void lose_silhouette_edge(EDGE *e) {
+    if (e == nullptr)
+        return;
+    VERTEX *s = e->start(), *t = e->end();
+    e->lose();
+    if (s)
+        s->lose();
+    if (t && t != s)
+        t->lose();
+}
 
 int set_the_silhouettes(int (*interrupted)(), HFACE *h, COSEDGE **first) {
     face = h;

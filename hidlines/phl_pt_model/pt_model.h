@@ -8,6 +8,7 @@
 #include "kernel/kernutil/vector/position.h"
 
 class COSEDGE;
+class EDGE;
 class ENODE;
 class ENTITY_LIST;
 class FACE;
@@ -34,6 +35,9 @@ ENODE *node_on_loop(COSEDGE *first, position p);
 int put_the_medge_on_silhouettes(MEDGE *medge, COSEDGE *cosedge);
 int set_the_connections(COSEDGE *first);
 int set_the_type_of_nodes();
+
+// Loses a silhouette edge, with its vertices (null: nothing).
+void lose_silhouette_edge(EDGE *e);
 
 // The current face's first silhouette edge (the others follow it in the edge list), or null.
 HEDGE *first_silhouette_of_face();
