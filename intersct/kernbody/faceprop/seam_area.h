@@ -6,12 +6,12 @@
 
 #include <math.h>
 
-#include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
 #include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kernbody/massprop/moments.h"
 #include "intersct/kernbody/massprop/round_off.h"
 #include "intersct/kernbody/massprop/simpson.h"
+#include "intersct/kerndata/makeint/ff_int.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/unit_vector.h"

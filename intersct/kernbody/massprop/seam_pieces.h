@@ -9,11 +9,11 @@
 
 #include <vector>
 
-#include "intersct/kerndata/makeint/ff_int.h"
 #include "intersct/kernbody/massprop/face_walk.h"
 #include "intersct/kernbody/massprop/massprop_errmod.h"
 #include "intersct/kernbody/massprop/round_off.h"
 #include "intersct/kernbody/massprop/simpson.h"
+#include "intersct/kerndata/makeint/ff_int.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/interval.h"
