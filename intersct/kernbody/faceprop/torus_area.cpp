@@ -12,7 +12,6 @@
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
 #include "intersct/kernbody/faceprop/seam_area.h"
-#include "intersct/kernbody/massprop/round_off.h"
 #include "intersct/kernbody/massprop/seam_pieces.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"

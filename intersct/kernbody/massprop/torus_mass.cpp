@@ -31,7 +31,6 @@
 namespace {
 
 constexpr double pi = 3.1415926535898;
-constexpr double two_pi = 6.2831853071796;
 
 bool tracing(int level) { return massprop_module_header.level >= (unsigned)level && debug_file_ptr; }
 
