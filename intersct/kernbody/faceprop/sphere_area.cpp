@@ -10,7 +10,7 @@
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
-#include "intersct/kernbody/massprop/round_off.h"
+#include "intersct/kernbody/faceprop/seam_area.h"
 #include "intersct/kernbody/massprop/seam_pieces.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -40,13 +40,6 @@ area_property registered_sphere_area(FACE *face, surface const &surf, double tol
 
 facearea_calculator const sphere_area_entry(3, registered_sphere_area);
 
-area_property full_moments(double A, vector const &m1, vector const &diag, vector const &off) {
-    area_property a(A, nullptr, nullptr);
-    a.set_first_moment(m1);
-    a.set_second_moment(symtensor(diag, off));
-    return a;
-}
-
 }  // namespace
 
 void sphere_area_anchor() {}
@@ -63,22 +56,8 @@ area_property pt_on_sphere_fa(position const &P, vector const &Pd, par_pos const
         return a;
     double const cu = rho / aR;
     double v = atan2((rel % f.e2) / rho, (rel % f.e1) / rho);
-    if (fabs(v) * rho >= resabs) {
-        if (where == interval_alternative)
-            return a;
-        if (v < 0)
-            v += two_pi;
-    } else if (fabs(Pd % f.e2) < resnor * aR) {
-        bool const g = ((Pd % f.p) > 0) != (R > 0);
-        if (where == interval_alternative ? g : !g)
-            v = two_pi;
-    } else {
-        if (where == interval_alternative)
-            return a;
-        bool const down = Pd % f.e2 < 0;
-        if ((where == interval_start && down) || (where == interval_end && !down))
-            v = two_pi;
-    }
+    if (!longitude_from_seam(v, rho, Pd, f.e2, aR, where, [&] { return ((Pd % f.p) > 0) != (R > 0); }))
+        return a;
     double const sv = sin(v), cv = cos(v);
     vector const Q = cu * f.p - su * (cv * f.e1 + sv * f.e2);
     double const D = (Pd % Q) * R * cu, M = aR * D * cu, F = aR * M * cu;
@@ -107,58 +86,21 @@ area_property sphere_coedge_area(COEDGE *coedge, sphere const &sph, sphere_area_
                                  double &error) {
     error = 0;
     area_property sum;
-    EDGE *edge = coedge->edge();
-    interval range = edge->param_range();
-    if (coedge->sense())
-        range = -range;
+    interval const range = coedge_param_range(coedge);
     std::unique_ptr<curve> cu(coedge_area_curve(coedge));
     if (cu->type() == 2 && (static_cast<ellipse const &>(*cu).normal * f.p).len() < resnor)
         return sum;  // a line of latitude
     seam_pieces pieces = split_at_seam(coedge, range, f.crossings, resabs / fabs(f.R), false);
     split_closed_edge(coedge, pieces);
-    double const whole = range.end_pt() - range.start_pt();
-    round_off floor;
-    for (size_t i = 1; i < pieces.at.size(); ++i) {
-        double const lo = pieces.at[i - 1], hi = pieces.at[i];
-        double const share = whole > 0 ? (hi - lo) / whole : 1.0;
-        double piece_error = 0;
-        floor.add(sum, area_simpson(*cu, NULL_REF, interval(lo, hi), sph, pt_on_sphere_fa, share * tol, piece_error, &f));
-        error += piece_error;
-    }
-    error = std::max(error, floor.zeroth_floor());
-    floor.apply(sum);
-    return sum;
+    return seam_pieces_area(*cu, pieces, range, sph, pt_on_sphere_fa, tol, error, &f);
 }
 
 area_property sphere_seam(FACE *face, sphere const &, sphere_area_frame const &f) {
-    area_property sum;
-    round_off floor;
-    double const tau = resabs / fabs(f.R);
-    face_face_int const *first = f.crossings;
     bool E = false;
-    if (first == nullptr)
+    if (f.crossings == nullptr)
         E = point_in_face(f.c + fabs(f.R) * f.e1, face) == point_face_inside;
-    if (first ? first->before_cont == cont_in && first->param > tau - half_pi : E)
-        floor.subtract(sum, sphere_zone_area(-half_pi, two_pi, f.R));
-    face_face_int const *pred = nullptr, *last = nullptr;
-    for (face_face_int const *x = first; x; pred = x, x = x->next) {
-        last = x;
-        face_face_int const *succ = x->next;
-        bool const at_south = fabs(x->param + half_pi) < tau, at_north = fabs(x->param - half_pi) < tau;
-        bool const sub = !at_north && (x->after_cont == cont_in || (succ && succ->before_cont == cont_in));
-        bool const add = !at_south && (x->before_cont == cont_in || (pred && pred->after_cont == cont_in));
-        if (sub == add)
-            continue;
-        area_property const zone = sphere_zone_area(x->param, two_pi, f.R);
-        if (sub)
-            floor.subtract(sum, zone);
-        else
-            floor.add(sum, zone);
-    }
-    if (first ? last->after_cont == cont_in && half_pi - tau > last->param : E)
-        floor.add(sum, sphere_zone_area(half_pi, two_pi, f.R));
-    floor.apply(sum);
-    return sum;
+    return seam_zones_area(f.crossings, resabs / fabs(f.R), half_pi, E,
+                           [&](double u) { return sphere_zone_area(u, two_pi, f.R); });
 }
 
 area_property sphere_face_area_prop(FACE *face, sphere const &sph, double tol, double &achieved, position &origin,
@@ -177,26 +119,9 @@ area_property sphere_face_area_prop(FACE *face, sphere const &sph, double tol, d
         run.find(face, sph, &seam_rec);
     }
     f.crossings = run.list;
-    area_property sum;
-    double error = 0;
-    visit_face_coedges(face, AREA_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
-        if (has_curve(c)) {
-            double coedge_error = 0;
-            sum += sphere_coedge_area(c, sph, f, tol, coedge_error);
-            error += coedge_error;
-        }
-    });
-    area_property const seam = sphere_seam(face, sph, f);
-    sum += seam;
-    error += seam.zeroth_error();
-    if (!is_null_ref(achieved))
-        achieved = error;
-    if (!is_null_ref(origin))
-        origin = f.c;
-    if (!is_null_ref(e1))
-        e1 = f.e1;
-    if (!is_null_ref(e2))
-        e2 = f.e2;
+    area_property const sum = seam_face_area(
+        face, [&](COEDGE *c, double &coedge_error) { return sphere_coedge_area(c, sph, f, tol, coedge_error); },
+        [&] { return sphere_seam(face, sph, f); }, achieved, origin, e1, e2, f.c, f.e1, f.e2);
     if (tracing(DEBUG_DETAILS)) {
         obri_fprintf(debug_file_ptr, "\tsphere face area: ");
         sum.debug("\t", debug_file_ptr);

@@ -81,56 +81,22 @@ area_property spline_area_element(double u, double v, surface const &surf) {
 area_property pt_on_spline_area(position const &P, vector const &Pd, par_pos const &uv_p, surface const &surf,
                                 range_pos where, double tol, void const *) {
     area_property S;
-    if (where == interval_alternative)
-        return S;
-    double u, v, dv;
-    if (!is_null_ref(P)) {
-        par_pos const uv = param_near(surf, P, uv_p);
-        u = uv.u;
-        v = uv.v;
-        double const len = Pd.len();
-        if (len < resabs * resabs)
-            return S;
-        dv = surf.param_unitvec(normalise(Pd), uv).v * len;
-    } else {
-        u = uv_p.u;
-        v = uv_p.v;
-        dv = Pd.y();
-    }
-    interval const ur = surf.param_range_u();
-    double const um = 0.5 * (ur.start_pt() + ur.end_pt());
-    double h = (u - um) / 2;
-    auto e = [&](double x) { return spline_area_element(x, v, surf); };
-    area_property E = e(u) + e(um), Mid = e(um + h);
-    auto rule = [&] {
-        area_property r = E + 4.0 * Mid;
-        r *= (h / 3) * dv;
-        return r;
+    auto settled = [&](area_property &now, area_property const &before) {
+        double const ea = fabs(now.area() - before.area()) / 7;
+        now.set_zeroth_error(ea);
+        now.set_first_error((now.first_moment() - before.first_moment()).len() / 7);
+        symtensor const d2 = now.second_moment() - before.second_moment();
+        now.set_second_error(std::max(d2.diagonal().len(), d2.off_diagonal().len()) / 7);
+        return ea < tol;
     };
-    S = rule();
-    bool converged = false;
-    for (int nsegs = 4; nsegs <= 256; nsegs *= 2) {
-        E += 2.0 * Mid;
-        h /= 2;
-        Mid = area_property();
-        for (int k = 1; k < nsegs; k += 2)
-            Mid += e(um + k * h);
-        area_property const prev = S;
-        S = rule();
-        if (nsegs >= 8) {
-            double const ea = fabs(S.area() - prev.area()) / 7;
-            S.set_zeroth_error(ea);
-            S.set_first_error((S.first_moment() - prev.first_moment()).len() / 7);
-            symtensor const d2 = S.second_moment() - prev.second_moment();
-            S.set_second_error(std::max(d2.diagonal().len(), d2.off_diagonal().len()) / 7);
-            if (ea < tol) {
-                converged = true;
-                break;
-            }
-        }
-    }
-    if (!converged && tracing(DEBUG_DETAILS - 1))
-        obri_fprintf(debug_file_ptr, "####warning: pt_on_spline - requested accuracy not achieved\n");
+    auto unsettled = [] {
+        if (tracing(DEBUG_DETAILS - 1))
+            obri_fprintf(debug_file_ptr, "####warning: pt_on_spline - requested accuracy not achieved\n");
+    };
+    if (!u_line_simpson(
+            S, P, Pd, uv_p, surf, where, [&](double u, double v) { return spline_area_element(u, v, surf); },
+            settled, unsettled))
+        return S;
     if (surf.left_handed_uv())
         S = -S;
     return S;

@@ -11,7 +11,7 @@
 #include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kernbody/faceprop/facearea_calculator.h"
 #include "intersct/kernbody/faceprop/faceprop_errmod.h"
-#include "intersct/kernbody/massprop/round_off.h"
+#include "intersct/kernbody/faceprop/seam_area.h"
 #include "intersct/kernbody/massprop/seam_pieces.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -40,13 +40,6 @@ area_property registered_torus_area(FACE *face, surface const &surf, double tol,
 }
 
 facearea_calculator const torus_area_entry(4, registered_torus_area);
-
-area_property full_moments(double A, vector const &m1, vector const &diag, vector const &off) {
-    area_property a(A, nullptr, nullptr);
-    a.set_first_moment(m1);
-    a.set_second_moment(symtensor(diag, off));
-    return a;
-}
 
 // The tube angle of a point of the torus, from atan2 of its sine and cosine.
 double tube_angle(torus_area_frame const &f, position const &P) {
@@ -89,22 +82,8 @@ area_property pt_on_torus_fa(position const &P, vector const &Pd, par_pos const 
     vector const er = r / rho;
     double v = atan2(er % f.E2, er % f.E1);
     vector const Qu = -su * er + cu * f.N;
-    if (fabs(v) * rho >= resabs) {
-        if (where == interval_alternative)
-            return p;
-        if (v < 0)
-            v += two_pi;
-    } else if (fabs(Pd % f.E2) < resnor * beta) {
-        bool const g = (Pd % Qu > 0) != (f.b > 0);
-        if (where == interval_alternative ? g : !g)
-            v = two_pi;
-    } else {
-        if (where == interval_alternative)
-            return p;
-        bool const down = Pd % f.E2 < 0;
-        if ((where == interval_start && down) || (where == interval_end && !down))
-            v = two_pi;
-    }
+    if (!longitude_from_seam(v, rho, Pd, f.E2, beta, where, [&] { return (Pd % Qu > 0) != (f.b > 0); }))
+        return p;
     double const sv = sin(v), cv = cos(v);
     double const rb = a + beta * cu;
     double const D = (Pd % Qu) * rb, m = beta * su;
@@ -171,10 +150,7 @@ area_property torus_coedge_area(COEDGE *coedge, torus const &tor, torus_area_fra
                                 double &error) {
     error = 0;
     area_property sum;
-    EDGE *edge = coedge->edge();
-    interval range = edge->param_range();
-    if (coedge->sense())
-        range = -range;
+    interval const range = coedge_param_range(coedge);
     std::unique_ptr<curve> cu(coedge_area_curve(coedge));
     if (cu->type() == 2) {
         ellipse const &ell = static_cast<ellipse const &>(*cu);
@@ -188,49 +164,15 @@ area_property torus_coedge_area(COEDGE *coedge, torus const &tor, torus_area_fra
     }
     seam_pieces pieces = split_at_seam(coedge, range, f.crossings, resabs / f.beta, false);
     split_closed_edge(coedge, pieces);
-    double const whole = range.end_pt() - range.start_pt();
-    round_off floor;
-    for (size_t i = 1; i < pieces.at.size(); ++i) {
-        double const lo = pieces.at[i - 1], hi = pieces.at[i];
-        double const share = whole > 0 ? (hi - lo) / whole : 1.0;
-        double piece_error = 0;
-        floor.add(sum, area_simpson(*cu, NULL_REF, interval(lo, hi), tor, pt_on_torus_fa, share * tol, piece_error, &f));
-        error += piece_error;
-    }
-    error = std::max(error, floor.zeroth_floor());
-    floor.apply(sum);
-    return sum;
+    return seam_pieces_area(*cu, pieces, range, tor, pt_on_torus_fa, tol, error, &f);
 }
 
 area_property torus_seam(FACE *face, torus const &, torus_area_frame const &f) {
-    area_property sum;
-    round_off floor;
-    double const tau = resabs / f.beta, u0 = f.u0;
-    face_face_int const *first = f.crossings;
     bool E = false;
-    if (first == nullptr)
+    if (f.crossings == nullptr)
         E = face->loop() == nullptr || point_in_face(f.Q + (f.a + f.beta) * f.E1, face) == point_face_inside;
-    if (first ? first->before_cont == cont_in && first->param > tau - u0 : E)
-        floor.subtract(sum, torus_patch_area(-u0, two_pi, f));
-    face_face_int const *pred = nullptr, *last = nullptr;
-    for (face_face_int const *x = first; x; pred = x, x = x->next) {
-        last = x;
-        face_face_int const *succ = x->next;
-        bool const at_minus = fabs(x->param + u0) < tau, at_plus = fabs(x->param - u0) < tau;
-        bool const sub = !at_plus && (x->after_cont == cont_in || (succ && succ->before_cont == cont_in));
-        bool const add = !at_minus && (x->before_cont == cont_in || (pred && pred->after_cont == cont_in));
-        if (sub == add)
-            continue;
-        area_property const patch = torus_patch_area(x->param, two_pi, f);
-        if (sub)
-            floor.subtract(sum, patch);
-        else
-            floor.add(sum, patch);
-    }
-    if (first ? last->after_cont == cont_in && u0 - tau > last->param : E)
-        floor.add(sum, torus_patch_area(u0, two_pi, f));
-    floor.apply(sum);
-    return sum;
+    return seam_zones_area(f.crossings, resabs / f.beta, f.u0, E,
+                           [&](double u) { return torus_patch_area(u, two_pi, f); });
 }
 
 area_property torus_face_area_prop(FACE *face, torus const &tor, double tol, double &achieved, position &origin,
@@ -251,25 +193,7 @@ area_property torus_face_area_prop(FACE *face, torus const &tor, double tol, dou
     if (tracing(DEBUG_DETAILS + 5))
         obri_fprintf(debug_file_ptr, "\ttorus con%s %s\n", f.a > f.beta ? "ring" : f.a >= 0 ? "apple" : "lemon",
                      f.b > 0 ? "vex" : "cave");
-    area_property sum;
-    double error = 0;
-    visit_face_coedges(face, AREA_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
-        if (has_curve(c)) {
-            double coedge_error = 0;
-            sum += torus_coedge_area(c, tor, f, tol, coedge_error);
-            error += coedge_error;
-        }
-    });
-    area_property const seam = torus_seam(face, tor, f);
-    sum += seam;
-    error += seam.zeroth_error();
-    if (!is_null_ref(achieved))
-        achieved = error;
-    if (!is_null_ref(origin))
-        origin = f.Q;
-    if (!is_null_ref(e1))
-        e1 = f.E1;
-    if (!is_null_ref(e2))
-        e2 = f.E2;
-    return sum;
+    return seam_face_area(
+        face, [&](COEDGE *c, double &coedge_error) { return torus_coedge_area(c, tor, f, tol, coedge_error); },
+        [&] { return torus_seam(face, tor, f); }, achieved, origin, e1, e2, f.Q, f.E1, f.E2);
 }

@@ -1,8 +1,12 @@
 #include "intersct/kernbody/massprop/seam_pieces.h"
 
+#include <algorithm>
+
 #include "intersct/kerndata/makeint/ff_int.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
+#include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kernutil/vector/interval.h"
 
 seam_pieces split_at_seam(COEDGE *coedge, interval const &range, face_face_int const *crossings, double tol,
@@ -64,4 +68,30 @@ void split_closed_edge(COEDGE *coedge, seam_pieces &s) {
         return;
     s.at.insert(s.at.begin() + 1, 0.5 * (s.at[0] + s.at[1]));
     s.on_seam.insert(s.on_seam.begin() + 1, 0);
+}
+
+interval coedge_param_range(COEDGE *coedge) {
+    EDGE *edge = coedge->edge();
+    interval range = edge->param_range();
+    if (coedge->sense())
+        range = -range;
+    return range;
+}
+
+area_property seam_pieces_area(curve const &cu, seam_pieces const &pieces, interval const &range,
+                               surface const &surf, area_point_function point, double tol, double &error,
+                               void const *context) {
+    area_property sum;
+    double const whole = range.end_pt() - range.start_pt();
+    round_off floor;
+    for (size_t i = 1; i < pieces.at.size(); ++i) {
+        double const lo = pieces.at[i - 1], hi = pieces.at[i];
+        double const share = whole > 0 ? (hi - lo) / whole : 1.0;
+        double piece_error = 0;
+        floor.add(sum, area_simpson(cu, NULL_REF, interval(lo, hi), surf, point, share * tol, piece_error, context));
+        error += piece_error;
+    }
+    error = std::max(error, floor.zeroth_floor());
+    floor.apply(sum);
+    return sum;
 }

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr double pi = 3.1415926535898;
-constexpr double two_pi = 6.2831853071796;
 
 bool tracing(int level) { return massprop_module_header.level >= (unsigned)level && debug_file_ptr; }
 
@@ -95,24 +94,8 @@ mass_property pt_on_sphere_mass(position const &P, vector const &Pd, par_pos con
     double const sv0 = er % s.e2, cv0 = er % s.e1;
     double v = atan2(sv0, cv0);
     vector const Pu = aR * cu * er - R * su * s.n;
-    if (!piece.on_seam && fabs(v) * rho >= resabs) {
-        if (where == interval_alternative)
-            return m;
-        if (v < 0)
-            v += two_pi;
-    } else if (piece.on_seam || fabs(Pd % s.e2) < resnor * aR) {
-        double const sigma = Pd % Pu;
-        if (where == interval_alternative ? sigma >= 0 : sigma < 0)
-            v = two_pi;
-    } else {
-        if (where == interval_alternative)
-            return m;
-        if ((Pd % s.e2 > 0) == (where == interval_end)) {
-            v = two_pi;
-            if (tracing(DEBUG_ALL))
-                obri_fprintf(debug_file_ptr, "\t - setting v to 2pi\n");
-        }
-    }
+    if (!mass_longitude_from_seam(v, rho, piece.on_seam, Pd, Pu, s.e2, aR, where, tracing(DEBUG_ALL)))
+        return m;
     double const sv = sin(v), cv = cos(v);
     double const h = (P - s.O) % s.n;
     double const D = -(Pu % Pd) * cu * su * h;
@@ -139,10 +122,7 @@ mass_property pt_on_sphere_mass(position const &P, vector const &Pd, par_pos con
 
 mass_property sphere_coedge_mass(COEDGE *coedge, sphere const &sph, sphere_mass_setup const &s, double tv,
                                  double tm, double ti, int &count) {
-    EDGE *edge = coedge->edge();
-    interval range = edge->param_range();
-    if (coedge->sense())
-        range = -range;
+    interval const range = coedge_param_range(coedge);
     std::unique_ptr<curve> cu(coedge_mass_curve(coedge));
     seam_pieces pieces = split_at_seam(coedge, range, s.crossings, resnor, false);
     split_closed_edge(coedge, pieces);
@@ -206,18 +186,8 @@ mass_property sphere_face_mass(FACE *face, sphere const &sph, plane const &proj,
         run.find(face, sph, &seam_rec, cut);
     }
     s.crossings = run.list;
-    if (tracing(DEBUG_DETAILS)) {
-        obri_fprintf(debug_file_ptr, "\tsphere face, seam crossings:\n");
-        print_ff_int_list(s.crossings, debug_file_ptr);
-    }
-    mass_property sum;
-    visit_face_coedges(face, MASS_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
-        if (which >= 3)
-            ++count;
-        else if (has_curve(c))
-            sum += sphere_coedge_mass(c, sph, s, tv, tm, ti, count);
-    });
-    sum += sphere_seam_mass(face, sph, s);
-    sum.set_origin(s.O);
-    return sum;
+    return seam_face_mass(
+        face, s.crossings, which, count, s.O, "sphere", tracing(DEBUG_DETAILS),
+        [&](COEDGE *c) { return sphere_coedge_mass(c, sph, s, tv, tm, ti, count); },
+        [&] { return sphere_seam_mass(face, sph, s); });
 }

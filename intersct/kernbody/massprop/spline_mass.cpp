@@ -90,50 +90,14 @@ mass_property mass_element(double u, double v, surface const &surf, spline_mass_
 mass_property pt_on_spline_mass(position const &P, vector const &Pd, par_pos const &uv_p, surface const &surf,
                                 interval_state where, double t0, double t1, double t2, void const *context) {
     mass_property S;
-    if (where == interval_alternative)
-        return S;
     auto const &s = *static_cast<spline_mass_setup const *>(context);
-    double u, v, dv;
-    if (!is_null_ref(P)) {
-        par_pos const uv = param_near(surf, P, uv_p);
-        u = uv.u;
-        v = uv.v;
-        double const len = Pd.len();
-        if (len < resabs * resabs)
-            return S;
-        dv = surf.param_unitvec(normalise(Pd), uv).v * len;
-    } else {
-        u = uv_p.u;
-        v = uv_p.v;
-        dv = Pd.y();
-    }
-    interval const ur = surf.param_range_u();
-    double const um = 0.5 * (ur.start_pt() + ur.end_pt());
-    double h = (u - um) / 2;
-    auto e = [&](double x) { return mass_element(x, v, surf, s); };
-    mass_property E = e(u) + e(um), Mid = e(um + h);
-    auto rule = [&] {
-        mass_property r = E + 4.0 * Mid;
-        r *= (h / 3) * dv;
-        return r;
-    };
-    S = rule();
-    bool converged = false;
-    for (int nsegs = 4; nsegs <= 256; nsegs *= 2) {
-        E += 2.0 * Mid;
-        h /= 2;
-        Mid = mass_property();
-        for (int k = 1; k < nsegs; k += 2)
-            Mid += e(um + k * h);
-        mass_property const prev = S;
-        S = rule();
-        if (nsegs >= 8 && settle(S, prev, 7, s.which, t0, t1, t2)) {
-            converged = true;
-            break;
-        }
-    }
-    if (!converged && tracing(DEBUG_DETAILS + 5))
-        obri_fprintf(debug_file_ptr, "####warning: pt_on_spline - requested accuracy not achieved\n");
+    u_line_simpson(
+        S, P, Pd, uv_p, surf, where, [&](double u, double v) { return mass_element(u, v, surf, s); },
+        [&](mass_property &now, mass_property const &before) { return settle(now, before, 7, s.which, t0, t1, t2); },
+        [] {
+            if (tracing(DEBUG_DETAILS + 5))
+                obri_fprintf(debug_file_ptr, "####warning: pt_on_spline - requested accuracy not achieved\n");
+        });
     return S;
 }
 

@@ -14,8 +14,10 @@
 #include "kernel/kerngeom/pcurve/pcurve.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/vector/interval.h"
+#include "kernel/kernutil/vector/null_ref.h"
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/kernutil/vector/unit_vector.h"
 
 class COEDGE;
@@ -64,6 +66,56 @@ mass_property mass_element(double u, double v, surface const &surf, spline_mass_
 
 // The surface parameters of P, moved by whole periods to lie nearest the guess.
 par_pos param_near(surface const &surf, position const &P, par_pos const &guess);
+
+// The point routines' integral along u: element(x, v) from the middle of the u range to u,
+// times dv, at the curve's point P (its derivative Pd) or, with P NULL_REF, at the pcurve's
+// point uv_p (derivative Pd = (du/dt, dv/dt, 0)); by Simpson's rule, the segments doubled from 4
+// to 256 until settled(rule, previous rule) from 8 on (it may set the rule's errors), and
+// unsettled() called when they never settle. False, S untouched, where the point adds nothing.
+template <class Property, class Element, class Settled, class Unsettled>
+bool u_line_simpson(Property &S, position const &P, vector const &Pd, par_pos const &uv_p, surface const &surf,
+                    interval_state where, Element element, Settled settled, Unsettled unsettled) {
+    if (where == interval_alternative)
+        return false;
+    double u, v, dv;
+    if (!is_null_ref(P)) {
+        par_pos const uv = param_near(surf, P, uv_p);
+        u = uv.u;
+        v = uv.v;
+        double const len = Pd.len();
+        if (len < resabs * resabs)
+            return false;
+        dv = surf.param_unitvec(normalise(Pd), uv).v * len;
+    } else {
+        u = uv_p.u;
+        v = uv_p.v;
+        dv = Pd.y();
+    }
+    interval const ur = surf.param_range_u();
+    double const um = 0.5 * (ur.start_pt() + ur.end_pt());
+    double h = (u - um) / 2;
+    auto e = [&](double x) { return element(x, v); };
+    Property E = e(u) + e(um), Mid = e(um + h);
+    auto rule = [&] {
+        Property r = E + 4.0 * Mid;
+        r *= (h / 3) * dv;
+        return r;
+    };
+    S = rule();
+    for (int nsegs = 4; nsegs <= 256; nsegs *= 2) {
+        E += 2.0 * Mid;
+        h /= 2;
+        Mid = Property();
+        for (int k = 1; k < nsegs; k += 2)
+            Mid += e(um + k * h);
+        Property const prev = S;
+        S = rule();
+        if (nsegs >= 8 && settled(S, prev))
+            return true;
+    }
+    unsettled();
+    return true;
+}
 
 // A face without loops is the whole of its surface: the mass element over the whole parameter
 // box, turned where the parameters are left-handed to the face's normal (as the loops would

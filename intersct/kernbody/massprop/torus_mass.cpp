@@ -31,7 +31,6 @@
 namespace {
 
 constexpr double pi = 3.1415926535898;
-constexpr double two_pi = 6.2831853071796;
 
 bool tracing(int level) { return massprop_module_header.level >= (unsigned)level && debug_file_ptr; }
 
@@ -95,21 +94,8 @@ mass_property pt_on_torus_mass(position const &P, vector const &Pd, par_pos cons
     vector const er = r / rho;
     double v = atan2(er % s.E2, er % s.E1);
     vector const Pu = -beta * su * er - b * cu * s.N;
-    if (!piece.on_seam && fabs(v) * rho >= resabs) {
-        if (where == interval_alternative)
-            return m;
-        if (v < 0)
-            v += two_pi;
-    } else if (piece.on_seam || fabs(Pd % s.E2) < resnor * beta) {
-        double const sigma = Pd % Pu;
-        if (where == interval_alternative ? sigma >= 0 : sigma < 0)
-            v = two_pi;
-    } else {
-        if (where == interval_alternative)
-            return m;
-        if ((Pd % s.E2 > 0) == (where == interval_end))
-            v = two_pi;
-    }
+    if (!mass_longitude_from_seam(v, rho, piece.on_seam, Pd, Pu, s.E2, beta, where, false))
+        return m;
     double const sv = sin(v), cv = cos(v);
     double const rb = a + beta * cu;
     double const ha = s.t - b * s.nu * su;
@@ -221,10 +207,7 @@ mass_property torus_band_mass(double u, torus_mass_setup const &st) {
 
 mass_property torus_coedge_mass(COEDGE *coedge, torus const &tor, torus_mass_setup const &s, double tv, double tm,
                                 double ti, int &count) {
-    EDGE *edge = coedge->edge();
-    interval range = edge->param_range();
-    if (coedge->sense())
-        range = -range;
+    interval const range = coedge_param_range(coedge);
     std::unique_ptr<curve> cu(coedge_mass_curve(coedge));
     seam_pieces const pieces = split_at_seam(coedge, range, s.crossings, resnor, true);
     return seam_pieces_mass<torus_mass_piece>(coedge, *cu, range, pieces, tor, pt_on_torus_mass, s, tv, tm, ti,
@@ -291,18 +274,8 @@ mass_property torus_face_mass(FACE *face, torus const &tor, plane const &proj, i
         run.find(face, tor, &seam_rec, cut);
     }
     s.crossings = run.list;
-    if (tracing(DEBUG_DETAILS)) {
-        obri_fprintf(debug_file_ptr, "\ttorus face, seam crossings:\n");
-        print_ff_int_list(s.crossings, debug_file_ptr);
-    }
-    mass_property sum;
-    visit_face_coedges(face, MASS_BAD_ISO_VERTEX, [&](COEDGE *c, bool) {
-        if (which >= 3)
-            ++count;
-        else if (has_curve(c))
-            sum += torus_coedge_mass(c, tor, s, tv, tm, ti, count);
-    });
-    sum += torus_seam_mass(face, tor, s);
-    sum.set_origin(s.O);
-    return sum;
+    return seam_face_mass(
+        face, s.crossings, which, count, s.O, "torus", tracing(DEBUG_DETAILS),
+        [&](COEDGE *c) { return torus_coedge_mass(c, tor, s, tv, tm, ti, count); },
+        [&] { return torus_seam_mass(face, tor, s); });
 }

@@ -6,6 +6,7 @@
 
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kerngeom/surface/revolved_box.h"
 #include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -88,8 +89,8 @@ box sphere::bound(box const &b, transf const &t) const {
     return s.bound(r, NULL_REF) & b;
 }
 
-// Coordinate i is c_i + R (cos u D_i(v) + sin u Z_i): for cos u >= 0 its extreme over v is
-// at the extreme of D_i, then the extreme over u of rho cos u + Z_i sin u.
+// The box of a torus of major radius 0: for cos u >= 0 the extreme of a coordinate over v is at
+// the extreme of D_i, then the extreme over u of rho cos u + Z_i sin u.
 box sphere::bound(par_box const &r, transf const &t) const {
     if (is_null_ref(r)) {
         position c = is_null_ref(t) ? centre : centre * t;
@@ -98,75 +99,36 @@ box sphere::bound(par_box const &r, transf const &t) const {
     }
     sphere s = *this * t;
     sphere_frame f = frame_of(s);
-    interval ur = r.u_range(), vr = r.v_range();
-    double u_lo = -HALF_PI, u_hi = HALF_PI, v_lo = -PI, v_hi = PI;
-    if (ur.finite()) {
-        u_lo = ur.start_pt();
-        u_hi = ur.end_pt();
-    }
-    if (vr.finite()) {
-        v_lo = vr.start_pt();
-        v_hi = vr.end_pt();
-    }
-    double cu_lo = cos(u_lo), su_lo = sin(u_lo), cu_hi = cos(u_hi), su_hi = sin(u_hi);
-    double cv_lo = cos(v_lo), sv_lo = sin(v_lo), cv_hi = cos(v_hi), sv_hi = sin(v_hi);
-    position high = s.centre, low = s.centre;
-    for (int i = 0; i < 3; ++i) {
-        double Xi = f.X.component(i), Yi = f.Y.component(i), Zi = f.Z.component(i), R = f.R;
-        double phi = (fabs(Xi) < resnor && fabs(Yi) < resnor) ? v_lo : atan2(Yi, Xi);
-        while (phi >= v_hi)
-            phi -= TWO_PI;
-        while (phi < v_lo)
-            phi += TWO_PI;
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) {
-                Xi = -Xi;
-                Yi = -Yi;
-                Zi = -Zi;
-                R = -R;
-                phi -= PI;
-                if (phi < v_lo)
-                    phi += TWO_PI;
-            }
-            double rho;
-            if (phi <= v_hi) {
-                rho = sqrt(Xi * Xi + Yi * Yi);
-            } else {
-                double a = Xi * cv_lo + Yi * sv_lo, b = Xi * cv_hi + Yi * sv_hi;
-                rho = a > b ? a : b;
-            }
-            double psi = rho <= resnor ? -PI : atan2(Zi, rho);
-            double g;
-            if (psi < u_lo || psi > u_hi) {
-                double a = rho * cu_lo + Zi * su_lo, b = rho * cu_hi + Zi * su_hi;
-                g = a > b ? a : b;
-            } else if (phi > v_hi) {
-                g = sqrt(rho * rho + Zi * Zi);
-            } else {
-                g = 1.0;
-            }
-            if (pass == 0)
-                high.coordinate(i) += g * R;
-            else
-                low.coordinate(i) += g * R;
+    auto extreme = [](revolved_terms const &k, double phi, int, revolved_rect const &l, revolved_trig const &c) {
+        double rho;
+        if (phi <= l.v_hi) {
+            rho = sqrt(k.X * k.X + k.Y * k.Y);
+        } else {
+            double a = k.X * c.cv_lo + k.Y * c.sv_lo, b = k.X * c.cv_hi + k.Y * c.sv_hi;
+            rho = a > b ? a : b;
         }
-    }
-    return box(low, high);
+        double psi = rho <= resnor ? -PI : atan2(k.N, rho);
+        double g;
+        if (psi < l.u_lo || psi > l.u_hi) {
+            double a = rho * c.cu_lo + k.N * c.su_lo, b = rho * c.cu_hi + k.N * c.su_hi;
+            g = a > b ? a : b;
+        } else if (phi > l.v_hi) {
+            g = sqrt(rho * rho + k.N * k.N);
+        } else {
+            g = 1.0;
+        }
+        return g * k.s;
+    };
+    return revolved_box(s.centre, f.X, f.Y, f.Z, 0.0, f.R, revolved_rect_of(r.u_range(), r.v_range(), HALF_PI),
+                        extreme);
 }
 
 surf_normcone sphere::normal_cone(par_box const &r, int, transf const &t) const {
     surface_evaluator_poll();
     interval ur = is_null_ref(r) ? unbounded_interval() : r.u_range();
     interval vr = is_null_ref(r) ? unbounded_interval() : r.v_range();
-    double u_lo = -HALF_PI, u_hi = HALF_PI, v_lo = -PI, v_hi = PI;
-    if (ur.finite()) {
-        u_lo = ur.start_pt();
-        u_hi = ur.end_pt();
-    }
-    if (vr.finite()) {
-        v_lo = vr.start_pt();
-        v_hi = vr.end_pt();
-    }
+    revolved_rect const l = revolved_rect_of(ur, vr, HALF_PI);
+    double const u_lo = l.u_lo, u_hi = l.u_hi, v_lo = l.v_lo, v_hi = l.v_hi;
     double m = (v_lo + v_hi) * 0.5, h = (v_hi - v_lo) * 0.5;
     unit_vector Z = hollow() ? -pole_dir : pole_dir;
     unit_vector axis;

@@ -7,6 +7,7 @@
 
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/surface/restore_su_def.h"
+#include "kernel/kerngeom/surface/revolved_box.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerngeom/surface/surface_poll.h"
@@ -49,15 +50,6 @@ torus_frame frame_of(torus const &t) {
 vector radial(vector const &w, vector const &N) { return w - (w % N) * N; }
 
 bool is_null(vector const &v) { return v.x() == 0.0 && v.y() == 0.0 && v.z() == 0.0; }
-
-// An angle moved by whole turns to lie at or above lo and below hi when it can.
-double wrap(double a, double lo, double hi) {
-    while (a >= hi)
-        a -= TWO_PI;
-    while (a < lo)
-        a += TWO_PI;
-    return a;
-}
 
 double asn(double t) { return t >= 1.0 ? HALF_PI : t <= -1.0 ? -HALF_PI : asin(t); }
 
@@ -309,9 +301,8 @@ box torus::bound(box const &b, transf const &t) const {
     return c.bound(r, NULL_REF) & b;
 }
 
-// Coordinate i is (R + s cos u) D(v) + s sin u N_i with D(v) = X_i cos v + Y_i sin v: on the
-// natural range R + s cos u >= 0, so its extreme over v is at the extreme of D, and then over
-// u. The second pass runs the same rule with every term negated, which yields the minimum.
+// The box over the parameters: on the natural range R + s cos u >= 0 the extreme of a coordinate
+// over v is at the extreme of D(v) = X_i cos v + Y_i sin v, and then over u.
 box torus::bound(par_box const &r, transf const &t) const {
     torus c = *this * t;
     torus_frame f = frame_of(c);
@@ -324,76 +315,42 @@ box torus::bound(par_box const &r, transf const &t) const {
         vector ev(e[0], e[1], e[2]);
         return box(c.centre - ev, c.centre + ev);
     }
-    interval ur = r.u_range(), vr = r.v_range();
-    double A = c.apex_angle();
-    double u_lo = -A, u_hi = A, v_lo = -PI, v_hi = PI;
-    if (ur.finite()) {
-        u_lo = ur.start_pt();
-        u_hi = ur.end_pt();
-    }
-    if (vr.finite()) {
-        v_lo = vr.start_pt();
-        v_hi = vr.end_pt();
-    }
-    double cu_lo = cos(u_lo), su_lo = sin(u_lo), cu_hi = cos(u_hi), su_hi = sin(u_hi);
-    double cv_lo = cos(v_lo), sv_lo = sin(v_lo), cv_hi = cos(v_hi), sv_hi = sin(v_hi);
-    position high = c.centre, low = c.centre;
-    for (int i = 0; i < 3; ++i) {
-        double Xi = f.X.component(i), Yi = f.Y.component(i), Ni = f.N.component(i);
-        double R = f.R, s = f.s;
-        double phi = (fabs(Xi) < resnor && fabs(Yi) < resnor) ? v_lo : atan2(Yi, Xi);
-        phi = wrap(phi, v_lo, v_hi);
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) {
-                Xi = -Xi;
-                Yi = -Yi;
-                Ni = -Ni;
-                R = -R;
-                s = -s;
-                phi -= PI;
-                if (phi < v_lo)
-                    phi += TWO_PI;
+    auto extreme = [](revolved_terms const &k, double phi, int pass, revolved_rect const &l,
+                      revolved_trig const &q) {
+        if (phi <= l.v_hi) {
+            double rho = sqrt(k.X * k.X + k.Y * k.Y);
+            double psi = wrap_angle(atan2(k.N, rho), l.u_lo, l.u_hi);
+            double g = 1.0;
+            if (psi > l.u_hi) {
+                double a = rho * q.cu_lo + k.N * q.su_lo, b = rho * q.cu_hi + k.N * q.su_hi;
+                g = a > b ? a : b;
             }
-            double value;
-            if (phi <= v_hi) {
-                double rho = sqrt(Xi * Xi + Yi * Yi);
-                double psi = wrap(atan2(Ni, rho), u_lo, u_hi);
-                double g = 1.0;
-                if (psi > u_hi) {
-                    double a = rho * cu_lo + Ni * su_lo, b = rho * cu_hi + Ni * su_hi;
-                    g = a > b ? a : b;
-                }
-                value = rho * R + g * s;
-            } else {
-                double D[2] = {Xi * cv_lo + Yi * sv_lo, Xi * cv_hi + Yi * sv_hi};
-                bool keep[2] = {!(D[0] > 0.0 && D[0] <= D[1]), !(D[1] > 0.0 && D[1] < D[0])};
-                double best = pass == 0 ? -fabs(R) - fabs(s) : fabs(R) + fabs(s);
-                for (int k = 0; k < 2; ++k) {
-                    if (!keep[k])
-                        continue;
-                    double Dk = D[k];
-                    double psi = (fabs(Ni) < resnor && fabs(Dk) < resnor) ? u_lo : atan2(Ni, Dk);
-                    psi = wrap(psi, u_lo, u_hi);
-                    double g;
-                    if (psi <= u_hi) {
-                        g = sqrt(Dk * Dk + Ni * Ni);
-                    } else {
-                        double a = Dk * cu_lo + Ni * su_lo, b = Dk * cu_hi + Ni * su_hi;
-                        g = a > b ? a : b;
-                    }
-                    double cand = Dk * R + g * s;
-                    if (pass == 0 ? cand > best : cand < best)
-                        best = cand;
-                }
-                value = best;
-            }
-            if (pass == 0)
-                high.coordinate(i) += value;
-            else
-                low.coordinate(i) += value;
+            return rho * k.R + g * k.s;
         }
-    }
-    return box(low, high);
+        double D[2] = {k.X * q.cv_lo + k.Y * q.sv_lo, k.X * q.cv_hi + k.Y * q.sv_hi};
+        bool keep[2] = {!(D[0] > 0.0 && D[0] <= D[1]), !(D[1] > 0.0 && D[1] < D[0])};
+        double best = pass == 0 ? -fabs(k.R) - fabs(k.s) : fabs(k.R) + fabs(k.s);
+        for (int j = 0; j < 2; ++j) {
+            if (!keep[j])
+                continue;
+            double Dj = D[j];
+            double psi = (fabs(k.N) < resnor && fabs(Dj) < resnor) ? l.u_lo : atan2(k.N, Dj);
+            psi = wrap_angle(psi, l.u_lo, l.u_hi);
+            double g;
+            if (psi <= l.u_hi) {
+                g = sqrt(Dj * Dj + k.N * k.N);
+            } else {
+                double a = Dj * q.cu_lo + k.N * q.su_lo, b = Dj * q.cu_hi + k.N * q.su_hi;
+                g = a > b ? a : b;
+            }
+            double cand = Dj * k.R + g * k.s;
+            if (pass == 0 ? cand > best : cand < best)
+                best = cand;
+        }
+        return best;
+    };
+    return revolved_box(c.centre, f.X, f.Y, f.N, f.R, f.s, revolved_rect_of(r.u_range(), r.v_range(), c.apex_angle()),
+                        extreme);
 }
 
 surf_normcone torus::normal_cone(par_box const &r, int approx_ok, transf const &t) const {
