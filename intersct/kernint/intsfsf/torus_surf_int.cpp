@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <utility>
+
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intsfsf/generator_lists.h"
@@ -650,12 +652,8 @@ void torus_apex_first(torus const &tor, curve_surf_int const *records, position 
     wA = torus_radial_part(tor, A);
     wB = torus_radial_part(tor, B);
     if (wB.len() < resabs) {
-        position const t = A;
-        A = B;
-        B = t;
-        vector const tw = wA;
-        wA = wB;
-        wB = tw;
+        std::swap(A, B);
+        std::swap(wA, wB);
     }
 }
 
