@@ -329,10 +329,23 @@ cone_surf_int *intersect_generator(cone const &co, position const &base_point, s
     curve_bounds bounds(start_bound ? &X : nullptr, t, end_bound ? &X : nullptr, t);
     cs_owner found;
     found.list = int_cur_sur(line, sf, bounds, NULL_REF);
-    return generator_nodes(
-        found.list, co, sf,
-        [&](curve_surf_int const *r) { return cyl || (start_bound ? r->param > t + resabs : r->param < t - resabs); },
-        [](cone_surf_int *p, curve_surf_int const *r) { p->touching = csi_touches(r); });
+    cone_surf_int_owner out;
+    while (found.list) {
+        curve_surf_int *r = found.list;
+        bool const use = cyl || (start_bound ? r->param > t + resabs : r->param < t - resabs);
+        if (use) {
+            unit_vector const T = point_int_tan(r->point, co, sf);
+            cone_surf_int *p = new cone_surf_int(out.list, r->point, &T);
+            auto crossing = [](int rel) { return rel == cur_surf_inside || rel == cur_surf_outside; };
+            p->touching = !crossing(r->low_rel) || !crossing(r->high_rel);
+            out.list = p;
+        }
+        found.list = r->next;
+        delete r;
+    }
+    if (at_level(30))
+        debug_generator_points(out.list, debug_file_ptr);
+    return out.release();
 }
 
 void debug_generator_points(cone_surf_int const *list, FILE *fp) {
