@@ -7,6 +7,7 @@
 
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intsfsf/generator_lists.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kernint/march/sfsf_relax.h"
 #include "kernel/kernint/intsfsf/intsfsf_errmod.h"
@@ -142,13 +143,7 @@ void list_ranges(cone const &co, cone_surf_int *list1, cone_surf_int *list2, int
                 break;
             }
         }
-        if (p == list1) {
-            if (dir1)
-                hi = lo + two_pi;
-            else
-                lo = hi - two_pi;
-        }
-        r1 = interval(lo, hi);
+        r1 = generator_list_range(p == list1, dir1, lo, hi);
     }
     if (!list2) {
         r2 = interval();
@@ -193,13 +188,7 @@ void list_ranges(cone const &co, cone_surf_int *list1, cone_surf_int *list2, int
         if (p == list1)
             break;
     }
-    if (p == list2) {
-        if (dir2)
-            hi = lo + two_pi;
-        else
-            lo = hi - two_pi;
-    }
-    r2 = interval(lo, hi);
+    r2 = generator_list_range(p == list2, dir2, lo, hi);
 }
 
 // Walks a list from its head to its end, its head again or the other list's head.
@@ -272,12 +261,6 @@ bool cone_cylinder_tangent(cone const &k1, cone const &k2) {
         debug_newline(fp);
     }
     return touch;
-}
-
-void trace_vec(char const *title, vector const &v) {
-    obri_fprintf(debug_file_ptr, "%s", title);
-    v.debug(debug_file_ptr);
-    debug_newline(debug_file_ptr);
 }
 
 }  // namespace
@@ -632,17 +615,7 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
     list_ranges(co, list1, list2, dir1, dir2, r1, r2);
     if (at_level(30)) {
         obri_fprintf(fp, "\texpand_int_lists, starting intersection lists:\n");
-        debug_int_lists(list1, list2, fp);
-        if (list1) {
-            obri_fprintf(fp, "\tlist1 parameter range ");
-            r1.debug(fp);
-            debug_newline(fp);
-        }
-        if (list2) {
-            obri_fprintf(fp, "\tlist2 parameter range ");
-            r2.debug(fp);
-            debug_newline(fp);
-        }
+        debug_lists_and_ranges(list1, list2, r1, r2, fp);
     }
     double limit = 0.5;
     if (sf.type() == 2 && cone_cylinder_tangent(co, static_cast<cone const &>(sf)))
@@ -668,13 +641,8 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
             bool have_f = false;
             double f = 0.0;
             if (P3->span != 2) {
-                if (at_level(30)) {
-                    obri_fprintf(fp, "Test span from ");
-                    debug_real(u3, fp);
-                    obri_fprintf(fp, " to ");
-                    debug_real(u4, fp);
-                    debug_newline(fp);
-                }
+                if (at_level(30))
+                    debug_span_test(u3, u4, fp);
                 char const *why = nullptr;
                 vector const chord = P4->point - P3->point;
                 if (P3 == P4) {
@@ -687,10 +655,7 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
                     } else if ((P3->tangent % D) <= 0.0 || (P4->tangent % D) <= 0.0) {
                         why = "\textends beyond end of chord\n";
                         if (at_level(30)) {
-                            obri_fprintf(fp, "%s", why);
-                            trace_vec("\t\tstart dir ", P3->tangent);
-                            trace_vec("\t\tend dir ", P4->tangent);
-                            trace_vec("\t\tchord dir ", D);
+                            debug_span_directions(why, P3->tangent, P4->tangent, &D, fp);
                             why = "";
                         }
                     } else if (!approach(P3->point, P3->tangent, P4->point, P4->tangent, X3, X4)) {
@@ -703,9 +668,7 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
                         if ((P3->tangent % P4->tangent) < limit) {
                             why = "\tturns too much\n";
                             if (at_level(30)) {
-                                obri_fprintf(fp, "%s", why);
-                                trace_vec("\t\tstart dir ", P3->tangent);
-                                trace_vec("\t\tend dir ", P4->tangent);
+                                debug_span_directions(why, P3->tangent, P4->tangent, nullptr, fp);
                                 why = "";
                             }
                         } else if (0.5 - fabs(f) < 0.05) {
@@ -729,11 +692,8 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
             if (split) {
                 double const w = have_f ? 0.5 + f / 2.0 : 0.5;
                 double const u = (1.0 - w) * u3 + w * u4;
-                if (at_level(30)) {
-                    obri_fprintf(fp, "\t\tsplit at ");
-                    debug_real(u, fp);
-                    debug_newline(fp);
-                }
+                if (at_level(30))
+                    debug_split_at(u, fp);
                 cone_surf_int_owner found;
                 found.list = intersect_generator(co, b.eval_position(u), sf);
                 if (!found.list)
@@ -746,18 +706,11 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
                         second->next = nullptr;
                     first->next = nullptr;
                     found.list = nullptr;
-                    cone_surf_int_owner hold1, hold2;
-                    hold1.list = first;
-                    hold2.list = second;
-                    bool const first_is_1 = (sense_value(co, first->point, first->tangent) > 0.0) == (dir1 != 0);
-                    cone_surf_int *for1 = first_is_1 ? first : second;
-                    cone_surf_int *for2 = first_is_1 ? second : first;
-                    cone_surf_int *mine = which == 0 ? for1 : for2;
-                    cone_surf_int *theirs = which == 0 ? for2 : for1;
-                    if (!mine)
-                        sys_error(NO_GEN_INT);
-                    hold1.release();
-                    hold2.release();
+                    cone_surf_int *mine, *theirs;
+                    choose_split_nodes(
+                        first, second, which,
+                        [&] { return (sense_value(co, first->point, first->tangent) > 0.0) == (dir1 != 0); }, mine,
+                        theirs);
                     mine->param = u;
                     mine->next = P3->next;
                     P3->next = mine;
@@ -781,10 +734,7 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
             P3 = P4;
         }
     }
-    if (at_level(30)) {
-        obri_fprintf(fp, "\tlists after expansion\n");
-        debug_int_lists(list1, list2, fp);
-    }
+    debug_expanded_lists(list1, list2, fp);
 }
 
 void construct_int_lists(cone const &co, surface const &sf, box const &region, cone_surf_int *&list1,

@@ -9,6 +9,7 @@
 
 #include "intersct/kernint/divcon/divcon.h"
 #include "intersct/kernint/intsfsf/cone_torus.h"
+#include "intersct/kernint/intsfsf/tangent_circle_boundaries.h"
 #include "intersct/kernint/intsfsf/torus_pair.h"
 #include "intersct/kernint/march/ssi.h"
 #include "kernel/bounded/boundary.h"
@@ -23,32 +24,6 @@
 #include "kernel/numeric/two_param/terminator.h"
 
 namespace {
-
-// A terminator at X on the circle whose circle branches are taken, the crossing along k left.
-TERMINATOR *crossing_terminator(SSI &ssi, position const &X, unit_vector const &k) {
-    tor_tor_place(ssi.svec0(), X);
-    tor_tor_place(ssi.svec1(), X);
-    SSI_FVAL &v = ssi.ssi_fval();
-    ssi.evaluate(v);
-    if (ssi.out_of_bounds(v, null))
-        return nullptr;
-    surface const &B = ssi.base().sf();
-    par_pos const uv = B.param(X);
-    unit_vector const N = B.point_normal(X, uv);
-    par_dir d0 = B.param_dir(k, uv);
-    if (ssi.reversed())
-        d0 = -d0;
-    par_dir const d1 = B.param_dir(normalise(N * k), uv);
-    par_vec const m0 = ssi.map_surf_to_norm(par_vec(d0)), m1 = ssi.map_surf_to_norm(par_vec(d1));
-    par_dir dirs[3] = {par_dir(m0.u, m0.v), par_dir(m1.u, m1.v), par_dir(-m1.u, -m1.v)};
-    TERMINATOR *t = ssi.add_terminator(v, null, NULL_REF, 3, dirs);
-    if (!t)
-        return nullptr;
-    for (int end : {1, 2, 4, 5})
-        if (end < t->n_branch())
-            t->tick_branch(end, HELP_POINT::_dummy);
-    return t;
-}
 
 // The circle limited from a to b (b raised by whole periods until not below a).
 ellipse *arc(ellipse const &C, position const &a, position const &b) {
@@ -148,32 +123,13 @@ void mark_tangent_boundaries(SSI &marcher, position const &S, double radius) {
         BOUNDED_SURFACE *b = bs[which];
         bool const on_cone = b->sf()->type() == 2;
         surface const &other = on_cone ? static_cast<surface const &>(*to) : *co;
-        int const n = b->number_of_geometric_boundaries();
-        for (int j = 0; j < n; ++j) {
-            GEOMETRIC_BOUNDARY *gb = b->geometric_boundary(j);
-            if (!gb || !gb->cu() || gb->cu()->type() != 2)
-                continue;
-            int const idx = gb->index();
-            if (on_cone ? !(idx == 0 || idx == 2) : !(idx == 1 || idx == 3))
-                continue;
-            ellipse const &E = *static_cast<ellipse const *>(gb->cu());
-            if (fabs(E.major_axis.len() - radius) >= resabs)
-                continue;
-            bool on = (E.centre - S).len() < resabs;
-            if (!on) {
-                position const X = on_cone ? co->eval_position(par_pos(gb->uv0().u, p))
-                                           : to->eval_position(par_pos(M_PI, gb->uv0().v));
-                position foot;
-                other.point_perp(X, foot);
-                on = (X - foot).len() < resabs;
-            }
-            if (!on)
-                continue;
-            if (which == 0)
-                marcher.set_base_bdry_processed(j, 1);
-            else
-                marcher.set_other_bdry_processed(j, 1);
-        }
+        mark_tangent_circle_boundaries(
+            marcher, which, b, other, S, radius,
+            [&](int idx) { return on_cone ? idx == 0 || idx == 2 : idx == 1 || idx == 3; },
+            [&](GEOMETRIC_BOUNDARY *gb, int) {
+                return on_cone ? co->eval_position(par_pos(gb->uv0().u, p))
+                               : to->eval_position(par_pos(M_PI, gb->uv0().v));
+            });
     }
 }
 
@@ -229,7 +185,7 @@ void cone_torus_tangent_cylinder(position const &S, cone const &co, torus const 
         for (int i = 0; i < 2; ++i, k = -k) {
             position const &T = i == 0 ? T1 : T2;
             if (marcher)
-                (i == 0 ? M1 : M2) = crossing_terminator(*marcher, T, k);
+                (i == 0 ? M1 : M2) = tangent_circle_terminator(*marcher, T, k);
             else
                 seam_points(root, to, it, T, i == 0 ? F1.t : F2.t, k, w0);
         }

@@ -12,21 +12,12 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
-#include "kernel/kernutil/callback/obri_io.h"
-#include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
 
 surf_surf_pair_intersectors<sphere, torus, int_sphere_torus> const sphere_torus_pair(3, 4);
-
-bool at_level(unsigned level) { return intsfsf_module().level >= level; }
-
-void trace(char const *text) {
-    if (at_level(30))
-        obri_fprintf(debug_file_ptr, "%s", text);
-}
 
 int32_t in_out(bool inside) { return inside ? surf_inside : surf_outside; }
 int32_t swap_in_out(int32_t r) { return r == surf_inside ? surf_outside : surf_inside; }
@@ -144,30 +135,25 @@ void int_sphere_torus_anchor() {}
 surf_surf_int *int_sph_tor_0(surface const &other, torus const &tor, int reversed, box const &region,
                              vector const &l) {
     sphere const &sp = static_cast<sphere const &>(other);
-    trace("\tint_sph_tor_0: ");
+    torus_section_trace("\tint_sph_tor_0: ");
     if (tor.degenerate())
         return nullptr;
     double const Rs = fabs(sp.radius), s = fabs(tor.minor_radius);
     position const Q1 = tor.centre + tor.major_radius * l, Q2 = tor.centre - tor.major_radius * l;
     if ((sp.centre - Q1).len() > Rs + s) {
-        trace("disjoint\n");
+        torus_section_trace("disjoint\n");
         return nullptr;
     }
     if ((sp.centre - Q1).len() + Rs < s) {
-        trace("sphere inside torus\n");
+        torus_section_trace("sphere inside torus\n");
         return nullptr;
     }
     if ((sp.centre - Q2).len() + s < Rs) {
-        trace("torus inside sphere\n");
+        torus_section_trace("torus inside sphere\n");
         return nullptr;
     }
-    trace("double minor ring\n");
-    torus const W = torus_working_copy(tor, reversed);
-    torus_lists_owner lists;
-    int up1 = 1, up2 = 0;
-    start_torus_int_lists(W, other, l, torus_major_family, lists.list1, lists.list2, up1, up2);
-    expand_torus_int_lists(W, other, l, torus_major_family, lists.list1, lists.list2, up1, up2);
-    return fit_torus_lists(W, other, region, lists, false, nullptr);
+    torus_section_trace("double minor ring\n");
+    return double_minor_ring(torus_working_copy(tor, reversed), other, l, region);
 }
 
 namespace {
@@ -177,20 +163,6 @@ double sphere_curvature(sphere const &sp, torus const &tor, position const &X, b
     e = (sp.point_normal(X) % tor.point_normal(X)) > 0.0;
     double const k = 1.0 / sp.radius;
     return e ? k : -k;
-}
-
-// The two loops of a figure of eight through X with directions dA and dB of the first.
-surf_surf_int *figure_of_eight(torus const &W, surface const &other, vector const &l, box const &region,
-                               position const &X, unit_vector const &dA, unit_vector const &dB) {
-    torus_lists_owner lists;
-    unit_vector const mA = -dA, mB = -dB;
-    lists.list1 = new cone_surf_int(nullptr, X, &dA);
-    lists.list1->next = new cone_surf_int(nullptr, X, &dB);
-    lists.list2 = new cone_surf_int(nullptr, X, &mA);
-    lists.list2->next = new cone_surf_int(nullptr, X, &mB);
-    expand_torus_int_lists(W, other, l, torus_major_family, lists.list1, lists.list2, 1, 0);
-    torus_term_use term(new surf_surf_term(X));
-    return fit_torus_lists(W, other, region, lists, false, term.term);
 }
 
 // The point record where the sphere meets the torus at X alone.
@@ -203,7 +175,7 @@ surf_surf_int *single_point(sphere const &sp, torus const &tor, int reversed, cu
     int32_t const srel = low_in ? in_out(!th) : in_out(th);
     set_both_containments(rec, p, srel);
     if (X->low_rel == cur_surf_inside || X->low_rel == cur_surf_outside) {
-        trace("apex clip\n");
+        torus_section_trace("apex clip\n");
         position const Xo = tor.centre - (X->point - tor.centre);
         bool const near = (Xo - sp.centre).len() < fabs(sp.radius);
         // The opposite apex inside the sphere: the torus runs into it beyond the point.
@@ -211,7 +183,7 @@ surf_surf_int *single_point(sphere const &sp, torus const &tor, int reversed, cu
         set_both_containments(rec, q, in_out(in));
         rec->int_kind = int_normal;
     } else {
-        trace("single-point tangency\n");
+        torus_section_trace("single-point tangency\n");
         bool e;
         sphere_curvature(sp, tor, X->point, e);
         set_both_containments(rec, q, e ? swap_in_out(srel) : srel);
@@ -224,21 +196,20 @@ surf_surf_int *single_point(sphere const &sp, torus const &tor, int reversed, cu
 
 surf_surf_int *int_sph_tor_1(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &l) {
-    curve_surf_list_owner recs;
-    recs.list = records;
+    curve_surf_list_owner recs{records};
     sphere const &sp = static_cast<sphere const &>(other);
-    trace("\tint_sph_tor_1: ");
+    torus_section_trace("\tint_sph_tor_1: ");
     position const X = records->point;
     bool e;
     double const k = sphere_curvature(sp, tor, X, e);
     unit_vector u1, u2;
     int const n = tor.point_normal(X).len() > 0.0 ? Get_torus_curv_directions(X, tor, k, u1, u2) : 0;
     if (n == 2) {
-        trace("figure of eight\n");
+        torus_section_trace("figure of eight\n");
         torus const W = torus_working_copy(tor, reversed);
         bool const e2 = reversed ? e : !e;
         unit_vector const dA = e2 ? -u2 : u1, dB = e2 ? u1 : -u2;
-        return figure_of_eight(W, other, l, region, X, dA, dB);
+        return torus_figure_of_eight(W, other, l, region, X, dA, dB);
     }
     if (n == 1)
         sys_error(BAD_TAN_DIR);
@@ -247,42 +218,23 @@ surf_surf_int *int_sph_tor_1(surface const &other, torus const &tor, int reverse
 
 surf_surf_int *int_sph_tor_2(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &l) {
-    curve_surf_list_owner recs;
-    recs.list = records;
+    curve_surf_list_owner recs{records};
     sphere const &sp = static_cast<sphere const &>(other);
-    trace("\tint_sph_tor_2: ");
+    torus_section_trace("\tint_sph_tor_2: ");
     torus const W = torus_working_copy(tor, reversed);
-    position A = records->point, B = records->next->point;
-    vector wA = torus_radial_part(tor, A), wB = torus_radial_part(tor, B);
-    if (wB.len() < resabs) {
-        position const t = A;
-        A = B;
-        B = t;
-        vector const tw = wA;
-        wA = wB;
-        wB = tw;
-    }
+    position A, B;
+    vector wA, wB;
+    torus_apex_first(tor, records, A, B, wA, wB);
     unit_vector const &a = tor.normal;
-    torus_lists_owner lists;
     if (wA.len() < resabs) {
-        trace(tor.lemon() ? "pear\n" : "heart\n");
-        unit_vector leave, arrive;
-        if (torus_apex_directions(W, A, sp.point_normal(A), leave, arrive) < 2)
-            return nullptr;
-        unit_vector const tB = point_int_tan(B, W, other);
-        lists.list1 = new cone_surf_int(nullptr, A, &leave);
-        lists.list1->next = new cone_surf_int(nullptr, B, &tB);
-        lists.list1->next->next = new cone_surf_int(nullptr, A, &arrive);
-        int const up1 = torus_node_sense(W, torus_minor_family, B, tB) ? 1 : 0;
-        expand_torus_int_lists(W, other, l, torus_minor_family, lists.list1, nullptr, up1, !up1);
-        torus_term_use term(new surf_surf_term(A));
-        return fit_torus_lists(W, other, region, lists, false, term.term);
+        torus_section_trace(tor.lemon() ? "pear\n" : "heart\n");
+        return torus_apex_loop(W, other, l, region, A, B, sp.point_normal(A), {-1});
     }
     unit_vector const tA = point_int_tan(A, W, other), tB = point_int_tan(B, W, other);
     bool const same_side = (wA % wB) >= 0.0;
     surf_surf_list_owner circles{nullptr};
     if (!same_side && !W.degenerate()) {
-        trace("double tangency\n");
+        torus_section_trace("double tangency\n");
         unit_vector const u = normalise(B - A);
         vector c = (a * u) * u;
         c = c * (sp.radius / c.len());
@@ -306,38 +258,19 @@ surf_surf_int *int_sph_tor_2(surface const &other, torus const &tor, int reverse
                 TB = t;
             }
             position const c1 = interpolate(0.5, P[0], P[2]), c2 = interpolate(0.5, P[1], P[3]);
-            surf_surf_list_owner out{nullptr};
-            out.list = new surf_surf_int(new ellipse(c1, m1, h1, 1.0, 0.0), out.list, TA, TB);
-            out.list = new surf_surf_int(new ellipse(c1, -m1, h1, 1.0, 0.0), out.list, TA, TB);
-            out.list = new surf_surf_int(new ellipse(c2, m2, h2, 1.0, 0.0), out.list, TB, TA);
-            out.list = new surf_surf_int(new ellipse(c2, -m2, h2, 1.0, 0.0), out.list, TB, TA);
-            return out.release();
+            return torus_four_circles(c1, m1, h1, c2, m2, h2, TA, TB);
         }
         // Fewer than four points: the two points are traced as one ring, as on a degenerate torus.
     }
-    cone_surf_int *NA = new cone_surf_int(nullptr, A, &tA);
-    cone_surf_int *NB = new cone_surf_int(NA, B, &tB);
-    NA->next = NB;
-    lists.list1 = NA;
-    if (same_side) {
-        trace("side bite\n");
-        lists.list2 = NB;
-        bool const c = (records->low_rel == cur_surf_outside) == (tor.lemon() != 0);
-        expand_torus_int_lists(W, other, l, torus_major_family, NA, NB, c, !c);
-    } else {
-        trace("single ring\n");
-        int const up1 = torus_node_sense(W, torus_minor_family, A, tA) ? 1 : 0;
-        expand_torus_int_lists(W, other, l, torus_minor_family, NA, nullptr, up1, !up1);
-    }
-    return fit_torus_lists(W, other, region, lists, true, nullptr);
+    bool const c = (records->low_rel == cur_surf_outside) == (tor.lemon() != 0);
+    return torus_one_ring(W, other, l, region, A, tA, B, tB, same_side, {same_side ? int(c) : -1});
 }
 
 surf_surf_int *int_sph_tor_3(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &l) {
-    curve_surf_list_owner recs;
-    recs.list = records;
+    curve_surf_list_owner recs{records};
     sphere const &sp = static_cast<sphere const &>(other);
-    trace("\tint_sph_tor_3: ");
+    torus_section_trace("\tint_sph_tor_3: ");
     curve_surf_int *r[3] = {records, records->next, records->next->next};
     int lead = 0;
     if (r[0]->low_rel != r[0]->high_rel)
@@ -350,7 +283,7 @@ surf_surf_int *int_sph_tor_3(surface const &other, torus const &tor, int reverse
     if (n == 1)
         sys_error(BAD_TAN_DIR);
     if (n == 0) {
-        trace("apex or tangency plus single ring\n");
+        torus_section_trace("apex or tangency plus single ring\n");
         // U and V go to the two-point worker, which deletes them; T stays here.
         for (curve_surf_int *x : r)
             x->next = nullptr;
@@ -360,43 +293,22 @@ surf_surf_int *int_sph_tor_3(surface const &other, torus const &tor, int reverse
         out.list = single_point(sp, tor, reversed, T, false, out.list);
         return out.release();
     }
-    trace("folded figure of eight\n");
+    torus_section_trace("folded figure of eight\n");
     torus const W = torus_working_copy(tor, reversed);
     unit_vector const tU = point_int_tan(U->point, W, other);
     bool const uses = torus_node_sense(W, torus_minor_family, U->point, tU);
     curve_surf_int const *X = uses ? U : V, *Y = uses ? V : U;
     bool const pos = (W.point_normal(T->point) % sp.point_normal(T->point)) > 0.0;
     unit_vector const dA = pos ? u2 : u1, dB = pos ? u1 : u2;
-    unit_vector const mA = -dA, mB = -dB;
-    unit_vector const tX = point_int_tan(X->point, W, other), tY = point_int_tan(Y->point, W, other);
-    torus_lists_owner lists;
-    lists.list1 = new cone_surf_int(nullptr, T->point, &dA);
-    lists.list1->next = new cone_surf_int(nullptr, X->point, &tX);
-    lists.list1->next->next = new cone_surf_int(nullptr, T->point, &dB);
-    lists.list2 = new cone_surf_int(nullptr, T->point, &mA);
-    lists.list2->next = new cone_surf_int(nullptr, Y->point, &tY);
-    lists.list2->next->next = new cone_surf_int(nullptr, T->point, &mB);
-    expand_torus_int_lists(W, other, l, torus_minor_family, lists.list1, lists.list2, 1, 0);
-    torus_term_use term(new surf_surf_term(T->point));
-    return fit_torus_lists(W, other, region, lists, false, term.term);
+    return torus_folded_figure_of_eight(W, other, l, region, T->point, dA, dB, X->point, Y->point);
 }
 
 surf_surf_int *int_sph_tor_4(surface const &other, torus const &tor, int reversed, box const &region,
                              curve_surf_int *records, vector const &l) {
-    curve_surf_list_owner recs;
-    recs.list = records;
-    trace("\tint_sph_tor_4: double major ring\n");
-    curve_surf_int *r[4] = {records, records->next, records->next->next, records->next->next->next};
+    curve_surf_list_owner recs{records};
+    torus_section_trace("\tint_sph_tor_4: double major ring\n");
     int const shift = records->low_rel == cur_surf_inside ? 1 : 0;
-    torus const W = torus_working_copy(tor, reversed);
-    position pts[4];
-    unit_vector tans[4];
-    for (int i = 0; i < 4; ++i) {
-        pts[i] = r[(i + shift) % 4]->point;
-        tans[i] = point_int_tan(pts[i], W, other);
-    }
-    int const up1 = torus_node_sense(W, torus_minor_family, pts[0], tans[0]) ? 1 : 0;
-    return double_major_ring(W, other, l, region, pts, tans, up1, !up1);
+    return torus_double_major_ring(torus_working_copy(tor, reversed), other, l, region, records, shift, {-1});
 }
 
 surf_surf_int *int_sphere_torus(sphere const &sp, torus const &tor, int reversed, box const &region) {
@@ -422,21 +334,10 @@ surf_surf_int *int_sphere_torus(sphere const &sp, torus const &tor, int reversed
     torus solid(tor);
     if (solid.hollow())
         solid.negate();
-    trace("Intersecting sphere generator\n");
+    torus_section_trace("Intersecting sphere generator\n");
     curve_bounds bounds(gc, nullptr, nullptr);
     curve_surf_list_owner recs;
     recs.list = int_cur_sur(gc, solid, bounds, NULL_REF);
-    int const k = curve_surf_count(recs.list);
-    curve_surf_int *given = recs.list;
-    recs.list = k > 4 ? recs.list : nullptr;
-    surf_surf_int *result = nullptr;
-    switch (k) {
-    case 0: result = int_sph_tor_0(sp, tor, reversed, region, l); break;
-    case 1: result = int_sph_tor_1(sp, tor, reversed, region, given, l); break;
-    case 2: result = int_sph_tor_2(sp, tor, reversed, region, given, l); break;
-    case 3: result = int_sph_tor_3(sp, tor, reversed, region, given, l); break;
-    case 4: result = int_sph_tor_4(sp, tor, reversed, region, given, l); break;
-    default: break;
-    }
-    return construct_split_points(result, region);
+    torus_section_some const some[4] = {int_sph_tor_1, int_sph_tor_2, int_sph_tor_3, int_sph_tor_4};
+    return torus_section_by_count(sp, tor, reversed, region, recs.list, l, int_sph_tor_0, some);
 }

@@ -25,26 +25,27 @@ void tor_tor_place(SVEC &sv, position const &p) {
     sv.overwrite(uv, 99, 99);
 }
 
-HELP_POINT *tor_tor_add_point(SSI &ssi, int kind, position const &p, par_pos const *uv1, par_pos const *uv2,
-                              int keep_boundary) {
-    SVEC &s0 = ssi.svec0(), &s1 = ssi.svec1();
-    if (uv1)
-        s0.overwrite(*uv1, 99, 99);
+HELP_POINT *place_special_point(SSI &ssi, int kind, position const &p, SVEC &first, par_pos const *uv_first,
+                                SVEC &second, par_pos const *uv_second, int keep_boundary,
+                                bool mark_out_of_bounds) {
+    if (uv_first)
+        first.overwrite(*uv_first, 99, 99);
     else
-        tor_tor_place(s0, p);
-    if (uv2)
-        s1.overwrite(*uv2, 99, 99);
+        tor_tor_place(first, p);
+    if (uv_second)
+        second.overwrite(*uv_second, 99, 99);
     else
-        tor_tor_place(s1, p);
-    if ((s0.P() - s1.P()).len() > resabs)
+        tor_tor_place(second, p);
+    if ((first.P() - second.P()).len() > resabs)
         return nullptr;
     SSI_FVAL &v = ssi.ssi_fval();
     ssi.evaluate(v);
     if (ssi.out_of_bounds(v, null)) {
-        ssi.set_completeness(3);
+        if (mark_out_of_bounds)
+            ssi.set_completeness(3);
         return nullptr;
     }
-    if (!keep_boundary && ssi.do_boundaries() && (on_closing_boundary(s0) || on_closing_boundary(s1)))
+    if (!keep_boundary && ssi.do_boundaries() && (on_closing_boundary(first) || on_closing_boundary(second)))
         return nullptr;
     if (kind == tor_tor_by_conic)
         kind = v.conic_closed() ? tor_tor_isolated : tor_tor_terminator;
@@ -62,4 +63,9 @@ HELP_POINT *tor_tor_add_point(SSI &ssi, int kind, position const &p, par_pos con
     default:
         return nullptr;
     }
+}
+
+HELP_POINT *tor_tor_add_point(SSI &ssi, int kind, position const &p, par_pos const *uv1, par_pos const *uv2,
+                              int keep_boundary) {
+    return place_special_point(ssi, kind, p, ssi.svec0(), uv1, ssi.svec1(), uv2, keep_boundary, true);
 }

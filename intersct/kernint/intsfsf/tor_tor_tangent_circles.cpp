@@ -11,6 +11,7 @@
 #include "intersct/kernint/divcon/divcon.h"
 #include "intersct/kernint/intsfsf/cone_pair_owners.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
+#include "intersct/kernint/intsfsf/tangent_circle_boundaries.h"
 #include "intersct/kernint/intsfsf/torus_pair.h"
 #include "intersct/kernint/intsfsf/torus_surf_int.h"
 #include "intersct/kernint/march/sfsf_relax.h"
@@ -133,28 +134,9 @@ void seam_points(dc_region *region, torus const *tori[2], position const &X, sur
 
 // A terminator at X whose circle branches are taken, the crossing along g left to trace.
 TERMINATOR *circle_terminator(SSI &ssi, position const &X, unit_vector const &g) {
-    tor_tor_place(ssi.svec0(), X);
-    tor_tor_place(ssi.svec1(), X);
-    SSI_FVAL &v = ssi.ssi_fval();
-    ssi.evaluate(v);
-    if (ssi.out_of_bounds(v, null))
-        return nullptr;
-    SVEC &b = ssi.base();
-    surface const &B = b.sf();
-    par_pos const uv = B.param(X);
-    unit_vector const N = B.point_normal(X, uv);
-    par_dir d0 = B.param_dir(g, uv);
-    if (ssi.reversed())
-        d0 = -d0;
-    par_dir const d1 = B.param_dir(normalise(N * g), uv);
-    par_vec const m0 = ssi.map_surf_to_norm(par_vec(d0)), m1 = ssi.map_surf_to_norm(par_vec(d1));
-    par_dir dirs[3] = {par_dir(m0.u, m0.v), par_dir(m1.u, m1.v), par_dir(-m1.u, -m1.v)};
-    TERMINATOR *t = ssi.add_terminator(v, null, NULL_REF, 3, dirs);
+    TERMINATOR *t = tangent_circle_terminator(ssi, X, g);
     if (!t)
         return nullptr;
-    for (int end : {1, 2, 4, 5})
-        if (end < t->n_branch())
-            t->tick_branch(end, HELP_POINT::_dummy);
     // The marcher does not leave such a terminator along the crossing branch: a help point on
     // the branch a little way off on either side leads it there.
     surface const &S0 = ssi.sf0(), &S1 = ssi.sf1();
@@ -197,6 +179,31 @@ void trace_entries(char const *title, entry_terms const &E, int pt2) {
 }
 
 }  // namespace
+
+TERMINATOR *tangent_circle_terminator(SSI &ssi, position const &X, unit_vector const &k) {
+    tor_tor_place(ssi.svec0(), X);
+    tor_tor_place(ssi.svec1(), X);
+    SSI_FVAL &v = ssi.ssi_fval();
+    ssi.evaluate(v);
+    if (ssi.out_of_bounds(v, null))
+        return nullptr;
+    surface const &B = ssi.base().sf();
+    par_pos const uv = B.param(X);
+    unit_vector const N = B.point_normal(X, uv);
+    par_dir d0 = B.param_dir(k, uv);
+    if (ssi.reversed())
+        d0 = -d0;
+    par_dir const d1 = B.param_dir(normalise(N * k), uv);
+    par_vec const m0 = ssi.map_surf_to_norm(par_vec(d0)), m1 = ssi.map_surf_to_norm(par_vec(d1));
+    par_dir dirs[3] = {par_dir(m0.u, m0.v), par_dir(m1.u, m1.v), par_dir(-m1.u, -m1.v)};
+    TERMINATOR *t = ssi.add_terminator(v, null, NULL_REF, 3, dirs);
+    if (!t)
+        return nullptr;
+    for (int end : {1, 2, 4, 5})
+        if (end < t->n_branch())
+            t->tick_branch(end, HELP_POINT::_dummy);
+    return t;
+}
 
 void tor_tor_spine_touch(position const &p, torus const &t1, torus const &t2, dc_region *region, SSI *ssi) {
     torus const *tori[2] = {&t1, &t2};
@@ -527,36 +534,17 @@ void tor_tor_mark_boundaries(SSI &ssi, position const &centre, double radius) {
         torus const &T = *static_cast<torus const *>(bs->sf());
         torus const &O = *static_cast<torus const *>(os->sf());
         double const dc = (T.centre - centre).len();
-        int const n = bs->number_of_geometric_boundaries();
-        for (int j = 0; j < n; ++j) {
-            GEOMETRIC_BOUNDARY *gb = bs->geometric_boundary(j);
-            if (!gb || !gb->cu() || gb->cu()->type() != 2)
-                continue;
-            int const idx = gb->index();
-            if (!(idx == 2 || idx == 3 || (idx == 0 && dc < resabs) || (idx == 1 && dc > resabs)))
-                continue;
-            ellipse const &E = *static_cast<ellipse const *>(gb->cu());
-            if (fabs(E.major_axis.len() - radius) >= resabs)
-                continue;
-            bool coincide = (E.centre - centre).len() < resabs;
-            if (!coincide) {
+        mark_tangent_circle_boundaries(
+            ssi, which, bs, O, centre, radius,
+            [&](int idx) { return idx == 2 || idx == 3 || (idx == 0 && dc < resabs) || (idx == 1 && dc > resabs); },
+            [&](GEOMETRIC_BOUNDARY *gb, int idx) {
                 par_pos uv;
                 if (idx == 1 || idx == 3)
                     uv = par_pos(pi, gb->uv0().v);
                 else
                     uv = par_pos(gb->uv0().u,
                                  T.param(O.centre + (O.major_radius + O.minor_radius) * normalise(centre - O.centre)).v);
-                position const P = T.eval_position(uv);
-                position foot;
-                O.point_perp(P, foot);
-                coincide = (P - foot).len() < resabs;
-            }
-            if (!coincide)
-                continue;
-            if (which == 0)
-                ssi.set_base_bdry_processed(j, 1);
-            else
-                ssi.set_other_bdry_processed(j, 1);
-        }
+                return T.eval_position(uv);
+            });
     }
 }

@@ -40,6 +40,13 @@ enum { tor_tor_help = 0, tor_tor_terminator = 1, tor_tor_isolated = 2, tor_tor_b
 HELP_POINT *tor_tor_add_point(SSI &ssi, int kind, position const &p, par_pos const *uv1, par_pos const *uv2,
                               int keep_boundary);
 
+// The same for any pair of surface points: placed on first (at its parameters when given) and
+// then on second, first tested first for a closing boundary; out of bounds sets completeness 3
+// only when asked.
+HELP_POINT *place_special_point(SSI &ssi, int kind, position const &p, SVEC &first, par_pos const *uv_first,
+                                SVEC &second, par_pos const *uv_second, int keep_boundary,
+                                bool mark_out_of_bounds);
+
 // The point lies on a boundary of its bounded surface across which the surface does not go on.
 bool on_closing_boundary(SVEC &sv);
 
@@ -60,6 +67,9 @@ void tor_tor_spine_touch(position const &p, torus const &t1, torus const &t2, dc
 // 1 when the pair was handled (no further special points are wanted).
 int perp_circle_tangency(torus const &t1, torus const &t2, dc_region *&region, SSI *ssi);
 void tor_tor_mark_boundaries(SSI &ssi, position const &centre, double radius);
+// The terminator at X on a tangent circle handed to the marcher (cone-torus or torus-torus):
+// its circle branches are taken, the crossing along k is left to trace; null out of bounds.
+TERMINATOR *tangent_circle_terminator(SSI &ssi, position const &X, unit_vector const &k);
 
 // ---- special points
 // Subdivision path: the apex records (caller's), possibly null. Marching path: null.

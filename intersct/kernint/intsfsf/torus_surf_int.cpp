@@ -2,10 +2,14 @@
 
 #include <math.h>
 
+#include <utility>
+
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intsfsf/generator_lists.h"
 #include "intersct/kernint/intsfsf/int_plane_cone.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
+#include "intersct/kernint/intsfsf/split_points.h"
 #include "kernel/kernint/intsfsf/intsfsf_errmod.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -23,12 +27,6 @@ double const two_pi = 6.2831853071796;
 double const pi_value = 3.1415926535898;
 
 bool at_level(unsigned level) { return intsfsf_module().level >= level; }
-
-void trace_vec(char const *title, vector const &v) {
-    obri_fprintf(debug_file_ptr, "%s", title);
-    v.debug(debug_file_ptr);
-    debug_newline(debug_file_ptr);
-}
 
 struct ss_owner {
     surf_surf_int *list = nullptr;
@@ -57,11 +55,6 @@ bool torus_node_sense(torus const &W, int family, position const &P, vector cons
         return ((d * (a * wh)) % (P - (W.centre + W.major_radius * wh))) > 0.0;
     }
     return ((d * a) % (P - W.centre)) > 0.0;
-}
-
-int csi_touches(curve_surf_int const *r) {
-    auto crossing = [](int rel) { return rel == cur_surf_inside || rel == cur_surf_outside; };
-    return !crossing(r->low_rel) || !crossing(r->high_rel);
 }
 
 cone_surf_int *intersect_torus_generator(torus const &W, int family, vector const &v, double t,
@@ -94,22 +87,15 @@ cone_surf_int *intersect_torus_generator(torus const &W, int family, vector cons
     curve_bounds bounds(*circ, apex_bound ? &top : nullptr, apex_bound ? &bottom : nullptr);
     curve_surf_list_owner found;
     found.list = int_cur_sur(*circ, other, bounds, NULL_REF);
-    cone_surf_int_owner out;
-    while (found.list) {
-        curve_surf_int *r = found.list;
-        bool skip = csi_touches(r) != 0;
-        if (apex_bound && ((r->point - top).len() <= resabs || (r->point - bottom).len() <= resabs))
-            skip = true;
-        if (!skip) {
-            unit_vector const T = point_int_tan(r->point, W, other);
-            out.list = new cone_surf_int(out.list, r->point, &T);
-        }
-        found.list = r->next;
-        delete r;
-    }
-    if (at_level(30))
-        debug_generator_points(out.list, debug_file_ptr);
-    return out.release();
+    return generator_nodes(
+        found.list, W, other,
+        [&](curve_surf_int const *r) {
+            bool skip = csi_touches(r) != 0;
+            if (apex_bound && ((r->point - top).len() <= resabs || (r->point - bottom).len() <= resabs))
+                skip = true;
+            return !skip;
+        },
+        [](cone_surf_int *, curve_surf_int const *) {});
 }
 
 void start_torus_int_lists(torus const &W, surface const &other, vector const &v, int family, cone_surf_int *&list1,
@@ -189,13 +175,7 @@ void torus_list_params(torus const &W, vector const *v, cone_surf_int *list1, co
                 break;
             }
         }
-        if (p == list1) {
-            if (up1)
-                hi = lo + two_pi;
-            else
-                lo = hi - two_pi;
-        }
-        r1 = interval(lo, hi);
+        r1 = generator_list_range(p == list1, up1, lo, hi);
     }
     if (list2) {
         if (!joined) {
@@ -215,13 +195,7 @@ void torus_list_params(torus const &W, vector const *v, cone_surf_int *list1, co
             torus_generator_param(W, v, p);
             p->param = unwrap(p->param + offset, up2, lo, hi);
         }
-        if (p == list2) {
-            if (up2)
-                hi = lo + two_pi;
-            else
-                lo = hi - two_pi;
-        }
-        r2 = interval(lo, hi);
+        r2 = generator_list_range(p == list2, up2, lo, hi);
     }
     if (range1)
         *range1 = r1;
@@ -306,17 +280,7 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
     if (at_level(30)) {
         obri_fprintf(fp, "\texpand_torus_int_lists, using %s generators\n", minor ? "minor" : "major");
         obri_fprintf(fp, "\tstarting intersection lists:\n");
-        debug_int_lists(list1, list2, fp);
-        if (list1) {
-            obri_fprintf(fp, "\tlist1 parameter range ");
-            r1.debug(fp);
-            debug_newline(fp);
-        }
-        if (list2) {
-            obri_fprintf(fp, "\tlist2 parameter range ");
-            r2.debug(fp);
-            debug_newline(fp);
-        }
+        debug_lists_and_ranges(list1, list2, r1, r2, fp);
     }
     double const merge_tol = resabs / fabs(W.minor_radius);
     for (int which = 0; which < 2; ++which) {
@@ -341,13 +305,8 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
             bool split = false;
             double frac = 0.5;
             if (p->span == 1) {
-                if (at_level(30)) {
-                    obri_fprintf(fp, "Test span from ");
-                    debug_real(p->param, fp);
-                    obri_fprintf(fp, " to ");
-                    debug_real(tq, fp);
-                    debug_newline(fp);
-                }
+                if (at_level(30))
+                    debug_span_test(p->param, tq, fp);
                 char const *why = nullptr;
                 vector const chord = q->point - p->point;
                 if (q == p) {
@@ -360,12 +319,8 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
                     unit_vector const c = normalise(chord);
                     position X1, X2;
                     if ((p->tangent % c) <= 0.0 || (q->tangent % c) <= 0.0) {
-                        if (at_level(30)) {
-                            obri_fprintf(fp, "\textends beyond end of chord\n");
-                            trace_vec("\t\tstart dir ", p->tangent);
-                            trace_vec("\t\tend dir ", q->tangent);
-                            trace_vec("\t\tchord dir ", c);
-                        }
+                        if (at_level(30))
+                            debug_span_directions("\textends beyond end of chord\n", p->tangent, q->tangent, &c, fp);
                         why = "";
                     } else if (!tangent_lines_approach(p->point, p->tangent, q->point, q->tangent, X1, X2)) {
                         why = "\tbad nearest approach\n";
@@ -374,11 +329,8 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
                         double const l1 = (M - p->point).len(), l2 = (M - q->point).len();
                         double const f = l1 + l2 > 0.0 ? (l1 - l2) * 0.5 / (l1 + l2) : 0.0;
                         if ((p->tangent % q->tangent) < 0.866) {
-                            if (at_level(30)) {
-                                obri_fprintf(fp, "\tturns too much\n");
-                                trace_vec("\t\tstart dir ", p->tangent);
-                                trace_vec("\t\tend dir ", q->tangent);
-                            }
+                            if (at_level(30))
+                                debug_span_directions("\tturns too much\n", p->tangent, q->tangent, nullptr, fp);
                             why = "";
                             frac = 0.5 + 0.5 * f;
                         } else if (0.5 - fabs(f) < 0.05) {
@@ -397,11 +349,8 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
             }
             if (split) {
                 double const s = (1.0 - frac) * p->param + frac * tq;
-                if (at_level(30)) {
-                    obri_fprintf(fp, "\t\tsplit at ");
-                    debug_real(s, fp);
-                    debug_newline(fp);
-                }
+                if (at_level(30))
+                    debug_split_at(s, fp);
                 cone_surf_int_owner found;
                 found.list = intersect_torus_generator(W, family, v, s, S);
                 if (found.list) {
@@ -413,21 +362,17 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
                     first->next = nullptr;
                     if (second)
                         second->next = nullptr;
-                    cone_surf_int_owner hold1, hold2;
-                    hold1.list = first;
-                    hold2.list = second;
-                    bool const sense = torus_node_sense(W, family, first->point, first->tangent);
-                    if (at_level(30))
-                        obri_fprintf(fp, "\t%sclockwise, %sclockwise\n", sense ? "" : "anti", sense ? "anti" : "");
-                    bool const first_is_1 = sense == (up1 != 0);
-                    cone_surf_int *for1 = first_is_1 ? first : second;
-                    cone_surf_int *for2 = first_is_1 ? second : first;
-                    cone_surf_int *mine = which == 0 ? for1 : for2;
-                    cone_surf_int *theirs = which == 0 ? for2 : for1;
-                    if (!mine)
-                        sys_error(NO_GEN_INT);
-                    hold1.release();
-                    hold2.release();
+                    cone_surf_int *mine, *theirs;
+                    choose_split_nodes(
+                        first, second, which,
+                        [&] {
+                            bool const sense = torus_node_sense(W, family, first->point, first->tangent);
+                            if (at_level(30))
+                                obri_fprintf(fp, "\t%sclockwise, %sclockwise\n", sense ? "" : "anti",
+                                             sense ? "anti" : "");
+                            return sense == (up1 != 0);
+                        },
+                        mine, theirs);
                     cone_surf_int_owner keep_theirs;
                     keep_theirs.list = theirs;
                     mine->param = s;
@@ -462,10 +407,7 @@ void expand_torus_int_lists(torus const &W, surface const &S, vector const &v, i
             p = q;
         }
     }
-    if (at_level(30)) {
-        obri_fprintf(fp, "\tlists after expansion\n");
-        debug_int_lists(list1, list2, fp);
-    }
+    debug_expanded_lists(list1, list2, fp);
 }
 
 int Get_torus_curv_directions(position const &P, torus const &T, double k, unit_vector &d1, unit_vector &d2) {
@@ -644,4 +586,132 @@ vector torus_radial_part(torus const &t, position const &P) {
 
 void set_both_containments(surf_surf_int *rec, int index, int32_t rel) {
     rec->left_containment[index] = rec->right_containment[index] = rel;
+}
+
+void torus_section_trace(char const *text) {
+    if (at_level(30))
+        obri_fprintf(debug_file_ptr, "%s", text);
+}
+
+surf_surf_int *torus_section_by_count(surface const &other, torus const &tor, int reversed, box const &region,
+                                      curve_surf_int *&held, vector const &v, torus_section_none none,
+                                      torus_section_some const some[4]) {
+    int const k = curve_surf_count(held);
+    curve_surf_int *given = held;
+    held = k > 4 ? held : nullptr;
+    surf_surf_int *result = nullptr;
+    if (k == 0)
+        result = none(other, tor, reversed, region, v);
+    else if (k <= 4)
+        result = some[k - 1](other, tor, reversed, region, given, v);
+    return construct_split_points(result, region);
+}
+
+surf_surf_int *double_minor_ring(torus const &W, surface const &other, vector const &v, box const &region) {
+    torus_lists_owner lists;
+    int up1 = 1, up2 = 0;
+    start_torus_int_lists(W, other, v, torus_major_family, lists.list1, lists.list2, up1, up2);
+    expand_torus_int_lists(W, other, v, torus_major_family, lists.list1, lists.list2, up1, up2);
+    return fit_torus_lists(W, other, region, lists, false, nullptr);
+}
+
+surf_surf_int *torus_figure_of_eight(torus const &W, surface const &other, vector const &v, box const &region,
+                                     position const &X, unit_vector const &dA, unit_vector const &dB) {
+    torus_lists_owner lists;
+    unit_vector const mA = -dA, mB = -dB;
+    lists.list1 = new cone_surf_int(nullptr, X, &dA);
+    lists.list1->next = new cone_surf_int(nullptr, X, &dB);
+    lists.list2 = new cone_surf_int(nullptr, X, &mA);
+    lists.list2->next = new cone_surf_int(nullptr, X, &mB);
+    expand_torus_int_lists(W, other, v, torus_major_family, lists.list1, lists.list2, 1, 0);
+    torus_term_use term(new surf_surf_term(X));
+    return fit_torus_lists(W, other, region, lists, false, term.term);
+}
+
+surf_surf_int *torus_folded_figure_of_eight(torus const &W, surface const &other, vector const &v, box const &region,
+                                            position const &T, unit_vector const &dA, unit_vector const &dB,
+                                            position const &X, position const &Y) {
+    unit_vector const mA = -dA, mB = -dB;
+    unit_vector const tX = point_int_tan(X, W, other), tY = point_int_tan(Y, W, other);
+    torus_lists_owner lists;
+    lists.list1 = new cone_surf_int(nullptr, T, &dA);
+    lists.list1->next = new cone_surf_int(nullptr, X, &tX);
+    lists.list1->next->next = new cone_surf_int(nullptr, T, &dB);
+    lists.list2 = new cone_surf_int(nullptr, T, &mA);
+    lists.list2->next = new cone_surf_int(nullptr, Y, &tY);
+    lists.list2->next->next = new cone_surf_int(nullptr, T, &mB);
+    expand_torus_int_lists(W, other, v, torus_minor_family, lists.list1, lists.list2, 1, 0);
+    torus_term_use term(new surf_surf_term(T));
+    return fit_torus_lists(W, other, region, lists, false, term.term);
+}
+
+void torus_apex_first(torus const &tor, curve_surf_int const *records, position &A, position &B, vector &wA,
+                      vector &wB) {
+    A = records->point;
+    B = records->next->point;
+    wA = torus_radial_part(tor, A);
+    wB = torus_radial_part(tor, B);
+    if (wB.len() < resabs) {
+        std::swap(A, B);
+        std::swap(wA, wB);
+    }
+}
+
+surf_surf_int *torus_apex_loop(torus const &W, surface const &other, vector const &v, box const &region,
+                               position const &A, position const &B, unit_vector const &n,
+                               torus_section_sense sense) {
+    unit_vector leave, arrive;
+    if (torus_apex_directions(W, A, n, leave, arrive) < 2)
+        return nullptr;
+    unit_vector const tB = point_int_tan(B, W, other);
+    torus_lists_owner lists;
+    lists.list1 = new cone_surf_int(nullptr, A, &leave);
+    lists.list1->next = new cone_surf_int(nullptr, B, &tB);
+    lists.list1->next->next = new cone_surf_int(nullptr, A, &arrive);
+    int const up1 = sense.up1(W, B, tB);
+    expand_torus_int_lists(W, other, v, torus_minor_family, lists.list1, nullptr, up1, !up1);
+    torus_term_use term(new surf_surf_term(A));
+    return fit_torus_lists(W, other, region, lists, false, term.term);
+}
+
+surf_surf_int *torus_one_ring(torus const &W, surface const &other, vector const &v, box const &region,
+                              position const &A, unit_vector const &tA, position const &B, unit_vector const &tB,
+                              bool bite, torus_section_sense sense) {
+    torus_section_trace(bite ? "side bite\n" : "single ring\n");
+    torus_lists_owner lists;
+    cone_surf_int *NA = new cone_surf_int(nullptr, A, &tA);
+    cone_surf_int *NB = new cone_surf_int(NA, B, &tB);
+    NA->next = NB;
+    lists.list1 = NA;
+    int const up1 = sense.up1(W, A, tA);
+    if (bite) {
+        lists.list2 = NB;
+        expand_torus_int_lists(W, other, v, torus_major_family, NA, NB, up1, !up1);
+    } else {
+        expand_torus_int_lists(W, other, v, torus_minor_family, NA, nullptr, up1, !up1);
+    }
+    return fit_torus_lists(W, other, region, lists, true, nullptr);
+}
+
+surf_surf_int *torus_four_circles(position const &c1, unit_vector const &m1, vector const &h1, position const &c2,
+                                  unit_vector const &m2, vector const &h2, surf_surf_term *S, surf_surf_term *E) {
+    surf_surf_list_owner out{nullptr};
+    out.list = new surf_surf_int(new ellipse(c1, m1, h1, 1.0, 0.0), out.list, S, E);
+    out.list = new surf_surf_int(new ellipse(c1, -m1, h1, 1.0, 0.0), out.list, S, E);
+    out.list = new surf_surf_int(new ellipse(c2, m2, h2, 1.0, 0.0), out.list, E, S);
+    out.list = new surf_surf_int(new ellipse(c2, -m2, h2, 1.0, 0.0), out.list, E, S);
+    return out.release();
+}
+
+surf_surf_int *torus_double_major_ring(torus const &W, surface const &other, vector const &v, box const &region,
+                                       curve_surf_int const *records, int shift, torus_section_sense sense) {
+    curve_surf_int const *r[4] = {records, records->next, records->next->next, records->next->next->next};
+    position pts[4];
+    unit_vector tans[4];
+    for (int i = 0; i < 4; ++i) {
+        pts[i] = r[(i + shift) % 4]->point;
+        tans[i] = point_int_tan(pts[i], W, other);
+    }
+    int const up1 = sense.up1(W, pts[0], tans[0]);
+    return double_major_ring(W, other, v, region, pts, tans, up1, !up1);
 }

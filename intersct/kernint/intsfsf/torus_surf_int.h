@@ -6,6 +6,7 @@
 // lists; the generator families, parameters and span tests are the torus's own.
 
 #include "intersct/kernint/intsfsf/cone_surf_int.h"
+#include "intersct/kernint/intsfsf/generator_lists.h"
 #include "kernel/kernint/intsfsf/curve_surf_int.h"
 #include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/vector.h"
@@ -37,8 +38,6 @@ int tangent_lines_approach(position const &P1, vector const &d1, position const 
 // The nodes where one generator meets the other surface, in the reverse of the order along it.
 cone_surf_int *intersect_torus_generator(torus const &W, int family, vector const &v, double t,
                                          surface const &other);
-// The record only touches: a relation on either side neither inside nor outside.
-int csi_touches(curve_surf_int const *r);
 // The directions at P in which the torus's normal curvature is k: 0, 1 or 2 of them.
 int Get_torus_curv_directions(position const &P, torus const &T, double k, unit_vector &d1, unit_vector &d2);
 // The section's directions leaving and arriving at an apex, the other surface's normal there
@@ -102,3 +101,59 @@ torus torus_working_copy(torus const &tor, int reversed);
 vector torus_radial_part(torus const &t, position const &P);
 // Both containments of one side of a record.
 void set_both_containments(surf_surf_int *rec, int index, int32_t rel);
+
+// The case workers of the plane-torus and sphere-torus closed forms by the number of points
+// where their generator curve meets the torus; each deletes the records given.
+typedef surf_surf_int *(*torus_section_none)(surface const &other, torus const &tor, int reversed, box const &region,
+                                             vector const &v);
+typedef surf_surf_int *(*torus_section_some)(surface const &other, torus const &tor, int reversed, box const &region,
+                                             curve_surf_int *records, vector const &v);
+// The worker for the count of the held records (none above four), which takes them when it
+// is given them; held keeps them otherwise. The result split at the box.
+surf_surf_int *torus_section_by_count(surface const &other, torus const &tor, int reversed, box const &region,
+                                      curve_surf_int *&held, vector const &v, torus_section_none none,
+                                      torus_section_some const some[4]);
+
+// The way the first list of a traced section runs (the second runs the other way): fixed, or
+// (fixed negative) the sense of its first node for the minor family.
+struct torus_section_sense {
+    int fixed;
+    int up1(torus const &W, position const &P, unit_vector const &t) const {
+        return fixed >= 0 ? fixed : torus_node_sense(W, torus_minor_family, P, t) ? 1 : 0;
+    }
+};
+
+// The text in the trace of the two closed forms (at level 30).
+void torus_section_trace(char const *text);
+
+// The section shapes the two closed forms share, traced through the working torus W.
+// The two rings about the axis, seeded at the outer equator.
+surf_surf_int *double_minor_ring(torus const &W, surface const &other, vector const &v, box const &region);
+// The two loops of a figure of eight through X, dA and dB the directions of the first.
+surf_surf_int *torus_figure_of_eight(torus const &W, surface const &other, vector const &v, box const &region,
+                                     position const &X, unit_vector const &dA, unit_vector const &dB);
+// The folded figure of eight at T, its first loop through X, its second through Y.
+surf_surf_int *torus_folded_figure_of_eight(torus const &W, surface const &other, vector const &v, box const &region,
+                                            position const &T, unit_vector const &dA, unit_vector const &dB,
+                                            position const &X, position const &Y);
+// The two points of a two-point section, turned so that an apex (no radial part) comes first.
+void torus_apex_first(torus const &tor, curve_surf_int const *records, position &A, position &B, vector &wA,
+                      vector &wB);
+// The loop from the apex A through B (a pear or a heart), n the other surface's normal at A;
+// null when the section's directions at A are not found.
+surf_surf_int *torus_apex_loop(torus const &W, surface const &other, vector const &v, box const &region,
+                               position const &A, position const &B, unit_vector const &n,
+                               torus_section_sense sense);
+// One ring through A and B: a side bite, traced with major generators, or a ring through the
+// hole, traced with minor ones; the sense taken at A.
+surf_surf_int *torus_one_ring(torus const &W, surface const &other, vector const &v, box const &region,
+                              position const &A, unit_vector const &tA, position const &B, unit_vector const &tB,
+                              bool bite, torus_section_sense sense);
+// The four circles of a double tangency: two about c1 (normals m1 and -m1, major axis h1) from
+// S to E, then two about c2 from E to S.
+surf_surf_int *torus_four_circles(position const &c1, unit_vector const &m1, vector const &h1, position const &c2,
+                                  unit_vector const &m2, vector const &h2, surf_surf_term *S, surf_surf_term *E);
+// double_major_ring through the four records, taken from the one at shift on; the sense taken
+// at the first point.
+surf_surf_int *torus_double_major_ring(torus const &W, surface const &other, vector const &v, box const &region,
+                                       curve_surf_int const *records, int shift, torus_section_sense sense);
