@@ -284,8 +284,10 @@ point_face_containment point_in_cone_loop(position const &point, LOOP *loop, tra
             cut.reset(new cone(*section, 0.0, con.positive() ? 1.0 : -1.0));
         }
         run.clear_path();
-        ellipse *path = new ellipse(*section);
-        run.path = new surf_surf_int(path, nullptr, nullptr, nullptr);
+        // The record first: the curve made in its new-expression is freed with it if a raise
+        // comes between.
+        run.path = new surf_surf_int(new ellipse(*section), nullptr, nullptr, nullptr);
+        ellipse const *path = static_cast<ellipse const *>(run.path->int_curve);
         box const region = path->bound(T, near_point);
         int_loop_surf(loop, tr, *cut, run.path, &run.header, region, multi_loop);
         cut.reset();

@@ -139,9 +139,11 @@ point_face_containment point_in_sphere_loop(position const &point, LOOP *loop, t
             m = u * vector(0, 1, 0);
     }
     unit_vector const n = normalise(m);
-    ellipse *circle = new ellipse(Q, n, u * fabs(sph.radius), 1.0);
     path_crossings run;
-    run.path = new surf_surf_int(circle, nullptr, nullptr, nullptr);
+    // The record first: the curve made in its new-expression is freed with it if a raise comes
+    // between.
+    run.path = new surf_surf_int(new ellipse(Q, n, u * fabs(sph.radius), 1.0), nullptr, nullptr, nullptr);
+    ellipse const *circle = static_cast<ellipse const *>(run.path->int_curve);
     plane cut(Q, n);
     if (!sph.hollow())
         cut.negate();
