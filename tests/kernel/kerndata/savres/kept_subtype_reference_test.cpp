@@ -22,6 +22,18 @@ std::string records_of(std::string const &text) {
     return at == std::string::npos ? std::string() : text.substr(at);
 }
 
+// A save with its date ("Www Mmm dd hh:mm:ss yyyy") left out: two saves a second apart differ
+// there only.
+std::string undated(std::string save) {
+    auto digit = [&](size_t i) { return save[i] >= '0' && save[i] <= '9'; };
+    for (size_t i = 0; i + 24 <= save.size(); ++i)
+        if (save[i + 3] == ' ' && save[i + 7] == ' ' && save[i + 10] == ' ' && save[i + 13] == ':' &&
+            save[i + 16] == ':' && save[i + 19] == ' ' && digit(i + 11) && digit(i + 12) && digit(i + 20) &&
+            digit(i + 23))
+            return save.replace(i, 24, "(date)");
+    return save;
+}
+
 void delete_all(ENTITY_LIST &list) {
     operation([&] { del_entities(list); });
     list.clear();
@@ -60,7 +72,8 @@ TEST_F(SaveRestore, AReferenceInAKeptSubtypeIsFixedUpAndSavedBack) {
         ENTITY_LIST again;
         ASSERT_EQ(restored(binary, 0, again), 0);
         EXPECT_EQ(records_of(saved(again)), c.records);
-        EXPECT_EQ(saved(again, 0), binary);
+        ASSERT_NE(undated(binary), binary) << "the save's date not found";
+        EXPECT_EQ(undated(saved(again, 0)), undated(binary));
         delete_all(back);
         delete_all(again);
     }
