@@ -791,14 +791,9 @@ int main(int argc, char **argv) {
     api_initialize_kernel();
     initialize_intersectors();
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    print_table(rep);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_reported(argc, argv, [&](peer_rows::ratio_reporter const &rep) {
+        print_table(rep);
+    });
     terminate_intersectors();
     api_terminate_kernel();
     return answer;

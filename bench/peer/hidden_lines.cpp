@@ -415,15 +415,10 @@ int main(int argc, char **argv) {
     api_initialize_kernel();
     initialize_precise_hidden_line();
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    peer_rows::print_ratios(rep, ratio_rows());
-    print_scenes(rep);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_reported(argc, argv, [&](peer_rows::ratio_reporter const &rep) {
+        peer_rows::print_ratios(rep, ratio_rows());
+        print_scenes(rep);
+    });
     terminate_precise_hidden_line();
     api_terminate_kernel();
     return answer;

@@ -2250,14 +2250,9 @@ int main(int argc, char **argv) {
     initialize_intersectors();
     // A benchmark loop would otherwise keep every restored block in history.
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    print_ratios(rep);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_reported(argc, argv, [&](peer_rows::ratio_reporter const &rep) {
+        print_ratios(rep);
+    });
     terminate_intersectors();
     api_terminate_kernel();
     return answer;

@@ -93,16 +93,23 @@ void time_checked(benchmark::State &state, char const *row, char const *what, Ru
 
 // Runs the benchmarks named on the command line, prints the table of ratios and the differences,
 // and answers what the program answers: 0, 2 when any row differs, 1 for arguments it does not know.
-inline int run_rows(int &argc, char **argv, std::vector<ratio_row> const &rows) {
+// Runs the benchmarks asked for, prints their tables by print(reporter) and answers 2 when the
+// two sides' answers differed (1 for an unknown argument).
+template <class Print>
+int run_reported(int &argc, char **argv, Print print) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     ratio_reporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    print_ratios(rep, rows);
+    print(rep);
     int const answer = report_differences();
     benchmark::Shutdown();
     return answer;
+}
+
+inline int run_rows(int &argc, char **argv, std::vector<ratio_row> const &rows) {
+    return run_reported(argc, argv, [&](ratio_reporter const &rep) { print_ratios(rep, rows); });
 }
 
 }  // namespace peer_rows

@@ -347,14 +347,7 @@ int main(int argc, char **argv) {
     api_start_modeller(0);
     initialize_face_removal();
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    peer_rows::print_ratios(rep, rows);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_rows(argc, argv, rows);
     terminate_face_removal();
     return answer;
 }

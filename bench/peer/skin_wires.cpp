@@ -212,15 +212,10 @@ int main(int argc, char **argv) {
     api_initialize_kernel();
     initialize_skinning();
     api_set_int_option("logging", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    peer_rows::ratio_reporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    peer_rows::print_ratios(rep, rows);
-    peer_rows::print_alone(rep, alone);
-    int const answer = peer_rows::report_differences();
-    benchmark::Shutdown();
+    int const answer = peer_rows::run_reported(argc, argv, [&](peer_rows::ratio_reporter const &rep) {
+        peer_rows::print_ratios(rep, rows);
+        peer_rows::print_alone(rep, alone);
+    });
     terminate_skinning();
     api_terminate_kernel();
     return answer;
