@@ -1,14 +1,15 @@
-// The zero finder of poly_zeros.cpp over stack polynomials. Every step below mirrors its heap
-// counterpart there (interval_step, crossing, end_tangency, pole_classes, polynomial::zeros,
-// rat_poly::zeros), operation for operation, so that both give the same bits; a change to one
-// is a change to both. Only the quick search (quick_crossing, quadratic_crossings) goes its own
-// way, where the caller allows the zeros to move in their last digits.
+// The zero finder over stack polynomials. Its steps are zero_steps.h's, shared with the heap
+// finder of poly_zeros.cpp; what is the form's own (end_tangency, the drivers polynomial::zeros
+// and rat_poly::zeros) does the heap's operations in the same order, so that both give the same
+// bits. Only the quick search (quick_crossing, quadratic_crossings) goes its own way, where the
+// caller allows the zeros to move in their last digits.
 
 #include "kernel/numeric/small_poly.h"
 
 #include <math.h>
 
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/numeric/zero_steps.h"
 
 small_poly small_deriv(small_poly const &p) {
     small_poly r;
@@ -95,10 +96,19 @@ small_poly small_div(small_poly const &p, double d) {
 
 namespace {
 
-constexpr double inner_tol = 1e-12;
 constexpr int max_input_degree = 8;  // every product below then fits the stack forms
 
-enum { S_NEG = -1, S_ZERO = 0, S_POS = 1, S_FINITE = 2, S_UNDET = 3 };
+using namespace zero_steps;
+
+struct stack_form {
+    using poly = small_poly;
+    static small_poly deriv(small_poly const &p) { return small_deriv(p); }
+    static small_poly product(small_poly const &p, small_poly const &q) { return small_mul(p, q); }
+    static small_poly difference(small_poly const &p, small_poly const &q) { return small_sub(p, q); }
+};
+
+// The quick search never asks for fd.
+using rat_fn = zero_steps::rational<stack_form>;
 
 // A poly_zero without its constructor: the arrays below are filled only as far as they are used.
 struct zero_rec {
@@ -107,10 +117,6 @@ struct zero_rec {
     int after;
 };
 zero_rec rec(double t, int b, int a) { return zero_rec{t, b, a}; }
-
-int sign_class(double y, double e) { return y < -e ? S_NEG : (y > e ? S_POS : S_ZERO); }
-bool zero_class(int c) { return c == S_ZERO || c == S_FINITE; }
-int opposite(int c) { return c == S_NEG ? S_POS : (c == S_POS ? S_NEG : c); }
 
 // rat_poly's constructor: both divided by the largest |coefficient| of the denominator.
 void normalise(small_poly &n, small_poly &d) {
@@ -123,65 +129,9 @@ void normalise(small_poly &n, small_poly &d) {
     }
 }
 
-struct rational {
-    small_poly n, d, fn, fd;
-    // The quick search never asks for fd.
-    rational(small_poly const &num, small_poly const &den, bool quick = false) : n(num), d(den) {
-        fn = small_sub(small_mul(small_deriv(n), d), small_mul(n, small_deriv(d)));
-        if (!quick)
-            fd = small_mul(d, d);
-    }
-    int klass(double t, double e) const {
-        double const nv = n.eval(t), dv = d.eval(t);
-        if (fabs(nv) <= e * fabs(dv))
-            return S_ZERO;
-        if (dv == 0)
-            return nv > 0 ? S_POS : S_NEG;
-        return (nv > 0) == (dv > 0) ? S_POS : S_NEG;
-    }
-    double value(double t) const {
-        double const dv = d.eval(t);
-        return dv == 0 ? 0 : n.eval(t) / dv;
-    }
-};
-
-// quick: a Newton step too small to move the guess ends the search there, at full precision
-// (the heap finder's test, that the step lands strictly inside the bracket, fails then and
-// bisects on until the bracket is 1e-12 wide).
-double crossing(rational const &f, double a, double b, bool rising, bool quick) {
-    double g = (a + b) / 2;
-
-    double last = b - a, before_last = b - a;
-    for (int iter = 0; iter < 400; ++iter) {
-        double const l = f.value(g);
-        if (l == 0)
-            return g;
-        if ((l < 0) == rising)
-            a = g;
-        else
-            b = g;
-        double next = (a + b) / 2;
-        double const m = f.fd.eval(g), u = f.fn.eval(g);
-        if (fabs(m) >= resmch && (b - a) * fabs(u) >= fabs(l * m)) {
-            double const newton = g - l * m / u;
-            if (quick && newton == g)
-                return g;
-            if (a < newton && newton < b && fabs(newton - g) <= 0.5 * before_last)
-                next = newton;
-        }
-        double const step = fabs(next - g);
-        before_last = last;
-        last = step;
-        g = next;
-        if (step < inner_tol)
-            break;
-    }
-    return g;
-}
-
 // The quick search: the zero of the numerator alone (the denominator keeps its sign inside a
 // piece, poles bounding the pieces), its value and slope from one pass.
-double quick_crossing(rational const &f, double a, double b, bool rising) {
+double quick_crossing(rat_fn const &f, double a, double b, bool rising) {
     double const dm = f.d.eval((a + b) / 2);
     if (dm == 0 || f.n.deg < 1)
         return crossing(f, a, b, rising, true);
@@ -229,7 +179,7 @@ void rat_deriv(small_poly const &n, small_poly const &d, small_poly &rn, small_p
     normalise(rn, rd);
 }
 
-bool end_tangency(rational const &f, double t, double tol) {
+bool end_tangency(rat_fn const &f, double t, double tol) {
     double const dv = f.d.eval(t);
     if (dv == 0)
         return false;
@@ -245,90 +195,15 @@ bool end_tangency(rational const &f, double t, double tol) {
 int poly_zeros(small_poly const &p, double lo, double hi, double tol, zero_rec *out, bool quick);
 
 // out has room for the stationary points of f plus two.
-int interval_step(rational const &f, double lo, double hi, double tol, int c_lo, int c_hi, zero_rec *out,
+int interval_step(rat_fn const &f, double lo, double hi, double tol, int c_lo, int c_hi, zero_rec *out,
                   bool quick) {
     zero_rec stat[small_poly::capacity + 2];
     int const nstat = poly_zeros(f.fn, lo, hi, inner_tol, stat, quick);
-    int count = 0;
-
-    bool lo_tan = false, hi_tan = false;
-    if (tol != inner_tol) {
-        if (c_lo == S_ZERO)
-            lo_tan = end_tangency(f, lo, tol);
-        if (c_hi == S_ZERO)
-            hi_tan = end_tangency(f, hi, tol);
-    }
-    double a = lo;
-    int ca = c_lo;
-    bool a_tan = lo_tan;
-    int a_stat = -1;
-    bool all_zero = true;
-    for (int k = 0; k <= nstat; ++k) {
-        double b = k < nstat ? stat[k].param : hi;
-        int const b_stat = k < nstat ? k : -1;
-        if (fabs(b - lo) <= inner_tol)
-            b = lo;
-        if (fabs(b - hi) <= inner_tol)
-            b = hi;
-        if (a >= b) {
-            if (b == a && b_stat >= 0) {
-                a_tan = true;
-                a_stat = b_stat;
-            }
-            continue;
-        }
-        int const cb = b == hi ? c_hi : f.klass(b, tol);
-        bool const b_tan = b_stat >= 0 || (b == hi && hi_tan);
-        if (!zero_class(ca) || !zero_class(cb))
-            all_zero = false;
-        if (zero_class(ca)) {
-            if (count == 0 && (a_tan || !b_tan || !zero_class(cb)))
-                out[count++] = rec(a, POLY_UNKNOWN, POLY_UNKNOWN);
-            if (count > 0) {
-                if (cb != S_NEG)
-                    out[count - 1].after = a_tan ? POLY_POS_TAN : POLY_POSITIVE;
-                else
-                    out[count - 1].after = a_tan ? POLY_NEG_TAN : POLY_NEGATIVE;
-            }
-            if (zero_class(cb)) {
-                if (count > 0) {
-                    if (out[count - 1].before == POLY_COINCIDENT)
-                        --count;
-                    else
-                        out[count - 1].after = POLY_COINCIDENT;
-                }
-                if (!(a_tan && !b_tan))
-                    out[count++] = rec(b, POLY_COINCIDENT, POLY_UNKNOWN);
-            }
-        } else if (zero_class(cb)) {
-            int before;
-            if (ca == S_POS)
-                before = b_tan ? POLY_POS_TAN : POLY_POSITIVE;
-            else
-                before = b_tan ? POLY_NEG_TAN : POLY_NEGATIVE;
-            out[count++] = rec(b, before, POLY_UNKNOWN);
-        } else if (ca != cb) {
-            bool const stretch = (a_stat >= 0 && stat[a_stat].after == POLY_COINCIDENT) ||
-                                 (b_stat >= 0 && stat[b_stat].before == POLY_COINCIDENT);
-            if (!stretch) {
-                double const x = quick ? quick_crossing(f, a, b, ca == S_NEG) : crossing(f, a, b, ca == S_NEG, false);
-                if (ca == S_NEG)
-                    out[count++] = rec(x, POLY_NEGATIVE, POLY_POSITIVE);
-                else
-                    out[count++] = rec(x, POLY_POSITIVE, POLY_NEGATIVE);
-            }
-        }
-        a = b;
-        ca = cb;
-        a_tan = b_tan;
-        a_stat = b_stat;
-    }
-    if (all_zero) {
-        count = 2;
-        out[0] = rec(lo, POLY_UNKNOWN, POLY_COINCIDENT);
-        out[1] = rec(hi, POLY_COINCIDENT, POLY_UNKNOWN);
-    }
-    return count;
+    return interval_zeros(
+        f, lo, hi, tol, c_lo, c_hi, stat, nstat, out, [&](double t) { return end_tangency(f, t, tol); },
+        [&](double a, double b, bool rising) {
+            return quick ? quick_crossing(f, a, b, rising) : crossing(f, a, b, rising, false);
+        });
 }
 
 int whole_range(double lo, double hi, zero_rec *out) {
@@ -398,51 +273,12 @@ int poly_zeros(small_poly const &p, double lo, double hi, double tol, zero_rec *
             }
         }
     } else if (deg >= 2) {
-        rational const f(p, small_poly(1.0), quick);
+        rat_fn const f(p, small_poly(1.0), !quick);
         count = interval_step(f, lo, hi, tol, sign_class(p.eval(lo), tol), sign_class(p.eval(hi), tol), out, quick);
     } else if (fabs(p.eval(0)) <= tol) {
         count = whole_range(lo, hi, out);
     }
     return count;
-}
-
-void pole_classes(small_poly P, small_poly D, double w, double tol, int &below, int &above) {
-    int const limit = D.degree();
-    for (int iter = 0;; ++iter) {
-        int const sp = sign_class(P.eval(w), inner_tol);
-        if (sp != S_ZERO) {
-            small_poly const D1 = small_deriv(D);
-            double const d1 = D1.eval(w);
-            if (d1 < -inner_tol) {
-                below = sp;
-                above = opposite(sp);
-            } else if (d1 > inner_tol) {
-                below = opposite(sp);
-                above = sp;
-            } else {
-                double const d2 = small_deriv(D1).eval(w);
-                if (d2 > inner_tol)
-                    below = above = sp;
-                else if (d2 < -inner_tol)
-                    below = above = opposite(sp);
-                else
-                    below = above = S_UNDET;
-            }
-            return;
-        }
-        P = small_deriv(P);
-        D = small_deriv(D);
-        double const dv = D.eval(w);
-        if (fabs(dv) > inner_tol) {
-            double const k = P.eval(w) / dv;
-            below = above = k < -tol ? S_NEG : (k > tol ? S_POS : S_FINITE);
-            return;
-        }
-        if (iter >= limit) {
-            below = above = S_UNDET;
-            return;
-        }
-    }
 }
 
 }  // namespace
@@ -473,7 +309,7 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
                               poles[1].before == POLY_COINCIDENT && poles[1].after == POLY_UNKNOWN;
     int count = 0;
     if (!den_vanishes) {
-        rational const f(num, den, quick);
+        rat_fn const f(num, den, !quick);
         double v = lo;
         int cv = f.klass(lo, tol);
         for (int k = 0; k <= np; ++k) {
@@ -483,7 +319,7 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
             if (last)
                 below = f.klass(hi, tol);
             else
-                pole_classes(num, den, w, tol, below, above);
+                pole_classes<stack_form>(num, den, w, tol, below, above);
             bool skip = v >= w || cv == S_UNDET || below == S_UNDET;
             if (k == 0 && fabs(den.eval(lo)) <= inner_tol)
                 skip = true;
