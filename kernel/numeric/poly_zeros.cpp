@@ -152,37 +152,18 @@ int rat_poly::zeros(double lo, double hi, double tol, poly_zero *&out) const {
     std::vector<poly_zero> found;
     if (!den_vanishes) {
         rat_fn const f(num_, den_);
-        double v = lo;
-        int cv = f.klass(lo, tol);
-        for (int k = 0; k <= np; ++k) {
-            bool const last = k == np;
-            double const w = last ? hi : poles[k].param;
-            int below = S_UNDET, above = S_UNDET;
-            if (last)
-                below = f.klass(hi, tol);
-            else
-                pole_classes<heap_form>(num_, den_, w, tol, below, above);
-            bool skip = v >= w || cv == S_UNDET || below == S_UNDET;
-            if (k == 0 && fabs(den_.eval(lo)) <= inner_tol)
-                skip = true;
-            if (last && fabs(den_.eval(hi)) <= inner_tol)
-                skip = true;
-            if (!skip) {
-                poly_zero *piece = nullptr;
-                int const n = interval_step(f, v, w, tol, cv, below, piece);
-                for (int i = 0; i < n; ++i) {
-                    if (i == 0 && !found.empty() && found.back().after == POLY_UNKNOWN &&
-                        piece[0].before == POLY_UNKNOWN) {
-                        found.back().after = piece[0].after;  // one point seen from both pieces
-                        continue;
-                    }
-                    found.push_back(piece[i]);
-                }
-                delete[] piece;
-            }
-            v = w;
-            cv = above;
-        }
+        between_poles(f, lo, hi, tol, poles, np, [&](double v, double w, int cv, int below) {
+            poly_zero *piece = nullptr;
+            int const n = interval_step(f, v, w, tol, cv, below, piece);
+            add_piece(
+                piece, n, [&] { return found.empty() ? nullptr : &found.back(); },
+                [&](poly_zero const &z) {
+                    found.push_back(z);
+                    return true;
+                });
+            delete[] piece;
+            return true;
+        });
     }
     delete[] poles;
     count = (int)found.size();

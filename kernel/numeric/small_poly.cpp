@@ -310,37 +310,20 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
     int count = 0;
     if (!den_vanishes) {
         rat_fn const f(num, den, !quick);
-        double v = lo;
-        int cv = f.klass(lo, tol);
-        for (int k = 0; k <= np; ++k) {
-            bool const last = k == np;
-            double const w = last ? hi : poles[k].param;
-            int below = S_UNDET, above = S_UNDET;
-            if (last)
-                below = f.klass(hi, tol);
-            else
-                pole_classes<stack_form>(num, den, w, tol, below, above);
-            bool skip = v >= w || cv == S_UNDET || below == S_UNDET;
-            if (k == 0 && fabs(den.eval(lo)) <= inner_tol)
-                skip = true;
-            if (last && fabs(den.eval(hi)) <= inner_tol)
-                skip = true;
-            if (!skip) {
-                zero_rec piece[small_poly::capacity + 2];
-                int const n = interval_step(f, v, w, tol, cv, below, piece, quick);
-                for (int i = 0; i < n; ++i) {
-                    if (i == 0 && count > 0 && out[count - 1].after == POLY_UNKNOWN && piece[0].before == POLY_UNKNOWN) {
-                        out[count - 1].after = piece[0].after;
-                        continue;
-                    }
+        bool const room = between_poles(f, lo, hi, tol, poles, np, [&](double v, double w, int cv, int below) {
+            zero_rec piece[small_poly::capacity + 2];
+            int const n = interval_step(f, v, w, tol, cv, below, piece, quick);
+            return add_piece(
+                piece, n, [&] { return count > 0 ? &out[count - 1] : nullptr; },
+                [&](zero_rec const &z) {
                     if (count == max_out)
-                        return -1;
-                    out[count++] = poly_zero(piece[i].param, piece[i].before, piece[i].after);
-                }
-            }
-            v = w;
-            cv = above;
-        }
+                        return false;
+                    out[count++] = poly_zero(z.param, z.before, z.after);
+                    return true;
+                });
+        });
+        if (!room)
+            return -1;
     }
     return count;
 }

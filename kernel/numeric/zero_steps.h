@@ -237,4 +237,51 @@ void pole_classes(typename F::poly P, typename F::poly D, double w, double tol, 
     }
 }
 
+// The pieces of [lo, hi] that the zeros poles[0, np) of f's denominator bound, each with the
+// classes of its ends: piece(v, w, class at v, class at w) searches one; a piece it answers false
+// for stops the walk (false).
+template <class F, class Rec, class Piece>
+bool between_poles(rational<F> const &f, double lo, double hi, double tol, Rec const *poles, int np, Piece piece) {
+    double v = lo;
+    int cv = f.klass(lo, tol);
+    for (int k = 0; k <= np; ++k) {
+        bool const last = k == np;
+        double const w = last ? hi : poles[k].param;
+        int below = S_UNDET, above = S_UNDET;
+        if (last)
+            below = f.klass(hi, tol);
+        else
+            pole_classes<F>(f.n, f.d, w, tol, below, above);
+        bool skip = v >= w || cv == S_UNDET || below == S_UNDET;
+        if (k == 0 && fabs(f.d.eval(lo)) <= inner_tol)
+            skip = true;
+        if (last && fabs(f.d.eval(hi)) <= inner_tol)
+            skip = true;
+        if (!skip && !piece(v, w, cv, below))
+            return false;
+        v = w;
+        cv = above;
+    }
+    return true;
+}
+
+// Adds the zeros piece[0, n) of one piece after those found so far: a first zero that the last
+// one found already is (one point seen from both pieces) only gives it its after side. last()
+// is the last found or null; push(zero) adds one, false when there is no room (then false).
+template <class Rec, class Last, class Push>
+bool add_piece(Rec const *piece, int n, Last last, Push push) {
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) {
+            auto *l = last();
+            if (l && l->after == POLY_UNKNOWN && piece[0].before == POLY_UNKNOWN) {
+                l->after = piece[0].after;
+                continue;
+            }
+        }
+        if (!push(piece[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace zero_steps
