@@ -31,7 +31,10 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/pcurve/pcurve.h"
+#include "kernel/kerngeom/splsur/exact_spl_sur.h"
+#include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surf_normcone.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernint/intsfsf/int_rel.h"
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
@@ -376,10 +379,20 @@ bool turned_over(FACE *f) {
     return have && area % outward(f, first) < 0.0;
 }
 
-// A point inside the face: the face-cutting search first, else a point a little way into the
-// face from the middle of one of its coedges (to the left of the coedge seen from outside).
-// 1 found; -1 none, the loops winding against the normal (turned over); 0 none at all.
-int interior_point(FACE *f, position &p, par_pos &uv) {
+// A point inside the face: the middle of its uv box where that is known and inside, then the
+// face-cutting search, else a point a little way into the face from the middle of one of its
+// coedges (to the left of the coedge seen from outside). 1 found; -1 none, the loops winding
+// against the normal (turned over); 0 none at all.
+int interior_point(FACE *f, position &p, par_pos &uv, par_box const *span = nullptr) {
+    if (span) {
+        par_pos const mid(span->u_range().mid_pt(), span->v_range().mid_pt());
+        position const at = f->geometry()->equation().eval_position(mid);
+        if (point_in_face(at, f, NULL_REF, mid) == point_face_inside) {
+            p = at;
+            uv = mid;
+            return 1;
+        }
+    }
     if (find_interior_point(f, p, uv))
         return 1;
     surface const &s = f->geometry()->equation();
@@ -437,14 +450,14 @@ box edge_bound(EDGE *e) {
 }
 
 // A box round a face that is not polyhedral, as tight as cheaply known: the edges of a planar
-// one, the part of an open spline its parameter curves span; else the face's kept box.
-box face_bound(FACE *f) {
+// one, the part of an open spline its parameter curves span (then in uv); else the face's kept
+// box.
+box face_bound(FACE *f, par_box &uv) {
     surface const &s = f->geometry()->equation();
     bool const planar = exactly<plane>(s) != nullptr;
     bool const spline = s.parametric() && !s.periodic_u() && !s.periodic_v() && !s.closed_u() && !s.closed_v();
     if ((planar || spline) && f->loop()) {
         box b;
-        par_box uv;
         bool first = true;
         for (LOOP *lp = f->loop(); lp; lp = lp->next())
             for (ring_walk w(lp->start()); !w.done(); w.advance()) {
@@ -455,8 +468,10 @@ box face_bound(FACE *f) {
                     b |= edge_bound(c->edge());
                     continue;
                 }
-                if (c->geometry() == nullptr)
+                if (c->geometry() == nullptr) {
+                    uv = par_box();
                     return get_face_box(f);
+                }
                 par_box const one = c->geometry()->equation().bound();
                 uv = first ? one : (uv | one);
                 first = false;
@@ -468,7 +483,22 @@ box face_bound(FACE *f) {
         if (!first && (s.param_range() >> uv))
             return s.bound(uv);
     }
+    uv = par_box();
     return get_face_box(f);
+}
+
+// The box of the face's boundary: its edges over their own ranges and its vertices.
+box rim_bound(FACE *f) {
+    box b;
+    for (LOOP *lp = f->loop(); lp; lp = lp->next())
+        for (ring_walk w(lp->start()); !w.done(); w.advance()) {
+            COEDGE *c = w.current();
+            if (has_curve(c))
+                b |= edge_bound(c->edge());
+            else if (c->start() && c->start()->geometry())
+                b |= box(c->start()->geometry()->coords());
+        }
+    return b;
 }
 
 // What the solid and crossing rules ask of each face, found once.
@@ -483,6 +513,13 @@ struct face_data {
     // of the table's list.
     size_t corner_at = 0, corner_count = 0;
     box bound;  // grown by resabs
+    // Of a face on an exact spline whose box came from its parameter curves: the uv box they
+    // span, and (found when first asked) the cone of its normals there and its boundary's box.
+    par_box uv;
+    bool spline_uv = false, cone_known = false, rim_known = false;
+    unit_vector cone_axis;
+    double cone_angle = 0.0;
+    box rim;
     bool area_known = false, have = false;
     vector area;
     position first;
@@ -550,8 +587,18 @@ face_data describe(FACE *f, bool checked, std::vector<position> &corners) {
         d.have = true;
         d.area_known = true;
     }
-    d.bound = grown(d.flat && d.corner_count != 0 ? box(position(lo[0], lo[1], lo[2]), position(hi[0], hi[1], hi[2]))
-                                                  : face_bound(f));
+    if (d.flat && d.corner_count != 0) {
+        d.bound = grown(box(position(lo[0], lo[1], lo[2]), position(hi[0], hi[1], hi[2])));
+        return d;
+    }
+    par_box uv;
+    d.bound = grown(face_bound(f, uv));
+    // The spline evaluates as its B-spline only where no fit tolerance stands between them.
+    spline const *sp = exactly<spline>(s);
+    d.spline_uv = sp && sp->fitol() == 0.0 && !uv.u_range().empty() && !uv.v_range().empty() &&
+                  sp->get_spl_sur() && sp->get_spl_sur()->type() == exact_spl_sur::id();
+    if (d.spline_uv)
+        d.uv = uv;
     return d;
 }
 
@@ -606,7 +653,7 @@ body_check_result check_solid(BODY *body, face_table &table) {
         }
         position p;
         par_pos uv;
-        int const found = interior_point(f, p, uv);
+        int const found = interior_point(f, p, uv, d.spline_uv ? &d.uv : nullptr);
         if (found <= 0)
             return fault(found < 0 ? body_face_turned : body_face_vanished, f);
         LUMP *l = lump_of(f);
@@ -714,6 +761,23 @@ body_fault faces_meet(FACE *f, FACE *g, box const &region) {
     return body_sound;
 }
 
+// No normal of the spline face's uv box lies along n: the generators of its normals (a sound
+// cone of every Su x Sv) keep clear of both n and -n.
+bool turns_away(face_data &gd, unit_vector const &n) {
+    if (!gd.spline_uv)
+        return false;
+    if (!gd.cone_known) {
+        surf_normcone const c = gd.face->geometry()->equation().normal_cone(gd.uv, 0);
+        gd.cone_axis = c.axis;
+        gd.cone_angle = c.approximate ? M_PI : c.angle;
+        gd.cone_known = true;
+    }
+    double const margin = 1e-6;
+    if (!(gd.cone_angle + margin < 0.5 * M_PI))
+        return false;
+    return fabs(gd.cone_axis % n) < cos(gd.cone_angle + margin);
+}
+
 bool adjacent(FACE *f, FACE *g) {
     for (LOOP *lp = g->loop(); lp; lp = lp->next())
         for (ring_walk w(lp->start()); !w.done(); w.advance())
@@ -727,7 +791,7 @@ bool adjacent(FACE *f, FACE *g) {
 // polyhedral g, else its box): g meets the plane only where it touches it, so their interiors
 // cannot cross. Where a curved g reaches the plane it may touch it inside both faces, unless
 // that is along an edge they share.
-bool apart(FACE *f, face_data const &gd, position const *corners) {
+bool apart(FACE *f, face_data &gd, position const *corners) {
     FACE *g = gd.face;
     bool const flat = gd.flat;
     plane const *pl = exactly<plane>(f->geometry()->equation());
@@ -752,6 +816,15 @@ bool apart(FACE *f, face_data const &gd, position const *corners) {
         hi = side.end_pt() - at;
     }
     double const tol = 2.0 * resabs;
+    if (!flat && !(lo > tol || hi < -tol) && turns_away(gd, pl->normal)) {
+        // Height above the plane has no extreme inside the face: its range is the boundary's.
+        if (!gd.rim_known)
+            gd.rim = rim_bound(g);
+        gd.rim_known = true;
+        interval const side = pl->normal % gd.rim;
+        lo = fmax(lo, side.start_pt() - at);
+        hi = fmin(hi, side.end_pt() - at);
+    }
     if (lo >= -tol && hi <= tol)
         return false;  // in the plane: the faces may lie on one another
     if (lo > tol || hi < -tol)
@@ -775,13 +848,13 @@ bool overlap(box const &a, box const &b) {
 }
 
 body_check_result check_crossings(face_table &table) {
-    std::vector<face_data> const &all = table.faces();
+    std::vector<face_data> &all = table.faces();
     for (size_t i = 0; i < all.size(); ++i) {
-        face_data const &f = all[i];
+        face_data &f = all[i];
         if (!f.checked || !f.answerable)
             continue;
         for (size_t j = 0; j < all.size(); ++j) {
-            face_data const &g = all[j];
+            face_data &g = all[j];
             // A pair of two checked faces once.
             if (j == i || !g.answerable || (g.checked && j < i))
                 continue;

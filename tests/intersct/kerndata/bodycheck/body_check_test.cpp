@@ -16,6 +16,8 @@
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
+#include "kernel/kerngeom/splsur/spline.h"
+#include "outside/nurbkit/bs3_surface.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "tests/intersct/crossings_fixture.h"
@@ -38,6 +40,25 @@ lop_body block(double x0, double y0, double z0, double a, double b, double c) {
 }
 
 lop_body the_block() { return obri_test::make_prism_body({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 2); }
+
+// The block [0, 4] x [0, 3] x [0, 2] whose top is the dome z = 2 + c x (4 - x) y (3 - y) (its
+// top 2 + 9 c at the middle), an exact biquadratic defined beyond the face, over [-1, 5] x
+// [-1, 4]. The top is faces[1].
+lop_body domed_block(double c) {
+    lop_body b = the_block();
+    // The Bernstein coefficients of x (4 - x) over [-1, 5] and of y (3 - y) over [-1, 4].
+    double const p[3] = {-5, 13, -5}, q[3] = {-4, 8.5, -4}, x[3] = {-1, 2, 5}, y[3] = {-1, 1.5, 4};
+    position pts[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            pts[i * 3 + j] = position(x[i], y[j], 2 + c * p[i] * q[j]);
+    double const ku[6] = {-1, -1, -1, 5, 5, 5}, kv[6] = {-1, -1, -1, 4, 4, 4};
+    bs3_surface const bs = bs3_surface_from_ctrlpts(2, 0, 0, 0, 3, 2, 0, 0, 0, 3, pts, nullptr, 1e-12, 6, ku, 6, kv,
+                                                    1e-12);
+    b.faces[1]->set_geometry(make_surface(spline(bs)));
+    obri_test::lop_detail::fit_pcurves(b.faces[1]);
+    return b;
+}
 
 // The second body's lump moved into the first body.
 lop_body two_lumps(lop_body a, lop_body const &b) {
@@ -84,6 +105,9 @@ bad_body const bad_bodies[] = {
      body_faces_coincide},
     {"a face crossing another", [] { return two_lumps(block(0, 0, 0, 2, 2, 2), block(1, 1, 1, 2, 2, 2)); },
      body_faces_cross},
+    // The dome's edges all lie below the wider block's floor; only its middle rises through it.
+    {"a curved face rising through another between its edges",
+     [] { return two_lumps(domed_block(0.05), block(-1, -1, 2.3, 6, 5, 1)); }, body_faces_cross},
     {"a loop left open",
      [] {
          lop_body b = the_block();
@@ -126,6 +150,10 @@ sound_body const sound_bodies[] = {
     {"a chamfered cylinder", [] { return obri_test::make_chamfered_cylinder_body(2, 3, 0.5); }},
     {"a cylinder with a round on its top", [] { return obri_test::make_chamfered_cylinder_body(2, 3, 0.5, true); }},
     {"two blocks apart", [] { return two_lumps(block(0, 0, 0, 1, 1, 1), block(2, 0, 0, 1, 1, 1)); }},
+    {"a filleted block with a spline side", [] { return obri_test::make_spline_side_fillet_block_body(4, 3, 2, 1); }},
+    {"a filleted prism under a spline top", obri_test::make_curved_top_fillet_body},
+    // Within the dome's box, above the dome itself.
+    {"a block over a dome", [] { return two_lumps(domed_block(0.05), block(-1, -1, 2.5, 6, 5, 1)); }},
 };
 
 TEST_F(BodyCheck, SoundBodiesPassEveryRule) {
