@@ -534,13 +534,12 @@ struct face_data {
 
 // The flags, corners, box and (of a polyhedral face) loop area of one face, in one walk of its
 // coedges; the corners go to the end of the list.
-face_data describe(FACE *f, bool checked, std::vector<position> &corners) {
-    face_data d;
+void describe(face_data &d, FACE *f, bool checked, std::vector<position> &corners) {
     d.face = f;
     d.checked = checked;
     d.corner_at = corners.size();
     if (f->geometry() == nullptr)
-        return d;
+        return;
     surface const &s = f->geometry()->equation();
     bool const parametric = s.parametric();
     d.answerable = true;
@@ -589,7 +588,7 @@ face_data describe(FACE *f, bool checked, std::vector<position> &corners) {
     }
     if (d.flat && d.corner_count != 0) {
         d.bound = grown(box(position(lo[0], lo[1], lo[2]), position(hi[0], hi[1], hi[2])));
-        return d;
+        return;
     }
     par_box uv;
     d.bound = grown(face_bound(f, uv));
@@ -599,7 +598,6 @@ face_data describe(FACE *f, bool checked, std::vector<position> &corners) {
                   sp->get_spl_sur() && sp->get_spl_sur()->type() == exact_spl_sur::id();
     if (d.spline_uv)
         d.uv = uv;
-    return d;
 }
 
 class face_table {
@@ -612,8 +610,9 @@ public:
         : data_(data), corners_(corners) {
         data_.clear();
         corners_.clear();
+        data_.resize(all.size());
         for (size_t i = 0; i < all.size(); ++i)
-            data_.push_back(describe(all[i], checked[i] != 0, corners_));
+            describe(data_[i], all[i], checked[i] != 0, corners_);
     }
     std::vector<face_data> &faces() { return data_; }
     position const *corners(face_data const &d) const { return corners_.data() + d.corner_at; }
