@@ -223,13 +223,15 @@ position pcurve_point(pcurve const &pc, surface const &s, double f) {
 // The geometric part of rule 1 on the edges of the faces. A point of the curve (of the
 // surface) within the tolerance of the vertex (of the curve's point) proves it on; only where
 // none is at hand does the point go to the projection.
-body_check_result check_geometry(std::vector<FACE *> const &faces, std::vector<FACE *> &sorted,
+body_check_result check_geometry(std::vector<FACE *> const &faces, bool every, std::vector<FACE *> &sorted,
                                  std::vector<EDGE *> &edges) {
     // Each edge once: taken at the first of its coedges, from the edge's own, that lies in one
-    // of the faces.
-    sorted.assign(faces.begin(), faces.end());
-    std::sort(sorted.begin(), sorted.end());
-    auto checked = [&](FACE *f) { return f && std::binary_search(sorted.begin(), sorted.end(), f); };
+    // of the faces (every face of the body: any).
+    if (!every) {
+        sorted.assign(faces.begin(), faces.end());
+        std::sort(sorted.begin(), sorted.end());
+    }
+    auto checked = [&](FACE *f) { return f && (every || std::binary_search(sorted.begin(), sorted.end(), f)); };
     edges.clear();
     for (FACE *f : faces)
         for (LOOP *lp = f->loop(); lp; lp = lp->next()) {
@@ -988,12 +990,24 @@ body_check_result check_body_result(BODY *body, ENTITY_LIST const *given, int so
     std::vector<char> &marked = work.marked;
     marked.assign(all.size(), every ? 1 : 0);
     if (!every) {
+        // A few faces are searched in turn, more through a sorted copy.
+        bool const few = all.size() <= 16;
         std::vector<std::pair<FACE *, size_t>> &order = work.order;
-        order.resize(all.size());
-        for (size_t i = 0; i < all.size(); ++i)
-            order[i] = {all[i], i};
-        std::sort(order.begin(), order.end());
+        if (!few) {
+            order.resize(all.size());
+            for (size_t i = 0; i < all.size(); ++i)
+                order[i] = {all[i], i};
+            std::sort(order.begin(), order.end());
+        }
         auto mark = [&](FACE *f) {
+            if (few) {
+                for (size_t i = 0; i < all.size(); ++i)
+                    if (all[i] == f) {
+                        marked[i] = 1;
+                        return true;
+                    }
+                return false;
+            }
             auto const it = std::lower_bound(order.begin(), order.end(), std::pair<FACE *, size_t>(f, 0));
             if (it == order.end() || it->first != f)
                 return false;
@@ -1020,7 +1034,7 @@ body_check_result check_body_result(BODY *body, ENTITY_LIST const *given, int so
         if (marked[i])
             faces.push_back(all[i]);
     if (rules & body_rule_topology) {
-        body_check_result const r = check_geometry(faces, work.sorted, work.edges);
+        body_check_result const r = check_geometry(faces, faces.size() == all.size(), work.sorted, work.edges);
         if (!r.ok())
             return r;
     }
