@@ -63,11 +63,21 @@ void inner_knots(curve_rec const *c, std::vector<double> &t, std::vector<int> &m
 // (near a root, on other spans, at the end of the range) the evaluator itself decides.
 class slope_signs {
 public:
-    slope_signs(curve_rec const *r, vector const &d) : r_(r), d_(d), fits_((size_t)r->ncp) {}
+    // The fits of a curve of few spans (the common case) live in the object itself.
+    slope_signs(curve_rec const *r, vector const &d)
+        : r_(r), d_(d), fits_(r->ncp <= few ? nullptr : new span_fit[(size_t)r->ncp]()) {
+        if (!fits_)
+            for (int k = 0; k < r->ncp; ++k)
+                near_[k].state = 0;
+    }
+    ~slope_signs() { delete[] fits_; }
+    slope_signs(slope_signs const &) = delete;
+    slope_signs &operator=(slope_signs const &) = delete;
 
+    // Plain data, so that the few kept in the object need no clearing but of their states.
     struct span_fit {
-        int state = 0;  // 0 not made, 1 usable, 2 not usable
-        double ta = 0.0, tb = 0.0, tm = 0.0, na = 0.0, d1 = 0.0, d2 = 0.0, tau = 0.0;
+        int state;  // 0 not made, 1 usable, 2 not usable
+        double ta, tb, tm, na, d1, d2, tau;
         // The sign where certain (ta <= t < tb), else 2.
         int at(double t) const {
             double const n = na + (t - ta) * (d1 + (t - tm) * d2);
@@ -77,7 +87,7 @@ public:
 
     // The fit of span k when usable, else null.
     span_fit const *fit(int k) {
-        span_fit &F = fits_[(size_t)k];
+        span_fit &F = fits_ ? fits_[k] : near_[k];
         if (F.state == 0)
             build(k, F);
         return F.state == 1 ? &F : nullptr;
@@ -97,6 +107,25 @@ public:
                 if (s != 2)
                     return s;
             }
+        }
+        return evaluated(t);
+    }
+
+    // sign(t, k) where the span's fit is certain of it or the span has no usable fit; 2 where
+    // the fit is uncertain, without asking the evaluator. At the end of the range the evaluator
+    // takes the last span, whose fit holds up to its end.
+    int known(double t, int k) {
+        double const *U = r_->knots;
+        int span = -1;
+        if (U[k] <= t && t < U[k + 1])
+            span = k;
+        else if (k + 1 < r_->ncp && U[k + 1] <= t && t < U[k + 2])
+            span = k + 1;
+        else if (t == U[k + 1] && t == U[r_->ncp])
+            span = k;
+        if (span >= 0) {
+            if (span_fit const *F = fit(span))
+                return F->at(t);
         }
         return evaluated(t);
     }
@@ -220,10 +249,129 @@ private:
         F.state = 1;
     }
 
+    static constexpr int few = 8;
     curve_rec const *r_;
     vector d_;
-    std::vector<span_fit> fits_;
+    span_fit *fits_;
+    span_fit near_[few];
 };
+
+// The cells of the extremes' search grid (4 degree + 4 cells a span of positive length) across
+// which the slope's sign changes, in increasing parameter: cell(k, a, b, fa) for the cell [a, b]
+// of span k, fa the sign at a from sign(t, k) (-1, 0, 1, or 2 for a sign not known, which puts
+// both cells beside it in). A cell answering false ends the walk.
+template <class Sign, class Cell>
+void sign_changes(curve_rec const *r, Sign &&sign, Cell &&cell) {
+    int per = 4 * r->degree + 4;
+    for (int k = r->degree; k < r->ncp; ++k) {
+        double u0 = r->knots[k], u1 = r->knots[k + 1];
+        if (!(u1 > u0))
+            continue;
+        double a = u0;
+        int fa = sign(a, k);
+        for (int i = 1; i <= per; ++i) {
+            double b = u0 + (u1 - u0) * i / per;
+            int fb = sign(b, k);
+            if ((fa < 0 && fb >= 0) || (fa > 0 && fb <= 0) || fa == 2 || fb == 2) {
+                if (!cell(k, a, b, fa))
+                    return;
+            }
+            a = b;
+            fa = fb;
+        }
+    }
+}
+
+// The box of span k's piece over [a, b] (U[k] <= a <= b <= U[k+1]) joined into lo, hi: the
+// hull of the piece's Bezier points (the blossoms of a and b, each a combination of the span's
+// weighted points with coefficients of one sign, so the hull holds the piece when the weights
+// are positive), widened by far more than the rounding of those combinations and of the
+// evaluator (both below 200 units of rounding of the largest coordinate for any degree).
+// False when the span's weights or coordinates are unfit. P is the degree, 0 for any.
+template <int P>
+bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], double hi[3]) {
+    constexpr int M = P > 0 ? P : max_degree;
+    int const p = P > 0 ? P : r->degree;
+    double const *U = r->knots;
+    int const r1 = k - p;
+    double H[M + 1][4];
+    double big = 0.0;
+    for (int j = 0; j <= p; ++j) {
+        double const *Q = r->cp + (size_t)(r1 + j) * 3;
+        double const w = weight(r, r1 + j);
+        if (!(w >= 1e-100 && w <= 1e100))
+            return false;
+        for (int e = 0; e < 3; ++e) {
+            if (!(fabs(Q[e]) <= 1e100))
+                return false;
+            big = fabs(Q[e]) > big ? fabs(Q[e]) : big;
+            H[j][e] = Q[e] * w;
+        }
+        H[j][3] = w;
+    }
+    double const margin = 1e-11 * big;
+    // The weights of a and b at each step of de Boor's scheme, (u1 - x) / g and (x - u0) / g:
+    // of one sign, their rounding a few units (taken up by the margin).
+    double wa[M + 1][M + 1][2], wb[M + 1][M + 1][2];
+    for (int q = 1; q <= p; ++q)
+        for (int j = p; j >= q; --j) {
+            double const u0 = U[r1 + j], u1 = U[r1 + j + p + 1 - q];
+            double const g = u1 - u0;
+            if (!(g > 0.0))
+                return false;
+            double const ig = 1.0 / g;
+            wa[q][j][0] = (u1 - a) * ig;
+            wa[q][j][1] = (a - u0) * ig;
+            wb[q][j][0] = (u1 - b) * ig;
+            wb[q][j][1] = (b - u0) * ig;
+        }
+    for (int i = 0; i <= p; ++i) {
+        // The scheme with its p arguments a (p - i of them) and b (i of them).
+        double d[M + 1][4];
+        for (int j = 0; j <= p; ++j)
+            for (int e = 0; e < 4; ++e)
+                d[j][e] = H[j][e];
+        for (int q = 1; q <= p; ++q)
+            for (int j = p; j >= q; --j) {
+                double const *c = q <= p - i ? wa[q][j] : wb[q][j];
+                for (int e = 0; e < 4; ++e)
+                    d[j][e] = c[0] * d[j - 1][e] + c[1] * d[j][e];
+            }
+        double const W = d[p][3];
+        if (!(W > 0.0))
+            return false;
+        double const iw = 1.0 / W;
+        for (int e = 0; e < 3; ++e) {
+            double const v = d[p][e] * iw;
+            if (!(fabs(v) <= 1e300))
+                return false;
+            lo[e] = v - margin < lo[e] ? v - margin : lo[e];
+            hi[e] = v + margin > hi[e] ? v + margin : hi[e];
+        }
+    }
+    return true;
+}
+
+bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], double hi[3]) {
+    switch (r->degree) {
+    case 1:
+        return piece_hull<1>(r, k, a, b, lo, hi);
+    case 2:
+        return piece_hull<2>(r, k, a, b, lo, hi);
+    case 3:
+        return piece_hull<3>(r, k, a, b, lo, hi);
+    default:
+        return piece_hull<0>(r, k, a, b, lo, hi);
+    }
+}
+
+// The span next to span k below (dir -1) or above (dir 1) of positive length, or -1.
+int neighbour_span(curve_rec const *r, int k, int dir) {
+    for (int s = k + dir; s >= r->degree && s < r->ncp; s += dir)
+        if (r->knots[s + 1] > r->knots[s])
+            return s;
+    return -1;
+}
 
 double const angle_tol = 1e-6;  // radians: below this a turn is smooth
 double const rel_tol = 1e-6;    // relative: below this a jump in size is smooth
@@ -371,44 +519,79 @@ curve_extremum *bs3_curve_extrema(bs3_curve c, unit_vector const &dir) {
     slope_signs f(r, d);
     std::vector<double> roots;
     std::vector<int> kinds;
-    int per = 4 * r->degree + 4;
     double t0 = t_start(r), t1 = t_end(r);
-    for (int k = r->degree; k < r->ncp; ++k) {
-        double u0 = r->knots[k], u1 = r->knots[k + 1];
-        if (!(u1 > u0))
-            continue;
-        double a = u0;
-        int fa = f.sign(a, k);
-        for (int i = 1; i <= per; ++i) {
-            double b = u0 + (u1 - u0) * i / per;
-            int fb = f.sign(b, k);
-            if ((fa < 0 && fb >= 0) || (fa > 0 && fb <= 0)) {
-                double lo = a, hi = b;
-                // The low end's sign stays that of fa: lo moves only to points of its sign.
-                bool const lo_neg = fa < 0;
-                slope_signs::span_fit const *F = f.fit(k);
-                for (int it = 0; it < 200 && hi - lo > 1e-15 * (1.0 + fabs(hi)); ++it) {
-                    double m = 0.5 * (lo + hi);
-                    int s = F && F->ta <= m && m < F->tb ? F->at(m) : 2;
-                    if (s == 2)
-                        s = f.sign(m, k);
-                    if (lo_neg == (s < 0))
-                        lo = m;
-                    else
-                        hi = m;
-                }
-                double t = 0.5 * (lo + hi);
-                if (t > t0 && t < t1 && (roots.empty() || t - roots.back() > knot_tol)) {
-                    roots.push_back(t);
-                    kinds.push_back(fa > 0 ? extremum_maximum : extremum_minimum);
-                }
-            }
-            a = b;
-            fa = fb;
+    auto sign = [&](double t, int k) { return f.sign(t, k); };
+    sign_changes(r, sign, [&](int k, double a, double b, int fa) {
+        double lo = a, hi = b;
+        // The low end's sign stays that of fa: lo moves only to points of its sign.
+        bool const lo_neg = fa < 0;
+        slope_signs::span_fit const *F = f.fit(k);
+        for (int it = 0; it < 200 && hi - lo > 1e-15 * (1.0 + fabs(hi)); ++it) {
+            double m = 0.5 * (lo + hi);
+            int s = F && F->ta <= m && m < F->tb ? F->at(m) : 2;
+            if (s == 2)
+                s = f.sign(m, k);
+            if (lo_neg == (s < 0))
+                lo = m;
+            else
+                hi = m;
         }
-    }
+        double t = 0.5 * (lo + hi);
+        if (t > t0 && t < t1 && (roots.empty() || t - roots.back() > knot_tol)) {
+            roots.push_back(t);
+            kinds.push_back(fa > 0 ? extremum_maximum : extremum_minimum);
+        }
+        return true;
+    });
     curve_extremum *head = nullptr;
     for (size_t i = roots.size(); i-- > 0;)
         head = new curve_extremum(head, roots[i], (extremum_type)kinds[i]);
     return head;
+}
+
+int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], double hi[3]) {
+    if (c == nullptr || omitted(dir) || c->rec->dim != 3)
+        return -1;
+    curve_rec const *r = c->rec;
+    vector d(dir.x(), dir.y(), dir.z());
+    slope_signs f(r, d);
+    double L[3] = {1e300, 1e300, 1e300}, H[3] = {-1e300, -1e300, -1e300};
+    int pieces = 0;
+    // Each root the search refines lies in its cell [a, b], a point of span k unless it falls on
+    // a knot, where the span beside it is evaluated from one side. Where the fit is uncertain of
+    // a sign both cells beside it are taken, so the evaluator is seldom asked. Cells that follow
+    // each other in a span make one piece.
+    int pk = -1;
+    double pa = 0.0, pb = 0.0;
+    auto flush = [&]() {
+        if (pk < 0)
+            return true;
+        int const below = pa == r->knots[pk] ? neighbour_span(r, pk, -1) : -1;
+        int const above = pb == r->knots[pk + 1] ? neighbour_span(r, pk, 1) : -1;
+        return piece_hull(r, pk, pa, pb, L, H) && (below < 0 || piece_hull(r, below, pa, pa, L, H)) &&
+               (above < 0 || piece_hull(r, above, pb, pb, L, H));
+    };
+    bool sound = true;
+    auto known = [&](double t, int k) { return f.known(t, k); };
+    sign_changes(r, known, [&](int k, double a, double b, int) {
+        ++pieces;
+        if (k == pk && a == pb) {
+            pb = b;
+            return true;
+        }
+        sound = flush();
+        pk = k;
+        pa = a;
+        pb = b;
+        return sound;
+    });
+    if (sound)
+        sound = flush();
+    if (!sound)
+        return -1;
+    for (int e = 0; e < 3; ++e) {
+        lo[e] = L[e];
+        hi[e] = H[e];
+    }
+    return pieces;
 }

@@ -1,20 +1,67 @@
 #include "intersct/kernint/intsfsf/split_points.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/curve/curve_extremum.h"
+#include "kernel/kerngeom/intcur/exact_int_cur.h"
+#include "kernel/kerngeom/intcur/intcurve.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs3_curve.h"
+#include "outside/nurbkit/bs3_curve_check.h"
 
 namespace {
-// The split candidates of one record in one direction, added to the ascending list.
-void add_extrema(surf_surf_int const *r, unit_vector const &dir, box const &region, std::vector<double> &cands) {
+// The B-spline of an exact curve, or null: an intcurve on its own B-spline, not periodic,
+// evaluated through it over the spline's whole range (so its extremes are the spline's, and the
+// curve's points there the spline's evaluator's).
+bs3_curve exact_spline(curve const *cu) {
+    if (typeid(*cu) != typeid(intcurve))
+        return nullptr;
+    intcurve const &ic = *static_cast<intcurve const *>(cu);
+    if (ic.undef())
+        return nullptr;
+    int_cur const &def = ic.get_int_cur();
+    bs3_curve const bs = ic.cur();
+    if (typeid(def) != typeid(exact_int_cur) || !bs || def.periodic())
+        return nullptr;
+    interval const own = def.param_range(), spline = bs3_curve_range(bs);
+    if (!own.finite() || !spline.finite() || own.start_pt() > spline.start_pt() || own.end_pt() < spline.end_pt())
+        return nullptr;
+    return bs;
+}
+
+// Whether every extreme of the exact curve along dir lies at a point the region holds, known
+// from the spline's bound on where its extremes' search ends, without finding them.
+bool extremes_within(bs3_curve bs, unit_vector const &dir, box const &region) {
+    double lo[3], hi[3];
+    int const n = bs3_curve_extrema_bound(bs, dir, lo, hi);
+    if (n < 0)
+        return false;
+    if (n == 0)
+        return true;
+    interval const ranges[3] = {region.x_range(), region.y_range(), region.z_range()};
+    for (int i = 0; i < 3; ++i) {
+        interval const &R = ranges[i];
+        if (R.empty() || (R.bounded_below() && !(lo[i] >= R.start_pt())) || (R.bounded_above() && !(hi[i] <= R.end_pt())))
+            return false;
+    }
+    return true;
+}
+
+// The split candidates of one record in one direction, added to the ascending list; exact is
+// the curve's spline when it is an exact curve.
+void add_extrema(surf_surf_int const *r, unit_vector const &dir, box const &region, std::vector<double> &cands,
+                 bs3_curve exact) {
     curve const *cu = r->int_curve;
     double const period = cu->param_period();
+    // Extremes the region holds are no candidates: where all of them are, none need finding.
+    if (exact && period == 0.0 && extremes_within(exact, dir, region))
+        return;
     curve_extremum *ext = cu->find_extrema(dir);
     for (curve_extremum *e = ext; e; e = e->next) {
         double t = e->param;
@@ -81,12 +128,18 @@ surf_surf_int *construct_split_points(surf_surf_int *list, box const &region) {
         }
         std::vector<double> cands;
         unit_vector const axes[3] = {unit_vector(1, 0, 0), unit_vector(0, 1, 0), unit_vector(0, 0, 1)};
+        bs3_curve exact = nullptr;
+        bool exact_known = false;
         for (int i = 0; i < 3; ++i) {
             if (bounded && (axis_range(b, i) << axis_range(region, i)))
                 continue;
             if (trace)
                 obri_fprintf(fp, "check in %c direction:\n", "XYZ"[i]);
-            add_extrema(r, axes[i], region, cands);
+            if (!exact_known) {
+                exact = exact_spline(cu);
+                exact_known = true;
+            }
+            add_extrema(r, axes[i], region, cands, exact);
         }
         if (!cands.empty()) {
             r->split_params = new double[cands.size()];
