@@ -146,6 +146,18 @@ private:
         bool const rational = r_->w != nullptr;
         if (p < 1 || p > (rational ? 2 : 3))
             return;
+        // The same steps for each degree, their loops of fixed length.
+        if (p == 1)
+            build_fixed<1>(k, F);
+        else if (p == 2)
+            build_fixed<2>(k, F);
+        else
+            build_fixed<3>(k, F);
+    }
+
+    template <int p>
+    void build_fixed(int k, span_fit &F) const {
+        bool const rational = r_->w != nullptr;
         double const *U = r_->knots;
         int const r1 = k - p;
         double const dd[3] = {d_.x(), d_.y(), d_.z()};
@@ -325,6 +337,9 @@ bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], dou
             wb[q][j][0] = (u1 - b) * ig;
             wb[q][j][1] = (b - u0) * ig;
         }
+    // The Bezier points in homogeneous form first, then projected, so that their divisions
+    // overlap.
+    double X[M + 1][4];
     for (int i = 0; i <= p; ++i) {
         // The scheme with its p arguments a (p - i of them) and b (i of them).
         double d[M + 1][4];
@@ -337,19 +352,29 @@ bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], dou
                 for (int e = 0; e < 4; ++e)
                     d[j][e] = c[0] * d[j - 1][e] + c[1] * d[j][e];
             }
-        double const W = d[p][3];
-        if (!(W > 0.0))
-            return false;
-        double const iw = 1.0 / W;
-        for (int e = 0; e < 3; ++e) {
-            double const v = d[p][e] * iw;
-            if (!(fabs(v) <= 1e300))
-                return false;
-            lo[e] = v - margin < lo[e] ? v - margin : lo[e];
-            hi[e] = v + margin > hi[e] ? v + margin : hi[e];
-        }
+        for (int e = 0; e < 4; ++e)
+            X[i][e] = d[p][e];
     }
-    return true;
+    bool fit = true;
+    double iw[M + 1];
+    for (int i = 0; i <= p; ++i) {
+        fit = fit && X[i][3] > 0.0;
+        iw[i] = 1.0 / (X[i][3] > 0.0 ? X[i][3] : 1.0);
+    }
+    if (!fit)
+        return false;
+    for (int e = 0; e < 3; ++e) {
+        double l = lo[e], h = hi[e];
+        for (int i = 0; i <= p; ++i) {
+            double const v = X[i][e] * iw[i];
+            fit = fit && fabs(v) <= 1e300;
+            l = v - margin < l ? v - margin : l;
+            h = v + margin > h ? v + margin : h;
+        }
+        lo[e] = l;
+        hi[e] = h;
+    }
+    return fit;
 }
 
 bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], double hi[3]) {
