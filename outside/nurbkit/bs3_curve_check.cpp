@@ -61,6 +61,86 @@ void inner_knots(curve_rec const *c, std::vector<double> &t, std::vector<int> &m
 // further from 0 than its own error bound plus the evaluator's (both bounded from the span's
 // control data, many times over), the evaluator's value has the interpolant's sign. Elsewhere
 // (near a root, on other spans, at the end of the range) the evaluator itself decides.
+// A span's data for the signs of its slope numerator N = X'.d W - X.d W' (X the weighted
+// points, W the weight) along d: the weighted points (x, y, z, w) and those of the first
+// derivative, their projections on d, and the sizes before cancellation that bound rounding.
+template <int p>
+struct span_data {
+    double H[4][4], D[3][4];
+    double q0[4], w0[4], q1[3], w1[3];
+    double wmin, wmax, pabs, xabs, a1abs, aabs[4];
+
+    // False where the span's numbers are unfit for the bounds (weights far apart, huge
+    // coordinates, a span too short).
+    bool gather(curve_rec const *r, int k, vector const &d) {
+        bool const rational = r->w != nullptr;
+        double const *U = r->knots;
+        int const r1 = k - p;
+        double const dd[3] = {d.x(), d.y(), d.z()};
+        double const ad[3] = {fabs(dd[0]), fabs(dd[1]), fabs(dd[2])};
+        wmin = 1e300;
+        wmax = 0.0;
+        pabs = 0.0;
+        xabs = 0.0;
+        double pmax[3] = {0.0, 0.0, 0.0}, xmax[3] = {0.0, 0.0, 0.0};
+        for (int j = 0; j <= p; ++j) {
+            double const *P = r->cp + (size_t)(r1 + j) * 3;
+            double const w = rational ? r->w[r1 + j] : 1.0;
+            if (!(w >= 1e-15 && w <= 1e15))
+                return false;
+            wmin = w < wmin ? w : wmin;
+            wmax = w > wmax ? w : wmax;
+            for (int e = 0; e < 3; ++e) {
+                if (!(fabs(P[e]) <= 1e30))
+                    return false;
+                H[j][e] = P[e] * w;
+                pmax[e] = fabs(P[e]) > pmax[e] ? fabs(P[e]) : pmax[e];
+                xmax[e] = fabs(H[j][e]) > xmax[e] ? fabs(H[j][e]) : xmax[e];
+            }
+            H[j][3] = w;
+        }
+        if (!(wmax <= 1e6 * wmin))
+            return false;
+        for (int e = 0; e < 4; ++e)
+            aabs[e] = 0.0;
+        for (int i = 0; i < p; ++i) {
+            double const g = p / (U[r1 + i + p + 1] - U[r1 + i + 1]);
+            if (!(g <= 1e30))
+                return false;
+            for (int e = 0; e < 4; ++e) {
+                D[i][e] = (H[i + 1][e] - H[i][e]) * g;
+                double const a = g * (fabs(H[i + 1][e]) + fabs(H[i][e]));
+                aabs[e] = a > aabs[e] ? a : aabs[e];
+            }
+        }
+        a1abs = 0.0;
+        for (int e = 0; e < 3; ++e) {
+            a1abs += ad[e] * aabs[e];
+            xabs += ad[e] * xmax[e];
+            pabs += ad[e] * pmax[e];
+        }
+        for (int j = 0; j <= p; ++j) {
+            q0[j] = dd[0] * H[j][0] + dd[1] * H[j][1] + dd[2] * H[j][2];
+            w0[j] = H[j][3];
+        }
+        for (int i = 0; i < p; ++i) {
+            q1[i] = dd[0] * D[i][0] + dd[1] * D[i][1] + dd[2] * D[i][2];
+            w1[i] = D[i][3];
+        }
+        return true;
+    }
+
+    // The evaluator's error in C'.d, times W^2, is below about 100 units of rounding of
+    // scale_o; a value of N further than this from 0 than the error it was computed with has the
+    // evaluator's sign. It is 1024 units of scale_n + scale_o, scale_n bounding N's terms.
+    double margin() const {
+        double const ratio = wmax / wmin;
+        double const scale_n = a1abs * wmax + xabs * aabs[3];
+        double const scale_o = wmax * ratio * ratio * (a1abs + aabs[3] * pabs);
+        return 1024.0 * 0x1p-53 * (scale_n + scale_o);
+    }
+};
+
 class slope_signs {
 public:
     // The fits of a curve of few spans (the common case) live in the object itself.
@@ -157,60 +237,11 @@ private:
 
     template <int p>
     void build_fixed(int k, span_fit &F) const {
-        bool const rational = r_->w != nullptr;
-        double const *U = r_->knots;
-        int const r1 = k - p;
-        double const dd[3] = {d_.x(), d_.y(), d_.z()};
-        double const ad[3] = {fabs(dd[0]), fabs(dd[1]), fabs(dd[2])};
-        // Weighted control points (x, y, z, w) and those of the first derivative, with their
-        // sizes before cancellation.
-        double H[4][4], D[3][4];
-        double wmin = 1e300, wmax = 0.0, pabs = 0.0, xabs = 0.0;
-        double pmax[3] = {0.0, 0.0, 0.0}, xmax[3] = {0.0, 0.0, 0.0};
-        for (int j = 0; j <= p; ++j) {
-            double const *P = r_->cp + (size_t)(r1 + j) * 3;
-            double const w = rational ? r_->w[r1 + j] : 1.0;
-            if (!(w >= 1e-15 && w <= 1e15))
-                return;
-            wmin = w < wmin ? w : wmin;
-            wmax = w > wmax ? w : wmax;
-            for (int e = 0; e < 3; ++e) {
-                if (!(fabs(P[e]) <= 1e30))
-                    return;
-                H[j][e] = P[e] * w;
-                pmax[e] = fabs(P[e]) > pmax[e] ? fabs(P[e]) : pmax[e];
-                xmax[e] = fabs(H[j][e]) > xmax[e] ? fabs(H[j][e]) : xmax[e];
-            }
-            H[j][3] = w;
-        }
-        if (!(wmax <= 1e6 * wmin))
+        span_data<p> S;
+        if (!S.gather(r_, k, d_))
             return;
-        double aabs[4] = {0.0, 0.0, 0.0, 0.0};
-        for (int i = 0; i < p; ++i) {
-            double const g = p / (U[r1 + i + p + 1] - U[r1 + i + 1]);
-            if (!(g <= 1e30))
-                return;
-            for (int e = 0; e < 4; ++e) {
-                D[i][e] = (H[i + 1][e] - H[i][e]) * g;
-                double const a = g * (fabs(H[i + 1][e]) + fabs(H[i][e]));
-                aabs[e] = a > aabs[e] ? a : aabs[e];
-            }
-        }
-        double a1abs = 0.0;
-        for (int e = 0; e < 3; ++e) {
-            a1abs += ad[e] * aabs[e];
-            xabs += ad[e] * xmax[e];
-            pabs += ad[e] * pmax[e];
-        }
-        double q0[4], w0[4], q1[3], w1[3];
-        for (int j = 0; j <= p; ++j) {
-            q0[j] = dd[0] * H[j][0] + dd[1] * H[j][1] + dd[2] * H[j][2];
-            w0[j] = H[j][3];
-        }
-        for (int i = 0; i < p; ++i) {
-            q1[i] = dd[0] * D[i][0] + dd[1] * D[i][1] + dd[2] * D[i][2];
-            w1[i] = D[i][3];
-        }
+        double const *U = r_->knots;
+        double const(&q0)[4] = S.q0, (&w0)[4] = S.w0, (&q1)[3] = S.q1, (&w1)[3] = S.w1;
         double const ta = U[k], tb = U[k + 1], tm = 0.5 * (ta + tb);
         if (!(ta < tm && tm < tb && tb - ta >= 1e-30))
             return;
@@ -243,12 +274,8 @@ private:
         double const d1 = (nm - na) / (tm - ta);
         double const d2 = ((nb - nm) / (tb - tm) - d1) / (tb - ta);
         // The interpolant's error (node values, coefficients, its evaluation) is below about
-        // 150 units of rounding of scale_n; the evaluator's error, times W^2, below about 100 of
-        // scale_o. The margin is 1024 units of both.
-        double const ratio = wmax / wmin;
-        double const scale_n = a1abs * wmax + xabs * aabs[3];
-        double const scale_o = wmax * ratio * ratio * (a1abs + aabs[3] * pabs);
-        double const tau = 1024.0 * 0x1p-53 * (scale_n + scale_o);
+        // 150 units of rounding of scale_n.
+        double const tau = S.margin();
         if (!std::isfinite(tau) || !std::isfinite(d1) || !std::isfinite(d2) || !std::isfinite(na))
             return;
         F.ta = ta;
@@ -574,11 +601,98 @@ curve_extremum *bs3_curve_extrema(bs3_curve c, unit_vector const &dir) {
     return head;
 }
 
+namespace {
+
+// For a curve of one Bezier span on which N has degree at most 2 (rational up to degree 2,
+// polynomial up to 3): the cells of the search's grid across which the evaluator's sign of C'.d
+// may change, joined into [ta, tb] (found false when there are none). N's Bernstein coefficients
+// on the span are each below scale_n in size; N at a node of the grid, made from them (its node
+// a rounding away from the search's), is within 40 units of scale_n of the true value, so beyond
+// the margin (1024 units of scale_n + scale_o) it has the evaluator's sign; a cell is taken where
+// the signs at its ends differ or either is unsure. False where the span's numbers are unfit.
+template <int p>
+bool bezier_cells(curve_rec const *r, vector const &d, bool &found, double &ta, double &tb) {
+    span_data<p> S;
+    if (!S.gather(r, p, d))
+        return false;
+    bool const rational = r->w != nullptr;
+    double const u0 = r->knots[p], u1 = r->knots[p + 1];
+    double const g = p / (u1 - u0);
+    // N = c0 (1 - s)^2 + c1 2 s (1 - s) + c2 s^2 (degree 2), c0 (1 - s) + c1 s, or c0.
+    double c[3] = {0.0, 0.0, 0.0};
+    int m;
+    if (!rational) {
+        m = p - 1;
+        for (int i = 0; i < p; ++i)
+            c[i] = S.q1[i];
+    } else if (p == 1) {
+        m = 0;
+        c[0] = g * (S.w0[0] * S.q0[1] - S.w0[1] * S.q0[0]);
+    } else {
+        m = 2;
+        double const *q = S.q0, *w = S.w0;
+        c[0] = g * (w[0] * q[1] - w[1] * q[0]);
+        c[1] = g * (0.5 * (w[0] * q[2] - w[2] * q[0]));
+        c[2] = g * (w[1] * q[2] - w[2] * q[1]);
+    }
+    double const tau = S.margin();
+    if (!std::isfinite(tau) || !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]))
+        return false;
+    auto sign_at = [&](int i, int per) {
+        double const t = (double)i / per, u = 1.0 - t;
+        double const n = m == 2 ? u * (c[0] * u + 2.0 * c[1] * t) + c[2] * (t * t) : m == 1 ? c[0] * u + c[1] * t : c[0];
+        return n > tau ? 1 : n < -tau ? -1 : 2;
+    };
+    int const per = 4 * p + 4;
+    int first = -1, last = -1;
+    int fa = sign_at(0, per);
+    for (int i = 1; i <= per; ++i) {
+        int const fb = sign_at(i, per);
+        if (fa != fb || fa == 2) {
+            if (first < 0)
+                first = i - 1;
+            last = i;
+        }
+        fa = fb;
+    }
+    found = first >= 0;
+    if (found) {
+        // The cells' ends as the search makes them.
+        ta = u0 + (u1 - u0) * first / per;
+        tb = u0 + (u1 - u0) * last / per;
+    }
+    return true;
+}
+
+}  // namespace
+
 int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], double hi[3]) {
     if (c == nullptr || omitted(dir) || c->rec->dim != 3)
         return -1;
     curve_rec const *r = c->rec;
     vector d(dir.x(), dir.y(), dir.z());
+    int const p = r->degree;
+    if (r->ncp == p + 1 && p >= 1 && p <= (r->w ? 2 : 3)) {
+        // One Bezier span: the cells where the slope may turn, from N's coefficients.
+        bool found = false, made = false;
+        double ta = 0.0, tb = 0.0;
+        if (p == 1)
+            made = bezier_cells<1>(r, d, found, ta, tb);
+        else if (p == 2)
+            made = bezier_cells<2>(r, d, found, ta, tb);
+        else
+            made = bezier_cells<3>(r, d, found, ta, tb);
+        if (made) {
+            double L[3] = {1e300, 1e300, 1e300}, H[3] = {-1e300, -1e300, -1e300};
+            if (found && !piece_hull(r, p, ta, tb, L, H))
+                return -1;
+            for (int e = 0; e < 3; ++e) {
+                lo[e] = L[e];
+                hi[e] = H[e];
+            }
+            return found ? 1 : 0;
+        }
+    }
     slope_signs f(r, d);
     double L[3] = {1e300, 1e300, 1e300}, H[3] = {-1e300, -1e300, -1e300};
     int pieces = 0;
