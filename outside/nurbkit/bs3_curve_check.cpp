@@ -664,6 +664,68 @@ bool bezier_cells(curve_rec const *r, vector const &d, bool &found, double &ta, 
     return true;
 }
 
+// piece_hull for a curve of one Bezier span of degree p: de Casteljau's steps at the pieces'
+// ends in the span's own parameter (widened by far more than their rounding), the same bound.
+template <int p>
+bool bezier_hull(curve_rec const *r, double a, double b, double lo[3], double hi[3]) {
+    double const u0 = r->knots[p], u1 = r->knots[p + 1];
+    double sa = (a - u0) / (u1 - u0) - 1e-15, sb = (b - u0) / (u1 - u0) + 1e-15;
+    sa = sa < 0.0 ? 0.0 : sa;
+    sb = sb > 1.0 ? 1.0 : sb;
+    double H[p + 1][4];
+    double big = 0.0;
+    bool fit = true;
+    for (int j = 0; j <= p; ++j) {
+        double const *Q = r->cp + (size_t)j * 3;
+        double const w = weight(r, j);
+        fit = fit && w >= 1e-100 && w <= 1e100;
+        for (int e = 0; e < 3; ++e) {
+            fit = fit && fabs(Q[e]) <= 1e100;
+            big = fabs(Q[e]) > big ? fabs(Q[e]) : big;
+            H[j][e] = Q[e] * w;
+        }
+        H[j][3] = w;
+    }
+    if (!fit || !(sa <= sb))
+        return false;
+    double const margin = 1e-11 * big;
+    double X[p + 1][4];
+    for (int i = 0; i <= p; ++i) {
+        double d[p + 1][4];
+        for (int j = 0; j <= p; ++j)
+            for (int e = 0; e < 4; ++e)
+                d[j][e] = H[j][e];
+        // p - i steps at sa, then i at sb: the blossom of the piece's Bezier point i.
+        for (int q = 1; q <= p; ++q) {
+            double const x = q <= p - i ? sa : sb, y = 1.0 - x;
+            for (int j = 0; j <= p - q; ++j)
+                for (int e = 0; e < 4; ++e)
+                    d[j][e] = y * d[j][e] + x * d[j + 1][e];
+        }
+        for (int e = 0; e < 4; ++e)
+            X[i][e] = d[0][e];
+    }
+    double iw[p + 1];
+    for (int i = 0; i <= p; ++i) {
+        fit = fit && X[i][3] > 0.0;
+        iw[i] = 1.0 / (X[i][3] > 0.0 ? X[i][3] : 1.0);
+    }
+    if (!fit)
+        return false;
+    for (int e = 0; e < 3; ++e) {
+        double l = lo[e], h = hi[e];
+        for (int i = 0; i <= p; ++i) {
+            double const v = X[i][e] * iw[i];
+            fit = fit && fabs(v) <= 1e300;
+            l = v - margin < l ? v - margin : l;
+            h = v + margin > h ? v + margin : h;
+        }
+        lo[e] = l;
+        hi[e] = h;
+    }
+    return fit;
+}
+
 }  // namespace
 
 int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], double hi[3]) {
@@ -684,7 +746,9 @@ int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], d
             made = bezier_cells<3>(r, d, found, ta, tb);
         if (made) {
             double L[3] = {1e300, 1e300, 1e300}, H[3] = {-1e300, -1e300, -1e300};
-            if (found && !piece_hull(r, p, ta, tb, L, H))
+            if (found && !(p == 1   ? bezier_hull<1>(r, ta, tb, L, H)
+                           : p == 2 ? bezier_hull<2>(r, ta, tb, L, H)
+                                    : bezier_hull<3>(r, ta, tb, L, H)))
                 return -1;
             for (int e = 0; e < 3; ++e) {
                 lo[e] = L[e];
