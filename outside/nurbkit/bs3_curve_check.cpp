@@ -68,21 +68,26 @@ template <int p>
 struct span_data {
     double H[4][4], D[3][4];
     double q0[4], w0[4], q1[3], w1[3];
-    double wmin, wmax, pabs, xabs, a1abs, aabs[4];
+    double wmin, wmax, pabs, xabs, a1abs, aabs[4], pmax[3], xmax[3];
 
     // False where the span's numbers are unfit for the bounds (weights far apart, huge
     // coordinates, a span too short).
     bool gather(curve_rec const *r, int k, vector const &d) {
+        if (!points(r, k))
+            return false;
+        along(d);
+        return true;
+    }
+
+    // What does not depend on the direction.
+    bool points(curve_rec const *r, int k) {
         bool const rational = r->w != nullptr;
         double const *U = r->knots;
         int const r1 = k - p;
-        double const dd[3] = {d.x(), d.y(), d.z()};
-        double const ad[3] = {fabs(dd[0]), fabs(dd[1]), fabs(dd[2])};
         wmin = 1e300;
         wmax = 0.0;
-        pabs = 0.0;
-        xabs = 0.0;
-        double pmax[3] = {0.0, 0.0, 0.0}, xmax[3] = {0.0, 0.0, 0.0};
+        for (int e = 0; e < 3; ++e)
+            pmax[e] = xmax[e] = 0.0;
         for (int j = 0; j <= p; ++j) {
             double const *P = r->cp + (size_t)(r1 + j) * 3;
             double const w = rational ? r->w[r1 + j] : 1.0;
@@ -113,6 +118,15 @@ struct span_data {
                 aabs[e] = a > aabs[e] ? a : aabs[e];
             }
         }
+        return true;
+    }
+
+    // The projections on d and the sizes along it.
+    void along(vector const &d) {
+        double const dd[3] = {d.x(), d.y(), d.z()};
+        double const ad[3] = {fabs(dd[0]), fabs(dd[1]), fabs(dd[2])};
+        pabs = 0.0;
+        xabs = 0.0;
         a1abs = 0.0;
         for (int e = 0; e < 3; ++e) {
             a1abs += ad[e] * aabs[e];
@@ -127,7 +141,6 @@ struct span_data {
             q1[i] = dd[0] * D[i][0] + dd[1] * D[i][1] + dd[2] * D[i][2];
             w1[i] = D[i][3];
         }
-        return true;
     }
 
     // The evaluator's error in C'.d, times W^2, is below about 100 units of rounding of
@@ -611,10 +624,7 @@ namespace {
 // the margin (1024 units of scale_n + scale_o) it has the evaluator's sign; a cell is taken where
 // the signs at its ends differ or either is unsure. False where the span's numbers are unfit.
 template <int p>
-bool bezier_cells(curve_rec const *r, vector const &d, bool &found, double &ta, double &tb) {
-    span_data<p> S;
-    if (!S.gather(r, p, d))
-        return false;
+bool bezier_cells(curve_rec const *r, span_data<p> const &S, bool &found, double &ta, double &tb) {
     bool const rational = r->w != nullptr;
     double const u0 = r->knots[p], u1 = r->knots[p + 1];
     double const g = p / (u1 - u0);
@@ -728,6 +738,66 @@ bool bezier_hull(curve_rec const *r, double a, double b, double lo[3], double hi
 
 }  // namespace
 
+namespace {
+
+// The bounds along n directions for a curve of one Bezier span of degree p: the span's data made
+// once, a piece's hull once for the directions whose cells it spans. False where unfit.
+template <int p>
+bool bezier_bounds(curve_rec const *r, int n, unit_vector const dirs[], int cells[], double lo[][3], double hi[][3]) {
+    span_data<p> S;
+    if (!S.points(r, p))
+        return false;
+    double pa[3], pb[3];
+    for (int i = 0; i < n; ++i) {
+        S.along(vector(dirs[i].x(), dirs[i].y(), dirs[i].z()));
+        bool found = false;
+        if (!bezier_cells<p>(r, S, found, pa[i], pb[i]))
+            return false;
+        double L[3] = {1e300, 1e300, 1e300}, H[3] = {-1e300, -1e300, -1e300};
+        int same = -1;
+        for (int j = 0; j < i && found; ++j)
+            if (cells[j] == 1 && pa[j] == pa[i] && pb[j] == pb[i])
+                same = j;
+        if (same >= 0) {
+            for (int e = 0; e < 3; ++e) {
+                L[e] = lo[same][e];
+                H[e] = hi[same][e];
+            }
+        } else if (found && !bezier_hull<p>(r, pa[i], pb[i], L, H)) {
+            return false;
+        }
+        cells[i] = found ? 1 : 0;
+        for (int e = 0; e < 3; ++e) {
+            lo[i][e] = L[e];
+            hi[i][e] = H[e];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void bs3_curve_extrema_bounds(bs3_curve c, int n, unit_vector const dirs[], int cells[], double lo[][3],
+                              double hi[][3]) {
+    if (c != nullptr && c->rec->dim == 3 && n <= 3) {
+        curve_rec const *r = c->rec;
+        int const p = r->degree;
+        bool omit = false;
+        for (int i = 0; i < n; ++i)
+            omit = omit || omitted(dirs[i]);
+        // One Bezier span: the cells where the slope may turn, from N's coefficients.
+        if (!omit && r->ncp == p + 1 && p >= 1 && p <= (r->w ? 2 : 3)) {
+            bool const made = p == 1   ? bezier_bounds<1>(r, n, dirs, cells, lo, hi)
+                              : p == 2 ? bezier_bounds<2>(r, n, dirs, cells, lo, hi)
+                                       : bezier_bounds<3>(r, n, dirs, cells, lo, hi);
+            if (made)
+                return;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        cells[i] = bs3_curve_extrema_bound(c, dirs[i], lo[i], hi[i]);
+}
+
 int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], double hi[3]) {
     if (c == nullptr || omitted(dir) || c->rec->dim != 3)
         return -1;
@@ -735,26 +805,17 @@ int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], d
     vector d(dir.x(), dir.y(), dir.z());
     int const p = r->degree;
     if (r->ncp == p + 1 && p >= 1 && p <= (r->w ? 2 : 3)) {
-        // One Bezier span: the cells where the slope may turn, from N's coefficients.
-        bool found = false, made = false;
-        double ta = 0.0, tb = 0.0;
-        if (p == 1)
-            made = bezier_cells<1>(r, d, found, ta, tb);
-        else if (p == 2)
-            made = bezier_cells<2>(r, d, found, ta, tb);
-        else
-            made = bezier_cells<3>(r, d, found, ta, tb);
+        int cells = 0;
+        double L[1][3], H[1][3];
+        bool const made = p == 1   ? bezier_bounds<1>(r, 1, &dir, &cells, L, H)
+                          : p == 2 ? bezier_bounds<2>(r, 1, &dir, &cells, L, H)
+                                   : bezier_bounds<3>(r, 1, &dir, &cells, L, H);
         if (made) {
-            double L[3] = {1e300, 1e300, 1e300}, H[3] = {-1e300, -1e300, -1e300};
-            if (found && !(p == 1   ? bezier_hull<1>(r, ta, tb, L, H)
-                           : p == 2 ? bezier_hull<2>(r, ta, tb, L, H)
-                                    : bezier_hull<3>(r, ta, tb, L, H)))
-                return -1;
             for (int e = 0; e < 3; ++e) {
-                lo[e] = L[e];
-                hi[e] = H[e];
+                lo[e] = L[0][e];
+                hi[e] = H[0][e];
             }
-            return found ? 1 : 0;
+            return cells;
         }
     }
     slope_signs f(r, d);

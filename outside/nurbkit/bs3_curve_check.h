@@ -47,3 +47,8 @@ curve_extremum *bs3_curve_extrema(bs3_curve c, unit_vector const &dir);
 // cells of its search hold a change of sign (0: it answers none, and lo > hi), or -1, leaving lo
 // and hi unset, when no sound bound is made.
 int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], double hi[3]);
+
+// bs3_curve_extrema_bound along each of n directions (at most 3), made together: cells[i], lo[i]
+// and hi[i] as it answers them for dirs[i].
+void bs3_curve_extrema_bounds(bs3_curve c, int n, unit_vector const dirs[], int cells[], double lo[][3],
+                              double hi[][3]);

@@ -35,14 +35,12 @@ bs3_curve exact_spline(curve const *cu) {
     return bs;
 }
 
-// Whether every extreme of the exact curve along dir lies at a point the region holds, known
-// from the spline's bound on where its extremes' search ends, without finding them.
-bool extremes_within(bs3_curve bs, unit_vector const &dir, box const &region) {
-    double lo[3], hi[3];
-    int const n = bs3_curve_extrema_bound(bs, dir, lo, hi);
-    if (n < 0)
+// Whether the extremes' bound from bs3_curve_extrema_bounds (cells, lo, hi) puts every extreme
+// at a point the region holds.
+bool bound_within(int cells, double const lo[3], double const hi[3], box const &region) {
+    if (cells < 0)
         return false;
-    if (n == 0)
+    if (cells == 0)
         return true;
     interval const ranges[3] = {region.x_range(), region.y_range(), region.z_range()};
     for (int i = 0; i < 3; ++i) {
@@ -53,14 +51,14 @@ bool extremes_within(bs3_curve bs, unit_vector const &dir, box const &region) {
     return true;
 }
 
-// The split candidates of one record in one direction, added to the ascending list; exact is
-// the curve's spline when it is an exact curve.
+// The split candidates of one record in one direction, added to the ascending list; within
+// when every extreme is known to lie in the region.
 void add_extrema(surf_surf_int const *r, unit_vector const &dir, box const &region, std::vector<double> &cands,
-                 bs3_curve exact) {
+                 bool within) {
     curve const *cu = r->int_curve;
     double const period = cu->param_period();
     // Extremes the region holds are no candidates: where all of them are, none need finding.
-    if (exact && period == 0.0 && extremes_within(exact, dir, region))
+    if (within && period == 0.0)
         return;
     curve_extremum *ext = cu->find_extrema(dir);
     for (curve_extremum *e = ext; e; e = e->next) {
@@ -128,18 +126,31 @@ surf_surf_int *construct_split_points(surf_surf_int *list, box const &region) {
         }
         std::vector<double> cands;
         unit_vector const axes[3] = {unit_vector(1, 0, 0), unit_vector(0, 1, 0), unit_vector(0, 0, 1)};
-        bs3_curve exact = nullptr;
-        bool exact_known = false;
-        for (int i = 0; i < 3; ++i) {
-            if (bounded && (axis_range(b, i) << axis_range(region, i)))
-                continue;
+        // The axes the curve's box leaves the region along, and for an exact curve whether its
+        // extremes along each are known to lie in the region (their bounds made together).
+        int const all[3] = {0, 1, 2};
+        int which[3], n = 0;
+        for (int i : all)
+            if (!(bounded && (axis_range(b, i) << axis_range(region, i))))
+                which[n++] = i;
+        bool within[3] = {false, false, false};
+        if (n > 0) {
+            if (bs3_curve exact = exact_spline(cu)) {
+                unit_vector dirs[3];
+                int cells[3];
+                double lo[3][3], hi[3][3];
+                for (int j = 0; j < n; ++j)
+                    dirs[j] = axes[which[j]];
+                bs3_curve_extrema_bounds(exact, n, dirs, cells, lo, hi);
+                for (int j = 0; j < n; ++j)
+                    within[j] = bound_within(cells[j], lo[j], hi[j], region);
+            }
+        }
+        for (int j = 0; j < n; ++j) {
+            int const i = which[j];
             if (trace)
                 obri_fprintf(fp, "check in %c direction:\n", "XYZ"[i]);
-            if (!exact_known) {
-                exact = exact_spline(cu);
-                exact_known = true;
-            }
-            add_extrema(r, axes[i], region, cands, exact);
+            add_extrema(r, axes[i], region, cands, within[j]);
         }
         if (!cands.empty()) {
             r->split_params = new double[cands.size()];

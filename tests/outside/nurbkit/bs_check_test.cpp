@@ -175,6 +175,18 @@ void expect_plain_extrema(bs3_curve c, unit_vector const &dir, char const *what)
     if (cells == 0) {
         EXPECT_TRUE(want.empty());
     }
+    // Made together with other directions (one the same again), the same bound to the bit.
+    unit_vector const dirs[3] = {unit_vector(1, 0, 0), dir, dir};
+    int together[3];
+    double tlo[3][3], thi[3][3];
+    bs3_curve_extrema_bounds(c, 3, dirs, together, tlo, thi);
+    for (int j = 1; j < 3; ++j) {
+        EXPECT_EQ(together[j], cells);
+        for (int k = 0; k < 3 && cells > 0; ++k) {
+            EXPECT_EQ(tlo[j][k], lo[k]);
+            EXPECT_EQ(thi[j][k], hi[k]);
+        }
+    }
     size_t i = 0;
     for (curve_extremum *e = list; e; e = e->next, ++i) {
         ASSERT_LT(i, want.size());
