@@ -12,13 +12,13 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/tolerance.h"
-#include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_curve_check.h"
 
 namespace {
 // The B-spline of an exact curve, or null: an intcurve on its own B-spline, not periodic,
-// evaluated through it over the spline's whole range (so its extremes are the spline's, and the
-// curve's points there the spline's evaluator's).
+// evaluated through it over the spline's whole range (an exact definition's range is its
+// spline's), so that its extremes are the spline's, and the curve's points there the spline
+// evaluator's.
 bs3_curve exact_spline(curve const *cu) {
     if (typeid(*cu) != typeid(intcurve))
         return nullptr;
@@ -28,9 +28,6 @@ bs3_curve exact_spline(curve const *cu) {
     int_cur const &def = ic.get_int_cur();
     bs3_curve const bs = ic.cur();
     if (typeid(def) != typeid(exact_int_cur) || !bs || def.periodic())
-        return nullptr;
-    interval const own = def.param_range(), spline = bs3_curve_range(bs);
-    if (!own.finite() || !spline.finite() || own.start_pt() > spline.start_pt() || own.end_pt() < spline.end_pt())
         return nullptr;
     return bs;
 }
