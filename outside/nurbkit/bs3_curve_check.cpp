@@ -648,16 +648,17 @@ bool bezier_cells(curve_rec const *r, span_data<p> const &S, bool &found, double
     double const tau = S.margin();
     if (!std::isfinite(tau) || !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]))
         return false;
-    auto sign_at = [&](int i, int per) {
-        double const t = (double)i / per, u = 1.0 - t;
+    int const per = 4 * p + 4;
+    double const step = 1.0 / per;
+    auto sign_at = [&](int i) {
+        double const t = i * step, u = 1.0 - t;
         double const n = m == 2 ? u * (c[0] * u + 2.0 * c[1] * t) + c[2] * (t * t) : m == 1 ? c[0] * u + c[1] * t : c[0];
         return n > tau ? 1 : n < -tau ? -1 : 2;
     };
-    int const per = 4 * p + 4;
     int first = -1, last = -1;
-    int fa = sign_at(0, per);
+    int fa = sign_at(0);
     for (int i = 1; i <= per; ++i) {
-        int const fb = sign_at(i, per);
+        int const fb = sign_at(i);
         if (fa != fb || fa == 2) {
             if (first < 0)
                 first = i - 1;
