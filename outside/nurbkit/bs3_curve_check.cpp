@@ -61,13 +61,116 @@ void inner_knots(curve_rec const *c, std::vector<double> &t, std::vector<int> &m
 // further from 0 than its own error bound plus the evaluator's (both bounded from the span's
 // control data, many times over), the evaluator's value has the interpolant's sign. Elsewhere
 // (near a root, on other spans, at the end of the range) the evaluator itself decides.
+// A span's data for the signs of its slope numerator N = X'.d W - X.d W' (X the weighted
+// points, W the weight) along d: the weighted points (x, y, z, w) and those of the first
+// derivative, their projections on d, and the sizes before cancellation that bound rounding.
+template <int p>
+struct span_data {
+    double H[4][4], D[3][4];
+    double q0[4], w0[4], q1[3], w1[3];
+    double wmin, wmax, pabs, xabs, a1abs, aabs[4], pmax[3], xmax[3];
+
+    // False where the span's numbers are unfit for the bounds (weights far apart, huge
+    // coordinates, a span too short).
+    bool gather(curve_rec const *r, int k, vector const &d) {
+        if (!points(r, k))
+            return false;
+        along(d);
+        return true;
+    }
+
+    // What does not depend on the direction.
+    bool points(curve_rec const *r, int k) {
+        bool const rational = r->w != nullptr;
+        double const *U = r->knots;
+        int const r1 = k - p;
+        wmin = 1e300;
+        wmax = 0.0;
+        for (int e = 0; e < 3; ++e)
+            pmax[e] = xmax[e] = 0.0;
+        for (int j = 0; j <= p; ++j) {
+            double const *P = r->cp + (size_t)(r1 + j) * 3;
+            double const w = rational ? r->w[r1 + j] : 1.0;
+            if (!(w >= 1e-15 && w <= 1e15))
+                return false;
+            wmin = w < wmin ? w : wmin;
+            wmax = w > wmax ? w : wmax;
+            for (int e = 0; e < 3; ++e) {
+                if (!(fabs(P[e]) <= 1e30))
+                    return false;
+                H[j][e] = P[e] * w;
+                pmax[e] = fabs(P[e]) > pmax[e] ? fabs(P[e]) : pmax[e];
+                xmax[e] = fabs(H[j][e]) > xmax[e] ? fabs(H[j][e]) : xmax[e];
+            }
+            H[j][3] = w;
+        }
+        if (!(wmax <= 1e6 * wmin))
+            return false;
+        for (int e = 0; e < 4; ++e)
+            aabs[e] = 0.0;
+        for (int i = 0; i < p; ++i) {
+            double const g = p / (U[r1 + i + p + 1] - U[r1 + i + 1]);
+            if (!(g <= 1e30))
+                return false;
+            for (int e = 0; e < 4; ++e) {
+                D[i][e] = (H[i + 1][e] - H[i][e]) * g;
+                double const a = g * (fabs(H[i + 1][e]) + fabs(H[i][e]));
+                aabs[e] = a > aabs[e] ? a : aabs[e];
+            }
+        }
+        return true;
+    }
+
+    // The projections on d and the sizes along it.
+    void along(vector const &d) {
+        double const dd[3] = {d.x(), d.y(), d.z()};
+        double const ad[3] = {fabs(dd[0]), fabs(dd[1]), fabs(dd[2])};
+        pabs = 0.0;
+        xabs = 0.0;
+        a1abs = 0.0;
+        for (int e = 0; e < 3; ++e) {
+            a1abs += ad[e] * aabs[e];
+            xabs += ad[e] * xmax[e];
+            pabs += ad[e] * pmax[e];
+        }
+        for (int j = 0; j <= p; ++j) {
+            q0[j] = dd[0] * H[j][0] + dd[1] * H[j][1] + dd[2] * H[j][2];
+            w0[j] = H[j][3];
+        }
+        for (int i = 0; i < p; ++i) {
+            q1[i] = dd[0] * D[i][0] + dd[1] * D[i][1] + dd[2] * D[i][2];
+            w1[i] = D[i][3];
+        }
+    }
+
+    // The evaluator's error in C'.d, times W^2, is below about 100 units of rounding of
+    // scale_o; a value of N further than this from 0 than the error it was computed with has the
+    // evaluator's sign. It is 1024 units of scale_n + scale_o, scale_n bounding N's terms.
+    double margin() const {
+        double const ratio = wmax / wmin;
+        double const scale_n = a1abs * wmax + xabs * aabs[3];
+        double const scale_o = wmax * ratio * ratio * (a1abs + aabs[3] * pabs);
+        return 1024.0 * 0x1p-53 * (scale_n + scale_o);
+    }
+};
+
 class slope_signs {
 public:
-    slope_signs(curve_rec const *r, vector const &d) : r_(r), d_(d), fits_((size_t)r->ncp) {}
+    // The fits of a curve of few spans (the common case) live in the object itself.
+    slope_signs(curve_rec const *r, vector const &d)
+        : r_(r), d_(d), fits_(r->ncp <= few ? nullptr : new span_fit[(size_t)r->ncp]()) {
+        if (!fits_)
+            for (int k = 0; k < r->ncp; ++k)
+                near_[k].state = 0;
+    }
+    ~slope_signs() { delete[] fits_; }
+    slope_signs(slope_signs const &) = delete;
+    slope_signs &operator=(slope_signs const &) = delete;
 
+    // Plain data, so that the few kept in the object need no clearing but of their states.
     struct span_fit {
-        int state = 0;  // 0 not made, 1 usable, 2 not usable
-        double ta = 0.0, tb = 0.0, tm = 0.0, na = 0.0, d1 = 0.0, d2 = 0.0, tau = 0.0;
+        int state;  // 0 not made, 1 usable, 2 not usable
+        double ta, tb, tm, na, d1, d2, tau;
         // The sign where certain (ta <= t < tb), else 2.
         int at(double t) const {
             double const n = na + (t - ta) * (d1 + (t - tm) * d2);
@@ -77,7 +180,7 @@ public:
 
     // The fit of span k when usable, else null.
     span_fit const *fit(int k) {
-        span_fit &F = fits_[(size_t)k];
+        span_fit &F = fits_ ? fits_[k] : near_[k];
         if (F.state == 0)
             build(k, F);
         return F.state == 1 ? &F : nullptr;
@@ -101,6 +204,25 @@ public:
         return evaluated(t);
     }
 
+    // sign(t, k) where the span's fit is certain of it or the span has no usable fit; 2 where
+    // the fit is uncertain, without asking the evaluator. At the end of the range the evaluator
+    // takes the last span, whose fit holds up to its end.
+    int known(double t, int k) {
+        double const *U = r_->knots;
+        int span = -1;
+        if (U[k] <= t && t < U[k + 1])
+            span = k;
+        else if (k + 1 < r_->ncp && U[k + 1] <= t && t < U[k + 2])
+            span = k + 1;
+        else if (t == U[k + 1] && t == U[r_->ncp])
+            span = k;
+        if (span >= 0) {
+            if (span_fit const *F = fit(span))
+                return F->at(t);
+        }
+        return evaluated(t);
+    }
+
     // The sign of the evaluator's value itself.
     int evaluated(double t) const {
         double out[6];
@@ -117,59 +239,22 @@ private:
         bool const rational = r_->w != nullptr;
         if (p < 1 || p > (rational ? 2 : 3))
             return;
-        double const *U = r_->knots;
-        int const r1 = k - p;
-        double const dd[3] = {d_.x(), d_.y(), d_.z()};
-        double const ad[3] = {fabs(dd[0]), fabs(dd[1]), fabs(dd[2])};
-        // Weighted control points (x, y, z, w) and those of the first derivative, with their
-        // sizes before cancellation.
-        double H[4][4], D[3][4];
-        double wmin = 1e300, wmax = 0.0, pabs = 0.0, xabs = 0.0;
-        double pmax[3] = {0.0, 0.0, 0.0}, xmax[3] = {0.0, 0.0, 0.0};
-        for (int j = 0; j <= p; ++j) {
-            double const *P = r_->cp + (size_t)(r1 + j) * 3;
-            double const w = rational ? r_->w[r1 + j] : 1.0;
-            if (!(w >= 1e-15 && w <= 1e15))
-                return;
-            wmin = w < wmin ? w : wmin;
-            wmax = w > wmax ? w : wmax;
-            for (int e = 0; e < 3; ++e) {
-                if (!(fabs(P[e]) <= 1e30))
-                    return;
-                H[j][e] = P[e] * w;
-                pmax[e] = fabs(P[e]) > pmax[e] ? fabs(P[e]) : pmax[e];
-                xmax[e] = fabs(H[j][e]) > xmax[e] ? fabs(H[j][e]) : xmax[e];
-            }
-            H[j][3] = w;
-        }
-        if (!(wmax <= 1e6 * wmin))
+        // The same steps for each degree, their loops of fixed length.
+        if (p == 1)
+            build_fixed<1>(k, F);
+        else if (p == 2)
+            build_fixed<2>(k, F);
+        else
+            build_fixed<3>(k, F);
+    }
+
+    template <int p>
+    void build_fixed(int k, span_fit &F) const {
+        span_data<p> S;
+        if (!S.gather(r_, k, d_))
             return;
-        double aabs[4] = {0.0, 0.0, 0.0, 0.0};
-        for (int i = 0; i < p; ++i) {
-            double const g = p / (U[r1 + i + p + 1] - U[r1 + i + 1]);
-            if (!(g <= 1e30))
-                return;
-            for (int e = 0; e < 4; ++e) {
-                D[i][e] = (H[i + 1][e] - H[i][e]) * g;
-                double const a = g * (fabs(H[i + 1][e]) + fabs(H[i][e]));
-                aabs[e] = a > aabs[e] ? a : aabs[e];
-            }
-        }
-        double a1abs = 0.0;
-        for (int e = 0; e < 3; ++e) {
-            a1abs += ad[e] * aabs[e];
-            xabs += ad[e] * xmax[e];
-            pabs += ad[e] * pmax[e];
-        }
-        double q0[4], w0[4], q1[3], w1[3];
-        for (int j = 0; j <= p; ++j) {
-            q0[j] = dd[0] * H[j][0] + dd[1] * H[j][1] + dd[2] * H[j][2];
-            w0[j] = H[j][3];
-        }
-        for (int i = 0; i < p; ++i) {
-            q1[i] = dd[0] * D[i][0] + dd[1] * D[i][1] + dd[2] * D[i][2];
-            w1[i] = D[i][3];
-        }
+        double const *U = r_->knots;
+        double const(&q0)[4] = S.q0, (&w0)[4] = S.w0, (&q1)[3] = S.q1, (&w1)[3] = S.w1;
         double const ta = U[k], tb = U[k + 1], tm = 0.5 * (ta + tb);
         if (!(ta < tm && tm < tb && tb - ta >= 1e-30))
             return;
@@ -202,12 +287,8 @@ private:
         double const d1 = (nm - na) / (tm - ta);
         double const d2 = ((nb - nm) / (tb - tm) - d1) / (tb - ta);
         // The interpolant's error (node values, coefficients, its evaluation) is below about
-        // 150 units of rounding of scale_n; the evaluator's error, times W^2, below about 100 of
-        // scale_o. The margin is 1024 units of both.
-        double const ratio = wmax / wmin;
-        double const scale_n = a1abs * wmax + xabs * aabs[3];
-        double const scale_o = wmax * ratio * ratio * (a1abs + aabs[3] * pabs);
-        double const tau = 1024.0 * 0x1p-53 * (scale_n + scale_o);
+        // 150 units of rounding of scale_n.
+        double const tau = S.margin();
         if (!std::isfinite(tau) || !std::isfinite(d1) || !std::isfinite(d2) || !std::isfinite(na))
             return;
         F.ta = ta;
@@ -220,10 +301,142 @@ private:
         F.state = 1;
     }
 
+    static constexpr int few = 8;
     curve_rec const *r_;
     vector d_;
-    std::vector<span_fit> fits_;
+    span_fit *fits_;
+    span_fit near_[few];
 };
+
+// The cells of the extremes' search grid (4 degree + 4 cells a span of positive length) across
+// which the slope's sign changes, in increasing parameter: cell(k, a, b, fa) for the cell [a, b]
+// of span k, fa the sign at a from sign(t, k) (-1, 0, 1, or 2 for a sign not known, which puts
+// both cells beside it in). A cell answering false ends the walk.
+template <class Sign, class Cell>
+void sign_changes(curve_rec const *r, Sign &&sign, Cell &&cell) {
+    int per = 4 * r->degree + 4;
+    for (int k = r->degree; k < r->ncp; ++k) {
+        double u0 = r->knots[k], u1 = r->knots[k + 1];
+        if (!(u1 > u0))
+            continue;
+        double a = u0;
+        int fa = sign(a, k);
+        for (int i = 1; i <= per; ++i) {
+            double b = u0 + (u1 - u0) * i / per;
+            int fb = sign(b, k);
+            if ((fa < 0 && fb >= 0) || (fa > 0 && fb <= 0) || fa == 2 || fb == 2) {
+                if (!cell(k, a, b, fa))
+                    return;
+            }
+            a = b;
+            fa = fb;
+        }
+    }
+}
+
+// The box of span k's piece over [a, b] (U[k] <= a <= b <= U[k+1]) joined into lo, hi: the
+// hull of the piece's Bezier points (the blossoms of a and b, each a combination of the span's
+// weighted points with coefficients of one sign, so the hull holds the piece when the weights
+// are positive), widened by far more than the rounding of those combinations and of the
+// evaluator (both below 200 units of rounding of the largest coordinate for any degree).
+// False when the span's weights or coordinates are unfit. P is the degree, 0 for any.
+template <int P>
+bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], double hi[3]) {
+    constexpr int M = P > 0 ? P : max_degree;
+    int const p = P > 0 ? P : r->degree;
+    double const *U = r->knots;
+    int const r1 = k - p;
+    double H[M + 1][4];
+    double big = 0.0;
+    for (int j = 0; j <= p; ++j) {
+        double const *Q = r->cp + (size_t)(r1 + j) * 3;
+        double const w = weight(r, r1 + j);
+        if (!(w >= 1e-100 && w <= 1e100))
+            return false;
+        for (int e = 0; e < 3; ++e) {
+            if (!(fabs(Q[e]) <= 1e100))
+                return false;
+            big = fabs(Q[e]) > big ? fabs(Q[e]) : big;
+            H[j][e] = Q[e] * w;
+        }
+        H[j][3] = w;
+    }
+    double const margin = 1e-11 * big;
+    // The weights of a and b at each step of de Boor's scheme, (u1 - x) / g and (x - u0) / g:
+    // of one sign, their rounding a few units (taken up by the margin).
+    double wa[M + 1][M + 1][2], wb[M + 1][M + 1][2];
+    for (int q = 1; q <= p; ++q)
+        for (int j = p; j >= q; --j) {
+            double const u0 = U[r1 + j], u1 = U[r1 + j + p + 1 - q];
+            double const g = u1 - u0;
+            if (!(g > 0.0))
+                return false;
+            double const ig = 1.0 / g;
+            wa[q][j][0] = (u1 - a) * ig;
+            wa[q][j][1] = (a - u0) * ig;
+            wb[q][j][0] = (u1 - b) * ig;
+            wb[q][j][1] = (b - u0) * ig;
+        }
+    // The Bezier points in homogeneous form first, then projected, so that their divisions
+    // overlap.
+    double X[M + 1][4];
+    for (int i = 0; i <= p; ++i) {
+        // The scheme with its p arguments a (p - i of them) and b (i of them).
+        double d[M + 1][4];
+        for (int j = 0; j <= p; ++j)
+            for (int e = 0; e < 4; ++e)
+                d[j][e] = H[j][e];
+        for (int q = 1; q <= p; ++q)
+            for (int j = p; j >= q; --j) {
+                double const *c = q <= p - i ? wa[q][j] : wb[q][j];
+                for (int e = 0; e < 4; ++e)
+                    d[j][e] = c[0] * d[j - 1][e] + c[1] * d[j][e];
+            }
+        for (int e = 0; e < 4; ++e)
+            X[i][e] = d[p][e];
+    }
+    bool fit = true;
+    double iw[M + 1];
+    for (int i = 0; i <= p; ++i) {
+        fit = fit && X[i][3] > 0.0;
+        iw[i] = 1.0 / (X[i][3] > 0.0 ? X[i][3] : 1.0);
+    }
+    if (!fit)
+        return false;
+    for (int e = 0; e < 3; ++e) {
+        double l = lo[e], h = hi[e];
+        for (int i = 0; i <= p; ++i) {
+            double const v = X[i][e] * iw[i];
+            fit = fit && fabs(v) <= 1e300;
+            l = v - margin < l ? v - margin : l;
+            h = v + margin > h ? v + margin : h;
+        }
+        lo[e] = l;
+        hi[e] = h;
+    }
+    return fit;
+}
+
+bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], double hi[3]) {
+    switch (r->degree) {
+    case 1:
+        return piece_hull<1>(r, k, a, b, lo, hi);
+    case 2:
+        return piece_hull<2>(r, k, a, b, lo, hi);
+    case 3:
+        return piece_hull<3>(r, k, a, b, lo, hi);
+    default:
+        return piece_hull<0>(r, k, a, b, lo, hi);
+    }
+}
+
+// The span next to span k below (dir -1) or above (dir 1) of positive length, or -1.
+int neighbour_span(curve_rec const *r, int k, int dir) {
+    for (int s = k + dir; s >= r->degree && s < r->ncp; s += dir)
+        if (r->knots[s + 1] > r->knots[s])
+            return s;
+    return -1;
+}
 
 double const angle_tol = 1e-6;  // radians: below this a turn is smooth
 double const rel_tol = 1e-6;    // relative: below this a jump in size is smooth
@@ -371,44 +584,279 @@ curve_extremum *bs3_curve_extrema(bs3_curve c, unit_vector const &dir) {
     slope_signs f(r, d);
     std::vector<double> roots;
     std::vector<int> kinds;
-    int per = 4 * r->degree + 4;
     double t0 = t_start(r), t1 = t_end(r);
-    for (int k = r->degree; k < r->ncp; ++k) {
-        double u0 = r->knots[k], u1 = r->knots[k + 1];
-        if (!(u1 > u0))
-            continue;
-        double a = u0;
-        int fa = f.sign(a, k);
-        for (int i = 1; i <= per; ++i) {
-            double b = u0 + (u1 - u0) * i / per;
-            int fb = f.sign(b, k);
-            if ((fa < 0 && fb >= 0) || (fa > 0 && fb <= 0)) {
-                double lo = a, hi = b;
-                // The low end's sign stays that of fa: lo moves only to points of its sign.
-                bool const lo_neg = fa < 0;
-                slope_signs::span_fit const *F = f.fit(k);
-                for (int it = 0; it < 200 && hi - lo > 1e-15 * (1.0 + fabs(hi)); ++it) {
-                    double m = 0.5 * (lo + hi);
-                    int s = F && F->ta <= m && m < F->tb ? F->at(m) : 2;
-                    if (s == 2)
-                        s = f.sign(m, k);
-                    if (lo_neg == (s < 0))
-                        lo = m;
-                    else
-                        hi = m;
-                }
-                double t = 0.5 * (lo + hi);
-                if (t > t0 && t < t1 && (roots.empty() || t - roots.back() > knot_tol)) {
-                    roots.push_back(t);
-                    kinds.push_back(fa > 0 ? extremum_maximum : extremum_minimum);
-                }
-            }
-            a = b;
-            fa = fb;
+    auto sign = [&](double t, int k) { return f.sign(t, k); };
+    sign_changes(r, sign, [&](int k, double a, double b, int fa) {
+        double lo = a, hi = b;
+        // The low end's sign stays that of fa: lo moves only to points of its sign.
+        bool const lo_neg = fa < 0;
+        slope_signs::span_fit const *F = f.fit(k);
+        for (int it = 0; it < 200 && hi - lo > 1e-15 * (1.0 + fabs(hi)); ++it) {
+            double m = 0.5 * (lo + hi);
+            int s = F && F->ta <= m && m < F->tb ? F->at(m) : 2;
+            if (s == 2)
+                s = f.sign(m, k);
+            if (lo_neg == (s < 0))
+                lo = m;
+            else
+                hi = m;
         }
-    }
+        double t = 0.5 * (lo + hi);
+        if (t > t0 && t < t1 && (roots.empty() || t - roots.back() > knot_tol)) {
+            roots.push_back(t);
+            kinds.push_back(fa > 0 ? extremum_maximum : extremum_minimum);
+        }
+        return true;
+    });
     curve_extremum *head = nullptr;
     for (size_t i = roots.size(); i-- > 0;)
         head = new curve_extremum(head, roots[i], (extremum_type)kinds[i]);
     return head;
+}
+
+namespace {
+
+// For a curve of one Bezier span on which N has degree at most 2 (rational up to degree 2,
+// polynomial up to 3): the cells of the search's grid across which the evaluator's sign of C'.d
+// may change, joined into [ta, tb] (found false when there are none). N's Bernstein coefficients
+// on the span are each below scale_n in size; N at a node of the grid, made from them (its node
+// a rounding away from the search's), is within 40 units of scale_n of the true value, so beyond
+// the margin (1024 units of scale_n + scale_o) it has the evaluator's sign; a cell is taken where
+// the signs at its ends differ or either is unsure. False where the span's numbers are unfit.
+template <int p>
+bool bezier_cells(curve_rec const *r, span_data<p> const &S, bool &found, double &ta, double &tb) {
+    bool const rational = r->w != nullptr;
+    double const u0 = r->knots[p], u1 = r->knots[p + 1];
+    double const g = p / (u1 - u0);
+    // N = c0 (1 - s)^2 + c1 2 s (1 - s) + c2 s^2 (degree 2), c0 (1 - s) + c1 s, or c0.
+    double c[3] = {0.0, 0.0, 0.0};
+    int m;
+    if (!rational) {
+        m = p - 1;
+        for (int i = 0; i < p; ++i)
+            c[i] = S.q1[i];
+    } else if (p == 1) {
+        m = 0;
+        c[0] = g * (S.w0[0] * S.q0[1] - S.w0[1] * S.q0[0]);
+    } else {
+        m = 2;
+        double const *q = S.q0, *w = S.w0;
+        c[0] = g * (w[0] * q[1] - w[1] * q[0]);
+        c[1] = g * (0.5 * (w[0] * q[2] - w[2] * q[0]));
+        c[2] = g * (w[1] * q[2] - w[2] * q[1]);
+    }
+    double const tau = S.margin();
+    if (!std::isfinite(tau) || !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]))
+        return false;
+    int const per = 4 * p + 4;
+    double const step = 1.0 / per;
+    auto sign_at = [&](int i) {
+        double const t = i * step, u = 1.0 - t;
+        double const n = m == 2 ? u * (c[0] * u + 2.0 * c[1] * t) + c[2] * (t * t) : m == 1 ? c[0] * u + c[1] * t : c[0];
+        return n > tau ? 1 : n < -tau ? -1 : 2;
+    };
+    int first = -1, last = -1;
+    int fa = sign_at(0);
+    for (int i = 1; i <= per; ++i) {
+        int const fb = sign_at(i);
+        if (fa != fb || fa == 2) {
+            if (first < 0)
+                first = i - 1;
+            last = i;
+        }
+        fa = fb;
+    }
+    found = first >= 0;
+    if (found) {
+        // The cells' ends as the search makes them.
+        ta = u0 + (u1 - u0) * first / per;
+        tb = u0 + (u1 - u0) * last / per;
+    }
+    return true;
+}
+
+// piece_hull for a curve of one Bezier span of degree p: de Casteljau's steps at the pieces'
+// ends in the span's own parameter (widened by far more than their rounding), the same bound.
+template <int p>
+bool bezier_hull(curve_rec const *r, double a, double b, double lo[3], double hi[3]) {
+    double const u0 = r->knots[p], u1 = r->knots[p + 1];
+    double sa = (a - u0) / (u1 - u0) - 1e-15, sb = (b - u0) / (u1 - u0) + 1e-15;
+    sa = sa < 0.0 ? 0.0 : sa;
+    sb = sb > 1.0 ? 1.0 : sb;
+    double H[p + 1][4];
+    double big = 0.0;
+    bool fit = true;
+    for (int j = 0; j <= p; ++j) {
+        double const *Q = r->cp + (size_t)j * 3;
+        double const w = weight(r, j);
+        fit = fit && w >= 1e-100 && w <= 1e100;
+        for (int e = 0; e < 3; ++e) {
+            fit = fit && fabs(Q[e]) <= 1e100;
+            big = fabs(Q[e]) > big ? fabs(Q[e]) : big;
+            H[j][e] = Q[e] * w;
+        }
+        H[j][3] = w;
+    }
+    if (!fit || !(sa <= sb))
+        return false;
+    double const margin = 1e-11 * big;
+    double X[p + 1][4];
+    for (int i = 0; i <= p; ++i) {
+        double d[p + 1][4];
+        for (int j = 0; j <= p; ++j)
+            for (int e = 0; e < 4; ++e)
+                d[j][e] = H[j][e];
+        // p - i steps at sa, then i at sb: the blossom of the piece's Bezier point i.
+        for (int q = 1; q <= p; ++q) {
+            double const x = q <= p - i ? sa : sb, y = 1.0 - x;
+            for (int j = 0; j <= p - q; ++j)
+                for (int e = 0; e < 4; ++e)
+                    d[j][e] = y * d[j][e] + x * d[j + 1][e];
+        }
+        for (int e = 0; e < 4; ++e)
+            X[i][e] = d[0][e];
+    }
+    double iw[p + 1];
+    for (int i = 0; i <= p; ++i) {
+        fit = fit && X[i][3] > 0.0;
+        iw[i] = 1.0 / (X[i][3] > 0.0 ? X[i][3] : 1.0);
+    }
+    if (!fit)
+        return false;
+    for (int e = 0; e < 3; ++e) {
+        double l = lo[e], h = hi[e];
+        for (int i = 0; i <= p; ++i) {
+            double const v = X[i][e] * iw[i];
+            fit = fit && fabs(v) <= 1e300;
+            l = v - margin < l ? v - margin : l;
+            h = v + margin > h ? v + margin : h;
+        }
+        lo[e] = l;
+        hi[e] = h;
+    }
+    return fit;
+}
+
+}  // namespace
+
+namespace {
+
+// The bounds along n directions for a curve of one Bezier span of degree p: the span's data made
+// once, a piece's hull once for the directions whose cells it spans. False where unfit.
+template <int p>
+bool bezier_bounds(curve_rec const *r, int n, unit_vector const dirs[], int cells[], double lo[][3], double hi[][3]) {
+    span_data<p> S;
+    if (!S.points(r, p))
+        return false;
+    double pa[3], pb[3];
+    for (int i = 0; i < n; ++i) {
+        S.along(vector(dirs[i].x(), dirs[i].y(), dirs[i].z()));
+        bool found = false;
+        if (!bezier_cells<p>(r, S, found, pa[i], pb[i]))
+            return false;
+        double L[3] = {1e300, 1e300, 1e300}, H[3] = {-1e300, -1e300, -1e300};
+        int same = -1;
+        for (int j = 0; j < i && found; ++j)
+            if (cells[j] == 1 && pa[j] == pa[i] && pb[j] == pb[i])
+                same = j;
+        if (same >= 0) {
+            for (int e = 0; e < 3; ++e) {
+                L[e] = lo[same][e];
+                H[e] = hi[same][e];
+            }
+        } else if (found && !bezier_hull<p>(r, pa[i], pb[i], L, H)) {
+            return false;
+        }
+        cells[i] = found ? 1 : 0;
+        for (int e = 0; e < 3; ++e) {
+            lo[i][e] = L[e];
+            hi[i][e] = H[e];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void bs3_curve_extrema_bounds(bs3_curve c, int n, unit_vector const dirs[], int cells[], double lo[][3],
+                              double hi[][3]) {
+    if (c != nullptr && c->rec->dim == 3 && n <= 3) {
+        curve_rec const *r = c->rec;
+        int const p = r->degree;
+        bool omit = false;
+        for (int i = 0; i < n; ++i)
+            omit = omit || omitted(dirs[i]);
+        // One Bezier span: the cells where the slope may turn, from N's coefficients.
+        if (!omit && r->ncp == p + 1 && p >= 1 && p <= (r->w ? 2 : 3)) {
+            bool const made = p == 1   ? bezier_bounds<1>(r, n, dirs, cells, lo, hi)
+                              : p == 2 ? bezier_bounds<2>(r, n, dirs, cells, lo, hi)
+                                       : bezier_bounds<3>(r, n, dirs, cells, lo, hi);
+            if (made)
+                return;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        cells[i] = bs3_curve_extrema_bound(c, dirs[i], lo[i], hi[i]);
+}
+
+int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], double hi[3]) {
+    if (c == nullptr || omitted(dir) || c->rec->dim != 3)
+        return -1;
+    curve_rec const *r = c->rec;
+    vector d(dir.x(), dir.y(), dir.z());
+    int const p = r->degree;
+    if (r->ncp == p + 1 && p >= 1 && p <= (r->w ? 2 : 3)) {
+        int cells = 0;
+        double L[1][3], H[1][3];
+        bool const made = p == 1   ? bezier_bounds<1>(r, 1, &dir, &cells, L, H)
+                          : p == 2 ? bezier_bounds<2>(r, 1, &dir, &cells, L, H)
+                                   : bezier_bounds<3>(r, 1, &dir, &cells, L, H);
+        if (made) {
+            for (int e = 0; e < 3; ++e) {
+                lo[e] = L[0][e];
+                hi[e] = H[0][e];
+            }
+            return cells;
+        }
+    }
+    slope_signs f(r, d);
+    double L[3] = {1e300, 1e300, 1e300}, H[3] = {-1e300, -1e300, -1e300};
+    int pieces = 0;
+    // Each root the search refines lies in its cell [a, b], a point of span k unless it falls on
+    // a knot, where the span beside it is evaluated from one side. Where the fit is uncertain of
+    // a sign both cells beside it are taken, so the evaluator is seldom asked. Cells that follow
+    // each other in a span make one piece.
+    int pk = -1;
+    double pa = 0.0, pb = 0.0;
+    auto flush = [&]() {
+        if (pk < 0)
+            return true;
+        int const below = pa == r->knots[pk] ? neighbour_span(r, pk, -1) : -1;
+        int const above = pb == r->knots[pk + 1] ? neighbour_span(r, pk, 1) : -1;
+        return piece_hull(r, pk, pa, pb, L, H) && (below < 0 || piece_hull(r, below, pa, pa, L, H)) &&
+               (above < 0 || piece_hull(r, above, pb, pb, L, H));
+    };
+    bool sound = true;
+    auto known = [&](double t, int k) { return f.known(t, k); };
+    sign_changes(r, known, [&](int k, double a, double b, int) {
+        ++pieces;
+        if (k == pk && a == pb) {
+            pb = b;
+            return true;
+        }
+        sound = flush();
+        pk = k;
+        pa = a;
+        pb = b;
+        return sound;
+    });
+    if (sound)
+        sound = flush();
+    if (!sound)
+        return -1;
+    for (int e = 0; e < 3; ++e) {
+        lo[e] = L[e];
+        hi[e] = H[e];
+    }
+    return pieces;
 }

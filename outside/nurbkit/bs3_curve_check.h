@@ -41,3 +41,14 @@ void bs3_curve_check_smoothness(bs3_curve c, bs3_curve_irregularity *&list, int 
 // Interior extremes of C(t).dir over the range, in increasing parameter (each record new, the
 // caller frees them); null when there are none.
 curve_extremum *bs3_curve_extrema(bs3_curve c, unit_vector const &dir);
+
+// Where the extremes bs3_curve_extrema(c, dir) answers lie: every parameter it answers, evaluated
+// from either side, gives a point within [lo, hi] coordinate by coordinate. Answers how many
+// cells of its search hold a change of sign (0: it answers none, and lo > hi), or -1, leaving lo
+// and hi unset, when no sound bound is made.
+int bs3_curve_extrema_bound(bs3_curve c, unit_vector const &dir, double lo[3], double hi[3]);
+
+// bs3_curve_extrema_bound along each of n directions (at most 3), made together: cells[i], lo[i]
+// and hi[i] as it answers them for dirs[i].
+void bs3_curve_extrema_bounds(bs3_curve c, int n, unit_vector const dirs[], int cells[], double lo[][3],
+                              double hi[][3]);

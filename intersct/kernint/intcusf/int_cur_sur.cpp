@@ -73,3 +73,20 @@ curve_surf_int *int_cur_sur(curve const &cu, surface const &sf, curve_bounds &bo
     }
     return list;
 }
+
+curve_surf_int *int_cur_sur_points(curve const &cu, surface const &sf, curve_bounds &bounds) {
+    // With no bound and no box the clean-up sets only each record's fuzz, but for a record of
+    // the curve wholly on the surface; and it traces.
+    if (tracing() || intcusf_module_header.level >= 35)
+        return int_cur_sur(cu, sf, bounds, NULL_REF);
+    OBRIExceptionCheck("int_cur_sur");
+    curve_surf_list_owner held;
+    if (curve_surf_function f = find_csint_function(cu, sf))
+        held.list = f(cu, sf, bounds, NULL_REF);
+    curve_surf_int const *list = held.list;
+    auto coin = [](int rel) { return rel == cur_surf_coincident || rel == cur_surf_dummy_coin; };
+    if (list && (bounds.start_kind != bound_none || bounds.end_kind != bound_none || coin(list->low_rel) ||
+                 coin(list->high_rel)))
+        return cleanup_list(held.release(), cu, sf, bounds, NULL_REF);
+    return held.release();
+}

@@ -32,6 +32,11 @@ curve_surf_function find_csint_function(curve const &cu, surface const &sf);
 // The cleaned records, the caller's (null for none). A pair with no intersector gives none.
 curve_surf_int *int_cur_sur(curve const &cu, surface const &sf, curve_bounds &bounds, box const &region = NULL_REF);
 
+// int_cur_sur(cu, sf, bounds) for bounds with neither end (the whole curve, all of space), for a
+// caller that reads only the records' points, their order and their number: those are the
+// cleaned list's, but the fuzz of the records is left as the intersector made it.
+curve_surf_int *int_cur_sur_points(curve const &cu, surface const &sf, curve_bounds &bounds);
+
 // The intersections of an undefined curve with any surface: only its ends can meet it.
 curve_surf_int *int_undefc_sur(undefc const &cu, surface const &sf, curve_bounds &bounds, box const &region);
 

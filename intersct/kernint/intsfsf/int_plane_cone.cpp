@@ -293,13 +293,15 @@ surf_surf_int *open_section(plane const &pl, cone const &co, int reversed, box c
         double const h0 = b.centre % static_cast<vector const &>(A);
         double const hs[2] = {slab.start_pt(), slab.end_pt()};
         for (int i = 0; i < 2; ++i) {
-            plane const sp(b.centre + (hs[i] - h0) * A, A);
-            surf_surf_list_owner lines{int_plane_plane(sp, pl)};
-            if (!lines.list || !lines.list->int_curve)
+            // The slab plane's line with the plane, and where it meets the cone: only the
+            // points, their order and their number are read.
+            position root;
+            unit_vector dir;
+            if (!plane_plane_line(b.centre + (hs[i] - h0) * A, A, pl.root_point, pl.normal, NULL_REF, root, dir))
                 continue;
-            curve const &line = *lines.list->int_curve;
+            straight const line(root, dir, 1.0);
             curve_bounds lb(line, nullptr, nullptr);
-            (i == 0 ? flist : glist).list = int_cur_sur(line, co, lb, NULL_REF);
+            (i == 0 ? flist : glist).list = int_cur_sur_points(line, co, lb);
         }
     }
     int const nf = count(flist.list), ng = count(glist.list);

@@ -26,17 +26,26 @@ double parallel_tolerance_sq(box const &region) {
 
 void int_plane_plane_anchor() {}
 
+bool plane_plane_line(position const &q1, unit_vector const &n1, position const &q2, unit_vector const &n2,
+                      box const &region, position &root, unit_vector &dir) {
+    vector const c = n1 * n2;
+    double const cc = c % c;
+    if (!(cc >= parallel_tolerance_sq(region)))
+        return false;
+    position const p0 = interpolate(0.5, q1, q2) + (((q1 - q2) % n1) / 2.0) * n1;
+    double const d = (q2 - p0) % n2;
+    root = p0 + (n1 * ((d * n2) * n1)) / cc;
+    dir = normalise(c);
+    return true;
+}
+
 surf_surf_int *int_plane_plane(plane const &p1, plane const &p2, box const &region) {
     unit_vector const &n1 = p1.normal, &n2 = p2.normal;
     position const &q1 = p1.root_point, &q2 = p2.root_point;
-    vector const c = n1 * n2;
-    double const cc = c % c;
-    if (cc >= parallel_tolerance_sq(region)) {
-        position const p0 = interpolate(0.5, q1, q2) + (((q1 - q2) % n1) / 2.0) * n1;
-        double const d = (q2 - p0) % n2;
-        position const p = p0 + (n1 * ((d * n2) * n1)) / cc;
-        return new surf_surf_int(new straight(p, normalise(c), 1.0), nullptr, nullptr, nullptr);
-    }
+    position p;
+    unit_vector dir;
+    if (plane_plane_line(q1, n1, q2, n2, region, p, dir))
+        return new surf_surf_int(new straight(p, dir, 1.0), nullptr, nullptr, nullptr);
     if (fabs((q1 - q2) % n2) < resabs)
         return make_coincidence_record(n1 % n2 > 0.0 ? int_tangent : int_antitangent);
     return nullptr;

@@ -10,4 +10,9 @@ class plane;
 // box (NULL_REF: none) only scales the parallelism test.
 surf_surf_int *int_plane_plane(plane const &p1, plane const &p2, box const &region = NULL_REF);
 
+// The line of int_plane_plane's record for the planes through q1 and q2 with normals n1 and n2:
+// its root and direction, or false where it answers a coincidence or nothing.
+bool plane_plane_line(position const &q1, unit_vector const &n1, position const &q2, unit_vector const &n2,
+                      box const &region, position &root, unit_vector &dir);
+
 void int_plane_plane_anchor();

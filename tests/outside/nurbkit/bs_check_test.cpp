@@ -162,16 +162,44 @@ std::vector<std::pair<double, int>> plain_extrema(bs3_curve c, unit_vector const
     return out;
 }
 
-// The extremes of c along dir are those of the plain search, to the bit and in order.
+// The extremes of c along dir are those of the plain search, to the bit and in order; and the
+// bound on where they lie holds each of them, evaluated from either side.
 void expect_plain_extrema(bs3_curve c, unit_vector const &dir, char const *what) {
     SCOPED_TRACE(what);
     std::vector<std::pair<double, int>> const want = plain_extrema(c, dir);
     curve_extremum *list = bs3_curve_extrema(c, dir);
+    double lo[3], hi[3];
+    int const cells = bs3_curve_extrema_bound(c, dir, lo, hi);
+    // Every curve here has positive weights and modest coordinates: the bound is always made.
+    EXPECT_GE(cells, 0);
+    if (cells == 0) {
+        EXPECT_TRUE(want.empty());
+    }
+    // Made together with other directions (one the same again), the same bound to the bit.
+    unit_vector const dirs[3] = {unit_vector(1, 0, 0), dir, dir};
+    int together[3];
+    double tlo[3][3], thi[3][3];
+    bs3_curve_extrema_bounds(c, 3, dirs, together, tlo, thi);
+    for (int j = 1; j < 3; ++j) {
+        EXPECT_EQ(together[j], cells);
+        for (int k = 0; k < 3 && cells > 0; ++k) {
+            EXPECT_EQ(tlo[j][k], lo[k]);
+            EXPECT_EQ(thi[j][k], hi[k]);
+        }
+    }
     size_t i = 0;
     for (curve_extremum *e = list; e; e = e->next, ++i) {
         ASSERT_LT(i, want.size());
         EXPECT_EQ(e->param, want[i].first);
         EXPECT_EQ((int)e->type, want[i].second);
+        for (int side = -1; side <= 1 && cells > 0; ++side) {
+            position P;
+            bs3_curve_evaluate(e->param, c, P, nullptr, 0, side);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_LE(lo[k], P.coordinate(k)) << "side " << side;
+                EXPECT_GE(hi[k], P.coordinate(k)) << "side " << side;
+            }
+        }
     }
     EXPECT_EQ(i, want.size());
     delete_curve_extrema(list);
@@ -236,6 +264,32 @@ TEST_F(BsCheck, ExtremesAreThoseOfThePlainSearch) {
     for (int k = 0; k < 6; ++k)
         expect_plain_extrema(circle, k < 3 ? axes[k] : direction(), "circle");
     bs3_curve_delete(circle);
+}
+
+// The bound on a parabola's extremes is the neighbourhood of its vertex, well inside the box of
+// the arc's control points, and it holds no point the arc reaches far from the vertex.
+TEST_F(BsCheck, ExtremesBoundOfAParabolaKeepsToItsVertex) {
+    double achieved = 0.0;
+    // y = x^2 / 4 from x = -4 to 4: control points (-4, 4), (0, -4), (4, 4); vertex at t = 1/2.
+    bs3_curve c = bs3_curve_make_rho_conic(position(-4, 4, 0), position(0, -4, 0), position(4, 4, 0), 0.5, 0.0,
+                                           achieved);
+    ASSERT_NE(c, nullptr);
+    double lo[3], hi[3];
+    // Along y the lowest point, the vertex (0, 0).
+    ASSERT_GT(bs3_curve_extrema_bound(c, unit_vector(0, 1, 0), lo, hi), 0);
+    EXPECT_LE(lo[0], 0.0);
+    EXPECT_GE(hi[0], 0.0);
+    EXPECT_LE(lo[1], 0.0);
+    EXPECT_GE(hi[1], 0.0);
+    EXPECT_LT(hi[0] - lo[0], 3.0);
+    EXPECT_LT(hi[1] - lo[1], 1.5);
+    EXPECT_GT(lo[1], -1.5);
+    // Along x it runs on without turning: no extremes, and nothing to bound.
+    EXPECT_EQ(bs3_curve_extrema_bound(c, unit_vector(1, 0, 0), lo, hi), 0);
+    EXPECT_GT(lo[0], hi[0]);
+    bs3_curve_delete(c);
+    // No curve, no bound.
+    EXPECT_EQ(bs3_curve_extrema_bound(nullptr, unit_vector(1, 0, 0), lo, hi), -1);
 }
 
 std::vector<bs3_curve_int_rec> take(bs3_curve_int_rec *list) {

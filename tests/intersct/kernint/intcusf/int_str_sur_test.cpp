@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
@@ -174,6 +175,50 @@ TEST_F(StrSur, LineAcrossAConeMatchesTheGeneralRoute) {
             }
         }
     }
+}
+
+// The whole line in all of space without the clean-up's fuzz: the same points, in the same
+// order and number, as the cleaned list, bit for bit; lines crossing, touching, through the apex,
+// along a generator (wholly on the cone: cleaned as before) and missing, on cones, cylinders and
+// spheres, and at random.
+TEST_F(StrSur, PointsWithoutFuzzAreTheCleanedListsPoints) {
+    cone const hollow_cone = -cone45;
+    std::vector<std::pair<straight, surface const *>> cases = {
+        {straight(position(-5, 0.2, 2), normalise(vector(1, 0.02, 0))), &cone45},
+        {straight(position(-5, 2, 2), xax), &cone45},                                // touching
+        {straight(position(-5, 0, 0), xax), &cone45},                                // through the apex
+        {straight(position(0, 0, 0), normalise(vector(1, 0, 1))), &cone45},          // a generator
+        {straight(position(-5, 7, 2), xax), &cone45},                                // missing
+        {straight(position(-5, 0.2, 2), normalise(vector(1, 0.02, 0))), &hollow_cone},
+        {straight(position(-5, 0.3, 0.1), normalise(vector(1, 0.05, 0.1))), &cylinder1},
+        {straight(position(-5, 1, 0), xax), &cylinder1},                             // touching
+        {straight(position(1, 0, -3), zax), &cylinder1},                             // on the wall
+        {straight(position(-5, 0.3, 0.1), normalise(vector(1, 0.05, 0.1))), &ball},
+    };
+    std::mt19937 gen(20270101);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int k = 0; k < 200; ++k)
+        cases.push_back({straight(position(4 * u(gen), 4 * u(gen), 4 * u(gen)),
+                                  normalise(vector(u(gen), u(gen), 0.5 * u(gen)))),
+                         k % 2 ? &cone45 : &cylinder1});
+    int met = 0;
+    for (auto const &c : cases) {
+        straight const &line = c.first;
+        curve_bounds b1(line, nullptr, nullptr), b2(line, nullptr, nullptr);
+        auto want = take(int_cur_sur(line, *c.second, b1, NULL_REF));
+        auto got = take(int_cur_sur_points(line, *c.second, b2));
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].point.x(), want[i].point.x()) << i;
+            EXPECT_EQ(got[i].point.y(), want[i].point.y()) << i;
+            EXPECT_EQ(got[i].point.z(), want[i].point.z()) << i;
+            EXPECT_EQ(got[i].param, want[i].param) << i;
+            EXPECT_EQ(got[i].low_rel, want[i].low_rel) << i;
+            EXPECT_EQ(got[i].high_rel, want[i].high_rel) << i;
+        }
+        met += !got.empty();
+    }
+    EXPECT_GT(met, 60);
 }
 
 // The parallel test of a line with a plane: resabs over the size L (bounds or box) when L is

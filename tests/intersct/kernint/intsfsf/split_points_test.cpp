@@ -6,7 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include <algorithm>
+#include <random>
+
+#include "kernel/kerngeom/curve/curve_extremum.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kernint/intsfsf/intsfsf_errmod.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "tests/intersct/kernint/march/ssi_support.h"
@@ -59,7 +64,70 @@ surf_surf_int *coincident_with(int kind, int other_code) {
     return r;
 }
 
+// The split parameters of one curve in the region by the whole search: along each axis on which
+// the curve's box leaves the region, every extreme whose point the region does not hold, not
+// within resabs of the curve's length of one taken before, ascending.
+std::vector<double> searched_splits(curve const &cu, box const &region) {
+    box const b = cu.bound(cu.param_range());
+    interval const br[3] = {b.x_range(), b.y_range(), b.z_range()};
+    interval const rr[3] = {region.x_range(), region.y_range(), region.z_range()};
+    unit_vector const axes[3] = {unit_vector(1, 0, 0), unit_vector(0, 1, 0), unit_vector(0, 0, 1)};
+    std::vector<double> out;
+    for (int i = 0; i < 3; ++i) {
+        if (br[i] << rr[i])
+            continue;
+        curve_extremum *ext = cu.find_extrema(axes[i]);
+        for (curve_extremum *e = ext; e; e = e->next) {
+            double const t = e->param;
+            if (cu.eval_position(t) << region)
+                continue;
+            double const speed = cu.eval_deriv(t).len();
+            double const dt = speed == 0.0 ? 0.0 : resabs / speed;
+            if (std::any_of(out.begin(), out.end(), [&](double c) { return c >= t - dt && c < t + dt; }))
+                continue;
+            out.insert(std::upper_bound(out.begin(), out.end(), t), t);
+        }
+        delete_curve_extrema(ext);
+    }
+    return out;
+}
+
 }  // namespace
+
+// Open sections of a cone (parabolas and hyperbolas, exact B-spline curves) in boxes that hold
+// their vertices or not: the split points are those of the whole search along each axis, to the
+// bit, whether or not the search could be spared.
+TEST_F(SplitPoints, OpenConeSectionsSplitAsTheWholeSearchSplitsThem) {
+    double const h = sqrt(0.5);
+    cone const co(ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0), h, h);
+    std::mt19937 gen(20270101);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), size(0.5, 12.0);
+    int curves = 0, split = 0, unsplit = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        // Planes near a generator's slope (parabolas), steeper (hyperbolas), tilted about.
+        double const slope = trial % 3 == 0 ? -1.0 : -1.0 + 0.9 * u(gen);
+        vector const n(1.0, 0.3 * u(gen), slope);
+        plane const pl(position(0.5 + u(gen), u(gen), u(gen)), normalise(n));
+        position const c(4.0 * u(gen), 4.0 * u(gen), 4.0 * u(gen));
+        vector const half(size(gen), size(gen), size(gen));
+        box const region(c - half, c + half);
+        surf_surf_int *l = int_surf_surf(pl, nullptr, NULL_REF, co, nullptr, NULL_REF, region);
+        for (surf_surf_int *r = l; r; r = r->next) {
+            if (!r->int_curve || r->start_term || r->end_term)
+                continue;
+            ++curves;
+            std::vector<double> const want = searched_splits(*r->int_curve, region);
+            std::vector<double> const got(r->split_params, r->split_params + r->split_count);
+            EXPECT_EQ(got, want) << "trial " << trial;
+            (got.empty() ? unsplit : split)++;
+        }
+        delete_surf_surf_list(l);
+    }
+    // Both kinds of answer were met, many times.
+    EXPECT_GT(curves, 200);
+    EXPECT_GT(split, 20);
+    EXPECT_GT(unsplit, 20);
+}
 
 TEST_F(SplitPoints, ExtremaOutsideTheBox) {
     box const wide(position(-5, -5, -5), position(5, 5, 5));
