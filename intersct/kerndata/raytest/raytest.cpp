@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <typeinfo>
-#include <variant>
 
 #include "intersct/kerndata/makeint/coedge_walk.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -30,6 +30,7 @@
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -66,6 +67,38 @@ struct cs_held {
     curve_surf_int *list;
     ~cs_held() { delete_curve_surf_list(list); }
 };
+
+// A copy of one of the common surface kinds in place, destroyed with the holder; its storage
+// is not cleared first.
+class local_surface {
+public:
+    local_surface() = default;
+    local_surface(local_surface const &) = delete;
+    local_surface &operator=(local_surface const &) = delete;
+    ~local_surface() {
+        if (held_)
+            held_->~surface();
+    }
+    template <class S>
+    S *copy(S const &s) {
+        static_assert(sizeof(S) <= size && alignof(S) <= align);
+        S *made = new (bytes_) S(s);
+        held_ = made;
+        return made;
+    }
+
+private:
+    static constexpr size_t size = std::max({sizeof(plane), sizeof(cone), sizeof(sphere), sizeof(torus)});
+    static constexpr size_t align = std::max({alignof(plane), alignof(cone), alignof(sphere), alignof(torus)});
+    alignas(align) unsigned char bytes_[size];
+    surface *held_ = nullptr;
+};
+
+// line.eval_position(t), its evaluation counted as that counts it, without the call.
+inline position line_point(straight const &line, double t) {
+    curve_evaluator_poll();
+    return line.root_point + (t * line.param_scale) * line.direction;
+}
 
 void scale_params(hit *list, double s) {
     for (hit *h = list; h; h = h->next)
@@ -316,19 +349,19 @@ hit *raytest_face(ray &r, FACE *face) {
     cs_held cs{nullptr};
     {
         // The copy trans_surface makes, made here on the stack for the common kinds.
-        std::variant<std::monostate, plane, cone, sphere, torus> local;
+        local_surface local;
         std::unique_ptr<surface> heap;
         surface *copy = nullptr;
         surface const &eq = face->geometry()->equation();
         std::type_info const &kind = typeid(eq);
         if (kind == typeid(plane))
-            copy = &local.emplace<plane>(static_cast<plane const &>(eq));
+            copy = local.copy(static_cast<plane const &>(eq));
         else if (kind == typeid(cone))
-            copy = &local.emplace<cone>(static_cast<cone const &>(eq));
+            copy = local.copy(static_cast<cone const &>(eq));
         else if (kind == typeid(sphere))
-            copy = &local.emplace<sphere>(static_cast<sphere const &>(eq));
+            copy = local.copy(static_cast<sphere const &>(eq));
         else if (kind == typeid(torus))
-            copy = &local.emplace<torus>(static_cast<torus const &>(eq));
+            copy = local.copy(static_cast<torus const &>(eq));
         if (copy && face->sense())
             copy->negate();
         if (copy == nullptr) {
@@ -339,8 +372,8 @@ hit *raytest_face(ray &r, FACE *face) {
         if (copy == nullptr)
             return nullptr;
         type = copy->type();
-        position const p0 = line.eval_position(range.start_pt());
-        position const p1 = line.eval_position(range.end_pt());
+        position const p0 = line_point(line, range.start_pt());
+        position const p1 = line_point(line, range.end_pt());
         if (range.finite()) {
             curve_bounds bounds(&p0, range.start_pt(), &p1, range.end_pt());
             cs.list = int_cur_sur(line, *copy, bounds, wide);
