@@ -194,13 +194,26 @@ hit *shell_hits(ray &r, SHELL *shell, box const *passed) {
     hits_held hits{raytest_odd_wires_in_shell(r, shell)};
     for (WIRE *w = shell->wire_list(); w; w = w->next())
         hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
-    // The distinct surface types, ascending; more than ten kinds do not occur.
+    // The distinct surface types, ascending; more than ten kinds do not occur. The faces with a
+    // surface and their types are kept as they are met (up to a bound), so that each type's
+    // faces are found again in the same order without walking the shell.
     int types[10];
     int n = 0;
+    constexpr int kept_most = 128;
+    FACE *kept[kept_most];
+    int kept_types[kept_most];
+    int kept_count = 0;
+    bool all_kept = true;
     for (FACE *f = shell->first_face(); f; f = f->next_face()) {
         if (f->geometry() == nullptr)
             continue;
         int const type = f->geometry()->equation().type();
+        if (kept_count < kept_most) {
+            kept[kept_count] = f;
+            kept_types[kept_count++] = type;
+        } else {
+            all_kept = false;
+        }
         int at = 0;
         while (at < n && types[at] < type)
             ++at;
@@ -211,8 +224,18 @@ hit *shell_hits(ray &r, SHELL *shell, box const *passed) {
         types[at] = type;
         ++n;
     }
-    for (int i = 0; i < n; ++i)
-        hits.list = merge_hits(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
+    for (int i = 0; i < n; ++i) {
+        if (!all_kept) {
+            hits.list = merge_hits(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
+            continue;
+        }
+        // As raytest_faces_of_type.
+        hits_held of_type{nullptr};
+        for (int k = 0; k < kept_count; ++k)
+            if (kept_types[k] == types[i])
+                of_type.list = merge_hits(of_type.list, raytest_face(r, kept[k]), r);
+        hits.list = merge_hits(hits.list, of_type.release(), r);
+    }
     return hits.release();
 }
 
