@@ -100,6 +100,14 @@ inline position line_point(straight const &line, double t) {
     return line.root_point + (t * line.param_scale) * line.direction;
 }
 
+// merge_hits, without the call for two empty lists: they merge to none and leave the ray as it
+// is; only merge_hits' trace would show the call.
+inline hit *merged(hit *a, hit *b, ray &r) {
+    if (a == nullptr && b == nullptr && !(raytest_module_header.level >= DEBUG_ALL && debug_file_ptr))
+        return nullptr;
+    return merge_hits(a, b, r);
+}
+
 void scale_params(hit *list, double s) {
     for (hit *h = list; h; h = h->next)
         h->ray_param = h->ray_param * s;
@@ -169,7 +177,7 @@ hit *boundary_hits(ray &r, FACE *face) {
             hit *ends = merge_hits(raytest_vertex(r, e->start()), raytest_vertex(r, e->end()), r);
             if (ends == nullptr)
                 ends = raytest_edge_curve(r, e);
-            hits.list = merge_hits(hits.list, ends, r);
+            hits.list = merged(hits.list, ends, r);
         }
     return hits.release();
 }
@@ -193,7 +201,7 @@ hit *shell_hits(ray &r, SHELL *shell, box const *passed) {
         return nullptr;
     hits_held hits{raytest_odd_wires_in_shell(r, shell)};
     for (WIRE *w = shell->wire_list(); w; w = w->next())
-        hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
+        hits.list = merged(hits.list, raytest_wire(r, w), r);
     // The distinct surface types, ascending; more than ten kinds do not occur. The faces with a
     // surface and their types are kept as they are met (up to a bound), so that each type's
     // faces are found again in the same order without walking the shell.
@@ -226,15 +234,15 @@ hit *shell_hits(ray &r, SHELL *shell, box const *passed) {
     }
     for (int i = 0; i < n; ++i) {
         if (!all_kept) {
-            hits.list = merge_hits(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
+            hits.list = merged(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
             continue;
         }
         // As raytest_faces_of_type.
         hits_held of_type{nullptr};
         for (int k = 0; k < kept_count; ++k)
             if (kept_types[k] == types[i])
-                of_type.list = merge_hits(of_type.list, raytest_face(r, kept[k]), r);
-        hits.list = merge_hits(hits.list, of_type.release(), r);
+                of_type.list = merged(of_type.list, raytest_face(r, kept[k]), r);
+        hits.list = merged(hits.list, of_type.release(), r);
     }
     return hits.release();
 }
@@ -270,7 +278,7 @@ hit *raytest(ray &r, int n, ENTITY *const *ents) {
             hits = raytest_vertex(local, static_cast<VERTEX *>(ent));
         if (placed)
             scale_params(hits, t.scaling());
-        result.list = merge_hits(result.list, hits, r);
+        result.list = merged(result.list, hits, r);
     }
     return result.release();
 }
@@ -298,9 +306,9 @@ hit *local_raytest_body(ray &r, BODY *body) {
         return nullptr;
     hits_held hits{nullptr};
     for (WIRE *w = body->wire(); w; w = w->next())
-        hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
+        hits.list = merged(hits.list, raytest_wire(r, w), r);
     for (LUMP *l = body->lump(); l; l = l->next())
-        hits.list = merge_hits(hits.list, raytest_lump(r, l), r);
+        hits.list = merged(hits.list, raytest_lump(r, l), r);
     if (raytest_module_header.level >= 20u && debug_file_ptr) {
         obri_fprintf(debug_file_ptr, "At exit from local_raytest_body, hits found\n");
         obri_fprintf(debug_file_ptr, " and containment of ray point for each hit:\n");
@@ -317,7 +325,7 @@ hit *raytest_wire(ray &r, WIRE *wire) {
     zk_get_edges_of_wire(wire, edges);
     hits_held hits{nullptr};
     for (int i = 0; i < edges.count(); ++i)
-        hits.list = merge_hits(hits.list, raytest_edge(r, static_cast<EDGE *>(edges[i])), r);
+        hits.list = merged(hits.list, raytest_edge(r, static_cast<EDGE *>(edges[i])), r);
     trace_hits("raytest_wire", hits.list);
     return hits.release();
 }
@@ -331,7 +339,7 @@ hit *raytest_lump(ray &r, LUMP *lump) {
     hits_held hits{nullptr};
     // Until the first merge the ray is as it was when it met the lump's box.
     for (SHELL *s = lump->shell(); s; s = s->next())
-        hits.list = merge_hits(hits.list, shell_hits(r, s, s == lump->shell() ? &lump_box : nullptr), r);
+        hits.list = merged(hits.list, shell_hits(r, s, s == lump->shell() ? &lump_box : nullptr), r);
     return hits.release();
 }
 
@@ -411,7 +419,7 @@ hit *raytest_face(ray &r, FACE *face) {
     for (curve_surf_int *ci = cs.list; ci; ci = ci->next) {
         curve_surf_rel const rel = (curve_surf_rel)ci->low_rel;
         if (rel == cur_surf_coincident) {
-            hits.list = merge_hits(hits.list, boundary_hits(r, face), r);
+            hits.list = merged(hits.list, boundary_hits(r, face), r);
             continue;
         }
         double const param = ci->param;
@@ -445,7 +453,7 @@ hit *raytest_face(ray &r, FACE *face) {
             if (point_in_face(P, face) == point_face_inside)
                 found_hit = new hit(face, hit_thru, param, rel, nullptr);
         }
-        hits.list = merge_hits(hits.list, found_hit, r);
+        hits.list = merged(hits.list, found_hit, r);
     }
     trace_hits("raytest_face", hits.list);
     return hits.release();
@@ -455,7 +463,7 @@ hit *raytest_faces_of_type(ray &r, FACE *first, int type) {
     hits_held hits{nullptr};
     for (FACE *f = first; f; f = f->next_face())
         if (f->geometry() && f->geometry()->equation().type() == type)
-            hits.list = merge_hits(hits.list, raytest_face(r, f), r);
+            hits.list = merged(hits.list, raytest_face(r, f), r);
     return hits.release();
 }
 
