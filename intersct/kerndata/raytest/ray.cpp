@@ -3,6 +3,10 @@
 #include <float.h>
 #include <math.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "intersct/kerndata/raytest/raytest_debug.h"
 #include "kernel/kernutil/callback/obri_io.h"
 
@@ -63,6 +67,24 @@ inline bool on_side(double t, double o1, double d1, double lo1, double hi1, doub
     return (at1 >= lo1 - slack1) & (at1 <= hi1 + slack1) & (at2 >= lo2 - slack2) & (at2 <= hi2 + slack2);
 }
 
+#if defined(__SSE2__)
+// A side's two other axes side by side in the two lanes: the ray's root and direction and the
+// box's bounds on them.
+struct side_axes {
+    __m128d o, d, lo, hi;
+};
+
+// on_side for both axes at once, each lane with on_side's arithmetic in its order.
+inline bool on_side(double t, side_axes const &a, __m128d magnitude, __m128d tol, __m128d rounding) {
+    __m128d const step = _mm_mul_pd(_mm_set1_pd(t), a.d);
+    __m128d const slack =
+        _mm_add_pd(tol, _mm_mul_pd(rounding, _mm_add_pd(_mm_and_pd(a.o, magnitude), _mm_and_pd(step, magnitude))));
+    __m128d const at = _mm_add_pd(a.o, step);
+    __m128d const in = _mm_and_pd(_mm_cmpge_pd(at, _mm_sub_pd(a.lo, slack)), _mm_cmple_pd(at, _mm_add_pd(a.hi, slack)));
+    return _mm_movemask_pd(in) == 3;
+}
+#endif
+
 inline void take(double t, bool &crossed, double &t_min, double &t_max) {
     if (!crossed || t < t_min)
         t_min = t;
@@ -89,6 +111,45 @@ bool side_crossings(ray const &r, box const &b, double &t_min, double &t_max) {
     bool crossed = false;
     // The sides in the order x low, y high, z low, x high, y low, z high: of two crossings
     // that compare equal (a zero and a negative zero) the first is kept.
+#if defined(__SSE2__)
+    __m128d const magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    __m128d const tol = _mm_set1_pd(resabs), rounding = _mm_set1_pd(4.0 * DBL_EPSILON);
+    side_axes const on_x{_mm_set_pd(oz, oy), _mm_set_pd(dz, dy), _mm_set_pd(lz, ly), _mm_set_pd(hz, hy)};
+    side_axes const on_y{_mm_set_pd(ox, oz), _mm_set_pd(dx, dz), _mm_set_pd(lx, lz), _mm_set_pd(hx, hz)};
+    side_axes const on_z{_mm_set_pd(oy, ox), _mm_set_pd(dy, dx), _mm_set_pd(ly, lx), _mm_set_pd(hy, hx)};
+    auto const on = [&](double t, side_axes const &a) { return on_side(t, a, magnitude, tol, rounding); };
+    if (across_x) {
+        double const t = (lx - ox) / dx;
+        if (on(t, on_x))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_y) {
+        double const t = (hy - oy) / dy;
+        if (on(t, on_y))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_z) {
+        double const t = (lz - oz) / dz;
+        if (on(t, on_z))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_x) {
+        double const t = (hx - ox) / dx;
+        if (on(t, on_x))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_y) {
+        double const t = (ly - oy) / dy;
+        if (on(t, on_y))
+            take(t, crossed, t_min, t_max);
+    }
+    if (across_z) {
+        double const t = (hz - oz) / dz;
+        if (on(t, on_z))
+            take(t, crossed, t_min, t_max);
+    }
+    return crossed;
+#else
     if (across_x) {
         double const t = (lx - ox) / dx;
         if (on_side(t, oy, dy, ly, hy, oz, dz, lz, hz))
@@ -120,6 +181,7 @@ bool side_crossings(ray const &r, box const &b, double &t_min, double &t_max) {
             take(t, crossed, t_min, t_max);
     }
     return crossed;
+#endif
 }
 
 // The ray's parameters within the slabs of the bounded ranges of the box, each end present only

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <typeinfo>
-#include <variant>
 
 #include "intersct/kerndata/makeint/coedge_walk.h"
 #include "intersct/kerndata/ptinface/point_in_face.h"
@@ -30,6 +30,7 @@
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
+#include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -66,6 +67,46 @@ struct cs_held {
     curve_surf_int *list;
     ~cs_held() { delete_curve_surf_list(list); }
 };
+
+// A copy of one of the common surface kinds in place, destroyed with the holder; its storage
+// is not cleared first.
+class local_surface {
+public:
+    local_surface() = default;
+    local_surface(local_surface const &) = delete;
+    local_surface &operator=(local_surface const &) = delete;
+    ~local_surface() {
+        if (held_)
+            held_->~surface();
+    }
+    template <class S>
+    S *copy(S const &s) {
+        static_assert(sizeof(S) <= size && alignof(S) <= align);
+        S *made = new (bytes_) S(s);
+        held_ = made;
+        return made;
+    }
+
+private:
+    static constexpr size_t size = std::max({sizeof(plane), sizeof(cone), sizeof(sphere), sizeof(torus)});
+    static constexpr size_t align = std::max({alignof(plane), alignof(cone), alignof(sphere), alignof(torus)});
+    alignas(align) unsigned char bytes_[size];
+    surface *held_ = nullptr;
+};
+
+// line.eval_position(t), its evaluation counted as that counts it, without the call.
+inline position line_point(straight const &line, double t) {
+    curve_evaluator_poll();
+    return line.root_point + (t * line.param_scale) * line.direction;
+}
+
+// merge_hits, without the call for two empty lists: they merge to none and leave the ray as it
+// is; only merge_hits' trace would show the call.
+inline hit *merged(hit *a, hit *b, ray &r) {
+    if (a == nullptr && b == nullptr && !(raytest_module_header.level >= DEBUG_ALL && debug_file_ptr))
+        return nullptr;
+    return merge_hits(a, b, r);
+}
 
 void scale_params(hit *list, double s) {
     for (hit *h = list; h; h = h->next)
@@ -136,7 +177,7 @@ hit *boundary_hits(ray &r, FACE *face) {
             hit *ends = merge_hits(raytest_vertex(r, e->start()), raytest_vertex(r, e->end()), r);
             if (ends == nullptr)
                 ends = raytest_edge_curve(r, e);
-            hits.list = merge_hits(hits.list, ends, r);
+            hits.list = merged(hits.list, ends, r);
         }
     return hits.release();
 }
@@ -160,14 +201,27 @@ hit *shell_hits(ray &r, SHELL *shell, box const *passed) {
         return nullptr;
     hits_held hits{raytest_odd_wires_in_shell(r, shell)};
     for (WIRE *w = shell->wire_list(); w; w = w->next())
-        hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
-    // The distinct surface types, ascending; more than ten kinds do not occur.
+        hits.list = merged(hits.list, raytest_wire(r, w), r);
+    // The distinct surface types, ascending; more than ten kinds do not occur. The faces with a
+    // surface and their types are kept as they are met (up to a bound), so that each type's
+    // faces are found again in the same order without walking the shell.
     int types[10];
     int n = 0;
+    constexpr int kept_most = 128;
+    FACE *kept[kept_most];
+    int kept_types[kept_most];
+    int kept_count = 0;
+    bool all_kept = true;
     for (FACE *f = shell->first_face(); f; f = f->next_face()) {
         if (f->geometry() == nullptr)
             continue;
         int const type = f->geometry()->equation().type();
+        if (kept_count < kept_most) {
+            kept[kept_count] = f;
+            kept_types[kept_count++] = type;
+        } else {
+            all_kept = false;
+        }
         int at = 0;
         while (at < n && types[at] < type)
             ++at;
@@ -178,8 +232,18 @@ hit *shell_hits(ray &r, SHELL *shell, box const *passed) {
         types[at] = type;
         ++n;
     }
-    for (int i = 0; i < n; ++i)
-        hits.list = merge_hits(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
+    for (int i = 0; i < n; ++i) {
+        if (!all_kept) {
+            hits.list = merged(hits.list, raytest_faces_of_type(r, shell->first_face(), types[i]), r);
+            continue;
+        }
+        // As raytest_faces_of_type.
+        hits_held of_type{nullptr};
+        for (int k = 0; k < kept_count; ++k)
+            if (kept_types[k] == types[i])
+                of_type.list = merged(of_type.list, raytest_face(r, kept[k]), r);
+        hits.list = merged(hits.list, of_type.release(), r);
+    }
     return hits.release();
 }
 
@@ -214,7 +278,7 @@ hit *raytest(ray &r, int n, ENTITY *const *ents) {
             hits = raytest_vertex(local, static_cast<VERTEX *>(ent));
         if (placed)
             scale_params(hits, t.scaling());
-        result.list = merge_hits(result.list, hits, r);
+        result.list = merged(result.list, hits, r);
     }
     return result.release();
 }
@@ -242,9 +306,9 @@ hit *local_raytest_body(ray &r, BODY *body) {
         return nullptr;
     hits_held hits{nullptr};
     for (WIRE *w = body->wire(); w; w = w->next())
-        hits.list = merge_hits(hits.list, raytest_wire(r, w), r);
+        hits.list = merged(hits.list, raytest_wire(r, w), r);
     for (LUMP *l = body->lump(); l; l = l->next())
-        hits.list = merge_hits(hits.list, raytest_lump(r, l), r);
+        hits.list = merged(hits.list, raytest_lump(r, l), r);
     if (raytest_module_header.level >= 20u && debug_file_ptr) {
         obri_fprintf(debug_file_ptr, "At exit from local_raytest_body, hits found\n");
         obri_fprintf(debug_file_ptr, " and containment of ray point for each hit:\n");
@@ -261,7 +325,7 @@ hit *raytest_wire(ray &r, WIRE *wire) {
     zk_get_edges_of_wire(wire, edges);
     hits_held hits{nullptr};
     for (int i = 0; i < edges.count(); ++i)
-        hits.list = merge_hits(hits.list, raytest_edge(r, static_cast<EDGE *>(edges[i])), r);
+        hits.list = merged(hits.list, raytest_edge(r, static_cast<EDGE *>(edges[i])), r);
     trace_hits("raytest_wire", hits.list);
     return hits.release();
 }
@@ -275,7 +339,7 @@ hit *raytest_lump(ray &r, LUMP *lump) {
     hits_held hits{nullptr};
     // Until the first merge the ray is as it was when it met the lump's box.
     for (SHELL *s = lump->shell(); s; s = s->next())
-        hits.list = merge_hits(hits.list, shell_hits(r, s, s == lump->shell() ? &lump_box : nullptr), r);
+        hits.list = merged(hits.list, shell_hits(r, s, s == lump->shell() ? &lump_box : nullptr), r);
     return hits.release();
 }
 
@@ -316,19 +380,19 @@ hit *raytest_face(ray &r, FACE *face) {
     cs_held cs{nullptr};
     {
         // The copy trans_surface makes, made here on the stack for the common kinds.
-        std::variant<std::monostate, plane, cone, sphere, torus> local;
+        local_surface local;
         std::unique_ptr<surface> heap;
         surface *copy = nullptr;
         surface const &eq = face->geometry()->equation();
         std::type_info const &kind = typeid(eq);
         if (kind == typeid(plane))
-            copy = &local.emplace<plane>(static_cast<plane const &>(eq));
+            copy = local.copy(static_cast<plane const &>(eq));
         else if (kind == typeid(cone))
-            copy = &local.emplace<cone>(static_cast<cone const &>(eq));
+            copy = local.copy(static_cast<cone const &>(eq));
         else if (kind == typeid(sphere))
-            copy = &local.emplace<sphere>(static_cast<sphere const &>(eq));
+            copy = local.copy(static_cast<sphere const &>(eq));
         else if (kind == typeid(torus))
-            copy = &local.emplace<torus>(static_cast<torus const &>(eq));
+            copy = local.copy(static_cast<torus const &>(eq));
         if (copy && face->sense())
             copy->negate();
         if (copy == nullptr) {
@@ -339,8 +403,8 @@ hit *raytest_face(ray &r, FACE *face) {
         if (copy == nullptr)
             return nullptr;
         type = copy->type();
-        position const p0 = line.eval_position(range.start_pt());
-        position const p1 = line.eval_position(range.end_pt());
+        position const p0 = line_point(line, range.start_pt());
+        position const p1 = line_point(line, range.end_pt());
         if (range.finite()) {
             curve_bounds bounds(&p0, range.start_pt(), &p1, range.end_pt());
             cs.list = int_cur_sur(line, *copy, bounds, wide);
@@ -355,7 +419,7 @@ hit *raytest_face(ray &r, FACE *face) {
     for (curve_surf_int *ci = cs.list; ci; ci = ci->next) {
         curve_surf_rel const rel = (curve_surf_rel)ci->low_rel;
         if (rel == cur_surf_coincident) {
-            hits.list = merge_hits(hits.list, boundary_hits(r, face), r);
+            hits.list = merged(hits.list, boundary_hits(r, face), r);
             continue;
         }
         double const param = ci->param;
@@ -389,7 +453,7 @@ hit *raytest_face(ray &r, FACE *face) {
             if (point_in_face(P, face) == point_face_inside)
                 found_hit = new hit(face, hit_thru, param, rel, nullptr);
         }
-        hits.list = merge_hits(hits.list, found_hit, r);
+        hits.list = merged(hits.list, found_hit, r);
     }
     trace_hits("raytest_face", hits.list);
     return hits.release();
@@ -399,7 +463,7 @@ hit *raytest_faces_of_type(ray &r, FACE *first, int type) {
     hits_held hits{nullptr};
     for (FACE *f = first; f; f = f->next_face())
         if (f->geometry() && f->geometry()->equation().type() == type)
-            hits.list = merge_hits(hits.list, raytest_face(r, f), r);
+            hits.list = merged(hits.list, raytest_face(r, f), r);
     return hits.release();
 }
 

@@ -69,51 +69,58 @@ constinit bool handlers_kept = false;
 constexpr int trapped_fp = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // What error handling changes of the floating-point environment and puts back: the exception
-// flags, the enabled traps and the rounding of both units. On x86-64 it is three registers read
-// and written directly, where a whole environment costs a store and a reload of the x87 state
-// each time; elsewhere the whole environment.
+// flags, the enabled traps and the rounding of both units. On x86-64 the x87 unit's environment is
+// stored and loaded whole (its trap masks change far faster through a loaded environment than
+// through a loaded control word, and the load sets its flags too), and the SSE unit's control and
+// status register is loaded only where it differs; elsewhere the whole environment.
 #if defined(__x86_64__)
+// The x87 environment as the store writes it (the 28-byte form).
+struct x87_env {
+    uint16_t control, unused0;
+    uint16_t status, unused1;
+    uint16_t tag, unused2;
+    uint32_t code_offset;
+    uint16_t code_selector, opcode;
+    uint32_t data_offset;
+    uint16_t data_selector, unused3;
+};
+static_assert(sizeof(x87_env) == 28);
+
 struct fp_state {
-    uint16_t control;  // x87 control word
-    uint16_t status;   // x87 status word
+    x87_env x87;
     uint32_t mxcsr;
 };
 
-constexpr uint16_t x87_flags = FE_ALL_EXCEPT;
+// The status bits a clear of the exceptions clears: the flags, the stack fault, the error summary
+// and the busy bit that follows it.
+constexpr uint16_t x87_clear = 0x80ff;
 
+// Stores both units. The store masks every x87 exception: a load follows every use.
 fp_state fp_save() {
     fp_state s;
-    __asm__ volatile("fnstcw %0" : "=m"(s.control));
-    __asm__ volatile("fnstsw %0" : "=m"(s.status));
+    __asm__ volatile("fnstenv %0" : "=m"(s.x87));
     __asm__ volatile("stmxcsr %0" : "=m"(s.mxcsr));
     return s;
 }
 
-void fp_load(uint16_t control, uint32_t mxcsr) {
-    __asm__ volatile("fnclex");
-    __asm__ volatile("fldcw %0" : : "m"(control));
-    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+void fp_load(x87_env const &x87, uint32_t mxcsr) {
+    uint32_t now;
+    __asm__ volatile("stmxcsr %0" : "=m"(now));
+    __asm__ volatile("fldenv %0" : : "m"(x87));
+    if (now != mxcsr)
+        __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
 }
 
 // Back to s, flags and all.
-void fp_restore(fp_state const &s) {
-    if ((s.status & x87_flags) == 0) {
-        fp_load(s.control, s.mxcsr);
-        return;
-    }
-    // x87 flags raised before: only the full environment sets them again.
-    fenv_t e;
-    fegetenv(&e);
-    e.__control_word = s.control;
-    e.__status_word = (uint16_t)((e.__status_word & ~x87_flags) | (s.status & x87_flags));
-    e.__mxcsr = s.mxcsr;
-    fesetenv(&e);
-}
+void fp_restore(fp_state const &s) { fp_load(s.x87, s.mxcsr); }
 
 // From s: flags clear and the trapped exceptions enabled, as feclearexcept(FE_ALL_EXCEPT) and
 // feenableexcept(trapped_fp) leave it.
 void fp_trap_from(fp_state const &s) {
-    fp_load((uint16_t)(s.control & ~trapped_fp), (s.mxcsr & ~(uint32_t)FE_ALL_EXCEPT) & ~((uint32_t)trapped_fp << 7));
+    x87_env e = s.x87;
+    e.control = (uint16_t)(e.control & ~trapped_fp);
+    e.status = (uint16_t)(e.status & ~x87_clear);
+    fp_load(e, (s.mxcsr & ~(uint32_t)FE_ALL_EXCEPT) & ~((uint32_t)trapped_fp << 7));
 }
 #else
 using fp_state = fenv_t;

@@ -324,6 +324,56 @@ TEST(FloatingPoint, TheCallersStateComesBackWhole) {
     }
 }
 
+#if defined(__x86_64__) && defined(__GLIBC__)
+// Beyond the flags, traps and rounding: the caller's x87 precision and the SSE unit's flush to
+// zero stay in force inside error handling (only the three traps are enabled and the flags
+// cleared), and the x87 control word, its flags and the SSE register come back to the bit, also
+// when both units raised flags inside.
+TEST(FloatingPoint, TheCallersControlRegistersComeBackToTheBit) {
+    constexpr unsigned trapped_bits = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    struct register_case {
+        char const *name;
+        unsigned precision;  // the x87 precision control bits
+        unsigned mxcsr_extra;  // flush to zero and denormals are zero
+        bool x87_flag_before;
+    } const cases[] = {
+        {"double precision", 0x200, 0, false},
+        {"single precision, an x87 flag raised", 0x000, 0, true},
+        {"flush to zero", 0x300, 0x8040, false},
+        {"double precision, flush to zero, an x87 flag raised", 0x200, 0x8040, true},
+    };
+    for (register_case const &c : cases) {
+        fenv_t caller;
+        fegetenv(&caller);
+        caller.__control_word = (unsigned short)((caller.__control_word & ~0x300u) | c.precision);
+        caller.__mxcsr |= c.mxcsr_extra;
+        fesetenv(&caller);
+        if (c.x87_flag_before) {
+            volatile long double third = 1.0L;
+            third = third / 3.0L;
+        }
+        fegetenv(&caller);
+        error_begin();
+        fenv_t inside;
+        fegetenv(&inside);
+        EXPECT_EQ(inside.__control_word, caller.__control_word & ~trapped_bits) << c.name;
+        EXPECT_EQ(inside.__status_word & FE_ALL_EXCEPT, 0) << c.name;
+        EXPECT_EQ(inside.__mxcsr, (caller.__mxcsr & ~(unsigned)FE_ALL_EXCEPT) & ~(trapped_bits << 7)) << c.name;
+        volatile long double x87 = 1.0L;
+        x87 = x87 / 7.0L;  // inexact in the x87 unit
+        volatile double sse = 1e-300;
+        sse = sse * 1e-300;  // underflow and inexact in the SSE unit
+        error_end();
+        fenv_t after;
+        fegetenv(&after);
+        EXPECT_EQ(after.__control_word, caller.__control_word) << c.name;
+        EXPECT_EQ(after.__status_word & FE_ALL_EXCEPT, caller.__status_word & FE_ALL_EXCEPT) << c.name;
+        EXPECT_EQ(after.__mxcsr, caller.__mxcsr) << c.name;
+        fesetenv(FE_DFL_ENV);
+    }
+}
+#endif
+
 #ifndef OBRI_SANITIZE
 TEST(Faults, AccessViolationArrivesAsSegvFault) {
     volatile int *volatile p = nullptr;
