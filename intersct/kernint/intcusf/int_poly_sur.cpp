@@ -343,7 +343,7 @@ curve_surf_int *torus_zeros_on_stack(stacked_curve const &c, double t0, double t
         F = small_mul(small_mul(small_poly(4.0 * rho), small_add(a, small_mul(small_poly(R2 - r2), w2))), w2);
     }
     poly_zero zeros[24];
-    int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 24, true);
+    int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 24, true, !tor.degenerate());
     made = n >= 0;
     if (!made)
         return nullptr;
