@@ -134,12 +134,8 @@ void normalise(small_poly &n, small_poly &d) {
 // start: the first guess (the middle where it is not inside). early: the caller carries the
 // crossing to full precision itself, so the step that would only confirm a converged guess is
 // not taken.
-double quick_crossing(rat_fn const &f, double a, double b, bool rising, double start, bool early) {
-    double const dm = f.d.eval((a + b) / 2);
-    if (dm == 0 || f.n.deg < 1)
-        return crossing(f, a, b, rising, true);
-    bool const up = (dm > 0) == rising;
-    small_poly const &n = f.n;
+// up: the numerator rises through the crossing.
+double halley_crossing(small_poly const &n, double a, double b, bool up, double start, bool early) {
     double g = a < start && start < b ? start : (a + b) / 2;
     double last = b - a, before_last = b - a;
     for (int iter = 0; iter < 400; ++iter) {
@@ -177,6 +173,13 @@ double quick_crossing(rat_fn const &f, double a, double b, bool rising, double s
             break;
     }
     return g;
+}
+
+double quick_crossing(rat_fn const &f, double a, double b, bool rising, double start, bool early) {
+    double const dm = f.d.eval((a + b) / 2);
+    if (dm == 0 || f.n.deg < 1)
+        return crossing(f, a, b, rising, true);
+    return halley_crossing(f.n, a, b, (dm > 0) == rising, start, early);
 }
 
 // rat_poly::deriv, with its constructor's scaling.
@@ -281,19 +284,25 @@ template <int N>
 void bernstein(small_poly const &p, double lo, double hi, double *b) {
     static bernstein_table const table;
     double a[N + 1];
+#pragma GCC unroll 6
     for (int j = 0; j <= N; ++j)
         a[j] = p[j];
+#pragma GCC unroll 6
     for (int i = 0; i < N; ++i)
+#pragma GCC unroll 6
         for (int j = N - 1; j >= i; --j)
             a[j] += lo * a[j + 1];
     double const h = hi - lo;
     double s = 1.0;
+#pragma GCC unroll 6
     for (int j = 1; j <= N; ++j) {
         s *= h;
         a[j] *= s;
     }
+#pragma GCC unroll 6
     for (int k = 0; k <= N; ++k) {
         double v = 0.0;
+#pragma GCC unroll 6
         for (int j = 0; j <= k; ++j)
             v += table.r[N][k][j] * a[j];
         b[k] = v;
@@ -322,11 +331,10 @@ void halves(double *n, double *fn, double *left_n, double *left_fn) {
     fn[0] = b05, fn[1] = b15, fn[2] = b25, fn[3] = b35, fn[4] = b45;
 }
 
-// A bound of the rounding in p's values and Bernstein coefficients over [lo, hi]: the shift, the
-// scaling, the sums and the halving take a few dozen roundings of terms no larger than 3^5 times
-// the sum of |p[k]| max(1, |lo|, |hi|)^k.
-double rounding_bound(small_poly const &p, double lo, double hi) {
-    double const m = fmax(1.0, fmax(fabs(lo), fabs(hi)));
+// A bound of the rounding in p's values and Bernstein coefficients over [lo, hi], m being
+// max(1, |lo|, |hi|): the shift, the scaling, the sums and the halving take a few dozen
+// roundings of terms no larger than 3^5 times the sum of |p[k]| m^k.
+double rounding_bound(small_poly const &p, double m) {
     double s = 0.0, mk = 1.0;
     for (int k = 0; k <= p.deg; ++k) {
         s += fabs(p.c[k]) * mk;
@@ -359,14 +367,31 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
     int const N = clean_degree, M = clean_slope;
     if (num.degree() > N || den.degree() > N || den.deg < 1 || !(hi > lo))
         return -1;
-    rat_fn const f(num, den, false);
-    if (f.fn.degree() > M)
+    if (num.deg < 1 || num.deg + den.deg - 1 > M)
         return -1;
-    // The ends: the classes the finder gives them (a zero class there takes the finder).
-    if (zero_class(f.klass(lo, tol)) || zero_class(f.klass(hi, tol)))
+    // The derivative's numerator num' den - num den' (its sign and size are all that is used).
+    small_poly fn;
+    fn.deg = M;
+    for (int k = 0; k <= M; ++k)
+        fn.c[k] = 0.0;
+    for (int i = 1; i <= num.deg; ++i)
+        for (int j = 0; j <= den.deg; ++j)
+            fn.c[i - 1 + j] += (i - j) * num.c[i] * den.c[j];
+    for (int j = 1; j <= den.deg; ++j)
+        fn.c[j - 1] -= j * num.c[0] * den.c[j];
+    // Numerator and denominator as they come: the finder's classes and tolerances, which it
+    // takes with both divided by the denominator's largest coefficient s, are met with that
+    // scale and a rounding to spare.
+    double s = 0.0;
+    for (int k = 0; k <= den.deg; ++k)
+        s = fabs(den.c[k]) > s ? fabs(den.c[k]) : s;
+    double const m = fmax(1.0, fmax(fabs(lo), fabs(hi)));
+    double const en = rounding_bound(num, m), ed = rounding_bound(den, m);
+    double const ef = rounding_bound(fn, m) + 4.0 * inner_tol * s * s;
+    // The ends plainly not of the zero class (where they may be, the finder decides).
+    if (!(fabs(num.eval(lo)) > en + tol * (fabs(den.eval(lo)) + ed)) ||
+        !(fabs(num.eval(hi)) > en + tol * (fabs(den.eval(hi)) + ed)))
         return -1;
-    double const en = rounding_bound(num, lo, hi), ed = rounding_bound(den, lo, hi);
-    double const ef = rounding_bound(f.fn, lo, hi) + 4.0 * inner_tol;
     // The denominator of one sign, clear of zero by more than the pole search's tolerance; its
     // largest size over the range bounds tol |den| everywhere.
     double bd[N + 1];
@@ -374,9 +399,10 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
     double const sd = bd[0] > 0.0 ? 1.0 : -1.0;
     double dmax = 0.0;
     for (int k = 0; k <= N; ++k) {
-        if (!(sd * bd[k] > 2.0 * inner_tol + ed))
+        double const v = sd * bd[k];
+        if (!(v > 2.0 * inner_tol * s + ed))
             return -1;
-        dmax = fmax(dmax, sd * bd[k]);
+        dmax = v > dmax ? v : dmax;
     }
     double const margin = en + tol * (dmax + ed);
     clean_piece stack[clean_depth];
@@ -384,35 +410,31 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
     stack[0].u0 = 0.0;
     stack[0].u1 = 1.0;
     bernstein<N>(num, lo, hi, stack[0].n);
-    bernstein<M>(f.fn, lo, hi, stack[0].fn);
+    bernstein<M>(fn, lo, hi, stack[0].fn);
     int count = 0, pieces = 0;
     while (top > 0) {
         clean_piece &p = stack[top - 1];
         if (++pieces > clean_pieces)
             return -1;
-        // Plainly clear of zero.
-        bool clear = true;
-        if (p.n[0] > 0.0) {
-            for (int k = 0; k <= N; ++k)
-                clear = clear && p.n[k] > margin;
-        } else {
-            for (int k = 0; k <= N; ++k)
-                clear = clear && p.n[k] < -margin;
+        // Plainly clear of zero: the least of the coefficients, taken with the first one's sign.
+        double const sn = p.n[0] > 0.0 ? 1.0 : -1.0;
+        double least = sn * p.n[0];
+        for (int k = 1; k <= N; ++k) {
+            double const v = sn * p.n[k];
+            least = v < least ? v : least;
         }
-        if (clear) {
+        if (least > margin) {
             --top;
             continue;
         }
         // Monotone.
-        bool monotone = true;
-        if (p.fn[0] > 0.0) {
-            for (int k = 0; k <= M; ++k)
-                monotone = monotone && p.fn[k] > ef;
-        } else {
-            for (int k = 0; k <= M; ++k)
-                monotone = monotone && p.fn[k] < -ef;
+        double const sf = p.fn[0] > 0.0 ? 1.0 : -1.0;
+        double slope = sf * p.fn[0];
+        for (int k = 1; k <= M; ++k) {
+            double const v = sf * p.fn[k];
+            slope = v < slope ? v : slope;
         }
-        if (monotone) {
+        if (slope > ef) {
             --top;
             double const n0 = p.n[0], n1 = p.n[N];
             if (!(fabs(n0) > en) || !(fabs(n1) > en))
@@ -432,7 +454,7 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
                     break;
                 }
             }
-            double const x = quick_crossing(f, a, b, rising, a + (b - a) * start, true);
+            double const x = halley_crossing(num, a, b, rising == (sd > 0.0), a + (b - a) * start, true);
             out[count++] = rising ? poly_zero(x, POLY_NEGATIVE, POLY_POSITIVE) : poly_zero(x, POLY_POSITIVE, POLY_NEGATIVE);
             continue;
         }
@@ -485,6 +507,11 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
                     poly_zero *out, int max_out, bool quick, bool refined) {
     if (poly_module_header.level >= 30 || num_in.degree() > max_input_degree || den_in.degree() > max_input_degree)
         return -1;
+    if (quick && refined) {
+        int const nc = clean_zeros(num_in, den_in, lo, hi, tol, out, max_out);
+        if (nc >= 0)
+            return nc;
+    }
     small_poly num(num_in), den(den_in);
     normalise(num, den);
     if (den.degree() == 0) {
@@ -499,11 +526,6 @@ int small_rat_zeros(small_poly const &num_in, small_poly const &den_in, double l
         for (int i = 0; i < n; ++i)
             out[i] = poly_zero(found[i].param, found[i].before, found[i].after);
         return n;
-    }
-    if (quick && refined) {
-        int const nc = clean_zeros(num, den, lo, hi, tol, out, max_out);
-        if (nc >= 0)
-            return nc;
     }
     zero_rec poles[small_poly::capacity + 2];
     int const np = poly_zeros(den, lo, hi, inner_tol, poles, quick);
