@@ -367,18 +367,24 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
     int const N = clean_degree, M = clean_slope;
     if (num.degree() > N || den.degree() > N || den.deg < 1 || !(hi > lo))
         return -1;
-    if (num.deg < 1 || num.deg + den.deg - 1 > M)
+    if (num.deg < 1 || den.deg > 2)
         return -1;
     // The derivative's numerator num' den - num den' (its sign and size are all that is used).
+    double nc[N + 1], dc[3];
+    for (int i = 0; i <= N; ++i)
+        nc[i] = num[i];
+    for (int j = 0; j <= 2; ++j)
+        dc[j] = den[j];
     small_poly fn;
     fn.deg = M;
     for (int k = 0; k <= M; ++k)
         fn.c[k] = 0.0;
-    for (int i = 1; i <= num.deg; ++i)
-        for (int j = 0; j <= den.deg; ++j)
-            fn.c[i - 1 + j] += (i - j) * num.c[i] * den.c[j];
-    for (int j = 1; j <= den.deg; ++j)
-        fn.c[j - 1] -= j * num.c[0] * den.c[j];
+#pragma GCC unroll 5
+    for (int i = 0; i <= N; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j <= 2; ++j)
+            if (i + j >= 1)
+                fn.c[i + j - 1] += (double)(i - j) * nc[i] * dc[j];
     // Numerator and denominator as they come: the finder's classes and tolerances, which it
     // takes with both divided by the denominator's largest coefficient s, are met with that
     // scale and a rounding to spare.
