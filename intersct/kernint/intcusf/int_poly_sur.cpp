@@ -281,8 +281,12 @@ double root_on_torus(stacked_curve const &c, double t, torus const &tor) {
     if (!(wv * wv > 0.0))
         return t;
     vector const num(c.x.eval(t), c.y.eval(t), c.z.eval(t));
-    vector const v = num / wv - (tor.centre - position(0, 0, 0));
-    vector const X1 = (vector(c.dx.eval(t), c.dy.eval(t), c.dz.eval(t)) * wv - num * wd) / (wv * wv);
+    // A polynomial curve (a line) divides by 1 and its derivative has no second term: the same
+    // values without the divisions.
+    bool const plain = c.w.is_one() && c.dw.is_zero();
+    vector const v = (plain ? num : num / wv) - (tor.centre - position(0, 0, 0));
+    vector const dX(c.dx.eval(t), c.dy.eval(t), c.dz.eval(t));
+    vector const X1 = plain ? dX : (dX * wv - num * wd) / (wv * wv);
     double const h = v % tor.normal;
     vector const radial = v - h * tor.normal;
     double const sr = radial.len();
