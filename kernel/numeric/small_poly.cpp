@@ -1,8 +1,9 @@
 // The zero finder over stack polynomials. Its steps are zero_steps.h's, shared with the heap
 // finder of poly_zeros.cpp; what is the form's own (end_tangency, the drivers polynomial::zeros
 // and rat_poly::zeros) does the heap's operations in the same order, so that both give the same
-// bits. Only the quick search (quick_crossing, quadratic_crossings) goes its own way, where the
-// caller allows the zeros to move in their last digits.
+// bits. Only the quick search (quick_crossing, quadratic_crossings, and clean_zeros for a caller
+// that refines the crossings itself) goes its own way, where the caller allows the zeros to move
+// in their last digits.
 
 #include "kernel/numeric/small_poly.h"
 
@@ -278,10 +279,10 @@ struct bernstein_table {
     }
 };
 
-// The Bernstein coefficients b[0, N] over [lo, hi] of p, of degree at most N <= 5:
-// p(lo + (hi - lo) u) = sum b[k] C(N, k) u^k (1 - u)^(N - k).
+// The Bernstein coefficients b[0, N] over [lo, hi] of the polynomial with coefficients
+// p[0, N], N <= 5: p(lo + (hi - lo) u) = sum b[k] C(N, k) u^k (1 - u)^(N - k).
 template <int N>
-void bernstein(small_poly const &p, double lo, double hi, double *b) {
+void bernstein(double const *p, double lo, double hi, double *b) {
     static bernstein_table const table;
     double a[N + 1];
 #pragma GCC unroll 6
@@ -334,10 +335,12 @@ void halves(double *n, double *fn, double *left_n, double *left_fn) {
 // A bound of the rounding in p's values and Bernstein coefficients over [lo, hi], m being
 // max(1, |lo|, |hi|): the shift, the scaling, the sums and the halving take a few dozen
 // roundings of terms no larger than 3^5 times the sum of |p[k]| m^k.
-double rounding_bound(small_poly const &p, double m) {
+template <int N>
+double rounding_bound(double const *p, double m) {
     double s = 0.0, mk = 1.0;
-    for (int k = 0; k <= p.deg; ++k) {
-        s += fabs(p.c[k]) * mk;
+#pragma GCC unroll 6
+    for (int k = 0; k <= N; ++k) {
+        s += fabs(p[k]) * mk;
         mk *= m;
     }
     return 4e-12 * s;
@@ -370,38 +373,45 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
     if (num.deg < 1 || den.deg > 2)
         return -1;
     // The derivative's numerator num' den - num den' (its sign and size are all that is used).
-    double nc[N + 1], dc[3];
-    for (int i = 0; i <= N; ++i)
+    double nc[N + 1], dc[N + 1], fc[M + 1];
+    for (int i = 0; i <= N; ++i) {
         nc[i] = num[i];
-    for (int j = 0; j <= 2; ++j)
-        dc[j] = den[j];
-    small_poly fn;
-    fn.deg = M;
+        dc[i] = den[i];
+    }
     for (int k = 0; k <= M; ++k)
-        fn.c[k] = 0.0;
+        fc[k] = 0.0;
 #pragma GCC unroll 5
     for (int i = 0; i <= N; ++i)
 #pragma GCC unroll 3
         for (int j = 0; j <= 2; ++j)
             if (i + j >= 1)
-                fn.c[i + j - 1] += (double)(i - j) * nc[i] * dc[j];
+                fc[i + j - 1] += (double)(i - j) * nc[i] * dc[j];
     // Numerator and denominator as they come: the finder's classes and tolerances, which it
     // takes with both divided by the denominator's largest coefficient s, are met with that
     // scale and a rounding to spare.
     double s = 0.0;
-    for (int k = 0; k <= den.deg; ++k)
-        s = fabs(den.c[k]) > s ? fabs(den.c[k]) : s;
-    double const m = fmax(1.0, fmax(fabs(lo), fabs(hi)));
-    double const en = rounding_bound(num, m), ed = rounding_bound(den, m);
-    double const ef = rounding_bound(fn, m) + 4.0 * inner_tol * s * s;
-    // The ends plainly not of the zero class (where they may be, the finder decides).
-    if (!(fabs(num.eval(lo)) > en + tol * (fabs(den.eval(lo)) + ed)) ||
-        !(fabs(num.eval(hi)) > en + tol * (fabs(den.eval(hi)) + ed)))
+    for (int k = 0; k <= 2; ++k)
+        s = fabs(dc[k]) > s ? fabs(dc[k]) : s;
+    double const alo = fabs(lo), ahi = fabs(hi);
+    double const m = alo > ahi ? (alo > 1.0 ? alo : 1.0) : (ahi > 1.0 ? ahi : 1.0);
+    double const en = rounding_bound<N>(nc, m), ed = rounding_bound<N>(dc, m);
+    double const ef = rounding_bound<M>(fc, m) + 4.0 * inner_tol * s * s;
+    clean_piece stack[clean_depth];
+    int top = 1;
+    stack[0].u0 = 0.0;
+    stack[0].u1 = 1.0;
+    double bd[N + 1];
+    bernstein<N>(dc, lo, hi, bd);
+    bernstein<N>(nc, lo, hi, stack[0].n);
+    bernstein<M>(fc, lo, hi, stack[0].fn);
+    // The ends plainly not of the zero class (where they may be, the finder decides): the end
+    // coefficients are the values there, each within a rounding.
+    double const *bn = stack[0].n;
+    if (!(fabs(bn[0]) > 2.0 * en + tol * (fabs(bd[0]) + 2.0 * ed)) ||
+        !(fabs(bn[N]) > 2.0 * en + tol * (fabs(bd[N]) + 2.0 * ed)))
         return -1;
     // The denominator of one sign, clear of zero by more than the pole search's tolerance; its
     // largest size over the range bounds tol |den| everywhere.
-    double bd[N + 1];
-    bernstein<N>(den, lo, hi, bd);
     double const sd = bd[0] > 0.0 ? 1.0 : -1.0;
     double dmax = 0.0;
     for (int k = 0; k <= N; ++k) {
@@ -411,12 +421,6 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
         dmax = v > dmax ? v : dmax;
     }
     double const margin = en + tol * (dmax + ed);
-    clean_piece stack[clean_depth];
-    int top = 1;
-    stack[0].u0 = 0.0;
-    stack[0].u1 = 1.0;
-    bernstein<N>(num, lo, hi, stack[0].n);
-    bernstein<M>(fn, lo, hi, stack[0].fn);
     int count = 0, pieces = 0;
     while (top > 0) {
         clean_piece &p = stack[top - 1];
