@@ -465,7 +465,8 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
                 }
             }
             double const x = halley_crossing(num, a, b, rising == (sd > 0.0), a + (b - a) * start, true);
-            out[count++] = rising ? poly_zero(x, POLY_NEGATIVE, POLY_POSITIVE) : poly_zero(x, POLY_POSITIVE, POLY_NEGATIVE);
+            out[count++] =
+                rising ? poly_zero(x, POLY_NEGATIVE, POLY_POSITIVE) : poly_zero(x, POLY_POSITIVE, POLY_NEGATIVE);
             continue;
         }
         if (top == clean_depth)

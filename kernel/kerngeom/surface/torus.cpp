@@ -801,7 +801,8 @@ int torus::test_point_tol(position const &p, double tol, par_pos const &guess, p
         double const far = 2.0 * t + 1e-10 * (1.0 + fabs(w.x()) + fabs(w.y()) + fabs(w.z()) + R + r);
         double const m = far + 1e-12 * (R + r + fabs(z) + far);
         double const rho2 = rw % rw, outer = R + r + m, inner = R - r - m;
-        if (fabs(z) > r + m || rho2 > outer * outer * (1.0 + 1e-12) || (inner > 0.0 && rho2 < inner * inner * (1.0 - 1e-12)))
+        if (fabs(z) > r + m || rho2 > outer * outer * (1.0 + 1e-12) ||
+            (inner > 0.0 && rho2 < inner * inner * (1.0 - 1e-12)))
             return 0;
         double const rho = rw.len();
         double const d0 = fabs(sqrt((rho - R) * (rho - R) + z * z) - r);
