@@ -66,5 +66,12 @@ small_poly small_div(small_poly const &p, double d);  // operator/ (no change fo
 // and a quadratic with nothing near zero is solved by the formula; the zeros, their kinds and
 // their number are the heap finder's, their parameters agree with its (good to its last step,
 // 1e-12) only to within that, and come in far fewer steps.
+// refined (with quick; the caller carries every crossing to full precision itself): for a
+// numerator of degree at most 4 over a denominator of degree at most 2 clear of zero, the answer
+// is first sought without the stationary points, from the range cut into pieces each either
+// plainly clear of zero or monotone; where those pieces settle it, it is the one the search above
+// gives (no tangency, no zero stretch, one crossing in each monotone piece that changes sign),
+// each crossing within about 1e-11 of the numerator's zero, near enough for the caller's Newton
+// step; elsewhere the search above, to the bit.
 int small_rat_zeros(small_poly const &num, small_poly const &den, double lo, double hi, double tol,
-                    poly_zero *out, int max_out, bool quick = false);
+                    poly_zero *out, int max_out, bool quick = false, bool refined = false);

@@ -281,8 +281,12 @@ double root_on_torus(stacked_curve const &c, double t, torus const &tor) {
     if (!(wv * wv > 0.0))
         return t;
     vector const num(c.x.eval(t), c.y.eval(t), c.z.eval(t));
-    vector const v = num / wv - (tor.centre - position(0, 0, 0));
-    vector const X1 = (vector(c.dx.eval(t), c.dy.eval(t), c.dz.eval(t)) * wv - num * wd) / (wv * wv);
+    // A polynomial curve (a line) divides by 1 and its derivative has no second term: the same
+    // values without the divisions.
+    bool const plain = c.w.is_one() && c.dw.is_zero();
+    vector const v = (plain ? num : num / wv) - (tor.centre - position(0, 0, 0));
+    vector const dX(c.dx.eval(t), c.dy.eval(t), c.dz.eval(t));
+    vector const X1 = plain ? dX : (dX * wv - num * wd) / (wv * wv);
     double const h = v % tor.normal;
     vector const radial = v - h * tor.normal;
     double const sr = radial.len();
@@ -343,7 +347,7 @@ curve_surf_int *torus_zeros_on_stack(stacked_curve const &c, double t0, double t
         F = small_mul(small_mul(small_poly(4.0 * rho), small_add(a, small_mul(small_poly(R2 - r2), w2))), w2);
     }
     poly_zero zeros[24];
-    int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 24, true);
+    int const n = small_rat_zeros(B, F, t0, t1, tol, zeros, 24, true, !tor.degenerate());
     made = n >= 0;
     if (!made)
         return nullptr;

@@ -793,7 +793,18 @@ int torus::test_point_tol(position const &p, double tol, par_pos const &guess, p
         surface_evaluator_poll();
         vector const w = p - centre;
         double const z = w % normal;
-        double const rho = radial(w, normal).len(), R = fabs(major_radius), r = fabs(minor_radius);
+        vector const rw = radial(w, normal);
+        double const R = fabs(major_radius), r = fabs(minor_radius);
+        // Plainly off, without a square root: beyond the tube's slab, or outside the cylinder
+        // about its outer equator or inside the one about its inner circle, by more than the
+        // margin below (taken with a size no smaller than its own) and a rounding.
+        double const far = 2.0 * t + 1e-10 * (1.0 + fabs(w.x()) + fabs(w.y()) + fabs(w.z()) + R + r);
+        double const m = far + 1e-12 * (R + r + fabs(z) + far);
+        double const rho2 = rw % rw, outer = R + r + m, inner = R - r - m;
+        if (fabs(z) > r + m || rho2 > outer * outer * (1.0 + 1e-12) ||
+            (inner > 0.0 && rho2 < inner * inner * (1.0 - 1e-12)))
+            return 0;
+        double const rho = rw.len();
         double const d0 = fabs(sqrt((rho - R) * (rho - R) + z * z) - r);
         double const d1 = fabs(sqrt((rho + R) * (rho + R) + z * z) - r);
         double const scale = 1.0 + w.len() + R + r;

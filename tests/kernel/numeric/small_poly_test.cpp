@@ -164,6 +164,79 @@ TEST_F(SmallPolyTest, ZerosMatchTheHeapFinderOnTouchingLinesOfATorus) {
     }
 }
 
+// The quick search with crossings the caller refines (the torus intersector's) on torus
+// quartics: random lines through the torus's box, and lines that touch the equator, the inner
+// circle and the top circle or pass them a little off either way, for a torus and a hollow one.
+// Against the heap finder: the same zeros of the same kinds, crossings within its precision
+// (1e-11), touches within 1e-9 (a flat touch's place is ill-determined to both). Against the
+// quick search without the refinement: an answer with a touch is that search's to the bit (the
+// pieces settle only answers of crossings alone), crossings agree within 1e-11 (two crossings a
+// hair apart are both near a double zero of the quartic, good to about that).
+TEST_F(SmallPolyTest, RefinedQuickZerosMatchTheOtherFindersOnTorusQuartics) {
+    double const R = 3.0;
+    std::mt19937 gen(174174);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    struct line {
+        double P[3], d[3];
+    };
+    std::vector<line> lines;
+    for (int k = 0; k < 1500; ++k) {
+        double const c[3] = {4.5 * u(gen), 4.5 * u(gen), 1.5 * u(gen)};
+        double v[3] = {u(gen), u(gen), u(gen)};
+        double const l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (l < 0.1)
+            continue;
+        line L;
+        for (int i = 0; i < 3; ++i) {
+            L.P[i] = c[i] - 6.0 * v[i] / l;
+            L.d[i] = 12.0 * v[i] / l;
+        }
+        lines.push_back(L);
+    }
+    for (double off : {0.0, 1e-9, -1e-9, 1e-7, -1e-7, 1e-5, -1e-5, 1e-3, -1e-3}) {
+        lines.push_back({{4 + off, -5, 0}, {0, 10, 0.5}});     // the outer equator
+        lines.push_back({{2 - off, -5, 0}, {0, 10, 0.5}});     // the inner circle, from the hole
+        lines.push_back({{-5, 0.3, 1 + off}, {10, 0, 1e-7}});  // across the top circle
+        lines.push_back({{3, -5, 1 + off}, {0, 10, 1e-7}});    // along the top circle
+    }
+    auto crossing = [](poly_zero const &z) {
+        return (z.before == POLY_NEGATIVE && z.after == POLY_POSITIVE) ||
+               (z.before == POLY_POSITIVE && z.after == POLY_NEGATIVE);
+    };
+    int crossings = 0, touches = 0;
+    for (double r : {1.0, -1.0}) {
+        for (size_t k = 0; k < lines.size(); ++k) {
+            SCOPED_TRACE("line " + std::to_string(k) + (r < 0 ? ", hollow" : ""));
+            polynomial B, F;
+            torus_quartic(lines[k].P, lines[k].d, R, r, B, F);
+            poly_zero *heap = nullptr;
+            int const n = rat_poly(B, F).zeros(0.0, 1.0, 1e-6, heap);
+            poly_zero plain[24], refined[24];
+            int const p = small_rat_zeros(small_of(B), small_of(F), 0.0, 1.0, 1e-6, plain, 24, true);
+            int const m = small_rat_zeros(small_of(B), small_of(F), 0.0, 1.0, 1e-6, refined, 24, true, true);
+            ASSERT_EQ(n, m);
+            ASSERT_EQ(p, m);
+            bool all_crossings = true;
+            for (int i = 0; i < n; ++i)
+                all_crossings = all_crossings && crossing(heap[i]);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_NEAR(heap[i].param, refined[i].param, crossing(heap[i]) ? 1e-11 : 1e-9) << i;
+                EXPECT_EQ(heap[i].before, refined[i].before) << i;
+                EXPECT_EQ(heap[i].after, refined[i].after) << i;
+                if (all_crossings)
+                    EXPECT_NEAR(plain[i].param, refined[i].param, 1e-11) << i;
+                else
+                    EXPECT_TRUE(same_bits(plain[i].param, refined[i].param)) << i;
+                crossings += crossing(heap[i]);
+                touches += !crossing(heap[i]);
+            }
+            delete[] heap;
+        }
+    }
+    EXPECT_GT(crossings, 2000);
+    EXPECT_GT(touches, 20);
+}
+
 TEST_F(SmallPolyTest, TooLargeOrTracedGoesToTheHeapFinder) {
     small_poly big;
     big.deg = 9;

@@ -369,6 +369,68 @@ TEST_F(StrSur, GeneralLineThroughTheTorus) {
         EXPECT_NEAR(cleaned[i].param, got[i].param, 1e-9) << i;
 }
 
+// Random lines through the box of a torus and of a hollow one: the records against the closed
+// form of the distance from the tube, sampled along the line. As many records as the distance
+// changes sign between samples (lines that come within 1e-3 of touching the tube are left
+// out, the samples could miss a crossing pair there), in increasing parameter, each a
+// crossing on the line and within 1e-12 of the tube, going in and out by turns.
+TEST_F(StrSur, RandomLinesThroughATorusMeetItWhereItsDistanceChangesSign) {
+    torus const hollow_ring(position(0, 0, 0), zax, 3.0, -1.0);
+    auto distance = [](position const &p) {
+        double const rho = sqrt(p.x() * p.x() + p.y() * p.y());
+        return sqrt((rho - 3.0) * (rho - 3.0) + p.z() * p.z()) - 1.0;
+    };
+    std::mt19937 gen(17417);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int lines = 0, crossings = 0;
+    for (int k = 0; k < 1200; ++k) {
+        position const c(4.5 * u(gen), 4.5 * u(gen), 1.5 * u(gen));
+        vector const v(u(gen), u(gen), u(gen));
+        if (v.len() < 0.1)
+            continue;
+        straight const line(c, normalise(v));
+        // The signs of the distance along the line, and how near the line comes to touching.
+        int changes = 0;
+        bool near_touch = false;
+        double before = distance(line.eval_position(-12.0)), last_step = 0.0;
+        for (int i = 1; i <= 24000; ++i) {
+            double const now = distance(line.eval_position(-12.0 + 1e-3 * i));
+            double const step = now - before;
+            if ((now < 0.0) != (before < 0.0))
+                ++changes;
+            // A turn of the distance close to zero.
+            if (i > 1 && (step > 0.0) != (last_step > 0.0) && fabs(before) < 1e-3)
+                near_touch = true;
+            before = now;
+            last_step = step;
+        }
+        if (near_touch)
+            continue;
+        ++lines;
+        for (torus const *t : {&ring, &hollow_ring}) {
+            SCOPED_TRACE("line " + std::to_string(k) + (t == &ring ? "" : ", hollow"));
+            curve_bounds b(line, nullptr, nullptr);
+            auto got = take(int_str_tor(line, *t, b, NULL_REF));
+            ASSERT_EQ((int)got.size(), changes);
+            // Going in: from outside to inside, by the surface's normal (flipped when hollow).
+            int const in_low = t == &ring ? 2 : 1, in_high = t == &ring ? 1 : 2;
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_NEAR(distance(got[i].point), 0.0, 1e-12) << i;
+                EXPECT_NEAR((got[i].point - line.eval_position(got[i].param)).len(), 0.0, 1e-12) << i;
+                bool const going_in = i % 2 == 0;
+                EXPECT_EQ(got[i].low_rel, going_in ? in_low : in_high) << i;
+                EXPECT_EQ(got[i].high_rel, going_in ? in_high : in_low) << i;
+                if (i > 0) {
+                    EXPECT_LT(got[i - 1].param, got[i].param) << i;
+                }
+            }
+            crossings += (int)got.size();
+        }
+    }
+    EXPECT_GT(lines, 800);
+    EXPECT_GT(crossings, 2000);
+}
+
 // A line against an exact spline sphere agrees with the sphere's closed form; the bounds that
 // were missing take the line's range across the spline's box.
 TEST_F(StrSur, LineAgainstASpline) {
