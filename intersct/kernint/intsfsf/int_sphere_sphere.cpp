@@ -48,15 +48,26 @@ surf_surf_int *int_sphere_sphere(sphere const &s1, sphere const &s2, box const &
     if (gap + resabs < D) {
         double const a = R1 * R1, b = R2 * R2, q = D * D;
         double const rho2 = (2.0 * a + 2.0 * b - q) / 4.0 + (2.0 * a * b - a * a - b * b) / (4.0 * q);
-        double const rho = root_of(rho2);
+        // The two distances first: they lead to the centre, the longer chain.
         double s1d = root_of(a - rho2), s2d = root_of(b - rho2);
+        double const rho = root_of(rho2);
         if (q + b < a)
             s2d = -s2d;
         else if (q + a < b)
             s1d = -s1d;
         double const sum = s1d + s2d;
         double const t = sum != 0.0 ? s1d / sum : 0.5;
-        unit_vector const n = normalise(axis);
+        // normalise(axis) with its length D, already taken.
+        unit_vector n;
+        if (D >= resnor) {
+            n.set_x(axis.x() / D);
+            n.set_y(axis.y() / D);
+            n.set_z(axis.z() / D);
+        } else {
+            n.set_x(0.0);
+            n.set_y(0.0);
+            n.set_z(0.0);
+        }
         surf_surf_int *rec =
             new surf_surf_int(make_int_circle(interpolate(t, C1, C2), one_hollow ? -n : n, rho), nullptr, nullptr, nullptr);
         return construct_split_points(rec, region);
