@@ -46,6 +46,11 @@ surf_surf_int *int_sphere_sphere(sphere const &s1, sphere const &s2, box const &
     }
     double const gap = fabs(R1 - R2);
     if (gap + resabs < D) {
+        // The record and its circle are taken first, so that the allocations run beside the
+        // square roots and divisions below; their values are set once known.
+        surf_surf_list_owner held{new surf_surf_int(nullptr, nullptr, nullptr, nullptr)};
+        ellipse *circle = new ellipse;
+        held.list->int_curve = circle;
         double const a = R1 * R1, b = R2 * R2, q = D * D;
         double const rho2 = (2.0 * a + 2.0 * b - q) / 4.0 + (2.0 * a * b - a * a - b * b) / (4.0 * q);
         // The two distances first: they lead to the centre, the longer chain.
@@ -68,9 +73,13 @@ surf_surf_int *int_sphere_sphere(sphere const &s1, sphere const &s2, box const &
             n.set_y(0.0);
             n.set_z(0.0);
         }
-        surf_surf_int *rec =
-            new surf_surf_int(make_int_circle(interpolate(t, C1, C2), one_hollow ? -n : n, rho), nullptr, nullptr, nullptr);
-        return construct_split_points(rec, region);
+        // make_int_circle's circle.
+        unit_vector const normal = one_hollow ? -n : n;
+        circle->major_axis = int_circle_major_axis(normal, rho);
+        circle->normal = normal;
+        circle->centre = interpolate(t, C1, C2);
+        circle->radius_ratio = 1.0;
+        return construct_split_points(held.release(), region);
     }
     if (gap - resabs > D)
         return nullptr;
