@@ -52,7 +52,7 @@ bool guess_for(surf_surf_int const *r, int which, double t, par_pos &guess) {
 // Whether two points lie further apart than resabs by their distance. A coordinate apart by
 // twice the tolerance puts them apart whatever the rounding of the length; only closer points
 // need the length itself.
-bool points_apart(position const &p, position const &q) {
+[[gnu::always_inline]] inline bool points_apart(position const &p, position const &q) {
     double const twice = 2.0 * resabs;
     if (fabs(p.x() - q.x()) > twice || fabs(p.y() - q.y()) > twice || fabs(p.z() - q.z()) > twice)
         return true;
