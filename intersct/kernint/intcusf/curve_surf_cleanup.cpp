@@ -19,6 +19,12 @@
 namespace {
 option_header fuzzy_angle("fuzz#y_angle", 0.5);
 
+// The option's value() read in place: it is asked for every crossing.
+double fuzzy_angle_value() {
+    option_value const *v = fuzzy_angle.current_value();
+    return v && v->type() == double_option ? v->dval : 0.0;
+}
+
 bool coin(int rel) { return rel == cur_surf_coincident || rel == cur_surf_dummy_coin; }
 bool tangent(int rel) { return rel == cur_surf_in_tangent || rel == cur_surf_out_tangent; }
 
@@ -106,9 +112,10 @@ void set_record_fuzz(curve_surf_int *r, curve const &cu, surface const &sf) {
         r->fuzzy = 1;
     } else {
         unit_vector const n = sf.point_normal(r->point, r->uv);
-        double const s = n.len() == 0.0 ? 1.0 : fabs(d % n) / speed;
+        // A length is 0 exactly when its square is.
+        double const s = n.len_sq() == 0.0 ? 1.0 : fabs(d % n) / speed;
         dt = s < resnor ? resabs / speed : resabs / (s * speed);
-        r->fuzzy = fuzzy_angle.value() > s;
+        r->fuzzy = fuzzy_angle_value() > s;
     }
     r->low_param = t - dt;
     r->high_param = t + dt;

@@ -6,6 +6,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/registry/diadic_answers.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
@@ -29,7 +30,7 @@ void int_cur_sur_anchor() {}
 curve_surf_function find_csint_function(curve const &cu, surface const &sf) {
     if (is_null_ref(cu) || is_null_ref(sf))
         return nullptr;
-    auto *e = static_cast<curve_surf_intersector *>(find_diadic_function_entry(cu.type(), sf.type(), registry_head));
+    auto *e = static_cast<curve_surf_intersector *>(find_diadic_function_entry_quick(cu.type(), sf.type(), registry_head));
     return e ? e->fn : nullptr;
 }
 

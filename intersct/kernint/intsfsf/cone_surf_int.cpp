@@ -290,19 +290,29 @@ double move_by_periods(double t, double start, double end, double tol, double pe
 }
 
 void delete_int_lists(cone_surf_int *list1, cone_surf_int *list2) {
-    std::vector<cone_surf_int *> all;
+    // Every node is gathered before any goes (a walk ends at the other list's head); the few
+    // nodes of a short pair of lists, the common case, on the stack.
+    constexpr int few_max = 16;
+    cone_surf_int *few[few_max];
+    int n = 0;
+    std::vector<cone_surf_int *> more;
     auto gather = [&](cone_surf_int *head, cone_surf_int *other) {
         if (!head)
             return;
         walk(head, other, [&](cone_surf_int *p) {
-            all.push_back(p);
+            if (n < few_max)
+                few[n++] = p;
+            else
+                more.push_back(p);
             return true;
         });
     };
     gather(list1, list2);
     if (list2 != list1)
         gather(list2, list1);
-    for (cone_surf_int *p : all)
+    for (int i = 0; i < n; ++i)
+        delete few[i];
+    for (cone_surf_int *p : more)
         delete p;
 }
 
@@ -311,7 +321,11 @@ unit_vector point_int_tan(position const &P, surface const &s1, surface const &s
     return normalise(s1.point_normal(P, uv1) * s2.point_normal(P, uv2));
 }
 
-cone_surf_int *intersect_generator(cone const &co, position const &base_point, surface const &sf, bool tangents) {
+namespace {
+// The generator through base_point cut with sf: take(record) for each crossing on the cone's
+// nappe (none within resabs of the apex), in order along the line, each record freed after.
+template <class F>
+void cut_generator(cone const &co, position const &base_point, surface const &sf, F take) {
     ellipse const &b = co.base;
     vector g = (b.major_axis.len() * co.cosine_angle) * b.normal + co.sine_angle * (base_point - b.centre);
     if (co.hollow())
@@ -329,25 +343,52 @@ cone_surf_int *intersect_generator(cone const &co, position const &base_point, s
     curve_bounds bounds(start_bound ? &X : nullptr, t, end_bound ? &X : nullptr, t);
     cs_owner found;
     found.list = int_cur_sur(line, sf, bounds, NULL_REF);
-    cone_surf_int_owner out;
     while (found.list) {
         curve_surf_int *r = found.list;
         bool const use = cyl || (start_bound ? r->param > t + resabs : r->param < t - resabs);
-        if (use) {
-            unit_vector T;
-            if (tangents)
-                T = point_int_tan(r->point, co, sf);
-            cone_surf_int *p = new cone_surf_int(out.list, r->point, tangents ? &T : nullptr);
-            auto crossing = [](int rel) { return rel == cur_surf_inside || rel == cur_surf_outside; };
-            p->touching = !crossing(r->low_rel) || !crossing(r->high_rel);
-            out.list = p;
-        }
+        if (use)
+            take(r);
         found.list = r->next;
         delete r;
     }
+}
+}  // namespace
+
+cone_surf_int *intersect_generator(cone const &co, position const &base_point, surface const &sf, bool tangents) {
+    cone_surf_int_owner out;
+    cut_generator(co, base_point, sf, [&](curve_surf_int const *r) {
+        unit_vector T;
+        if (tangents)
+            T = point_int_tan(r->point, co, sf);
+        cone_surf_int *p = new cone_surf_int(out.list, r->point, tangents ? &T : nullptr);
+        auto crossing = [](int rel) { return rel == cur_surf_inside || rel == cur_surf_outside; };
+        p->touching = !crossing(r->low_rel) || !crossing(r->high_rel);
+        out.list = p;
+    });
     if (at_level(30))
         debug_generator_points(out.list, debug_file_ptr);
     return out.release();
+}
+
+int generator_points(cone const &co, position const &base_point, surface const &sf, position first[2]) {
+    if (at_level(30)) {
+        // The list itself, for its trace.
+        cone_surf_int_owner out;
+        out.list = intersect_generator(co, base_point, sf, false);
+        int n = 0;
+        for (cone_surf_int const *p = out.list; p; p = p->next, ++n)
+            if (n < 2)
+                first[n] = p->point;
+        return n;
+    }
+    int n = 0;
+    cut_generator(co, base_point, sf, [&](curve_surf_int const *r) {
+        if (n > 0)
+            first[1] = first[0];
+        first[0] = r->point;
+        ++n;
+    });
+    return n;
 }
 
 void debug_generator_points(cone_surf_int const *list, FILE *fp) {

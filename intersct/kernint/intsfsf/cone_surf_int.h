@@ -51,6 +51,8 @@ unit_vector point_int_tan(position const &P, surface const &s1, surface const &s
 // with the curve's direction there unless tangents is false.
 cone_surf_int *intersect_generator(cone const &co, position const &base_point, surface const &sf,
                                    bool tangents = true);
+// The number of those points and the first two of them in the same order, with no list made.
+int generator_points(cone const &co, position const &base_point, surface const &sf, position first[2]);
 
 // find_valid_spans, then expand_int_lists. A NULL_REF list is not wanted.
 void construct_int_lists(cone const &co, surface const &sf, box const &region, cone_surf_int *&list1,

@@ -215,44 +215,49 @@ struct crossing {
     int low, high;
 };
 
-// Z is the sphere's silhouette from the apex, not read when the sphere lies on the axis.
-surf_surf_int *cone_sphere_apex_outside(cone const &co, sphere const &sp, int reversed, box const &region,
-                                        ellipse const &Z) {
-    say("Cone apex outside sphere\n");
+// The sphere's centre on the cone's axis, the apex outside the sphere: circles across the axis.
+surf_surf_int *cone_sphere_on_axis(cone const &co, sphere const &sp, int reversed) {
     int const i = reversed ? 1 : 0, j = 1 - i;
     unit_vector const &A = co.base.normal;
-    if (axis_through(co, sp)) {
-        gen_lists_owner g;
-        // Only the points make the circles.
-        g.l1 = intersect_generator(co, co.base.centre + co.base.major_axis, sp, false);
-        int const n = gen_count(g.l1);
-        if (n >= 2) {
-            say("Cone passes through sphere (circles)\n");
-            bool const flip = (reversed != 0) == ((co.hollow() != 0) == (sp.hollow() != 0));
-            unit_vector const N = flip ? -A : A;
-            surf_surf_list_owner res{new surf_surf_int(axis_circle(co, g.l1->point, N), nullptr, nullptr, nullptr)};
-            res.list = new surf_surf_int(axis_circle(co, g.l1->next->point, -N), res.list, nullptr, nullptr);
-            return res.release();
-        }
-        if (n == 1) {
-            say("Circle tangency\n");
-            ellipse *c = axis_circle(co, g.l1->point, A);
-            surf_surf_int *rec = new surf_surf_int(c, nullptr, nullptr, nullptr);
-            cone_sphere_tangent_codes(rec, co, sp, i, 0);
-            if (fabs(co.cosine_angle) >= fabs(co.sine_angle)) {
-                rec->aux_surface = new plane(c->centre, A);
-                rec->aux_left_sides[i] = co.hollow() ? surf_inside : surf_outside;
-                rec->aux_left_sides[j] = sp.hollow() ? surf_inside : surf_outside;
-            } else {
-                rec->aux_surface = new cone(*c, 0.0, 1.0);
-                rec->aux_left_sides[i] = co.positive() ? surf_inside : surf_outside;
-                rec->aux_left_sides[j] = (co.expanding() != 0) == (sp.hollow() != 0) ? surf_inside : surf_outside;
-            }
-            return rec;
-        }
-        say("Sphere entirely within cone\n");
-        return nullptr;
+    // Only the points make the circles.
+    position P[2];
+    int const n = generator_points(co, co.base.centre + co.base.major_axis, sp, P);
+    if (n >= 2) {
+        say("Cone passes through sphere (circles)\n");
+        bool const flip = (reversed != 0) == ((co.hollow() != 0) == (sp.hollow() != 0));
+        unit_vector const N = flip ? -A : A;
+        surf_surf_list_owner res{new surf_surf_int(axis_circle(co, P[0], N), nullptr, nullptr, nullptr)};
+        res.list = new surf_surf_int(axis_circle(co, P[1], -N), res.list, nullptr, nullptr);
+        return res.release();
     }
+    if (n == 1) {
+        say("Circle tangency\n");
+        ellipse *c = axis_circle(co, P[0], A);
+        surf_surf_int *rec = new surf_surf_int(c, nullptr, nullptr, nullptr);
+        cone_sphere_tangent_codes(rec, co, sp, i, 0);
+        if (fabs(co.cosine_angle) >= fabs(co.sine_angle)) {
+            rec->aux_surface = new plane(c->centre, A);
+            rec->aux_left_sides[i] = co.hollow() ? surf_inside : surf_outside;
+            rec->aux_left_sides[j] = sp.hollow() ? surf_inside : surf_outside;
+        } else {
+            rec->aux_surface = new cone(*c, 0.0, 1.0);
+            rec->aux_left_sides[i] = co.positive() ? surf_inside : surf_outside;
+            rec->aux_left_sides[j] = (co.expanding() != 0) == (sp.hollow() != 0) ? surf_inside : surf_outside;
+        }
+        return rec;
+    }
+    say("Sphere entirely within cone\n");
+    return nullptr;
+}
+
+// Z is the sphere's silhouette from the apex, not read when the sphere lies on the axis (on_axis,
+// axis_through's answer).
+surf_surf_int *cone_sphere_apex_outside(cone const &co, sphere const &sp, int reversed, box const &region,
+                                        ellipse const &Z, bool on_axis) {
+    say("Cone apex outside sphere\n");
+    if (on_axis)
+        return cone_sphere_on_axis(co, sp, reversed);
+    int const i = reversed ? 1 : 0;
     cone wco(co);
     if (reversed)
         wco.negate();
@@ -437,14 +442,16 @@ surf_surf_int *int_cone_sphere(cone const &co, sphere const &sp, int reversed, b
     double const R = b.major_axis.len();
     double const w = -co.sine_angle / (R * co.cosine_angle);
     // A sphere on the axis, the apex outside it, is cut without its silhouette.
-    if (axis_through(co, sp) && sphere_sil_is_circle(sp, b.normal, w, b.centre))
-        return construct_split_points(cone_sphere_apex_outside(co, sp, reversed, region, b), region);
+    bool const on_axis = axis_through(co, sp);
+    if (on_axis && sphere_sil_is_circle(sp, b.normal, w, b.centre))
+        return construct_split_points(cone_sphere_apex_outside(co, sp, reversed, region, b, true), region);
     surf_surf_list_owner sil{make_surf_sil(sp, b.normal, w, b.centre)};
     surf_surf_int *list;
     if (!sil.list) {
         list = cone_sphere_apex_inside(co, sp, reversed, region);
     } else if (sil.list->int_curve) {
-        list = cone_sphere_apex_outside(co, sp, reversed, region, *static_cast<ellipse const *>(sil.list->int_curve));
+        list = cone_sphere_apex_outside(co, sp, reversed, region, *static_cast<ellipse const *>(sil.list->int_curve),
+                                        on_axis);
     } else {
         list = cone_sphere_apex_on(co, sp, reversed, region, sil.release());
     }

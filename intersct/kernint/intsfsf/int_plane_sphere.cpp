@@ -16,13 +16,7 @@ surf_surf_pair_intersectors<plane, sphere, int_plane_sphere> const plane_sphere_
 void int_plane_sphere_anchor() {}
 
 ellipse *make_int_circle(position const &centre, unit_vector const &normal, double radius) {
-    vector major = normal * vector(1, 0, 0);
-    double length = major.len();
-    if (length < 0.5) {
-        major = normal * vector(0, 1, 0);
-        length = major.len();
-    }
-    return new ellipse(centre, normal, major * (radius / length), 1.0, 0.0);
+    return new ellipse(centre, normal, int_circle_major_axis(normal, radius), 1.0, 0.0);
 }
 
 surf_surf_int *int_plane_sphere(plane const &pl, sphere const &sp, int reversed, box const &region) {

@@ -3,6 +3,8 @@
 
 #include "kernel/kernint/intsfsf/surf_surf_int.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kernutil/vector/unit_vector.h"
+#include "kernel/kernutil/vector/vector.h"
 
 class ellipse;
 class plane;
@@ -15,5 +17,15 @@ surf_surf_int *int_plane_sphere(plane const &pl, sphere const &sp, int reversed,
 // A circle of the given centre, normal and radius: its major axis is normal × x, or normal × y
 // when the first is short.
 ellipse *make_int_circle(position const &centre, unit_vector const &normal, double radius);
+// That circle's major axis.
+inline vector int_circle_major_axis(unit_vector const &normal, double radius) {
+    vector major = normal * vector(1, 0, 0);
+    double length = major.len();
+    if (length < 0.5) {
+        major = normal * vector(0, 1, 0);
+        length = major.len();
+    }
+    return major * (radius / length);
+}
 
 void int_plane_sphere_anchor();

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <new>
+
 #include "intersct/kernint/intsfsf/int_plane_sphere.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kernint/intsfsf/split_points.h"
@@ -23,6 +25,30 @@ surf_surf_int *touch(position const &p, int32_t first, int32_t second, surf_int_
     r->int_kind = kind;
     return r;
 }
+
+// Room for a record, given back unless one is made in it.
+struct record_room {
+    void *at = surf_surf_int::operator new(sizeof(surf_surf_int));
+    record_room() = default;
+    record_room(record_room const &) = delete;
+    record_room &operator=(record_room const &) = delete;
+    ~record_room() {
+        if (at)
+            surf_surf_int::operator delete(at);
+    }
+};
+
+// Room for a circle, given back unless one is made in it.
+struct curve_room {
+    void *at = ::operator new(sizeof(ellipse));
+    curve_room() = default;
+    curve_room(curve_room const &) = delete;
+    curve_room &operator=(curve_room const &) = delete;
+    ~curve_room() {
+        if (at)
+            ::operator delete(at);
+    }
+};
 
 // A difference of squares that only rounding took below 0.
 double root_of(double h) { return h > 0.0 ? sqrt(h) : 0.0; }
@@ -46,19 +72,40 @@ surf_surf_int *int_sphere_sphere(sphere const &s1, sphere const &s2, box const &
     }
     double const gap = fabs(R1 - R2);
     if (gap + resabs < D) {
+        // The room for the record and its circle is taken first (the record's as before, its
+        // allocation polling where it did), so that the allocations run beside the square
+        // roots and divisions below; the two are made in it once their values are known.
+        record_room rec_at;
+        curve_room circle_at;
         double const a = R1 * R1, b = R2 * R2, q = D * D;
         double const rho2 = (2.0 * a + 2.0 * b - q) / 4.0 + (2.0 * a * b - a * a - b * b) / (4.0 * q);
-        double const rho = root_of(rho2);
+        // The two distances first: they lead to the centre, the longer chain.
         double s1d = root_of(a - rho2), s2d = root_of(b - rho2);
+        double const rho = root_of(rho2);
         if (q + b < a)
             s2d = -s2d;
         else if (q + a < b)
             s1d = -s1d;
         double const sum = s1d + s2d;
         double const t = sum != 0.0 ? s1d / sum : 0.5;
-        unit_vector const n = normalise(axis);
-        surf_surf_int *rec =
-            new surf_surf_int(make_int_circle(interpolate(t, C1, C2), one_hollow ? -n : n, rho), nullptr, nullptr, nullptr);
+        // normalise(axis) with its length D, already taken.
+        unit_vector n;
+        if (D >= resnor) {
+            n.set_x(axis.x() / D);
+            n.set_y(axis.y() / D);
+            n.set_z(axis.z() / D);
+        } else {
+            n.set_x(0.0);
+            n.set_y(0.0);
+            n.set_z(0.0);
+        }
+        // make_int_circle's circle.
+        unit_vector const normal = one_hollow ? -n : n;
+        ellipse *circle =
+            new (circle_at.at) ellipse(interpolate(t, C1, C2), normal, int_circle_major_axis(normal, rho), 1.0, 0.0);
+        circle_at.at = nullptr;
+        surf_surf_int *rec = ::new (rec_at.at) surf_surf_int(circle, nullptr, nullptr, nullptr);
+        rec_at.at = nullptr;
         return construct_split_points(rec, region);
     }
     if (gap - resabs > D)

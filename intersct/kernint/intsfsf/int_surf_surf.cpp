@@ -14,6 +14,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/registry/diadic_answers.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool guess_for(surf_surf_int const *r, int which, double t, par_pos &guess) {
 // Whether two points lie further apart than resabs by their distance. A coordinate apart by
 // twice the tolerance puts them apart whatever the rounding of the length; only closer points
 // need the length itself.
-bool points_apart(position const &p, position const &q) {
+[[gnu::always_inline]] inline bool points_apart(position const &p, position const &q) {
     double const twice = 2.0 * resabs;
     if (fabs(p.x() - q.x()) > twice || fabs(p.y() - q.y()) > twice || fabs(p.z() - q.z()) > twice)
         return true;
@@ -113,7 +114,7 @@ void int_surf_surf_anchor() {}
 surf_surf_function find_ssint_function(surface const &s1, surface const &s2) {
     if (is_null_ref(s1) || is_null_ref(s2))
         return nullptr;
-    auto *e = static_cast<surf_surf_intersector *>(find_diadic_function_entry(s1.type(), s2.type(), registry_head));
+    auto *e = static_cast<surf_surf_intersector *>(find_diadic_function_entry_quick(s1.type(), s2.type(), registry_head));
     return e ? e->fn : nullptr;
 }
 
@@ -154,7 +155,7 @@ surf_surf_int *int_surf_surf(surface const &s1, FACE *, transf const &, surface 
         // comparison tells the kinds first).
         bool const apart = k1 != k2 ? k1 >= 1 && k1 <= 4 : kept_apart(s1, s2, k1);
         if (apart) {
-            auto *e = static_cast<surf_surf_intersector *>(find_diadic_function_entry(k1, k2, registry_head));
+            auto *e = static_cast<surf_surf_intersector *>(find_diadic_function_entry_quick(k1, k2, registry_head));
             if (e && e->fn)
                 result.list = e->fn(s1, s2, region);
         } else if (s1 == s2) {

@@ -83,12 +83,8 @@ void add_extrema(surf_surf_int const *r, unit_vector const &dir, box const &regi
 interval axis_range(box const &b, int axis) { return axis == 0 ? b.x_range() : axis == 1 ? b.y_range() : b.z_range(); }
 }  // namespace
 
-surf_surf_int *construct_split_points(surf_surf_int *list, box const &region) {
+surf_surf_int *construct_split_points_in_box(surf_surf_int *list, box const &region) {
     bool const trace = intsfsf_module().level >= DEBUG_DETAILS;
-    // All of space holds every curve: nothing is dropped and no curve is split, so the curve
-    // boxes (the bulk of the cost of a closed-form pair) are not worth making.
-    if (is_null_ref(region) && !trace)
-        return list;
     FILE *fp = debug_file_ptr;
     surf_surf_list_owner held{list};
     surf_surf_int **at = &held.list;

@@ -6,7 +6,9 @@
 #include "kernel/kernutil/heap/freelist.h"
 
 namespace {
-free_list_desc &curve_surf_int_free_list() {
+// In line in its operator new and delete: a record is taken and given back at every
+// intersection.
+[[gnu::always_inline]] inline free_list_desc &curve_surf_int_free_list() {
     static free_list_desc list("curve_surf_int", sizeof(curve_surf_int));
     return list;
 }

@@ -11,11 +11,15 @@
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
-free_list_desc &surf_surf_int_free_list() {
+// In line in its operator new and delete: a record is taken and given back at every
+// intersection.
+[[gnu::always_inline]] inline free_list_desc &surf_surf_int_free_list() {
     static free_list_desc list("surf_surf_int", sizeof(surf_surf_int));
     return list;
 }
-free_list_desc &surf_surf_term_free_list() {
+// In line in its operator new and delete: a record is taken and given back at every
+// intersection.
+[[gnu::always_inline]] inline free_list_desc &surf_surf_term_free_list() {
     static free_list_desc list("surf_surf_term", sizeof(surf_surf_term));
     return list;
 }

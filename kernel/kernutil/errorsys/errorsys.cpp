@@ -715,7 +715,9 @@ void c_exception_end() {
 // ---- polls and raisers
 
 void OBRIExceptionCheck(char const *name) {
-    if (ctrlc_check_option.on())
+    // The option's on() read in place: the poll runs at every intersection and allocation count.
+    option_value const *check = ctrlc_check_option.current_value();
+    if (check && check->type() == logical_option && check->ival)
         obri_printf("CHECK CTRLC %s\n", name ? name : "");
     if (interrupt_checker != nullptr)
         interrupt_checker(name);

@@ -3,22 +3,10 @@
 #include <array>
 #include <stdint.h>
 
-namespace {
-// Bumped whenever any registry gains or loses an entry: a remembered answer stands only while
-// the generation it was found in is current.
-constinit unsigned long registry_generation = 1;
+#include "kernel/kernutil/registry/diadic_answers.h"
 
-// The answers of recent two-key look-ups (the intersectors' dispatch, asked once a call), by
-// registry and keys.
-struct diadic_answer {
-    polyadic_function_header const *header;
-    int key1, key2;
-    unsigned long generation;
-    diadic_function_entry *entry;
-};
-constexpr unsigned answer_slots = 64;
-constinit diadic_answer diadic_answers[answer_slots] = {};
-}  // namespace
+constinit unsigned long polyadic_registry_generation = 1;
+constinit diadic_answer diadic_answers[diadic_answer_slots] = {};
 
 polyadic_function_entry::polyadic_function_entry(int key, polyadic_function_entry *parent,
                                                  polyadic_function_header **header)
@@ -31,7 +19,7 @@ polyadic_function_entry::polyadic_function_entry(int n, int const *keys,
 }
 
 void polyadic_function_entry::enrol(int n, int const *keys, polyadic_function_header *&header) {
-    ++registry_generation;
+    ++polyadic_registry_generation;
     if (n < 1 || keys == nullptr)
         return;
     if (header == nullptr)
@@ -78,7 +66,7 @@ void polyadic_function_entry::enrol(int n, int const *keys, polyadic_function_he
 }
 
 polyadic_function_entry::~polyadic_function_entry() {
-    ++registry_generation;
+    ++polyadic_registry_generation;
     polyadic_function_entry **level;
     if (parent_)
         level = &parent_->first_child_;
@@ -142,12 +130,11 @@ diadic_function_entry::diadic_function_entry(int key1, int key2,
 
 diadic_function_entry *find_diadic_function_entry(int key1, int key2,
                                                   polyadic_function_header *header) {
-    unsigned const slot = ((unsigned)key1 * 37u + (unsigned)key2 + (unsigned)((uintptr_t)header >> 4)) % answer_slots;
-    diadic_answer &a = diadic_answers[slot];
-    if (a.generation == registry_generation && a.header == header && a.key1 == key1 && a.key2 == key2)
+    diadic_answer &a = diadic_answers[diadic_answer_slot(key1, key2, header)];
+    if (a.generation == polyadic_registry_generation && a.header == header && a.key1 == key1 && a.key2 == key2)
         return a.entry;
     int const keys[2] = {key1, key2};
     auto *e = static_cast<diadic_function_entry *>(find_polyadic_function_entry(2, keys, header));
-    a = diadic_answer{header, key1, key2, registry_generation, e};
+    a = diadic_answer{header, key1, key2, polyadic_registry_generation, e};
     return e;
 }

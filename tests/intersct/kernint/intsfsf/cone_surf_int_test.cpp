@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "intersct/kernint/intsfsf/cone_pair_owners.h"
 #include "intersct/kernint/intsfsf/cone_surf_int.h"
 #include "kernel/kernint/intsfsf/intsfsf_errmod.h"
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -107,6 +108,80 @@ TEST_F(ConeLists, GeneratorPointsReversedAndTouching) {
     EXPECT_EQ(touch->next, nullptr);
     EXPECT_EQ(touch->touching, 1);
     delete_int_lists(touch);
+}
+
+// The points alone, with no list made, are the list's: its count and its first two points,
+// to the bit, over generators meeting spheres twice, once (touching) and not at all, planes
+// above and beyond the apex, a cylinder's whole line; traced, the same text as the list's.
+TEST_F(ConeLists, GeneratorPointsAreTheListsPoints) {
+    struct Case {
+        char const *what;
+        cone const &co;
+        position base;
+        sphere sp;
+    } const cases[] = {
+        {"cone through a ball on its axis", cone45, position(1, 0, 1), sphere(position(0, 0, 3), 2.5)},
+        {"cone through a ball off its axis", cone45, position(0.6, 0.8, 1), sphere(position(0.3, -0.2, 2), 1.7)},
+        {"cone touching a ball", cone45, position(1, 0, 1), sphere(position(0, 0, 2), 2.0 * rt2)},
+        {"cone missing a ball", cone45, position(1, 0, 1), sphere(position(0, 0, 3), 0.5)},
+        {"ball over the apex", cone45, position(1, 0, 1), sphere(position(0, 0, 0), 0.5)},
+        {"hollow ball", cone45, position(-1, 0, 1), sphere(position(0, 0, 3), -2.5)},
+        {"cylinder through a ball", cylinder1, position(1, 0, 0), sphere(position(1, 0, 0), 0.5)},
+        {"cylinder touching a ball", cylinder1, position(1, 0, 0), sphere(position(1.5, 0, 0), 0.5)},
+    };
+    auto same = [](position const &a, position const &b) {
+        return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+    };
+    for (Case const &c : cases) {
+        for (bool traced : {false, true}) {
+            captured_text list_text, points_text;
+            FILE *was = get_debug_file_ptr();
+            if (traced) {
+                set_debug_file_ptr(list_text.fp());
+                intsfsf_module().level = DEBUG_DETAILS;
+            }
+            cone_surf_int *list = intersect_generator(c.co, c.base, c.sp, false);
+            if (traced)
+                set_debug_file_ptr(points_text.fp());
+            position got[2];
+            int const n = generator_points(c.co, c.base, c.sp, got);
+            intsfsf_module().level = DEBUG_OFF;
+            set_debug_file_ptr(was);
+            int want = 0;
+            for (cone_surf_int *p = list; p; p = p->next, ++want) {
+                if (want < 2) {
+                    EXPECT_TRUE(same(got[want], p->point)) << c.what << ", point " << want;
+                }
+            }
+            EXPECT_EQ(n, want) << c.what;
+            if (traced) {
+                EXPECT_EQ(points_text.text(), list_text.text()) << c.what;
+                EXPECT_NE(points_text.text().find("generator intersections"), std::string::npos) << c.what;
+            }
+            delete_int_lists(list);
+        }
+    }
+    // The ball on the axis: the generator x = z meets it where 2 z^2 - 6 z + 9 = 6.25.
+    position got[2];
+    ASSERT_EQ(generator_points(cone45, position(1, 0, 1), sphere(position(0, 0, 3), 2.5), got), 2);
+    double const disc = sqrt(36.0 - 8.0 * 2.75);
+    EXPECT_NEAR((got[0] - position((6.0 - disc) / 4.0, 0, (6.0 - disc) / 4.0)).len(), 0.0, 1e-12);
+    EXPECT_NEAR((got[1] - position((6.0 + disc) / 4.0, 0, (6.0 + disc) / 4.0)).len(), 0.0, 1e-12);
+}
+
+// Pairs of lists longer than the few gathered on the stack go too: an open list of 40 points
+// joined to a ring of 25 (the sanitizer build checks that each is freed once).
+TEST_F(ConeLists, LongListsDeleted) {
+    cone_surf_int *open = nullptr;
+    for (int i = 0; i < 40; ++i)
+        open = new cone_surf_int(open, position(i, 0, 0), nullptr);
+    cone_surf_int *ring = new cone_surf_int(nullptr, position(0, 1, 0), nullptr);
+    cone_surf_int *last = ring;
+    for (int i = 1; i < 25; ++i)
+        ring = new cone_surf_int(ring, position(i, 1, 0), nullptr);
+    last->next = ring;
+    EXPECT_EQ(gen_count(ring), 25);
+    delete_int_lists(open, ring);
 }
 
 TEST_F(ConeLists, NullBoxLeavesTheLists) {

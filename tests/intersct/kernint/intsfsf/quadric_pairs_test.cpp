@@ -7,7 +7,9 @@
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kernint/intsfsf/intsfsf_errmod.h"
 #include "tests/intersct/crossings_fixture.h"
+#include "tests/support/raising_poll.h"
 
 namespace {
 
@@ -220,6 +222,40 @@ TEST_F(QuadricPairs, PlaneSphere) {
     EXPECT_NEAR((ball.eval_position(r->start_term->uv1) - top).len(), 0.0, 1e-9);
     EXPECT_NEAR((ceiling.eval_position(r->start_term->uv2) - top).len(), 0.0, 1e-9);
     delete_surf_surf_list(r);
+}
+
+// A raise at the allocation of the circle's record (the interrupt poll it makes, found by
+// walking the allocations' count) leaves nothing taken (the fixture and the sanitizer build
+// check); without the raise the circle is the one made with no poll due.
+TEST_F(QuadricPairs, SphereCircleRaisedAtItsRecord) {
+    sphere const a(position(0, 0, 0), 2.0), b(position(1.5, 0.5, 0), 1.0);
+    surf_surf_int *plain = int_sphere_sphere(a, b, NULL_REF);
+    ASSERT_NE(plain, nullptr);
+    ellipse const want = *static_cast<ellipse const *>(plain->int_curve);
+    delete_surf_surf_list(plain);
+    int raised = 0, made = 0;
+    for (int phase = 990; phase <= 1001; ++phase) {
+        obri_test::poll_injection inject(obri_test::poll_phase{0, 0, phase});
+        obri_test::checks_left = 1;
+        surf_surf_int *r = nullptr;
+        int const err = raised_by([&] { r = int_sphere_sphere(a, b, NULL_REF); });
+        if (err != 0) {
+            EXPECT_EQ(err, MATH_DOMAIN) << phase;
+            EXPECT_EQ(r, nullptr) << phase;
+            ++raised;
+            continue;
+        }
+        ASSERT_NE(r, nullptr) << phase;
+        ellipse const &got = *static_cast<ellipse const *>(r->int_curve);
+        EXPECT_EQ((got.centre - want.centre).len(), 0.0) << phase;
+        EXPECT_EQ((got.normal - want.normal).len(), 0.0) << phase;
+        EXPECT_EQ((got.major_axis - want.major_axis).len(), 0.0) << phase;
+        EXPECT_EQ(got.radius_ratio, 1.0) << phase;
+        delete_surf_surf_list(r);
+        ++made;
+    }
+    EXPECT_GT(raised, 0);
+    EXPECT_GT(made, 0);
 }
 
 TEST_F(QuadricPairs, SphereSphere) {
