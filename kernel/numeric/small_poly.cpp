@@ -356,6 +356,17 @@ struct clean_piece {
     double n[clean_degree + 1], fn[clean_slope + 1];
 };
 
+// The least of the Bernstein coefficients c[0..n], each taken with the sign of the first.
+inline double signed_least(double const *c, int n) {
+    double const sn = c[0] > 0.0 ? 1.0 : -1.0;
+    double least = sn * c[0];
+    for (int k = 1; k <= n; ++k) {
+        double const v = sn * c[k];
+        least = v < least ? v : least;
+    }
+    return least;
+}
+
 // The certain answer of the quick search for a numerator of degree at most 4 over a
 // denominator clear of zero, found without the stationary points: the range is cut in halves
 // until each piece is either plainly clear of zero (num -+ tol den of one sign there, so every
@@ -427,24 +438,12 @@ int clean_zeros(small_poly const &num, small_poly const &den, double lo, double 
         if (++pieces > clean_pieces)
             return -1;
         // Plainly clear of zero: the least of the coefficients, taken with the first one's sign.
-        double const sn = p.n[0] > 0.0 ? 1.0 : -1.0;
-        double least = sn * p.n[0];
-        for (int k = 1; k <= N; ++k) {
-            double const v = sn * p.n[k];
-            least = v < least ? v : least;
-        }
-        if (least > margin) {
+        if (signed_least(p.n, N) > margin) {
             --top;
             continue;
         }
         // Monotone.
-        double const sf = p.fn[0] > 0.0 ? 1.0 : -1.0;
-        double slope = sf * p.fn[0];
-        for (int k = 1; k <= M; ++k) {
-            double const v = sf * p.fn[k];
-            slope = v < slope ? v : slope;
-        }
-        if (slope > ef) {
+        if (signed_least(p.fn, M) > ef) {
             --top;
             double const n0 = p.n[0], n1 = p.n[N];
             if (!(fabs(n0) > en) || !(fabs(n1) > en))

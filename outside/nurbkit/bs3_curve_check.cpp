@@ -334,6 +334,32 @@ void sign_changes(curve_rec const *r, Sign &&sign, Cell &&cell) {
     }
 }
 
+// Joins to [lo, hi] the box of the homogeneous points X[0..p] (weight last), each widened by
+// margin; false when a weight is not positive or a coordinate is out of range.
+template <int N>
+bool join_hull(double const (&X)[N][4], int p, double margin, double lo[3], double hi[3]) {
+    bool fit = true;
+    double iw[N];
+    for (int i = 0; i <= p; ++i) {
+        fit = fit && X[i][3] > 0.0;
+        iw[i] = 1.0 / (X[i][3] > 0.0 ? X[i][3] : 1.0);
+    }
+    if (!fit)
+        return false;
+    for (int e = 0; e < 3; ++e) {
+        double l = lo[e], h = hi[e];
+        for (int i = 0; i <= p; ++i) {
+            double const v = X[i][e] * iw[i];
+            fit = fit && fabs(v) <= 1e300;
+            l = v - margin < l ? v - margin : l;
+            h = v + margin > h ? v + margin : h;
+        }
+        lo[e] = l;
+        hi[e] = h;
+    }
+    return fit;
+}
+
 // The box of span k's piece over [a, b] (U[k] <= a <= b <= U[k+1]) joined into lo, hi: the
 // hull of the piece's Bezier points (the blossoms of a and b, each a combination of the span's
 // weighted points with coefficients of one sign, so the hull holds the piece when the weights
@@ -395,26 +421,7 @@ bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], dou
         for (int e = 0; e < 4; ++e)
             X[i][e] = d[p][e];
     }
-    bool fit = true;
-    double iw[M + 1];
-    for (int i = 0; i <= p; ++i) {
-        fit = fit && X[i][3] > 0.0;
-        iw[i] = 1.0 / (X[i][3] > 0.0 ? X[i][3] : 1.0);
-    }
-    if (!fit)
-        return false;
-    for (int e = 0; e < 3; ++e) {
-        double l = lo[e], h = hi[e];
-        for (int i = 0; i <= p; ++i) {
-            double const v = X[i][e] * iw[i];
-            fit = fit && fabs(v) <= 1e300;
-            l = v - margin < l ? v - margin : l;
-            h = v + margin > h ? v + margin : h;
-        }
-        lo[e] = l;
-        hi[e] = h;
-    }
-    return fit;
+    return join_hull(X, p, margin, lo, hi);
 }
 
 bool piece_hull(curve_rec const *r, int k, double a, double b, double lo[3], double hi[3]) {
@@ -716,25 +723,7 @@ bool bezier_hull(curve_rec const *r, double a, double b, double lo[3], double hi
         for (int e = 0; e < 4; ++e)
             X[i][e] = d[0][e];
     }
-    double iw[p + 1];
-    for (int i = 0; i <= p; ++i) {
-        fit = fit && X[i][3] > 0.0;
-        iw[i] = 1.0 / (X[i][3] > 0.0 ? X[i][3] : 1.0);
-    }
-    if (!fit)
-        return false;
-    for (int e = 0; e < 3; ++e) {
-        double l = lo[e], h = hi[e];
-        for (int i = 0; i <= p; ++i) {
-            double const v = X[i][e] * iw[i];
-            fit = fit && fabs(v) <= 1e300;
-            l = v - margin < l ? v - margin : l;
-            h = v + margin > h ? v + margin : h;
-        }
-        lo[e] = l;
-        hi[e] = h;
-    }
-    return fit;
+    return join_hull(X, p, margin, lo, hi);
 }
 
 }  // namespace
