@@ -186,14 +186,22 @@ public:
         return F.state == 1 ? &F : nullptr;
     }
 
+    // The span k or the next that holds t, or -1; with at_end the last span also holds the
+    // range's end.
+    int span_at(double t, int k, bool at_end) const {
+        double const *U = r_->knots;
+        if (U[k] <= t && t < U[k + 1])
+            return k;
+        if (k + 1 < r_->ncp && U[k + 1] <= t && t < U[k + 2])
+            return k + 1;
+        if (at_end && t == U[k + 1] && t == U[r_->ncp])
+            return k;
+        return -1;
+    }
+
     // -1, 0 or 1; k is the span the caller scans.
     int sign(double t, int k) {
-        double const *U = r_->knots;
-        int span = -1;
-        if (U[k] <= t && t < U[k + 1])
-            span = k;
-        else if (k + 1 < r_->ncp && U[k + 1] <= t && t < U[k + 2])
-            span = k + 1;
+        int const span = span_at(t, k, false);
         if (span >= 0) {
             if (span_fit const *F = fit(span)) {
                 int const s = F->at(t);
@@ -208,14 +216,7 @@ public:
     // the fit is uncertain, without asking the evaluator. At the end of the range the evaluator
     // takes the last span, whose fit holds up to its end.
     int known(double t, int k) {
-        double const *U = r_->knots;
-        int span = -1;
-        if (U[k] <= t && t < U[k + 1])
-            span = k;
-        else if (k + 1 < r_->ncp && U[k + 1] <= t && t < U[k + 2])
-            span = k + 1;
-        else if (t == U[k + 1] && t == U[r_->ncp])
-            span = k;
+        int const span = span_at(t, k, true);
         if (span >= 0) {
             if (span_fit const *F = fit(span))
                 return F->at(t);
