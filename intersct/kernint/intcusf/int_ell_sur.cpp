@@ -45,6 +45,19 @@ void make_fuzzy(curve_surf_int *r, ellipse const &e, double w_len) {
     r->high_param = r->param + w;
 }
 
+// normalise(v) for a v about a unit long: where |v|^2 rounds to exactly 1 its root is 1 and the
+// divisions by it give v back, so v is the answer as it stands.
+unit_vector normalise_about_unit(vector const &v) {
+    if (v.len_sq() == 1.0) {
+        unit_vector u;
+        u.set_x(v.x());
+        u.set_y(v.y());
+        u.set_z(v.z());
+        return u;
+    }
+    return normalise(v);
+}
+
 // Puts r into the list at its place in param, after records of equal param.
 void insert(curve_surf_int *&list, curve_surf_int *r) {
     curve_surf_int **at = &list;
@@ -151,9 +164,9 @@ bool ellipse_in_parallel_plane(ellipse const &e, plane const &pl) {
 
 namespace {
 // The cut by the plane through Q with normal N, given the ellipse's axis length a and
-// c = n x N with cc = c . c.
+// c = n x N with cc = c . c and c_len = sqrt(cc).
 curve_surf_int *plane_cut(ellipse const &e, position const &Q, unit_vector const &N, bool params, double a,
-                          vector const &c, double cc) {
+                          vector const &c, double cc, double c_len) {
     position const &O = e.centre;
     unit_vector const &n = e.normal;
     // The line where the ellipse's plane meets the plane, worked as int_plane_plane works it
@@ -165,7 +178,17 @@ curve_surf_int *plane_cut(ellipse const &e, position const &Q, unit_vector const
     double const dq = (Q - p0) % N;
     // The line's point at 0 as its evaluator gives it, with its poll, without making the line.
     position const root = p0 + (n * ((dq * N) * n)) / cc;
-    unit_vector const dir = normalise(c);
+    // normalise(c), by the length already taken.
+    unit_vector dir;
+    if (c_len >= resnor) {
+        dir.set_x(c.x() / c_len);
+        dir.set_y(c.y() / c_len);
+        dir.set_z(c.z() / c_len);
+    } else {
+        dir.set_x(0.0);
+        dir.set_y(0.0);
+        dir.set_z(0.0);
+    }
     curve_evaluator_poll();
     position const L = root + (0.0 * 1.0) * dir;
     // The cut's direction, normalise(n x N), is dir itself.
@@ -182,7 +205,7 @@ curve_surf_int *plane_cut(ellipse const &e, position const &Q, unit_vector const
     auto to_circle = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) / lambda) * e2; };
     auto back = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) * lambda) * e2; };
     vector const d = to_circle(O - L);
-    unit_vector const u2 = normalise(to_circle(u));
+    unit_vector const u2 = normalise_about_unit(to_circle(u));
     vector const p = d - (d % u2) * u2;
     double const delta = p.len();
     position const F = O - back(p);
@@ -212,7 +235,8 @@ curve_surf_int *plane_cut(ellipse const &e, position const &Q, unit_vector const
 curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params) {
     double const a = e.major_axis.len();
     vector const c = e.normal * pl.normal;
-    return plane_cut(e, pl.root_point, pl.normal, params, a, c, c % c);
+    double const cc = c % c;
+    return plane_cut(e, pl.root_point, pl.normal, params, a, c, cc, sqrt(cc));
 }
 
 curve_surf_int *ellipse_plane_cut_unless_parallel(ellipse const &e, double a, position const &Q, unit_vector const &N,
@@ -220,8 +244,9 @@ curve_surf_int *ellipse_plane_cut_unless_parallel(ellipse const &e, double a, po
     // The test ellipse_in_parallel_plane makes, from the same products: |c| is sqrt(c . c).
     vector const c = e.normal * N;
     double const cc = c % c;
-    parallel = a * sqrt(cc) < resabs;
-    return parallel ? nullptr : plane_cut(e, Q, N, params, a, c, cc);
+    double const c_len = sqrt(cc);
+    parallel = a * c_len < resabs;
+    return parallel ? nullptr : plane_cut(e, Q, N, params, a, c, cc, c_len);
 }
 
 curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &bounds, box const &region) {

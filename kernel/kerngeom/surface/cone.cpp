@@ -60,6 +60,19 @@ vector d_deriv(cone_frame const &f, double v, int k) {
 
 vector radial(vector const &w, unit_vector const &A) { return w - (w % A) * A; }
 
+// normalise(v) for a v about a unit long: where |v|^2 rounds to exactly 1 its root is 1 and the
+// divisions by it give v back, so v is the answer as it stands.
+unit_vector normalise_about_unit(vector const &v) {
+    if (v.len_sq() == 1.0) {
+        unit_vector u;
+        u.set_x(v.x());
+        u.set_y(v.y());
+        u.set_z(v.z());
+        return u;
+    }
+    return normalise(v);
+}
+
 double clamp_unit(double x) { return x > 1.0 ? 1.0 : x < -1.0 ? -1.0 : x; }
 
 // The nearest point of an elliptical cone (the half-cone beyond its apex X) to p. Along the
@@ -363,7 +376,7 @@ unit_vector cone::point_normal(position const &p, par_pos const &) const {
         double lw = w.len();
         if (lw < resabs)
             return null_unitvec;
-        return normalise(cosine_angle * (w / lw) - sine_angle * A);
+        return normalise_about_unit(cosine_angle * (w / lw) - sine_angle * A);
     }
     // A negative ratio runs the base the other way round: its tangent turns, not the side the
     // normal lies on, which the sign of the cosine alone decides.
