@@ -120,8 +120,10 @@ void set_record_fuzz(curve_surf_int *r, curve const &cu, surface const &sf, line
     } else {
         unit_vector const n = sf.point_normal(r->point, r->uv);
         // |n| is 0 exactly when |n|^2 is.
-        double const s = n.len_sq() == 0.0 ? 1.0 : fabs(d % n) / speed;
-        dt = s < resnor ? resabs / speed : resabs / (s * speed);
+        // A unit speed (most lines) divides and multiplies by 1: the values as they stand.
+        bool const unit = speed == 1.0;
+        double const s = n.len_sq() == 0.0 ? 1.0 : unit ? fabs(d % n) : fabs(d % n) / speed;
+        dt = s < resnor ? (unit ? resabs : resabs / speed) : resabs / (unit ? s : s * speed);
         r->fuzzy = fuzzy_angle.value() > s;
     }
     r->low_param = t - dt;

@@ -724,7 +724,6 @@ int cone::test_point_tol(position const &p, double tol, par_pos const &, par_pos
     double t = tol > resabs ? tol : resabs;
     unit_vector const &A = base.normal;
     double const L2 = base.major_axis.len_sq();
-    double L = sqrt(L2);
     vector w = p - base.centre;
     if (circular() && cylinder()) {
         // |r - L| < t, r = sqrt(r2). Far outside (r > L + 2t, as (L + 2t)^2 <= 2 L^2 + 8 t^2) or
@@ -733,8 +732,9 @@ int cone::test_point_tol(position const &p, double tol, par_pos const &, par_pos
         if (t <= 1e10 && L2 <= 1e100 &&
             (r2 > 1.01 * (2.0 * L2 + 8.0 * t * t) || (4.04 * r2 < L2 && L2 > 16.16 * t * t)))
             return 0;
-        return fabs(sqrt(r2) - L) < t;
+        return fabs(sqrt(r2) - sqrt(L2)) < t;
     }
+    double const L = sqrt(L2);
     double z = w % A;
     double s = L * cosine_angle + z * sine_angle;
     if (cosine_angle < 0.0)
