@@ -78,8 +78,10 @@ curve_surf_int *last_of(curve_surf_int *list) {
 
 // The curve's derivative at t; for a straight line itself (not a kind made from it) what its
 // evaluator gives, with the same poll, without the two calls through the curve's table.
-vector derivative_at(curve const &cu, double t) {
-    if (typeid(cu) == typeid(straight)) {
+// `line` says it is one: its derivative is then the same everywhere.
+vector derivative_at(curve const &cu, double t, bool &line) {
+    line = typeid(cu) == typeid(straight);
+    if (line) {
         straight const &s = static_cast<straight const &>(cu);
         curve_evaluator_poll();
         return s.param_scale * s.direction;
@@ -87,11 +89,22 @@ vector derivative_at(curve const &cu, double t) {
     return cu.eval_deriv(t);
 }
 
+// A straight line's speed, taken at its first record and kept for the others.
+struct line_speed {
+    bool known = false;
+    double speed = 0.0;
+};
+
 // The fuzz that cleanup_list gives a record not yet fuzzy.
-void set_record_fuzz(curve_surf_int *r, curve const &cu, surface const &sf) {
+void set_record_fuzz(curve_surf_int *r, curve const &cu, surface const &sf, line_speed &ls) {
     double const t = r->param;
-    vector const d = derivative_at(cu, t);
-    double const speed = d.len();
+    bool line = false;
+    vector const d = derivative_at(cu, t, line);
+    double const speed = line && ls.known ? ls.speed : d.len();
+    if (line) {
+        ls.known = true;
+        ls.speed = speed;
+    }
     if (speed == 0.0)
         return;  // a stationary point of the curve: no range along it to speak of
     double dt;
@@ -112,9 +125,11 @@ void set_record_fuzz(curve_surf_int *r, curve const &cu, surface const &sf) {
         r->fuzzy = 1;
     } else {
         unit_vector const n = sf.point_normal(r->point, r->uv);
-        // A length is 0 exactly when its square is.
-        double const s = n.len_sq() == 0.0 ? 1.0 : fabs(d % n) / speed;
-        dt = s < resnor ? resabs / speed : resabs / (s * speed);
+        // |n| is 0 exactly when |n|^2 is.
+        // A unit speed (most lines) divides and multiplies by 1: the values as they stand.
+        bool const unit = speed == 1.0;
+        double const s = n.len_sq() == 0.0 ? 1.0 : unit ? fabs(d % n) : fabs(d % n) / speed;
+        dt = s < resnor ? (unit ? resabs : resabs / speed) : resabs / (unit ? s : s * speed);
         r->fuzzy = fuzzy_angle_value() > s;
     }
     r->low_param = t - dt;
@@ -204,9 +219,10 @@ curve_surf_int *cleanup_list(curve_surf_int *in, curve const &cu, surface const 
         if (at_level(35))
             obri_fprintf(debug_file_ptr, "Special coincidence case\n");
     }
+    line_speed ls;
     for (curve_surf_int *r = list; r; r = r->next)
         if (!r->fuzzy)
-            set_record_fuzz(r, cu, sf);
+            set_record_fuzz(r, cu, sf, ls);
     list = trim_list_to_bounds(held.release(), bounds, cu);
     return trim_list_to_box(held.release(), cu, region);
 }

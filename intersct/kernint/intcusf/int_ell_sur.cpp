@@ -149,35 +149,50 @@ bool ellipse_in_parallel_plane(ellipse const &e, plane const &pl) {
     return e.major_axis.len() * (e.normal * pl.normal).len() < resabs;
 }
 
-curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params) {
+namespace {
+// The cut by the plane through Q with normal N, given the ellipse's axis length a and
+// c = n x N with cc = c . c and c_len = sqrt(cc).
+curve_surf_int *plane_cut(ellipse const &e, position const &Q, unit_vector const &N, bool params, double a,
+                          vector const &c, double cc, double c_len) {
     position const &O = e.centre;
-    unit_vector const &n = e.normal, &N = pl.normal;
-    double const a = e.major_axis.len();
+    unit_vector const &n = e.normal;
     // The line where the ellipse's plane meets the plane, worked as int_plane_plane works it
     // (without a box) but with nothing built on the heap: its point at 0 and its direction. As
     // with that line's containments, the crossing at F - v goes in and the one at F + v out.
-    vector const c = n * N;
-    double const cc = c % c;
     if (!(cc >= resnor * resnor))
         return nullptr;
-    position const &Q = pl.root_point;
     position const p0 = interpolate(0.5, O, Q) + (((O - Q) % n) / 2.0) * n;
     double const dq = (Q - p0) % N;
     // The line's point at 0 as its evaluator gives it, with its poll, without making the line.
     position const root = p0 + (n * ((dq * N) * n)) / cc;
-    unit_vector const dir = normalise(c);
+    // normalise(c), by the length already taken.
+    unit_vector dir;
+    if (c_len >= resnor) {
+        dir.set_x(c.x() / c_len);
+        dir.set_y(c.y() / c_len);
+        dir.set_z(c.z() / c_len);
+    } else {
+        dir.set_x(0.0);
+        dir.set_y(0.0);
+        dir.set_z(0.0);
+    }
     curve_evaluator_poll();
     position const L = root + (0.0 * 1.0) * dir;
-    unit_vector const u = normalise(n * N);
-    // In the ellipse's frame scaled so that it is a circle of radius a.
+    // The cut's direction, normalise(n x N), is dir itself.
+    unit_vector const &u = dir;
+    // In the ellipse's frame scaled so that it is a circle of radius a (its axes only for an
+    // ellipse that is no circle).
     bool const circle = e.radius_ratio == 1.0;
     double const lambda = e.radius_ratio;
-    vector const e1 = e.major_axis / a;
-    vector const e2 = n * e1;
+    vector e1(0.0, 0.0, 0.0), e2(0.0, 0.0, 0.0);
+    if (!circle) {
+        e1 = e.major_axis / a;
+        e2 = n * e1;
+    }
     auto to_circle = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) / lambda) * e2; };
     auto back = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) * lambda) * e2; };
     vector const d = to_circle(O - L);
-    unit_vector const u2 = normalise(to_circle(u));
+    unit_vector const u2 = normalise_about_unit(to_circle(u));
     vector const p = d - (d % u2) * u2;
     double const delta = p.len();
     position const F = O - back(p);
@@ -195,12 +210,30 @@ curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params
         insert(list, record(e, F - v, side(true)));
         insert(list, record(e, F + v, side(false)));
     } else {
-        bool const above = ((O - pl.root_point) % N) > 0.0;
+        bool const above = ((O - Q) % N) > 0.0;
         list = record(e, F, touch(!above), touch(!above));
         double const w2 = (a + resabs) * (a + resabs) - delta * delta;
         make_fuzzy(list, e, w2 > 0.0 ? sqrt(w2) : 0.0);
     }
     return held.release();
+}
+}  // namespace
+
+curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params) {
+    double const a = e.major_axis.len();
+    vector const c = e.normal * pl.normal;
+    double const cc = c % c;
+    return plane_cut(e, pl.root_point, pl.normal, params, a, c, cc, sqrt(cc));
+}
+
+curve_surf_int *ellipse_plane_cut_unless_parallel(ellipse const &e, double a, position const &Q, unit_vector const &N,
+                                                  bool params, bool &parallel) {
+    // The test ellipse_in_parallel_plane makes, from the same products: |c| is sqrt(c . c).
+    vector const c = e.normal * N;
+    double const cc = c % c;
+    double const c_len = sqrt(cc);
+    parallel = a * c_len < resabs;
+    return parallel ? nullptr : plane_cut(e, Q, N, params, a, c, cc, c_len);
 }
 
 curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &bounds, box const &region) {

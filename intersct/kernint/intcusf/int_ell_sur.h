@@ -31,6 +31,10 @@ curve_surf_int *int_ell_stc(ellipse const &e, stripc const &strip, curve_bounds 
 // parameters; a touch always comes with its parameter and range.
 bool ellipse_in_parallel_plane(ellipse const &e, plane const &pl);
 curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params);
+// The two steps in one for the plane through Q with normal N, sharing their products:
+// `parallel` says which; a is e.major_axis.len().
+curve_surf_int *ellipse_plane_cut_unless_parallel(ellipse const &e, double a, position const &Q, unit_vector const &N,
+                                                  bool params, bool &parallel);
 
 // The repaired list (its head may change); a raise part-way deletes it.
 curve_surf_int *fix_cone_apex(curve_surf_int *list, curve const &cu, cone const &co, box const &region);

@@ -61,10 +61,12 @@ curve_surf_intersector const str_tor(1, 4, tor_entry);
 // The generator of the cone through its base point B, scaled by the sine, meets the line at
 // B + f·g; the parameter of that point on the line, or false when the generator runs along
 // the line or meets it beyond the apex.
-bool carry_to_line(straight const &s, cone const &co, unit_vector const &e, position const &B, position &X) {
+// a_cs is the base's major axis length times the cosine.
+bool carry_to_line(straight const &s, cone const &co, double a_cs, unit_vector const &e, position const &B,
+                   position &X) {
     ellipse const &base = co.base;
     double const sn = co.sine_angle;
-    vector const g = sn * (B - base.centre) + (base.major_axis.len() * co.cosine_angle) * base.normal;
+    vector const g = sn * (B - base.centre) + a_cs * base.normal;
     double const ge = g % e;
     if (fabs(ge) < resnor)
         return false;
@@ -151,35 +153,42 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
     bool const hollow = co.hollow();
     vector const g0 = sn * (O - s.root_point) - (a * cs) * n;
     vector const N = d * g0;
-    if (N.len() >= resnor) {
+    double const N_len = N.len();
+    if (N_len >= resnor) {
         // The plane through the line and the apex (for a cylinder, along the axis) meets the
-        // base ellipse where the generators that reach the line start.
-        unit_vector const Nh = normalise(N);
-        // The plane is only a root and a normal to the cut: no u axis is worked out for it.
-        plane cut;
-        cut.root_point = s.root_point;
-        cut.normal = Nh;
+        // base ellipse where the generators that reach the line start. Its normal is
+        // normalise(N), divided by the length just taken.
+        unit_vector Nh;
+        Nh.set_x(N.x() / N_len);
+        Nh.set_y(N.y() / N_len);
+        Nh.set_z(N.z() / N_len);
+        // The line's own direction in the cut, square to the line; worked out before the cut so
+        // that the two overlap.
+        unit_vector const e = normalise(Nh * d);
+        double const a_cs = a * cs;
         // The ellipse's parameters of two crossings would only order them, and the records
         // are ordered along the line below; they are needed where the line gives a tie.
-        curve_surf_int *found;
-        bool const sharp_unordered = !ellipse_in_parallel_plane(base, cut);
-        if (sharp_unordered) {
-            found = ellipse_plane_cut(base, cut, false);
-        } else {
+        bool parallel = false;
+        curve_surf_int *found = ellipse_plane_cut_unless_parallel(base, a, s.root_point, Nh, false, parallel);
+        bool const sharp_unordered = !parallel;
+        if (parallel) {
+            // The plane is only a root and a normal to the cut: no u axis is worked out for it.
+            plane cut;
+            cut.root_point = s.root_point;
+            cut.normal = Nh;
             curve_bounds eb(base, nullptr, nullptr);
             found = int_ell_pla(base, cut, eb, NULL_REF);
         }
         bool const pair = sharp_unordered && found && found->next && !found->fuzzy;
         position const B_in = pair ? found->point : position(0, 0, 0);
         position const B_out = pair ? found->next->point : position(0, 0, 0);
-        unit_vector const e = normalise(Nh * d);
         // Each record stays in the list it came in until it is done, so that a raise frees it.
         curve_surf_list_owner pending(found);
         curve_surf_list_owner held;
         curve_surf_int *&list = held.list;
         while (curve_surf_int *r = pending.list) {
             position X;
-            if (!carry_to_line(s, co, e, r->point, X)) {
+            if (!carry_to_line(s, co, a_cs, e, r->point, X)) {
                 pending.list = r->next;
                 delete r;
                 continue;
@@ -188,8 +197,8 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
             r->param = s.param(X);
             if (r->fuzzy) {
                 position X0, X1;
-                bool const ok0 = carry_to_line(s, co, e, base.eval_position(r->low_param), X0);
-                bool const ok1 = carry_to_line(s, co, e, base.eval_position(r->high_param), X1);
+                bool const ok0 = carry_to_line(s, co, a_cs, e, base.eval_position(r->low_param), X0);
+                bool const ok1 = carry_to_line(s, co, a_cs, e, base.eval_position(r->high_param), X1);
                 double const t0 = ok0 ? s.param(X0) : r->param, t1 = ok1 ? s.param(X1) : r->param;
                 r->low_param = t0 < t1 ? t0 : t1;
                 r->high_param = t0 < t1 ? t1 : t0;

@@ -111,7 +111,10 @@ void straight::point_perp(position const &P, position &foot, unit_vector &tangen
 
 double straight::param(position const &P, parameter const &) const {
     curve_evaluator_poll();
-    return ((P - root_point) % direction) / param_scale;
+    double const along = (P - root_point) % direction;
+    // A division by 1 gives its dividend: most lines have that scale, and the division is the
+    // slow step.
+    return param_scale == 1.0 ? along : along / param_scale;
 }
 
 void straight::eval(double t, position &P, vector &D1, vector &D2, int, int) const {

@@ -363,7 +363,7 @@ unit_vector cone::point_normal(position const &p, par_pos const &) const {
         double lw = w.len();
         if (lw < resabs)
             return null_unitvec;
-        return normalise(cosine_angle * (w / lw) - sine_angle * A);
+        return normalise_about_unit(cosine_angle * (w / lw) - sine_angle * A);
     }
     // A negative ratio runs the base the other way round: its tangent turns, not the side the
     // normal lies on, which the sign of the cosine alone decides.
@@ -710,16 +710,41 @@ curve *cone::v_param_line(double u) const {
 int cone::test_point_tol(position const &p, double tol, par_pos const &, par_pos &) const {
     double t = tol > resabs ? tol : resabs;
     unit_vector const &A = base.normal;
-    double L = base.major_axis.len();
+    double const L2 = base.major_axis.len_sq();
     vector w = p - base.centre;
-    if (circular() && cylinder())
-        return fabs(radial(w, A).len() - L) < t;
+    if (circular() && cylinder()) {
+        // |r - L| < t, r = sqrt(r2). Far outside (r > L + 2t, as (L + 2t)^2 <= 2 L^2 + 8 t^2) or
+        // far inside (r < L / 2 with L > 4t) the squares decide it with room to spare.
+        double const r2 = radial(w, A).len_sq();
+        if (t <= 1e10 && L2 <= 1e100 &&
+            (r2 > 1.01 * (2.0 * L2 + 8.0 * t * t) || (4.04 * r2 < L2 && L2 > 16.16 * t * t)))
+            return 0;
+        return fabs(sqrt(r2) - sqrt(L2)) < t;
+    }
+    double const L = sqrt(L2);
     double z = w % A;
     double s = L * cosine_angle + z * sine_angle;
     if (cosine_angle < 0.0)
         s = -s;
     if (s < -t)
         return 0;
+    if (circular()) {
+        // |r c - q| < t, q = L c + z s, decided by squares where r c is at least 2|q| + 2t or at
+        // most |q| / 2 with |q| >= 4t. In an orthonormal frame (the major axis square to the
+        // axis) r^2 is |w|^2 - z^2 within e below, far more than rounding gives; sizes kept far
+        // from overflow.
+        double const MA = base.major_axis % A, AA = A.len_sq();
+        if (L2 <= 1e100 && t <= 1e10 && fabs(w.x()) <= 1e50 && fabs(w.y()) <= 1e50 && fabs(w.z()) <= 1e50 &&
+            MA * MA <= 1e-24 * L2 && fabs(AA - 1.0) <= 1e-12) {
+            double const ww = w.len_sq(), c2 = cosine_angle * cosine_angle;
+            double const q = L * cosine_angle + z * sine_angle, aq = fabs(q);
+            double const e = 1e-9 * ww;
+            double const r2 = ww - z * z;
+            double const far = 2.0 * aq + 2.0 * t;
+            if ((r2 - e) * c2 > 1.01 * far * far || ((r2 + e) * c2 * 4.04 < q * q && q * q > 16.16 * t * t))
+                return 0;
+        }
+    }
     unit_vector Mh = normalise(base.major_axis);
     vector B = A * Mh;
     double x = w % Mh, y = (w % B) / base.radius_ratio;

@@ -48,6 +48,19 @@ extern unit_vector const null_unitvec;
 // The unit vector along v (null when |v| < resnor); there is no implicit conversion.
 inline unit_vector normalise(vector const &v) { return unit_vector(v.x(), v.y(), v.z()); }
 
+// normalise(v) for a v about a unit long: where |v|^2 rounds to exactly 1 its root is 1 and the
+// divisions by it give v back, so v is the answer as it stands.
+inline unit_vector normalise_about_unit(vector const &v) {
+    if (v.len_sq() == 1.0) {
+        unit_vector u;
+        u.set_x(v.x());
+        u.set_y(v.y());
+        u.set_z(v.z());
+        return u;
+    }
+    return normalise(v);
+}
+
 // Negation, not normalised again.
 inline unit_vector operator-(unit_vector const &u) {
     unit_vector r = u;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
@@ -360,6 +361,65 @@ TEST_F(Cone, EveryFormOnAGrid) {
                 expect_near(vl->eval_position(s), at(c, t, s), 1e-12, fc.what);
         }
     }
+}
+
+// The point test as its definition states it: the radius in the base's frame against the
+// cone's radius at the point's height, times the cosine (the cylinder's radius plainly).
+bool point_on_by_frame(cone const &c, position const &p, double tol) {
+    double const t = tol > resabs ? tol : resabs;
+    unit_vector const &A = c.base.normal;
+    double const L = c.base.major_axis.len();
+    vector const w = p - c.base.centre;
+    if (c.circular() && c.cylinder())
+        return fabs((w - (w % A) * A).len() - L) < t;
+    double const z = w % A;
+    double s = L * c.cosine_angle + z * c.sine_angle;
+    if (c.cosine_angle < 0.0)
+        s = -s;
+    if (s < -t)
+        return false;
+    unit_vector const Mh = normalise(c.base.major_axis);
+    vector const B = A * Mh;
+    double const x = w % Mh, y = (w % B) / c.base.radius_ratio;
+    return fabs(sqrt(x * x + y * y) * c.cosine_angle - (L * c.cosine_angle + z * c.sine_angle)) < t;
+}
+
+// Points near and far, inside and outside, on and off the axis, at the distances where a
+// quick decision by squares would be nearest wrong: the test answers as its definition does,
+// and the points on the surface and off it along the normal as their distance says.
+TEST_F(Cone, PointTestAsDefinedNearAndFar) {
+    int on = 0, off = 0;
+    for (form_case const &fc : every_form()) {
+        cone const &c = fc.c;
+        unit_vector const &A = c.base.normal;
+        for (double tol : {0.0, 1e-4, 0.05, 0.5}) {
+            double const t = tol > resabs ? tol : resabs;
+            for (par_pos const &uv : grid(fc.u, interval(-3.0, 3.0), 5)) {
+                position const P = at(c, uv.u, uv.v);
+                unit_vector const n = c.eval_normal(uv);
+                position const Z = c.base.centre + ((P - c.base.centre) % A) * A;
+                std::vector<position> pts;
+                for (double d : {0.0, 0.5, 0.999, 1.001, 1.999, 2.001, 4.0, 1e3})
+                    for (double sg : {1.0, -1.0})
+                        pts.push_back(P + (sg * d * t) * n);
+                for (double k : {0.0, 0.25, 0.49, 0.5, 0.51, 0.9, 1.0, 1.1, 1.41, 1.42, 1.5, 3.0, 100.0})
+                    for (double dz : {0.0, 2.0 * t, -3.0, 40.0})
+                        pts.push_back(Z + k * (P - Z) + dz * A);
+                for (position const &p : pts) {
+                    bool const want = point_on_by_frame(c, p, tol);
+                    EXPECT_EQ(c.test_point_tol(p, tol) != 0, want) << fc.what << " tol " << tol;
+                    (want ? on : off)++;
+                }
+                // Along the normal on the real sheet the distance decides it clearly.
+                if (c.circular()) {
+                    EXPECT_TRUE(c.test_point_tol(P + 0.5 * t * n, tol)) << fc.what;
+                    EXPECT_FALSE(c.test_point_tol(P + 2.0 * t * n, tol)) << fc.what;
+                }
+            }
+        }
+    }
+    EXPECT_GT(on, 1000);
+    EXPECT_GT(off, 1000);
 }
 
 // Curvatures against the second fundamental form of the derivatives.
