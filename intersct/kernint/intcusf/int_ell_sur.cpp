@@ -165,17 +165,7 @@ curve_surf_int *plane_cut(ellipse const &e, position const &Q, unit_vector const
     double const dq = (Q - p0) % N;
     // The line's point at 0 as its evaluator gives it, with its poll, without making the line.
     position const root = p0 + (n * ((dq * N) * n)) / cc;
-    // normalise(c), by the length already taken.
-    unit_vector dir;
-    if (c_len >= resnor) {
-        dir.set_x(c.x() / c_len);
-        dir.set_y(c.y() / c_len);
-        dir.set_z(c.z() / c_len);
-    } else {
-        dir.set_x(0.0);
-        dir.set_y(0.0);
-        dir.set_z(0.0);
-    }
+    unit_vector const dir = normalise_by(c, c_len);
     curve_evaluator_poll();
     position const L = root + (0.0 * 1.0) * dir;
     // The cut's direction, normalise(n x N), is dir itself.

@@ -158,10 +158,7 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
         // The plane through the line and the apex (for a cylinder, along the axis) meets the
         // base ellipse where the generators that reach the line start. Its normal is
         // normalise(N), divided by the length just taken.
-        unit_vector Nh;
-        Nh.set_x(N.x() / N_len);
-        Nh.set_y(N.y() / N_len);
-        Nh.set_z(N.z() / N_len);
+        unit_vector const Nh = normalise_by(N, N_len);
         // The line's own direction in the cut, square to the line; worked out before the cut so
         // that the two overlap.
         unit_vector const e = normalise(Nh * d);

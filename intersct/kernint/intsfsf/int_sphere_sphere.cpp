@@ -88,17 +88,7 @@ surf_surf_int *int_sphere_sphere(sphere const &s1, sphere const &s2, box const &
             s1d = -s1d;
         double const sum = s1d + s2d;
         double const t = sum != 0.0 ? s1d / sum : 0.5;
-        // normalise(axis) with its length D, already taken.
-        unit_vector n;
-        if (D >= resnor) {
-            n.set_x(axis.x() / D);
-            n.set_y(axis.y() / D);
-            n.set_z(axis.z() / D);
-        } else {
-            n.set_x(0.0);
-            n.set_y(0.0);
-            n.set_z(0.0);
-        }
+        unit_vector const n = normalise_by(axis, D);
         // make_int_circle's circle.
         unit_vector const normal = one_hollow ? -n : n;
         ellipse *circle =

@@ -48,6 +48,21 @@ extern unit_vector const null_unitvec;
 // The unit vector along v (null when |v| < resnor); there is no implicit conversion.
 inline unit_vector normalise(vector const &v) { return unit_vector(v.x(), v.y(), v.z()); }
 
+// normalise(v) where |v| is already known as len: the same divisions, null below resnor.
+inline unit_vector normalise_by(vector const &v, double len) {
+    unit_vector u;
+    if (len >= resnor) {
+        u.set_x(v.x() / len);
+        u.set_y(v.y() / len);
+        u.set_z(v.z() / len);
+    } else {
+        u.set_x(0.0);
+        u.set_y(0.0);
+        u.set_z(0.0);
+    }
+    return u;
+}
+
 // normalise(v) for a v about a unit long: where |v|^2 rounds to exactly 1 its root is 1 and the
 // divisions by it give v back, so v is the answer as it stands.
 inline unit_vector normalise_about_unit(vector const &v) {
