@@ -1,7 +1,8 @@
 // Speed of straight lines against each surface kind through the dispatch, with curve bounds so
 // that the clean-up is timed too: a plane, a cylinder, a cone, a sphere, a torus (a line in a
 // plane parallel to its mid-plane, one parallel to its axis and a general one) and a bicubic
-// spline. The records are freed each time.
+// spline; and arcs of ellipses through a sphere, a cone and a torus. The records are freed each
+// time.
 
 #include <benchmark/benchmark.h>
 
@@ -41,14 +42,14 @@ spline *bicubic() {
                                                k.data(), (int)k.size(), k.data(), 1e-10));
 }
 
-void run(benchmark::State &state, straight const &line, surface const &sf) {
+void run(benchmark::State &state, curve const &cu, surface const &sf, double t0 = -10.0, double t1 = 10.0) {
     initialize_intersectors();
     error_begin();
-    position const a = line.eval_position(-10.0), b = line.eval_position(10.0);
+    position const a = cu.eval_position(t0), b = cu.eval_position(t1);
     int records = 0;
     for (auto _ : state) {
-        curve_bounds bounds(&a, -10.0, &b, 10.0);
-        curve_surf_int *r = int_cur_sur(line, sf, bounds);
+        curve_bounds bounds(&a, t0, &b, t1);
+        curve_surf_int *r = int_cur_sur(cu, sf, bounds);
         records = 0;
         for (curve_surf_int *n; r; r = n, ++records) {
             n = r->next;
@@ -92,6 +93,21 @@ void BM_Line_Spline(benchmark::State &state) {
     delete sp;
 }
 
+// Arcs of ellipses (not circles) over parameters 0 to 5.
+void BM_Ellipse_Sphere(benchmark::State &state) {
+    run(state, ellipse(position(0.5, 0, 0.2), normalise(vector(0.1, 0.3, 1)), vector(1, 0, 0), 0.6),
+        sphere(position(0, 0, 0), 1.0), 0.0, 5.0);
+}
+void BM_Ellipse_Cone(benchmark::State &state) {
+    double const h = sqrt(0.5);
+    run(state, ellipse(position(0.3, 0, 1.2), normalise(vector(0.2, 0, 1)), vector(1.2, 0, 0), 0.5),
+        cone(ellipse(position(0, 0, 1), zax, vector(1, 0, 0), 1.0), h, h), 0.0, 5.0);
+}
+void BM_Ellipse_Torus(benchmark::State &state) {
+    run(state, ellipse(position(0, 0, 0.1), normalise(vector(0.1, 0, 1)), vector(3.5, 0, 0), 0.5),
+        torus(position(0, 0, 0), zax, 3.0, 1.0), 0.0, 5.0);
+}
+
 BENCHMARK(BM_Line_Plane);
 BENCHMARK(BM_Line_Cylinder);
 BENCHMARK(BM_Line_Cone);
@@ -100,6 +116,9 @@ BENCHMARK(BM_Line_Torus_MidPlane);
 BENCHMARK(BM_Line_Torus_AxisParallel);
 BENCHMARK(BM_Line_Torus_General);
 BENCHMARK(BM_Line_Spline);
+BENCHMARK(BM_Ellipse_Sphere);
+BENCHMARK(BM_Ellipse_Cone);
+BENCHMARK(BM_Ellipse_Torus);
 
 }  // namespace
 

@@ -117,15 +117,57 @@ void int_ell_con_anchor() {}
 void int_ell_sph_anchor() {}
 void int_ell_tor_anchor() {}
 
-rat_poly_vec ellipse_half(ellipse const &e, int second) {
+namespace {
+// One half of the ellipse as ellipse_half gives it, on the stack.
+struct stacked_half {
+    small_poly x, y, z, w;
+};
+
+stacked_half half_on_stack(ellipse const &e, int second) {
     vector const M = e.major_axis;
     vector const m = e.radius_ratio * (e.normal * M);
     double const s = second ? -1.0 : 1.0;
     position const &O = e.centre;
     // O (1 + t^2) + s (2 t M - (1 - t^2) m), over 1 + t^2.
-    auto comp = [s](double o, double Mi, double mi) { return polynomial(o - s * mi, 2.0 * s * Mi, o + s * mi); };
-    return rat_poly_vec(poly_vec(comp(O.x(), M.x(), m.x()), comp(O.y(), M.y(), m.y()), comp(O.z(), M.z(), m.z())),
-                        polynomial(1.0, 0.0, 1.0));
+    auto quadratic = [](double a, double b, double c) {
+        small_poly p;
+        p.deg = 2;
+        p.c[0] = a;
+        p.c[1] = b;
+        p.c[2] = c;
+        p.trim();
+        return p;
+    };
+    auto comp = [&](double o, double Mi, double mi) { return quadratic(o - s * mi, 2.0 * s * Mi, o + s * mi); };
+    return {comp(O.x(), M.x(), m.x()), comp(O.y(), M.y(), m.y()), comp(O.z(), M.z(), m.z()), quadratic(1.0, 0.0, 1.0)};
+}
+
+polynomial on_heap(small_poly const &p) { return polynomial(p.deg + 1, p.c); }
+
+// The records of one half over [t0, t1] against a cone, a sphere or a torus, found with the half
+// on the stack; with the heap half where the stack forms do not answer (a trace).
+curve_surf_int *half_records(ellipse const &e, int second, surface const &sf, double t0, double t1) {
+    stacked_half const h = half_on_stack(e, second);
+    bool made = false;
+    curve_surf_int *list = nullptr;
+    switch (sf.type()) {
+    case 2:
+        list = int_poly_con_stacked(h.x, h.y, h.z, h.w, t0, t1, static_cast<cone const &>(sf), resabs, made);
+        break;
+    case 3:
+        list = int_poly_sph_stacked(h.x, h.y, h.z, h.w, t0, t1, static_cast<sphere const &>(sf), resabs, made);
+        break;
+    case 4:
+        list = int_poly_tor_stacked(h.x, h.y, h.z, h.w, t0, t1, static_cast<torus const &>(sf), resabs, made);
+        break;
+    }
+    return made ? list : int_poly_sur(ellipse_half(e, second), t0, t1, sf, resabs);
+}
+}  // namespace
+
+rat_poly_vec ellipse_half(ellipse const &e, int second) {
+    stacked_half const h = half_on_stack(e, second);
+    return rat_poly_vec(poly_vec(on_heap(h.x), on_heap(h.y), on_heap(h.z)), on_heap(h.w));
 }
 
 curve_surf_int *int_ell_pla(ellipse const &e, plane const &pl, curve_bounds &bounds, box const &region) {
@@ -243,8 +285,8 @@ curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &b
         position const S = sph.centre + z * n;
         if (e.radius_ratio != 1.0) {
             bool all_round = false;
-            curve_surf_list_owner first(int_poly_sph(ellipse_half(e, 0), -1, 1, sph, resabs));
-            curve_surf_int *second = int_poly_sph(ellipse_half(e, 1), -1, 1, sph, resabs);
+            curve_surf_list_owner first(half_records(e, 0, sph, -1, 1));
+            curve_surf_int *second = half_records(e, 1, sph, -1, 1);
             list = halves(first.release(), second, bounds, region, &all_round);
             if (all_round || !list)
                 return held.release();
@@ -337,8 +379,8 @@ curve_surf_int *int_ell_con(ellipse const &e, cone const &co, curve_bounds &boun
         return adjust_periodic_list(held.release(), e);
     }
     bool all_round = false;
-    curve_surf_list_owner first(int_poly_con(ellipse_half(e, 0), -1, 1, co, resabs));
-    curve_surf_int *second = int_poly_con(ellipse_half(e, 1), -1, 1, co, resabs);
+    curve_surf_list_owner first(half_records(e, 0, co, -1, 1));
+    curve_surf_int *second = half_records(e, 1, co, -1, 1);
     curve_surf_list_owner held(halves(first.release(), second, bounds, region, &all_round));
     curve_surf_int *&list = held.list;
     if (all_round)
@@ -491,12 +533,12 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
     if (js < 4 || je <= 3) {
         double const t0 = js >= 1 && js <= 3 ? marks[js - 1] : -1.0;
         double const t1 = je >= 0 && je <= 2 ? marks[je] : 1.0;
-        list1 = int_poly_tor(ellipse_half(e, 0), t0, t1, tor, resabs);
+        list1 = half_records(e, 0, tor, t0, t1);
     }
     if (js > 3 || je > 3) {
         double const t0 = js >= 5 && js <= 7 ? marks[js - 5] : -1.0;
         double const t1 = je >= 4 && je <= 6 ? marks[je - 4] : 1.0;
-        list2 = int_poly_tor(ellipse_half(e, 1), t0, t1, tor, resabs);
+        list2 = half_records(e, 1, tor, t0, t1);
     }
     trace_list("\tfirst intersection list:", list1);
     trace_list("\tsecond intersection list:", list2);

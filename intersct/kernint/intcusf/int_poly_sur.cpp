@@ -56,6 +56,13 @@ void trace_call(rat_poly_vec const &X, double t0, double t1, double tol) {
     debug_newline(fp);
 }
 
+// The curves the stack forms take: the products they make (four factors for a torus) then fit
+// the stack, and the zero finder refuses any numerator of higher degree.
+constexpr int most_stacked_degree = 8;
+static_assert(4 * most_stacked_degree < small_poly::capacity);
+
+bool fits_stack(polynomial const &p) { return p.degree() < small_poly::capacity; }
+
 small_poly on_stack(polynomial const &p) {
     small_poly s;
     if (!p.is_zero()) {
@@ -71,7 +78,10 @@ curve_surf_int *records_of_zeros(poly_zero *zeros, int count, rat_poly_vec const
 
 curve_surf_int *zeros_to_list(rat_poly const &f, rat_poly_vec const &X, double t0, double t1, double tol) {
     poly_zero zeros[64];
-    int const n = small_rat_zeros(on_stack(f.numerator()), on_stack(f.denominator()), t0, t1, tol, zeros, 64);
+    polynomial const num = f.numerator(), den = f.denominator();
+    int const n = fits_stack(num) && fits_stack(den)
+                      ? small_rat_zeros(on_stack(num), on_stack(den), t0, t1, tol, zeros, 64)
+                      : -1;
     if (n >= 0)
         return records_of_zeros(zeros, n, X, t0, t1);
     // Too large for the stack forms (or traced): the heap finder, whose answers are the same.
@@ -238,15 +248,6 @@ curve_surf_int *int_poly_pla(rat_poly_vec const &X, double t0, double t1, plane 
     return zeros_to_list(rat_poly(q % poly_vec(vector(pl.normal)), w), X, t0, t1, tol);
 }
 
-curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere const &sph, double tol) {
-    trace_call(X, t0, t1, tol);
-    polynomial const w = X.denominator();
-    poly_vec const q = X.numerator() - poly_vec(sph.centre) * w;
-    double const rho = sph.radius;
-    polynomial const w2 = w * w;
-    return zeros_to_list(rat_poly((q % q) - w2 * polynomial(rho * rho), w2 * polynomial(rho)), X, t0, t1, 2.0 * tol);
-}
-
 namespace {
 // The curve P/w of a polynomial intersection, with its derivatives, on the stack.
 struct stacked_curve {
@@ -259,15 +260,81 @@ struct stacked_curve {
         double const d = w.eval(t);
         return position(0, 0, 0) + vector(x.eval(t) / d, y.eval(t) / d, z.eval(t) / d);
     }
-    double speed(double t) const {
+    // rat_poly_vec::deriv's value, to the bit.
+    vector deriv(double t) const {
         small_poly const w2 = small_mul(w, w);
         double const d = w2.eval(t);
         auto comp = [&](small_poly const &p, small_poly const &dp) {
             return small_sub(small_mul(w, dp), small_mul(dw, p)).eval(t) / d;
         };
-        return vector(comp(x, dx), comp(y, dy), comp(z, dz)).len();
+        return vector(comp(x, dx), comp(y, dy), comp(z, dz));
     }
+    double speed(double t) const { return deriv(t).len(); }
 };
+
+// The curve's numerator less a point times its denominator, as poly_vec forms it.
+struct stacked_vec {
+    small_poly x, y, z;
+};
+stacked_vec from_point(stacked_curve const &c, position const &O) {
+    return {small_sub(c.x, small_mul(small_poly(O.x()), c.w)), small_sub(c.y, small_mul(small_poly(O.y()), c.w)),
+            small_sub(c.z, small_mul(small_poly(O.z()), c.w))};
+}
+// poly_vec's dot products, in its order.
+small_poly dot(stacked_vec const &a, stacked_vec const &b) {
+    return small_add(small_add(small_mul(a.x, b.x), small_mul(a.y, b.y)), small_mul(a.z, b.z));
+}
+small_poly dot(stacked_vec const &a, vector const &v) {
+    return small_add(small_add(small_mul(a.x, small_poly(v.x())), small_mul(a.y, small_poly(v.y()))),
+                     small_mul(a.z, small_poly(v.z())));
+}
+// a -= poly_vec(v) * p.
+void take_along(stacked_vec &a, vector const &v, small_poly const &p) {
+    a.x = small_sub(a.x, small_mul(small_poly(v.x()), p));
+    a.y = small_sub(a.y, small_mul(small_poly(v.y()), p));
+    a.z = small_sub(a.z, small_mul(small_poly(v.z()), p));
+}
+
+bool stackable(small_poly const &x, small_poly const &y, small_poly const &z, small_poly const &w) {
+    return x.degree() <= most_stacked_degree && y.degree() <= most_stacked_degree &&
+           z.degree() <= most_stacked_degree && w.degree() <= most_stacked_degree;
+}
+
+bool stackable(rat_poly_vec const &X) {
+    poly_vec const P = X.numerator();
+    return P.x.degree() <= most_stacked_degree && P.y.degree() <= most_stacked_degree &&
+           P.z.degree() <= most_stacked_degree && X.denominator().degree() <= most_stacked_degree;
+}
+
+stacked_curve on_stack(rat_poly_vec const &X) {
+    poly_vec const P = X.numerator();
+    return stacked_curve(on_stack(P.x), on_stack(P.y), on_stack(P.z), on_stack(X.denominator()));
+}
+
+// The records of the zeros of num / den found on the stack; made false (and null) when they
+// need the heap finder.
+curve_surf_int *stacked_zeros(stacked_curve const &c, small_poly const &num, small_poly const &den, double t0,
+                              double t1, double tol, bool &made) {
+    poly_zero zeros[64];
+    int const n = small_rat_zeros(num, den, t0, t1, tol, zeros, 64);
+    made = n >= 0;
+    if (!made)
+        return nullptr;
+    auto at = [&c](double t) { return c.at(t); };
+    auto speed = [&c](double t) { return c.speed(t); };
+    return records_of(zeros, n, at, speed, t0, t1);
+}
+
+// int_poly_sph below on the stack, every coefficient made by the same operations in the same
+// order.
+curve_surf_int *sphere_zeros_on_stack(stacked_curve const &c, double t0, double t1, sphere const &sph, double tol,
+                                      bool &made) {
+    stacked_vec const q = from_point(c, sph.centre);
+    double const rho = sph.radius;
+    small_poly const w2 = small_mul(c.w, c.w);
+    return stacked_zeros(c, small_sub(dot(q, q), small_mul(w2, small_poly(rho * rho))), small_mul(w2, small_poly(rho)),
+                         t0, t1, 2.0 * tol, made);
+}
 
 // A crossing of the curve with the torus, found as a zero of the quartic at t, carried to full
 // precision by one Newton step on the distance from the torus itself (the expanded quartic
@@ -373,75 +440,22 @@ curve_surf_int *torus_zeros_on_stack(stacked_curve const &c, double t0, double t
     }
     return held.release();
 }
-}  // namespace
 
-curve_surf_int *int_poly_tor_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
-                                     small_poly const &w, double t0, double t1, torus const &tor, double tol,
-                                     bool &made) {
-    made = false;
-    if (intpysf_module_header.level >= DEBUG_DETAILS)
-        return nullptr;  // the call is traced with its heap curve
-    return torus_zeros_on_stack(stacked_curve(x, y, z, w), t0, t1, tor, tol, made);
-}
-
-curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol) {
-    trace_call(X, t0, t1, tol);
-    bool made = false;
-    poly_vec const P = X.numerator();
-    stacked_curve const c(on_stack(P.x), on_stack(P.y), on_stack(P.z), on_stack(X.denominator()));
-    curve_surf_int *stacked = torus_zeros_on_stack(c, t0, t1, tor, tol, made);
-    if (made)
-        return stacked;
-    polynomial const w = X.denominator();
-    poly_vec const q = X.numerator() - poly_vec(tor.centre) * w;
-    polynomial const a = q % q;
-    polynomial const z = q % poly_vec(vector(tor.normal));
-    double const R = tor.major_radius, rho = tor.minor_radius;
-    double const R2 = R * R, r2 = rho * rho;
-    polynomial const w2 = w * w;
-    polynomial const B = a * a - (polynomial(2.0 * (R2 + r2)) * a - polynomial(4.0 * R2) * z * z) * w2 +
-                         polynomial((R2 - r2) * (R2 - r2)) * w2 * w2;
-    polynomial const F = polynomial(4.0 * rho) * (a + polynomial(R2 - r2) * w2) * w2;
-    curve_surf_list_owner held(zeros_to_list(rat_poly(B, F), X, t0, t1, tol));
-    curve_surf_int *&list = held.list;
-    if (tor.degenerate()) {
-        // The quartic also holds the parts of the spindle that are not the surface.
-        for (curve_surf_int *r = list, *nx; r; r = nx) {
-            nx = r->next;
-            if (!tor.test_point_tol(r->point, tol))
-                remove(list, r);
-        }
-    }
-    return held.release();
-}
-
-curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone const &co, double tol) {
-    trace_call(X, t0, t1, tol);
+// The cone's records from the zeros of its equation: on a shallow cone the crossings carried
+// onto the nappe, and the records beyond the apex dropped. deriv(t) is the curve's derivative.
+template <class Deriv>
+curve_surf_int *cone_records(curve_surf_int *zeros, cone const &co, Deriv const &deriv) {
+    curve_surf_list_owner held(zeros);
     ellipse const &base = co.base;
-    polynomial const w = X.denominator();
-    poly_vec q = X.numerator() - poly_vec(base.centre) * w;
     vector const axis = base.normal;
-    polynomial const h = q % poly_vec(axis);
-    q -= poly_vec(axis) * h;
-    // The sign of the ratio only says which way the base runs; taken as it stands it would turn
-    // the sign of m and with it the sides.
     double const lambda = fabs(base.radius_ratio);
     double const a = base.major_axis.len();
-    if (!co.circular() && a > 0.0) {
-        vector const e = base.major_axis / a;
-        q -= poly_vec(e) * ((q % poly_vec(e)) * polynomial(1.0 - lambda));
-    }
     double const s = co.sine_angle, c = co.cosine_angle;
-    polynomial const m = polynomial(lambda) * (polynomial(a * c) * w + polynomial(s) * h);
-    // Over m w rather than m: the same zeros, and the sign stays right for a negative weight.
-    curve_surf_list_owner held(
-        zeros_to_list(rat_poly(polynomial(c * c) * (q % q) - m * m, m * w), X, t0, t1, 2.0 * tol));
     curve_surf_int *&list = held.list;
     if (co.cylinder())
         return held.release();
     double const hA = -a * c / s;
     if (co.shallow()) {
-        rat_poly_vec const D = X.deriv();
         bool const two = list && list->next;
         ellipse const other_base(base.centre + (2.0 * hA) * axis, -base.normal, base.major_axis, lambda);
         cone const other(other_base, s, c);
@@ -459,7 +473,7 @@ curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone c
                     nor = nor2;
                 }
             }
-            vector const d = D.eval(r->param);
+            vector const d = deriv(r->param);
             double const dn = d % nor;
             // A tangent record (or the apex, where the normal has no length) has no Newton step.
             if (fabs(dn) >= resnor * d.len() && fabs(dn) > 0.0) {
@@ -503,6 +517,141 @@ curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone c
             remove(list, r);
     }
     return held.release();
+}
+
+// int_poly_con's zeros on the stack, every coefficient made by the same operations in the same
+// order.
+curve_surf_int *cone_zeros_on_stack(stacked_curve const &cv, double t0, double t1, cone const &co, double tol,
+                                    bool &made) {
+    ellipse const &base = co.base;
+    small_poly const &w = cv.w;
+    stacked_vec q = from_point(cv, base.centre);
+    vector const axis = base.normal;
+    small_poly const h = dot(q, axis);
+    take_along(q, axis, h);
+    double const lambda = fabs(base.radius_ratio);
+    double const a = base.major_axis.len();
+    if (!co.circular() && a > 0.0) {
+        vector const e = base.major_axis / a;
+        take_along(q, e, small_mul(dot(q, e), small_poly(1.0 - lambda)));
+    }
+    double const s = co.sine_angle, c = co.cosine_angle;
+    small_poly const m =
+        small_mul(small_poly(lambda), small_add(small_mul(small_poly(a * c), w), small_mul(small_poly(s), h)));
+    return stacked_zeros(cv, small_sub(small_mul(small_poly(c * c), dot(q, q)), small_mul(m, m)), small_mul(m, w),
+                         t0, t1, 2.0 * tol, made);
+}
+
+}  // namespace
+
+curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere const &sph, double tol) {
+    trace_call(X, t0, t1, tol);
+    if (intpysf_module_header.level < DEBUG_DETAILS && stackable(X)) {
+        bool made = false;
+        curve_surf_int *stacked = sphere_zeros_on_stack(on_stack(X), t0, t1, sph, tol, made);
+        if (made)
+            return stacked;
+    }
+    polynomial const w = X.denominator();
+    poly_vec const q = X.numerator() - poly_vec(sph.centre) * w;
+    double const rho = sph.radius;
+    polynomial const w2 = w * w;
+    return zeros_to_list(rat_poly((q % q) - w2 * polynomial(rho * rho), w2 * polynomial(rho)), X, t0, t1, 2.0 * tol);
+}
+
+
+curve_surf_int *int_poly_sph_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
+                                     small_poly const &w, double t0, double t1, sphere const &sph, double tol,
+                                     bool &made) {
+    made = false;
+    if (intpysf_module_header.level >= DEBUG_DETAILS || !stackable(x, y, z, w))
+        return nullptr;  // the call is traced with its heap curve
+    return sphere_zeros_on_stack(stacked_curve(x, y, z, w), t0, t1, sph, tol, made);
+}
+
+curve_surf_int *int_poly_con_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
+                                     small_poly const &w, double t0, double t1, cone const &co, double tol,
+                                     bool &made) {
+    made = false;
+    if (intpysf_module_header.level >= DEBUG_DETAILS || !stackable(x, y, z, w))
+        return nullptr;
+    stacked_curve const cv(x, y, z, w);
+    curve_surf_int *zeros = cone_zeros_on_stack(cv, t0, t1, co, tol, made);
+    return made ? cone_records(zeros, co, [&cv](double t) { return cv.deriv(t); }) : nullptr;
+}
+
+curve_surf_int *int_poly_tor_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
+                                     small_poly const &w, double t0, double t1, torus const &tor, double tol,
+                                     bool &made) {
+    made = false;
+    if (intpysf_module_header.level >= DEBUG_DETAILS || !stackable(x, y, z, w))
+        return nullptr;  // the call is traced with its heap curve
+    return torus_zeros_on_stack(stacked_curve(x, y, z, w), t0, t1, tor, tol, made);
+}
+
+curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol) {
+    trace_call(X, t0, t1, tol);
+    if (stackable(X)) {
+        bool made = false;
+        curve_surf_int *stacked = torus_zeros_on_stack(on_stack(X), t0, t1, tor, tol, made);
+        if (made)
+            return stacked;
+    }
+    polynomial const w = X.denominator();
+    poly_vec const q = X.numerator() - poly_vec(tor.centre) * w;
+    polynomial const a = q % q;
+    polynomial const z = q % poly_vec(vector(tor.normal));
+    double const R = tor.major_radius, rho = tor.minor_radius;
+    double const R2 = R * R, r2 = rho * rho;
+    polynomial const w2 = w * w;
+    polynomial const B = a * a - (polynomial(2.0 * (R2 + r2)) * a - polynomial(4.0 * R2) * z * z) * w2 +
+                         polynomial((R2 - r2) * (R2 - r2)) * w2 * w2;
+    polynomial const F = polynomial(4.0 * rho) * (a + polynomial(R2 - r2) * w2) * w2;
+    curve_surf_list_owner held(zeros_to_list(rat_poly(B, F), X, t0, t1, tol));
+    curve_surf_int *&list = held.list;
+    if (tor.degenerate()) {
+        // The quartic also holds the parts of the spindle that are not the surface.
+        for (curve_surf_int *r = list, *nx; r; r = nx) {
+            nx = r->next;
+            if (!tor.test_point_tol(r->point, tol))
+                remove(list, r);
+        }
+    }
+    return held.release();
+}
+
+curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone const &co, double tol) {
+    trace_call(X, t0, t1, tol);
+    if (intpysf_module_header.level < DEBUG_DETAILS && stackable(X)) {
+        stacked_curve const cv = on_stack(X);
+        bool made = false;
+        curve_surf_int *zeros = cone_zeros_on_stack(cv, t0, t1, co, tol, made);
+        if (made)
+            return cone_records(zeros, co, [&cv](double t) { return cv.deriv(t); });
+    }
+    ellipse const &base = co.base;
+    polynomial const w = X.denominator();
+    poly_vec q = X.numerator() - poly_vec(base.centre) * w;
+    vector const axis = base.normal;
+    polynomial const h = q % poly_vec(axis);
+    q -= poly_vec(axis) * h;
+    // The sign of the ratio only says which way the base runs; taken as it stands it would turn
+    // the sign of m and with it the sides.
+    double const lambda = fabs(base.radius_ratio);
+    double const a = base.major_axis.len();
+    if (!co.circular() && a > 0.0) {
+        vector const e = base.major_axis / a;
+        q -= poly_vec(e) * ((q % poly_vec(e)) * polynomial(1.0 - lambda));
+    }
+    double const s = co.sine_angle, c = co.cosine_angle;
+    polynomial const m = polynomial(lambda) * (polynomial(a * c) * w + polynomial(s) * h);
+    // Over m w rather than m: the same zeros, and the sign stays right for a negative weight.
+    curve_surf_list_owner held(
+        zeros_to_list(rat_poly(polynomial(c * c) * (q % q) - m * m, m * w), X, t0, t1, 2.0 * tol));
+    if (!co.shallow())
+        return cone_records(held.release(), co, [](double) { return vector(0, 0, 0); });
+    rat_poly_vec const D = X.deriv();
+    return cone_records(held.release(), co, [&D](double t) { return D.eval(t); });
 }
 
 curve_surf_int *join_lists(curve_surf_int *first, curve_surf_int *second) {

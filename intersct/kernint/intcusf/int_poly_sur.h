@@ -22,9 +22,15 @@ curve_surf_int *int_poly_pla(rat_poly_vec const &X, double t0, double t1, plane 
 curve_surf_int *int_poly_con(rat_poly_vec const &X, double t0, double t1, cone const &co, double tol);
 curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere const &sph, double tol);
 curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol);
-// int_poly_tor of the curve (x, y, z) / w held on the stack, without the heap curve; made false
-// (and null) when the heap curve is needed after all (tracing, or degrees beyond the stack forms):
-// the caller then calls int_poly_tor.
+// int_poly_sph, int_poly_con and int_poly_tor of the curve (x, y, z) / w held on the stack,
+// without the heap curve; made false (and null) when the heap curve is needed after all (tracing,
+// or degrees beyond the stack forms): the caller then calls the heap form.
+curve_surf_int *int_poly_sph_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
+                                     small_poly const &w, double t0, double t1, sphere const &sph, double tol,
+                                     bool &made);
+curve_surf_int *int_poly_con_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
+                                     small_poly const &w, double t0, double t1, cone const &co, double tol,
+                                     bool &made);
 curve_surf_int *int_poly_tor_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
                                      small_poly const &w, double t0, double t1, torus const &tor, double tol,
                                      bool &made);

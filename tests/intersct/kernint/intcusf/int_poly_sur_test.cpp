@@ -1,7 +1,10 @@
 // The rational polynomial curve-surface intersectors and the joins of piece lists.
 
 #include <math.h>
+#include <stdio.h>
+#include <string.h>
 
+#include <random>
 #include <vector>
 
 #include "intersct/kernint/intcusf/int_poly_sur.h"
@@ -9,6 +12,7 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/kernint/cusf/cusf_test_support.h"
 
@@ -181,6 +185,150 @@ TEST_F(PolySur, JoinEndsAndFixStart) {
     expect_rels(join_ends(l), {{0.5, 1, 2}, {1.0, 2, 1}}, "seam crossing");
     expect_rels(fix_start(list_of({{0.0, 0, 5}, {0.3, 5, 2}, {0.6, 2, 1}})), {{0.0, 0, 4}, {0.6, 2, 1}}, "fix_start");
     expect_rels(fix_start(list_of({{0.0, 1, 5}, {0.3, 5, 2}})), {{0.0, 1, 5}, {0.3, 5, 2}}, "left alone");
+}
+
+// ---- the stack forms against the heap forms
+
+bool same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+void expect_same_records(std::vector<cusf_test::record> const &heap, std::vector<cusf_test::record> const &stack,
+                         char const *what) {
+    ASSERT_EQ(heap.size(), stack.size()) << what;
+    for (size_t i = 0; i < heap.size(); ++i) {
+        auto const &h = heap[i], &k = stack[i];
+        bool const same = same_bits(h.param, k.param) && same_bits(h.low, k.low) && same_bits(h.high, k.high) &&
+                          same_bits(h.point.x(), k.point.x()) && same_bits(h.point.y(), k.point.y()) &&
+                          same_bits(h.point.z(), k.point.z()) && same_bits(h.uv.u, k.uv.u) &&
+                          same_bits(h.uv.v, k.uv.v) && h.fuzzy == k.fuzzy && h.low_rel == k.low_rel &&
+                          h.high_rel == k.high_rel;
+        EXPECT_TRUE(same) << what << " record " << i << ": " << h.param << " " << k.param;
+    }
+}
+
+// The heap forms alone answer while the module traces; the trace goes to a scratch file.
+struct heap_forms {
+    FILE *const scratch = tmpfile();
+    FILE *const was = get_debug_file_ptr();
+    uint32_t const level = intpysf_module().level;
+    heap_forms() {
+        set_debug_file_ptr(scratch);
+        intpysf_module().level = DEBUG_DETAILS;
+    }
+    ~heap_forms() {
+        intpysf_module().level = level;
+        set_debug_file_ptr(was);
+        fclose(scratch);
+    }
+};
+
+small_poly stack_quadratic(double a, double b, double c) {
+    small_poly p;
+    p.deg = 2;
+    p.c[0] = a;
+    p.c[1] = b;
+    p.c[2] = c;
+    p.trim();
+    return p;
+}
+
+// Half ellipses, at random and touching or lying on the surfaces, against spheres, cylinders,
+// cones (circular, elliptic, shallow) and tori: the curve held on the stack gives the heap curve's
+// records to the last bit, through the stacked entries and through the heap entries' own stack
+// forms.
+TEST_F(PolySur, StackedCurvesGiveTheHeapRecordsToTheBit) {
+    double const sh = 0.05, ch = sqrt(1 - sh * sh);
+    sphere const sph(position(0.2, -0.1, 0.3), 1.5), hsph(position(0, 0, 0), -1.0);
+    cone const cyl(position(0, 0, 0), unit_vector(0, 0, 1), vector(1.2, 0, 0), 1.0, 0.0, 1.0);
+    cone const circ(position(0, 0, 1), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, sqrt(0.5), sqrt(0.5));
+    cone const ell(position(0.1, 0, 0), normalise(vector(0.1, 0.2, 1)), vector(1.3, 0, -0.13), 0.6, 0.6, 0.8);
+    cone const shallow(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, ch, sh);
+    torus const tor(position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0);
+    torus const htor(position(0.1, 0.2, 0), normalise(vector(0.1, 0, 1)), 2.0, -0.8);
+    struct shape {
+        position O;
+        vector M, m;
+    };
+    std::vector<shape> shapes = {
+        {position(0.2, -0.1, 0.3), vector(1.5, 0, 0), vector(0, 1.5, 0)},  // a great circle of the sphere
+        {position(0.2, -0.1, 1.8), vector(0.7, 0, 0), vector(0, 0.7, 0)},  // touching its top
+        {position(0, 0, 0), vector(3, 0, 0), vector(0, 0, 1.0)},           // through the torus's tube
+        {position(0, 0, 1), vector(3, 0, 0), vector(0, 3, 0)},             // the torus's top circle
+        {position(0, 0, 0.5), vector(1.2, 0, 0), vector(0, 1.2, 0)},       // on the cylinder
+        {position(0, 0, 2), vector(2, 0, 0), vector(0, 0, 2)},             // through a shallow cone's apex
+    };
+    std::mt19937 gen(41);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int i = 0; i < 150; ++i) {
+        double const size = 0.5 + 3.0 * (u(gen) + 1.0);
+        vector const M = size * vector(u(gen), u(gen), u(gen));
+        vector n = normalise(M * vector(u(gen), u(gen), u(gen)));
+        shapes.push_back({position(2 * u(gen), 2 * u(gen), u(gen)), M, (0.2 + 0.4 * (u(gen) + 1.0)) * (n * M)});
+    }
+    struct target {
+        char const *what;
+        surface const &sf;
+    } const targets[] = {{"sphere", sph}, {"hollow sphere", hsph}, {"cylinder", cyl},  {"cone", circ},
+                         {"elliptic cone", ell}, {"shallow cone", shallow}, {"torus", tor}, {"hollow torus", htor}};
+    int records = 0;
+    for (shape const &sp : shapes) {
+        for (double side : {1.0, -1.0}) {
+            rat_poly_vec const X = half_ellipse(sp.O, sp.M, sp.m, side);
+            auto comp = [&](double o, double Mi, double mi) {
+                return stack_quadratic(o - side * mi, 2.0 * side * Mi, o + side * mi);
+            };
+            small_poly const x = comp(sp.O.x(), sp.M.x(), sp.m.x()), y = comp(sp.O.y(), sp.M.y(), sp.m.y()),
+                             z = comp(sp.O.z(), sp.M.z(), sp.m.z()), w = stack_quadratic(1.0, 0.0, 1.0);
+            for (target const &t : targets) {
+                auto stacked = [&](bool &made) -> curve_surf_int * {
+                    switch (t.sf.type()) {
+                    case 2: return int_poly_con_stacked(x, y, z, w, -1, 1, static_cast<cone const &>(t.sf), resabs, made);
+                    case 3: return int_poly_sph_stacked(x, y, z, w, -1, 1, static_cast<sphere const &>(t.sf), resabs, made);
+                    default: return int_poly_tor_stacked(x, y, z, w, -1, 1, static_cast<torus const &>(t.sf), resabs, made);
+                    }
+                };
+                std::vector<cusf_test::record> heap;
+                {
+                    heap_forms const traced;
+                    heap = take(int_poly_sur(X, -1, 1, t.sf, resabs));
+                }
+                bool made = false;
+                auto const stack = take(stacked(made));
+                ASSERT_TRUE(made) << t.what;
+                expect_same_records(heap, stack, t.what);
+                expect_same_records(heap, take(int_poly_sur(X, -1, 1, t.sf, resabs)), t.what);
+                records += (int)heap.size();
+            }
+        }
+    }
+    EXPECT_GT(records, 600);
+}
+
+// A curve of high degree (a line run through as s = t^9) takes the heap forms, its products too
+// large for the stack, and finds the line's own crossings.
+TEST_F(PolySur, HighDegreeCurvesFindTheLinesCrossings) {
+    position const P0(-5, 0.3, 0.2), P1(5, 0.35, 0.1);
+    vector const d = P1 - P0;
+    auto ninth = [&](double p, double di) {
+        double c[10] = {p, 0, 0, 0, 0, 0, 0, 0, 0, di};
+        return polynomial(10, c);
+    };
+    rat_poly_vec const X(poly_vec(ninth(P0.x(), d.x()), ninth(P0.y(), d.y()), ninth(P0.z(), d.z())));
+    torus const tor(position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0);
+    sphere const sph(position(0, 0, 0), 2.0);
+    cone const cyl(position(0, 0, 0), unit_vector(0, 1, 0), vector(0, 0, 1.5), 1.0, 0.0, 1.0);
+    surface const *const surfaces[] = {&tor, &sph, &cyl};
+    for (surface const *sf : surfaces) {
+        auto const line = take(int_poly_sur(line_poly(P0, P1), 0.0, 1.0, *sf, resabs));
+        auto const high = take(int_poly_sur(X, 0.0, 1.0, *sf, resabs));
+        ASSERT_EQ(line.size(), high.size()) << sf->type_name();
+        ASSERT_FALSE(line.empty());
+        for (size_t i = 0; i < line.size(); ++i) {
+            EXPECT_LT((line[i].point - high[i].point).len(), 1e-6) << sf->type_name() << " " << i;
+            EXPECT_NEAR(pow(line[i].param, 1.0 / 9.0), high[i].param, 1e-6) << sf->type_name() << " " << i;
+            EXPECT_EQ(line[i].low_rel, high[i].low_rel);
+            EXPECT_EQ(line[i].high_rel, high[i].high_rel);
+        }
+    }
 }
 
 }  // namespace
