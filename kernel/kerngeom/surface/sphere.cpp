@@ -394,7 +394,16 @@ curve *sphere::v_param_line(double u) const {
 int sphere::test_point_tol(position const &p, double tol, par_pos const &, par_pos &) const {
     surface_evaluator_poll();
     double t = tol > resabs ? tol : resabs;
-    return fabs((p - centre).len() - fabs(radius)) < t;
+    double const r = fabs(radius);
+    double const d2 = (p - centre).len_sq();
+    // Points plainly beyond the band about the sphere are decided by squares, without the root:
+    // the margins are far wider than the rounding of either form.
+    double const out = r + t, in = r - t;
+    if (d2 > 1.0000001 * (out * out))
+        return 0;
+    if (t < 0.5 * r && d2 < 0.9999999 * (in * in))
+        return 0;
+    return fabs(sqrt(d2) - r) < t;
 }
 
 int sphere::type() const { return 3; }

@@ -7,6 +7,7 @@
 #include <math.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -402,4 +403,32 @@ TEST_F(Sphere, RoundTrips) {
     expect_near(got.pole_dir, vector(0, 0, 1), 0.0);
     EXPECT_EQ(got.reverse_v, 0);
     EXPECT_EQ(got.radius, -2.5);
+}
+
+// The point test against its definition, |distance from the centre - radius| < tolerance, by
+// points at random and just inside and outside the band, on spheres large and small, solid and
+// hollow, and tolerances up to past the radius.
+TEST_F(Sphere, PointTestKeepsItsDefinitionNearAndFar) {
+    std::mt19937 gen(17);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (double radius : {1e-3, 0.7, -2.5, 40.0, 3e5}) {
+        sphere const s(position(0.3, -1.1, 2.0), radius);
+        double const r = fabs(radius);
+        for (double tol : {0.0, 1e-3, 0.3 * r, 0.6 * r, 2.0 * r}) {
+            double const t = tol > resabs ? tol : resabs;
+            for (int i = 0; i < 400; ++i) {
+                unit_vector const d = normalise(vector(u(gen), u(gen), u(gen)));
+                double const far = r * 4.0 * (u(gen) + 1.0);
+                double const near = r + t * (i % 2 ? 1.0 : -1.0) * (1.0 + 1e-9 * u(gen));
+                // Where the squares begin to decide: a few parts in 1e8 beyond the band.
+                double const edge_out = (r + t) * (1.0 + 5e-8 * (u(gen) + 1.0));
+                double const edge_in = (r - t) * (1.0 - 5e-8 * (u(gen) + 1.0));
+                for (double dist : {far, near, r + 0.5 * t * u(gen), edge_out, edge_in}) {
+                    position const p = s.centre + fabs(dist) * d;
+                    bool const want = fabs((p - s.centre).len() - r) < t;
+                    EXPECT_EQ(s.test_point_tol(p, tol) != 0, want) << radius << " " << tol << " " << dist;
+                }
+            }
+        }
+    }
 }
