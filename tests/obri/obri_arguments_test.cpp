@@ -159,7 +159,7 @@ TEST_F(ObriArguments, EachCommandMeetsItsArgumentsAndFilesAlike) {
          "error: API_FAILED: operation unsuccessful: no save-file header in @empty.txt\n", {}},
         {"convert %block.txt @late.txt --version 350", 1, "",
          "error: BAD_SAVE_VERSION: save file version illegal or later than current\n", {}},
-        {"skin %block.txt @s.txt", 1, "", "error: BAD_UV_VALUE: Skin Evaluator called with Bad UV values\n", {}},
+        {"skin %block.txt @s.txt", 1, "", "error: no wire bodies in %block.txt\n", {}},
         {"romulus @empty.txt", 1, "", "error: ROM_READ_FAILED: Failed while reading input\n", {}},
         // What works writes its file and nothing beside it.
         {"convert %block.txt @out.bin --binary", 0, "", "", {"out.bin"}},

@@ -59,6 +59,11 @@ TEST_F(ObriSkin, ThreeCirclesGiveACylinderSimplifiedElseASplineFace) {
     EXPECT_EQ("faces 1\n", out);
     out = run("info " + path("three.txt"), status);
     EXPECT_NE(std::string::npos, out.find("type spline-surface 1\n")) << out;
+    // Both are open tubes: sheets, not solids.
+    for (char const *made : {"one.txt", "three.txt"}) {
+        out = run("info " + path(made), status);
+        EXPECT_NE(std::string::npos, out.find("body 1: sheet body, lumps 1, shells 1, faces 1")) << made << out;
+    }
     // A missing file is an error.
     run("skin " + path("none.txt") + " " + path("x.txt"), status);
     EXPECT_EQ(1, status);

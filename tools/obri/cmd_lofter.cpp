@@ -59,6 +59,11 @@ int run_skin(int argc, char **argv) {
     for (int i = 0; i < tops.count(); ++i)
         if (is_BODY(tops[i]) && is_wire_body(static_cast<BODY *>(tops[i])))
             wires.push_back(static_cast<BODY *>(tops[i]));
+    // Skinning nothing is no skin (the skinner itself would fail far from the cause).
+    if (wires.empty()) {
+        fprintf(stderr, "error: no wire bodies in %s\n", in);
+        return 1;
+    }
     BODY *sheet = nullptr;
     outcome const s = api_skin_wires((int)wires.size(), wires.data(), sheet, 0, 0, 0, simplify);
     if (!s.ok())

@@ -14,6 +14,8 @@
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
+#include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/lump.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/topology_gather.h"
@@ -281,6 +283,24 @@ int run_convert(int argc, char **argv) {
 }
 
 }  // namespace
+namespace {
+// The kind predicates call every body with lumps and no wires solid; one whose faces leave an
+// edge with a single side (an edge with a curve and one coedge) is a sheet.
+char const *body_kind(BODY *b, ENTITY_LIST &edges) {
+    char const *kind = get_entity_type_string(b);
+    if (strcmp(kind, "solid body") != 0)
+        return kind;
+    edges.init();
+    while (ENTITY *e = edges.next()) {
+        EDGE *ed = static_cast<EDGE *>(e);
+        COEDGE *c = ed->coedge();
+        if (ed->geometry() != nullptr && c != nullptr && (c->partner() == nullptr || c->partner() == c))
+            return "sheet body";
+    }
+    return kind;
+}
+}  // namespace
+
 // One line per top body: its kind and how many lumps, shells, faces, edges, vertices and
 // wires it holds.
 void print_body(int number, BODY *b) {
@@ -297,7 +317,8 @@ void print_body(int number, BODY *b) {
     }
     ENTITY_LIST faces, edges, vertices;
     body_face_edge_vert(b, faces, edges, vertices);
+    char const *const kind = body_kind(b, edges);
     printf("body %d: %s, lumps %d, shells %d, faces %d, edges %d, vertices %d, wires %d\n", number,
-           get_entity_type_string(b), lumps, shells, faces.iteration_count(), edges.iteration_count(),
+           kind, lumps, shells, faces.iteration_count(), edges.iteration_count(),
            vertices.iteration_count(), wires);
 }
