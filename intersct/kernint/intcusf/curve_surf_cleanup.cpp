@@ -183,6 +183,46 @@ void find_end_vertices(curve_surf_int *list, curve_bounds const &bounds) {
         end_vertex(find_int_near_param(list, e), bounds);
     }
 }
+// A straight line's records, none of them coincident, with no bound on the surface, no box and
+// no trace: the clean-up's trims then only drop the records beyond the bounds (a line is neither
+// periodic nor closed and nothing is snapped to a bound), which trim_simple_list does without
+// their walks.
+bool simple_line_list(curve_surf_int const *list, curve const &cu, curve_bounds const &bounds, box const &region) {
+    if (bounds.start_kind == bound_on || bounds.end_kind == bound_on || !is_null_ref(region) || at_level(35) ||
+        typeid(cu) != typeid(straight))
+        return false;
+    for (curve_surf_int const *r = list; r; r = r->next)
+        if (coin(r->low_rel) || coin(r->high_rel))
+            return false;
+    return true;
+}
+
+// What trim_list_to_bounds leaves of a simple line list.
+curve_surf_int *trim_simple_list(curve_surf_int *list, curve_bounds const &bounds) {
+    if (bounds.start_kind != bound_none) {
+        while (list && list->high_param < bounds.start_param) {
+            curve_surf_int *n = list->next;
+            delete list;
+            list = n;
+        }
+    }
+    if (bounds.end_kind != bound_none) {
+        curve_surf_int *passed = nullptr, *r = list;
+        while (r && r->low_param <= bounds.end_param) {
+            passed = r;
+            r = r->next;
+        }
+        curve_surf_int *rest = list;
+        if (passed) {
+            rest = passed->next;
+            passed->next = nullptr;
+        } else {
+            list = nullptr;
+        }
+        delete_curve_surf_list(rest);
+    }
+    return list;
+}
 }  // namespace
 
 option_header &fuzzy_angle_option() { return fuzzy_angle; }
@@ -223,6 +263,8 @@ curve_surf_int *cleanup_list(curve_surf_int *in, curve const &cu, surface const 
     for (curve_surf_int *r = list; r; r = r->next)
         if (!r->fuzzy)
             set_record_fuzz(r, cu, sf, ls);
+    if (simple_line_list(list, cu, bounds, region))
+        return trim_simple_list(held.release(), bounds);
     list = trim_list_to_bounds(held.release(), bounds, cu);
     return trim_list_to_box(held.release(), cu, region);
 }

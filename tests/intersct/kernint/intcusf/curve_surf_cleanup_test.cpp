@@ -2,7 +2,9 @@
 // periodic and closed curves, and the box.
 
 #include <math.h>
+#include <string.h>
 
+#include <random>
 #include <vector>
 
 #include "kernel/kerngeom/curve/ellipse.h"
@@ -65,6 +67,56 @@ double last_param_high(curve_surf_int const *l) {
 }
 
 int const C = cur_surf_coincident, DC = cur_surf_dummy_coin, IN = cur_surf_inside, OUT = cur_surf_outside;
+
+// A straight line's crossings and touches with bounds off the surface or absent: the clean-up
+// without a box gives what it gives with an unbounded box (the trims' whole walk), to the bit,
+// and keeps exactly the records whose ranges reach into the bounds.
+TEST_F(CurveSurfCleanup, LineListsWithoutABoxAsWithAnUnboundedOne) {
+    straight const line(position(0.3, -0.2, 0.1), normalise(vector(0.2, 1.0, -0.4)), 1.5);
+    sphere const sph(position(0, 0, 0), 2.0);
+    box const everywhere(interval(-1e300, 1e300), interval(-1e300, 1e300), interval(-1e300, 1e300));
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    int const rels[][2] = {{cur_surf_inside, cur_surf_outside}, {cur_surf_outside, cur_surf_inside},
+                           {cur_surf_in_tangent, cur_surf_in_tangent}, {cur_surf_unknown, cur_surf_unknown}};
+    auto same = [](double a, double b) { return memcmp(&a, &b, sizeof a) == 0; };
+    int kept = 0, dropped = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::vector<raw> recs;
+        double t = u(gen);
+        for (int k = 1 + i % 3; k > 0; --k, t += 0.5 + 0.1 * (u(gen) + 3.0)) {
+            int const *r = rels[(i + k) % 4];
+            recs.push_back({t, r[0], r[1]});
+        }
+        // Half the bounds fall within a few fuzz ranges of the first or the last record.
+        double s = u(gen), e = s + 0.5 + (u(gen) + 3.0);
+        if (i % 2) {
+            s = recs.front().t + 1e-6 * u(gen);
+            e = recs.back().t + 1e-6 * u(gen) + (recs.size() == 1 ? 2e-5 : 0.0);
+        }
+        int const sk = i % 4 == 0 ? bound_none : bound_off, ek = i % 5 == 0 ? bound_none : bound_off;
+        curve_bounds const b = bounds_at(line, sk, s, ek, e);
+        curve_surf_int *plain = cleanup_list(make_list(line, recs), line, sph, b, NULL_REF);
+        curve_surf_int *boxed = cleanup_list(make_list(line, recs), line, sph, b, everywhere);
+        curve_surf_int *p = plain, *q = boxed;
+        for (; p && q; p = p->next, q = q->next) {
+            EXPECT_TRUE(same(p->param, q->param) && same(p->low_param, q->low_param) &&
+                        same(p->high_param, q->high_param) && p->fuzzy == q->fuzzy && p->low_rel == q->low_rel &&
+                        p->high_rel == q->high_rel)
+                << i;
+            EXPECT_TRUE(sk == bound_none || p->high_param >= s) << i;
+            EXPECT_TRUE(ek == bound_none || p->low_param <= e) << i;
+        }
+        EXPECT_TRUE(!p && !q) << i;
+        int const n = (int)contents(plain).size();
+        kept += n;
+        dropped += (int)recs.size() - n;
+        delete_curve_surf_list(plain);
+        delete_curve_surf_list(boxed);
+    }
+    EXPECT_GT(kept, 100);
+    EXPECT_GT(dropped, 100);
+}
 
 }  // namespace
 
