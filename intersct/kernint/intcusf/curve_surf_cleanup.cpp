@@ -640,9 +640,12 @@ curve_surf_int *construct_coincidence_list(box const &region, curve_bounds const
 void fill_in_rels(curve_bounds &bounds, box const &region, surface const &sf) {
     if (is_null_ref(bounds))
         sys_error(NO_CURVE_BOUNDS);
+    // The omitted parameter arguments, their sentinel asked for once (it is asked at every call
+    // otherwise, through the symbol table).
+    static par_pos &none = null_ref_object<par_pos>();
     auto decide = [&](int32_t &kind, position const &pt) {
         if (kind == bound_unknown)
-            kind = (pt << region) && sf.test_point(pt) ? bound_on : bound_off;
+            kind = (pt << region) && sf.test_point_tol(pt, 0.0, none, none) ? bound_on : bound_off;
     };
     decide(bounds.start_kind, bounds.start_point);
     decide(bounds.end_kind, bounds.end_point);

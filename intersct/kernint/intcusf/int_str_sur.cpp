@@ -94,18 +94,23 @@ curve_surf_int *line_plane(straight const &s, plane const &pl, curve_bounds &bou
     bool const on = bounds.start_kind == bound_on || bounds.end_kind == bound_on;
     unit_vector const &d = s.direction, &n = pl.normal;
     double const delta = d % n;
-    double L = 0.0;
-    if (bounds.start_kind != bound_none && bounds.end_kind != bound_none)
-        L = (bounds.end_point - bounds.start_point).len();
-    // A box unbounded along an axis has no diagonal to measure by.
-    if (!is_null_ref(region) && region.x_range().bounded() && region.y_range().bounded() &&
-        region.z_range().bounded()) {
-        double const diag = (region.high() - region.low()).len();
-        if (L < diag)
-            L = diag;
-    }
-    double const tol = L > 1.0 ? resabs / L : resnor;
-    if (fabs(delta) >= tol) {
+    // The parallel test's tolerance is resabs over the size of the bounds or the box where that
+    // is above 1, else resnor: never above the larger of the two, so a line plainly across the
+    // plane needs no size.
+    auto tolerance = [&] {
+        double L = 0.0;
+        if (bounds.start_kind != bound_none && bounds.end_kind != bound_none)
+            L = (bounds.end_point - bounds.start_point).len();
+        // A box unbounded along an axis has no diagonal to measure by.
+        if (!is_null_ref(region) && region.x_range().bounded() && region.y_range().bounded() &&
+            region.z_range().bounded()) {
+            double const diag = (region.high() - region.low()).len();
+            if (L < diag)
+                L = diag;
+        }
+        return L > 1.0 ? resabs / L : resnor;
+    };
+    if (fabs(delta) >= (resabs > resnor ? resabs : resnor) || fabs(delta) >= tolerance()) {
         double const t = ((pl.root_point - s.root_point) % n) / delta;
         curve_surf_int *r = record(nullptr, s, s.root_point + t * d, side(delta > 0.0));
         return own_cleanup || on ? cleanup_list(r, s, pl, bounds, region) : r;
