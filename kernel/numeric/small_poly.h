@@ -21,6 +21,12 @@ struct small_poly {
             c[0] = v;
         }
     }
+    // n coefficients, constant first; trailing zeros dropped (as polynomial's).
+    small_poly(int n, double const *coefficients) : deg(n - 1) {
+        for (int i = 0; i < n; ++i)
+            c[i] = coefficients[i];
+        trim();
+    }
     small_poly(small_poly const &o) : deg(o.deg) {
         for (int i = 0; i <= deg; ++i)
             c[i] = o.c[i];

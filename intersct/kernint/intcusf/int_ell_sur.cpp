@@ -129,17 +129,12 @@ stacked_half half_on_stack(ellipse const &e, int second) {
     double const s = second ? -1.0 : 1.0;
     position const &O = e.centre;
     // O (1 + t^2) + s (2 t M - (1 - t^2) m), over 1 + t^2.
-    auto quadratic = [](double a, double b, double c) {
-        small_poly p;
-        p.deg = 2;
-        p.c[0] = a;
-        p.c[1] = b;
-        p.c[2] = c;
-        p.trim();
-        return p;
+    auto comp = [&](double o, double Mi, double mi) {
+        double const c[3] = {o - s * mi, 2.0 * s * Mi, o + s * mi};
+        return small_poly(3, c);
     };
-    auto comp = [&](double o, double Mi, double mi) { return quadratic(o - s * mi, 2.0 * s * Mi, o + s * mi); };
-    return {comp(O.x(), M.x(), m.x()), comp(O.y(), M.y(), m.y()), comp(O.z(), M.z(), m.z()), quadratic(1.0, 0.0, 1.0)};
+    double const w[3] = {1.0, 0.0, 1.0};
+    return {comp(O.x(), M.x(), m.x()), comp(O.y(), M.y(), m.y()), comp(O.z(), M.z(), m.z()), small_poly(3, w)};
 }
 
 polynomial on_heap(small_poly const &p) { return polynomial(p.deg + 1, p.c); }

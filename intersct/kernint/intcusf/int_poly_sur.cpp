@@ -559,34 +559,42 @@ curve_surf_int *int_poly_sph(rat_poly_vec const &X, double t0, double t1, sphere
     return zeros_to_list(rat_poly((q % q) - w2 * polynomial(rho * rho), w2 * polynomial(rho)), X, t0, t1, 2.0 * tol);
 }
 
+namespace {
+// A stacked entry's form f, unless the call is traced (with its heap curve) or the curve is too
+// large for the stack forms.
+template <class Form>
+curve_surf_int *if_stackable(small_poly const &x, small_poly const &y, small_poly const &z, small_poly const &w,
+                             bool &made, Form const &f) {
+    made = false;
+    if (intpysf_module_header.level >= DEBUG_DETAILS || !stackable(x, y, z, w))
+        return nullptr;
+    return f(stacked_curve(x, y, z, w));
+}
+}  // namespace
 
 curve_surf_int *int_poly_sph_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
                                      small_poly const &w, double t0, double t1, sphere const &sph, double tol,
                                      bool &made) {
-    made = false;
-    if (intpysf_module_header.level >= DEBUG_DETAILS || !stackable(x, y, z, w))
-        return nullptr;  // the call is traced with its heap curve
-    return sphere_zeros_on_stack(stacked_curve(x, y, z, w), t0, t1, sph, tol, made);
+    return if_stackable(x, y, z, w, made, [&](stacked_curve const &c) {
+        return sphere_zeros_on_stack(c, t0, t1, sph, tol, made);
+    });
 }
 
 curve_surf_int *int_poly_con_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
                                      small_poly const &w, double t0, double t1, cone const &co, double tol,
                                      bool &made) {
-    made = false;
-    if (intpysf_module_header.level >= DEBUG_DETAILS || !stackable(x, y, z, w))
-        return nullptr;
-    stacked_curve const cv(x, y, z, w);
-    curve_surf_int *zeros = cone_zeros_on_stack(cv, t0, t1, co, tol, made);
-    return made ? cone_records(zeros, co, [&cv](double t) { return cv.deriv(t); }) : nullptr;
+    return if_stackable(x, y, z, w, made, [&](stacked_curve const &c) -> curve_surf_int * {
+        curve_surf_int *zeros = cone_zeros_on_stack(c, t0, t1, co, tol, made);
+        return made ? cone_records(zeros, co, [&c](double t) { return c.deriv(t); }) : nullptr;
+    });
 }
 
 curve_surf_int *int_poly_tor_stacked(small_poly const &x, small_poly const &y, small_poly const &z,
                                      small_poly const &w, double t0, double t1, torus const &tor, double tol,
                                      bool &made) {
-    made = false;
-    if (intpysf_module_header.level >= DEBUG_DETAILS || !stackable(x, y, z, w))
-        return nullptr;  // the call is traced with its heap curve
-    return torus_zeros_on_stack(stacked_curve(x, y, z, w), t0, t1, tor, tol, made);
+    return if_stackable(x, y, z, w, made, [&](stacked_curve const &c) {
+        return torus_zeros_on_stack(c, t0, t1, tor, tol, made);
+    });
 }
 
 curve_surf_int *int_poly_tor(rat_poly_vec const &X, double t0, double t1, torus const &tor, double tol) {

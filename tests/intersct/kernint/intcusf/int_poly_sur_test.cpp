@@ -222,13 +222,8 @@ struct heap_forms {
 };
 
 small_poly stack_quadratic(double a, double b, double c) {
-    small_poly p;
-    p.deg = 2;
-    p.c[0] = a;
-    p.c[1] = b;
-    p.c[2] = c;
-    p.trim();
-    return p;
+    double const k[3] = {a, b, c};
+    return small_poly(3, k);
 }
 
 // Half ellipses, at random and touching or lying on the surfaces, against spheres, cylinders,
