@@ -183,13 +183,11 @@ void find_end_vertices(curve_surf_int *list, curve_bounds const &bounds) {
         end_vertex(find_int_near_param(list, e), bounds);
     }
 }
-// A straight line's records, none of them coincident, with no bound on the surface, no box and
-// no trace: the clean-up's trims then only drop the records beyond the bounds (a line is neither
-// periodic nor closed and nothing is snapped to a bound), which trim_simple_list does without
-// their walks.
-bool simple_line_list(curve_surf_int const *list, curve const &cu, curve_bounds const &bounds, box const &region) {
-    if (bounds.start_kind == bound_on || bounds.end_kind == bound_on || !is_null_ref(region) || at_level(35) ||
-        typeid(cu) != typeid(straight))
+// A straight line's records, none of them coincident, with no bound on the surface and no trace:
+// the trim to the bounds then only drops the records beyond them (a line is neither periodic nor
+// closed and nothing is snapped to a bound), which trim_simple_list does without its walks.
+bool simple_line_list(curve_surf_int const *list, curve const &cu, curve_bounds const &bounds) {
+    if (bounds.start_kind == bound_on || bounds.end_kind == bound_on || at_level(35) || typeid(cu) != typeid(straight))
         return false;
     for (curve_surf_int const *r = list; r; r = r->next)
         if (coin(r->low_rel) || coin(r->high_rel))
@@ -263,9 +261,10 @@ curve_surf_int *cleanup_list(curve_surf_int *in, curve const &cu, surface const 
     for (curve_surf_int *r = list; r; r = r->next)
         if (!r->fuzzy)
             set_record_fuzz(r, cu, sf, ls);
-    if (simple_line_list(list, cu, bounds, region))
-        return trim_simple_list(held.release(), bounds);
-    list = trim_list_to_bounds(held.release(), bounds, cu);
+    if (simple_line_list(list, cu, bounds))
+        list = trim_simple_list(held.release(), bounds);
+    else
+        list = trim_list_to_bounds(held.release(), bounds, cu);
     return trim_list_to_box(held.release(), cu, region);
 }
 

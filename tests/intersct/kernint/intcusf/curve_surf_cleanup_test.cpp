@@ -69,12 +69,12 @@ double last_param_high(curve_surf_int const *l) {
 int const C = cur_surf_coincident, DC = cur_surf_dummy_coin, IN = cur_surf_inside, OUT = cur_surf_outside;
 
 // A straight line's crossings and touches with bounds off the surface or absent: the clean-up
-// without a box gives what it gives with an unbounded box (the trims' whole walk), to the bit,
-// and keeps exactly the records whose ranges reach into the bounds.
+// gives what the general trim to the bounds gives on the same records (fuzzed by a clean-up with
+// no bounds), to the bit, and keeps exactly the records whose ranges reach into the bounds.
 TEST_F(CurveSurfCleanup, LineListsWithoutABoxAsWithAnUnboundedOne) {
     straight const line(position(0.3, -0.2, 0.1), normalise(vector(0.2, 1.0, -0.4)), 1.5);
     sphere const sph(position(0, 0, 0), 2.0);
-    box const everywhere(interval(-1e300, 1e300), interval(-1e300, 1e300), interval(-1e300, 1e300));
+    curve_bounds const unbounded = bounds_at(line, bound_none, 0.0, bound_none, 0.0);
     std::mt19937 gen(5);
     std::uniform_real_distribution<double> u(-3.0, 3.0);
     int const rels[][2] = {{cur_surf_inside, cur_surf_outside}, {cur_surf_outside, cur_surf_inside},
@@ -97,7 +97,8 @@ TEST_F(CurveSurfCleanup, LineListsWithoutABoxAsWithAnUnboundedOne) {
         int const sk = i % 4 == 0 ? bound_none : bound_off, ek = i % 5 == 0 ? bound_none : bound_off;
         curve_bounds const b = bounds_at(line, sk, s, ek, e);
         curve_surf_int *plain = cleanup_list(make_list(line, recs), line, sph, b, NULL_REF);
-        curve_surf_int *boxed = cleanup_list(make_list(line, recs), line, sph, b, everywhere);
+        curve_surf_int *boxed =
+            trim_list_to_bounds(cleanup_list(make_list(line, recs), line, sph, unbounded, NULL_REF), b, line);
         curve_surf_int *p = plain, *q = boxed;
         for (; p && q; p = p->next, q = q->next) {
             EXPECT_TRUE(same(p->param, q->param) && same(p->low_param, q->low_param) &&
