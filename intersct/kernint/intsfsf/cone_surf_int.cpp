@@ -742,11 +742,13 @@ void expand_int_lists(cone const &co, surface const &sf, cone_surf_int *list1, c
                 if (!found.list->next && found.list->touching) {
                     split = false;
                 } else {
+                    // The first two points are taken; any others (a torus gives up to four) stay
+                    // with the owner, which frees them.
                     cone_surf_int *first = found.list, *second = first->next;
+                    found.list = second ? second->next : nullptr;
                     if (second)
                         second->next = nullptr;
                     first->next = nullptr;
-                    found.list = nullptr;
                     cone_surf_int *mine, *theirs;
                     choose_split_nodes(
                         first, second, which,

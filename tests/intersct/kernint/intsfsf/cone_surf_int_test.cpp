@@ -13,6 +13,7 @@
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
+#include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "tests/intersct/crossings_fixture.h"
 #include "tests/support/raising_poll.h"
@@ -460,6 +461,34 @@ TEST_F(ConeLists, TurningLimitOfATangentConeAndCylinder) {
         EXPECT_EQ(first.find("\tturns too much\n") != std::string::npos, shift == 0.0) << shift;
         delete_int_lists(list);
     }
+}
+
+// A thin cylinder across a torus: each of its generators meets the tube four times. Splitting a
+// span of one branch keeps the two points it takes and frees the other two (the leak check of
+// the sanitizer build holds); every point added lies on both surfaces.
+TEST_F(ConeLists, SplitsKeepTwoOfFourGeneratorPoints) {
+    cone const thin(ellipse(position(0, 0, 0), xax, vector(0, 0.5, 0), 1.0), 0.0, 1.0);
+    torus const tor(position(0, 0, 0), zax, 3.0, 1.0);
+    ellipse const &b = thin.base;
+    cone_surf_int *n3 = intersect_generator(thin, b.eval_position(0.0), tor);
+    cone_surf_int *n4 = intersect_generator(thin, b.eval_position(2.0), tor);
+    ASSERT_EQ(points_of(n3).size(), 4u);
+    ASSERT_EQ(points_of(n4).size(), 4u);
+    // The first point of each, on the same branch; the rest freed.
+    delete_int_lists(n3->next);
+    delete_int_lists(n4->next);
+    n3->param = 0.0;
+    n4->param = 2.0;
+    n3->next = n4;
+    n4->next = nullptr;
+    expand_int_lists(thin, tor, n3, nullptr, 1, 0);
+    std::vector<position> const pts = points_of(n3);
+    EXPECT_GT(pts.size(), 2u);
+    for (position const &p : pts) {
+        EXPECT_TRUE(thin.test_point(p)) << p.x() << " " << p.y() << " " << p.z();
+        EXPECT_TRUE(tor.test_point(p)) << p.x() << " " << p.y() << " " << p.z();
+    }
+    delete_int_lists(n3);
 }
 
 }  // namespace
