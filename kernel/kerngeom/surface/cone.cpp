@@ -729,10 +729,11 @@ int cone::test_point_tol(position const &p, double tol, par_pos const &, par_pos
     if (s < -t)
         return 0;
     if (circular()) {
-        // |r c - q| < t, q = L c + z s, decided by squares where r c is at least 2|q| + 2t or at
-        // most |q| / 2 with |q| >= 4t. In an orthonormal frame (the major axis square to the
-        // axis) r^2 is |w|^2 - z^2 within e below, far more than rounding gives; sizes kept far
-        // from overflow.
+        // |r c - q| < t, q = L c + z s, decided by squares where |r c| is at least |q| + t or at
+        // most |q| - t with |q| >= 2t, each with 1 % to spare (so that t^2 keeps the squares far
+        // above underflow). In an orthonormal frame (the major axis square to the axis) r^2 is
+        // |w|^2 - z^2 within e below, far more than rounding gives; sizes kept far from
+        // overflow.
         double const MA = base.major_axis % A, AA = A.len_sq();
         if (L2 <= 1e100 && t <= 1e10 && fabs(w.x()) <= 1e50 && fabs(w.y()) <= 1e50 && fabs(w.z()) <= 1e50 &&
             MA * MA <= 1e-24 * L2 && fabs(AA - 1.0) <= 1e-12) {
@@ -740,8 +741,8 @@ int cone::test_point_tol(position const &p, double tol, par_pos const &, par_pos
             double const q = L * cosine_angle + z * sine_angle, aq = fabs(q);
             double const e = 1e-9 * ww;
             double const r2 = ww - z * z;
-            double const far = 2.0 * aq + 2.0 * t;
-            if ((r2 - e) * c2 > 1.01 * far * far || ((r2 + e) * c2 * 4.04 < q * q && q * q > 16.16 * t * t))
+            double const far = aq + t, near = aq - t;
+            if ((r2 - e) * c2 > 1.01 * far * far || (near >= t && (r2 + e) * c2 * 1.01 < near * near))
                 return 0;
         }
     }

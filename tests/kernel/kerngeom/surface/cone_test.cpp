@@ -405,6 +405,17 @@ TEST_F(Cone, PointTestAsDefinedNearAndFar) {
                 for (double k : {0.0, 0.25, 0.49, 0.5, 0.51, 0.9, 1.0, 1.1, 1.41, 1.42, 1.5, 3.0, 100.0})
                     for (double dz : {0.0, 2.0 * t, -3.0, 40.0})
                         pts.push_back(Z + k * (P - Z) + dz * A);
+                // Across the radii where the test may decide by squares on a circular cone
+                // (|r c| at |q| + t or |q| - t, with 1 % to spare), and where it may not.
+                double const rc = (P - Z).len() * fabs(c.cosine_angle);
+                if (c.circular() && !c.cylinder() && rc > 0.0) {
+                    double const z = (P - c.base.centre) % A;
+                    double const aq = fabs(c.base.major_axis.len() * c.cosine_angle + z * c.sine_angle);
+                    for (double bound : {aq + t, aq - t, 2.0 * aq + 2.0 * t, 0.5 * aq})
+                        for (double m : {0.98, 0.99, 0.994, 0.999, 1.0, 1.001, 1.006, 1.01, 1.02})
+                            if (bound > 0.0)
+                                pts.push_back(Z + (m * bound / rc) * (P - Z));
+                }
                 for (position const &p : pts) {
                     bool const want = point_on_by_frame(c, p, tol);
                     EXPECT_EQ(c.test_point_tol(p, tol) != 0, want) << fc.what << " tol " << tol;
