@@ -208,25 +208,34 @@ curve_surf_int *plane_cut(ellipse const &e, position const &Q, unit_vector const
     // The cut's direction, normalise(n x N), is dir itself.
     unit_vector const &u = dir;
     // In the ellipse's frame scaled so that it is a circle of radius a (its axes only for an
-    // ellipse that is no circle).
+    // ellipse that is no circle; a circle is its own frame, worked on its own branch).
     bool const circle = e.radius_ratio == 1.0;
     double const lambda = e.radius_ratio;
     vector e1(0.0, 0.0, 0.0), e2(0.0, 0.0, 0.0);
-    if (!circle) {
+    auto to_circle = [&](vector const &x) { return (x % e1) * e1 + ((x % e2) / lambda) * e2; };
+    auto back = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) * lambda) * e2; };
+    unit_vector u2;
+    double delta;
+    position F;
+    if (circle) {
+        vector const d = O - L;
+        u2 = normalise_about_unit(u);
+        vector const p = d - (d % u2) * u2;
+        delta = p.len();
+        F = O - p;
+    } else {
         e1 = e.major_axis / a;
         e2 = n * e1;
+        vector const d = to_circle(O - L);
+        u2 = normalise_about_unit(to_circle(u));
+        vector const p = d - (d % u2) * u2;
+        delta = p.len();
+        F = O - back(p);
     }
-    auto to_circle = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) / lambda) * e2; };
-    auto back = [&](vector const &x) { return circle ? x : (x % e1) * e1 + ((x % e2) * lambda) * e2; };
-    vector const d = to_circle(O - L);
-    unit_vector const u2 = normalise_about_unit(to_circle(u));
-    vector const p = d - (d % u2) * u2;
-    double const delta = p.len();
-    position const F = O - back(p);
-    curve_surf_list_owner held;
-    curve_surf_int *&list = held.list;
     if (delta >= a + resabs)
         return nullptr;
+    curve_surf_list_owner held;
+    curve_surf_int *&list = held.list;
     if (delta <= a - resabs) {
         vector const v = back(sqrt(a * a - delta * delta) * u2);
         if (!params) {

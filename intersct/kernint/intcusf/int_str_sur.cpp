@@ -2,10 +2,13 @@
 
 #include <math.h>
 
+#include <typeinfo>
+
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/int_ell_sur.h"
 #include "intersct/kernint/intcusf/int_poly_sur.h"
+#include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/cone.h"
@@ -62,8 +65,8 @@ curve_surf_intersector const str_tor(1, 4, tor_entry);
 // B + f·g; the parameter of that point on the line, or false when the generator runs along
 // the line or meets it beyond the apex.
 // a_cs is the base's major axis length times the cosine.
-bool carry_to_line(straight const &s, cone const &co, double a_cs, unit_vector const &e, position const &B,
-                   position &X) {
+[[gnu::always_inline]] inline bool carry_to_line(straight const &s, cone const &co, double a_cs, unit_vector const &e,
+                                                 position const &B, position &X) {
     ellipse const &base = co.base;
     double const sn = co.sine_angle;
     vector const g = sn * (B - base.centre) + a_cs * base.normal;
@@ -75,6 +78,16 @@ bool carry_to_line(straight const &s, cone const &co, double a_cs, unit_vector c
         return false;
     X = B + f * g;
     return true;
+}
+
+// s.param(X); for a straight line itself (`plain`, not a kind made from it) what its
+// evaluator gives, with the same poll, without the call through the curve's table.
+double line_param(straight const &s, bool plain, position const &X) {
+    if (!plain)
+        return s.param(X);
+    curve_evaluator_poll();
+    double const along = (X - s.root_point) % s.direction;
+    return s.param_scale == 1.0 ? along : along / s.param_scale;
 }
 
 }  // namespace
@@ -145,11 +158,26 @@ curve_surf_int *int_str_sph(straight const &s, sphere const &sph, curve_bounds &
     return trim_to_box(trim_to_range(held.release(), bounds, 0.0), region);
 }
 
+namespace {
+curve_surf_int *line_cone(straight const &s, cone const &co, ellipse const &base, curve_bounds &bounds,
+                          box const &region);
+}  // namespace
+
 curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bounds, box const &region) {
     fill_in_rels(bounds, region, co);
     // The base turning positively about the axis, whichever way its ratio runs it: the sides the
-    // crossings come from are read along it.
+    // crossings come from are read along it. A base that already turns so and has no subset
+    // range is such a copy in all but its parameter offset, which nothing reads: it is used as
+    // it is.
+    if (co.base.radius_ratio > 0.0 && !co.base.subsetted())
+        return line_cone(s, co, co.base, bounds, region);
     ellipse const base(co.base.centre, co.base.normal, co.base.major_axis, fabs(co.base.radius_ratio), 0.0);
+    return line_cone(s, co, base, bounds, region);
+}
+
+namespace {
+curve_surf_int *line_cone(straight const &s, cone const &co, ellipse const &base, curve_bounds &bounds,
+                          box const &region) {
     position const &O = base.centre;
     unit_vector const &n = base.normal;
     unit_vector const &d = s.direction;
@@ -184,24 +212,26 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
         bool const pair = sharp_unordered && found && found->next && !found->fuzzy;
         position const B_in = pair ? found->point : position(0, 0, 0);
         position const B_out = pair ? found->next->point : position(0, 0, 0);
-        // Each record stays in the list it came in until it is done, so that a raise frees it.
-        curve_surf_list_owner pending(found);
-        curve_surf_list_owner held;
+        // Each record stays in the list it came in until it is done, so that a raise frees it;
+        // the records kept are then taken in the reverse order.
+        curve_surf_list_owner held(found);
         curve_surf_int *&list = held.list;
-        while (curve_surf_int *r = pending.list) {
+        bool const plain = typeid(s) == typeid(straight);
+        for (curve_surf_int **at = &list; curve_surf_int *r = *at;) {
             position X;
             if (!carry_to_line(s, co, a_cs, e, r->point, X)) {
-                pending.list = r->next;
+                *at = r->next;
                 delete r;
                 continue;
             }
             r->point = X;
-            r->param = s.param(X);
+            r->param = line_param(s, plain, X);
             if (r->fuzzy) {
                 position X0, X1;
                 bool const ok0 = carry_to_line(s, co, a_cs, e, base.eval_position(r->low_param), X0);
                 bool const ok1 = carry_to_line(s, co, a_cs, e, base.eval_position(r->high_param), X1);
-                double const t0 = ok0 ? s.param(X0) : r->param, t1 = ok1 ? s.param(X1) : r->param;
+                double const t0 = ok0 ? line_param(s, plain, X0) : r->param;
+                double const t1 = ok1 ? line_param(s, plain, X1) : r->param;
                 r->low_param = t0 < t1 ? t0 : t1;
                 r->high_param = t0 < t1 ? t1 : t0;
             } else {
@@ -209,10 +239,15 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
             }
             if (r->low_rel == cur_surf_in_tangent || r->low_rel == cur_surf_out_tangent)
                 r->low_rel = r->high_rel = touch(hollow);
-            pending.list = r->next;
-            r->next = list;
-            list = r;
+            at = &r->next;
         }
+        curve_surf_int *reversed = nullptr;
+        while (curve_surf_int *r = list) {
+            list = r->next;
+            r->next = reversed;
+            reversed = r;
+        }
+        list = reversed;
         if (list && list->next && !list->next->next) {
             curve_surf_int *first = list, *second = list->next;
             // As they came in ellipse order the crossing going in would be second here when its
@@ -258,6 +293,7 @@ curve_surf_int *int_str_con(straight const &s, cone const &co, curve_bounds &bou
     curve_surf_int *list = record(nullptr, s, A, low, high);
     return trim_to_box(trim_to_range(list, bounds, 0.0), region);
 }
+}  // namespace
 
 curve_surf_int *int_str_tor(straight const &s, torus const &tor, curve_bounds &bounds, box const &region) {
     fill_in_rels(bounds, region, tor);
