@@ -82,7 +82,7 @@ curve_surf_intersector const str_tor(1, 4, tor_entry);
 
 // s.param(X); for a straight line itself (`plain`, not a kind made from it) what its
 // evaluator gives, with the same poll, without the call through the curve's table.
-double line_param(straight const &s, bool plain, position const &X) {
+[[gnu::always_inline]] inline double line_param(straight const &s, bool plain, position const &X) {
     if (!plain)
         return s.param(X);
     curve_evaluator_poll();
