@@ -538,6 +538,53 @@ TEST_F(StrSur, TorusErrorsPartWayFreeTheRecords) {
     EXPECT_GT(raised, 0);
 }
 
+// Lines across a cylinder and a cone, one crossing both sheets' way in and out, one touching
+// (its record fuzzy, its ends carried to the line through the base's points), one through an
+// elliptical cone of negative ratio (its base turned by a copy): by the dispatch, with each
+// poll's phase putting checks among the records as they are carried to the line and cleaned
+// up, a raise at each check in turn frees every record taken so far.
+TEST_F(StrSur, ConeErrorsPartWayFreeTheRecords) {
+    cone const narrow(ellipse(position(0, 0, 1), zax, vector(1, 0, 0), -0.6), rt2, rt2);
+    struct Case {
+        char const *what;
+        straight line;
+        cone const *c;
+    } const cases[] = {
+        {"across the cylinder", straight(position(-5, 0.3, 0.1), normalise(vector(1, 0.05, 0.1))), &cylinder1},
+        {"across the cone", straight(position(-5, 0.2, 2), normalise(vector(1, 0.02, 0))), &cone45},
+        {"touching the cylinder", straight(position(-5, 1, 0.5), xax), &cylinder1},
+        {"across the elliptical cone", straight(position(-5, 0.1, 1.5), normalise(vector(1, 0.1, 0.05))), &narrow},
+    };
+    for (Case const &c : cases) {
+        int raised = 0;
+        for (obri_test::poll_phase const phase : {obri_test::poll_phase{995, 0, 0}, obri_test::poll_phase{0, 995, 0},
+                                                  obri_test::poll_phase{0, 0, 996}}) {
+            for (int k = 1; k < 40; ++k) {
+                int const before = check_free_lists();
+                int err = 0;
+                size_t got = 0;
+                {
+                    obri_test::poll_injection inject(phase);
+                    obri_test::checks_left = k;
+                    err = raised_by([&] {
+                        position const a = c.line.eval_position(-10.0), b = c.line.eval_position(10.0);
+                        curve_bounds cb(&a, -10.0, &b, 10.0);
+                        got = take(int_cur_sur(c.line, *c.c, cb)).size();
+                    });
+                }
+                EXPECT_EQ(check_free_lists(), before) << c.what << " check " << k;
+                if (err == 0) {
+                    EXPECT_GT(got, 0u) << c.what;
+                    break;
+                }
+                EXPECT_EQ(err, MATH_DOMAIN) << c.what;
+                ++raised;
+            }
+        }
+        EXPECT_GT(raised, 0) << c.what;
+    }
+}
+
 // A strip without a parameter curve: its surface's normal at the middle of the bounds; a line
 // along that normal falls back to the x axis, and one along x as well to the y axis. Each
 // finds the crossing of the strip's spine.
