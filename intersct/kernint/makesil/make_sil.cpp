@@ -143,15 +143,29 @@ struct cone_view {
     unit_vector Mh, Nh;
 };
 
+// Whether a circular cone is seen plainly along its axis: |V| well above resnor and the part of
+// V / |V| across the axis well below resabs, so that view_cone's first two tests say no
+// silhouette. Told by squares, without their roots and the division by |V|: the rounding of
+// either way of working it lies far below the margins (while resabs itself is not that small).
+bool seen_along_axis(vector const &V, unit_vector const &A) {
+    double const vv = V % V;
+    if (!(vv > 4.0 * resnor * resnor) || !(resabs > 1e-12))
+        return false;
+    vector const Q = V - (V % A) * A;
+    return Q % Q < (0.25 * resabs * resabs) * vv;
+}
+
 // False when the cone shows no silhouette in the view.
 bool view_cone(cone const &co, view_spec const &view, cone_view &cv) {
     ellipse const &b = co.base;
     position const &K = b.centre;
     unit_vector const &A = b.normal;
+    vector const V = view.direction + view.weight * (view.pos - K);
+    if (co.circular() && seen_along_axis(V, A))
+        return false;
     double const R = b.major_axis.len();
     double const rho = b.radius_ratio;
     double const s = co.sine_angle, c = co.cosine_angle;
-    vector const V = view.direction + view.weight * (view.pos - K);
     double const vl = V.len();
     if (vl < resnor)
         return false;
