@@ -83,7 +83,12 @@ void two_crossings(curve_surf_int *&list, ellipse const &e, vector const &D, dou
 // cone's section circle in its plane. (A flat cone has no section circle to speak of: the
 // general case takes it.)
 bool square_to_axis(ellipse const &e, cone const &co) {
-    return e.radius_ratio == 1.0 && co.circular() && (e.normal * co.base.normal).len() < resnor && !co.flat();
+    if (e.radius_ratio != 1.0 || !co.circular())
+        return false;
+    // |n x A| < resnor, its square plainly below or above resnor's deciding it without the root.
+    double const ss = (e.normal * co.base.normal).len_sq(), rr = resnor * resnor;
+    bool const square = ss < 0.25 * rr ? true : ss > 4.0 * rr ? false : sqrt(ss) < resnor;
+    return square && !co.flat();
 }
 
 // What that cut finds: the points of its records and their relations (below and above alike for
@@ -155,14 +160,15 @@ bool probes_on(ellipse const &e, cone const &co) {
 }
 
 // The two numbers whose angle ellipse::param takes (its atan2's arguments), worked as it works
-// them (for a curve of the ellipse class itself).
+// them (for a curve of the ellipse class itself); a circle's division by its ratio of 1 gives the
+// dividend.
 void param_arguments(ellipse const &e, position const &P, double &y, double &x) {
     vector v = P - e.centre;
     v -= (v % e.normal) * e.normal;
     vector w = e.normal * e.major_axis;
     if (VEC_zero(v, resabs))
         v = w;
-    y = (v % w) / e.radius_ratio;
+    y = e.radius_ratio == 1.0 ? v % w : (v % w) / e.radius_ratio;
     x = v % e.major_axis;
 }
 

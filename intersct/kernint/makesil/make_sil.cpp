@@ -161,8 +161,12 @@ bool view_cone(cone const &co, view_spec const &view, cone_view &cv) {
     position const &K = b.centre;
     unit_vector const &A = b.normal;
     vector const V = view.direction + view.weight * (view.pos - K);
-    if (co.circular() && seen_along_axis(V, A))
-        return false;
+    if (co.circular()) {
+        // A view without weight has V's values its direction's (a zero's sign aside, which the
+        // squares ignore): taken as they stand, they need not wait for the weight to be worked out.
+        if (view.weight == 0.0 ? seen_along_axis(view.direction, A) : seen_along_axis(V, A))
+            return false;
+    }
     double const R = b.major_axis.len();
     double const rho = b.radius_ratio;
     double const s = co.sine_angle, c = co.cosine_angle;

@@ -605,6 +605,13 @@ TEST_F(EllSur, SquareCirclePointsAreTheCleanedLists) {
     EXPECT_EQ(square_circle_cone_points(square, oval, at, rel), -2);
     EXPECT_EQ(square_circle_cone_points(square, flat, at, rel), -2);
     EXPECT_EQ(square_circle_cone_points(square, cyl, at, rel), 2);
+    // Tilted about as far as resnor: square while |n x A| < resnor.
+    for (double tilt : {0.3, 0.49, 0.51, 0.99, 1.01, 1.9, 2.1}) {
+        unit_vector const n = normalise(vector(tilt * resnor, 0, 1));
+        bool const square_enough = (n * zax).len() < resnor;
+        EXPECT_EQ(square_circle_cone_points(circle(position(1, 0, 1), n, 1.0), cyl, at, rel) != -2, square_enough)
+            << tilt;
+    }
     captured_text trace;
     FILE *const saved = debug_file_ptr;
     debug_file_ptr = trace.fp();
