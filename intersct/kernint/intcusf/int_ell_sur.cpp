@@ -160,12 +160,11 @@ bool probes_on(ellipse const &e, cone const &co) {
 }
 
 // The two numbers whose angle ellipse::param takes (its atan2's arguments), worked as it works
-// them (for a curve of the ellipse class itself); a circle's division by its ratio of 1 gives the
-// dividend.
-void param_arguments(ellipse const &e, position const &P, double &y, double &x) {
+// them (for a curve of the ellipse class itself), w = e.normal * e.major_axis made once for both
+// points; a circle's division by its ratio of 1 gives the dividend.
+void param_arguments(ellipse const &e, vector const &w, position const &P, double &y, double &x) {
     vector v = P - e.centre;
     v -= (v % e.normal) * e.normal;
-    vector w = e.normal * e.major_axis;
     if (VEC_zero(v, resabs))
         v = w;
     y = e.radius_ratio == 1.0 ? v % w : (v % w) / e.radius_ratio;
@@ -648,8 +647,9 @@ int square_circle_cone_points(ellipse const &e, cone const &co, position at[2], 
     // The records go in by their parameters, the second after the first when they are equal;
     // a whole ellipse's list is not turned round after.
     double y1, x1, y2, x2;
-    param_arguments(e, q.at[0], y1, x1);
-    param_arguments(e, q.at[1], y2, x2);
+    vector const w = e.normal * e.major_axis;
+    param_arguments(e, w, q.at[0], y1, x1);
+    param_arguments(e, w, q.at[1], y2, x2);
     // (A finite subset range centres the parameters elsewhere: they are worked out then.)
     int first = e.subset_range_of().finite() ? -1 : param_order(y1, x1, y2, x2);
     if (first < 0) {
