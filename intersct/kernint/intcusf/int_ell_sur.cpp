@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <typeinfo>
+
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/kernint/intcusf/int_poly_sur.h"
@@ -14,6 +16,7 @@
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
@@ -55,17 +58,136 @@ void insert(curve_surf_int *&list, curve_surf_int *r) {
 }
 
 // The two crossings of the circle (centre O, radius rho, normal n) with a circle of radius rc
-// about O + D in its plane: P - v first, then P + v; both lists sorted by param.
-void two_crossings(curve_surf_int *&list, ellipse const &e, vector const &D, double f, double rho, double rc,
-                   curve_surf_rel low_minus, curve_surf_rel low_plus) {
+// about O + D in its plane, at distance f: P - v, then P + v.
+void crossing_points(ellipse const &e, vector const &D, double f, double rho, double rc, position at[2]) {
     double const g = (rho * rho - rc * rc) / f;
     double const p = 0.5 * (f + g);
     double const hh = rho * rho - p * p;
     double const h = hh > 0.0 ? sqrt(hh) : 0.0;
     position const P = e.centre + (p / f) * D;
     vector const v = h * normalise(e.normal * D);
-    insert(list, record(e, P - v, low_minus));
-    insert(list, record(e, P + v, low_plus));
+    at[0] = P - v;
+    at[1] = P + v;
+}
+
+// Their records, P - v put in first, then P + v; both lists sorted by param.
+void two_crossings(curve_surf_int *&list, ellipse const &e, vector const &D, double f, double rho, double rc,
+                   curve_surf_rel low_minus, curve_surf_rel low_plus) {
+    position at[2];
+    crossing_points(e, D, f, rho, rc, at);
+    insert(list, record(e, at[0], low_minus));
+    insert(list, record(e, at[1], low_plus));
+}
+
+// A circle square to the axis of a circular cone that is not flat: int_ell_con cuts it with the
+// cone's section circle in its plane. (A flat cone has no section circle to speak of: the
+// general case takes it.)
+bool square_to_axis(ellipse const &e, cone const &co) {
+    if (e.radius_ratio != 1.0 || !co.circular())
+        return false;
+    // |n x A| < resnor, its square plainly below or above resnor's deciding it without the root.
+    double const ss = (e.normal * co.base.normal).len_sq(), rr = resnor * resnor;
+    bool const square = ss < 0.25 * rr ? true : ss > 4.0 * rr ? false : sqrt(ss) < resnor;
+    return square && !co.flat();
+}
+
+// What that cut finds: the points of its records and their relations (below and above alike for
+// a touch; below for a crossing), and what a touch's fuzz is made of.
+struct square_cut {
+    enum kind_t { none, coincident, inner_touch, crossings, outer_touch } kind = none;
+    position at[2];
+    curve_surf_rel rel[2] = {cur_surf_unknown, cur_surf_unknown};
+    double rho = 0.0, rc = 0.0, tau = 0.0;
+};
+
+void cut_square(ellipse const &e, cone const &co, square_cut &q) {
+    position const &O = e.centre;
+    ellipse const &base = co.base;
+    bool const hollow = co.hollow();
+    double const rho = e.major_axis.len();
+    double const c1 = hollow ? -co.cosine_angle : co.cosine_angle;
+    double const s1 = hollow ? -co.sine_angle : co.sine_angle;
+    double const z = (O - base.centre) % base.normal;
+    double const ac = base.major_axis.len();
+    if (ac * c1 < -z * s1 - fabs(s1) * resabs)
+        return;  // beyond the apex
+    position const S = base.centre + z * base.normal;
+    double rc = ac + z * s1 / c1;
+    if (rc < 0.0)
+        rc = 0.0;
+    double const tau = resabs / c1;
+    vector const D = S - O;
+    double const f = D.len();
+    q.rho = rho;
+    q.rc = rc;
+    q.tau = tau;
+    if (f > rc + rho + tau)
+        return;
+    if (f <= rc + rho - tau && f <= tau + fabs(rho - rc)) {
+        if (f <= fabs(rho - rc) - tau)
+            return;
+        if (fabs(rho - rc) <= resabs) {
+            q.kind = square_cut::coincident;
+            return;
+        }
+        bool const out = hollow == (rho < rc);
+        q.kind = square_cut::inner_touch;
+        q.at[0] = O + (rho / (rho - rc)) * D;
+        q.rel[0] = touch(!out);
+    } else if (f <= rc + rho - tau) {
+        q.kind = square_cut::crossings;
+        crossing_points(e, D, f, rho, rc, q.at);
+        q.rel[0] = side(hollow);
+        q.rel[1] = side(!hollow);
+    } else {
+        q.kind = square_cut::outer_touch;
+        q.at[0] = O + (rho / (rc + rho)) * D;
+        q.rel[0] = rc > tau ? touch(hollow) : side(hollow);
+    }
+}
+
+// Whether the ellipse lies on the cone by int_ell_con's probes (the ends of its axes and a point
+// between).
+bool probes_on(ellipse const &e, cone const &co) {
+    position const &O = e.centre;
+    vector const &M = e.major_axis;
+    vector const m = e.radius_ratio * (e.normal * M);
+    position const probes[5] = {O + M, O - M, O + m, O - m, O + sqrt(0.5) * (M + m)};
+    bool on = true;
+    for (position const &p : probes)
+        on = on && co.test_point(p);
+    return on;
+}
+
+// The two numbers whose angle ellipse::param takes (its atan2's arguments), worked as it works
+// them (for a curve of the ellipse class itself), w = e.normal * e.major_axis made once for both
+// points; a circle's division by its ratio of 1 gives the dividend.
+void param_arguments(ellipse const &e, vector const &w, position const &P, double &y, double &x) {
+    vector v = P - e.centre;
+    v -= (v % e.normal) * e.normal;
+    if (VEC_zero(v, resabs))
+        v = w;
+    y = e.radius_ratio == 1.0 ? v % w : (v % w) / e.radius_ratio;
+    x = v % e.major_axis;
+}
+
+// Whether ellipse::param puts P1 before P2 (1), after it (0), or the angles of its arguments
+// (y, x) lie too near each other or the x axis to tell without the parameters (-1). The
+// parameters of a whole ellipse run from -pi - resnor to pi - resnor: away from the x axis by
+// more than resnor no angle wraps, the lower half comes first, and in one half the turn from one
+// point to the other tells; an error of the arc tangent far below the margin cannot change that.
+int param_order(double y1, double x1, double y2, double x2) {
+    double const margin = 1e-9 + 2.0 * resnor;
+    if (!(fabs(y1) > margin * fabs(x1)) || !(fabs(y2) > margin * fabs(x2)))
+        return -1;
+    bool const low1 = y1 < 0.0, low2 = y2 < 0.0;
+    if (low1 != low2)
+        return low1 ? 1 : 0;
+    double const turn = x1 * y2 - y1 * x2;
+    double const size = (x1 * x1 + y1 * y1) * (x2 * x2 + y2 * y2);
+    if (!(turn * turn > (margin * margin) * size))
+        return -1;
+    return turn > 0.0 ? 1 : 0;
 }
 
 // Every record's parameters become the ellipse's at its point.
@@ -326,59 +448,34 @@ curve_surf_int *int_ell_sph(ellipse const &e, sphere const &sph, curve_bounds &b
 }
 
 curve_surf_int *int_ell_con(ellipse const &e, cone const &co, curve_bounds &bounds, box const &region) {
-    position const &O = e.centre;
-    vector const &M = e.major_axis;
-    vector const m = e.radius_ratio * (e.normal * M);
-    position const probes[5] = {O + M, O - M, O + m, O - m, O + sqrt(0.5) * (M + m)};
-    bool on = true;
-    for (position const &p : probes)
-        on = on && co.test_point(p);
-    if (on)
+    if (probes_on(e, co))
         return construct_coincidence_list(region, bounds);
     fill_in_rels(bounds, region, co);
-    ellipse const &base = co.base;
-    bool const hollow = co.hollow();
-    if (e.radius_ratio == 1.0 && co.circular() && (e.normal * base.normal).len() < resnor && !co.flat()) {
-        // A circle square to the axis against the section circle in its plane. (A flat cone has
-        // no section circle to speak of: the general case takes it.)
-        double const rho = M.len();
-        double const c1 = hollow ? -co.cosine_angle : co.cosine_angle;
-        double const s1 = hollow ? -co.sine_angle : co.sine_angle;
-        double const z = (O - base.centre) % base.normal;
-        double const ac = base.major_axis.len();
-        if (ac * c1 < -z * s1 - fabs(s1) * resabs)
-            return nullptr;  // beyond the apex
-        position const S = base.centre + z * base.normal;
-        double rc = ac + z * s1 / c1;
-        if (rc < 0.0)
-            rc = 0.0;
-        double const tau = resabs / c1;
-        vector const D = S - O;
-        double const f = D.len();
+    if (square_to_axis(e, co)) {
+        // A circle square to the axis against the section circle in its plane.
+        square_cut q;
+        cut_square(e, co, q);
         curve_surf_list_owner held;
         curve_surf_int *&list = held.list;
-        if (f > rc + rho + tau)
-            return nullptr;
-        if (f <= rc + rho - tau && f <= tau + fabs(rho - rc)) {
-            if (f <= fabs(rho - rc) - tau)
-                return nullptr;
-            if (fabs(rho - rc) <= resabs)
-                return construct_coincidence_list(region, bounds);
-            bool const out = hollow == (rho < rc);
-            list = record(e, O + (rho / (rho - rc)) * D, touch(!out), touch(!out));
+        switch (q.kind) {
+        case square_cut::none: return nullptr;
+        case square_cut::coincident: return construct_coincidence_list(region, bounds);
+        case square_cut::inner_touch:
+            list = record(e, q.at[0], q.rel[0], q.rel[0]);
             // At the apex (no section radius) the touch is sharp.
-            if (rc > 0.0 && rho > 0.0)
-                make_fuzzy(list, e, sqrt(2.0 * tau / fabs(1.0 / rho - 1.0 / rc)));
-        } else if (f <= rc + rho - tau) {
-            two_crossings(list, e, D, f, rho, rc, side(hollow), side(!hollow));
-        } else {
-            list = record(e, O + (rho / (rc + rho)) * D, cur_surf_unknown);
-            if (rc > tau) {
-                list->low_rel = list->high_rel = touch(hollow);
-                make_fuzzy(list, e, sqrt(2.0 * tau / (1.0 / rc + 1.0 / rho)));
-            } else {
-                list->low_rel = list->high_rel = side(hollow);
-            }
+            if (q.rc > 0.0 && q.rho > 0.0)
+                make_fuzzy(list, e, sqrt(2.0 * q.tau / fabs(1.0 / q.rho - 1.0 / q.rc)));
+            break;
+        case square_cut::crossings:
+            insert(list, record(e, q.at[0], q.rel[0]));
+            insert(list, record(e, q.at[1], q.rel[1]));
+            break;
+        case square_cut::outer_touch:
+            list = record(e, q.at[0], cur_surf_unknown);
+            list->low_rel = list->high_rel = q.rel[0];
+            if (q.rc > q.tau)
+                make_fuzzy(list, e, sqrt(2.0 * q.tau / (1.0 / q.rc + 1.0 / q.rho)));
+            break;
         }
         return adjust_periodic_list(held.release(), e);
     }
@@ -572,4 +669,43 @@ curve_surf_int *int_ell_tor(ellipse const &e, torus const &tor, curve_bounds &bo
     list = adjust_periodic_list(held.release(), e);
     list = set_int_list_fuzz(held.release(), e, tor);
     return fix_torus_apex(held.release(), e, tor, region);
+}
+
+int square_circle_cone_points(ellipse const &e, cone const &co, position at[2], curve_surf_rel rel[2]) {
+    if (typeid(e) != typeid(ellipse) || !square_to_axis(e, co) || at_level(DEBUG_DETAILS) || at_level(35) ||
+        find_csint_function(e, co) != con_entry)
+        return -2;
+    OBRIExceptionCheck("int_cur_sur");
+    if (probes_on(e, co))
+        return -1;
+    square_cut q;
+    cut_square(e, co, q);
+    switch (q.kind) {
+    case square_cut::none: return 0;
+    case square_cut::coincident: return -1;
+    case square_cut::inner_touch:
+    case square_cut::outer_touch:
+        at[0] = q.at[0];
+        rel[0] = q.rel[0];
+        return 1;
+    case square_cut::crossings: break;
+    }
+    // The records go in by their parameters, the second after the first when they are equal;
+    // a whole ellipse's list is not turned round after.
+    double y1, x1, y2, x2;
+    vector const w = e.normal * e.major_axis;
+    param_arguments(e, w, q.at[0], y1, x1);
+    param_arguments(e, w, q.at[1], y2, x2);
+    // (A finite subset range centres the parameters elsewhere: they are worked out then.)
+    int first = e.subset_range_of().finite() ? -1 : param_order(y1, x1, y2, x2);
+    if (first < 0) {
+        double const t1 = e.param(q.at[0]);
+        first = t1 <= e.param(q.at[1]);
+    }
+    int const k = first ? 0 : 1;
+    at[0] = q.at[k];
+    rel[0] = q.rel[k];
+    at[1] = q.at[1 - k];
+    rel[1] = q.rel[1 - k];
+    return 2;
 }

@@ -36,6 +36,14 @@ curve_surf_int *ellipse_plane_cut(ellipse const &e, plane const &pl, bool params
 curve_surf_int *ellipse_plane_cut_unless_parallel(ellipse const &e, double a, position const &Q, unit_vector const &N,
                                                   bool params, bool &parallel);
 
+// What int_cur_sur_points(e, co) gives with neither bound where int_ell_con cuts a circle square
+// to the axis of a circular cone in closed form, for a caller that reads only the crossings'
+// points, their low relations and their order: none of their parameters or fuzz is worked out
+// and no record is made. The count (at most 2, in at and rel), -1 when the ellipse lies on the
+// cone, or -2 when the case is another (or traced, or the pair has another intersector): nothing
+// is done then, and the caller asks int_cur_sur_points. `e` is of the ellipse class itself.
+int square_circle_cone_points(ellipse const &e, cone const &co, position at[2], curve_surf_rel rel[2]);
+
 // The repaired list (its head may change); a raise part-way deletes it.
 curve_surf_int *fix_cone_apex(curve_surf_int *list, curve const &cu, cone const &co, box const &region);
 curve_surf_int *fix_torus_apex(curve_surf_int *list, curve const &cu, torus const &tor, box const &region);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "intersct/kernint/intcusf/int_cur_sur.h"
+#include "intersct/kernint/intcusf/int_ell_sur.h"
 #include "intersct/kernint/intsfsf/cone_cone_common.h"
 #include "intersct/kernint/intsfsf/cone_pair_owners.h"
 #include "intersct/kernint/intsfsf/int_plane_cone.h"
@@ -100,17 +101,27 @@ void int_cone_cone_anchor() {}
 
 surf_surf_int *int_cone_cone_lines(cone const &K1, cone const &K2, position const *apex_pt, box const &region) {
     say("\tstraight lines\n");
-    curve_bounds whole(K1.base, nullptr, nullptr);
-    crossings_owner X(int_cur_sur(K1.base, K2, whole, NULL_REF));
+    // Only the crossings' points, low relations and order are read here, never their parameters
+    // or fuzz: a circle square to the other's axis has them in closed form with no records.
+    position at[2];
+    curve_surf_rel rel[2];
+    int const quick = square_circle_cone_points(K1.base, K2, at, rel);
+    crossings_owner X;
+    if (quick == -2) {
+        // With neither end bound only a trace shows the ends' points: they are worked out for it.
+        bool const traced = intcusf_module().level >= DEBUG_DETAILS;
+        curve_bounds whole =
+            traced ? curve_bounds(K1.base, nullptr, nullptr) : curve_bounds(0, nullptr, 0.0, 0, nullptr, 0.0);
+        X.list = int_cur_sur_points(K1.base, K2, whole);
+    }
     unit_vector const &Z1 = K1.base.normal;
-    if (X.list && X.list->low_rel == cur_surf_dummy_coin)
+    if (quick == -1 || (X.list && X.list->low_rel == cur_surf_dummy_coin))
         return make_coincidence_record((K1.hollow() != 0) == (K2.hollow() != 0) ? int_tangent : int_antitangent);
-    if (X.list) {
+    if (quick > 0 || X.list) {
         surf_surf_term *T = apex_pt ? new surf_surf_term(*apex_pt) : nullptr;
         term_hold hold(T);
         surf_surf_list_owner result{nullptr};
-        for (curve_surf_int const *x = X.list; x; x = x->next) {
-            position const &P = x->point;
+        auto line_at = [&](position const &P, int32_t low_rel) {
             unit_vector d = Z1;
             bool away = false;
             if (apex_pt) {
@@ -120,25 +131,29 @@ surf_surf_int *int_cone_cone_lines(cone const &K1, cone const &K2, position cons
                     away = true;
                 }
             }
-            if ((x->low_rel == cur_surf_inside && K1.hollow()) || (x->low_rel == cur_surf_outside && !K1.hollow())) {
+            if ((low_rel == cur_surf_inside && K1.hollow()) || (low_rel == cur_surf_outside && !K1.hollow())) {
                 d = -d;
                 away = !away;
             }
             surf_surf_int *rec =
                 new surf_surf_int(new straight(P, d, 1.0), result.list, away ? T : nullptr, away ? nullptr : T);
             result.list = rec;
-            if (x->low_rel != cur_surf_inside && x->low_rel != cur_surf_outside) {
+            if (low_rel != cur_surf_inside && low_rel != cur_surf_outside) {
                 unit_vector const N1 = K1.point_normal(P), N2 = K2.point_normal(P);
                 rec->int_kind = (N1 % N2) > 0.0 ? int_tangent : int_antitangent;
-                int32_t const b = x->low_rel == cur_surf_in_tangent ? surf_inside : surf_outside;
-                int32_t const a = x->low_rel == cur_surf_in_tangent ? surf_outside : surf_inside;
+                int32_t const b = low_rel == cur_surf_in_tangent ? surf_inside : surf_outside;
+                int32_t const a = low_rel == cur_surf_in_tangent ? surf_outside : surf_inside;
                 rec->left_containment[0] = rec->right_containment[0] = b;
                 rec->left_containment[1] = rec->right_containment[1] = rec->int_kind == int_tangent ? a : b;
                 rec->aux_surface = new plane(P, normalise(d * N1));
                 rec->aux_left_sides[0] = surf_inside;
                 rec->aux_left_sides[1] = rec->int_kind == int_tangent ? surf_inside : surf_outside;
             }
-        }
+        };
+        for (int k = 0; k < quick; ++k)
+            line_at(at[k], rel[k]);
+        for (curve_surf_int const *x = X.list; x; x = x->next)
+            line_at(x->point, x->low_rel);
         return result.release();
     }
     if (apex_pt && in_box(*apex_pt, region)) {

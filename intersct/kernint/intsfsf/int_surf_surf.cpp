@@ -59,12 +59,23 @@ bool guess_for(surf_surf_int const *r, int which, double t, par_pos &guess) {
     return !((p - q).len() <= resabs);
 }
 
+// Whether two cones' bases' centres differ as their bases' comparison says (VEC_equal, by the
+// squared distance); a coordinate apart by twice the tolerance settles it without the squares.
+[[gnu::always_inline]] inline bool base_centres_apart(position const &p, position const &q) {
+    double const twice = 2.0 * resabs;
+    if (fabs(p.x() - q.x()) > twice || fabs(p.y() - q.y()) > twice || fabs(p.z() - q.z()) > twice)
+        return true;
+    return !VEC_equal(p, q);
+}
+
 // Two closed-form surfaces of kind k whose centres or roots lie apart compare unequal, and so do
 // their negations (negation leaves those points where they are): the comparison that decides
 // it first, alone.
 bool kept_apart(surface const &a, surface const &b, int k) {
     switch (k) {
     case 1: return points_apart(static_cast<plane const &>(a).root_point, static_cast<plane const &>(b).root_point);
+    case 2:
+        return base_centres_apart(static_cast<cone const &>(a).base.centre, static_cast<cone const &>(b).base.centre);
     case 3: return points_apart(static_cast<sphere const &>(a).centre, static_cast<sphere const &>(b).centre);
     case 4: return points_apart(static_cast<torus const &>(a).centre, static_cast<torus const &>(b).centre);
     default: return false;

@@ -143,19 +143,38 @@ struct cone_view {
     unit_vector Mh, Nh;
 };
 
-// False when the cone shows no silhouette in the view.
-bool view_cone(cone const &co, view_spec const &view, cone_view &cv) {
+// Whether a circular cone is seen plainly along its axis: |V| well above resnor and the part of
+// V / |V| across the axis well below resabs, so that view_cone's first two tests say no
+// silhouette. Told by squares, without their roots and the division by |V|: the rounding of
+// either way of working it lies far below the margins (while resabs itself is not that small).
+bool seen_along_axis(vector const &V, unit_vector const &A) {
+    double const vv = V % V;
+    if (!(vv > 4.0 * resnor * resnor) || !(resabs > 1e-12))
+        return false;
+    vector const Q = V - (V % A) * A;
+    return Q % Q < (0.25 * resabs * resabs) * vv;
+}
+
+// False when the cone shows no silhouette in the view (its direction, weight and position given
+// as they stand, not copied).
+bool view_cone(cone const &co, unit_vector const &direction, double weight, position const &pos, cone_view &cv) {
     ellipse const &b = co.base;
     position const &K = b.centre;
     unit_vector const &A = b.normal;
+    vector const V = direction + weight * (pos - K);
+    if (co.circular()) {
+        // A view without weight has V's values its direction's (a zero's sign aside, which the
+        // squares ignore): taken as they stand, they need not wait for the weight to be worked out.
+        if (weight == 0.0 ? seen_along_axis(direction, A) : seen_along_axis(V, A))
+            return false;
+    }
     double const R = b.major_axis.len();
     double const rho = b.radius_ratio;
     double const s = co.sine_angle, c = co.cosine_angle;
-    vector const V = view.direction + view.weight * (view.pos - K);
     double const vl = V.len();
     if (vl < resnor)
         return false;
-    double const k = view.weight / vl;
+    double const k = weight / vl;
     vector const Vh = V / vl;
     double const a = Vh % A;
     vector P = Vh - a * A;
@@ -187,7 +206,7 @@ bool cone_sil_is_empty(cone const &co, unit_vector const &direction, double weig
     if (makesil_module_header.level >= DEBUG_DETAILS || find_silhouette_function(co) != cone_adapter)
         return false;
     cone_view cv;
-    return !view_cone(co, view_spec(direction, weight, pos), cv);
+    return !view_cone(co, direction, weight, pos, cv);
 }
 
 surf_surf_int *make_cone_sil(cone const &co, view_spec const &view, box const &, surface *&sil_plane) {
@@ -201,7 +220,7 @@ surf_surf_int *make_cone_sil(cone const &co, view_spec const &view, box const &,
     bool const hollow = co.hollow() != 0, circular = co.circular() != 0, cyl = co.cylinder() != 0;
 
     cone_view cv;
-    if (!view_cone(co, view, cv))
+    if (!view_cone(co, view.direction, view.weight, view.pos, cv))
         return nullptr;
     double const f = cv.f, g = cv.g, p = cv.p, t = cv.t;
     vector const &P = cv.P;

@@ -3,7 +3,10 @@
 #include <math.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -466,3 +469,155 @@ TEST_F(EllSur, EllipsesTouchingTheTorusAlongItsCircles) {
 }
 
 }  // namespace
+
+namespace {
+
+bool same_bits(position const &a, position const &b) {
+    for (int k = 0; k < 3; ++k)
+        if (std::bit_cast<uint64_t>(a.coordinate(k)) != std::bit_cast<uint64_t>(b.coordinate(k)))
+            return false;
+    return true;
+}
+
+// A unit vector square to a.
+unit_vector square_to(unit_vector const &a, vector const &hint) {
+    vector v = hint - (hint % a) * a;
+    if (v.len() < 1e-3)
+        v = a * (fabs(a.x()) < 0.9 ? vector(1, 0, 0) : vector(0, 1, 0));
+    return normalise(v);
+}
+
+}  // namespace
+
+// The closed-form crossings of a circle square to a circular cone's axis, without records, are
+// the cleaned list's to the bit: the points, their low relations and their order (the records go
+// in by their parameters, which the short form works out only where the points' angles lie too
+// near each other or the parameter's seam to order them by their turn). Circles of every kind of
+// section (crossing, touching from inside and outside, on the cone, missing, beyond the apex),
+// with the ellipse's major axis turned so that the crossings lie on or within a hair of its seam,
+// of its axis, or anywhere, and on subset circles; other cases are refused and left to the
+// general route.
+TEST_F(EllSur, SquareCirclePointsAreTheCleanedLists) {
+    double const h = sqrt(0.5);
+    struct cone_form {
+        double ratio_sine, cosine;
+        bool cylinder;
+    } const forms[] = {
+        {0.0, 1.0, true}, {0.0, -1.0, true}, {h, h, false}, {h, -h, false}, {-0.6, 0.8, false}, {0.28, -0.96, false},
+    };
+    std::mt19937 rng(174);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), pos(0.0, 1.0);
+    auto random_unit = [&] {
+        for (;;) {
+            vector const v(u(rng), u(rng), u(rng));
+            if (v.len() > 0.1 && v.len() < 1.0)
+                return normalise(v);
+        }
+    };
+    int seen[5] = {0, 0, 0, 0, 0};  // coincident, none, one, two, refused
+    int near_seam = 0;
+    // The seam moves with resnor: at a wider tolerance too.
+    double const resnor_was = resnor;
+    for (int trial = 0; trial < 6000; ++trial) {
+        resnor = trial < 3000 ? resnor_was : 1e3 * resnor_was;
+        cone_form const &form = forms[trial % 6];
+        unit_vector const A = random_unit();
+        position const K(3 * u(rng), 3 * u(rng), 3 * u(rng));
+        double const ac = 0.3 + 2 * pos(rng);
+        cone const co(K, A, ac * square_to(A, random_unit()), 1.0, form.ratio_sine, form.cosine);
+        bool const hollow = co.hollow();
+        double const c1 = hollow ? -co.cosine_angle : co.cosine_angle, s1 = hollow ? -co.sine_angle : co.sine_angle;
+        // The circle's plane, mostly where the section has a radius; now and then beyond the apex.
+        double const z = form.cylinder            ? 4 * u(rng)
+                         : trial % 17 == 0 ? -ac * c1 / s1 * (1.0 + pos(rng))
+                                           : 0.8 * u(rng) * ac * c1 / fabs(s1);
+        double const rc = form.cylinder ? ac : ac + z * s1 / c1;
+        double const rho = 0.2 + 2 * pos(rng);
+        // The distance between the centres: a crossing, a touch, on the cone, apart, or near a touch.
+        double f;
+        switch (trial % 9) {
+        case 0: f = rc + rho; break;
+        case 1: f = fabs(rc - rho); break;
+        case 2: f = (rc + rho) * (1.0 - 1e-7); break;
+        case 3: f = 0.0; break;
+        case 4: f = rc + rho + 0.3 * pos(rng); break;
+        default: f = fabs(rc - rho) + (rc + rho - fabs(rc - rho)) * pos(rng); break;
+        }
+        unit_vector const n = trial % 2 ? A : -A;
+        unit_vector const across = square_to(A, random_unit());
+        position const S = K + z * A;
+        double const rr = trial % 9 == 3 ? rc : rho;  // on the cone: the section circle itself
+        position const O = S - f * across;
+        // Where the crossings are (nearly): the major axis put along one of them, against it, a
+        // hair off, or anywhere.
+        double const p = f > 0.0 ? (f * f + rr * rr - rc * rc) / (2 * f) : 0.0;
+        double const hh = rr * rr - p * p;
+        vector const toward = p * across + (hh > 0 ? sqrt(hh) : 0.0) * normalise(n * across);
+        vector M;
+        // (The parameter's seam lies resnor short of the turn.)
+        double const hair[] = {0.0, 1e-15, 1e-12, 5e-11, 1e-10, 1.5e-10, 3e-10, 1e-9, 3e-9, 1e-6};
+        int const pick = (trial / 9) % 13;
+        if (pick < 10) {
+            double const t = hair[pick] * (resnor / 1e-10) * (trial % 4 < 2 ? 1.0 : -1.0);
+            vector const along = square_to(n, (trial % 3 == 0 ? -1.0 : 1.0) * toward);
+            M = rr * square_to(n, along + t * (n * along));
+            ++near_seam;
+        } else {
+            M = rr * square_to(n, random_unit());
+        }
+        ellipse e(O, n, M, 1.0);
+        if (trial % 23 == 0)
+            e.limit(interval(-1.0 + u(rng), 2.5 + 2 * pos(rng)));
+        curve_bounds whole(e, nullptr, nullptr);
+        auto const want = take(int_cur_sur(e, co, whole, NULL_REF));
+        position at[2];
+        curve_surf_rel rel[2];
+        int const got = square_circle_cone_points(e, co, at, rel);
+        resnor = resnor_was;
+        std::string const what = "trial " + std::to_string(trial);
+        ASSERT_NE(got, -2) << what;
+        if (!want.empty() && want[0].low_rel == cur_surf_dummy_coin) {
+            EXPECT_EQ(got, -1) << what;
+            ++seen[0];
+            continue;
+        }
+        ASSERT_EQ(got, (int)want.size()) << what;
+        ++seen[got + 1];
+        for (int k = 0; k < got; ++k) {
+            EXPECT_TRUE(same_bits(at[k], want[k].point)) << what << " point " << k;
+            EXPECT_EQ(rel[k], want[k].low_rel) << what << " point " << k;
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_GT(seen[k], 40) << "kind " << k;
+    EXPECT_GT(near_seam, 4000);
+
+    // Not a circle square to a circular cone's axis, or traced: refused, nothing done.
+    cone const cyl(position(0, 0, 0), zax, vector(1, 0, 0), 1.0, 0.0, 1.0);
+    cone const oval(position(0, 0, 0), zax, vector(1, 0, 0), 0.7, 0.0, 1.0);
+    cone const flat(position(0, 0, 0), zax, vector(1, 0, 0), 1.0, 1.0, 0.0);
+    ellipse const square = circle(position(1, 0, 1), zax, 1.0);
+    position at[2];
+    curve_surf_rel rel[2];
+    EXPECT_EQ(square_circle_cone_points(ellipse(position(1, 0, 1), zax, vector(1, 0, 0), 0.5), cyl, at, rel), -2);
+    ellipse const tilted = circle(position(1, 0, 1), normalise(vector(0, 1e-6, 1)), 1.0);
+    EXPECT_EQ(square_circle_cone_points(tilted, cyl, at, rel), -2);
+    EXPECT_EQ(square_circle_cone_points(square, oval, at, rel), -2);
+    EXPECT_EQ(square_circle_cone_points(square, flat, at, rel), -2);
+    EXPECT_EQ(square_circle_cone_points(square, cyl, at, rel), 2);
+    // Tilted about as far as resnor: square while |n x A| < resnor.
+    for (double tilt : {0.3, 0.49, 0.51, 0.99, 1.01, 1.9, 2.1}) {
+        unit_vector const n = normalise(vector(tilt * resnor, 0, 1));
+        bool const square_enough = (n * zax).len() < resnor;
+        EXPECT_EQ(square_circle_cone_points(circle(position(1, 0, 1), n, 1.0), cyl, at, rel) != -2, square_enough)
+            << tilt;
+    }
+    captured_text trace;
+    FILE *const saved = debug_file_ptr;
+    debug_file_ptr = trace.fp();
+    intcusf_module().level = DEBUG_DETAILS;
+    int const traced = square_circle_cone_points(square, cyl, at, rel);
+    intcusf_module().level = 0;
+    debug_file_ptr = saved;
+    EXPECT_EQ(traced, -2);
+}

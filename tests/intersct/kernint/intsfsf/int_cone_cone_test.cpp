@@ -5,6 +5,8 @@
 #include <math.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
 #include "intersct/kernint/intcusf/int_cur_sur.h"
@@ -461,6 +463,102 @@ TEST_F(ConeCone, RingsWithOneGeneratorPointRaise) {
     ASSERT_NE(real_str_con, nullptr);
     curve_surf_intersector const fewer(1, 2, one_at_most);
     EXPECT_EQ(raised_by([&] { delete_surf_surf_list(int_cone_cone(c1, c2)); }), INCONS_INT_PTS);
+}
+
+
+// Two cylinders along one direction, and two cones about one axis with one apex, take their
+// lines from the crossings of the first one's base circle with the other: worked in closed form
+// without records, they must be the cleaned crossings' of the general route (which the trace of
+// the curve-surface intersections takes) to the bit, the lines' order, kinds, containments and
+// side planes with them. The first cylinder's base is turned so that the crossings lie on or
+// near the seam of its parameter, or anywhere.
+TEST_F(ConeCone, LinesAsThroughTheCleanedCrossings) {
+    std::vector<std::pair<cone, cone>> pairs;
+    std::vector<std::string> names;
+    auto add = [&](cone const &a, cone const &b, std::string const &what) {
+        pairs.push_back({a, b});
+        names.push_back(what);
+    };
+    double const turns[] = {0.0, 1.0, -1.0, 0.5, 1e-12, -1e-12, 3e-10, -3e-10, 0.1234};
+    struct side_case {
+        double x, y, r2;
+        bool reversed, hollow;
+        char const *what;
+    } const sides[] = {
+        {1.2, 0.4, 1.0, false, false, "crossing"},
+        {-1.2, 1e-13, 1.0, true, false, "crossing astride the seam"},
+        {1.0, 0.0, 0.5, false, true, "crossing, hollow"},
+        {2.0, 0.0, 1.0, false, false, "touching outside"},
+        {0.5, 0.0, 0.5, true, false, "touching inside"},
+        {0.0, 0.0, 1.0, false, false, "the same cylinder"},
+        {0.0, 0.0, 1.0, true, true, "the same cylinder, hollow"},
+        {3.0, 1.0, 1.0, false, false, "apart"},
+        {0.2, 0.1, 0.3, false, false, "one inside the other"},
+    };
+    for (side_case const &c : sides)
+        for (double t : turns) {
+            // The first cylinder's base major axis at the angle t (in half turns) from the
+            // direction of the second's axis.
+            double const a = atan2(c.y, c.x) + t * 3.1415926535898;
+            cone const c1(position(0, 0, 0), z_axis, vector(cos(a), sin(a), 0), 1.0, 0.0, 1.0);
+            cone const c2 = cylinder(position(c.x, c.y, 2), c.reversed ? -z_axis : z_axis, c.r2, c.hollow);
+            add(c1, c2, std::string(c.what) + " turned " + std::to_string(t));
+        }
+    position const A(1, -2, 0.5);
+    unit_vector const axis = normalise(vector(0.2, -0.1, 1));
+    add(circular(A, axis, 0.3), circular(A, axis, 0.5), "cones about one axis");
+    add(circular(A, axis, 0.3), circular(A, -axis, 0.3), "cones about one axis, nappes apart");
+    add(circular(A, axis, 0.3), circular(A, axis, 0.3, true), "one cone and its hollow twin");
+    box const region(position(-10, -10, -10), position(10, 10, 10));
+    int lines = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        for (int order = 0; order < 2; ++order) {
+            cone const &k1 = order ? pairs[i].second : pairs[i].first, &k2 = order ? pairs[i].first : pairs[i].second;
+            std::string const what = names[i] + (order ? ", swapped" : "");
+            surf_surf_list_owner fast{int_surf_surf(k1, nullptr, NULL_REF, k2, nullptr, NULL_REF, region)};
+            captured_text out;
+            FILE *const was = get_debug_file_ptr();
+            set_debug_file_ptr(out.fp());
+            intcusf_module().level = DEBUG_DETAILS;
+            surf_surf_list_owner slow{int_surf_surf(k1, nullptr, NULL_REF, k2, nullptr, NULL_REF, region)};
+            intcusf_module().level = 0;
+            set_debug_file_ptr(was);
+            expect_same_records(fast.list, slow.list, what.c_str());
+            for (surf_surf_int const *f = fast.list, *s = slow.list; f && s; f = f->next, s = s->next) {
+                ASSERT_EQ(f->aux_surface != nullptr, s->aux_surface != nullptr) << what;
+                if (f->aux_surface) {
+                    EXPECT_TRUE(*f->aux_surface == *s->aux_surface) << what;
+                    EXPECT_EQ(f->aux_left_sides[0], s->aux_left_sides[0]) << what;
+                    EXPECT_EQ(f->aux_left_sides[1], s->aux_left_sides[1]) << what;
+                }
+                if (f->int_curve && f->int_curve->type() == 1) {
+                    auto const &lf = *static_cast<straight const *>(f->int_curve);
+                    auto const &ls = *static_cast<straight const *>(s->int_curve);
+                    for (int k = 0; k < 3; ++k) {
+                        EXPECT_EQ(lf.root_point.coordinate(k), ls.root_point.coordinate(k)) << what;
+                        EXPECT_EQ(lf.direction.component(k), ls.direction.component(k)) << what;
+                    }
+                    ++lines;
+                }
+            }
+        }
+    }
+    EXPECT_GT(lines, 100);
+}
+
+// An intersector registered in place of the ellipse-cone one is what two parallel cylinders ask.
+curve_surf_int *no_crossings(curve const &, surface const &, curve_bounds &, box const &) { return nullptr; }
+
+TEST_F(ConeCone, ParallelCylindersAskTheRegisteredIntersector) {
+    cone const c1 = cylinder(position(0, 0, 0), z_axis, 1.0);
+    cone const c2 = cylinder(position(1, 0, 0), z_axis, 1.0);
+    {
+        surf_surf_list_owner got{int_cone_cone(c1, c2)};
+        EXPECT_EQ(count(got.list), 2);
+    }
+    curve_surf_intersector const none(2, 2, no_crossings);
+    surf_surf_list_owner got{int_cone_cone(c1, c2)};
+    EXPECT_EQ(count(got.list), 0);
 }
 
 }  // namespace

@@ -165,6 +165,45 @@ TEST_F(IntSurfSurf, CoincidenceOfEachClosedFormWithinResabs) {
             }
 }
 
+// Two cones compare by their bases' centres first (by the squared distance, as the comparison of
+// their bases has it): moved diagonally by just under resabs a cone is still the same surface,
+// found before any intersector, and by just over, or the same cone given by another base, the
+// pair goes to the cone-cone intersector.
+TEST_F(IntSurfSurf, ConesApartByTheirBasesCentres) {
+    unit_vector const z(0, 0, 1);
+    vector const diagonal = normalise(vector(1, 1, 1)) * resabs;
+    cone const a(position(0, 0, 0), z, vector(1, 0, 0), 1.0, 0.6, 0.8);
+    surf_surf_intersector const probe(2, 2, first_test_fn);
+    struct moved {
+        vector by;
+        bool negated, same;
+    } const cases[] = {
+        {0.99 * diagonal, false, true}, {0.99 * diagonal, true, true},   {1.01 * diagonal, false, false},
+        {1.01 * diagonal, true, false}, {vector(0, 0, 0), true, true},    {vector(0, 0, 2.5 * resabs), false, false},
+    };
+    for (moved const &m : cases) {
+        cone b(position(0, 0, 0) + m.by, z, vector(1, 0, 0), 1.0, 0.6, 0.8);
+        if (m.negated)
+            b.negate();
+        last_called = 0;
+        surf_surf_int *r = intersect(a, b);
+        EXPECT_EQ(last_called, m.same ? 0 : 1) << m.by.len() / resabs;
+        if (m.same) {
+            ASSERT_EQ(count(r), 1);
+            EXPECT_TRUE(all_coincident(r));
+            EXPECT_EQ(r->int_kind, m.negated ? int_antitangent : int_tangent);
+        } else {
+            EXPECT_EQ(r, nullptr);
+        }
+        delete_surf_surf_list(r);
+    }
+    // The same cone by another base: for the intersector to find.
+    cone const moved_base(position(0, 0, 0.8), z, vector(1.6, 0, 0), 1.0, 0.6, 0.8);
+    last_called = 0;
+    EXPECT_EQ(intersect(a, moved_base), nullptr);
+    EXPECT_EQ(last_called, 1);
+}
+
 TEST_F(IntSurfSurf, RegistryLookup) {
     meshsurf mesh;
     EXPECT_EQ(find_ssint_function(NULL_REF, mesh), nullptr);

@@ -3,6 +3,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "intersct/kernint/makesil/make_sil.h"
 #include "intersct/kernint/makesil/makesil_errmod.h"
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
@@ -12,6 +14,7 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/torus.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
 
 namespace {
@@ -78,6 +81,56 @@ TEST_F(MakeSil, CylinderAcrossAndAlongItsAxis) {
               0.0);
     delete pl;
     EXPECT_EQ(make_sil(cyl, view_spec(z_axis)), nullptr);
+}
+
+// Whether a circular cone shows a silhouette in a view, by the tests of its definition: the view
+// vector V at the base centre not null, its part across the axis (of V / |V|) not below resabs,
+// and the view not inside the cone's half angle by more than the tolerance.
+bool shows_silhouette(cone const &co, view_spec const &v) {
+    vector const V = v.direction + v.weight * (v.pos - co.base.centre);
+    double const vl = V.len();
+    if (vl < resnor)
+        return false;
+    vector const Vh = V / vl;
+    double const a = Vh % co.base.normal;
+    double const p = (Vh - a * co.base.normal).len();
+    if (p < resabs)
+        return false;
+    double const k = v.weight / vl;
+    double const f = k * co.base.major_axis.len() * co.cosine_angle + a * co.sine_angle;
+    return fabs(p * co.cosine_angle) - fabs(f) >= -std::max(k * resabs, resnor);
+}
+
+// Seen within a few resabs of the axis, a cylinder (a parallel view) and a cone (an eye near its
+// axis) show a silhouette exactly where the definition says, on both sides of its threshold and
+// of the margin at which the maker tells it from squares.
+TEST_F(MakeSil, SeenNearlyAlongTheAxis) {
+    unit_vector const A = normalise(vector(0.3, -0.4, 1));
+    unit_vector const across = normalise(A * vector(1, 0, 0)), across2 = normalise(A * across);
+    cone const cyl(position(1, 2, 3), A, 2.0 * across, 1.0, 0.0, 1.0);
+    cone const hollow(position(1, 2, 3), A, 2.0 * across, 1.0, 0.0, -1.0);
+    cone const co(position(1, 2, 3), A, 2.0 * across, 1.0, 0.6, 0.8);
+    int shown = 0, hidden = 0;
+    for (double off : {0.0, 0.3, 0.45, 0.499, 0.501, 0.55, 0.9, 0.999, 1.001, 1.1, 2.0, 10.0}) {
+        for (double sense : {1.0, -1.0}) {
+            unit_vector const d = normalise(sense * A + off * resabs * (across + 0.5 * across2));
+            // An eye on the line through a point of the axis along d.
+            position const axis_point = co.base.centre + 7.0 * A;
+            view_spec const views[] = {view_spec(d), view_spec(d, 0.0, position(5, 5, 5)),
+                                       view_spec(axis_point + 40.0 * d), view_spec(axis_point - 40.0 * d)};
+            for (view_spec const &v : views)
+                for (cone const *c : {&cyl, &hollow, &co}) {
+                    surf_surf_list_owner got{make_sil(*c, v)};
+                    bool const want = shows_silhouette(*c, v);
+                    EXPECT_EQ(got.list != nullptr, want) << off << " " << sense;
+                    EXPECT_EQ(cone_sil_is_empty(*c, v.direction, v.weight, v.pos), !want) << off << " " << sense;
+                    expect_silhouette(got.list, *c, v, "near the axis");
+                    (want ? shown : hidden)++;
+                }
+        }
+    }
+    EXPECT_GT(shown, 40);
+    EXPECT_GT(hidden, 50);
 }
 
 // A cone of half angle 45° with its apex at z = -1 (or +1 for a negative sine), seen from an
