@@ -10,6 +10,7 @@
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kernint/intsfsf/split_points.h"
 #include "kernel/kernint/intsfsf/intsfsf_errmod.h"
+#include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -277,6 +278,37 @@ surf_surf_int *straight_line_case(plane const &pl, cone const &co, int reversed,
     return construct_split_points(list, region);
 }
 
+// Whether the line, lying in the plane square to the cone's axis at offset t along it from the
+// base centre (C, the section's centre), passes so far outside the cone's section there that
+// the line's intersection with the cone finds nothing. That intersection cuts the base with the
+// plane through the line and the apex (along the axis, for a cylinder); the plane meets the
+// base's plane in the line's image under the scaling about the apex that takes the section onto
+// the base, as far from the base centre as the line is from C over the section's size (at least
+// that in the frame where the base is a circle). The answer is certain only where that plane keeps
+// well clear of the base's plane and of the apex (N, the cut plane's unscaled normal, long),
+// and the image lies beyond the base by far more than rounding.
+bool misses_section(cone const &co, double t, position const &C, straight const &line) {
+    ellipse const &b = co.base;
+    double const a = b.major_axis.len();
+    double const s = co.sine_angle, c = co.cosine_angle;
+    double const ratio = fabs(b.radius_ratio);
+    if (!(a > 0.0) || !(ratio > 0.0) || c == 0.0)
+        return false;
+    double const k = fabs(1.0 + t * s / (a * c));
+    vector const w = C - line.root_point;
+    double const D = (w - (w % line.direction) * line.direction).len();
+    // |N| from its two square parts, and a |A x N| / |N| beside it.
+    double const ck = a * fabs(c) * k;
+    double const nl = sqrt(ck * ck + (s * D) * (s * D));
+    if (!(ck >= 1e-3 * nl) || !(a * ck >= 1e-3 * nl) || !(nl >= 1e-6))
+        return false;
+    position const &R = line.root_point;
+    double const size = fabs(C.x()) + fabs(C.y()) + fabs(C.z()) + fabs(R.x()) + fabs(R.y()) + fabs(R.z()) +
+                        fabs(b.centre.x()) + fabs(b.centre.y()) + fabs(b.centre.z());
+    double const shrink = ratio > 1.0 ? 1.0 / ratio : 1.0;
+    return shrink * D >= k * ((a + resabs) * (1.0 + 1e-6) + 1e-6 * (1.0 + size));
+}
+
 surf_surf_int *open_section(plane const &pl, cone const &co, int reversed, box const &region) {
     ellipse const &b = co.base;
     unit_vector const &A = b.normal;
@@ -292,14 +324,26 @@ surf_surf_int *open_section(plane const &pl, cone const &co, int reversed, box c
             return nullptr;
         double const h0 = b.centre % static_cast<vector const &>(A);
         double const hs[2] = {slab.start_pt(), slab.end_pt()};
+        bool const quiet = intcusf_module().level < DEBUG_DETAILS;
         for (int i = 0; i < 2; ++i) {
             // The slab plane's line with the plane, and where it meets the cone: only the
             // points, their order and their number are read.
             position root;
             unit_vector dir;
-            if (!plane_plane_line(b.centre + (hs[i] - h0) * A, A, pl.root_point, pl.normal, NULL_REF, root, dir))
+            double const t = hs[i] - h0;
+            position const C = b.centre + t * A;
+            if (!plane_plane_line(C, A, pl.root_point, pl.normal, NULL_REF, root, dir))
                 continue;
             straight const line(root, dir, 1.0);
+            if (quiet && misses_section(co, t, C, line)) {
+                // What the intersection would poll on its way to nothing: the evaluator at the
+                // line's two ends (for its bounds), the interrupt check, the evaluator in the cut.
+                curve_evaluator_poll();
+                curve_evaluator_poll();
+                OBRIExceptionCheck("int_cur_sur");
+                curve_evaluator_poll();
+                continue;
+            }
             curve_bounds lb(line, nullptr, nullptr);
             (i == 0 ? flist : glist).list = int_cur_sur_points(line, co, lb);
         }
