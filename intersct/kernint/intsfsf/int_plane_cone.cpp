@@ -54,11 +54,15 @@ int count(curve_surf_int const *l) {
     return n;
 }
 
-// Central projection of Y from the apex onto the plane, with its weight.
-position project_from_apex(plane const &pl, cone const &co, position const &Y, double &w) {
+// The direction of the generator through Y, scaled so that its dot with the plane's normal
+// is Y's weight in the central projection from the apex.
+vector apex_ray(cone const &co, position const &Y) {
     ellipse const &b = co.base;
-    vector const E = (co.sine_angle / b.major_axis.len()) * (b.centre - Y) - co.cosine_angle * b.normal;
-    w = E % pl.normal;
+    return (co.sine_angle / b.major_axis.len()) * (b.centre - Y) - co.cosine_angle * b.normal;
+}
+
+// Central projection of Y from the apex onto the plane, given apex_ray(co, Y) and its weight.
+position project_from_apex(plane const &pl, position const &Y, vector const &E, double w) {
     if (at_level(35)) {
         trace_pos("\tproject point ", Y);
         obri_fprintf(debug_file_ptr, " to plane\n");
@@ -121,10 +125,14 @@ ellipse *plane_cone_ellipse(plane const &pl, cone const &co) {
     position const P = b.centre + M;
     position const Qm = b.centre + b.radius_ratio * (A * M);
     position const R = Qm + M;
-    double w1, w2, w3;
-    position const P1 = project_from_apex(pl, co, P, w1);
-    position const Q1 = project_from_apex(pl, co, Qm, w3);
-    position const R1 = project_from_apex(pl, co, R, w2);
+    vector const EP = apex_ray(co, P), EQ = apex_ray(co, Qm), ER = apex_ray(co, R);
+    double const w1 = EP % n, w3 = EQ % n, w2 = ER % n;
+    // The weights alone say whether the section is closed: the projections wait for them.
+    if (!at_level(35) && (fabs(w2) < 100.0 * resnor || w1 * w3 / (2.0 * w2 * w2) < 0.2625))
+        return nullptr;
+    position const P1 = project_from_apex(pl, P, EP, w1);
+    position const Q1 = project_from_apex(pl, Qm, EQ, w3);
+    position const R1 = project_from_apex(pl, R, ER, w2);
     if (at_level(35)) {
         FILE *fp = debug_file_ptr;
         obri_fprintf(fp, "Transformed control points:\n");
@@ -292,21 +300,27 @@ bool misses_section(cone const &co, double t, position const &C, straight const 
     double const a = b.major_axis.len();
     double const s = co.sine_angle, c = co.cosine_angle;
     double const ratio = fabs(b.radius_ratio);
-    if (!(a > 0.0) || !(ratio > 0.0) || c == 0.0)
-        return false;
-    double const k = fabs(1.0 + t * s / (a * c));
-    vector const w = C - line.root_point;
-    double const D = (w - (w % line.direction) * line.direction).len();
-    // |N| from its two square parts, and a |A x N| / |N| beside it.
-    double const ck = a * fabs(c) * k;
-    double const nl = sqrt(ck * ck + (s * D) * (s * D));
-    if (!(ck >= 1e-3 * nl) || !(a * ck >= 1e-3 * nl) || !(nl >= 1e-6))
-        return false;
     position const &R = line.root_point;
     double const size = fabs(C.x()) + fabs(C.y()) + fabs(C.z()) + fabs(R.x()) + fabs(R.y()) + fabs(R.z()) +
                         fabs(b.centre.x()) + fabs(b.centre.y()) + fabs(b.centre.z());
+    // Sizes whose squares below stay far from overflow.
+    if (!(a > 0.0 && a < 1e100) || !(ratio > 0.0) || c == 0.0 || !(size < 1e100))
+        return false;
+    double const k = fabs(1.0 + t * s / (a * c));
+    if (!(k < 1e100))
+        return false;
+    // Compared by squares: D^2 the line's distance from C squared.
+    vector const w = C - R;
+    vector const off = w - (w % line.direction) * line.direction;
+    double const D2 = off % off;
     double const shrink = ratio > 1.0 ? 1.0 / ratio : 1.0;
-    return shrink * D >= k * ((a + resabs) * (1.0 + 1e-6) + 1e-6 * (1.0 + size));
+    double const need = k * ((a + resabs) * (1.0 + 1e-6) + 1e-6 * (1.0 + size));
+    if (!((shrink * shrink) * D2 >= need * need))
+        return false;
+    // |N|^2 from its two square parts, and a |A x N| / |N| beside it.
+    double const ck = a * fabs(c) * k;
+    double const nl2 = ck * ck + (s * s) * D2;
+    return ck * ck >= 1e-6 * nl2 && (a * ck) * (a * ck) >= 1e-6 * nl2 && nl2 >= 1e-12;
 }
 
 surf_surf_int *open_section(plane const &pl, cone const &co, int reversed, box const &region) {
