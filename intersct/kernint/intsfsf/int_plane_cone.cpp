@@ -339,17 +339,16 @@ surf_surf_int *open_section(plane const &pl, cone const &co, int reversed, box c
         double const h0 = b.centre % static_cast<vector const &>(A);
         double const hs[2] = {slab.start_pt(), slab.end_pt()};
         bool const quiet = intcusf_module().level < DEBUG_DETAILS;
-        for (int i = 0; i < 2; ++i) {
-            // The slab plane's line with the plane, and where it meets the cone: only the
-            // points, their order and their number are read.
-            position root;
-            unit_vector dir;
-            double const t = hs[i] - h0;
-            position const C = b.centre + t * A;
-            if (!plane_plane_line(C, A, pl.root_point, pl.normal, NULL_REF, root, dir))
-                continue;
-            straight const line(root, dir, 1.0);
-            if (quiet && misses_section(co, t, C, line)) {
+        // The slab planes' lines with the plane (parallel, the one direction), and where they
+        // meet the cone: only the points, their order and their number are read.
+        double const ts[2] = {hs[0] - h0, hs[1] - h0};
+        position const Cs[2] = {b.centre + ts[0] * A, b.centre + ts[1] * A};
+        position roots[2];
+        unit_vector dir;
+        bool const cut = plane_plane_lines(Cs, A, pl.root_point, pl.normal, NULL_REF, roots, dir);
+        for (int i = 0; i < 2 && cut; ++i) {
+            straight const line(roots[i], dir, 1.0);
+            if (quiet && misses_section(co, ts[i], Cs[i], line)) {
                 // What the intersection would poll on its way to nothing: the evaluator at the
                 // line's two ends (for its bounds), the interrupt check, the evaluator in the cut.
                 curve_evaluator_poll();
