@@ -148,6 +148,10 @@ surf_surf_int *construct_split_points_in_box(surf_surf_int *list, box const &reg
             int const i = which[j];
             if (trace)
                 obri_fprintf(fp, "check in %c direction:\n", "XYZ"[i]);
+            // Only an exact curve, never periodic, is known to hold its extremes in the region:
+            // add_extrema would find nothing to add.
+            if (within[j])
+                continue;
             add_extrema(r, axes[i], region, cands, within[j]);
         }
         if (!cands.empty()) {
