@@ -658,22 +658,31 @@ bool bezier_cells(curve_rec const *r, span_data<p> const &S, bool &found, double
         return false;
     int const per = 4 * p + 4;
     double const step = 1.0 / per;
-    auto sign_at = [&](int i) {
-        double const t = i * step, u = 1.0 - t;
-        double const n = m == 2 ? u * (c[0] * u + 2.0 * c[1] * t) + c[2] * (t * t) : m == 1 ? c[0] * u + c[1] * t : c[0];
-        return n > tau ? 1 : n < -tau ? -1 : 2;
-    };
     int first = -1, last = -1;
-    int fa = sign_at(0);
-    for (int i = 1; i <= per; ++i) {
-        int const fb = sign_at(i);
-        if (fa != fb || fa == 2) {
-            if (first < 0)
-                first = i - 1;
-            last = i;
+    // The walk with N's form fixed outside it.
+    auto walk = [&](auto value) {
+        auto sign_at = [&](int i) {
+            double const t = i * step, u = 1.0 - t;
+            double const n = value(t, u);
+            return n > tau ? 1 : n < -tau ? -1 : 2;
+        };
+        int fa = sign_at(0);
+        for (int i = 1; i <= per; ++i) {
+            int const fb = sign_at(i);
+            if (fa != fb || fa == 2) {
+                if (first < 0)
+                    first = i - 1;
+                last = i;
+            }
+            fa = fb;
         }
-        fa = fb;
-    }
+    };
+    if (m == 2)
+        walk([&](double t, double u) { return u * (c[0] * u + 2.0 * c[1] * t) + c[2] * (t * t); });
+    else if (m == 1)
+        walk([&](double t, double u) { return c[0] * u + c[1] * t; });
+    else
+        walk([&](double, double) { return c[0]; });
     found = first >= 0;
     if (found) {
         // The cells' ends as the search makes them.
