@@ -658,22 +658,31 @@ bool bezier_cells(curve_rec const *r, span_data<p> const &S, bool &found, double
         return false;
     int const per = 4 * p + 4;
     double const step = 1.0 / per;
-    auto sign_at = [&](int i) {
-        double const t = i * step, u = 1.0 - t;
-        double const n = m == 2 ? u * (c[0] * u + 2.0 * c[1] * t) + c[2] * (t * t) : m == 1 ? c[0] * u + c[1] * t : c[0];
-        return n > tau ? 1 : n < -tau ? -1 : 2;
-    };
     int first = -1, last = -1;
-    int fa = sign_at(0);
-    for (int i = 1; i <= per; ++i) {
-        int const fb = sign_at(i);
-        if (fa != fb || fa == 2) {
-            if (first < 0)
-                first = i - 1;
-            last = i;
+    // The walk with N's form fixed outside it.
+    auto walk = [&](auto value) {
+        auto sign_at = [&](int i) {
+            double const t = i * step, u = 1.0 - t;
+            double const n = value(t, u);
+            return n > tau ? 1 : n < -tau ? -1 : 2;
+        };
+        int fa = sign_at(0);
+        for (int i = 1; i <= per; ++i) {
+            int const fb = sign_at(i);
+            if (fa != fb || fa == 2) {
+                if (first < 0)
+                    first = i - 1;
+                last = i;
+            }
+            fa = fb;
         }
-        fa = fb;
-    }
+    };
+    if (m == 2)
+        walk([&](double t, double u) { return u * (c[0] * u + 2.0 * c[1] * t) + c[2] * (t * t); });
+    else if (m == 1)
+        walk([&](double t, double u) { return c[0] * u + c[1] * t; });
+    else
+        walk([&](double, double) { return c[0]; });
     found = first >= 0;
     if (found) {
         // The cells' ends as the search makes them.
@@ -685,42 +694,41 @@ bool bezier_cells(curve_rec const *r, span_data<p> const &S, bool &found, double
 
 // piece_hull for a curve of one Bezier span of degree p: de Casteljau's steps at the pieces'
 // ends in the span's own parameter (widened by far more than their rounding), the same bound.
+// The span's weighted points and sizes are S's (its points() having found them fit); the steps
+// at a, which the Bezier points share as they start, are taken once.
 template <int p>
-bool bezier_hull(curve_rec const *r, double a, double b, double lo[3], double hi[3]) {
+bool bezier_hull(curve_rec const *r, span_data<p> const &S, double a, double b, double lo[3], double hi[3]) {
     double const u0 = r->knots[p], u1 = r->knots[p + 1];
     double sa = (a - u0) / (u1 - u0) - 1e-15, sb = (b - u0) / (u1 - u0) + 1e-15;
     sa = sa < 0.0 ? 0.0 : sa;
     sb = sb > 1.0 ? 1.0 : sb;
-    double H[p + 1][4];
-    double big = 0.0;
-    bool fit = true;
-    for (int j = 0; j <= p; ++j) {
-        double const *Q = r->cp + (size_t)j * 3;
-        double const w = weight(r, j);
-        fit = fit && w >= 1e-100 && w <= 1e100;
-        for (int e = 0; e < 3; ++e) {
-            fit = fit && fabs(Q[e]) <= 1e100;
-            big = fabs(Q[e]) > big ? fabs(Q[e]) : big;
-            H[j][e] = Q[e] * w;
-        }
-        H[j][3] = w;
-    }
-    if (!fit || !(sa <= sb))
+    if (!(sa <= sb))
         return false;
+    double big = S.pmax[0];
+    for (int e = 1; e < 3; ++e)
+        big = S.pmax[e] > big ? S.pmax[e] : big;
     double const margin = 1e-11 * big;
+    // Level q of the steps at sa: points 0 to p - q.
+    double A[p + 1][p + 1][4];
+    for (int j = 0; j <= p; ++j)
+        for (int e = 0; e < 4; ++e)
+            A[0][j][e] = S.H[j][e];
+    double const ya = 1.0 - sa, yb = 1.0 - sb;
+    for (int q = 1; q <= p; ++q)
+        for (int j = 0; j <= p - q; ++j)
+            for (int e = 0; e < 4; ++e)
+                A[q][j][e] = ya * A[q - 1][j][e] + sa * A[q - 1][j + 1][e];
     double X[p + 1][4];
     for (int i = 0; i <= p; ++i) {
-        double d[p + 1][4];
-        for (int j = 0; j <= p; ++j)
-            for (int e = 0; e < 4; ++e)
-                d[j][e] = H[j][e];
         // p - i steps at sa, then i at sb: the blossom of the piece's Bezier point i.
-        for (int q = 1; q <= p; ++q) {
-            double const x = q <= p - i ? sa : sb, y = 1.0 - x;
+        double d[p + 1][4];
+        for (int j = 0; j <= i; ++j)
+            for (int e = 0; e < 4; ++e)
+                d[j][e] = A[p - i][j][e];
+        for (int q = p - i + 1; q <= p; ++q)
             for (int j = 0; j <= p - q; ++j)
                 for (int e = 0; e < 4; ++e)
-                    d[j][e] = y * d[j][e] + x * d[j + 1][e];
-        }
+                    d[j][e] = yb * d[j][e] + sb * d[j + 1][e];
         for (int e = 0; e < 4; ++e)
             X[i][e] = d[0][e];
     }
@@ -754,7 +762,7 @@ bool bezier_bounds(curve_rec const *r, int n, unit_vector const dirs[], int cell
                 L[e] = lo[same][e];
                 H[e] = hi[same][e];
             }
-        } else if (found && !bezier_hull<p>(r, pa[i], pb[i], L, H)) {
+        } else if (found && !bezier_hull<p>(r, S, pa[i], pb[i], L, H)) {
             return false;
         }
         cells[i] = found ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "intersct/kernint/intsfsf/int_surf_surf.h"
 #include "intersct/kernint/intsfsf/split_points.h"
 #include "kernel/kernint/intsfsf/intsfsf_errmod.h"
+#include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -53,11 +54,15 @@ int count(curve_surf_int const *l) {
     return n;
 }
 
-// Central projection of Y from the apex onto the plane, with its weight.
-position project_from_apex(plane const &pl, cone const &co, position const &Y, double &w) {
+// The direction of the generator through Y, scaled so that its dot with the plane's normal
+// is Y's weight in the central projection from the apex.
+vector apex_ray(cone const &co, position const &Y) {
     ellipse const &b = co.base;
-    vector const E = (co.sine_angle / b.major_axis.len()) * (b.centre - Y) - co.cosine_angle * b.normal;
-    w = E % pl.normal;
+    return (co.sine_angle / b.major_axis.len()) * (b.centre - Y) - co.cosine_angle * b.normal;
+}
+
+// Central projection of Y from the apex onto the plane, given apex_ray(co, Y) and its weight.
+position project_from_apex(plane const &pl, position const &Y, vector const &E, double w) {
     if (at_level(35)) {
         trace_pos("\tproject point ", Y);
         obri_fprintf(debug_file_ptr, " to plane\n");
@@ -120,10 +125,14 @@ ellipse *plane_cone_ellipse(plane const &pl, cone const &co) {
     position const P = b.centre + M;
     position const Qm = b.centre + b.radius_ratio * (A * M);
     position const R = Qm + M;
-    double w1, w2, w3;
-    position const P1 = project_from_apex(pl, co, P, w1);
-    position const Q1 = project_from_apex(pl, co, Qm, w3);
-    position const R1 = project_from_apex(pl, co, R, w2);
+    vector const EP = apex_ray(co, P), EQ = apex_ray(co, Qm), ER = apex_ray(co, R);
+    double const w1 = EP % n, w3 = EQ % n, w2 = ER % n;
+    // The weights alone say whether the section is closed: the projections wait for them.
+    if (!at_level(35) && (fabs(w2) < 100.0 * resnor || w1 * w3 / (2.0 * w2 * w2) < 0.2625))
+        return nullptr;
+    position const P1 = project_from_apex(pl, P, EP, w1);
+    position const Q1 = project_from_apex(pl, Qm, EQ, w3);
+    position const R1 = project_from_apex(pl, R, ER, w2);
     if (at_level(35)) {
         FILE *fp = debug_file_ptr;
         obri_fprintf(fp, "Transformed control points:\n");
@@ -277,6 +286,43 @@ surf_surf_int *straight_line_case(plane const &pl, cone const &co, int reversed,
     return construct_split_points(list, region);
 }
 
+// Whether the line, lying in the plane square to the cone's axis at offset t along it from the
+// base centre (C, the section's centre), passes so far outside the cone's section there that
+// the line's intersection with the cone finds nothing. That intersection cuts the base with the
+// plane through the line and the apex (along the axis, for a cylinder); the plane meets the
+// base's plane in the line's image under the scaling about the apex that takes the section onto
+// the base, as far from the base centre as the line is from C over the section's size (at least
+// that in the frame where the base is a circle). The answer is certain only where that plane keeps
+// well clear of the base's plane and of the apex (N, the cut plane's unscaled normal, long),
+// and the image lies beyond the base by far more than rounding.
+bool misses_section(cone const &co, double t, position const &C, straight const &line) {
+    ellipse const &b = co.base;
+    double const a = b.major_axis.len();
+    double const s = co.sine_angle, c = co.cosine_angle;
+    double const ratio = fabs(b.radius_ratio);
+    position const &R = line.root_point;
+    double const size = fabs(C.x()) + fabs(C.y()) + fabs(C.z()) + fabs(R.x()) + fabs(R.y()) + fabs(R.z()) +
+                        fabs(b.centre.x()) + fabs(b.centre.y()) + fabs(b.centre.z());
+    // Sizes whose squares below stay far from overflow.
+    if (!(a > 0.0 && a < 1e100) || !(ratio > 0.0) || c == 0.0 || !(size < 1e100))
+        return false;
+    double const k = fabs(1.0 + t * s / (a * c));
+    if (!(k < 1e100))
+        return false;
+    // Compared by squares: D^2 the line's distance from C squared.
+    vector const w = C - R;
+    vector const off = w - (w % line.direction) * line.direction;
+    double const D2 = off % off;
+    double const shrink = ratio > 1.0 ? 1.0 / ratio : 1.0;
+    double const need = k * ((a + resabs) * (1.0 + 1e-6) + 1e-6 * (1.0 + size));
+    if (!((shrink * shrink) * D2 >= need * need))
+        return false;
+    // |N|^2 from its two square parts, and a |A x N| / |N| beside it.
+    double const ck = a * fabs(c) * k;
+    double const nl2 = ck * ck + (s * s) * D2;
+    return ck * ck >= 1e-6 * nl2 && (a * ck) * (a * ck) >= 1e-6 * nl2 && nl2 >= 1e-12;
+}
+
 surf_surf_int *open_section(plane const &pl, cone const &co, int reversed, box const &region) {
     ellipse const &b = co.base;
     unit_vector const &A = b.normal;
@@ -292,14 +338,25 @@ surf_surf_int *open_section(plane const &pl, cone const &co, int reversed, box c
             return nullptr;
         double const h0 = b.centre % static_cast<vector const &>(A);
         double const hs[2] = {slab.start_pt(), slab.end_pt()};
-        for (int i = 0; i < 2; ++i) {
-            // The slab plane's line with the plane, and where it meets the cone: only the
-            // points, their order and their number are read.
-            position root;
-            unit_vector dir;
-            if (!plane_plane_line(b.centre + (hs[i] - h0) * A, A, pl.root_point, pl.normal, NULL_REF, root, dir))
+        bool const quiet = intcusf_module().level < DEBUG_DETAILS;
+        // The slab planes' lines with the plane (parallel, the one direction), and where they
+        // meet the cone: only the points, their order and their number are read.
+        double const ts[2] = {hs[0] - h0, hs[1] - h0};
+        position const Cs[2] = {b.centre + ts[0] * A, b.centre + ts[1] * A};
+        position roots[2];
+        unit_vector dir;
+        bool const cut = plane_plane_lines(Cs, A, pl.root_point, pl.normal, NULL_REF, roots, dir);
+        for (int i = 0; i < 2 && cut; ++i) {
+            straight const line(roots[i], dir, 1.0);
+            if (quiet && misses_section(co, ts[i], Cs[i], line)) {
+                // What the intersection would poll on its way to nothing: the evaluator at the
+                // line's two ends (for its bounds), the interrupt check, the evaluator in the cut.
+                curve_evaluator_poll();
+                curve_evaluator_poll();
+                OBRIExceptionCheck("int_cur_sur");
+                curve_evaluator_poll();
                 continue;
-            straight const line(root, dir, 1.0);
+            }
             curve_bounds lb(line, nullptr, nullptr);
             (i == 0 ? flist : glist).list = int_cur_sur_points(line, co, lb);
         }

@@ -26,15 +26,34 @@ double parallel_tolerance_sq(box const &region) {
 
 void int_plane_plane_anchor() {}
 
+namespace {
+// The root of the planes' line, cc the square of the length of n1 x n2.
+position line_root(position const &q1, unit_vector const &n1, position const &q2, unit_vector const &n2, double cc) {
+    position const p0 = interpolate(0.5, q1, q2) + (((q1 - q2) % n1) / 2.0) * n1;
+    double const d = (q2 - p0) % n2;
+    return p0 + (n1 * ((d * n2) * n1)) / cc;
+}
+}  // namespace
+
 bool plane_plane_line(position const &q1, unit_vector const &n1, position const &q2, unit_vector const &n2,
                       box const &region, position &root, unit_vector &dir) {
     vector const c = n1 * n2;
     double const cc = c % c;
     if (!(cc >= parallel_tolerance_sq(region)))
         return false;
-    position const p0 = interpolate(0.5, q1, q2) + (((q1 - q2) % n1) / 2.0) * n1;
-    double const d = (q2 - p0) % n2;
-    root = p0 + (n1 * ((d * n2) * n1)) / cc;
+    root = line_root(q1, n1, q2, n2, cc);
+    dir = normalise(c);
+    return true;
+}
+
+bool plane_plane_lines(position const q1[2], unit_vector const &n1, position const &q2, unit_vector const &n2,
+                       box const &region, position root[2], unit_vector &dir) {
+    vector const c = n1 * n2;
+    double const cc = c % c;
+    if (!(cc >= parallel_tolerance_sq(region)))
+        return false;
+    root[0] = line_root(q1[0], n1, q2, n2, cc);
+    root[1] = line_root(q1[1], n1, q2, n2, cc);
     dir = normalise(c);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/debug/debug.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "outside/nurbkit/bs3_curve.h"
 #include "outside/nurbkit/bs3_curve_check.h"
 
 namespace {
@@ -94,11 +95,15 @@ surf_surf_int *construct_split_points_in_box(surf_surf_int *list, box const &reg
             at = &r->next;
             continue;
         }
-        interval const range = cu->param_range();
-        bool const bounded = range.bounded();
+        // An exact curve not subsetted runs over its spline's whole range, so its box over that
+        // range is the spline's own (grown by the fit tolerance), as the curve would answer it.
+        bs3_curve const exact = exact_spline(cu);
+        bool const whole = exact && !cu->subsetted() && !bs3_curve_range(exact).scalar();
+        interval const range = whole ? interval() : cu->param_range();
+        bool const bounded = whole || range.bounded();
         box b;
         if (bounded) {
-            b = cu->bound(range);
+            b = whole ? bs3_curve_box(exact, static_cast<intcurve const *>(cu)->fitol()) : cu->bound(range);
             if (trace) {
                 obri_fprintf(fp, "Find split points, curve box\n\t");
                 b.debug("\t", fp);
@@ -128,7 +133,7 @@ surf_surf_int *construct_split_points_in_box(surf_surf_int *list, box const &reg
                 which[n++] = i;
         bool within[3] = {false, false, false};
         if (n > 0) {
-            if (bs3_curve exact = exact_spline(cu)) {
+            if (exact) {
                 unit_vector dirs[3];
                 int cells[3];
                 double lo[3][3], hi[3][3];
@@ -143,6 +148,10 @@ surf_surf_int *construct_split_points_in_box(surf_surf_int *list, box const &reg
             int const i = which[j];
             if (trace)
                 obri_fprintf(fp, "check in %c direction:\n", "XYZ"[i]);
+            // Only an exact curve, never periodic, is known to hold its extremes in the region:
+            // add_extrema would find nothing to add.
+            if (within[j])
+                continue;
             add_extrema(r, axes[i], region, cands, within[j]);
         }
         if (!cands.empty()) {

@@ -191,7 +191,21 @@ box operator*(box const &b, transf const &t) {
 }
 
 interval operator%(unit_vector const &u, box const &b) {
-    return b.x_range() * u.x() + b.y_range() * u.y() + b.z_range() * u.z();
+    interval const x = b.x_range(), y = b.y_range(), z = b.z_range();
+    if (x.finite() && y.finite() && z.finite() && !x.empty() && !y.empty() && !z.empty()) {
+        // Finite ranges, worked in place as the interval arithmetic below works them: each range
+        // scaled (its ends exchanged by a negative factor), then the three summed in order.
+        auto scaled = [](interval const &r, double f, double &s, double &e) {
+            s = f >= 0.0 ? r.start_pt() * f : r.end_pt() * f;
+            e = f >= 0.0 ? r.end_pt() * f : r.start_pt() * f;
+        };
+        double xs, xe, ys, ye, zs, ze;
+        scaled(x, u.x(), xs, xe);
+        scaled(y, u.y(), ys, ye);
+        scaled(z, u.z(), zs, ze);
+        return interval((xs + ys) + zs, (xe + ye) + ze);
+    }
+    return x * u.x() + y * u.y() + z * u.z();
 }
 interval operator%(box const &b, unit_vector const &u) { return u % b; }
 

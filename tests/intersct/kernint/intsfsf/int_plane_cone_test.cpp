@@ -2,6 +2,7 @@
 // open sections in a box, and errors raised part-way.
 
 #include <math.h>
+#include <stdio.h>
 
 #include <vector>
 
@@ -233,6 +234,42 @@ TEST_F(PlaneCone, ParallelToTheAxis) {
     ASSERT_EQ(count(through.l), 1);
     expect_on_both(through.l, pl, cone45, 0, "through the vertex");
     EXPECT_EQ(int_plane_cone(pl, cone45, 0), nullptr);
+}
+
+// A plane parallel to the axis over a box from the slab plane z = h up to z = 2: the lower slab
+// plane's line meets the section there exactly when the plane's distance from the axis is
+// within the section's half width across it (the cone's radius h times the ratio). Two arcs
+// when it does, one through the vertex when it does not, whether its line passes far outside,
+// just outside or between the section's axes; on a circular and an elliptical cone, both ways.
+TEST_F(PlaneCone, LowerSlabPlaneClearOfTheSection) {
+    cone const flat45(ellipse(position(0, 0, 1), zax, vector(1, 0, 0), 0.5), rt2, rt2);
+    struct row {
+        cone const *co;
+        double ratio, h;
+    } const rows[] = {{&cone45, 1.0, 0.05}, {&cone45, 1.0, 0.2},  {&cone45, 1.0, 0.249}, {&cone45, 1.0, 0.251},
+                      {&cone45, 1.0, 0.3},  {&cone45, 1.0, 1.0},  {&flat45, 0.5, 0.2},   {&flat45, 0.5, 0.3},
+                      {&flat45, 0.5, 0.49}, {&flat45, 0.5, 0.51}, {&flat45, 0.5, 1.5}};
+    double const d = 0.25;
+    plane const pl(position(0, d, 0), yax);
+    for (row const &w : rows) {
+        bool const cuts = d < w.ratio * w.h;
+        box const region(position(-5, -5, w.h), position(5, 5, 2));
+        for (int rev = 0; rev < 2; ++rev) {
+            char what[64];
+            snprintf(what, sizeof what, "ratio %g h %g rev %d", w.ratio, w.h, rev);
+            list_owner got{int_plane_cone(pl, *w.co, rev, region)};
+            ASSERT_EQ(count(got.l), cuts ? 2 : 1) << what;
+            for (surf_surf_int const *r = got.l; r; r = r->next) {
+                expect_on_both(r, pl, *w.co, rev, what);
+                interval const range = r->int_curve->param_range();
+                double const z0 = r->int_curve->eval_position(range.start_pt()).z();
+                double const z1 = r->int_curve->eval_position(range.end_pt()).z();
+                double const lo = z0 < z1 ? z0 : z1, hi = z0 < z1 ? z1 : z0;
+                EXPECT_NEAR(lo, cuts ? w.h : 2.0, 1e-7) << what;
+                EXPECT_NEAR(hi, 2.0, 1e-7) << what;
+            }
+        }
+    }
 }
 
 // An error raised part-way through an open section (here an interrupt at each poll in turn)

@@ -3,6 +3,7 @@
 
 #include <math.h>
 
+#include "intersct/kernint/intsfsf/int_plane_plane.h"
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -83,6 +84,47 @@ plane leaning(double angle, position const &root = position(0, 0, 0)) {
 int const IN = surf_inside, OUT = surf_outside;
 
 }  // namespace
+
+// Two parallel planes each cut with a third: the pair's lines are the single lines to the bit
+// (roots and direction), lie in both their planes, and the pair is refused together where the
+// planes are parallel (with and without a box scaling the test).
+TEST_F(QuadricPairs, PlanePlaneLinesOfParallelPlanes) {
+    box const region(position(-3, -3, -3), position(3, 3, 3));
+    struct {
+        unit_vector n1;
+        position q1[2];
+        plane other;
+        box const *region;
+    } const cases[] = {
+        {unit_vector(0, 0, 1), {position(0, 0, -10), position(0, 0, 10)}, plane(position(0.5, 0, 0), normalise(vector(1, 0, -1))), nullptr},
+        {normalise(vector(1, 2, 2)), {position(1, 2, 3), position(-4, 0.5, 9)}, plane(position(-1, 0, 4), normalise(vector(0, -3, 4))), &region},
+        {unit_vector(0, 0, 1), {position(0, 0, 1), position(0, 0, 2)}, plane(position(0, 0, 5), unit_vector(0, 0, -1)), nullptr},
+        {unit_vector(0, 0, 1), {position(0, 0, 1), position(0, 0, 2)}, plane(position(0, 0, 5), normalise(vector(1e-7, 0, 1))), &region},
+    };
+    for (auto const &c : cases) {
+        box const &rg = c.region ? *c.region : (box const &)NULL_REF;
+        position roots[2];
+        unit_vector dir;
+        bool const made = plane_plane_lines(c.q1, c.n1, c.other.root_point, c.other.normal, rg, roots, dir);
+        for (int i = 0; i < 2; ++i) {
+            position root;
+            unit_vector d;
+            bool const one = plane_plane_line(c.q1[i], c.n1, c.other.root_point, c.other.normal, rg, root, d);
+            ASSERT_EQ(made, one) << i;
+            if (!one)
+                continue;
+            for (int e = 0; e < 3; ++e) {
+                EXPECT_EQ(roots[i].coordinate(e), root.coordinate(e)) << i;
+                EXPECT_EQ(dir.component(e), d.component(e)) << i;
+            }
+            for (double t : {-2.0, 0.0, 3.0}) {
+                position const p = roots[i] + t * dir;
+                EXPECT_NEAR((p - c.q1[i]) % c.n1, 0.0, 1e-12) << i;
+                EXPECT_NEAR((p - c.other.root_point) % c.other.normal, 0.0, 1e-12) << i;
+            }
+        }
+    }
+}
 
 TEST_F(QuadricPairs, PlanePlaneParallelThreshold) {
     plane const flat(position(0, 0, 0), unit_vector(0, 0, 1));

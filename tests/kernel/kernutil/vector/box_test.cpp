@@ -203,6 +203,40 @@ TEST_F(BoxTest, Projection) {
     EXPECT_NEAR(d.end_pt(), sqrt(0.5), 1e-15);
 }
 
+// A finite box along directions of every sign (zeros of both signs among them): the extent is
+// the range of the corners' heights (the eight dot products, each within a rounding of it), and
+// to the bit the ranges scaled and summed one by one; boxes with an unbounded or empty range
+// keep the interval arithmetic's kinds.
+TEST_F(BoxTest, ProjectionOfFiniteBoxes) {
+    box const boxes[] = {box(position(-2, 0.5, 3), position(4, 1.5, 7)), box(position(1e6, -3e-4, -8), position(1e6, 2, -1)),
+                         box(position(-1, -1, -1), position(1, 1, 1))};
+    unit_vector const dirs[] = {z_axis, -x_axis, unit_vector(-0.0, 0.0, 1.0), normalise(vector(1, -2, 3)),
+                                normalise(vector(-1, -1, -1)), normalise(vector(0.3, 0.0, -0.7))};
+    for (box const &b : boxes)
+        for (unit_vector const &u : dirs) {
+            interval const got = u % b;
+            interval const steps = b.x_range() * u.x() + b.y_range() * u.y() + b.z_range() * u.z();
+            EXPECT_EQ(got.type(), finite_interval);
+            EXPECT_EQ(got.start_pt(), steps.start_pt());
+            EXPECT_EQ(got.end_pt(), steps.end_pt());
+            double lo = 1e300, hi = -1e300;
+            for (int k = 0; k < 8; ++k) {
+                position const c(k & 1 ? b.high().x() : b.low().x(), k & 2 ? b.high().y() : b.low().y(),
+                                 k & 4 ? b.high().z() : b.low().z());
+                double const h = (c - position(0, 0, 0)) % u;
+                lo = h < lo ? h : lo;
+                hi = h > hi ? h : hi;
+            }
+            EXPECT_NEAR(got.start_pt(), lo, 1e-9 * (1.0 + fabs(lo)));
+            EXPECT_NEAR(got.end_pt(), hi, 1e-9 * (1.0 + fabs(hi)));
+        }
+    box const half(below(0.0), interval(0, 1), interval(0, 1));
+    EXPECT_EQ((z_axis % half).type(), finite_below_interval);
+    EXPECT_EQ((-x_axis % half).type(), finite_above_interval);
+    box const hollow(interval(0, 1), interval(), interval(0, 1));
+    EXPECT_TRUE((z_axis % hollow).empty());
+}
+
 TEST_F(BoxTest, FreeFunctions) {
     // BOX_null looks at x only.
     box ey(interval(0, 1), interval(), interval(0, 1));
