@@ -509,40 +509,50 @@ TEST_F(StrSur, SplineErrorsPartWayFreeTheRecords) {
     EXPECT_GT(raised, 0);
 }
 
-// A general line through the torus by the dispatch: with each poll's phase putting checks among
-// the records as the quartic's crossings are refined and cleaned up, a raise at each check in
-// turn frees every record taken so far.
-TEST_F(StrSur, TorusErrorsPartWayFreeTheRecords) {
-    straight const line(position(-6, 0.5, -1), normalise(vector(1, 0, 0.2)));
+// With each poll's phase putting checks among the records as they are made and cleaned up, a
+// raise at each check in turn frees every record taken so far; the call, run to its end, gives
+// at least one record. Answers how many checks raised.
+template <class Call>
+int raises_free_the_records(char const *what, Call const &call) {
     int raised = 0;
     for (obri_test::poll_phase const phase : {obri_test::poll_phase{995, 0, 0}, obri_test::poll_phase{0, 995, 0},
                                               obri_test::poll_phase{0, 0, 996}}) {
         for (int k = 1; k < 40; ++k) {
             int const before = check_free_lists();
             int err = 0;
+            size_t got = 0;
             {
                 obri_test::poll_injection inject(phase);
                 obri_test::checks_left = k;
-                err = raised_by([&] {
-                    curve_bounds b(line, nullptr, nullptr);
-                    take(int_cur_sur(line, ring, b));
-                });
+                err = raised_by([&] { got = take(call()).size(); });
             }
-            EXPECT_EQ(check_free_lists(), before) << "check " << k;
-            if (err == 0)
+            EXPECT_EQ(check_free_lists(), before) << what << " check " << k;
+            if (err == 0) {
+                EXPECT_GT(got, 0u) << what;
                 break;
-            EXPECT_EQ(err, MATH_DOMAIN);
+            }
+            EXPECT_EQ(err, MATH_DOMAIN) << what;
             ++raised;
         }
     }
-    EXPECT_GT(raised, 0);
+    return raised;
+}
+
+// A general line through the torus by the dispatch, its quartic's crossings refined and cleaned
+// up: a raise part-way frees the records.
+TEST_F(StrSur, TorusErrorsPartWayFreeTheRecords) {
+    straight const line(position(-6, 0.5, -1), normalise(vector(1, 0, 0.2)));
+    EXPECT_GT(raises_free_the_records("torus", [&] {
+                  curve_bounds b(line, nullptr, nullptr);
+                  return int_cur_sur(line, ring, b);
+              }),
+              0);
 }
 
 // Lines across a cylinder and a cone, one crossing both sheets' way in and out, one touching
 // (its record fuzzy, its ends carried to the line through the base's points), one through an
-// elliptical cone of negative ratio (its base turned by a copy): by the dispatch, with each
-// poll's phase putting checks among the records as they are carried to the line and cleaned
-// up, a raise at each check in turn frees every record taken so far.
+// elliptical cone of negative ratio (its base turned by a copy): by the dispatch, a raise
+// part-way as they are carried to the line and cleaned up frees the records.
 TEST_F(StrSur, ConeErrorsPartWayFreeTheRecords) {
     cone const narrow(ellipse(position(0, 0, 1), zax, vector(1, 0, 0), -0.6), rt2, rt2);
     struct Case {
@@ -556,32 +566,13 @@ TEST_F(StrSur, ConeErrorsPartWayFreeTheRecords) {
         {"across the elliptical cone", straight(position(-5, 0.1, 1.5), normalise(vector(1, 0.1, 0.05))), &narrow},
     };
     for (Case const &c : cases) {
-        int raised = 0;
-        for (obri_test::poll_phase const phase : {obri_test::poll_phase{995, 0, 0}, obri_test::poll_phase{0, 995, 0},
-                                                  obri_test::poll_phase{0, 0, 996}}) {
-            for (int k = 1; k < 40; ++k) {
-                int const before = check_free_lists();
-                int err = 0;
-                size_t got = 0;
-                {
-                    obri_test::poll_injection inject(phase);
-                    obri_test::checks_left = k;
-                    err = raised_by([&] {
-                        position const a = c.line.eval_position(-10.0), b = c.line.eval_position(10.0);
-                        curve_bounds cb(&a, -10.0, &b, 10.0);
-                        got = take(int_cur_sur(c.line, *c.c, cb)).size();
-                    });
-                }
-                EXPECT_EQ(check_free_lists(), before) << c.what << " check " << k;
-                if (err == 0) {
-                    EXPECT_GT(got, 0u) << c.what;
-                    break;
-                }
-                EXPECT_EQ(err, MATH_DOMAIN) << c.what;
-                ++raised;
-            }
-        }
-        EXPECT_GT(raised, 0) << c.what;
+        EXPECT_GT(raises_free_the_records(c.what, [&] {
+                      position const a = c.line.eval_position(-10.0), b = c.line.eval_position(10.0);
+                      curve_bounds cb(&a, -10.0, &b, 10.0);
+                      return int_cur_sur(c.line, *c.c, cb);
+                  }),
+                  0)
+            << c.what;
     }
 }
 
