@@ -240,11 +240,12 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
     for (int i = 0; i < made.count(); ++i)
         if (ENTITY *e = made[i]; in_model(e) && streams_own.lookup(e) < 0)
             add_mesh_chains(e, chains);
+    // The part holds the top entities of what it is given, and deletes those alone.
     ENTITY_LIST roots;
     index = -1;
     entry = nullptr;
     while (ENTITY *e = restored.next_from(index, entry))
-        roots.add(e);
+        roots.add(get_owner(e));
     for (int pass = 0; pass < 2; ++pass) {
         // Each top found brings what it reaches along: asked again until none is found.
         for (;;) {

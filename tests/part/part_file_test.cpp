@@ -561,7 +561,9 @@ TEST_F(PartFile, AFailedLoadOfAnAttributeListedWithItsOwner) {
 
 // The same part file damaged: the source wire names its body, which does not name it back, so
 // that deleting the body would leave the wire. The load refuses the file, and what it restored
-// goes, the wire too, in both forms.
+// goes, the wire too, in both forms, whether the wire is reached through the relations only or
+// the file lists every record (its coedges, edges and curves then in the list, which the part's
+// deletion reaches through its top entities alone).
 TEST_F(PartFile, ASourceWireItsBodyDoesNotNameIsRefused) {
     std::string const text = offset_relations_part(1);
     // The source body is the one without attributes.
@@ -569,43 +571,60 @@ TEST_F(PartFile, ASourceWireItsBodyDoesNotNameIsRefused) {
     ASSERT_NE(at, std::string::npos);
     size_t const from = at + strlen("\nbody $-1 $-1 $"), to = text.find(' ', from);
     std::string const damaged = text.substr(0, from) + "-1" + text.substr(to);
-    std::string binary;
+    std::string saves[2][2];  // [every record listed][text]
+    saves[0][1] = damaged;
     {
         captured_file in;
         fputs(damaged.c_str(), in.fp());
         rewind(in.fp());
         ENTITY_LIST list;
         ASSERT_TRUE(api_restore_entity_list(in.fp(), 1, list).ok());
-        captured_file out;
-        ASSERT_TRUE(api_save_entity_list(out.fp(), 0, list).ok());
-        binary = out.text();
+        ENTITY_LIST every;
+        for (int i = 0; i < list.count(); ++i)
+            every.add(list[i]);
+        for (int i = 0; i < every.count(); ++i) {
+            every[i]->copy_scan(every);
+            every[i]->restore_scan(every);
+        }
+        for (int form : {1, 0}) {
+            captured_file out;
+            ASSERT_TRUE(api_save_entity_list(out.fp(), form, list).ok());
+            if (form == 0)
+                saves[0][0] = out.text();
+            captured_file all;
+            ASSERT_TRUE(api_save_entity_list(all.fp(), form, every).ok());
+            saves[1][form] = all.text();
+        }
         // Deleted with the history: the part's deletion does not reach the wire.
         auto *p = new HASHTABLE_PART;
         for (int i = 0; i < list.count(); ++i)
             p->add(list[i]);
         delete p;
     }
-    for (int form : {1, 0})
-        for (int with_history : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << "text " << form << " history " << with_history);
-            delete_all_delta_states();
-            int const in_use = check_free_lists();
-            auto *p = new HASHTABLE_PART;
-            {
-                std::string const &bytes = form ? damaged : binary;
-                captured_file in;
-                fwrite(bytes.data(), 1, bytes.size(), in.fp());
-                rewind(in.fp());
-                ENTITY_LIST list;
-                outcome const loaded = api_pm_load_part(in.fp(), form, p, with_history, list);
-                EXPECT_EQ(loaded.error_number(), BAD_ENTITY_ID);
-                EXPECT_EQ(list.count(), 0);
-                EXPECT_EQ(p->count(), 0);
+    for (int listed : {0, 1})
+        for (int form : {1, 0})
+            for (int with_history : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "every record listed " << listed << " text " << form << " history "
+                                                << with_history);
+                delete_all_delta_states();
+                int const in_use = check_free_lists();
+                auto *p = new HASHTABLE_PART;
+                {
+                    std::string const &bytes = saves[listed][form];
+                    captured_file in;
+                    fwrite(bytes.data(), 1, bytes.size(), in.fp());
+                    rewind(in.fp());
+                    ENTITY_LIST list;
+                    outcome const loaded = api_pm_load_part(in.fp(), form, p, with_history, list);
+                    EXPECT_EQ(loaded.error_number(), BAD_ENTITY_ID);
+                    EXPECT_EQ(list.count(), 0);
+                    EXPECT_EQ(p->count(), 0);
+                }
+                delete p;
+                delete_all_delta_states();
+                EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
             }
-            delete p;
-            delete_all_delta_states();
-            EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
-        }
 }
 
 }  // namespace
+
