@@ -182,7 +182,15 @@ int PART::recorded_elsewhere(ENTITY_LIST const &tops) const {
 }
 
 void PART::clear() {
-    close_open_states();
+    // A pending state that its streams refuse (a damaged history that never made an entity it
+    // holds) stays noted in the default stream: the part's entities go all the same, their
+    // deletions recorded beside it.
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        close_open_states();
+    EXCEPTION_CATCH(false)
+    EXCEPTION_END_NO_RESIGNAL
+    }
     if (history_stream_ != nullptr)
         delete_all_states(history_stream_);
     else if (!distributed_history())

@@ -20,9 +20,11 @@
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kerndata/savres/savres.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
+#include "kernel/kerndata/top/body.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/file_interface.h"
@@ -273,7 +275,12 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
     // What is left now is reached by no deletion of the part's entities, its top entity one of
     // them already (a wire whose body does not name it, in a damaged file): refused, and lost
     // by the failed load as one of the set. What is held (an attribute, geometry in use) goes
-    // with its holder.
+    // with its holder; a transform has no other holder than a body, which must be there.
+    ENTITY_LIST held_transforms;
+    for (int i = 0; i < made.count(); ++i)
+        if (ENTITY *e = made[i]; in_model(e) && is_BODY(e))
+            if (TRANSFORM *t = static_cast<BODY *>(e)->transform())
+                held_transforms.add(t);
     ENTITY_LIST left;
     left_by_deleting(roots, made, left);
     int at = -1;
@@ -282,7 +289,7 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
     while (ENTITY *e = left.next_from(at, cursor)) {
         if (!in_model(e) || streams_own.lookup(e) >= 0 || chains.lookup(e) >= 0 || roots.lookup(e) >= 0)
             continue;
-        if (!e->deletable() && e->held_by_others())
+        if (!e->deletable() && e->held_by_others() && !(is_TRANSFORM(e) && held_transforms.lookup(e) < 0))
             continue;
         ++strays;
         if (keep_strays)

@@ -394,6 +394,27 @@ TEST_F(History, ClearingKeepsWhatTheDefaultStreamRecords) {
     }
 }
 
+// A part whose stream came after its block's making (noted in the default stream) refuses the
+// block's later change when the pending state is distributed: deleting the part deletes the
+// block all the same, the refused state staying noted in the default stream.
+TEST_F(History, DeletingAPartWhosePendingStateItsStreamRefuses) {
+    auto *pc = new HASHTABLE_PART;
+    obri_test::block_body c;
+    start_delta_state();
+    operation([&] { c = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)); });
+    pc->add(c.body);
+    DELTA_STATE *made = nullptr;
+    ASSERT_TRUE(api_note_state(made).ok());
+    close_open_states();
+    pc->attach_history_stream();
+    start_delta_state();
+    bump(c.body);
+    delete pc;
+    ENTITY_LIST deleted;
+    get_default_stream()->find_entities(2, deleted);
+    EXPECT_GE(deleted.lookup(c.body), 0) << "the block outlived its part";
+}
+
 TEST_F(History, TracesAtLevel30) {
     captured_file out;
     FILE *was = get_debug_file_ptr();  // set_ answers the new file

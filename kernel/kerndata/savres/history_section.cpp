@@ -499,6 +499,14 @@ void check_section(section const &r, ENTITY_ARRAY const &array, int first_histor
             auto const links = r.state_refs.find(r.states[i]);
             ok = links != r.state_refs.end() && owner_of[i] >= 0 && links->second.owner == owner_of[i];
         }
+        // A stream's own states are its: one naming another's would delete it with itself.
+        for (size_t k = 0; k < r.streams.size() && ok; ++k) {
+            auto const found = r.stream_refs.find(r.streams[k]);
+            if (found == r.stream_refs.end())
+                continue;
+            for (int i : {found->second.active, found->second.current, found->second.root})
+                ok = ok && (i < 0 || owner_of[(size_t)i] == (int)k);
+        }
         // A state's partners form a ring, and the state made after it (its prev) was made on
         // a member of that ring (its next): a roll moves states by these links, and links
         // that disagree would leave a state out of its stream.

@@ -2,7 +2,9 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 #include "kernel/kerndata/attrib/attrib.h"
 #include "kernel/kerndata/geometry/apoint.h"
@@ -11,6 +13,7 @@
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -261,6 +264,7 @@ void check_restored_structure(ENTITY **ents, int count) {
     long const bound = 2L * count + 1;
     long attributes = 0, reached = 0;
     kinds_met kinds;
+    std::vector<TRANSFORM const *> transforms;
     for (int i = 0; i < count; ++i) {
         if (i + 4 < count)
             __builtin_prefetch(ents[i + 4]);
@@ -272,9 +276,18 @@ void check_restored_structure(ENTITY **ents, int count) {
             ++attributes;
         if ((e->attrib() && !check_attributes(e, bound, reached)) || !check_one(e, met.kind, bound))
             return;
+        if (met.kind == record_kind::body)
+            if (TRANSFORM const *t = static_cast<BODY *>(e)->transform())
+                transforms.push_back(t);
     }
     // An attribute missing from its owner's chain would be unhooked through a stale link.
-    if (reached != attributes)
+    if (reached != attributes) {
+        broken();
+        return;
+    }
+    // A body owns its transform and loses it with itself: one held by two would be lost twice.
+    std::sort(transforms.begin(), transforms.end());
+    if (std::adjacent_find(transforms.begin(), transforms.end()) != transforms.end())
         broken();
 }
 

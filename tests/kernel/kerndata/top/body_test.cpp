@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/kerndata/geometry/plane_ent.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/savres/savres.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/top/face.h"
@@ -425,6 +426,61 @@ TEST_F(Body, ADamagedReferenceToAnotherClassIsRefused) {
     operation([&] { error = restored(file, 1, back); });
     EXPECT_EQ(error, BAD_ENTITY_ID);
     operation([&] { lose_body_tree(body); });
+}
+
+// A body owns its transform and loses it with itself: a file in which two bodies name one
+// transform is refused (else the second loss would read the transform the first freed).
+TEST_F(Body, TwoBodiesNamingOneTransformAreRefused) {
+    BODY *bodies[2] = {};
+    ENTITY_LIST list;
+    operation([&] {
+        for (int i = 0; i < 2; ++i) {
+            bodies[i] = body_of_lumps({1});
+            bodies[i]->set_transform(new TRANSFORM(translate_transf(vector(i + 1.0, 0, 0))));
+            list.add(bodies[i]);
+        }
+    });
+    std::string const file = saved(list);
+    // Each body's record ends with its transform's reference; the second names the first's.
+    std::vector<size_t> ends;
+    for (size_t at = file.find("\nbody "); at != std::string::npos; at = file.find("\nbody ", at + 1))
+        ends.push_back(file.find(" #", at));
+    ASSERT_EQ(ends.size(), 2u) << file;
+    auto reference_before = [&](size_t end) {
+        size_t const from = file.rfind(" $", end - 1) + 1;
+        return std::make_pair(from, file.substr(from, end - from));
+    };
+    auto const first = reference_before(ends[0]);
+    auto const second = reference_before(ends[1]);
+    ASSERT_NE(first.second, "$-1");
+    ASSERT_NE(second.second, "$-1");
+    std::string damaged = file;
+    damaged.replace(second.first, second.second.size(), first.second);
+    // With a history section that the restore skips, the transform no record names now goes
+    // quietly (a file read without its history leaves what only the history held).
+    size_t const head_end = damaged.find('\n');
+    size_t const flag = damaged.find_last_not_of(' ', head_end - 1);
+    ASSERT_EQ(damaged[flag], '0');
+    damaged[flag] = '1';
+    size_t const end = damaged.find("End-of-OBRI-data");
+    ASSERT_NE(end, std::string::npos);
+    damaged.insert(end, "Begin-of-OBRI-History-Data\nEnd-of-OBRI-History-Section\n");
+    for (std::string const *f : {&file, const_cast<std::string const *>(&damaged)}) {
+        ENTITY_LIST back;
+        int error = 0;
+        operation([&] { error = restored(*f, 1, back); });
+        EXPECT_EQ(error, f == &file ? 0 : BAD_ENTITY_ID) << *f;
+        operation([&] {
+            int index = -1;
+            void *entry = nullptr;
+            while (ENTITY *e = back.next_from(index, entry))
+                lose_body_tree(static_cast<BODY *>(e));
+        });
+    }
+    operation([&] {
+        for (BODY *b : bodies)
+            lose_body_tree(b);
+    });
 }
 
 TEST_F(Lump, SettersBackUpEvenForAnUnchangedValue) {
