@@ -307,9 +307,15 @@ outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTIT
         known = true;
         file_scale = info.units();
     }
+    // A later record of a number read twice takes the earlier one's place, and off the list.
+    ENTITY_LIST live;
+    int index = -1;
+    void *entry = nullptr;
+    while (ENTITY *e = restored.next_from(index, entry))
+        live.add(e);
     API_BEGIN
-        for (int i = 0; i < restored.count(); ++i) {
-            ENTITY *e = restored[i];
+        for (int i = 0; i < live.count(); ++i) {
+            ENTITY *e = live[i];
             if (!known && is_UNITS_SCALE(e)) {
                 known = true;
                 file_scale = static_cast<UNITS_SCALE *>(e)->model_scale();
@@ -325,15 +331,15 @@ outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTIT
                 save_scale = 1;
             } else if (rescalable(file_scale, units_scale)) {
                 transf const t = scale_transf(file_scale / units_scale);
-                for (ENTITY_LIST const *of : {const_cast<ENTITY_LIST const *>(&restored), &loose})
+                for (ENTITY_LIST const *of : {const_cast<ENTITY_LIST const *>(&live), &loose})
                     for (int i = 0; i < of->count(); ++i)
                         check_outcome(api_transform_entity((*of)[i], t));
             }
         }
     API_END
     if (result.ok())
-        for (int i = 0; i < restored.count(); ++i)
-            list.add(restored[i]);
+        for (int i = 0; i < live.count(); ++i)
+            list.add(live[i]);
     return result;
 }
 

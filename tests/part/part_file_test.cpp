@@ -10,6 +10,7 @@
 #include "kernel/kernapi/api/modeller.h"
 #include "kernel/kerndata/bulletin/delta_state_list.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
+#include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/top/wire.h"
@@ -624,6 +625,31 @@ TEST_F(PartFile, ASourceWireItsBodyDoesNotNameIsRefused) {
                 delete_all_delta_states();
                 EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
             }
+}
+
+// A record number read twice: the later record takes the earlier's place, on the list too. The
+// load gives the later one alone, in both forms and with or without history.
+TEST_F(PartFile, ARecordNumberReadTwiceLoadsTheLaterRecord) {
+    std::string const text = "300 0 1 0\n7 Unknown 11 OBRI 3.0 NT 24 Mon Dec 21 21:00:00 2026 \n"
+                             "-1 9.999999999999999547e-07 1.000000000000000036e-10 \n"
+                             "-0 point $-1 0 0 0 #\n-0 point $-1 1 0 0 #\nEnd-of-OBRI-data\n";
+    for (int with_history : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "history " << with_history);
+        delete_all_delta_states();
+        int const in_use = check_free_lists();
+        auto *p = new HASHTABLE_PART;
+        {
+            ENTITY_LIST list;
+            ASSERT_TRUE(load(p, text, list, with_history).ok());
+            ASSERT_EQ(list.count(), 1);
+            ASSERT_TRUE(is_APOINT(list[0]));
+            EXPECT_EQ(static_cast<APOINT *>(list[0])->coords().x(), 1.0);
+            EXPECT_EQ(p->count(), 1);
+        }
+        delete p;
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "records of the load left";
+    }
 }
 
 }  // namespace
