@@ -77,6 +77,8 @@ struct restore_data {
     // The slots of the records given to the list, in order (a later record of the same number
     // may have taken one's place).
     std::vector<int> listed;
+    // A listed record gave its place to a later one of its number: the list has a gap to close.
+    bool list_gap = false;
 
     explicit restore_data(ENTITY_LIST &caller_list)
         : list(caller_list), history(0), current(0), highest(0), stopped(0), records(0), owed(0), read(0),

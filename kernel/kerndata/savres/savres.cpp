@@ -613,6 +613,7 @@ int read_records(restore_data &data, newest_entity_scope &made) {
             slot = nullptr;
             if (data.list.lookup(earlier) >= 0) {
                 data.list.remove(earlier);
+                data.list_gap = true;
                 ++data.owed;
             }
             earlier->lose_restored();
@@ -863,6 +864,18 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data) {
         if (!section_reader)
             empty_subtype_io_table();
     EXCEPTION_END
+    // Callers walk the list by index: the place a replaced record left is closed.
+    if (data.list_gap) {
+        std::vector<ENTITY *> kept;
+        int index = -1;
+        void *entry = nullptr;
+        while (ENTITY *e = data.list.next_from(index, entry))
+            kept.push_back(e);
+        data.list.clear();
+        for (ENTITY *e : kept)
+            data.list.add(e);
+        data.list_gap = false;
+    }
     return result;
 }
 

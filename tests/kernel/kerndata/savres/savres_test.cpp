@@ -355,6 +355,10 @@ TEST_F(SaveRestore, ADuplicatedSequenceNumberIsReportedAndTheLaterRecordWins) {
     EXPECT_EQ(((TEST_ENT *)live(back)[0])->value(), 2);
     // The earlier record is not left alive unreached.
     EXPECT_EQ(in_use("tent"), tents + 1);
+    // Nor its place on the list: a caller walks it by index, and a save takes it as it is.
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back[0], live(back)[0]);
+    EXPECT_NE(saved(back).find("\ntent $-1 2 $-1 $-1 #\n"), std::string::npos);
 }
 
 TEST_F(SaveRestore, SequenceNumbersAreWrittenWhenAsked) {
