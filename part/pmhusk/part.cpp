@@ -21,6 +21,7 @@
 #include "part/pmhusk/part_history.h"
 #include "part/pmhusk/part_lookup.h"
 #include "part/pmhusk/part_registry.h"
+#include "part/pmhusk/pm_errmod.h"
 
 bool rescalable(double from, double to) { return is_positive(from) && is_positive(to) && !is_equal(from, to); }
 
@@ -184,13 +185,17 @@ int PART::recorded_elsewhere(ENTITY_LIST const &tops) const {
 void PART::clear() {
     // A pending state that its streams refuse (a damaged history that never made an entity it
     // holds) stays noted in the default stream: the part's entities go all the same, their
-    // deletions recorded beside it.
+    // deletions recorded beside it. Unbalanced states are the caller's error, and stop it.
+    int closed = 0;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         close_open_states();
     EXCEPTION_CATCH(false)
+        closed = error_no;
     EXCEPTION_END_NO_RESIGNAL
     }
+    if (closed == PM_UNBALANCED_STATES)
+        sys_error(closed);
     if (history_stream_ != nullptr)
         delete_all_states(history_stream_);
     else if (!distributed_history())
