@@ -91,3 +91,25 @@ curve_surf_int *int_cur_sur_points(curve const &cu, surface const &sf, curve_bou
         return cleanup_list(held.release(), cu, sf, bounds, NULL_REF);
     return held.release();
 }
+
+curve_surf_int *int_cur_sur_between(curve const &cu, surface const &sf, curve_bounds &bounds) {
+    if (tracing() || intcusf_module_header.level >= 35)
+        return int_cur_sur(cu, sf, bounds, NULL_REF);
+    OBRIExceptionCheck("int_cur_sur");
+    curve_surf_list_owner held;
+    if (curve_surf_function f = find_csint_function(cu, sf))
+        held.list = f(cu, sf, bounds, NULL_REF);
+    // Without a bound on the surface, a coincident stretch or a periodic curve, the clean-up
+    // only widens each record's range about its parameter and drops the records whose range
+    // lies beyond a bound; in a list in parameter order, each range about its parameter, those
+    // are records beyond the bounds, which the caller drops too. Anything else is cleaned as
+    // int_cur_sur cleans it.
+    bool clean = bounds.start_kind == bound_on || bounds.end_kind == bound_on || (held.list && cu.periodic());
+    auto coin = [](int rel) { return rel == cur_surf_coincident || rel == cur_surf_dummy_coin; };
+    for (curve_surf_int const *r = held.list; r && !clean; r = r->next)
+        clean = coin(r->low_rel) || coin(r->high_rel) || !(r->low_param <= r->param && r->param <= r->high_param) ||
+                (r->next && !(r->param <= r->next->param));
+    if (clean)
+        return cleanup_list(held.release(), cu, sf, bounds, NULL_REF);
+    return held.release();
+}

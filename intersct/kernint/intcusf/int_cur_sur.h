@@ -37,6 +37,12 @@ curve_surf_int *int_cur_sur(curve const &cu, surface const &sf, curve_bounds &bo
 // cleaned list's, but the fuzz of the records is left as the intersector made it.
 curve_surf_int *int_cur_sur_points(curve const &cu, surface const &sf, curve_bounds &bounds);
 
+// int_cur_sur(cu, sf, bounds) in all of space, for a caller that keeps only the records lying
+// strictly between the bounds and reads only their points, parameters, relations and order: those
+// are the cleaned list's, but records beyond the bounds may stay and the fuzz is left as the
+// intersector made it.
+curve_surf_int *int_cur_sur_between(curve const &cu, surface const &sf, curve_bounds &bounds);
+
 // The intersections of an undefined curve with any surface: only its ends can meet it.
 curve_surf_int *int_undefc_sur(undefc const &cu, surface const &sf, curve_bounds &bounds, box const &region);
 

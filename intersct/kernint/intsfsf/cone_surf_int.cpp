@@ -342,7 +342,7 @@ void cut_generator(cone const &co, position const &base_point, surface const &sf
     bool const start_bound = !cyl && t < 0.0;
     curve_bounds bounds(start_bound ? &X : nullptr, t, end_bound ? &X : nullptr, t);
     cs_owner found;
-    found.list = int_cur_sur(line, sf, bounds, NULL_REF);
+    found.list = int_cur_sur_between(line, sf, bounds);
     while (found.list) {
         curve_surf_int *r = found.list;
         bool const use = cyl || (start_bound ? r->param > t + resabs : r->param < t - resabs);

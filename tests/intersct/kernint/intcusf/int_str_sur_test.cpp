@@ -221,6 +221,92 @@ TEST_F(StrSur, PointsWithoutFuzzAreTheCleanedListsPoints) {
     EXPECT_GT(met, 60);
 }
 
+// The records strictly between the bounds with the clean-up left out where it would only widen
+// ranges and drop records beyond the bounds: the same, bit for bit and in order, as the cleaned
+// list's; with a start or an end bound or both, off the surface, on it (cleaned as before) or
+// missing, on every closed form, lines crossing, touching, along a generator and at random.
+TEST_F(StrSur, RecordsBetweenTheBoundsAreTheCleanedListsRecords) {
+    cone const hollow_cone = -cone45;
+    std::vector<std::pair<straight, surface const *>> lines = {
+        {straight(position(-5, 0.2, 2), normalise(vector(1, 0.02, 0))), &cone45},
+        {straight(position(-5, 2, 2), xax), &cone45},                        // touching
+        {straight(position(0, 0, 0), normalise(vector(1, 0, 1))), &cone45},  // a generator
+        {straight(position(-5, 0.2, 2), normalise(vector(1, 0.02, 0))), &hollow_cone},
+        {straight(position(-5, 0.3, 0.1), normalise(vector(1, 0.05, 0.1))), &cylinder1},
+        {straight(position(-5, 1, 0), xax), &cylinder1},  // touching
+        {straight(position(1, 0, -3), zax), &cylinder1},  // on the wall
+        {straight(position(-5, 0.3, 0.2), normalise(vector(1, 0.01, 0.02))), &ball},
+        {straight(position(-5, 1, 0), xax), &hollow_ball},  // touching
+        {straight(position(-6, 0.5, -1), normalise(vector(1, 0, 0.2))), &ring},
+        {straight(position(-5, 0, 1), xax), &ring},  // along the top circle's tangents
+        {straight(position(0.3, 0.2, -5), normalise(vector(0.1, 0.2, 1))), &ground},
+        {straight(position(-5, 0, 0), xax), &ground},  // in the plane
+    };
+    std::mt19937 gen(20270102);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    surface const *const kinds[] = {&cone45, &cylinder1, &ball, &ring, &ground};
+    for (int k = 0; k < 100; ++k)
+        lines.push_back({straight(position(4 * u(gen), 4 * u(gen), 4 * u(gen)),
+                                  normalise(vector(u(gen), u(gen), 0.5 * u(gen)))),
+                         kinds[k % 5]});
+    struct bounds_case {
+        bool has_start, has_end;
+        double s, e;
+    };
+    int met = 0, beyond = 0;
+    for (auto const &c : lines) {
+        straight const &line = c.first;
+        // Bounds off the surface, and on it where the line meets it; beside a touch, on it too
+        // (the surface within resabs), a record between two such bounds is snapped onto them.
+        std::vector<double> ends = {-3.0, -0.5, 0.0, 1.5, 4.0};
+        {
+            curve_bounds whole(0, nullptr, 0.0, 0, nullptr, 0.0);
+            for (auto const &r : take(int_cur_sur(line, *c.second, whole, NULL_REF))) {
+                ends.push_back(r.param);
+                ends.push_back(r.param - 1e-3);
+                ends.push_back(r.param + 1e-3);
+            }
+        }
+        // Both bounds, a start alone or an end alone.
+        std::vector<bounds_case> cases;
+        for (double t0 : ends) {
+            cases.push_back({true, false, t0, 0.0});
+            cases.push_back({false, true, 0.0, t0});
+            for (double t1 : ends)
+                if (t0 < t1)
+                    cases.push_back({true, true, t0, t1});
+        }
+        for (bounds_case const &bc : cases) {
+            double const s = bc.s, e = bc.e;
+            position const a = line.eval_position(s), b = line.eval_position(e);
+            curve_bounds b1(bc.has_start ? &a : nullptr, s, bc.has_end ? &b : nullptr, e), b2 = b1;
+            auto want = take(int_cur_sur(line, *c.second, b1, NULL_REF));
+            auto got = take(int_cur_sur_between(line, *c.second, b2));
+            auto strictly_between = [&](std::vector<record> const &all) {
+                std::vector<record> in;
+                for (record const &r : all)
+                    if ((!bc.has_start || r.param > s + resabs) && (!bc.has_end || r.param < e - resabs))
+                        in.push_back(r);
+                return in;
+            };
+            beyond += got.size() > want.size();
+            auto const w = strictly_between(want), g = strictly_between(got);
+            ASSERT_EQ(g.size(), w.size()) << s << " " << e;
+            for (size_t i = 0; i < g.size(); ++i) {
+                EXPECT_EQ(g[i].point.x(), w[i].point.x()) << i;
+                EXPECT_EQ(g[i].point.y(), w[i].point.y()) << i;
+                EXPECT_EQ(g[i].point.z(), w[i].point.z()) << i;
+                EXPECT_EQ(g[i].param, w[i].param) << i;
+                EXPECT_EQ(g[i].low_rel, w[i].low_rel) << i;
+                EXPECT_EQ(g[i].high_rel, w[i].high_rel) << i;
+            }
+            met += !g.empty();
+        }
+    }
+    EXPECT_GT(met, 500);
+    EXPECT_GT(beyond, 50);  // lists the clean-up would have trimmed
+}
+
 // The parallel test of a line with a plane: resabs over the size L (bounds or box) when L is
 // above 1, resnor otherwise.
 // Through the dispatch a line crossing a plane is cleaned once where the second clean-up would
