@@ -75,15 +75,24 @@ curve_surf_int *int_cur_sur(curve const &cu, surface const &sf, curve_bounds &bo
     return list;
 }
 
+namespace {
+// Whether the clean-up traces what it does (it is then always run).
+bool cleanup_traced() { return tracing() || intcusf_module_header.level >= 35; }
+
+// The registered intersector's list in all of space, not cleaned: the caller's.
+curve_surf_int *uncleaned_list(curve const &cu, surface const &sf, curve_bounds &bounds) {
+    OBRIExceptionCheck("int_cur_sur");
+    curve_surf_function f = find_csint_function(cu, sf);
+    return f ? f(cu, sf, bounds, NULL_REF) : nullptr;
+}
+}  // namespace
+
 curve_surf_int *int_cur_sur_points(curve const &cu, surface const &sf, curve_bounds &bounds) {
     // With no bound and no box the clean-up sets only each record's fuzz, but for a record of
     // the curve wholly on the surface; and it traces.
-    if (tracing() || intcusf_module_header.level >= 35)
+    if (cleanup_traced())
         return int_cur_sur(cu, sf, bounds, NULL_REF);
-    OBRIExceptionCheck("int_cur_sur");
-    curve_surf_list_owner held;
-    if (curve_surf_function f = find_csint_function(cu, sf))
-        held.list = f(cu, sf, bounds, NULL_REF);
+    curve_surf_list_owner held(uncleaned_list(cu, sf, bounds));
     curve_surf_int const *list = held.list;
     auto coin = [](int rel) { return rel == cur_surf_coincident || rel == cur_surf_dummy_coin; };
     if (list && (bounds.start_kind != bound_none || bounds.end_kind != bound_none || coin(list->low_rel) ||
@@ -93,12 +102,9 @@ curve_surf_int *int_cur_sur_points(curve const &cu, surface const &sf, curve_bou
 }
 
 curve_surf_int *int_cur_sur_between(curve const &cu, surface const &sf, curve_bounds &bounds) {
-    if (tracing() || intcusf_module_header.level >= 35)
+    if (cleanup_traced())
         return int_cur_sur(cu, sf, bounds, NULL_REF);
-    OBRIExceptionCheck("int_cur_sur");
-    curve_surf_list_owner held;
-    if (curve_surf_function f = find_csint_function(cu, sf))
-        held.list = f(cu, sf, bounds, NULL_REF);
+    curve_surf_list_owner held(uncleaned_list(cu, sf, bounds));
     // Without a bound on the surface, a coincident stretch or a periodic curve, the clean-up
     // only widens each record's range about its parameter and drops the records whose range
     // lies beyond a bound; in a list in parameter order, each range about its parameter, those

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "intersct/kernint/intcusf/curve_surf_cleanup.h"
@@ -177,6 +178,19 @@ TEST_F(StrSur, LineAcrossAConeMatchesTheGeneralRoute) {
     }
 }
 
+// The same records, bit for bit, in points, parameters, relations and order.
+void expect_same_points(std::vector<record> const &got, std::vector<record> const &want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].point.x(), want[i].point.x()) << i;
+        EXPECT_EQ(got[i].point.y(), want[i].point.y()) << i;
+        EXPECT_EQ(got[i].point.z(), want[i].point.z()) << i;
+        EXPECT_EQ(got[i].param, want[i].param) << i;
+        EXPECT_EQ(got[i].low_rel, want[i].low_rel) << i;
+        EXPECT_EQ(got[i].high_rel, want[i].high_rel) << i;
+    }
+}
+
 // The whole line in all of space without the clean-up's fuzz: the same points, in the same
 // order and number, as the cleaned list, bit for bit; lines crossing, touching, through the apex,
 // along a generator (wholly on the cone: cleaned as before) and missing, on cones, cylinders and
@@ -207,15 +221,7 @@ TEST_F(StrSur, PointsWithoutFuzzAreTheCleanedListsPoints) {
         curve_bounds b1(line, nullptr, nullptr), b2(line, nullptr, nullptr);
         auto want = take(int_cur_sur(line, *c.second, b1, NULL_REF));
         auto got = take(int_cur_sur_points(line, *c.second, b2));
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].point.x(), want[i].point.x()) << i;
-            EXPECT_EQ(got[i].point.y(), want[i].point.y()) << i;
-            EXPECT_EQ(got[i].point.z(), want[i].point.z()) << i;
-            EXPECT_EQ(got[i].param, want[i].param) << i;
-            EXPECT_EQ(got[i].low_rel, want[i].low_rel) << i;
-            EXPECT_EQ(got[i].high_rel, want[i].high_rel) << i;
-        }
+        expect_same_points(got, want);
         met += !got.empty();
     }
     EXPECT_GT(met, 60);
@@ -291,15 +297,8 @@ TEST_F(StrSur, RecordsBetweenTheBoundsAreTheCleanedListsRecords) {
             };
             beyond += got.size() > want.size();
             auto const w = strictly_between(want), g = strictly_between(got);
-            ASSERT_EQ(g.size(), w.size()) << s << " " << e;
-            for (size_t i = 0; i < g.size(); ++i) {
-                EXPECT_EQ(g[i].point.x(), w[i].point.x()) << i;
-                EXPECT_EQ(g[i].point.y(), w[i].point.y()) << i;
-                EXPECT_EQ(g[i].point.z(), w[i].point.z()) << i;
-                EXPECT_EQ(g[i].param, w[i].param) << i;
-                EXPECT_EQ(g[i].low_rel, w[i].low_rel) << i;
-                EXPECT_EQ(g[i].high_rel, w[i].high_rel) << i;
-            }
+            SCOPED_TRACE(std::to_string(s) + " " + std::to_string(e));
+            expect_same_points(g, w);
             met += !g.empty();
         }
     }
