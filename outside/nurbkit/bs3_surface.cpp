@@ -194,6 +194,7 @@ curve_rec *v_line(surf_rec const *s, double u) { return param_line(s, 0, u); }
 }  // namespace
 
 bs3_surface_evaluator::~bs3_surface_evaluator() = default;
+size_t bs3_surface_evaluator::max_nodes() const { return 0; }
 
 // ---- copy, delete, comparison, transform, print
 

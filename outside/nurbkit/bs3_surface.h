@@ -38,6 +38,9 @@ public:
     virtual void eval(par_pos const &uv, position &P, vector &Pu, vector &Pv, vector *Puv) const = 0;
     // The parameters over which to fit for the part within region (NULL_REF: all of it).
     virtual par_box param_range(box const &region) const = 0;
+    // The most grid nodes a fit may evaluate (0: no bound of its own): a source whose points
+    // cost much bounds its refits, and the fit then reports the error it reached.
+    virtual size_t max_nodes() const;
 };
 
 // ---- copy, delete, comparison, transform, print

@@ -554,7 +554,7 @@ bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, dou
 bs3_surface bs3_surface_make_sur(bs3_surface_evaluator const &source, box const &region, double tol,
                                  double &achieved) {
     par_box pb = source.param_range(region);
-    return fit(source, pb.low(), pb.high(), tol, omitted(achieved) ? nullptr : &achieved);
+    return fit(source, pb.low(), pb.high(), tol, omitted(achieved) ? nullptr : &achieved, source.max_nodes());
 }
 
 namespace {
@@ -695,7 +695,7 @@ public:
     // The finest grid a refit may evaluate: each point inverts on the guides, whose work grows
     // with their control points, so large curves get a coarser grid (and the fit reports the
     // error it reached) rather than a refit without end.
-    size_t max_nodes() const {
+    size_t max_nodes() const override {
         size_t const work = (size_t)spine_->rec->ncp + (size_t)guide_->rec->ncp +
                             (other_ != nullptr ? (size_t)other_->rec->ncp : 0);
         size_t const budget = (size_t)1 << 21, most = 40000;

@@ -39,11 +39,18 @@ double make_tolerance() {
     return (1.0 + resnor) * factor * resfit;
 }
 
-// The pipe's exact evaluation as a fitting source over a parameter box.
+// The pipe's exact evaluation as a fitting source over a parameter box. It refits a pipe that
+// the library has just fitted, and its points cost as much as the library's: its grid is bounded
+// by a few times that fit's, so that a refit costs about what the fit did (a pipe the library
+// could fit only coarsely, its curves large, is refitted coarsely too, not without end).
 struct exact_source : bs3_surface_evaluator {
     pipe_spl_sur const &p;
     par_box range;
-    exact_source(pipe_spl_sur const &x, par_box const &r) : p(x), range(r) {}
+    size_t most;
+    exact_source(pipe_spl_sur const &x, par_box const &r, bs3_surface fitted)
+        : p(x), range(r),
+          most(4 * (size_t)(bs3_surface_nspans_u(fitted) + 1) * (size_t)(bs3_surface_nspans_v(fitted) + 1)) {}
+    size_t max_nodes() const override { return most; }
     void eval(par_pos const &uv, position &P, vector &Pu, vector &Pv, vector *Puv) const override {
         vector d1[2], d2[3];
         vector *slots[2] = {d1, d2};
@@ -203,7 +210,7 @@ bool pipe_spl_sur::build_between(curve const &b1, curve const &b2, double tol, b
     if (!(fabs(theta) > resnor))
         return false;
     interval const ur = theta > 0.0 ? interval(0.0, theta) : interval(theta, 0.0);
-    exact_source const src(*this, par_box(ur, vr));
+    exact_source const src(*this, par_box(ur, vr), made.s);
     double got = 0.0;
     bs3_surface again = bs3_surface_make_sur(src, NULL_REF, tol, got);
     if (again == nullptr)
@@ -264,7 +271,7 @@ bool pipe_spl_sur::build(curve const &guide, interval const &u_range, double tol
     if (rad_data < 0.0) {
         // The library fits the positive sense; a negative radius runs u the other way, so the
         // approximation is fitted again from this pipe's exact evaluation.
-        exact_source const src(*this, bs3_surface_range(sur_data));
+        exact_source const src(*this, bs3_surface_range(sur_data), sur_data);
         double got = 0.0;
         bs3_surface again = bs3_surface_make_sur(src, NULL_REF, tol, got);
         if (again != nullptr) {

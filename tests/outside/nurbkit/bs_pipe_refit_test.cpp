@@ -112,3 +112,57 @@ TEST_F(BsPipeRefit, ManyControlPointsBoundTheGridAndTheErrorIsTheOneReached) {
 }
 
 }  // namespace
+
+namespace {
+
+// A torus patch whose source bounds its own grid (a refit of a costly source): the fit stops at
+// the finest grid within the bound and reports the error it reached, which the source confirms;
+// without a bound the same tolerance takes a finer grid.
+class bounded_torus : public bs3_surface_evaluator {
+public:
+    size_t most = 0;
+    void eval(par_pos const &uv, position &P, vector &Pu, vector &Pv, vector *Puv) const override {
+        double const cu = cos(uv.u), su = sin(uv.u), cv = cos(uv.v), sv = sin(uv.v), r = 3 + cv;
+        P = position(r * cu, r * su, sv);
+        Pu = vector(-r * su, r * cu, 0);
+        Pv = vector(-sv * cu, -sv * su, cv);
+        if (Puv != nullptr)
+            *Puv = vector(sv * su, -sv * cu, 0);
+    }
+    par_box param_range(box const &) const override { return par_box(interval(0, 2 * pi), interval(0, 2 * pi)); }
+    size_t max_nodes() const override { return most; }
+};
+
+TEST_F(BsPipeRefit, ASourceBoundingItsGridGetsTheErrorItsGridReaches) {
+    bounded_torus src;
+    double const tol = 1e-9;
+    double free_err = -1.0;
+    bs3_surface unbounded = bs3_surface_make_sur(src, NULL_REF, tol, free_err);
+    ASSERT_NE(unbounded, nullptr);
+    double const free_nodes = (double)(bs3_surface_nspans_u(unbounded) + 1) * (bs3_surface_nspans_v(unbounded) + 1);
+    bs3_surface_delete(unbounded);
+    for (size_t most : {9, 100, 1000}) {
+        SCOPED_TRACE(testing::Message() << "at most " << most << " nodes");
+        src.most = most;
+        double err = -1.0;
+        bs3_surface s = bs3_surface_make_sur(src, NULL_REF, tol, err);
+        ASSERT_NE(s, nullptr);
+        double const nodes = (double)(bs3_surface_nspans_u(s) + 1) * (bs3_surface_nspans_v(s) + 1);
+        EXPECT_LE(nodes, (double)most);
+        EXPECT_LT(nodes, free_nodes);
+        EXPECT_GT(err, tol);
+        double worst = 0.0;
+        for (int i = 0; i <= 60; ++i)
+            for (int j = 0; j <= 60; ++j) {
+                double const u = 2 * pi * i / 60.0, v = 2 * pi * j / 60.0;
+                position P;
+                vector a, b;
+                src.eval(par_pos(u, v), P, a, b, nullptr);
+                worst = fmax(worst, (bs3_surface_position(par_pos(u, v), s) - P).len());
+            }
+        EXPECT_LE(worst, err);
+        bs3_surface_delete(s);
+    }
+}
+
+}  // namespace
