@@ -279,8 +279,7 @@ bs3_surface bs3_surface_ruled(bs3_curve c0, bs3_curve c1) {
 }
 
 namespace {
-bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, double tol, double *achieved,
-                size_t max_nodes = 0);
+bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, double tol, double *achieved);
 
 // The cubic Hermite strip in v between u curves with v derivative curves, point by point;
 // the other curves are taken over c0's range.
@@ -488,10 +487,10 @@ double fit_error(bs3_surface_evaluator const &src, surf_rec const *s, std::vecto
 
 namespace {
 
-// max_nodes, when given, bounds every grid before it is evaluated: a finer grid than it allows
-// is not tried, and the last fit is given back with the error it has.
-bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, double tol, double *achieved,
-                size_t max_nodes) {
+// The source's max_nodes, when it has one, bounds every grid before it is evaluated: a finer
+// grid than it allows is not tried, and the last fit is given back with the error it has.
+bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, double tol, double *achieved) {
+    size_t const max_nodes = source.max_nodes();
     if (!(hi.u - lo.u > knot_tol) || !(hi.v - lo.v > knot_tol))
         return nullptr;
     double want = tol > 0.0 ? tol : abs_tol();
@@ -554,7 +553,7 @@ bs3_surface fit(bs3_surface_evaluator const &source, par_pos lo, par_pos hi, dou
 bs3_surface bs3_surface_make_sur(bs3_surface_evaluator const &source, box const &region, double tol,
                                  double &achieved) {
     par_box pb = source.param_range(region);
-    return fit(source, pb.low(), pb.high(), tol, omitted(achieved) ? nullptr : &achieved, source.max_nodes());
+    return fit(source, pb.low(), pb.high(), tol, omitted(achieved) ? nullptr : &achieved);
 }
 
 namespace {
@@ -728,7 +727,7 @@ bs3_surface bs3_surface_make_pipe(double r, bs3_curve spine, bs3_curve guide, in
     pipe_source src(r, spine, guide);
     double got = 0.0;
     bs3_surface s = fit(src, par_pos(u_range.start_pt(), t_start(spine->rec)),
-                        par_pos(u_range.end_pt(), t_end(spine->rec)), tol, &got, src.max_nodes());
+                        par_pos(u_range.end_pt(), t_end(spine->rec)), tol, &got);
     if (!omitted(err))
         err = got;
     return s;
@@ -742,7 +741,7 @@ bs3_surface bs3_surface_make_pipe_boundary(double r, bs3_curve spine, bs3_curve 
         return nullptr;
     pipe_source src(r, spine, b1, b2);
     double got = 0.0, v0 = t_start(spine->rec), v1 = t_end(spine->rec);
-    bs3_surface s = fit(src, par_pos(0.0, v0), par_pos(1.0, v1), tol, &got, src.max_nodes());
+    bs3_surface s = fit(src, par_pos(0.0, v0), par_pos(1.0, v1), tol, &got);
     if (!omitted(err))
         err = got;
     if (s != nullptr) {
