@@ -654,3 +654,51 @@ TEST_F(PartFile, ARecordNumberReadTwiceLoadsTheLaterRecord) {
 
 }  // namespace
 
+
+// A save of entities made outside any part (no identifier attributes, their history in the
+// default stream), loaded with or without that history into a part with or without a stream of
+// its own: deleting the part frees every record the load made.
+TEST_F(PartFile, ASaveMadeOutsideAPartGoesWithThePart) {
+    std::string text, binary;
+    {
+        start_delta_state();
+        obri_test::block_body b;
+        operation([&] { b = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)); });
+        note_delta_state(outcome(0));
+        ENTITY_LIST tops;
+        tops.add(b.body);
+        for (int t = 0; t < 2; ++t) {
+            HISTORY_STREAM_LIST streams;
+            DELTA_STATE_LIST states;
+            captured_file out;
+            ASSERT_TRUE(api_save_entity_list_with_history(out.fp(), t, tops, streams, states).ok());
+            (t ? text : binary) = out.text();
+        }
+        ASSERT_EQ(text.find("id_attrib"), std::string::npos) << "the save carries identifiers";
+        api_del_entity(b.body);
+    }
+    delete_all_delta_states();
+    for (int c = 0; c < 16; ++c) {
+        int const as_text = c & 1, own_stream = (c >> 1) & 1, with_history = (c >> 2) & 1, in_state = c >> 3;
+        SCOPED_TRACE(testing::Message() << "text " << as_text << " own stream " << own_stream << " history "
+                                        << with_history << " in a state " << in_state);
+        int const in_use = check_free_lists();
+        {
+            auto *p = new HASHTABLE_PART;
+            if (own_stream)
+                p->attach_history_stream();
+            std::string const &bytes = as_text ? text : binary;
+            captured_file in;
+            fwrite(bytes.data(), 1, bytes.size(), in.fp());
+            rewind(in.fp());
+            ENTITY_LIST list;
+            if (in_state)
+                start_delta_state();
+            ASSERT_TRUE(p->load(in.fp(), as_text, list, with_history).ok());
+            EXPECT_EQ(list.count(), 1);
+            delete p;
+        }
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "records of the load outlived the part";
+    }
+}
