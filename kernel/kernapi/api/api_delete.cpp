@@ -86,13 +86,23 @@ bool deletable_kind(ENTITY *e) {
            is_VERTEX(e) || is_WIRE(e);
 }
 
+// An edge or vertex is lost on its own without its users being told: an edge that coedges
+// still use, or a vertex that edges still end at, would leave them pointing at a lost entity.
+bool still_used(ENTITY *e) {
+    if (is_EDGE(e))
+        return static_cast<EDGE *>(e)->coedge() != nullptr;
+    if (is_VERTEX(e))
+        return static_cast<VERTEX *>(e)->count_edges() > 0;
+    return false;
+}
+
 }  // namespace
 
 outcome api_delent(ENTITY *e) {
     API_BEGIN
         if (api_check_on())
             check_entity(e);
-        if (e != nullptr && deletable_kind(e)) {
+        if (e != nullptr && deletable_kind(e) && !still_used(e)) {
             detach_from_owner(e);
             result = api_result(delete_entity(e));
         } else {
