@@ -11,6 +11,7 @@
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/curve/degenerate_curve.h"
 #include "kernel/kerngeom/splsur/spline.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/buildkit/coedge_pcurve.h"
@@ -22,11 +23,15 @@ struct bound_curve {
     std::unique_ptr<curve> made;
     curve const *c = nullptr;
     interval range;
+    degenerate_curve const *point = nullptr;  // a section shrunk to a point: no edge of its own
 
     bool set(curve const &given, curve *fallback) {
         if (!is_null_ref(given)) {
             delete fallback;
             c = &given;
+            point = dynamic_cast<degenerate_curve const *>(c);
+            if (point)
+                return true;
         } else {
             made.reset(fallback);
             c = fallback;
@@ -36,8 +41,8 @@ struct bound_curve {
         range = c->param_range();
         return range.finite() && range.length() > 0.0;
     }
-    position start() const { return c->eval_position(range.start_pt()); }
-    position end() const { return c->eval_position(range.end_pt()); }
+    position start() const { return point ? point->point : c->eval_position(range.start_pt()); }
+    position end() const { return point ? point->point : c->eval_position(range.end_pt()); }
 };
 
 VERTEX *vertex_at(position const &p) { return new VERTEX(new APOINT(p)); }
@@ -57,7 +62,7 @@ FACE *make_face_spline(spline const &surf, curve const &first, curve const &last
         return nullptr;
     bound_curve s0, s1;
     if (!s0.set(first, is_null_ref(first) ? surf.u_param_line(vr.start_pt()) : nullptr) ||
-        !s1.set(last, is_null_ref(last) ? surf.u_param_line(vr.end_pt()) : nullptr))
+        !s1.set(last, is_null_ref(last) ? surf.u_param_line(vr.end_pt()) : nullptr) || (s0.point && s1.point))
         return nullptr;
     position const fs = s0.start(), fe = s0.end(), ls = s1.start(), le = s1.end();
     bool const start_collapsed = (fs - ls).len() <= resabs;
@@ -77,22 +82,29 @@ FACE *make_face_spline(spline const &surf, curve const &first, curve const &last
     VERTEX *v_fe = first_closed ? v_fs : vertex_at(fe);
     VERTEX *v_ls = start_collapsed ? v_fs : vertex_at(ls);
     VERTEX *v_le = end_collapsed ? v_fe : last_closed ? v_ls : vertex_at(le);
-    EDGE *first_edge = edge_on(s0, v_fs, v_fe);
-    EDGE *last_edge = edge_on(s1, v_ls, v_le);
+    EDGE *first_edge = s0.point ? nullptr : edge_on(s0, v_fs, v_fe);
+    EDGE *last_edge = s1.point ? nullptr : edge_on(s1, v_ls, v_le);
     EDGE *start_edge = start_collapsed ? nullptr : edge_on(side_a, v_fs, v_ls);
     EDGE *end_edge = end_collapsed ? nullptr : seam ? start_edge : edge_on(side_b, v_fe, v_le);
 
-    // Loop order: first section, end side, last section backwards, start side backwards.
-    COEDGE *c_first = new COEDGE(first_edge, 0, nullptr, nullptr);
-    COEDGE *prev = c_first;
-    COEDGE *c_end = nullptr, *c_start = nullptr;
-    if (end_edge)
-        prev = c_end = new COEDGE(end_edge, 0, prev, nullptr);
-    COEDGE *c_last = prev = new COEDGE(last_edge, 1, prev, nullptr);
-    if (start_edge)
-        prev = c_start = new COEDGE(start_edge, 1, prev, nullptr);
-    prev->set_next(c_first);
-    c_first->set_previous(prev);
+    // Loop order: first section, end side, last section backwards, start side backwards. A
+    // section that is a point is left out as a side is: the sides meet at its vertex (the apex
+    // of a cone-like sheet), and the loop starts with the end side when the first is a point.
+    COEDGE *head = nullptr, *prev = nullptr;
+    auto use = [&](EDGE *e, int sense) -> COEDGE * {
+        if (e == nullptr)
+            return nullptr;
+        prev = new COEDGE(e, sense, prev, nullptr);
+        if (head == nullptr)
+            head = prev;
+        return prev;
+    };
+    COEDGE *c_first = use(first_edge, 0);
+    COEDGE *c_end = use(end_edge, 0);
+    COEDGE *c_last = use(last_edge, 1);
+    COEDGE *c_start = use(start_edge, 1);
+    prev->set_next(head);
+    head->set_previous(prev);
 
     // Forward when the parameter square's anticlockwise loop keeps the face on its left.
     par_pos const mid(ur.mid_pt(), vr.mid_pt());
@@ -100,12 +112,14 @@ FACE *make_face_spline(spline const &surf, curve const &first, curve const &last
     vector d[2];
     surf.eval(mid, P, d, nullptr);
     int const sense = (d[0] * d[1]) % surf.eval_normal(mid) < 0.0 ? 1 : 0;
-    FACE *face = new FACE(new LOOP(c_first, nullptr), nullptr, make_surface(surf), sense);
+    FACE *face = new FACE(new LOOP(head, nullptr), nullptr, make_surface(surf), sense);
 
-    zk_add_pcurve_to_coedge(c_first, 0, 3);
+    if (c_first)
+        zk_add_pcurve_to_coedge(c_first, 0, 3);
     if (c_end)
         zk_add_pcurve_to_coedge(c_end, 0, 2);
-    zk_add_pcurve_to_coedge(c_last, 0, 4);
+    if (c_last)
+        zk_add_pcurve_to_coedge(c_last, 0, 4);
     if (c_start)
         zk_add_pcurve_to_coedge(c_start, 0, 1);
     return face;
