@@ -4,7 +4,8 @@
 // frustum), also asked to 1e-13, and always against the area with every parameter curve fitted
 // to its edge as it was before the curves on parameter lines were made exact (the fit held on
 // the parameter line where the curve is one), within 1e-12 relative (the sweeps' table is in
-// the pathkit tests).
+// the pathkit tests); and a net of lines in a plane, whose surface lies within resabs of its
+// square, against a second integration of that surface.
 
 #include <gtest/gtest.h>
 
@@ -259,5 +260,97 @@ TEST_P(SheetAreas, ByTheExactParameterCurves) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetAreas, ::testing::Range(0, (int)area_cases().size()),
                          [](::testing::TestParamInfo<int> const &i) { return std::string(area_cases()[i.param].name); });
+
+}  // namespace
+
+namespace {
+
+using namespace lofter_test;
+
+// The area of the face's own surface over its parameter box by a product Gauss rule (20 x 20
+// cells of 5 x 5 points), a second method beside the mass properties' boundary integrals.
+double gauss_area(surface const &s) {
+    double const x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
+    double const w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                         0.2369268850561891};
+    interval const U = s.param_range_u(), V = s.param_range_v();
+    int const n = 20;
+    double sum = 0.0;
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            for (int i = 0; i < 5; ++i)
+                for (int j = 0; j < 5; ++j) {
+                    position X;
+                    vector d[2];
+                    s.eval(par_pos(U.interpolate((a + 0.5 + 0.5 * x[i]) / n), V.interpolate((b + 0.5 + 0.5 * x[j]) / n)),
+                           X, d);
+                    sum += w[i] * w[j] * (d[0] * d[1]).len();
+                }
+    return sum * 0.25 * U.length() * V.length() / (n * n);
+}
+
+// A 3 x 3 net of straight lines over the square [0, 2] x [0, 2] in z = 0. The net surface goes
+// through the crossings as the curve-curve intersection finds them, within resabs (the rows at
+// y = 1 and 2 a resabs off along the U lines), so it lies in the plane and inside the square,
+// short of its far side by under resabs: its area 4 - 1e-6, which the mass properties give to
+// 1e-12 of the surface's own (asked to 1e-6 or to 1e-13 alike). The planar net is the square.
+TEST_F(LofterTest, NetOfPlanarLinesLiesWithinResabsOfTheSquare) {
+    auto family = [](bool along_x) {
+        std::vector<BODY *> w;
+        for (int k = 0; k < 3; ++k)
+            w.push_back(along_x ? segment(position(0, k, 0), position(2, k, 0))
+                                : segment(position(k, 0, 0), position(k, 2, 0)));
+        return w;
+    };
+    trial([&] {
+        BODY *body = net(family(true), family(false));
+        ASSERT_NE(body, nullptr);
+        ENTITY_LIST faces;
+        get_faces(body, faces);
+        ASSERT_EQ(faces.count(), 1);
+        FACE *f = (FACE *)faces[0];
+        surface const &s = f->geometry()->equation();
+        interval const U = s.param_range_u(), V = s.param_range_v();
+        for (int i = 0; i <= 16; ++i)
+            for (int j = 0; j <= 16; ++j) {
+                position const p = s.eval_position(par_pos(U.interpolate(i / 16.0), V.interpolate(j / 16.0)));
+                EXPECT_LT(fabs(p.z()), 1e-12);
+                for (double c : {p.x(), p.y()}) {
+                    EXPECT_GT(c, -resabs);
+                    EXPECT_LT(c, 2 + resabs);
+                }
+            }
+        // The boundary runs along the square's sides within resabs.
+        for (COEDGE *c : obri_test::face_coedges(f)) {
+            EXPECT_LT(obri_test::pcurve_gap(c), 1e-10);
+            curve const &k = c->edge()->geometry()->equation();
+            interval const r = c->edge()->param_range();
+            for (int q = 0; q <= 8; ++q) {
+                position const p = k.eval_position(r.interpolate(q / 8.0));
+                double const off = fmin(fmin(fabs(p.x()), fabs(p.x() - 2)), fmin(fabs(p.y()), fabs(p.y() - 2)));
+                EXPECT_LT(off, resabs);
+            }
+        }
+        double const second = gauss_area(s);
+        EXPECT_NEAR(second, 4.0, 8 * resabs);  // the perimeter times resabs
+        for (double asked : {1e-6, 1e-13}) {
+            double achieved = 1.0;
+            double const a = ent_area_prop(body, asked, achieved).area();
+            EXPECT_LE(achieved, asked);
+            EXPECT_NEAR(a, second, 1e-12 * second) << asked;
+        }
+        drop({body});
+
+        std::vector<BODY *> const v = family(true), u = family(false);
+        BODY *planar = nullptr;
+        int made = 0;
+        ASSERT_EQ(0, trapped([&] { made = zk_net_simplify_planar(3, v.data(), 3, u.data(), planar, 0); }));
+        ASSERT_EQ(made, 1);
+        EXPECT_NEAR(area_of(planar), 4.0, 1e-14);
+        drop(v);
+        drop(u);
+        drop({planar});
+    });
+}
 
 }  // namespace
