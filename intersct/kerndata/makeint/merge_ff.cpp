@@ -200,6 +200,7 @@ public:
     void seam();
     // Works on recs[i, j); answers the index after what the group left.
     size_t group(size_t i, size_t j, double tol);
+    VERTEX *group_vertex(size_t i, size_t j) const;
     void join_at_vertex(size_t i, size_t j, VERTEX *v, double tol);
     void keep_best(size_t i, size_t j);
     void ends();
@@ -350,14 +351,39 @@ void merge_work::keep_best(size_t i, size_t j) {
     }
 }
 
+// A group whose records disagree on the body vertex: those naming none are at the one vertex
+// the others name when their edge ends there (a crossing found just beyond a corner, where the
+// other edge's crossing was put on the vertex). Two vertices, or a record elsewhere, raise.
+VERTEX *merge_work::group_vertex(size_t i, size_t j) const {
+    VERTEX *v = nullptr;
+    for (size_t r = i; r < j; ++r) {
+        VERTEX *b = body_vertex_of(recs[r]);
+        if (b && v && b != v)
+            sys_error(BODY_VERTEX_CRUMBLE);
+        if (b)
+            v = b;
+    }
+    for (size_t r = i; r < j; ++r) {
+        face_face_int const *f = recs[r];
+        if (body_vertex_of(f))
+            continue;
+        EDGE const *e = f->before_ef_int ? f->before_ef_int->edge : nullptr;
+        if (e == nullptr || (e->start() != v && e->end() != v))
+            sys_error(BODY_VERTEX_CRUMBLE);
+    }
+    return v;
+}
+
 size_t merge_work::group(size_t i, size_t j, double tol) {
     face_face_int *head = recs[i], *last = recs[j - 1];
     if (fabs(last->param - head->param) > tol)
         sys_error(TOLERANCE_CRUMBLE);
     VERTEX *v = body_vertex_of(last);
     for (size_t r = i; r + 1 < j; ++r)
-        if (body_vertex_of(recs[r]) != v)
-            sys_error(BODY_VERTEX_CRUMBLE);
+        if (body_vertex_of(recs[r]) != v) {
+            v = group_vertex(i, j);
+            break;
+        }
     if (traced_from(30))
         obri_fprintf(debug_file_ptr, "merge_ff_list: group of %d records%s\n", (int)(j - i), v ? " at a body vertex" : "");
     if (v)

@@ -188,6 +188,51 @@ TEST_F(MergeFf, CoincidentGroupsWithoutBodyVertex) {
     in_board([&] { lose_polygon_face(square); });
 }
 
+// A crossing met just beyond a corner is not put on the corner's vertex, while the other edge's
+// crossing there is: the two are one point of the curve, merged at the vertex as two records on
+// it would be. Only a record on an edge that ends at the vertex joins it.
+TEST_F(MergeFf, ARecordWithoutVertexJoinsTheCornerOfItsEdge) {
+    polygon_face square;
+    in_board([&] {
+        square = make_polygon_face({position(0, 0, 0), position(1, 0, 0), position(1, 1, 0), position(0, 1, 0)});
+    });
+    // The convex corner (1, 0): coedge 0 arrives, coedge 1 leaves; coedge 2 misses it.
+    VERTEX *const v = square.vertices[1];
+    int const in = cont_in, out = cont_out;
+    struct Case {
+        char const *what;
+        COEDGE *first, *second;
+        double first_param, second_param;
+        VERTEX *first_vertex, *second_vertex;
+        int code;  // 0: merged into one record across the corner
+    } const cases[] = {
+        {"the leaving crossing just beyond the corner", square.coedges[0], square.coedges[1], 1.0, -1e-6, v, nullptr, 0},
+        {"the arriving crossing just beyond the corner", square.coedges[0], square.coedges[1], 1.0 + 1e-6, 0.0,
+         nullptr, v, 0},
+        {"a crossing on an edge away from the vertex", square.coedges[0], square.coedges[2], 1.0, 0.0, v, nullptr,
+         BODY_VERTEX_CRUMBLE},
+    };
+    for (Case const &c : cases) {
+        int const ff0 = face_face_ints_in_use();
+        face_face_int *R = record(2.0, c.first, c.first_param, c.first_vertex, out, in, tan_none);
+        face_face_int *M = record(2.0 + 1e-12, c.second, c.second_param, c.second_vertex, in, out, tan_none);
+        face_face_int *merged = nullptr;
+        EXPECT_EQ(raised_by([&] { merged = merge_ff_list(chain({R, M}), nullptr); }), c.code) << c.what;
+        if (c.code == 0) {
+            ASSERT_EQ(length(merged), 1) << c.what;
+            EXPECT_EQ(merged, R) << c.what;
+            EXPECT_EQ(merged->in_coedge, c.first) << c.what;
+            EXPECT_EQ(merged->out_coedge, c.second) << c.what;
+            // Crossing at a convex corner: out on both sides.
+            EXPECT_EQ(merged->before_cont, out) << c.what;
+            EXPECT_EQ(merged->after_cont, out) << c.what;
+            delete_ff_int_list(merged);
+        }
+        EXPECT_EQ(face_face_ints_in_use(), ff0) << c.what;
+    }
+    in_board([&] { lose_polygon_face(square); });
+}
+
 TEST_F(MergeFf, ClosedCurveMergesAcrossTheSeam) {
     surf_surf_int *circle =
         new surf_surf_int(new ellipse(position(0, 0, 0), z_axis, vector(1, 0, 0), 1.0), nullptr, nullptr, nullptr);

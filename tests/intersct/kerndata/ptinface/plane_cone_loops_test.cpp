@@ -163,6 +163,57 @@ TEST_F(PlaneLoops, PointsOfASquare) {
     }
 }
 
+// A point exactly resabs beyond a corner along an edge's line: the path to the nearest edge
+// middle runs within resabs of the other edge at that corner, whose crossing goes onto the
+// corner's vertex, while the first edge's crossing, resabs from the vertex, does not. The point
+// lies outside the face by the tolerance: on its boundary or outside, never inside, and no error.
+TEST_F(PlaneLoops, PointsJustBeyondACornerAreNotInside) {
+    obri_test::block_body b;
+    in_board([&] { b = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)); });
+    struct Case {
+        char const *what;
+        FACE *face;
+        position low, high;  // the face's rectangle
+    } const cases[] = {
+        {"the square", square.face, position(0, 0, 0), position(2, 2, 0)},
+        {"a block's low y face", b.faces[2], position(0, 0, 0), position(1, 0, 3)},
+    };
+    for (Case const &c : cases) {
+        plane pla(static_cast<plane const &>(c.face->geometry()->equation()));
+        if (c.face->sense())
+            pla.negate();
+        int points = 0;
+        for (int corner = 0; corner < 8; ++corner)
+            for (int axis = 0; axis < 3; ++axis)
+                for (double side : {-1.0, 1.0}) {
+                    position at;
+                    bool twice = false;  // a corner already met, through the flat axis
+                    for (int k = 0; k < 3; ++k) {
+                        bool const high = (corner >> k) & 1;
+                        twice = twice || (high && c.low.coordinate(k) == c.high.coordinate(k));
+                        at.set_coordinate(k, high ? c.high.coordinate(k) : c.low.coordinate(k));
+                    }
+                    if (twice)
+                        continue;
+                    // Beyond the corner along an edge's line: out of the rectangle on one axis of
+                    // the face's plane.
+                    if (c.low.coordinate(axis) == c.high.coordinate(axis) ||
+                        (side < 0) != (at.coordinate(axis) == c.low.coordinate(axis)))
+                        continue;
+                    position p = at;
+                    p.set_coordinate(axis, at.coordinate(axis) + side * resabs);
+                    SCOPED_TRACE(testing::Message() << c.what << " at (" << p.x() << ", " << p.y() << ", " << p.z()
+                                                    << ")");
+                    point_face_containment got = point_face_unknown;
+                    EXPECT_EQ(raised_by([&] { got = point_in_plane_loop(p, c.face->loop(), NULL_REF, pla, 1); }), 0);
+                    EXPECT_TRUE(got == point_face_boundary || got == point_face_outside) << name(got);
+                    ++points;
+                }
+        EXPECT_EQ(points, 8) << c.what << ": two beyond each corner";
+    }
+    in_board([&] { obri_test::lose_body_tree(b.body); });
+}
+
 TEST_F(PlaneLoops, AtAnEdgeMiddleTheAnswerComesWithoutIntersecting) {
     counting_hooks hooks;
     position const p = position(1, 0, 0) + vector(0, 0.4 * resabs, 0);
