@@ -52,6 +52,26 @@ protected:
     }
 };
 
+// Rays along a block's edge, 1e-6 from it with a radius of 1e-6: each meets the faces across
+// it exactly resabs beyond the corner, which lies on the boundary, and hits the edge's two
+// vertices (at the radius) once each.
+TEST_F(RayApi, RaysAlongAnEdgeAtTheRadiusHitItsVertices) {
+    obri_test::block_body b;
+    in_board([&] { b = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)); });
+    for (double y : {-4.0, -5.0}) {
+        ENTITY_LIST list;
+        double *params = nullptr;
+        outcome const o = api_ray_test_body(position(1, y, -1e-6), y_axis, 1e-6, 0, b.body, list, params);
+        ASSERT_TRUE(o.ok()) << y << ": " << find_err_ident(o.error_number());
+        ASSERT_EQ(list.count(), 2) << y;
+        EXPECT_EQ(list[0], b.vertices[1]) << y;
+        EXPECT_EQ(list[1], b.vertices[3]) << y;
+        EXPECT_NEAR(params[0], -y, 1e-12) << y;
+        EXPECT_NEAR(params[1], 2 - y, 1e-12) << y;
+        obri_free(params);
+    }
+}
+
 TEST_F(RayApi, RayTestEntsGivesAFaceEnteredAndLeftOnceWithTwoParameters) {
     ENTITY *ents[] = {cyl.side};
     ENTITY_LIST list;

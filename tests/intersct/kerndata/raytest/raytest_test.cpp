@@ -289,6 +289,104 @@ TEST_F(RayRules, Table) {
     }
 }
 
+// Rays along and across the edges of the block [0, 1] x [0, 2] x [0, 3] that run along y at z 0,
+// at 0, 1e-6 and 1e-3 from them, with radii 0, 1e-6 and 1e-3. A vertex at up to the radius is
+// hit (through a face whose plane holds the ray), a crossing nearer than the radius to a vertex
+// or an edge hits it, and otherwise a crossing inside a face hits the face; two faces met at one
+// point give one hit. Every offset is exact, so that a distance equal to the radius is one.
+TEST_F(RayTests, RaysAlongAndAcrossBlockEdges) {
+    obri_test::block_body b;
+    in_board([&] { b = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)); });
+    // The edge at x 0 from vertex 0 to 2, and the one at x 1 from vertex 1 to 3; faces 0 and 1 at
+    // x 0 and 1, 2 and 3 at y 0 and 2.
+    EDGE *const low_edge = b.edges[4], *const high_edge = b.edges[6];
+    ASSERT_EQ(low_edge->start(), b.vertices[0]);
+    ASSERT_EQ(low_edge->end(), b.vertices[2]);
+    ASSERT_EQ(high_edge->start(), b.vertices[1]);
+    ASSERT_EQ(high_edge->end(), b.vertices[3]);
+    enum Rule { in_plane, off_both, inside_both, across_below, across_above };
+    struct Kind {
+        char const *what;
+        position root;  // on the edge's line, or crossing it
+        vector off;     // the displacement's direction, components 0 or 1 in size
+        unit_vector dir;
+        Rule rule;
+        ENTITY *first, *second;          // the vertices or edges hit first and second
+        FACE *first_face, *second_face;  // the faces crossed
+        double t1, t2;                   // the parameters where the ray meets them
+    };
+    double const s2 = sqrt(2.0);
+    Kind const kinds[] = {
+        {"along x 0, z 0, off -z", position(0, -4, 0), vector(0, 0, -1), y_axis, in_plane, b.vertices[0],
+         b.vertices[2], nullptr, nullptr, 4, 6},
+        {"along x 0, z 0, off -x", position(0, -4, 0), vector(-1, 0, 0), y_axis, in_plane, b.vertices[0],
+         b.vertices[2], nullptr, nullptr, 4, 6},
+        {"along x 0, z 0, off -x -z", position(0, -4, 0), vector(-1, 0, -1), y_axis, off_both, b.vertices[0],
+         b.vertices[2], nullptr, nullptr, 4, 6},
+        {"along x 0, z 0, off +x +z, inside", position(0, -4, 0), vector(1, 0, 1), y_axis, inside_both,
+         b.vertices[0], b.vertices[2], b.faces[2], b.faces[3], 4, 6},
+        {"along x 1, z 0, off -z", position(1, -4, 0), vector(0, 0, -1), y_axis, in_plane, b.vertices[1],
+         b.vertices[3], nullptr, nullptr, 4, 6},
+        {"along x 1, z 0, off -z, from 5 away", position(1, -5, 0), vector(0, 0, -1), y_axis, in_plane,
+         b.vertices[1], b.vertices[3], nullptr, nullptr, 5, 7},
+        {"along x 1, z 0 backwards, off -z", position(1, 6, 0), vector(0, 0, -1), -y_axis, in_plane, b.vertices[3],
+         b.vertices[1], nullptr, nullptr, 4, 6},
+        {"across x, under z 0", position(-5, 1, 0), vector(0, 0, -1), x_axis, across_below, low_edge, high_edge,
+         nullptr, nullptr, 5, 6},
+        {"across x, over z 0, inside", position(-5, 1, 0), vector(0, 0, 1), x_axis, across_above, low_edge,
+         high_edge, b.faces[0], b.faces[1], 5, 6},
+        {"across x backwards, under z 0", position(6, 1, 0), vector(0, 0, -1), -x_axis, across_below, high_edge,
+         low_edge, nullptr, nullptr, 5, 6},
+        {"across x backwards, over z 0, inside", position(6, 1, 0), vector(0, 0, 1), -x_axis, across_above,
+         high_edge, low_edge, b.faces[1], b.faces[0], 5, 6},
+    };
+    for (Kind const &k : kinds)
+        for (double radius : {0.0, 1e-6, 1e-3})
+            for (double d : {0.0, 1e-6, 1e-3}) {
+                SCOPED_TRACE(testing::Message() << k.what << ", displaced " << d << ", radius " << radius);
+                // Distance of the ray from the edge, and whether the edge's vertices or the edges
+                // crossed are hit, else the faces crossed, else nothing.
+                double const D = k.rule == off_both || k.rule == inside_both ? d * s2 : d;
+                bool near = false;
+                switch (k.rule) {
+                case in_plane:
+                    near = D <= radius;
+                    break;
+                case off_both:
+                case inside_both:
+                    near = d == 0.0 || D < radius;
+                    break;
+                case across_below:
+                case across_above:
+                    // An edge is met within the radius, and never closer than resabs.
+                    near = d == 0.0 || D < std::max(radius, resabs);
+                    break;
+                }
+                std::vector<ENTITY *> want;
+                if (near)
+                    want = {k.first, k.second};
+                else if (k.first_face)
+                    want = {k.first_face, k.second_face};
+                ray r(k.root + d * k.off, k.dir, radius, 0);
+                hit *hits = nullptr;
+                ASSERT_EQ(raised_by([&] { hits = raytest_body(r, b.body); }), 0);
+                std::vector<ENTITY *> got;
+                for (hit *h = hits; h; h = h->next)
+                    got.push_back(h->entity_hit);
+                EXPECT_EQ(got, want) << kinds_of(hits);
+                std::vector<double> const params = params_of(hits);
+                if (params.size() == 2) {
+                    // An edge hit may be shifted by resnor; these are not (the ray runs square to the
+                    // face's inward direction).
+                    EXPECT_NEAR(params[0], k.t1, 1e-12);
+                    EXPECT_NEAR(params[1], k.t2, 1e-12);
+                }
+                for (hit *h = hits; h; h = h->next)
+                    EXPECT_EQ(h->hit_kind, hit_thru);
+                delete_hit_list(hits);
+            }
+}
+
 TEST_F(RayRules, AFaceFoundThroughItsBodyAndDirectlyIsMergedOnce) {
     ENTITY *ents[] = {blk.body, blk.faces[0], blk.faces[1]};
     ray r(position(-5, 0.5, 0.5), x_axis, 1e-3, 0);
