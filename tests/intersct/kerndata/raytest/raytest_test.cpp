@@ -387,6 +387,63 @@ TEST_F(RayTests, RaysAlongAndAcrossBlockEdges) {
             }
 }
 
+// Rays along y beside the block's edge at x 1, z 0, off it diagonally so that its vertices lie
+// farther than the radius, with each plane at a distance a below the radius. Where a is below
+// resabs the ray runs in the planes x 1 and z 0 within resabs, and each edge across its path at
+// y 0 and 2 passes within the radius at a curve parameter a from a vertex of the edge: that
+// vertex is hit, being within resabs along the curve. Beyond resabs only the edges that the end
+// faces' crossings lie beside within the radius are hit.
+TEST_F(RayTests, RaysDiagonallyBesideABlockEdge) {
+    obri_test::block_body b;
+    in_board([&] { b = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)); });
+    using obri_test::block_detail::edge_between;
+    // At y 0 and 2: the vertex, the edge along x at z 0 and the one along z at x 1.
+    VERTEX *const v[2] = {b.vertices[1], b.vertices[3]};
+    EDGE *const along_x[2] = {edge_between(b, 0, 1), edge_between(b, 2, 3)};
+    EDGE *const along_z[2] = {edge_between(b, 1, 5), edge_between(b, 3, 7)};
+    // Where the crossing lies within the radius of both, the first in the face's loop: y 0's
+    // starts at the edge from vertex 0 to 1, y 2's meets the one from 7 to 3 before 3 to 2.
+    EDGE *const both[2] = {along_x[0], along_z[1]};
+    struct Off {
+        double a, radius;
+    } const offs[] = {{1.1e-6 / sqrt(2.0), 1e-6}, {9.5e-7, 1e-6}, {1.5e-6, 2e-6}};
+    for (Off const &o : offs)
+        for (int sx : {-1, 1})
+            for (int sz : {-1, 1}) {
+                SCOPED_TRACE(testing::Message() << "off " << o.a << " by (" << sx << ", " << sz << "), radius "
+                                                << o.radius);
+                position const root(1 + sx * o.a, -4, sz * o.a);
+                for (VERTEX *vx : v)
+                    ASSERT_GT(((vx->geometry()->coords() - root) * y_axis).len(), o.radius);
+                ASSERT_LT(o.a, o.radius);
+                bool const in_planes = o.a < resabs;
+                std::vector<ENTITY *> want;
+                for (int end = 0; end < 2; ++end) {
+                    if (in_planes)
+                        want.push_back(v[end]);
+                    if (sx < 0 && sz > 0)
+                        want.push_back(both[end]);
+                    else if (sx < 0)
+                        want.push_back(along_x[end]);
+                    else if (sz > 0)
+                        want.push_back(along_z[end]);
+                }
+                ray r(root, y_axis, o.radius, 0);
+                hit *hits = nullptr;
+                ASSERT_EQ(raised_by([&] { hits = raytest_body(r, b.body); }), 0);
+                std::vector<ENTITY *> got;
+                for (hit *h = hits; h; h = h->next) {
+                    got.push_back(h->entity_hit);
+                    bool const first_end = h->entity_hit == v[0] || h->entity_hit == along_x[0] ||
+                                           h->entity_hit == along_z[0];
+                    EXPECT_NEAR(h->ray_param, first_end ? 4.0 : 6.0, 1e-12);
+                    EXPECT_EQ(h->hit_kind, hit_thru);
+                }
+                EXPECT_EQ(got, want) << kinds_of(hits);
+                delete_hit_list(hits);
+            }
+}
+
 TEST_F(RayRules, AFaceFoundThroughItsBodyAndDirectlyIsMergedOnce) {
     ENTITY *ents[] = {blk.body, blk.faces[0], blk.faces[1]};
     ray r(position(-5, 0.5, 0.5), x_axis, 1e-3, 0);
