@@ -531,11 +531,150 @@ bool on_the_outline(MEDGE const *m, SFACE const *F) {
     return true;
 }
 
-enum tie_kind { no_tie, inner_tie, outline_tie };
+bool begins_at(COSEDGE const *c, ENODE const *v) { return (c->sense > 0 ? c->sedge->node_start : c->sedge->node_end) == v; }
+bool ends_at(COSEDGE const *c, ENODE const *v) { return (c->sense > 0 ? c->sedge->node_end : c->sedge->node_start) == v; }
+
+// The direction in which a co-sub-edge's sub-edge leaves the node at its start or end in loop order.
+vector leaving(COSEDGE const *c, bool at_start) {
+    SEDGE const *s = c->sedge;
+    bool const at_curve_start = (c->sense > 0) == at_start;
+    unit_vector const t = s->hedge->tangent(at_curve_start ? s->u_start : s->u_end);
+    return at_curve_start ? vector(t) : -vector(t);
+}
+
+// A sub-face's corner at a node, in its face's tangent plane there: the normal, the directions
+// of the two sub-edges leaving the node, the directions across them into the face, and whether
+// the sub-face faces the eye.
+struct corner {
+    SFACE const *sface;
+    vector n, a, b, na, nb;
+    bool front;
+};
+
+// The corners of the sub-faces around v, found from the sub-edge s through the co-sub-edges of
+// each sub-edge at v; false unless every sub-edge met there has geometry and two co-sub-edges
+// of loops of sub-faces (one surface around the node).
+bool corners_at(ENODE *v, SEDGE *s, std::vector<corner> &out) {
+    std::vector<SEDGE *> edges{s};
+    std::vector<COSEDGE *> taken;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (edges.size() > 64 || !has_curve(edges[i]))
+            return false;
+        COSEDGE *const first = edges[i]->cosedge;
+        COSEDGE *c = first;
+        int ring = 0;
+        do {
+            if (!c || ++ring > 2 || !c->sloop || !c->sloop->sface || !c->sloop->sface->hface)
+                return false;
+            for (COSEDGE *K : {begins_at(c, v) ? c : nullptr, ends_at(c, v) ? c->next_in_loop : nullptr}) {
+                if (!K || std::find(taken.begin(), taken.end(), K) != taken.end())
+                    continue;
+                COSEDGE *const P = K->prev_in_loop;
+                if (!begins_at(K, v) || !P || !ends_at(P, v) || !has_curve(K->sedge) || !has_curve(P->sedge))
+                    return false;
+                taken.push_back(K);
+                SFACE const *G = K->sloop->sface;
+                HFACE *const H = G->hface;
+                out.push_back({G, H->normal(v->position, NULL_REF), leaving(K, true), leaving(P, false),
+                               direction_inside_the_face(H, K, v->position, nullptr),
+                               direction_inside_the_face(H, P, v->position, nullptr), G->sense > 0});
+                for (SEDGE *x : {K->sedge, P->sedge})
+                    if (std::find(edges.begin(), edges.end(), x) == edges.end())
+                        edges.push_back(x);
+            }
+            c = c->partner;
+        } while (c != first);
+        if (ring != 2)
+            return false;
+    }
+    return !out.empty();
+}
+
+// Where the line of sight through w (a small step from the node across the line of sight, the
+// node at the origin) meets the corner's tangent plane: inside its sector 1, outside 0, on a
+// side -1.
+int crossed(corner const &c, vector const &w, unit_vector const &e) {
+    vector const y = w - ((w % c.n) / (e % c.n)) * e;
+    double const ya = y % c.na, yb = y % c.nb, len = y.len();
+    if (fabs(ya) < 1e-9 * len || fabs(yb) < 1e-9 * len)
+        return -1;
+    bool const convex = c.b % c.na > 0;
+    return (convex ? ya > 0 && yb > 0 : ya > 0 || yb > 0) ? 1 : 0;
+}
+
+enum node_tie { not_decided, turned_decides, hides, does_not_hide };
+
+// A point exactly behind the node v, a corner of the sub-face F turned to the eye. The line of
+// sight through v runs inside the body just behind v and outside just before it exactly when a
+// line of sight moved a little off v, across it, leaves the faces' tangent sectors at v once
+// more than it enters them (leaving through those turned to the eye, entering through the
+// others), whichever way it is moved. Only then does one of the sub-faces around v hide the
+// point: where no face turned away meets at v, the one the turned frame finds; else the one
+// crossed by a moved line of sight that crosses none turned away. Not decided where a face is
+// seen edge-on at v or v is not inside one surface.
+node_tie behind_the_node(SFACE const *F, ENODE *v, SEDGE *s) {
+    std::vector<corner> corners;
+    if (!corners_at(v, s, corners))
+        return not_decided;
+    unit_vector const e = direction_to_the_eye(v->position);
+    bool away = false;
+    for (corner const &c : corners) {
+        if (fabs(e % c.n) < 1e-6)
+            return not_decided;
+        away = away || !c.front;
+    }
+    vector const w0 = e * vector(0.5473, -0.3191, 0.7742);
+    if (w0.len() < 0.1)
+        return not_decided;
+    vector const w1 = e * w0;
+    bool leaves = false, known = false;
+    for (int k = 0; k < 12; ++k) {
+        double const angle = 0.4 + 0.5236 * k;
+        vector const w = cos(angle) * w0 + sin(angle) * w1;
+        int net = 0, by_away = 0, by_F = 0;
+        bool clean = true;
+        for (corner const &c : corners) {
+            int const in = crossed(c, w, e);
+            if (in < 0) {
+                clean = false;
+                break;
+            }
+            net += in * (c.front ? 1 : -1);
+            by_away += in * !c.front;
+            by_F += in * (c.sface == F);
+        }
+        if (!clean)
+            continue;
+        if (!known) {
+            known = true;
+            leaves = net == 1;
+            if (!leaves)
+                return does_not_hide;
+            if (!away)
+                return turned_decides;
+        }
+        if (by_away == 0)
+            return by_F ? hides : does_not_hide;
+    }
+    return known ? turned_decides : not_decided;
+}
+
+// The node at an end of the mini-edge that q lies at (within tie), else null.
+ENODE *node_at_end(MEDGE const *m, par_pos const &q, double tie) {
+    if (dot(q - m->xy_start, q - m->xy_start) < tie * tie)
+        return m->node_start();
+    if (dot(q - m->xy_end, q - m->xy_end) < tie * tie)
+        return m->node_end();
+    return nullptr;
+}
+
+enum tie_kind { no_tie, inner_tie, outline_tie, hidden_behind_node, seen_behind_node };
 
 // Whether q lies within `tie` of a mini-edge of F's loops in the view frame (of a chord, or of
 // a curved mini-edge itself, looked at closely only where q is near), and whether one such
-// mini-edge lies on the outline.
+// mini-edge lies on the outline. Exactly behind a node of a sub-face turned to the eye, where
+// edges of the outline may end without the line of sight grazing the body, the faces around the
+// node decide, where they can (`behind_the_node`).
 tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, double tie, double near) {
     tie_kind kind = no_tie;
     for (LOOP_OF_MEDGES *l = loops; l; l = l->next) {
@@ -551,7 +690,13 @@ tie_kind tie_in_view(SFACE const *F, LOOP_OF_MEDGES *loops, par_pos const &q, do
             if (!tied && curved_medge(m) && close)
                 tied = projected_arc(m, false).near(q, tie);
             if (tied) {
-                if (on_the_outline(m, F))
+                ENODE *const v = F->sense > 0 ? node_at_end(m, q, tie) : nullptr;
+                node_tie const at = v ? behind_the_node(F, v, m->sedge) : not_decided;
+                if (at == hides)
+                    return hidden_behind_node;
+                if (at == does_not_hide)
+                    return seen_behind_node;
+                if (at == not_decided && on_the_outline(m, F))
                     return outline_tie;
                 kind = inner_tie;
             }
@@ -627,11 +772,13 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
 
     // The point projects onto the boundary without lying on it: it lies behind or before an
     // edge, a corner or an arc (a grid seen along a diagonal, a circle behind another). On the
-    // outline the line of sight only grazes: not inside. Elsewhere decide in the turned frame,
-    // straight and curved mini-edges alike, so that one of the sub-faces that meet there
-    // counts it.
-    if (kind == outline_tie)
+    // outline the line of sight only grazes: not inside. Behind a node the faces around it may
+    // have decided. Elsewhere decide in the turned frame, straight and curved mini-edges alike,
+    // so that one of the sub-faces that meet there counts it.
+    if (kind == outline_tie || kind == seen_behind_node)
         return 0;
+    if (kind == hidden_behind_node)
+        return 1;
     return turned_crossings(st.loops, tie_par_pos(p)) != 0 ? 1 : 0;
 }
 
@@ -646,8 +793,8 @@ int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
     par_pos const q = par_pos_on_projection_plane(p);
     // A point off this sub-face's boundary that projects onto it (exactly behind or before an
     // edge or an arc of it) makes one angle of the sum ±π by rounding alone: as for the
-    // crossing count, not inside on the outline, else decided by the crossings of the turned
-    // frame.
+    // crossing count, not inside on the outline, behind a node as the faces around it decide,
+    // else decided by the crossings of the turned frame.
     if (!node) {
         bool own = false;
         for (LOOP_OF_MEDGES *l = st.loops; l && !own; l = l->next) {
@@ -662,8 +809,10 @@ int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
         par_vec const diag = st.sface->xy_box.high() - st.sface->xy_box.low();
         double const size = sqrt(dot(diag, diag));
         tie_kind const kind = own ? no_tie : tie_in_view(st.sface, st.loops, q, tie_at(size, q), view_tol * size);
-        if (kind == outline_tie)
+        if (kind == outline_tie || kind == seen_behind_node)
             return 0;
+        if (kind == hidden_behind_node)
+            return 1;
         if (kind == inner_tie) {
             int const w = turned_crossings(st.loops, tie_par_pos(p));
             return w < 0 ? -w : w;

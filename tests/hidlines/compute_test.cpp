@@ -25,6 +25,7 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
+#include "tests/support/lop_bodies.h"
 #include "tests/support/round_bodies.h"
 
 namespace hidlines_test {
@@ -323,6 +324,39 @@ TEST_F(HiddenLineComputation, ABlockExactlyBehindAnotherIsSeenBehindTheOutline) 
     EXPECT_EQ(wrong, 0);
     // Behind the outline: the hexagon of six edges the first shows as its outline.
     EXPECT_NEAR(seen, 2 * (1 + 2 + 0.5), 1e-6);
+}
+
+// An L-shaped prism seen from below, its inner vertical edge between a face turned to the eye
+// and one turned away, and a block whose corner lies exactly behind the upper end of that edge,
+// where the line of sight leaves the prism: the corner and the edges from it are hidden by the
+// prism. Every segment agrees with the rays.
+TEST_F(HiddenLineComputation, ABlockCornerExactlyBehindTheEndOfAnInnerEdge) {
+    obri_test::lop_body L;
+    in_board([&] { L = obri_test::make_prism_body({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0); });
+    bodies_.push_back(L.body);
+    solids_.push_back({solid::box, position(0, 0, 0), position(2, 1, 1)});
+    solids_.push_back({solid::box, position(0, 1, 0), position(1, 2, 1)});
+    position const eye(-10, 20, -15);
+    position const corner = position(1, 1, 1) - 4.0 * normalise(eye - position(0, 0, 0));
+    add_block(corner - vector(1, 1, 1), corner);
+    ASSERT_TRUE(compute(eye, position(0, 0, 0), 0).ok());
+    int wrong = 0, at_corner = 0;
+    for (PHL_EDGE *r : results())
+        for (segment_of const &sg : segments(r)) {
+            for (double f : {0.001, 0.1, 0.5, 0.9, 0.999}) {
+                position const m = point_of(r, sg.a + f * (sg.b - sg.a));
+                if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
+                    ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x()
+                                  << " " << m.y() << " " << m.z();
+            }
+            for (double t : {sg.a, sg.b})
+                if ((point_of(r, t) - corner).len() < 1e-9) {
+                    ++at_corner;
+                    EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                }
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(at_corner, 3);
 }
 
 TEST_F(HiddenLineComputation, TheSphereOutlineParallelAndPerspective) {

@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -28,6 +29,7 @@
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/block_body.h"
 #include "tests/support/boards.h"
+#include "tests/support/lop_bodies.h"
 #include "tests/support/round_bodies.h"
 
 namespace hidlines_test {
@@ -1100,6 +1102,79 @@ TEST_F(HiddenPoints, PointsExactlyBehindAnArcAreDecidedByTheOutlineAndTheTurnedF
         cap->hface->state = state;
     }
     forget_model();
+}
+
+// The number of times the open ray p + t e, t > 0, leaves the union of the boxes (the faces
+// turned to the eye it crosses): its stretches inside them, joined where they touch.
+int exits_of_union(std::vector<solid> const &boxes, position const &p, vector const &e) {
+    std::vector<std::pair<double, double>> in;
+    for (solid const &b : boxes) {
+        double t0, t1;
+        if (b.inside(p, e, t0, t1) && t1 > 1e-9 && t1 - t0 > 1e-9)
+            in.push_back({t0, t1});
+    }
+    std::sort(in.begin(), in.end());
+    int n = 0;
+    double end = -1e300;
+    for (auto const &s : in) {
+        if (s.first > end + 1e-9)
+            ++n;
+        end = std::max(end, s.second);
+    }
+    return n;
+}
+
+// Points exactly behind the inner vertical edge of an L-shaped prism and behind its two ends,
+// from views where that edge lies between a face turned to the eye and one turned away (and, for
+// contrast, between two turned to it or two turned away). Behind the end where the top (or the
+// bottom) meets it, the line of sight leaves the body exactly at the corner, through none of the
+// faces there: it is not grazing the outline, and one of the sub-faces turned to the eye at the
+// corner hides the point. Every point's count is the number of times its ray leaves the prism.
+TEST_F(HiddenPoints, PointsExactlyBehindTheEndOfAnInnerEdgeOfTheOutline) {
+    struct view_case {
+        position eye;
+        int leaving;  // how many of the points lie exactly behind an end the line of sight leaves by
+    };
+    view_case const views[] = {
+        {position(-10, 20, 15), 2},  // the top meets the inner edge's upper end
+        {position(20, -10, 15), 2},
+        {position(-3, 7, 11), 2},
+        {position(-10, 20, -15), 2},  // the bottom meets its lower end
+        {position(10, 20, 15), 2},    // both faces at the inner edge turned to the eye
+        {position(-10, -20, 15), 0},  // both turned away
+    };
+    std::vector<solid> const boxes = {{solid::box, position(0, 0, 0), position(2, 1, 1)},
+                                      {solid::box, position(0, 1, 0), position(1, 2, 1)}};
+    for (view_case const &c : views) {
+        SCOPED_TRACE(testing::Message() << "from " << c.eye.x() << " " << c.eye.y() << " " << c.eye.z());
+        look_from(c.eye);
+        unit_vector const e = to_eye();
+        obri_test::lop_body L;
+        in_board([&] { L = obri_test::make_prism_body({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0); });
+        keep(L.body);
+        ASSERT_EQ(build(L.faces), 1);
+        std::vector<SFACE *> const hiders = hiding_sfaces();
+        int leaving = 0;
+        for (double z : {0.0, 0.25, 1.0})
+            for (double k : {-0.5, 0.5, 5.0}) {
+                position const Q = position(1, 1, z) - k * e;
+                int got = 0;
+                for (SFACE *f : hiders) {
+                    set_current_sface(f);
+                    set_point_flags(0, 0, 0, 0);
+                    got += hidden_by_the_sface(Q, nullptr, nullptr);
+                    delete_mini_entities();
+                }
+                set_current_sface(nullptr);
+                int const want = exits_of_union(boxes, Q, e);
+                EXPECT_EQ(got, want) << "z " << z << " k " << k;
+                EXPECT_EQ(got > 0, hidden_by(boxes, Q, e)) << "z " << z << " k " << k;
+                // Behind an end of the edge, leaving the prism there and nowhere else.
+                leaving += k > 0 && z != 0.25 && want == 1 && exits_of_union(boxes, Q + (k + 1e-6) * e, e) == 0;
+            }
+        EXPECT_EQ(leaving, c.leaving);
+        forget_model();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
