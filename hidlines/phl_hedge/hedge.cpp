@@ -111,7 +111,10 @@ void PART_OF_HEDGE::part(INTER_OF_SEDGE *crossing) {
     next = rest;
     u_end = crossing->u;
 
-    int const s = crossing->other && crossing->other->silhouette != 0 ? 1 : 0;
+    // The outline sum's sign says on which side of the outline's curve the hiding faces lie;
+    // passing behind it changes the count by one, whatever the sum.
+    int const sum = crossing->other ? crossing->other->silhouette : 0;
+    int const s = sum > 0 ? 1 : sum < 0 ? -1 : 0;
     ::curve const *mine = sedge && sedge->hedge ? sedge->hedge->curve : nullptr;
     ::curve const *theirs = crossing->other && crossing->other->hedge ? crossing->other->hedge->curve : nullptr;
     if (mine == nullptr || theirs == nullptr) {

@@ -359,6 +359,53 @@ TEST_F(HiddenLineComputation, ABlockCornerExactlyBehindTheEndOfAnInnerEdge) {
     EXPECT_EQ(at_corner, 3);
 }
 
+// Three unit blocks, two of them side by side with a gap between and the third before them: the
+// near block's lower back edge passes behind the outline of the first of the two, shows through
+// the gap and passes behind the outline of the second. The two outlines run the other way round
+// each, so the two crossings change the count the other way round each: hidden, seen, hidden.
+// Seen in perspective from afar and in parallel along a line of sight through the gap. Every
+// segment agrees with the rays, and the piece seen runs from where the line of sight clears the
+// first block's vertical edge x = 13, y = 2 to where it meets the second's top edge x = 14, z = 1.
+TEST_F(HiddenLineComputation, AnEdgeSeenThroughAGapBetweenTwoBlocks) {
+    struct view_row {
+        int perspective;
+        position eye, target;
+        double from, to;  // the piece of the edge (x, 1, 0) seen, in x
+    };
+    vector const d = position(60, 50, 40) - position(12.4, 1, 0);
+    view_row const rows[] = {
+        {1, position(60, 50, 40), position(19.5, 19.5, 0.5), (13 * 49 - 60) / 48.0, (14 * 40 - 60) / 39.0},
+        {0, position(60, 50, 40), position(12.4, 1, 0), 13 - d.x() / d.y(), 14 - d.x() / d.z()},
+    };
+    for (position lo : {position(12, 0, 0), position(12, 2, 0), position(14, 2, 0)})
+        add_block(lo, lo + vector(1, 1, 1));
+    for (view_row const &v : rows) {
+        SCOPED_TRACE(v.perspective ? "perspective" : "parallel");
+        ASSERT_TRUE(compute(v.eye, v.target, v.perspective).ok());
+        int wrong = 0, pieces = 0;
+        for (PHL_EDGE *r : results()) {
+            position const a = point_of(r, r->edge()->start_param()), b = point_of(r, r->edge()->end_param());
+            bool const back_edge = r->body() == bodies_[0] && a.y() == 1 && a.z() == 0 && b.y() == 1 && b.z() == 0;
+            for (segment_of const &sg : segments(r)) {
+                for (double f : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+                    position const m = point_of(r, sg.a + f * (sg.b - sg.a));
+                    if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
+                        ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x()
+                                      << " " << m.y() << " " << m.z();
+                }
+                if (back_edge && sg.vis == PHL_SEGMENT::PHL_SEG_VISIBLE) {
+                    ++pieces;
+                    position const p = point_of(r, sg.a), q = point_of(r, sg.b);
+                    EXPECT_NEAR(fmin(p.x(), q.x()), v.from, 1e-9);
+                    EXPECT_NEAR(fmax(p.x(), q.x()), v.to, 1e-9);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(pieces, 1);
+    }
+}
+
 TEST_F(HiddenLineComputation, TheSphereOutlineParallelAndPerspective) {
     add_sphere(1.0);
     struct row {

@@ -319,6 +319,10 @@ TEST_F(EdgeQueries, PartsOfEdgesChangeTheHidingCountAtSilhouettes) {
         {"behind a silhouette from its right", vector(1, 0, 0), vector(0, 1, 0), 1, -1},
         {"behind a silhouette from its left", vector(1, 0, 0), vector(0, -1, 0), 1, 1},
         {"a silhouette of outline sum 2 counts once", vector(1, 0, 0), vector(0, -1, 0), 2, 1},
+        // An outline whose hiding faces lie on the other side of its curve: the sum's sign.
+        {"behind an outline of sum -1 from its right", vector(1, 0, 0), vector(0, 1, 0), -1, 1},
+        {"behind an outline of sum -1 from its left", vector(1, 0, 0), vector(0, -1, 0), -1, -1},
+        {"an outline of sum -2 counts once", vector(1, 0, 0), vector(0, -1, 0), -2, -1},
         {"an ordinary edge", vector(1, 0, 0), vector(0, 1, 0), 0, 0},
         {"an ordinary edge from the other side", vector(1, 0, 0), vector(0, -1, 0), 0, 0},
         {"parallel in projection, leaving the eye", vector(1, 0, 1), vector(1, 0, 0), 1, -1},
