@@ -16,29 +16,39 @@
 #include "outside/boolkit/boolkit_errmod.h"
 
 void zk_split_edge_at_vertex(EDGE *edge, VERTEX *vertex, ENTITY_LIST &new_coedges) {
-    if (edge == nullptr || edge->geometry() == nullptr || edge->start() == nullptr || edge->end() == nullptr ||
-        edge->coedge() == nullptr)
+    if (edge == nullptr || edge->start() == nullptr || edge->end() == nullptr || edge->coedge() == nullptr)
+        sys_error(BOOL_BAD_EDGE);
+    // An edge without curve is a point (a section shrunk to one): it is cut into two points at
+    // the vertex, which must lie there. Any other edge without curve cannot be cut.
+    bool const point = edge->geometry() == nullptr;
+    if (point && (edge->start_pos() - edge->end_pos()).len() > resabs)
         sys_error(BOOL_BAD_EDGE);
     if (vertex == nullptr || vertex->geometry() == nullptr)
         sys_error(BOOL_VERTEX_OFF_EDGE);
-    curve const &c = edge->geometry()->equation();
     position const p = vertex->geometry()->coords();
-    double const tc = c.param(p);
-    if ((c.eval_position(tc) - p).len() > resabs)
+    if (point && (edge->start_pos() - p).len() > resabs)
         sys_error(BOOL_VERTEX_OFF_EDGE);
-    interval const range = edge->param_range();
-    double t = edge->sense() ? -tc : tc;
-    if (c.periodic()) {
-        double const period = c.param_period();
-        while (t < range.start_pt())
-            t += period;
-        while (t > range.end_pt())
-            t -= period;
+    interval range;
+    double t = 0.0;
+    if (!point) {
+        curve const &c = edge->geometry()->equation();
+        double const tc = c.param(p);
+        if ((c.eval_position(tc) - p).len() > resabs)
+            sys_error(BOOL_VERTEX_OFF_EDGE);
+        range = edge->param_range();
+        t = edge->sense() ? -tc : tc;
+        if (c.periodic()) {
+            double const period = c.param_period();
+            while (t < range.start_pt())
+                t += period;
+            while (t > range.end_pt())
+                t -= period;
+        }
+        double const speed = c.eval_deriv(tc).len();
+        double const tol = speed > resnor ? resabs / speed : resabs;
+        if (!(t > range.start_pt() + tol && t < range.end_pt() - tol))
+            sys_error(BOOL_VERTEX_OFF_EDGE);
     }
-    double const speed = c.eval_deriv(tc).len();
-    double const tol = speed > resnor ? resabs / speed : resabs;
-    if (!(t > range.start_pt() + tol && t < range.end_pt() - tol))
-        sys_error(BOOL_VERTEX_OFF_EDGE);
 
     VERTEX *end = edge->end();
     std::vector<COEDGE *> coedges;
@@ -50,9 +60,11 @@ void zk_split_edge_at_vertex(EDGE *edge, VERTEX *vertex, ENTITY_LIST &new_coedge
     }
 
     edge->set_end(vertex);
-    edge->set_param_range(interval(range.start_pt(), t));
+    if (!point)
+        edge->set_param_range(interval(range.start_pt(), t));
     auto *piece = new EDGE(vertex, end, edge->geometry(), edge->sense());
-    piece->set_param_range(interval(t, range.end_pt()));
+    if (!point)
+        piece->set_param_range(interval(t, range.end_pt()));
     if (end != edge->start() && end->edge_linked(edge)) {
         end->delete_edge(edge);
         end->add_edge(piece);

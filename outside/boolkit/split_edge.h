@@ -12,6 +12,8 @@ class VERTEX;
 // otherwise. The rule is the edge's, not the curve's: on an edge reversed on its curve the two
 // differ. The list (NULL_REF accepted) gains the new coedges, the one beside the edge's first
 // coedge at entry 0. A vertex farther than resabs from the edge's curve, or at or beyond its
-// ends, raises BOOL_VERTEX_OFF_EDGE; an edge without curve or vertices BOOL_BAD_EDGE. Nothing
-// is changed before these checks pass.
+// ends, raises BOOL_VERTEX_OFF_EDGE; an edge without vertices BOOL_BAD_EDGE. An edge without
+// curve whose ends coincide is a point: it is cut into two such edges at a vertex lying there
+// (BOOL_VERTEX_OFF_EDGE elsewhere), with no ranges; one whose ends differ raises BOOL_BAD_EDGE.
+// Nothing is changed before these checks pass.
 void zk_split_edge_at_vertex(EDGE *edge, VERTEX *vertex, ENTITY_LIST &new_coedges);

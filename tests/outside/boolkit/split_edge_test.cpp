@@ -147,4 +147,77 @@ TEST_F(BoolkitTest, SplitAcceptsTheNullList) {
     });
 }
 
+// A point: one coedge of a wire on an edge without curve from a vertex at (1, 2, 3) to itself
+// (a section shrunk to a point), or, with `apart`, to a second vertex one unit away.
+one_edge_wire make_point(bool apart = false) {
+    auto *a = new VERTEX(new APOINT(position(1, 2, 3)));
+    VERTEX *b = apart ? new VERTEX(new APOINT(position(2, 2, 3))) : a;
+    auto *e = new EDGE(a, b, nullptr, 0);
+    a->add_edge(e);
+    if (b != a)
+        b->add_edge(e);
+    auto *c = new COEDGE(e, 0, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    auto *w = new WIRE(c, nullptr);
+    c->set_wire(w);
+    return {new BODY(w), e, c};
+}
+
+// Cut at a vertex lying at the point, a point makes two coincident points in a ring of two
+// coedges, the new one after the old; cut again, three.
+TEST_F(BoolkitTest, SplitAPointMakesCoincidentPoints) {
+    boolkit_test::trial([] {
+        one_edge_wire w = make_point();
+        VERTEX *first = w.edge->start();
+        auto *v = new VERTEX(new APOINT(position(1, 2, 3)));
+        ENTITY_LIST made;
+        zk_split_edge_at_vertex(w.edge, v, made);
+        ASSERT_EQ(made.iteration_count(), 1);
+        auto *nc = static_cast<COEDGE *>(made[0]);
+        EDGE *ne = nc->edge();
+        EXPECT_EQ(ne->geometry(), nullptr);
+        EXPECT_EQ(w.edge->start(), first);
+        EXPECT_EQ(w.edge->end(), v);
+        EXPECT_EQ(ne->start(), v);
+        EXPECT_EQ(ne->end(), first);
+        EXPECT_EQ(w.coedge->next(), nc);
+        EXPECT_EQ(nc->next(), w.coedge);
+        EXPECT_EQ(w.coedge->previous(), nc);
+        EXPECT_EQ(nc->previous(), w.coedge);
+        EXPECT_EQ(nc->owner(), w.coedge->owner());
+        EXPECT_TRUE(first->edge_linked(w.edge) && first->edge_linked(ne));
+        EXPECT_TRUE(v->edge_linked(w.edge) || v->edge_linked(ne));
+        auto *v2 = new VERTEX(new APOINT(position(1, 2, 3 + 0.5 * resabs)));
+        zk_split_edge_at_vertex(ne, v2, NULL_REF);
+        std::vector<COEDGE *> ring;
+        for (COEDGE *c = w.coedge; ring.size() < 5; c = c->next()) {
+            ring.push_back(c);
+            EXPECT_EQ(c->end(), c->next()->start());
+            EXPECT_EQ(c->edge()->geometry(), nullptr);
+            if (c->next() == w.coedge)
+                break;
+        }
+        EXPECT_EQ(ring.size(), 3u);
+    });
+}
+
+// A vertex off the point, or an edge without curve whose ends lie apart, is refused unchanged.
+TEST_F(BoolkitTest, SplitAPointElsewhereIsRefused) {
+    for (bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "ends apart" : "vertex off the point");
+        boolkit_test::trial([&] {
+            one_edge_wire w = make_point(apart);
+            VERTEX *end = w.edge->end();
+            auto *v = new VERTEX(new APOINT(position(1, 2, apart ? 3 : 3 + 10 * resabs)));
+            ENTITY_LIST made;
+            int const err = boolkit_test::raised([&] { zk_split_edge_at_vertex(w.edge, v, made); });
+            EXPECT_EQ(err, boolkit_test::boolkit_error(apart ? "BOOL_BAD_EDGE" : "BOOL_VERTEX_OFF_EDGE"));
+            EXPECT_EQ(made.iteration_count(), 0);
+            EXPECT_EQ(w.coedge->next(), w.coedge);
+            EXPECT_EQ(w.edge->end(), end);
+        });
+    }
+}
+
 }  // namespace
