@@ -148,23 +148,41 @@ void new_pcurve(COEDGE *c, int kind) {
     zk_add_pcurve_to_coedge(c, 1, kind);
 }
 
+// Where a face's loop has each of its pieces: first section, end side (none when
+// end_collapsed), last section, start side; a section that is a point has none (-1).
+struct loop_places {
+    int first, end, last, start;
+    loop_places(int end_collapsed, int first_point, int last_point) {
+        int i = 0;
+        first = first_point ? -1 : i++;
+        end = end_collapsed ? -1 : i++;
+        last = last_point ? -1 : i++;
+        start = i;
+    }
+};
+
+void new_pcurve_at(FACE *f, int k, int kind) {
+    if (k >= 0)
+        new_pcurve(loop_coedge(f, k), kind);
+}
+
 // The parameter curves of the faces whose surfaces were extended by a join, made again.
-// face's loop: first section, end side (none when end_collapsed), last section, start side.
-void rebuild_pcurves(FACE *prev, int first_pair, FACE *face, int end_collapsed, bool sides) {
-    int const last = end_collapsed ? 1 : 2;
-    new_pcurve(loop_coedge(face, 0), 3);
-    new_pcurve(loop_coedge(face, last), 4);
+void rebuild_pcurves(FACE *prev, int first_pair, FACE *face, int end_collapsed, bool sides, int first_point,
+                     int last_point) {
+    loop_places const at(end_collapsed, first_point, last_point);
+    new_pcurve_at(face, at.first, 3);
+    new_pcurve_at(face, at.last, 4);
     if (sides) {
-        new_pcurve(loop_coedge(face, last + 1), 1);
-        if (!end_collapsed)
-            new_pcurve(loop_coedge(face, 1), 2);
+        new_pcurve_at(face, at.start, 1);
+        new_pcurve_at(face, at.end, 2);
     }
     if (first_pair) {
-        new_pcurve(loop_coedge(prev, 0), 3);
-        new_pcurve(loop_coedge(prev, 2), 4);
+        loop_places const p(0, first_point, last_point);
+        new_pcurve_at(prev, p.first, 3);
+        new_pcurve_at(prev, p.last, 4);
         if (sides) {
-            new_pcurve(loop_coedge(prev, 3), 1);
-            new_pcurve(loop_coedge(prev, 1), 2);
+            new_pcurve_at(prev, p.start, 1);
+            new_pcurve_at(prev, p.end, 2);
         }
     }
 }
@@ -314,9 +332,9 @@ BODY *zk_loft_coedges(int num_sections, Loft_Connected_Coedge_List *sections, in
             zk_compute_avg_knots(num_sections, copies.data(), knots.data());
             int const n = zk_no_coedges_in_wire(copies[0]);
             FACE *prev = nullptr, *first_face = nullptr;
-            int first_start_collapsed = 0, first_smooth = 1;
+            int first_start_collapsed = 0, first_smooth = 1, prev_first_point = 0;
             for (int pos = 0; pos < n; ++pos) {
-                int start_collapsed = 1, end_collapsed = 1, smooth = 1;
+                int start_collapsed = 1, end_collapsed = 1, smooth = 1, first_point = 0, last_point = 0;
                 FACE *face = nullptr;
                 {
                     stripe_data d(num_sections);
@@ -327,6 +345,10 @@ BODY *zk_loft_coedges(int num_sections, Loft_Connected_Coedge_List *sections, in
                             sys_error(BAD_UV_VALUE);
                         d.curves[j] = stripe_section_curve(copies[j], c, before, start_collapsed, end_collapsed);
                         before = c;
+                        if (stripe_point_section(c)) {
+                            first_point |= j == 0;
+                            last_point |= j == num_sections - 1;
+                        }
                         if (fabs(sections[j].tangent_factor) > resabs) {
                             d.factors[j] = sections[j].tangent_factor;
                             d.surfaces[j] = take_off_surface(c, sections[j].orientation);
@@ -357,8 +379,8 @@ BODY *zk_loft_coedges(int num_sections, Loft_Connected_Coedge_List *sections, in
                     stripe_merge_vertex(ls, ls->previous(), ls->start(), prev->loop()->start()->end());
                 } else {
                     stripe_chain_face(prev, face);
-                    COEDGE *side = loop_coedge(face, end_collapsed ? 2 : 3);
-                    COEDGE *prev_side = loop_coedge(prev, 1);
+                    COEDGE *side = stripe_start_side(face, end_collapsed, first_point || last_point);
+                    COEDGE *prev_side = stripe_end_side(prev, prev_first_point);
                     stripe_trace_g1(side, prev_side);
                     if (smooth) {
                         zk_make_partners(side, prev_side, result, 1);
@@ -366,15 +388,16 @@ BODY *zk_loft_coedges(int num_sections, Loft_Connected_Coedge_List *sections, in
                         int const first_pair = prev == first_face;
                         if (refit_common_edge(prev, prev_side, first_pair, face, side, 1)) {
                             zk_make_partners(side, prev_side, result, 1);
-                            rebuild_pcurves(prev, first_pair, face, end_collapsed, false);
+                            rebuild_pcurves(prev, first_pair, face, end_collapsed, false, first_point, last_point);
                         } else {
                             stripe_share_vertices(prev_side, side);
-                            rebuild_pcurves(prev, first_pair, face, end_collapsed, true);
+                            rebuild_pcurves(prev, first_pair, face, end_collapsed, true, first_point, last_point);
                             sys_warning(G1_DISCONT_LOFT);
                         }
                     }
                 }
                 prev = face;
+                prev_first_point = first_point;
             }
             int all_closed = 1;
             for (int j = 0; j < num_sections; ++j)
@@ -384,7 +407,7 @@ BODY *zk_loft_coedges(int num_sections, Loft_Connected_Coedge_List *sections, in
                 COEDGE *last_ls = prev->loop()->start();
                 COEDGE *first_ls = first_face->loop()->start();
                 if (!first_start_collapsed) {
-                    COEDGE *last_side = last_ls->next(), *first_side = first_ls->previous();
+                    COEDGE *last_side = stripe_end_side(prev, prev_first_point), *first_side = first_ls->previous();
                     stripe_trace_g1(last_side, first_side);
                     if (first_smooth || refit_common_edge(prev, last_side, 0, first_face, first_side, 0)) {
                         zk_make_partners(last_side, first_side, result, 1);

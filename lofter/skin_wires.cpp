@@ -78,9 +78,9 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
         zk_compute_avg_knots(num_wires, copies, knots);
         int const n = zk_no_coedges_in_wire(copies[0]);
         FACE *prev = nullptr, *first_face = nullptr;
-        int first_start_collapsed = 0;
+        int first_start_collapsed = 0, prev_first_point = 0;
         for (int pos = 0; pos < n; ++pos) {
-            int start_collapsed = 1, end_collapsed = 1;
+            int start_collapsed = 1, end_collapsed = 1, first_point = 0, last_point = 0;
             curve **curves = nullptr;
             FACE *face = nullptr;
             EXCEPTION_BEGIN
@@ -93,6 +93,10 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
                         sys_error(BAD_UV_VALUE);
                     curves[j] = stripe_section_curve(copies[j], c, before, start_collapsed, end_collapsed);
                     before = c;
+                    if (stripe_point_section(c)) {
+                        first_point |= j == 0;
+                        last_point |= j == num_wires - 1;
+                    }
                     OBRIExceptionCheck("zk_skin_wires");
                 }
                 face = stripe_face(num_wires, curves, knots, arc_length, minimize_twist, simplify);
@@ -111,15 +115,15 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
                 first_start_collapsed = start_collapsed;
             } else if (!start_collapsed) {
                 stripe_chain_face(prev, face);
-                COEDGE *ls = face->loop()->start();
-                COEDGE *side = end_collapsed ? ls->next()->next() : ls->next()->next()->next();
-                stripe_join_sides(side, prev->loop()->start()->next(), made);
+                stripe_join_sides(stripe_start_side(face, end_collapsed, first_point || last_point),
+                                  stripe_end_side(prev, prev_first_point), made);
             } else {
                 stripe_chain_face(prev, face);
                 COEDGE *ls = face->loop()->start();
                 stripe_merge_vertex(ls, ls->previous(), ls->start(), prev->loop()->start()->end());
             }
             prev = face;
+            prev_first_point = first_point;
         }
         int all_closed = 1;
         for (int j = 0; j < num_wires; ++j)
@@ -129,7 +133,7 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
             COEDGE *last_ls = prev->loop()->start();
             COEDGE *first_ls = first_face->loop()->start();
             if (!first_start_collapsed)
-                stripe_join_sides(last_ls->next(), first_ls->previous(), made);
+                stripe_join_sides(stripe_end_side(prev, prev_first_point), first_ls->previous(), made);
             else
                 stripe_merge_vertex(last_ls, last_ls->next(), last_ls->end(), first_ls->start());
         }

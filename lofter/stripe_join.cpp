@@ -1,16 +1,19 @@
 #include "lofter/stripe_join.h"
 
+#include "intersct/zk_husk/query/edges_around_vertex.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/shell.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "lofter/check_g1.h"
 #include "lofter/limited_curve.h"
@@ -43,6 +46,20 @@ curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int 
         *k *= section->transform()->transform();
     return k;
 }
+
+COEDGE *stripe_start_side(FACE *face, int end_collapsed, int point_section) {
+    COEDGE *c = face->loop()->start();
+    for (int k = 3 - (end_collapsed ? 1 : 0) - (point_section ? 1 : 0); k > 0; --k)
+        c = c->next();
+    return c;
+}
+
+COEDGE *stripe_end_side(FACE *face, int first_is_point) {
+    COEDGE *ls = face->loop()->start();
+    return first_is_point ? ls : ls->next();
+}
+
+int stripe_point_section(COEDGE const *c) { return c->edge() && c->edge()->geometry() == nullptr; }
 
 void stripe_trace_g1(COEDGE *a, COEDGE *b) {
     if (skin_tracing(DEBUG_CALLS)) {
@@ -87,6 +104,10 @@ void stripe_share_vertices(COEDGE *side, COEDGE *other) {
     VERTEX *new_start = other->end(), *new_end = other->start();
     EDGE *e = side->edge();
     COEDGE *before = side->previous(), *after = side->next();
+    // An apex is the end of more sides than these (every face before at a point section).
+    ENTITY_LIST at_start, at_end;
+    zk_q_edges_around_vertex(old_start, &at_start);
+    zk_q_edges_around_vertex(old_end, &at_end);
     if (side->sense() == 0) {
         e->set_start(new_start);
         e->set_end(new_end);
@@ -104,8 +125,26 @@ void stripe_share_vertices(COEDGE *side, COEDGE *other) {
         stripe_move_end(after, old_end, new_end);
         new_end->add_edge(after->edge());
     }
-    if (old_start != new_start && old_start != new_end)
+    bool const lose_start = old_start != new_start && old_start != new_end;
+    bool const lose_end = old_end != old_start && old_end != new_start && old_end != new_end;
+    auto move_rest = [](ENTITY_LIST const &edges, VERTEX *old, VERTEX *keep) {
+        for (int i = 0, n = edges.count(); i < n; ++i) {
+            auto *x = static_cast<EDGE *>(edges[i]);
+            if (x && (x->start() == old || x->end() == old)) {
+                if (x->start() == old)
+                    x->set_start(keep);
+                if (x->end() == old)
+                    x->set_end(keep);
+                keep->add_edge(x);
+            }
+        }
+    };
+    if (lose_start)
+        move_rest(at_start, old_start, new_start);
+    if (lose_end)
+        move_rest(at_end, old_end, new_end);
+    if (lose_start)
         old_start->lose();
-    if (old_end != old_start && old_end != new_start && old_end != new_end)
+    if (lose_end)
         old_end->lose();
 }

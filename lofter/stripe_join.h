@@ -19,6 +19,15 @@ COEDGE *stripe_coedge_at(WIRE *wire, int pos);
 curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int &start_collapsed,
                             int &end_collapsed);
 
+// The side coedges of a stripe's face, by count along its loop: first section, end side (none
+// when the sections' ends coincide), last section backwards, start side. A section that is a
+// point has no coedge: the loop starts with the end side when the first section is the point.
+COEDGE *stripe_start_side(FACE *face, int end_collapsed, int point_section);
+COEDGE *stripe_end_side(FACE *face, int first_is_point);
+
+// Whether the stripe coedge is a point section's (its edge has no curve).
+int stripe_point_section(COEDGE const *c);
+
 // The g1 diagnostic of two side coedges, traced at "skin" level 10.
 void stripe_trace_g1(COEDGE *a, COEDGE *b);
 
