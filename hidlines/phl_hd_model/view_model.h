@@ -239,6 +239,10 @@ public:
     // change of hiding count there (+-1 behind a silhouette, 0 at any other edge).
     void part(INTER_OF_SEDGE *inter);
 
+    // The change of hiding count where the line passes behind the outline at u (u_other on
+    // the outline), as part gives it.
+    static int jump_at(SEDGE const *line, double u, SEDGE const *outline, double u_other);
+
     PHL_MODEL_STORAGE
 };
 

@@ -131,6 +131,25 @@ bool crossing_known(SEDGE *L, MEDGE const *m, MEDGE const *o) {
     return false;
 }
 
+// A crossing at a node of the line exactly behind the inside of the outline: the node's count
+// grazes the outline, so the count changes there only when the line runs from the node to the
+// side where the outline's hiding faces lie; and it changes once.
+bool dropped_at_a_node(MEDGE const *m, parameter u, MEDGE const *o, parameter u_o) {
+    SEDGE const *L = m->sedge, *O = o->sedge;
+    if (fabs(u_o - O->u_start) < resabs || fabs(u_o - O->u_end) < resabs)
+        return false;
+    bool const at_start = m->node_start() && fabs(u - m->u_start) < resabs;
+    bool const at_end = m->node_end() && fabs(u - m->u_end) < resabs;
+    if (at_start == at_end)
+        return false;
+    // Found once, though the outline's mini-edge lies in more than one cell.
+    for (INTER_OF_SEDGE const *x = L->inters; x; x = x->next)
+        if (x->other == O && fabs(x->u - u) < resabs && fabs(x->u_other - u_o) < resabs)
+            return true;
+    int const j = PART_OF_HEDGE::jump_at(L, u, O, u_o);
+    return at_start ? j < 0 : j > 0;
+}
+
 bool boxes_overlap(par_box const &a, par_box const &b) {
     return a.low().u <= b.high().u && b.low().u <= a.high().u && a.low().v <= b.high().v && b.low().v <= a.high().v;
 }
@@ -315,7 +334,8 @@ int get_intersections_of_sedges(HREGION *region) {
                         if (adjacent_medges(m, o) || crossing_known(L, m, o))
                             continue;
                         parameter u = 0, u_o = 0;
-                        if (intersection_of_projected_medges(m, o, u, u_o) && line_under_silhouette(m, o, u, u_o)) {
+                        if (intersection_of_projected_medges(m, o, u, u_o) && line_under_silhouette(m, o, u, u_o) &&
+                            !dropped_at_a_node(m, u, o, u_o)) {
                             new INTER_OF_SEDGE(L, u, o->sedge, u_o);
                             ++crossings;
                         }

@@ -111,26 +111,27 @@ void PART_OF_HEDGE::part(INTER_OF_SEDGE *crossing) {
     next = rest;
     u_end = crossing->u;
 
+    jump = jump_at(sedge, u_end, crossing->other, crossing->u_other);
+}
+
+int PART_OF_HEDGE::jump_at(SEDGE const *line, double u, SEDGE const *outline, double u_other) {
     // The outline sum's sign says on which side of the outline's curve the hiding faces lie;
     // passing behind it changes the count by one, whatever the sum.
-    int const sum = crossing->other ? crossing->other->silhouette : 0;
+    int const sum = outline ? outline->silhouette : 0;
     int const s = sum > 0 ? 1 : sum < 0 ? -1 : 0;
-    ::curve const *mine = sedge && sedge->hedge ? sedge->hedge->curve : nullptr;
-    ::curve const *theirs = crossing->other && crossing->other->hedge ? crossing->other->hedge->curve : nullptr;
-    if (mine == nullptr || theirs == nullptr) {
-        jump = 0;
-        return;
-    }
+    ::curve const *mine = line && line->hedge ? line->hedge->curve : nullptr;
+    ::curve const *theirs = outline && outline->hedge ? outline->hedge->curve : nullptr;
+    if (mine == nullptr || theirs == nullptr)
+        return 0;
     int const approx = get_phl_evaluation_flag();
-    ::position const p = mine->eval_position(u_end, 0, approx);
-    unit_vector const t2 = theirs->eval_direction(crossing->u_other, 0, approx);
-    unit_vector const t1 = mine->eval_direction(u_end, 0, approx);
+    ::position const p = mine->eval_position(u, 0, approx);
+    unit_vector const t2 = theirs->eval_direction(u_other, 0, approx);
+    unit_vector const t1 = mine->eval_direction(u, 0, approx);
     unit_vector const v = direction_to_the_eye(p);
     double const m = (t2 * t1) % v;
     if (m > 0.001)
-        jump = s;
-    else if (m < -0.001)
-        jump = -s;
-    else
-        jump = t1 % v < 0.0 ? s : -s;
+        return s;
+    if (m < -0.001)
+        return -s;
+    return t1 % v < 0.0 ? s : -s;
 }

@@ -116,7 +116,15 @@ int straight_straight(MEDGE *m1, MEDGE *m2, double *lambda1, double *lambda2) {
     par_vec const r = between(m1->xy_start, m2->xy_start);
     double l1 = cross(r, d2) / x;
     double l2 = cross(r, d1) / x;
-    if (at_an_end(l1, l2) || at_an_end(l2, l1)) {
+    // A node at an end of the first exactly behind the inside of the second: the node's own
+    // count grazes the outline there, so the crossing at the end stands, and the line stage
+    // keeps it only where the line runs from the node to the outline's hiding side.
+    constexpr double tie = 1e-9;
+    bool const node_on_inside = ((fabs(l1) < tie && m1->node_start()) || (fabs(l1 - 1.0) < tie && m1->node_end())) &&
+                                l2 > tie && l2 < 1.0 - tie;
+    if (node_on_inside) {
+        l1 = fmin(1.0, fmax(0.0, l1));
+    } else if (at_an_end(l1, l2) || at_an_end(l2, l1)) {
         // An end of one lies on the other in the view, within rounding (a node exactly behind
         // an outline, say): decided in the turned frame, as the hidden counts of such nodes are.
         par_pos const a1 = tie_par_pos(m1, 0), b1 = tie_par_pos(m1, 1);

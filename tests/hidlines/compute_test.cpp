@@ -916,6 +916,66 @@ TEST_F(HiddenLineComputation, ResultsOfGridsAndRoundBodiesAreKeptBitForBit) {
                   << kept.substr(start, kept.find('\n', start) - start) << "\"";
 }
 
+// An L-shaped prism seen from above and a unit block behind it, moved from it straight away
+// from the eye, whose top corner lies exactly behind a point of the prism's outline: the lower
+// end of its inner vertical edge (the block's edge along x to the corner then lies exactly behind
+// a line inside the bottom face, turned away, from behind the outline's edge x = 0, z = 0: its
+// line of sight runs through the prism but for its start), a point inside that edge x = 0, z = 0
+// (the edge along x ends there from outside the outline, seen), a point inside the inner vertical
+// edge. Every segment agrees with the rays, near its ends too.
+TEST_F(HiddenLineComputation, BlockEdgesEndingExactlyBehindTheOutline) {
+    struct tie_row {
+        position behind;  // the point of the outline the block's top corner lies behind
+        double away;      // how far behind it
+        int hidden;       // whether the block's edge along x to the corner is hidden
+    };
+    tie_row const rows[] = {
+        {position(1, 1, 0), 4, 1},   {position(1, 1, 0), 1, 1},   {position(1, 1, 0), 2, 1},
+        {position(1, 1, 0), 8, 1},   {position(1, 1, 0), 2.5, 1}, {position(0, 1, 0), 4, 0},
+        {position(0, 1, 0), 2, 0},   {position(0, 0.5, 0), 4, 0}, {position(1, 1, 0.5), 4, 1},
+        {position(1, 1, 0.5), 8, 1},
+    };
+    position const eye(-10, 20, 15);
+    unit_vector const e = normalise(eye - position(0, 0, 0));
+    obri_test::lop_body L;
+    in_board([&] { L = obri_test::make_prism_body({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0); });
+    bodies_.push_back(L.body);
+    solids_.push_back({solid::box, position(0, 0, 0), position(2, 1, 1)});
+    solids_.push_back({solid::box, position(0, 1, 0), position(1, 2, 1)});
+    for (tie_row const &t : rows) {
+        SCOPED_TRACE(testing::Message() << "behind " << t.behind.x() << " " << t.behind.y() << " " << t.behind.z()
+                                        << " by " << t.away);
+        position const corner = t.behind - t.away * e;
+        add_block(corner - vector(1, 1, 1), corner);
+        ASSERT_TRUE(compute(eye, position(0, 0, 0), 0).ok());
+        int wrong = 0, along = 0;
+        for (PHL_EDGE *r : results()) {
+            position const a = point_of(r, r->edge()->start_param()), b = point_of(r, r->edge()->end_param());
+            bool const to_corner = r->body() == bodies_[1] &&
+                                   ((a - corner).len() < 1e-9 || (b - corner).len() < 1e-9) &&
+                                   fabs(a.y() - b.y()) < 1e-9 && fabs(a.z() - b.z()) < 1e-9;
+            for (segment_of const &sg : segments(r)) {
+                for (double f : {0.001, 0.1, 0.5, 0.9, 0.999}) {
+                    position const m = point_of(r, sg.a + f * (sg.b - sg.a));
+                    if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
+                        ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at "
+                                      << m.x() << " " << m.y() << " " << m.z();
+                }
+                if (to_corner) {
+                    ++along;
+                    EXPECT_EQ(sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN, t.hidden != 0);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(along, 1);
+        give_back();
+        in_board([&] { bodies_.back()->lose(); });
+        bodies_.pop_back();
+        solids_.pop_back();
+    }
+}
+
 }  // namespace
 }  // namespace hidlines_test
 
