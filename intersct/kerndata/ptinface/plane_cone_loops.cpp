@@ -71,6 +71,16 @@ void trace_args(position const &point, position const *near, LOOP *loop, transf 
 
 bool has_curve(COEDGE const *c) { return c && c->edge() && c->edge()->geometry(); }
 
+// The path leaves the test point (its parameter 0) along a stretch of the boundary that began
+// behind it: the point lies on an edge along the path whose vertex behind it is outside the
+// search box, so the first record is at that vertex and knows nothing of the side before it.
+bool starts_along_boundary(ff_header const &crossings) {
+    face_face_int const *first = crossings.ff_list;
+    face_face_int const *next = first ? first->next : nullptr;
+    return next && first->param < 0.0 && first->after_cont == cont_on && next->before_cont == cont_on &&
+           next->param >= 0.0;
+}
+
 position start_vertex_pos(COEDGE *c, transf const &tr) { return c->start()->geometry()->coords() * tr; }
 
 // The loops the cone worker may search, in order: the given one, then the later ones of its
@@ -160,7 +170,10 @@ point_face_containment pt_in_pl_lp(position const &point, position const &near_p
     run.path = new surf_surf_int(new straight(point, dir, 1.0), nullptr, nullptr, nullptr);
     plane const cut(point, normalise(v * pla.normal));
     int_loop_surf(loop, tr, cut, run.path, &run.header, box(point, near_point), multi_loop);
-    return first_crossing_rule(run.header, point);
+    point_face_containment const answer = first_crossing_rule(run.header, point);
+    if (answer == point_face_unknown && starts_along_boundary(run.header))
+        return point_face_boundary;
+    return answer;
 }
 
 point_face_containment point_in_plane_loop(position const &point, LOOP *loop, transf const &tr, plane const &pla,

@@ -214,6 +214,60 @@ TEST_F(PlaneLoops, PointsJustBeyondACornerAreNotInside) {
     in_board([&] { obri_test::lose_body_tree(b.body); });
 }
 
+// Points on the edges of a block's faces, from each corner out to within the edge, and a tenth
+// of resabs off them on either side. Where the path to the nearest edge middle runs along the
+// point's own edge, the record behind the point is that edge's far vertex, outside the search
+// box, and knows nothing of the side before it; the point still lies on the loop. Exactly
+// resabs from a corner is left out: there the corner's records tie.
+TEST_F(PlaneLoops, PointsOnABlocksEdgesAreOnTheBoundary) {
+    obri_test::block_body b;
+    position const low(0, 0, 0), high(1, 2, 3);
+    in_board([&] { b = obri_test::make_block_body(low, high); });
+    transf const shift = translate_transf(vector(10, -4, 7));
+    int points = 0;
+    // The point d along the edge of face f that runs along axis `along` at the low or high end
+    // of axis `across`, measured from its low or high end, and `in` into the face across it.
+    auto check = [&](transf const *tr, int f, int along, int across, bool high_edge, bool high_end, double d,
+                     double in) {
+        int const axis = f / 2;
+        position p;
+        p.set_coordinate(axis, (f % 2 ? high : low).coordinate(axis));
+        p.set_coordinate(along, high_end ? high.coordinate(along) - d : low.coordinate(along) + d);
+        p.set_coordinate(across, high_edge ? high.coordinate(across) - in : low.coordinate(across) + in);
+        // On this edge, or on the one through the corner.
+        bool const on_edge = in == 0.0 || (d == 0.0 && in > 0.0);
+        point_face_containment const side = in > 0.0 ? point_face_inside : point_face_outside;
+        if (tr)
+            p *= *tr;
+        SCOPED_TRACE(testing::Message() << "face " << f << (tr ? " placed" : "") << " at (" << p.x() << ", "
+                                        << p.y() << ", " << p.z() << ")");
+        transf const &placed = tr ? *tr : static_cast<transf const &>(NULL_REF);
+        point_face_containment got = point_face_unknown;
+        EXPECT_EQ(raised_by([&] { got = point_in_face(p, b.faces[f], placed); }), 0);
+        if (on_edge)
+            EXPECT_EQ(got, point_face_boundary) << name(got);
+        else
+            EXPECT_TRUE(got == point_face_boundary || got == side) << name(got);
+        ++points;
+    };
+    struct Stop {
+        double distance, fraction;  // from the corner: a distance and a fraction of the edge
+    } const stops[] = {{0, 0}, {0.1 * resabs, 0}, {0.5 * resabs, 0}, {2 * resabs, 0}, {1e-3, 0}, {0, 0.3}};
+    for (transf const *tr : {static_cast<transf const *>(nullptr), &shift})
+        for (int f = 0; f < 6; ++f)
+            for (int k = 1; k <= 2; ++k) {
+                int const along = (f / 2 + k) % 3, across = (f / 2 + 3 - k) % 3;
+                double const length = high.coordinate(along) - low.coordinate(along);
+                for (bool high_edge : {false, true})
+                    for (bool high_end : {false, true})
+                        for (Stop const &s : stops)
+                            for (double in : {0.0, 0.1 * resabs, -0.1 * resabs})
+                                check(tr, f, along, across, high_edge, high_end, s.distance + s.fraction * length, in);
+            }
+    EXPECT_EQ(points, 2 * 6 * 2 * 2 * 2 * 6 * 3);
+    in_board([&] { obri_test::lose_body_tree(b.body); });
+}
+
 TEST_F(PlaneLoops, AtAnEdgeMiddleTheAnswerComesWithoutIntersecting) {
     counting_hooks hooks;
     position const p = position(1, 0, 0) + vector(0, 0.4 * resabs, 0);
