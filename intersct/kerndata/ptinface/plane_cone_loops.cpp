@@ -81,6 +81,25 @@ bool starts_along_boundary(ff_header const &crossings) {
            next->param >= 0.0;
 }
 
+// The section ellipse runs along the boundary through its target: the crossings on either side
+// of the target's parameter, taken round the period, hold the path on the loop there. Then the
+// test point, within resabs of the target, lies on an edge the section follows (a circle edge at
+// the near vertex's level), and the crossings know nothing of either side of it.
+bool section_along_boundary(ff_header const &crossings, face_face_int const *behind,
+                            face_face_int const *ahead) {
+    face_face_int const *first = crossings.ff_list;
+    if (first == nullptr)
+        return false;
+    if (behind == nullptr) {
+        behind = first;
+        while (behind->next)
+            behind = behind->next;
+    }
+    if (ahead == nullptr)
+        ahead = first;
+    return behind->after_cont == cont_on && ahead->before_cont == cont_on;
+}
+
 position start_vertex_pos(COEDGE *c, transf const &tr) { return c->start()->geometry()->coords() * tr; }
 
 // The loops the cone worker may search, in order: the given one, then the later ones of its
@@ -264,6 +283,7 @@ point_face_containment point_in_cone_loop(position const &point, LOOP *loop, tra
     }
 
     path_crossings run;
+    bool along_boundary = false;
     if ((T - point).len() > resabs) {
         // Phase A: along the generator, cut by the meridian plane.
         unit_vector const dir = normalise(T - point);
@@ -306,8 +326,12 @@ point_face_containment point_in_cone_loop(position const &point, LOOP *loop, tra
         cut.reset();
         double const t0 = path->param(T);
         face_face_int *after = run.header.ff_list;
-        while (after && !(after->param > t0))
+        face_face_int const *behind = nullptr;
+        while (after && !(after->param > t0)) {
+            behind = after;
             after = after->next;
+        }
+        along_boundary = (T - point).len() <= resabs && section_along_boundary(run.header, behind, after);
         if (after) {
             while (run.header.ff_list != after) {
                 face_face_int *f = run.header.ff_list;
@@ -316,5 +340,8 @@ point_face_containment point_in_cone_loop(position const &point, LOOP *loop, tra
             }
         }
     }
-    return first_crossing_rule(run.header, point);
+    point_face_containment const answer = first_crossing_rule(run.header, point);
+    if (answer == point_face_unknown && along_boundary)
+        return point_face_boundary;
+    return answer;
 }

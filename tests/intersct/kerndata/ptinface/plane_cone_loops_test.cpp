@@ -383,6 +383,43 @@ TEST_F(ConeLoops, PointsOfACylinderFrustumAndCone) {
     lose(pointed);
 }
 
+TEST_F(ConeLoops, PointsOnACylindersCirclesAreOnTheBoundary) {
+    transf const place = rotate_transf(1.5707963267949, x_axis) * translate_transf(vector(0, 0, 5));
+    double const turn = 6.2831853071796;
+    int points = 0;
+    for (transf const *tr : {static_cast<transf const *>(nullptr), &place}) {
+        obri_test::round_body b;
+        in_board([&] { b = obri_test::make_cylinder_body(1, 2, tr); });
+        transf const &placed = tr ? *tr : static_cast<transf const &>(NULL_REF);
+        // The point at arc length `along` from the circle's vertex at angle 0, either way round,
+        // and `in` into the side face across the circle.
+        for (int top = 0; top < 2; ++top)
+            for (double const along : {0.0, 0.1 * resabs, 2 * resabs, 1e-3, 0.3 * turn})
+                for (double const way : {1.0, -1.0})
+                    for (double const in : {0.0, 0.1 * resabs, -0.1 * resabs, 1e-3, -1e-3}) {
+                        double const angle = way * along;
+                        position p(cos(angle), sin(angle), top ? 2.0 - in : in);
+                        if (tr)
+                            p *= *tr;
+                        SCOPED_TRACE(testing::Message() << (tr ? "placed, " : "") << (top ? "top" : "bottom")
+                                                        << " circle at angle " << angle << ", " << in
+                                                        << " into the face");
+                        point_face_containment const side = in > 0.0 ? point_face_inside : point_face_outside;
+                        point_face_containment got = point_face_unknown;
+                        EXPECT_EQ(raised_by([&] { got = point_in_face(p, b.side, placed); }), 0);
+                        if (in == 0.0)
+                            EXPECT_EQ(got, point_face_boundary) << name(got);
+                        else if (fabs(in) < resabs)
+                            EXPECT_TRUE(got == point_face_boundary || got == side) << name(got);
+                        else
+                            EXPECT_EQ(got, side) << name(got);
+                        ++points;
+                    }
+        lose(b);
+    }
+    EXPECT_EQ(points, 2 * 2 * 5 * 2 * 5);
+}
+
 TEST_F(ConeLoops, APlacedCylinderAnswersInItsPlace) {
     transf const place = rotate_transf(1.5707963267949, x_axis) * translate_transf(vector(0, 0, 5));
     obri_test::round_body b;
