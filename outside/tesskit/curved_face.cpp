@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -1241,6 +1242,8 @@ class general_face {
     double h_ = 1.0;          // the grid's step in the scaled plane
     std::vector<std::vector<int>> rings_;
     bool malformed_ = false;
+    bool folded_ = false;     // a fold was left after the flips
+    bool keep_off_ = false;   // split points kept as far from the boundary in every round
 
     double rx(par_pos const &uv) const { return f_.a_of(uv) * sa_; }
     double ry(par_pos const &uv) const { return hh_ * f_.w_of(uv) * sw_; }
@@ -1372,6 +1375,8 @@ public:
     bool build(std::vector<loop_uv> &ls, double chord, double angle);
     // Whether build failed because the loops bound no region at all.
     bool malformed() const { return malformed_; }
+    bool folded() const { return folded_; }
+    void keep_off_boundary() { keep_off_ = true; }
 };
 
 bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
@@ -1964,7 +1969,7 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
             // A point next to one already there would only make slivers (after flips, the
             // triangles left are small: closer then).
             for (par_pos const &uv : add) {
-                if (near.within(rx(uv), ry(uv), (turn == 0 ? 0.1 : 0.01) * h_))
+                if (near.within(rx(uv), ry(uv), (turn == 0 || keep_off_ ? 0.1 : 0.01) * h_))
                     continue;
                 int vi = f_.add(s.eval_position(uv), uv, f_.singular_at(uv));
                 put(vi, 1e-3 * h_);
@@ -1984,8 +1989,10 @@ bool general_face::build(std::vector<loop_uv> &ls, double chord, double angle) {
         int const id[3] = {t[0], t[1], t[2]};
         if (id[0] < 0 || id[1] < 0 || id[2] < 0)
             continue;
-        if (wrong_way(id))
+        if (wrong_way(id)) {
+            folded_ = true;
             return false;
+        }
     }
     for (std::array<int, 3> const &t : cur)
         if (t[0] >= 0 && t[1] >= 0 && t[2] >= 0)
@@ -2021,6 +2028,7 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
     std::vector<std::array<int, 3>> tris;
     // Any other trimming: the general triangulation, afresh.
     faceter f1(s, reversed, chord, angle);
+    std::unique_ptr<faceter> f2;
     if (!ok && !loops.empty()) {
         std::vector<loop_uv> ls = loops_in_params(f1, loops);
         for (loop_uv &l : ls)
@@ -2031,11 +2039,25 @@ INDEXED_MESH *mesh_curved_face(surface const &s, bool reversed, std::vector<curv
         fp = &f1;
         if (!ok && g.malformed())
             sys_error(TESS_FACE_NOT_CLOSED);
+        if (!ok && g.folded()) {
+            // A split point close to a boundary side bent on the surface (a loop round several
+            // periods at once, seen in a sheared plane) can give a sliver turned over beyond
+            // it: afresh, with split points kept off the boundary in every round.
+            f2 = std::make_unique<faceter>(s, reversed, chord, angle);
+            std::vector<loop_uv> ls2 = loops_in_params(*f2, loops);
+            for (loop_uv &l : ls2)
+                if (through_pole(*f2, l))
+                    open_poles(*f2, l, angle);
+            general_face g2(*f2, tris);
+            g2.keep_off_boundary();
+            ok = g2.build(ls2, chord, angle);
+            fp = f2.get();
+        }
     }
     if (!ok)
         return nullptr;
     faceter &f = *fp;
-    bool const general = fp == &f1;
+    bool const general = fp == &f1 || fp == f2.get();
     for (size_t k = 0; k + 1 < f.rows.size(); ++k)
         f.zip(f.rows[k], f.rows[k + 1], tris);
     // Mesh vertices: each pool vertex once, in pool order, and a copy of a singular point for

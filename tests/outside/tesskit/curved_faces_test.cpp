@@ -975,3 +975,168 @@ TEST_F(CurvedFaces, ACutRoundBothPeriodsMixedWithOneRoundOnePeriod) {
 }
 
 }  // namespace
+
+namespace {
+
+// The torus R 3, r 1 between two closed curves each round the axis p times and round the tube
+// q times (p and q without common factor): θ = p t, φ = q t + c, where θ is the angle about
+// the axis and φ the angle round the tube. Such a curve is the level set p φ - q θ = p c (mod
+// 2π), so two of them bound the bands where that level lies between theirs; the face is the
+// band above the first level, up to the second.
+struct knot_band {
+    int p, q;
+    double c0, c1;
+};
+
+double const knot_R = 3, knot_r = 1;
+
+// The level p φ - q θ of a point near the torus, in [0, 2π).
+double knot_level(knot_band const &k, position const &x) {
+    double const th = atan2(x.y(), x.x()), ph = atan2(x.z(), sqrt(x.x() * x.x() + x.y() * x.y()) - knot_R);
+    double g = fmod(k.p * ph - k.q * th, 2 * pi);
+    return g < 0 ? g + 2 * pi : g;
+}
+
+double level_of(knot_band const &k, double c) {
+    double g = fmod(k.p * c, 2 * pi);
+    return g < 0 ? g + 2 * pi : g;
+}
+
+BODY *knot_band_body(knot_band const &k) {
+    TORUS *tor = new TORUS(position(0, 0, 0), z_axis, knot_R, knot_r);
+    surface const &sf = tor->equation();
+    // The surface's u runs round the tube and v round the axis, v = 0 on the x axis.
+    vector X, Y;
+    static_cast<torus const &>(sf).eval_frame(X, Y);
+    double const v0 = atan2(X.y(), X.x());
+    LOOP *loops[2];
+    for (int j = 0; j < 2; ++j) {
+        double const c = j == 0 ? k.c0 : k.c1;
+        // Straight in the parameters, cut into pieces so that the fit follows it.
+        int const n = 8 * (abs(k.p) + abs(k.q)) + 1;
+        std::vector<position> P(n);
+        std::vector<double> kn(n + 2);
+        for (int i = 0; i < n; ++i) {
+            double t = 2 * pi * i / (n - 1);
+            P[i] = position(k.q * t + c, k.p * t - v0, 0);
+            kn[i + 1] = (double)i / (n - 1);
+        }
+        kn[0] = 0;
+        kn[n + 1] = 1;
+        bs2_curve pc = bs2_curve_from_ctrlpts(1, 0, 0, 0, n, P.data(), nullptr, 1e-12, n + 2, kn.data(), 1e-12);
+        double achieved = 0;
+        bs3_curve approx = bs3_curve_make_cur(on_surface_curve(sf, pc), 0, 1, 1e-6, achieved);
+        intcurve ic(new par_int_cur(approx, achieved, sf, pc, 1));
+        VERTEX *v = new VERTEX(new APOINT(ic.eval_position(0)));
+        EDGE *e = new EDGE(v, v, new INTCURVE(ic), 0);
+        // (θ, φ) turns as the outward normal does, so the face lies on the side of rising level
+        // from a curve run forwards: the first forwards, the second back.
+        loops[j] = obri_test::round_detail::ring_loop(e, j);
+    }
+    loops[0]->set_next(loops[1]);
+    return body_of_face(new FACE(loops[0], nullptr, tor, 0));
+}
+
+// Loops round the axis twice for once round the tube and the like: the band's mesh lies on the
+// torus and inside the band, covers its area (2π R r times the levels' difference) without a
+// fold, and its open sides lie on the two loops and nowhere else.
+TEST_F(CurvedFaces, BandsBetweenLoopsWindingSeveralTimesRoundAPeriod) {
+    std::vector<knot_band> const table = {
+        {2, 1, 0.3, 0.3 + pi / 2}, {2, 1, 0.3 + pi / 2, 0.3}, {1, 2, 0.2, 1.9}, {1, 2, 2.5, 0.1},
+        {3, 1, 0.1, 0.1 + pi / 3}, {1, 3, 0.4, 4.0},         {3, 2, 0.5, 1.2}, {2, -1, 0.3, 1.1},
+        {2, 3, 0.7, 1.5},
+    };
+    double const chord = 0.01;
+    for (knot_band const &k : table)
+        for (bool reversed : {false, true}) {
+            std::string const name = "(" + std::to_string(k.p) + ", " + std::to_string(k.q) + ") from " +
+                                     std::to_string(k.c0) + " to " + std::to_string(k.c1);
+            SCOPED_TRACE(name + (reversed ? " reversed" : ""));
+            double const L0 = level_of(k, k.c0), L1 = level_of(k, k.c1);
+            double const width = L1 > L0 ? L1 - L0 : L1 - L0 + 2 * pi;
+            double const area = 2 * pi * knot_R * knot_r * width;
+            curved_case cc{name.c_str(), [k] { return knot_band_body(k); }, area, knot_r, false};
+            BODY *body = build(cc, reversed, chord).body;
+            FACE *f = faces_of(body)[0];
+            INDEXED_MESH const *m = GetMesh(f);
+            ASSERT_NE(m, nullptr) << "no mesh";
+            ASSERT_GT(m->get_num_polygon(), 0);
+            EXPECT_EQ(misplaced(body), 0);
+            // On the torus, by its implicit form.
+            int off = 0;
+            for (int i = 0; i < m->get_num_vertex(); ++i) {
+                position x = m->get_vertex(i)->get_position();
+                double rho = sqrt(x.x() * x.x() + x.y() * x.y());
+                if (fabs(sqrt((rho - knot_R) * (rho - knot_R) + x.z() * x.z()) - knot_r) > resabs)
+                    ++off;
+            }
+            EXPECT_EQ(off, 0);
+            // Inside the band and unfolded: each triangle's centroid at a level between the
+            // loops', its normal along the torus's outward (inward when reversed) normal there.
+            // (A centroid by a loop may lie beyond it by up to the chord tolerance, a change of
+            // level of at most |p| / r + |q| / (R - r) a unit of length.)
+            double const slack = chord * (abs(k.p) / knot_r + abs(k.q) / (knot_R - knot_r));
+            int outside = 0, folded = 0;
+            for (int i = 0; i < m->get_num_polygon(); ++i) {
+                position a = corner(m, i, 0), b = corner(m, i, 1), c = corner(m, i, 2);
+                position g((a.x() + b.x() + c.x()) / 3, (a.y() + b.y() + c.y()) / 3, (a.z() + b.z() + c.z()) / 3);
+                double rise = knot_level(k, g) - L0;
+                if (rise < -slack)
+                    rise += 2 * pi;
+                if (!(rise > -slack && rise < width + slack))
+                    ++outside;
+                vector const radial = normalise(vector(g.x(), g.y(), 0));
+                vector const n = normalise(vector(g.x(), g.y(), g.z()) - knot_R * radial);
+                if (((b - a) * (c - a)) % n * (reversed ? -1 : 1) <= 0)
+                    ++folded;
+            }
+            EXPECT_EQ(outside, 0);
+            EXPECT_EQ(folded, 0);
+            EXPECT_LE(fabs(curved_area(body) - area), area * 4 * chord / knot_r) << curved_area(body);
+            // Sides not matched the other way are the mesh's boundary: each on one loop, with
+            // both loops covered along their whole lengths (a curve (p, q) is as long as
+            // ∫ sqrt(p² (R + r cos φ)² + q² r²) dt).
+            std::map<edge_key, int> sides;
+            for (int i = 0; i < m->get_num_polygon(); ++i)
+                for (int j = 0; j < 3; ++j)
+                    ++sides[key_of(corner(m, i, j), corner(m, i, (j + 1) % 3))];
+            double along[2] = {0, 0};
+            int stray = 0, doubled = 0;
+            for (auto const &[key, count] : sides) {
+                auto [ax, ay, az, bx, by, bz] = key;
+                if (count != 1)
+                    ++doubled;
+                if (sides.count(edge_key{bx, by, bz, ax, ay, az}))
+                    continue;
+                position const pa(ax, ay, az), pb(bx, by, bz);
+                auto near = [&](double L, position const &x) {
+                    double d = fabs(knot_level(k, x) - L);
+                    return std::min(d, 2 * pi - d) < 1e-4;
+                };
+                if (near(L0, pa) && near(L0, pb))
+                    along[0] += (pb - pa).len();
+                else if (near(L1, pa) && near(L1, pb))
+                    along[1] += (pb - pa).len();
+                else
+                    ++stray;
+            }
+            EXPECT_EQ(stray, 0);
+            EXPECT_EQ(doubled, 0);
+            for (int j = 0; j < 2; ++j) {
+                double const c = j == 0 ? k.c0 : k.c1;
+                int const n = 4096;
+                double len = 0;
+                for (int i = 0; i < n; ++i) {
+                    double ph = k.q * 2 * pi * (i + 0.5) / n + c;
+                    len += sqrt(k.p * k.p * (knot_R + knot_r * cos(ph)) * (knot_R + knot_r * cos(ph)) +
+                                k.q * k.q * knot_r * knot_r) *
+                           2 * pi / n;
+                }
+                // Chords of a curve of curvature at most 1 / r within the chord tolerance.
+                EXPECT_LE(along[j], len * (1 + 1e-9)) << "loop " << j;
+                EXPECT_GE(along[j], len * (1 - 2 * chord / knot_r)) << "loop " << j;
+            }
+        }
+}
+
+}  // namespace
