@@ -26,6 +26,7 @@ position pos_of(double const *x) { return curve_kind<bs3_curve>::point_of(x); }
 
 bs3_curve_evaluator::~bs3_curve_evaluator() = default;
 double bs3_curve_evaluator::hermite_bound(double, double) const { return HUGE_VAL; }
+size_t bs3_curve_evaluator::max_points() const { return 0; }
 
 bs3_curve bs3_curve_copy(bs3_curve c) { return copy(c); }
 void bs3_curve_delete(bs3_curve &c) { del(c); }

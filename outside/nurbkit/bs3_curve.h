@@ -41,6 +41,9 @@ public:
     // and first derivatives at a and b, as evaluated (rounding included); HUGE_VAL when none is
     // known. A fit not asked for its error keeps a span so bounded within its target unmeasured.
     virtual double hermite_bound(double a, double b) const;
+    // The most samples a fit may take (0: the library's own bound, which a smaller one lowers):
+    // a source whose fit feeds a costlier one bounds it, and the fit reports the error reached.
+    virtual size_t max_points() const;
 };
 
 // ---- copy and delete

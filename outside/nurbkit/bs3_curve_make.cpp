@@ -124,10 +124,11 @@ public:
 };
 
 // exact: spans known to be the source's own cubic; bounded: the source's bound on a span's error
-// may stand for its measure (the error is not reported).
+// may stand for its measure (the error is not reported); most: no span is split once the fit
+// has that many samples.
 void refine(bs3_curve_evaluator const &src, exact_spans const &exact, bool bounded, sample const &a,
-            sample const &b, double target, int depth, std::vector<sample> &out, double &worst) {
-    bool const may_split = depth > 0 && out.size() <= 200000;
+            sample const &b, double target, int depth, size_t most, std::vector<sample> &out, double &worst) {
+    bool const may_split = depth > 0 && out.size() <= most;
     if (exact.holds(a.t, b.t, target) || (bounded && src.hermite_bound(a.t, b.t) <= target)) {
         out.push_back(b);
         return;
@@ -140,8 +141,8 @@ void refine(bs3_curve_evaluator const &src, exact_spans const &exact, bool bound
         return;
     }
     sample m = take(src, 0.5 * (a.t + b.t));
-    refine(src, exact, bounded, a, m, target, depth - 1, out, worst);
-    refine(src, exact, bounded, m, b, target, depth - 1, out, worst);
+    refine(src, exact, bounded, a, m, target, depth - 1, most, out, worst);
+    refine(src, exact, bounded, m, b, target, depth - 1, most, out, worst);
 }
 
 // An evaluator over an existing B-spline.
@@ -179,9 +180,11 @@ bs3_curve make_cur(bs3_curve_evaluator const &source, exact_spans const &exact, 
     sample prev = take(source, t0);
     pts.push_back(prev);
     double worst = 0.0;
+    size_t const own = 200000, asked = source.max_points();
+    size_t const most = asked > 0 && asked < own ? asked : own;
     for (int i = 1; i <= start; ++i) {
         sample next = take(source, i == start ? t1 : t0 + (t1 - t0) * i / start);
-        refine(source, exact, omitted(achieved), prev, next, target, 30, pts, worst);
+        refine(source, exact, omitted(achieved), prev, next, target, 30, most, pts, worst);
         prev = next;
     }
     int n = (int)pts.size();

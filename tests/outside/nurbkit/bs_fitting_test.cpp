@@ -149,3 +149,42 @@ TEST_F(BsFitting, FitTolFollowsTheSpreadOfThePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The helix, bounding the samples its fit may take.
+class bounded_helix : public helix {
+public:
+    size_t most = 0;
+    size_t max_points() const override { return most; }
+};
+
+// A tolerance the fit meets only with many samples: a source bounding them gets a fit within
+// the bound whose reported error is the one reached, which the helix confirms; without a bound
+// the same tolerance takes more.
+TEST_F(BsFitting, ASourceBoundingItsSamplesGetsTheErrorItsSamplesReach) {
+    bounded_helix src;
+    double const tol = 1e-12, t1 = 40 * pi;
+    double free_err = -1.0;
+    bs3_curve unbounded = bs3_curve_make_cur(src, 0.0, t1, tol, free_err);
+    ASSERT_NE(unbounded, nullptr);
+    int const free_spans = bs3_curve_nspans(unbounded);
+    EXPECT_LE(free_err, tol);
+    bs3_curve_delete(unbounded);
+    for (size_t most : {10, 100, 1000}) {
+        SCOPED_TRACE(testing::Message() << "at most " << most << " samples");
+        src.most = most;
+        double err = -1.0;
+        bs3_curve c = bs3_curve_make_cur(src, 0.0, t1, tol, err);
+        ASSERT_NE(c, nullptr);
+        int const spans = bs3_curve_nspans(c);
+        // No span is split past the bound: the halves already begun (one a level) still end.
+        EXPECT_LE(spans, (int)most + 34);
+        EXPECT_LT(spans, free_spans);
+        EXPECT_GT(err, tol);
+        EXPECT_LE(worst_error(c, 0.0, t1), err);
+        bs3_curve_delete(c);
+    }
+}
+
+}  // namespace
