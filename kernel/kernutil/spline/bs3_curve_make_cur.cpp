@@ -22,9 +22,10 @@ class curve_fit_source : public bs3_curve_evaluator {
     // sqrt(A^2 + B^2) h^4 / 384, and the rounding of both sides (the parameters' included) far
     // below a part in 1e12 of the ellipse's size. Zero for other curves (no bound known).
     double quartic_ = 0.0, rounding_ = 0.0;
+    size_t most_;
 
 public:
-    curve_fit_source(curve const &c, double a, double b) : c_(c), a_(a), b_(b) {
+    curve_fit_source(curve const &c, double a, double b, size_t most) : c_(c), a_(a), b_(b), most_(most) {
         if (ellipse const *e = dynamic_cast<ellipse const *>(&c)) {
             double const A = e->major_axis.len(), B = e->minor_axis().len();
             quartic_ = sqrt(A * A + B * B) / 384.0;
@@ -48,6 +49,7 @@ public:
         double const bound = quartic_ * h4 + rounding_ * (1.0 + fabs(a) + fabs(b));
         return isfinite(bound) ? bound : HUGE_VAL;
     }
+    size_t max_points() const override { return most_; }
 };
 
 // The curve's discontinuities of every order strictly inside (t0, t1), sorted, each once.
@@ -77,8 +79,8 @@ std::vector<double> inner_breaks(curve const &c, double t0, double t1) {
 }
 
 // measure: the error is wanted (else spans the source bounds are not measured).
-bs3_curve fit_piece(curve const &c, double a, double b, double tol, double &worst, bool measure) {
-    curve_fit_source const source(c, a, b);
+bs3_curve fit_piece(curve const &c, double a, double b, double tol, double &worst, bool measure, size_t most) {
+    curve_fit_source const source(c, a, b, most);
     bs3_curve_evaluator const &src = source;
     double got = 0.0;
     bs3_curve piece = measure ? bs3_curve_make_cur(src, a, b, tol, got) : bs3_curve_make_cur(src, a, b, tol, NULL_REF);
@@ -89,7 +91,7 @@ bs3_curve fit_piece(curve const &c, double a, double b, double tol, double &wors
 
 }  // namespace
 
-bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, double &achieved) {
+bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, double &achieved, size_t most) {
     if (!(t1 > t0))
         return nullptr;
     // Pieces between the discontinuities, so that the fit has knots there.
@@ -101,7 +103,7 @@ bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, d
     // Owned while later pieces are fitted: a fit can raise on a damaged curve.
     bs3_owner whole;
     for (size_t i = 0; i + 1 < ends.size(); ++i) {
-        bs3_owner piece(fit_piece(c, ends[i], ends[i + 1], tol, worst, measure));
+        bs3_owner piece(fit_piece(c, ends[i], ends[i + 1], tol, worst, measure, most));
         if (piece.get() == nullptr)
             return nullptr;
         if (whole.get() == nullptr) {
@@ -114,7 +116,7 @@ bs3_curve bs3_curve_make_cur(curve const &c, double t0, double t1, double tol, d
             whole.reset(nullptr);
             piece.reset(nullptr);
             worst = 0.0;
-            whole.reset(fit_piece(c, t0, t1, tol, worst, measure));
+            whole.reset(fit_piece(c, t0, t1, tol, worst, measure, most));
             break;
         }
         // The join deleted both pieces.

@@ -16,6 +16,11 @@ struct fitted {
     ~fitted() { bs3_curve_delete(c); }
 };
 
+// The samples of one curve's fit. The library bounds a pipe's grid by its curves' control points
+// (2^21 grid nodes over their number, at least 9), so curves past 2^21 / 9 control points in all
+// only cost more; each fit (two control points a sample) keeps to a quarter of that.
+size_t const most_samples = ((size_t)1 << 21) / 9 / 8;
+
 // The curve over the spine's range when its own holds it (the library pairs guide and spine
 // parameters by proportion, so like ranges give it good starts), else over its own range;
 // false when unbounded.
@@ -26,7 +31,7 @@ bool fit_curve(curve const &c, interval const &spine_range, double tol, fitted &
         r = spine_range;
     if (!r.finite() || !(r.length() > 0.0))
         return false;
-    out.c = bs3_curve_make_cur(c, r.start_pt(), r.end_pt(), tol, out.err);
+    out.c = bs3_curve_make_cur(c, r.start_pt(), r.end_pt(), tol, out.err, most_samples);
     return out.c != nullptr;
 }
 
