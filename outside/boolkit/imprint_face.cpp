@@ -108,23 +108,6 @@ COEDGE *arriving_before(FACE *face, std::vector<COEDGE *> const &candidates, VER
     return any;
 }
 
-// Whether a parameter of the edge's curve lies strictly inside the edge (as its own parameter).
-bool inside_edge(EDGE *e, double tc) {
-    curve const &c = e->geometry()->equation();
-    interval const range = e->param_range();
-    double t = e->sense() ? -tc : tc;
-    if (c.periodic()) {
-        double const period = c.param_period();
-        while (t < range.start_pt())
-            t += period;
-        while (t > range.end_pt())
-            t -= period;
-    }
-    double const speed = c.eval_deriv(tc).len();
-    double const tol = speed > resnor ? resabs / speed : resabs;
-    return t > range.start_pt() + tol && t < range.end_pt() - tol;
-}
-
 // The vertex of the face's boundary at p: an existing one within resabs, else a new one
 // splitting the edge that p lies inside; null when p is not on the boundary.
 VERTEX *vertex_at(std::vector<FACE *> const &faces, position const &p) {
@@ -142,7 +125,8 @@ VERTEX *vertex_at(std::vector<FACE *> const &faces, position const &p) {
         curve const &ec = e->geometry()->equation();
         double const tc = ec.param(p);
         position const foot = ec.eval_position(tc);
-        if ((foot - p).len() > resabs || !inside_edge(e, tc))
+        double t = 0.0;
+        if ((foot - p).len() > resabs || !zk_param_inside_edge(e, tc, t))
             continue;
         auto *v = new VERTEX(new APOINT(foot));
         zk_split_edge_at_vertex(e, v, NULL_REF);

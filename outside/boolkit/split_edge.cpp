@@ -15,6 +15,22 @@
 #include "kernel/kernutil/vector/tolerance.h"
 #include "outside/boolkit/boolkit_errmod.h"
 
+bool zk_param_inside_edge(EDGE const *edge, double tc, double &t) {
+    curve const &c = edge->geometry()->equation();
+    interval const range = edge->param_range();
+    t = edge->sense() ? -tc : tc;
+    if (c.periodic()) {
+        double const period = c.param_period();
+        while (t < range.start_pt())
+            t += period;
+        while (t > range.end_pt())
+            t -= period;
+    }
+    double const speed = c.eval_deriv(tc).len();
+    double const tol = speed > resnor ? resabs / speed : resabs;
+    return t > range.start_pt() + tol && t < range.end_pt() - tol;
+}
+
 void zk_split_edge_at_vertex(EDGE *edge, VERTEX *vertex, ENTITY_LIST &new_coedges) {
     if (edge == nullptr || edge->start() == nullptr || edge->end() == nullptr || edge->coedge() == nullptr)
         sys_error(BOOL_BAD_EDGE);
@@ -36,17 +52,7 @@ void zk_split_edge_at_vertex(EDGE *edge, VERTEX *vertex, ENTITY_LIST &new_coedge
         if ((c.eval_position(tc) - p).len() > resabs)
             sys_error(BOOL_VERTEX_OFF_EDGE);
         range = edge->param_range();
-        t = edge->sense() ? -tc : tc;
-        if (c.periodic()) {
-            double const period = c.param_period();
-            while (t < range.start_pt())
-                t += period;
-            while (t > range.end_pt())
-                t -= period;
-        }
-        double const speed = c.eval_deriv(tc).len();
-        double const tol = speed > resnor ? resabs / speed : resabs;
-        if (!(t > range.start_pt() + tol && t < range.end_pt() - tol))
+        if (!zk_param_inside_edge(edge, tc, t))
             sys_error(BOOL_VERTEX_OFF_EDGE);
     }
 

@@ -17,3 +17,8 @@ class VERTEX;
 // (BOOL_VERTEX_OFF_EDGE elsewhere), with no ranges; one whose ends differ raises BOOL_BAD_EDGE.
 // Nothing is changed before these checks pass.
 void zk_split_edge_at_vertex(EDGE *edge, VERTEX *vertex, ENTITY_LIST &new_coedges);
+
+// Whether the parameter tc of the edge's curve lies strictly inside the edge, farther than
+// resabs along the curve from its ends; t is the edge's own parameter there (periodic curves
+// brought into the edge's range). The edge must have a curve.
+bool zk_param_inside_edge(EDGE const *edge, double tc, double &t);
