@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +136,18 @@ public:
     vector to_eye(position const &p) const { return perspective_ ? eye_ - p : eye_ - target_; }
 
     bool truly_hidden(position const &p) const { return hidden_by(solids_, p, to_eye(p)); }
+
+    // Counts into wrong the points of the segment, at the fractions of its range, whose
+    // visibility the rays contradict; the first five are reported.
+    void check_against_rays(PHL_EDGE const *r, segment_of const &sg, std::initializer_list<double> fractions,
+                            int &wrong) const {
+        for (double f : fractions) {
+            position const m = point_of(r, sg.a + f * (sg.b - sg.a));
+            if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
+                ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x() << " "
+                              << m.y() << " " << m.z();
+        }
+    }
 
     // From (100, 100, 100) towards the origin, parallel, with the view displaced by the factor.
     along_the_diagonal seen_along_the_diagonal(double displacement);
@@ -311,12 +324,7 @@ TEST_F(HiddenLineComputation, ABlockExactlyBehindAnotherIsSeenBehindTheOutline) 
     for (PHL_EDGE *r : results()) {
         bool const behind = r->body() == bodies_[1];
         for (segment_of const &sg : segments(r)) {
-            for (double f : {0.1, 0.5, 0.9}) {
-                position const m = point_of(r, sg.a + f * (sg.b - sg.a));
-                if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
-                    ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x()
-                                  << " " << m.y() << " " << m.z();
-            }
+            check_against_rays(r, sg, {0.1, 0.5, 0.9}, wrong);
             if (behind && sg.vis != PHL_SEGMENT::PHL_SEG_HIDDEN)
                 seen += sg.b - sg.a;
         }
@@ -343,12 +351,7 @@ TEST_F(HiddenLineComputation, ABlockCornerExactlyBehindTheEndOfAnInnerEdge) {
     int wrong = 0, at_corner = 0;
     for (PHL_EDGE *r : results())
         for (segment_of const &sg : segments(r)) {
-            for (double f : {0.001, 0.1, 0.5, 0.9, 0.999}) {
-                position const m = point_of(r, sg.a + f * (sg.b - sg.a));
-                if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
-                    ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x()
-                                  << " " << m.y() << " " << m.z();
-            }
+            check_against_rays(r, sg, {0.001, 0.1, 0.5, 0.9, 0.999}, wrong);
             for (double t : {sg.a, sg.b})
                 if ((point_of(r, t) - corner).len() < 1e-9) {
                     ++at_corner;
@@ -387,12 +390,7 @@ TEST_F(HiddenLineComputation, AnEdgeSeenThroughAGapBetweenTwoBlocks) {
             position const a = point_of(r, r->edge()->start_param()), b = point_of(r, r->edge()->end_param());
             bool const back_edge = r->body() == bodies_[0] && a.y() == 1 && a.z() == 0 && b.y() == 1 && b.z() == 0;
             for (segment_of const &sg : segments(r)) {
-                for (double f : {0.1, 0.3, 0.5, 0.7, 0.9}) {
-                    position const m = point_of(r, sg.a + f * (sg.b - sg.a));
-                    if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
-                        ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x()
-                                      << " " << m.y() << " " << m.z();
-                }
+                check_against_rays(r, sg, {0.1, 0.3, 0.5, 0.7, 0.9}, wrong);
                 if (back_edge && sg.vis == PHL_SEGMENT::PHL_SEG_VISIBLE) {
                     ++pieces;
                     position const p = point_of(r, sg.a), q = point_of(r, sg.b);
@@ -955,12 +953,7 @@ TEST_F(HiddenLineComputation, BlockEdgesEndingExactlyBehindTheOutline) {
                                    ((a - corner).len() < 1e-9 || (b - corner).len() < 1e-9) &&
                                    fabs(a.y() - b.y()) < 1e-9 && fabs(a.z() - b.z()) < 1e-9;
             for (segment_of const &sg : segments(r)) {
-                for (double f : {0.001, 0.1, 0.5, 0.9, 0.999}) {
-                    position const m = point_of(r, sg.a + f * (sg.b - sg.a));
-                    if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
-                        ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at "
-                                      << m.x() << " " << m.y() << " " << m.z();
-                }
+                check_against_rays(r, sg, {0.001, 0.1, 0.5, 0.9, 0.999}, wrong);
                 if (to_corner) {
                     ++along;
                     EXPECT_EQ(sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN, t.hidden != 0);
