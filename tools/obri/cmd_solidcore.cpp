@@ -158,10 +158,6 @@ struct loaded_model {
     DELTA_STATE_LIST states;
     file_form form = text_form;
     file_header header;
-    ~loaded_model() {
-        for (int i = 0; i < streams.count(); ++i)
-            delete streams[i];
-    }
     bool has_history() const { return streams.count() > 0 || states.count() > 0; }
 };
 
@@ -268,7 +264,9 @@ int run_convert(int argc, char **argv) {
     if (!v.ok())
         return obri_fail(v.error_number());
     // The file's history goes on into the new one: a version that cannot hold it refuses the save.
-    loaded_model m;
+    // What is restored stays, reachable, to the program's end, as a plain restore leaves it (in
+    // the default stream, which records nothing of a restore with history).
+    loaded_model &m = *new loaded_model;
     if (int e = load(in, m, true))
         return e;
     // The product and units of the file go on into the new one.
