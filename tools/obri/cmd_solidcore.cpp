@@ -266,7 +266,9 @@ int run_convert(int argc, char **argv) {
     // The file's history goes on into the new one: a version that cannot hold it refuses the save.
     // What is restored stays, reachable, to the program's end, as a plain restore leaves it (in
     // the default stream, which records nothing of a restore with history).
-    loaded_model &m = *new loaded_model;
+    static loaded_model *kept = nullptr;
+    kept = new loaded_model;
+    loaded_model &m = *kept;
     if (int e = load(in, m, true))
         return e;
     // The product and units of the file go on into the new one.
