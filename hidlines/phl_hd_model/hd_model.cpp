@@ -239,6 +239,14 @@ int null_projected_hface(HFACE *hf) {
         return 0;
     if (s->type() == 1) {
         plane const &p = *static_cast<plane const *>(s);
+        position eye, target;
+        int perspective = 0;
+        get_view_parameters(eye, target, perspective);
+        // From an eye at a point the plane is seen edge-on only when the eye lies in it: the
+        // angle to one point of it says nothing of the others, and an eye close in front of a
+        // large face sees that face whole.
+        if (perspective)
+            return fabs(p.normal % (eye - p.root_point)) < resabs;
         return fabs(p.normal % direction_to_the_eye(p.root_point)) < 0.001;
     }
     if (s->type() == 2) {

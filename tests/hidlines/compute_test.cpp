@@ -137,6 +137,20 @@ public:
 
     bool truly_hidden(position const &p) const { return hidden_by(solids_, p, to_eye(p)); }
 
+    // The rays' answer at p when it is the same for the line of sight turned by about 1e-7 each
+    // way (a line of sight along a face or grazing a surface is a tie either answer may take):
+    // 1 hidden, 0 seen, -1 a tie. The ray to the eye ends there.
+    int decided_hidden(position const &p) const {
+        vector const e = to_eye(p);
+        double const limit = perspective_ ? 1.0 : 1e300;
+        bool const h = hidden_by(solids_, p, e, limit);
+        vector const u = normalise(e.make_ortho()), v = normalise(e * u);
+        for (vector const &d : {u, -1.0 * u, v, -1.0 * v})
+            if (hidden_by(solids_, p, e + 1e-7 * e.len() * d, limit) != h)
+                return -1;
+        return h;
+    }
+
     // Counts into wrong the points of the segment, at the fractions of its range, whose
     // visibility the rays contradict; the first five are reported.
     void check_against_rays(PHL_EDGE const *r, segment_of const &sg, std::initializer_list<double> fractions,
@@ -144,6 +158,20 @@ public:
         for (double f : fractions) {
             position const m = point_of(r, sg.a + f * (sg.b - sg.a));
             if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != truly_hidden(m) && ++wrong <= 5)
+                ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x() << " "
+                              << m.y() << " " << m.z();
+        }
+    }
+
+    // The same, where the rays decide (decided_hidden); ties are counted into ties.
+    void check_against_decided_rays(PHL_EDGE const *r, segment_of const &sg, std::initializer_list<double> fractions,
+                                    int &wrong, int &ties) const {
+        for (double f : fractions) {
+            position const m = point_of(r, sg.a + f * (sg.b - sg.a));
+            int const h = decided_hidden(m);
+            if (h < 0)
+                ++ties;
+            else if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != (h == 1) && ++wrong <= 5)
                 ADD_FAILURE() << (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? "hidden" : "seen") << " at " << m.x() << " "
                               << m.y() << " " << m.z();
         }
@@ -469,6 +497,104 @@ TEST_F(HiddenLineComputation, ATorusSeenObliquely) {
     }
     EXPECT_GT(visible, 0);
     EXPECT_GT(hidden, 0);
+}
+
+// The length of the piece [a, b] of a result edge, in model space.
+double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE const *, double)) {
+    double l = 0;
+    int const n = 256;
+    for (int i = 0; i < n; ++i)
+        l += (at(r, a + (b - a) * (i + 1) / n) - at(r, a + (b - a) * i / n)).len();
+    return l;
+}
+
+// An eye close in front of a face of a block, from an eye at a point: the face and its four
+// edges are seen whole, however close the eye, for blocks of size 1 and 1000; every segment
+// agrees with the rays. The eye is taken as in the face's plane only within resabs of it.
+TEST_F(HiddenLineComputation, AnEyeCloseInFrontOfAFaceSeesItWhole) {
+    for (double size : {1.0, 1000.0}) {
+        position const lo(0, 0, 0), hi(size, 0.75 * size, 0.5 * size);
+        add_block(lo, hi);
+        position const mid = interpolate(0.5, lo, hi);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side)
+                for (double off : {1e-5, 1e-3, 0.1})
+                    for (int perspective : {1, 0}) {
+                        SCOPED_TRACE(testing::Message() << "size " << size << " axis " << axis << " side " << side
+                                                        << " off " << off << " perspective " << perspective);
+                        // In front of the face at a point off its middle.
+                        double c[3] = {lo.x() + 0.3 * (hi.x() - lo.x()), lo.y() + 0.6 * (hi.y() - lo.y()),
+                                       lo.z() + 0.7 * (hi.z() - lo.z())};
+                        double const plane = side ? hi.coordinate(axis) : lo.coordinate(axis);
+                        c[axis] = plane + (side ? 1 : -1) * off * size;
+                        ASSERT_TRUE(compute(position(c[0], c[1], c[2]), mid, perspective).ok());
+                        int wrong = 0;
+                        double in_face = 0, seen_in_face = 0;
+                        for (PHL_EDGE *r : results())
+                            for (segment_of const &sg : segments(r)) {
+                                check_against_rays(r, sg, {0.01, 0.3, 0.5, 0.7, 0.99}, wrong);
+                                position const a = point_of(r, sg.a), b = point_of(r, sg.b);
+                                if (fabs(a.coordinate(axis) - plane) < 1e-9 * size &&
+                                    fabs(b.coordinate(axis) - plane) < 1e-9 * size) {
+                                    in_face += (b - a).len();
+                                    if (sg.vis != PHL_SEGMENT::PHL_SEG_HIDDEN)
+                                        seen_in_face += (b - a).len();
+                                }
+                            }
+                        EXPECT_EQ(wrong, 0);
+                        double perimeter = 0;
+                        for (int k = 0; k < 3; ++k)
+                            if (k != axis)
+                                perimeter += 2 * (hi.coordinate(k) - lo.coordinate(k));
+                        EXPECT_NEAR(in_face, perimeter, 1e-9 * size);
+                        EXPECT_NEAR(seen_in_face, perimeter, 1e-9 * size);
+                    }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The torus of radii 2 and 0.5 seen along its equatorial plane, parallel: the outline is its
+// top and bottom circles (seen as lines) and its two tube circles square to the view, each
+// circle in two halves; the inner half of each tube circle is hidden behind the near side of
+// the tube (a point of it at angle v from the outside, cos v < 0, has a point of the torus in
+// front at x^2 = -4 R r cos v), the rest seen: hidden 2 pi r, seen 2 (2 pi R) + 2 pi r. From 1e-8
+// off, the same circles, but the far half of the one on the eye's side is hidden behind the near
+// half (the line of sight from it rises into the tube): pi R more hidden. There the view is
+// taken as in the plane; the rays meet what the silhouette moves by within resabs as ties.
+TEST_F(HiddenLineComputation, ATorusSeenEdgeOn) {
+    double const R = 2, r = 0.5, pi = 3.14159265358979323846;
+    obri_test::round_body t;
+    in_board([&] { t = obri_test::make_torus_body(R, r); });
+    bodies_.push_back(t.body);
+    solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), R};
+    s.minor = r;
+    solids_.push_back(s);
+    struct row {
+        double turn, lift;  // the view direction's angle about the axis and its elevation
+    };
+    for (row const &c : {row{0, 0}, row{pi / 2, 0}, row{pi / 4, 0}, row{0, 1e-8}, row{pi / 4, 1e-8}, row{pi / 3, -1e-8}}) {
+        SCOPED_TRACE(testing::Message() << "turn " << c.turn << " lift " << c.lift);
+        vector const out(cos(c.lift) * cos(c.turn), cos(c.lift) * sin(c.turn), sin(c.lift));
+        ASSERT_TRUE(compute(position(0, 0, 0) + 10.0 * out, position(0, 0, 0), 0).ok());
+        int wrong = 0, ties = 0;
+        double seen = 0, hidden = 0;
+        for (PHL_EDGE *e : results())
+            for (segment_of const &sg : segments(e)) {
+                if (c.lift != 0)
+                    check_against_decided_rays(e, sg, {0.01, 0.2, 0.5, 0.8, 0.99}, wrong, ties);
+                else
+                    check_against_rays(e, sg, {0.01, 0.2, 0.5, 0.8, 0.99}, wrong);
+                (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? hidden : seen) += length_of(e, sg.a, sg.b, point_of);
+            }
+        EXPECT_EQ(wrong, 0);
+        // Off the plane the far half of the circle on the eye's side of it is hidden as well.
+        double want_seen = 2 * (2 * pi * R) + 2 * pi * r - (c.lift == 0 ? 0 : pi * R);
+        double want_hidden = 2 * pi * r + (c.lift == 0 ? 0 : pi * R);
+        EXPECT_EQ(results().size(), 8u);
+        EXPECT_NEAR(seen, want_seen, 1e-3);
+        EXPECT_NEAR(hidden, want_hidden, 1e-3);
+    }
 }
 
 TEST_F(HiddenLineComputation, ResultsAreStoredPerBodyAndToken) {
