@@ -188,13 +188,15 @@ public:
     // each view where a segment disagrees with the rays, or the computation fails.
     std::string sweep(char const *name, position const &lo, position const &hi,
                       std::vector<std::pair<int, double>> const &planes, std::vector<solid> const &solids,
-                      bool skip_near_equator) {
+                      int which) {
         solids_ = solids;
         position const mid = interpolate(0.5, lo, hi);
         double const size = (hi - lo).len();
         struct view {
             position eye, target;
             std::string what;
+            int axis = -1;  // of the plane the eye is off, and by how much of the size
+            double off = 0;
         };
         std::vector<view> views;
         // Over a sphere: a spiral of 26 directions.
@@ -225,7 +227,8 @@ public:
                     for (double sign : {-1.0, 1.0})
                         views.push_back({target + 3 * size * w + sign * off * size * nrm, target,
                                          "plane " + std::to_string(axis) + "=" + std::to_string(at) + " w" +
-                                             std::to_string(k) + " off " + std::to_string(sign * off)});
+                                             std::to_string(k) + " off " + std::to_string(sign * off),
+                                         axis, off});
             }
         }
         // The plane faces, with the diagonals of their boxes.
@@ -252,11 +255,17 @@ public:
             for (int perspective : {0, 1}) {
                 std::string const what =
                     std::string(name) + " " + v.what + (perspective ? " perspective" : " parallel");
-                // Left out: the torus from eyes close to its equatorial plane but not in it
-                // (along a direction), or in it (from a point), whose silhouettes are not yet
-                // right (README).
+                // Left out (README): the torus from eyes close to its equatorial plane but not in
+                // it (along a direction), or in it (from a point), whose silhouettes are not yet
+                // right; the holed block from a point on the hole's axis (a cylinder face seen
+                // from its axis, taken as edge-on) and from 1e-3 of its size off the hole's end
+                // planes (a silhouette line of the wall seen past the grazed end face).
                 double const lift = v.eye.z() - v.target.z();
-                if (skip_near_equator && fabs(lift) < 0.01 * size && (perspective || lift != 0))
+                if (which == 3 && fabs(lift) < 0.01 * size && (perspective || lift != 0))
+                    continue;
+                if (which == 4 && perspective && fabs(v.eye.x() - 2) < 1e-9 && fabs(v.eye.y() - 1.5) < 1e-9)
+                    continue;
+                if (which == 4 && v.axis == 2 && v.off == 1e-3)
                     continue;
                 if (!compute(v.eye, v.target, perspective).ok()) {
                     failed += what + ": failed\n";
@@ -617,7 +626,7 @@ TEST_F(HiddenLineComputation, ATorusSeenObliquely) {
 // The length of the piece [a, b] of a result edge, in model space.
 double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE const *, double)) {
     double l = 0;
-    int const n = 256;
+    int const n = 4096;
     for (int i = 0; i < n; ++i)
         l += (at(r, a + (b - a) * (i + 1) / n) - at(r, a + (b - a) * i / n)).len();
     return l;
@@ -733,8 +742,7 @@ TEST_F(HiddenLineComputation, ASweepOfViewsOverTheExampleModels) {
         {"cylinder", 1, position(-1, -1, 0), position(1, 1, 2), {{2, 0}, {2, 2}}},
         {"sphere", 2, position(-1, -1, -1), position(1, 1, 1), {}},
         {"torus", 3, position(-2.5, -2.5, -0.5), position(2.5, 2.5, 0.5), {{2, 0}}},
-        // The holed block is left out: its hole's circles get wrong visibility near the ends of
-        // the hole's silhouettes (README).
+        {"holed_block", 4, position(0, 0, 0), position(4, 3, 2), {{0, 0}, {0, 4}, {1, 0}, {1, 3}, {2, 0}, {2, 2}}},
     };
     std::string failed;
     for (example_model const &m : models) {
@@ -776,7 +784,39 @@ TEST_F(HiddenLineComputation, ASweepOfViewsOverTheExampleModels) {
 }
 
 std::string sweep_views(HiddenLineComputation &t, example_model const &m, std::vector<solid> const &solids) {
-    return t.sweep(m.name, m.lo, m.hi, m.planes, solids, m.which == 3);
+    return t.sweep(m.name, m.lo, m.hi, m.planes, solids, m.which);
+}
+
+// The block with a hole seen from above, tilted by a towards +x: the bottom circle is seen
+// through the hole where the line of sight stays in it, cos t < -h tan a / 2r (h the depth, r
+// the radius), an arc of r (2 pi - 2 acos(-h tan a / 2r)); the wall of the hole, a reversed face,
+// faces the eye on its far side. Every segment agrees with the rays.
+TEST_F(HiddenLineComputation, TheBottomOfAHoleIsSeenThroughIt) {
+    double const r = 0.75, h = 2, pi = 3.14159265358979323846;
+    obri_test::lop_body b;
+    in_board([&] { b = obri_test::make_holed_block_body(4, 3, h, 2, 1.5, r); });
+    bodies_.push_back(b.body);
+    solid s{solid::holed_box, position(0, 0, 0), position(4, 3, h), r};
+    s.axis = position(2, 1.5, 0);
+    solids_.push_back(s);
+    for (double tilt : {0.05, 0.1, 0.2}) {
+        SCOPED_TRACE(tilt);
+        ASSERT_TRUE(compute(position(2, 1.5, 1) + 20.0 * normalise(vector(tilt, 0, 1)), position(2, 1.5, 1), 0).ok());
+        int wrong = 0, ties = 0;
+        double seen = 0;
+        for (PHL_EDGE *e : results())
+            for (segment_of const &sg : segments(e)) {
+                // (The sides y = 0 and y = 3 are seen edge-on: their edges are ties.)
+                check_against_decided_rays(e, sg, {0.01, 0.2, 0.5, 0.8, 0.99}, wrong, ties);
+                position const a = point_of(e, sg.a), m = point_of(e, 0.5 * (sg.a + sg.b));
+                if (!e->face() && fabs(a.z()) < 1e-9 && fabs(m.z()) < 1e-9 &&
+                    fabs((m - position(2, 1.5, 0)).len() - r) < 1e-9 && sg.vis != PHL_SEGMENT::PHL_SEG_HIDDEN)
+                    seen += length_of(e, sg.a, sg.b, point_of);
+            }
+        EXPECT_EQ(wrong, 0);
+        // (The ends of the arc where the rim's outline crosses it are found to about 1e-5.)
+        EXPECT_NEAR(seen, r * (2 * pi - 2 * acos(-h * tilt / (2 * r))), 1e-4);
+    }
 }
 
 TEST_F(HiddenLineComputation, ResultsAreStoredPerBodyAndToken) {
