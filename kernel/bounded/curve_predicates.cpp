@@ -1,5 +1,9 @@
 #include "kernel/bounded/curve_predicates.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -89,11 +93,29 @@ int CUR_pull_back_to_knot(intcurve const &ic, double t, double &t_next) {
     }
     t += shift;
     double const tn = t_next + shift;
+    // The span boundaries in the order the walk meets them (the span ends going forward, the
+    // negated span starts when reversed), found by halving: a walk span by span costs the
+    // square of a long fit's span count at every step.
     int const n = bs3_curve_nspans(bs);
-    for (int i = 0; i < n; ++i) {
-        double const a = rev ? -bs3_curve_span_range(n - 1 - i, bs).start_pt() : bs3_curve_span_range(i, bs).end_pt();
-        if (a < t)
-            continue;
+    if (n < 1)
+        return 0;
+    std::vector<double> at;
+    {
+        int nk = 0;
+        double *k = nullptr;
+        bs3_curve_knots(bs, nk, k);
+        std::unique_ptr<double[]> const own(k);
+        double const lo = bs3_curve_span_range(0, bs).start_pt(), hi = bs3_curve_span_range(n - 1, bs).end_pt();
+        at.reserve((size_t)n);
+        for (int i = 0; i < nk; ++i)
+            if (k[i] >= lo && k[i] <= hi && (i == 0 || k[i] > k[i - 1]))
+                if (rev ? k[i] < hi : k[i] > lo)
+                    at.push_back(rev ? -k[i] : k[i]);
+        if (rev)
+            std::reverse(at.begin(), at.end());
+    }
+    for (auto i = std::lower_bound(at.begin(), at.end(), t); i != at.end(); ++i) {
+        double const a = *i;
         if (a + resnor > tn)
             return a - resnor < tn ? 1 : 0;
         if (a - resnor > t) {
