@@ -19,6 +19,7 @@
 #include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/savres/savres_options.h"
+#include "kernel/kerndata/top/body.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/old_qbx_file.h"
@@ -539,6 +540,8 @@ int save_entity_on_file(FILE *fp, int text, ENTITY *entity) {
     return save_entity_list_on_file(fp, text, list);
 }
 
+int save_body_on_file(FILE *fp, int text, BODY *body) { return save_entity_on_file(fp, text, body); }
+
 // ---- restoring
 
 active_file_scope::active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
@@ -974,6 +977,51 @@ ENTITY *restore_entity_from_file(FILE *fp, int text) {
     if (first && list.next_from(index, entry))
         sys_warning(TOO_MANY_ENTS);
     return first;
+}
+
+namespace {
+
+// Loses what a restore handed over: the top entities and everything they reach, which is every
+// record the restore kept (it refuses or loses the records that nothing reaches). Each goes
+// once, as after a failed restore, so that the model is as it was before the restore.
+void lose_restored_list(ENTITY_LIST &list) {
+    ENTITY_LIST reached;
+    copy_live(list, reached);
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i])
+            e->restore_scan(reached);
+    int index = -1;
+    void *entry = nullptr;
+    std::vector<ENTITY *> all;
+    while (ENTITY *e = reached.next_from(index, entry))
+        all.push_back(e);
+    list.clear();
+    for (ENTITY *e : all)
+        e->lose_restored();
+}
+
+}  // namespace
+
+BODY *restore_body_from_file(FILE *fp, int text) {
+    ENTITY_LIST list;
+    if (!restore_entity_list_from_file(fp, text, list))
+        list.clear();
+    int index = -1;
+    void *entry = nullptr;
+    ENTITY *first = list.next_from(index, entry);
+    if (first == nullptr) {
+        sys_error(UNKNOWN_TOP_ENTITY);
+        return nullptr;
+    }
+    if (first->identity() != BODY_TYPE) {
+        // Refused: nothing of the file stays in the model.
+        lose_restored_list(list);
+        sys_error(SAVRES_NOT_BODY);
+        return nullptr;
+    }
+    if (list.next_from(index, entry))
+        sys_warning(TOO_MANY_ENTS);
+    return static_cast<BODY *>(first);
 }
 
 // ---- copying

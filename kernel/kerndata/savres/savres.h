@@ -9,6 +9,7 @@
 #include "kernel/kerndata/savres/entity_array.h"
 #include "kernel/kerndata/savres/file_info.h"
 
+class BODY;
 class ENTITY_LIST;
 class FileInterface;
 
@@ -21,6 +22,7 @@ int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list);
 int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int history, ENTITY_LIST &written,
                              int &count);
 int save_entity_on_file(FILE *fp, int text, ENTITY *entity);
+int save_body_on_file(FILE *fp, int text, BODY *body);
 // A new stream for fp in the form a save asks for; the caller deletes it.
 FileInterface *get_savres_file_interface(FILE *fp, int text);
 
@@ -35,6 +37,9 @@ int restore_entity_list_from_file(FileInterface *file, restore_data &data);
 int restore_some_entities(restore_data &data);
 void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first);
 ENTITY *restore_entity_from_file(FILE *fp, int text);
+// The file's first top entity, which must be a body: UNKNOWN_TOP_ENTITY when the file gives no
+// entity, SAVRES_NOT_BODY (with everything restored lost again) when it is another kind.
+BODY *restore_body_from_file(FILE *fp, int text);
 // The rest of a record of a kind this release does not know (its name read into name), read
 // as kept data with logging off and dropped.
 void skip_unknown_record(char *name);
