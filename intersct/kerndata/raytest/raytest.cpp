@@ -36,9 +36,11 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernint/intsfsf/curve_surf_int.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
@@ -403,6 +405,10 @@ hit *raytest_face(ray &r, FACE *face) {
         if (copy == nullptr)
             return nullptr;
         type = copy->type();
+        // A plane with a null normal would read as holding every line: the face's crossings
+        // are unknown, which is an error, not a miss.
+        if (type == 1 && copy->undef())
+            sys_error(ZERO_PLANE_NORM);
         position const p0 = line_point(line, range.start_pt());
         position const p1 = line_point(line, range.end_pt());
         if (range.finite()) {

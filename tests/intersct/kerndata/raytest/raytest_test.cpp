@@ -26,6 +26,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
@@ -171,6 +172,54 @@ TEST_F(RayTests, FarRaysHitAlongAndAcrossEveryAxis) {
                 delete_hit_list(hits);
             }
         }
+}
+
+// A face on a plane of null normal: every ray that reaches the face's box fails with the plane's
+// error (before, the plane read as holding every line: a ray across it missed the face, one in its
+// plane met only edges); rays that pass far from the face keep their hits.
+TEST_F(RayTests, FaceOnAPlaneWithoutNormalFailsTheRaysThatMeetIt) {
+    obri_test::block_body b;
+    in_board([&] {
+        b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        obri_test::give_null_normal(b.faces[1]);
+    });
+    struct row {
+        char const *what;
+        position root;
+        unit_vector dir;
+        int error;
+        std::vector<double> want;
+    } const rows[] = {
+        {"through the middle towards the face", position(-1, 1.5, 1), x_axis, ZERO_PLANE_NORM, {}},
+        {"from beyond the face", position(5, 1.5, 1), -x_axis, ZERO_PLANE_NORM, {}},
+        {"from inside", position(2, 1.5, 1), x_axis, ZERO_PLANE_NORM, {}},
+        {"in the face's plane", position(4, -1, 1), y_axis, ZERO_PLANE_NORM, {}},
+        {"slanted across it", position(2, -1, 1), normalise(vector(1, 1, 0)), ZERO_PLANE_NORM, {}},
+        {"along z, far from the face", position(1, 1.5, -1), z_axis, 0, {1, 3}},
+        {"away from the face", position(-1, 1.5, 1), -x_axis, 0, {}},
+    };
+    ENTITY *const face[] = {b.faces[1]};
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        ray whole(r.root, r.dir, 1e-3, 0);
+        hit *hits = nullptr;
+        EXPECT_EQ(raised_by([&] { hits = raytest_body(whole, b.body); }), r.error);
+        std::vector<double> const got = params_of(hits);
+        delete_hit_list(hits);
+        ASSERT_EQ(got.size(), r.want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], r.want[i], 1e-12);
+        // The face itself, asked alone.
+        ray alone(r.root, r.dir, 1e-3, 0);
+        hits = nullptr;
+        EXPECT_EQ(raised_by([&] { hits = raytest(alone, 1, face); }), r.error);
+        delete_hit_list(hits);
+    }
+    // A ray that wants one hit, the face first along it.
+    ray first(position(5, 1.5, 1), -x_axis, 1e-3, 1);
+    hit *hits = nullptr;
+    EXPECT_EQ(raised_by([&] { hits = raytest_body(first, b.body); }), ZERO_PLANE_NORM);
+    delete_hit_list(hits);
 }
 
 // Counts the calls of the plane's point-in-loop routine, then asks the one it stands over.
