@@ -205,11 +205,14 @@ bool moved_root(ray const &r, box const &b, position &root, double &offset) {
         return false;
     position const low = b.low(), high = b.high();
     position const mid = interpolate(0.5, low, high);
+    unit_vector const &d = r.direction;
+    double const near = resabs / (16.0 * DBL_EPSILON);
+    // The common case first: the box's middle not far ahead.
+    if (!((mid - r.root_point) % d > near))
+        return false;
     vector const size = high - low;
     // At least the half diagonal, without squares that could overflow.
     double const reach = 0.5 * (fabs(size.x()) + fabs(size.y()) + fabs(size.z())) + r.radius;
-    double const near = resabs / (16.0 * DBL_EPSILON);
-    unit_vector const &d = r.direction;
     position at = r.root_point;
     double moved_by = 0.0, drift = 0.0;
     int moves = 0;
@@ -268,16 +271,6 @@ hit *from_near_root(ray &r, box const &b, Test test) {
     r.max_param = near.max_param + offset;
     r.hits_found = near.hits_found;
     return hits;
-}
-
-// The box of what a body's ray test looks at, from the boxes that test reads.
-box body_reach(BODY *body) {
-    box b;
-    for (LUMP *l = body->lump(); l; l = l->next())
-        b |= get_lump_box(l);
-    for (WIRE *w = body->wire(); w; w = w->next())
-        b |= get_wire_box(w);
-    return b;
 }
 
 // The same ranges, bit for bit and kind for kind: the box tests of the two answer alike.
@@ -362,7 +355,7 @@ hit *raytest(ray &r, int n, ENTITY *const *ents) {
         hit *hits = nullptr;
         if (kind == BODY_TYPE) {
             BODY *body = static_cast<BODY *>(ent);
-            hits = from_near_root(local, body_reach(body), [body](ray &n) { return local_raytest_body(n, body); });
+            hits = from_near_root(local, get_body_box(body), [body](ray &n) { return local_raytest_body(n, body); });
         } else if (kind == WIRE_TYPE) {
             WIRE *wire = static_cast<WIRE *>(ent);
             hits = from_near_root(local, get_wire_box(wire), [wire](ray &n) { return raytest_wire(n, wire); });
@@ -397,7 +390,7 @@ hit *raytest_body(ray &r, BODY *body) {
     TRANSFORM *placed = body->transform();
     if (placed)
         local *= placed->transform().inverse();
-    hit *hits = from_near_root(local, body_reach(body), [body](ray &n) { return local_raytest_body(n, body); });
+    hit *hits = from_near_root(local, get_body_box(body), [body](ray &n) { return local_raytest_body(n, body); });
     if (placed)
         scale_params(hits, placed->transform().scaling());
     if (raytest_module_header.level >= 20u && debug_file_ptr) {
