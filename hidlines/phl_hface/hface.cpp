@@ -21,6 +21,13 @@ constinit phl_record_list<HFACE> hfaces;
 
 unit_vector fallback_normal() { return unit_vector(1.0, 1.0, 1.0); }
 
+// The face's own normal: the surface's turned for a reversed face (its loops run the other way
+// about the surface's normal) and again where the body's transform reflects.
+unit_vector of_the_face(HFACE const &h, unit_vector const &n) {
+    bool const turned = (h.sense < 0) != (h.face != nullptr && h.face->sense() == 1);
+    return turned ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
+}
+
 }  // namespace
 
 HFACE::HFACE(FACE *f)
@@ -43,14 +50,14 @@ unit_vector HFACE::normal(::position const &p, par_pos const &guess) const {
     unit_vector n = fallback_normal();
     if (surface == nullptr || !phl_trapped([&] { n = surface->point_normal(p, guess); }))
         n = fallback_normal();
-    return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
+    return of_the_face(*this, n);
 }
 
 unit_vector HFACE::normal(par_pos const &uv) const {
     unit_vector n = fallback_normal();
     if (surface == nullptr || !phl_trapped([&] { n = surface->eval_normal(uv); }))
         n = fallback_normal();
-    return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
+    return of_the_face(*this, n);
 }
 
 par_pos HFACE::param(::position const &p, par_pos const &guess) const {
