@@ -260,7 +260,14 @@ std::vector<view_case> tube_views() {
 }
 
 TEST_F(OpenTubeHiddenLines, EverySegmentAgreesWithTheRays) {
-    std::vector<view_case> const views = tube_views();
+    std::vector<view_case> views = tube_views();
+    // Beside, 1e-3, 0.01 and 0.1 above and below the planes of the circles, where the circles
+    // are seen as flat ellipses and both halves of one leave a node at its outline almost
+    // along one line.
+    for (double off : {1e-3, 0.01, 0.1})
+        for (double z : {0.0, 2.0})
+            for (double side : {-1.0, 1.0})
+                views.push_back({position(5, 0.7, z + side * off), position(0, 0, 1), 1});
     int wrong = 0;
     for (bool reversed : {false, true})
         for (double bottom0 : {0.0, 1.0, pi / 2, pi})
