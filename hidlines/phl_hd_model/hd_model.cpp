@@ -264,7 +264,12 @@ int null_projected_hface(HFACE *hf) {
     }
     if (s->type() == 2) {
         cone const &c = *static_cast<cone const *>(s);
-        if (fabs(c.sine_angle) < resabs)
+        // Only parallel lines of sight along its axis see a cylinder edge-on; from an eye on
+        // the axis they fan out and meet the wall at an angle.
+        position eye, target;
+        int perspective = 0;
+        get_view_parameters(eye, target, perspective);
+        if (fabs(c.sine_angle) < resabs && !perspective)
             return (c.base.normal * direction_to_the_eye(c.base.centre)).len() < 0.001;
     }
     return 0;
