@@ -692,7 +692,7 @@ void note_made_in_fix_up(ENTITY *e) {
         fixing->made_in_fix_up.push_back(e);
 }
 
-void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
+void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first, std::vector<char> const *out_of_model) {
     int const n = array.num_ents();
     ENTITY **ents = array.ents();
     struct fixing_scope {
@@ -719,6 +719,10 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
         explicit types_scope(known_record_types const *now) { record_types = now; }
         ~types_scope() { record_types = was; }
     } typing(whole && ents != nullptr ? &types : nullptr);
+    struct counting_scope {
+        int was = restoring_history;
+        ~counting_scope() { restoring_history = was; }
+    } counting;
     if (whole)
         forget_class_answers();
     std::vector<int> &from = array.resolved_from;
@@ -737,6 +741,8 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
         ENTITY *e = ents[i];
         if (e != nullptr) {
             size_t const before = noted.count;
+            if (out_of_model != nullptr)
+                restoring_history = (size_t)i < out_of_model->size() && (*out_of_model)[(size_t)i] ? 1 : 0;
             e->fix_pointers(ents);
             if (noted.ents != nullptr && (e->unknown_text() != nullptr || !followed_class(e)))
                 noted.count = before;

@@ -5,6 +5,8 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 #include "kernel/kerndata/data/entity_fwd.h"
 #include "kernel/kerndata/savres/entity_array.h"
 #include "kernel/kerndata/savres/file_info.h"
@@ -35,7 +37,10 @@ int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list);
 // With logging on but no current board the entities are made unrecorded, as with logging off.
 int restore_entity_list_from_file(FileInterface *file, restore_data &data);
 int restore_some_entities(restore_data &data);
-void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first);
+// From record first on. With out_of_model, the records it marks (a history's backups and lost
+// entities) are fixed as a history's records are, counting no use of the geometry they name;
+// the others as the entity section's, counting theirs.
+void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first, std::vector<char> const *out_of_model = nullptr);
 ENTITY *restore_entity_from_file(FILE *fp, int text);
 // The file's first top entity, which must be a body: UNKNOWN_TOP_ENTITY when the file gives no
 // entity, SAVRES_NOT_BODY (with everything restored lost again) when it is another kind.
