@@ -32,6 +32,10 @@
 #include "kernel/zk_husk/api/api_history.h"
 #include "tools/obri/obri_command.h"
 
+// The model convert restored, held to the program's end. Not file-local, so that the store is
+// kept and the model stays reachable.
+void *obri_convert_model = nullptr;
+
 namespace {
 int run_version(int argc, char **argv);
 obri_command const version_cmd("version", "", run_version);
@@ -266,9 +270,8 @@ int run_convert(int argc, char **argv) {
     // The file's history goes on into the new one: a version that cannot hold it refuses the save.
     // What is restored stays, reachable, to the program's end, as a plain restore leaves it (in
     // the default stream, which records nothing of a restore with history).
-    static loaded_model *kept = nullptr;
-    kept = new loaded_model;
-    loaded_model &m = *kept;
+    loaded_model &m = *new loaded_model;
+    obri_convert_model = &m;
     if (int e = load(in, m, true))
         return e;
     // The product and units of the file go on into the new one.
