@@ -255,14 +255,9 @@ public:
             for (int perspective : {0, 1}) {
                 std::string const what =
                     std::string(name) + " " + v.what + (perspective ? " perspective" : " parallel");
-                // Left out (README): the torus from eyes close to its equatorial plane but not in
-                // it (along a direction), or in it (from a point), whose silhouettes are not yet
-                // right; the holed block from a point on the hole's axis (a cylinder face seen
-                // from its axis, taken as edge-on) and from 1e-3 of its size off the hole's end
-                // planes (a silhouette line of the wall seen past the grazed end face).
-                double const lift = v.eye.z() - v.target.z();
-                if (which == 3 && fabs(lift) < 0.01 * size && (perspective || lift != 0))
-                    continue;
+                // Left out (README): the holed block from a point on the hole's axis (a cylinder
+                // face seen from its axis, taken as edge-on) and from 1e-3 of its size off the
+                // hole's end planes (a silhouette line of the wall seen past the grazed end face).
                 if (which == 4 && perspective && fabs(v.eye.x() - 2) < 1e-9 && fabs(v.eye.y() - 1.5) < 1e-9)
                     continue;
                 if (which == 4 && v.axis == 2 && v.off == 1e-3)
