@@ -256,11 +256,8 @@ public:
                 std::string const what =
                     std::string(name) + " " + v.what + (perspective ? " perspective" : " parallel");
                 // Left out (README): the holed block from a point on the hole's axis (a cylinder
-                // face seen from its axis, taken as edge-on) and from 1e-3 of its size off the
-                // hole's end planes (a silhouette line of the wall seen past the grazed end face).
+                // face seen from its axis, taken as edge-on).
                 if (which == 4 && perspective && fabs(v.eye.x() - 2) < 1e-9 && fabs(v.eye.y() - 1.5) < 1e-9)
-                    continue;
-                if (which == 4 && v.axis == 2 && v.off == 1e-3)
                     continue;
                 if (!compute(v.eye, v.target, perspective).ok()) {
                     failed += what + ": failed\n";
@@ -915,6 +912,42 @@ TEST_F(HiddenLineComputation, TheBottomOfAHoleIsSeenThroughIt) {
         // (The ends of the arc where the rim's outline crosses it are found to about 1e-5.)
         EXPECT_NEAR(seen, r * (2 * pi - 2 * acos(-h * tilt / (2 * r))), 1e-4);
     }
+}
+
+// The block with a hole seen nearly along its bottom (or top) face, from 1e-3 and 1e-5 of its
+// size below (above) that face's plane: the face is grazed but seen, and it hides what lies
+// above it inside the block. The two silhouette lines of the hole's wall lie in the material
+// over their whole length: hidden to their ends on the grazed face. Every segment agrees with
+// the rays.
+TEST_F(HiddenLineComputation, TheWallOfAHoleIsHiddenPastAGrazedEndFace) {
+    double const r = 0.75, h = 2;
+    obri_test::lop_body b;
+    in_board([&] { b = obri_test::make_holed_block_body(4, 3, h, 2, 1.5, r); });
+    bodies_.push_back(b.body);
+    solid s{solid::holed_box, position(0, 0, 0), position(4, 3, h), r};
+    s.axis = position(2, 1.5, 0);
+    solids_.push_back(s);
+    double const size = sqrt(4 * 4 + 3 * 3 + h * h);
+    for (double z : {0.0, h})
+        for (double off : {1e-3, 1e-5})
+            for (int perspective : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "face " << z << " off " << off << " perspective " << perspective);
+                position const target(2, 1.5, z);
+                vector const w = normalise(vector(1, 0.4, 0));
+                double const below = z == 0 ? -1 : 1;
+                ASSERT_TRUE(compute(target + 3 * size * w + below * off * size * vector(0, 0, 1), target, perspective).ok());
+                int wrong = 0, ties = 0, walls = 0;
+                for (PHL_EDGE *e : results())
+                    for (segment_of const &sg : segments(e)) {
+                        check_against_decided_rays(e, sg, {0.02, 0.2, 0.5, 0.8, 0.98}, wrong, ties);
+                        if (e->face()) {
+                            ++walls;
+                            EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                        }
+                    }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(walls, 2);
+            }
 }
 
 TEST_F(HiddenLineComputation, ResultsAreStoredPerBodyAndToken) {
