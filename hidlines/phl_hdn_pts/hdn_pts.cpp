@@ -928,6 +928,11 @@ int hidden_by_the_sface(position p, ENODE *node, SEDGE *S) {
         return 0;
     if (!st.loops)
         get_surface_datas();
+    // A piece of a torus sub-face's own silhouette lies on the boundary of its picture, where
+    // no angle sum decides; the line of sight from it, tangent there, says how often the
+    // sub-face lies in front (the inner half of a tube behind its near side).
+    if (special && st.silhouette_point && st.on_sface && surface_type() == 4 && !st.torus_as_spline)
+        return hidden_by_the_torus(p, 1, 1);
     int const turns = special ? projected_inside_special_sface(p, node, S) : projected_inside_ordinary_sface(p, node);
     if (turns == 0)
         return 0;

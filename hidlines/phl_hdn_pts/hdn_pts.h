@@ -51,7 +51,9 @@ int get_spline_datas();
 int hidden_by_the_plane(position p);
 int hidden_by_the_cone(position p);
 int hidden_by_the_sphere(position p);
-int hidden_by_the_torus(position p, int turns);
+// own_silhouette: p lies on a silhouette of the current sub-face; only exits within the sub-face
+// count.
+int hidden_by_the_torus(position p, int turns, int own_silhouette = 0);
 int hidden_by_the_spline(position p);
 // The positive roots, besides t = 0, of the torus quartic along x + t d (x on the torus, both in
 // the torus frame); check set when they need the face's boundary.

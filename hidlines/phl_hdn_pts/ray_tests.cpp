@@ -8,6 +8,7 @@
 #include "hidlines/phl_hdn_pts/hdn_pts.h"
 #include "hidlines/phl_hdn_pts/hdn_state.h"
 #include "hidlines/phl_viewspac/view_space.h"
+#include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
@@ -240,7 +241,7 @@ int point_on_torus(position x, vector d, double roots[3], int &check) {
     return kept;
 }
 
-int hidden_by_the_torus(position p, int turns) {
+int hidden_by_the_torus(position p, int turns, int own_silhouette) {
     phl_hdn::state &s = current();
     unit_vector const e = direction_to_the_eye(p);
     vector const d = to_local(s.torus_frame, vector(e));
@@ -308,11 +309,24 @@ int hidden_by_the_torus(position p, int turns) {
         for (int i = 0; i < n; ++i)
             roots[i] = more[i];
     }
+    // From a point of the sub-face's own silhouette the roots come in either order: farthest
+    // first, so that the exits (the farthest is one) take the even places; and each is asked
+    // whether it lies in the sub-face, since no crossing count of the picture said so.
+    if (own_silhouette)
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && roots[j] > roots[j - 1]; --j) {
+                double const t = roots[j];
+                roots[j] = roots[j - 1];
+                roots[j - 1] = t;
+            }
     int kept = 0;
     for (int i = 0; i < n; ++i)
         if ((i % 2 == 0 ? 1 : -1) * s.orientation > 0)
             roots[kept++] = roots[i];
-    if (check && s.hface) {
+    // (On a whole torus, a face without loops, every exit lies in it: near the other
+    // silhouette the parameter test of the sub-face's loops would miss some.)
+    bool const whole = s.hface && s.hface->face && s.hface->face->loop() == nullptr;
+    if ((check || (own_silhouette && !whole)) && s.hface) {
         int inside = 0;
         for (int i = 0; i < kept; ++i) {
             par_pos const uv = s.hface->param(p + roots[i] * e, NULL_REF);

@@ -66,42 +66,50 @@ int get_turning_points_of_hedge(HEDGE *E) {
                 m = m->next;
             if (!m)
                 continue;
-            position P = c->eval_position(m->u_start, 0, approx);
-            vector W;
-            for (; m; m = m->next) {
-                unit_vector const e = direction_to_the_eye(P);
-                W = e * c->eval_direction(m->u_start, 0, approx);
-                if (W % W > 0.0001)
+            // The picture's tangent is e x T = b n along a silhouette (T = a e + b (n x e), n the
+            // face's normal): the silhouette turns back where b changes sign. e x T itself
+            // turns with the normal, by half a turn round a tube, so its own sign says nothing.
+            position P;
+            unit_vector T, e;
+            // (0 where the picture's tangent is too short to say, at the ends of mini-edges.)
+            auto across = [&](double u, bool sure) {
+                P = c->eval_position(u, 0, approx);
+                T = c->eval_direction(u, 0, approx);
+                e = direction_to_the_eye(P);
+                vector const W = e * T;
+                return !sure || W % W > 0.0001 ? W % face->normal(P, NULL_REF) : 0.0;
+            };
+            double b = 0;
+            for (; m; m = m->next)
+                if ((b = across(m->u_start, true)) != 0)
                     break;
-            }
             if (!m)
                 continue;
             bool const skip_last = S->node_end && S->node_end->kind == 3;
             for (; m; m = m->next) {
                 if (skip_last && !m->next)
                     break;
-                vector const W_prev = W;
-                P = c->eval_position(m->u_end, 0, approx);
-                W = direction_to_the_eye(P) * c->eval_direction(m->u_end, 0, approx);
-                if (W_prev % W > 0)
+                double const b_prev = b;
+                b = across(m->u_end, true);
+                if (b == 0)
+                    b = b_prev;
+                if (b_prev * b > 0)
                     continue;
                 double u = m->u_start, h = 0.5 * (m->u_end - m->u_start);
                 double const eps = fabs(h) / 100;
-                vector Wa = W_prev;
-                unit_vector T = c->eval_direction(u, 0, approx);
-                unit_vector e = direction_to_the_eye(P);
+                double ba = b_prev;
                 while (fabs(h) > eps) {
                     u += h;
-                    P = c->eval_position(u, 0, approx);
-                    T = c->eval_direction(u, 0, approx);
-                    e = direction_to_the_eye(P);
-                    vector const Wn = e * T;
-                    if (Wn % Wa < 0) {
+                    double const bn = across(u, false);
+                    if (bn * ba < 0) {
                         h = -h;
-                        Wa = Wn;
+                        ba = bn;
                     }
                     h /= 2;
                 }
+                P = c->eval_position(u, 0, approx);
+                T = c->eval_direction(u, 0, approx);
+                e = direction_to_the_eye(P);
                 if (u <= S->u_start || u >= S->u_end)
                     break;
                 put_node_on_sedge(new ENODE(P, 3), S, u);

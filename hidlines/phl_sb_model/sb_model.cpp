@@ -11,6 +11,7 @@
 #include "hidlines/phl_viewspac/view_space.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/curve/curve.h"
+#include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr double tol = 0.001;
+constexpr int plane_type = 1;
 
 constinit HFACE *face = nullptr;
 constinit SLOOP *first_loop = nullptr;
@@ -187,6 +189,11 @@ int get_parameter_of_sloops() {
         par_pos prev = uv0;
         double area = 0;
         int &sense = (*senses)[i];
+        // A plane not seen edge-on (its picture wider than resabs, or the eye off it) faces
+        // the eye or away by the side of its plane the eye lies on, however small the angle: a
+        // fixed one would take a face grazed from 1e-3 of the size off its plane as edge-on, and
+        // what lies behind it as seen.
+        plane const *flat = sf->type() == plane_type && face->state != 1 ? static_cast<plane const *>(sf) : nullptr;
         MEDGE *m = ring;
         do {
             position const p = end_point(m);
@@ -195,9 +202,10 @@ int get_parameter_of_sloops() {
             } else if (face->state != 1 && sense == 0) {
                 par_pos const uv = face->param(p, NULL_REF);
                 double const d = direction_to_the_eye(p) % face->normal(uv);
-                if (d > tol)
+                double const side = flat ? direction_to_the_eye(p) % face->outward(flat->normal) : 0.0;
+                if (d > tol || side > 0)
                     sense = 1;
-                else if (d < -tol)
+                else if (d < -tol || side < 0)
                     sense = -1;
             }
             par_pos cur = face->get_par_pos(prev, face->param(p, NULL_REF));

@@ -255,17 +255,9 @@ public:
             for (int perspective : {0, 1}) {
                 std::string const what =
                     std::string(name) + " " + v.what + (perspective ? " perspective" : " parallel");
-                // Left out (README): the torus from eyes close to its equatorial plane but not in
-                // it (along a direction), or in it (from a point), whose silhouettes are not yet
-                // right; the holed block from a point on the hole's axis (a cylinder face seen
-                // from its axis, taken as edge-on) and from 1e-3 of its size off the hole's end
-                // planes (a silhouette line of the wall seen past the grazed end face).
-                double const lift = v.eye.z() - v.target.z();
-                if (which == 3 && fabs(lift) < 0.01 * size && (perspective || lift != 0))
-                    continue;
+                // Left out (README): the holed block from a point on the hole's axis (a cylinder
+                // face seen from its axis, taken as edge-on).
                 if (which == 4 && perspective && fabs(v.eye.x() - 2) < 1e-9 && fabs(v.eye.y() - 1.5) < 1e-9)
-                    continue;
-                if (which == 4 && v.axis == 2 && v.off == 1e-3)
                     continue;
                 if (!compute(v.eye, v.target, perspective).ok()) {
                     failed += what + ": failed\n";
@@ -721,6 +713,109 @@ TEST_F(HiddenLineComputation, ATorusSeenEdgeOn) {
     }
 }
 
+// The true outline of the torus of radii R and r about the z axis seen along d = (cos a, 0,
+// sin a), 0 < a < pi/2: the points where the normal (cos v cos u, cos v sin u, sin v) is square
+// to d, (cos v, sin v) = s (-sin a, cos u cos a) / |...|, s = 1 the inner loop (through the
+// inner equator where cos u = 0), s = -1 the outer. The outer loop is seen whole. The inner one
+// is seen only between its two cusps on the near top circle, where its picture turns back
+// (the tangent along d, (d x T).n changing sign): from there it runs behind its own tube.
+struct torus_outline {
+    double R, r, a;
+    position at(int s, double u) const {
+        double const cu = cos(u) * cos(a), sa = -sin(a), k = s / sqrt(sa * sa + cu * cu);
+        double const cv = k * sa, sv = k * cu;
+        return position((R + r * cv) * cos(u), (R + r * cv) * sin(u), r * sv);
+    }
+    // The length from u0 to u1, chords halved until they agree (the loop turns fast where
+    // cos u = 0).
+    double length(int s, double u0, double u1, int depth = 0) const {
+        double const m = 0.5 * (u0 + u1);
+        double const whole = (at(s, u1) - at(s, u0)).len();
+        double const halves = (at(s, m) - at(s, u0)).len() + (at(s, u1) - at(s, m)).len();
+        if (depth > 40 || (depth > 6 && halves - whole < 1e-13))
+            return halves;
+        return length(s, u0, m, depth + 1) + length(s, m, u1, depth + 1);
+    }
+    // (d x T).n along the inner loop at u.
+    double turn(double u) const {
+        double const h = 1e-7;
+        vector const T = at(1, u + h) - at(1, u - h);
+        position const p = at(1, u);
+        vector const radial = normalise(vector(p.x(), p.y(), 0));
+        vector const n = normalise(p - (position(0, 0, 0) + R * radial));
+        vector const d(cos(a), 0, sin(a));
+        return (d * T) % n;
+    }
+    // The cusp of the inner loop on the near top circle, 0 < u < pi/2.
+    double cusp() const {
+        double lo = 0.01, hi = 1.5707963267948966 - 1e-12;
+        double const s0 = turn(lo) > 0 ? 1 : -1;
+        // Outwards from the middle of the near top circle to where the sign first changes.
+        int const n = 20000;
+        for (int i = 1; i <= n; ++i) {
+            double const u = 0.01 + (hi - 0.01) * i / n;
+            if (turn(u) * s0 <= 0) {
+                hi = u;
+                lo = 0.01 + (hi - 0.01) * (i - 1) / n;
+                break;
+            }
+        }
+        for (int k = 0; k < 60; ++k) {
+            double const m = 0.5 * (lo + hi);
+            (turn(m) * s0 > 0 ? lo : hi) = m;
+        }
+        return 0.5 * (lo + hi);
+    }
+};
+
+// The torus seen close to its equatorial plane but not in it, from 2.5e-7 of a radian (resabs
+// over its diameter) to 1e-2 above and below, along a direction and from an eye 10 away: every
+// segment agrees with the rays; along a direction the outline's length and what is hidden of it
+// are the closed form's (the inner loop hidden but between its cusps on the near top circle;
+// below the plane the same by the mirror).
+TEST_F(HiddenLineComputation, ATorusSeenJustOffItsPlane) {
+    double const R = 2, r = 0.5, pi = 3.14159265358979323846;
+    obri_test::round_body t;
+    in_board([&] { t = obri_test::make_torus_body(R, r); });
+    bodies_.push_back(t.body);
+    solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), R};
+    s.minor = r;
+    solids_.push_back(s);
+    struct row {
+        double turn, lift;
+        int perspective;
+    };
+    std::vector<row> rows;
+    for (double lift : {1e-4, -1e-4, 1e-8, 3.3e-7, -1e-6, 1e-3, 1e-2})
+        for (int perspective : {0, 1})
+            rows.push_back({lift < 0 ? pi / 3 : 0.0, lift, perspective});
+    rows.push_back({pi / 4, 1e-4, 0});
+    for (row const &c : rows) {
+        SCOPED_TRACE(testing::Message() << "turn " << c.turn << " lift " << c.lift << " perspective " << c.perspective);
+        vector const out(cos(c.lift) * cos(c.turn), cos(c.lift) * sin(c.turn), sin(c.lift));
+        ASSERT_TRUE(compute(position(0, 0, 0) + 10.0 * out, position(0, 0, 0), c.perspective).ok());
+        int wrong = 0, ties = 0;
+        double seen = 0, hidden = 0;
+        for (PHL_EDGE *e : results())
+            for (segment_of const &sg : segments(e)) {
+                check_against_decided_rays(e, sg, {0.02, 0.2, 0.5, 0.8, 0.98}, wrong, ties);
+                (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN ? hidden : seen) += length_of(e, sg.a, sg.b, point_of);
+            }
+        EXPECT_EQ(wrong, 0);
+        // Within resabs over the size of the plane the view is taken as in it (the test above).
+        if (c.perspective || fabs(c.lift) * 2 * (R + r) < resabs)
+            continue;
+        EXPECT_EQ(results().size(), 2u);
+        torus_outline const o{R, r, fabs(c.lift)};
+        double const outer = o.length(-1, -pi, pi), inner = o.length(1, -pi, pi), uc = o.cusp();
+        double const between = o.length(1, -uc, uc);
+        // (A cusp is found to 1/100 of its mini-edge along the loop, where the picture barely
+        // moves: within 1/500 of the size.)
+        EXPECT_NEAR(seen, outer + between, 0.01);
+        EXPECT_NEAR(hidden, inner - between, 0.01);
+    }
+}
+
 // One sweep of views over the example models (the block, cylinder, sphere, torus and holed
 // block of examples/, made by the same code): eyes spread over a sphere round each and on each
 // axis through its middle, and eyes 1e-6, 1e-3 and 0.1 of its size off each face's plane and
@@ -817,6 +912,42 @@ TEST_F(HiddenLineComputation, TheBottomOfAHoleIsSeenThroughIt) {
         // (The ends of the arc where the rim's outline crosses it are found to about 1e-5.)
         EXPECT_NEAR(seen, r * (2 * pi - 2 * acos(-h * tilt / (2 * r))), 1e-4);
     }
+}
+
+// The block with a hole seen nearly along its bottom (or top) face, from 1e-3 and 1e-5 of its
+// size below (above) that face's plane: the face is grazed but seen, and it hides what lies
+// above it inside the block. The two silhouette lines of the hole's wall lie in the material
+// over their whole length: hidden to their ends on the grazed face. Every segment agrees with
+// the rays.
+TEST_F(HiddenLineComputation, TheWallOfAHoleIsHiddenPastAGrazedEndFace) {
+    double const r = 0.75, h = 2;
+    obri_test::lop_body b;
+    in_board([&] { b = obri_test::make_holed_block_body(4, 3, h, 2, 1.5, r); });
+    bodies_.push_back(b.body);
+    solid s{solid::holed_box, position(0, 0, 0), position(4, 3, h), r};
+    s.axis = position(2, 1.5, 0);
+    solids_.push_back(s);
+    double const size = sqrt(4 * 4 + 3 * 3 + h * h);
+    for (double z : {0.0, h})
+        for (double off : {1e-3, 1e-5})
+            for (int perspective : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "face " << z << " off " << off << " perspective " << perspective);
+                position const target(2, 1.5, z);
+                vector const w = normalise(vector(1, 0.4, 0));
+                double const below = z == 0 ? -1 : 1;
+                ASSERT_TRUE(compute(target + 3 * size * w + below * off * size * vector(0, 0, 1), target, perspective).ok());
+                int wrong = 0, ties = 0, walls = 0;
+                for (PHL_EDGE *e : results())
+                    for (segment_of const &sg : segments(e)) {
+                        check_against_decided_rays(e, sg, {0.02, 0.2, 0.5, 0.8, 0.98}, wrong, ties);
+                        if (e->face()) {
+                            ++walls;
+                            EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                        }
+                    }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(walls, 2);
+            }
 }
 
 TEST_F(HiddenLineComputation, ResultsAreStoredPerBodyAndToken) {

@@ -223,6 +223,52 @@ TEST_F(ObriDraw, ATorusSeenEdgeOnIsItsOutline) {
     }
 }
 
+// The torus seen just off its equatorial plane (1e-4 above and below, and 1e-8, within the
+// picture's resolution of the plane): the same outline, and the whole inner half of each tube
+// circle hidden (grey) behind the near side of the tube, down to the top and bottom lines.
+// (A tube's half is drawn by chords of the silhouette, which runs round it over a short range
+// of its parameter: within 2 pixels of the circle.)
+TEST_F(ObriDraw, ATorusSeenJustOffItsPlaneHidesTheInnerHalvesOfItsTubes) {
+    for (char const *view : {"1,0,0.0001", "0,1,-0.0001", "1,0,0.00000001"}) {
+        SCOPED_TRACE(view);
+        int status = -1;
+        run("draw " + example("torus.txt") + " " + path("t.ppm") + " 200 100 --view " + view, status);
+        ASSERT_EQ(status, 0) << err;
+        picture pic;
+        ASSERT_TRUE(pic.read(read_file(path("t.ppm")), 200, 100));
+        double const pp = 5.0 / 180, R = 2 / pp, r = 0.5 / pp;
+        int lit = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (!pic.lit(x, y))
+                    continue;
+                ++lit;
+                double const a = x + 0.5 - 100, b = 50 - (y + 0.5);
+                double const to_circle = std::min(fabs(hypot(a - R, b) - r), fabs(hypot(a + R, b) - r));
+                double const to_line = fabs(a) <= R ? fabs(fabs(b) - r) : 1e9;
+                EXPECT_LT(std::min(to_circle, to_line), 2.0) << x << ", " << y;
+            }
+        EXPECT_GT(lit, 2 * 2 * R + 2 * 3 * r);
+        auto at = [&](double a, double b) {
+            int const x = (int)floor(a + 100), y = (int)floor(50 - b);
+            int v = 0;
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j)
+                    v = std::max(v, pic.at(x + i, y + j));
+            return v;
+        };
+        double const deg = 3.14159265358979323846 / 180;
+        for (double side : {-1.0, 1.0})
+            for (double v : {-50.0, -25.0, 0.0, 25.0, 50.0}) {
+                // From the outside of the tube circle, and from its inside.
+                EXPECT_EQ(at(side * (R + r * cos(v * deg)), r * sin(v * deg)), 255) << side << " " << v;
+                EXPECT_EQ(at(side * (R - r * cos(v * deg)), r * sin(v * deg)), 128) << side << " " << v;
+            }
+        EXPECT_EQ(at(0, r), 255);
+        EXPECT_EQ(at(0, -r), 255);
+    }
+}
+
 TEST_F(ObriDraw, TheDefaultSizeAMissingFileAndWrongArguments) {
     int status = -1;
     run("draw " + example("block.bin") + " " + path("d.ppm"), status);
