@@ -187,8 +187,7 @@ public:
     // The views of the sweep below over the body in hand, whose solids are given: a line for
     // each view where a segment disagrees with the rays, or the computation fails.
     std::string sweep(char const *name, position const &lo, position const &hi,
-                      std::vector<std::pair<int, double>> const &planes, std::vector<solid> const &solids,
-                      int which) {
+                      std::vector<std::pair<int, double>> const &planes, std::vector<solid> const &solids) {
         solids_ = solids;
         position const mid = interpolate(0.5, lo, hi);
         double const size = (hi - lo).len();
@@ -255,10 +254,6 @@ public:
             for (int perspective : {0, 1}) {
                 std::string const what =
                     std::string(name) + " " + v.what + (perspective ? " perspective" : " parallel");
-                // Left out (README): the holed block from a point on the hole's axis (a cylinder
-                // face seen from its axis, taken as edge-on).
-                if (which == 4 && perspective && fabs(v.eye.x() - 2) < 1e-9 && fabs(v.eye.y() - 1.5) < 1e-9)
-                    continue;
                 if (!compute(v.eye, v.target, perspective).ok()) {
                     failed += what + ": failed\n";
                     continue;
@@ -879,7 +874,7 @@ TEST_F(HiddenLineComputation, ASweepOfViewsOverTheExampleModels) {
 }
 
 std::string sweep_views(HiddenLineComputation &t, example_model const &m, std::vector<solid> const &solids) {
-    return t.sweep(m.name, m.lo, m.hi, m.planes, solids, m.which);
+    return t.sweep(m.name, m.lo, m.hi, m.planes, solids);
 }
 
 // The block with a hole seen from above, tilted by a towards +x: the bottom circle is seen
