@@ -123,7 +123,7 @@ TEST_F(ObriMass, AnErrorOfTheDriversIsReportedByItsIdentifier) {
     EXPECT_EQ(run("mass " + path, status), "");
     EXPECT_EQ(status, 1);
     // The body box, the drivers' first step, finds the face without a surface.
-    EXPECT_EQ(err, "error: NULL_SURFACE_GEOM: face without surface\n");
+    EXPECT_EQ(err, "error: NULL_SURFACE_GEOM: face without surface: body 1, its box\n");
     EXPECT_TRUE(api_del_entity(list[0]).ok());
 }
 

@@ -35,8 +35,8 @@ TEST_F(ObriUnknownGeometry, EachCommandAnswersOrGivesItsError) {
     struct row {
         char const *kind, *renamed, *mass_error;
     } const rows[] = {
-        {"plane-surface", "plnae-surface", "error: UNKNOWN_GEOM: face has an unrecognised geometry type\n"},
-        {"straight-curve", "strxight-curve", "error: UNDEF_EDGE_GEOM: face has edge with undefined geometry\n"},
+        {"plane-surface", "plnae-surface", "error: UNKNOWN_GEOM: face has an unrecognised geometry type: body 1, its volume\n"},
+        {"straight-curve", "strxight-curve", "error: UNDEF_EDGE_GEOM: face has edge with undefined geometry: body 1, its area\n"},
     };
     for (row const &r : rows) {
         SCOPED_TRACE(r.renamed);
