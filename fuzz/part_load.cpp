@@ -1,6 +1,10 @@
 // One input loaded as a part file (text or binary, told from its first bytes) into a fresh part,
-// once without history and once with; the listed entities the part did not take (a units
-// entity) are deleted, then the part with its entities. A failed load must hand back nothing.
+// once without history and once with; loaded with history, the part's stream is rolled back to
+// its start and forward again by as many states; the listed entities the part did not take (a
+// units entity) are deleted, then the part with its entities. A failed load must hand back
+// nothing.
+
+#include <limits.h>
 
 #include "fuzz/fuzz_support.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -38,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
                 if (get_part(e) != part)
                     outside.add(e);
             fuzz::delete_all(outside);
+            if (with_history && part->history_stream() != nullptr) {
+                int back = 0, forward = 0;
+                if (api_pm_roll_n_states(INT_MIN / 2, part->history_stream(), back).ok() && back < 0)
+                    api_pm_roll_n_states(-back, part->history_stream(), forward);
+            }
         } else if (list.iteration_count() != 0) {
             abort();
         }

@@ -357,6 +357,7 @@ BODY *zk_loft_coedges(int num_sections, Loft_Connected_Coedge_List *sections, in
                         }
                         OBRIExceptionCheck("zk_loft_coedges");
                     }
+                    stripe_check_sections(num_sections, d.curves.data());
                     int perp = perpendicular;
                     if (!perp && d.any_surface() && bad_take_off(num_sections, d.curves.data(), d.surfaces.data())) {
                         sys_warning(BAD_LOFT_DIR);

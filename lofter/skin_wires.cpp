@@ -99,6 +99,7 @@ int zk_skin_wires(int num_wires, BODY *const wires[], BODY *&body, int arc_lengt
                     }
                     OBRIExceptionCheck("zk_skin_wires");
                 }
+                stripe_check_sections(num_wires, curves);
                 face = stripe_face(num_wires, curves, knots, arc_length, minimize_twist, simplify);
             EXCEPTION_CATCH(true)
                 if (curves)

@@ -13,8 +13,10 @@
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
+#include "kernel/zk_husk/skin/skin_errmod.h"
 #include "lofter/check_g1.h"
 #include "lofter/limited_curve.h"
 #include "lofter/skin_debug.h"
@@ -23,6 +25,25 @@
 namespace {
 
 position vertex_position(VERTEX const *v) { return v->geometry()->coords(); }
+
+int const section_samples = 9;
+
+// The curve's points at equal steps of its range, ends included.
+void section_points(curve const &k, position *out) {
+    interval const r = k.param_range();
+    for (int i = 0; i < section_samples; ++i)
+        out[i] = k.eval_position(r.interpolate((double)i / (section_samples - 1)));
+}
+
+// Every sample of a on b.
+bool lies_on(position const *a, curve const &b) {
+    for (int i = 0; i < section_samples; ++i)
+        if (!b.test_point_tol(a[i], resabs))
+            return false;
+    return true;
+}
+
+bool point_curve(curve const &k) { return k.type() == 3; }
 
 }  // namespace
 
@@ -42,9 +63,37 @@ curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int 
             end_collapsed = 0;
     }
     curve *k = zk_limited_coedge_curve(c);
+    if (k && !point_curve(*k)) {
+        interval const r = k->param_range();
+        if ((k->eval_position(r.start_pt()) - vertex_position(c->start())).len() > resabs ||
+            (k->eval_position(r.end_pt()) - vertex_position(c->end())).len() > resabs) {
+            delete k;
+            sys_error(SECTION_OFF_VERTEX);
+        }
+    }
     if (k && section->transform())
         *k *= section->transform()->transform();
     return k;
+}
+
+void stripe_check_sections(int n, curve *const *curves) {
+    position at[section_samples], before[section_samples];
+    for (int j = 0; j < n; ++j) {
+        if (curves[j] == nullptr)
+            continue;
+        section_points(*curves[j], at);
+        if (!point_curve(*curves[j])) {
+            bool sized = false;
+            for (int i = 1; i < section_samples && !sized; ++i)
+                sized = (at[i] - at[0]).len() > resabs;
+            if (!sized)
+                sys_error(SECTIONS_COINCIDE);
+        }
+        if (j > 0 && curves[j - 1] && lies_on(at, *curves[j - 1]) && lies_on(before, *curves[j]))
+            sys_error(SECTIONS_COINCIDE);
+        for (int i = 0; i < section_samples; ++i)
+            before[i] = at[i];
+    }
 }
 
 COEDGE *stripe_start_side(FACE *face, int end_collapsed, int point_section) {

@@ -16,8 +16,15 @@ COEDGE *stripe_coedge_at(WIRE *wire, int pos);
 // The section curve of the stripe coedge c of the section wire body, placed by the body's
 // transform (null for a point section); the collapse flags are cleared when c's start (end)
 // lies farther than resabs from that of the coedge before it in the stripe (null for none).
+// A curve whose ends lie farther than resabs from c's vertices (a closed curve so large that
+// its ends no longer meet) raises SECTION_OFF_VERTEX: no face could join it.
 curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int &start_collapsed,
                             int &end_collapsed);
+
+// Raises SECTIONS_COINCIDE when two consecutive section curves of a stripe lie on one another
+// within resabs, or a section curve that is not a point has no size: the face between them
+// would have no area.
+void stripe_check_sections(int n, curve *const *curves);
 
 // The side coedges of a stripe's face, by count along its loop: first section, end side (none
 // when the sections' ends coincide), last section backwards, start side. A section that is a

@@ -114,7 +114,8 @@ lop_cu_sf_int *point_element(curve const &c, surface const &s, position const &p
     return e;
 }
 
-// Steps 3 to 5 of the candidates of one edge: the union takes a copy, the common ones meet it.
+// Takes the candidates one edge of a vertex found: the union of all edges' takes a copy, the
+// common ones meet it.
 void take_edge_chain(lop_vert_scan &scan, lop_cu_sf_int *chain, lop_cu_sf_int *&lop_csi,
                      lop_cu_sf_int *&all_lop_csi) {
     lop_chain_owner own(chain);

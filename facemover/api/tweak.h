@@ -177,7 +177,8 @@ private:
     int solve_sing_verts();
     // How far a candidate lies from where the operation expects its body coedge.
     double distance_score(LOP_COEDGE *l);
-    // The destructor's steps 2 to 4: transforms, surfaces' uses and arrays.
+    // What the destructor frees once the attributes are gone: transforms, surfaces' uses and
+    // arrays.
     void release();
 public:
 

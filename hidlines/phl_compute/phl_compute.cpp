@@ -183,7 +183,7 @@ phl_stage_fn set_phl_stage_hook(phl_stage_fn hook) {
 
 namespace {
 
-// The stages of one computation, steps 10 to 23 of the engine: 1 when every stage went on.
+// The stages of one computation, from the view model to the visibility of its lines: 1 when every stage went on.
 int run_the_stages(ENTITY_LIST const &entities, position const &eye, position const &target, int perspective,
                    ENTITY_LIST *&results, outcome const &frame) {
     ENTITY_LIST faces, wires, chosen;

@@ -16,6 +16,7 @@
 #include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kerndata/top/wire.h"
@@ -239,11 +240,36 @@ int null_projected_hface(HFACE *hf) {
         return 0;
     if (s->type() == 1) {
         plane const &p = *static_cast<plane const *>(s);
-        return fabs(p.normal % direction_to_the_eye(p.root_point)) < 0.001;
+        position eye, target;
+        int perspective = 0;
+        get_view_parameters(eye, target, perspective);
+        // From an eye at a point the plane is seen edge-on only when the eye lies in it: the
+        // angle to one point of it says nothing of the others, and an eye close in front of a
+        // large face sees that face whole.
+        if (perspective)
+            return fabs(p.normal % (eye - p.root_point)) < resabs;
+        // Along a direction, the face is seen edge-on when its picture is narrower than resabs:
+        // a fixed angle would take a face seen at a small angle as edge-on and hide its edges.
+        double const across = fabs(p.normal % direction_to_the_eye(p.root_point));
+        if (!(across < 0.001))
+            return 0;
+        BODY *b = hf->face ? Phl_Utils::BodyOfEntity(hf->face) : nullptr;
+        TRANSFORM *tr = b ? b->transform() : nullptr;
+        box const extent = hf->face ? get_face_box(hf->face, tr ? &tr->transform() : nullptr) : box();
+        // A face without a finite box keeps the angle alone.
+        if (extent.empty() || !extent.x_range().finite() || !extent.y_range().finite() ||
+            !extent.z_range().finite())
+            return 1;
+        return across * (extent.high() - extent.low()).len() < resabs;
     }
     if (s->type() == 2) {
         cone const &c = *static_cast<cone const *>(s);
-        if (fabs(c.sine_angle) < resabs)
+        // Only parallel lines of sight along its axis see a cylinder edge-on; from an eye on
+        // the axis they fan out and meet the wall at an angle.
+        position eye, target;
+        int perspective = 0;
+        get_view_parameters(eye, target, perspective);
+        if (fabs(c.sine_angle) < resabs && !perspective)
             return (c.base.normal * direction_to_the_eye(c.base.centre)).len() < 0.001;
     }
     return 0;

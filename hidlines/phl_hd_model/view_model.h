@@ -265,6 +265,8 @@ public:
     // normals negated for a reversed face.
     unit_vector normal(::position const &p, par_pos const &guess) const;
     unit_vector normal(par_pos const &uv) const;
+    // The surface's normal n turned to the face's outside.
+    unit_vector outward(unit_vector const &n) const;
     par_pos param(::position const &p, par_pos const &guess) const;
     // uv moved by whole periods next to ref (on a pole line, ref's value).
     par_pos get_par_pos(par_pos const &ref, par_pos const &uv) const;

@@ -39,18 +39,25 @@ HFACE::HFACE(FACE *f)
     hfaces.append(this);
 }
 
+// The surface's normal turned to the face's outside: against it on a reversed face (a hole's
+// wall, say), and again under a reflecting body transform.
+unit_vector HFACE::outward(unit_vector const &n) const {
+    bool const reversed = face && face->sense() == 1;
+    return (sense < 0) != reversed ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
+}
+
 unit_vector HFACE::normal(::position const &p, par_pos const &guess) const {
     unit_vector n = fallback_normal();
     if (surface == nullptr || !phl_trapped([&] { n = surface->point_normal(p, guess); }))
         n = fallback_normal();
-    return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
+    return outward(n);
 }
 
 unit_vector HFACE::normal(par_pos const &uv) const {
     unit_vector n = fallback_normal();
     if (surface == nullptr || !phl_trapped([&] { n = surface->eval_normal(uv); }))
         n = fallback_normal();
-    return sense < 0 ? unit_vector(-n.x(), -n.y(), -n.z()) : n;
+    return outward(n);
 }
 
 par_pos HFACE::param(::position const &p, par_pos const &guess) const {

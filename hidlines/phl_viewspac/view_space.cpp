@@ -311,11 +311,16 @@ int mutual_position_of_projected_sedges(SEDGE *s1, SEDGE *s2, ENODE *node) {
                 if (fabs(c) > view_tol)
                     break;
             }
-            // Both advance by the same arc length.
+            // Both advance by the same arc length, within their own sub-edges: beyond them the
+            // directions compared say nothing of the node (round a circle they turn back).
             double length = c1->length(t1, t1 + delta1);
             if (at2.sign * length < 0.0)
                 length = -length;
-            t2 = c2->length_param(t2, length);
+            double const t2_next = c2->length_param(t2, length);
+            if (t1 + delta1 < s1->u_start - resabs || t1 + delta1 > s1->u_end + resabs ||
+                t2_next < s2->u_start - resabs || t2_next > s2->u_end + resabs)
+                break;
+            t2 = t2_next;
             t1 += delta1;
             delta1 *= 2;
         }

@@ -40,7 +40,8 @@ class ATTRIB_INT : public ATTRIB_MESH {
 
     void hold(shared_record *r);
     void release();
-    // Steps 1 and 2 of negate: the attribute's own fields.
+    // The part of negate that touches only the attribute's own fields (sense, end nodes and
+    // their sides): what the partner does too.
     void negate_fields();
 
 protected:

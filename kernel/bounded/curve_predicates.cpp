@@ -1,5 +1,8 @@
 #include "kernel/bounded/curve_predicates.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/intcur/exact_int_cur.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -89,16 +92,45 @@ int CUR_pull_back_to_knot(intcurve const &ic, double t, double &t_next) {
     }
     t += shift;
     double const tn = t_next + shift;
-    int const n = bs3_curve_nspans(bs);
-    for (int i = 0; i < n; ++i) {
-        double const a = rev ? -bs3_curve_span_range(n - 1 - i, bs).start_pt() : bs3_curve_span_range(i, bs).end_pt();
-        if (a < t)
-            continue;
+    // The span boundaries in the order the walk meets them (the span ends going forward, the
+    // negated span starts when reversed), found by halving the knots: a walk span by span
+    // costs the square of a long fit's span count at every step.
+    int nk = 0;
+    double *k = nullptr;
+    bs3_curve_knots(bs, nk, k);
+    std::unique_ptr<double[]> const own(k);
+    int const p = bs3_curve_degree(bs), last = nk - p - 1;  // the knots of the range's ends
+    if (k == nullptr || p < 0 || last <= p || !(k[last] > k[p]))
+        return 0;
+    double const *const lo = k + p, *const hi = k + last;
+    // One boundary a after another from the first not below t, as the walk took them.
+    auto meets = [&](double a) {
         if (a + resnor > tn)
             return a - resnor < tn ? 1 : 0;
         if (a - resnor > t) {
             t_next = a - shift;
             return 1;
+        }
+        return -1;
+    };
+    if (!rev) {
+        // Span ends: the distinct knots in (lo, hi].
+        for (double const *i = std::lower_bound(lo + 1, hi + 1, t); i <= hi; ++i) {
+            if (!(*i > *lo) || (i > lo + 1 && *i == *(i - 1)))
+                continue;
+            int const r = meets(*i);
+            if (r >= 0)
+                return r;
+        }
+    } else {
+        // Span starts, negated, from the last: the distinct knots in [lo, hi), downwards.
+        for (double const *i = std::upper_bound(lo, hi, -t); i > lo;) {
+            --i;
+            if (!(*i < *hi) || (i > lo && *i == *(i - 1)))
+                continue;
+            int const r = meets(-*i);
+            if (r >= 0)
+                return r;
         }
     }
     return 0;

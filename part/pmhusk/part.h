@@ -138,8 +138,10 @@ private:
     void adopt_streams(HISTORY_STREAM *const *restored, int count);
     // Deletes what a failed load restored (the entities and the restored streams).
     void lose_loaded(ENTITY_LIST &restored, std::vector<HISTORY_STREAM *> &restored_streams, int with_history);
-    // The restored entities and the loose tops join the part; the restored ones the list.
-    outcome finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTITY_LIST &list, int was_empty);
+    // The restored entities and the loose tops join the part; the restored ones the list. With
+    // the load's streams, an entity that had no number is numbered as from its making in them.
+    outcome finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTITY_LIST &list, int was_empty,
+                        HISTORY_STREAM *const *restored_streams = nullptr, int stream_count = 0);
     // The top entities of what a load restored beyond its list that deleting the part's
     // entities would leave behind (see part_file.cpp), appended to tops. What no top entity's
     // deletion would reach (a damaged file) is refused with BAD_ENTITY_ID, or with keep_strays

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/geomhusk/check_outcome.h"
@@ -242,6 +243,16 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
     for (int i = 0; i < made.count(); ++i)
         if (ENTITY *e = made[i]; in_model(e) && streams_own.lookup(e) < 0)
             add_mesh_chains(e, chains);
+    // A transform has no other holder than a body: one that no restored body holds (made on
+    // its own, as a free transform) is held by nothing, as a node or unused geometry is.
+    ENTITY_LIST held_transforms;
+    for (int i = 0; i < made.count(); ++i)
+        if (ENTITY *e = made[i]; in_model(e) && is_BODY(e))
+            if (TRANSFORM *t = static_cast<BODY *>(e)->transform())
+                held_transforms.add(t);
+    auto const held = [&held_transforms](ENTITY const *e) {
+        return e->held_by_others() && !(is_TRANSFORM(e) && held_transforms.lookup(const_cast<ENTITY *>(e)) < 0);
+    };
     // The part holds the top entities of what it is given, and deletes those alone.
     ENTITY_LIST roots;
     index = -1;
@@ -263,7 +274,7 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
                 if (!in_model(top) || roots.lookup(top) >= 0 || streams_own.lookup(top) >= 0 ||
                     chains.lookup(top) >= 0)
                     continue;
-                if (pass == 0 ? !top->deletable() : top->deletable() || top->held_by_others())
+                if (pass == 0 ? !top->deletable() : top->deletable() || held(top))
                     continue;
                 roots.add(top);
                 tops.add(top);
@@ -275,12 +286,7 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
     // What is left now is reached by no deletion of the part's entities, its top entity one of
     // them already (a wire whose body does not name it, in a damaged file): refused, and lost
     // by the failed load as one of the set. What is held (an attribute, geometry in use) goes
-    // with its holder; a transform has no other holder than a body, which must be there.
-    ENTITY_LIST held_transforms;
-    for (int i = 0; i < made.count(); ++i)
-        if (ENTITY *e = made[i]; in_model(e) && is_BODY(e))
-            if (TRANSFORM *t = static_cast<BODY *>(e)->transform())
-                held_transforms.add(t);
+    // with its holder.
     ENTITY_LIST left;
     left_by_deleting(roots, made, left);
     int at = -1;
@@ -289,7 +295,7 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
     while (ENTITY *e = left.next_from(at, cursor)) {
         if (!in_model(e) || streams_own.lookup(e) >= 0 || chains.lookup(e) >= 0 || roots.lookup(e) >= 0)
             continue;
-        if (!e->deletable() && e->held_by_others() && !(is_TRANSFORM(e) && held_transforms.lookup(e) < 0))
+        if (!e->deletable() && held(e))
             continue;
         ++strays;
         if (keep_strays)
@@ -299,7 +305,77 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
         sys_error(BAD_ENTITY_ID);
 }
 
-outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTITY_LIST &list, int was_empty) {
+namespace {
+
+// What a load's streams hold of each entity: the board that made it, and its backups.
+struct restored_versions {
+    std::unordered_map<ENTITY const *, BULLETIN_BOARD *> made_in;
+    std::unordered_map<ENTITY const *, std::vector<ENTITY *>> backups;
+
+    restored_versions(HISTORY_STREAM *const *streams, int count) {
+        for (int s = 0; s < count; ++s) {
+            if (!live_entry(streams[s]))
+                continue;
+            DELTA_STATE_LIST states;
+            streams[s]->list_delta_states(states);
+            for (int i = 0; i < states.count(); ++i)
+                if (DELTA_STATE *ds = states[i]; live_entry(ds))
+                    for (BULLETIN_BOARD *bb = ds->bb(); bb != nullptr; bb = bb->next())
+                        for (BULLETIN *b = bb->start_bulletin(); b != nullptr; b = b->next()) {
+                            if (b->type() == CREATE_BULLETIN)
+                                made_in[b->new_entity_ptr()] = bb;
+                            else if (b->type() == CHANGE_BULLETIN)
+                                backups[b->new_entity_ptr()].push_back(b->old_entity_ptr());
+                        }
+        }
+    }
+};
+
+// Sets restoring_history for a stretch: a bulletin made then is linked by its maker.
+struct unlinked_bulletins_scope {
+    int was = restoring_history;
+    unlinked_bulletins_scope() { restoring_history = 1; }
+    ~unlinked_bulletins_scope() { restoring_history = was; }
+    unlinked_bulletins_scope(unlinked_bulletins_scope const &) = delete;
+    unlinked_bulletins_scope &operator=(unlinked_bulletins_scope const &) = delete;
+};
+
+// An entity of a load with history that has no identifier attribute (saved outside any part)
+// is given one as if it had been the part's since its making: made in the board that made it
+// (unrecorded when no restored state made it) and in each of its backups, so that rolls of its
+// history keep it in the part wherever it is in the model. Only where every version of its
+// attribute list starts the same (and that first attribute has one version): otherwise the
+// attribute is the load's own, as for a load without history.
+void number_from_making(ENTITY *e, part_handle part, restored_versions const &versions) {
+    if (e == nullptr || find_ID_ATTRIB(e) != nullptr)
+        return;
+    ATTRIB *const head = e->attrib();
+    if (head != nullptr && versions.backups.count(head) != 0)
+        return;
+    auto const backups = versions.backups.find(e);
+    if (backups != versions.backups.end())
+        for (ENTITY *b : backups->second)
+            if (b == nullptr || b->attrib() != head)
+                return;
+    logging_off_scope unrecorded;
+    auto *id = new ID_ATTRIB(e, part);
+    if (backups != versions.backups.end())
+        for (ENTITY *b : backups->second)
+            b->set_attrib(id);
+    if (auto const made = versions.made_in.find(e); made != versions.made_in.end()) {
+        BULLETIN *creation;
+        {
+            unlinked_bulletins_scope unlinked;
+            creation = new BULLETIN(nullptr, id);
+        }
+        made->second->add(creation);
+    }
+}
+
+}  // namespace
+
+outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTITY_LIST &list, int was_empty,
+                          HISTORY_STREAM *const *restored_streams, int stream_count) {
     bool known = false;
     double file_scale = 1.0;
     FileInfo info;
@@ -314,6 +390,15 @@ outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTIT
     while (ENTITY *e = restored.next_from(index, entry))
         live.add(e);
     API_BEGIN
+        if (stream_count > 0) {
+            restored_versions const versions(restored_streams, stream_count);
+            for (ENTITY_LIST const *of : {const_cast<ENTITY_LIST const *>(&live), &loose})
+                for (int i = 0; i < of->count(); ++i)
+                    if (ENTITY *e = (*of)[i]; !is_UNITS_SCALE(e)) {
+                        number_from_making(get_owner(e), handle_, versions);
+                        number_from_making(e, handle_, versions);
+                    }
+        }
         for (int i = 0; i < live.count(); ++i) {
             ENTITY *e = live[i];
             if (!known && is_UNITS_SCALE(e)) {
@@ -384,7 +469,7 @@ outcome PART::load(FileInterface *file, ENTITY_LIST &list, int with_history) {
         if (loaded.ok()) {
             ENTITY_LIST loose;
             loose_tops(restored, adopted.data(), (int)adopted.size(), loose);
-            loaded = finish_load(restored, loose, list, was_empty);
+            loaded = finish_load(restored, loose, list, was_empty, adopted.data(), (int)adopted.size());
             finished = loaded.ok();
         }
     EXCEPTION_CATCH(true)
@@ -439,7 +524,7 @@ outcome PART::load(FILE *fp, int text, ENTITY_LIST &list, int with_history) {
             }
             ENTITY_LIST loose;
             loose_tops(restored, saved_streams.data(), (int)saved_streams.size(), loose);
-            loaded = finish_load(restored, loose, list, was_empty);
+            loaded = finish_load(restored, loose, list, was_empty, saved_streams.data(), (int)saved_streams.size());
             finished = loaded.ok();
         }
     EXCEPTION_CATCH(true)

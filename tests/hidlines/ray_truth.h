@@ -1,6 +1,8 @@
 #pragma once
 // Independent truth for the hidden-line tests: whether the open ray from a point towards the eye
-// runs through the inside of a box or a cylinder on the z axis, in closed form.
+// runs through the inside of a box or a cylinder on the z axis, in closed form; and of a sphere,
+// a torus about the z axis or a box with a hole along z, from the roots of the polynomials of
+// their surfaces along the ray.
 
 #include <math.h>
 
@@ -12,11 +14,132 @@
 
 namespace hidlines_test {
 
+// The real roots in (lo, hi) of c[0] + c[1] t + ... + c[n] t^n, by bisection between the roots
+// of its derivative (a root of even order, where the sign does not change, may be missed: a ray
+// touching a surface does not enter it).
+inline std::vector<double> real_roots(std::vector<double> c, double lo, double hi) {
+    double big = 0;
+    for (double x : c)
+        big = std::max(big, fabs(x));
+    while (c.size() > 1 && fabs(c.back()) <= 1e-14 * big)
+        c.pop_back();
+    std::vector<double> r;
+    if (c.size() < 2)
+        return r;
+    auto f = [&](double t) {
+        double v = 0;
+        for (size_t i = c.size(); i-- > 0;)
+            v = v * t + c[i];
+        return v;
+    };
+    std::vector<double> d;
+    for (size_t i = 1; i < c.size(); ++i)
+        d.push_back(i * c[i]);
+    std::vector<double> ends{lo};
+    for (double x : real_roots(d, lo, hi))
+        ends.push_back(x);
+    ends.push_back(hi);
+    for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        double a = ends[i], b = ends[i + 1];
+        double fa = f(a), fb = f(b);
+        if (fa == 0) {
+            if (a > lo)
+                r.push_back(a);
+            continue;
+        }
+        if ((fa < 0) == (fb < 0))
+            continue;
+        for (int k = 0; k < 200 && b - a > 0; ++k) {
+            double const m = 0.5 * (a + b);
+            if (m <= a || m >= b)
+                break;
+            double const fm = f(m);
+            if ((fm < 0) == (fa < 0))
+                a = m, fa = fm;
+            else
+                b = m;
+        }
+        r.push_back(0.5 * (a + b));
+    }
+    return r;
+}
+
 // The open ray p + t e, t > 0, against solids: whether it runs through the inside of one.
 struct solid {
-    enum kind { box, cylinder } what;
+    // A sphere about lo of the radius; a torus about the z axis through lo of major radius radius
+    // and minor radius minor; a box from lo to hi with a hole along z of the radius about
+    // (axis.x, axis.y).
+    enum kind { box, cylinder, sphere, torus, holed_box } what;
     position lo, hi;         // the box's corners; the cylinder's axis ends (0, 0, lo.z), (0, 0, hi.z)
     double radius = 0;
+    double minor = 0;
+    position axis = position(0, 0, 0);
+
+    bool contains(position const &q) const {
+        switch (what) {
+        case sphere:
+            return (q - lo).len_sq() < radius * radius;
+        case torus: {
+            vector const d = q - lo;
+            double const rho = sqrt(d.x() * d.x() + d.y() * d.y()) - radius;
+            return rho * rho + d.z() * d.z() < minor * minor;
+        }
+        case holed_box: {
+            for (int a = 0; a < 3; ++a)
+                if (!(q.coordinate(a) > lo.coordinate(a) && q.coordinate(a) < hi.coordinate(a)))
+                    return false;
+            double const x = q.x() - axis.x(), y = q.y() - axis.y();
+            return x * x + y * y > radius * radius;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Where the ray p + t e, 0 < t < limit, crosses the solid's surfaces.
+    std::vector<double> crossings(position const &p, vector const &e, double limit) const {
+        std::vector<double> t;
+        vector const q = p - lo;
+        if (what == sphere) {
+            t = real_roots({q % q - radius * radius, 2 * (q % e), e % e}, 0, limit);
+        } else if (what == torus) {
+            double const a = e % e, b = 2 * (q % e), k = q % q + radius * radius - minor * minor;
+            double const ax = e.x() * e.x() + e.y() * e.y(), bx = 2 * (q.x() * e.x() + q.y() * e.y()),
+                         cx = q.x() * q.x() + q.y() * q.y(), R4 = 4 * radius * radius;
+            t = real_roots({k * k - R4 * cx, 2 * b * k - R4 * bx, b * b + 2 * a * k - R4 * ax, 2 * a * b, a * a}, 0,
+                           limit);
+        } else if (what == holed_box) {
+            for (int a = 0; a < 3; ++a)
+                if (fabs(e.component(a)) > 0)
+                    for (double w : {lo.coordinate(a), hi.coordinate(a)}) {
+                        double const u = (w - p.coordinate(a)) / e.component(a);
+                        if (u > 0 && u < limit)
+                            t.push_back(u);
+                    }
+            double const x = p.x() - axis.x(), y = p.y() - axis.y();
+            for (double u : real_roots({x * x + y * y - radius * radius, 2 * (x * e.x() + y * e.y()),
+                                        e.x() * e.x() + e.y() * e.y()},
+                                       0, limit))
+                t.push_back(u);
+        }
+        std::sort(t.begin(), t.end());
+        return t;
+    }
+
+    // Whether the ray p + t e, 0 < t < limit, runs through the inside of a sphere, torus or
+    // holed box over more than 1e-9 of t.
+    bool runs_inside(position const &p, vector const &e, double limit) const {
+        double const extent = what == holed_box ? (hi - lo).len() : radius + minor;
+        double const reach = 2 * (sqrt((p - lo).len_sq()) + extent + 1) / e.len();
+        double const end = std::min(limit, reach);
+        std::vector<double> t = crossings(p, e, end);
+        t.insert(t.begin(), 0.0);
+        t.push_back(end);
+        for (size_t i = 0; i + 1 < t.size(); ++i)
+            if (t[i + 1] - t[i] > 1e-9 && contains(p + 0.5 * (t[i] + t[i + 1]) * e))
+                return true;
+        return false;
+    }
 
     // The stretch of t inside the solid.
     bool inside(position const &p, vector const &e, double &t0, double &t1) const {
@@ -54,8 +177,15 @@ struct solid {
     }
 };
 
-inline bool hidden_by(std::vector<solid> const &solids, position const &p, vector const &e) {
+// The ray ends at limit (1 for a ray to the eye itself, which nothing behind the eye hides);
+// boxes and cylinders take the whole ray.
+inline bool hidden_by(std::vector<solid> const &solids, position const &p, vector const &e, double limit = 1e300) {
     for (solid const &s : solids) {
+        if (s.what != solid::box && s.what != solid::cylinder) {
+            if (s.runs_inside(p, e, limit))
+                return true;
+            continue;
+        }
         double t0, t1;
         if (s.inside(p, e, t0, t1) && std::min(t1, 1e300) - std::max(t0, 0.0) > 1e-9)
             return true;

@@ -351,7 +351,10 @@ TEST_F(BuildModel, NullProjectedFaces) {
     } const cases[] = {
         {position(10, 0, 0), 1, 0},
         {position(0, 0, 10), 0, 1},
-        {position(0, 10, 0.001), 1, 0},
+        // Along a direction, a plane face is edge-on when its picture is narrower than resabs:
+        // not at 1e-4 (the unit square's picture 1.4e-4 wide), at 1e-7.
+        {position(0, 10, 0.001), 0, 0},
+        {position(0, 10, 1e-6), 1, 0},
         {position(3, 4, 5), 0, 0},
     };
     for (auto const &c : cases) {

@@ -1,6 +1,7 @@
 // The program over every file of the fuzz corpus, as a user would run it on files of any kind:
-// a file that restores saves the same text again after a second restore, and no command on
-// any file crashes or (in the sanitizer build) draws a report.
+// a file that restores saves the same text again after a second restore, converts to every form
+// and version with its records and its history or is refused, and no command on any file
+// crashes or (in the sanitizer build) draws a report.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -57,12 +58,38 @@ std::string case_name(testing::TestParamInfo<std::string> const &info) {
     return name;
 }
 
+// Whether a save file holds a history section, and whether it holds history records (the
+// section's markers and the records' names are written as text in every form, the markers in
+// parts in the binary forms).
+bool holds_history_section(std::string const &bytes) { return bytes.find("History") != std::string::npos; }
+bool holds_history(std::string const &bytes) {
+    return bytes.find("history_stream") != std::string::npos || bytes.find("delta_state") != std::string::npos;
+}
+
+// What `obri info` says of the records: the top entities, the records read and each type's count.
+std::string record_counts(std::string const &info) {
+    std::string counts;
+    size_t at = 0;
+    while (at < info.size()) {
+        size_t end = info.find('\n', at);
+        end = end == std::string::npos ? info.size() : end + 1;
+        std::string const line = info.substr(at, end - at);
+        if (line.rfind("top entities ", 0) == 0 || line.rfind("records read ", 0) == 0 || line.rfind("type ", 0) == 0)
+            counts += line;
+        at = end;
+    }
+    return counts;
+}
+
 class CorpusSaveFile : public obri_test::command_test<testing::TestWithParam<std::string>> {};
 
 TEST_P(CorpusSaveFile, SavesTheSameAfterASecondRestore) {
     std::string const file = GetParam();
     if (run("info " + file).status != 0)
         GTEST_SKIP() << "does not restore";
+    // A conversion keeps the history: a file whose history does not restore is refused.
+    if (holds_history_section(read_file(file)) && run("convert " + file + " " + path("once") + " --text").status == 1)
+        GTEST_SKIP() << "its history does not restore";
     for (char const *form : {"--text", "--binary"}) {
         SCOPED_TRACE(form);
         std::string const once = path("once"), twice = path("twice"), thrice = path("thrice");
@@ -73,6 +100,43 @@ TEST_P(CorpusSaveFile, SavesTheSameAfterASecondRestore) {
         EXPECT_FALSE(first.empty());
         EXPECT_TRUE(first == without_date(read_file(twice))) << "the second save differs from the first";
         EXPECT_TRUE(first == without_date(read_file(thrice))) << "the third save differs from the first";
+    }
+}
+
+// Converted to each form at every version whose layout differs and that holds a history, a file
+// that restores reads back with the records of each type it had, and with history records when
+// it had them; or the conversion is refused with one error line and leaves no file. A version
+// before the history section's refuses a file with history.
+TEST_P(CorpusSaveFile, ConvertsWithItsRecordsAndHistoryOrIsRefused) {
+    std::string const file = GetParam();
+    obri_test::obri_run const info = run("info " + file);
+    if (info.status != 0)
+        GTEST_SKIP() << "does not restore";
+    std::string const counts = record_counts(info.out);
+    bool const history = holds_history(read_file(file));
+    std::string const out = path("out");
+    for (char const *form : {"--text", "--binary"}) {
+        for (char const *version : {"300", "200", "107", "106", "105", "104"}) {
+            SCOPED_TRACE(std::string(form) + " --version " + version);
+            remove(out.c_str());
+            obri_test::obri_run const r = run("convert " + file + " " + out + " " + form + " --version " + version);
+            bool const early = std::string(version) == "104";
+            if (r.status != 0 || early) {
+                // Before the history section, only the refusal of history is checked: such a
+                // version saves each top entity on its own.
+                if (early && !history)
+                    continue;
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(err.rfind("error: ", 0), 0u) << err;
+                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+                EXPECT_EQ(fopen(out.c_str(), "rb"), nullptr);
+                continue;
+            }
+            obri_test::obri_run const back = run("info " + out);
+            ASSERT_EQ(back.status, 0) << err;
+            EXPECT_EQ(record_counts(back.out), counts);
+            EXPECT_EQ(holds_history(read_file(out)), history);
+        }
     }
 }
 

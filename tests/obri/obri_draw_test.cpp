@@ -163,6 +163,66 @@ TEST_F(ObriDraw, ASphereIsDrawnAsItsSilhouette) {
     EXPECT_GT(lit, 300);
 }
 
+// The torus of radii 2 and 0.5 seen exactly along its equatorial plane: its outline is the two
+// tube circles square to the view and the top and bottom circles, seen as lines touching them;
+// the inner half of each tube circle is hidden (grey), the rest seen (white). Every lit pixel
+// lies on that outline; seen from (1, 0, 0) and (0, 1, 0) the pictures are the same.
+TEST_F(ObriDraw, ATorusSeenEdgeOnIsItsOutline) {
+    struct row {
+        char const *view;
+        double across;  // the width of the box's projection
+    };
+    std::string first;
+    for (row const &c : {row{"1,0,0", 5}, row{"0,1,0", 5}, row{"1,1,0", 5 * sqrt(2.0)}}) {
+        SCOPED_TRACE(c.view);
+        int status = -1;
+        run("draw " + example("torus.txt") + " " + path("t.ppm") + " 200 100 --view " + c.view, status);
+        ASSERT_EQ(status, 0) << err;
+        std::string const ppm = read_file(path("t.ppm"));
+        picture pic;
+        ASSERT_TRUE(pic.read(ppm, 200, 100));
+        if (first.empty()) {
+            first = ppm;
+        } else if (c.across == 5) {
+            EXPECT_EQ(ppm, first);
+        }
+        double const pp = std::max(c.across / 180, 1.0 / 90), R = 2 / pp, r = 0.5 / pp;
+        // Pixel centres from the middle of the picture, y up.
+        auto x_of = [](int x) { return x + 0.5 - 100; };
+        auto y_of = [](int y) { return 50 - (y + 0.5); };
+        int lit = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (!pic.lit(x, y))
+                    continue;
+                ++lit;
+                double const a = x_of(x), b = y_of(y);
+                double const to_circle = std::min(fabs(hypot(a - R, b) - r), fabs(hypot(a + R, b) - r));
+                double const to_line = fabs(a) <= R ? fabs(fabs(b) - r) : 1e9;
+                EXPECT_LT(std::min(to_circle, to_line), 1.5) << x << ", " << y;
+            }
+        EXPECT_GT(lit, 2 * 2 * R + 2 * 3 * r);
+        // Halfway round each half of each tube circle, and halfway along the lines: the
+        // brightest of the pixel there and its neighbours.
+        auto at = [&](double a, double b) {
+            int const x = (int)floor(a + 100), y = (int)floor(50 - b);
+            int v = 0;
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j)
+                    v = std::max(v, pic.at(x + i, y + j));
+            return v;
+        };
+        for (double side : {-1.0, 1.0}) {
+            EXPECT_EQ(at(side * (R + r), 0), 255);
+            EXPECT_EQ(at(side * (R - r), 0), 128);
+            EXPECT_EQ(at(side * R, r), 255);
+            EXPECT_EQ(at(side * R, -r), 255);
+        }
+        EXPECT_EQ(at(0, r), 255);
+        EXPECT_EQ(at(0, -r), 255);
+    }
+}
+
 TEST_F(ObriDraw, TheDefaultSizeAMissingFileAndWrongArguments) {
     int status = -1;
     run("draw " + example("block.bin") + " " + path("d.ppm"), status);

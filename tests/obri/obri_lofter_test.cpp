@@ -23,9 +23,9 @@ namespace {
 
 class ObriSkin : public obri_test::command_test<ModellerTest> {};
 
-BODY *circle_at(double z) {
-    VERTEX *v = new VERTEX(new APOINT(position(1, 0, z)));
-    auto *e = new EDGE(v, v, new ELLIPSE(position(0, 0, z), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0), 0);
+BODY *circle_at(double z, double r = 1.0) {
+    VERTEX *v = new VERTEX(new APOINT(position(r, 0, z)));
+    auto *e = new EDGE(v, v, new ELLIPSE(position(0, 0, z), unit_vector(0, 0, 1), vector(r, 0, 0), 1.0), 0);
     v->add_edge(e);
     auto *c = new COEDGE(e, 0, nullptr, nullptr);
     c->set_next(c);
@@ -69,6 +69,44 @@ TEST_F(ObriSkin, ThreeCirclesGiveACylinderSimplifiedElseASplineFace) {
     EXPECT_EQ(1, status);
     for (int i = 0; i < list.count(); ++i)
         api_del_entity(list[i]);
+}
+
+// Skins no face can hold are refused with the skinning module's error and nothing written: two
+// equal circles at one height (no area between them), and two circles one apart so large that
+// a circle's ends no longer meet within resabs.
+TEST_F(ObriSkin, CoincidentAndOversizedSectionsAreRefused) {
+    struct refusal {
+        char const *name;
+        double z1, r;
+        char const *error;
+    };
+    for (refusal const &k : {refusal{"equal.txt", 0.0, 1.0, "SECTIONS_COINCIDE"},
+                             refusal{"huge.txt", 1.0, 1e8, "SECTION_OFF_VERTEX"}}) {
+        SCOPED_TRACE(k.name);
+        ENTITY_LIST list;
+        entity_test::operation([&] {
+            list.add(circle_at(0.0, k.r));
+            list.add(circle_at(k.z1, k.r));
+        });
+        std::string const in = path(k.name);
+        FILE *fp = fopen(in.c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
+        fclose(fp);
+        for (char const *option : {"", " --simplify"}) {
+            int status = -1;
+            std::string const out = run("skin " + in + " " + path("made.txt") + option, status);
+            EXPECT_EQ(1, status) << out;
+            EXPECT_EQ("", out);
+            EXPECT_NE(std::string::npos, err.find(k.error)) << err;
+            FILE *made = fopen(path("made.txt").c_str(), "rb");
+            EXPECT_EQ(nullptr, made);
+            if (made)
+                fclose(made);
+        }
+        for (int i = 0; i < list.count(); ++i)
+            api_del_entity(list[i]);
+    }
 }
 
 }  // namespace

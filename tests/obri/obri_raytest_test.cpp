@@ -54,6 +54,28 @@ TEST_F(ObriRaytest, FarRaysHitTheExampleBlock) {
     EXPECT_STREQ(k1, "face");
 }
 
+// From 1e13 on the ray missed the block silently; now it hits from any distance along an axis,
+// and an oblique ray too far to place near the block within the tolerances is refused.
+TEST_F(ObriRaytest, RaysFromBeyond1e13HitOrAreRefused) {
+    expect_on_examples("raytest", {"block.txt", "block.bin"},
+                       {
+                           {"-1e13 1.5 1 1 0 0", "1e+13 face thru\n1e+13 face thru\n"},
+                           {"-1e14 1.5 1 1 0 0", "1e+14 face thru\n1e+14 face thru\n"},
+                           {"-1e14 1.5 1 1 0 0 1e-3 1", "1e+14 face thru\n"},
+                           {"-1e20 1.5 1 1 0 0", "1e+20 face thru\n1e+20 face thru\n"},
+                           {"-1e300 1.5 1 1 0 0", "1e+300 face thru\n1e+300 face thru\n"},
+                           {"2 1e300 1 0 -1 0", "1e+300 face thru\n1e+300 face thru\n"},
+                           {"2 1.5 -1e200 0 0 1", "1e+200 face thru\n1e+200 face thru\n"},
+                           {"-1e20 -99999999999999999999 1 1 1 0",
+                            "1.41421356e+20 edge thru\n1.41421356e+20 face thru\n"},
+                           {"-1e300 1.5 1 -1 0 0", ""},
+                       });
+    int status = -1;
+    EXPECT_EQ(run("raytest " + example("block.txt") + " -1e30 -1e30 1 1 1 0", status), "");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "error: VALUE_OUT_RANGE: value out of range\n");
+}
+
 TEST_F(ObriRaytest, WrongArgumentsGiveTheUsage) {
     std::string const block = example("block.txt");
     expect_usage({std::string("raytest"), "raytest " + block + " 1 2 3 4 5", "raytest " + block + " 1 2 3 4 5 x",

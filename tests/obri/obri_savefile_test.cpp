@@ -93,6 +93,46 @@ TEST_F(ObriFiles, AnUnknownRecordIsWrittenReadablyOrNotAtAll) {
     }
 }
 
+// A file with history converts with its history in every form and version that holds one: read
+// back into this release's text it is the file again, history section and the records only the
+// history names included. A version before the section's is refused, leaving no file.
+TEST_F(ObriFiles, ConvertKeepsTheHistoryOrRefuses) {
+    std::string const file = std::string(OBRI_CORPUS_DIR) + "/restore_text/block_history_300.txt";
+    std::string const original = without_date(read_file(file));
+    ASSERT_NE(original.find("history_stream"), std::string::npos);
+    for (char const *args : {"--text", "--binary", "--text --version 200", "--binary --version 200",
+                             "--text --version 107", "--binary --version 107", "--text --version 106",
+                             "--binary --version 106", "--text --version 105", "--binary --version 105"}) {
+        SCOPED_TRACE(args);
+        ASSERT_EQ(run("convert " + file + " " + path("out") + " " + args).status, 0) << err;
+        ASSERT_EQ(run("convert " + path("out") + " " + path("back.txt") + " --text").status, 0) << err;
+        EXPECT_TRUE(without_date(read_file(path("back.txt"))) == original) << read_file(path("back.txt"));
+    }
+    for (char const *args : {"--text --version 104", "--binary --version 104"}) {
+        SCOPED_TRACE(args);
+        ObriRun early = run("convert " + file + " " + path("early") + " " + args);
+        EXPECT_EQ(early.status, 1);
+        EXPECT_EQ(early.err, "error: HM_SAVE_EARLY_VERSION: Cannot save history in save format earlier than 1.5\n");
+        EXPECT_EQ(fopen(path("early").c_str(), "rb"), nullptr);
+    }
+}
+
+// A record that only the data kept after another record's names is in the file: the old binary
+// form, which cannot write that data, refuses the save; the old text form writes both.
+TEST_F(ObriFiles, TheOldBinaryFormLeavesOutNoRecord) {
+    std::string const file = std::string(OBRI_CORPUS_DIR) + "/restore_text/unused-point-beyond-a-skipped-history.txt";
+    ObriRun r = run("info " + file);
+    ASSERT_EQ(r.status, 0) << err;
+    ASSERT_NE(r.out.find("records read 2\ntype point 2\n"), std::string::npos) << r.out;
+    ASSERT_EQ(run("convert " + file + " " + path("old.txt") + " --text --version 105").status, 0) << err;
+    r = run("info " + path("old.txt"));
+    EXPECT_NE(r.out.find("records read 2\ntype point 2\n"), std::string::npos) << r.out;
+    ObriRun old = run("convert " + file + " " + path("old.bin") + " --binary --version 105");
+    EXPECT_EQ(old.status, 1);
+    EXPECT_EQ(old.err, "error: UNKNOWN_ENTITY: unknown entity type(s) found\n");
+    EXPECT_EQ(fopen(path("old.bin").c_str(), "rb"), nullptr);
+}
+
 TEST_F(ObriFiles, ErrorsEndWithTheirIdentifier) {
     ObriRun later = run("convert " + example("entity_ptrs.txt") + " " + path("x.txt") + " --version 350");
     EXPECT_EQ(later.status, 1);

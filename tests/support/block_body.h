@@ -105,4 +105,14 @@ inline block_body make_block_body(position const &low, position const &high, boo
     return b;
 }
 
+// The face's plane given a null normal, as a save file may hold it: the same root and a usable u
+// direction (the old one), so that the plane still restores and evaluates its u axis. Inside a
+// board.
+inline void give_null_normal(FACE *face) {
+    plane p = static_cast<plane const &>(face->geometry()->equation());
+    p.u_deriv = p.u_axis();
+    p.normal = null_unitvec;
+    face->set_geometry(new PLANE(p));
+}
+
 }  // namespace obri_test

@@ -59,9 +59,11 @@ inline BODY *body_of(FACE *faces, transf const *placement) {
     return b;
 }
 
-inline EDGE *circle_edge(double z, double r, VERTEX *&v) {
-    v = new VERTEX(new APOINT(position(r, 0, z)));
-    return new EDGE(v, v, new ELLIPSE(position(0, 0, z), z_axis, vector(r, 0, 0), 1.0), 0);
+// Started at the angle start about +z (0: on +x).
+inline EDGE *circle_edge(double z, double r, VERTEX *&v, double start = 0.0) {
+    vector const from(r * cos(start), r * sin(start), 0);
+    v = new VERTEX(new APOINT(position(from.x(), from.y(), z)));
+    return new EDGE(v, v, new ELLIPSE(position(0, 0, z), z_axis, from, 1.0), 0);
 }
 
 }  // namespace round_detail
@@ -110,13 +112,13 @@ inline round_body make_cylinder_body(double r, double h, transf const *placement
 
 // The side of make_cone_body alone (r0, r1 > 0), an open sheet of one single-sided face whose
 // outside is away from the axis, or towards it when reversed (face sense reversed, coedges
-// turned).
+// turned). Its circles may start at other angles than 0 (bottom0 and top0 about +z).
 inline round_body make_cone_sheet(double r0, double r1, double h, bool reversed = false,
-                                  transf const *placement = nullptr) {
+                                  transf const *placement = nullptr, double bottom0 = 0.0, double top0 = 0.0) {
     using namespace round_detail;
     round_body b;
     VERTEX *v0 = nullptr, *v1 = nullptr;
-    EDGE *bottom = circle_edge(0.0, r0, v0), *top = circle_edge(h, r1, v1);
+    EDGE *bottom = circle_edge(0.0, r0, v0, bottom0), *top = circle_edge(h, r1, v1, top0);
     b.edges = {bottom, top};
     b.vertices = {v0, v1};
     double const slant = sqrt(h * h + (r1 - r0) * (r1 - r0));

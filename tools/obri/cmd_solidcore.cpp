@@ -11,6 +11,8 @@
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/kind_predicates.h"
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/bulletin/delta_state_list.h"
+#include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/data/entity.h"
 #include "kernel/kerndata/savres/file_info.h"
 #include "kernel/kerndata/top/body.h"
@@ -27,6 +29,7 @@
 #include "kernel/kernutil/interrupt/version.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/option/option.h"
+#include "kernel/zk_husk/api/api_history.h"
 #include "tools/obri/obri_command.h"
 
 namespace {
@@ -152,18 +155,24 @@ std::string saved_name(ENTITY const *e, std::map<int, std::string> const &names)
 
 struct loaded_model {
     ENTITY_LIST tops;
+    // What a restore with history brought back.
+    HISTORY_STREAM_LIST streams;
+    DELTA_STATE_LIST states;
     file_form form = text_form;
     file_header header;
+    bool has_history() const { return streams.count() > 0 || states.count() > 0; }
 };
 
-// Restores a file; 0, or the exit status once the error is printed.
-int load(char const *path, loaded_model &m) {
+// Restores a file, with its history when asked; 0, or the exit status once the error is printed.
+int load(char const *path, loaded_model &m, bool history = false) {
     FILE *fp = obri_open_input(path, "rb");
     if (fp == nullptr)
         return 1;
     m.form = form_of(fp);
     m.header = header_of(fp, m.form);
-    outcome r = api_restore_entity_list(fp, m.form == text_form, m.tops);
+    int const text = m.form == text_form;
+    outcome r = history ? api_restore_entity_list_with_history(fp, text, m.tops, m.streams, m.states)
+                        : api_restore_entity_list(fp, text, m.tops);
     fclose(fp);
     return r.ok() ? 0 : obri_fail_restore(r.error_number(), path);
 }
@@ -183,6 +192,7 @@ obri_command const convert_cmd("convert", "IN OUT [--text|--binary] [--version N
                                "  --text       write the text form\n"
                                "  --binary     write the binary form (default: IN's form, whatever OUT is called)\n"
                                "  --version N  the save version written, as 300 for 3.0 (default 300)\n"
+                               "IN's history goes on into OUT; a version before 105 cannot hold it and is refused.\n"
                                "Prints nothing.\n");
 
 int run_info(int argc, char **argv) {
@@ -268,8 +278,13 @@ int run_convert(int argc, char **argv) {
     outcome v = api_save_version(version / 100, version % 100);
     if (!v.ok())
         return obri_fail(v.error_number());
-    loaded_model m;
-    if (int e = load(in, m))
+    // The file's history goes on into the new one: a version that cannot hold it refuses the save.
+    // What is restored stays, reachable, to the program's end, as a plain restore leaves it (in
+    // the default stream, which records nothing of a restore with history).
+    static loaded_model *kept = nullptr;
+    kept = new loaded_model;
+    loaded_model &m = *kept;
+    if (int e = load(in, m, true))
         return e;
     // The product and units of the file go on into the new one.
     FileInfo info;
@@ -282,7 +297,13 @@ int run_convert(int argc, char **argv) {
     FILE *fp = fopen(file.temp(), "wb");
     if (fp == nullptr)
         return obri_fail_own("CANNOT_OPEN", "cannot open %s", out);
-    outcome r = api_save_entity_list(fp, text, m.tops);
+    // Every stream the file brought is written, in its order, with the delta states it reaches.
+    HISTORY_STREAM_LIST streams;
+    for (int i = 0; i < m.streams.count(); ++i)
+        streams.add(m.streams[i]);
+    DELTA_STATE_LIST states;
+    outcome r = m.has_history() ? api_save_entity_list_with_history(fp, text, m.tops, streams, states)
+                                : api_save_entity_list(fp, text, m.tops);
     bool const closed = fclose(fp) == 0;
     // A save that failed half-way leaves no file that looks like a save.
     if (!r.ok())

@@ -14,6 +14,8 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/param.h"
@@ -136,6 +138,9 @@ area_property ell_pla_area(ellipse const &ell, interval const &range, plane_area
 
 area_property plane_face_area_prop(FACE *face, plane const &pl, double tol, double &achieved, position &origin,
                                    unit_vector &e1, unit_vector &e2) {
+    // A null normal leaves the frame without its second axis: raised, never counted as no area.
+    if (pl.undef())
+        sys_error(ZERO_PLANE_NORM);
     plane_area_frame f;
     f.O = pl.root_point;
     f.e1 = normalise(pl.u_axis());

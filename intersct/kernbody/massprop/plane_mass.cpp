@@ -14,6 +14,7 @@
 #include "kernel/kerndata/top/loop.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/interval.h"
@@ -122,6 +123,9 @@ mass_property plane_coedge_mass(COEDGE *coedge, plane_mass_setup const &setup, p
 
 mass_property plane_face_mass(FACE *face, plane const &face_plane, plane const &proj, int which, double tv,
                               double tm, double ti, int &count) {
+    // A null normal says nothing of the side the face bounds: raised, never left out of the sum.
+    if (face_plane.undef())
+        sys_error(ZERO_PLANE_NORM);
     mass_property sum;
     plane_mass_setup s;
     s.nf = face_plane.normal;

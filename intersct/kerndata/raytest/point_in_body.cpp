@@ -31,6 +31,7 @@
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/stripc.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -173,8 +174,12 @@ bool near_a_face(position const &point, SHELL *shell) {
     for (FACE *f = shell->first_face(); f; f = f->next()) {
         if (f->geometry() == nullptr || !(enlarge_box(get_face_box(f), resabs) >> point))
             continue;
+        surface const &sf = f->geometry()->equation();
+        // A plane with a null normal has every point as its own foot.
+        if (sf.type() == 1 && sf.undef())
+            sys_error(ZERO_PLANE_NORM);
         position foot;
-        f->geometry()->equation().point_perp(point, foot);
+        sf.point_perp(point, foot);
         if (!same_point(foot, point, resabs))
             continue;
         // On the boundary of the face first: the face test is asked only inside it.

@@ -1,5 +1,6 @@
 #include "intersct/kerndata/raytest/raytest.h"
 
+#include <float.h>
 #include <math.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "intersct/kernint/intcusf/int_cur_sur.h"
 #include "intersct/zk_husk/utils/zk_transform.h"
 #include "kernel/geomhusk/zk_wire_parts.h"
+#include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
@@ -36,9 +38,11 @@
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerngeom/surface/sphere.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerngeom/surface/torus.h"
 #include "kernel/kernint/intsfsf/curve_surf_int.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
@@ -182,6 +186,93 @@ hit *boundary_hits(ray &r, FACE *face) {
     return hits.release();
 }
 
+// Far rays. The rounding of root + t d grows with t: beyond resabs / (16 DBL_EPSILON) (2.8e8 at
+// the default resabs) it passes a sixteenth of resabs, and from about 1e13 on the range of
+// parameters that a thin face box gives is too short to hold the face's crossing. Such a ray is
+// tested from a root moved along its own line to just before the sphere round the box, each
+// coordinate computed with one rounding; its hits' parameters are taken back to the ray's root,
+// so that they are as exact as a parameter that large can be.
+constexpr int most_root_moves = 40;
+
+// The moved root and its parameter on the ray; false when the ray is near enough as it is. Each
+// move may leave the root off the line by the part across it of half a unit in the last place of
+// each coordinate it changes. When that drift may pass a tenth of resabs and the line may come
+// within it of the box, the ray is beyond what the tolerances resolve: VALUE_OUT_RANGE. The drift
+// grows as the square of the double's precision times the distance, so that an oblique ray is
+// refused from about 1e23 off; a ray along an axis moves without drift from any distance.
+bool moved_root(ray const &r, box const &b, position &root, double &offset) {
+    if (b.empty() || !b.x_range().finite() || !b.y_range().finite() || !b.z_range().finite())
+        return false;
+    position const low = b.low(), high = b.high();
+    position const mid = interpolate(0.5, low, high);
+    unit_vector const &d = r.direction;
+    double const near = resabs / (16.0 * DBL_EPSILON);
+    // The common case first: the box's middle not far ahead.
+    if (!((mid - r.root_point) % d > near))
+        return false;
+    vector const size = high - low;
+    // At least the half diagonal, without squares that could overflow.
+    double const reach = 0.5 * (fabs(size.x()) + fabs(size.y()) + fabs(size.z())) + r.radius;
+    position at = r.root_point;
+    double moved_by = 0.0, drift = 0.0;
+    int moves = 0;
+    for (;;) {
+        vector const w = mid - at;
+        // Past the rounding of the foot's parameter, so that the new root stays before the sphere
+        // (each term scaled first, so that no sum can overflow).
+        double const u = 8.0 * DBL_EPSILON;
+        double const slack = u * fabs(w.x()) + u * fabs(w.y()) + u * fabs(w.z()) +
+                             u * (fabs(mid.x()) + fabs(mid.y()) + fabs(mid.z()) + reach);
+        double const t = (w % d) - reach - slack;
+        if (!(t > near))
+            break;
+        // Each move brings the root some fifteen orders of magnitude nearer: more moves than
+        // these would be no progress.
+        if (moves == most_root_moves)
+            sys_error(VALUE_OUT_RANGE);
+        position const next(fma(t, d.x(), at.x()), fma(t, d.y(), at.y()), fma(t, d.z(), at.z()));
+        // The rounding of each changed coordinate, and of that the part across the line.
+        double e[3];
+        for (int i = 0; i < 3; ++i)
+            e[i] = d.component(i) != 0.0 ? 0.5 * DBL_EPSILON * fabs(next.coordinate(i)) : 0.0;
+        for (int i = 0; i < 3; ++i) {
+            int const j = (i + 1) % 3, k = (i + 2) % 3;
+            drift += e[j] * fabs(d.component(k)) + e[k] * fabs(d.component(j));
+        }
+        at = next;
+        moved_by += t;
+        ++moves;
+    }
+    if (moves == 0)
+        return false;
+    if (drift > 0.1 * resabs) {
+        vector const w = at - mid;
+        if ((w - (w % d) * d).len() <= reach + drift)
+            sys_error(VALUE_OUT_RANGE);
+    }
+    root = at;
+    offset = moved_by;
+    return true;
+}
+
+// test(r), a far ray tested from its moved root; the ray's record follows the moved ray's.
+template <class Test>
+hit *from_near_root(ray &r, box const &b, Test test) {
+    position root;
+    double offset = 0.0;
+    if (!moved_root(r, b, root, offset))
+        return test(r);
+    ray near(root, r.direction, r.radius, r.hits_wanted);
+    near.max_param = r.max_param - offset;
+    near.hits_found = r.hits_found;
+    hit *hits = test(near);
+    for (hit *h = hits; h; h = h->next)
+        h->ray_param = offset + (double)h->ray_param;
+    r.max_param = near.max_param + offset;
+    r.hits_found = near.hits_found;
+    return hits;
+}
+
 // The same ranges, bit for bit and kind for kind: the box tests of the two answer alike.
 bool same_ranges(interval const &a, interval const &b) {
     return a.type() == b.type() && a.start_pt() == b.start_pt() && a.end_pt() == b.end_pt();
@@ -262,20 +353,29 @@ hit *raytest(ray &r, int n, ENTITY *const *ents) {
             local *= t.inverse();
         int const kind = ent->identity(1);
         hit *hits = nullptr;
-        if (kind == BODY_TYPE)
-            hits = local_raytest_body(local, static_cast<BODY *>(ent));
-        else if (kind == WIRE_TYPE)
-            hits = raytest_wire(local, static_cast<WIRE *>(ent));
-        else if (kind == LUMP_TYPE)
-            hits = raytest_lump(local, static_cast<LUMP *>(ent));
-        else if (kind == SHELL_TYPE)
-            hits = raytest_shell(local, static_cast<SHELL *>(ent));
-        else if (kind == FACE_TYPE)
-            hits = raytest_face(local, static_cast<FACE *>(ent));
-        else if (kind == EDGE_TYPE)
-            hits = raytest_edge(local, static_cast<EDGE *>(ent));
-        else if (kind == VERTEX_TYPE)
-            hits = raytest_vertex(local, static_cast<VERTEX *>(ent));
+        if (kind == BODY_TYPE) {
+            BODY *body = static_cast<BODY *>(ent);
+            hits = from_near_root(local, get_body_box(body), [body](ray &n) { return local_raytest_body(n, body); });
+        } else if (kind == WIRE_TYPE) {
+            WIRE *wire = static_cast<WIRE *>(ent);
+            hits = from_near_root(local, get_wire_box(wire), [wire](ray &n) { return raytest_wire(n, wire); });
+        } else if (kind == LUMP_TYPE) {
+            LUMP *lump = static_cast<LUMP *>(ent);
+            hits = from_near_root(local, get_lump_box(lump), [lump](ray &n) { return raytest_lump(n, lump); });
+        } else if (kind == SHELL_TYPE) {
+            SHELL *shell = static_cast<SHELL *>(ent);
+            hits = from_near_root(local, get_shell_box(shell), [shell](ray &n) { return raytest_shell(n, shell); });
+        } else if (kind == FACE_TYPE) {
+            FACE *face = static_cast<FACE *>(ent);
+            hits = from_near_root(local, get_face_box(face), [face](ray &n) { return raytest_face(n, face); });
+        } else if (kind == EDGE_TYPE) {
+            EDGE *edge = static_cast<EDGE *>(ent);
+            hits = from_near_root(local, get_edge_box(edge), [edge](ray &n) { return raytest_edge(n, edge); });
+        } else if (kind == VERTEX_TYPE) {
+            VERTEX *v = static_cast<VERTEX *>(ent);
+            box const at = v->geometry() ? box(v->geometry()->coords()) : box();
+            hits = from_near_root(local, at, [v](ray &n) { return raytest_vertex(n, v); });
+        }
         if (placed)
             scale_params(hits, t.scaling());
         result.list = merged(result.list, hits, r);
@@ -290,7 +390,7 @@ hit *raytest_body(ray &r, BODY *body) {
     TRANSFORM *placed = body->transform();
     if (placed)
         local *= placed->transform().inverse();
-    hit *hits = local_raytest_body(local, body);
+    hit *hits = from_near_root(local, get_body_box(body), [body](ray &n) { return local_raytest_body(n, body); });
     if (placed)
         scale_params(hits, placed->transform().scaling());
     if (raytest_module_header.level >= 20u && debug_file_ptr) {
@@ -403,6 +503,10 @@ hit *raytest_face(ray &r, FACE *face) {
         if (copy == nullptr)
             return nullptr;
         type = copy->type();
+        // A plane with a null normal would read as holding every line: the face's crossings
+        // are unknown, which is an error, not a miss.
+        if (type == 1 && copy->undef())
+            sys_error(ZERO_PLANE_NORM);
         position const p0 = line_point(line, range.start_pt());
         position const p1 = line_point(line, range.end_pt());
         if (range.finite()) {

@@ -67,8 +67,9 @@ bool wholly_coincident(curve_surf_int const *seeds) {
     return seeds && !seeds->next && seeds->low_rel == cur_surf_coincident && seeds->high_rel == cur_surf_coincident;
 }
 
-// Step 4 of the common steps: a wholly coincident approximation gives the coincidence list,
-// else the seeds in the curve's own parameter and order.
+// The seeds every surface kind refines, from the approximation's intersection: a wholly
+// coincident approximation gives the coincidence list, else the seeds in the curve's own
+// parameter and order.
 curve_surf_int *own_seeds(curve_surf_int *seeds, intcurve const &q, curve_bounds const &bounds, box const &region) {
     if (wholly_coincident(seeds)) {
         delete_curve_surf_list(seeds);

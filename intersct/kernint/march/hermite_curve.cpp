@@ -100,7 +100,8 @@ double SFN_black_hole_span(position const &P, unit_vector const &v, position con
 
 namespace {
 
-// Puts the settings that step 1 of the conversion loosens back on every path.
+// Puts back, on every path, the settings that the conversion loosens while it merges coincident
+// points and judges the span that follows each merge.
 class loosened_judgement {
     SURF_FUNC &f_;
     double angle_, eps_, tol_;

@@ -49,12 +49,37 @@ struct edge_maker {
         if (ci->int_curve == nullptr)
             return;
         curve const &c = *ci->int_curve;
-        bool const periodic = c.periodic() != 0;
-        double const period = periodic ? c.param_period() : 0.0;
         curve_ends const ends = make_curve_ends(ci);
+        // A periodic curve with both ends (an arc of a circle) is cut between them as an open
+        // curve; only one without ends goes round.
+        bool const arc = c.periodic() && ci->start_term && ci->end_term;
+        bool const periodic = c.periodic() && !arc;
+        double const period = periodic ? c.param_period() : 0.0;
         std::vector<face_face_int const *> recs;
-        for (face_face_int const *f = list; f; f = f->next)
+        std::vector<double> at;
+        for (face_face_int const *f = list; f; f = f->next) {
+            double t = f->param;
+            if (arc) {
+                // Crossings of an arc in its range, in order along it.
+                double const p = c.param_period();
+                if (p > 0.0) {
+                    while (t < ends.start_param - resnor)
+                        t += p;
+                    while (t > ends.start_param + p - resnor)
+                        t -= p;
+                }
+                if (t > ends.end_param + resnor)
+                    continue;
+                size_t k = at.size();
+                while (k > 0 && at[k - 1] > t)
+                    --k;
+                at.insert(at.begin() + (long)k, t);
+                recs.insert(recs.begin() + (long)k, f);
+                continue;
+            }
             recs.push_back(f);
+            at.push_back(t);
+        }
         if (recs.empty()) {
             if (periodic || (c.closed() && !ci->start_term && !ci->end_term)) {
                 interval const range = c.param_range();
@@ -69,16 +94,16 @@ struct edge_maker {
         }
         size_t const n = recs.size();
         if (!periodic && ends.has_start && recs.front()->before_cont == cont_in)
-            piece(c, ends.start_param, recs.front()->param);
+            piece(c, ends.start_param, at.front());
         for (size_t i = 0; i < n; ++i) {
             if (recs[i]->after_cont != cont_in)
                 continue;
             if (i + 1 < n)
-                piece(c, recs[i]->param, recs[i + 1]->param);
+                piece(c, at[i], at[i + 1]);
             else if (periodic)
-                piece(c, recs[i]->param, recs.front()->param + period);
+                piece(c, at[i], at.front() + period);
             else if (ends.has_end)
-                piece(c, recs[i]->param, ends.end_param);
+                piece(c, at[i], ends.end_param);
         }
     }
 };

@@ -1,8 +1,10 @@
 #include "kernel/kernapi/api/topology_check.h"
 
 #include "kernel/kernapi/api/api_errmod.h"
+#include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/coedge.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/lump.h"
@@ -65,4 +67,60 @@ void check_wire(WIRE const *w) {
 void check_transform(TRANSFORM const *t) {
     if (t != nullptr && !is_TRANSFORM(t))
         sys_error(NOT_TRANSFORM);
+}
+
+void check_coedge(COEDGE const *c) {
+    ENTITY const *e = c;
+    if (e == nullptr)
+        sys_error(NULL_COEDGE);
+    else if (e->identity(1) != COEDGE_TYPE)
+        sys_error(NOT_COEDGE);
+}
+
+void check_lump(LUMP const *l) {
+    ENTITY const *e = l;
+    if (e == nullptr)
+        sys_error(NULL_LUMP);
+    else if (e->identity(1) != LUMP_TYPE)
+        sys_error(NOT_LUMP);
+}
+
+void check_shell(SHELL const *s) {
+    ENTITY const *e = s;
+    if (e == nullptr)
+        sys_error(NULL_SHELL);
+    else if (e->identity(1) != SHELL_TYPE)
+        sys_error(NOT_SHELL);
+}
+
+// A plane is a surface: its own kind is the one below SURFACE.
+void check_plane(PLANE const *p) {
+    ENTITY const *e = p;
+    if (e == nullptr)
+        sys_error(NULL_PLANE);
+    else if (e->identity(2) != PLANE_TYPE)
+        sys_error(NOT_PLANE);
+}
+
+void check_edge_geom(EDGE const *e) {
+    if (e->geometry() == nullptr)
+        sys_error(NULL_GEOM_PTR);
+}
+
+void check_face_geom(FACE const *f) {
+    if (f->geometry() == nullptr)
+        sys_error(NULL_GEOM_PTR);
+}
+
+int check_sheet_body(BODY const *b) {
+    LUMP const *l = b ? b->lump() : nullptr;
+    SHELL const *s = l ? l->shell() : nullptr;
+    FACE const *f = s ? s->face() : nullptr;
+    return f != nullptr && f->next() == nullptr;
+}
+
+void check_sheet(BODY const *b) {
+    check_body(b);
+    if (!check_sheet_body(b))
+        sys_error(NOT_SHEET_BODY);
 }

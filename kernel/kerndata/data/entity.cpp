@@ -246,11 +246,17 @@ void ENTITY::debug_ent(FILE *fp) const {
 void ENTITY::save_begin(int top) const {
     if (unknown_text_ == nullptr)
         return;
-    if (unknown_types_ok())
+    if (unknown_types_ok()) {
         unknown_text_->save_id(top);
-    else if (unknown_text_->id() != nullptr)
-        // A form that cannot keep the unknown part of a type name would write the record as
-        // another type, or, for a record known to no class, as no record at all.
+        return;
+    }
+    // A form that cannot keep the unknown part of a type name would write the record as
+    // another type, or, for a record known to no class, as no record at all; one that cannot
+    // keep the data after a record's known fields would leave out the records that data names.
+    ENTITY_LIST named;
+    if (unknown_text_->id() == nullptr)
+        unknown_text_->copy_scan(named);
+    if (unknown_text_->id() != nullptr || named.count() > 0)
         sys_error(UNKNOWN_ENTITY);
 }
 

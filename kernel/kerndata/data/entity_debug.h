@@ -8,6 +8,7 @@
 #include "kernel/kerndata/data/entity_fwd.h"
 #include "kernel/kernutil/option/option.h"
 
+class TRANSFORM;
 class box;
 class position;
 class vector;
@@ -44,6 +45,9 @@ void debug_real(char const *title, double d, FILE *fp);
 void debug_int(char const *title, int i, FILE *fp);
 void debug_box(char const *title, box const &b, FILE *fp);
 void debug_box(box *b, FILE *fp);
+// Titled "Transform": numbers the transform entity and prints its transform's debug form under
+// the leader; "NULL" for none. (Beside the transform entity's own printer.)
+void debug_transform(TRANSFORM *t, FILE *fp);
 
 // The reference text ("face 3", "face ****", with the address when "addr#ess_debug" is on),
 // numbering the entity when add is 1. The text stays valid until the next call.

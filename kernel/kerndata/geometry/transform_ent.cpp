@@ -51,6 +51,21 @@ void TRANSFORM::copy_common(ENTITY_LIST &list, TRANSFORM const *from) {
 
 void TRANSFORM::copy_scan(ENTITY_LIST &list) const { ENTITY::copy_scan(list); }
 
+// Numbered also without a stream, as the pointer printers number, so that a sizing pass
+// reaches the transform.
+void debug_transform(TRANSFORM *t, FILE *fp) {
+    debug_add(t);
+    if (fp == nullptr)
+        return;
+    debug_title("Transform", fp);
+    if (t == nullptr) {
+        obri_fprintf(fp, "NULL\n");
+        return;
+    }
+    t->transform().debug(debug_leader(), fp);
+    obri_fprintf(fp, "\n");
+}
+
 void TRANSFORM::debug_ent(FILE *fp) const {
     ENTITY::debug_ent(fp);
     if (fp == nullptr)

@@ -1092,7 +1092,14 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
             data.records = 0;
             data.owed = 0;
             restore_some_entities(data);
-            fix_entities_in_entity_array(data.array, first_history);
+            // A record of the section that is in the model (a creation, the entity a change
+            // keeps, what only they name) uses its geometry as the entity section's records do;
+            // a backup or a lost entity (a bulletin's old entity) does not.
+            std::vector<char> out_of_model((size_t)data.array.num_ents(), 0);
+            for (auto const &[b, l] : read.bulletin_refs)
+                if (l.old_entity >= 0 && (size_t)l.old_entity < out_of_model.size())
+                    out_of_model[(size_t)l.old_entity] = 1;
+            fix_entities_in_entity_array(data.array, first_history, &out_of_model);
             check_section(read, data.array, first_history, list);
             HISTORY_STREAM_LIST no_streams;
             DELTA_STATE_LIST no_states;

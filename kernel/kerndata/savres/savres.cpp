@@ -19,6 +19,7 @@
 #include "kernel/kerndata/savres/restore_checks.h"
 #include "kernel/kerndata/savres/savres_errmod.h"
 #include "kernel/kerndata/savres/savres_options.h"
+#include "kernel/kerndata/top/body.h"
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/old_qbx_file.h"
@@ -539,6 +540,8 @@ int save_entity_on_file(FILE *fp, int text, ENTITY *entity) {
     return save_entity_list_on_file(fp, text, list);
 }
 
+int save_body_on_file(FILE *fp, int text, BODY *body) { return save_entity_on_file(fp, text, body); }
+
 // ---- restoring
 
 active_file_scope::active_file_scope(FileInterface *file) : previous_(get_savres_file()) { set_savres_file(file); }
@@ -689,7 +692,7 @@ void note_made_in_fix_up(ENTITY *e) {
         fixing->made_in_fix_up.push_back(e);
 }
 
-void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
+void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first, std::vector<char> const *out_of_model) {
     int const n = array.num_ents();
     ENTITY **ents = array.ents();
     struct fixing_scope {
@@ -716,6 +719,10 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
         explicit types_scope(known_record_types const *now) { record_types = now; }
         ~types_scope() { record_types = was; }
     } typing(whole && ents != nullptr ? &types : nullptr);
+    struct counting_scope {
+        int was = restoring_history;
+        ~counting_scope() { restoring_history = was; }
+    } counting;
     if (whole)
         forget_class_answers();
     std::vector<int> &from = array.resolved_from;
@@ -734,6 +741,8 @@ void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first) {
         ENTITY *e = ents[i];
         if (e != nullptr) {
             size_t const before = noted.count;
+            if (out_of_model != nullptr)
+                restoring_history = (size_t)i < out_of_model->size() && (*out_of_model)[(size_t)i] ? 1 : 0;
             e->fix_pointers(ents);
             if (noted.ents != nullptr && (e->unknown_text() != nullptr || !followed_class(e)))
                 noted.count = before;
@@ -974,6 +983,51 @@ ENTITY *restore_entity_from_file(FILE *fp, int text) {
     if (first && list.next_from(index, entry))
         sys_warning(TOO_MANY_ENTS);
     return first;
+}
+
+namespace {
+
+// Loses what a restore handed over: the top entities and everything they reach, which is every
+// record the restore kept (it refuses or loses the records that nothing reaches). Each goes
+// once, as after a failed restore, so that the model is as it was before the restore.
+void lose_restored_list(ENTITY_LIST &list) {
+    ENTITY_LIST reached;
+    copy_live(list, reached);
+    for (int i = 0; i < reached.count(); ++i)
+        if (ENTITY *e = reached[i])
+            e->restore_scan(reached);
+    int index = -1;
+    void *entry = nullptr;
+    std::vector<ENTITY *> all;
+    while (ENTITY *e = reached.next_from(index, entry))
+        all.push_back(e);
+    list.clear();
+    for (ENTITY *e : all)
+        e->lose_restored();
+}
+
+}  // namespace
+
+BODY *restore_body_from_file(FILE *fp, int text) {
+    ENTITY_LIST list;
+    if (!restore_entity_list_from_file(fp, text, list))
+        list.clear();
+    int index = -1;
+    void *entry = nullptr;
+    ENTITY *first = list.next_from(index, entry);
+    if (first == nullptr) {
+        sys_error(UNKNOWN_TOP_ENTITY);
+        return nullptr;
+    }
+    if (first->identity() != BODY_TYPE) {
+        // Refused: nothing of the file stays in the model.
+        lose_restored_list(list);
+        sys_error(SAVRES_NOT_BODY);
+        return nullptr;
+    }
+    if (list.next_from(index, entry))
+        sys_warning(TOO_MANY_ENTS);
+    return static_cast<BODY *>(first);
 }
 
 // ---- copying

@@ -5,10 +5,13 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 #include "kernel/kerndata/data/entity_fwd.h"
 #include "kernel/kerndata/savres/entity_array.h"
 #include "kernel/kerndata/savres/file_info.h"
 
+class BODY;
 class ENTITY_LIST;
 class FileInterface;
 
@@ -21,6 +24,7 @@ int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list);
 int save_entity_list_on_file(FileInterface *file, ENTITY_LIST const &list, int history, ENTITY_LIST &written,
                              int &count);
 int save_entity_on_file(FILE *fp, int text, ENTITY *entity);
+int save_body_on_file(FILE *fp, int text, BODY *body);
 // A new stream for fp in the form a save asks for; the caller deletes it.
 FileInterface *get_savres_file_interface(FILE *fp, int text);
 
@@ -33,8 +37,14 @@ int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list);
 // With logging on but no current board the entities are made unrecorded, as with logging off.
 int restore_entity_list_from_file(FileInterface *file, restore_data &data);
 int restore_some_entities(restore_data &data);
-void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first);
+// From record first on. With out_of_model, the records it marks (a history's backups and lost
+// entities) are fixed as a history's records are, counting no use of the geometry they name;
+// the others as the entity section's, counting theirs.
+void fix_entities_in_entity_array(ENTITY_ARRAY &array, int first, std::vector<char> const *out_of_model = nullptr);
 ENTITY *restore_entity_from_file(FILE *fp, int text);
+// The file's first top entity, which must be a body: UNKNOWN_TOP_ENTITY when the file gives no
+// entity, SAVRES_NOT_BODY (with everything restored lost again) when it is another kind.
+BODY *restore_body_from_file(FILE *fp, int text);
 // The rest of a record of a kind this release does not know (its name read into name), read
 // as kept data with logging off and dropped.
 void skip_unknown_record(char *name);

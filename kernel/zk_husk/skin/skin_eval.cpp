@@ -102,66 +102,32 @@ void trace_pos(char const *label, position const &p) {
     obri_fprintf(debug_file_ptr, "\n");
 }
 
-// The weights of the blend of one span and the sums into the outputs. a and e are the jets of
-// the span's knots (zero derivatives when the knots are fixed).
+// The blend's sums into the outputs: X, Xu and Xuu hold c0, n0, n1, c1 and their first and
+// second u-derivatives; w the weight sets in the order of compute_bernstein_polynomials (w,
+// wu, wuu, wv, wvv, wuv). var is the part of du that comes from knots moving with u.
 struct blend_result {
     position P;
     vector du, var, dv, duu, duv, dvv;
 };
 
-void blend(double v, sj const &a, sj const &e, int need1, int need2, vj const X[4], blend_result &out) {
-    double const D = e.v - a.v;
-    double const t = (v - a.v) / D;
-    double const s = 1.0 - t;
-    double const b0 = s * s * s, b1 = 3.0 * t * s * s, b2 = 3.0 * t * t * s, b3 = t * t * t;
-    double const b0p = -3.0 * s * s, b1p = 3.0 * s * s - 6.0 * t * s, b2p = 6.0 * t * s - 3.0 * t * t,
-                 b3p = 3.0 * t * t;
-    double const b0pp = 6.0 * s, b1pp = 6.0 * t - 12.0 * s, b2pp = 6.0 * s - 12.0 * t, b3pp = 6.0 * t;
-    if (tracing(30))
-        obri_fprintf(debug_file_ptr, "\tt : %f, Bernstein : %f,%f,%f,%f\n", t, b0, b1, b2, b3);
-    double const Dp = e.d - a.d, Dpp = e.dd - a.dd;
-    double const w = v - a.v;
-    double const tu = ((v - e.v) * a.d - w * e.d) / (D * D);
-    double const tuu = -a.dd / D + 2.0 * a.d * Dp / (D * D) - w * Dpp / (D * D) + 2.0 * w * Dp * Dp / (D * D * D);
-    double const tuv = -Dp / (D * D);
-    double const W[4] = {b0 + b1, D * b1 / 3.0, -D * b2 / 3.0, b2 + b3};
-    auto dot4 = [](double const *wt, vector const *x) {
-        return wt[0] * x[0] + wt[1] * x[1] + wt[2] * x[2] + wt[3] * x[3];
-    };
-    vector pv[4], pu[4], puu[4];
-    for (int i = 0; i < 4; ++i) {
-        pv[i] = X[i].v;
-        pu[i] = X[i].d;
-        puu[i] = X[i].dd;
-    }
-    vector const pos = dot4(W, pv);
+vector dot4(double const *wt, vector const *x) { return wt[0] * x[0] + wt[1] * x[1] + wt[2] * x[2] + wt[3] * x[3]; }
+
+void blend_sums(double const w[6][4], vector const X[4], vector const Xu[4], vector const Xuu[4], int need1,
+                int need2, blend_result &out) {
+    double const *W = w[0], *Wu = w[1], *Wuu = w[2], *Wv = w[3], *Wvv = w[4], *Wuv = w[5];
+    vector const pos = dot4(W, X);
     out.P = position(pos.x(), pos.y(), pos.z());
     if (!need1)
         return;
-    double const Wv[4] = {(b0p + b1p) / D, b1p / 3.0, -b2p / 3.0, (b2p + b3p) / D};
-    double const Wu[4] = {(b0p + b1p) * tu, (D * b1p * tu + b1 * Dp) / 3.0, -(D * b2p * tu + b2 * Dp) / 3.0,
-                          (b2p + b3p) * tu};
-    out.var = dot4(Wu, pv);
-    out.du = dot4(W, pu) + out.var;
-    out.dv = dot4(Wv, pv);
+    // The knot terms are added in either mode (zeros when the knots stay put).
+    out.var = dot4(Wu, X);
+    out.du = dot4(W, Xu) + out.var;
+    out.dv = dot4(Wv, X);
     if (!need2)
         return;
-    double const Wvv[4] = {(b0pp + b1pp) / (D * D), b1pp / (3.0 * D), -b2pp / (3.0 * D), (b2pp + b3pp) / (D * D)};
-    double const Wuu[4] = {
-        (b0pp + b1pp) * tu * tu + (b0p + b1p) * tuu,
-        (D * b1pp * tu * tu + 2.0 * b1p * tu * Dp + D * b1p * tuu + b1 * Dpp) / 3.0,
-        -(D * b2pp * tu * tu + 2.0 * b2p * tu * Dp + D * b2p * tuu + b2 * Dpp) / 3.0,
-        (b2pp + b3pp) * tu * tu + (b2p + b3p) * tuu,
-    };
-    double const Wuv[4] = {
-        (b0pp + b1pp) * tu / D + (b0p + b1p) * tuv,
-        (b1pp * tu + D * b1p * tuv + b1p * Dp / D) / 3.0,
-        -(b2pp * tu + D * b2p * tuv + b2p * Dp / D) / 3.0,
-        (b2pp + b3pp) * tu / D + (b2p + b3p) * tuv,
-    };
-    out.duu = dot4(W, puu) + 2.0 * dot4(Wu, pu) + dot4(Wuu, pv);
-    out.duv = dot4(Wv, pu) + dot4(Wuv, pv);
-    out.dvv = dot4(Wvv, pv);
+    out.duu = dot4(W, Xuu) + 2.0 * dot4(Wu, Xu) + dot4(Wuu, X);
+    out.duv = dot4(Wv, Xu) + dot4(Wuv, X);
+    out.dvv = dot4(Wvv, X);
 }
 
 void write_results(blend_result const &r, position &P, vector *first, vector *second, bool with_var) {
@@ -193,13 +159,13 @@ void write_results(blend_result const &r, position &P, vector *first, vector *se
     }
 }
 
-void trace_sections(vj const &c0, vj const &n0, vj const &c1, vj const &n1) {
+void trace_sections(vector const &c0, vector const &n0, vector const &c1, vector const &n1) {
     if (!tracing(30))
         return;
-    trace_vec("\tc0\t:\t", c0.v);
-    trace_vec("\tn0\t:\t", n0.v);
-    trace_vec("\n\tc1\t:\t", c1.v);
-    trace_vec("\tn1\t:\t", n1.v);
+    trace_vec("\tc0\t:\t", c0);
+    trace_vec("\tn0\t:\t", n0);
+    trace_vec("\n\tc1\t:\t", c1);
+    trace_vec("\tn1\t:\t", n1);
     obri_fprintf(debug_file_ptr, "\n");
 }
 
@@ -373,47 +339,19 @@ void neighbour_tangents(Eval const &eval, sj const kj[4], int k, int n, int need
         nt[1] = k + 2 == n ? chord2 - Tk : Tk1;
 }
 
-// The span's sections and cross tangents traced, blended at v and written to the outputs.
-void blend_span(double v, sj const kj[4], int need1, int need2, section_sample const cs[2], vj const nt[2],
-                position &P, vector *first, vector *second, bool with_var) {
-    trace_sections(cs[0].c, nt[0], cs[1].c, nt[1]);
-    vj const X[4] = {cs[0].c, nt[0], nt[1], cs[1].c};
-    blend_result r;
-    blend(v, kj[1], kj[2], need1, need2, X, r);
-    write_results(r, P, first, second, with_var);
-}
-
 }  // namespace
 
 // ---- the current evaluation
 
-void skin_spl_sur::eval_skin(par_pos const &uv, position &P, vector *first, vector *second) const {
-    int const need1 = first != nullptr || second != nullptr;
-    int const need2 = second != nullptr;
+void skin_spl_sur::span_section_data(par_pos const &uv, int need1, int need2, int k, double const kdu[4][2],
+                                     vector *const out[12]) const {
     int const n = num_curves;
-    double const u = uv.u, v = uv.v;
-    if (n < 2)
-        sys_error(BAD_UV_VALUE);
-    bool const arcwise = arc_param && (n > 2 || !tangent_surfaces.empty());
-    if (arcwise)
-        zk_recalculate_vknots(u, curves, n, v_knots[0], v_knots[n - 1], v_knots.data());
-    int const k = zk_find_vind(v, v_knots.data(), n);
-    if (k < 0)
-        sys_error(BAD_UV_VALUE);
+    double const u = uv.u;
     sj kj[4];
     knot_jets(v_knots.data(), k, n, kj);
-    if (arcwise && need1 && n > 2) {
-        double t0[3] = {0, 0, 0}, t1[3] = {0, 0, 0}, t2[3] = {0, 0, 0}, t3[3] = {0, 0, 0};
-        zk_calculate_vknots_dervs(u, curves, n, k, v_knots[0], v_knots[n - 1], t0, t1, t2, t3);
-        kj[1].d = t0[1], kj[1].dd = t0[2];
-        kj[2].d = t1[1], kj[2].dd = t1[2];
-        if (k == 0) {
-            kj[3].d = t2[1], kj[3].dd = t2[2];
-        } else {
-            kj[0].d = t2[1], kj[0].dd = t2[2];
-            if (k + 2 < n)
-                kj[3].d = t3[1], kj[3].dd = t3[2];
-        }
+    for (int j = 0; j < 4; ++j) {
+        kj[j].d = kdu[j][0];
+        kj[j].dd = kdu[j][1];
     }
     surface const *S[2];
     double f[2];
@@ -462,7 +400,161 @@ void skin_spl_sur::eval_skin(par_pos const &uv, position &P, vector *first, vect
             nt[side] = turn_into_plane(nt[side], vj{N[0], N[1], N[2]}, cs[side].c.d, f[side]);
         }
     }
-    blend_span(v, kj, need1, need2, cs, nt, P, first, second, true);
+    vj const *const data[4] = {&cs[0].c, &cs[1].c, &nt[0], &nt[1]};
+    for (int i = 0; i < 4; ++i) {
+        *out[3 * i] = data[i]->v;
+        *out[3 * i + 1] = data[i]->d;
+        *out[3 * i + 2] = data[i]->dd;
+    }
+}
+
+void skin_spl_sur::calculate_iso_data(par_pos const &uv, int need1, int need2, vector &c0, vector &c0_u,
+                                      vector &c0_uu, vector &c1, vector &c1_u, vector &c1_uu, vector &n0,
+                                      vector &n0_u, vector &n0_uu, vector &n1, vector &n1_u, vector &n1_uu,
+                                      int &span) const {
+    int const n = num_curves;
+    if (n < 2)
+        sys_error(BAD_UV_VALUE);
+    int const k = zk_find_vind(uv.v, v_knots.data(), n);
+    if (k < 0)
+        sys_error(BAD_UV_VALUE);
+    double const fixed[4][2] = {{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
+    vector *const out[12] = {&c0, &c0_u, &c0_uu, &c1, &c1_u, &c1_uu, &n0, &n0_u, &n0_uu, &n1, &n1_u, &n1_uu};
+    span_section_data(uv, need1, need2, k, fixed, out);
+    span = k;
+}
+
+void skin_spl_sur::calculate_arcwise_data(par_pos const &uv, int need1, int need2, double *kd0, double *kd1,
+                                          vector &c0, vector &c0_u, vector &c0_uu, vector &c1, vector &c1_u,
+                                          vector &c1_uu, vector &n0, vector &n0_u, vector &n0_uu, vector &n1,
+                                          vector &n1_u, vector &n1_uu, int &span) const {
+    int const n = num_curves;
+    double const u = uv.u;
+    if (n < 2)
+        sys_error(BAD_UV_VALUE);
+    zk_recalculate_vknots(u, curves, n, v_knots[0], v_knots[n - 1], v_knots.data());
+    int const k = zk_find_vind(uv.v, v_knots.data(), n);
+    if (k < 0)
+        sys_error(BAD_UV_VALUE);
+    // t0 and t1: knots k and k + 1; for the tangent estimates t2 is knot k - 1 (knot k + 2 in
+    // the first span) and t3 knot k + 2 where the span has both neighbours.
+    double t0[3] = {0, 0, 0}, t1[3] = {0, 0, 0}, t2[3] = {0, 0, 0}, t3[3] = {0, 0, 0};
+    if (need1 && n > 2)
+        zk_calculate_vknots_dervs(u, curves, n, k, v_knots[0], v_knots[n - 1], t0, t1, t2, t3);
+    double kdu[4][2] = {{0.0, 0.0}, {t0[1], t0[2]}, {t1[1], t1[2]}, {0.0, 0.0}};
+    if (k == 0) {
+        kdu[3][0] = t2[1], kdu[3][1] = t2[2];
+    } else {
+        kdu[0][0] = t2[1], kdu[0][1] = t2[2];
+        if (k + 2 < n)
+            kdu[3][0] = t3[1], kdu[3][1] = t3[2];
+    }
+    for (int i = 0; i < 3; ++i) {
+        kd0[i] = t0[i];
+        kd1[i] = t1[i];
+    }
+    vector *const out[12] = {&c0, &c0_u, &c0_uu, &c1, &c1_u, &c1_uu, &n0, &n0_u, &n0_uu, &n1, &n1_u, &n1_uu};
+    span_section_data(uv, need1, need2, k, kdu, out);
+    span = k;
+}
+
+void skin_spl_sur::compute_bernstein_polynomials(int need1, int need2, int span, par_pos const &uv, double *kd0,
+                                                 double *kd1, int arcwise, double &w_c0, double &w_n0,
+                                                 double &w_n1, double &w_c1, double &wu_c0, double &wu_n0,
+                                                 double &wu_n1, double &wu_c1, double &wuu_c0, double &wuu_n0,
+                                                 double &wuu_n1, double &wuu_c1, double &wv_c0, double &wv_n0,
+                                                 double &wv_n1, double &wv_c1, double &wvv_c0, double &wvv_n0,
+                                                 double &wvv_n1, double &wvv_c1, double &wuv_c0, double &wuv_n0,
+                                                 double &wuv_n1, double &wuv_c1) const {
+    double const v = uv.v;
+    // The span's knots a and e with their u-derivatives.
+    double const a = v_knots[span], e = v_knots[span + 1];
+    double const a1 = arcwise ? kd0[1] : 0.0, a2 = arcwise ? kd0[2] : 0.0;
+    double const e1 = arcwise ? kd1[1] : 0.0, e2 = arcwise ? kd1[2] : 0.0;
+    double const D = e - a;
+    // Not clamped: outside the knots the end span's cubic is extrapolated.
+    double const t = (v - a) / D;
+    double const s = 1.0 - t;
+    double const b0 = s * s * s, b1 = 3.0 * t * s * s, b2 = 3.0 * t * t * s, b3 = t * t * t;
+    if (tracing(30))
+        obri_fprintf(debug_file_ptr, "\tt : %f, Bernstein : %f,%f,%f,%f\n", t, b0, b1, b2, b3);
+    // The tangents' weights carry D: the cross tangents are rates per unit of v.
+    w_c0 = b0 + b1;
+    w_n0 = D * b1 / 3.0;
+    w_n1 = -D * b2 / 3.0;
+    w_c1 = b2 + b3;
+    if (!need1)
+        return;
+    double const b0p = -3.0 * s * s, b1p = 3.0 * s * s - 6.0 * t * s, b2p = 6.0 * t * s - 3.0 * t * t,
+                 b3p = 3.0 * t * t;
+    double const Dp = e1 - a1;
+    double const w = v - a;
+    double const tu = ((v - e) * a1 - w * e1) / (D * D);
+    wv_c0 = (b0p + b1p) / D;
+    wv_n0 = b1p / 3.0;
+    wv_n1 = -b2p / 3.0;
+    wv_c1 = (b2p + b3p) / D;
+    wu_c0 = (b0p + b1p) * tu;
+    wu_n0 = (D * b1p * tu + b1 * Dp) / 3.0;
+    wu_n1 = -(D * b2p * tu + b2 * Dp) / 3.0;
+    wu_c1 = (b2p + b3p) * tu;
+    if (!need2)
+        return;
+    double const b0pp = 6.0 * s, b1pp = 6.0 * t - 12.0 * s, b2pp = 6.0 * s - 12.0 * t, b3pp = 6.0 * t;
+    double const Dpp = e2 - a2;
+    double const tuu = -a2 / D + 2.0 * a1 * Dp / (D * D) - w * Dpp / (D * D) + 2.0 * w * Dp * Dp / (D * D * D);
+    double const tuv = -Dp / (D * D);
+    wvv_c0 = (b0pp + b1pp) / (D * D);
+    wvv_n0 = b1pp / (3.0 * D);
+    wvv_n1 = -b2pp / (3.0 * D);
+    wvv_c1 = (b2pp + b3pp) / (D * D);
+    wuu_c0 = (b0pp + b1pp) * tu * tu + (b0p + b1p) * tuu;
+    wuu_n0 = (D * b1pp * tu * tu + 2.0 * b1p * tu * Dp + D * b1p * tuu + b1 * Dpp) / 3.0;
+    wuu_n1 = -(D * b2pp * tu * tu + 2.0 * b2p * tu * Dp + D * b2p * tuu + b2 * Dpp) / 3.0;
+    wuu_c1 = (b2pp + b3pp) * tu * tu + (b2p + b3p) * tuu;
+    wuv_c0 = (b0pp + b1pp) * tu / D + (b0p + b1p) * tuv;
+    wuv_n0 = (b1pp * tu + D * b1p * tuv + b1p * Dp / D) / 3.0;
+    wuv_n1 = -(b2pp * tu + D * b2p * tuv + b2p * Dp / D) / 3.0;
+    wuv_c1 = (b2pp + b3pp) * tu / D + (b2p + b3p) * tuv;
+}
+
+namespace {
+
+// The weights of skin's span at uv, in the sets of blend_sums.
+void span_weights(skin_spl_sur const &skin, int need1, int need2, int span, par_pos const &uv, double *kd0,
+                  double *kd1, int arcwise, double w[6][4]) {
+    skin.compute_bernstein_polynomials(need1, need2, span, uv, kd0, kd1, arcwise, w[0][0], w[0][1], w[0][2],
+                                       w[0][3], w[1][0], w[1][1], w[1][2], w[1][3], w[2][0], w[2][1], w[2][2],
+                                       w[2][3], w[3][0], w[3][1], w[3][2], w[3][3], w[4][0], w[4][1], w[4][2],
+                                       w[4][3], w[5][0], w[5][1], w[5][2], w[5][3]);
+}
+
+}  // namespace
+
+void skin_spl_sur::eval_skin(par_pos const &uv, position &P, vector *first, vector *second) const {
+    int const need1 = first != nullptr || second != nullptr;
+    int const need2 = second != nullptr;
+    int const n = num_curves;
+    // Two sections without tangent surfaces have no interior knot to move: ISO.
+    int const arcwise = arc_param && (n > 2 || !tangent_surfaces.empty());
+    // c0, n0, n1, c1 and their first and second u-derivatives.
+    vector X[4] = {zero_vec, zero_vec, zero_vec, zero_vec};
+    vector Xu[4] = {zero_vec, zero_vec, zero_vec, zero_vec};
+    vector Xuu[4] = {zero_vec, zero_vec, zero_vec, zero_vec};
+    double kd0[3] = {0, 0, 0}, kd1[3] = {0, 0, 0};
+    int span = 0;
+    if (arcwise)
+        calculate_arcwise_data(uv, need1, need2, kd0, kd1, X[0], Xu[0], Xuu[0], X[3], Xu[3], Xuu[3], X[1], Xu[1],
+                               Xuu[1], X[2], Xu[2], Xuu[2], span);
+    else
+        calculate_iso_data(uv, need1, need2, X[0], Xu[0], Xuu[0], X[3], Xu[3], Xuu[3], X[1], Xu[1], Xuu[1], X[2],
+                           Xu[2], Xuu[2], span);
+    trace_sections(X[0], X[1], X[3], X[2]);
+    double w[6][4];
+    span_weights(*this, need1, need2, span, uv, kd0, kd1, arcwise, w);
+    blend_result r;
+    blend_sums(w, X, Xu, Xuu, need1, need2, r);
+    write_results(r, P, first, second, true);
 }
 
 // ---- the 2.1 evaluation
@@ -471,10 +563,10 @@ void skin_spl_sur::eval_2p1_skin(par_pos const &uv, position &P, vector *first, 
     int const need1 = first != nullptr || second != nullptr;
     int const need2 = second != nullptr;
     int const n = num_curves;
-    double const u = uv.u, v = uv.v;
+    double const u = uv.u;
     if (n < 2)
         sys_error(BAD_UV_VALUE);
-    int const k = zk_find_vind(v, v_knots.data(), n);
+    int const k = zk_find_vind(uv.v, v_knots.data(), n);
     if (k < 0)
         sys_error(BAD_UV_VALUE);
     sj kj[4];
@@ -520,5 +612,17 @@ void skin_spl_sur::eval_2p1_skin(par_pos const &uv, position &P, vector *first, 
             }
         }
     }
-    blend_span(v, kj, need1, need2, cs, nt, P, first, second, false);
+    trace_sections(cs[0].c.v, nt[0].v, cs[1].c.v, nt[1].v);
+    vector X[4], Xu[4], Xuu[4];
+    vj const *const data[4] = {&cs[0].c, &nt[0], &nt[1], &cs[1].c};
+    for (int i = 0; i < 4; ++i) {
+        X[i] = data[i]->v;
+        Xu[i] = data[i]->d;
+        Xuu[i] = data[i]->dd;
+    }
+    double w[6][4];
+    span_weights(*this, need1, need2, k, uv, nullptr, nullptr, 0, w);
+    blend_result r;
+    blend_sums(w, X, Xu, Xuu, need1, need2, r);
+    write_results(r, P, first, second, false);
 }

@@ -93,6 +93,11 @@ protected:
     void eval_skin(par_pos const &uv, position &P, vector *first, vector *second) const;
     void eval_2p1_skin(par_pos const &uv, position &P, vector *first, vector *second) const;
 
+    // The section data of span k at uv for the data operations: kdu[j] holds d/du and d2/du2
+    // of knot k - 1 + j (zeros where the knots stay put); out the twelve vectors in their order.
+    void span_section_data(par_pos const &uv, int need1, int need2, int k, double const kdu[4][2],
+                           vector *const out[12]) const;
+
     void remap_and_eval(int i, curve const *c, double u, position &P, vector &d1 = NULL_REF,
                         vector &d2 = NULL_REF, vector &d3 = NULL_REF) const;
     void zk_calculate_surface_normal_dervs(par_pos const &uv, int need1, int need2, position P, curve const *c,
@@ -133,6 +138,35 @@ public:
     }
     double const *get_tangent_factors() const { return tangent_factors.empty() ? nullptr : tangent_factors.data(); }
     double const *get_natural_derivs() const { return natural_derivs.empty() ? nullptr : natural_derivs.data(); }
+
+    // The section data of the evaluation at uv: the points c0 and c1 of the sections at the
+    // ends of the v span holding uv.v, their first and second u-derivatives, the cross tangents
+    // n0 and n1 there (rates per unit of v) with theirs, and the span's index. The iso data take
+    // the knots as they stand; the arc-length data first recompute the interior knots at uv.u
+    // (rewriting v_knots) and give in kd0 and kd1 the value, d/du and d2/du2 of the span's two
+    // knots (zeros unless need1 with more than two sections). need1: first partials are
+    // wanted (also when only second ones are); need2: second partials. BAD_UV_VALUE when no
+    // span holds v. n0_u, n0_uu, n1_u and n1_uu are zero where the tangents do not vary.
+    void calculate_iso_data(par_pos const &uv, int need1, int need2, vector &c0, vector &c0_u, vector &c0_uu,
+                            vector &c1, vector &c1_u, vector &c1_uu, vector &n0, vector &n0_u, vector &n0_uu,
+                            vector &n1, vector &n1_u, vector &n1_uu, int &span) const;
+    void calculate_arcwise_data(par_pos const &uv, int need1, int need2, double *kd0, double *kd1, vector &c0,
+                                vector &c0_u, vector &c0_uu, vector &c1, vector &c1_u, vector &c1_uu, vector &n0,
+                                vector &n0_u, vector &n0_uu, vector &n1, vector &n1_u, vector &n1_uu,
+                                int &span) const;
+    // The weights of the cubic blend across span at uv.v, each set of four for c0, n0, n1 and
+    // c1 in that order: w of the point; wu and wuu the u-derivatives of the weights through
+    // knots that move with u (from the triples kd0 and kd1 when arcwise; else the knots stay put,
+    // kd0 and kd1 are not read and these weights are zero); wv and wvv the first and second
+    // v-derivatives of w, wuv the u-derivative of wv. w always; wu and wv with need1; wuu, wvv
+    // and wuv with need2.
+    void compute_bernstein_polynomials(int need1, int need2, int span, par_pos const &uv, double *kd0, double *kd1,
+                                       int arcwise, double &w_c0, double &w_n0, double &w_n1, double &w_c1,
+                                       double &wu_c0, double &wu_n0, double &wu_n1, double &wu_c1, double &wuu_c0,
+                                       double &wuu_n0, double &wuu_n1, double &wuu_c1, double &wv_c0,
+                                       double &wv_n0, double &wv_n1, double &wv_c1, double &wvv_c0,
+                                       double &wvv_n0, double &wvv_n1, double &wvv_c1, double &wuv_c0,
+                                       double &wuv_n0, double &wuv_n1, double &wuv_c1) const;
 
     // The irregularities of the intcurve sections into the u discontinuities (called by the
     // extender of crossings as by the constructors).

@@ -40,8 +40,9 @@ protected:
     // No virtual destructor: nothing deletes a calculator through the base.
     ~spring_deriv_calculator() = default;
 
-    // Entry steps 1, 2, 4, 5 and 6: the asked level (0: return at once), the plane and its
-    // derivatives, the radii written into the slice as the blend returns them.
+    // What every calculator does first: the asked level, capped at what it computes (0: return
+    // at once), the plane and its derivatives, the radii written into the slice as the blend
+    // returns them.
     int begin(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice);
     // The plane and its derivatives to nderiv + 1 (nderiv at most 3) into the slice and here.
     void take_plane(var_blend_spl_sur const *sur, int nderiv, v_bl_contacts *slice);

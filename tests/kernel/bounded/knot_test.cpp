@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/curve_predicates.h"
 #include "kernel/kerngeom/intcur/intcurve.h"
@@ -32,6 +34,49 @@ TEST_F(BoundedTest, PullBackToKnot) {
         EXPECT_EQ(CUR_pull_back_to_knot(ic, 0.1, tn), k.result) << k.knot;
         EXPECT_EQ(tn, k.t_next) << k.knot;
     }
+}
+
+// The knot found by halving is the one a walk along the spans finds (the walk written out
+// here as a second method), forward and reversed, on a cubic with double, single and
+// near-coincident knots, for steps that start before, on, within resnor of and between knots.
+TEST_F(BoundedTest, PullBackToKnotAsAWalkAlongTheSpans) {
+    std::vector<double> knots = {0, 0, 0, 0, 0.25, 0.25, 0.5, 0.5 + 0.5 * resnor, 0.75, 0.9, 0.9, 0.9, 1, 1, 1, 1};
+    int const ncp = (int)knots.size() - 4;
+    std::vector<position> pts;
+    for (int i = 0; i < ncp; ++i)
+        pts.push_back(position(i, (i * 7 % 5) * 0.1, 0));
+    bs3_curve bs = bs3_curve_from_ctrlpts(3, 0, 0, 0, ncp, pts.data(), nullptr, resabs, (int)knots.size(),
+                                          knots.data(), resnor);
+    ASSERT_NE(bs, nullptr);
+    auto walk = [&](int rev, double t, double &t_next) {
+        int const n = bs3_curve_nspans(bs);
+        for (int i = 0; i < n; ++i) {
+            double const a = rev ? -bs3_curve_span_range(n - 1 - i, bs).start_pt() : bs3_curve_span_range(i, bs).end_pt();
+            if (a < t)
+                continue;
+            if (a + resnor > t_next)
+                return a - resnor < t_next ? 1 : 0;
+            if (a - resnor > t) {
+                t_next = a;
+                return 1;
+            }
+        }
+        return 0;
+    };
+    intcurve forward(new intcur_test::test_bs_cur(bs));
+    intcurve backward(forward);
+    backward.negate();
+    ASSERT_TRUE(backward.reversed());
+    std::vector<double> starts = {-0.1, 0, 0.1, 0.25, 0.25 + 0.5 * resnor, 0.3, 0.5, 0.5 + 0.25 * resnor, 0.8, 0.9, 0.95, 1};
+    for (int rev : {0, 1})
+        for (double s : starts)
+            for (double step : {0.01, 0.2, 0.26, 0.5, 1.2}) {
+                double const t = rev ? -s : s;
+                double want = t + step, got = want;
+                int const w = walk(rev, t, want);
+                EXPECT_EQ(w, CUR_pull_back_to_knot(rev ? backward : forward, t, got)) << rev << " " << t << " " << step;
+                EXPECT_EQ(want, got) << rev << " " << t << " " << step;
+            }
 }
 
 TEST_F(BoundedTest, MarchOfIntcurveStopsOnKnot) {

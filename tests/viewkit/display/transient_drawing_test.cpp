@@ -137,11 +137,14 @@ TEST_F(TransientDrawing, ErasingDrawsInTheBackgroundAndAColourOfNothingKeepsTheF
 
 TEST_F(TransientDrawing, APositionIsOnePointInEveryView) {
     std::vector<std::string> const before = pictures();
-    rgb_color green(0, 1, 0);
-    display_position(position(0.5, 0.5, 1), green, POINT_DEFAULT);
+    // A colour the scene does not hold: each of its pixels is the point's.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(count(i, 255, 0, 255), 0) << i;
+    rgb_color magenta(1, 0, 1);
+    display_position(position(0.5, 0.5, 1), magenta, POINT_DEFAULT);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(count(i, 0, 255, 0), 1);
+        EXPECT_EQ(count(i, 255, 0, 255), 1);
     }
     redraw();
     EXPECT_EQ(pictures(), before);

@@ -13,6 +13,7 @@
 #include "kernel/kerndata/geometry/stripc_ent.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerngeom/surface/stripc.h"
 #include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/tolerance.h"
@@ -237,6 +238,32 @@ TEST_F(MassProps, ErrorsOfTheDriversFreeTheSurfaceCopy) {
                                 position(0, 0, 0), unit_vector(0, 0, 1));
         bare->set_geometry(nullptr);
         EXPECT_EQ(raised_by([&] { face_mass_pr(bare, along_z, 0, 1, 1, 1, count); }), MASS_UNDEF_FACE_GEOM);
+    });
+}
+
+// A block whose face has a plane of null normal: the mass and the area fail with the plane's own
+// error, whichever face it is and whether or not the projection sees the face, never leaving the
+// face out (the face x = 4 left out gave area 46 of 52, the volume still 24).
+TEST_F(MassProps, FaceOnAPlaneWithoutNormalFailsTheSums) {
+    ASSERT_STREQ(find_err_ident(ZERO_PLANE_NORM), "ZERO_PLANE_NORM");
+    plane const across_z(position(2, 1.5, 1), unit_vector(0, 0, 1));
+    in_board([&] {
+        BODY *whole = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body;
+        int count = 0;
+        double achieved = 0;
+        EXPECT_LT(rel(body_mass_pr(whole, across_z, 1, 1e-6, count).volume(), 24), 1e-12);
+        EXPECT_LT(rel(body_area_prop(whole, 1e-6, achieved).area(), 52), 1e-12);
+        for (int f = 0; f < 6; ++f) {
+            SCOPED_TRACE(testing::Message() << "face " << f);
+            obri_test::block_body b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+            obri_test::give_null_normal(b.faces[f]);
+            for (plane const &proj : {across_z, through_all_faces})
+                for (int which : {0, 1, 2, 3})
+                    EXPECT_EQ(raised_by([&] { body_mass_pr(b.body, proj, which, 1e-6, count); }), ZERO_PLANE_NORM)
+                        << "which " << which;
+            EXPECT_EQ(raised_by([&] { body_area_prop(b.body, 1e-6, achieved); }), ZERO_PLANE_NORM);
+            EXPECT_EQ(raised_by([&] { face_area_prop(b.faces[f], 1e-6, achieved); }), ZERO_PLANE_NORM);
+        }
     });
 }
 

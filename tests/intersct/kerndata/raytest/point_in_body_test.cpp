@@ -13,6 +13,7 @@
 #include "intersct/kerndata/raytest/raytest_errmod.h"
 #include "intersct/zk_husk/query/edges_around_vertex.h"
 #include "kernel/kernapi/api/api_errmod.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/sphere_ent.h"
@@ -374,6 +375,44 @@ TEST_F(PointInBody, ApiRefusesWhatIsNoBody) {
     EXPECT_EQ(r, point_boundary);
     ASSERT_TRUE(api_point_in_body(position(0.5, 0.5, 0.5), b.body, r).ok());
     EXPECT_EQ(r, point_inside);
+}
+
+// A face on a plane of null normal cannot say which side of it the point lies: wherever the
+// containment asks that face (the point on it, or the ray aimed at its edge), the answer is the
+// plane's error, never an answer that leaves the face out. Where the face plays no part (a point
+// outside the box, a ray that passes far from it) the answer stands.
+TEST_F(PointInBody, FaceOnAPlaneWithoutNormalFailsWhereItIsAsked) {
+    obri_test::block_body high, low;
+    in_board([&] {
+        high = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        obri_test::give_null_normal(high.faces[1]);
+        low = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        obri_test::give_null_normal(low.faces[0]);
+    });
+    // The ray of a point inside aims at an edge of the shell's first face.
+    position const target = find_shell_point(low.body->lump()->shell());
+    ASSERT_NEAR(target.x(), 0.0, resabs);
+    struct row {
+        char const *what;
+        BODY *body;
+        position p;
+        int error;
+        point_containment answer;
+    } const rows[] = {
+        {"on the face", high.body, position(4, 1.5, 1), ZERO_PLANE_NORM, point_unknown},
+        {"within resabs of the face", high.body, position(4 - 0.5 * resabs, 1, 0.5), ZERO_PLANE_NORM, point_unknown},
+        {"inside, aimed at the face's edge", low.body, position(2, 1.5, 1), ZERO_PLANE_NORM, point_unknown},
+        {"inside, near the face", low.body, position(0.1, 1.5, 1), ZERO_PLANE_NORM, point_unknown},
+        {"inside, the ray away from the face", high.body, position(2, 1.5, 1), 0, point_inside},
+        {"outside the box", high.body, position(5, 1.5, 1), 0, point_outside},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        point_containment got = point_unknown;
+        outcome const o = api_point_in_body(r.p, r.body, got);
+        EXPECT_EQ(o.error_number(), r.error) << find_err_ident(o.error_number());
+        EXPECT_EQ(got, r.answer);
+    }
 }
 
 TEST_F(PointInBody, OutsideTheBoxCastsNoRay) {

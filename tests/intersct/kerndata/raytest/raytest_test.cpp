@@ -26,6 +26,8 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kernapi/api/api_errmod.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "tests/intersct/crossings_fixture.h"
@@ -171,6 +173,134 @@ TEST_F(RayTests, FarRaysHitAlongAndAcrossEveryAxis) {
                 delete_hit_list(hits);
             }
         }
+}
+
+// A face on a plane of null normal: every ray that reaches the face's box fails with the plane's
+// error (before, the plane read as holding every line: a ray across it missed the face, one in its
+// plane met only edges); rays that pass far from the face keep their hits.
+TEST_F(RayTests, FaceOnAPlaneWithoutNormalFailsTheRaysThatMeetIt) {
+    obri_test::block_body b;
+    in_board([&] {
+        b = obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2));
+        obri_test::give_null_normal(b.faces[1]);
+    });
+    struct row {
+        char const *what;
+        position root;
+        unit_vector dir;
+        int error;
+        std::vector<double> want;
+    } const rows[] = {
+        {"through the middle towards the face", position(-1, 1.5, 1), x_axis, ZERO_PLANE_NORM, {}},
+        {"from beyond the face", position(5, 1.5, 1), -x_axis, ZERO_PLANE_NORM, {}},
+        {"from inside", position(2, 1.5, 1), x_axis, ZERO_PLANE_NORM, {}},
+        {"in the face's plane", position(4, -1, 1), y_axis, ZERO_PLANE_NORM, {}},
+        {"slanted across it", position(2, -1, 1), normalise(vector(1, 1, 0)), ZERO_PLANE_NORM, {}},
+        {"along z, far from the face", position(1, 1.5, -1), z_axis, 0, {1, 3}},
+        {"away from the face", position(-1, 1.5, 1), -x_axis, 0, {}},
+    };
+    ENTITY *const face[] = {b.faces[1]};
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        ray whole(r.root, r.dir, 1e-3, 0);
+        hit *hits = nullptr;
+        EXPECT_EQ(raised_by([&] { hits = raytest_body(whole, b.body); }), r.error);
+        std::vector<double> const got = params_of(hits);
+        delete_hit_list(hits);
+        ASSERT_EQ(got.size(), r.want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], r.want[i], 1e-12);
+        // The face itself, asked alone.
+        ray alone(r.root, r.dir, 1e-3, 0);
+        hits = nullptr;
+        EXPECT_EQ(raised_by([&] { hits = raytest(alone, 1, face); }), r.error);
+        delete_hit_list(hits);
+    }
+    // A ray that wants one hit, the face first along it.
+    ray first(position(5, 1.5, 1), -x_axis, 1e-3, 1);
+    hit *hits = nullptr;
+    EXPECT_EQ(raised_by([&] { hits = raytest_body(first, b.body); }), ZERO_PLANE_NORM);
+    delete_hit_list(hits);
+}
+
+// Rays from 1e6 to 1e300 away at a block centred on the origin, along each axis both ways and
+// along the diagonals x = y and x = y = z (roots and directions exact, so that the true line is
+// known): each hits the two faces at the closed-form parameters, as exact as a parameter that
+// large can be, or is refused with VALUE_OUT_RANGE, and never misses. Along an axis every
+// distance hits; an oblique ray hits up to 1e20 at least (from 1e14 on every ray missed).
+TEST_F(RayTests, FarRaysHitOrAreRefusedNeverMiss) {
+    obri_test::block_body blk, placed;
+    transf const twice = scale_transf(2.0);
+    in_board([&] {
+        blk = obri_test::make_block_body(position(-2, -1.5, -1), position(2, 1.5, 1));
+        placed = obri_test::make_block_body(position(-1, -0.75, -0.5), position(1, 0.75, 0.5));
+        placed.body->set_transform(new TRANSFORM(twice));
+    });
+    struct aim {
+        char const *what;
+        vector along;    // the root is -D times this
+        position offset; // added to the root
+        unit_vector dir;
+        double enter, leave;  // the parameters at the faces are D times |along| less and plus these
+        bool oblique;
+    };
+    double const r2 = sqrt(2.0), r3 = sqrt(3.0);
+    aim const aims[] = {
+        {"+x", vector(1, 0, 0), position(0, 0.5, 0.25), x_axis, -2, 2, false},
+        {"-x", vector(-1, 0, 0), position(0, 0.5, 0.25), -x_axis, -2, 2, false},
+        {"+y", vector(0, 1, 0), position(0.5, 0, 0.25), y_axis, -1.5, 1.5, false},
+        {"-y", vector(0, -1, 0), position(0.5, 0, 0.25), -y_axis, -1.5, 1.5, false},
+        {"+z", vector(0, 0, 1), position(0.5, 0.25, 0), z_axis, -1, 1, false},
+        {"-z", vector(0, 0, -1), position(0.5, 0.25, 0), -z_axis, -1, 1, false},
+        {"x = y", vector(1, 1, 0), position(0, 0, 0.25), normalise(vector(1, 1, 0)), -1.5 * r2, 1.5 * r2, true},
+        {"x = y = z", vector(1, 1, 1), position(0, 0, 0), normalise(vector(1, 1, 1)), -r3, r3, true},
+    };
+    // The diagonals' directions have equal components, so that their lines run on the diagonals.
+    ASSERT_EQ(aims[6].dir.x(), aims[6].dir.y());
+    ASSERT_EQ(aims[7].dir.x(), aims[7].dir.y());
+    ASSERT_EQ(aims[7].dir.x(), aims[7].dir.z());
+    int refused = 0;
+    for (double far : {1e6, 1e9, 1e12, 1e13, 1e14, 1e15, 1e16, 1e20, 1e23, 1e24, 1e30, 1e50, 1e100, 1e200, 1e300})
+        for (aim const &a : aims)
+            for (int wanted : {0, 1})
+                for (double radius : {1e-3, 0.1})
+                    for (BODY *body : {blk.body, placed.body}) {
+                        SCOPED_TRACE(testing::Message() << "from " << far << " along " << a.what << ", radius "
+                                                        << radius << ", hits wanted " << wanted
+                                                        << (body == placed.body ? ", placed" : ""));
+                        position const root(-far * a.along.x() + a.offset.x(), -far * a.along.y() + a.offset.y(),
+                                            -far * a.along.z() + a.offset.z());
+                        ray r(root, a.dir, radius, wanted);
+                        hit *hits = nullptr;
+                        int const e = raised_by([&] { hits = raytest_body(r, body); });
+                        std::vector<double> const got = params_of(hits);
+                        std::string const kinds = kinds_of(hits);
+                        delete_hit_list(hits);
+                        if (e != 0) {
+                            EXPECT_EQ(e, VALUE_OUT_RANGE) << find_err_ident(e);
+                            EXPECT_TRUE(a.oblique && far > 1e20) << "refused";
+                            ++refused;
+                            continue;
+                        }
+                        double const D = far * a.along.len();
+                        std::vector<double> want = {D + a.enter, D + a.leave};
+                        if (wanted == 1)
+                            want.resize(1);
+                        ASSERT_EQ(got.size(), want.size()) << kinds;
+                        double const tol = 1e-9 + 16 * DBL_EPSILON * D;
+                        for (size_t i = 0; i < got.size(); ++i)
+                            EXPECT_NEAR(got[i], want[i], tol) << "hit " << i;
+                        EXPECT_EQ(kinds, wanted == 1 ? "face" : "face face");
+                    }
+    EXPECT_GT(refused, 0) << "oblique rays from 1e30 on are refused";
+    // The entry face alone, from the farthest.
+    ENTITY *const face[] = {blk.faces[0]};
+    ray r(position(-1e300, 0.5, 0.25), x_axis, 1e-3, 0);
+    hit *hits = raytest(r, 1, face);
+    std::vector<double> const got = params_of(hits);
+    delete_hit_list(hits);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0], 1e300, 16 * DBL_EPSILON * 1e300);
 }
 
 // Counts the calls of the plane's point-in-loop routine, then asks the one it stands over.

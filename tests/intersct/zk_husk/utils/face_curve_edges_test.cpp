@@ -124,4 +124,48 @@ TEST_F(FaceCurveEdges, CurvesWithoutCrossings) {
     }
 }
 
+// An arc of a circle (a record with both ends, as the edge-on silhouettes of a torus are) is
+// cut between its ends, not taken round the whole circle: alone, and with crossings given in
+// any period.
+TEST_F(FaceCurveEdges, ArcsOfCirclesAreCutBetweenTheirEnds) {
+    int const I = cont_in, O = cont_out;
+    struct Case {
+        char const *what;
+        position centre;
+        double radius, from, to;
+        std::vector<mark> marks;
+        std::vector<std::pair<double, double>> pieces;
+    } const cases[] = {
+        {"a half inside", position(0.4, 0.4, 0), 0.2, 0, pi, {}, {{0, pi}}},
+        {"a half across the seam", position(0.4, 0.4, 0), 0.2, -pi / 2, pi / 2, {}, {{-pi / 2, pi / 2}}},
+        {"an arc in the hole", position(1, 1, 0), 0.2, 0, pi, {}, {}},
+        {"an arc leaving the face", position(0, 0, 0), 1, pi / 4, 3 * pi / 4, {{pi / 2, I, O}}, {{pi / 4, pi / 2}}},
+        {"an arc entering the face", position(0, 0, 0), 1, -3 * pi / 4, pi / 4, {{0, O, I}}, {{0, pi / 4}}},
+        {"a crossing a period away", position(0, 0, 0), 1, 3 * pi / 4, 5 * pi / 4, {{-pi, I, O}}, {{3 * pi / 4, pi}}},
+        {"a crossing beyond the arc", position(0, 0, 0), 1, pi / 4, pi / 2, {{pi, I, O}}, {{pi / 4, pi / 2}}},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        trial([&] {
+            FACE *face = holed_square();
+            curve *cu = new ellipse(c.centre, z_axis, vector(c.radius, 0, 0), 1.0);
+            surf_surf_int *rec = new surf_surf_int(cu, nullptr, new surf_surf_term(cu->eval_position(c.from)),
+                                                   new surf_surf_term(cu->eval_position(c.to)));
+            ff_header *h = header_of(*cu, c.marks);
+            ENTITY_LIST list;
+            zk_edges_of_trimmed_curves(face, NULL_REF, rec, h, &list);
+            std::vector<EDGE *> const edges = edges_of(list);
+            ASSERT_EQ(edges.size(), c.pieces.size());
+            for (size_t i = 0; i < edges.size(); ++i) {
+                interval const r = edges[i]->param_range();
+                EXPECT_NEAR(r.start_pt(), c.pieces[i].first, 1e-9);
+                EXPECT_NEAR(r.end_pt(), c.pieces[i].second, 1e-9);
+                EXPECT_NE(edges[i]->start(), edges[i]->end());
+            }
+            zk_delete_ff_header(h);
+            zk_delete_ss_list(rec);
+        });
+    }
+}
+
 }  // namespace

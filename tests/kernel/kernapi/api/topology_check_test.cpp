@@ -5,6 +5,7 @@
 
 #include "kernel/kernapi/api/topology_check.h"
 #include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/plane_ent.h"
 #include "kernel/kerndata/geometry/straight_ent.h"
 #include "kernel/kerndata/top/body.h"
@@ -103,5 +104,78 @@ TEST_F(TopologyCheck, WireBodiesAndWires) {
         };
         for (auto const &c : cases)
             EXPECT_EQ(raised(c.check), c.expect) << c.what;
+    });
+}
+
+TEST_F(TopologyCheck, CoedgesLumpsShellsPlanesAndGeometry) {
+    obri_test::trial([&] {
+        obri_test::block_body const block = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+        LUMP *lump = block.body->lump();
+        SHELL *shell = lump->shell();
+        FACE *planar = block.faces[0];
+        EDGE *edge = block.edges[0];
+        COEDGE *coedge = edge->coedge();
+        FACE *cylinder = new FACE(nullptr, nullptr,
+                                  new CONE(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1, 0, 1), 0);
+        FACE *bare_face = new FACE(nullptr, nullptr, nullptr, 0);
+        EDGE *bare_edge = new EDGE(new VERTEX(new APOINT(position(0, 0, 0))),
+                                   new VERTEX(new APOINT(position(1, 0, 0))), nullptr, 0);
+        struct Case {
+            char const *what;
+            std::function<void()> check;
+            char const *expect;
+        } const cases[] = {
+            {"null coedge", [] { check_coedge(nullptr); }, "NULL_COEDGE"},
+            {"an edge as a coedge", [&] { check_coedge(reinterpret_cast<COEDGE *>(edge)); }, "NOT_COEDGE"},
+            {"a coedge", [&] { check_coedge(coedge); }, "SUCCESS"},
+            {"null lump", [] { check_lump(nullptr); }, "NULL_LUMP"},
+            {"a shell as a lump", [&] { check_lump(reinterpret_cast<LUMP *>(shell)); }, "NOT_LUMP"},
+            {"a lump", [&] { check_lump(lump); }, "SUCCESS"},
+            {"null shell", [] { check_shell(nullptr); }, "NULL_SHELL"},
+            {"a lump as a shell", [&] { check_shell(reinterpret_cast<SHELL *>(lump)); }, "NOT_SHELL"},
+            {"a shell", [&] { check_shell(shell); }, "SUCCESS"},
+            {"null plane", [] { check_plane(nullptr); }, "NULL_PLANE"},
+            {"a cylinder's surface as a plane",
+             [&] { check_plane(reinterpret_cast<PLANE *>(cylinder->geometry())); }, "NOT_PLANE"},
+            {"a face as a plane", [&] { check_plane(reinterpret_cast<PLANE *>(planar)); }, "NOT_PLANE"},
+            {"a plane", [&] { check_plane(static_cast<PLANE *>(planar->geometry())); }, "SUCCESS"},
+            {"an edge without a curve", [&] { check_edge_geom(bare_edge); }, "NULL_GEOM_PTR"},
+            {"an edge with a curve", [&] { check_edge_geom(edge); }, "SUCCESS"},
+            {"a face without a surface", [&] { check_face_geom(bare_face); }, "NULL_GEOM_PTR"},
+            {"a face with a surface", [&] { check_face_geom(cylinder); }, "SUCCESS"},
+        };
+        for (Case const &c : cases)
+            EXPECT_EQ(raised(c.check), c.expect) << c.what;
+    });
+}
+
+TEST_F(TopologyCheck, SheetBodiesHaveOneFaceInTheirFirstShell) {
+    obri_test::trial([&] {
+        auto plane = [] { return new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)); };
+        BODY *one = new BODY(new LUMP(new SHELL(new FACE(nullptr, nullptr, plane(), 0), nullptr, nullptr), nullptr));
+        FACE *second = new FACE(nullptr, nullptr, plane(), 0);
+        BODY *two = new BODY(new LUMP(new SHELL(new FACE(nullptr, second, plane(), 0), nullptr, nullptr), nullptr));
+        BODY *solid = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1)).body;
+        BODY *wire = new BODY(one_edge_wire());
+        FACE *face = solid->lump()->shell()->face();
+        struct Case {
+            char const *what;
+            BODY *body;
+            int sheet;
+            char const *expect;
+        } const cases[] = {
+            {"one face", one, 1, "SUCCESS"},
+            {"two faces", two, 0, "NOT_SHEET_BODY"},
+            {"a solid", solid, 0, "NOT_SHEET_BODY"},
+            {"a wire body", wire, 0, "NOT_SHEET_BODY"},
+            {"null", nullptr, 0, "NULL_BODY"},
+            {"a face as a body", reinterpret_cast<BODY *>(face), -1, "NOT_BODY"},
+        };
+        for (Case const &c : cases) {
+            if (c.sheet >= 0) {
+                EXPECT_EQ(check_sheet_body(c.body), c.sheet) << c.what;
+            }
+            EXPECT_EQ(raised([&] { check_sheet(c.body); }), c.expect) << c.what;
+        }
     });
 }

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "kernel/kerndata/data/debug_list.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kernutil/vector/transf.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/modeller_fixture.h"
 
@@ -126,6 +129,41 @@ TEST_F(EntityDebug, NothingWithoutAStream) {
     debug_entity(top, nullptr);
     debug_entity(nullptr, stdout);
     EXPECT_EQ(get_debug_lists(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntityDebug, ATransformPrintsItsFormUnderTheTitleAndKeepsItsNumber) {
+    option_scope no_addresses("address_debug", 0);
+    BODY *body;
+    TRANSFORM *other;
+    {
+        logging_off_scope quiet;
+        body = new BODY();
+        body->set_transform(new TRANSFORM(translate_transf(vector(1, 2, 3))));
+        other = new TRANSFORM();
+    }
+    // Another transform takes number 0, so that the body's is numbered 1 by the printer.
+    debug_add(other);
+    captured_file out;
+    debug_transform(body->transform(), out.fp());
+    debug_transform(nullptr, out.fp());
+    EXPECT_EQ(body->transform()->lookup(0), 1);
+    std::string const leader = "\t                : ";
+    EXPECT_EQ(out.text(), "\tTransform       : no rotation, no reflection, no shear\n" + leader + "1, 0, 0\n" +
+                              leader + "0, 1, 0\n" + leader + "0, 0, 1\n" + leader + "1, 2, 3, 1\n" +
+                              "\tTransform       : NULL\n");
+    // The body's own printout names the same transform by the same number.
+    captured_file body_out;
+    body->debug_ent(body_out.fp());
+    EXPECT_NE(body_out.text().find("\tTransform       : transform 1\n"), std::string::npos) << body_out.text();
+    EXPECT_EQ(body->transform()->lookup(0), 1);
+    clear_debug_lists();
+    logging_off_scope quiet;
+    body->lose();
+    other->lose();
 }
 
 }  // namespace

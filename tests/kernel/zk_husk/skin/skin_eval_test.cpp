@@ -446,3 +446,383 @@ TEST_F(SkinTangentSurfaceTest, ARestoredSingleSectionAnswersBadValues) {
 }
 
 }  // namespace
+
+// The three operations the evaluation is made of: the section data (iso and arc-length) and
+// the blend weights, each against closed forms, and the evaluation as their blend.
+namespace {
+
+using namespace skin_surface_test;
+
+class SkinEvalPartsTest : public SplsurTest {};
+
+skin_spl_sur const &skin_in(spline const &s) { return *static_cast<skin_spl_sur const *>(s.get_spl_sur()); }
+
+vector const unset(9, 9, 9);
+
+// One evaluation's section data, every output started at a value no operation writes.
+struct section_data {
+    vector c0 = unset, c0_u = unset, c0_uu = unset, c1 = unset, c1_u = unset, c1_uu = unset;
+    vector n0 = unset, n0_u = unset, n0_uu = unset, n1 = unset, n1_u = unset, n1_uu = unset;
+    int span = -7;
+    double kd0[3] = {9, 9, 9}, kd1[3] = {9, 9, 9};
+};
+
+section_data iso_data(skin_spl_sur const &k, double u, double v) {
+    section_data d;
+    k.calculate_iso_data(par_pos(u, v), 1, 1, d.c0, d.c0_u, d.c0_uu, d.c1, d.c1_u, d.c1_uu, d.n0, d.n0_u, d.n0_uu,
+                         d.n1, d.n1_u, d.n1_uu, d.span);
+    return d;
+}
+
+section_data arc_data(skin_spl_sur const &k, double u, double v) {
+    section_data d;
+    k.calculate_arcwise_data(par_pos(u, v), 1, 1, d.kd0, d.kd1, d.c0, d.c0_u, d.c0_uu, d.c1, d.c1_u, d.c1_uu, d.n0,
+                             d.n0_u, d.n0_uu, d.n1, d.n1_u, d.n1_uu, d.span);
+    return d;
+}
+
+// The weight sets w, wu, wuu, wv, wvv, wuv, each for c0, n0, n1, c1.
+struct weights {
+    double w[6][4];
+};
+
+weights weights_of(skin_spl_sur const &k, int span, double u, double v, double *kd0, double *kd1, int arcwise) {
+    weights r;
+    for (auto &set : r.w)
+        for (double &x : set)
+            x = 99;
+    double(&w)[6][4] = r.w;
+    k.compute_bernstein_polynomials(1, 1, span, par_pos(u, v), kd0, kd1, arcwise, w[0][0], w[0][1], w[0][2],
+                                    w[0][3], w[1][0], w[1][1], w[1][2], w[1][3], w[2][0], w[2][1], w[2][2], w[2][3],
+                                    w[3][0], w[3][1], w[3][2], w[3][3], w[4][0], w[4][1], w[4][2], w[4][3], w[5][0],
+                                    w[5][1], w[5][2], w[5][3]);
+    return r;
+}
+
+// C(deg, i) t^i (1 - t)^(deg - i); 0 for i outside 0..deg.
+double bernstein(int i, int deg, double t) {
+    if (i < 0 || i > deg)
+        return 0.0;
+    double c = 1.0;
+    for (int j = 0; j < i; ++j)
+        c = c * (deg - j) / (j + 1);
+    return c * pow(t, i) * pow(1.0 - t, deg - i);
+}
+// First and second t-derivatives of the cubic ones, by degree reduction.
+double bernstein_d(int i, double t) { return 3.0 * (bernstein(i - 1, 2, t) - bernstein(i, 2, t)); }
+double bernstein_dd(int i, double t) {
+    return 6.0 * (bernstein(i - 2, 1, t) - 2.0 * bernstein(i - 1, 1, t) + bernstein(i, 1, t));
+}
+
+// The blend's weights over knots a and e at v: the Bezier segment c0, c0 + D n0 / 3,
+// c1 - D n1 / 3, c1 with D = e - a.
+void point_weights(double a, double e, double v, double W[4]) {
+    double const D = e - a, t = (v - a) / D;
+    W[0] = bernstein(0, 3, t) + bernstein(1, 3, t);
+    W[1] = D / 3.0 * bernstein(1, 3, t);
+    W[2] = -D / 3.0 * bernstein(2, 3, t);
+    W[3] = bernstein(2, 3, t) + bernstein(3, 3, t);
+}
+// Their first (order 1) or second (order 2) derivatives in v.
+void v_weights(double a, double e, double v, int order, double W[4]) {
+    double const D = e - a, t = (v - a) / D;
+    double const s = order == 1 ? 1.0 / D : 1.0 / (D * D);
+    auto b = [&](int i) { return order == 1 ? bernstein_d(i, t) : bernstein_dd(i, t); };
+    W[0] = s * (b(0) + b(1));
+    W[1] = D / 3.0 * s * b(1);
+    W[2] = -D / 3.0 * s * b(2);
+    W[3] = s * (b(2) + b(3));
+}
+
+// Sections (2u, 0, 0), (2u, 1, 0), (2u, 3, 0) at v = 0, 1, 3.
+TEST_F(SkinEvalPartsTest, BernsteinWeightsAreTheBinomialForms) {
+    sections s = f3();
+    double knots[3] = {0, 1, 3};
+    spline hold(new skin_spl_sur(0, 3, s.data(), knots));
+    skin_spl_sur const &k = skin_in(hold);
+    struct weight_case {
+        int span;
+        double v;
+    };
+    // Ends, interior, knots, and outside the knots (the end span's cubic carried on).
+    weight_case const cases[] = {{0, 0.0}, {0, 0.25}, {0, 1.0}, {1, 1.0}, {1, 2.2}, {1, 3.0}, {0, -0.5}, {1, 4.5}};
+    for (weight_case const &c : cases) {
+        SCOPED_TRACE(c.v);
+        double const a = knots[c.span], e = knots[c.span + 1];
+        double kd0[3] = {a, 0, 0}, kd1[3] = {e, 0, 0};
+        weights const got = weights_of(k, c.span, 0.4, c.v, kd0, kd1, 0);
+        double W[4], Wv[4], Wvv[4];
+        point_weights(a, e, c.v, W);
+        v_weights(a, e, c.v, 1, Wv);
+        v_weights(a, e, c.v, 2, Wvv);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(got.w[0][i], W[i], 1e-14);
+            EXPECT_NEAR(got.w[3][i], Wv[i], 1e-13);
+            EXPECT_NEAR(got.w[4][i], Wvv[i], 1e-12);
+            // Fixed knots: the weights do not vary with u.
+            EXPECT_EQ(got.w[1][i], 0.0);
+            EXPECT_EQ(got.w[2][i], 0.0);
+            EXPECT_EQ(got.w[5][i], 0.0);
+        }
+        EXPECT_NEAR(got.w[0][0] + got.w[0][3], 1.0, 1e-14);
+    }
+}
+
+TEST_F(SkinEvalPartsTest, ArcLengthWeightsFollowTheKnotsMovingWithU) {
+    sections s = f3();
+    double knots[3] = {0, 1, 3};
+    spline hold(new skin_spl_sur(0, 3, s.data(), knots));
+    skin_spl_sur const &k = skin_in(hold);
+    // Knots 1 and 3 moving as a(d) = 1 + 0.3 d - 0.1 d^2 and e(d) = 3 - 0.5 d + 0.35 d^2.
+    double kd0[3] = {1, 0.3, -0.2}, kd1[3] = {3, -0.5, 0.7};
+    auto a = [&](double d) { return kd0[0] + kd0[1] * d + 0.5 * kd0[2] * d * d; };
+    auto e = [&](double d) { return kd1[0] + kd1[1] * d + 0.5 * kd1[2] * d * d; };
+    double const h = 1e-4;
+    for (double v : {1.8, 2.9, 3.6}) {
+        SCOPED_TRACE(v);
+        weights const got = weights_of(k, 1, 0.4, v, kd0, kd1, 1);
+        double W[4], Wp[4], Wm[4], Vp[4], Vm[4], W0[4];
+        point_weights(a(0), e(0), v, W0);
+        point_weights(a(h), e(h), v, Wp);
+        point_weights(a(-h), e(-h), v, Wm);
+        v_weights(a(h), e(h), v, 1, Vp);
+        v_weights(a(-h), e(-h), v, 1, Vm);
+        point_weights(a(0), e(0), v, W);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(got.w[0][i], W[i], 1e-14);
+            EXPECT_NEAR(got.w[1][i], (Wp[i] - Wm[i]) / (2 * h), 1e-7);
+            EXPECT_NEAR(got.w[2][i], (Wp[i] - 2 * W0[i] + Wm[i]) / (h * h), 1e-5);
+            EXPECT_NEAR(got.w[5][i], (Vp[i] - Vm[i]) / (2 * h), 1e-7);
+        }
+    }
+}
+
+void expect_zero(vector const &x, char const *what) { expect_vec(x, vector(0, 0, 0), 1e-12, what); }
+
+// The blend of the section data by the weights, as the evaluation sums it.
+evaluated blended(section_data const &d, weights const &w, int arcwise) {
+    vector const X[4] = {d.c0, d.n0, d.n1, d.c1}, Xu[4] = {d.c0_u, d.n0_u, d.n1_u, d.c1_u},
+                 Xuu[4] = {d.c0_uu, d.n0_uu, d.n1_uu, d.c1_uu};
+    auto dot = [](double const *wt, vector const *x) {
+        return wt[0] * x[0] + wt[1] * x[1] + wt[2] * x[2] + wt[3] * x[3];
+    };
+    evaluated r;
+    vector const p = dot(w.w[0], X);
+    r.P = position(p.x(), p.y(), p.z());
+    r.d1[0] = arcwise ? dot(w.w[0], Xu) + dot(w.w[1], X) : dot(w.w[0], Xu);
+    r.d1[1] = dot(w.w[3], X);
+    r.d2[0] = arcwise ? dot(w.w[0], Xuu) + 2.0 * dot(w.w[1], Xu) + dot(w.w[2], X) : dot(w.w[0], Xuu);
+    r.d2[1] = arcwise ? dot(w.w[3], Xu) + dot(w.w[5], X) : dot(w.w[3], Xu);
+    r.d2[2] = dot(w.w[4], X);
+    return r;
+}
+
+TEST_F(SkinEvalPartsTest, IsoDataOfTwoLinesGiveTheRuledSurface) {
+    sections s = f2();
+    spline hold(skin_of(s, {0, 1}));
+    skin_spl_sur const &k = skin_in(hold);
+    for (double u : {0.0, 0.3, 1.0})
+        for (double v : {0.0, 0.4, 1.0}) {
+            SCOPED_TRACE(testing::Message() << u << ", " << v);
+            section_data d = iso_data(k, u, v);
+            EXPECT_EQ(d.span, 0);
+            expect_vec(d.c0, vector(2 * u, 0, 0), 1e-15, "c0");
+            expect_vec(d.c1, vector(2 * u, 3, 1), 1e-15, "c1");
+            expect_vec(d.c0_u, vector(2, 0, 0), 1e-15, "c0_u");
+            expect_vec(d.c1_u, vector(2, 0, 0), 1e-15, "c1_u");
+            expect_zero(d.c0_uu, "c0_uu");
+            expect_zero(d.c1_uu, "c1_uu");
+            // Two sections: the chord at both.
+            expect_vec(d.n0, vector(0, 3, 1), 1e-15, "n0");
+            expect_vec(d.n1, vector(0, 3, 1), 1e-15, "n1");
+            for (vector const *x : {&d.n0_u, &d.n0_uu, &d.n1_u, &d.n1_uu})
+                expect_zero(*x, "tangent derivative");
+            evaluated const b = blended(d, weights_of(k, d.span, u, v, d.kd0, d.kd1, 0), 0);
+            expect_same_point(b.P, position(2 * u, 3 * v, v), 1e-15);
+            expect_vec(b.d1[0], vector(2, 0, 0), 1e-14, "du");
+            expect_vec(b.d1[1], vector(0, 3, 1), 1e-14, "dv");
+            for (vector const &x : b.d2)
+                expect_zero(x, "second partial");
+        }
+}
+
+TEST_F(SkinEvalPartsTest, CrossTangentsOfTheIsoData) {
+    struct tangent_data_case {
+        char const *name;
+        int kind;  // 0: three sections; 1: fixed tangents; 2: a perpendicular tangent plane at section 0
+        double v;
+        int span;
+        vector c0, c1, n0, n1;
+    };
+    double const u = 0.35, x = 2 * u;
+    tangent_data_case const cases[] = {
+        // The sections lie at y = v: every estimate is (0, 1, 0).
+        {"estimates, first span", 0, 0.4, 0, vector(x, 0, 0), vector(x, 1, 0), vector(0, 1, 0), vector(0, 1, 0)},
+        {"estimates, last span", 0, 2.2, 1, vector(x, 1, 0), vector(x, 3, 0), vector(0, 1, 0), vector(0, 1, 0)},
+        {"fixed", 1, 0.5, 0, vector(x, 0, 0), vector(x, 3, 1), vector(0, 1, 0), vector(0, 2, 1)},
+        // The unit section direction crossed with the plane's normal, times 1/3; the chord.
+        {"perpendicular", 2, 0.5, 0, vector(x, 0, 0), vector(x, 3, 1), vector(0, 1.0 / 3.0, 0), vector(0, 3, 1)},
+    };
+    for (tangent_data_case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        sections s = c.kind == 0 ? f3() : f2();
+        std::vector<double> knots = c.kind == 0 ? std::vector<double>{0, 1, 3} : std::vector<double>{0, 1};
+        vector tangents[2] = {vector(0, 1, 0), vector(0, 2, 1)};
+        surface *surfs[2] = {new plane(position(0, 0, 0), unit_vector(0, 0, -1)), nullptr};
+        spline hold(c.kind == 0   ? skin_of(s, knots)
+                    : c.kind == 1 ? new skin_spl_sur(0, 2, s.data(), knots.data(), nullptr, nullptr, tangents)
+                                  : new skin_spl_sur(0, 1, 2, s.data(), knots.data(), nullptr, nullptr, surfs,
+                                                     nullptr));
+        if (c.kind != 2)
+            delete surfs[0];
+        skin_spl_sur const &k = skin_in(hold);
+        section_data d = iso_data(k, u, c.v);
+        EXPECT_EQ(d.span, c.span);
+        expect_vec(d.c0, c.c0, 1e-15, "c0");
+        expect_vec(d.c1, c.c1, 1e-15, "c1");
+        expect_vec(d.n0, c.n0, 1e-14, "n0");
+        expect_vec(d.n1, c.n1, 1e-14, "n1");
+        for (vector const *t : {&d.n0_u, &d.n0_uu, &d.n1_u, &d.n1_uu})
+            expect_zero(*t, "tangent derivative");
+    }
+}
+
+// Sections (2u, y, 0) with y = 0, 1, 2 + u, 3 + 2u (the first n), over knots 0 .. 3: the chords
+// are 1, 1 + u, 1 + u, so the knots are 3 / (2 + u) (n = 3), or 3 / (3 + 2u) and
+// 3 (2 + u) / (3 + 2u) (n = 4).
+sections fan(int n) {
+    sections s = fanned();
+    if (n == 4)
+        s.add(line(position(0, 3, 0), vector(1, 1, 0), sqrt(8.0)));
+    return s;
+}
+vector fan_point(int i, double u) {
+    double const y[4] = {0.0, 1.0, 2.0 + u, 3.0 + 2.0 * u};
+    return vector(2 * u, y[i], 0);
+}
+double fan_knot(int n, int i, double u) {
+    double const K[4] = {0.0, 1.0, 2.0 + u, 3.0 + 2.0 * u};
+    return 3.0 * K[i] / K[n - 1];
+}
+// The v-derivative at section j of the parabola through j and its neighbours (the first or
+// last three at the ends) at their knots.
+vector fan_tangent(int n, int j, double u) {
+    int const m = j < 1 ? 1 : j > n - 2 ? n - 2 : j;
+    int const idx[3] = {m - 1, m, m + 1};
+    double const x = fan_knot(n, j, u);
+    vector r(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        double const ti = fan_knot(n, idx[i], u), tp = fan_knot(n, idx[(i + 1) % 3], u),
+                     tq = fan_knot(n, idx[(i + 2) % 3], u);
+        r = r + ((2 * x - tp - tq) / ((ti - tp) * (ti - tq))) * fan_point(idx[i], u);
+    }
+    return r;
+}
+
+TEST_F(SkinEvalPartsTest, ArcLengthDataFollowTheChordLengthsAtU) {
+    double const h = 1e-3;
+    for (int n : {3, 4}) {
+        sections s = fan(n);
+        std::vector<double> knots = n == 3 ? std::vector<double>{0, 1, 3} : std::vector<double>{0, 1, 2, 3};
+        spline hold(skin_of(s, knots, 1));
+        skin_spl_sur const &k = skin_in(hold);
+        for (double u : {0.3, 0.5, 0.8})
+            for (double v : {0.5, 1.5, 2.5}) {
+                SCOPED_TRACE(testing::Message() << n << " sections at " << u << ", " << v);
+                section_data d = arc_data(k, u, v);
+                int span = 0;
+                for (int i = 1; i < n; ++i) {
+                    EXPECT_NEAR(k.get_v_knots()[i], fan_knot(n, i, u), 1e-14) << i;
+                    if (i < n - 1 && v > fan_knot(n, i, u))
+                        span = i;
+                }
+                ASSERT_EQ(d.span, span);
+                // The span's knots with their u-derivatives.
+                for (int side = 0; side < 2; ++side) {
+                    int const i = span + side;
+                    double const *kd = side == 0 ? d.kd0 : d.kd1;
+                    double const f = fan_knot(n, i, u), fp = fan_knot(n, i, u + h), fm = fan_knot(n, i, u - h);
+                    EXPECT_NEAR(kd[0], f, 1e-14) << i;
+                    EXPECT_NEAR(kd[1], (fp - fm) / (2 * h), 1e-5) << i;
+                    EXPECT_NEAR(kd[2], (fp - 2 * f + fm) / (h * h), 1e-4) << i;
+                }
+                expect_vec(d.c0, fan_point(span, u), 1e-15, "c0");
+                expect_vec(d.c1, fan_point(span + 1, u), 1e-15, "c1");
+                expect_vec(d.c0_u, (fan_point(span, 1) - fan_point(span, 0)), 1e-14, "c0_u");
+                expect_vec(d.c1_u, (fan_point(span + 1, 1) - fan_point(span + 1, 0)), 1e-14, "c1_u");
+                expect_zero(d.c0_uu, "c0_uu");
+                expect_zero(d.c1_uu, "c1_uu");
+                // The cross tangents are the parabolas' at the knots, with their u-derivatives.
+                for (int side = 0; side < 2; ++side) {
+                    SCOPED_TRACE(side);
+                    int const j = span + side;
+                    vector const &t = side == 0 ? d.n0 : d.n1, &t_u = side == 0 ? d.n0_u : d.n1_u,
+                                 &t_uu = side == 0 ? d.n0_uu : d.n1_uu;
+                    vector const T = fan_tangent(n, j, u), Tp = fan_tangent(n, j, u + h), Tm = fan_tangent(n, j, u - h);
+                    expect_vec(t, T, 1e-13, "n");
+                    expect_vec(t_u, (Tp - Tm) / (2 * h), 1e-5, "n_u");
+                    expect_vec(t_uu, (Tp - 2.0 * T + Tm) / (h * h), 1e-4, "n_uu");
+                }
+            }
+    }
+}
+
+TEST_F(SkinEvalPartsTest, TheEvaluationIsTheBlendOfTheSectionDataByTheWeights) {
+    struct blend_case {
+        char const *name;
+        int kind;  // 0: F3; 1: three fanned; 2: F2 with fixed tangents; 3: three fanned lofted from a
+                   // tilted plane; 4: four fanned
+        int arc, perpendicular;
+        double u, v;
+    };
+    blend_case const cases[] = {
+        {"iso, estimates", 0, 0, 0, 0.3, 2.1},
+        {"arc, estimates", 1, 1, 0, 0.4, 0.7},
+        {"arc, estimates, last span", 1, 1, 0, 0.55, 2.4},
+        {"arc, estimates, interior span", 4, 1, 0, 0.35, 1.4},
+        {"arc of two sections is iso", 2, 1, 0, 0.55, 0.4},
+        {"iso, fixed tangents", 2, 0, 0, 0.7, 0.3},
+        {"arc, perpendicular loft", 3, 1, 1, 0.45, 0.6},
+        {"arc, skin loft", 3, 1, 0, 0.45, 0.6},
+        {"iso, skin loft", 3, 0, 0, 0.2, 2.2},
+    };
+    for (blend_case const &c : cases) {
+        SCOPED_TRACE(c.name);
+        sections s = c.kind == 0 ? f3() : c.kind == 2 ? f2() : fan(c.kind == 4 ? 4 : 3);
+        std::vector<double> knots = c.kind == 2   ? std::vector<double>{0, 1}
+                                    : c.kind == 4 ? std::vector<double>{0, 1, 2, 3}
+                                                  : std::vector<double>{0, 1, 3};
+        vector tangents[2] = {vector(0, 1, 0), vector(0, 2, 1)};
+        skin_spl_sur *made = nullptr;
+        if (c.kind == 2) {
+            made = new skin_spl_sur(c.arc, 2, s.data(), knots.data(), nullptr, nullptr, tangents);
+        } else if (c.kind == 3) {
+            surface *surfs[3] = {new plane(position(0, 0, 0), normalise(vector(0, 1, -2))), nullptr, nullptr};
+            made = new skin_spl_sur(c.arc, c.perpendicular, 3, s.data(), knots.data(), nullptr, nullptr, surfs,
+                                    nullptr);
+        } else {
+            made = skin_of(s, knots, c.arc);
+        }
+        spline hold(made);
+        skin_spl_sur const &k = skin_in(hold);
+        evaluated const e = eval_all(k, c.u, c.v);
+        int const arcwise = c.arc && (k.get_num_curves() > 2 || k.has_tangent_surfaces());
+        section_data d = arcwise ? arc_data(k, c.u, c.v) : iso_data(k, c.u, c.v);
+        if (!arcwise)
+            for (double *kd : {d.kd0, d.kd1})
+                kd[0] = kd[1] = kd[2] = 0.0;
+        evaluated const b = blended(d, weights_of(k, d.span, c.u, c.v, d.kd0, d.kd1, arcwise), arcwise);
+        vector const got[6] = {e.P - position(0, 0, 0), e.d1[0], e.d1[1], e.d2[0], e.d2[1], e.d2[2]};
+        vector const want[6] = {b.P - position(0, 0, 0), b.d1[0], b.d1[1], b.d2[0], b.d2[1], b.d2[2]};
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].x(), want[i].x());
+            EXPECT_EQ(got[i].y(), want[i].y());
+            EXPECT_EQ(got[i].z(), want[i].z());
+        }
+    }
+}
+
+}  // namespace

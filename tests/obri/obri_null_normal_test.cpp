@@ -1,0 +1,60 @@
+// The example block with the plane of its face x = 4 given a null normal (its u direction kept):
+// the file restores, but the mass, the ray tests and the containment that need that face fail with
+// the plane's error instead of leaving the face out (the mass gave area 46 of 52 with exit 0).
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "tests/obri/obri_command.h"
+
+namespace {
+
+using obri_test::read_file;
+
+class ObriNullNormal : public obri_test::command_test<> {
+protected:
+    // The example block with the record replaced; empty when it was not found.
+    std::string block_with(char const *record, char const *replaced) {
+        std::string text = read_file(example("block.txt"));
+        size_t const at = text.find(record);
+        if (at == std::string::npos)
+            return std::string();
+        text.replace(at, std::string(record).size(), replaced);
+        std::string const file = path("null_normal.txt");
+        FILE *f = fopen(file.c_str(), "wb");
+        if (f == nullptr)
+            return std::string();
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+        return file;
+    }
+};
+
+TEST_F(ObriNullNormal, CommandsThatNeedTheFaceGiveThePlanesError) {
+    std::string const file = block_with("plane-surface $-1 4 0 0 1 0 0 0 0 -1 forward_v I I I I #",
+                                        "plane-surface $-1 4 0 0 0 0 0 0 0 -1 forward_v I I I I #");
+    ASSERT_FALSE(file.empty());
+    obri_test::obri_run info = run("info " + file);
+    EXPECT_EQ(info.status, 0) << err;
+    std::string const error = "error: ZERO_PLANE_NORM: attempt to evaluate a plane with zero normal\n";
+    for (std::string const &args : {"mass " + file, "raytest " + file + " -1 1.5 1 1 0 0",
+                                   "raytest " + file + " 5 1.5 1 -1 0 0", "raytest " + file + " 4 -1 1 0 1 0",
+                                   "contains " + file + " 4 1.5 1"}) {
+        SCOPED_TRACE(args);
+        obri_test::obri_run r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(err, error);
+    }
+    // A ray and a containment ray that pass far from the face answer as for the whole block.
+    obri_test::obri_run along_z = run("raytest " + file + " 1 1.5 -1 0 0 1");
+    EXPECT_EQ(along_z.status, 0) << err;
+    EXPECT_EQ(along_z.out, "1 face thru\n3 face thru\n");
+    obri_test::obri_run inside = run("contains " + file + " 2 1.5 1");
+    EXPECT_EQ(inside.status, 0) << err;
+    EXPECT_EQ(inside.out, "inside\n");
+}
+
+}  // namespace
