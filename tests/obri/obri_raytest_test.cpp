@@ -59,21 +59,22 @@ TEST_F(ObriRaytest, FarRaysHitTheExampleBlock) {
 TEST_F(ObriRaytest, RaysFromBeyond1e13HitOrAreRefused) {
     expect_on_examples("raytest", {"block.txt", "block.bin"},
                        {
-                           {"-1e13 1.5 1 1 0 0", "1e+13 face thru\n1e+13 face thru\n"},
-                           {"-1e14 1.5 1 1 0 0", "1e+14 face thru\n1e+14 face thru\n"},
+                           {"-1e13 1.5 1 1 0 0", "1e+13 face thru\n10000000000004 face thru\n"},
+                           {"-1e14 1.5 1 1 0 0", "1e+14 face thru\n100000000000004 face thru\n"},
                            {"-1e14 1.5 1 1 0 0 1e-3 1", "1e+14 face thru\n"},
                            {"-1e20 1.5 1 1 0 0", "1e+20 face thru\n1e+20 face thru\n"},
                            {"-1e300 1.5 1 1 0 0", "1e+300 face thru\n1e+300 face thru\n"},
                            {"2 1e300 1 0 -1 0", "1e+300 face thru\n1e+300 face thru\n"},
                            {"2 1.5 -1e200 0 0 1", "1e+200 face thru\n1e+200 face thru\n"},
+                           // sqrt(2) 1e20 as a double, 1.4142135623730951e20, in fixed form.
                            {"-1e20 -99999999999999999999 1 1 1 0",
-                            "1.41421356e+20 edge thru\n1.41421356e+20 face thru\n"},
+                            "141421356237309509632 edge thru\n141421356237309509632 face thru\n"},
                            {"-1e300 1.5 1 -1 0 0", ""},
                        });
     int status = -1;
     EXPECT_EQ(run("raytest " + example("block.txt") + " -1e30 -1e30 1 1 1 0", status), "");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "error: VALUE_OUT_RANGE: value out of range\n");
+    EXPECT_EQ(err, "error: VALUE_OUT_RANGE: value out of range: body 1, the ray test\n");
 }
 
 TEST_F(ObriRaytest, WrongArgumentsGiveTheUsage) {
