@@ -17,18 +17,7 @@ class ObriNullNormal : public obri_test::command_test<> {
 protected:
     // The example block with the record replaced; empty when it was not found.
     std::string block_with(char const *record, char const *replaced) {
-        std::string text = read_file(example("block.txt"));
-        size_t const at = text.find(record);
-        if (at == std::string::npos)
-            return std::string();
-        text.replace(at, std::string(record).size(), replaced);
-        std::string const file = path("null_normal.txt");
-        FILE *f = fopen(file.c_str(), "wb");
-        if (f == nullptr)
-            return std::string();
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
-        return file;
+        return example_with("block.txt", record, replaced, "null_normal.txt");
     }
 };
 

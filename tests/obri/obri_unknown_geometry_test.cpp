@@ -16,18 +16,7 @@ class ObriUnknownGeometry : public obri_test::command_test<> {
 protected:
     // The example block with the first record of the kind renamed; empty when none was found.
     std::string block_with(std::string const &kind, std::string const &renamed) {
-        std::string text = read_file(example("block.txt"));
-        size_t const at = text.find(kind);
-        if (at == std::string::npos)
-            return std::string();
-        text.replace(at, kind.size(), renamed);
-        std::string const file = path((renamed + ".txt").c_str());
-        FILE *f = fopen(file.c_str(), "wb");
-        if (f == nullptr)
-            return std::string();
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
-        return file;
+        return example_with("block.txt", kind, renamed, renamed + ".txt");
     }
 };
 
