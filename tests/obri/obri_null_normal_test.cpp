@@ -11,8 +11,6 @@
 
 namespace {
 
-using obri_test::read_file;
-
 class ObriNullNormal : public obri_test::command_test<> {
 protected:
     // The example block with the record replaced; empty when it was not found.

@@ -10,8 +10,6 @@
 
 namespace {
 
-using obri_test::read_file;
-
 class ObriUnknownGeometry : public obri_test::command_test<> {
 protected:
     // The example block with the first record of the kind renamed; empty when none was found.
