@@ -77,6 +77,37 @@ run "$work/probe.log" "$work/probe/probe"
 run "$work/probe.log" "$cxx" -std=c++20 $pc_cflags "$probe/probe.cpp" -o "$work/pc-probe" -Wl,--as-needed $link_flags $pc_libs "$pc_rpath"
 run "$work/probe.log" "$work/pc-probe"
 
+# Each library used alone: an application that includes only its umbrella header and calls one
+# function of it links and runs, with find_package and with pkg-config.
+each=$(dirname "$0")/each
+mkdir -p "$work/each-src"
+while IFS='|' read -r lib header call; do
+    case $lib in '' | '#'*) continue ;; esac
+    printf '#include "%s"\n#include <cstdio>\nint main() {\n    if (%s) return 0;\n    std::puts("%s failed");\n    return 1;\n}\n' \
+        "$header" "$call" "$lib" >"$work/each-src/use_$lib.cpp"
+done <"$each/consumers.txt"
+run "$work/each.log" cmake -S "$each" -B "$work/each" "${cmake_args[@]}" -DEACH_SOURCES="$work/each-src" -DCMAKE_EXE_LINKER_FLAGS="$link_flags"
+run "$work/each.log" cmake --build "$work/each"
+pids=()
+for src in "$work"/each-src/use_*.cpp; do
+    name=$(basename "$src" .cpp)
+    lib=${name#use_}
+    run "$work/each.log" "$work/each/$name"
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+    # shellcheck disable=SC2046,SC2086
+    "$cxx" -std=c++20 $(pkg-config --cflags "obri-$lib") "$src" -o "$work/each-src/$name-pc" $link_flags \
+        $(pkg-config --libs "obri-$lib") "$pc_rpath" >"$work/each-src/$name-pc.log" 2>&1 &
+    pids+=($!)
+done
+for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || true
+done
+for src in "$work"/each-src/use_*.cpp; do
+    name=$(basename "$src" .cpp)
+    [ -x "$work/each-src/$name-pc" ] || { cat "$work/each-src/$name-pc.log" >&2; fail "pkg-config: ${name#use_} alone does not build"; }
+    run "$work/each.log" "$work/each-src/$name-pc"
+done
+
 # A library that is not installed, or another major version, fails the configure and says why.
 if cmake -S "$probe" -B "$work/nosuch" "${cmake_args[@]}" -DPROBE_COMPONENTS="crossings;nosuchlib" >"$work/nosuch.log" 2>&1; then
     fail "a missing component configured"

@@ -1,5 +1,5 @@
 // How the program meets its arguments and its files, every command alike: the usage for help
-// and for wrong arguments (status 2), "error: cannot open FILE" for a file that cannot be read
+// and for wrong arguments (status 2), "error: CANNOT_OPEN: cannot open FILE" for a file that cannot be read
 // (status 1), errors by identifier and message text, no output file left by a command that
 // fails, and each body's lines labelled when a file holds several.
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/kernapi/api/api_savres.h"
+#include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/zk_husk/api/api_history.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
@@ -98,9 +99,29 @@ TEST_F(ObriArguments, EachCommandMeetsItsArgumentsAndFilesAlike) {
         EXPECT_NE(help.find(std::string("\n  ") + u.name + (*u.usage ? " " : "") + u.usage + "\n"), std::string::npos)
             << u.name;
     std::string const unknown = "obri: unknown command 'no-such-command'\n" + help;
-    std::string const empty = path("empty.txt");
-    fclose(fopen(empty.c_str(), "wb"));
-    // The scratch folder starts with the empty file and the standard error of each run.
+    // Files the cases read: an empty one, a header whose entity count does not fit, a picture,
+    // a save file of a point and no body.
+    std::set<std::string> const inputs = {"empty.txt", "count.txt", "wide.txt", "picture.ppm", "point.txt"};
+    fclose(fopen(path("empty.txt").c_str(), "wb"));
+    auto const write = [&](char const *name, std::string const &bytes) {
+        FILE *fp = fopen(path(name).c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), fp);
+        fclose(fp);
+    };
+    write("count.txt", "300 0 100000000000 0\n");
+    write("wide.txt", "300 0 2147483648 0\n");
+    write("picture.ppm", std::string("P6\n2 1\n255\n\0\0\0\xff\xff\xff", 17));
+    {
+        ENTITY_LIST points;
+        entity_test::operation([&] { points.add(new APOINT(1, 2, 3)); });
+        FILE *fp = fopen(path("point.txt").c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(api_save_entity_list(fp, 1, points).ok());
+        fclose(fp);
+        EXPECT_TRUE(api_del_entity(points[0]).ok());
+    }
+    // The scratch folder starts with those inputs and the standard error of each run.
     argument_case const cases[] = {
         // Help and usage.
         {"", 2, "", help.c_str(), {}},
@@ -134,33 +155,68 @@ TEST_F(ObriArguments, EachCommandMeetsItsArgumentsAndFilesAlike) {
         {"draw %block.txt @d.ppm 10 10 --view 1,1,1,1", 2, "", nullptr, {}},
         {"romulus", 2, "", nullptr, {}},
         {"romulus %cube.xmt -1", 2, "", nullptr, {}},
+        // Arguments at their limits: a radius below the distance tolerance, a direction of no
+        // length or not finite, an option given twice.
+        {"raytest %block.txt -1 1.5 1 1 0 0 0", 2, "", nullptr, {}},
+        {"raytest %block.txt -1 1.5 1 1 0 0 1e-7", 2, "", nullptr, {}},
+        {"raytest %block.txt -1 1.5 1 1 0 0 -1", 2, "", nullptr, {}},
+        {"raytest %block.txt -1 1.5 1 0 0 1e-400", 2, "", nullptr, {}},
+        {"raytest %block.txt -1 1.5 1 1e400 0 0", 2, "", nullptr, {}},
+        {"draw %block.txt @d.ppm --view 0,0,0", 2, "", nullptr, {}},
+        {"draw %block.txt @d.ppm --view 1e400,0,0", 2, "", nullptr, {}},
+        {"hidden %block.txt 1,1,1 1,1,1", 2, "", nullptr, {}},
+        {"convert %block.txt @out.txt --version 300 --version 105", 2, "", nullptr, {}},
+        {"convert %block.txt @out.txt --binary --version 300 --binary", 2, "", nullptr, {}},
+        {"skin %circles.txt @s.txt --simplify --simplify", 2, "", nullptr, {}},
+        {"draw %block.txt @d.ppm --view 1,1,1 --view 1,0,0", 2, "", nullptr, {}},
+        // Directions of any length.
+        {"raytest %block.txt -1 1.5 1 1e155 0 0", 0, "1 face thru\n5 face thru\n", "", {}},
+        {"raytest %block.txt -1 1.5 1 1e-150 0 0", 0, "1 face thru\n5 face thru\n", "", {}},
+        {"raytest %block.txt -1 1.5 1 1e308 0 0 1e-6", 0, "1 face thru\n5 face thru\n", "", {}},
+        {"draw %block.txt @d.ppm 20 20 --view 1e155,1e155,1e155", 0, "", "", {"d.ppm"}},
+        {"draw %block.txt @d.ppm 20 20 --view 1e-300,0,0", 0, "", "", {"d.ppm"}},
         // A file that cannot be read: missing, or a folder.
-        {"info @none.txt", 1, "", "error: cannot open @none.txt\n", {}},
-        {"convert @none.txt @out.txt", 1, "", "error: cannot open @none.txt\n", {}},
-        {"mass @none.txt", 1, "", "error: cannot open @none.txt\n", {}},
-        {"raytest @none.txt 0 0 0 1 0 0", 1, "", "error: cannot open @none.txt\n", {}},
-        {"contains @none.txt 0 0 0", 1, "", "error: cannot open @none.txt\n", {}},
-        {"hidden @none.txt 9,9,9 0,0,0", 1, "", "error: cannot open @none.txt\n", {}},
-        {"skin @none.txt @s.txt", 1, "", "error: cannot open @none.txt\n", {}},
-        {"rwscript @none.txt @out.rw", 1, "", "error: cannot open @none.txt\n", {}},
-        {"draw @none.txt @d.ppm", 1, "", "error: cannot open @none.txt\n", {}},
-        {"romulus @none.txt", 1, "", "error: cannot open @none.txt\n", {}},
-        {"info /", 1, "", "error: cannot open /\n", {}},
-        {"romulus /", 1, "", "error: cannot open /\n", {}},
+        {"info @none.txt", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"convert @none.txt @out.txt", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"mass @none.txt", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"raytest @none.txt 0 0 0 1 0 0", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"contains @none.txt 0 0 0", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"hidden @none.txt 9,9,9 0,0,0", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"skin @none.txt @s.txt", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"rwscript @none.txt @out.rw", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"draw @none.txt @d.ppm", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"romulus @none.txt", 1, "", "error: CANNOT_OPEN: cannot open @none.txt\n", {}},
+        {"info /", 1, "", "error: CANNOT_OPEN: cannot open /\n", {}},
+        {"romulus /", 1, "", "error: CANNOT_OPEN: cannot open /\n", {}},
         // An output that cannot be opened, before anything is printed.
-        {"convert %block.txt @no/out.txt", 1, "", "error: cannot open @no/out.txt\n", {}},
-        {"skin %circles.txt @no/s.txt", 1, "", "error: cannot open @no/s.txt\n", {}},
-        {"rwscript %block.txt @no/out.rw", 1, "", "error: cannot open @no/out.rw\n", {}},
-        {"draw %block.txt @no/d.ppm", 1, "", "error: cannot open @no/d.ppm\n", {}},
+        {"convert %block.txt @no/out.txt", 1, "", "error: CANNOT_OPEN: cannot open @no/out.txt\n", {}},
+        {"skin %circles.txt @no/s.txt", 1, "", "error: CANNOT_OPEN: cannot open @no/s.txt\n", {}},
+        {"rwscript %block.txt @no/out.rw", 1, "", "error: CANNOT_OPEN: cannot open @no/out.rw\n", {}},
+        {"draw %block.txt @no/d.ppm", 1, "", "error: CANNOT_OPEN: cannot open @no/d.ppm\n", {}},
         // Errors by identifier and message text; a failed command leaves no output.
         {"info @empty.txt", 1, "",
          "error: API_FAILED: operation unsuccessful: no save-file header in @empty.txt\n", {}},
+        {"info @count.txt", 1, "",
+         "error: API_FAILED: operation unsuccessful: a count of the save-file header is out of range in @count.txt\n",
+         {}},
+        {"info @wide.txt", 1, "",
+         "error: API_FAILED: operation unsuccessful: a count of the save-file header is out of range in @wide.txt\n",
+         {}},
+        {"info @picture.ppm", 1, "", "error: NOT_SAVE_FILE: @picture.ppm is not a save file\n", {}},
+        {"mass @picture.ppm", 1, "", "error: NOT_SAVE_FILE: @picture.ppm is not a save file\n", {}},
+        // A file without bodies.
+        {"mass @point.txt", 1, "", "error: NO_BODIES: no bodies in @point.txt\n", {}},
+        {"contains @point.txt 0 0 0", 1, "", "error: NO_BODIES: no bodies in @point.txt\n", {}},
+        {"raytest @point.txt 0 0 0 1 0 0", 1, "", "error: NO_BODIES: no bodies in @point.txt\n", {}},
+        {"hidden @point.txt 9,9,9 0,0,0", 1, "", "error: NO_BODIES: no bodies in @point.txt\n", {}},
+        {"draw @point.txt @d.ppm", 1, "", "error: NO_BODIES: no bodies in @point.txt\n", {}},
+        {"skin @point.txt @s.txt", 1, "", "error: NO_WIRE_BODIES: no wire bodies in @point.txt\n", {}},
         {"mass @empty.txt", 1, "",
          "error: API_FAILED: operation unsuccessful: no save-file header in @empty.txt\n", {}},
         {"convert %block.txt @late.txt --version 350", 1, "",
          "error: BAD_SAVE_VERSION: save file version illegal or later than current\n", {}},
-        {"skin %block.txt @s.txt", 1, "", "error: no wire bodies in %block.txt\n", {}},
-        {"romulus @empty.txt", 1, "", "error: ROM_READ_FAILED: Failed while reading input\n", {}},
+        {"skin %block.txt @s.txt", 1, "", "error: NO_WIRE_BODIES: no wire bodies in %block.txt\n", {}},
+        {"romulus @empty.txt", 1, "", "error: ROM_READ_FAILED: Failed while reading input: @empty.txt\n", {}},
         // What works writes its file and nothing beside it.
         {"convert %block.txt @out.bin --binary", 0, "", "", {"out.bin"}},
         {"skin %circles.txt @s.txt", 0, "faces 1\n", "", {"s.txt"}},
@@ -172,27 +228,91 @@ TEST_F(ObriArguments, EachCommandMeetsItsArgumentsAndFilesAlike) {
         std::string const command = args.substr(0, args.find(' '));
         std::string const usage = usage_of(command);
         for (std::string const &f : files_in(dir))
-            if (f != "empty.txt")
+            if (!inputs.count(f))
                 remove(path(f.c_str()).c_str());
         obri_test::obri_run const r = run(args);
         EXPECT_EQ(r.status, c.status) << err;
         EXPECT_EQ(r.out, c.out ? std::string(c.out) : usage);
         EXPECT_EQ(err, c.err ? expand(c.err) : usage);
-        std::set<std::string> want = {"empty.txt", "stderr"};
+        std::set<std::string> want = inputs;
+        want.insert("stderr");
         for (char const *f : c.files)
             want.insert(f);
         EXPECT_EQ(files_in(dir), want);
     }
-    // Each command's --help, wherever it stands, prints its usage and does nothing else.
+    // Each command's --help, wherever it stands, prints its usage and what it means, and does
+    // nothing else.
     for (command_usage const &u : usages) {
         SCOPED_TRACE(u.name);
         std::string const name = u.name;
+        std::string first;
         for (std::string const &args : {name + " --help", name + " " + path("none.txt") + " --help"}) {
             obri_test::obri_run const r = run(args);
             EXPECT_EQ(r.status, 0);
-            EXPECT_EQ(r.out, usage_of(name));
+            EXPECT_EQ(r.out.rfind(usage_of(name), 0), 0u) << r.out;
+            EXPECT_GT(r.out.size(), usage_of(name).size()) << "no more than the usage line";
+            EXPECT_EQ(r.out.back(), '\n');
             EXPECT_EQ(err, "");
+            if (first.empty())
+                first = r.out;
+            EXPECT_EQ(r.out, first);
         }
+        // Each argument of the usage is told.
+        std::string const usage = u.usage;
+        for (char const *word : {"FILE", "OUT", "IN", "--text", "--binary", "--version", "--simplify", "--view",
+                                 "--perspective", "accuracy", "radius", "hits", "SCALE", "width"})
+            if (usage.find(word) != std::string::npos) {
+                EXPECT_NE(first.find(std::string("  ") + word, usage_of(name).size()), std::string::npos) << word;
+            }
+    }
+    // convert's help says that OUT's name does not choose the form.
+    EXPECT_NE(run("convert --help").out.find("IN's form, whatever OUT is called"), std::string::npos);
+}
+
+// Input that is not a plain file (a pipe, standard input) reads as the file itself would.
+TEST_F(ObriArguments, APipeReadsAsItsFile) {
+    for (char const *model : {"block.txt", "block.bin", "holed_block.txt"}) {
+        SCOPED_TRACE(model);
+        std::string const file = example(model);
+        obri_test::obri_run const direct = run("info " + file);
+        ASSERT_EQ(direct.status, 0) << err;
+        obri_test::obri_run const piped = run("info /dev/stdin < " + file);
+        EXPECT_EQ(piped.status, 0) << err;
+        EXPECT_EQ(piped.out, direct.out);
+        obri_test::obri_run const through = run("mass /dev/stdin < " + file);
+        EXPECT_EQ(through.status, 0) << err;
+        EXPECT_EQ(through.out, run("mass " + file).out);
+    }
+}
+
+// In a parallel view only the direction from the target to the eye counts, however far the
+// eye is; in any view the eye may not be the target.
+TEST_F(ObriArguments, AParallelEyeCountsByItsDirectionOnly) {
+    struct row {
+        char const *model, *far, *near;
+    } const rows[] = {
+        {"block.txt", "1e308,0,0", "10,0,0"},
+        {"block.txt", "-1e308,-1e308,1e308", "-10,-10,10"},
+        {"holed_block.txt", "2,1.5,1e300", "2,1.5,20"},
+        {"block.txt", "1e-300,0,0", "10,0,0"},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(std::string(r.model) + " " + r.far);
+        std::string const file = example(r.model);
+        std::string const target = r.far[0] == '2' ? " 2,1.5,1" : " 0,0,0";
+        obri_test::obri_run const far = run("hidden " + file + " " + r.far + target);
+        EXPECT_EQ(far.status, 0) << err;
+        obri_test::obri_run const near = run("hidden " + file + " " + r.near + target);
+        ASSERT_EQ(near.status, 0) << err;
+        EXPECT_EQ(far.out, near.out);
+    }
+    // The picture from a direction of huge or tiny length is the one from its unit vector.
+    std::string const file = example("block.txt");
+    ASSERT_EQ(run("draw " + file + " " + path("unit.ppm") + " 40 30 --view 0.6,0,0.8").status, 0) << err;
+    for (char const *view : {"6e155,0,8e155", "6e-300,0,8e-300"}) {
+        SCOPED_TRACE(view);
+        ASSERT_EQ(run("draw " + file + " " + path("far.ppm") + " 40 30 --view " + view).status, 0) << err;
+        EXPECT_EQ(read_file(path("far.ppm")), read_file(path("unit.ppm")));
     }
 }
 

@@ -111,6 +111,22 @@ protected:
         return r.out;
     }
     std::string path(char const *name) const { return dir + "/" + name; }
+    // The example model with the first occurrence of text replaced, written to the scratch
+    // folder under name; empty when the text is not in it or the file could not be written.
+    std::string example_with(char const *model, std::string const &text, std::string const &replaced,
+                             std::string const &name) {
+        std::string bytes = read_file(example(model));
+        size_t const at = bytes.find(text);
+        if (at == std::string::npos)
+            return std::string();
+        bytes.replace(at, text.size(), replaced);
+        std::string const file = path(name.c_str());
+        FILE *f = fopen(file.c_str(), "wb");
+        if (f == nullptr)
+            return std::string();
+        bool const written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        return fclose(f) == 0 && written ? file : std::string();
+    }
     static std::string example(char const *name) { return example_model(name); }
 
     struct example_case {

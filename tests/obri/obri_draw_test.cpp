@@ -276,7 +276,7 @@ TEST_F(ObriDraw, TheDefaultSizeAMissingFileAndWrongArguments) {
     EXPECT_NE(read_file(path("d.ppm")).find("\n400 300\n255\n"), std::string::npos);
     run("draw " + path("missing.txt") + " " + path("m.ppm"), status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "error: cannot open " + path("missing.txt") + "\n");
+    EXPECT_EQ(err, "error: CANNOT_OPEN: cannot open " + path("missing.txt") + "\n");
     EXPECT_EQ(read_file(path("m.ppm")), "");
     std::string const usage = "usage: obri draw FILE OUT.ppm [width height] [--view x,y,z]\n";
     std::string const block = example("block.txt");

@@ -37,8 +37,39 @@ TEST_F(ObriMass, SavedCylinder) {
     int status = -1;
     std::string const out = run("mass " + path, status);
     EXPECT_EQ(status, 0) << err;
-    EXPECT_EQ(out.substr(0, out.find('\n') + 1), "volume 6.28318530718\n");
-    EXPECT_NE(out.find("area 18.8495559215"), std::string::npos) << out;
+    // Radius 1, height 2: volume 2 pi, area 6 pi, to the accuracy asked (1e-6).
+    double volume = 0, cx = 0, cy = 0, cz = 0, area = 0;
+    ASSERT_EQ(sscanf(out.c_str(), "volume %lf\ncentroid %lf %lf %lf\narea %lf\n", &volume, &cx, &cy, &cz, &area), 5)
+        << out;
+    EXPECT_NEAR(volume, 2 * M_PI, 2 * M_PI * 1e-6);
+    EXPECT_NEAR(area, 6 * M_PI, 6 * M_PI * 1e-6);
+
+    EXPECT_TRUE(api_del_entity(list[0]).ok());
+}
+
+// Numbers keep every digit they have: a block moved 1e12 along x has its centroid at
+// 1000000000002, not 1e+12.
+TEST_F(ObriMass, NumbersKeepTheirDigits) {
+    ENTITY_LIST list;
+    entity_test::operation(
+        [&] { list.add(obri_test::make_block_body(position(1e12, 0, 0), position(1e12 + 4, 3, 2)).body); });
+    std::string const path = dir + "/far.txt";
+    FILE *fp = fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
+    fclose(fp);
+    int status = -1;
+    std::string const out = run("mass " + path, status);
+    EXPECT_EQ(status, 0) << err;
+    double volume = 0, cx = 0, cy = 0, cz = 0, area = 0;
+    ASSERT_EQ(sscanf(out.c_str(), "volume %lf\ncentroid %lf %lf %lf\narea %lf\n", &volume, &cx, &cy, &cz, &area), 5)
+        << out;
+    EXPECT_NE(out.find("\ncentroid 10000000000"), std::string::npos) << out;
+    EXPECT_NEAR(cx, 1e12 + 2, 1e-3);
+    EXPECT_NEAR(cy, 1.5, 1e-9);
+    EXPECT_NEAR(cz, 1, 1e-9);
+    EXPECT_NEAR(volume, 24, 1e-6);
+    EXPECT_NEAR(area, 52, 1e-9);
     EXPECT_TRUE(api_del_entity(list[0]).ok());
 }
 
@@ -123,7 +154,7 @@ TEST_F(ObriMass, AnErrorOfTheDriversIsReportedByItsIdentifier) {
     EXPECT_EQ(run("mass " + path, status), "");
     EXPECT_EQ(status, 1);
     // The body box, the drivers' first step, finds the face without a surface.
-    EXPECT_EQ(err, "error: NULL_SURFACE_GEOM: face without surface\n");
+    EXPECT_EQ(err, "error: NULL_SURFACE_GEOM: face without surface: body 1, its box\n");
     EXPECT_TRUE(api_del_entity(list[0]).ok());
 }
 

@@ -11,24 +11,11 @@
 
 namespace {
 
-using obri_test::read_file;
-
 class ObriNullNormal : public obri_test::command_test<> {
 protected:
     // The example block with the record replaced; empty when it was not found.
     std::string block_with(char const *record, char const *replaced) {
-        std::string text = read_file(example("block.txt"));
-        size_t const at = text.find(record);
-        if (at == std::string::npos)
-            return std::string();
-        text.replace(at, std::string(record).size(), replaced);
-        std::string const file = path("null_normal.txt");
-        FILE *f = fopen(file.c_str(), "wb");
-        if (f == nullptr)
-            return std::string();
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
-        return file;
+        return example_with("block.txt", record, replaced, "null_normal.txt");
     }
 };
 
@@ -38,15 +25,23 @@ TEST_F(ObriNullNormal, CommandsThatNeedTheFaceGiveThePlanesError) {
     ASSERT_FALSE(file.empty());
     obri_test::obri_run info = run("info " + file);
     EXPECT_EQ(info.status, 0) << err;
-    std::string const error = "error: ZERO_PLANE_NORM: attempt to evaluate a plane with zero normal\n";
-    for (std::string const &args : {"mass " + file, "raytest " + file + " -1 1.5 1 1 0 0",
-                                   "raytest " + file + " 5 1.5 1 -1 0 0", "raytest " + file + " 4 -1 1 0 1 0",
-                                   "contains " + file + " 4 1.5 1"}) {
-        SCOPED_TRACE(args);
-        obri_test::obri_run r = run(args);
+    std::string const error = "error: ZERO_PLANE_NORM: attempt to evaluate a plane with zero normal: body 1, ";
+    struct row {
+        std::string args;
+        char const *step;
+    } const rows[] = {
+        {"mass " + file, "its volume"},
+        {"raytest " + file + " -1 1.5 1 1 0 0", "the ray test"},
+        {"raytest " + file + " 5 1.5 1 -1 0 0", "the ray test"},
+        {"raytest " + file + " 4 -1 1 0 1 0", "the ray test"},
+        {"contains " + file + " 4 1.5 1", "the point's containment"},
+    };
+    for (row const &c : rows) {
+        SCOPED_TRACE(c.args);
+        obri_test::obri_run r = run(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(err, error);
+        EXPECT_EQ(err, error + c.step + "\n");
     }
     // A ray and a containment ray that pass far from the face answer as for the whole block.
     obri_test::obri_run along_z = run("raytest " + file + " 1 1.5 -1 0 0 1");

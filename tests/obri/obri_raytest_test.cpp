@@ -1,6 +1,8 @@
 // The raytest command: the example block, its arguments, and an error of the ray tests.
 
 #include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
 
 #include <string>
 
@@ -28,16 +30,28 @@ TEST_F(ObriRaytest, ExampleBlock) {
 
 // Rays from far away along and across the block's axes meet it where its sides lie.
 TEST_F(ObriRaytest, FarRaysHitTheExampleBlock) {
+    // Along an axis the hits are whole numbers, printed with every digit.
     expect_on_examples("raytest", {"block.txt"},
                        {
-                           {"-1e11 1.5 1 1 0 0", "1e+11 face thru\n1e+11 face thru\n"},
-                           {"-1e11 1.5 1 1 0 0 1", "1e+11 face thru\n1e+11 face thru\n"},
-                           {"-1e10 1.5 1 1 0 0", "1e+10 face thru\n1e+10 face thru\n"},
-                           {"1e12 1.5 1 -1 0 0", "1e+12 face thru\n1e+12 face thru\n"},
-                           {"2 -1e11 1 0 1 0", "1e+11 face thru\n1e+11 face thru\n"},
-                           {"2 1.5 1e11 0 0 -1", "1e+11 face thru\n1e+11 face thru\n"},
-                           {"-1e11 -99999999999 1 1 1 0", "1.41421356e+11 face thru\n1.41421356e+11 face thru\n"},
+                           {"-1e11 1.5 1 1 0 0", "1e+11 face thru\n100000000004 face thru\n"},
+                           {"-1e11 1.5 1 1 0 0 1", "1e+11 face thru\n100000000004 face thru\n"},
+                           {"-1e10 1.5 1 1 0 0", "1e+10 face thru\n10000000004 face thru\n"},
+                           {"1e12 1.5 1 -1 0 0", "999999999996 face thru\n1e+12 face thru\n"},
+                           {"2 -1e11 1 0 1 0", "1e+11 face thru\n100000000003 face thru\n"},
+                           {"2 1.5 1e11 0 0 -1", "99999999998 face thru\n1e+11 face thru\n"},
                        });
+    // Across the xy diagonal: in at x = 0, out at y = 3, sqrt(2) (1e11) and sqrt(2) (1e11 + 2)
+    // along, within the rounding of numbers of that size.
+    int status = -1;
+    std::string const out = run("raytest " + example("block.txt") + " -1e11 -99999999999 1 1 1 0", status);
+    ASSERT_EQ(status, 0) << err;
+    double t0 = 0, t1 = 0;
+    char k0[16] = "", k1[16] = "";
+    ASSERT_EQ(sscanf(out.c_str(), "%lf %15s thru\n%lf %15s thru\n", &t0, k0, &t1, k1), 4) << out;
+    EXPECT_NEAR(t0, sqrt(2.0) * 1e11, 1e-4);
+    EXPECT_NEAR(t1, sqrt(2.0) * (1e11 + 2), 1e-4);
+    EXPECT_STREQ(k0, "face");
+    EXPECT_STREQ(k1, "face");
 }
 
 // From 1e13 on the ray missed the block silently; now it hits from any distance along an axis,
@@ -45,21 +59,22 @@ TEST_F(ObriRaytest, FarRaysHitTheExampleBlock) {
 TEST_F(ObriRaytest, RaysFromBeyond1e13HitOrAreRefused) {
     expect_on_examples("raytest", {"block.txt", "block.bin"},
                        {
-                           {"-1e13 1.5 1 1 0 0", "1e+13 face thru\n1e+13 face thru\n"},
-                           {"-1e14 1.5 1 1 0 0", "1e+14 face thru\n1e+14 face thru\n"},
+                           {"-1e13 1.5 1 1 0 0", "1e+13 face thru\n10000000000004 face thru\n"},
+                           {"-1e14 1.5 1 1 0 0", "1e+14 face thru\n100000000000004 face thru\n"},
                            {"-1e14 1.5 1 1 0 0 1e-3 1", "1e+14 face thru\n"},
                            {"-1e20 1.5 1 1 0 0", "1e+20 face thru\n1e+20 face thru\n"},
                            {"-1e300 1.5 1 1 0 0", "1e+300 face thru\n1e+300 face thru\n"},
                            {"2 1e300 1 0 -1 0", "1e+300 face thru\n1e+300 face thru\n"},
                            {"2 1.5 -1e200 0 0 1", "1e+200 face thru\n1e+200 face thru\n"},
+                           // sqrt(2) 1e20 as a double, 1.4142135623730951e20, in fixed form.
                            {"-1e20 -99999999999999999999 1 1 1 0",
-                            "1.41421356e+20 edge thru\n1.41421356e+20 face thru\n"},
+                            "141421356237309509632 edge thru\n141421356237309509632 face thru\n"},
                            {"-1e300 1.5 1 -1 0 0", ""},
                        });
     int status = -1;
     EXPECT_EQ(run("raytest " + example("block.txt") + " -1e30 -1e30 1 1 1 0", status), "");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "error: VALUE_OUT_RANGE: value out of range\n");
+    EXPECT_EQ(err, "error: VALUE_OUT_RANGE: value out of range: body 1, the ray test\n");
 }
 
 TEST_F(ObriRaytest, WrongArgumentsGiveTheUsage) {
@@ -78,7 +93,7 @@ TEST_F(ObriRaytest, AnErrorOfTheRayTestIsReportedByItsIdentifier) {
     int status = -1;
     EXPECT_EQ(run("raytest " + path + " -5 0.5 0.5 1 0 0", status), "");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "error: NULL_SURFACE_GEOM: face without surface\n");
+    EXPECT_EQ(err, "error: NULL_SURFACE_GEOM: face without surface: body 1, the ray test\n");
     EXPECT_TRUE(api_del_entity(list[0]).ok());
 }
 

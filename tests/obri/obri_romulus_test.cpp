@@ -26,5 +26,5 @@ TEST(ObriRomulus, ABadFileGivesItsErrorAndABadScaleTheUsage) {
     EXPECT_EQ(out, "");
     std::string const cut = obri_output("romulus /dev/null", status, "&1");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(cut, "error: ROM_READ_FAILED: Failed while reading input\n");
+    EXPECT_EQ(cut, "error: ROM_READ_FAILED: Failed while reading input: /dev/null\n");
 }

@@ -141,12 +141,12 @@ TEST_F(ObriFiles, ErrorsEndWithTheirIdentifier) {
     write_file(path("cut.txt"), text.substr(0, text.size() - 40));
     ObriRun cut = run("info " + path("cut.txt"));
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err, "error: RESTORE_EOF: unexpected end of restore file\n");
+    EXPECT_EQ(cut.err, "error: RESTORE_EOF: unexpected end of restore file: " + path("cut.txt") + "\n");
     std::string const binary = read_file(example("entity_ptrs.bin"));
     write_file(path("cut.bin"), binary.substr(0, binary.size() - 9));
     ObriRun cutb = run("info " + path("cut.bin"));
     EXPECT_EQ(cutb.status, 1);
-    EXPECT_EQ(cutb.err, "error: RESTORE_EOF: unexpected end of restore file\n");
+    EXPECT_EQ(cutb.err, "error: RESTORE_EOF: unexpected end of restore file: " + path("cut.bin") + "\n");
     EXPECT_EQ(run("info " + path("missing.txt")).status, 1);
     EXPECT_EQ(run("info").status, 2);
     EXPECT_EQ(run("convert onlyone").status, 2);

@@ -10,24 +10,11 @@
 
 namespace {
 
-using obri_test::read_file;
-
 class ObriUnknownGeometry : public obri_test::command_test<> {
 protected:
     // The example block with the first record of the kind renamed; empty when none was found.
     std::string block_with(std::string const &kind, std::string const &renamed) {
-        std::string text = read_file(example("block.txt"));
-        size_t const at = text.find(kind);
-        if (at == std::string::npos)
-            return std::string();
-        text.replace(at, kind.size(), renamed);
-        std::string const file = path((renamed + ".txt").c_str());
-        FILE *f = fopen(file.c_str(), "wb");
-        if (f == nullptr)
-            return std::string();
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
-        return file;
+        return example_with("block.txt", kind, renamed, renamed + ".txt");
     }
 };
 
@@ -35,8 +22,8 @@ TEST_F(ObriUnknownGeometry, EachCommandAnswersOrGivesItsError) {
     struct row {
         char const *kind, *renamed, *mass_error;
     } const rows[] = {
-        {"plane-surface", "plnae-surface", "error: UNKNOWN_GEOM: face has an unrecognised geometry type\n"},
-        {"straight-curve", "strxight-curve", "error: UNDEF_EDGE_GEOM: face has edge with undefined geometry\n"},
+        {"plane-surface", "plnae-surface", "error: UNKNOWN_GEOM: face has an unrecognised geometry type: body 1, its volume\n"},
+        {"straight-curve", "strxight-curve", "error: UNDEF_EDGE_GEOM: face has edge with undefined geometry: body 1, its area\n"},
     };
     for (row const &r : rows) {
         SCOPED_TRACE(r.renamed);

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "intersct/crossings.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kernapi/api/api_savres.h"
@@ -27,6 +29,7 @@
 #include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/box.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "tools/obri/obri_command.h"
 
 namespace {
@@ -92,22 +95,39 @@ struct body_figures {
 
 // The projection plane runs through the middle of the body's box, across z. The volume and
 // centroid only for a body that encloses one.
-outcome figures_of(BODY *body, bool with_volume, double accuracy, body_figures &out) {
+// step: what was being worked out when it failed.
+outcome figures_of(BODY *body, bool with_volume, double accuracy, body_figures &out, char const *&step) {
+    step = "its box";
     API_BEGIN
         if (with_volume) {
             TRANSFORM *placed = body->transform();
             box const b = get_body_box(body, placed ? &placed->transform() : nullptr);
             position const mid = b.empty() ? position(0, 0, 0) : interpolate(0.5, b.low(), b.high());
             plane const proj(mid, unit_vector(0, 0, 1));
+            step = "its volume";
             int count = 0;
             mass_property const m = body_mass_pr(body, proj, 1, accuracy, count);
             out.volume = m.volume();
             out.centroid = m.centroid();
         }
+        step = "its area";
         double achieved = 0;
         out.area = body_area_prop(body, accuracy, achieved).area();
     API_END
     return result;
+}
+
+// Where a command failed: the n'th body of the file (from 1) and the step.
+std::string failed_at(int n, char const *step) {
+    return "body " + std::to_string(n) + ", " + step;
+}
+
+// The top bodies of a file; none is an error of its own, which the command reports.
+int count_bodies(ENTITY_LIST const &tops) {
+    int bodies = 0;
+    for (int i = 0; i < tops.count(); ++i)
+        bodies += is_BODY(tops[i]);
+    return bodies;
 }
 
 // With more than one body in a file, each line a command prints for a body begins with
@@ -117,12 +137,7 @@ class body_labels {
     char text_[32] = "";
 
 public:
-    explicit body_labels(ENTITY_LIST const &tops) {
-        int bodies = 0;
-        for (int i = 0; i < tops.count(); ++i)
-            bodies += is_BODY(tops[i]);
-        several_ = bodies > 1;
-    }
+    explicit body_labels(ENTITY_LIST const &tops) : several_(count_bodies(tops) > 1) {}
     // The label of the n'th body (from 1).
     char const *operator()(int n) {
         if (several_)
@@ -132,7 +147,12 @@ public:
 };
 
 int run_mass(int argc, char **argv);
-obri_command const mass_cmd("mass", "FILE [accuracy]", run_mass);
+obri_command const mass_cmd("mass", "FILE [accuracy]", run_mass,
+                            "  FILE      a save file (text or binary) of one or more bodies\n"
+                            "  accuracy  the relative accuracy asked of the integrals (default 1e-6)\n"
+                            "Prints for each body \"volume V\", \"centroid X Y Z\" and \"area A\", or \"not closed\"\n"
+                            "and its area for a body that encloses no volume; with several bodies each line\n"
+                            "begins \"body N: \".\n");
 
 int run_mass(int argc, char **argv) {
     if (argc != 2 && argc != 3)
@@ -148,6 +168,8 @@ int run_mass(int argc, char **argv) {
     ENTITY_LIST tops;
     if (int const e = obri_restore_file(argv[1], tops))
         return e;
+    if (count_bodies(tops) == 0)
+        return obri_fail_own("NO_BODIES", "no bodies in %s", argv[1]);
     body_labels label(tops);
     int n = 0;
     for (int i = 0; i < tops.count(); ++i) {
@@ -158,16 +180,18 @@ int run_mass(int argc, char **argv) {
         // A body that encloses nothing has an area but no volume or centroid.
         bool const closed = closure_of(body) == closure::closed;
         body_figures f{};
-        outcome const o = figures_of(body, closed, accuracy, f);
+        char const *step = "";
+        outcome const o = figures_of(body, closed, accuracy, f, step);
         if (!o.ok())
-            return obri_fail(o.error_number());
+            return obri_fail(o.error_number(), failed_at(n, step).c_str());
         if (closed) {
-            printf("%svolume %.12g\n", at, f.volume);
-            printf("%scentroid %.12g %.12g %.12g\n", at, f.centroid.x(), f.centroid.y(), f.centroid.z());
+            printf("%svolume %s\n", at, obri_number(f.volume).c_str());
+            printf("%scentroid %s %s %s\n", at, obri_number(f.centroid.x()).c_str(),
+                   obri_number(f.centroid.y()).c_str(), obri_number(f.centroid.z()).c_str());
         } else {
             printf("%snot closed\n", at);
         }
-        printf("%sarea %.12g\n", at, f.area);
+        printf("%sarea %s\n", at, obri_number(f.area).c_str());
     }
     return 0;
 }
@@ -183,7 +207,15 @@ bool read_number(char const *text, double &v) {
 constexpr double largest_radius = 1e100;
 
 int run_raytest(int argc, char **argv);
-obri_command const raytest_cmd("raytest", "FILE x y z dx dy dz [radius [hits]]", run_raytest);
+obri_command const raytest_cmd("raytest", "FILE x y z dx dy dz [radius [hits]]", run_raytest,
+                               "  FILE      a save file (text or binary) of one or more bodies\n"
+                               "  x y z     the ray's start\n"
+                               "  dx dy dz  its direction, of any length but 0\n"
+                               "  radius    the ray's radius, at least resabs (default 0.001)\n"
+                               "  hits      how many hits to report for each body, 0 for all (default 0)\n"
+                               "Prints each hit along the ray, nearest first: \"T KIND thru\" or \"T KIND along\", T\n"
+                               "its parameter (the distance from the start) and KIND what it hit (face, edge,\n"
+                               "vertex); with several bodies each line begins \"body N: \".\n");
 
 int run_raytest(int argc, char **argv) {
     if (argc < 8 || argc > 10)
@@ -192,11 +224,13 @@ int run_raytest(int argc, char **argv) {
     for (int i = 0; i < 6; ++i)
         if (!read_number(argv[i + 2], v[i]))
             return obri_usage(raytest_cmd);
-    vector const dir(v[3], v[4], v[5]);
-    if (dir.len() <= 0.0)
+    double d[3];
+    if (!obri_direction(v[3], v[4], v[5], d))
         return obri_usage(raytest_cmd);
+    vector const dir(d[0], d[1], d[2]);
+    // The ray test takes no radius below the distance tolerance.
     double radius = 1e-3;
-    if (argc >= 9 && (!read_number(argv[8], radius) || radius < 0 || radius > largest_radius))
+    if (argc >= 9 && (!read_number(argv[8], radius) || radius < resabs || radius > largest_radius))
         return obri_usage(raytest_cmd);
     int hits_wanted = 0;
     if (argc == 10) {
@@ -210,6 +244,8 @@ int run_raytest(int argc, char **argv) {
     ENTITY_LIST tops;
     if (int const e = obri_restore_file(argv[1], tops))
         return e;
+    if (count_bodies(tops) == 0)
+        return obri_fail_own("NO_BODIES", "no bodies in %s", argv[1]);
     body_labels label(tops);
     position const root(v[0], v[1], v[2]);
     unit_vector const direction = normalise(dir);
@@ -221,9 +257,9 @@ int run_raytest(int argc, char **argv) {
         hit *hits = nullptr;
         outcome const o = api_raytest_body(root, direction, radius, hits_wanted, static_cast<BODY *>(tops[i]), hits);
         if (!o.ok())
-            return obri_fail(o.error_number());
+            return obri_fail(o.error_number(), failed_at(n, "the ray test").c_str());
         for (hit const *h = hits; h; h = h->next)
-            printf("%s%.9g %s %s\n", at, (double)h->ray_param, h->entity_hit->type_name(),
+            printf("%s%s %s %s\n", at, obri_number(h->ray_param).c_str(), h->entity_hit->type_name(),
                    h->hit_kind == hit_along ? "along" : "thru");
         delete_hit_list(hits);
     }
@@ -231,7 +267,11 @@ int run_raytest(int argc, char **argv) {
 }
 
 int run_contains(int argc, char **argv);
-obri_command const contains_cmd("contains", "FILE x y z", run_contains);
+obri_command const contains_cmd("contains", "FILE x y z", run_contains,
+                                "  FILE   a save file (text or binary) of one or more bodies\n"
+                                "  x y z  the point\n"
+                                "Prints for each body \"inside\", \"on\" (its boundary), \"outside\" or \"unknown\" (an\n"
+                                "open sheet, which has no inside); with several bodies each line begins \"body N: \".\n");
 
 int run_contains(int argc, char **argv) {
     if (argc != 5)
@@ -244,6 +284,8 @@ int run_contains(int argc, char **argv) {
     ENTITY_LIST tops;
     if (int const e = obri_restore_file(argv[1], tops))
         return e;
+    if (count_bodies(tops) == 0)
+        return obri_fail_own("NO_BODIES", "no bodies in %s", argv[1]);
     body_labels label(tops);
     position const point(v[0], v[1], v[2]);
     int n = 0;
@@ -254,7 +296,7 @@ int run_contains(int argc, char **argv) {
         point_containment answer = point_unknown;
         outcome const o = api_point_in_body(point, static_cast<BODY *>(tops[i]), answer);
         if (!o.ok())
-            return obri_fail(o.error_number());
+            return obri_fail(o.error_number(), failed_at(n, "the point's containment").c_str());
         // An open sheet has no inside: only its boundary is known.
         if (answer != point_boundary && closure_of(static_cast<BODY *>(tops[i])) == closure::open)
             answer = point_unknown;

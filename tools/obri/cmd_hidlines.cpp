@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "hidlines/hidlines.h"
@@ -58,7 +59,15 @@ char const *visibility_name(PHL_SEGMENT::PhlSegVis v) {
 }
 
 int run_hidden(int argc, char **argv);
-obri_command const hidden_cmd("hidden", "FILE EYE TARGET [--perspective]  (points as x,y,z)", run_hidden);
+obri_command const hidden_cmd("hidden", "FILE EYE TARGET [--perspective]  (points as x,y,z)", run_hidden,
+                              "  FILE           a save file (text or binary) of one or more bodies\n"
+                              "  EYE, TARGET    the eye and the point it looks at; in a parallel view (the\n"
+                              "                 default) only the direction from the target to the eye counts\n"
+                              "  --perspective  a perspective view from the eye instead\n"
+                              "Prints \"N result edges\", then for each \"edge I edge\" (or \"silhouette\") and its\n"
+                              "pieces along it, one a line: \"  START END KIND VISIBILITY\", START and END its edge's\n"
+                              "parameters, KIND \"edge\" or \"silhouette\", VISIBILITY visible, hidden, occluded or\n"
+                              "smooth (between faces that meet tangentially).\n");
 
 int run_hidden(int argc, char **argv) {
     if (argc != 4 && argc != 5)
@@ -72,6 +81,14 @@ int run_hidden(int argc, char **argv) {
             return obri_usage(hidden_cmd);
         perspective = 1;
     }
+    // The eye and the target may not be one point. In a parallel view only the direction
+    // between them counts: one too far or too near to work with is brought to length 1.
+    double const half[3] = {eye.x() / 2 - target.x() / 2, eye.y() / 2 - target.y() / 2, eye.z() / 2 - target.z() / 2};
+    double d[3];
+    if (!obri_direction(half[0], half[1], half[2], d))
+        return obri_usage(hidden_cmd);
+    if (!perspective && (d[0] != half[0] || d[1] != half[1] || d[2] != half[2]))
+        eye = target + normalise(vector(d[0], d[1], d[2]));
     api_start_modeller(0);
     ENTITY_LIST tops;
     if (int const e = obri_restore_file(argv[1], tops))
@@ -80,10 +97,15 @@ int run_hidden(int argc, char **argv) {
     for (int i = 0; i < tops.count(); ++i)
         if (is_BODY(tops[i]))
             bodies.add(tops[i]);
+    if (bodies.count() == 0)
+        return obri_fail_own("NO_BODIES", "no bodies in %s", argv[1]);
     ENTITY_LIST results;
     outcome const o = api_phl_compute(bodies, 0, eye, target, perspective, results);
-    if (!o.ok())
-        return obri_fail(o.error_number());
+    if (!o.ok()) {
+        std::string const what = "the hidden lines of " + std::to_string(bodies.count()) +
+                                 (bodies.count() == 1 ? " body" : " bodies") + " seen from " + argv[2];
+        return obri_fail(o.error_number(), what.c_str());
+    }
     printf("%d result edges\n", results.count());
     for (int i = 0; i < results.count(); ++i) {
         PHL_EDGE const *e = static_cast<PHL_EDGE *>(results[i]);
@@ -95,7 +117,7 @@ int run_hidden(int argc, char **argv) {
         std::sort(segs.begin(), segs.end(),
                   [](PHL_SEGMENT const *a, PHL_SEGMENT const *b) { return a->start_pt() < b->start_pt(); });
         for (PHL_SEGMENT const *s : segs)
-            printf("  %.6f %.6f %s %s\n", s->start_pt(), s->end_pt(),
+            printf("  %s %s %s %s\n", obri_number(s->start_pt()).c_str(), obri_number(s->end_pt()).c_str(),
                    s->state() == PHL_SEGMENT::PHL_SEG_SILHOUETTE ? "silhouette" : "edge",
                    visibility_name(s->visibility()));
     }

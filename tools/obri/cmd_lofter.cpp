@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "kernel/kernapi/api/api_savres.h"
@@ -29,7 +30,12 @@ bool is_wire_body(BODY *b) {
 }
 
 int run_skin(int argc, char **argv);
-obri_command const skin_cmd("skin", "FILE OUT [--simplify]", run_skin);
+obri_command const skin_cmd("skin", "FILE OUT [--simplify]", run_skin,
+                            "  FILE        a save file of wire bodies, the sections in file order\n"
+                            "  OUT         the file the sheet is saved to, in FILE's form (text or binary)\n"
+                            "  --simplify  make faces on planes, cylinders, cones and the like where the skin\n"
+                            "              is one (default: spline faces)\n"
+                            "Prints \"faces N\", the sheet's count of faces.\n");
 
 int run_skin(int argc, char **argv) {
     int simplify = 0;
@@ -60,34 +66,28 @@ int run_skin(int argc, char **argv) {
         if (is_BODY(tops[i]) && is_wire_body(static_cast<BODY *>(tops[i])))
             wires.push_back(static_cast<BODY *>(tops[i]));
     // Skinning nothing is no skin (the skinner itself would fail far from the cause).
-    if (wires.empty()) {
-        fprintf(stderr, "error: no wire bodies in %s\n", in);
-        return 1;
-    }
+    if (wires.empty())
+        return obri_fail_own("NO_WIRE_BODIES", "no wire bodies in %s", in);
     BODY *sheet = nullptr;
     outcome const s = api_skin_wires((int)wires.size(), wires.data(), sheet, 0, 0, 0, simplify);
     if (!s.ok())
-        return obri_fail(s.error_number());
+        return obri_fail(s.error_number(), ("skinning the " + std::to_string(wires.size()) + " wire bodies of " + in).c_str());
     int faces = 0;
     for (LUMP *l = sheet->lump(); l; l = l->next())
         for (SHELL *sh = l->shell(); sh; sh = sh->next())
             for (FACE *f = sh->face_list(); f; f = f->next_in_list())
                 ++faces;
     FILE *op = fopen(file.temp(), "wb");
-    if (op == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", out);
-        return 1;
-    }
+    if (op == nullptr)
+        return obri_fail_own("CANNOT_OPEN", "cannot open %s", out);
     ENTITY_LIST result;
     result.add(sheet);
     outcome const w = api_save_entity_list(op, text, result);
     bool const closed = fclose(op) == 0;
     if (!w.ok())
-        return obri_fail(w.error_number());
-    if (!closed) {
-        fprintf(stderr, "error: cannot write %s\n", out);
-        return 1;
-    }
+        return obri_fail(w.error_number(), ("saving the sheet to " + std::string(out)).c_str());
+    if (!closed)
+        return obri_fail_own("CANNOT_WRITE", "cannot write %s", out);
     if (int const e = file.commit())
         return e;
     printf("faces %d\n", faces);

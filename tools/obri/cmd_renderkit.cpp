@@ -44,6 +44,8 @@ obri_command render_info_cmd("render-info", "", [](int argc, char **) -> int {
     }
     outcome const stopped = api_terminate_rendering();
     return stopped.ok() ? 0 : obri_fail(stopped.error_number());
-});
+}, "Prints the shaders of each kind the rendering library knows, one kind a line:\n"
+   "\"KIND: NAME, NAME, ...\" (background, foreground, texture space, light, reflectance,\n"
+   "displacement, color, transparency).\n");
 
 }  // namespace

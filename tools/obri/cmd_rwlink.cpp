@@ -19,15 +19,17 @@ namespace {
 int write_script(char const *in, char const *out_path);
 
 int run_rwscript(int argc, char **argv);
-obri_command const rwscript_cmd("rwscript", "FILE OUT", run_rwscript);
+obri_command const rwscript_cmd("rwscript", "FILE OUT", run_rwscript,
+                                "  FILE  a save file (text or binary)\n"
+                                "  OUT   the script written: one model block for each top entity of FILE\n"
+                                "Prints \"N entities written\".\n");
 
 int run_rwscript(int argc, char **argv) {
     if (argc != 3)
         return obri_usage(rwscript_cmd);
     if (!initialize_renderware_rendering()) {
         terminate_renderware_rendering();
-        fprintf(stderr, "error: the rwlink library did not start\n");
-        return 1;
+        return obri_fail_own("NOT_STARTED", "the rwlink library did not start");
     }
     api_start_modeller(0);
     int const status = write_script(argv[1], argv[2]);
@@ -44,15 +46,11 @@ int write_script(char const *in, char const *out_path) {
     if (!file.ok())
         return 1;
     FILE *out = fopen(file.temp(), "w");
-    if (out == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", out_path);
-        return 1;
-    }
+    if (out == nullptr)
+        return obri_fail_own("CANNOT_OPEN", "cannot open %s", out_path);
     WriteEntitiesToRwFile(out, tops);
-    if (fclose(out) != 0) {
-        fprintf(stderr, "error: cannot write %s\n", out_path);
-        return 1;
-    }
+    if (fclose(out) != 0)
+        return obri_fail_own("CANNOT_WRITE", "cannot write %s", out_path);
     if (int const e = file.commit())
         return e;
     printf("%d entities written\n", tops.count());

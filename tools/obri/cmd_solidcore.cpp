@@ -38,9 +38,11 @@ void *obri_convert_model = nullptr;
 
 namespace {
 int run_version(int argc, char **argv);
-obri_command const version_cmd("version", "", run_version);
+obri_command const version_cmd("version", "", run_version, "Prints the kernel's version: \"Obri version MAJOR.MINOR\".\n");
 int run_options(int argc, char **argv);
-obri_command const options_cmd("options", "", run_options);
+obri_command const options_cmd("options", "", run_options,
+                               "Prints every option the linked libraries register, \"option NAME TYPE DEFAULT\",\n"
+                               "then every debug module, \"debug NAME LEVEL\".\n");
 
 int run_version(int argc, char **) {
     if (argc != 1)
@@ -180,9 +182,22 @@ int load(char const *path, loaded_model &m, bool history = false) {
 }
 
 int run_info(int argc, char **argv);
-obri_command const info_cmd("info", "FILE", run_info);
+obri_command const info_cmd("info", "FILE", run_info,
+                            "  FILE  a save file (text, binary or the old binary form); a pipe is read whole\n"
+                            "Prints its form, its header (version, records, entities, history), for version\n"
+                            "200 on its product, maker, date, units and tolerances, the count of top entities\n"
+                            "and of records read, \"type NAME COUNT\" for each kind of record, and a line for\n"
+                            "each top body: its kind and its counts of lumps, shells, faces, edges, vertices\n"
+                            "and wires.\n");
 int run_convert(int argc, char **argv);
-obri_command const convert_cmd("convert", "IN OUT [--text|--binary] [--version N]", run_convert);
+obri_command const convert_cmd("convert", "IN OUT [--text|--binary] [--version N]", run_convert,
+                               "  IN           a save file (text or binary)\n"
+                               "  OUT          the file written; its name does not choose its form\n"
+                               "  --text       write the text form\n"
+                               "  --binary     write the binary form (default: IN's form, whatever OUT is called)\n"
+                               "  --version N  the save version written, as 300 for 3.0 (default 300)\n"
+                               "IN's history goes on into OUT; a version before 105 cannot hold it and is refused.\n"
+                               "Prints nothing.\n");
 
 int run_info(int argc, char **argv) {
     if (argc != 2)
@@ -283,10 +298,8 @@ int run_convert(int argc, char **argv) {
     if (!file.ok())
         return 1;
     FILE *fp = fopen(file.temp(), "wb");
-    if (fp == nullptr) {
-        fprintf(stderr, "error: cannot open %s\n", out);
-        return 1;
-    }
+    if (fp == nullptr)
+        return obri_fail_own("CANNOT_OPEN", "cannot open %s", out);
     // Every stream the file brought is written, in its order, with the delta states it reaches.
     HISTORY_STREAM_LIST streams;
     for (int i = 0; i < m.streams.count(); ++i)
@@ -298,10 +311,8 @@ int run_convert(int argc, char **argv) {
     // A save that failed half-way leaves no file that looks like a save.
     if (!r.ok())
         return obri_fail(r.error_number());
-    if (!closed) {
-        fprintf(stderr, "error: cannot write %s\n", out);
-        return 1;
-    }
+    if (!closed)
+        return obri_fail_own("CANNOT_WRITE", "cannot write %s", out);
     return file.commit();
 }
 

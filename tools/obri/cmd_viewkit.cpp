@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "hidlines/hidlines.h"
@@ -55,8 +56,11 @@ bool read_direction(char const *text, vector &v) {
             ++at;
         }
     }
-    v = vector(c[0], c[1], c[2]);
-    return *at == '\0' && v.len() > 0;
+    double d[3];
+    if (*at != '\0' || !obri_direction(c[0], c[1], c[2], d))
+        return false;
+    v = vector(d[0], d[1], d[2]);
+    return true;
 }
 
 // Segments of straight curves need their ends only; curved ones are followed this finely.
@@ -187,7 +191,14 @@ outcome draw_bodies(ENTITY_LIST &bodies, vector const &out, int width, int heigh
 }
 
 int run_draw(int argc, char **argv);
-obri_command const draw_cmd("draw", "FILE OUT.ppm [width height] [--view x,y,z]", run_draw);
+obri_command const draw_cmd("draw", "FILE OUT.ppm [width height] [--view x,y,z]", run_draw,
+                            "  FILE           a save file (text or binary) of one or more bodies\n"
+                            "  OUT.ppm        the picture written, a binary colour PNM file\n"
+                            "  width height   its size in pixels, 1 to 10000 each (default 400 300)\n"
+                            "  --view x,y,z   the direction the bodies are seen from, of any length but 0\n"
+                            "                 (default 1,1,1)\n"
+                            "Draws the bodies' edges in a parallel view fitted to their box with a margin of\n"
+                            "5 %: seen lines white, hidden ones grey. Prints nothing.\n");
 
 int run_draw(int argc, char **argv) {
     char const *args[4] = {};
@@ -216,17 +227,17 @@ int run_draw(int argc, char **argv) {
     for (int i = 0; i < tops.count(); ++i)
         if (is_BODY(tops[i]))
             bodies.add(tops[i]);
+    if (bodies.count() == 0)
+        return obri_fail_own("NO_BODIES", "no bodies in %s", args[0]);
     obri_output file(args[1]);
     if (!file.ok())
         return 1;
     int written = 0;
     outcome const drawn = draw_bodies(bodies, out, width, height, file.temp(), written);
     if (!drawn.ok())
-        return obri_fail(drawn.error_number());
-    if (!written) {
-        fprintf(stderr, "error: cannot write %s\n", args[1]);
-        return 1;
-    }
+        return obri_fail(drawn.error_number(), ("drawing the bodies of " + std::string(args[0])).c_str());
+    if (!written)
+        return obri_fail_own("CANNOT_WRITE", "cannot write %s", args[1]);
     return file.commit();
 }
 

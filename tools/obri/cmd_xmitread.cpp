@@ -14,7 +14,11 @@ namespace {
 obri_library const xmitread_library("xmitread", initialize_romulus, terminate_romulus);
 
 int run_romulus(int argc, char **argv);
-obri_command const romulus_cmd("romulus", "FILE [SCALE]", run_romulus);
+obri_command const romulus_cmd("romulus", "FILE [SCALE]", run_romulus,
+                               "  FILE   a transmit file of one body\n"
+                               "  SCALE  the factor its lengths are multiplied by, above 0 (default 1)\n"
+                               "Prints the body's line as `obri info` does: its kind and its counts of lumps,\n"
+                               "shells, faces, edges, vertices and wires.\n");
 
 int run_romulus(int argc, char **argv) {
     if (argc != 2 && argc != 3)
@@ -34,7 +38,7 @@ int run_romulus(int argc, char **argv) {
     outcome const r = api_read_romulus(fp, scale, body);
     // A failure before the data leaves the file open; the program ends at once either way.
     if (!r.ok())
-        return obri_fail(r.error_number());
+        return obri_fail(r.error_number(), argv[1]);
     print_body(1, body);
     return 0;
 }

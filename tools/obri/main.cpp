@@ -1,3 +1,4 @@
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -29,6 +30,12 @@ void print_usage(FILE *fp, obri_command const &cmd) {
     fprintf(fp, "usage: obri %s%s%s\n", cmd.name, *cmd.usage ? " " : "", cmd.usage);
 }
 
+// The usage and what the arguments and the output lines mean.
+void print_command_help(FILE *fp, obri_command const &cmd) {
+    print_usage(fp, cmd);
+    fputs(cmd.help, fp);
+}
+
 // Whether the usage names the option: "--name" standing whole, not the head of a longer one.
 bool usage_names(char const *usage, char const *option) {
     size_t const n = strlen(option);
@@ -47,10 +54,20 @@ bool has_unknown_option(obri_command const &cmd, int argc, char **argv) {
             return true;
     return false;
 }
+
+// An option given twice, whose second would silently win over the first.
+bool has_repeated_option(int argc, char **argv) {
+    for (int i = 2; i < argc; ++i)
+        if (strncmp(argv[i], "--", 2) == 0)
+            for (int j = i + 1; j < argc; ++j)
+                if (strcmp(argv[i], argv[j]) == 0)
+                    return true;
+    return false;
+}
 }  // namespace
 
-obri_command::obri_command(char const *n, char const *u, int (*r)(int, char **))
-    : name(n), usage(u), run(r), next(nullptr) {
+obri_command::obri_command(char const *n, char const *u, int (*r)(int, char **), char const *h)
+    : name(n), usage(u), run(r), help(h), next(nullptr) {
     // Keep the list in name order so the help text does not depend on link order.
     obri_command **at = &command_list;
     while (*at && strcmp((*at)->name, n) < 0)
@@ -70,12 +87,24 @@ obri_library::obri_library(char const *n, int (*i)(), int (*t)()) : name(n), ini
     *at = this;
 }
 
-int obri_fail(int error_number) {
+int obri_fail(int error_number, char const *what) {
     char const *text = find_err_mess(error_number);
+    fprintf(stderr, "error: %s", find_err_ident(error_number));
     if (text && *text)
-        fprintf(stderr, "error: %s: %s\n", find_err_ident(error_number), text);
-    else
-        fprintf(stderr, "error: %s\n", find_err_ident(error_number));
+        fprintf(stderr, ": %s", text);
+    if (what && *what)
+        fprintf(stderr, ": %s", what);
+    fputc('\n', stderr);
+    return 1;
+}
+
+int obri_fail_own(char const *ident, char const *format, ...) {
+    fprintf(stderr, "error: %s: ", ident);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
     return 1;
 }
 
@@ -98,18 +127,16 @@ int main(int argc, char **argv) {
             continue;
         for (int i = 2; i < argc; ++i)
             if (strcmp(argv[i], "--help") == 0) {
-                print_usage(stdout, *c);
+                print_command_help(stdout, *c);
                 return 0;
             }
-        if (has_unknown_option(*c, argc, argv))
+        if (has_unknown_option(*c, argc, argv) || has_repeated_option(argc, argv))
             return obri_usage(*c);
-        if (!initialize_kernel()) {
-            fprintf(stderr, "error: the core library did not start\n");
-            return 1;
-        }
+        if (!initialize_kernel())
+            return obri_fail_own("NOT_STARTED", "the core library did not start");
         for (obri_library *l = library_list; l; l = l->next)
             if (!l->initialise()) {
-                fprintf(stderr, "error: the %s library did not start\n", l->name);
+                obri_fail_own("NOT_STARTED", "the %s library did not start", l->name);
                 terminate_libraries(l);
                 terminate_kernel();
                 return 1;

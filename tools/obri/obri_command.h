@@ -5,14 +5,20 @@ struct obri_command {
     char const *name;
     char const *usage;  // arguments, for the help text
     int (*run)(int argc, char **argv);  // argv[0] is the command name; answers the exit status
+    // Lines that `obri COMMAND --help` prints after the usage: what each argument means, its
+    // default and what the command prints.
+    char const *help;
     obri_command *next;
-    obri_command(char const *name, char const *usage, int (*run)(int, char **));
+    obri_command(char const *name, char const *usage, int (*run)(int, char **), char const *help = "");
 };
 
 obri_command *obri_commands();
 // Prints "error: IDENT: TEXT\n" (the error's identifier and its module's message text) to
-// standard error and answers 1, the status of a failed command.
-int obri_fail(int error_number);
+// standard error, followed by ": WHAT" when what says where it failed, and answers 1, the
+// status of a failed command.
+int obri_fail(int error_number, char const *what = nullptr);
+// As obri_fail for a failure the program finds itself: "error: IDENT: " and the formatted text.
+int obri_fail_own(char const *ident, char const *format, ...) __attribute__((format(printf, 2, 3)));
 // Prints the command's usage to standard error and answers 2, the status of wrong arguments.
 int obri_usage(obri_command const &cmd);
 
@@ -28,8 +34,9 @@ void print_body(int number, BODY *b);
 
 // Whether a save file is in text form: text files begin with the digits of their header.
 int obri_is_text_file(FILE *fp);
-// The file opened for reading, or null after "error: cannot open PATH" on standard error (also
-// for a file that opens but cannot be read, such as a folder).
+// The file opened for reading, or null after "error: CANNOT_OPEN: cannot open PATH" on standard
+// error (also for a file that opens but cannot be read, such as a folder). What is not a plain
+// file (a pipe, a terminal) is read whole first, so that the readers may go back in it.
 FILE *obri_open_input(char const *path, char const *mode);
 // As obri_fail for the error of restoring the file at path.
 int obri_fail_restore(int error_number, char const *path);
@@ -39,7 +46,8 @@ int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text = nullptr);
 
 // An output file written under a temporary name beside its own and renamed into place by
 // commit(), so that a command that fails leaves no part of it; destroyed uncommitted, the
-// temporary file goes. A name that cannot be made is reported as "error: cannot open PATH".
+// temporary file goes. A name that cannot be made is reported as "error: CANNOT_OPEN: cannot
+// open PATH".
 class obri_output {
     char const *path_;
     std::string temp_;
@@ -55,6 +63,13 @@ public:
     // 0 once the file has its own name, else 1 after the error is printed.
     int commit();
 };
+
+// The shortest text that reads back as the same double ("24", "1000000000002", "0.1").
+std::string obri_number(double v);
+// The direction of (x, y, z) in d, scaled where its length is far from 1 so that normalising it
+// neither overflows nor vanishes, else as given: false for (0, 0, 0) or a component that is not
+// finite.
+bool obri_direction(double x, double y, double z, double d[3]);
 
 // A library above the core: its command file registers its initialise and terminate calls at
 // load, and the program calls every one around each command (the core library's first).

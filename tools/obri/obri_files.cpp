@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,8 +31,94 @@ int obri_is_text_file(FILE *fp) {
     return i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-');
 }
 
+namespace {
+// A copy of what a pipe or terminal gives, in a temporary file that can be read again from the
+// start; null when nothing could be read.
+FILE *whole_copy(FILE *fp) {
+    FILE *copy = tmpfile();
+    if (copy == nullptr)
+        return nullptr;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        if (fwrite(buf, 1, n, copy) != n) {
+            fclose(copy);
+            return nullptr;
+        }
+    if (ferror(fp) || fflush(copy) != 0) {
+        fclose(copy);
+        return nullptr;
+    }
+    rewind(copy);
+    return copy;
+}
+
+// The first bytes of the file, which is left at its start.
+size_t peek(FILE *fp, unsigned char *buf, size_t size) {
+    size_t const n = fread(buf, 1, size, fp);
+    rewind(fp);
+    return n;
+}
+
+// Why a restore found no header: a text header whose counts do not fit, a file of another kind
+// (a picture, a script: neither text nor either binary form), or no header at all.
+int fail_no_header(int error_number, char const *path) {
+    // Read again only when it is a plain file (a pipe's bytes are gone).
+    FILE *fp = fopen(path, "rb");
+    struct stat st;
+    if (fp && (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode))) {
+        fclose(fp);
+        fp = nullptr;
+    }
+    unsigned char head[256] = {};
+    size_t const n = fp ? peek(fp, head, sizeof head - 1) : 0;
+    bool const text = fp && obri_is_text_file(fp);
+    if (fp)
+        fclose(fp);
+    if (text) {
+        char const *at = reinterpret_cast<char const *>(head);
+        for (int i = 0; i < 4; ++i) {
+            char *end = nullptr;
+            errno = 0;
+            long long const v = strtoll(at, &end, 10);
+            if (end == at)
+                break;
+            if (errno == ERANGE || v > INT32_MAX || v < INT32_MIN || (i > 0 && v < 0))
+                return obri_fail(error_number, ("a count of the save-file header is out of range in " +
+                                                std::string(path)).c_str());
+            at = end;
+        }
+    } else if (n > 0 && !(n >= 15 && memcmp(head, "OBRI BinaryFile", 15) == 0)) {
+        return obri_fail_own("NOT_SAVE_FILE", "%s is not a save file", path);
+    }
+    return obri_fail(error_number, ("no save-file header in " + std::string(path)).c_str());
+}
+
+// Whether the file is read as the old binary form (neither text nor tagged) with a header no
+// save writes: a version of no release, or negative counts. A picture or a script reads so.
+bool implausible_old_binary(FILE *fp) {
+    unsigned char head[16];
+    if (peek(fp, head, sizeof head) != sizeof head || obri_is_text_file(fp) ||
+        memcmp(head, "OBRI BinaryFile", 15) == 0)
+        return false;
+    auto const word = [&](int i) {
+        return (int32_t)((uint32_t)head[4 * i] | (uint32_t)head[4 * i + 1] << 8 | (uint32_t)head[4 * i + 2] << 16 |
+                         (uint32_t)head[4 * i + 3] << 24);
+    };
+    return word(0) <= 0 || word(0) > 9999 || word(1) < 0 || word(2) < 0;
+}
+}  // namespace
+
 FILE *obri_open_input(char const *path, char const *mode) {
     FILE *fp = fopen(path, mode);
+    if (fp != nullptr) {
+        struct stat st;
+        if (fstat(fileno(fp), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            FILE *copy = whole_copy(fp);
+            fclose(fp);
+            fp = copy;
+        }
+    }
     if (fp != nullptr) {
         // A folder opens but cannot be read: one byte read tells.
         int const c = fgetc(fp);
@@ -43,18 +130,24 @@ FILE *obri_open_input(char const *path, char const *mode) {
         }
     }
     if (fp == nullptr)
-        fprintf(stderr, "error: cannot open %s\n", path);
+        obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
     return fp;
 }
 
 int obri_fail_restore(int error_number, char const *path) {
     // A restore answers no more than that it failed when the file has no header to read.
-    if (error_number == API_FAILED) {
-        fprintf(stderr, "error: %s: %s: no save-file header in %s\n", find_err_ident(error_number),
-                find_err_mess(error_number), path);
-        return 1;
+    if (error_number == API_FAILED)
+        return fail_no_header(error_number, path);
+    // Any other failure of a file that is no save file at all says so.
+    if (FILE *fp = fopen(path, "rb")) {
+        struct stat st;
+        bool const plain = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
+        bool const other = plain && implausible_old_binary(fp);
+        fclose(fp);
+        if (other)
+            return obri_fail_own("NOT_SAVE_FILE", "%s is not a save file", path);
     }
-    return obri_fail(error_number);
+    return obri_fail(error_number, path);
 }
 
 int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text) {
@@ -74,7 +167,7 @@ obri_output::obri_output(char const *path) : path_(path) {
     std::string name = std::string(path) + ".partXXXXXX";
     int const fd = mkstemp(&name[0]);
     if (fd < 0) {
-        fprintf(stderr, "error: cannot open %s\n", path);
+        obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
         return;
     }
     // The permissions a plain fopen would give, not mkstemp's private ones.
@@ -93,10 +186,8 @@ obri_output::~obri_output() {
 int obri_output::commit() {
     if (temp_.empty())
         return 1;
-    if (rename(temp_.c_str(), path_) != 0) {
-        fprintf(stderr, "error: cannot write %s\n", path_);
-        return 1;
-    }
+    if (rename(temp_.c_str(), path_) != 0)
+        return obri_fail_own("CANNOT_WRITE", "cannot write %s", path_);
     temp_.clear();
     return 0;
 }

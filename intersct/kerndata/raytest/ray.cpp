@@ -55,6 +55,7 @@ box widened(box const &b, double d) {
     return box(b.x_range() + w, b.y_range() + w, b.z_range() + w);
 }
 
+#if !defined(__SSE2__)
 // Whether the ray's point at t, o + t d on each of the side's two other axes, lies on the side,
 // with the rounding of root + t * direction far away. Both axes are worked out every time (all
 // of it finite), so that the answer combines the four comparisons without a branch each.
@@ -66,15 +67,14 @@ inline bool on_side(double t, double o1, double d1, double lo1, double hi1, doub
     double const at1 = o1 + step1, at2 = o2 + step2;
     return (at1 >= lo1 - slack1) & (at1 <= hi1 + slack1) & (at2 >= lo2 - slack2) & (at2 <= hi2 + slack2);
 }
-
-#if defined(__SSE2__)
+#else
 // A side's two other axes side by side in the two lanes: the ray's root and direction and the
 // box's bounds on them.
 struct side_axes {
     __m128d o, d, lo, hi;
 };
 
-// on_side for both axes at once, each lane with on_side's arithmetic in its order.
+// on_side for both axes at once, each lane with the scalar form's arithmetic in its order.
 inline bool on_side(double t, side_axes const &a, __m128d magnitude, __m128d tol, __m128d rounding) {
     __m128d const step = _mm_mul_pd(_mm_set1_pd(t), a.d);
     __m128d const slack =

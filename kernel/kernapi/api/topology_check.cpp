@@ -13,38 +13,26 @@
 #include "kernel/kerndata/top/wire.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 
-// The argument may be another entity handed in as a body: it is asked as an entity.
-void check_body(BODY const *b) {
-    ENTITY const *e = b;
+namespace {
+
+// null_error for none, not_error when its kind at the level is not the type. The argument may
+// be another entity handed in as this kind: it is asked as an entity.
+void check_kind(ENTITY const *e, int level, int type, int null_error, int not_error) {
     if (e == nullptr)
-        sys_error(NULL_BODY);
-    else if (e->identity(1) != BODY_TYPE)
-        sys_error(NOT_BODY);
+        sys_error(null_error);
+    else if (e->identity(level) != type)
+        sys_error(not_error);
 }
 
-void check_face(FACE const *f) {
-    ENTITY const *e = f;
-    if (e == nullptr)
-        sys_error(NULL_FACE);
-    else if (e->identity(1) != FACE_TYPE)
-        sys_error(NOT_FACE);
-}
+}  // namespace
 
-void check_edge(EDGE const *e) {
-    ENTITY const *x = e;
-    if (x == nullptr)
-        sys_error(NULL_EDGE);
-    else if (x->identity(1) != EDGE_TYPE)
-        sys_error(NOT_EDGE);
-}
+void check_body(BODY const *b) { check_kind(b, 1, BODY_TYPE, NULL_BODY, NOT_BODY); }
 
-void check_vertex(VERTEX const *v) {
-    ENTITY const *x = v;
-    if (x == nullptr)
-        sys_error(NULL_VERTEX);
-    else if (x->identity(1) != VERTEX_TYPE)
-        sys_error(NOT_VERTEX);
-}
+void check_face(FACE const *f) { check_kind(f, 1, FACE_TYPE, NULL_FACE, NOT_FACE); }
+
+void check_edge(EDGE const *e) { check_kind(e, 1, EDGE_TYPE, NULL_EDGE, NOT_EDGE); }
+
+void check_vertex(VERTEX const *v) { check_kind(v, 1, VERTEX_TYPE, NULL_VERTEX, NOT_VERTEX); }
 
 void check_wire_body(BODY const *b) {
     check_body(b);
@@ -56,51 +44,21 @@ void check_wire_body(BODY const *b) {
         sys_error(NOT_WIRE_BODY);
 }
 
-void check_wire(WIRE const *w) {
-    ENTITY const *e = w;
-    if (e == nullptr)
-        sys_error(NULL_WIRE);
-    else if (e->identity(1) != WIRE_TYPE)
-        sys_error(NOT_WIRE);
-}
+void check_wire(WIRE const *w) { check_kind(w, 1, WIRE_TYPE, NULL_WIRE, NOT_WIRE); }
 
 void check_transform(TRANSFORM const *t) {
     if (t != nullptr && !is_TRANSFORM(t))
         sys_error(NOT_TRANSFORM);
 }
 
-void check_coedge(COEDGE const *c) {
-    ENTITY const *e = c;
-    if (e == nullptr)
-        sys_error(NULL_COEDGE);
-    else if (e->identity(1) != COEDGE_TYPE)
-        sys_error(NOT_COEDGE);
-}
+void check_coedge(COEDGE const *c) { check_kind(c, 1, COEDGE_TYPE, NULL_COEDGE, NOT_COEDGE); }
 
-void check_lump(LUMP const *l) {
-    ENTITY const *e = l;
-    if (e == nullptr)
-        sys_error(NULL_LUMP);
-    else if (e->identity(1) != LUMP_TYPE)
-        sys_error(NOT_LUMP);
-}
+void check_lump(LUMP const *l) { check_kind(l, 1, LUMP_TYPE, NULL_LUMP, NOT_LUMP); }
 
-void check_shell(SHELL const *s) {
-    ENTITY const *e = s;
-    if (e == nullptr)
-        sys_error(NULL_SHELL);
-    else if (e->identity(1) != SHELL_TYPE)
-        sys_error(NOT_SHELL);
-}
+void check_shell(SHELL const *s) { check_kind(s, 1, SHELL_TYPE, NULL_SHELL, NOT_SHELL); }
 
 // A plane is a surface: its own kind is the one below SURFACE.
-void check_plane(PLANE const *p) {
-    ENTITY const *e = p;
-    if (e == nullptr)
-        sys_error(NULL_PLANE);
-    else if (e->identity(2) != PLANE_TYPE)
-        sys_error(NOT_PLANE);
-}
+void check_plane(PLANE const *p) { check_kind(p, 2, PLANE_TYPE, NULL_PLANE, NOT_PLANE); }
 
 void check_edge_geom(EDGE const *e) {
     if (e->geometry() == nullptr)
