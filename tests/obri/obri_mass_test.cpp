@@ -26,53 +26,6 @@ TEST_F(ObriMass, ExampleBlockInEveryForm) {
     expect_on_examples("mass", {"block.txt"}, {{"1e-10", "volume 24\ncentroid 2 1.5 1\narea 52\n"}});
 }
 
-TEST_F(ObriMass, SavedCylinder) {
-    ENTITY_LIST list;
-    entity_test::operation([&] { list.add(obri_test::make_cylinder_body(1, 2).body); });
-    std::string const path = dir + "/cylinder.txt";
-    FILE *fp = fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
-    fclose(fp);
-    int status = -1;
-    std::string const out = run("mass " + path, status);
-    EXPECT_EQ(status, 0) << err;
-    // Radius 1, height 2: volume 2 pi, area 6 pi, to the accuracy asked (1e-6).
-    double volume = 0, cx = 0, cy = 0, cz = 0, area = 0;
-    ASSERT_EQ(sscanf(out.c_str(), "volume %lf\ncentroid %lf %lf %lf\narea %lf\n", &volume, &cx, &cy, &cz, &area), 5)
-        << out;
-    EXPECT_NEAR(volume, 2 * M_PI, 2 * M_PI * 1e-6);
-    EXPECT_NEAR(area, 6 * M_PI, 6 * M_PI * 1e-6);
-
-    EXPECT_TRUE(api_del_entity(list[0]).ok());
-}
-
-// Numbers keep every digit they have: a block moved 1e12 along x has its centroid at
-// 1000000000002, not 1e+12.
-TEST_F(ObriMass, NumbersKeepTheirDigits) {
-    ENTITY_LIST list;
-    entity_test::operation(
-        [&] { list.add(obri_test::make_block_body(position(1e12, 0, 0), position(1e12 + 4, 3, 2)).body); });
-    std::string const path = dir + "/far.txt";
-    FILE *fp = fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
-    fclose(fp);
-    int status = -1;
-    std::string const out = run("mass " + path, status);
-    EXPECT_EQ(status, 0) << err;
-    double volume = 0, cx = 0, cy = 0, cz = 0, area = 0;
-    ASSERT_EQ(sscanf(out.c_str(), "volume %lf\ncentroid %lf %lf %lf\narea %lf\n", &volume, &cx, &cy, &cz, &area), 5)
-        << out;
-    EXPECT_NE(out.find("\ncentroid 10000000000"), std::string::npos) << out;
-    EXPECT_NEAR(cx, 1e12 + 2, 1e-3);
-    EXPECT_NEAR(cy, 1.5, 1e-9);
-    EXPECT_NEAR(cz, 1, 1e-9);
-    EXPECT_NEAR(volume, 24, 1e-6);
-    EXPECT_NEAR(area, 52, 1e-9);
-    EXPECT_TRUE(api_del_entity(list[0]).ok());
-}
-
 // The body made by make, saved as text in the scratch folder; the body stays in list.
 std::string save_one(std::string const &dir, char const *name, std::function<BODY *()> const &make,
                      ENTITY_LIST &list) {
@@ -84,6 +37,52 @@ std::string save_one(std::string const &dir, char const *name, std::function<BOD
     bool const saved = api_save_entity_list(fp, 1, list).ok();
     fclose(fp);
     return saved ? path : std::string();
+}
+
+// The figures of a closed body's three lines, false unless all five numbers are read.
+struct figures {
+    double volume = 0, cx = 0, cy = 0, cz = 0, area = 0;
+};
+bool read_figures(std::string const &out, figures &f) {
+    return sscanf(out.c_str(), "volume %lf\ncentroid %lf %lf %lf\narea %lf\n", &f.volume, &f.cx, &f.cy, &f.cz,
+                  &f.area) == 5;
+}
+
+TEST_F(ObriMass, SavedCylinder) {
+    ENTITY_LIST list;
+    std::string const path = save_one(dir, "cylinder.txt", [] { return obri_test::make_cylinder_body(1, 2).body; }, list);
+    ASSERT_FALSE(path.empty());
+    int status = -1;
+    std::string const out = run("mass " + path, status);
+    EXPECT_EQ(status, 0) << err;
+    // Radius 1, height 2: volume 2 pi, area 6 pi, to the accuracy asked (1e-6).
+    figures f;
+    ASSERT_TRUE(read_figures(out, f)) << out;
+    EXPECT_NEAR(f.volume, 2 * M_PI, 2 * M_PI * 1e-6);
+    EXPECT_NEAR(f.area, 6 * M_PI, 6 * M_PI * 1e-6);
+    EXPECT_TRUE(api_del_entity(list[0]).ok());
+}
+
+// Numbers keep every digit they have: a block moved 1e12 along x has its centroid at
+// 1000000000002, not 1e+12.
+TEST_F(ObriMass, NumbersKeepTheirDigits) {
+    ENTITY_LIST list;
+    std::string const path = save_one(
+        dir, "far.txt", [] { return obri_test::make_block_body(position(1e12, 0, 0), position(1e12 + 4, 3, 2)).body; },
+        list);
+    ASSERT_FALSE(path.empty());
+    int status = -1;
+    std::string const out = run("mass " + path, status);
+    EXPECT_EQ(status, 0) << err;
+    figures f;
+    ASSERT_TRUE(read_figures(out, f)) << out;
+    EXPECT_NE(out.find("\ncentroid 10000000000"), std::string::npos) << out;
+    EXPECT_NEAR(f.cx, 1e12 + 2, 1e-3);
+    EXPECT_NEAR(f.cy, 1.5, 1e-9);
+    EXPECT_NEAR(f.cz, 1, 1e-9);
+    EXPECT_NEAR(f.volume, 24, 1e-6);
+    EXPECT_NEAR(f.area, 52, 1e-9);
+    EXPECT_TRUE(api_del_entity(list[0]).ok());
 }
 
 // The number after "area " in the output, NaN when there is none.
