@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/zk_husk/api/api_history.h"
@@ -106,6 +109,121 @@ TEST_F(ObriSkin, CoincidentAndOversizedSectionsAreRefused) {
         }
         for (int i = 0; i < list.count(); ++i)
             api_del_entity(list[i]);
+    }
+}
+
+// Whether the segment from p towards the eye (parallel: the ray along e) meets the band
+// x² + y² = r², 0 <= z <= 1 away from p itself.
+bool band_hides(position const &p, vector const &e, bool bounded, double r) {
+    double const A = e.x() * e.x() + e.y() * e.y();
+    double const B = 2 * (p.x() * e.x() + p.y() * e.y());
+    double const C = p.x() * p.x() + p.y() * p.y() - r * r;
+    double const D = B * B - 4 * A * C;
+    if (A < 1e-300 || D < 0)
+        return false;
+    for (double t : {(-B - sqrt(D)) / (2 * A), (-B + sqrt(D)) / (2 * A)}) {
+        // Away from p by more than the rounding of its own root.
+        if (t * sqrt(e % e) <= 1e-7 * r || (bounded && t >= 1 - 1e-9))
+            continue;
+        double const z = p.z() + t * e.z();
+        if (z >= -1e-9 && z <= 1 + 1e-9)
+            return true;
+    }
+    return false;
+}
+
+// The hidden lines of the skin of two circles one apart, from radius 1 to the largest the
+// skinner makes, from eyes that scale with it: the circles' pieces as exact rays say at five
+// points of each (away from where the rays change their answer), and the two silhouettes
+// (none from the axis) the band's rulings, wholly visible, of the band's height in length.
+TEST_F(ObriSkin, HiddenLinesOfLargeSkinsAgreeWithTheRays) {
+    constexpr double two_pi = 6.2831853071796;
+    struct view {
+        double x, y, z;  // the eye as a multiple of the radius
+        bool perspective;
+    };
+    // (3, 2, 1.3) rather than (3, 2, 1): at radius 1 that eye would lie in the top circle's plane.
+    view const views[] = {{3, 0, 0.5, false}, {3, 0, 0.5, true}, {3, 2, 1.3, false}, {3, 2, 1.3, true}, {0, 0, 5, true}};
+    for (double r : {1.0, 1e3, 1e6, 1e7, 7e7}) {
+        SCOPED_TRACE(r);
+        ENTITY_LIST list;
+        entity_test::operation([&] {
+            list.add(circle_at(0.0, r));
+            list.add(circle_at(1.0, r));
+        });
+        std::string const in = path("band_circles.txt");
+        FILE *fp = fopen(in.c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
+        fclose(fp);
+        for (int i = 0; i < list.count(); ++i)
+            api_del_entity(list[i]);
+        int status = -1;
+        std::string out = run("skin " + in + " " + path("band.txt"), status);
+        ASSERT_EQ(0, status) << err;
+        for (view const &v : views) {
+            position const eye(v.x * r, v.y * r, v.z * r);
+            char eye_text[100];
+            snprintf(eye_text, sizeof eye_text, "%.17g,%.17g,%.17g", eye.x(), eye.y(), eye.z());
+            SCOPED_TRACE(std::string(eye_text) + (v.perspective ? " perspective" : " parallel"));
+            out = run(std::string("hidden ") + path("band.txt") + " " + eye_text + " 0,0,0" +
+                          (v.perspective ? " --perspective" : ""),
+                      status);
+            ASSERT_EQ(0, status) << err;
+            // The result edges: "edge I KIND", then "  START END KIND VISIBILITY" lines.
+            struct piece {
+                double a, b;
+                bool hidden;
+            };
+            struct result {
+                bool silhouette;
+                std::vector<piece> pieces;
+            };
+            std::vector<result> results;
+            char const *at = out.c_str();
+            while (*at) {
+                char const *nl = strchr(at, '\n');
+                std::string const line(at, nl ? nl - at : strlen(at));
+                at = nl ? nl + 1 : at + line.size();
+                char kind[32], vis[32];
+                double a, b;
+                int index;
+                if (sscanf(line.c_str(), "edge %d %31s", &index, kind) == 2)
+                    results.push_back({strcmp(kind, "silhouette") == 0, {}});
+                else if (!results.empty() && sscanf(line.c_str(), " %lf %lf %31s %31s", &a, &b, kind, vis) == 4)
+                    results.back().pieces.push_back({a, b, strcmp(vis, "hidden") == 0});
+            }
+            // The circles (whole turns) in the order of the sections; the seam; the silhouettes.
+            int circles = 0, silhouettes = 0;
+            for (result const &e : results) {
+                ASSERT_FALSE(e.pieces.empty());
+                double const end = e.pieces.back().b;
+                if (e.silhouette) {
+                    ++silhouettes;
+                    EXPECT_NEAR(1.0, end - e.pieces.front().a, 1e-3);
+                    for (piece const &p : e.pieces)
+                        EXPECT_FALSE(p.hidden);
+                    continue;
+                }
+                if (fabs(end - two_pi) > 1e-9)
+                    continue;
+                double const z = circles++;
+                for (piece const &p : e.pieces)
+                    for (double f : {0.02, 0.25, 0.5, 0.75, 0.98}) {
+                        auto hidden = [&](double t) {
+                            position const m(r * cos(t), r * sin(t), z);
+                            return band_hides(m, v.perspective ? eye - m : eye - position(0, 0, 0), v.perspective, r);
+                        };
+                        double const t = p.a + f * (p.b - p.a);
+                        bool const truth = hidden(t);
+                        if (truth != hidden(t - 1e-4) || truth != hidden(t + 1e-4))
+                            continue;
+                        EXPECT_EQ(truth, p.hidden) << "circle " << z << " at " << t;
+                    }
+            }
+            EXPECT_EQ(2, circles);
+            EXPECT_EQ(v.x == 0 && v.y == 0 ? 0 : 2, silhouettes) << out;
+        }
     }
 }
 

@@ -112,6 +112,11 @@ struct blend_result {
 
 vector dot4(double const *wt, vector const *x) { return wt[0] * x[0] + wt[1] * x[1] + wt[2] * x[2] + wt[3] * x[3]; }
 
+// The same sum for the weights of a derivative, whose weights of c0 and c1 cancel (those of the
+// position add to 1 everywhere): taken over c1 - c0, so that the rounding of the sections' own
+// coordinates, far larger than the derivative on a large skin, stays out of it.
+vector dot4_derived(double const *wt, vector const *x) { return wt[1] * x[1] + wt[2] * x[2] + wt[3] * (x[3] - x[0]); }
+
 void blend_sums(double const w[6][4], vector const X[4], vector const Xu[4], vector const Xuu[4], int need1,
                 int need2, blend_result &out) {
     double const *W = w[0], *Wu = w[1], *Wuu = w[2], *Wv = w[3], *Wvv = w[4], *Wuv = w[5];
@@ -120,14 +125,14 @@ void blend_sums(double const w[6][4], vector const X[4], vector const Xu[4], vec
     if (!need1)
         return;
     // The knot terms are added in either mode (zeros when the knots stay put).
-    out.var = dot4(Wu, X);
+    out.var = dot4_derived(Wu, X);
     out.du = dot4(W, Xu) + out.var;
-    out.dv = dot4(Wv, X);
+    out.dv = dot4_derived(Wv, X);
     if (!need2)
         return;
-    out.duu = dot4(W, Xuu) + 2.0 * dot4(Wu, Xu) + dot4(Wuu, X);
-    out.duv = dot4(Wv, Xu) + dot4(Wuv, X);
-    out.dvv = dot4(Wvv, X);
+    out.duu = dot4(W, Xuu) + 2.0 * dot4_derived(Wu, Xu) + dot4_derived(Wuu, X);
+    out.duv = dot4_derived(Wv, Xu) + dot4_derived(Wuv, X);
+    out.dvv = dot4_derived(Wvv, X);
 }
 
 void write_results(blend_result const &r, position &P, vector *first, vector *second, bool with_var) {

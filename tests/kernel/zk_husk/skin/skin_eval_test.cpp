@@ -608,14 +608,18 @@ evaluated blended(section_data const &d, weights const &w, int arcwise) {
     auto dot = [](double const *wt, vector const *x) {
         return wt[0] * x[0] + wt[1] * x[1] + wt[2] * x[2] + wt[3] * x[3];
     };
+    // A derivative's weights of c0 and c1 cancel: its sum runs over c1 - c0.
+    auto dot_derived = [](double const *wt, vector const *x) {
+        return wt[1] * x[1] + wt[2] * x[2] + wt[3] * (x[3] - x[0]);
+    };
     evaluated r;
     vector const p = dot(w.w[0], X);
     r.P = position(p.x(), p.y(), p.z());
-    r.d1[0] = arcwise ? dot(w.w[0], Xu) + dot(w.w[1], X) : dot(w.w[0], Xu);
-    r.d1[1] = dot(w.w[3], X);
-    r.d2[0] = arcwise ? dot(w.w[0], Xuu) + 2.0 * dot(w.w[1], Xu) + dot(w.w[2], X) : dot(w.w[0], Xuu);
-    r.d2[1] = arcwise ? dot(w.w[3], Xu) + dot(w.w[5], X) : dot(w.w[3], Xu);
-    r.d2[2] = dot(w.w[4], X);
+    r.d1[0] = arcwise ? dot(w.w[0], Xu) + dot_derived(w.w[1], X) : dot(w.w[0], Xu);
+    r.d1[1] = dot_derived(w.w[3], X);
+    r.d2[0] = arcwise ? dot(w.w[0], Xuu) + 2.0 * dot_derived(w.w[1], Xu) + dot_derived(w.w[2], X) : dot(w.w[0], Xuu);
+    r.d2[1] = arcwise ? dot_derived(w.w[3], Xu) + dot_derived(w.w[5], X) : dot_derived(w.w[3], Xu);
+    r.d2[2] = dot_derived(w.w[4], X);
     return r;
 }
 
