@@ -12,6 +12,7 @@
 #include "hidlines/phl_viewspac/view_space.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/curve/ellipse.h"
+#include "kernel/kerngeom/surface/surface.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -175,7 +176,14 @@ int occlusion_of_lines_of_null_sfaces() {
             COSEDGE *c = first;
             for (int guard = 0; c && guard < 1000000; ++guard) {
                 SEDGE *S = c->sedge;
-                if (S && has_curve(S) && S->state < 2) {
+                // The free circle of an open tube seen along its axis (its one co-sub-edge its
+                // own partner) is seen through the tube: a line of sight along the wall from it,
+                // turned by a tiny angle, never meets the wall again. Where the circle bounds
+                // another face too, the wall keeps it, as it does a solid's; a plane seen
+                // edge-on is one line in the picture and keeps its edges.
+                bool const free_circle =
+                    c->partner == c && F->hface->surface && F->hface->surface->type() == 2;  // a cone
+                if (S && has_curve(S) && S->state < 2 && !free_circle) {
                     if (L->kind == 1) {
                         S->state = m;
                     } else {

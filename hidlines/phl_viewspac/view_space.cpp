@@ -294,6 +294,8 @@ int mutual_position_of_projected_sedges(SEDGE *s1, SEDGE *s2, ENODE *node) {
     if (c1 && c2) {
         unit_vector const e = direction_to_the_eye(c1->eval_position(t1, 0, approx()));
         int const passes = is_straight(c1) && is_straight(c2) ? 1 : 10;
+        unit_vector first1, first2;
+        bool compared = false;
         for (int i = 0; i < passes; ++i) {
             unit_vector d1 = c1->eval_direction(t1, 0, approx());
             if (node != s1->node_start)
@@ -301,11 +303,22 @@ int mutual_position_of_projected_sedges(SEDGE *s1, SEDGE *s2, ENODE *node) {
             unit_vector d2 = c2->eval_direction(t2, 0, approx());
             if (node != s2->node_start)
                 d2 = reversed(d2);
+            // Once either has turned through a right angle from its direction at the node, the
+            // two compared say nothing of it (the two halves of a circle seen almost edge-on
+            // cross over a quarter round): the last comparison before decides, unless the eye
+            // lay within resabs of their plane there, where its sign is rounding's.
+            if (i == 0) {
+                first1 = d1;
+                first2 = d2;
+            } else if ((d1 % first1 <= 0.0 || d2 % first2 <= 0.0) && compared && fabs(c) > resabs) {
+                break;
+            }
             vector const x = d1 * d2;
             if (show)
                 obri_fprintf(debug_file_ptr, "i is: %d   tang1 * tang2 is: %f, %f, %f \n\n", i, x.x(), x.y(), x.z());
             if (x.len_sq() > view_tol_sq) {
                 c = e % normalised(x);
+                compared = true;
                 if (show)
                     obri_fprintf(debug_file_ptr, "dot                     is: %f\n", c);
                 if (fabs(c) > view_tol)

@@ -187,11 +187,26 @@ public:
                     if (r->edge() == circles_[k])
                         covered[k] += b - a;
                 bool const hidden = s->visibility() == PHL_SEGMENT::PHL_SEG_HIDDEN;
-                auto truly_hidden = [&](double t) {
-                    position const m = point_of(r, t);
-                    vector const e = v.perspective ? v.eye - m : v.eye - v.target;
+                auto hides = [&](position const &m, vector const &e) {
                     return thick_ ? thick_tube_hides(m, e, v.perspective != 0, 1.0, 2.0, 2.0)
                                   : tube_hides(m, e, v.perspective != 0, 1.0, 2.0);
+                };
+                auto truly_hidden = [&](double t) {
+                    position const m = point_of(r, t);
+                    return hides(m, v.perspective ? v.eye - m : v.eye - v.target);
+                };
+                // Whether a line of sight along the axis, and so along the wall seen edge-on,
+                // turned by about 1e-7 each way gets the other answer: a tie.
+                auto tied = [&](double t, bool h) {
+                    position const m = point_of(r, t);
+                    vector const e = v.perspective ? v.eye - m : v.eye - v.target;
+                    if (e.x() * e.x() + e.y() * e.y() > 1e-20 * (e % e))
+                        return false;
+                    vector const u = normalise(e.make_ortho()), w = normalise(e * u);
+                    for (vector const &d : {u, -1.0 * u, w, -1.0 * w})
+                        if (hides(m, e + 1e-7 * e.len() * d) != h)
+                            return true;
+                    return false;
                 };
                 for (double f : {0.02, 0.25, 0.5, 0.75, 0.98}) {
                     double const t = a + f * (b - a);
@@ -200,6 +215,8 @@ public:
                     // precision decides.
                     bool const truth = truly_hidden(t);
                     if (truth != truly_hidden(t - 1e-4) || truth != truly_hidden(t + 1e-4))
+                        continue;
+                    if (tied(t, truth))
                         continue;
                     if (hidden != truth && ++wrong <= 3)
                         ADD_FAILURE() << what << ": " << (hidden ? "hidden" : "seen") << " at " << m.x() << " "
@@ -255,6 +272,15 @@ std::vector<view_case> tube_views() {
         {position(10, 0, 6), middle, 0},
         {position(3, 0, 10), middle, 0},
         {position(2, 3, -5), middle, 0},
+        // Along the axis: the wall is seen edge-on, and the far circle through the tube.
+        {position(0, 0, 10), middle, 0},
+        {position(0, 0, -10), middle, 0},
+        // Close above or below a circle's plane from where the outline touches the circle at
+        // pi/2 or at 0, where the circles are started at those angles.
+        {position(5, 1, 2.01), middle, 1},
+        {position(5, 1, -0.01), middle, 1},
+        {position(1, 5, 2.01), middle, 1},
+        {position(1, 5, -0.01), middle, 1},
     };
     return views;
 }
