@@ -84,7 +84,7 @@ both_ways skin_and_loft(std::vector<BODY *> &in, int simplify, C check) {
     return got;
 }
 
-// Circles one apart: a tube of area 2 pi r, sound, from radius 1 up to where the Parts' 2 pi
+// Circles one apart: a tube of area 2 pi r, sound, from radius 1 up to where the kernel's 2 pi
 // still brings a circle's end back within resabs of its start (r (2 pi - 6.2831853071796) is
 // resabs at r = 7.04e7); beyond it the section is refused and nothing is made.
 TEST_F(LofterTest, CirclesOneApartAreSkinnedUpToWhereTheirEndsMeetAndRefusedBeyond) {
