@@ -66,16 +66,7 @@ public:
         HidlinesTest::TearDown();
     }
 
-    void give_back() {
-        in_board([&] {
-            for (int i = 0; i < results_.count(); ++i)
-                if (ENTITY *e = results_[i]) {
-                    static_cast<PHL_EDGE *>(e)->clean();
-                    e->lose();
-                }
-        });
-        results_.clear();
-    }
+    void give_back() { lose_results(results_); }
 
     BODY *add_block(position const &lo, position const &hi) {
         obri_test::block_body b;
@@ -91,6 +82,15 @@ public:
         in_board([&] { r = make(a, b, &at); });
         bodies_.push_back(r.body);
         return r.body;
+    }
+    // A torus of radii R and r about the z axis, with its ray truth.
+    void add_torus(double R, double r) {
+        obri_test::round_body t;
+        in_board([&] { t = obri_test::make_torus_body(R, r); });
+        bodies_.push_back(t.body);
+        solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), R};
+        s.minor = r;
+        solids_.push_back(s);
     }
     BODY *add_sphere(double r) {
         obri_test::round_body s;
@@ -675,12 +675,7 @@ TEST_F(HiddenLineComputation, AnEyeCloseInFrontOfAFaceSeesItWhole) {
 // taken as in the plane; the rays meet what the silhouette moves by within resabs as ties.
 TEST_F(HiddenLineComputation, ATorusSeenEdgeOn) {
     double const R = 2, r = 0.5, pi = 3.14159265358979323846;
-    obri_test::round_body t;
-    in_board([&] { t = obri_test::make_torus_body(R, r); });
-    bodies_.push_back(t.body);
-    solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), R};
-    s.minor = r;
-    solids_.push_back(s);
+    add_torus(R, r);
     struct row {
         double turn, lift;  // the view direction's angle about the axis and its elevation
     };
@@ -770,12 +765,7 @@ struct torus_outline {
 // below the plane the same by the mirror).
 TEST_F(HiddenLineComputation, ATorusSeenJustOffItsPlane) {
     double const R = 2, r = 0.5, pi = 3.14159265358979323846;
-    obri_test::round_body t;
-    in_board([&] { t = obri_test::make_torus_body(R, r); });
-    bodies_.push_back(t.body);
-    solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), R};
-    s.minor = r;
-    solids_.push_back(s);
+    add_torus(R, r);
     struct row {
         double turn, lift;
         int perspective;

@@ -6,6 +6,8 @@
 
 #include "hidlines/hidlines.h"
 #include "tests/genattr/genattr_fixture.h"
+#include "kernel/kernutil/list/entity_list.h"
+#include "tests/support/boards.h"
 #include "tests/support/modeller_fixture.h"
 
 namespace hidlines_test {
@@ -16,6 +18,19 @@ using genattr_test::restored;
 using genattr_test::saved;
 using entity_test::captured_file;
 using entity_test::operation;
+
+// The result edges of a computation given back: each cleaned of its segments and lost, in a board
+// of its own; the list is left empty.
+inline void lose_results(ENTITY_LIST &results) {
+    obri_test::in_board([&] {
+        for (int i = 0; i < results.count(); ++i)
+            if (ENTITY *e = results[i]) {
+                static_cast<PHL_EDGE *>(e)->clean();
+                e->lose();
+            }
+    });
+    results.clear();
+}
 
 class HidlinesTest : public ModellerTest {
 protected:

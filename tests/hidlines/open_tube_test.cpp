@@ -117,16 +117,7 @@ public:
         HidlinesTest::TearDown();
     }
 
-    void give_back() {
-        in_board([&] {
-            for (int i = 0; i < results_.count(); ++i)
-                if (ENTITY *e = results_[i]) {
-                    static_cast<PHL_EDGE *>(e)->clean();
-                    e->lose();
-                }
-        });
-        results_.clear();
-    }
+    void give_back() { lose_results(results_); }
 
     // The solid between the cylinders of radii 1 and 2 about the z axis, from z = 0 to 2: the
     // inner cylinder a reversed face, the caps planes with two loops each.
