@@ -25,6 +25,10 @@ model_case const models[] = {
     {"a record known to no class, named by a known one, keeping data and a reference",
      "tent $-1 5 $1 $-1 #\nwidget-gadget $-1 12 1.5 $2 #\ntent $-1 7 $-1 $-1 #\n"},
     {"an attribute of a class no one registered", "tent $1 5 $-1 $-1 #\ncolour-attrib $-1 $-1 $-1 $0 3 1.5 #\n"},
+    // The kept data is what holds the record it names in the model: the old form, which cannot
+    // write the data, refuses the save rather than leave that record out.
+    {"a known record keeping data after its own that names a record",
+     "tent $-1 5 $-1 $-1 12 $1 #\ntent $-1 7 $-1 $-1 #\n"},
 };
 
 enum class form { text, tagged, old };
@@ -72,7 +76,7 @@ TEST_F(UnknownRecords, AreSavedSoThatTheyReadBackOrTheSaveIsRefused) {
             std::string const bytes = saved(model, text, error);
             set_save_file_version(0, -1);
             if (s.how == form::old) {
-                // The old form keeps no type names it does not know.
+                // The old form keeps no type names it does not know, nor data after a record.
                 EXPECT_STREQ(find_err_ident(error), "UNKNOWN_ENTITY");
                 continue;
             }
@@ -104,38 +108,6 @@ TEST_F(UnknownRecords, DataKeptAfterAKnownRecordIsLeftOutOfTheOldForm) {
     ASSERT_EQ(back.iteration_count(), 1);
     EXPECT_NE(saved(back).find("tent $-1 5 $-1 $-1 #\n"), std::string::npos);
     drop(back);
-    drop(model);
-}
-
-// Kept data that names a record is what holds that record in the model: the old form, which
-// cannot write the data, refuses the save rather than leave the record out; the other forms
-// write both records.
-TEST_F(UnknownRecords, DataKeptAfterAKnownRecordThatNamesARecordIsNotLeftOutOfTheOldForm) {
-    logging_off_scope unrecorded;
-    std::string const records = "tent $-1 5 $-1 $-1 12 $1 #\ntent $-1 7 $-1 $-1 #\n";
-    std::string const file = text_head() + records + "End-of-OBRI-data ";
-    ENTITY_LIST model;
-    ASSERT_EQ(restored(file, 1, model), 0);
-    std::string const reference = without_date(saved(model));
-    ASSERT_NE(reference.find(records), std::string::npos) << reference;
-    for (save_case const &s : saves) {
-        SCOPED_TRACE(std::string(form_name(s.how)) + " at " + std::to_string(s.version));
-        int const text = s.how == form::text;
-        option_scope old_form("save_old_qbx", s.how == form::old);
-        set_save_file_version(s.version / 100, s.version % 100);
-        int error = 0;
-        std::string const bytes = saved(model, text, error);
-        set_save_file_version(0, -1);
-        if (s.how == form::old) {
-            EXPECT_STREQ(find_err_ident(error), "UNKNOWN_ENTITY");
-            continue;
-        }
-        ASSERT_EQ(error, 0) << find_err_ident(error);
-        ENTITY_LIST back;
-        ASSERT_EQ(restored(bytes, text, back), 0);
-        EXPECT_EQ(without_date(saved(back)), reference);
-        drop(back);
-    }
     drop(model);
 }
 
