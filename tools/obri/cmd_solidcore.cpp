@@ -87,26 +87,8 @@ int run_options(int argc, char **) {
 
 // ---- save files
 
-enum file_form { text_form, binary_form, old_binary_form };
-
-char const *form_name(file_form f) {
-    return f == text_form ? "text" : f == binary_form ? "binary" : "old binary";
-}
-
-// Told from the first bytes: the magic text of the tagged form, digits of the text header, or
-// else the raw integers of the old binary form.
-file_form form_of(FILE *fp) {
-    char head[15];
-    size_t n = fread(head, 1, sizeof head, fp);
-    rewind(fp);
-    if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
-        return binary_form;
-    size_t i = 0;
-    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
-        ++i;
-    if (i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-'))
-        return text_form;
-    return old_binary_form;
+char const *form_name(obri_file_form f) {
+    return f == obri_text_form ? "text" : f == obri_binary_form ? "binary" : "old binary";
 }
 
 struct file_header {
@@ -114,12 +96,12 @@ struct file_header {
     bool read = false;
 };
 
-file_header header_of(FILE *fp, file_form form) {
+file_header header_of(FILE *fp, obri_file_form form) {
     file_header h;
-    if (form == text_form) {
+    if (form == obri_text_form) {
         QtxFile f(fp);
         h.read = f.read_header(h.version, h.records, h.entities, h.history) != 0;
-    } else if (form == binary_form) {
+    } else if (form == obri_binary_form) {
         QbxFile f(fp);
         h.read = f.read_header(h.version, h.records, h.entities, h.history) != 0;
     } else {
@@ -162,7 +144,7 @@ struct loaded_model {
     // What a restore with history brought back.
     HISTORY_STREAM_LIST streams;
     DELTA_STATE_LIST states;
-    file_form form = text_form;
+    obri_file_form form = obri_text_form;
     file_header header;
     bool has_history() const { return streams.count() > 0 || states.count() > 0; }
 };
@@ -172,9 +154,9 @@ int load(char const *path, loaded_model &m, bool history = false) {
     FILE *fp = obri_open_input(path, "rb");
     if (fp == nullptr)
         return 1;
-    m.form = form_of(fp);
+    m.form = obri_form_of(fp);
     m.header = header_of(fp, m.form);
-    int const text = m.form == text_form;
+    int const text = m.form == obri_text_form;
     outcome r = history ? api_restore_entity_list_with_history(fp, text, m.tops, m.streams, m.states)
                         : api_restore_entity_list(fp, text, m.tops);
     fclose(fp);
@@ -293,7 +275,7 @@ int run_convert(int argc, char **argv) {
     FileInfo info;
     api_get_file_info(info);
     api_set_file_info(3, info);
-    int text = form >= 0 ? form : m.form == text_form;
+    int text = form >= 0 ? form : m.form == obri_text_form;
     obri_output file(out);
     if (!file.ok())
         return 1;

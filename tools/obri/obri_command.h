@@ -32,7 +32,12 @@ class ENTITY_LIST;
 // vertices and wires, as `obri info` does.
 void print_body(int number, BODY *b);
 
-// Whether a save file is in text form: text files begin with the digits of their header.
+// The form of a save file, told from its first bytes: the magic text of the tagged binary
+// form, the digits of the text header, or else the raw integers of the old binary form. The
+// file is left at its start.
+enum obri_file_form { obri_text_form, obri_binary_form, obri_old_binary_form };
+obri_file_form obri_form_of(FILE *fp);
+// Whether a save file is in text form.
 int obri_is_text_file(FILE *fp);
 // The file opened for reading, or null after "error: CANNOT_OPEN: cannot open PATH" on standard
 // error (also for a file that opens but cannot be read, such as a folder). What is not a plain

@@ -18,18 +18,21 @@
 #include "kernel/kernutil/list/entity_list.h"
 #include "tools/obri/obri_command.h"
 
-// A text file begins with the digits of its header; binary files (tagged or old) with bytes.
-int obri_is_text_file(FILE *fp) {
+obri_file_form obri_form_of(FILE *fp) {
     char head[15];
     size_t const n = fread(head, 1, sizeof head, fp);
     rewind(fp);
     if (n == sizeof head && memcmp(head, "OBRI BinaryFile", sizeof head) == 0)
-        return 0;
+        return obri_binary_form;
     size_t i = 0;
     while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
         ++i;
-    return i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-');
+    if (i < n && ((head[i] >= '0' && head[i] <= '9') || head[i] == '-'))
+        return obri_text_form;
+    return obri_old_binary_form;
 }
+
+int obri_is_text_file(FILE *fp) { return obri_form_of(fp) == obri_text_form; }
 
 namespace {
 // A copy of what a pipe or terminal gives, in a temporary file that can be read again from the
@@ -72,10 +75,10 @@ int fail_no_header(int error_number, char const *path) {
     }
     unsigned char head[256] = {};
     size_t const n = fp ? peek(fp, head, sizeof head - 1) : 0;
-    bool const text = fp && obri_is_text_file(fp);
+    obri_file_form const form = fp ? obri_form_of(fp) : obri_old_binary_form;
     if (fp)
         fclose(fp);
-    if (text) {
+    if (form == obri_text_form) {
         char const *at = reinterpret_cast<char const *>(head);
         for (int i = 0; i < 4; ++i) {
             char *end = nullptr;
@@ -88,7 +91,7 @@ int fail_no_header(int error_number, char const *path) {
                                                 std::string(path)).c_str());
             at = end;
         }
-    } else if (n > 0 && !(n >= 15 && memcmp(head, "OBRI BinaryFile", 15) == 0)) {
+    } else if (n > 0 && form == obri_old_binary_form) {
         return obri_fail_own("NOT_SAVE_FILE", "%s is not a save file", path);
     }
     return obri_fail(error_number, ("no save-file header in " + std::string(path)).c_str());
@@ -98,8 +101,7 @@ int fail_no_header(int error_number, char const *path) {
 // save writes: a version of no release, or negative counts. A picture or a script reads so.
 bool implausible_old_binary(FILE *fp) {
     unsigned char head[16];
-    if (peek(fp, head, sizeof head) != sizeof head || obri_is_text_file(fp) ||
-        memcmp(head, "OBRI BinaryFile", 15) == 0)
+    if (peek(fp, head, sizeof head) != sizeof head || obri_form_of(fp) != obri_old_binary_form)
         return false;
     auto const word = [&](int i) {
         return (int32_t)((uint32_t)head[4 * i] | (uint32_t)head[4 * i + 1] << 8 | (uint32_t)head[4 * i + 2] << 16 |
