@@ -1,6 +1,7 @@
 #include "part/pmhusk/id_attrib.h"
 
 #include "kernel/geomhusk/topology_enquiry.h"
+#include "kernel/kerndata/bulletin/logging.h"
 #include "kernel/kerndata/data/entity_debug.h"
 #include "kernel/kerndata/top/topology_delete.h"
 #include "kernel/kernutil/callback/obri_io.h"
@@ -47,6 +48,33 @@ void ID_ATTRIB::lose() {
     if (is_toplevel(owner()))
         send_entity_event(pm_delete, owner(), part);
     ATTRIB_KW::lose();
+}
+
+ID_ATTRIB *ID_ATTRIB::version_before(ATTRIB *first) const {
+    logging_off_scope unrecorded;
+    auto *version = new ID_ATTRIB(*this);
+    version->private_set_next(first);
+    version->private_set_previous(nullptr);
+    return version;
+}
+
+void ID_ATTRIB::precede(ATTRIB *version) {
+    // Moving an attribute to the head of a list links the old head back to it: moved alone
+    // onto its owner while the owner's list starts at that version, then put back.
+    logging_off_scope unrecorded;
+    ENTITY *const own = entity();
+    ATTRIB *const next_was = next();
+    ATTRIB *const previous_was = previous();
+    ATTRIB *const head_was = own->attrib();
+    private_set_next(nullptr);
+    private_set_previous(nullptr);
+    private_set_entity(nullptr);
+    own->set_attrib(version);
+    move(own);
+    own->set_attrib(head_was);
+    private_set_next(next_was);
+    private_set_previous(previous_was);
+    private_set_entity(own);
 }
 
 void ID_ATTRIB::roll_notify(BULLETIN_TYPE type, ENTITY *other) {

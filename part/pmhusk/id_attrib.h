@@ -45,6 +45,13 @@ public:
     // The part forgets the number; a top-level owner's deletion is told to the callbacks.
     void lose() override;
 
+    // For an owner numbered as from its making in a restored history, unrecorded: a copy of
+    // this attribute leading a version of its owner's list that starts at first (null for an
+    // empty one), for a backup; and a version of another attribute (a backup copy, or one out
+    // of the model) that starts its owner's list linked back to this one.
+    ID_ATTRIB *version_before(ATTRIB *first) const;
+    void precede(ATTRIB *version);
+
 protected:
     ~ID_ATTRIB() override;
 };

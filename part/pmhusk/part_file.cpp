@@ -307,12 +307,27 @@ void PART::loose_tops(ENTITY_LIST const &restored, HISTORY_STREAM *const *restor
 
 namespace {
 
-// What a load's streams hold of each entity: the board that made it, and its backups.
+// What a load's streams hold of each entity: the board that made it, its backups with the
+// boards that keep them, and every version of the attributes it owned.
 struct restored_versions {
+    struct change {
+        BULLETIN_BOARD *board;
+        ENTITY *backup;
+    };
     std::unordered_map<ENTITY const *, BULLETIN_BOARD *> made_in;
-    std::unordered_map<ENTITY const *, std::vector<ENTITY *>> backups;
+    std::unordered_map<ENTITY const *, std::vector<change>> changes;
+    std::unordered_map<ENTITY const *, std::vector<ATTRIB *>> attributes;
 
     restored_versions(HISTORY_STREAM *const *streams, int count) {
+        ENTITY_LIST seen;
+        auto const attribute = [&](ENTITY *e) {
+            if (e != nullptr && is_ATTRIB(e) && seen.lookup(e) < 0) {
+                seen.add(e);
+                auto *a = static_cast<ATTRIB *>(e);
+                if (a->entity() != nullptr)
+                    attributes[a->entity()].push_back(a);
+            }
+        };
         for (int s = 0; s < count; ++s) {
             if (!live_entry(streams[s]))
                 continue;
@@ -325,7 +340,9 @@ struct restored_versions {
                             if (b->type() == CREATE_BULLETIN)
                                 made_in[b->new_entity_ptr()] = bb;
                             else if (b->type() == CHANGE_BULLETIN)
-                                backups[b->new_entity_ptr()].push_back(b->old_entity_ptr());
+                                changes[b->new_entity_ptr()].push_back({bb, b->old_entity_ptr()});
+                            attribute(b->old_entity_ptr());
+                            attribute(b->new_entity_ptr());
                         }
         }
     }
@@ -341,27 +358,43 @@ struct unlinked_bulletins_scope {
 };
 
 // An entity of a load with history that has no identifier attribute (saved outside any part)
-// is given one as if it had been the part's since its making: made in the board that made it
-// (unrecorded when no restored state made it) and in each of its backups, so that rolls of its
-// history keep it in the part wherever it is in the model. Only where every version of its
-// attribute list starts the same (and that first attribute has one version): otherwise the
-// attribute is the load's own, as for a load without history.
-void number_from_making(ENTITY *e, part_handle part, restored_versions const &versions) {
+// is given one as if it had been the part's since its making, so that rolls of its history
+// keep it in the part wherever it is in the model: made in the board that made it
+// (unrecorded when no restored state made it), first in every version of its attribute list.
+// Where the list's first attribute differs between versions, the identifier keeps a version
+// beside each of the entity's backups; every version of an attribute that was first links
+// back to it; those versions are appended to copies, to take the number the part gives. True
+// when the entity was numbered so (not when a version already has one).
+bool number_from_making(ENTITY *e, part_handle part, restored_versions const &versions,
+                        std::vector<ID_ATTRIB *> &copies) {
     if (e == nullptr || find_ID_ATTRIB(e) != nullptr)
-        return;
+        return false;
+    std::vector<restored_versions::change> const none;
+    auto const found = versions.changes.find(e);
+    auto const &changes = found != versions.changes.end() ? found->second : none;
     ATTRIB *const head = e->attrib();
-    if (head != nullptr && versions.backups.count(head) != 0)
-        return;
-    auto const backups = versions.backups.find(e);
-    if (backups != versions.backups.end())
-        for (ENTITY *b : backups->second)
-            if (b == nullptr || b->attrib() != head)
-                return;
+    bool one_head = true;
+    for (auto const &c : changes) {
+        if (c.backup == nullptr || find_ID_ATTRIB(c.backup) != nullptr)
+            return false;
+        one_head = one_head && c.backup->attrib() == head;
+    }
     logging_off_scope unrecorded;
     auto *id = new ID_ATTRIB(e, part);
-    if (backups != versions.backups.end())
-        for (ENTITY *b : backups->second)
-            b->set_attrib(id);
+    {
+        unlinked_bulletins_scope unlinked;
+        for (auto const &c : changes) {
+            if (!one_head) {
+                copies.push_back(id->version_before(c.backup->attrib()));
+                c.board->add(new BULLETIN(copies.back(), id));
+            }
+            c.backup->set_attrib(id);
+        }
+    }
+    if (auto const owned = versions.attributes.find(e); owned != versions.attributes.end())
+        for (ATTRIB *a : owned->second)
+            if (a != id && a->entity() == e && a->previous() == nullptr)
+                id->precede(a);
     if (auto const made = versions.made_in.find(e); made != versions.made_in.end()) {
         BULLETIN *creation;
         {
@@ -370,6 +403,7 @@ void number_from_making(ENTITY *e, part_handle part, restored_versions const &ve
         }
         made->second->add(creation);
     }
+    return true;
 }
 
 }  // namespace
@@ -389,15 +423,38 @@ outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTIT
     void *entry = nullptr;
     while (ENTITY *e = restored.next_from(index, entry))
         live.add(e);
+    // The backup versions of identifiers given here, numbered as their entities are.
+    std::vector<ID_ATTRIB *> id_copies;
     API_BEGIN
         if (stream_count > 0) {
             restored_versions const versions(restored_streams, stream_count);
+            // A body's transform joins and leaves the part with its body: numbered from its
+            // making only when the body is (a body of the part's own keeps its history, and
+            // the transform joins after the restored states, while the body is the part's).
+            std::unordered_map<ENTITY const *, ENTITY *> holder;
+            ENTITY_LIST from_making;
+            std::vector<ENTITY *> held;
+            for (ENTITY_LIST const *of : {const_cast<ENTITY_LIST const *>(&live), &loose})
+                for (int i = 0; i < of->count(); ++i)
+                    for (ENTITY *e : {get_owner((*of)[i]), (*of)[i]})
+                        if (in_model(e) && is_BODY(e))
+                            if (TRANSFORM *t = static_cast<BODY *>(e)->transform())
+                                holder.emplace(t, e);
+            auto const number = [&](ENTITY *e) {
+                if (is_TRANSFORM(e) && holder.count(e) != 0)
+                    held.push_back(e);
+                else if (number_from_making(e, handle_, versions, id_copies))
+                    from_making.add(e);
+            };
             for (ENTITY_LIST const *of : {const_cast<ENTITY_LIST const *>(&live), &loose})
                 for (int i = 0; i < of->count(); ++i)
                     if (ENTITY *e = (*of)[i]; !is_UNITS_SCALE(e)) {
-                        number_from_making(get_owner(e), handle_, versions);
-                        number_from_making(e, handle_, versions);
+                        number(get_owner(e));
+                        number(e);
                     }
+            for (ENTITY *t : held)
+                if (from_making.lookup(holder[t]) >= 0)
+                    number_from_making(t, handle_, versions, id_copies);
         }
         for (int i = 0; i < live.count(); ++i) {
             ENTITY *e = live[i];
@@ -410,6 +467,9 @@ outcome PART::finish_load(ENTITY_LIST &restored, ENTITY_LIST const &loose, ENTIT
         }
         for (int i = 0; i < loose.count(); ++i)
             add(loose[i]);
+        for (ID_ATTRIB *copy : id_copies)
+            if (ID_ATTRIB const *id = find_ID_ATTRIB(copy->entity()))
+                copy->set_id(id->get_id());
         if (known && !is_equal(file_scale, units_scale)) {
             if (was_empty) {
                 SetUnitsScale(file_scale, 0);

@@ -5,14 +5,17 @@
 
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kernel/geomhusk/topology_enquiry.h"
 #include "kernel/kernapi/api/api_transform.h"
+#include "kernel/kerndata/attrib/attrib_kw.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/vertex.h"
 #include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/heap/freelist.h"
@@ -157,6 +160,8 @@ TEST_F(PartFileRolls, RollsKeepThePartsMembers) {
     std::vector<roll_case> const cases = {
         {"outside, a mesh", data_file("part-history-saved-outside-rolled.txt"), 6, 6, 0},
         {"outside, a block and a free transform", data_file("part-history-free-transform.txt"), 2, 0, 0},
+        {"outside, a body with a transform, an attribute added to the body",
+         data_file("part-history-body-rolled-out-transform-kept.txt"), 2, 2, 0},
         {"inside, a block made and moved", saved_inside_a_part(), 1, 1, 0},
     };
     int const far_back = -1000;
@@ -199,6 +204,141 @@ TEST_F(PartFileRolls, RollsKeepThePartsMembers) {
             delete_all_delta_states();
             EXPECT_EQ(check_free_lists(), in_use) << "records of the load outlived the part";
         }
+    }
+}
+
+// The attributes other than identifiers in an entity's list, or -1 when the list is not linked
+// both ways to its owner or does not start with the entity's one identifier of the part.
+int attributes_beside_its_number(ENTITY const *e, PART *part) {
+    int others = 0, ids = 0;
+    ATTRIB const *before = nullptr;
+    for (ATTRIB const *a = e->attrib(); a != nullptr; before = a, a = a->next()) {
+        if (a->previous() != before || a->entity() != e)
+            return -1;
+        if (is_ID_ATTRIB(a))
+            ids += a == e->attrib() && static_cast<ID_ATTRIB const *>(a)->get_part() == part;
+        else
+            ++others;
+    }
+    return ids == 1 ? others : -1;
+}
+
+// Saves made outside a part (the default stream's history) of a body with a transform made in
+// one state, whose attribute lists then change state by state; loaded with that history, rolled
+// back one state at a time to the start and forward again, then back at once and forward by as
+// many: at each state the part holds the body and its transform when they are in the model and
+// nothing when not, each list led by its identifier, linked both ways and holding the
+// attributes it held there; deleted after the rolls, the part leaves nothing.
+TEST_F(PartFileRolls, AttributeListsChangedBetweenStatesRollWithTheirOwners) {
+    using change = std::function<void(BODY *)>;
+    auto const add_to_body = [](BODY *b) { new ATTRIB_KW(b); };
+    auto const add_to_transform = [](BODY *b) { new ATTRIB_KW(b->transform()); };
+    auto const lose_first_of_body = [](BODY *b) { b->attrib()->lose(); };
+    auto const lose_last_of_body = [](BODY *b) {
+        ATTRIB *a = b->attrib();
+        while (a->next() != nullptr)
+            a = a->next();
+        a->lose();
+    };
+    struct change_case {
+        char const *what;
+        std::vector<change> changes;  // one state each, after the state that made the body
+    };
+    std::vector<change_case> const cases = {
+        {"one added to the body", {add_to_body}},
+        {"two added to the body, one a state", {add_to_body, add_to_body}},
+        {"added to the body and to its transform", {add_to_body, add_to_transform, add_to_body}},
+        {"two added, the first then lost", {add_to_body, add_to_body, lose_first_of_body}},
+        {"two added, the older then lost", {add_to_body, add_to_body, lose_last_of_body}},
+        {"added, lost, added again", {add_to_body, lose_first_of_body, add_to_body}},
+    };
+    for (change_case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The save, with what each state's lists held; state 0 is before the body.
+        std::vector<std::pair<int, int>> held = {{0, 0}};
+        std::string text;
+        delete_all_delta_states();
+        {
+            BODY *body = nullptr;
+            start_delta_state();
+            operation([&] {
+                body = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)).body;
+                EXPECT_TRUE(api_apply_transf(body, translate_transf(vector(1, 0, 0))).ok());
+            });
+            note_delta_state(outcome(0));
+            ASSERT_NE(body->transform(), nullptr);
+            auto const count = [](ENTITY const *e) {
+                int n = 0;
+                for (ATTRIB const *a = e->attrib(); a != nullptr; a = a->next())
+                    ++n;
+                return n;
+            };
+            held.push_back({count(body), count(body->transform())});
+            for (change const &f : c.changes) {
+                start_delta_state();
+                operation([&] { f(body); });
+                note_delta_state(outcome(0));
+                held.push_back({count(body), count(body->transform())});
+            }
+            ENTITY_LIST tops;
+            tops.add(body);
+            tops.add(body->transform());
+            HISTORY_STREAM_LIST streams;
+            streams.add(get_default_stream());
+            DELTA_STATE_LIST states;
+            captured_file out;
+            ASSERT_TRUE(api_save_entity_list_with_history(out.fp(), 1, tops, streams, states).ok());
+            text = out.text();
+            api_del_entity(body);
+        }
+        delete_all_delta_states();
+        int const last = (int)held.size() - 1;
+        int const in_use = check_free_lists();
+        {
+            auto *p = new HASHTABLE_PART;
+            ENTITY_LIST list;
+            outcome const loaded = load(p, text, list);
+            ASSERT_TRUE(loaded.ok()) << find_err_ident(loaded.error_number());
+            ASSERT_EQ(list.count(), 2);
+            ENTITY *const body = is_BODY(list[0]) ? list[0] : list[1];
+            ENTITY *const transform = static_cast<BODY *>(body)->transform();
+            int at = last;
+            auto const expect_state = [&](char const *after) {
+                SCOPED_TRACE(testing::Message() << after << ", at state " << at);
+                if (at == 0) {
+                    EXPECT_EQ(p->count(), 0);
+                    return;
+                }
+                EXPECT_EQ(p->count(), 2);
+                EXPECT_EQ(get_part(body), p);
+                EXPECT_EQ(get_part(transform), p);
+                EXPECT_EQ(attributes_beside_its_number(body, p), held[(size_t)at].first);
+                EXPECT_EQ(attributes_beside_its_number(transform, p), held[(size_t)at].second);
+            };
+            expect_state("loaded");
+            int done = 0;
+            auto const roll = [&](int n) {
+                EXPECT_TRUE(api_pm_roll_n_states(n, p->history_stream(), done).ok());
+                at += done;
+                return done;
+            };
+            while (at > 0) {
+                ASSERT_EQ(roll(-1), -1);
+                expect_state("one back");
+            }
+            EXPECT_EQ(roll(-1), 0) << "past the start";
+            while (at < last) {
+                ASSERT_EQ(roll(1), 1);
+                expect_state("one forward");
+            }
+            EXPECT_EQ(roll(-1000), -last);
+            expect_state("back to the start");
+            EXPECT_EQ(roll(last), last);
+            expect_state("forward by as many");
+            delete p;
+        }
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "records of the load outlived the part";
     }
 }
 
