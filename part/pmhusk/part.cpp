@@ -3,6 +3,8 @@
 #include <ctype.h>
 #include <string.h>
 
+#include <vector>
+
 #include "kernel/geomhusk/check_outcome.h"
 #include "kernel/geomhusk/del_entity.h"
 #include "kernel/geomhusk/topology_enquiry.h"
@@ -10,8 +12,13 @@
 #include "kernel/kernapi/api/api_state.h"
 #include "kernel/kernapi/api/api_transform.h"
 #include "kernel/kernapi/api/tolerance_compare.h"
+#include "kernel/kerndata/bulletin/bulletin.h"
+#include "kernel/kerndata/bulletin/bulletin_board.h"
+#include "kernel/kerndata/bulletin/delta_state.h"
 #include "kernel/kerndata/bulletin/history_stream.h"
 #include "kernel/kerndata/bulletin/logging.h"
+#include "kernel/kerndata/geometry/transform_ent.h"
+#include "kernel/kerndata/top/body.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/zk_husk/api/api_history.h"
@@ -165,6 +172,36 @@ reach_map const *clearing = nullptr;
 
 int clearing_reaches(ENTITY const *e) { return clearing->findInStreamMap(const_cast<ENTITY *>(e)) != nullptr; }
 
+// The part's transforms that a body out of the part holds (one a roll took out of it, its
+// transform having joined apart), of the bodies in the model that the streams name.
+void held_from_outside(PART *part, std::vector<HISTORY_STREAM *> const &streams, ENTITY_LIST &kept) {
+    ENTITY_LIST members;
+    part->get_entities(members, nullptr);
+    bool any = false;
+    for (int i = 0; i < members.count() && !any; ++i)
+        any = is_TRANSFORM(members[i]);
+    if (!any)
+        return;
+    ENTITY_LIST seen;
+    for (HISTORY_STREAM *stream : streams) {
+        if (stream == nullptr || stream == (HISTORY_STREAM *)LIST_ENTRY_DELETED)
+            continue;
+        DELTA_STATE_LIST states;
+        stream->list_delta_states(states);
+        for (int i = 0; i < states.count(); ++i)
+            if (DELTA_STATE *ds = states[i]; ds != nullptr && ds != LIST_ENTRY_DELETED)
+                for (BULLETIN_BOARD *bb = ds->bb(); bb != nullptr; bb = bb->next())
+                    for (BULLETIN *b = bb->start_bulletin(); b != nullptr; b = b->next())
+                        // A bulletin's newer side is in the model.
+                        if (ENTITY *e = b->new_entity_ptr(); e != nullptr && is_BODY(e) && seen.lookup(e) < 0) {
+                            seen.add(e);
+                            TRANSFORM *t = static_cast<BODY *>(e)->transform();
+                            if (t != nullptr && members.lookup(e) < 0 && members.lookup(t) >= 0)
+                                kept.add(t);
+                        }
+    }
+}
+
 }  // namespace
 
 // Whether the default stream holds bulletins of the entities or of what they reach.
@@ -196,6 +233,14 @@ void PART::clear() {
     }
     if (closed == PM_UNBALANCED_STATES)
         sys_error(closed);
+    // Found while the history that names their users lasts; they leave the part, not the model.
+    ENTITY_LIST kept;
+    {
+        std::vector<HISTORY_STREAM *> named{history_stream_, find_default_stream()};
+        for (int i = 0; i < streams.count(); ++i)
+            named.push_back(streams[i]);
+        held_from_outside(this, named, kept);
+    }
     if (history_stream_ != nullptr)
         delete_all_states(history_stream_);
     else if (!distributed_history())
@@ -204,7 +249,13 @@ void PART::clear() {
     EXCEPTION_BEGIN
         ENTITY_LIST list;
     EXCEPTION_TRY
-        get_entities(list, nullptr);
+        {
+            ENTITY_LIST members;
+            get_entities(members, nullptr);
+            for (int i = 0; i < members.count(); ++i)
+                if (kept.lookup(members[i]) < 0)
+                    list.add(members[i]);
+        }
         // The part's streams (its own and its entities') hold its history; deleting with
         // logging off frees at once, so only while the default stream holds none of it.
         // Otherwise the deletions are recorded and kept in the default stream beside the rest
@@ -214,6 +265,8 @@ void PART::clear() {
         bool const keep_in_default = own_history && distributed_history() && recorded_elsewhere(list);
         if (own_history && !keep_in_default)
             set_logging(0);
+        for (int i = 0; i < kept.count(); ++i)
+            remove(kept[i]);
         // Unrecorded, an entity's own stream goes first, while what it records still lives.
         if (!logging_opt_on())
             for (int i = 0; i < list.count(); ++i)
