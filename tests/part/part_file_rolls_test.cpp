@@ -374,4 +374,67 @@ TEST_F(PartFileRolls, DeletingAPartLeavesATransformABodyOutsideHolds) {
     EXPECT_EQ(check_free_lists(), in_use) << "records outlived the part and the body";
 }
 
+// A body that joined a part (without a stream of its own) a state after it was made with its
+// transform, saved with the transform and that history: loaded with it, the transform is in the
+// part only while its body is, whatever state a roll reaches; deleted at any of them, the part
+// and the caller's deletion of what is outside it free everything once.
+TEST_F(PartFileRolls, ATransformIsInThePartOnlyWithItsBody) {
+    std::string text;
+    delete_all_delta_states();
+    {
+        auto *p = new HASHTABLE_PART;
+        BODY *body = nullptr;
+        start_delta_state();
+        operation([&] {
+            body = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)).body;
+            EXPECT_TRUE(api_apply_transf(body, translate_transf(vector(1, 0, 0))).ok());
+        });
+        note_delta_state(outcome(0));
+        start_delta_state();
+        p->add(body);
+        note_delta_state(outcome(0));
+        ENTITY_LIST tops;
+        tops.add(body);
+        tops.add(body->transform());
+        HISTORY_STREAM_LIST streams;
+        streams.add(get_default_stream());
+        DELTA_STATE_LIST states;
+        captured_file out;
+        ASSERT_TRUE(api_save_entity_list_with_history(out.fp(), 1, tops, streams, states).ok());
+        text = out.text();
+        delete p;
+    }
+    delete_all_delta_states();
+    ASSERT_NE(text.find("id_attribute"), std::string::npos) << "the body's number is not saved";
+    for (int back = 0; back <= 3; ++back) {
+        SCOPED_TRACE(testing::Message() << "rolled back " << back << " states");
+        int const in_use = check_free_lists();
+        {
+            auto *p = new HASHTABLE_PART;
+            ENTITY_LIST list;
+            outcome const loaded = load(p, text, list);
+            ASSERT_TRUE(loaded.ok()) << find_err_ident(loaded.error_number());
+            ASSERT_EQ(list.count(), 2);
+            ENTITY *const body = is_BODY(list[0]) ? list[0] : list[1];
+            ENTITY *const transform = static_cast<BODY *>(body)->transform();
+            for (int i = 0; i < back; ++i) {
+                int done = 0;
+                EXPECT_TRUE(api_pm_roll_n_states(-1, p->history_stream(), done).ok());
+                SCOPED_TRACE(testing::Message() << "roll " << i + 1 << " rolled " << done);
+                if (get_part(transform) == p) {
+                    EXPECT_EQ(get_part(body), p);
+                }
+            }
+            // What is in the model and out of the part is the caller's.
+            bool const outside = get_part(body) != p && body->rollback() == nullptr;
+            delete p;
+            if (outside) {
+                EXPECT_TRUE(api_del_entity(body).ok());
+            }
+        }
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "records of the load outlived the part";
+    }
+}
+
 }  // namespace
