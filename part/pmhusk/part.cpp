@@ -138,8 +138,17 @@ int PART::remove(ENTITY *entity) {
     ID_ATTRIB *id = find_ID_ATTRIB(entity);
     if (id == nullptr || id->get_part() != this)
         return 0;
+    // A body's transform of this part leaves with it: the part must not delete what the body,
+    // now the caller's, holds.
+    ID_ATTRIB *held = nullptr;
+    if (is_BODY(entity))
+        if (TRANSFORM *t = static_cast<BODY *>(entity)->transform())
+            if (held = find_ID_ATTRIB(t); held != nullptr && held->get_part() != this)
+                held = nullptr;
     API_BEGIN
         id->lose();
+        if (held != nullptr)
+            held->lose();
     API_END
     check_outcome(result);
     return 1;

@@ -342,36 +342,48 @@ TEST_F(PartFileRolls, AttributeListsChangedBetweenStatesRollWithTheirOwners) {
     }
 }
 
-// A body and its transform made in a part with a stream of its own, the body then taken out
-// of the part: deleting the part leaves the transform with the body, which the caller then
-// deletes with it, each freed once.
+// A body whose transform joined a part (without a stream of its own) a state before the body
+// did: rolled back a state, the body leaves the part and the transform stays; deleting the part
+// leaves the transform with the body, which the caller then deletes with it, each freed once.
+// Taken out of the part, a body takes its transform along.
 TEST_F(PartFileRolls, DeletingAPartLeavesATransformABodyOutsideHolds) {
-    int const in_use = check_free_lists();
-    BODY *body = nullptr;
-    {
-        auto *p = new HASHTABLE_PART;
-        p->attach_history_stream();
-        start_delta_state();
-        operation([&] {
-            body = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)).body;
-            EXPECT_TRUE(api_apply_transf(body, translate_transf(vector(1, 0, 0))).ok());
-        });
+    for (bool const taken_out : {false, true}) {
+        SCOPED_TRACE(taken_out ? "the body taken out" : "the body rolled out");
+        delete_all_delta_states();
+        int const in_use = check_free_lists();
+        BODY *body = nullptr;
+        {
+            auto *p = new HASHTABLE_PART;
+            start_delta_state();
+            operation([&] {
+                body = obri_test::make_block_body(position(0, 0, 0), position(1, 2, 3)).body;
+                EXPECT_TRUE(api_apply_transf(body, translate_transf(vector(1, 0, 0))).ok());
+            });
+            ASSERT_NE(body->transform(), nullptr);
+            p->add(body->transform());
+            note_delta_state(outcome(0));
+            start_delta_state();
+            p->add(body);
+            note_delta_state(outcome(0));
+            EXPECT_EQ(p->count(), 2);
+            if (taken_out) {
+                EXPECT_EQ(p->remove(body), 1);
+                EXPECT_EQ(p->count(), 0);
+            } else {
+                int done = 0;
+                EXPECT_TRUE(api_pm_roll_n_states(-1, get_default_stream(), done).ok());
+                EXPECT_EQ(done, -1);
+                EXPECT_EQ(p->count(), 1);
+            }
+            EXPECT_EQ(get_part(body), nullptr);
+            delete p;
+        }
         ASSERT_NE(body->transform(), nullptr);
-        p->add(body);
-        p->add(body->transform());
-        note_delta_state(outcome(0));
-        EXPECT_EQ(p->count(), 2);
-        start_delta_state();
-        EXPECT_EQ(p->remove(body), 1);
-        note_delta_state(outcome(0));
-        EXPECT_EQ(p->count(), 1);
-        delete p;
+        EXPECT_EQ(get_part(body->transform()), nullptr);
+        EXPECT_TRUE(api_del_entity(body).ok());
+        delete_all_delta_states();
+        EXPECT_EQ(check_free_lists(), in_use) << "records outlived the part and the body";
     }
-    ASSERT_NE(body->transform(), nullptr);
-    EXPECT_EQ(get_part(body->transform()), nullptr);
-    EXPECT_TRUE(api_del_entity(body).ok());
-    delete_all_delta_states();
-    EXPECT_EQ(check_free_lists(), in_use) << "records outlived the part and the body";
 }
 
 // A body that joined a part (without a stream of its own) a state after it was made with its
