@@ -47,7 +47,8 @@ public:
     virtual void add_entity(ENTITY *entity, unsigned long id);
     // When the entity is this part's: its revision rises and pm_update is sent.
     virtual void update(ENTITY *entity);
-    // TRUE when the entity was this part's (its identifier attribute is lost).
+    // TRUE when the entity was this part's (its identifier attribute is lost); a body's
+    // transform of this part leaves with it.
     virtual int remove(ENTITY *entity);
     // Forgets a number: TRUE here.
     virtual int remove_id(unsigned long id);
@@ -58,7 +59,8 @@ public:
     virtual int is_empty();
     virtual void debug(FILE *file) = 0;
     // Deletes the part's top-level entities with logging off and clears the name; on failure
-    // the error is raised again and the name stays.
+    // the error is raised again and the name stays. A transform of the part that a body out of
+    // it holds (a body the history names) leaves the part and stays with the body.
     virtual void clear();
     virtual unsigned long create_id(ENTITY *entity) = 0;
     // Drops the numbers of the entities below top level.
