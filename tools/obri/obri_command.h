@@ -49,13 +49,20 @@ int obri_fail_restore(int error_number, char const *path);
 // was text. 0, or 1 once the error is printed.
 int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text = nullptr);
 
-// An output file written under a temporary name beside its own and renamed into place by
-// commit(), so that a command that fails leaves no part of it; destroyed uncommitted, the
-// temporary file goes. A name that cannot be made is reported as "error: CANNOT_OPEN: cannot
-// open PATH".
+// An output file. What is written goes first into a part file, which commit() puts in place;
+// destroyed uncommitted, or stopped by SIGHUP, SIGINT, SIGTERM or SIGPIPE, the part file goes,
+// so that a command that fails leaves nothing of its output. A symlink is followed to its
+// target. A new file, or a plain file of one link, is replaced by its part file (made beside
+// it, with the old file's mode and owner); a plain file of several links, or one whose owner
+// cannot be kept, is written over in place; what is not a plain file (a device, a FIFO, an
+// open descriptor named as /dev/stdout or /proc/self/fd/N) is written into, never replaced. A
+// name that cannot be written is reported as "error: CANNOT_OPEN: cannot open PATH".
 class obri_output {
     char const *path_;
+    std::string target_;  // where the links lead
     std::string temp_;
+    enum class way { rename, copy_in, stream } way_ = way::rename;
+    int fd_ = -1;  // the descriptor written to, for the stream of an open descriptor
 
 public:
     explicit obri_output(char const *path);
@@ -65,7 +72,7 @@ public:
     bool ok() const { return !temp_.empty(); }
     // The name to write to.
     char const *temp() const { return temp_.c_str(); }
-    // 0 once the file has its own name, else 1 after the error is printed.
+    // 0 once the output is in place, else 1 after the error is printed.
     int commit();
 };
 
