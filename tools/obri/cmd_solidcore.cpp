@@ -165,7 +165,8 @@ int load(char const *path, loaded_model &m, bool history = false) {
 
 int run_info(int argc, char **argv);
 obri_command const info_cmd("info", "FILE", run_info,
-                            "  FILE  a save file (text, binary or the old binary form); a pipe is read whole\n"
+                            "  FILE  a save file (text, binary or the old binary form); a pipe is read whole,\n"
+                            "        up to 256 MiB\n"
                             "Prints its form, its header (version, records, entities, history), for version\n"
                             "200 on its product, maker, date, units and tolerances, the count of top entities\n"
                             "and of records read, \"type NAME COUNT\" for each kind of record, and a line for\n"

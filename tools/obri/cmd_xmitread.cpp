@@ -31,7 +31,7 @@ int run_romulus(int argc, char **argv) {
             return obri_usage(romulus_cmd);
     }
     api_start_modeller(0);
-    FILE *fp = obri_open_input(argv[1], "r");
+    FILE *fp = obri_open_input(argv[1], "r", false);
     if (fp == nullptr)
         return 1;
     BODY *body = nullptr;

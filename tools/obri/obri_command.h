@@ -41,8 +41,10 @@ obri_file_form obri_form_of(FILE *fp);
 int obri_is_text_file(FILE *fp);
 // The file opened for reading, or null after "error: CANNOT_OPEN: cannot open PATH" on standard
 // error (also for a file that opens but cannot be read, such as a folder). What is not a plain
-// file (a pipe, a terminal) is read whole first, so that the readers may go back in it.
-FILE *obri_open_input(char const *path, char const *mode);
+// file (a pipe, a terminal) is read whole first, so that the readers may go back in it: up to
+// 256 MiB, beyond which it is refused ("error: INPUT_TOO_LARGE"); the input of a save file
+// (save_file) is refused as soon as its first bytes show it is none ("error: NOT_SAVE_FILE").
+FILE *obri_open_input(char const *path, char const *mode, bool save_file = true);
 // As obri_fail for the error of restoring the file at path.
 int obri_fail_restore(int error_number, char const *path);
 // Restores every entity of a save file of any form into tops; text (when given) says whether it

@@ -36,21 +36,63 @@ obri_file_form obri_form_of(FILE *fp) {
 int obri_is_text_file(FILE *fp) { return obri_form_of(fp) == obri_text_form; }
 
 namespace {
+// The most read from a pipe or terminal, far above any model's save file, so that endless input
+// is refused rather than copied until the disk is full.
+constexpr long long pipe_bound = 256ll << 20;
+// No save file holds so long a run of zero bytes (a text one holds none at all).
+constexpr long long zero_run_bound = 1 << 20;
+
+bool implausible_old_binary(FILE *fp);
+
 // A copy of what a pipe or terminal gives, in a temporary file that can be read again from the
-// start; null when nothing could be read.
-FILE *whole_copy(FILE *fp) {
+// start; null once the error is printed. A save file's copy stops as soon as its first bytes
+// show that it is none.
+FILE *whole_copy(FILE *fp, char const *path, bool save_file) {
     FILE *copy = tmpfile();
-    if (copy == nullptr)
+    if (copy == nullptr) {
+        obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
         return nullptr;
+    }
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+    long long total = 0, zeros = 0;
+    bool checked = !save_file, text = false;
+    char const *refusal = nullptr;
+    while (refusal == nullptr && (n = fread(buf, 1, sizeof buf, fp)) > 0) {
         if (fwrite(buf, 1, n, copy) != n) {
-            fclose(copy);
-            return nullptr;
+            refusal = "";
+            break;
         }
-    if (ferror(fp) || fflush(copy) != 0) {
+        total += (long long)n;
+        if (!checked && total >= 16) {
+            checked = true;
+            fflush(copy);
+            rewind(copy);
+            text = obri_form_of(copy) == obri_text_form;
+            if (implausible_old_binary(copy))
+                refusal = "not a save file";
+            fseek(copy, 0, SEEK_END);
+        }
+        if (save_file)
+            for (size_t k = 0; k < n && refusal == nullptr; ++k) {
+                zeros = buf[k] == 0 ? zeros + 1 : 0;
+                if ((text && zeros > 0) || zeros > zero_run_bound)
+                    refusal = "not a save file";
+            }
+        if (refusal == nullptr && total > pipe_bound)
+            refusal = "too large";
+    }
+    if (refusal == nullptr && (ferror(fp) || fflush(copy) != 0))
+        refusal = "";
+    if (refusal != nullptr) {
         fclose(copy);
+        if (strcmp(refusal, "not a save file") == 0)
+            obri_fail_own("NOT_SAVE_FILE", "%s is not a save file", path);
+        else if (*refusal)
+            obri_fail_own("INPUT_TOO_LARGE", "%s gives more than %lld MiB, the most read from a pipe", path,
+                          pipe_bound >> 20);
+        else
+            obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
         return nullptr;
     }
     rewind(copy);
@@ -112,13 +154,15 @@ bool implausible_old_binary(FILE *fp) {
 }
 }  // namespace
 
-FILE *obri_open_input(char const *path, char const *mode) {
+FILE *obri_open_input(char const *path, char const *mode, bool save_file) {
     FILE *fp = fopen(path, mode);
     if (fp != nullptr) {
         struct stat st;
         if (fstat(fileno(fp), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-            FILE *copy = whole_copy(fp);
+            FILE *copy = whole_copy(fp, path, save_file);
             fclose(fp);
+            if (copy == nullptr)
+                return nullptr;
             fp = copy;
         }
     }
