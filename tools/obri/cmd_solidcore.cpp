@@ -246,9 +246,8 @@ int run_convert(int argc, char **argv) {
         } else if (strcmp(argv[i], "--version") == 0) {
             if (i + 1 >= argc)
                 return obri_usage(convert_cmd);
-            char *end = nullptr;
-            long v = strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || v < 0 || v > 100000)
+            long v = 0;
+            if (!obri_read_integer(argv[++i], 0, 100000, v))
                 return obri_usage(convert_cmd);
             version = (int)v;
         } else if (in == nullptr) {

@@ -80,6 +80,13 @@ public:
 
 // The shortest text that reads back as the same double ("24", "1000000000002", "0.1").
 std::string obri_number(double v);
+// A plain decimal number at the start of text ("-1.5", "2e-3", "+7"; no spaces, hexadecimal,
+// infinities or NaNs) that is finite as a double: its end, else null.
+char const *obri_scan_number(char const *text, double &v);
+// A plain decimal number filling the whole of text.
+bool obri_read_number(char const *text, double &v);
+// Decimal digits (after a sign) filling the whole of text, from low to high.
+bool obri_read_integer(char const *text, long low, long high, long &v);
 // The direction of (x, y, z) in d, scaled where its length is far from 1 so that normalising it
 // neither overflows nor vanishes, else as given: false for (0, 0, 0) or a component that is not
 // finite.
