@@ -14,8 +14,8 @@ struct obri_command {
 
 obri_command *obri_commands();
 // Prints "error: IDENT: TEXT\n" (the error's identifier and its module's message text) to
-// standard error, followed by ": WHAT" when what says where it failed, and answers 1, the
-// status of a failed command.
+// standard error, followed by ": WHAT" when what says where it failed (the text's own full stop
+// left out before it), and answers 1, the status of a failed command.
 int obri_fail(int error_number, char const *what = nullptr);
 // As obri_fail for a failure the program finds itself: "error: IDENT: " and the formatted text.
 int obri_fail_own(char const *ident, char const *format, ...) __attribute__((format(printf, 2, 3)));
