@@ -85,8 +85,8 @@ both_ways skin_and_loft(std::vector<BODY *> &in, int simplify, C check) {
 }
 
 // Circles one apart: a tube of area 2 pi r, sound, from radius 1 up to where the kernel's 2 pi
-// still brings a circle's end back within resabs of its start (r (2 pi - 6.2831853071796) is
-// resabs at r = 7.04e7); beyond it the section is refused as too large and nothing is made. A
+// still brings a circle's end back within resabs of its start (radius 71,602,845, the figure
+// the README gives); beyond it the section is refused as too large and nothing is made. A
 // circle of radius about resabs, whose vertex is found a quarter turn round it, is refused as
 // too small.
 TEST_F(LofterTest, CirclesOneApartAreSkinnedUpToWhereTheirEndsMeetAndRefusedBeyond) {
@@ -96,7 +96,8 @@ TEST_F(LofterTest, CirclesOneApartAreSkinnedUpToWhereTheirEndsMeetAndRefusedBeyo
         outcome_kind kind;
     };
     for (size_case const k : {size_case{1, made}, size_case{1e2, made}, size_case{1e4, made}, size_case{1e6, made},
-                              size_case{1e7, made}, size_case{7e7, made}, size_case{7.2e7, too_large},
+                              size_case{1e7, made}, size_case{7e7, made}, size_case{71602845, made},
+                              size_case{71602846, too_large}, size_case{7.2e7, too_large},
                               size_case{1e8, too_large}, size_case{1e-6, too_small}, size_case{9e-7, too_small}}) {
         SCOPED_TRACE(k.r);
         for (int simplify : {0, 1}) {
