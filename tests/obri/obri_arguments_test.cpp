@@ -333,6 +333,7 @@ TEST_F(ObriArguments, APipeIsReadNoFurtherThanASaveFileGoes) {
          "error: INPUT_TOO_LARGE: /dev/stdin gives more than 256 MiB, the most read from a pipe\n"},
         {"cat " + block, "info /dev/stdin", 0, run("info " + block).out, ""},
         {"cat " + bin, "mass /dev/stdin", 0, run("mass " + bin).out, ""},
+        {"cat " + example("block_105.bin"), "info /dev/stdin", 0, run("info " + example("block_105.bin")).out, ""},
         {"cat " + example("cube.xmt"), "romulus /dev/stdin", 0, run("romulus " + example("cube.xmt")).out, ""},
     };
     for (row const &r : rows) {

@@ -273,6 +273,8 @@ TEST_F(ObriOutput, AStoppedCommandLeavesNoPartFile) {
             std::vector<std::string> args = {w.command, example(w.model), path("fifo")};
             if (*w.extra)
                 args.insert(args.end(), {"40", "30"});
+            // What a row finds there is its own.
+            ASSERT_TRUE(files_in(temp_folder).empty());
             pid_t const pid = start_obri(args, path("out"), path("err"));
             ASSERT_GT(pid, 0);
             // The whole output waits in its part file for a reader of the FIFO.
@@ -303,6 +305,8 @@ TEST_F(ObriOutput, AStoppedCommandLeavesNoPartFile) {
         bool stopped = false;
         for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
             remove(path("big.ppm").c_str());
+            for (std::string const &f : files_in(dir))
+                ASSERT_NE(f.rfind("big.ppm.part", 0), 0u) << f;
             pid_t const pid = start_obri({"draw", example("torus.txt"), path("big.ppm"), "4000", "3000"}, path("out"),
                                          path("err"));
             ASSERT_GT(pid, 0);

@@ -222,10 +222,11 @@ void remove_temp_and_stop(int sig) {
     raise(sig);
 }
 
-void watch_signals(std::string const &temp) {
-    if (actions_kept || temp.size() >= sizeof signal_temp)
+// The handlers are in before a part file is made, so that none is ever left unwatched.
+void watch_signals() {
+    if (actions_kept)
         return;
-    memcpy(signal_temp, temp.c_str(), temp.size() + 1);
+    signal_temp[0] = '\0';
     struct sigaction act = {};
     act.sa_handler = remove_temp_and_stop;
     act.sa_flags = SA_RESETHAND;
@@ -297,13 +298,19 @@ bool follow_links(std::string path, std::string &target, int &fd) {
     return false;
 }
 
-// A part file made from the template, or an empty name.
-std::string make_temp(std::string name) {
-    int const fd = mkstemp(&name[0]);
-    if (fd < 0)
+// A part file made from the template, or an empty name. Its name is made where the signal
+// handlers find it: a signal at any moment removes what has been made.
+std::string make_temp(std::string const &name) {
+    if (name.size() >= sizeof signal_temp)
         return std::string();
+    memcpy(signal_temp, name.c_str(), name.size() + 1);
+    int const fd = mkstemp(signal_temp);
+    if (fd < 0) {
+        signal_temp[0] = '\0';
+        return std::string();
+    }
     close(fd);
-    return name;
+    return signal_temp;
 }
 
 // A part file away from the output, in the temporary folder.
@@ -348,8 +355,10 @@ bool copy_into(char const *from, int fd) {
 }  // namespace
 
 obri_output::obri_output(char const *path) : path_(path) {
+    watch_signals();
     int fd = -1;
     if (!follow_links(path, target_, fd)) {
+        unwatch_signals();
         obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
         return;
     }
@@ -410,10 +419,9 @@ obri_output::obri_output(char const *path) : path_(path) {
         temp_ = temp_elsewhere();
     }
     if (temp_.empty()) {
+        unwatch_signals();
         obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
-        return;
     }
-    watch_signals(temp_);
 }
 
 obri_output::~obri_output() {
