@@ -57,10 +57,10 @@ FILE *whole_copy(FILE *fp, char const *path, bool save_file) {
     size_t n;
     long long total = 0, zeros = 0;
     bool checked = !save_file, text = false;
-    char const *refusal = nullptr;
-    while (refusal == nullptr && (n = fread(buf, 1, sizeof buf, fp)) > 0) {
+    enum class refusal { none, unreadable, not_save_file, too_large } refused = refusal::none;
+    while (refused == refusal::none && (n = fread(buf, 1, sizeof buf, fp)) > 0) {
         if (fwrite(buf, 1, n, copy) != n) {
-            refusal = "";
+            refused = refusal::unreadable;
             break;
         }
         total += (long long)n;
@@ -70,25 +70,25 @@ FILE *whole_copy(FILE *fp, char const *path, bool save_file) {
             rewind(copy);
             text = obri_form_of(copy) == obri_text_form;
             if (implausible_old_binary(copy))
-                refusal = "not a save file";
+                refused = refusal::not_save_file;
             fseek(copy, 0, SEEK_END);
         }
         if (save_file)
-            for (size_t k = 0; k < n && refusal == nullptr; ++k) {
+            for (size_t k = 0; k < n && refused == refusal::none; ++k) {
                 zeros = buf[k] == 0 ? zeros + 1 : 0;
                 if ((text && zeros > 0) || zeros > zero_run_bound)
-                    refusal = "not a save file";
+                    refused = refusal::not_save_file;
             }
-        if (refusal == nullptr && total > pipe_bound)
-            refusal = "too large";
+        if (refused == refusal::none && total > pipe_bound)
+            refused = refusal::too_large;
     }
-    if (refusal == nullptr && (ferror(fp) || fflush(copy) != 0))
-        refusal = "";
-    if (refusal != nullptr) {
+    if (refused == refusal::none && (ferror(fp) || fflush(copy) != 0))
+        refused = refusal::unreadable;
+    if (refused != refusal::none) {
         fclose(copy);
-        if (strcmp(refusal, "not a save file") == 0)
+        if (refused == refusal::not_save_file)
             obri_fail_own("NOT_SAVE_FILE", "%s is not a save file", path);
-        else if (*refusal)
+        else if (refused == refusal::too_large)
             obri_fail_own("INPUT_TOO_LARGE", "%s gives more than %lld MiB, the most read from a pipe", path,
                           pipe_bound >> 20);
         else
