@@ -223,18 +223,21 @@ TEST_F(ObriOutput, EachKindOfOutputIsWrittenIntoAndKept) {
         EXPECT_TRUE(S_ISLNK(st.st_mode));
 
         // A device: the null device, written into and still a device. Run as root, the test
-        // makes its own node rather than go near the machine's.
+        // makes its own node rather than go near the machine's (and goes without where it may
+        // make none).
         std::string device = "/dev/null";
-        if (root) {
+        if (root && mknod(at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            device.clear();
+        else if (root)
             device = at("null");
-            ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        if (!device.empty()) {
+            r = run(args_for(w, device));
+            EXPECT_EQ(r.status, 0) << err;
+            EXPECT_EQ(r.out, w.printed);
+            ASSERT_EQ(lstat(device.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode));
+            EXPECT_EQ(st.st_rdev, makedev(1, 3));
         }
-        r = run(args_for(w, device));
-        EXPECT_EQ(r.status, 0) << err;
-        EXPECT_EQ(r.out, w.printed);
-        ASSERT_EQ(lstat(device.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISCHR(st.st_mode));
-        EXPECT_EQ(st.st_rdev, makedev(1, 3));
 
         expect_no_part_files(sub);
     }
