@@ -1,5 +1,7 @@
 #include "lofter/stripe_join.h"
 
+#include <math.h>
+
 #include "intersct/zk_husk/query/edges_around_vertex.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
@@ -67,8 +69,15 @@ curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int 
         interval const r = k->param_range();
         if ((k->eval_position(r.start_pt()) - vertex_position(c->start())).len() > resabs ||
             (k->eval_position(r.end_pt()) - vertex_position(c->end())).len() > resabs) {
+            // A curve within a few resabs of a point has no vertex parameter to speak of; a
+            // large one closes no better than its size times the rounding of 2 pi.
+            position at[section_samples];
+            section_points(*k, at);
+            double extent = 0;
+            for (int i = 1; i < section_samples; ++i)
+                extent = fmax(extent, (at[i] - at[0]).len());
             delete k;
-            sys_error(SECTION_OFF_VERTEX);
+            sys_error(extent < 10 * resabs ? SECTION_TOO_SMALL : SECTION_OFF_VERTEX);
         }
     }
     if (k && section->transform())

@@ -1,6 +1,6 @@
 // Skins the kernel's tolerances cannot hold are refused, the model left as it was: two circles
 // so large that a circle's own ends no longer meet within resabs (the section is off its
-// vertex), two consecutive sections that coincide, a section of no size. Below that size,
+// vertex) or so small that its vertex is not found on it, two consecutive sections that coincide, a section of no size. Below that size,
 // skins of circles one apart are made and right: area 2 pi r by the mass properties, sound by
 // the body check, from radius 1 to where the circle's ends still meet.
 
@@ -85,16 +85,20 @@ both_ways skin_and_loft(std::vector<BODY *> &in, int simplify, C check) {
 }
 
 // Circles one apart: a tube of area 2 pi r, sound, from radius 1 up to where the kernel's 2 pi
-// still brings a circle's end back within resabs of its start (r (2 pi - 6.2831853071796) is
-// resabs at r = 7.04e7); beyond it the section is refused and nothing is made.
+// still brings a circle's end back within resabs of its start (radius 71,602,845, the figure
+// the README gives); beyond it the section is refused as too large and nothing is made. A
+// circle of radius about resabs, whose vertex is found a quarter turn round it, is refused as
+// too small.
 TEST_F(LofterTest, CirclesOneApartAreSkinnedUpToWhereTheirEndsMeetAndRefusedBeyond) {
+    enum outcome_kind { made, too_large, too_small };
     struct size_case {
         double r;
-        bool made;
+        outcome_kind kind;
     };
-    for (size_case const k : {size_case{1, true}, size_case{1e2, true}, size_case{1e4, true}, size_case{1e6, true},
-                              size_case{1e7, true}, size_case{7e7, true}, size_case{7.2e7, false},
-                              size_case{1e8, false}}) {
+    for (size_case const k : {size_case{1, made}, size_case{1e2, made}, size_case{1e4, made}, size_case{1e6, made},
+                              size_case{1e7, made}, size_case{7e7, made}, size_case{71602845, made},
+                              size_case{71602846, too_large}, size_case{7.2e7, too_large},
+                              size_case{1e8, too_large}, size_case{1e-6, too_small}, size_case{9e-7, too_small}}) {
         SCOPED_TRACE(k.r);
         for (int simplify : {0, 1}) {
             SCOPED_TRACE(simplify);
@@ -106,7 +110,7 @@ TEST_F(LofterTest, CirclesOneApartAreSkinnedUpToWhereTheirEndsMeetAndRefusedBeyo
                     EXPECT_TRUE(c.ok()) << body_fault_name(c.fault);
                     EXPECT_NEAR(area_of(body), 2 * pi * k.r, 1e-6 * 2 * pi * k.r);
                 });
-                int const want = k.made ? 0 : SECTION_OFF_VERTEX;
+                int const want = k.kind == made ? 0 : k.kind == too_large ? SECTION_OFF_VERTEX : SECTION_TOO_SMALL;
                 EXPECT_EQ(want, got.skin) << find_err_ident(got.skin);
                 EXPECT_EQ(want, got.loft) << find_err_ident(got.loft);
                 drop(in);
@@ -142,6 +146,11 @@ TEST_F(LofterTest, ConsecutiveSectionsThatCoincideAreRefused) {
     EXPECT_STREQ("Two consecutive sections coincide, or a section has no size.", find_err_mess(SECTIONS_COINCIDE));
     EXPECT_EQ(kernel_skin_errmod.message_code(4) + 1, SECTIONS_COINCIDE);
     EXPECT_EQ(kernel_skin_errmod.message_code(4) + 2, SECTION_OFF_VERTEX);
+    EXPECT_EQ(kernel_skin_errmod.message_code(4) + 3, SECTION_TOO_SMALL);
+    EXPECT_STREQ("A section's curve ends off its vertices: the section is too large for the tolerances.",
+                 find_err_mess(SECTION_OFF_VERTEX));
+    EXPECT_STREQ("A section's curve ends off its vertices: the section is too small for the tolerances.",
+                 find_err_mess(SECTION_TOO_SMALL));
 }
 
 // A section curve of no size, as a stripe may meet it: refused; the same line at length 1 and a

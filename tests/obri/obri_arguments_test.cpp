@@ -169,6 +169,29 @@ TEST_F(ObriArguments, EachCommandMeetsItsArgumentsAndFilesAlike) {
         {"convert %block.txt @out.txt --binary --version 300 --binary", 2, "", nullptr, {}},
         {"skin %circles.txt @s.txt --simplify --simplify", 2, "", nullptr, {}},
         {"draw %block.txt @d.ppm --view 1,1,1 --view 1,0,0", 2, "", nullptr, {}},
+        // Plain decimal numbers only: no hexadecimal, spaces, infinities or NaNs; an accuracy
+        // is a fraction.
+        {"contains %block.txt 0x10 1 1", 2, "", nullptr, {}},
+        {"contains %block.txt ' 1' 1 1", 2, "", nullptr, {}},
+        {"contains %block.txt '1 ' 1 1", 2, "", nullptr, {}},
+        {"contains %block.txt inf 1 1", 2, "", nullptr, {}},
+        {"contains %block.txt 1 nan 1", 2, "", nullptr, {}},
+        {"contains %block.txt 1 1 1e", 2, "", nullptr, {}},
+        {"contains %block.txt 1. .5 +1", 0, "inside\n", "", {}},
+        {"contains %block.txt -0.5e+1 1 1", 0, "outside\n", "", {}},
+        {"mass %block.txt 1e300", 2, "", nullptr, {}},
+        {"mass %block.txt 1", 2, "", nullptr, {}},
+        {"mass %block.txt 0", 2, "", nullptr, {}},
+        {"mass %block.txt 0x1p-20", 2, "", nullptr, {}},
+        {"raytest %block.txt -1 1.5 1 1 0 0 0x1p-5", 2, "", nullptr, {}},
+        {"raytest %block.txt -1 1.5 1 1 0 0 0.001 ' 1'", 2, "", nullptr, {}},
+        {"raytest %block.txt -1 1.5 1 1 0 0 0.001 0x1", 2, "", nullptr, {}},
+        {"draw %block.txt @d.ppm ' 20' 20", 2, "", nullptr, {}},
+        {"draw %block.txt @d.ppm 20 20 --view 0x1,1,1", 2, "", nullptr, {}},
+        {"hidden %block.txt ' 9,9,9' 0,0,0", 2, "", nullptr, {}},
+        {"hidden %block.txt 9,9,9 0,0,0x0", 2, "", nullptr, {}},
+        {"romulus %cube.xmt 0x2", 2, "", nullptr, {}},
+        {"convert %block.txt @out.txt --version ' 300'", 2, "", nullptr, {}},
         // Directions of any length.
         {"raytest %block.txt -1 1.5 1 1e155 0 0", 0, "1 face thru\n5 face thru\n", "", {}},
         {"raytest %block.txt -1 1.5 1 1e-150 0 0", 0, "1 face thru\n5 face thru\n", "", {}},
@@ -285,6 +308,46 @@ TEST_F(ObriArguments, APipeReadsAsItsFile) {
     }
 }
 
+// What a pipe or device gives is read only as far as a save file can go: input whose first
+// bytes are no save file (zeros, a stream of "y"), a text file followed by a zero byte, a binary one by
+// megabytes of zeros, and anything beyond 256 MiB are refused at once; a save or transmit file
+// reads as itself.
+TEST_F(ObriArguments, APipeIsReadNoFurtherThanASaveFileGoes) {
+    std::string const block = example("block.txt"), bin = example("block.bin");
+    struct row {
+        std::string producer, args;
+        int status;
+        std::string out, err;
+    } const rows[] = {
+        {"cat /dev/zero", "info /dev/stdin", 1, "", "error: NOT_SAVE_FILE: /dev/stdin is not a save file\n"},
+        {"true", "info /dev/zero", 1, "", "error: NOT_SAVE_FILE: /dev/zero is not a save file\n"},
+        {"yes", "info /dev/stdin", 1, "", "error: NOT_SAVE_FILE: /dev/stdin is not a save file\n"},
+        {"yes", "mass /dev/stdin", 1, "", "error: NOT_SAVE_FILE: /dev/stdin is not a save file\n"},
+        {"(cat " + block + "; cat /dev/zero)", "info /dev/stdin", 1, "",
+         "error: NOT_SAVE_FILE: /dev/stdin is not a save file\n"},
+        {"(cat " + bin + "; cat /dev/zero)", "info /dev/stdin", 1, "",
+         "error: NOT_SAVE_FILE: /dev/stdin is not a save file\n"},
+        {"yes 1", "info /dev/stdin", 1, "",
+         "error: INPUT_TOO_LARGE: /dev/stdin gives more than 256 MiB, the most read from a pipe\n"},
+        {"yes", "romulus /dev/stdin", 1, "",
+         "error: INPUT_TOO_LARGE: /dev/stdin gives more than 256 MiB, the most read from a pipe\n"},
+        {"cat " + block, "info /dev/stdin", 0, run("info " + block).out, ""},
+        {"cat " + bin, "mass /dev/stdin", 0, run("mass " + bin).out, ""},
+        {"cat " + example("block_105.bin"), "info /dev/stdin", 0, run("info " + example("block_105.bin")).out, ""},
+        {"cat " + example("cube.xmt"), "romulus /dev/stdin", 0, run("romulus " + example("cube.xmt")).out, ""},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.producer + " | " + r.args);
+        std::string const cmd = r.producer + " | " + OBRI_EXE + " " + r.args + " 2>" + path("stderr");
+        FILE *p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string const out = obri_test::read_stream(p);
+        int const st = pclose(p);
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, r.status);
+        EXPECT_EQ(out, r.out);
+        EXPECT_EQ(read_file(path("stderr")), r.err);
+    }
+}
 // In a parallel view only the direction from the target to the eye counts, however far the
 // eye is; in any view the eye may not be the target.
 TEST_F(ObriArguments, AParallelEyeCountsByItsDirectionOnly) {

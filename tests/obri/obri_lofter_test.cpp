@@ -75,16 +75,24 @@ TEST_F(ObriSkin, ThreeCirclesGiveACylinderSimplifiedElseASplineFace) {
 }
 
 // Skins no face can hold are refused with the skinning module's error and nothing written: two
-// equal circles at one height (no area between them), and two circles one apart so large that
-// a circle's ends no longer meet within resabs.
+// equal circles at one height (no area between them), two circles one apart so large that a
+// circle's ends no longer meet within resabs, and two of radius resabs. The message says which,
+// and runs on into the place without its own full stop.
 TEST_F(ObriSkin, CoincidentAndOversizedSectionsAreRefused) {
     struct refusal {
         char const *name;
         double z1, r;
         char const *error;
     };
-    for (refusal const &k : {refusal{"equal.txt", 0.0, 1.0, "SECTIONS_COINCIDE"},
-                             refusal{"huge.txt", 1.0, 1e8, "SECTION_OFF_VERTEX"}}) {
+    for (refusal const &k :
+         {refusal{"equal.txt", 0.0, 1.0,
+                  "error: SECTIONS_COINCIDE: Two consecutive sections coincide, or a section has no size: "},
+          refusal{"huge.txt", 1.0, 1e8,
+                  "error: SECTION_OFF_VERTEX: A section's curve ends off its vertices: the section is too large for "
+                  "the tolerances: "},
+          refusal{"tiny.txt", 1.0, 1e-6,
+                  "error: SECTION_TOO_SMALL: A section's curve ends off its vertices: the section is too small for "
+                  "the tolerances: "}}) {
         SCOPED_TRACE(k.name);
         ENTITY_LIST list;
         entity_test::operation([&] {
@@ -101,7 +109,7 @@ TEST_F(ObriSkin, CoincidentAndOversizedSectionsAreRefused) {
             std::string const out = run("skin " + in + " " + path("made.txt") + option, status);
             EXPECT_EQ(1, status) << out;
             EXPECT_EQ("", out);
-            EXPECT_NE(std::string::npos, err.find(k.error)) << err;
+            EXPECT_EQ(std::string(k.error) + "skinning the 2 wire bodies of " + in + "\n", err);
             FILE *made = fopen(path("made.txt").c_str(), "rb");
             EXPECT_EQ(nullptr, made);
             if (made)

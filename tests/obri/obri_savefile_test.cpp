@@ -117,6 +117,38 @@ TEST_F(ObriFiles, ConvertKeepsTheHistoryOrRefuses) {
     }
 }
 
+// info says whether a file holds a history by what it holds: a file of version 105 or 106 keeps
+// its history under a header whose flag is 0, and says "history 1" all the same, read from the
+// file or through a pipe; a file without one says 0.
+TEST_F(ObriFiles, InfoTellsTheHistoryAFileHolds) {
+    std::string const file = std::string(OBRI_CORPUS_DIR) + "/restore_text/block_history_300.txt";
+    struct row {
+        std::string in, args, history;
+    } const rows[] = {
+        {file, "--text --version 105", "history 1\n"},   {file, "--binary --version 105", "history 1\n"},
+        {file, "--text --version 106", "history 1\n"},   {file, "--binary --version 106", "history 1\n"},
+        {file, "--text --version 107", "history 1\n"},   {file, "--binary", "history 1\n"},
+        {example("block.txt"), "--text --version 105", "history 0\n"},
+        {example("block.txt"), "--binary --version 106", "history 0\n"},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.in + " " + r.args);
+        ASSERT_EQ(run("convert " + r.in + " " + path("out") + " " + r.args).status, 0) << err;
+        std::string const piped = "cat " + path("out") + " | " + OBRI_EXE + " info /dev/stdin";
+        for (std::string const &cmd : {std::string(OBRI_EXE) + " info " + path("out"), piped}) {
+            SCOPED_TRACE(cmd);
+            std::string out;
+            if (FILE *p = popen(cmd.c_str(), "r")) {
+                out = obri_test::read_stream(p);
+                EXPECT_EQ(pclose(p), 0);
+            }
+            size_t const at = out.find("\nhistory ");
+            ASSERT_NE(at, std::string::npos) << out;
+            EXPECT_EQ(out.substr(at + 1, r.history.size()), r.history) << out;
+        }
+    }
+}
+
 // A record that only the data kept after another record's names is in the file: the old binary
 // form, which cannot write that data, refuses the save; the old text form writes both.
 TEST_F(ObriFiles, TheOldBinaryFormLeavesOutNoRecord) {

@@ -149,7 +149,8 @@ public:
 int run_mass(int argc, char **argv);
 obri_command const mass_cmd("mass", "FILE [accuracy]", run_mass,
                             "  FILE      a save file (text or binary) of one or more bodies\n"
-                            "  accuracy  the relative accuracy asked of the integrals (default 1e-6)\n"
+                            "  accuracy  the relative accuracy asked of the integrals, above 0 and below 1\n"
+                            "            (default 1e-6)\n"
                             "Prints for each body \"volume V\", \"centroid X Y Z\" and \"area A\", or \"not closed\"\n"
                             "and its area for a body that encloses no volume; with several bodies each line\n"
                             "begins \"body N: \".\n");
@@ -159,9 +160,8 @@ int run_mass(int argc, char **argv) {
         return obri_usage(mass_cmd);
     double accuracy = 1e-6;
     if (argc == 3) {
-        char *end = nullptr;
-        accuracy = strtod(argv[2], &end);
-        if (end == argv[2] || *end != '\0' || !std::isfinite(accuracy) || accuracy < 0)
+        // A relative accuracy is a fraction.
+        if (!obri_read_number(argv[2], accuracy) || accuracy <= 0 || accuracy >= 1)
             return obri_usage(mass_cmd);
     }
     api_start_modeller(0);
@@ -195,12 +195,6 @@ int run_mass(int argc, char **argv) {
     }
     return 0;
 }
-// A finite number filling the whole argument.
-bool read_number(char const *text, double &v) {
-    char *end = nullptr;
-    v = strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(v);
-}
 
 // Far beyond any model, yet small enough that the ray test's squared distances across boxes
 // widened by it stay finite.
@@ -222,7 +216,7 @@ int run_raytest(int argc, char **argv) {
         return obri_usage(raytest_cmd);
     double v[6];
     for (int i = 0; i < 6; ++i)
-        if (!read_number(argv[i + 2], v[i]))
+        if (!obri_read_number(argv[i + 2], v[i]))
             return obri_usage(raytest_cmd);
     double d[3];
     if (!obri_direction(v[3], v[4], v[5], d))
@@ -230,13 +224,12 @@ int run_raytest(int argc, char **argv) {
     vector const dir(d[0], d[1], d[2]);
     // The ray test takes no radius below the distance tolerance.
     double radius = 1e-3;
-    if (argc >= 9 && (!read_number(argv[8], radius) || radius < resabs || radius > largest_radius))
+    if (argc >= 9 && (!obri_read_number(argv[8], radius) || radius < resabs || radius > largest_radius))
         return obri_usage(raytest_cmd);
     int hits_wanted = 0;
     if (argc == 10) {
-        char *end = nullptr;
-        long const n = strtol(argv[9], &end, 10);
-        if (end == argv[9] || *end != '\0' || n < 0 || n > 1000000)
+        long n = 0;
+        if (!obri_read_integer(argv[9], 0, 1000000, n))
             return obri_usage(raytest_cmd);
         hits_wanted = (int)n;
     }
@@ -278,7 +271,7 @@ int run_contains(int argc, char **argv) {
         return obri_usage(contains_cmd);
     double v[3];
     for (int i = 0; i < 3; ++i)
-        if (!read_number(argv[i + 2], v[i]))
+        if (!obri_read_number(argv[i + 2], v[i]))
             return obri_usage(contains_cmd);
     api_start_modeller(0);
     ENTITY_LIST tops;

@@ -27,11 +27,9 @@ bool read_point(char const *text, position &p) {
     double v[3];
     char const *at = text;
     for (int i = 0; i < 3; ++i) {
-        char *end = nullptr;
-        v[i] = strtod(at, &end);
-        if (end == at || !std::isfinite(v[i]))
+        at = obri_scan_number(at, v[i]);
+        if (at == nullptr)
             return false;
-        at = end;
         if (i < 2) {
             if (*at != ',')
                 return false;

@@ -150,7 +150,8 @@ struct loaded_model {
 };
 
 // Restores a file, with its history when asked; 0, or the exit status once the error is printed.
-int load(char const *path, loaded_model &m, bool history = false) {
+// When kept is given, the file is left open there, at its start.
+int load(char const *path, loaded_model &m, bool history = false, FILE **kept = nullptr) {
     FILE *fp = obri_open_input(path, "rb");
     if (fp == nullptr)
         return 1;
@@ -159,14 +160,35 @@ int load(char const *path, loaded_model &m, bool history = false) {
     int const text = m.form == obri_text_form;
     outcome r = history ? api_restore_entity_list_with_history(fp, text, m.tops, m.streams, m.states)
                         : api_restore_entity_list(fp, text, m.tops);
-    fclose(fp);
+    if (kept != nullptr && r.ok()) {
+        rewind(fp);
+        *kept = fp;
+    } else {
+        fclose(fp);
+    }
     return r.ok() ? 0 : obri_fail_restore(r.error_number(), path);
+}
+
+// Whether the file holds a history. From version 107 on its header says so; before, a file of
+// version 105 or 106 may hold one under a header whose flag is 0, which only a restore with
+// history tells: the model restored without it, a failure is its history's.
+bool holds_history(FILE *fp, loaded_model const &m) {
+    if (m.header.history & 1)
+        return true;
+    if (m.header.version >= 107 || m.header.version < 105)
+        return false;
+    loaded_model trial;
+    outcome const r =
+        api_restore_entity_list_with_history(fp, m.form == obri_text_form, trial.tops, trial.streams, trial.states);
+    return !r.ok() || trial.has_history();
 }
 
 int run_info(int argc, char **argv);
 obri_command const info_cmd("info", "FILE", run_info,
-                            "  FILE  a save file (text, binary or the old binary form); a pipe is read whole\n"
-                            "Prints its form, its header (version, records, entities, history), for version\n"
+                            "  FILE  a save file (text, binary or the old binary form); a pipe is read whole,\n"
+                            "        up to 256 MiB\n"
+                            "Prints its form, its header (version, records, entities), \"history 1\" when it\n"
+                            "holds a history (also where a header before version 107 says 0), for version\n"
                             "200 on its product, maker, date, units and tolerances, the count of top entities\n"
                             "and of records read, \"type NAME COUNT\" for each kind of record, and a line for\n"
                             "each top body: its kind and its counts of lumps, shells, faces, edges, vertices\n"
@@ -186,13 +208,16 @@ int run_info(int argc, char **argv) {
         return obri_usage(info_cmd);
     api_start_modeller(0);
     loaded_model m;
-    if (int e = load(argv[1], m))
+    FILE *fp = nullptr;
+    if (int e = load(argv[1], m, false, &fp))
         return e;
     FileInfo info;
     api_get_file_info(info);
+    int const history = holds_history(fp, m) ? 1 : m.header.history;
+    fclose(fp);
     printf("form %s\n", form_name(m.form));
     printf("version %d\nrecords %d\nentities %d\nhistory %d\n", m.header.version, m.header.records,
-           m.header.entities, m.header.history);
+           m.header.entities, history);
     if (info.file_version() >= 200) {
         printf("product %s\n", info.product_id() ? info.product_id() : "");
         printf("made by %s\n", info.obri_version() ? info.obri_version() : "");
@@ -245,9 +270,8 @@ int run_convert(int argc, char **argv) {
         } else if (strcmp(argv[i], "--version") == 0) {
             if (i + 1 >= argc)
                 return obri_usage(convert_cmd);
-            char *end = nullptr;
-            long v = strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || v < 0 || v > 100000)
+            long v = 0;
+            if (!obri_read_integer(argv[++i], 0, 100000, v))
                 return obri_usage(convert_cmd);
             version = (int)v;
         } else if (in == nullptr) {

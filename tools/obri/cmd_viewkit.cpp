@@ -32,9 +32,8 @@
 namespace {
 
 bool read_size(char const *text, int &v) {
-    char *end = nullptr;
-    long const n = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n <= 0 || n > 10000)
+    long n = 0;
+    if (!obri_read_integer(text, 1, 10000, n))
         return false;
     v = (int)n;
     return true;
@@ -45,11 +44,9 @@ bool read_direction(char const *text, vector &v) {
     double c[3];
     char const *at = text;
     for (int i = 0; i < 3; ++i) {
-        char *end = nullptr;
-        c[i] = strtod(at, &end);
-        if (end == at || !std::isfinite(c[i]))
+        at = obri_scan_number(at, c[i]);
+        if (at == nullptr)
             return false;
-        at = end;
         if (i < 2) {
             if (*at != ',')
                 return false;

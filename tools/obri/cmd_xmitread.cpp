@@ -25,13 +25,11 @@ int run_romulus(int argc, char **argv) {
         return obri_usage(romulus_cmd);
     double scale = 1;
     if (argc == 3) {
-        char *end = nullptr;
-        scale = strtod(argv[2], &end);
-        if (end == argv[2] || *end != '\0' || !std::isfinite(scale) || scale <= 0)
+        if (!obri_read_number(argv[2], scale) || scale <= 0)
             return obri_usage(romulus_cmd);
     }
     api_start_modeller(0);
-    FILE *fp = obri_open_input(argv[1], "r");
+    FILE *fp = obri_open_input(argv[1], "r", false);
     if (fp == nullptr)
         return 1;
     BODY *body = nullptr;

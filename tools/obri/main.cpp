@@ -90,9 +90,15 @@ obri_library::obri_library(char const *n, int (*i)(), int (*t)()) : name(n), ini
 int obri_fail(int error_number, char const *what) {
     char const *text = find_err_mess(error_number);
     fprintf(stderr, "error: %s", find_err_ident(error_number));
-    if (text && *text)
-        fprintf(stderr, ": %s", text);
-    if (what && *what)
+    bool const place = what && *what;
+    if (text && *text) {
+        // A message that ends its sentence runs on into the place without its full stop.
+        size_t n = strlen(text);
+        if (place && text[n - 1] == '.')
+            --n;
+        fprintf(stderr, ": %.*s", (int)n, text);
+    }
+    if (place)
         fprintf(stderr, ": %s", what);
     fputc('\n', stderr);
     return 1;

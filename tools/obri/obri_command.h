@@ -14,8 +14,8 @@ struct obri_command {
 
 obri_command *obri_commands();
 // Prints "error: IDENT: TEXT\n" (the error's identifier and its module's message text) to
-// standard error, followed by ": WHAT" when what says where it failed, and answers 1, the
-// status of a failed command.
+// standard error, followed by ": WHAT" when what says where it failed (the text's own full stop
+// left out before it), and answers 1, the status of a failed command.
 int obri_fail(int error_number, char const *what = nullptr);
 // As obri_fail for a failure the program finds itself: "error: IDENT: " and the formatted text.
 int obri_fail_own(char const *ident, char const *format, ...) __attribute__((format(printf, 2, 3)));
@@ -41,21 +41,30 @@ obri_file_form obri_form_of(FILE *fp);
 int obri_is_text_file(FILE *fp);
 // The file opened for reading, or null after "error: CANNOT_OPEN: cannot open PATH" on standard
 // error (also for a file that opens but cannot be read, such as a folder). What is not a plain
-// file (a pipe, a terminal) is read whole first, so that the readers may go back in it.
-FILE *obri_open_input(char const *path, char const *mode);
+// file (a pipe, a terminal) is read whole first, so that the readers may go back in it: up to
+// 256 MiB, beyond which it is refused ("error: INPUT_TOO_LARGE"); the input of a save file
+// (save_file) is refused as soon as its first bytes show it is none ("error: NOT_SAVE_FILE").
+FILE *obri_open_input(char const *path, char const *mode, bool save_file = true);
 // As obri_fail for the error of restoring the file at path.
 int obri_fail_restore(int error_number, char const *path);
 // Restores every entity of a save file of any form into tops; text (when given) says whether it
 // was text. 0, or 1 once the error is printed.
 int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text = nullptr);
 
-// An output file written under a temporary name beside its own and renamed into place by
-// commit(), so that a command that fails leaves no part of it; destroyed uncommitted, the
-// temporary file goes. A name that cannot be made is reported as "error: CANNOT_OPEN: cannot
-// open PATH".
+// An output file. What is written goes first into a part file, which commit() puts in place;
+// destroyed uncommitted, or stopped by SIGHUP, SIGINT, SIGTERM or SIGPIPE, the part file goes,
+// so that a command that fails leaves nothing of its output. A symlink is followed to its
+// target. A new file, or a plain file of one link, is replaced by its part file (made beside
+// it, with the old file's mode and owner); a plain file of several links, or one whose owner
+// cannot be kept, is written over in place; what is not a plain file (a device, a FIFO, an
+// open descriptor named as /dev/stdout or /proc/self/fd/N) is written into, never replaced. A
+// name that cannot be written is reported as "error: CANNOT_OPEN: cannot open PATH".
 class obri_output {
     char const *path_;
+    std::string target_;  // where the links lead
     std::string temp_;
+    enum class way { rename, copy_in, stream } way_ = way::rename;
+    int fd_ = -1;  // the descriptor written to, for the stream of an open descriptor
 
 public:
     explicit obri_output(char const *path);
@@ -65,12 +74,19 @@ public:
     bool ok() const { return !temp_.empty(); }
     // The name to write to.
     char const *temp() const { return temp_.c_str(); }
-    // 0 once the file has its own name, else 1 after the error is printed.
+    // 0 once the output is in place, else 1 after the error is printed.
     int commit();
 };
 
 // The shortest text that reads back as the same double ("24", "1000000000002", "0.1").
 std::string obri_number(double v);
+// A plain decimal number at the start of text ("-1.5", "2e-3", "+7"; no spaces, hexadecimal,
+// infinities or NaNs) that is finite as a double: its end, else null.
+char const *obri_scan_number(char const *text, double &v);
+// A plain decimal number filling the whole of text.
+bool obri_read_number(char const *text, double &v);
+// Decimal digits (after a sign) filling the whole of text, from low to high.
+bool obri_read_integer(char const *text, long low, long high, long &v);
 // The direction of (x, y, z) in d, scaled where its length is far from 1 so that normalising it
 // neither overflows nor vanishes, else as given: false for (0, 0, 0) or a component that is not
 // finite.

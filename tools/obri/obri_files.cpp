@@ -1,8 +1,9 @@
-// The program's files: save files read the same way by every command, and outputs written
-// beside their final name and renamed into place only once they are whole.
+// The program's files: save files read the same way by every command, and outputs put in place
+// only once they are whole, into what the name leads to.
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,21 +36,63 @@ obri_file_form obri_form_of(FILE *fp) {
 int obri_is_text_file(FILE *fp) { return obri_form_of(fp) == obri_text_form; }
 
 namespace {
+// The most read from a pipe or terminal, far above any model's save file, so that endless input
+// is refused rather than copied until the disk is full.
+constexpr long long pipe_bound = 256ll << 20;
+// No save file holds so long a run of zero bytes (a text one holds none at all).
+constexpr long long zero_run_bound = 1 << 20;
+
+bool implausible_old_binary(FILE *fp);
+
 // A copy of what a pipe or terminal gives, in a temporary file that can be read again from the
-// start; null when nothing could be read.
-FILE *whole_copy(FILE *fp) {
+// start; null once the error is printed. A save file's copy stops as soon as its first bytes
+// show that it is none.
+FILE *whole_copy(FILE *fp, char const *path, bool save_file) {
     FILE *copy = tmpfile();
-    if (copy == nullptr)
+    if (copy == nullptr) {
+        obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
         return nullptr;
+    }
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+    long long total = 0, zeros = 0;
+    bool checked = !save_file, text = false;
+    enum class refusal { none, unreadable, not_save_file, too_large } refused = refusal::none;
+    while (refused == refusal::none && (n = fread(buf, 1, sizeof buf, fp)) > 0) {
         if (fwrite(buf, 1, n, copy) != n) {
-            fclose(copy);
-            return nullptr;
+            refused = refusal::unreadable;
+            break;
         }
-    if (ferror(fp) || fflush(copy) != 0) {
+        total += (long long)n;
+        if (!checked && total >= 16) {
+            checked = true;
+            fflush(copy);
+            rewind(copy);
+            text = obri_form_of(copy) == obri_text_form;
+            if (implausible_old_binary(copy))
+                refused = refusal::not_save_file;
+            fseek(copy, 0, SEEK_END);
+        }
+        if (save_file)
+            for (size_t k = 0; k < n && refused == refusal::none; ++k) {
+                zeros = buf[k] == 0 ? zeros + 1 : 0;
+                if ((text && zeros > 0) || zeros > zero_run_bound)
+                    refused = refusal::not_save_file;
+            }
+        if (refused == refusal::none && total > pipe_bound)
+            refused = refusal::too_large;
+    }
+    if (refused == refusal::none && (ferror(fp) || fflush(copy) != 0))
+        refused = refusal::unreadable;
+    if (refused != refusal::none) {
         fclose(copy);
+        if (refused == refusal::not_save_file)
+            obri_fail_own("NOT_SAVE_FILE", "%s is not a save file", path);
+        else if (refused == refusal::too_large)
+            obri_fail_own("INPUT_TOO_LARGE", "%s gives more than %lld MiB, the most read from a pipe", path,
+                          pipe_bound >> 20);
+        else
+            obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
         return nullptr;
     }
     rewind(copy);
@@ -111,13 +154,15 @@ bool implausible_old_binary(FILE *fp) {
 }
 }  // namespace
 
-FILE *obri_open_input(char const *path, char const *mode) {
+FILE *obri_open_input(char const *path, char const *mode, bool save_file) {
     FILE *fp = fopen(path, mode);
     if (fp != nullptr) {
         struct stat st;
         if (fstat(fileno(fp), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-            FILE *copy = whole_copy(fp);
+            FILE *copy = whole_copy(fp, path, save_file);
             fclose(fp);
+            if (copy == nullptr)
+                return nullptr;
             fp = copy;
         }
     }
@@ -164,32 +209,253 @@ int obri_restore_file(char const *path, ENTITY_LIST &tops, int *text) {
     return r.ok() ? 0 : obri_fail_restore(r.error_number(), path);
 }
 
-obri_output::obri_output(char const *path) : path_(path) {
-    // Beside the final file, so that the rename stays on one file system.
-    std::string name = std::string(path) + ".partXXXXXX";
-    int const fd = mkstemp(&name[0]);
+namespace {
+// The part file a signal is to remove, kept where a handler can reach it.
+char signal_temp[4096];
+int const stop_signals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE};
+struct sigaction kept_actions[sizeof stop_signals / sizeof stop_signals[0]];
+bool actions_kept = false;
+
+void remove_temp_and_stop(int sig) {
+    // The handler ran once (SA_RESETHAND): the signal, raised again, ends the program as it would have.
+    unlink(signal_temp);
+    raise(sig);
+}
+
+// The handlers are in before a part file is made, so that none is ever left unwatched.
+void watch_signals() {
+    if (actions_kept)
+        return;
+    signal_temp[0] = '\0';
+    struct sigaction act = {};
+    act.sa_handler = remove_temp_and_stop;
+    act.sa_flags = SA_RESETHAND;
+    sigemptyset(&act.sa_mask);
+    for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; ++i) {
+        sigaction(stop_signals[i], nullptr, &kept_actions[i]);
+        // A signal the caller ignores stays ignored.
+        if (kept_actions[i].sa_handler != SIG_IGN)
+            sigaction(stop_signals[i], &act, nullptr);
+    }
+    actions_kept = true;
+}
+
+void unwatch_signals() {
+    if (!actions_kept)
+        return;
+    for (size_t i = 0; i < sizeof stop_signals / sizeof stop_signals[0]; ++i)
+        sigaction(stop_signals[i], &kept_actions[i], nullptr);
+    actions_kept = false;
+    signal_temp[0] = '\0';
+}
+
+std::string folder_of(std::string const &path) {
+    size_t const slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The descriptor that a name of an open descriptor of this process stands for (/proc/self/fd/N,
+// /dev/fd/N, /dev/stdout by its link), else -1.
+int own_descriptor(std::string const &path) {
+    size_t const slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return -1;
+    std::string const number = path.substr(slash + 1);
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    char *folder = realpath(folder_of(path).c_str(), nullptr);
+    if (folder == nullptr)
+        return -1;
+    bool const own = std::string(folder) == "/proc/" + std::to_string(getpid()) + "/fd";
+    free(folder);
+    return own ? atoi(number.c_str()) : -1;
+}
+
+// Follows the symlinks of path to the name they lead to, which need not exist; fd is set when
+// they lead to an open descriptor of this process. False for a loop.
+bool follow_links(std::string path, std::string &target, int &fd) {
+    fd = -1;
+    for (int hops = 0; hops < 40; ++hops) {
+        fd = own_descriptor(path);
+        if (fd >= 0) {
+            target = path;
+            return true;
+        }
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = path;
+            return true;
+        }
+        std::string link(4096, '\0');
+        ssize_t const n = readlink(path.c_str(), &link[0], link.size());
+        if (n < 0 || (size_t)n >= link.size())
+            return false;
+        link.resize((size_t)n);
+        path = link[0] == '/' ? link : folder_of(path) + "/" + link;
+    }
+    return false;
+}
+
+// A part file made from the template, or an empty name. Its name is made where the signal
+// handlers find it: a signal at any moment removes what has been made.
+std::string make_temp(std::string const &name) {
+    if (name.size() >= sizeof signal_temp)
+        return std::string();
+    memcpy(signal_temp, name.c_str(), name.size() + 1);
+    int const fd = mkstemp(signal_temp);
     if (fd < 0) {
+        signal_temp[0] = '\0';
+        return std::string();
+    }
+    close(fd);
+    return signal_temp;
+}
+
+// A part file away from the output, in the temporary folder.
+std::string temp_elsewhere() {
+    char const *folder = getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0')
+        folder = "/tmp";
+    return make_temp(std::string(folder) + "/obri-outXXXXXX");
+}
+
+// The whole of the file at from written to fd; false when a read or write failed.
+bool copy_into(char const *from, int fd) {
+    int const in = open(from, O_RDONLY);
+    if (in < 0)
+        return false;
+    char buf[65536];
+    bool good = true;
+    for (;;) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            good = n == 0;
+            break;
+        }
+        for (char const *at = buf; n > 0 && good;) {
+            ssize_t const w = write(fd, at, (size_t)n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            good = w > 0;
+            if (good) {
+                at += w;
+                n -= w;
+            }
+        }
+        if (!good)
+            break;
+    }
+    close(in);
+    return good;
+}
+}  // namespace
+
+obri_output::obri_output(char const *path) : path_(path) {
+    watch_signals();
+    int fd = -1;
+    if (!follow_links(path, target_, fd)) {
+        unwatch_signals();
         obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
         return;
     }
-    // The permissions a plain fopen would give, not mkstemp's private ones.
-    mode_t const mask = umask(0);
-    umask(mask);
-    (void)fchmod(fd, 0666 & ~mask);
-    close(fd);
-    temp_ = name;
+    struct stat st;
+    if (fd >= 0) {
+        // Standard output and its kin: an open descriptor, written to where it stands.
+        int const flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
+            return;
+        }
+        way_ = way::stream;
+        fd_ = fd;
+        temp_ = temp_elsewhere();
+    } else if (stat(target_.c_str(), &st) != 0) {
+        // A new file, beside which its part file is made so that the rename stays on one file
+        // system, with the permissions a plain fopen would give, not mkstemp's private ones.
+        if (errno == ENOENT)
+            temp_ = make_temp(target_ + ".partXXXXXX");
+        if (!temp_.empty()) {
+            mode_t const mask = umask(0);
+            umask(mask);
+            (void)chmod(temp_.c_str(), 0666 & ~mask);
+        }
+    } else if (S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        // Nothing to write into.
+    } else if (S_ISREG(st.st_mode)) {
+        // What cannot be written is refused now, not replaced.
+        int const probe = open(target_.c_str(), O_WRONLY);
+        if (probe >= 0) {
+            close(probe);
+            if (st.st_nlink == 1)
+                temp_ = make_temp(target_ + ".partXXXXXX");
+            // The part file takes the old file's owner (which clears set-id bits), then its mode.
+            if (!temp_.empty()) {
+                struct stat made;
+                bool kept = stat(temp_.c_str(), &made) == 0;
+                if (kept && (made.st_uid != st.st_uid || made.st_gid != st.st_gid))
+                    kept = chown(temp_.c_str(), st.st_uid, st.st_gid) == 0;
+                if (kept)
+                    kept = chmod(temp_.c_str(), st.st_mode & 07777) == 0;
+                if (!kept) {
+                    remove(temp_.c_str());
+                    temp_.clear();
+                }
+            }
+            // Other links, or an owner this user cannot give: the file is written over in place.
+            if (temp_.empty()) {
+                way_ = way::copy_in;
+                temp_ = make_temp(target_ + ".partXXXXXX");
+                if (temp_.empty())
+                    temp_ = temp_elsewhere();
+            }
+        }
+    } else {
+        // A device or a FIFO: written into once the output is whole.
+        way_ = way::copy_in;
+        temp_ = temp_elsewhere();
+    }
+    if (temp_.empty()) {
+        unwatch_signals();
+        obri_fail_own("CANNOT_OPEN", "cannot open %s", path);
+    }
 }
 
 obri_output::~obri_output() {
     if (!temp_.empty())
         remove(temp_.c_str());
+    unwatch_signals();
 }
 
 int obri_output::commit() {
     if (temp_.empty())
         return 1;
-    if (rename(temp_.c_str(), path_) != 0)
-        return obri_fail_own("CANNOT_WRITE", "cannot write %s", path_);
-    temp_.clear();
-    return 0;
+    bool done = false;
+    if (way_ == way::rename) {
+        done = rename(temp_.c_str(), target_.c_str()) == 0;
+        if (done)
+            temp_.clear();
+    } else if (way_ == way::stream) {
+        // What the program printed first goes first.
+        fflush(stdout);
+        fflush(stderr);
+        done = copy_into(temp_.c_str(), fd_);
+    } else {
+        struct stat st;
+        bool const plain = stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        int const fd = open(target_.c_str(), O_WRONLY | (plain ? O_TRUNC : 0));
+        if (fd >= 0) {
+            done = copy_into(temp_.c_str(), fd);
+            done = close(fd) == 0 && done;
+        }
+    }
+    if (!temp_.empty()) {
+        remove(temp_.c_str());
+        temp_.clear();
+    }
+    unwatch_signals();
+    return done ? 0 : obri_fail_own("CANNOT_WRITE", "cannot write %s", path_);
 }

@@ -8,7 +8,8 @@ message_list const skin_messages[] = {
     {"BAD_UV_SKIN_DIR", "Surface U and V are in the same or opposite direction."},
     {"BAD_UV_LOFT_DIR", "Surface U and V are in the same or opposite direction."},
     {"SECTIONS_COINCIDE", "Two consecutive sections coincide, or a section has no size."},
-    {"SECTION_OFF_VERTEX", "A section's curve ends off its vertices: the section is beyond the size the tolerances hold."},
+    {"SECTION_OFF_VERTEX", "A section's curve ends off its vertices: the section is too large for the tolerances."},
+    {"SECTION_TOO_SMALL", "A section's curve ends off its vertices: the section is too small for the tolerances."},
     {nullptr, nullptr},
 };
 }  // namespace
