@@ -1,5 +1,7 @@
 #include "lofter/stripe_join.h"
 
+#include <math.h>
+
 #include "intersct/zk_husk/query/edges_around_vertex.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
@@ -35,10 +37,12 @@ void section_points(curve const &k, position *out) {
         out[i] = k.eval_position(r.interpolate((double)i / (section_samples - 1)));
 }
 
-// Every sample of a on b.
+// Every sample of a on b, resabs itself included: sections exactly resabs apart bound a face
+// too thin to measure.
 bool lies_on(position const *a, curve const &b) {
+    double const within = nextafter(resabs, 1.0);
     for (int i = 0; i < section_samples; ++i)
-        if (!b.test_point_tol(a[i], resabs))
+        if (!b.test_point_tol(a[i], within))
             return false;
     return true;
 }
@@ -93,6 +97,21 @@ void stripe_check_sections(int n, curve *const *curves) {
             sys_error(SECTIONS_COINCIDE);
         for (int i = 0; i < section_samples; ++i)
             before[i] = at[i];
+    }
+    // A section back on an earlier one that is not its neighbour: the sheet would meet itself
+    // along it, and no parameter of a point there tells which of its passes it lies on.
+    position earlier[section_samples];
+    for (int j = 2; j < n; ++j) {
+        if (curves[j] == nullptr || point_curve(*curves[j]))
+            continue;
+        section_points(*curves[j], at);
+        for (int i = 0; i + 1 < j; ++i) {
+            if (curves[i] == nullptr || point_curve(*curves[i]))
+                continue;
+            section_points(*curves[i], earlier);
+            if (lies_on(at, *curves[i]) && lies_on(earlier, *curves[j]))
+                sys_error(SECTION_RETURNS);
+        }
     }
 }
 

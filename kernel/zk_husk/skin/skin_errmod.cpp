@@ -9,6 +9,7 @@ message_list const skin_messages[] = {
     {"BAD_UV_LOFT_DIR", "Surface U and V are in the same or opposite direction."},
     {"SECTIONS_COINCIDE", "Two consecutive sections coincide, or a section has no size."},
     {"SECTION_OFF_VERTEX", "A section's curve ends off its vertices: the section is beyond the size the tolerances hold."},
+    {"SECTION_RETURNS", "A section lies on an earlier section that is not the one before it: the sheet would meet itself there."},
     {nullptr, nullptr},
 };
 }  // namespace

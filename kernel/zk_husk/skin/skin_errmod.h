@@ -12,3 +12,4 @@ extern message_module kernel_skin_errmod;
 #define BAD_UV_LOFT_DIR kernel_skin_errmod.message_code(4)
 #define SECTIONS_COINCIDE kernel_skin_errmod.message_code(5)
 #define SECTION_OFF_VERTEX kernel_skin_errmod.message_code(6)
+#define SECTION_RETURNS kernel_skin_errmod.message_code(7)
