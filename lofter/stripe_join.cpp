@@ -2,6 +2,9 @@
 
 #include <math.h>
 
+#include <array>
+#include <vector>
+
 #include "intersct/zk_husk/query/edges_around_vertex.h"
 #include "kernel/kerndata/geometry/apoint.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
@@ -100,19 +103,15 @@ void stripe_check_sections(int n, curve *const *curves) {
     }
     // A section back on an earlier one that is not its neighbour: the sheet would meet itself
     // along it, and no parameter of a point there tells which of its passes it lies on.
-    position earlier[section_samples];
-    for (int j = 2; j < n; ++j) {
-        if (curves[j] == nullptr || point_curve(*curves[j]))
-            continue;
-        section_points(*curves[j], at);
-        for (int i = 0; i + 1 < j; ++i) {
-            if (curves[i] == nullptr || point_curve(*curves[i]))
-                continue;
-            section_points(*curves[i], earlier);
-            if (lies_on(at, *curves[i]) && lies_on(earlier, *curves[j]))
+    auto sized = [&](int j) { return curves[j] != nullptr && !point_curve(*curves[j]); };
+    std::vector<std::array<position, section_samples>> points(n > 2 ? n : 0);
+    for (int j = 0; j < n && n > 2; ++j)
+        if (sized(j))
+            section_points(*curves[j], points[j].data());
+    for (int j = 2; j < n; ++j)
+        for (int i = 0; i + 1 < j && sized(j); ++i)
+            if (sized(i) && lies_on(points[j].data(), *curves[i]) && lies_on(points[i].data(), *curves[j]))
                 sys_error(SECTION_RETURNS);
-        }
-    }
 }
 
 COEDGE *stripe_start_side(FACE *face, int end_collapsed, int point_section) {
