@@ -186,8 +186,10 @@ BODY *circle_about(position const &c, unit_vector const &n, double r) {
 
 // Sections that come back onto an earlier section other than their neighbour: up and back down
 // to the first circle (of equal radii, or wider between), up twice and back to the middle one,
-// a ring of circles about an axis closing on the first. The sheet would meet itself along that
-// section: refused. Sections that go on, or come back beside the first, are skinned.
+// a ring of circles about an axis closing on the first, lines in a plane over and back. The
+// sheet would meet itself along that section: refused. Sections that go on, or come back beside
+// the first, are skinned. Lines in one plane, skinned by a planar sheet when simplifying, are
+// refused alike, and so are consecutive ones on one another.
 TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
     struct back_case {
         char const *what;
@@ -199,6 +201,16 @@ TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
             std::vector<BODY *> in;
             for (size_t i = 0; i < heights.size(); ++i)
                 in.push_back(circle(position(0, 0, heights[i]), radii[i]));
+            return in;
+        };
+    };
+    // Straight sections across x at the given y, in the plane z 0, where the sheet through them
+    // would be planar.
+    auto lines = [](std::vector<double> ys) {
+        return [=] {
+            std::vector<BODY *> in;
+            for (double y : ys)
+                in.push_back(polyline({position(0, y, 0), position(1, y, 0)}, false));
             return in;
         };
     };
@@ -215,6 +227,10 @@ TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
         {"up and back, radii 1, 2, 1", stack({0, 1, 0}, {1, 2, 1}), SECTION_RETURNS},
         {"up twice and back to the middle", stack({0, 1, 2, 1}, {1, 1, 1, 1}), SECTION_RETURNS},
         {"a ring closing on its first circle", ring, SECTION_RETURNS},
+        {"lines in one plane, over and back", lines({0, 1, 0}), SECTION_RETURNS},
+        {"lines in one plane, the second on the first", lines({0, 0, 1}), SECTIONS_COINCIDE},
+        {"lines in one plane, the last on the middle one", lines({0, 1, 1}), SECTIONS_COINCIDE},
+        {"lines in one plane, one after another", lines({0, 1, 2}), 0},
         {"up twice", stack({0, 1, 2}, {1, 1, 1}), 0},
         {"up and back beside the first", stack({0, 1, 0}, {1, 1, 2}), 0},
     };
