@@ -153,6 +153,19 @@ bool duplicate_of(hit const &cursor, hit const &other, ray const &r, bool in_mod
     return other.entity_hit != nullptr && one_meeting(cursor, other, r, in_model);
 }
 
+// The two lists a merge walks, every hit on one or the other at each test of duplicates: freed
+// when the geometry of that test raises (an interrupt in a curve's evaluation), kept once done.
+struct merging {
+    hit *&base, *&other;
+    bool done = false;
+    ~merging() {
+        if (done)
+            return;
+        delete_hit_list(base);
+        delete_hit_list(other);
+    }
+};
+
 hit *merge_lists(hit *a, hit *b, ray &r, bool in_model) {
     bool const trace = raytest_module_header.level >= DEBUG_ALL && debug_file_ptr;
     if (trace) {
@@ -168,6 +181,7 @@ hit *merge_lists(hit *a, hit *b, ray &r, bool in_model) {
         base = b;
         other = a;
     }
+    merging held{base, other};
     int count = 1;
     for (hit *cursor = base; cursor; cursor = cursor->next, ++count) {
         if (r.hits_wanted != 0 && count >= r.hits_wanted) {
@@ -201,6 +215,7 @@ hit *merge_lists(hit *a, hit *b, ray &r, bool in_model) {
         obri_fprintf(debug_file_ptr, "ray is\n");
         r.debug(debug_file_ptr);
     }
+    held.done = true;
     return base;
 }
 
