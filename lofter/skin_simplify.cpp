@@ -27,6 +27,7 @@
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "lofter/face_plane.h"
+#include "lofter/stripe_join.h"
 #include "lofter/wire_align.h"
 #include "lofter/wire_utils.h"
 #include "outside/buildkit/analytic_faces.h"
@@ -233,6 +234,10 @@ int zk_skin_simplify_planar(int num_wires, BODY **wires, BODY *&body, int align)
             plane P(root, normal);
             for (int i = 1; i < num_wires && ok; ++i)
                 ok = zk_wire_in_plane(work[i], P);
+            // Sections on one another bound no region of the plane: the general skin refuses them.
+            for (int j = 1; j < num_wires && ok; ++j)
+                for (int i = 0; i < j && ok; ++i)
+                    ok = !stripe_wires_coincide(work[i], work[j]);
             if (ok) {
                 P.normal = -P.normal;
                 body = zk_make_planar_skin_body(num_wires, work, P);

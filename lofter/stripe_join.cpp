@@ -2,8 +2,13 @@
 
 #include <math.h>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 #include "intersct/zk_husk/query/edges_around_vertex.h"
 #include "kernel/kerndata/geometry/apoint.h"
+#include "kernel/kerndata/geometry/curve_ent.h"
 #include "kernel/kerndata/geometry/transform_ent.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/coedge.h"
@@ -17,6 +22,7 @@
 #include "kernel/kernutil/callback/obri_io.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
+#include "kernel/kernutil/vector/interval.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/zk_husk/skin/skin_errmod.h"
 #include "lofter/check_g1.h"
@@ -37,15 +43,58 @@ void section_points(curve const &k, position *out) {
         out[i] = k.eval_position(r.interpolate((double)i / (section_samples - 1)));
 }
 
-// Every sample of a on b.
-bool lies_on(position const *a, curve const &b) {
-    for (int i = 0; i < section_samples; ++i)
-        if (!b.test_point_tol(a[i], resabs))
+// Every one of the samples (all of a section's by default) of a on b, resabs itself included:
+// sections exactly resabs apart bound a face too thin to measure.
+bool lies_on(position const *a, curve const &b, int samples = section_samples) {
+    double const within = nextafter(resabs, 1.0);
+    for (int i = 0; i < samples; ++i)
+        if (!b.test_point_tol(a[i], within))
             return false;
     return true;
 }
 
 bool point_curve(curve const &k) { return k.type() == 3; }
+
+// The curves of the wire's coedges that are more than a point, each limited to its edge. The
+// coedges are gathered both ways, each once: an open wire's ends may point at themselves.
+std::vector<std::unique_ptr<curve>> wire_curves(WIRE *wire) {
+    std::vector<std::unique_ptr<curve>> out;
+    if (wire == nullptr || wire->coedge() == nullptr)
+        return out;
+    ENTITY_LIST seen;
+    seen.add(wire->coedge());
+    for (int i = 0; i < seen.count(); ++i) {
+        auto *c = static_cast<COEDGE *>(seen[i]);
+        if (c->next())
+            seen.add(c->next());
+        if (c->previous())
+            seen.add(c->previous());
+        EDGE *e = c->edge();
+        if (e && e->geometry()) {
+            std::unique_ptr<curve> k(e->geometry()->trans_curve(NULL_REF, e->sense()));
+            k->limit(interval(e->start_param(), e->end_param()));
+            if (!point_curve(*k))
+                out.push_back(std::move(k));
+        }
+    }
+    return out;
+}
+
+// Every sample of every curve of a on one of b's.
+bool lies_on_any(std::vector<std::unique_ptr<curve>> const &a, std::vector<std::unique_ptr<curve>> const &b) {
+    position at[section_samples];
+    for (auto const &k : a) {
+        section_points(*k, at);
+        for (int i = 0; i < section_samples; ++i) {
+            bool on = false;
+            for (size_t j = 0; j < b.size() && !on; ++j)
+                on = lies_on(at + i, *b[j], 1);
+            if (!on)
+                return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -103,6 +152,22 @@ void stripe_check_sections(int n, curve *const *curves) {
         for (int i = 0; i < section_samples; ++i)
             before[i] = at[i];
     }
+    // A section back on an earlier one that is not its neighbour: the sheet would meet itself
+    // along it, and no parameter of a point there tells which of its passes it lies on.
+    auto sized = [&](int j) { return curves[j] != nullptr && !point_curve(*curves[j]); };
+    std::vector<std::array<position, section_samples>> points(n > 2 ? n : 0);
+    for (int j = 0; j < n && n > 2; ++j)
+        if (sized(j))
+            section_points(*curves[j], points[j].data());
+    for (int j = 2; j < n; ++j)
+        for (int i = 0; i + 1 < j && sized(j); ++i)
+            if (sized(i) && lies_on(points[j].data(), *curves[i]) && lies_on(points[i].data(), *curves[j]))
+                sys_error(SECTION_RETURNS);
+}
+
+int stripe_wires_coincide(WIRE *a, WIRE *b) {
+    std::vector<std::unique_ptr<curve>> const ka = wire_curves(a), kb = wire_curves(b);
+    return !ka.empty() && !kb.empty() && lies_on_any(ka, kb) && lies_on_any(kb, ka);
 }
 
 COEDGE *stripe_start_side(FACE *face, int end_collapsed, int point_section) {

@@ -23,8 +23,13 @@ curve *stripe_section_curve(BODY *section, COEDGE *c, COEDGE const *before, int 
 
 // Raises SECTIONS_COINCIDE when two consecutive section curves of a stripe lie on one another
 // within resabs, or a section curve that is not a point has no size: the face between them
-// would have no area.
+// would have no area. Raises SECTION_RETURNS when a section curve lies so on an earlier one
+// that is not the one before it (sections that go and come back, or close a ring).
 void stripe_check_sections(int n, curve *const *curves);
+
+// Whether the two section wires lie on one another within resabs, resabs included (point
+// sections never do).
+int stripe_wires_coincide(WIRE *a, WIRE *b);
 
 // The side coedges of a stripe's face, by count along its loop: first section, end side (none
 // when the sections' ends coincide), last section backwards, start side. A section that is a

@@ -18,6 +18,7 @@ message_list const romcon_messages[] = {
     {"ROM_NULL_SURF", "NULL surface"},
     {"ROM_READ_FAILED", "Failed while reading input"},
     {"ROM_TOO_MANY", "More than one body in Romulus transmit file"},
+    {"ROM_SCALE_TOO_SMALL", "Scale below resabs: the model's lengths would fall below resabs"},
     {nullptr, nullptr},
 };
 }  // namespace

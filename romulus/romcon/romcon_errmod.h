@@ -21,6 +21,7 @@ extern module_debug read_romulus_module_header;
 #define ROM_NULL_SURF romulus_romcon_errmod.message_code(10)
 #define ROM_READ_FAILED romulus_romcon_errmod.message_code(11)
 #define ROM_TOO_MANY romulus_romcon_errmod.message_code(12)
+#define ROM_SCALE_TOO_SMALL romulus_romcon_errmod.message_code(13)
 
 // Writes the text to the debug file when "read_romulus" is at the level or above.
 void rom_trace(unsigned level, char const *format, ...) __attribute__((format(printf, 2, 3)));

@@ -12,6 +12,7 @@
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
+#include "kernel/kernutil/vector/tolerance.h"
 #include "romulus/romcon/romcon_errmod.h"
 
 namespace {
@@ -377,6 +378,10 @@ outcome api_read_romulus(FILE *input, double scale, BODY *&body, box const &regi
     API_BEGIN
         if (api_check_on()) {
             check_file(input, "input");
+            // A scale above 0 but below resabs is no length out of range: the lengths it would
+            // give the model are.
+            if (scale > 0 && scale < resabs)
+                sys_error(ROM_SCALE_TOO_SMALL);
             check_pos_length(scale, "scale");
         }
         zk_read_romulus(input, scale, body, is_null_ref(region) ? nullptr : &region);

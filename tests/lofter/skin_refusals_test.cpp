@@ -8,6 +8,7 @@
 
 #include <math.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,113 @@ TEST_F(LofterTest, ConsecutiveSectionsThatCoincideAreRefused) {
                  find_err_mess(SECTION_OFF_VERTEX));
     EXPECT_STREQ("A section's curve ends off its vertices: the section is too small for the tolerances.",
                  find_err_mess(SECTION_TOO_SMALL));
+}
+
+// Bands of two circles of radius r a height h apart: refused while h is within resabs, resabs
+// itself included (the face would be too thin for the kernel to measure); beyond it made, of
+// area 2 pi r h.
+TEST_F(LofterTest, BandsOfTwoCirclesAreRefusedUpToResabsApartAndMeasuredBeyond) {
+    struct band_case {
+        double r, h;
+        bool made;
+    };
+    for (band_case const k : {band_case{1e-3, 1e-8, false}, band_case{1e-3, resabs, false},
+                              band_case{1e-3, 1.0000001e-6, true}, band_case{1e-3, 2e-6, true},
+                              band_case{1, resabs, false}, band_case{1, 2e-6, true}}) {
+        SCOPED_TRACE(testing::Message() << "radius " << k.r << ", height " << k.h);
+        double const want_area = 2 * pi * k.r * k.h;
+        for (int simplify : {0, 1}) {
+            SCOPED_TRACE(simplify);
+            trial([&] {
+                std::vector<BODY *> in = {circle(position(0, 0, 0), k.r), circle(position(0, 0, k.h), k.r)};
+                both_ways const got = skin_and_loft(in, simplify, [&](BODY *body) {
+                    double achieved = 0.0;
+                    EXPECT_NEAR(ent_area_prop(body, 1e-7 * want_area, achieved).area(), want_area, 1e-6 * want_area);
+                });
+                int const want = k.made ? 0 : SECTIONS_COINCIDE;
+                EXPECT_EQ(want, got.skin) << find_err_ident(got.skin);
+                EXPECT_EQ(want, got.loft) << find_err_ident(got.loft);
+                drop(in);
+            });
+        }
+    }
+}
+
+// A circle of radius r about centre c in the plane of normal n, as one periodic coedge.
+BODY *circle_about(position const &c, unit_vector const &n, double r) {
+    vector const major = r * normalise(n * (fabs(n.z()) < 0.9 ? z_axis : x_axis));
+    VERTEX *v = new_vertex(c + major);
+    auto *e = new EDGE(v, v, new ELLIPSE(c, n, major, 1.0), 0);
+    v->add_edge(e);
+    return wire_of({new COEDGE(e, 0, nullptr, nullptr)}, true);
+}
+
+// Sections that come back onto an earlier section other than their neighbour: up and back down
+// to the first circle (of equal radii, or wider between), up twice and back to the middle one,
+// a ring of circles about an axis closing on the first, lines in a plane over and back. The
+// sheet would meet itself along that section: refused. Sections that go on, or come back beside
+// the first, are skinned. Lines in one plane, skinned by a planar sheet when simplifying, are
+// refused alike, and so are consecutive ones on one another.
+TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
+    struct back_case {
+        char const *what;
+        std::function<std::vector<BODY *>()> sections;
+        int want;
+    };
+    auto stack = [](std::vector<double> heights, std::vector<double> radii) {
+        return [=] {
+            std::vector<BODY *> in;
+            for (size_t i = 0; i < heights.size(); ++i)
+                in.push_back(circle(position(0, 0, heights[i]), radii[i]));
+            return in;
+        };
+    };
+    // Straight sections across x at the given y, in the plane z 0, where the sheet through them
+    // would be planar.
+    auto lines = [](std::vector<double> ys) {
+        return [=] {
+            std::vector<BODY *> in;
+            for (double y : ys)
+                in.push_back(polyline({position(0, y, 0), position(1, y, 0)}, false));
+            return in;
+        };
+    };
+    auto ring = [] {
+        std::vector<BODY *> in;
+        for (int k = 0; k <= 4; ++k) {
+            double const a = pi / 2 * k;
+            in.push_back(circle_about(position(3 * cos(a), 3 * sin(a), 0), unit_vector(-sin(a), cos(a), 0), 1));
+        }
+        return in;
+    };
+    back_case const cases[] = {
+        {"up and back, radii 1, 1, 1", stack({0, 1, 0}, {1, 1, 1}), SECTION_RETURNS},
+        {"up and back, radii 1, 2, 1", stack({0, 1, 0}, {1, 2, 1}), SECTION_RETURNS},
+        {"up twice and back to the middle", stack({0, 1, 2, 1}, {1, 1, 1, 1}), SECTION_RETURNS},
+        {"a ring closing on its first circle", ring, SECTION_RETURNS},
+        {"lines in one plane, over and back", lines({0, 1, 0}), SECTION_RETURNS},
+        {"lines in one plane, the second on the first", lines({0, 0, 1}), SECTIONS_COINCIDE},
+        {"lines in one plane, the last on the middle one", lines({0, 1, 1}), SECTIONS_COINCIDE},
+        {"lines in one plane, one after another", lines({0, 1, 2}), 0},
+        {"up twice", stack({0, 1, 2}, {1, 1, 1}), 0},
+        {"up and back beside the first", stack({0, 1, 0}, {1, 1, 2}), 0},
+    };
+    for (back_case const &k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int simplify : {0, 1}) {
+            SCOPED_TRACE(simplify);
+            trial([&] {
+                std::vector<BODY *> in = k.sections();
+                both_ways const got = skin_and_loft(in, simplify, [](BODY *) {});
+                EXPECT_EQ(k.want, got.skin) << find_err_ident(got.skin);
+                EXPECT_EQ(k.want, got.loft) << find_err_ident(got.loft);
+                drop(in);
+            });
+        }
+    }
+    EXPECT_EQ(kernel_skin_errmod.message_code(4) + 3, SECTION_RETURNS);
+    EXPECT_STREQ("A section lies on an earlier section that is not the one before it: the sheet would meet itself there.",
+                 find_err_mess(SECTION_RETURNS));
 }
 
 // A section curve of no size, as a stripe may meet it: refused; the same line at length 1 and a

@@ -54,6 +54,24 @@ TEST_F(ObriRaytest, FarRaysHitTheExampleBlock) {
     EXPECT_STREQ(k1, "face");
 }
 
+// A thick ray past the block's edge at x 0, y 0 crosses the faces y 0 and x 0 within its radius
+// of it: the edge is printed once, at the nearer crossing (0.9995 sqrt 2 along), then the face
+// y 3 where the ray leaves (3.9995 sqrt 2).
+TEST_F(ObriRaytest, AThickRayPastAnEdgePrintsItOnce) {
+    int status = -1;
+    std::string const out = run("raytest " + example("block.txt") + " -1 -0.9995 1 1 1 0 1e-3", status);
+    ASSERT_EQ(status, 0) << err;
+    double t0 = 0, t1 = 0;
+    char k0[16] = "", k1[16] = "";
+    int end = 0;
+    ASSERT_EQ(sscanf(out.c_str(), "%lf %15s thru\n%lf %15s thru\n%n", &t0, k0, &t1, k1, &end), 4) << out;
+    EXPECT_EQ((size_t)end, out.size()) << out;
+    EXPECT_STREQ(k0, "edge");
+    EXPECT_NEAR(t0, 0.9995 * sqrt(2.0), 1e-9);
+    EXPECT_STREQ(k1, "face");
+    EXPECT_NEAR(t1, 3.9995 * sqrt(2.0), 1e-9);
+}
+
 // From 1e13 on the ray missed the block silently; now it hits from any distance along an axis,
 // and an oblique ray too far to place near the block within the tolerances is refused.
 TEST_F(ObriRaytest, RaysFromBeyond1e13HitOrAreRefused) {

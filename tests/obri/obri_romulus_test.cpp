@@ -28,3 +28,12 @@ TEST(ObriRomulus, ABadFileGivesItsErrorAndABadScaleTheUsage) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(cut, "error: ROM_READ_FAILED: Failed while reading input: /dev/null\n");
 }
+
+// A scale above 0 that makes the cube's edges (1 long in the file) shorter than resabs.
+TEST(ObriRomulus, AScaleBelowResabsIsRefusedForTheLengthsItWouldMake) {
+    int status = 0;
+    std::string const out = obri_output("romulus " + data("cube.xmt") + " 1e-8", status, "&1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "error: ROM_SCALE_TOO_SMALL: Scale below resabs: the model's lengths would fall below resabs: " +
+                       data("cube.xmt") + "\n");
+}

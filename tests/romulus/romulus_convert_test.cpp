@@ -9,6 +9,7 @@
 #include "kernel/kerndata/bulletin/bulletin_board.h"
 #include "kernel/kerndata/geometry/cone_ent.h"
 #include "kernel/kerndata/geometry/intcurve_ent.h"
+#include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/curve/curve.h"
 #include "kernel/kerngeom/surface/cone.h"
 #include "kernel/kerngeom/surface/plane.h"
@@ -228,15 +229,36 @@ TEST_F(RomulusTest, IntersectionWithUnknownSurfaceIsBare) {
     EXPECT_TRUE(api_del_entity(body).ok());
 }
 
-// The API: argument checks, its traces, the start-up pair.
+// The API: argument checks, its traces, the start-up pair. A scale of 0 or below is no length;
+// one above 0 but below resabs would make the model's lengths (the cube's edges, 1 long in the
+// file) fall below resabs, and says so. At resabs the cube is read, its edges resabs long.
 TEST_F(RomulusTest, ApiChecksItsArguments) {
     BODY *body = nullptr;
     EXPECT_EQ(api_read_romulus(nullptr, 1, body).error_number(), obri_test::error_number("kernel/kernapi/api", "NULL_FILE"));
-    bool left_open = false;
-    EXPECT_EQ(read_text(data_file("cube.xmt"), 0, body, &left_open).error_number(),
-              obri_test::error_number("kernel/kernapi/api", "NON_POS_LENGTH"));
-    EXPECT_TRUE(left_open);
-    EXPECT_EQ(body, nullptr);
+    struct scale_case {
+        double scale;
+        int error;
+    };
+    int const no_length = obri_test::error_number("kernel/kernapi/api", "NON_POS_LENGTH");
+    for (scale_case const k : {scale_case{0, no_length}, scale_case{-1, no_length}, scale_case{1e-8, ROM_SCALE_TOO_SMALL},
+                               scale_case{nextafter(resabs, 0.0), ROM_SCALE_TOO_SMALL}, scale_case{resabs, 0}}) {
+        SCOPED_TRACE(k.scale);
+        bool left_open = false;
+        body = nullptr;
+        outcome const r = read_text(data_file("cube.xmt"), k.scale, body, &left_open);
+        EXPECT_EQ(r.error_number(), k.error) << find_err_ident(r.error_number());
+        if (k.error != 0) {
+            EXPECT_TRUE(left_open);
+            EXPECT_EQ(body, nullptr);
+        } else {
+            ASSERT_NE(body, nullptr);
+            box const b = get_body_box(body);
+            EXPECT_NEAR((b.high() - b.low()).len(), sqrt(3.0) * resabs, 1e-3 * resabs);
+            EXPECT_TRUE(api_del_entity(body).ok());
+        }
+    }
+    EXPECT_STREQ(find_err_ident(ROM_SCALE_TOO_SMALL), "ROM_SCALE_TOO_SMALL");
+    EXPECT_STREQ(find_err_mess(ROM_SCALE_TOO_SMALL), "Scale below resabs: the model's lengths would fall below resabs");
 }
 
 TEST_F(RomulusTest, ApiTracesItsCall) {

@@ -48,11 +48,17 @@ void delete_hit_list(hit *list);
 
 // One merged list of two lists ordered by ray parameter, in one pass and without allocating:
 // the list whose first hit comes first (the first argument's on a tie) takes the other in. A
-// hit of the other list within resabs of the merged list's hit at the same place and naming the
-// same entity is a duplicate and is freed; with hits_wanted set the list stops at that many and
-// the rest is freed. The ray's max_param and hits_found describe the result; two empty lists
-// answer null and leave the ray unchanged.
+// hit of the other list naming the same entity as the merged list's hit at the same place is a
+// duplicate and is freed when it lies within resabs of it, or when the entity is an edge or a
+// vertex that the ray meets once over both (a thick ray crossing two faces near their common
+// edge): each meeting is kept once, at its nearest parameter. With hits_wanted set the list
+// stops at that many and the rest is freed. The ray's max_param and hits_found describe the
+// result; two empty lists answer null and leave the ray unchanged. The ray and the hits are in
+// the entities' own space.
 hit *merge_hits(hit *a, hit *b, ray &r);
+// The same for a ray and hits in model space, of entities in bodies that may be placed by a
+// transform.
+hit *merge_model_hits(hit *a, hit *b, ray &r);
 
 // Every hit with hit::debug to the debug file, or "\tnone\n".
 void debug_hit_list(hit *list);

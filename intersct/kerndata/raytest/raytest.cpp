@@ -104,12 +104,12 @@ inline position line_point(straight const &line, double t) {
     return line.root_point + (t * line.param_scale) * line.direction;
 }
 
-// merge_hits, without the call for two empty lists: they merge to none and leave the ray as it
-// is; only merge_hits' trace would show the call.
-inline hit *merged(hit *a, hit *b, ray &r) {
+// merge_hits (or the given merge), without the call for two empty lists: they merge to none and
+// leave the ray as it is; only the merge's trace would show the call.
+inline hit *merged(hit *a, hit *b, ray &r, hit *(*merge)(hit *, hit *, ray &) = merge_hits) {
     if (a == nullptr && b == nullptr && !(raytest_module_header.level >= DEBUG_ALL && debug_file_ptr))
         return nullptr;
-    return merge_hits(a, b, r);
+    return merge(a, b, r);
 }
 
 void scale_params(hit *list, double s) {
@@ -378,7 +378,7 @@ hit *raytest(ray &r, int n, ENTITY *const *ents) {
         }
         if (placed)
             scale_params(hits, t.scaling());
-        result.list = merged(result.list, hits, r);
+        result.list = merged(result.list, hits, r, merge_model_hits);
     }
     return result.release();
 }

@@ -10,14 +10,14 @@ namespace {
 // The null interval: the whole real line.
 constinit interval null_interval_ref = unbounded_interval();
 
-// Rule 1: the kind from whether the result is bounded below and above.
+// The kind of a result from whether it is bounded below and above.
 interval_type kind_of(bool below, bool above) {
     if (below)
         return above ? finite_interval : finite_below_interval;
     return above ? finite_above_interval : infinite_interval;
 }
 
-// Kinds 2 and 3 exchanged.
+// Bounded below only and bounded above only exchanged.
 interval_type swapped(interval_type k) {
     if (k == finite_below_interval)
         return finite_above_interval;

@@ -94,8 +94,9 @@ void as_e2(model_eq const &e, bool swapped, double b[5]) {
     }
 }
 
-// The reduced form of case 1 (x = δu, with fuuu the only third derivative kept), in the
-// names of the unswapped case: fx, fy first, fxx, fxy, fyy second, fxxx third.
+// The step when one pure third derivative is the only one that counts, fxxx: the model's pair
+// then reduces to one quadratic. x is δu (fuuu alone), or δv with the names swapped (fvvv
+// alone): fx, fy first, fxx, fxy, fyy second derivatives, fxxx third.
 par_vec reduced_step(double fx, double fy, double fxx, double fxy, double fyy, double fxxx, double eps) {
     if (fabs(fyy) >= eps) {
         quadratic q = poly2(0.5 * fyy * fxxx, fyy * fxx - fxy * fxy, fyy * fx - fxy * fy);

@@ -10,6 +10,7 @@ message_list const skin_messages[] = {
     {"SECTIONS_COINCIDE", "Two consecutive sections coincide, or a section has no size."},
     {"SECTION_OFF_VERTEX", "A section's curve ends off its vertices: the section is too large for the tolerances."},
     {"SECTION_TOO_SMALL", "A section's curve ends off its vertices: the section is too small for the tolerances."},
+    {"SECTION_RETURNS", "A section lies on an earlier section that is not the one before it: the sheet would meet itself there."},
     {nullptr, nullptr},
 };
 }  // namespace

@@ -13,3 +13,4 @@ extern message_module kernel_skin_errmod;
 #define SECTIONS_COINCIDE kernel_skin_errmod.message_code(5)
 #define SECTION_OFF_VERTEX kernel_skin_errmod.message_code(6)
 #define SECTION_TOO_SMALL kernel_skin_errmod.message_code(7)
+#define SECTION_RETURNS kernel_skin_errmod.message_code(8)

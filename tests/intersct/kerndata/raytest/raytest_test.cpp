@@ -574,6 +574,93 @@ TEST_F(RayTests, RaysDiagonallyBesideABlockEdge) {
             }
 }
 
+// A thick ray that passes within its radius of an edge crosses both faces there within its
+// radius of the edge: each face reports the edge, at its own crossing. The edge is met once and
+// is reported once, at the nearer crossing (the lower parameter; an edge hit is shifted by at
+// most resnor). The ray that truly meets an entity twice, leaving its reach in between, still
+// reports both meetings: a circle edge passed on either side of its centre, a thin ray through a
+// cylinder's side, a torus crossed through its hole.
+TEST_F(RayTests, AThickRayReportsEachMeetingOnceAtItsNearestParameter) {
+    obri_test::block_body blk;
+    obri_test::round_body cyl, placed_cyl, torus;
+    transf const placement =
+        scale_transf(2.0) * rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(3, -2, 5));
+    in_board([&] {
+        blk = obri_test::make_block_body(position(0, 0, 0), position(1, 1, 1));
+        cyl = obri_test::make_cylinder_body(1, 2);
+        placed_cyl = obri_test::make_cylinder_body(1, 2, &placement);
+        torus = obri_test::make_torus_body(3, 1);
+    });
+    using obri_test::block_detail::edge_between;
+    EDGE *const near_edge = edge_between(blk, 0, 4), *const far_edge = edge_between(blk, 3, 7);
+    double const s2 = sqrt(2.0), s5 = sqrt(5.0);
+    // Diagonally across the block at z 0.5, off the vertical edges at (0, 0) and (1, 1) by o along
+    // y: the faces y 0 and x 0 are crossed at (1 - o) sqrt 2 and sqrt 2, y 1 and x 1 at
+    // (2 - o) sqrt 2 and 2 sqrt 2, each within the radius of the edge between them (thin: within
+    // resabs, the crossings still more than resabs apart).
+    auto diagonal = [&](double o) { return position(-1, -1 + o, 0.5); };
+    // At 0.1 to x: x 0 crossed at (0, y0), y 0 at y0 / tan 0.1 before the edge.
+    double const th = 0.1, y0 = 5e-5;
+    // Past the top circle of the cylinder at (-1, 0, 2), d from it at the nearest, on a slope of
+    // 1 in 2 down into the side: the top plane met outside the cap at -2d from the nearest point,
+    // the side at d / 2, both within the radius of the circle; the far side at sqrt 5 + d / 2.
+    double const d = 3e-4;
+    unit_vector const down = normalise(vector(2, 0, -1));
+    position const past_rim = position(-1, 0, 2) + d * normalise(vector(-1, 0, -2)) - 3 * down;
+    struct Case {
+        char const *what;
+        std::function<hit *()> run;
+        std::vector<ENTITY *> want;
+        std::vector<double> at;
+    };
+    auto body_ray = [](BODY *b, position root, unit_vector dir, double radius) {
+        return [=] {
+            ray r(root, dir, radius, 0);
+            return raytest_body(r, b);
+        };
+    };
+    std::vector<Case> const cases = {
+        {"diagonally past two block edges, radius 1e-3",
+         body_ray(blk.body, diagonal(5e-4), normalise(vector(1, 1, 0)), 1e-3), {near_edge, far_edge},
+         {(1 - 5e-4) * s2, (2 - 5e-4) * s2}},
+        {"diagonally past two block edges, thin", body_ray(blk.body, diagonal(9e-7), normalise(vector(1, 1, 0)), 0.0),
+         {near_edge, far_edge}, {(1 - 9e-7) * s2, (2 - 9e-7) * s2}},
+        {"nearly along a block face, past its edge",
+         body_ray(blk.body, position(-1, y0 - tan(th), 0.5), unit_vector(cos(th), sin(th), 0), 1e-3),
+         {near_edge, blk.faces[1]}, {1 / cos(th) - y0 / sin(th), 2 / cos(th)}},
+        {"past a cylinder's top circle", body_ray(cyl.body, past_rim, down, 1e-3), {cyl.edges[1], cyl.side},
+         {3 - 2 * d, 3 + s5 + d / 2}},
+        {"past a placed cylinder's top circle, its faces given apart",
+         [&] {
+             ENTITY *ents[] = {placed_cyl.faces[1], placed_cyl.side};
+             ray r(past_rim * placement, down * placement, 2e-3, 0);
+             return raytest(r, 2, ents);
+         },
+         {placed_cyl.edges[1], placed_cyl.side}, {2 * (3 - 2 * d), 2 * (3 + s5 + d / 2)}},
+        {"over a cylinder's top across its axis: the circle met on either side",
+         body_ray(cyl.body, position(0, -3, 2 + 5e-4), y_axis, 1e-3), {cyl.edges[1], cyl.edges[1]}, {2, 4}},
+        {"a thin ray across a cylinder's side", body_ray(cyl.body, position(-5, 0, 1), x_axis, 0.0),
+         {cyl.side, cyl.side}, {4, 6}},
+        {"a thin ray through a torus' hole", body_ray(torus.body, position(-5, 0, 0), x_axis, 0.0),
+         {torus.side, torus.side, torus.side, torus.side}, {1, 3, 7, 9}},
+    };
+    for (Case const &c : cases) {
+        SCOPED_TRACE(c.what);
+        hit *hits = nullptr;
+        ASSERT_EQ(raised_by([&] { hits = c.run(); }), 0);
+        std::vector<ENTITY *> got;
+        for (hit *h = hits; h; h = h->next)
+            got.push_back(h->entity_hit);
+        std::string const kinds = kinds_of(hits);
+        std::vector<double> const params = params_of(hits);
+        delete_hit_list(hits);
+        EXPECT_EQ(got, c.want) << kinds;
+        EXPECT_EQ(params.size(), c.at.size());
+        for (size_t i = 0; i < std::min(params.size(), c.at.size()); ++i)
+            EXPECT_NEAR(params[i], c.at[i], 1e-9) << "hit " << i;
+    }
+}
+
 TEST_F(RayRules, AFaceFoundThroughItsBodyAndDirectlyIsMergedOnce) {
     ENTITY *ents[] = {blk.body, blk.faces[0], blk.faces[1]};
     ray r(position(-5, 0.5, 0.5), x_axis, 1e-3, 0);

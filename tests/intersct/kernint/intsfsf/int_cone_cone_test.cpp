@@ -372,8 +372,7 @@ TEST_F(ConeCone, TwoCylindersAlongAGeneratorRaise) {
               INCONS_INT_PTS);
 }
 
-// One apex on the other cone, the other apex inside (case 10) or outside (case 21) the first;
-// both orders.
+// One apex on the other cone, the other apex inside or outside the first; both orders.
 TEST_F(ConeCone, OneApexOnTheOtherCone) {
     cone const k45 = circular(position(0, 0, 0), z_axis, M_PI / 4);
     position const A(1, 0, 1);
@@ -384,7 +383,7 @@ TEST_F(ConeCone, OneApexOnTheOtherCone) {
             cone const &a = order ? *other : k45, &b = order ? k45 : *other;
             surf_surf_list_owner got{int_cone_cone(a, b)};
             ASSERT_GT(count(got.list), 0) << order;
-            expect_on_both(got.list, a, b, 1e-6, other == &wide ? "case 10" : "case 21");
+            expect_on_both(got.list, a, b, 1e-6, other == &wide ? "other apex inside" : "other apex outside");
             bool through_apex = false;
             for (surf_surf_int const *r = got.list; r; r = r->next)
                 through_apex |= (r->start_term && (r->start_term->point - A).len() < 1e-9);

@@ -23,17 +23,17 @@ struct cubic_case {
 
 TEST_F(TurningStep, LandsOnAZeroOfACubicsGradient) {
     cubic_case const cases[] = {
-        {"case 1 reduced, fvv", {0.1, 0.2}, {1, 0.5, 2}, {6, 0, 0, 0}},
-        {"case 1 reduced, fuv", {0.1, 0.2}, {1, 1, 0}, {6, 0, 0, 0}},
-        {"case 1 reduced, plain", {-1, 0}, {0, 0, 0}, {2, 0, 0, 0}},
-        {"case 1 with pair", {0.05, -0.1}, {1, 0.2, 1.5}, {6, 0, 2, 1}},
-        {"case 2", {0.05, -0.1}, {1, 0.2, 1.5}, {0, 3, 1, 2}},
-        {"case 3 reduced", {0, -1}, {0, 0, 0}, {0, 0, 0, 2}},
-        {"case 3 with pair", {0.05, -0.1}, {1, 0.2, 1.5}, {1, 2, 0, 6}},
-        {"case 4", {0.05, -0.1}, {1, 0.2, 1.5}, {1, 2, 3, 0}},
-        {"case 5", {0.1, -0.05}, {2, 0.3, 1.5}, {0.5, 1, 2, 6}},
-        {"case 6", {0.1, -0.05}, {2, 0.3, 1.5}, {6, 2, 1, 0.5}},
-        {"case 6, saddle", {0.02, 0.03}, {1, 0.1, -1}, {3, 1, 2, 0.5}},
+        {"fuuu alone, one quadratic, with fvv", {0.1, 0.2}, {1, 0.5, 2}, {6, 0, 0, 0}},
+        {"fuuu alone, one quadratic, with fuv", {0.1, 0.2}, {1, 1, 0}, {6, 0, 0, 0}},
+        {"fuuu alone, one quadratic, no cross terms", {-1, 0}, {0, 0, 0}, {2, 0, 0, 0}},
+        {"fuuv negligible beside fuuu, a pair", {0.05, -0.1}, {1, 0.2, 1.5}, {6, 0, 2, 1}},
+        {"fuuu negligible beside fuuv", {0.05, -0.1}, {1, 0.2, 1.5}, {0, 3, 1, 2}},
+        {"fvvv alone, one quadratic", {0, -1}, {0, 0, 0}, {0, 0, 0, 2}},
+        {"fuvv negligible beside fvvv, a pair", {0.05, -0.1}, {1, 0.2, 1.5}, {1, 2, 0, 6}},
+        {"fvvv negligible beside fuvv", {0.05, -0.1}, {1, 0.2, 1.5}, {1, 2, 3, 0}},
+        {"all four, the v side larger: combined", {0.1, -0.05}, {2, 0.3, 1.5}, {0.5, 1, 2, 6}},
+        {"all four, the u side larger: combined", {0.1, -0.05}, {2, 0.3, 1.5}, {6, 2, 1, 0.5}},
+        {"all four, the u side larger, at a saddle", {0.02, 0.03}, {1, 0.1, -1}, {3, 1, 2, 0.5}},
     };
     for (cubic_case const &c : cases) {
         par_vec s = FN2_turning_step(c.d1, c.d2, c.d3);
