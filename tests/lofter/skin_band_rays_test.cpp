@@ -30,11 +30,11 @@ struct found {
     int kind;  // what was hit: FACE_TYPE, EDGE_TYPE or VERTEX_TYPE
 };
 
-// The hits of a thin ray (radius resabs) fired at the body.
-std::vector<found> hits_of(BODY *band, position const &root, unit_vector const &d) {
+// The hits of a ray fired at the body, thin (radius resabs) unless asked.
+std::vector<found> hits_of(BODY *band, position const &root, unit_vector const &d, double radius = resabs) {
     std::vector<found> out;
     hit *h = nullptr;
-    EXPECT_TRUE(api_raytest_body(root, d, resabs, 0, band, h).ok());
+    EXPECT_TRUE(api_raytest_body(root, d, radius, 0, band, h).ok());
     for (hit *x = h; x; x = x->next) {
         EXPECT_EQ(hit_thru, x->hit_kind) << x->ray_param;
         out.push_back({(double)x->ray_param, x->entity_hit->identity(1)});
@@ -193,6 +193,40 @@ TEST_F(SkinBandRays, RaysFromABoundaryCircleHitItAndTheBand) {
                         EXPECT_NEAR((B - A).len(), got[1].t, slack(d, B));
                         EXPECT_EQ(kind_at(B), got[1].kind);
                     }
+        drop_band();
+    });
+}
+
+// Rays along -x at y = 0.3 passing a boundary circle just outside the band or just inside it:
+// a thick ray (radius 1e-3) meets the circle where it passes within its radius, as on a face of
+// the cylinder itself (whose surface goes on past the circle), a thin one only the band inside.
+TEST_F(SkinBandRays, RaysPassingNearABoundaryCircleMeetItWithinTheirRadius) {
+    struct pass {
+        double off;  // from the circle's height, outwards from the band
+        double radius;
+        int kind;    // what both hits name; 0 for none
+    } const passes[] = {
+        {5e-4, 1e-3, EDGE_TYPE},  {9e-4, 1e-3, EDGE_TYPE},  {2e-6, 1e-3, EDGE_TYPE},   {-5e-4, 1e-3, EDGE_TYPE},
+        {1.1e-3, 1e-3, 0},        {5e-4, resabs, 0},        {-5e-4, resabs, FACE_TYPE}, {-1.1e-3, 1e-3, FACE_TYPE},
+    };
+    trial([&] {
+        make_band();
+        double const x = sqrt(1 - 0.3 * 0.3);
+        for (double z : {0.0, 2.0})
+            for (pass const &p : passes) {
+                double const h = z == 0 ? -p.off : z + p.off;
+                SCOPED_TRACE(testing::Message() << "at height " << h << " radius " << p.radius);
+                std::vector<found> const got = hits_of(band, position(2, 0.3, h), unit_vector(-1, 0, 0), p.radius);
+                if (p.kind == 0) {
+                    EXPECT_TRUE(got.empty());
+                    continue;
+                }
+                ASSERT_EQ(2u, got.size());
+                EXPECT_NEAR(2 - x, got[0].t, 1e-9);
+                EXPECT_NEAR(2 + x, got[1].t, 1e-9);
+                EXPECT_EQ(p.kind, got[0].kind);
+                EXPECT_EQ(p.kind, got[1].kind);
+            }
         drop_band();
     });
 }

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/bounded_surface.h"
 #include "kernel/bounded/bounded_vbl_surface.h"
@@ -421,6 +423,14 @@ void CSI::process_roots() {
     BOUNDED_CURVE *bc = bcu();
     par_box const range = bs->range();
     double const e = epsilon();
+    // A root past the boundary is taken onto it where the curve passes the boundary within the
+    // tolerance, on a fitted spline no less than the fit tolerance its span search allows: a
+    // thick ray that passes the edge of a spline face so near meets the edge, as it does the edge
+    // of a face on an unbounded surface.
+    double reach = e;
+    surface const &s = sf();
+    if (SUR_is_spline(s) && !SUR_is_exact_spline(s) && !SUR_is_vertex_blend(s))
+        reach = std::max(e, static_cast<spline const &>(s).fitol());
     CSI_ROOT *next = nullptr;
     for (CSI_ROOT *root = first_csi_root(); root; root = next) {
         next = root->next_root();
@@ -448,7 +458,7 @@ void CSI::process_roots() {
             if (!foot.relax(c.P()))
                 break;
             foot.overwrite(par_box_nearpoint(range, foot.uv()), 99, 99);
-            if ((c.P() - foot.P()).len() > e)
+            if ((c.P() - foot.P()).len() > reach)
                 continue;
             double const speed = c.Pt().len();
             double const delta = speed > 0 ? resabs / speed : 0.0;
