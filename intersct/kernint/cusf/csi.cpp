@@ -169,10 +169,10 @@ SING_CRAWL::~SING_CRAWL() {}
 
 // ---- CSI
 
-CSI::CSI() : CS_FUNCTION(), regions_(nullptr), fuzzy_cos_(null) {}
+CSI::CSI() : CS_FUNCTION(), regions_(nullptr), fuzzy_cos_(null), boundary_reach_(null) {}
 
 CSI::CSI(BOUNDED_CURVE *bc, BOUNDED_SURFACE *bs, double tol, double angle)
-    : CS_FUNCTION(bc, bs, tol), regions_(nullptr), fuzzy_cos_(angle == 0 ? 0.0 : sin(angle)) {}
+    : CS_FUNCTION(bc, bs, tol), regions_(nullptr), fuzzy_cos_(angle == 0 ? 0.0 : sin(angle)), boundary_reach_(null) {}
 
 CSI::~CSI() {
     // The value of a root may be this class's: strip before the base goes.
@@ -423,14 +423,7 @@ void CSI::process_roots() {
     BOUNDED_CURVE *bc = bcu();
     par_box const range = bs->range();
     double const e = epsilon();
-    // A root past the boundary is taken onto it where the curve passes the boundary within the
-    // tolerance, on a fitted spline no less than the fit tolerance its span search allows: a
-    // thick ray that passes the edge of a spline face so near meets the edge, as it does the edge
-    // of a face on an unbounded surface.
-    double reach = e;
-    surface const &s = sf();
-    if (SUR_is_spline(s) && !SUR_is_exact_spline(s) && !SUR_is_vertex_blend(s))
-        reach = std::max(e, static_cast<spline const &>(s).fitol());
+    double const reach = boundary_reach_ != null ? boundary_reach_ : e;
     CSI_ROOT *next = nullptr;
     for (CSI_ROOT *root = first_csi_root(); root; root = next) {
         next = root->next_root();
@@ -623,6 +616,12 @@ curve_surf_int *d3_cu_sf_int(curve const &cu, interval const &range, surface con
             sbox = reach_of_curve(sf, cu, bc->range(), tol, sbox);
         bs.reset(BSF_make_bounded_surface(&sf, sbox));
         csi.reset(new CSI(bc.get(), bs.get(), tol, angle));
+        // A root past a fitted spline's boundary is taken onto it where the curve passes the
+        // boundary within the fit tolerance its span search allows, also when the roots are
+        // sought nearer: a thick ray that passes so near the edge of a spline face meets the
+        // edge, as it does the edge of a face on an unbounded surface.
+        if (SUR_is_spline(sf) && !SUR_is_exact_spline(sf) && !SUR_is_vertex_blend(sf))
+            csi->set_boundary_reach(std::max(tol, static_cast<spline const &>(sf).fitol()));
         csi->intersect();
         curve_surf_int *last = nullptr;
         auto append = [&](curve_surf_int *rec) {
