@@ -56,7 +56,7 @@ double slack(unit_vector const &d, position const &X) {
     return resabs / (across > 1e-3 ? across : 1e-3);
 }
 
-// The chord from A to B fired from a little before A: two face hits, at A and at B.
+// The chord from A to B fired from a little before A: two hits, at A and at B.
 void expect_chord(BODY *band, position const &A, position const &B) {
     unit_vector const d = normalise(B - A);
     double const before = 0.05, L = (B - A).len();
