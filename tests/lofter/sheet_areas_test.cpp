@@ -11,6 +11,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -351,6 +352,45 @@ TEST_F(LofterTest, NetOfPlanarLinesLiesWithinResabsOfTheSquare) {
         drop(u);
         drop({planar});
     });
+}
+
+}  // namespace
+
+namespace {
+
+using namespace lofter_test;
+
+// Skins of large circles: a band of radius 1e6 and height 1e9, and a flat ring between radii 7e7
+// and 7e7 + 7, against their closed forms, at the default accuracy and at 1e-10. On the seam
+// of such a skin (closed, not periodic, its ends apart by the kernel's 2π, 1.4e-8 at radius
+// 1e6) the point routine found a seam point's parameters on the other side than its coedge's,
+// now and then along the seam, and gave its strip the opposite sign: the band came out 15.6 %
+// short and the ring 8.3 %, with their integrals claimed converged.
+TEST_F(LofterTest, SkinsOfLargeCirclesHaveTheAreaOfTheirClosedForm) {
+    struct large_skin {
+        char const *name;
+        double r0, z0, r1, z1;
+        double area;
+    } const skins[] = {
+        {"band", 1e6, 0, 1e6, 1e9, 2 * pi * 1e6 * 1e9},
+        {"ring", 7e7, 0, 7e7 + 7, 0, pi * (2 * 7e7 * 7 + 49)},
+    };
+    for (large_skin const &k : skins) {
+        SCOPED_TRACE(k.name);
+        trial([&] {
+            BODY *body = skin({circle(position(0, 0, k.z0), k.r0), circle(position(0, 0, k.z1), k.r1)});
+            ASSERT_NE(body, nullptr);
+            for (double asked : {1e-6, 1e-10}) {
+                double achieved = 1.0;
+                double const a = ent_area_prop(body, asked, achieved).area();
+                EXPECT_NEAR(k.area, a, asked * k.area) << asked;
+                // The accuracy it reports covers its error (beyond the 2.2e-15 by which the
+                // kernel's 2π turns each circle past a whole turn).
+                EXPECT_LE(fabs(a - k.area) / k.area, std::max(achieved, 1e-14)) << asked;
+            }
+            drop({body});
+        });
+    }
 }
 
 }  // namespace

@@ -139,6 +139,30 @@ TEST_F(ObriMass, ClosedRoundBodiesHaveTheirVolume) {
     }
 }
 
+// A figure whose integration fell short of the accuracy asked is followed, after the figures, by
+// a warning with the accuracy it reached: the example sphere's closed forms hold to a few units
+// in 1e-14 (the kernel's π), short of 1e-15; at the default accuracy nothing is short.
+TEST_F(ObriMass, AFigureShortOfTheAccuracyAskedSaysSo) {
+    int status = -1;
+    std::string const out = run("mass " + example("sphere.txt") + " 1e-15", status);
+    EXPECT_EQ(status, 0) << err;
+    figures f;
+    ASSERT_TRUE(read_figures(out, f)) << out;
+    EXPECT_NEAR(f.volume, 4 * M_PI / 3, 1e-12);
+    for (char const *what : {"volume", "area"}) {
+        std::string const key = std::string("\nwarning: ") + what + " accurate to ";
+        size_t const at = out.find(key);
+        ASSERT_NE(at, std::string::npos) << out;
+        char *end = nullptr;
+        double const reached = strtod(out.c_str() + at + key.size(), &end);
+        EXPECT_EQ(std::string(end, 6), " only\n") << out;
+        EXPECT_GT(reached, 1e-15) << what;
+        EXPECT_LT(reached, 1e-13) << what;
+    }
+    EXPECT_EQ(run("mass " + example("sphere.txt"), status).find("warning"), std::string::npos);
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(ObriMass, WrongArgumentsGiveTheUsage) {
     std::string const block = example("block.txt");
     expect_usage({std::string("mass"), std::string("mass a b c"), "mass " + block + " -1", "mass " + block + " 1e-6x"},

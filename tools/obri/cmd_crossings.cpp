@@ -91,6 +91,9 @@ struct body_figures {
     double volume;
     position centroid;
     double area;
+    // The relative accuracies the integrations report reaching (-1 where they cannot tell).
+    double volume_reached;
+    double area_reached;
 };
 
 // The projection plane runs through the middle of the body's box, across z. The volume and
@@ -109,10 +112,13 @@ outcome figures_of(BODY *body, bool with_volume, double accuracy, body_figures &
             mass_property const m = body_mass_pr(body, proj, 1, accuracy, count);
             out.volume = m.volume();
             out.centroid = m.centroid();
+            double const V = fabs(out.volume);
+            out.volume_reached = V > 0 ? m.zeroth_error() / V : -1.0;
         }
         step = "its area";
         double achieved = 0;
         out.area = body_area_prop(body, accuracy, achieved).area();
+        out.area_reached = achieved;
     API_END
     return result;
 }
@@ -153,7 +159,9 @@ obri_command const mass_cmd("mass", "FILE [accuracy]", run_mass,
                             "            (default 1e-6)\n"
                             "Prints for each body \"volume V\", \"centroid X Y Z\" and \"area A\", or \"not closed\"\n"
                             "and its area for a body that encloses no volume; with several bodies each line\n"
-                            "begins \"body N: \".\n");
+                            "begins \"body N: \". Then, for a volume or area whose integration fell short of the\n"
+                            "accuracy asked, \"warning: volume accurate to E only\" (or area), E the relative\n"
+                            "accuracy it reached.\n");
 
 int run_mass(int argc, char **argv) {
     if (argc != 2 && argc != 3)
@@ -192,6 +200,14 @@ int run_mass(int argc, char **argv) {
             printf("%snot closed\n", at);
         }
         printf("%sarea %s\n", at, obri_number(f.area).c_str());
+        // A figure short of the accuracy asked says so after the figures, with what it reached.
+        auto short_of = [&](char const *what, double reached) {
+            if (reached > accuracy)
+                printf("%swarning: %s accurate to %.2g only\n", at, what, reached);
+        };
+        if (closed)
+            short_of("volume", f.volume_reached);
+        short_of("area", f.area_reached);
     }
     return 0;
 }

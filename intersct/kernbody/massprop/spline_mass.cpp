@@ -66,8 +66,25 @@ void spline_mass_anchor() {}
 
 par_pos param_near(surface const &surf, position const &P, par_pos const &guess) {
     par_pos uv = surf.param(P, guess);
-    uv.u = shift_into(uv.u, guess.u, surf.param_period_u());
-    uv.v = shift_into(uv.v, guess.v, surf.param_period_v());
+    double const pu = surf.param_period_u(), pv = surf.param_period_v();
+    uv.u = shift_into(uv.u, guess.u, pu);
+    uv.v = shift_into(uv.v, guess.v, pv);
+    // On the seam of a surface closed but not periodic (a skin of closed sections) the inversion
+    // may answer the side across the seam from the coedge's: the guess's side, a whole range
+    // away, is the same point within resabs, and the integrand there has the other sign.
+    auto seam_side = [&](double x, double g, interval const &r, bool along_u) {
+        if (!r.finite() || !(r.length() > 0))
+            return x;
+        double const y = shift_into(x, g, r.length());
+        if (y == x || y < r.start_pt() - resnor || y > r.end_pt() + resnor)
+            return x;
+        par_pos const there = along_u ? par_pos(y, uv.v) : par_pos(uv.u, y);
+        return (surf.eval_position(there) - P).len() < resabs ? y : x;
+    };
+    if (pu <= 0)
+        uv.u = seam_side(uv.u, guess.u, surf.param_range_u(), true);
+    if (pv <= 0)
+        uv.v = seam_side(uv.v, guess.v, surf.param_range_v(), false);
     return uv;
 }
 

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "kernel/bounded/bounded_curve.h"
 #include "kernel/bounded/bounded_surface.h"
 #include "kernel/bounded/bounded_vbl_surface.h"
@@ -51,6 +53,50 @@ struct bounds_abort {
 double param_of(FVAL const &v) { return static_cast<CURVE_FVAL const &>(v).cvec().t(); }
 
 double clamp_unit(double x) { return x > 1 ? 1 : x < -1 ? -1 : x; }
+
+// x brought into [lo, hi] by one length of the range when it lies less than that outside.
+double wrap_into(double x, double lo, double hi) {
+    double const L = hi - lo;
+    if (x > hi && x - L >= lo)
+        return x - L;
+    if (x < lo && x + L <= hi)
+        return x + L;
+    return x;
+}
+
+// uv taken across the seam of each direction in which the bounded surface spans the whole range
+// of a surface whose two sides there meet (within resabs, at uv's other parameter), though it
+// is not periodic: a skin of closed sections may not know it is closed.
+par_pos across_seam(BOUNDED_SURFACE const &bs, par_pos uv) {
+    surface const *s = bs.sf();
+    if (s == nullptr)
+        return uv;
+    par_box const &r = bs.range();
+    auto spans = [](interval const &whole, interval const &part) {
+        return whole.finite() && part.finite() && whole.start_pt() == part.start_pt() &&
+               whole.end_pt() == part.end_pt() && part.end_pt() > part.start_pt();
+    };
+    auto within = [](double x, interval const &i) {
+        return x < i.start_pt() ? i.start_pt() : x > i.end_pt() ? i.end_pt() : x;
+    };
+    interval const ur = r.u_range(), vr = r.v_range();
+    bool const out_u = uv.u < bs.lo_u() || uv.u > bs.hi_u(), out_v = uv.v < bs.lo_v() || uv.v > bs.hi_v();
+    if (out_u && !bs.periodic_u() && vr.finite() && spans(s->param_range_u(), ur)) {
+        double const v = within(uv.v, vr);
+        double const u = wrap_into(uv.u, bs.lo_u(), bs.hi_u());
+        if (u != uv.u &&
+            (s->eval_position(par_pos(bs.lo_u(), v)) - s->eval_position(par_pos(bs.hi_u(), v))).len() < resabs)
+            uv.u = u;
+    }
+    if (out_v && !bs.periodic_v() && ur.finite() && spans(s->param_range_v(), vr)) {
+        double const u = within(uv.u, ur);
+        double const v = wrap_into(uv.v, bs.lo_v(), bs.hi_v());
+        if (v != uv.v &&
+            (s->eval_position(par_pos(u, bs.lo_v())) - s->eval_position(par_pos(u, bs.hi_v()))).len() < resabs)
+            uv.v = v;
+    }
+    return uv;
+}
 
 }  // namespace
 
@@ -123,10 +169,10 @@ SING_CRAWL::~SING_CRAWL() {}
 
 // ---- CSI
 
-CSI::CSI() : CS_FUNCTION(), regions_(nullptr), fuzzy_cos_(null) {}
+CSI::CSI() : CS_FUNCTION(), regions_(nullptr), fuzzy_cos_(null), boundary_reach_(null) {}
 
 CSI::CSI(BOUNDED_CURVE *bc, BOUNDED_SURFACE *bs, double tol, double angle)
-    : CS_FUNCTION(bc, bs, tol), regions_(nullptr), fuzzy_cos_(angle == 0 ? 0.0 : sin(angle)) {}
+    : CS_FUNCTION(bc, bs, tol), regions_(nullptr), fuzzy_cos_(angle == 0 ? 0.0 : sin(angle)), boundary_reach_(null) {}
 
 CSI::~CSI() {
     // The value of a root may be this class's: strip before the base goes.
@@ -377,6 +423,7 @@ void CSI::process_roots() {
     BOUNDED_CURVE *bc = bcu();
     par_box const range = bs->range();
     double const e = epsilon();
+    double const reach = boundary_reach_ != null ? boundary_reach_ : e;
     CSI_ROOT *next = nullptr;
     for (CSI_ROOT *root = first_csi_root(); root; root = next) {
         next = root->next_root();
@@ -389,6 +436,11 @@ void CSI::process_roots() {
             continue;
         bool saved = false;
         SVEC foot(root->svec());
+        // Past the seam of a surface closed that way (not periodic), the foot found from a patch
+        // on the other side is the same point a turn back: clamped to the seam it lies far off.
+        par_pos const wrapped = across_seam(*bs, uv);
+        if (wrapped.u != uv.u || wrapped.v != uv.v)
+            foot.overwrite(wrapped, 99, 99);
         for (int attempt = 0; attempt < 10; ++attempt) {
             foot.overwrite(par_box_nearpoint(range, foot.uv()), 99, 99);
             foot.prepare_data(2);
@@ -399,7 +451,7 @@ void CSI::process_roots() {
             if (!foot.relax(c.P()))
                 break;
             foot.overwrite(par_box_nearpoint(range, foot.uv()), 99, 99);
-            if ((c.P() - foot.P()).len() > e)
+            if ((c.P() - foot.P()).len() > reach)
                 continue;
             double const speed = c.Pt().len();
             double const delta = speed > 0 ? resabs / speed : 0.0;
@@ -564,6 +616,12 @@ curve_surf_int *d3_cu_sf_int(curve const &cu, interval const &range, surface con
             sbox = reach_of_curve(sf, cu, bc->range(), tol, sbox);
         bs.reset(BSF_make_bounded_surface(&sf, sbox));
         csi.reset(new CSI(bc.get(), bs.get(), tol, angle));
+        // A root past a fitted spline's boundary is taken onto it where the curve passes the
+        // boundary within the fit tolerance its span search allows, also when the roots are
+        // sought nearer: a thick ray that passes so near the edge of a spline face meets the
+        // edge, as it does the edge of a face on an unbounded surface.
+        if (SUR_is_spline(sf) && !SUR_is_exact_spline(sf) && !SUR_is_vertex_blend(sf))
+            csi->set_boundary_reach(std::max(tol, static_cast<spline const &>(sf).fitol()));
         csi->intersect();
         curve_surf_int *last = nullptr;
         auto append = [&](curve_surf_int *rec) {

@@ -102,6 +102,7 @@ struct SING_CRAWL {
 class CSI : public CS_FUNCTION {
     CLOSE_REGION *regions_;
     double fuzzy_cos_;
+    double boundary_reach_;  // null: the tolerance
 
     int process_span_bispan(SPAN &span, BISPAN &bispan);
     int coincident(CLOSE_REGION &region);
@@ -151,6 +152,9 @@ public:
     int split_coincidence_at_boundary(CSI_ROOT *R, BOUNDARY_FUNCTION &G);
 
     double fuzzy_cos() const { return fuzzy_cos_; }
+    // How near the boundary the curve must pass for a root found past it to be taken onto it:
+    // the tolerance unless set (null puts that back).
+    void set_boundary_reach(double d) { boundary_reach_ = d; }
     SPAN *root_span();
     BISPAN *root_bispan();
     CSI_ROOT *first_csi_root() const { return static_cast<CSI_ROOT *>(first_root()); }

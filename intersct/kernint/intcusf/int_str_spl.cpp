@@ -56,8 +56,12 @@ curve_surf_int *int_str_spl(straight const &s, spline const &spl, curve_bounds &
     curve_surf_int *&list = held.list;
     {
         bs3_owner bs(bs3_curve_make_str(s, bounds.start_param, bounds.end_param, 0.0, achieved));
+        // The line's B-spline is exact and the intersector measures the distance to the true
+        // surface (its span boxes already allow for the fit): at the fit tolerance (1e-3 for a
+        // skin) every crossing within it of the surface merged into one root, and a steep chord
+        // that runs so near the surface between its two crossings lost one or both.
         if (bs.get())
-            list = bs3_curve_spl_int(bs.get(), spl, fit, region);
+            list = bs3_curve_spl_int(bs.get(), spl, resabs, region);
     }
     for (curve_surf_int *r = list; r; r = r->next) {
         double const t = s.param(r->point);
