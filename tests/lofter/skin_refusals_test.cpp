@@ -256,7 +256,7 @@ TEST_F(LofterTest, SectionsThatComeBackOntoAnEarlierOneAreRefused) {
             });
         }
     }
-    EXPECT_EQ(kernel_skin_errmod.message_code(4) + 3, SECTION_RETURNS);
+    EXPECT_EQ(kernel_skin_errmod.message_code(4) + 4, SECTION_RETURNS);
     EXPECT_STREQ("A section lies on an earlier section that is not the one before it: the sheet would meet itself there.",
                  find_err_mess(SECTION_RETURNS));
 }
