@@ -332,6 +332,7 @@ TEST_F(ObriArguments, HiddenRefusesViewsItCannotHold) {
         std::string error;
     } const rows[] = {
         {"9.9999999,7.9999999,5.9999999 10,8,6 --perspective", 2, ""},
+        {"1e-200,0,0 0,0,0 --perspective", 2, ""},
         {"1e155,8,6 0,0,0 --perspective", 1,
          far + "1e155,8,6 (the eye and the target must lie within 1e154 of the origin and of each other)\n"},
         {"1e200,1,1 1e200,0,0", 1, far + "1e200,1,1 (the target must lie within 1e154 of the origin)\n"},

@@ -93,7 +93,10 @@ int run_hidden(int argc, char **argv) {
     if (!obri_direction(half[0], half[1], half[2], d))
         return obri_usage(hidden_cmd);
     bool const scaled = d[0] != half[0] || d[1] != half[1] || d[2] != half[2];
-    bool const near = !scaled && 2 * vector(half[0], half[1], half[2]).len() < resabs;
+    double const largest = std::max(fabs(half[0]), std::max(fabs(half[1]), fabs(half[2])));
+    // Within resabs of the target; a length is squared only where its squares cannot vanish.
+    bool const near =
+        largest < 1e-100 || (largest < resabs && 2 * vector(half[0], half[1], half[2]).len() < resabs);
     if (perspective && near)
         return obri_usage(hidden_cmd);
     if (!perspective && (scaled || near)) {
