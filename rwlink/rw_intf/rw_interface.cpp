@@ -251,8 +251,8 @@ void each_face(ENTITY *e, F visit) {
 
 // Facets the entity ahead of the sketch. The sketch facets a whole entity at once and, when one
 // face raises, draws none; so when the whole fails each face is faceted alone, those that fail
-// are noted and the sketch goes face by face (answer 1), keeping the others. Faces the faceter takes but left
-// without polygons are noted too.
+// are noted and the sketch goes face by face (answer 1), keeping the others. Faces the faceter
+// takes but left without polygons are noted too.
 int facet_ahead(ENTITY *e, std::vector<RwUnfacetedFace> &unfaceted) {
     int const face_by_face = facet_trapped(e) != 0;
     each_face(e, [&](FACE *f) {

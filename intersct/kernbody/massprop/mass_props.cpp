@@ -58,7 +58,9 @@ double estimate(double product, bool asked) {
 bool moments_fit(box const &b, position const &root, int k) {
     if (b.empty())
         return true;
-    auto far_half = [](double lo, double hi, double at) { return std::max(fabs(lo / 2 - at / 2), fabs(hi / 2 - at / 2)); };
+    auto far_half = [](double lo, double hi, double at) {
+        return std::max(fabs(lo / 2 - at / 2), fabs(hi / 2 - at / 2));
+    };
     double const hx = far_half(b.low().x(), b.high().x(), root.x()), hy = far_half(b.low().y(), b.high().y(), root.y()),
                  hz = far_half(b.low().z(), b.high().z(), root.z());
     double const half = hypot(hx, hypot(hy, hz));
