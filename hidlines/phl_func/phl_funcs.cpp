@@ -1,11 +1,14 @@
 #include "hidlines/phl_func/phl_funcs.h"
 
+#include <math.h>
+
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_func/phl_entities.h"
 #include "hidlines/phl_func/phl_errmod.h"
 #include "hidlines/phl_func/phl_utils.h"
 #include "intersct/interface/intersectors.h"
 #include "kernel/kernapi/api/api_check.h"
+#include "kernel/kernapi/api/api_errmod.h"
 #include "kernel/kernapi/api/api_frame.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -21,6 +24,23 @@ void check_entities(ENTITY_LIST const &entities) {
     for (int i = 0; i < entities.count(); ++i)
         if (entities[i] != LIST_ENTRY_DELETED)
             check_entity(entities[i]);
+}
+
+// The view squares its distances (from the eye and the target to each other and to the model):
+// past this they overflow a double.
+constexpr double farthest_view_point = 1e154;
+
+double length_of(vector const &v) { return hypot(v.x(), hypot(v.y(), v.z())); }
+
+// An eye or target that the computation cannot hold is refused, not left to fault in it.
+void check_camera(position const &eye, position const &target) {
+    vector const e(eye.x(), eye.y(), eye.z()), t(target.x(), target.y(), target.z());
+    for (double c : {eye.x(), eye.y(), eye.z(), target.x(), target.y(), target.z()})
+        if (!std::isfinite(c))
+            sys_error(VALUE_OUT_RANGE);
+    if (length_of(e) > farthest_view_point || length_of(t) > farthest_view_point ||
+        length_of(e - t) > farthest_view_point)
+        sys_error(VALUE_OUT_RANGE);
 }
 
 ENTITY *live_entry(ENTITY_LIST const &list, int i) {
@@ -163,6 +183,7 @@ outcome api_phl_compute(ENTITY_LIST const &entities, int view, position const &e
                         int perspective, ENTITY_LIST &results) {
     API_BEGIN
         check_entities(entities);
+        check_camera(eye, target);
         set_phl_interrupted(poll_interrupt);
         result = Phl_Funcs::Compute(entities, view, eye, target, perspective, results);
     API_END

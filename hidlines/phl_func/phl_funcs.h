@@ -25,7 +25,9 @@ public:
     static int ShowOcclusion();
 };
 
-// View token 0 stores nothing; any other keeps copies of each body's result edges on it.
+// View token 0 stores nothing; any other keeps copies of each body's result edges on it. An eye
+// or target farther than 1e154 from the origin or from each other (where the view's squared
+// distances overflow) is refused with VALUE_OUT_RANGE.
 outcome api_phl_compute(ENTITY_LIST const &entities, int view, position const &eye, position const &target,
                         int perspective, ENTITY_LIST &results);
 // Copies of the stored results of the view, in the order of the list, and a new camera (null

@@ -19,6 +19,7 @@
 #include "kernel/kerngeom/curve/ellipse.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kerngeom/surface/plane.h"
+#include "kernel/kerngeom/surface/surface_errmod.h"
 #include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/vector/tolerance.h"
 #include "kernel/meshhusk/entity/meshsurf_ent.h"
@@ -247,7 +248,10 @@ class facet_call {
             COEDGE *c = c0;
             for (int n = 0; c && n < max_ring; ++n) {
                 EDGE *e = c->edge();
-                if (e && e->geometry() && !is_null_ref(e->geometry()->equation()) && usable_span(e))
+                // A curve without parameters (a line of zero direction) has no range to bound:
+                // its vertices stand for it, and the face that uses it fails alone.
+                if (e && e->geometry() && !is_null_ref(e->geometry()->equation()) &&
+                    !e->geometry()->equation().undef() && usable_span(e))
                     widen(b, any, e->geometry()->equation().bound(interval(span_of(e).from, span_of(e).to)));
                 else if (e && !is_null_ref(e->start_pos()))
                     widen(b, any, box(e->start_pos()));
@@ -418,6 +422,10 @@ INDEXED_MESH *facet_face(FACE const *face, facet_call &call) {
     if (curved(se->equation()))
         return facet_curved_face(face, se->equation(), call);
     plane const *pl = dynamic_cast<plane const *>(&se->equation());
+    // A null normal gives no side to wind the polygons about: raised, never a mesh of no
+    // polygons.
+    if (pl->undef())
+        sys_error(ZERO_PLANE_NORM);
     tolerance const tol = call.tolerance_of(face);
     face_source const source = source_of(face, tol);
     unit_vector const outward = face->sense() ? -pl->normal : pl->normal;
@@ -504,6 +512,8 @@ void set_facet_tolerance_override(double chord, double angle_degrees) {
     chord_override = chord > 0.0 ? chord : 0.0;
     angle_override = angle_degrees > 0.0 ? angle_degrees : 0.0;
 }
+
+bool FacetTakesFace(FACE const *face) { return face != nullptr && facetable(face->geometry()); }
 
 void FacetEntity(ENTITY *entity, int incremental) {
     if (entity == nullptr)

@@ -15,12 +15,16 @@
 // With incremental non-zero a face keeps its mesh while it is current: the same surface entity
 // and sense, the same coedges and edges with the same vertex positions and ranges, the same
 // tolerance. Every other face is faceted anew. A face whose boundary cannot be faceted (an edge
-// without geometry) raises TESS_NO_EDGE_GEOMETRY; the faces done before it keep their meshes.
+// without geometry) raises TESS_NO_EDGE_GEOMETRY, one on a plane of null normal ZERO_PLANE_NORM,
+// one with a line of zero direction ZERO_LINE_DIR; the faces done before it keep their meshes.
 
 class ENTITY;
 class FACE;
 
 void FacetEntity(ENTITY *entity, int incremental);
+// Whether the faceter makes meshes for faces on the face's surface (a plane, cone, sphere, torus
+// or spline; not a mesh surface, nor a face without geometry).
+bool FacetTakesFace(FACE const *face);
 
 // Test hook: a chord tolerance and a normal angle (degrees) in place of the defaults; a value
 // that is not positive restores that default.

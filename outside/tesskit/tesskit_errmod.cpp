@@ -7,6 +7,7 @@ message_list const tesskit_messages[] = {
     {"TESS_BAD_MESH", "mesh polygon names a vertex the mesh does not have"},
     {"TESS_MESH_TOO_BIG", "mesh too big to count"},
     {"TESS_FACE_NOT_CLOSED", "face's loops bound no region of its surface"},
+    {"TESS_NO_MESH", "face could not be faceted"},
     {nullptr, nullptr},
 };
 }  // namespace

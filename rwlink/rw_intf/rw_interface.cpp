@@ -2,12 +2,21 @@
 
 #include "rwlink/rw_intf/rw_interface.h"
 
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/param.h"
 #include "kernel/kernutil/vector/position.h"
 #include "kernel/kernutil/vector/transf.h"
 #include "kernel/kernutil/vector/unit_vector.h"
+#include "outside/tesskit/face_mesh_attrib.h"
+#include "outside/tesskit/facet_entity.h"
+#include "outside/tesskit/indexed_mesh.h"
+#include "outside/tesskit/tesskit_errmod.h"
 #include "rwlink/rw_lib/rw_library_ops.h"
 #include "rwlink/rw_sketch/rw_sketch.h"
 #include "rwlink/rw_utl/rw_utils.h"
@@ -202,14 +211,79 @@ int CRwFileInterface::Polygon(int count, long *indices, short) {
     return 1;
 }
 
+namespace {
+
+// Facets incrementally under a local trap, as the sketch does: the error, or 0.
+int facet_trapped(ENTITY *e) {
+    int failed = 0;
+    EXCEPTION_BEGIN
+    EXCEPTION_TRY
+        FacetEntity(e, 1);
+    EXCEPTION_CATCH(false)
+        failed = error_no;
+    EXCEPTION_END_NO_RESIGNAL
+    }
+    return failed;
+}
+
+// Every face of a body, lump, shell or face, in their order.
+template <class F>
+void each_face(ENTITY *e, F visit) {
+    auto shell_faces = [&](SHELL *s) {
+        for (FACE *f = s->first_face(); f; f = f->next())
+            visit(f);
+    };
+    auto lump_faces = [&](LUMP *l) {
+        for (SHELL *s = l->shell(); s; s = s->next())
+            shell_faces(s);
+    };
+    if (is_BODY(e)) {
+        for (LUMP *l = static_cast<BODY *>(e)->lump(); l; l = l->next())
+            lump_faces(l);
+    } else if (is_LUMP(e)) {
+        lump_faces(static_cast<LUMP *>(e));
+    } else if (is_SHELL(e)) {
+        shell_faces(static_cast<SHELL *>(e));
+    } else if (is_FACE(e)) {
+        visit(static_cast<FACE *>(e));
+    }
+}
+
+// Facets the entity ahead of the sketch. The sketch facets a whole entity at once and, when one
+// face raises, draws none; so when the whole fails each face is faceted alone, those that fail
+// are noted and the sketch goes face by face (answer 1), keeping the others. Faces the faceter
+// takes but left without polygons are noted too.
+int facet_ahead(ENTITY *e, std::vector<RwUnfacetedFace> &unfaceted) {
+    int const face_by_face = facet_trapped(e) != 0;
+    each_face(e, [&](FACE *f) {
+        int error = face_by_face ? facet_trapped(f) : 0;
+        if (error == 0 && FacetTakesFace(f)) {
+            INDEXED_MESH *m = GetMesh(f);
+            if (m == nullptr || m->get_num_polygon() == 0)
+                error = TESS_NO_MESH;
+        }
+        if (error != 0)
+            unfaceted.push_back(RwUnfacetedFace{e, f, error});
+    });
+    return face_by_face;
+}
+
+}  // namespace
+
 void WriteEntitiesToRwFile(FILE *f, ENTITY_LIST const &list) {
+    std::vector<RwUnfacetedFace> unfaceted;
+    WriteEntitiesToRwFile(f, list, unfaceted);
+}
+
+void WriteEntitiesToRwFile(FILE *f, ENTITY_LIST const &list, std::vector<RwUnfacetedFace> &unfaceted) {
     CRwFileInterface writer(f);
     // A cursor of our own: the sketch may walk lists of its own.
     int index = -1;
     void *entry = nullptr;
     while (ENTITY *e = list.next_from(index, entry)) {
+        int const face_by_face = facet_ahead(e, unfaceted);
         writer.ModelBegin();
-        CreateClumpFromEntity(&writer, e, nullptr, nullptr);
+        CreateClumpFromEntity(&writer, e, nullptr, nullptr, face_by_face);
         writer.ModelEnd();
     }
 }

@@ -5,9 +5,13 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 #include "outside/renderware/rw_types.h"
 
+class ENTITY;
 class ENTITY_LIST;
+class FACE;
 class par_pos;
 class position;
 class transf;
@@ -73,5 +77,17 @@ public:
     int level() const { return level_; }
 };
 
-// One model block of script per entity of the list, in order.
+// One model block of script per entity of the list, in order. A face that cannot be faceted is
+// left out; the other faces of its entity are written.
 void WriteEntitiesToRwFile(FILE *f, ENTITY_LIST const &list);
+
+// A face that the script could not hold: the top entity of the list it belongs to, and the
+// error of its faceting (TESS_NO_MESH where the faceter takes its surface yet made no mesh of
+// it and raised nothing).
+struct RwUnfacetedFace {
+    ENTITY *entity;
+    FACE *face;
+    int error;
+};
+// As above, and every face left out, in the order of the list and of each entity's faces.
+void WriteEntitiesToRwFile(FILE *f, ENTITY_LIST const &list, std::vector<RwUnfacetedFace> &unfaceted);

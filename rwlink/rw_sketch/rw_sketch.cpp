@@ -105,7 +105,7 @@ RH_SKETCH_NOTIFY_RES rw_sketch::entity_notification(ENTITY *entity, render_sketc
         entries_[0] = EntityData{entity, 0, nullptr};
     }
     make_current_material(props);
-    return RH_SKETCH_FACET;
+    return face_by_face_ ? RH_SKETCH_CONTINUE : RH_SKETCH_FACET;
 }
 
 void rw_sketch::new_props_notification(render_sketch_props const &props) { make_current_material(props); }
@@ -123,7 +123,7 @@ RH_SKETCH_NOTIFY_RES rw_sketch::face_notification(FACE *face, render_sketch_prop
         rw_material_release(entries_[index_].material);
         entries_[index_] = EntityData{face, 0, library_ ? m : nullptr};
     }
-    return RH_SKETCH_CONTINUE;
+    return face_by_face_ ? RH_SKETCH_FACET : RH_SKETCH_CONTINUE;
 }
 
 RH_SKETCH_NOTIFY_RES rw_sketch::edge_notification(EDGE *edge, render_sketch_props const &, transf const *) {
@@ -236,6 +236,11 @@ int AddMeshToClump(CRwInterface *builder, INDEXED_MESH *mesh, short tag, int u_f
 
 _clump *CreateClumpFromEntity(CRwInterface *builder, ENTITY *entity, rw_texture_list *textures,
                               rendering_context *context) {
+    return CreateClumpFromEntity(builder, entity, textures, context, 0);
+}
+
+_clump *CreateClumpFromEntity(CRwInterface *builder, ENTITY *entity, rw_texture_list *textures,
+                              rendering_context *context, int face_by_face) {
     if (builder == nullptr || entity == nullptr)
         return nullptr;
     render_sketch_props props;
@@ -253,6 +258,7 @@ _clump *CreateClumpFromEntity(CRwInterface *builder, ENTITY *entity, rw_texture_
     if (dynamic_cast<CRwFileInterface *>(builder) == nullptr)
         rwl_open_library();
     rw_sketch sketch(builder, nullptr, 0, textures, context);
+    sketch.set_face_by_face(face_by_face);
     sketch.sketch_entity_geometry(entity, props, 0);
     _clump *clump = sketch.get_clump();
     SetRwHighlight(entity, clump, 0, nullptr);

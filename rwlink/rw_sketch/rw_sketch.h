@@ -31,6 +31,7 @@ class rw_sketch : public render_sketch {
     float wire_width_ = 2.0f;
     transf const *transform_ = nullptr;
     int library_ = 1;  // 0 for the script writer: no library objects are made then
+    int face_by_face_ = 0;  // 1: each face faceted alone, so that one that fails loses only itself
 
     int entry_ok(int index) const { return entries_ != nullptr && index >= 0 && index < count_; }
     void make_current_material(render_sketch_props const &props);
@@ -45,6 +46,7 @@ public:
     rw_sketch &operator=(rw_sketch const &) = default;
 
     _clump *get_clump() const { return clump_; }
+    void set_face_by_face(int on) { face_by_face_ = on; }
     void get_entity_data(EntityData *&entries, int &count) const {
         entries = entries_;
         count = count_;
@@ -61,9 +63,13 @@ public:
     void end_notification() override;
 };
 
-// The clump of the entity, or null (always null for the script writer).
+// The clump of the entity, or null (always null for the script writer). With face_by_face the
+// entity's faces are faceted one by one rather than all at once, so that a face that cannot be
+// faceted leaves out only itself.
 _clump *CreateClumpFromEntity(CRwInterface *builder, ENTITY *entity, rw_texture_list *textures,
                               rendering_context *context);
+_clump *CreateClumpFromEntity(CRwInterface *builder, ENTITY *entity, rw_texture_list *textures,
+                              rendering_context *context, int face_by_face);
 // Destroys a clump made by CreateClumpFromEntity with its entry array and the entries' holds on
 // their materials.
 void DestroyEntityClump(_clump *clump);

@@ -259,6 +259,41 @@ TEST_F(PhlInterface, AFailedEngineLeavesNothing) {
     EXPECT_EQ(a.body->attrib(), nullptr);
 }
 
+// An eye or target whose distances the view cannot square (beyond 1e154 from the origin or from
+// each other) is refused with VALUE_OUT_RANGE, nothing stored, where the stages faulted and
+// failed with PHL_COMPUTE_FAILED; one just within works.
+TEST_F(PhlInterface, ACameraBeyondWhatTheViewHoldsIsRefused) {
+    set_phl_engine(nullptr);
+    struct row {
+        char const *what;
+        position eye, target;
+        int perspective;
+        bool ok;
+    } const rows[] = {
+        {"a perspective eye at 1e155", position(1e155, 8, 6), target, 1, false},
+        {"a perspective eye at 1e154", position(1e154, 8, 6), target, 1, true},
+        {"a target at 1e200", position(1e200, 1, 1), position(1e200, 0, 0), 0, false},
+        {"an eye at 1e308", position(1e308, 8, 6), target, 0, false},
+        {"eye and target 2e154 apart", position(1e154, 0, 0), position(-1e154, 0, 0), 0, false},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        ENTITY_LIST results;
+        outcome const o = api_phl_compute(both(), 1, r.eye, r.target, r.perspective, results);
+        if (r.ok) {
+            EXPECT_TRUE(o.ok()) << find_err_ident(o.error_number());
+            EXPECT_GT(results.count(), 0);
+            give_back(results);
+            api_phl_clean(both(), 1);
+            continue;
+        }
+        EXPECT_EQ(o.error_number(), VALUE_OUT_RANGE) << find_err_ident(o.error_number());
+        EXPECT_EQ(results.count(), 0);
+        EXPECT_EQ(a.body->attrib(), nullptr);
+        EXPECT_EQ(b.body->attrib(), nullptr);
+    }
+}
+
 int (*hook_seen)() = nullptr;
 int hook_answer = -1;
 int hook_watching_engine(ENTITY_LIST const &, position const &, position const &, int, ENTITY_LIST &) {

@@ -348,8 +348,10 @@ TEST_F(ObriArguments, APipeIsReadNoFurtherThanASaveFileGoes) {
         EXPECT_EQ(read_file(path("stderr")), r.err);
     }
 }
-// In a parallel view only the direction from the target to the eye counts, however far the
-// eye is; in any view the eye may not be the target.
+
+// In a parallel view only the direction from the target to the eye counts, however far or near
+// the eye is (within resabs of the target it failed with PHL_COMPUTE_FAILED); in any view the eye
+// may not be the target.
 TEST_F(ObriArguments, AParallelEyeCountsByItsDirectionOnly) {
     struct row {
         char const *model, *far, *near;
@@ -358,6 +360,8 @@ TEST_F(ObriArguments, AParallelEyeCountsByItsDirectionOnly) {
         {"block.txt", "-1e308,-1e308,1e308", "-10,-10,10"},
         {"holed_block.txt", "2,1.5,1e300", "2,1.5,20"},
         {"block.txt", "1e-300,0,0", "10,0,0"},
+        {"block.txt", "4e-7,0,3e-7", "4,0,3"},
+        {"block.txt", "-3e-12,-4e-12,5e-12", "-3,-4,5"},
     };
     for (row const &r : rows) {
         SCOPED_TRACE(std::string(r.model) + " " + r.far);
@@ -377,6 +381,39 @@ TEST_F(ObriArguments, AParallelEyeCountsByItsDirectionOnly) {
         ASSERT_EQ(run("draw " + file + " " + path("far.ppm") + " 40 30 --view " + view).status, 0) << err;
         EXPECT_EQ(read_file(path("far.ppm")), read_file(path("unit.ppm")));
     }
+}
+
+// Views the hidden lines cannot hold are refused: a perspective eye within resabs of its target
+// with the usage, an eye or target beyond 1e154 (where the view's squared distances overflow)
+// with VALUE_OUT_RANGE and what the view needs (both failed with PHL_COMPUTE_FAILED). An eye
+// within resabs of its target in a parallel view looks along its direction.
+TEST_F(ObriArguments, HiddenRefusesViewsItCannotHold) {
+    std::string const file = example("block.txt");
+    std::string const far = "error: VALUE_OUT_RANGE: value out of range: the hidden lines of 1 body seen from ";
+    struct row {
+        char const *args;
+        int status;
+        std::string error;
+    } const rows[] = {
+        {"9.9999999,7.9999999,5.9999999 10,8,6 --perspective", 2, ""},
+        {"1e-200,0,0 0,0,0 --perspective", 2, ""},
+        {"1e155,8,6 0,0,0 --perspective", 1,
+         far + "1e155,8,6 (the eye and the target must lie within 1e154 of the origin and of each other)\n"},
+        {"1e200,1,1 1e200,0,0", 1, far + "1e200,1,1 (the target must lie within 1e154 of the origin)\n"},
+        {"1e154,8,6 0,0,0 --perspective", 0, ""},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.args);
+        obri_test::obri_run const got = run("hidden " + file + " " + r.args);
+        EXPECT_EQ(got.status, r.status) << err;
+        if (r.status == 2)
+            EXPECT_EQ(err.rfind("usage: obri hidden", 0), 0u) << err;
+        else
+            EXPECT_EQ(err, r.error);
+    }
+    obri_test::obri_run const near = run("hidden " + file + " 10,8,6 9.9999999,7.9999999,5.9999999");
+    EXPECT_EQ(near.status, 0) << err;
+    EXPECT_EQ(near.out, run("hidden " + file + " 1,1,1 0,0,0").out);
 }
 
 // The lines of mass, contains and raytest for a file of two blocks, 1 apart along x, say which

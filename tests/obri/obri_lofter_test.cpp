@@ -140,6 +140,46 @@ bool band_hides(position const &p, vector const &e, bool bounded, double r) {
     return false;
 }
 
+// The script of the skin of two circles one apart: faceted up to radius 6.9e7; from about 6.92e7
+// the faceter closes no loop round it (its 2 pi brings the circle's end more than resabs from its
+// start), and the face is named as one that cannot be faceted (it was left out with exit 0).
+TEST_F(ObriSkin, ScriptOfASkinNamesAFaceThatCannotBeFaceted) {
+    struct row {
+        double r;
+        int status;
+        char const *error;
+    } const rows[] = {
+        {1.0, 0, ""},
+        {6.9e7, 0, ""},
+        {7e7, 1, "error: TESS_NO_MESH: face could not be faceted: entity 1, face 1\n"},
+    };
+    for (row const &c : rows) {
+        SCOPED_TRACE(c.r);
+        ENTITY_LIST list;
+        entity_test::operation([&] {
+            list.add(circle_at(0.0, c.r));
+            list.add(circle_at(1.0, c.r));
+        });
+        std::string const in = path("band_circles.txt");
+        FILE *fp = fopen(in.c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(api_save_entity_list(fp, 1, list).ok());
+        fclose(fp);
+        for (int i = 0; i < list.count(); ++i)
+            api_del_entity(list[i]);
+        int status = -1;
+        run("skin " + in + " " + path("band.txt"), status);
+        ASSERT_EQ(0, status) << err;
+        std::string const out = run("rwscript " + path("band.txt") + " " + path("band.rw"), status);
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ("1 entities written\n", out);
+        EXPECT_EQ(c.error, err);
+        std::string const script = obri_test::read_file(path("band.rw"));
+        EXPECT_EQ(script.find("Triangle ") != std::string::npos || script.find("Quad ") != std::string::npos,
+                  c.status == 0);
+    }
+}
+
 // The hidden lines of the skin of two circles one apart, from radius 1 to the largest the
 // skinner makes, from eyes that scale with it: the circles' pieces as exact rays say at five
 // points of each (away from where the rays change their answer), and the two silhouettes

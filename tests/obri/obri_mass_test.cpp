@@ -182,3 +182,34 @@ TEST_F(ObriMass, AnErrorOfTheDriversIsReportedByItsIdentifier) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks 4k × 3k × 2k: the volume, centroid and area while they fit a double (from side 4e62
+// on the mass faulted with SIGFPE_FAULT on its second moments, which it does not give), refused
+// with LARGE_MOMENTS once the first moment would not fit.
+TEST_F(ObriMass, HugeBlocksGiveWhatFits) {
+    for (double k : {1e62, 1e76, 1e77}) {
+        SCOPED_TRACE(k);
+        ENTITY_LIST list;
+        std::string const file = save_one(dir, "huge.txt", [&] {
+            return obri_test::make_block_body(position(0, 0, 0), position(4 * k, 3 * k, 2 * k)).body;
+        }, list);
+        ASSERT_FALSE(file.empty());
+        obri_test::obri_run const r = run("mass " + file);
+        if (k > 1e76) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(err, "error: LARGE_MOMENTS: body too large for the moments asked to fit a double: body 1, its "
+                           "volume\n");
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << err;
+        figures f;
+        ASSERT_TRUE(read_figures(r.out, f)) << r.out;
+        EXPECT_LT(fabs(f.volume - 24 * k * k * k), 1e-12 * 24 * k * k * k);
+        EXPECT_LT(fabs(f.cx - 2 * k) + fabs(f.cy - 1.5 * k) + fabs(f.cz - k), 1e-12 * k);
+        EXPECT_LT(fabs(f.area - 52 * k * k), 1e-12 * 52 * k * k);
+    }
+}
+
+}  // namespace

@@ -52,4 +52,26 @@ TEST_F(ObriNullNormal, CommandsThatNeedTheFaceGiveThePlanesError) {
     EXPECT_EQ(inside.out, "inside\n");
 }
 
+// The script leaves out the face, naming it, and keeps the other five (before, the face gave its
+// four vertices and no polygon, with exit 0).
+TEST_F(ObriNullNormal, ScriptKeepsTheOtherFaces) {
+    std::string const file = block_with("plane-surface $-1 4 0 0 1 0 0 0 0 -1 forward_v I I I I #",
+                                        "plane-surface $-1 4 0 0 0 0 0 0 0 -1 forward_v I I I I #");
+    ASSERT_FALSE(file.empty());
+    obri_test::obri_run r = run("rwscript " + file + " " + path("z.rw"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "1 entities written\n");
+    EXPECT_EQ(err, "error: ZERO_PLANE_NORM: attempt to evaluate a plane with zero normal: entity 1, face 2\n");
+    std::string const script = obri_test::read_file(path("z.rw"));
+    int quads = 0, triangles = 0, bare = 0;
+    for (size_t at = script.find("Quad "); at != std::string::npos; at = script.find("Quad ", at + 1))
+        ++quads;
+    for (size_t at = script.find("Triangle "); at != std::string::npos; at = script.find("Triangle ", at + 1))
+        ++triangles;
+    for (size_t at = script.find("Vertex 4 "); at != std::string::npos; at = script.find("Vertex 4 ", at + 1))
+        bare += at > 0 && script[at - 1] == ' ';
+    EXPECT_EQ(quads * 2 + triangles, 10) << script;
+    EXPECT_EQ(bare, 0) << script;
+}
+
 }  // namespace

@@ -115,4 +115,13 @@ inline void give_null_normal(FACE *face) {
     face->set_geometry(new PLANE(p));
 }
 
+// The edge's line given a zero direction, as a save file may hold it (the saved vector zero:
+// a null direction and scale 0), its root kept. Inside a board.
+inline void give_zero_direction(EDGE *edge) {
+    auto const &line = static_cast<straight const &>(edge->geometry()->equation());
+    auto *zero = new STRAIGHT(line.root_point, x_axis);
+    zero->set_direction(vector(0, 0, 0));
+    edge->set_geometry(zero);
+}
+
 }  // namespace obri_test

@@ -3,12 +3,21 @@
 // only: its start also starts the part manager, whose stop takes the modeller's history with
 // it, which the other commands do not expect. So the command stops the modeller it started
 // before the driver stops: the modeller's stop frees the model with its history, also what no
-// deletion of the top entities would reach (a mesh node only an attribute names).
+// deletion of the top entities would reach (a mesh node only an attribute names). A face that
+// cannot be faceted is left out of the script and reported as an error; the script keeps the
+// other faces.
 
 #include <stdio.h>
 
+#include <string>
+#include <vector>
+
 #include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kernapi/api/modeller.h"
+#include "kernel/kerndata/top/body.h"
+#include "kernel/kerndata/top/face.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "rwlink/rw_init/rw_init.h"
 #include "rwlink/rw_intf/rw_interface.h"
@@ -18,11 +27,47 @@ namespace {
 
 int write_script(char const *in, char const *out_path);
 
+// The face's number within its top entity, from 1 in the order of its lumps, shells and faces;
+// 1 for the entity itself, 0 when it is not found.
+int face_number(ENTITY *top, FACE *face) {
+    if (top == face)
+        return 1;
+    int n = 0;
+    auto in_shell = [&](SHELL *s) {
+        for (FACE *f = s->first_face(); f; f = f->next()) {
+            ++n;
+            if (f == face)
+                return true;
+        }
+        return false;
+    };
+    auto in_lump = [&](LUMP *l) {
+        for (SHELL *s = l->shell(); s; s = s->next())
+            if (in_shell(s))
+                return true;
+        return false;
+    };
+    if (is_BODY(top)) {
+        for (LUMP *l = static_cast<BODY *>(top)->lump(); l; l = l->next())
+            if (in_lump(l))
+                return n;
+    } else if (is_LUMP(top)) {
+        if (in_lump(static_cast<LUMP *>(top)))
+            return n;
+    } else if (is_SHELL(top)) {
+        if (in_shell(static_cast<SHELL *>(top)))
+            return n;
+    }
+    return 0;
+}
+
 int run_rwscript(int argc, char **argv);
 obri_command const rwscript_cmd("rwscript", "FILE OUT", run_rwscript,
                                 "  FILE  a save file (text or binary)\n"
                                 "  OUT   the script written: one model block for each top entity of FILE\n"
-                                "Prints \"N entities written\".\n");
+                                "Prints \"N entities written\". A face that cannot be faceted is left out of the\n"
+                                "script and reported as an error (\"entity N, face M\", each counted from 1 in\n"
+                                "the file's order); the script keeps the other faces and the status is 1.\n");
 
 int run_rwscript(int argc, char **argv) {
     if (argc != 3)
@@ -48,13 +93,23 @@ int write_script(char const *in, char const *out_path) {
     FILE *out = fopen(file.temp(), "w");
     if (out == nullptr)
         return obri_fail_own("CANNOT_OPEN", "cannot open %s", out_path);
-    WriteEntitiesToRwFile(out, tops);
+    std::vector<RwUnfacetedFace> unfaceted;
+    WriteEntitiesToRwFile(out, tops, unfaceted);
     if (fclose(out) != 0)
         return obri_fail_own("CANNOT_WRITE", "cannot write %s", out_path);
     if (int const e = file.commit())
         return e;
     printf("%d entities written\n", tops.count());
-    return 0;
+    for (RwUnfacetedFace const &u : unfaceted) {
+        int entity = 0;
+        for (int i = 0; i < tops.count() && entity == 0; ++i)
+            if (tops[i] == u.entity)
+                entity = i + 1;
+        std::string const where =
+            "entity " + std::to_string(entity) + ", face " + std::to_string(face_number(u.entity, u.face));
+        obri_fail(u.error, where.c_str());
+    }
+    return unfaceted.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ message_list const massprop_messages[] = {
     {"UNDEF_COEDGE_GEOM", "parametric face has coedge with undefined geometry"},
     {"UNKNOWN_GEOM", "face has an unrecognised geometry type"},
     {"BAD_ISO_VERTEX", "coedge on isolated vertex has partner"},
+    {"LARGE_MOMENTS", "body too large for the moments asked to fit a double"},
     {nullptr, nullptr},
 };
 }  // namespace

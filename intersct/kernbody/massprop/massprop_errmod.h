@@ -17,5 +17,8 @@ extern message_module intersct_massprop_errmod;
 #define MASS_UNDEF_COEDGE_GEOM intersct_massprop_errmod.message_code(6)
 #define MASS_UNKNOWN_GEOM intersct_massprop_errmod.message_code(7)
 #define MASS_BAD_ISO_VERTEX intersct_massprop_errmod.message_code(8)
+// Raised by body_mass_pr before it integrates, when the box's estimate of a moment it is asked
+// for exceeds the largest double.
+#define MASS_LARGE_MOMENTS intersct_massprop_errmod.message_code(9)
 
 extern module_debug massprop_module_header;

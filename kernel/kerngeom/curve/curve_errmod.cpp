@@ -6,6 +6,7 @@ message_list const curve_messages[] = {
     {"MIDDLE_OF_UNDEFC", "attempt to evaluate the middle of an undefined curve"},
     {"MULT_USE", "attempt to transform a shared geometry"},
     {"UNIMPLEMENTED_CURVE", "stream not yet provided for this type of curve"},
+    {"ZERO_LINE_DIR", "attempt to evaluate a straight line with zero direction"},
     {nullptr, nullptr},
 };
 }  // namespace

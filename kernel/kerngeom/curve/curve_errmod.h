@@ -10,3 +10,6 @@ extern message_module kernel_curve_errmod;
 #define MIDDLE_OF_UNDEFC kernel_curve_errmod.message_code(1)
 #define MULT_USE kernel_curve_errmod.message_code(2)
 #define UNIMPLEMENTED_CURVE kernel_curve_errmod.message_code(3)
+// A line saved with a zero direction has no parameters: raised where one would be divided by
+// its scale.
+#define ZERO_LINE_DIR kernel_curve_errmod.message_code(4)

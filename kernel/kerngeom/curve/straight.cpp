@@ -2,9 +2,11 @@
 
 #include <math.h>
 
+#include "kernel/kerngeom/curve/curve_errmod.h"
 #include "kernel/kerngeom/curve/curve_poll.h"
 #include "kernel/kerngeom/curve/restore_cu_def.h"
 #include "kernel/kernutil/callback/obri_io.h"
+#include "kernel/kernutil/errorsys/errorsys.h"
 #include "kernel/kernutil/fileio/savres_io.h"
 #include "kernel/kernutil/law/aggregate_laws.h"
 #include "kernel/kernutil/law/arithmetic_laws.h"
@@ -13,6 +15,14 @@
 
 namespace {
 restore_cu_def straight_def(1, "straight", restore_straight);
+
+// A line saved or transformed from a zero vector has a null direction and a scale below resnor
+// (or none): its parameters would be divided by nothing. Raised, never answered as inf or NaN.
+// Scale 1 divides safely (the default line's).
+void check_scale(straight const &s) {
+    if (s.param_scale != 1.0 && (s.param_scale == 0.0 || s.undef()))
+        sys_error(ZERO_LINE_DIR);
+}
 }  // namespace
 
 straight::straight() : root_point(0.0, 0.0, 0.0), direction(null_unitvec), param_scale(1.0) {}
@@ -114,7 +124,10 @@ double straight::param(position const &P, parameter const &) const {
     double const along = (P - root_point) % direction;
     // A division by 1 gives its dividend: most lines have that scale, and the division is the
     // slow step.
-    return param_scale == 1.0 ? along : along / param_scale;
+    if (param_scale == 1.0)
+        return along;
+    check_scale(*this);
+    return along / param_scale;
 }
 
 void straight::eval(double t, position &P, vector &D1, vector &D2, int, int) const {
@@ -162,13 +175,17 @@ interval straight::line_params(box const &region) const {
     vector const &dir = direction;
     interval r = region % direction;
     r -= root_point % dir;
+    check_scale(*this);
     r /= param_scale;
     return r;
 }
 
 double straight::length(double t0, double t1) const { return (t1 - t0) * param_scale; }
 
-double straight::length_param(double base, double len) const { return base + len / param_scale; }
+double straight::length_param(double base, double len) const {
+    check_scale(*this);
+    return base + len / param_scale;
+}
 
 curve_extremum *straight::find_extrema(unit_vector const &) const { return nullptr; }
 

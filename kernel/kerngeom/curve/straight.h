@@ -1,6 +1,8 @@
 #pragma once
 // straight: the infinite straight line root_point + (t · param_scale) · direction. Type 1,
 // saved name "straight". Every operation is a closed form and every derivative exact.
+// A line of zero direction (restored from a zero vector) raises ZERO_LINE_DIR where a parameter
+// is divided by its scale: param, the box's parameter range, length_param, test_point_tol.
 
 #include "kernel/kerngeom/curve/curve.h"
 

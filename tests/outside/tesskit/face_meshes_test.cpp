@@ -5,7 +5,9 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "kernel/kernapi/api/api_copy.h"
 #include "kernel/kernapi/api/api_frame.h"
@@ -334,6 +336,51 @@ TEST_F(FaceMeshes, AnEdgeWithoutGeometryStopsTheFaceting) {
     EXPECT_EQ(got, no_geometry);
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(GetMesh(block.faces[k]) != nullptr, k < 3) << "face " << k;
+}
+
+// A plane of null normal gives no side to wind a face's polygons about, and a line of zero
+// direction no parameters to facet an edge by: the face raises the geometry's error (before, the
+// plane's face got a mesh of no polygons, and the line failed the tolerance of the whole body
+// before any face), the faces before it keep their meshes, and every other face faceted on its own
+// gets one.
+TEST_F(FaceMeshes, AFaceOfUnusableGeometryRaisesItsError) {
+    struct row {
+        char const *what;
+        int face;  // given a null normal, or -1
+        int edge;  // given a zero direction, or -1
+        char const *module;
+        char const *ident;
+        std::vector<int> failing;
+    } const rows[] = {
+        {"face 4 of null normal", 4, -1, "kernel/kerngeom/surface", "ZERO_PLANE_NORM", {4}},
+        // Edge 3 runs along x at the high y and z: faces 3 and 5 use it.
+        {"edge 3 of zero direction", -1, 3, "kernel/kerngeom/curve", "ZERO_LINE_DIR", {3, 5}},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        obri_test::block_body b;
+        in_board([&] {
+            b = obri_test::make_block_body(position(0, 0, 0), position(2, 3, 4));
+            if (r.face >= 0)
+                obri_test::give_null_normal(b.faces[r.face]);
+            if (r.edge >= 0)
+                obri_test::give_zero_direction(b.edges[r.edge]);
+        });
+        int const error = obri_test::error_number(r.module, r.ident);
+        open_bulletin_board(0);
+        EXPECT_EQ(obri_test::trapped([&] { FacetEntity(b.body, 0); }), error);
+        close_bulletin_board(1, 0);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(GetMesh(b.faces[k]) != nullptr, k < r.failing[0]) << "face " << k;
+        for (int k = 0; k < 6; ++k) {
+            bool const fails = std::find(r.failing.begin(), r.failing.end(), k) != r.failing.end();
+            open_bulletin_board(0);
+            EXPECT_EQ(obri_test::trapped([&] { FacetEntity(b.faces[k], 1); }), fails ? error : 0) << "face " << k;
+            close_bulletin_board(1, 0);
+            INDEXED_MESH *m = GetMesh(b.faces[k]);
+            EXPECT_EQ(m != nullptr && m->get_num_polygon() > 0, !fails) << "face " << k;
+        }
+    }
 }
 
 TEST_F(FaceMeshes, TheToleranceHookSetsTheChord) {

@@ -1,6 +1,7 @@
 // Sketching entities into clumps: the script of a block against the faceter's meshes, the
 // library clump and its entries, adding meshes, the tag and bounds faults and the material counts.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/errorsys/errmsg.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/vector.h"
 #include "outside/tesskit/face_mesh_attrib.h"
 #include "outside/tesskit/indexed_mesh.h"
 #include "tests/rwlink/rwlink_fixture.h"
+#include "tests/support/test_helpers.h"
 #include "viewkit/color/rgb_color.h"
 
 namespace {
@@ -30,11 +33,11 @@ std::string fmt(char const *f, double a, double b, double c) {
 
 bool zero(unit_vector const &n) { return n.x() == 0 && n.y() == 0 && n.z() == 0; }
 
-// The clump a block's script must hold, built from the meshes on its faces.
-std::string golden_block(obri_test::block_body const &b, bool normals) {
+// The clump whose script holds these faces, built from their meshes.
+std::string golden_faces(std::vector<FACE *> const &faces, bool normals) {
     std::string s = "ModelBegin\n    ClumpBegin\n        Hints HS Editable\n        GeometrySampling Solid\n";
     long base = 1;
-    for (FACE *f : b.faces) {
+    for (FACE *f : faces) {
         INDEXED_MESH *m = GetMesh(f);
         EXPECT_NE(m, nullptr);
         if (m == nullptr)
@@ -76,6 +79,11 @@ std::string golden_block(obri_test::block_body const &b, bool normals) {
     return s + "    ClumpEnd\nModelEnd\n";
 }
 
+// The clump a block's script must hold, built from the meshes on its faces.
+std::string golden_block(obri_test::block_body const &b, bool normals) {
+    return golden_faces(std::vector<FACE *>(b.faces, b.faces + 6), normals);
+}
+
 class RwSketch : public rwlink_test::RwlinkTest {
 protected:
     obri_test::block_body block;
@@ -112,6 +120,79 @@ TEST_F(RwSketch, TwoEntitiesGiveTwoModelBlocks) {
     list.add(other.body);
     WriteEntitiesToRwFile(s.file(), list);
     EXPECT_EQ(s.text(), golden_block(block, true) + golden_block(other, true));
+}
+
+// A face that cannot be faceted (its plane of null normal, or an edge of its loop a line of zero
+// direction) is left out of the script and reported with its error; the other faces of the
+// block are written as they would be (before, one such face lost them all, with nothing said,
+// and the plane of null normal gave four vertices and no polygon).
+TEST_F(RwSketch, FacesThatCannotBeFacetedAreReportedAndTheOthersWritten) {
+    int const zero_normal = obri_test::error_number("kernel/kerngeom/surface", "ZERO_PLANE_NORM");
+    int const zero_direction = obri_test::error_number("kernel/kerngeom/curve", "ZERO_LINE_DIR");
+    struct row {
+        char const *what;
+        int face;  // given a null normal, or -1
+        int edge;  // given a zero direction, or -1
+        int error;
+    } const rows[] = {
+        {"the first face of null normal", 0, -1, zero_normal},
+        {"a middle face of null normal", 3, -1, zero_normal},
+        {"the last face of null normal", 5, -1, zero_normal},
+        {"an edge along x of zero direction", -1, 0, zero_direction},
+        {"an edge along z of zero direction", -1, 10, zero_direction},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.what);
+        obri_test::block_body b;
+        in_board([&] {
+            b = make_block_body(position(0, 0, 0), position(4, 2, 1));
+            if (r.face >= 0)
+                obri_test::give_null_normal(b.faces[r.face]);
+            if (r.edge >= 0)
+                obri_test::give_zero_direction(b.edges[r.edge]);
+        });
+        // The faces that fail: the one of null normal, or the two beside the edge.
+        std::vector<FACE *> failing;
+        if (r.face >= 0)
+            failing.push_back(b.faces[r.face]);
+        for (FACE *f : b.faces)
+            if (r.edge >= 0 && (b.edges[r.edge]->coedge()->loop()->face() == f ||
+                                b.edges[r.edge]->coedge()->partner()->loop()->face() == f))
+                failing.push_back(f);
+        ENTITY_LIST list;
+        list.add(b.body);
+        script s;
+        std::vector<RwUnfacetedFace> unfaceted;
+        WriteEntitiesToRwFile(s.file(), list, unfaceted);
+        std::string const text = s.text();
+        ASSERT_EQ(unfaceted.size(), failing.size());
+        std::vector<FACE *> kept;
+        for (FACE *f : b.faces) {
+            bool const fails = std::find(failing.begin(), failing.end(), f) != failing.end();
+            EXPECT_EQ(GetMesh(f) == nullptr, fails);
+            if (!fails)
+                kept.push_back(f);
+        }
+        for (size_t i = 0; i < unfaceted.size(); ++i) {
+            EXPECT_EQ(unfaceted[i].entity, b.body);
+            EXPECT_EQ(unfaceted[i].face, failing[i]);
+            EXPECT_EQ(unfaceted[i].error, r.error) << find_err_ident(unfaceted[i].error);
+        }
+        EXPECT_EQ(kept.size(), 6 - failing.size());
+        EXPECT_EQ(text, golden_faces(kept, true));
+        // The Part's call writes the same script.
+        script plain;
+        WriteEntitiesToRwFile(plain.file(), list);
+        EXPECT_EQ(plain.text(), text);
+    }
+    // A whole block reports nothing.
+    ENTITY_LIST whole;
+    whole.add(block.body);
+    script s;
+    std::vector<RwUnfacetedFace> none;
+    WriteEntitiesToRwFile(s.file(), whole, none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(s.text(), golden_block(block, true));
 }
 
 TEST_F(RwSketch, LibraryClumpOfABlock) {

@@ -370,6 +370,7 @@ TEST_F(MassProps, ErrorModuleTable) {
         {MASS_UNDEF_COEDGE_GEOM, "UNDEF_COEDGE_GEOM", "parametric face has coedge with undefined geometry"},
         {MASS_UNKNOWN_GEOM, "UNKNOWN_GEOM", "face has an unrecognised geometry type"},
         {MASS_BAD_ISO_VERTEX, "BAD_ISO_VERTEX", "coedge on isolated vertex has partner"},
+        {MASS_LARGE_MOMENTS, "LARGE_MOMENTS", "body too large for the moments asked to fit a double"},
     };
     int index = 0;
     for (row const &r : rows) {
@@ -378,7 +379,53 @@ TEST_F(MassProps, ErrorModuleTable) {
         EXPECT_STREQ(find_err_mess(r.code), r.text);
         EXPECT_STREQ(find_err_module(r.code), "intersct/kernbody/massprop");
     }
-    EXPECT_EQ(intersct_massprop_errmod.count(), 9);
+    EXPECT_EQ(intersct_massprop_errmod.count(), 10);
+}
+
+// Blocks 4k × 3k × 2k about their middle: the moments asked for are given while they fit a double
+// (volume 24k³, centroid at the middle, second moment about it (32, 18, 8)k⁵), and refused with
+// LARGE_MOMENTS where the ones asked for would not; the volume and first moment of a block of side
+// 4e62 faulted (SIGFPE_FAULT) on the estimate of its second moment, which was not asked for.
+TEST_F(MassProps, HugeBlocksGiveTheMomentsThatFit) {
+    int const large = MASS_LARGE_MOMENTS;
+    struct row {
+        double k;
+        int refused[3];  // for which 0, 1, 2
+    } const rows[] = {
+        {1e60, {0, 0, 0}},
+        {1e62, {large, 0, 0}},
+        {1e77, {large, large, 0}},
+        {1e103, {large, large, large}},
+    };
+    for (row const &r : rows) {
+        SCOPED_TRACE(r.k);
+        position const middle(2 * r.k, 1.5 * r.k, r.k);
+        plane const proj(middle, unit_vector(0, 0, 1));
+        in_board([&] {
+            BODY *b = obri_test::make_block_body(position(0, 0, 0), position(4 * r.k, 3 * r.k, 2 * r.k)).body;
+            for (int which : {0, 1, 2}) {
+                SCOPED_TRACE(which);
+                int count = 0;
+                mass_property m;
+                EXPECT_EQ(raised_by([&] { m = body_mass_pr(b, proj, which, 1e-6, count); }), r.refused[which]);
+                if (r.refused[which] != 0)
+                    continue;
+                double const k3 = r.k * r.k * r.k;
+                EXPECT_LT(rel(m.volume(), 24 * k3), 1e-12);
+                if (which <= 1) {
+                    EXPECT_LT((m.centroid() - middle).len(), 1e-12 * r.k);
+                }
+                if (which == 0) {
+                    double const k5 = k3 * r.k * r.k;
+                    symtensor const S = m.second_moment();
+                    EXPECT_LT(rel(S.diagonal().x(), 32 * k5), 1e-12);
+                    EXPECT_LT(rel(S.diagonal().y(), 18 * k5), 1e-12);
+                    EXPECT_LT(rel(S.diagonal().z(), 8 * k5), 1e-12);
+                    EXPECT_LT(S.off_diagonal().len(), 1e-12 * k5);
+                }
+            }
+        });
+    }
 }
 
 // The achieved accuracy is never below the true relative error (a rounding allowance aside).

@@ -45,8 +45,9 @@ TEST(CurveRegistrations, ErrorModulesHoldTheirMessagesInOrder) {
         {"MIDDLE_OF_UNDEFC", "attempt to evaluate the middle of an undefined curve"},
         {"MULT_USE", "attempt to transform a shared geometry"},
         {"UNIMPLEMENTED_CURVE", "stream not yet provided for this type of curve"},
+        {"ZERO_LINE_DIR", "attempt to evaluate a straight line with zero direction"},
     };
-    expect_module("kernel/kerngeom/curve", curve_rows, 4);
+    expect_module("kernel/kerngeom/curve", curve_rows, 5);
     EXPECT_EQ(BOUNDED_CURVE_WARN, curve_error("BOUNDED_CURVE"));
     EXPECT_EQ(MIDDLE_OF_UNDEFC, curve_error("MIDDLE_OF_UNDEFC"));
     EXPECT_EQ(UNIMPLEMENTED_CURVE, curve_error("UNIMPLEMENTED_CURVE"));

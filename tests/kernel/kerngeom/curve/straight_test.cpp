@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kernel/kerngeom/curve/curve_errmod.h"
 #include "kernel/kerngeom/curve/straight.h"
 #include "kernel/kernutil/law/law.h"
 #include "tests/kernel/kerngeom/curve/curve_test_support.h"
@@ -166,4 +167,38 @@ TEST_F(Straight, EqualityNeedsTheSameParametrisation) {
     EXPECT_FALSE(copy == line);
     std::unique_ptr<curve> made(line.make_copy());
     EXPECT_TRUE(*made == line);
+}
+
+// A line restored from a zero vector (null direction, scale 0) or from one shorter than resnor
+// (null direction, that length as scale) has no parameters: every operation that divides by the
+// scale raises ZERO_LINE_DIR instead of faulting or answering inf or NaN. The default line
+// (null direction, scale 1) divides by 1 and answers as before.
+TEST_F(Straight, ZeroDirectionRaisesWhereTheScaleDivides) {
+    int const zero = curve_error("ZERO_LINE_DIR");
+    ASSERT_STREQ(find_err_ident(ZERO_LINE_DIR), "ZERO_LINE_DIR");
+    box const region(interval(-1.0, 1.0), interval(-1.0, 1.0), interval(-1.0, 1.0));
+    position const P(0.0, 0.0, 0.0);
+    struct op {
+        char const *what;
+        void (*run)(straight const &, position const &, box const &);
+    } const ops[] = {
+        {"param", [](straight const &s, position const &p, box const &) { s.param(p); }},
+        {"point_perp",
+         [](straight const &s, position const &p, box const &) {
+             position foot;
+             s.point_perp(p, foot);
+         }},
+        {"param_range in a box", [](straight const &s, position const &, box const &b) { s.param_range(b); }},
+        {"bound in a box", [](straight const &s, position const &, box const &b) { s.bound(b); }},
+        {"length_param", [](straight const &s, position const &, box const &) { s.length_param(0.0, 1.0); }},
+        {"test_point_tol", [](straight const &s, position const &p, box const &) { s.test_point_tol(p, 0.0); }},
+    };
+    for (double scale : {0.0, 1e-12}) {
+        straight const s(position(0.0, 0.0, 2.0), null_unitvec, scale);
+        ASSERT_TRUE(s.undef());
+        for (op const &o : ops)
+            EXPECT_EQ(trapped([&] { o.run(s, P, region); }), zero) << o.what << ", scale " << scale;
+    }
+    straight const plain;
+    EXPECT_EQ(trapped([&] { EXPECT_EQ(plain.param(P), 0.0); }), 0);
 }
