@@ -19,7 +19,11 @@
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerndata/top/topology_edit.h"
 #include "kernel/kerndata/top/topology_gather.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -139,13 +143,46 @@ public:
 
     vector to_eye(position const &p) const { return perspective_ ? eye_ - p : eye_ - target_; }
 
-    bool truly_hidden(position const &p) const { return hidden_by(solids_, p, to_eye(p)); }
+    // From an eye at a point, what lies at or behind the eye plane is not seen, and the ray
+    // ends at the eye.
+    bool truly_hidden(position const &p) const {
+        if (perspective_ && past_the_eye_plane(p, eye_, target_) >= 0)
+            return true;
+        return hidden_by(solids_, p, to_eye(p), perspective_ ? 1.0 : 1e300);
+    }
+
+    // The length of the segment from A to B that lies in front of the eye plane (all of it
+    // along a direction).
+    double in_front_of_the_eye(position const &A, position const &B) const {
+        double const gA = perspective_ ? (A - eye_) % (eye_ - target_) : -1;
+        double const gB = perspective_ ? (B - eye_) % (eye_ - target_) : -1;
+        double const f = gA < 0 && gB < 0 ? 1 : gA >= 0 && gB >= 0 ? 0 : gA < 0 ? gA / (gA - gB) : gB / (gB - gA);
+        return f * (B - A).len();
+    }
+
+    // Every segment against the rays where they decide, at five points; the count that
+    // disagree.
+    int wrong_against_decided_rays() const {
+        int wrong = 0, ties = 0;
+        for (PHL_EDGE *r : results())
+            for (segment_of const &sg : segments(r))
+                check_against_decided_rays(r, sg, {0.02, 0.3, 0.5, 0.7, 0.98}, wrong, ties);
+        return wrong;
+    }
 
     // The rays' answer at p when it is the same for the line of sight turned by about 1e-7 each
     // way (a line of sight along a face or grazing a surface is a tie either answer may take):
-    // 1 hidden, 0 seen, -1 a tie. The ray to the eye ends there.
+    // 1 hidden, 0 seen, -1 a tie. The ray to the eye ends there; a point within that turn of
+    // the eye plane is a tie, one behind it hidden.
     int decided_hidden(position const &p) const {
         vector const e = to_eye(p);
+        if (perspective_) {
+            double const past = past_the_eye_plane(p, eye_, target_);
+            if (fabs(past) < 1e-7)
+                return -1;
+            if (past > 0)
+                return 1;
+        }
         double const limit = perspective_ ? 1.0 : 1e300;
         bool const h = hidden_by(solids_, p, e, limit);
         vector const u = normalise(e.make_ortho()), v = normalise(e * u);
@@ -619,9 +656,11 @@ double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE 
     return l;
 }
 
-// An eye close in front of a face of a block, from an eye at a point: the face and its four
-// edges are seen whole, however close the eye, for blocks of size 1 and 1000; every segment
-// agrees with the rays. The eye is taken as in the face's plane only within resabs of it.
+// An eye close in front of a face of a block: the face's four edges are seen whole along a
+// direction and, from an eye at a point, wherever they lie in front of the eye plane (the eye
+// looks at the block's middle, so the plane cuts the face), however close the eye, for blocks
+// of size 1 and 1000; every segment agrees with the rays. The eye is taken as in the face's
+// plane only within resabs of it.
 TEST_F(HiddenLineComputation, AnEyeCloseInFrontOfAFaceSeesItWhole) {
     for (double size : {1.0, 1000.0}) {
         position const lo(0, 0, 0), hi(size, 0.75 * size, 0.5 * size);
@@ -657,12 +696,233 @@ TEST_F(HiddenLineComputation, AnEyeCloseInFrontOfAFaceSeesItWhole) {
                         for (int k = 0; k < 3; ++k)
                             if (k != axis)
                                 perimeter += 2 * (hi.coordinate(k) - lo.coordinate(k));
+                        // The face's edges in front of the eye plane.
+                        double in_front = 0;
+                        for (int k = 0; k < 3; ++k)
+                            for (int corner = 0; corner < 2 && k != axis; ++corner) {
+                                int const o = 3 - axis - k;
+                                position A = lo;
+                                A.set_coordinate(axis, plane);
+                                A.set_coordinate(o, (corner & 1) ? hi.coordinate(o) : lo.coordinate(o));
+                                position B = A;
+                                B.set_coordinate(k, hi.coordinate(k));
+                                in_front += in_front_of_the_eye(A, B);
+                            }
                         EXPECT_NEAR(in_face, perimeter, 1e-9 * size);
-                        EXPECT_NEAR(seen_in_face, perimeter, 1e-9 * size);
+                        EXPECT_NEAR(seen_in_face, in_front, 1e-9 * size);
                     }
         TearDown();
         SetUp();
     }
+}
+
+// From an eye at a point, what lies at or behind the eye plane hides nothing and is not seen.
+// Two blocks, the eye 1.5 in front of the second's face y = 2 looking straight at it: the face's
+// four edges are seen whole whether a block lies wholly behind the eye (the save file of the
+// report), a wall lies ten behind it, a block beside it reaches past the eye plane or nothing
+// else is there. Every segment agrees with the rays (behind the eye plane: hidden).
+TEST_F(HiddenLineComputation, GeometryBehindTheEyeHidesNothing) {
+    position const lo(1, 2, 0), hi(3, 3, 1), eye(2, 0.5, 0.5), target(2, 2.5, 0.5);
+    struct row {
+        char const *what;
+        std::vector<std::pair<position, position>> others;  // blocks besides the one looked at
+        bool from_file;
+    };
+    std::vector<row> const rows = {
+        {"the file's block wholly behind the eye", {{position(1.5, 0, 0.25), position(2.5, 0.1, 0.75)}}, true},
+        {"nothing else", {}, false},
+        {"a wall ten behind the eye", {{position(-20, -9.6, -20), position(20, -9.5, 20)}}, false},
+        {"a block beside the eye across its plane", {{position(-3, -1, -1), position(-2, 1, 2)}}, false},
+    };
+    for (row const &c : rows) {
+        SCOPED_TRACE(c.what);
+        if (c.from_file) {
+            FILE *f = fopen(HIDLINES_DATA_DIR "/two-blocks-one-behind-the-eye.txt", "r");
+            ASSERT_NE(f, nullptr);
+            ENTITY_LIST tops;
+            outcome const read = api_restore_entity_list(f, 1, tops);
+            fclose(f);
+            ASSERT_TRUE(read.ok());
+            for (int i = 0; i < tops.count(); ++i)
+                bodies_.push_back(static_cast<BODY *>(tops[i]));
+            solids_ = {{solid::box, lo, hi}};
+        } else {
+            add_block(lo, hi);
+        }
+        for (auto const &[a, b] : c.others) {
+            if (c.from_file)
+                solids_.push_back({solid::box, a, b});
+            else
+                add_block(a, b);
+        }
+        ASSERT_TRUE(compute(eye, target, 1).ok());
+        EXPECT_EQ(wrong_against_decided_rays(), 0);
+        double in_face = 0, seen = 0;
+        for (PHL_EDGE *r : results())
+            for (segment_of const &sg : segments(r)) {
+                position const a = point_of(r, sg.a), b = point_of(r, sg.b);
+                if (fabs(a.y() - 2) < 1e-12 && fabs(b.y() - 2) < 1e-12) {
+                    in_face += (b - a).len();
+                    if (sg.vis == PHL_SEGMENT::PHL_SEG_VISIBLE)
+                        seen += (b - a).len();
+                }
+            }
+        EXPECT_NEAR(in_face, 6, 1e-12);
+        EXPECT_NEAR(seen, 6, 1e-12);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The example block from eyes a little above its top face (and one beside a side face), the
+// eye plane cutting that face: from above a convex block the face's edges are seen wherever
+// they lie in front of the eye plane, and every segment agrees with the rays.
+TEST_F(HiddenLineComputation, AnEyePartlyOverAFaceSeesItsEdgesInFront) {
+    position const lo(0, 0, 0), hi(4, 3, 2);
+    add_block(lo, hi);
+    struct row {
+        position eye, target;
+        int axis, side;  // the face the eye is over
+    };
+    std::vector<row> const rows = {
+        // The report's view: 0.27 above the top face, just off its side x = 0.
+        {position(-0.0103, 1.2534, 2.2721), position(0.4239, 0.4654, 2.7086), 2, 1},
+        {position(2, 1.5, 2.27), position(3, 2, 2.5), 2, 1},
+        {position(1, 1, 2.01), position(3, 2.5, 2.5), 2, 1},
+        {position(3.5, 0.5, 2.3), position(1, 1, 1.5), 2, 1},
+        {position(4.1, 1, 1), position(4.5, 2, 1.2), 0, 1},
+        {position(2, -0.2, 1.5), position(1, 0.5, 0), 1, 0},
+    };
+    for (row const &c : rows) {
+        SCOPED_TRACE(testing::Message() << "eye " << c.eye.x() << "," << c.eye.y() << "," << c.eye.z());
+        ASSERT_TRUE(compute(c.eye, c.target, 1).ok());
+        EXPECT_EQ(wrong_against_decided_rays(), 0);
+        double const plane = c.side ? hi.coordinate(c.axis) : lo.coordinate(c.axis);
+        double seen = 0, in_front = 0;
+        for (PHL_EDGE *r : results())
+            for (segment_of const &sg : segments(r)) {
+                position const a = point_of(r, sg.a), b = point_of(r, sg.b);
+                if (fabs(a.coordinate(c.axis) - plane) > 1e-12 || fabs(b.coordinate(c.axis) - plane) > 1e-12)
+                    continue;
+                in_front += in_front_of_the_eye(a, b);
+                if (sg.vis == PHL_SEGMENT::PHL_SEG_VISIBLE)
+                    seen += (b - a).len();
+            }
+        EXPECT_GT(in_front, 1);
+        EXPECT_NEAR(seen, in_front, 1e-9);
+    }
+}
+
+// From an eye inside a solid's material every line of sight to it runs through material: every
+// segment is hidden, as the rays say, for a block, a cylinder, a sphere (no line at all: the
+// computation gives none) and a torus, from eyes spread through each.
+TEST_F(HiddenLineComputation, AnEyeInsideASolidSeesNothing) {
+    struct row {
+        int which;
+        position lo, hi;  // a box inside the material, the eyes spread through it
+    };
+    std::vector<row> const rows = {
+        {0, position(0.1, 0.1, 0.1), position(3.9, 2.9, 1.9)},
+        {1, position(-0.6, -0.6, 0.1), position(0.6, 0.6, 1.9)},
+        {2, position(-0.55, -0.55, -0.55), position(0.55, 0.55, 0.55)},
+        {3, position(1.7, -0.3, -0.3), position(2.3, 0.3, 0.3)},
+    };
+    for (row const &c : rows) {
+        in_board([&] {
+            switch (c.which) {
+            case 0:
+                bodies_.push_back(obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body);
+                solids_.push_back({solid::box, position(0, 0, 0), position(4, 3, 2)});
+                break;
+            case 1:
+                bodies_.push_back(obri_test::make_cylinder_body(1, 2).body);
+                solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
+                break;
+            case 2:
+                bodies_.push_back(obri_test::make_sphere_body(1).body);
+                solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
+                break;
+            default: {
+                bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
+                solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
+                s.minor = 0.5;
+                solids_.push_back(s);
+            }
+            }
+        });
+        int hidden = 0;
+        for (int i = 0; i < 27; ++i) {
+            double const f[3] = {(i % 3) / 2.0, (i / 3 % 3) / 2.0, (i / 9) / 2.0};
+            position const eye(c.lo.x() + f[0] * (c.hi.x() - c.lo.x()), c.lo.y() + f[1] * (c.hi.y() - c.lo.y()),
+                               c.lo.z() + f[2] * (c.hi.z() - c.lo.z()));
+            for (vector const &look : {vector(1, 0.3, 0.2), vector(-0.2, -1, 0.5), vector(0.1, 0.2, -1)}) {
+                SCOPED_TRACE(testing::Message() << "body " << c.which << " eye " << eye.x() << "," << eye.y() << ","
+                                                << eye.z());
+                ASSERT_TRUE(compute(eye, eye + look, 1).ok());
+                EXPECT_EQ(wrong_against_decided_rays(), 0);
+                for (PHL_EDGE *r : results())
+                    for (segment_of const &sg : segments(r)) {
+                        EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                        ++hidden;
+                    }
+                if (c.which == 2)
+                    EXPECT_EQ(results().size(), 0u);
+            }
+        }
+        EXPECT_EQ(hidden > 0, c.which != 2);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A block with a void, a block-shaped second shell of reversed faces: from an eye in the void
+// the void's edges are seen, the block's outer ones hidden, as the rays say.
+TEST_F(HiddenLineComputation, AnEyeInAVoidSeesTheVoid) {
+    position const lo(0, 0, 0), hi(4, 3, 2), vlo(1, 1, 0.5), vhi(3, 2, 1.5);
+    in_board([&] {
+        obri_test::block_body outer = obri_test::make_block_body(lo, hi);
+        obri_test::block_body inner = obri_test::make_block_body(vlo, vhi);
+        for (FACE *f : inner.faces)
+            reverse_face(f);
+        SHELL *s = inner.body->lump()->shell();
+        inner.body->lump()->set_shell(nullptr);
+        s->set_lump(outer.body->lump());
+        outer.body->lump()->shell()->set_next(s);
+        inner.body->lose();
+        reset_boxes(outer.body);
+        bodies_.push_back(outer.body);
+    });
+    // The material: the block less the void, as six slabs.
+    for (int a = 0; a < 3; ++a) {
+        position l = lo, h = hi;
+        for (int k = 0; k < a; ++k) {
+            l.set_coordinate(k, vlo.coordinate(k));
+            h.set_coordinate(k, vhi.coordinate(k));
+        }
+        position below_hi = h, above_lo = l;
+        below_hi.set_coordinate(a, vlo.coordinate(a));
+        above_lo.set_coordinate(a, vhi.coordinate(a));
+        solids_.push_back({solid::box, l, below_hi});
+        solids_.push_back({solid::box, above_lo, h});
+    }
+    for (position const &eye : {position(2, 1.5, 1), position(1.2, 1.1, 0.6), position(2.9, 1.9, 1.4)})
+        for (vector const &look : {vector(1, 0.3, 0.2), vector(-0.2, -1, 0.5), vector(0.1, 0.2, -1)}) {
+            SCOPED_TRACE(testing::Message() << "eye " << eye.x() << "," << eye.y() << "," << eye.z());
+            ASSERT_TRUE(compute(eye, eye + look, 1).ok());
+            EXPECT_EQ(wrong_against_decided_rays(), 0);
+            int seen = 0;
+            for (PHL_EDGE *r : results())
+                for (segment_of const &sg : segments(r)) {
+                    position const m = point_of(r, 0.5 * (sg.a + sg.b));
+                    bool const of_void = m.x() > 0.5 && m.x() < 3.5 && m.y() > 0.5 && m.y() < 2.5 && m.z() > 0.25 &&
+                                         m.z() < 1.75;
+                    if (!of_void) {
+                        EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                    }
+                    seen += sg.vis == PHL_SEGMENT::PHL_SEG_VISIBLE;
+                }
+            EXPECT_GT(seen, 0);
+        }
 }
 
 // The torus of radii 2 and 0.5 seen along its equatorial plane, parallel: the outline is its

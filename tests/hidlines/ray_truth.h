@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/unit_vector.h"
 #include "kernel/kernutil/vector/vector.h"
 
 namespace hidlines_test {
@@ -177,8 +178,7 @@ struct solid {
     }
 };
 
-// The ray ends at limit (1 for a ray to the eye itself, which nothing behind the eye hides);
-// boxes and cylinders take the whole ray.
+// The ray ends at limit (1 for a ray to the eye itself, which nothing behind the eye hides).
 inline bool hidden_by(std::vector<solid> const &solids, position const &p, vector const &e, double limit = 1e300) {
     for (solid const &s : solids) {
         if (s.what != solid::box && s.what != solid::cylinder) {
@@ -187,10 +187,17 @@ inline bool hidden_by(std::vector<solid> const &solids, position const &p, vecto
             continue;
         }
         double t0, t1;
-        if (s.inside(p, e, t0, t1) && std::min(t1, 1e300) - std::max(t0, 0.0) > 1e-9)
+        if (s.inside(p, e, t0, t1) && std::min(t1, limit) - std::max(t0, 0.0) > 1e-9)
             return true;
     }
     return false;
+}
+
+// From an eye at a point only the half-space in front of its eye plane is seen: how far p lies
+// past that plane, as the sine of its angle to it (positive behind the plane).
+inline double past_the_eye_plane(position const &p, position const &eye, position const &target) {
+    vector const d = p - eye;
+    return d.len() > 0 ? (d % normalise(eye - target)) / d.len() : 1.0;
 }
 
 }  // namespace hidlines_test
