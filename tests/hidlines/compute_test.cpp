@@ -65,6 +65,7 @@ public:
         });
         bodies_.clear();
         bodies_list_.clear();
+        solids_.clear();
         set_phl_stage_hook(nullptr);
         set_phl_interrupted(nullptr);
         HidlinesTest::TearDown();
@@ -813,9 +814,61 @@ TEST_F(HiddenLineComputation, AnEyePartlyOverAFaceSeesItsEdgesInFront) {
     }
 }
 
+// Round bodies cut by the eye plane: an eye above a cylinder's top face looking across it, an
+// eye in a torus's hole looking along its plane or down on it, an eye close beside a sphere
+// looking past it, an eye in a block's hole. Every segment agrees with the rays (behind the
+// eye plane: hidden).
+TEST_F(HiddenLineComputation, RoundBodiesAcrossTheEyePlane) {
+    struct row {
+        int which;
+        position eye, target;
+    };
+    std::vector<row> const rows = {
+        {1, position(0.2, 0.1, 2.3), position(1, 0.5, 2.2)},   {1, position(-0.5, 0.3, 2.05), position(0.5, -0.2, 1)},
+        {1, position(1.2, 0, 1), position(1.2, 1, 1.1)},       {3, position(0.1, 0.2, 0), position(3, 0.5, 0)},
+        {3, position(0, 0.5, 0.3), position(0.5, 3, -0.2)},    {3, position(2.6, 0, 0.1), position(2.6, 1, 0)},
+        {2, position(1.05, 0, 0), position(1.05, 1, 0.2)},     {2, position(0, 0.3, 1.01), position(1, 0.3, 1.05)},
+        {4, position(2, 1.5, 1), position(3, 1.6, 1.2)},       {4, position(2.3, 1.2, 2.2), position(2.2, 2, 2.1)},
+    };
+    for (row const &c : rows) {
+        SCOPED_TRACE(testing::Message() << "body " << c.which << " eye " << c.eye.x() << "," << c.eye.y() << ","
+                                        << c.eye.z());
+        in_board([&] {
+            switch (c.which) {
+            case 1:
+                bodies_.push_back(obri_test::make_cylinder_body(1, 2).body);
+                solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
+                break;
+            case 2:
+                bodies_.push_back(obri_test::make_sphere_body(1).body);
+                solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
+                break;
+            case 3: {
+                bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
+                solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
+                s.minor = 0.5;
+                solids_.push_back(s);
+                break;
+            }
+            default: {
+                bodies_.push_back(obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75).body);
+                solid s{solid::holed_box, position(0, 0, 0), position(4, 3, 2), 0.75};
+                s.axis = position(2, 1.5, 0);
+                solids_.push_back(s);
+            }
+            }
+        });
+        ASSERT_TRUE(compute(c.eye, c.target, 1).ok());
+        EXPECT_EQ(wrong_against_decided_rays(), 0);
+        EXPECT_GT(results().size(), 0u);
+        TearDown();
+        SetUp();
+    }
+}
+
 // From an eye inside a solid's material every line of sight to it runs through material: every
 // segment is hidden, as the rays say, for a block, a cylinder, a sphere (no line at all: the
-// computation gives none) and a torus, from eyes spread through each.
+// computation gives none), a torus and a block with a hole, from eyes spread through each.
 TEST_F(HiddenLineComputation, AnEyeInsideASolidSeesNothing) {
     struct row {
         int which;
@@ -826,6 +879,7 @@ TEST_F(HiddenLineComputation, AnEyeInsideASolidSeesNothing) {
         {1, position(-0.6, -0.6, 0.1), position(0.6, 0.6, 1.9)},
         {2, position(-0.55, -0.55, -0.55), position(0.55, 0.55, 0.55)},
         {3, position(1.7, -0.3, -0.3), position(2.3, 0.3, 0.3)},
+        {4, position(0.2, 0.2, 0.2), position(0.8, 2.8, 1.8)},
     };
     for (row const &c : rows) {
         in_board([&] {
@@ -842,10 +896,17 @@ TEST_F(HiddenLineComputation, AnEyeInsideASolidSeesNothing) {
                 bodies_.push_back(obri_test::make_sphere_body(1).body);
                 solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
                 break;
-            default: {
+            case 3: {
                 bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
                 solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
                 s.minor = 0.5;
+                solids_.push_back(s);
+                break;
+            }
+            default: {
+                bodies_.push_back(obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75).body);
+                solid s{solid::holed_box, position(0, 0, 0), position(4, 3, 2), 0.75};
+                s.axis = position(2, 1.5, 0);
                 solids_.push_back(s);
             }
             }
@@ -865,8 +926,9 @@ TEST_F(HiddenLineComputation, AnEyeInsideASolidSeesNothing) {
                         EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
                         ++hidden;
                     }
-                if (c.which == 2)
+                if (c.which == 2) {
                     EXPECT_EQ(results().size(), 0u);
+                }
             }
         }
         EXPECT_EQ(hidden > 0, c.which != 2);
