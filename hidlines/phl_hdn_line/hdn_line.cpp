@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -627,8 +628,9 @@ PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
     int const approx = get_phl_evaluation_flag();
     double const a = S->u_start, b = S->u_end;
     auto hidden_at = [&](double t) { return hidden_on_the_line_of_sight(C->eval_position(t, 0, approx)); };
-    // Close to both ends and at the middles of equal steps.
-    int const steps = 32;
+    // Close to both ends and at the middles of equal steps, no longer than the faces need.
+    double const along = C->length(a, b), most = line_of_sight_step();
+    int const steps = most > 0 && std::isfinite(along) ? (int)fmin(4096.0, fmax(32.0, ceil(along / most))) : 32;
     std::vector<double> t{a + 1e-6 * (b - a)};
     for (int i = 0; i < steps; ++i)
         t.push_back(a + (b - a) * (i + 0.5) / steps);

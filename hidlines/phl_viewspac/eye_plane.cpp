@@ -1,5 +1,7 @@
 #include "hidlines/phl_viewspac/eye_plane.h"
 
+#include <math.h>
+
 #include <vector>
 
 #include "hidlines/phl_func/phl_utils.h"
@@ -26,6 +28,9 @@ constinit std::vector<ENTITY *> *sight_faces = nullptr;
 // The closed bodies among their owners.
 constinit std::vector<BODY *> *sight_solids = nullptr;
 constinit int inside_material = 0;
+// A quarter of the largest side of the smallest face's box: what hides a stretch of a line
+// from the eye is at least about that wide, so samples this far apart find it.
+constinit double step = 0.0;
 
 transf const *placement(BODY *b) {
     TRANSFORM *t = b ? b->transform() : nullptr;
@@ -90,11 +95,19 @@ int judge_by_lines_of_sight() {
     // Reaching the eye plane is the cheap sign; only then is the eye tested against material.
     sight_faces = new std::vector<ENTITY *>;
     std::vector<BODY *> bodies;
+    step = 0.0;
     for (HFACE *h = first_hface_of_list(); h; h = h->next) {
         if (!h->face)
             continue;
         sight_faces->push_back(h->face);
         BODY *b = Phl_Utils::BodyOfEntity(h->face);
+        box const extent = get_face_box(h->face, placement(b));
+        if (!extent.empty() && extent.x_range().finite() && extent.y_range().finite() && extent.z_range().finite()) {
+            vector const d = extent.high() - extent.low();
+            double const side = 0.25 * fmax(d.x(), fmax(d.y(), d.z()));
+            if (side > 0 && (step == 0.0 || side < step))
+                step = side;
+        }
         bool known = b == nullptr;
         for (BODY *o : bodies)
             known = known || o == b;
@@ -114,6 +127,8 @@ int judge_by_lines_of_sight() {
 }
 
 int lines_of_sight_in_use() { return sight_faces != nullptr; }
+
+double line_of_sight_step() { return step; }
 
 int eye_in_material() { return inside_material; }
 
@@ -148,8 +163,19 @@ int hidden_on_the_line_of_sight(position const &p) {
     }
     delete_hit_list(h);
     cuts.push_back(dist);
-    for (size_t i = 0; i + 1 < cuts.size() && !hidden; ++i) {
-        position const m = eye + 0.5 * (cuts[i] + cuts[i + 1]) * dir;
+    // Between the cuts, and close to each side of one: where a line of sight clips a corner,
+    // its way in and out may be one hit on the corner's edge.
+    std::vector<double> tried;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        double const a = cuts[i], b = cuts[i + 1], close = fmin(10.0 * resabs, 0.25 * (b - a));
+        tried.push_back(0.5 * (a + b));
+        if (i > 0)
+            tried.push_back(a + close);
+        if (i + 2 < cuts.size())
+            tried.push_back(b - close);
+    }
+    for (size_t i = 0; i < tried.size() && !hidden; ++i) {
+        position const m = eye + tried[i] * dir;
         for (BODY *b : *sight_solids)
             if (get_body_box(b, placement(b)) >> m && point_in_body(m, b) == point_body_inside) {
                 hidden = true;
@@ -164,5 +190,6 @@ void drop_lines_of_sight() {
     sight_faces = nullptr;
     delete sight_solids;
     sight_solids = nullptr;
+    step = 0.0;
     inside_material = 0;
 }

@@ -14,6 +14,8 @@
 int judge_by_lines_of_sight();
 // The answer of the last judge_by_lines_of_sight, until the faces are dropped.
 int lines_of_sight_in_use();
+// The longest stretch of a line that one line of sight may stand for (0: no size known).
+double line_of_sight_step();
 // 1 when the eye lies inside a body's material (every point hidden).
 int eye_in_material();
 // 1 hidden, 0 seen, by the line of sight from the eye to p.

@@ -775,6 +775,31 @@ TEST_F(HiddenLineComputation, GeometryBehindTheEyeHidesNothing) {
     }
 }
 
+// With a wall behind the eye, a small block in front of a long one hides a short stretch of
+// its front top edge (y = 5, z = 1): |x| < 1/6 (the lines of sight from it to the eye at (0, 0,
+// 0.5) cross y = 3 at z = 0.8, in the small block where |x| 3/5 < 0.1). The stretch is found
+// however long the edge, and every segment agrees with the rays.
+TEST_F(HiddenLineComputation, AShortStretchHiddenOnALongEdgeIsFound) {
+    add_block(position(-20, 5, 0), position(20, 6, 1));
+    add_block(position(-0.1, 3, 0.7), position(0.1, 3.2, 0.9));
+    add_block(position(-30, -10.1, -30), position(30, -10, 30));
+    ASSERT_TRUE(compute(position(0, 0, 0.5), position(0, 5, 0.5), 1).ok());
+    EXPECT_EQ(wrong_against_decided_rays(), 0);
+    double hidden = 0, along = 0;
+    for (PHL_EDGE *r : results())
+        for (segment_of const &sg : segments(r)) {
+            position const a = point_of(r, sg.a), b = point_of(r, sg.b);
+            if (fabs(a.y() - 5) > 1e-12 || fabs(b.y() - 5) > 1e-12 || fabs(a.z() - 1) > 1e-12 || fabs(b.z() - 1) > 1e-12)
+                continue;
+            along += (b - a).len();
+            if (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN)
+                hidden += (b - a).len();
+        }
+    EXPECT_NEAR(along, 40, 1e-12);
+    // (Its ends are lines of sight past the small block's edges, taken as met within resabs.)
+    EXPECT_NEAR(hidden, 1.0 / 3, 1e-5);
+}
+
 // The example block from eyes a little above its top face (and one beside a side face), the
 // eye plane cutting that face: from above a convex block the face's edges are seen wherever
 // they lie in front of the eye plane, and every segment agrees with the rays.
