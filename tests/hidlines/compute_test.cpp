@@ -1214,6 +1214,104 @@ std::string sweep_views(HiddenLineComputation &t, example_model const &m, std::v
     return t.sweep(m.name, m.lo, m.hi, m.planes, solids);
 }
 
+// Eyes among and inside the example models: on a 5 x 5 x 5 grid over each one's box grown by a
+// fifth each way (so in its material, in its hole, close to its faces and across their planes),
+// looking three ways, from the eye, wherever the eye plane cuts the model's box: every segment
+// agrees with the rays where they decide (behind the eye plane: hidden).
+TEST_F(HiddenLineComputation, ASweepOfEyesAmongTheExampleModels) {
+    std::vector<example_model> const models = {
+        {"block", 0, position(0, 0, 0), position(4, 3, 2), {}},
+        {"cylinder", 1, position(-1, -1, 0), position(1, 1, 2), {}},
+        {"sphere", 2, position(-1, -1, -1), position(1, 1, 1), {}},
+        {"torus", 3, position(-2.5, -2.5, -0.5), position(2.5, 2.5, 0.5), {}},
+        {"holed_block", 4, position(0, 0, 0), position(4, 3, 2), {}},
+    };
+    std::string failed;
+    int views = 0, points = 0;
+    FILE *previous = get_debug_file_ptr();
+    set_debug_file_ptr(nullptr);
+    for (example_model const &m : models) {
+        in_board([&] {
+            switch (m.which) {
+            case 0:
+                bodies_.push_back(obri_test::make_block_body(m.lo, m.hi).body);
+                solids_.push_back({solid::box, m.lo, m.hi});
+                break;
+            case 1:
+                bodies_.push_back(obri_test::make_cylinder_body(1, 2).body);
+                solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
+                break;
+            case 2:
+                bodies_.push_back(obri_test::make_sphere_body(1).body);
+                solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
+                break;
+            case 3: {
+                bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
+                solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
+                s.minor = 0.5;
+                solids_.push_back(s);
+                break;
+            }
+            default: {
+                bodies_.push_back(obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75).body);
+                solid s{solid::holed_box, m.lo, m.hi, 0.75};
+                s.axis = position(2, 1.5, 0);
+                solids_.push_back(s);
+            }
+            }
+        });
+        vector const size = m.hi - m.lo;
+        position const from = m.lo - 0.2 * size;
+        for (int i = 0; i < 125; ++i) {
+            // Off the grid of the models' own planes by a little.
+            position const eye = from + vector((i % 5 + 0.013) * 0.35 * size.x(), (i / 5 % 5 + 0.029) * 0.35 * size.y(),
+                                               (i / 25 + 0.041) * 0.35 * size.z());
+            for (vector const &look : {vector(1, 0.3, 0.2), vector(-0.2, -1, 0.5), vector(0.1, 0.2, -1)}) {
+                // Only where the eye plane cuts the model's box (the sweep above has the rest).
+                bool cut = false;
+                for (int k = 0; k < 8; ++k) {
+                    position const c((k & 1) ? m.hi.x() : m.lo.x(), (k & 2) ? m.hi.y() : m.lo.y(),
+                                     (k & 4) ? m.hi.z() : m.lo.z());
+                    cut = cut || (c - eye) % look <= 0;
+                }
+                if (!cut)
+                    continue;
+                ++views;
+                if (!compute(eye, eye + look, 1).ok()) {
+                    failed += std::string(m.name) + " eye " + std::to_string(i) + ": failed\n";
+                    continue;
+                }
+                int wrong = 0, ties = 0;
+                std::string first;
+                for (PHL_EDGE *r : results())
+                    for (segment_of const &sg : segments(r))
+                        for (double f : {0.02, 0.3, 0.5, 0.7, 0.98}) {
+                            position const p = point_of(r, sg.a + f * (sg.b - sg.a));
+                            int const h = decided_hidden(p);
+                            ++points;
+                            if (h < 0)
+                                ++ties;
+                            else if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != (h == 1) && ++wrong == 1)
+                                first = std::string(h ? " seen" : " hidden") + (r->face() ? " outline" : "") + " at " +
+                                        std::to_string(p.x()) + " " + std::to_string(p.y()) + " " +
+                                        std::to_string(p.z());
+                        }
+                if (wrong)
+                    failed += std::string(m.name) + " eye " + std::to_string(eye.x()) + "," + std::to_string(eye.y()) +
+                              "," + std::to_string(eye.z()) + " look " + std::to_string(look.x()) + "," +
+                              std::to_string(look.y()) + "," + std::to_string(look.z()) + ": " +
+                              std::to_string(wrong) + " wrong" + first + "\n";
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+    set_debug_file_ptr(previous);
+    EXPECT_EQ(failed, "");
+    EXPECT_GT(views, 1000);
+    EXPECT_GT(points, 20 * views);
+}
+
 // The block with a hole seen from above, tilted by a towards +x: the bottom circle is seen
 // through the hole where the line of sight stays in it, cos t < -h tan a / 2r (h the depth, r
 // the radius), an arc of r (2 pi - 2 acos(-h tan a / 2r)); the wall of the hole, a reversed face,
