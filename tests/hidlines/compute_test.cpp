@@ -104,6 +104,41 @@ public:
         return s.body;
     }
 
+    // One of the example models with its ray truth: 0 the block (0, 0, 0)-(4, 3, 2), 1 the
+    // cylinder of radius 1 from z = 0 to 2, 2 the unit sphere, 3 the torus of radii 2 and 0.5,
+    // 4 the block with a hole of radius 0.75 along z about (2, 1.5).
+    void add_example_model(int which) {
+        in_board([&] {
+            switch (which) {
+            case 0:
+                bodies_.push_back(obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body);
+                solids_.push_back({solid::box, position(0, 0, 0), position(4, 3, 2)});
+                break;
+            case 1:
+                bodies_.push_back(obri_test::make_cylinder_body(1, 2).body);
+                solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
+                break;
+            case 2:
+                bodies_.push_back(obri_test::make_sphere_body(1).body);
+                solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
+                break;
+            case 3: {
+                bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
+                solid t{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
+                t.minor = 0.5;
+                solids_.push_back(t);
+                break;
+            }
+            default: {
+                bodies_.push_back(obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75).body);
+                solid h{solid::holed_box, position(0, 0, 0), position(4, 3, 2), 0.75};
+                h.axis = position(2, 1.5, 0);
+                solids_.push_back(h);
+            }
+            }
+        });
+    }
+
     ENTITY_LIST const &bodies() {
         bodies_list_.clear();
         for (BODY *b : bodies_)
@@ -858,31 +893,7 @@ TEST_F(HiddenLineComputation, RoundBodiesAcrossTheEyePlane) {
     for (row const &c : rows) {
         SCOPED_TRACE(testing::Message() << "body " << c.which << " eye " << c.eye.x() << "," << c.eye.y() << ","
                                         << c.eye.z());
-        in_board([&] {
-            switch (c.which) {
-            case 1:
-                bodies_.push_back(obri_test::make_cylinder_body(1, 2).body);
-                solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
-                break;
-            case 2:
-                bodies_.push_back(obri_test::make_sphere_body(1).body);
-                solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
-                break;
-            case 3: {
-                bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
-                solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
-                s.minor = 0.5;
-                solids_.push_back(s);
-                break;
-            }
-            default: {
-                bodies_.push_back(obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75).body);
-                solid s{solid::holed_box, position(0, 0, 0), position(4, 3, 2), 0.75};
-                s.axis = position(2, 1.5, 0);
-                solids_.push_back(s);
-            }
-            }
-        });
+        add_example_model(c.which);
         ASSERT_TRUE(compute(c.eye, c.target, 1).ok());
         EXPECT_EQ(wrong_against_decided_rays(), 0);
         EXPECT_GT(results().size(), 0u);
@@ -907,35 +918,7 @@ TEST_F(HiddenLineComputation, AnEyeInsideASolidSeesNothing) {
         {4, position(0.2, 0.2, 0.2), position(0.8, 2.8, 1.8)},
     };
     for (row const &c : rows) {
-        in_board([&] {
-            switch (c.which) {
-            case 0:
-                bodies_.push_back(obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body);
-                solids_.push_back({solid::box, position(0, 0, 0), position(4, 3, 2)});
-                break;
-            case 1:
-                bodies_.push_back(obri_test::make_cylinder_body(1, 2).body);
-                solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
-                break;
-            case 2:
-                bodies_.push_back(obri_test::make_sphere_body(1).body);
-                solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
-                break;
-            case 3: {
-                bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
-                solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
-                s.minor = 0.5;
-                solids_.push_back(s);
-                break;
-            }
-            default: {
-                bodies_.push_back(obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75).body);
-                solid s{solid::holed_box, position(0, 0, 0), position(4, 3, 2), 0.75};
-                s.axis = position(2, 1.5, 0);
-                solids_.push_back(s);
-            }
-            }
-        });
+        add_example_model(c.which);
         int hidden = 0;
         for (int i = 0; i < 27; ++i) {
             double const f[3] = {(i % 3) / 2.0, (i / 3 % 3) / 2.0, (i / 9) / 2.0};
@@ -1231,35 +1214,7 @@ TEST_F(HiddenLineComputation, ASweepOfEyesAmongTheExampleModels) {
     FILE *previous = get_debug_file_ptr();
     set_debug_file_ptr(nullptr);
     for (example_model const &m : models) {
-        in_board([&] {
-            switch (m.which) {
-            case 0:
-                bodies_.push_back(obri_test::make_block_body(m.lo, m.hi).body);
-                solids_.push_back({solid::box, m.lo, m.hi});
-                break;
-            case 1:
-                bodies_.push_back(obri_test::make_cylinder_body(1, 2).body);
-                solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
-                break;
-            case 2:
-                bodies_.push_back(obri_test::make_sphere_body(1).body);
-                solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
-                break;
-            case 3: {
-                bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
-                solid s{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
-                s.minor = 0.5;
-                solids_.push_back(s);
-                break;
-            }
-            default: {
-                bodies_.push_back(obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75).body);
-                solid s{solid::holed_box, m.lo, m.hi, 0.75};
-                s.axis = position(2, 1.5, 0);
-                solids_.push_back(s);
-            }
-            }
-        });
+        add_example_model(m.which);
         vector const size = m.hi - m.lo;
         position const from = m.lo - 0.2 * size;
         for (int i = 0; i < 125; ++i) {
