@@ -197,8 +197,6 @@ int lines_of_sight_in_use() { return in_use != nullptr; }
 
 double line_of_sight_step() { return step; }
 
-int eye_in_material() { return inside_material; }
-
 int hidden_on_the_line_of_sight(position const &p) {
     if (inside_material)
         return 1;

@@ -3,7 +3,8 @@
 // eye plane (the central projection throws what lies at or behind it across the whole picture),
 // or an eye inside a body's material (every line of sight to it runs through material). There
 // each point is judged by its own line of sight: at or behind the eye plane it is not seen;
-// else it is hidden when a face lies on the segment from the eye to it.
+// else it is hidden when the segment from the eye to it meets a sheet's face or runs through a
+// closed body's material.
 
 #include "kernel/kernutil/vector/position.h"
 
@@ -16,8 +17,6 @@ int judge_by_lines_of_sight();
 int lines_of_sight_in_use();
 // The longest stretch of a line that one line of sight may stand for (0: no size known).
 double line_of_sight_step();
-// 1 when the eye lies inside a body's material (every point hidden).
-int eye_in_material();
 // 1 hidden, 0 seen, by the line of sight from the eye to p.
 int hidden_on_the_line_of_sight(position const &p);
 // At the end of a computation.
