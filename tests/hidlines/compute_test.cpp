@@ -919,24 +919,31 @@ TEST_F(HiddenLineComputation, AnEyeInsideASolidSeesNothing) {
     };
     for (row const &c : rows) {
         add_example_model(c.which);
-        int hidden = 0;
+        // The report's view from (0.1, 0.2, 0.3) towards (3, 0, 0) where that eye is in the
+        // material, then eyes spread through the box looking three ways.
+        std::vector<std::pair<position, position>> views;
+        if (c.which != 3)
+            views.push_back({position(0.1, 0.2, 0.3), position(3, 0, 0)});
         for (int i = 0; i < 27; ++i) {
             double const f[3] = {(i % 3) / 2.0, (i / 3 % 3) / 2.0, (i / 9) / 2.0};
             position const eye(c.lo.x() + f[0] * (c.hi.x() - c.lo.x()), c.lo.y() + f[1] * (c.hi.y() - c.lo.y()),
                                c.lo.z() + f[2] * (c.hi.z() - c.lo.z()));
-            for (vector const &look : {vector(1, 0.3, 0.2), vector(-0.2, -1, 0.5), vector(0.1, 0.2, -1)}) {
-                SCOPED_TRACE(testing::Message() << "body " << c.which << " eye " << eye.x() << "," << eye.y() << ","
-                                                << eye.z());
-                ASSERT_TRUE(compute(eye, eye + look, 1).ok());
-                EXPECT_EQ(wrong_against_decided_rays(), 0);
-                for (PHL_EDGE *r : results())
-                    for (segment_of const &sg : segments(r)) {
-                        EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
-                        ++hidden;
-                    }
-                if (c.which == 2) {
-                    EXPECT_EQ(results().size(), 0u);
+            for (vector const &look : {vector(1, 0.3, 0.2), vector(-0.2, -1, 0.5), vector(0.1, 0.2, -1)})
+                views.push_back({eye, eye + look});
+        }
+        int hidden = 0;
+        for (auto const &[eye, target] : views) {
+            SCOPED_TRACE(testing::Message() << "body " << c.which << " eye " << eye.x() << "," << eye.y() << ","
+                                            << eye.z());
+            ASSERT_TRUE(compute(eye, target, 1).ok());
+            EXPECT_EQ(wrong_against_decided_rays(), 0);
+            for (PHL_EDGE *r : results())
+                for (segment_of const &sg : segments(r)) {
+                    EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                    ++hidden;
                 }
+            if (c.which == 2) {
+                EXPECT_EQ(results().size(), 0u);
             }
         }
         EXPECT_EQ(hidden > 0, c.which != 2);
