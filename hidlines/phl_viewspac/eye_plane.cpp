@@ -2,12 +2,12 @@
 
 #include <math.h>
 
+#include <unordered_map>
 #include <vector>
 
 #include "hidlines/phl_func/phl_utils.h"
 #include "hidlines/phl_hd_model/view_model.h"
 #include "hidlines/phl_viewspac/view_space.h"
-#include "intersct/kerndata/ptinface/point_in_face.h"
 #include "intersct/kerndata/raytest/hit.h"
 #include "intersct/kerndata/raytest/point_in_body.h"
 #include "intersct/kerndata/raytest/ray.h"
@@ -35,9 +35,91 @@ struct solid_of_view {
 
 // What the lines of sight are tested against: the view model's faces, the closed bodies among
 // their owners; null when not in use.
+// Directions from the eye on the six sides of a cube about it, each side a grid of cells: a
+// cell lists the faces whose boxes some line of sight through it can meet, so that a line of
+// sight is tested against those only.
+constexpr int cells = 96;
+
+bool finite(box const &b);
+
+// From p to the nearest point of the box grown by the ray's radius; 0 inside it or for an
+// unbounded box.
+double nearest_distance(box const &b, position const &p) {
+    if (!finite(b))
+        return 0.0;
+    double sum = 0;
+    for (int a = 0; a < 3; ++a) {
+        double const c = p.coordinate(a), lo = b.low().coordinate(a) - 2 * resabs, hi = b.high().coordinate(a) + 2 * resabs;
+        double const out = c < lo ? lo - c : c > hi ? c - hi : 0.0;
+        sum += out * out;
+    }
+    return sqrt(sum);
+}
+
+struct direction_cell {
+    int side;  // axis a, sign: 2a (negative) or 2a + 1
+    int i, j;
+};
+
+direction_cell cell_of(vector const &d) {
+    int a = 0;
+    for (int k = 1; k < 3; ++k)
+        if (fabs(d.component(k)) > fabs(d.component(a)))
+            a = k;
+    double const t = fabs(d.component(a));
+    auto index = [](double u) { return (int)fmin(cells - 1.0, fmax(0.0, floor((u + 1) * 0.5 * cells))); };
+    return {2 * a + (d.component(a) > 0), index(d.component((a + 1) % 3) / t), index(d.component((a + 2) % 3) / t)};
+}
+
 struct sight {
     std::vector<ENTITY *> faces;
     std::vector<solid_of_view> solids;
+    // Per face: its solid's index (-1 for a sheet's), and how near the eye its box comes.
+    std::vector<int> solid_of_face;
+    std::vector<double> reach;
+    std::unordered_map<BODY *, int> solid_index;
+    std::vector<std::vector<int>> by_direction = std::vector<std::vector<int>>(6 * cells * cells);
+
+    // The cells of each side through which a line of sight from the eye may meet the box.
+    void file(int face, box const &b, position const &eye) {
+        box const g = enlarge_box(b, 2 * resabs);
+        if (!finite(g) || g >> eye) {
+            for (std::vector<int> &c : by_direction)
+                c.push_back(face);
+            return;
+        }
+        vector const lo = g.low() - eye, hi = g.high() - eye;
+        for (int a = 0; a < 3; ++a)
+            for (int sign : {-1, 1}) {
+                double t0 = sign > 0 ? lo.component(a) : -hi.component(a);
+                double const t1 = sign > 0 ? hi.component(a) : -lo.component(a);
+                if (t1 <= 0)
+                    continue;
+                t0 = fmax(t0, 1e-300);
+                // The range of (q_b - e_b) / t over the box, t in [t0, t1].
+                auto range = [&](int b, int &first, int &last) {
+                    double const b0 = lo.component(b), b1 = hi.component(b);
+                    double const u0 = b0 / (b0 < 0 ? t0 : t1), u1 = b1 / (b1 > 0 ? t0 : t1);
+                    auto index = [](double u) {
+                        return (int)fmin(cells - 1.0, fmax(0.0, floor((fmax(-2.0, fmin(2.0, u)) + 1) * 0.5 * cells)));
+                    };
+                    first = index(u0 - 1e-9);
+                    last = index(u1 + 1e-9);
+                };
+                int i0, i1, j0, j1;
+                range((a + 1) % 3, i0, i1);
+                range((a + 2) % 3, j0, j1);
+                int const side = 2 * a + (sign > 0);
+                for (int i = i0; i <= i1; ++i)
+                    for (int j = j0; j <= j1; ++j)
+                        by_direction[(size_t)(side * cells + i) * cells + j].push_back(face);
+            }
+    }
+
+    std::vector<int> const &towards(vector const &d) const {
+        direction_cell const c = cell_of(d);
+        return by_direction[(size_t)(c.side * cells + c.i) * cells + c.j];
+    }
 };
 constinit sight *in_use = nullptr;
 constinit int inside_material = 0;
@@ -93,15 +175,12 @@ bool holds(box const &b, position const &m, double grow) {
 }
 
 // Inside the solid's material. Within resabs of its faces, the point's sides of them decide
-// (of those whose foot of the point lies in the face or on its boundary): outside when it lies
-// outside one whose foot is inside it, inside when it lies inside all. A line of sight may run
-// through material less than resabs deep, as along a torus's inner outline near a cusp, or
-// along the wall of a hole to its rim, where the containment takes the point as on the
-// boundary.
+// (of those whose box holds the foot of the point): inside when it lies inside all. A line of sight may run through material less than resabs deep, as along a
+// torus's inner outline near a cusp, along the wall of a hole to its rim, or past a block's
+// corner, where the containment takes the point as on the boundary.
 bool in_material(position const &m, solid_of_view const &s) {
     if (!holds(s.extent, m, resabs))
         return false;
-    transf const *t = placement(s.body);
     int near = 0, within = 0;
     for (size_t i = 0; i < s.faces.size(); ++i) {
         HFACE *h = s.faces[i];
@@ -111,25 +190,22 @@ bool in_material(position const &m, solid_of_view const &s) {
         position const foot = h->surface->eval_position(uv);
         if ((foot - m).len() >= resabs)
             continue;
-        point_face_containment const in_face = point_in_face(foot, h->face, t ? *t : NULL_REF);
-        if (in_face == point_face_outside)
+        if (!holds(s.boxes[i], foot, resabs))
             continue;
         bool const inner = (m - foot) % h->normal(uv) < 0;
-        if (!inner && in_face == point_face_inside)
-            return false;
         ++near;
         within += inner;
     }
-    if (near > 0 && within == near)
-        return true;
+    // Near its faces the containment's resabs blurs the answer: the sides decide (outside one
+    // of them near where two meet is outside, as at a block's corner).
+    if (near > 0)
+        return within == near;
     return point_in_body(m, s.body) == point_body_inside;
 }
 
 bool is_solid(BODY *b) {
-    for (solid_of_view const &s : in_use->solids)
-        if (s.body == b)
-            return true;
-    return false;
+    auto const k = in_use->solid_index.find(b);
+    return k != in_use->solid_index.end() && k->second >= 0;
 }
 
 }  // namespace
@@ -150,13 +226,15 @@ int judge_by_lines_of_sight() {
     // Reaching the eye plane is the cheap sign; only then is the eye tested against material.
     in_use = new sight;
     step = 0.0;
-    std::vector<BODY *> open;
     for (HFACE *h = first_hface_of_list(); h; h = h->next) {
         if (!h->face)
             continue;
-        in_use->faces.push_back(h->face);
         BODY *b = Phl_Utils::BodyOfEntity(h->face);
         box const extent = get_face_box(h->face, placement(b));
+        in_use->file((int)in_use->faces.size(), extent, eye);
+        in_use->faces.push_back(h->face);
+        in_use->solid_of_face.push_back(-1);
+        in_use->reach.push_back(nearest_distance(extent, eye));
         if (finite(extent)) {
             vector const d = extent.high() - extent.low();
             double const side = 0.25 * fmax(d.x(), fmax(d.y(), d.z()));
@@ -165,24 +243,18 @@ int judge_by_lines_of_sight() {
         }
         if (b == nullptr)
             continue;
-        solid_of_view *s = nullptr;
-        for (solid_of_view &o : in_use->solids)
-            if (o.body == b)
-                s = &o;
-        bool known_open = false;
-        for (BODY *o : open)
-            known_open = known_open || o == b;
-        if (s == nullptr && !known_open) {
-            if (!closed(b)) {
-                open.push_back(b);
-                continue;
-            }
-            in_use->solids.push_back({b, get_body_box(b, placement(b)), {}, {}});
-            s = &in_use->solids.back();
+        auto const known = in_use->solid_index.find(b);
+        int k = known == in_use->solid_index.end() ? -2 : known->second;
+        if (k == -2) {
+            k = closed(b) ? (int)in_use->solids.size() : -1;
+            if (k >= 0)
+                in_use->solids.push_back({b, get_body_box(b, placement(b)), {}, {}});
+            in_use->solid_index[b] = k;
         }
-        if (s) {
-            s->faces.push_back(h);
-            s->boxes.push_back(extent);
+        in_use->solid_of_face.back() = k;
+        if (k >= 0) {
+            in_use->solids[(size_t)k].faces.push_back(h);
+            in_use->solids[(size_t)k].boxes.push_back(extent);
         }
     }
     for (solid_of_view const &s : in_use->solids)
@@ -211,7 +283,19 @@ int hidden_on_the_line_of_sight(position const &p) {
         return dist < resabs;
     unit_vector const dir = normalise(d);
     ray r(eye, dir, resabs, 0);
-    hit *h = raytest(r, (int)in_use->faces.size(), in_use->faces.data());
+    // Only the faces whose boxes a line of sight in its direction may meet before p, and the
+    // solids they bound.
+    std::vector<ENTITY *> met;
+    std::vector<int> near_solids;
+    for (int i : in_use->towards(d)) {
+        if (in_use->reach[(size_t)i] > dist)
+            continue;
+        met.push_back(in_use->faces[(size_t)i]);
+        int const k = in_use->solid_of_face[(size_t)i];
+        if (k >= 0 && (near_solids.empty() || near_solids.back() != k))
+            near_solids.push_back(k);
+    }
+    hit *h = raytest(r, (int)met.size(), met.data());
     // A face of a sheet met before p hides it. A solid's faces and edges met before p only
     // part the line of sight: it is hidden where a piece between them runs through material,
     // not where it grazes an edge or passes within the ray's radius of one.
@@ -234,18 +318,26 @@ int hidden_on_the_line_of_sight(position const &p) {
     // Just before p: a line of sight along an outline may run in material from p itself.
     for (double close : {1e-5, 1e-4, 1e-3, 1e-2})
         tried.push_back(dist * (1 - close));
+    // A corner clipped less than resabs deep gives one hit on its edge: there the line of sight
+    // is tried a little to either side, down to where a turn of 1e-7 would decide.
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-        double const a = cuts[i], b = cuts[i + 1], close = fmin(10.0 * resabs, 0.25 * (b - a));
+        double const a = cuts[i], b = cuts[i + 1], quarter = 0.25 * (b - a);
         tried.push_back(0.5 * (a + b));
         if (i > 0)
-            tried.push_back(a + close);
-        if (i + 2 < cuts.size())
-            tried.push_back(b - close);
+            tried.push_back(a);
+        for (double close : {1e-7 * dist, 1e-6 * dist, 10.0 * resabs}) {
+            if (close >= quarter)
+                continue;
+            if (i > 0)
+                tried.push_back(a + close);
+            if (i + 2 < cuts.size())
+                tried.push_back(b - close);
+        }
     }
     for (size_t i = 0; i < tried.size() && !hidden; ++i) {
         position const m = eye + tried[i] * dir;
-        for (solid_of_view const &b : in_use->solids)
-            if (in_material(m, b)) {
+        for (int k : near_solids)
+            if (in_material(m, in_use->solids[(size_t)k])) {
                 hidden = true;
                 break;
             }

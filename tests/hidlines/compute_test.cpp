@@ -835,6 +835,29 @@ TEST_F(HiddenLineComputation, AShortStretchHiddenOnALongEdgeIsFound) {
     EXPECT_NEAR(hidden, 1.0 / 3, 1e-5);
 }
 
+// A grid of 10 x 10 unit blocks a unit apart seen from eyes in the gaps between them, looking
+// along the grid and across it: what lies behind the eye hides nothing, and every segment
+// agrees with the rays.
+TEST_F(HiddenLineComputation, AGridSeenFromWithin) {
+    int const n = 10;
+    for (int i = 0; i < n * n; ++i) {
+        position const lo(2.0 * (i % n), 2.0 * (i / n), 0);
+        add_block(lo, lo + vector(1, 1, 1));
+    }
+    struct row {
+        position eye, target;
+    };
+    // (Off the half units, so that no line of sight passes exactly through a corner.)
+    for (row const &c : {row{position(9.53, 9.47, 0.5), position(15, 11, 0.6)},
+                         row{position(1.51, 4.43, 0.8), position(1.7, 0, 0.2)},
+                         row{position(13.46, 13.52, 1.5), position(8, 9, 0)}}) {
+        SCOPED_TRACE(testing::Message() << "eye " << c.eye.x() << "," << c.eye.y() << "," << c.eye.z());
+        ASSERT_TRUE(compute(c.eye, c.target, 1).ok());
+        EXPECT_EQ(results().size(), 12u * n * n);
+        EXPECT_EQ(wrong_against_decided_rays(), 0);
+    }
+}
+
 // The example block from eyes a little above its top face (and one beside a side face), the
 // eye plane cutting that face: from above a convex block the face's edges are seen wherever
 // they lie in front of the eye plane, and every segment agrees with the rays.
