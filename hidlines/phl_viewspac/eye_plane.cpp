@@ -33,8 +33,6 @@ struct solid_of_view {
     std::vector<box> boxes;
 };
 
-// What the lines of sight are tested against: the view model's faces, the closed bodies among
-// their owners; null when not in use.
 // Directions from the eye on the six sides of a cube about it, each side a grid of cells: a
 // cell lists the faces whose boxes some line of sight through it can meet, so that a line of
 // sight is tested against those only.
@@ -50,7 +48,8 @@ double nearest_distance(box const &b, position const &p) {
     double sum = 0;
     for (int a = 0; a < 3; ++a) {
         double const c = p.coordinate(a), lo = b.low().coordinate(a) - 2 * resabs, hi = b.high().coordinate(a) + 2 * resabs;
-        double const out = c < lo ? lo - c : c > hi ? c - hi : 0.0;
+        // (Capped: no square may overflow, and a box that far is past any point.)
+        double const out = fmin(1e100, c < lo ? lo - c : c > hi ? c - hi : 0.0);
         sum += out * out;
     }
     return sqrt(sum);
@@ -71,6 +70,8 @@ direction_cell cell_of(vector const &d) {
     return {2 * a + (d.component(a) > 0), index(d.component((a + 1) % 3) / t), index(d.component((a + 2) % 3) / t)};
 }
 
+// What the lines of sight are tested against: the view model's faces, the closed bodies among
+// their owners, the faces by direction; null when not in use.
 struct sight {
     std::vector<ENTITY *> faces;
     std::vector<solid_of_view> solids;
@@ -91,15 +92,17 @@ struct sight {
         vector const lo = g.low() - eye, hi = g.high() - eye;
         for (int a = 0; a < 3; ++a)
             for (int sign : {-1, 1}) {
-                double t0 = sign > 0 ? lo.component(a) : -hi.component(a);
+                double const t0 = sign > 0 ? lo.component(a) : -hi.component(a);
                 double const t1 = sign > 0 ? hi.component(a) : -lo.component(a);
                 if (t1 <= 0)
                     continue;
-                t0 = fmax(t0, 1e-300);
-                // The range of (q_b - e_b) / t over the box, t in [t0, t1].
+                // The range of (q_b - e_b) / t over the box, t in [t0, t1]; unbounded where the
+                // box comes (nearly) to the eye's plane square to the axis.
+                bool const reaches = t0 <= 1e-9 * t1;
                 auto range = [&](int b, int &first, int &last) {
                     double const b0 = lo.component(b), b1 = hi.component(b);
-                    double const u0 = b0 / (b0 < 0 ? t0 : t1), u1 = b1 / (b1 > 0 ? t0 : t1);
+                    double const u0 = b0 >= 0 ? b0 / t1 : reaches ? -2.0 : b0 / t0;
+                    double const u1 = b1 <= 0 ? b1 / t1 : reaches ? 2.0 : b1 / t0;
                     auto index = [](double u) {
                         return (int)fmin(cells - 1.0, fmax(0.0, floor((fmax(-2.0, fmin(2.0, u)) + 1) * 0.5 * cells)));
                     };
