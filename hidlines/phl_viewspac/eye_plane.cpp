@@ -18,9 +18,9 @@
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/topology_gather.h"
-#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kerndata/top/topology_box.h"
 #include "kernel/kerngeom/surface/surface.h"
+#include "kernel/kernutil/list/entity_list.h"
 #include "kernel/kernutil/vector/tolerance.h"
 
 namespace {
@@ -178,9 +178,10 @@ bool holds(box const &b, position const &m, double grow) {
 }
 
 // Inside the solid's material. Within resabs of its faces, the point's sides of them decide
-// (of those whose box holds the foot of the point): inside when it lies inside all. A line of sight may run through material less than resabs deep, as along a
-// torus's inner outline near a cusp, along the wall of a hole to its rim, or past a block's
-// corner, where the containment takes the point as on the boundary.
+// (of those whose box holds the foot of the point): inside when it lies inside all. A line of
+// sight may run through material less than resabs deep, as along a torus's inner outline near
+// a cusp, along the wall of a hole to its rim, or past a block's corner, where the containment
+// takes the point as on the boundary.
 bool in_material(position const &m, solid_of_view const &s) {
     if (!holds(s.extent, m, resabs))
         return false;
