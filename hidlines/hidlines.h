@@ -20,4 +20,5 @@
 #include "hidlines/phl_sb_model/sb_model.h"
 #include "hidlines/phl_talloc/temp_allocator.h"
 #include "hidlines/phl_viewplan/view_plan.h"
+#include "hidlines/phl_viewspac/eye_plane.h"
 #include "hidlines/phl_viewspac/view_space.h"

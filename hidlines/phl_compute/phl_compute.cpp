@@ -10,6 +10,7 @@
 #include "hidlines/phl_hdn_line/hdn_line.h"
 #include "hidlines/phl_hidden_turned/hidden_turned.h"
 #include "hidlines/phl_occlines/occlines.h"
+#include "hidlines/phl_viewspac/eye_plane.h"
 #include "hidlines/phl_viewspac/view_space.h"
 #include "kernel/kerndata/top/body.h"
 #include "kernel/kerndata/top/face.h"
@@ -207,6 +208,9 @@ int run_the_stages(ENTITY_LIST const &entities, position const &eye, position co
     if (ok)
         ok = stage(1) && create_view_model(hook, wires, dialog ? chosen : faces);
     timer.line("time for create_view_model = ");
+    // A model reaching the eye plane, or an eye in material, leaves the picture nothing to
+    // decide: the lines of sight do (the stages that work in the picture are passed over).
+    int const by_sight = ok && judge_by_lines_of_sight();
     if (hook && hook() != 0)
         ok = 0;
     if (ok)
@@ -223,7 +227,7 @@ int run_the_stages(ENTITY_LIST const &entities, position const &eye, position co
     }
     timer.line("time for set_view_limits = ");
     if (ok)
-        ok = stage(6) && get_occlusions(hook);
+        ok = stage(6) && (by_sight || get_occlusions(hook));
     timer.line("time for get_occlusions = ");
     if (ok)
         ok = stage(7) && assign_sedges_to_nodes();
@@ -296,6 +300,7 @@ outcome Compute_Hidden_Lines(ENTITY_LIST const &entities, position const &eye, p
     api_bb_end(frame, 1);
     error_end();
 
+    drop_lines_of_sight();
     delete_list_of_hedges();
     delete_list_of_sedges();
     delete_list_of_nodes();

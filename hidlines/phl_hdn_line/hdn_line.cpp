@@ -2,7 +2,9 @@
 
 #include <math.h>
 
+#include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "hidlines/phl_cell/cells.h"
 #include "hidlines/phl_compute/phl_compute.h"
@@ -17,6 +19,7 @@
 #include "hidlines/phl_region/regions.h"
 #include "hidlines/phl_talloc/temp_allocator.h"
 #include "hidlines/phl_viewplan/view_plan.h"
+#include "hidlines/phl_viewspac/eye_plane.h"
 #include "hidlines/phl_viewspac/view_space.h"
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/vertex.h"
@@ -615,13 +618,63 @@ int lose_unowned_silhouette_edges(ENTITY_LIST const *results) {
     return n;
 }
 
+namespace {
+
+// The sub-edge of the part (a whole one) cut where the line of sight changes its answer: from
+// samples along it, each change bisected to rounding. The last part made is returned.
+PART_OF_HEDGE *parts_by_lines_of_sight(PART_OF_HEDGE *whole) {
+    SEDGE *S = whole->sedge;
+    curve const *C = S->hedge->curve;
+    int const approx = get_phl_evaluation_flag();
+    double const a = S->u_start, b = S->u_end;
+    auto hidden_at = [&](double t) { return hidden_on_the_line_of_sight(C->eval_position(t, 0, approx)); };
+    // Close to both ends and at the middles of equal steps, no longer than the faces need.
+    double const along = C->length(a, b), most = line_of_sight_step();
+    int const steps = most > 0 && std::isfinite(along) ? (int)fmin(4096.0, fmax(32.0, ceil(along / most))) : 32;
+    std::vector<double> t{a + 1e-6 * (b - a)};
+    for (int i = 0; i < steps; ++i)
+        t.push_back(a + (b - a) * (i + 0.5) / steps);
+    t.push_back(b - 1e-6 * (b - a));
+    std::vector<int> h;
+    for (double x : t)
+        h.push_back(hidden_at(x));
+    double const rounding = 1e-14 * (fabs(a) + fabs(b) + 1.0);
+    PART_OF_HEDGE *p = whole;
+    p->visibility = h[0];
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (h[i] == h[i + 1])
+            continue;
+        double lo = t[i], hi = t[i + 1];
+        for (int k = 0; k < 200 && hi - lo > rounding; ++k) {
+            double const m = 0.5 * (lo + hi);
+            if (m <= lo || m >= hi)
+                break;
+            (hidden_at(m) == h[i] ? lo : hi) = m;
+        }
+        PART_OF_HEDGE *rest = new PART_OF_HEDGE(S);
+        rest->u_start = 0.5 * (lo + hi);
+        rest->u_end = p->u_end;
+        rest->next = p->next;
+        rest->visibility = h[i + 1];
+        p->u_end = rest->u_start;
+        p->next = rest;
+        p = rest;
+    }
+    return p;
+}
+
+}  // namespace
+
 int visibility_of_hedges() {
+    // From an eye inside a closed surface (in a sphere's material or in its void) no line may
+    // show: nothing to give is then the answer.
     if (!first_hedge_of_list())
-        return 0;
+        return lines_of_sight_in_use() ? 1 : 0;
     int result = 1;
     int corrected = 0;
     part_chain parts;
     sface_grid_in_use const grid;
+    bool const by_sight = lines_of_sight_in_use();
     EXCEPTION_BEGIN
     EXCEPTION_TRY
     for (HEDGE *E = first_hedge_of_list(); E && result; E = E->next) {
@@ -637,6 +690,10 @@ int visibility_of_hedges() {
             tail = head;
             if (S->state != 0)
                 continue;
+            if (by_sight) {
+                tail = parts_by_lines_of_sight(head);
+                continue;
+            }
             for (INTER_OF_SEDGE *x = S->inters; x; x = x->next)
                 if (x->other) {
                     tail->part(x);
@@ -682,7 +739,8 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
         EXCEPTION_BEGIN
         region_work *work = nullptr;
         EXCEPTION_TRY
-        for (int i = 0; i < grid.count; ++i) {
+        // Judged by the lines of sight, the picture's regions have nothing to add.
+        for (int i = 0; i < grid.count && !lines_of_sight_in_use(); ++i) {
             HREGION *region = region_with_number(i);
             work = new region_work;
             r = create_cells(region);

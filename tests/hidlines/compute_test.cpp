@@ -19,7 +19,11 @@
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kerndata/top/face.h"
 #include "kernel/kerndata/top/topology_box.h"
+#include "kernel/kerndata/top/topology_edit.h"
 #include "kernel/kerndata/top/topology_gather.h"
+#include "kernel/kerndata/top/lump.h"
+#include "kernel/kerndata/top/shell.h"
+#include "kernel/kernapi/api/api_savres.h"
 #include "kernel/kerngeom/surface/plane.h"
 #include "kernel/kerndata/geometry/surface_ent.h"
 #include "kernel/kernutil/list/entity_list.h"
@@ -61,6 +65,7 @@ public:
         });
         bodies_.clear();
         bodies_list_.clear();
+        solids_.clear();
         set_phl_stage_hook(nullptr);
         set_phl_interrupted(nullptr);
         HidlinesTest::TearDown();
@@ -97,6 +102,41 @@ public:
         in_board([&] { s = obri_test::make_sphere_body(r); });
         bodies_.push_back(s.body);
         return s.body;
+    }
+
+    // One of the example models with its ray truth: 0 the block (0, 0, 0)-(4, 3, 2), 1 the
+    // cylinder of radius 1 from z = 0 to 2, 2 the unit sphere, 3 the torus of radii 2 and 0.5,
+    // 4 the block with a hole of radius 0.75 along z about (2, 1.5).
+    void add_example_model(int which) {
+        in_board([&] {
+            switch (which) {
+            case 0:
+                bodies_.push_back(obri_test::make_block_body(position(0, 0, 0), position(4, 3, 2)).body);
+                solids_.push_back({solid::box, position(0, 0, 0), position(4, 3, 2)});
+                break;
+            case 1:
+                bodies_.push_back(obri_test::make_cylinder_body(1, 2).body);
+                solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
+                break;
+            case 2:
+                bodies_.push_back(obri_test::make_sphere_body(1).body);
+                solids_.push_back({solid::sphere, position(0, 0, 0), position(0, 0, 0), 1.0});
+                break;
+            case 3: {
+                bodies_.push_back(obri_test::make_torus_body(2, 0.5).body);
+                solid t{solid::torus, position(0, 0, 0), position(0, 0, 0), 2.0};
+                t.minor = 0.5;
+                solids_.push_back(t);
+                break;
+            }
+            default: {
+                bodies_.push_back(obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75).body);
+                solid h{solid::holed_box, position(0, 0, 0), position(4, 3, 2), 0.75};
+                h.axis = position(2, 1.5, 0);
+                solids_.push_back(h);
+            }
+            }
+        });
     }
 
     ENTITY_LIST const &bodies() {
@@ -139,13 +179,46 @@ public:
 
     vector to_eye(position const &p) const { return perspective_ ? eye_ - p : eye_ - target_; }
 
-    bool truly_hidden(position const &p) const { return hidden_by(solids_, p, to_eye(p)); }
+    // From an eye at a point, what lies at or behind the eye plane is not seen, and the ray
+    // ends at the eye.
+    bool truly_hidden(position const &p) const {
+        if (perspective_ && past_the_eye_plane(p, eye_, target_) >= 0)
+            return true;
+        return hidden_by(solids_, p, to_eye(p), perspective_ ? 1.0 : 1e300);
+    }
+
+    // The length of the segment from A to B that lies in front of the eye plane (all of it
+    // along a direction).
+    double in_front_of_the_eye(position const &A, position const &B) const {
+        double const gA = perspective_ ? (A - eye_) % (eye_ - target_) : -1;
+        double const gB = perspective_ ? (B - eye_) % (eye_ - target_) : -1;
+        double const f = gA < 0 && gB < 0 ? 1 : gA >= 0 && gB >= 0 ? 0 : gA < 0 ? gA / (gA - gB) : gB / (gB - gA);
+        return f * (B - A).len();
+    }
+
+    // Every segment against the rays where they decide, at five points; the count that
+    // disagree.
+    int wrong_against_decided_rays() const {
+        int wrong = 0, ties = 0;
+        for (PHL_EDGE *r : results())
+            for (segment_of const &sg : segments(r))
+                check_against_decided_rays(r, sg, {0.02, 0.3, 0.5, 0.7, 0.98}, wrong, ties);
+        return wrong;
+    }
 
     // The rays' answer at p when it is the same for the line of sight turned by about 1e-7 each
     // way (a line of sight along a face or grazing a surface is a tie either answer may take):
-    // 1 hidden, 0 seen, -1 a tie. The ray to the eye ends there.
+    // 1 hidden, 0 seen, -1 a tie. The ray to the eye ends there; a point within that turn of
+    // the eye plane is a tie, one behind it hidden.
     int decided_hidden(position const &p) const {
         vector const e = to_eye(p);
+        if (perspective_) {
+            double const past = past_the_eye_plane(p, eye_, target_);
+            if (fabs(past) < 1e-7)
+                return -1;
+            if (past > 0)
+                return 1;
+        }
         double const limit = perspective_ ? 1.0 : 1e300;
         bool const h = hidden_by(solids_, p, e, limit);
         vector const u = normalise(e.make_ortho()), v = normalise(e * u);
@@ -619,9 +692,11 @@ double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE 
     return l;
 }
 
-// An eye close in front of a face of a block, from an eye at a point: the face and its four
-// edges are seen whole, however close the eye, for blocks of size 1 and 1000; every segment
-// agrees with the rays. The eye is taken as in the face's plane only within resabs of it.
+// An eye close in front of a face of a block: the face's four edges are seen whole along a
+// direction and, from an eye at a point, wherever they lie in front of the eye plane (the eye
+// looks at the block's middle, so the plane cuts the face), however close the eye, for blocks
+// of size 1 and 1000; every segment agrees with the rays. The eye is taken as in the face's
+// plane only within resabs of it.
 TEST_F(HiddenLineComputation, AnEyeCloseInFrontOfAFaceSeesItWhole) {
     for (double size : {1.0, 1000.0}) {
         position const lo(0, 0, 0), hi(size, 0.75 * size, 0.5 * size);
@@ -657,12 +732,297 @@ TEST_F(HiddenLineComputation, AnEyeCloseInFrontOfAFaceSeesItWhole) {
                         for (int k = 0; k < 3; ++k)
                             if (k != axis)
                                 perimeter += 2 * (hi.coordinate(k) - lo.coordinate(k));
+                        // The face's edges in front of the eye plane.
+                        double in_front = 0;
+                        for (int k = 0; k < 3; ++k)
+                            for (int corner = 0; corner < 2 && k != axis; ++corner) {
+                                int const o = 3 - axis - k;
+                                position A = lo;
+                                A.set_coordinate(axis, plane);
+                                A.set_coordinate(o, (corner & 1) ? hi.coordinate(o) : lo.coordinate(o));
+                                position B = A;
+                                B.set_coordinate(k, hi.coordinate(k));
+                                in_front += in_front_of_the_eye(A, B);
+                            }
                         EXPECT_NEAR(in_face, perimeter, 1e-9 * size);
-                        EXPECT_NEAR(seen_in_face, perimeter, 1e-9 * size);
+                        EXPECT_NEAR(seen_in_face, in_front, 1e-9 * size);
                     }
         TearDown();
         SetUp();
     }
+}
+
+// From an eye at a point, what lies at or behind the eye plane hides nothing and is not seen.
+// Two blocks, the eye 1.5 in front of the second's face y = 2 looking straight at it: the face's
+// four edges are seen whole whether a block lies wholly behind the eye (the save file of the
+// report), a wall lies ten behind it, a block beside it reaches past the eye plane or nothing
+// else is there. Every segment agrees with the rays (behind the eye plane: hidden).
+TEST_F(HiddenLineComputation, GeometryBehindTheEyeHidesNothing) {
+    position const lo(1, 2, 0), hi(3, 3, 1), eye(2, 0.5, 0.5), target(2, 2.5, 0.5);
+    struct row {
+        char const *what;
+        std::vector<std::pair<position, position>> others;  // blocks besides the one looked at
+        bool from_file;
+    };
+    std::vector<row> const rows = {
+        {"the file's block wholly behind the eye", {{position(1.5, 0, 0.25), position(2.5, 0.1, 0.75)}}, true},
+        {"nothing else", {}, false},
+        {"a wall ten behind the eye", {{position(-20, -9.6, -20), position(20, -9.5, 20)}}, false},
+        {"a block beside the eye across its plane", {{position(-3, -1, -1), position(-2, 1, 2)}}, false},
+    };
+    for (row const &c : rows) {
+        SCOPED_TRACE(c.what);
+        if (c.from_file) {
+            FILE *f = fopen(HIDLINES_DATA_DIR "/two-blocks-one-behind-the-eye.txt", "r");
+            ASSERT_NE(f, nullptr);
+            ENTITY_LIST tops;
+            outcome const read = api_restore_entity_list(f, 1, tops);
+            fclose(f);
+            ASSERT_TRUE(read.ok());
+            for (int i = 0; i < tops.count(); ++i)
+                bodies_.push_back(static_cast<BODY *>(tops[i]));
+            solids_ = {{solid::box, lo, hi}};
+        } else {
+            add_block(lo, hi);
+        }
+        for (auto const &[a, b] : c.others) {
+            if (c.from_file)
+                solids_.push_back({solid::box, a, b});
+            else
+                add_block(a, b);
+        }
+        ASSERT_TRUE(compute(eye, target, 1).ok());
+        EXPECT_EQ(wrong_against_decided_rays(), 0);
+        double in_face = 0, seen = 0;
+        for (PHL_EDGE *r : results())
+            for (segment_of const &sg : segments(r)) {
+                position const a = point_of(r, sg.a), b = point_of(r, sg.b);
+                if (fabs(a.y() - 2) < 1e-12 && fabs(b.y() - 2) < 1e-12) {
+                    in_face += (b - a).len();
+                    if (sg.vis == PHL_SEGMENT::PHL_SEG_VISIBLE)
+                        seen += (b - a).len();
+                }
+            }
+        EXPECT_NEAR(in_face, 6, 1e-12);
+        EXPECT_NEAR(seen, 6, 1e-12);
+        TearDown();
+        SetUp();
+    }
+}
+
+// With a wall behind the eye, a small block in front of a long one hides a short stretch of
+// its front top edge (y = 5, z = 1): |x| < 1/6 (the lines of sight from it to the eye at (0, 0,
+// 0.5) cross y = 3 at z = 0.8, in the small block where |x| 3/5 < 0.1). The stretch is found
+// however long the edge, and every segment agrees with the rays.
+TEST_F(HiddenLineComputation, AShortStretchHiddenOnALongEdgeIsFound) {
+    add_block(position(-20, 5, 0), position(20, 6, 1));
+    add_block(position(-0.1, 3, 0.7), position(0.1, 3.2, 0.9));
+    add_block(position(-30, -10.1, -30), position(30, -10, 30));
+    ASSERT_TRUE(compute(position(0, 0, 0.5), position(0, 5, 0.5), 1).ok());
+    EXPECT_EQ(wrong_against_decided_rays(), 0);
+    double hidden = 0, along = 0;
+    for (PHL_EDGE *r : results())
+        for (segment_of const &sg : segments(r)) {
+            position const a = point_of(r, sg.a), b = point_of(r, sg.b);
+            if (fabs(a.y() - 5) > 1e-12 || fabs(b.y() - 5) > 1e-12 || fabs(a.z() - 1) > 1e-12 || fabs(b.z() - 1) > 1e-12)
+                continue;
+            along += (b - a).len();
+            if (sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN)
+                hidden += (b - a).len();
+        }
+    EXPECT_NEAR(along, 40, 1e-12);
+    // (Its ends are lines of sight past the small block's edges, taken as met within resabs.)
+    EXPECT_NEAR(hidden, 1.0 / 3, 1e-5);
+}
+
+// A grid of 10 x 10 unit blocks a unit apart seen from eyes in the gaps between them, looking
+// along the grid and across it: what lies behind the eye hides nothing, and every segment
+// agrees with the rays.
+TEST_F(HiddenLineComputation, AGridSeenFromWithin) {
+    int const n = 10;
+    for (int i = 0; i < n * n; ++i) {
+        position const lo(2.0 * (i % n), 2.0 * (i / n), 0);
+        add_block(lo, lo + vector(1, 1, 1));
+    }
+    struct row {
+        position eye, target;
+    };
+    // (Off the half units, so that no line of sight passes exactly through a corner.)
+    for (row const &c : {row{position(9.53, 9.47, 0.5), position(15, 11, 0.6)},
+                         row{position(1.51, 4.43, 0.8), position(1.7, 0, 0.2)},
+                         row{position(13.46, 13.52, 1.5), position(8, 9, 0)}}) {
+        SCOPED_TRACE(testing::Message() << "eye " << c.eye.x() << "," << c.eye.y() << "," << c.eye.z());
+        ASSERT_TRUE(compute(c.eye, c.target, 1).ok());
+        EXPECT_EQ(results().size(), 12u * n * n);
+        EXPECT_EQ(wrong_against_decided_rays(), 0);
+    }
+}
+
+// The example block from eyes a little above its top face (and one beside a side face), the
+// eye plane cutting that face: from above a convex block the face's edges are seen wherever
+// they lie in front of the eye plane, and every segment agrees with the rays.
+TEST_F(HiddenLineComputation, AnEyePartlyOverAFaceSeesItsEdgesInFront) {
+    position const lo(0, 0, 0), hi(4, 3, 2);
+    add_block(lo, hi);
+    struct row {
+        position eye, target;
+        int axis, side;  // the face the eye is over
+    };
+    std::vector<row> const rows = {
+        // The report's view: 0.27 above the top face, just off its side x = 0.
+        {position(-0.0103, 1.2534, 2.2721), position(0.4239, 0.4654, 2.7086), 2, 1},
+        {position(2, 1.5, 2.27), position(3, 2, 2.5), 2, 1},
+        {position(1, 1, 2.01), position(3, 2.5, 2.5), 2, 1},
+        {position(3.5, 0.5, 2.3), position(1, 1, 1.5), 2, 1},
+        {position(4.1, 1, 1), position(4.5, 2, 1.2), 0, 1},
+        {position(2, -0.2, 1.5), position(1, 0.5, 0), 1, 0},
+    };
+    for (row const &c : rows) {
+        SCOPED_TRACE(testing::Message() << "eye " << c.eye.x() << "," << c.eye.y() << "," << c.eye.z());
+        ASSERT_TRUE(compute(c.eye, c.target, 1).ok());
+        EXPECT_EQ(wrong_against_decided_rays(), 0);
+        double const plane = c.side ? hi.coordinate(c.axis) : lo.coordinate(c.axis);
+        double seen = 0, in_front = 0;
+        for (PHL_EDGE *r : results())
+            for (segment_of const &sg : segments(r)) {
+                position const a = point_of(r, sg.a), b = point_of(r, sg.b);
+                if (fabs(a.coordinate(c.axis) - plane) > 1e-12 || fabs(b.coordinate(c.axis) - plane) > 1e-12)
+                    continue;
+                in_front += in_front_of_the_eye(a, b);
+                if (sg.vis == PHL_SEGMENT::PHL_SEG_VISIBLE)
+                    seen += (b - a).len();
+            }
+        EXPECT_GT(in_front, 1);
+        EXPECT_NEAR(seen, in_front, 1e-9);
+    }
+}
+
+// Round bodies cut by the eye plane: an eye above a cylinder's top face looking across it, an
+// eye in a torus's hole looking along its plane or down on it, an eye close beside a sphere
+// looking past it, an eye in a block's hole. Every segment agrees with the rays (behind the
+// eye plane: hidden).
+TEST_F(HiddenLineComputation, RoundBodiesAcrossTheEyePlane) {
+    struct row {
+        int which;
+        position eye, target;
+    };
+    std::vector<row> const rows = {
+        {1, position(0.2, 0.1, 2.3), position(1, 0.5, 2.2)},   {1, position(-0.5, 0.3, 2.05), position(0.5, -0.2, 1)},
+        {1, position(1.2, 0, 1), position(1.2, 1, 1.1)},       {3, position(0.1, 0.2, 0), position(3, 0.5, 0)},
+        {3, position(0, 0.5, 0.3), position(0.5, 3, -0.2)},    {3, position(2.6, 0, 0.1), position(2.6, 1, 0)},
+        {2, position(1.05, 0, 0), position(1.05, 1, 0.2)},     {2, position(0, 0.3, 1.01), position(1, 0.3, 1.05)},
+        {4, position(2, 1.5, 1), position(3, 1.6, 1.2)},       {4, position(2.3, 1.2, 2.2), position(2.2, 2, 2.1)},
+    };
+    for (row const &c : rows) {
+        SCOPED_TRACE(testing::Message() << "body " << c.which << " eye " << c.eye.x() << "," << c.eye.y() << ","
+                                        << c.eye.z());
+        add_example_model(c.which);
+        ASSERT_TRUE(compute(c.eye, c.target, 1).ok());
+        EXPECT_EQ(wrong_against_decided_rays(), 0);
+        EXPECT_GT(results().size(), 0u);
+        TearDown();
+        SetUp();
+    }
+}
+
+// From an eye inside a solid's material every line of sight to it runs through material: every
+// segment is hidden, as the rays say, for a block, a cylinder, a sphere (no line at all: the
+// computation gives none), a torus and a block with a hole, from eyes spread through each.
+TEST_F(HiddenLineComputation, AnEyeInsideASolidSeesNothing) {
+    struct row {
+        int which;
+        position lo, hi;  // a box inside the material, the eyes spread through it
+    };
+    std::vector<row> const rows = {
+        {0, position(0.1, 0.1, 0.1), position(3.9, 2.9, 1.9)},
+        {1, position(-0.6, -0.6, 0.1), position(0.6, 0.6, 1.9)},
+        {2, position(-0.55, -0.55, -0.55), position(0.55, 0.55, 0.55)},
+        {3, position(1.7, -0.3, -0.3), position(2.3, 0.3, 0.3)},
+        {4, position(0.2, 0.2, 0.2), position(0.8, 2.8, 1.8)},
+    };
+    for (row const &c : rows) {
+        add_example_model(c.which);
+        // The report's view from (0.1, 0.2, 0.3) towards (3, 0, 0) where that eye is in the
+        // material, then eyes spread through the box looking three ways.
+        std::vector<std::pair<position, position>> views;
+        if (c.which != 3)
+            views.push_back({position(0.1, 0.2, 0.3), position(3, 0, 0)});
+        for (int i = 0; i < 27; ++i) {
+            double const f[3] = {(i % 3) / 2.0, (i / 3 % 3) / 2.0, (i / 9) / 2.0};
+            position const eye(c.lo.x() + f[0] * (c.hi.x() - c.lo.x()), c.lo.y() + f[1] * (c.hi.y() - c.lo.y()),
+                               c.lo.z() + f[2] * (c.hi.z() - c.lo.z()));
+            for (vector const &look : {vector(1, 0.3, 0.2), vector(-0.2, -1, 0.5), vector(0.1, 0.2, -1)})
+                views.push_back({eye, eye + look});
+        }
+        int hidden = 0;
+        for (auto const &[eye, target] : views) {
+            SCOPED_TRACE(testing::Message() << "body " << c.which << " eye " << eye.x() << "," << eye.y() << ","
+                                            << eye.z());
+            ASSERT_TRUE(compute(eye, target, 1).ok());
+            EXPECT_EQ(wrong_against_decided_rays(), 0);
+            for (PHL_EDGE *r : results())
+                for (segment_of const &sg : segments(r)) {
+                    EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                    ++hidden;
+                }
+            if (c.which == 2) {
+                EXPECT_EQ(results().size(), 0u);
+            }
+        }
+        EXPECT_EQ(hidden > 0, c.which != 2);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A block with a void, a block-shaped second shell of reversed faces: from an eye in the void
+// the void's edges are seen, the block's outer ones hidden, as the rays say.
+TEST_F(HiddenLineComputation, AnEyeInAVoidSeesTheVoid) {
+    position const lo(0, 0, 0), hi(4, 3, 2), vlo(1, 1, 0.5), vhi(3, 2, 1.5);
+    in_board([&] {
+        obri_test::block_body outer = obri_test::make_block_body(lo, hi);
+        obri_test::block_body inner = obri_test::make_block_body(vlo, vhi);
+        for (FACE *f : inner.faces)
+            reverse_face(f);
+        SHELL *s = inner.body->lump()->shell();
+        inner.body->lump()->set_shell(nullptr);
+        s->set_lump(outer.body->lump());
+        outer.body->lump()->shell()->set_next(s);
+        inner.body->lose();
+        reset_boxes(outer.body);
+        bodies_.push_back(outer.body);
+    });
+    // The material: the block less the void, as six slabs.
+    for (int a = 0; a < 3; ++a) {
+        position l = lo, h = hi;
+        for (int k = 0; k < a; ++k) {
+            l.set_coordinate(k, vlo.coordinate(k));
+            h.set_coordinate(k, vhi.coordinate(k));
+        }
+        position below_hi = h, above_lo = l;
+        below_hi.set_coordinate(a, vlo.coordinate(a));
+        above_lo.set_coordinate(a, vhi.coordinate(a));
+        solids_.push_back({solid::box, l, below_hi});
+        solids_.push_back({solid::box, above_lo, h});
+    }
+    for (position const &eye : {position(2, 1.5, 1), position(1.2, 1.1, 0.6), position(2.9, 1.9, 1.4)})
+        for (vector const &look : {vector(1, 0.3, 0.2), vector(-0.2, -1, 0.5), vector(0.1, 0.2, -1)}) {
+            SCOPED_TRACE(testing::Message() << "eye " << eye.x() << "," << eye.y() << "," << eye.z());
+            ASSERT_TRUE(compute(eye, eye + look, 1).ok());
+            EXPECT_EQ(wrong_against_decided_rays(), 0);
+            int seen = 0;
+            for (PHL_EDGE *r : results())
+                for (segment_of const &sg : segments(r)) {
+                    position const m = point_of(r, 0.5 * (sg.a + sg.b));
+                    bool const of_void = m.x() > 0.5 && m.x() < 3.5 && m.y() > 0.5 && m.y() < 2.5 && m.z() > 0.25 &&
+                                         m.z() < 1.75;
+                    if (!of_void) {
+                        EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                    }
+                    seen += sg.vis == PHL_SEGMENT::PHL_SEG_VISIBLE;
+                }
+            EXPECT_GT(seen, 0);
+        }
 }
 
 // The torus of radii 2 and 0.5 seen along its equatorial plane, parallel: the outline is its
@@ -865,6 +1225,76 @@ TEST_F(HiddenLineComputation, ASweepOfViewsOverTheExampleModels) {
 
 std::string sweep_views(HiddenLineComputation &t, example_model const &m, std::vector<solid> const &solids) {
     return t.sweep(m.name, m.lo, m.hi, m.planes, solids);
+}
+
+// Eyes among and inside the example models: on a 5 x 5 x 5 grid over each one's box grown by a
+// fifth each way (so in its material, in its hole, close to its faces and across their planes),
+// looking three ways, from the eye, wherever the eye plane cuts the model's box: every segment
+// agrees with the rays where they decide (behind the eye plane: hidden).
+TEST_F(HiddenLineComputation, ASweepOfEyesAmongTheExampleModels) {
+    std::vector<example_model> const models = {
+        {"block", 0, position(0, 0, 0), position(4, 3, 2), {}},
+        {"cylinder", 1, position(-1, -1, 0), position(1, 1, 2), {}},
+        {"sphere", 2, position(-1, -1, -1), position(1, 1, 1), {}},
+        {"torus", 3, position(-2.5, -2.5, -0.5), position(2.5, 2.5, 0.5), {}},
+        {"holed_block", 4, position(0, 0, 0), position(4, 3, 2), {}},
+    };
+    std::string failed;
+    int views = 0, points = 0;
+    FILE *previous = get_debug_file_ptr();
+    set_debug_file_ptr(nullptr);
+    for (example_model const &m : models) {
+        add_example_model(m.which);
+        vector const size = m.hi - m.lo;
+        position const from = m.lo - 0.2 * size;
+        for (int i = 0; i < 125; ++i) {
+            // Off the grid of the models' own planes by a little.
+            position const eye = from + vector((i % 5 + 0.013) * 0.35 * size.x(), (i / 5 % 5 + 0.029) * 0.35 * size.y(),
+                                               (i / 25 + 0.041) * 0.35 * size.z());
+            for (vector const &look : {vector(1, 0.3, 0.2), vector(-0.2, -1, 0.5), vector(0.1, 0.2, -1)}) {
+                // Only where the eye plane cuts the model's box (the sweep above has the rest).
+                bool cut = false;
+                for (int k = 0; k < 8; ++k) {
+                    position const c((k & 1) ? m.hi.x() : m.lo.x(), (k & 2) ? m.hi.y() : m.lo.y(),
+                                     (k & 4) ? m.hi.z() : m.lo.z());
+                    cut = cut || (c - eye) % look <= 0;
+                }
+                if (!cut)
+                    continue;
+                ++views;
+                if (!compute(eye, eye + look, 1).ok()) {
+                    failed += std::string(m.name) + " eye " + std::to_string(i) + ": failed\n";
+                    continue;
+                }
+                int wrong = 0, ties = 0;
+                std::string first;
+                for (PHL_EDGE *r : results())
+                    for (segment_of const &sg : segments(r))
+                        for (double f : {0.02, 0.3, 0.5, 0.7, 0.98}) {
+                            position const p = point_of(r, sg.a + f * (sg.b - sg.a));
+                            int const h = decided_hidden(p);
+                            ++points;
+                            if (h < 0)
+                                ++ties;
+                            else if ((sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN) != (h == 1) && ++wrong == 1)
+                                first = std::string(h ? " seen" : " hidden") + (r->face() ? " outline" : "") + " at " +
+                                        std::to_string(p.x()) + " " + std::to_string(p.y()) + " " +
+                                        std::to_string(p.z());
+                        }
+                if (wrong)
+                    failed += std::string(m.name) + " eye " + std::to_string(eye.x()) + "," + std::to_string(eye.y()) +
+                              "," + std::to_string(eye.z()) + " look " + std::to_string(look.x()) + "," +
+                              std::to_string(look.y()) + "," + std::to_string(look.z()) + ": " +
+                              std::to_string(wrong) + " wrong" + first + "\n";
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+    set_debug_file_ptr(previous);
+    EXPECT_EQ(failed, "");
+    EXPECT_GT(views, 1000);
+    EXPECT_GT(points, 20 * views);
 }
 
 // The block with a hole seen from above, tilted by a towards +x: the bottom circle is seen

@@ -17,6 +17,7 @@
 #include "kernel/kerndata/top/edge.h"
 #include "kernel/kernutil/list/entity_list.h"
 #include "tests/hidlines/hidlines_fixture.h"
+#include "tests/hidlines/ray_truth.h"
 #include "tests/kernel/kerndata/data/test_entities.h"
 #include "tests/support/boards.h"
 #include "tests/support/round_bodies.h"
@@ -182,8 +183,11 @@ public:
                     return thick_ ? thick_tube_hides(m, e, v.perspective != 0, 1.0, 2.0, 2.0)
                                   : tube_hides(m, e, v.perspective != 0, 1.0, 2.0);
                 };
+                // From an eye at a point, what lies at or behind the eye plane is not seen.
                 auto truly_hidden = [&](double t) {
                     position const m = point_of(r, t);
+                    if (v.perspective && past_the_eye_plane(m, v.eye, v.target) >= 0)
+                        return true;
                     return hides(m, v.perspective ? v.eye - m : v.eye - v.target);
                 };
                 // Whether a line of sight along the axis, and so along the wall seen edge-on,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/kernutil/vector/position.h"
+#include "kernel/kernutil/vector/unit_vector.h"
 #include "kernel/kernutil/vector/vector.h"
 
 namespace hidlines_test {
@@ -127,7 +128,8 @@ struct solid {
     }
 
     // Whether the ray p + t e, 0 < t < limit, runs through the inside of a sphere, torus or
-    // holed box over more than 1e-9 of t.
+    // holed box over more than 1e-9 of t (from p itself, over more than resabs: see
+    // past_the_start).
     bool runs_inside(position const &p, vector const &e, double limit) const {
         double const extent = what == holed_box ? (hi - lo).len() : radius + minor;
         double const reach = 2 * (sqrt((p - lo).len_sq()) + extent + 1) / e.len();
@@ -136,10 +138,15 @@ struct solid {
         t.insert(t.begin(), 0.0);
         t.push_back(end);
         for (size_t i = 0; i + 1 < t.size(); ++i)
-            if (t[i + 1] - t[i] > 1e-9 && contains(p + 0.5 * (t[i] + t[i + 1]) * e))
+            if (t[i + 1] - t[i] > (i == 0 ? past_the_start(e) : 1e-9) && contains(p + 0.5 * (t[i] + t[i + 1]) * e))
                 return true;
         return false;
     }
+
+    // From p on a surface along it (a point of an outline), rounding puts p inside by about
+    // 1e-16 and the ray inside over about 1e-8 from it: a stretch from p hides only when longer
+    // than resabs.
+    static double past_the_start(vector const &e) { return 1e-6 / e.len(); }
 
     // The stretch of t inside the solid.
     bool inside(position const &p, vector const &e, double &t0, double &t1) const {
@@ -177,8 +184,7 @@ struct solid {
     }
 };
 
-// The ray ends at limit (1 for a ray to the eye itself, which nothing behind the eye hides);
-// boxes and cylinders take the whole ray.
+// The ray ends at limit (1 for a ray to the eye itself, which nothing behind the eye hides).
 inline bool hidden_by(std::vector<solid> const &solids, position const &p, vector const &e, double limit = 1e300) {
     for (solid const &s : solids) {
         if (s.what != solid::box && s.what != solid::cylinder) {
@@ -187,10 +193,18 @@ inline bool hidden_by(std::vector<solid> const &solids, position const &p, vecto
             continue;
         }
         double t0, t1;
-        if (s.inside(p, e, t0, t1) && std::min(t1, 1e300) - std::max(t0, 0.0) > 1e-9)
+        if (s.inside(p, e, t0, t1) &&
+            std::min(t1, limit) - std::max(t0, 0.0) > (t0 <= 0 ? solid::past_the_start(e) : 1e-9))
             return true;
     }
     return false;
+}
+
+// From an eye at a point only the half-space in front of its eye plane is seen: how far p lies
+// past that plane, as the sine of its angle to it (positive behind the plane).
+inline double past_the_eye_plane(position const &p, position const &eye, position const &target) {
+    vector const d = p - eye;
+    return d.len() > 0 ? (d % normalise(eye - target)) / d.len() : 1.0;
 }
 
 }  // namespace hidlines_test
