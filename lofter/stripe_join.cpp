@@ -28,6 +28,7 @@
 #include "lofter/check_g1.h"
 #include "lofter/limited_curve.h"
 #include "lofter/skin_debug.h"
+#include "lofter/wire_utils.h"
 #include "outside/boolkit/partners.h"
 
 namespace {
@@ -59,17 +60,10 @@ bool point_curve(curve const &k) { return k.type() == 3; }
 // coedges are gathered both ways, each once: an open wire's ends may point at themselves.
 std::vector<std::unique_ptr<curve>> wire_curves(WIRE *wire) {
     std::vector<std::unique_ptr<curve>> out;
-    if (wire == nullptr || wire->coedge() == nullptr)
-        return out;
     ENTITY_LIST seen;
-    seen.add(wire->coedge());
+    zk_coedges_of_wire(wire, seen);
     for (int i = 0; i < seen.count(); ++i) {
-        auto *c = static_cast<COEDGE *>(seen[i]);
-        if (c->next())
-            seen.add(c->next());
-        if (c->previous())
-            seen.add(c->previous());
-        EDGE *e = c->edge();
+        EDGE *e = static_cast<COEDGE *>(seen[i])->edge();
         if (e && e->geometry()) {
             std::unique_ptr<curve> k(e->geometry()->trans_curve(NULL_REF, e->sense()));
             k->limit(interval(e->start_param(), e->end_param()));

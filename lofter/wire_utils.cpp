@@ -30,19 +30,23 @@ COEDGE *zk_wire_walk_next(COEDGE *c, COEDGE *first) {
 
 int zk_no_coedges_in_wire(BODY *body) { return body ? zk_no_coedges_in_wire(zk_wire_of_body(body)) : 0; }
 
-int zk_no_coedges_in_wire(WIRE *wire) {
+void zk_coedges_of_wire(WIRE *wire, ENTITY_LIST &coedges) {
     if (wire == nullptr || wire->coedge() == nullptr)
-        return 0;
+        return;
+    coedges.add(wire->coedge());
+    for (int i = 0; i < coedges.count(); ++i) {
+        auto *c = static_cast<COEDGE *>(coedges[i]);
+        if (c->next())
+            coedges.add(c->next());
+        if (c->previous())
+            coedges.add(c->previous());
+    }
+}
+
+int zk_no_coedges_in_wire(WIRE *wire) {
     // The list owns nothing but its storage, which it frees when an error unwinds past it.
     ENTITY_LIST seen;
-    seen.add(wire->coedge());
-    for (int i = 0; i < seen.count(); ++i) {
-        auto *c = static_cast<COEDGE *>(seen[i]);
-        if (c->next())
-            seen.add(c->next());
-        if (c->previous())
-            seen.add(c->previous());
-    }
+    zk_coedges_of_wire(wire, seen);
     return seen.count();
 }
 

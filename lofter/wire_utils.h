@@ -5,6 +5,7 @@
 
 class BODY;
 class COEDGE;
+class ENTITY_LIST;
 class WIRE;
 class position;
 class vector;
@@ -13,6 +14,10 @@ class vector;
 WIRE *zk_wire_of_body(BODY *body);
 // The coedge after c in a walk from first, null once the walk ends.
 COEDGE *zk_wire_walk_next(COEDGE *c, COEDGE *first);
+
+// Every distinct coedge reached from the wire's first through next and previous links, the
+// first first; nothing for a null wire or one without coedges.
+void zk_coedges_of_wire(WIRE *wire, ENTITY_LIST &coedges);
 
 // 0 for a null body; else the count of the body's wire.
 int zk_no_coedges_in_wire(BODY *body);

@@ -22,6 +22,7 @@
 
 namespace {
 
+using obri_test::files_in;
 using obri_test::read_file;
 
 // The usage of each command, as its --help prints it.
@@ -48,18 +49,6 @@ std::string usage_of(std::string const &name) {
         if (name == u.name)
             return "usage: obri " + name + (*u.usage ? " " : "") + u.usage + "\n";
     return "";
-}
-
-// The files a folder holds, by name.
-std::set<std::string> files_in(std::string const &dir) {
-    std::set<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 class ObriArguments : public obri_test::command_test<ModellerTest> {

@@ -2,11 +2,13 @@
 
 #pragma once
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,18 @@ inline std::string example_model(char const *name) {
 inline std::string make_scratch_folder(char const *stem) {
     std::string tmpl = std::string("/tmp/") + stem + "_XXXXXX";
     return mkdtemp(&tmpl[0]) ? tmpl : std::string();
+}
+
+// The files a folder holds, by name.
+inline std::set<std::string> files_in(std::string const &dir) {
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
 }
 
 inline void remove_scratch_folder(std::string const &dir) {

@@ -26,20 +26,9 @@
 
 namespace {
 
+using obri_test::files_in;
 using obri_test::read_file;
 using obri_test::without_date;
-
-// The files a folder holds, by name.
-std::set<std::string> files_in(std::string const &dir) {
-    std::set<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
 
 void write_text(std::string const &path, char const *text) {
     FILE *f = fopen(path.c_str(), "wb");
