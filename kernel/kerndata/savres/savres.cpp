@@ -924,21 +924,19 @@ void note_made(ENTITY_ARRAY const &array, ENTITY_LIST &made) {
 
 }  // namespace
 
-int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
-    ENTITY_LIST made;
-    int result = 0;
-    {
-        restore_data data(list);
-        result = restore_entity_list_from_file(file, data);
-        // Only a file of single-entity units has later units whose failure loses these.
-        if (result && restore_version_number < 105)
-            note_made(data.array, made);
-    }
-    // Below 105 a list is saved as one single-entity unit per entity, one after another on the
-    // stream: each further unit gives the caller its entity too.
+int restore_later_old_units(FileInterface *file, restore_data &first) {
     int const version = restore_version_number;
-    if (!result || version >= 105)
-        return result;
+    if (version >= 105)
+        return 1;
+    ENTITY_LIST &list = first.list;
+    // What the first unit made passes to made: a failing later unit loses it with its own.
+    ENTITY_LIST made;
+    note_made(first.array, made);
+    ENTITY **ents = first.array.ents();
+    for (int i = 0; i < first.array.num_ents(); ++i)
+        ents[i] = nullptr;
+    first.array.made_in_fix_up.clear();
+    int result = 1;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         while (result && next_old_unit_follows(file, version)) {
@@ -951,6 +949,16 @@ int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
         lose_units(made, list);
     EXCEPTION_END
     return result;
+}
+
+int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
+    restore_data data(list);
+    int const result = restore_entity_list_from_file(file, data);
+    // Below 105 a list is saved as one single-entity unit per entity, one after another on the
+    // stream: each further unit gives the caller its entity too.
+    if (!result)
+        return result;
+    return restore_later_old_units(file, data);
 }
 
 int restore_entity_list_from_file(FILE *fp, int text, ENTITY_LIST &list) {
