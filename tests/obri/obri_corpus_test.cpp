@@ -5,9 +5,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/obri/obri_command.h"
@@ -103,44 +105,76 @@ TEST_P(CorpusSaveFile, SavesTheSameAfterASecondRestore) {
     }
 }
 
-// Converted to each form at every version whose layout differs and that holds a history, a file
-// that restores reads back with the records of each type it had, and with history records when
-// it had them; or the conversion is refused with one error line and leaves no file. A version
-// before the history section's refuses a file with history.
-TEST_P(CorpusSaveFile, ConvertsWithItsRecordsAndHistoryOrIsRefused) {
-    std::string const file = GetParam();
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSaveFile, testing::ValuesIn(save_files()), case_name);
+
+// The top entities and the line of each top body that `obri info` prints.
+std::string tops_and_bodies(std::string const &info) {
+    std::string kept;
+    size_t at = 0;
+    while (at < info.size()) {
+        size_t end = info.find('\n', at);
+        end = end == std::string::npos ? info.size() : end + 1;
+        std::string const line = info.substr(at, end - at);
+        if (line.rfind("top entities ", 0) == 0 || line.rfind("body ", 0) == 0)
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+// Every save version whose layout differs from its neighbours', and each form.
+char const *const every_version[] = {"300", "202", "201", "200", "108", "107", "106",
+                                     "105", "104", "103", "102", "101", "100"};
+
+class CorpusConversion
+    : public obri_test::command_test<testing::TestWithParam<std::tuple<std::string, char const *>>> {};
+
+std::string conversion_name(testing::TestParamInfo<std::tuple<std::string, char const *>> const &info) {
+    std::string const name = case_name(testing::TestParamInfo<std::string>(std::get<0>(info.param), info.index));
+    return name + (std::string(std::get<1>(info.param)) == "--text" ? "_text" : "_binary");
+}
+
+// Converted to the form at every version, a file that restores reads back with the top entities,
+// records and records of each type it had, and with history records when it had them; or the
+// conversion is refused with one error line and leaves no file. Below 105 each top entity is
+// its own unit with all it reaches, so that a record two tops share comes back twice: there the
+// top entities and the bodies are compared. A version before the history section's refuses a
+// file with history.
+TEST_P(CorpusConversion, ReadsBackTheSameOrIsRefused) {
+    std::string const file = std::get<0>(GetParam());
+    std::string const form = std::get<1>(GetParam());
     obri_test::obri_run const info = run("info " + file);
     if (info.status != 0)
         GTEST_SKIP() << "does not restore";
-    std::string const counts = record_counts(info.out);
+    std::string const counts = record_counts(info.out), tops = tops_and_bodies(info.out);
     bool const history = holds_history(read_file(file));
     std::string const out = path("out");
-    for (char const *form : {"--text", "--binary"}) {
-        for (char const *version : {"300", "200", "107", "106", "105", "104"}) {
-            SCOPED_TRACE(std::string(form) + " --version " + version);
-            remove(out.c_str());
-            obri_test::obri_run const r = run("convert " + file + " " + out + " " + form + " --version " + version);
-            bool const early = std::string(version) == "104";
-            if (r.status != 0 || early) {
-                // Before the history section, only the refusal of history is checked: such a
-                // version saves each top entity on its own.
-                if (early && !history)
-                    continue;
-                EXPECT_EQ(r.status, 1);
-                EXPECT_EQ(err.rfind("error: ", 0), 0u) << err;
-                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-                EXPECT_EQ(fopen(out.c_str(), "rb"), nullptr);
-                continue;
-            }
-            obri_test::obri_run const back = run("info " + out);
-            ASSERT_EQ(back.status, 0) << err;
-            EXPECT_EQ(record_counts(back.out), counts);
-            EXPECT_EQ(holds_history(read_file(out)), history);
+    for (char const *version : every_version) {
+        SCOPED_TRACE(form + " --version " + version);
+        remove(out.c_str());
+        obri_test::obri_run const r = run("convert " + file + " " + out + " " + form + " --version " + version);
+        bool const early = atoi(version) < 105;
+        if (r.status != 0 || (early && history)) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(err.rfind("error: ", 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(fopen(out.c_str(), "rb"), nullptr);
+            continue;
         }
+        obri_test::obri_run const back = run("info " + out);
+        ASSERT_EQ(back.status, 0) << err;
+        if (early)
+            EXPECT_EQ(tops_and_bodies(back.out), tops);
+        else
+            EXPECT_EQ(record_counts(back.out), counts);
+        EXPECT_EQ(holds_history(read_file(out)), history);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSaveFile, testing::ValuesIn(save_files()), case_name);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusConversion,
+                         testing::Combine(testing::ValuesIn(save_files()), testing::Values("--text", "--binary")),
+                         conversion_name);
+
 
 class CorpusFile : public obri_test::command_test<testing::TestWithParam<std::string>> {
 protected:

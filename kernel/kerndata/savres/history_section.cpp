@@ -1057,6 +1057,9 @@ int restore_entity_list_from_file_with_history(FileInterface *file, ENTITY_LIST 
         // section's records are recorded in the default stream, whatever the header says.
         quiet = new logging_off_scope;
         result = restore_entity_list_from_file(file, data);
+        // A file below 105 holds no history but may hold several units.
+        if (result && !data.history)
+            result = restore_later_old_units(file, data);
         if (result && data.history) {
             locale.set(restore_locale_option.string(), BAD_RESTORE_LOCALE);
             active_file_scope active(file);

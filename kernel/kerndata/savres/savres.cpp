@@ -903,6 +903,48 @@ bool next_old_unit_follows(FileInterface *file, int version) {
     return found;
 }
 
+// Whether data follows the last unit that is neither white space of the text form, nor the end
+// marker, nor the header of another save (a caller may read several saves from one stream).
+// The stream is left where it was.
+bool data_after_units(FileInterface *file) {
+    active_file_scope active(file);
+    long const mark = set_savres_file_mark();
+    int v = 0, records = 0, entities = 0, history = 0;
+    bool left = false;
+    // The old binary form's header is any 16 bytes: only a version this release reads is one.
+    if (!read_header(v, records, entities, history) || v < 100 || v > current_version() || records < 0 ||
+        entities < 0 || history < 0) {
+        rewind_savres_file(mark);
+        bool const text = dynamic_cast<QtxFile *>(file) != nullptr;
+        bool marker = false;
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+            char name[sizeof end_marker + 1];
+            name[0] = 0;
+            file->read_id(name, sizeof name);
+            marker = strcmp(name, end_marker) == 0;
+        EXCEPTION_CATCH(false)
+        EXCEPTION_END_NO_RESIGNAL
+        }
+        rewind_savres_file(mark);
+        EXCEPTION_BEGIN
+        EXCEPTION_TRY
+            // The end of the file raises.
+            for (; !marker;) {
+                char const c = file->read_char();
+                if (!text || !is_text_space((unsigned char)c)) {
+                    left = true;
+                    break;
+                }
+            }
+        EXCEPTION_CATCH(false)
+        EXCEPTION_END_NO_RESIGNAL
+        }
+    }
+    rewind_savres_file(mark);
+    return left;
+}
+
 // The entities a restore made, fixed or not, lost again when a later unit of the file fails.
 void lose_units(ENTITY_LIST &made, ENTITY_LIST &list) {
     int index = -1;
@@ -924,21 +966,19 @@ void note_made(ENTITY_ARRAY const &array, ENTITY_LIST &made) {
 
 }  // namespace
 
-int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
-    ENTITY_LIST made;
-    int result = 0;
-    {
-        restore_data data(list);
-        result = restore_entity_list_from_file(file, data);
-        // Only a file of single-entity units has later units whose failure loses these.
-        if (result && restore_version_number < 105)
-            note_made(data.array, made);
-    }
-    // Below 105 a list is saved as one single-entity unit per entity, one after another on the
-    // stream: each further unit gives the caller its entity too.
+int restore_later_old_units(FileInterface *file, restore_data &first) {
     int const version = restore_version_number;
-    if (!result || version >= 105)
-        return result;
+    if (version >= 105)
+        return 1;
+    ENTITY_LIST &list = first.list;
+    // What the first unit made passes to made: a failing later unit loses it with its own.
+    ENTITY_LIST made;
+    note_made(first.array, made);
+    ENTITY **ents = first.array.ents();
+    for (int i = 0; i < first.array.num_ents(); ++i)
+        ents[i] = nullptr;
+    first.array.made_in_fix_up.clear();
+    int result = 1;
     EXCEPTION_BEGIN
     EXCEPTION_TRY
         while (result && next_old_unit_follows(file, version)) {
@@ -946,11 +986,25 @@ int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
             result = restore_entity_list_from_file(file, data);
             note_made(data.array, made);
         }
+        // A unit whose reader stopped short leaves data that is no unit: the file was not
+        // read as it was written.
+        if (result && data_after_units(file))
+            sys_error(BAD_ENTITY_ID);
     EXCEPTION_CATCH(false)
         // The units read before are lost with the failing one's.
         lose_units(made, list);
     EXCEPTION_END
     return result;
+}
+
+int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list) {
+    restore_data data(list);
+    int const result = restore_entity_list_from_file(file, data);
+    // Below 105 a list is saved as one single-entity unit per entity, one after another on the
+    // stream: each further unit gives the caller its entity too.
+    if (!result)
+        return result;
+    return restore_later_old_units(file, data);
 }
 
 int restore_entity_list_from_file(FILE *fp, int text, ENTITY_LIST &list) {

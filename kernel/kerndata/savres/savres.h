@@ -36,6 +36,10 @@ int restore_entity_list_from_file(FILE *fp, int text, ENTITY_LIST &list);
 int restore_entity_list_from_file(FileInterface *file, ENTITY_LIST &list);
 // With logging on but no current board the entities are made unrecorded, as with logging off.
 int restore_entity_list_from_file(FileInterface *file, restore_data &data);
+// After the first unit of a file below 105 restored into first: every further unit, into the
+// same list; when one fails, everything the units made goes, the first's too. first's array
+// no longer holds what it made. Does nothing from 105 on.
+int restore_later_old_units(FileInterface *file, restore_data &first);
 int restore_some_entities(restore_data &data);
 // From record first on. With out_of_model, the records it marks (a history's backups and lost
 // entities) are fixed as a history's records are, counting no use of the geometry they name;

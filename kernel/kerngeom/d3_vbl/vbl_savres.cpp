@@ -352,6 +352,11 @@ void BDY_GEOM_DEG::restore() {
 
 void VBL_SURF::save_data() const {
     settle();
+    // Before 103 no reader knows the kind: the approximation is written as an exact surface.
+    if (save_version_number <= 102) {
+        spl_sur::save_data();
+        return;
+    }
     write_int(n_);
     for (int i = 0; i < n_; ++i)
         bdy[i]->save();
@@ -425,6 +430,10 @@ void VBL_SURF::debug(char const *leader, int, FILE *fp) const {
 // ---- the offset surface
 
 void VBL_OFFSURF::save_data() const {
+    if (save_version_number <= 102) {
+        VBL_SURF::save_data();
+        return;
+    }
     write_real(offset_);
     write_newline(1);
     VBL_SURF::save_data();

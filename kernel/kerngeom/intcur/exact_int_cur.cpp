@@ -48,8 +48,7 @@ void exact_int_cur::debug(char const *leader, int brief, FILE *fp) const {
     debug_data(leader, brief, fp);
 }
 
-// int_cur::save_as_approx writes this kind's form without the extension range: its callers
-// save only below 106, where no extension range is written.
+// int_cur::save_as_approx writes this kind's form too, with an empty extension range.
 void exact_int_cur::save_data() const {
     int_cur::save_data();
     if (save_version_number >= 201)

@@ -875,6 +875,10 @@ void int_cur::save_as_approx() const {
         add_to_subtype_io_table(const_cast<int_cur *>(this));
         write_id("exactcur");
         int_cur::save_data();
+        // The exact curve's reader takes its extension range from 201 on: the approximation
+        // is not extended.
+        if (save_version_number >= 201)
+            write_interval(interval());
     }
     write_subtype_end();
 }

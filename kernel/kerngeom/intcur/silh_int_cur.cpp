@@ -332,6 +332,9 @@ int para_silh_int_cur::operator==(subtype_object const &other) const {
 
 void para_silh_int_cur::save_data() const {
     int_cur::save_data();
+    // Before 103 every such curve is read as one of surfaces, which ends with the base data.
+    if (save_version_number < 103)
+        return;
     write_vector(view_dir);
     write_real(silh_value);
 }
@@ -425,6 +428,8 @@ int persp_silh_int_cur::operator==(subtype_object const &other) const {
 
 void persp_silh_int_cur::save_data() const {
     int_cur::save_data();
+    if (save_version_number < 103)
+        return;
     write_position(eye);
 }
 

@@ -97,6 +97,9 @@ void spring_int_cur::save() const {
 
 void spring_int_cur::save_data() const {
     int_cur::save_data();
+    // Before 103 every such curve is read as one of surfaces, which ends with the base data.
+    if (save_version_number < 103)
+        return;
     if (save_version_number < 108)
         write_int(left_ ? 1 : 0);
     else

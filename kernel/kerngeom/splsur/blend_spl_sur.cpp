@@ -302,6 +302,17 @@ int blend_spl_sur::operator==(subtype_object const &other) const {
 void blend_spl_sur::save_data() const {
     settle();
     if (save_version_number <= 102) {
+        // The old form holds the approximation alone: a blend that has none yet is fitted for
+        // the file, on a copy, so that the save leaves the model as it was.
+        if (sur_data == nullptr) {
+            std::unique_ptr<subtrans_object> copied(copy());
+            blend_spl_sur &fitted = static_cast<blend_spl_sur &>(*copied);
+            fitted.make_approximating_surface(initial_fitol, v_range.finite() ? v_range : NULL_REF);
+            if (fitted.sur_data == nullptr)
+                sys_error(UNIMPLEMENTED_SURFACE);
+            fitted.spl_sur::save_data();
+            return;
+        }
         spl_sur::save_data();
         return;
     }

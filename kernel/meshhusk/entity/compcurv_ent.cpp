@@ -36,6 +36,10 @@ bool creation_undone(ENTITY const *e) {
     return b != nullptr && b->old_entity_ptr() == nullptr && b->new_entity_ptr() == nullptr;
 }
 
+// Freed at once by a failed restore that made it unrecorded: no history holds the records it
+// read either.
+bool lost_unrecorded(ENTITY const *e) { return ENTITY::in_destroy && e->rollback() == nullptr; }
+
 ELEM1D *next_of(ELEM1D const *e) { return static_cast<ELEM1D *>(e->next()); }
 ELEM1D *previous_of(ELEM1D const *e) { return static_cast<ELEM1D *>(e->previous()); }
 
@@ -129,11 +133,12 @@ COMPCURV &COMPCURV::operator=(COMPCURV const &other) {
 COMPCURV::~COMPCURV() {
     check_destroy();
     // The history deletes the chain's nodes and elements itself. A restore that failed drops
-    // this entity while its board is open: the records it read go with it, as restored records
-    // (at once, before its fix-up; without following references, after it).
+    // this entity while its board is open, or at once when it made it unrecorded: the records it
+    // read go with it, as restored records (at once, before its fix-up; without following
+    // references, after it).
     com_cur *c = def_.get_com_cur();
     if (c != nullptr && !c->lost() && !c->shallow() && !c->unfixed()) {
-        if (creation_undone(this))
+        if (creation_undone(this) || lost_unrecorded(this))
             c->lose_as_restored();
         else
             c->set_lost(1);

@@ -36,6 +36,10 @@ bool creation_undone(ENTITY const *e) {
     return b != nullptr && b->old_entity_ptr() == nullptr && b->new_entity_ptr() == nullptr;
 }
 
+// Freed at once by a failed restore that made it unrecorded: no history holds the records it
+// read either.
+bool lost_unrecorded(ENTITY const *e) { return ENTITY::in_destroy && e->rollback() == nullptr; }
+
 }  // namespace
 
 MESHSURF::MESHSURF() {}
@@ -56,11 +60,12 @@ MESHSURF &MESHSURF::operator=(MESHSURF const &other) {
 MESHSURF::~MESHSURF() {
     check_destroy();
     // The history deletes the mesh's nodes and elements itself. A restore that failed drops
-    // this entity while its board is open: the records it read go with it, as restored records
-    // (at once, before its fix-up; without following references, after it).
+    // this entity while its board is open, or at once when it made it unrecorded: the records it
+    // read go with it, as restored records (at once, before its fix-up; without following
+    // references, after it).
     msh_sur *m = def_.get_msh_sur();
     if (m != nullptr && !m->lost() && !m->shallow() && !m->unfixed()) {
-        if (creation_undone(this))
+        if (creation_undone(this) || lost_unrecorded(this))
             m->lose_as_restored();
         else
             m->set_lost(1);

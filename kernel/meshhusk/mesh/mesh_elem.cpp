@@ -169,7 +169,10 @@ void ELEM1D::write_fields(mesh_ref_writer const &w) const {
     // has no composite curve to do that and keeps the curve whole.
     // Only a unit-speed straight: one of another scale would come back at another speed, its
     // node parameters then mapping to other points.
-    if (equation_ == nullptr || (w.by_number() && equation_->type() == 1 &&
+    // Below 103 a curve's kind is a number, which no name can stand beside: the curve is whole.
+    if (save_version_number < 103)
+        save_curve(equation_);
+    else if (equation_ == nullptr || (w.by_number() && equation_->type() == 1 &&
                                  fabs(static_cast<straight const *>(equation_)->param_scale - 1.0) <= resnor))
         write_id(straight_id);
     else
@@ -182,6 +185,10 @@ void ELEM1D::save(scan_list &numbering) const { write_fields(mesh_ref_writer(num
 
 void ELEM1D::restore_common() {
     ELEM::restore_common();
+    if (restore_version_number < 103) {
+        equation_ = restore_curve();
+        return;
+    }
     char id[curve_id_size];
     id[0] = 0;
     read_id(id, curve_id_size);

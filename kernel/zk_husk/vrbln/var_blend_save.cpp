@@ -129,7 +129,10 @@ void var_blend_spl_sur::restore_data() {
     slicing_curve = restore_curve();
     convex_flag = read_logical("concave", "convex");
     save_slice = new v_bl_contacts(this);
-    old_make_approximating_surface(resfit);
+    // Every use needs the approximation, and a save would write the blend without one: a blend
+    // whose slices cannot be made (damaged supports) is refused.
+    if (!old_make_approximating_surface(resfit))
+        sys_error(BAD_VAR_BLEND);
 }
 
 void var_blend_spl_sur::debug(char const *leader, int brief, FILE *fp) const {

@@ -137,8 +137,11 @@ TEST_F(IntCurSave, SavedAsItsApproximation) {
     held<test_bs_cur> ep(new test_bs_cur);
     test_bs_cur &empty = *ep;
     empty.as_approx = 1;
-    for (int v : {300, 107, 104, 103}) {
+    for (int v : {300, 201, 200, 107, 104, 103}) {
         std::string body = base_text(v, c, c.cur(), 0.0, nullptr, interval(0.5, 2.0), c.disc_info_of());
+        // The exact curve's reader takes an extension range from 201 on: an empty one.
+        if (v >= 201)
+            body += saved_text(v, [] { write_interval(interval()); });
         std::string once = v >= 104 ? "{ exactcur " + body + "} " : "exact " + body;
         std::string again = v >= 104 ? "{ ref 0 } " : once;
         EXPECT_EQ(saved_text(v, [&] { save_subtype(&c); save_subtype(&c); }), once + again) << v;

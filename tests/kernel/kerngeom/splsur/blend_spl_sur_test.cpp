@@ -151,10 +151,35 @@ TEST_F(BlendBaseTest, SavedFormOfABlendWithoutRadiusFunctions) {
         for (double u : {0.0, 0.4, 1.0})
             expect_near(r->eval_position(par_pos(u, 3.0)), b->eval_position(par_pos(u, 3.0)), 1e-12, "same surface");
     }
-    // For 102 only the common data.
+    // At 102 a file holds the approximation alone: the blend, which has none, is fitted for the
+    // file and left as it was; it reads back as an exact spline on the blend, and what follows it
+    // reads intact.
     spline hold(new two_plane_ball(true));
     rb_blend_spl_sur const *b = static_cast<rb_blend_spl_sur const *>(hold.get_spl_sur());
-    EXPECT_EQ(saved_text(102, [&] { b->save_data(); }), saved_text(102, [&] { b->spl_sur::save_data(); }));
+    ASSERT_EQ(b->sur(), nullptr);
+    set_versions(102);
+    text_file f;
+    init_subtype_io_table();
+    hold.save();
+    write_int(77);
+    write_newline(0);
+    empty_subtype_io_table();
+    f.bytes();
+    std::unique_ptr<surface> back(restore_surface());
+    ASSERT_NE(back, nullptr);
+    spl_sur const *e = static_cast<spline const *>(back.get())->get_spl_sur();
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->type_name(), "exactsur");
+    ASSERT_NE(e->sur(), nullptr);
+    EXPECT_EQ(read_int(), 77);
+    EXPECT_EQ(b->sur(), nullptr);
+    // On the ball's quarter tube about the spine, radius 2, within the approximation's fit.
+    for (double u : {0.0, 0.4, 1.0})
+        for (double v : {1.0, 3.0, 7.5}) {
+            position const P = bs3_surface_position(par_pos(u, v), e->sur());
+            EXPECT_NEAR(hypot(P.x() - 2.0, P.y() - 2.0), 2.0, 0.02) << u << " " << v;
+            EXPECT_NEAR(P.z(), v, 0.02) << u << " " << v;
+        }
 }
 
 TEST_F(BlendBaseTest, AZeroCurveSharedByBothSidesIsOneSupportAfterEverything) {
