@@ -504,7 +504,6 @@ int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
     vector T1, T2;
     C1->eval(u1, P1, T1, NULL_REF, 0, approx);
     C2->eval(u2, P2, T2, NULL_REF, 0, approx);
-    unit_vector const e = direction_to_the_eye(interpolate(0.5, P1, P2));
     double const precision = get_shooting_precision();
     double previous = 1e33, err = 1e33;
     bool converged = false;
@@ -513,36 +512,50 @@ int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
             obri_fprintf(debug_file_ptr, "Shooting not found \n");
         return 1;
     };
-    for (int i = 0; i < 100 && !converged; ++i) {
+    // Accepted within the shooting precision, but refined on while the error falls: the
+    // crossing is where a line's visibility changes, and a stop at the precision would put it
+    // up to about the precision times the depth between the curves off. From an eye at a
+    // point the line of sight is the one through the farther point.
+    double const enough = 1e-12;
+    for (int i = 0; i < 100; ++i) {
+        unit_vector e = direction_to_the_eye(P1);
         unit_vector d = normalise(P2 - P1);
-        if (d % e < 0)
-            return 0;
-        err = (e - d).len();
-        if (err < precision) {
-            converged = true;
+        if (d % e < 0) {
+            if (!converged)
+                return 0;
             break;
         }
-        if (err > previous)
-            return not_found();
+        err = (e - d).len();
+        if (err < precision)
+            converged = true;
+        if (err < enough || !(err < previous))
+            break;
         previous = err;
         double du = 0;
         if (!displacement_on_the_curve(P2, e, P1, T1, du))
-            return not_found();
+            break;
+        double const u1_last = u1;
         u1 += du;
         C1->eval(u1, P1, T1, NULL_REF, 0, approx);
+        e = direction_to_the_eye(P1);
         d = normalise(P2 - P1);
-        err = (e - d).len();
-        if (err < precision) {
+        double const err1 = (e - d).len();
+        if (err1 < precision)
             converged = true;
+        if (converged && !(err1 < err)) {
+            u1 = u1_last;
             break;
         }
+        err = err1;
+        if (err < enough)
+            break;
         if (!displacement_on_the_curve(P1, e, P2, T2, du))
-            return not_found();
+            break;
         u2 += du;
         C2->eval(u2, P2, T2, NULL_REF, 0, approx);
     }
-    if (!converged && level(30))
-        obri_fprintf(debug_file_ptr, "Shooting not precise enough: %f \n", err);
+    if (!converged)
+        return not_found();
     // The boundary stays between its neighbours: a refinement that ran off the part keeps the
     // crossing where the view plane put it.
     if (!(u1 > p->u_start && u1 < p->next->u_end))

@@ -610,6 +610,67 @@ TEST_F(HiddenLineComputation, ATorusSeenObliquely) {
     EXPECT_GT(hidden, 0);
 }
 
+// Where the outline of a curved face meets a curved edge (the cylinder's side touching its
+// bottom circle, the rim of a hole crossing the hole's bottom circle in the picture) the edge's
+// visibility changes at the point of contact, in closed form: placed there to 1e-8 of the
+// circle's parameter, and the rays agree 1e-5 to each side of it and along every segment.
+TEST_F(HiddenLineComputation, AnEdgeChangesItsStateWhereAnOutlineMeetsIt) {
+    double const pi = 3.14159265358979323846;
+    struct row {
+        int holed;  // the cylinder of radius 1 and height 2, or the block with a hole
+        position eye, target;
+        int perspective;
+        double t;  // on the bottom circle
+    };
+    // From an eye at (x, 0, z) the side's tangent plane through the eye touches the bottom circle
+    // where cos t = 1 / x; along (1, 2, 0) where cos t + 2 sin t = 0. The hole's rim, seen from
+    // (3.5, 1.5, 6), crosses its bottom circle where cos t = 1/8.
+    for (row const &c : {row{0, position(3, 0, 5), position(0, 0, 1), 1, acos(1.0 / 3)},
+                         row{0, position(10, 0, 5), position(0, 0, 1), 1, acos(0.1)},
+                         row{0, position(1000, 0, 500), position(0, 0, 1), 1, acos(1e-3)},
+                         row{0, position(1, 2, 1), position(0, 0, 1), 0, pi - atan(0.5)},
+                         row{1, position(3.5, 1.5, 6), position(2, 1.5, 1), 1, acos(1.0 / 8)}}) {
+        SCOPED_TRACE(testing::Message() << "from " << c.eye.x() << " " << c.eye.y() << " " << c.eye.z());
+        EDGE *circle = nullptr;
+        in_board([&] {
+            if (c.holed) {
+                obri_test::lop_body b = obri_test::make_holed_block_body(4, 3, 2, 2, 1.5, 0.75);
+                bodies_.push_back(b.body);
+                circle = b.edges[12];
+            } else {
+                obri_test::round_body b = obri_test::make_cylinder_body(1, 2);
+                bodies_.push_back(b.body);
+                circle = b.edges[0];
+            }
+        });
+        solids_.clear();
+        if (c.holed) {
+            solid s{solid::holed_box, position(0, 0, 0), position(4, 3, 2), 0.75};
+            s.axis = position(2, 1.5, 0);
+            solids_.push_back(s);
+        } else {
+            solids_.push_back({solid::cylinder, position(0, 0, 0), position(0, 0, 2), 1.0});
+        }
+        ASSERT_TRUE(compute(c.eye, c.target, c.perspective).ok());
+        int wrong = 0, ties = 0, found = 0;
+        for (PHL_EDGE *e : results())
+            for (segment_of const &sg : segments(e)) {
+                check_against_decided_rays(e, sg, {0.02, 0.3, 0.5, 0.7, 0.98}, wrong, ties);
+                if (e->edge() != circle)
+                    continue;
+                for (double end : {sg.a, sg.b})
+                    found += fabs(end - c.t) < 1e-8;
+                for (double t : {c.t - 1e-5, c.t + 1e-5})
+                    if (sg.a < t && t < sg.b)
+                        check_against_decided_rays(e, segment_of{t, t, sg.state, sg.vis}, {0.0}, wrong, ties);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(found, 2) << "a segment ends and the next starts at the contact";
+        TearDown();
+        SetUp();
+    }
+}
+
 // The length of the piece [a, b] of a result edge, in model space.
 double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE const *, double)) {
     double l = 0;
