@@ -671,6 +671,42 @@ TEST_F(HiddenLineComputation, AnEdgeChangesItsStateWhereAnOutlineMeetsIt) {
     }
 }
 
+// A tube of outer radius 1 and height 2 seen side-on, along -x: the silhouettes of its bore,
+// at y = +-r, lie in the wall (from (0, r, 1) the line of sight runs sqrt(1 - r^2) through it)
+// and are hidden, whatever the bore, also where their ends lie exactly behind a point that
+// divides the outer circles' pictures (r = 1/2); the outer silhouettes are seen. Every segment
+// agrees with the rays.
+TEST_F(HiddenLineComputation, TheBoreOfATubeSeenSideOnIsHidden) {
+    for (double r : {0.3, 0.5, 0.7})
+        for (int perspective : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "bore " << r << " perspective " << perspective);
+            obri_test::round_body t;
+            in_board([&] { t = obri_test::make_tube_body(1, r, 2); });
+            bodies_.push_back(t.body);
+            solid s{solid::tube, position(-1, -1, 0), position(1, 1, 2), 1.0};
+            s.minor = r;
+            solids_ = {s};
+            ASSERT_TRUE(compute(position(-10, 0, 1), position(0, 0, 1), perspective).ok());
+            int wrong = 0, ties = 0, bore = 0, outer = 0;
+            for (PHL_EDGE *e : results())
+                for (segment_of const &sg : segments(e)) {
+                    check_against_decided_rays(e, sg, {0.02, 0.3, 0.5, 0.7, 0.98}, wrong, ties);
+                    if (e->face() == t.faces.back()) {
+                        ++bore;
+                        EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_HIDDEN);
+                    } else if (e->face()) {
+                        ++outer;
+                        EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_VISIBLE);
+                    }
+                }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(bore, 2);
+            EXPECT_EQ(outer, 2);
+            TearDown();
+            SetUp();
+        }
+}
+
 // The length of the piece [a, b] of a result edge, in model space.
 double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE const *, double)) {
     double l = 0;
