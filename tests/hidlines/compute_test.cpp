@@ -707,6 +707,46 @@ TEST_F(HiddenLineComputation, TheBoreOfATubeSeenSideOnIsHidden) {
         }
 }
 
+// A cylinder of radius 1 and length 100 seen along directions just off its axis, from below:
+// its side is not seen edge-on (its picture is 100 a wide), so it keeps its two silhouettes,
+// seen, and the far circle is seen on the half the direction leans to, cos t > 0, past the
+// wall, and hidden on the other, with the changes at the silhouettes' ends. Every segment
+// agrees with the rays, from the eye too.
+TEST_F(HiddenLineComputation, ACylinderSeenJustOffItsAxisKeepsItsSilhouettes) {
+    double const pi = 3.14159265358979323846;
+    for (double a : {1e-5, 5e-4, 1.1e-3})
+        for (int perspective : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "off the axis by " << a << " perspective " << perspective);
+            obri_test::round_body c;
+            in_board([&] { c = obri_test::make_cylinder_body(1, 100); });
+            bodies_.push_back(c.body);
+            solids_ = {{solid::cylinder, position(0, 0, 0), position(0, 0, 100), 1.0}};
+            ASSERT_TRUE(compute(position(60 * a, 0, -10), position(0, 0, 50), perspective).ok());
+            int wrong = 0, ties = 0, silhouettes = 0, far_ends = 0;
+            for (PHL_EDGE *e : results())
+                for (segment_of const &sg : segments(e)) {
+                    check_against_decided_rays(e, sg, {0.02, 0.3, 0.5, 0.7, 0.98}, wrong, ties);
+                    if (e->face()) {
+                        ++silhouettes;
+                        EXPECT_EQ(sg.vis, PHL_SEGMENT::PHL_SEG_VISIBLE);
+                    }
+                    if (!perspective && e->edge() == c.edges[1]) {
+                        double const m = 0.5 * (sg.a + sg.b);
+                        EXPECT_EQ(sg.vis, cos(m) > 0 ? PHL_SEGMENT::PHL_SEG_VISIBLE : PHL_SEGMENT::PHL_SEG_HIDDEN) << m;
+                        for (double end : {sg.a, sg.b})
+                            far_ends += fabs(end - 0.5 * pi) < 1e-8 || fabs(end - 1.5 * pi) < 1e-8;
+                    }
+                }
+            EXPECT_EQ(wrong, 0);
+            // (The eye itself lies within the radius of the axis: from it no plane touches the
+            // side, and the side is seen from the inside only.)
+            EXPECT_EQ(silhouettes, perspective ? 0 : 2);
+            EXPECT_EQ(far_ends, perspective ? 0 : 4);
+            TearDown();
+            SetUp();
+        }
+}
+
 // The length of the piece [a, b] of a result edge, in model space.
 double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE const *, double)) {
     double l = 0;
