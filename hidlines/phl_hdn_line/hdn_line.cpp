@@ -655,7 +655,11 @@ int visibility_of_hedges() {
                     tail->part(x);
                     tail = tail->next;
                 }
-            if (!visibility_of_parts(head)) {
+            // A node exactly behind an outline grazes the body: its count says nothing of the
+            // lines leaving it (a sphere's outline touching a plate's in front of it), and the
+            // parts are tested at their middles.
+            bool const grazing = node_behind_an_outline(S->node_start) || node_behind_an_outline(S->node_end);
+            if (!visibility_of_parts(head) || grazing) {
                 new_visibility_of_parts(head);
                 ++corrected;
             }
@@ -685,6 +689,7 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
     phl_hook_in_use const in_use(line_hook, hook);
     results_list = results;
     crossings = 0;
+    forget_nodes_behind_outlines();
     timer.start();
     int r = 1;
     {

@@ -855,6 +855,51 @@ double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE 
     return l;
 }
 
+// Spheres of radius 1 behind a plate or wall whose outline touches theirs, seen along -y: a
+// plate of -1..1 in x and z in front of one sphere touches its outline at four points, a wall
+// of height 2 in front of two its top and bottom edges touch theirs at two points each. Along
+// -y exactly the silhouettes are hidden but at those points (from (0.707, 0, -0.707) the line
+// of sight meets the plate 0.29 inside its outline), also where the nodes that divide them lie
+// at those points; turned by 5e-5 a stretch about 0.014 each way of a touching point pokes out
+// on one side; a larger plate hides the whole. Every segment agrees with the rays.
+TEST_F(HiddenLineComputation, ASphereBehindAnOutlineTouchingItsOwnIsHidden) {
+    struct row {
+        char const *what;
+        std::vector<double> spheres;  // x of each centre
+        position lo, hi;              // the plate
+        double tilt;                  // of the eye towards +x
+        int perspective;
+        double seen_at_most;          // the silhouettes' length seen
+    };
+    for (row const &c : {row{"plate", {0.0}, position(-1, -3, -1), position(1, -2, 1), 0, 0, 1e-6},
+                         row{"plate turned", {0.0}, position(-1, -3, -1), position(1, -2, 1), 5e-5, 0, 0.1},
+                         row{"plate from the eye", {0.0}, position(-1, -3, -1), position(1, -2, 1), 0, 1, 1e-6},
+                         row{"larger plate", {0.0}, position(-1.5, -3, -1.5), position(1.5, -2, 1.5), 0, 0, 1e-6},
+                         row{"wall", {-1.5, 1.5}, position(-3, -3, -1), position(3, -2, 1), 0, 0, 1e-6},
+                         row{"wall turned", {-1.5, 1.5}, position(-3, -3, -1), position(3, -2, 1), 5e-5, 0, 0.1}}) {
+        SCOPED_TRACE(c.what);
+        add_block(c.lo, c.hi);
+        for (double x : c.spheres) {
+            add_round([](double r, double, transf const *t) { return obri_test::make_sphere_body(r, t); }, 1.0, 0,
+                      vector(x, 0, 0));
+            solids_.push_back({solid::sphere, position(x, 0, 0), position(x, 0, 0), 1.0});
+        }
+        ASSERT_TRUE(compute(position(20 * c.tilt, -20, 0), position(0, 0, 0), c.perspective).ok());
+        int wrong = 0, ties = 0;
+        double seen = 0;
+        for (PHL_EDGE *e : results())
+            for (segment_of const &sg : segments(e)) {
+                check_against_decided_rays(e, sg, {0.02, 0.3, 0.5, 0.7, 0.98}, wrong, ties);
+                if (e->face() && sg.vis != PHL_SEGMENT::PHL_SEG_HIDDEN)
+                    seen += length_of(e, sg.a, sg.b, point_of);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LE(seen, c.seen_at_most);
+        TearDown();
+        SetUp();
+    }
+}
+
 // An eye close in front of a face of a block, from an eye at a point: the face and its four
 // edges are seen whole, however close the eye, for blocks of size 1 and 1000; every segment
 // agrees with the rays. The eye is taken as in the face's plane only within resabs of it.
