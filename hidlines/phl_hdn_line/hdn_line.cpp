@@ -490,6 +490,46 @@ int displacement_on_the_curve(position const &A, vector const &e, position const
     return 1;
 }
 
+namespace {
+
+// The shooting again from the crossing's first parameters, each round's two steps shortened
+// until the error falls: near a turn of one curve its tangent runs along the line of sight and
+// a whole step overshoots. True when it came within the precision.
+bool damped_shooting(curve const *C1, curve const *C2, double &u1, double &u2, double precision) {
+    int const approx = get_phl_evaluation_flag();
+    position P1, P2;
+    vector T1, T2;
+    auto error_at = [&](double a, double b) {
+        C1->eval(a, P1, T1, NULL_REF, 0, approx);
+        C2->eval(b, P2, T2, NULL_REF, 0, approx);
+        unit_vector const d = normalise(P2 - P1);
+        unit_vector const e = direction_to_the_eye(P1);
+        return d % e < 0 ? 1e33 : (e - d).len();
+    };
+    double err = error_at(u1, u2);
+    for (int i = 0; i < 100 && err >= 1e-12; ++i) {
+        double du1 = 0, du2 = 0;
+        if (!displacement_on_the_curve(P2, direction_to_the_eye(P1), P1, T1, du1))
+            break;
+        position const Q1 = C1->eval_position(u1 + du1, 0, approx);
+        if (!displacement_on_the_curve(Q1, direction_to_the_eye(Q1), P2, T2, du2))
+            du2 = 0;
+        double next = 1e33;
+        for (int k = 0; k < 40; ++k, du1 *= 0.5, du2 *= 0.5)
+            if ((next = error_at(u1 + du1, u2 + du2)) < err)
+                break;
+        if (!(next < err))
+            break;
+        u1 += du1;
+        u2 += du2;
+        err = next;
+    }
+    error_at(u1, u2);
+    return err < precision;
+}
+
+}  // namespace
+
 int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
     INTER_OF_SEDGE *x = p ? p->inter : nullptr;
     if (!x || !x->other || !p->next || !has_curve(p->sedge) || !has_curve(x->other))
@@ -554,8 +594,12 @@ int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
         u2 += du;
         C2->eval(u2, P2, T2, NULL_REF, 0, approx);
     }
-    if (!converged)
-        return not_found();
+    if (!converged) {
+        u1 = x->u;
+        u2 = x->u_other;
+        if (!damped_shooting(C1, C2, u1, u2, precision))
+            return not_found();
+    }
     // The boundary stays between its neighbours: a refinement that ran off the part keeps the
     // crossing where the view plane put it.
     if (!(u1 > p->u_start && u1 < p->next->u_end))

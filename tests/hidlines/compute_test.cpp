@@ -855,6 +855,36 @@ double length_of(PHL_EDGE const *r, double a, double b, position (*at)(PHL_EDGE 
     return l;
 }
 
+// The torus of radii 2 and 0.5 seen obliquely, parallel and from the eye: its inner silhouette
+// passes behind the near side of the tube twice. At 400 points along each silhouette the
+// segments agree with the rays, where the rays decide.
+TEST_F(HiddenLineComputation, ATorusSeenObliquelyAgreesWithTheRaysAlongItsSilhouettes) {
+    add_torus(2.0, 0.5);
+    position const eye(-5.4695860300397223, 22.47729124094187, -11.629973822562603);
+    position const target(-0.27682079531549858, -0.059810104072807811, 0.35562996909697075);
+    for (int perspective : {0, 1}) {
+        SCOPED_TRACE(perspective);
+        ASSERT_TRUE(compute(eye, target, perspective).ok());
+        int wrong = 0, ties = 0, hidden = 0;
+        for (PHL_EDGE *e : results()) {
+            EXPECT_NE(e->face(), nullptr);
+            std::vector<segment_of> const v = segments(e);
+            ASSERT_FALSE(v.empty());
+            double const lo = v.front().a, hi = v.back().b;
+            for (int i = 0; i < 400; ++i) {
+                double const t = lo + (i + 0.5) / 400 * (hi - lo);
+                for (segment_of const &sg : v)
+                    if (sg.a <= t && t < sg.b) {
+                        check_against_decided_rays(e, segment_of{t, t, sg.state, sg.vis}, {0.0}, wrong, ties);
+                        hidden += sg.vis == PHL_SEGMENT::PHL_SEG_HIDDEN;
+                    }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(hidden, 0);
+    }
+}
+
 // Spheres of radius 1 behind a plate or wall whose outline touches theirs, seen along -y: a
 // plate of -1..1 in x and z in front of one sphere touches its outline at four points, a wall
 // of height 2 in front of two its top and bottom edges touch theirs at two points each. Along
