@@ -43,10 +43,10 @@ namespace {
 // Set by a test of a point that found it exactly behind a sub-face's outline.
 constinit bool grazed = false;
 
-// The numbers of the nodes whose count grazed an outline.
-std::vector<int32_t> &grazing_nodes() {
-    static std::vector<int32_t> numbers;
-    return numbers;
+// By node number: whether the node's count grazed an outline.
+std::vector<char> &grazing_nodes() {
+    static std::vector<char> marks;
+    return marks;
 }
 
 constexpr double view_tol = 0.01;
@@ -953,8 +953,8 @@ int hidden_by_the_sface(position p, ENODE *node, SEDGE *S) {
 }
 
 int node_behind_an_outline(ENODE const *node) {
-    std::vector<int32_t> const &v = grazing_nodes();
-    return node && std::find(v.begin(), v.end(), node->number) != v.end();
+    std::vector<char> const &marks = grazing_nodes();
+    return node && node->number >= 0 && (size_t)node->number < marks.size() && marks[(size_t)node->number];
 }
 
 void forget_nodes_behind_outlines() { grazing_nodes().clear(); }
@@ -988,8 +988,12 @@ int visibility_of_nodes(int (*hook)(void), HREGION *region) {
                         set_point_flags(on_face, on_sface, silh, silh && N->kind == 3);
                         grazed = false;
                         N->visibility += hidden_by_the_sface(N->position, N, nullptr);
-                        if (grazed && !node_behind_an_outline(N))
-                            grazing_nodes().push_back(N->number);
+                        if (grazed && N->number >= 0) {
+                            std::vector<char> &marks = grazing_nodes();
+                            if (marks.size() <= (size_t)N->number)
+                                marks.resize((size_t)N->number + 1, 0);
+                            marks[(size_t)N->number] = 1;
+                        }
                     }
                 }
             delete_mini_entities();
