@@ -269,8 +269,20 @@ int null_projected_hface(HFACE *hf) {
         position eye, target;
         int perspective = 0;
         get_view_parameters(eye, target, perspective);
-        if (fabs(c.sine_angle) < resabs && !perspective)
-            return (c.base.normal * direction_to_the_eye(c.base.centre)).len() < 0.001;
+        if (fabs(c.sine_angle) < resabs && !perspective) {
+            // As for a plane: edge-on only when the picture of the side is narrower than
+            // resabs, so that a long cylinder seen just off its axis keeps its silhouettes.
+            double const across = (c.base.normal * direction_to_the_eye(c.base.centre)).len();
+            if (!(across < 0.001))
+                return 0;
+            BODY *b = hf->face ? Phl_Utils::BodyOfEntity(hf->face) : nullptr;
+            TRANSFORM *tr = b ? b->transform() : nullptr;
+            box const extent = hf->face ? get_face_box(hf->face, tr ? &tr->transform() : nullptr) : box();
+            if (extent.empty() || !extent.x_range().finite() || !extent.y_range().finite() ||
+                !extent.z_range().finite())
+                return 1;
+            return across * (extent.high() - extent.low()).len() < resabs;
+        }
     }
     return 0;
 }

@@ -493,6 +493,46 @@ int displacement_on_the_curve(position const &A, vector const &e, position const
     return 1;
 }
 
+namespace {
+
+// The shooting again from the crossing's first parameters, each round's two steps shortened
+// until the error falls: near a turn of one curve its tangent runs along the line of sight and
+// a whole step overshoots. True when it came within the precision.
+bool damped_shooting(curve const *C1, curve const *C2, double &u1, double &u2, double precision) {
+    int const approx = get_phl_evaluation_flag();
+    position P1, P2;
+    vector T1, T2;
+    auto error_at = [&](double a, double b) {
+        C1->eval(a, P1, T1, NULL_REF, 0, approx);
+        C2->eval(b, P2, T2, NULL_REF, 0, approx);
+        unit_vector const d = normalise(P2 - P1);
+        unit_vector const e = direction_to_the_eye(P1);
+        return d % e < 0 ? 1e33 : (e - d).len();
+    };
+    double err = error_at(u1, u2);
+    for (int i = 0; i < 100 && err >= 1e-12; ++i) {
+        double du1 = 0, du2 = 0;
+        if (!displacement_on_the_curve(P2, direction_to_the_eye(P1), P1, T1, du1))
+            break;
+        position const Q1 = C1->eval_position(u1 + du1, 0, approx);
+        if (!displacement_on_the_curve(Q1, direction_to_the_eye(Q1), P2, T2, du2))
+            du2 = 0;
+        double next = 1e33;
+        for (int k = 0; k < 40; ++k, du1 *= 0.5, du2 *= 0.5)
+            if ((next = error_at(u1 + du1, u2 + du2)) < err)
+                break;
+        if (!(next < err))
+            break;
+        u1 += du1;
+        u2 += du2;
+        err = next;
+    }
+    error_at(u1, u2);
+    return err < precision;
+}
+
+}  // namespace
+
 int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
     INTER_OF_SEDGE *x = p ? p->inter : nullptr;
     if (!x || !x->other || !p->next || !has_curve(p->sedge) || !has_curve(x->other))
@@ -507,7 +547,6 @@ int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
     vector T1, T2;
     C1->eval(u1, P1, T1, NULL_REF, 0, approx);
     C2->eval(u2, P2, T2, NULL_REF, 0, approx);
-    unit_vector const e = direction_to_the_eye(interpolate(0.5, P1, P2));
     double const precision = get_shooting_precision();
     double previous = 1e33, err = 1e33;
     bool converged = false;
@@ -516,36 +555,54 @@ int precise_position_of_the_intersection(PART_OF_HEDGE *p) {
             obri_fprintf(debug_file_ptr, "Shooting not found \n");
         return 1;
     };
-    for (int i = 0; i < 100 && !converged; ++i) {
+    // Accepted within the shooting precision, but refined on while the error falls: the
+    // crossing is where a line's visibility changes, and a stop at the precision would put it
+    // up to about the precision times the depth between the curves off. From an eye at a
+    // point the line of sight is the one through the farther point.
+    double const enough = 1e-12;
+    for (int i = 0; i < 100; ++i) {
+        unit_vector e = direction_to_the_eye(P1);
         unit_vector d = normalise(P2 - P1);
-        if (d % e < 0)
-            return 0;
-        err = (e - d).len();
-        if (err < precision) {
-            converged = true;
+        if (d % e < 0) {
+            if (!converged)
+                return 0;
             break;
         }
-        if (err > previous)
-            return not_found();
+        err = (e - d).len();
+        if (err < precision)
+            converged = true;
+        if (err < enough || !(err < previous))
+            break;
         previous = err;
         double du = 0;
         if (!displacement_on_the_curve(P2, e, P1, T1, du))
-            return not_found();
+            break;
+        double const u1_last = u1;
         u1 += du;
         C1->eval(u1, P1, T1, NULL_REF, 0, approx);
+        e = direction_to_the_eye(P1);
         d = normalise(P2 - P1);
-        err = (e - d).len();
-        if (err < precision) {
+        double const err1 = (e - d).len();
+        if (err1 < precision)
             converged = true;
+        if (converged && !(err1 < err)) {
+            u1 = u1_last;
             break;
         }
+        err = err1;
+        if (err < enough)
+            break;
         if (!displacement_on_the_curve(P1, e, P2, T2, du))
-            return not_found();
+            break;
         u2 += du;
         C2->eval(u2, P2, T2, NULL_REF, 0, approx);
     }
-    if (!converged && level(30))
-        obri_fprintf(debug_file_ptr, "Shooting not precise enough: %f \n", err);
+    if (!converged) {
+        u1 = x->u;
+        u2 = x->u_other;
+        if (!damped_shooting(C1, C2, u1, u2, precision))
+            return not_found();
+    }
     // The boundary stays between its neighbours: a refinement that ran off the part keeps the
     // crossing where the view plane put it.
     if (!(u1 > p->u_start && u1 < p->next->u_end))
@@ -699,7 +756,11 @@ int visibility_of_hedges() {
                     tail->part(x);
                     tail = tail->next;
                 }
-            if (!visibility_of_parts(head)) {
+            // A node exactly behind an outline grazes the body: its count says nothing of the
+            // lines leaving it (a sphere's outline touching a plate's in front of it), and the
+            // parts are tested at their middles.
+            bool const grazing = node_behind_an_outline(S->node_start) || node_behind_an_outline(S->node_end);
+            if (!visibility_of_parts(head) || grazing) {
                 new_visibility_of_parts(head);
                 ++corrected;
             }
@@ -729,6 +790,7 @@ int visibility_of_lines(int (*hook)(void), ENTITY_LIST *results) {
     phl_hook_in_use const in_use(line_hook, hook);
     results_list = results;
     crossings = 0;
+    forget_nodes_behind_outlines();
     timer.start();
     int r = 1;
     {

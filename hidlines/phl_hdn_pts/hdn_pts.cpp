@@ -40,6 +40,15 @@ using phl_hdn::level;
 
 namespace {
 
+// Set by a test of a point that found it exactly behind a sub-face's outline.
+constinit bool grazed = false;
+
+// By node number: whether the node's count grazed an outline.
+std::vector<char> &grazing_nodes() {
+    static std::vector<char> marks;
+    return marks;
+}
+
 constexpr double view_tol = 0.01;
 constexpr double two_pi = 6.2831853071796;
 constexpr double half_pi = 1.5707963267949;
@@ -775,6 +784,8 @@ int projected_inside_ordinary_sface(position p, ENODE *node) {
     // outline the line of sight only grazes: not inside. Behind a node the faces around it may
     // have decided. Elsewhere decide in the turned frame, straight and curved mini-edges alike,
     // so that one of the sub-faces that meet there counts it.
+    if (kind == outline_tie)
+        grazed = true;
     if (kind == outline_tie || kind == seen_behind_node)
         return 0;
     if (kind == hidden_behind_node)
@@ -809,6 +820,8 @@ int projected_inside_special_sface(position p, ENODE *node, SEDGE *S) {
         par_vec const diag = st.sface->xy_box.high() - st.sface->xy_box.low();
         double const size = sqrt(dot(diag, diag));
         tie_kind const kind = own ? no_tie : tie_in_view(st.sface, st.loops, q, tie_at(size, q), view_tol * size);
+        if (kind == outline_tie)
+            grazed = true;
         if (kind == outline_tie || kind == seen_behind_node)
             return 0;
         if (kind == hidden_behind_node)
@@ -939,6 +952,13 @@ int hidden_by_the_sface(position p, ENODE *node, SEDGE *S) {
     return point_behind_surface(p, node, S, turns);
 }
 
+int node_behind_an_outline(ENODE const *node) {
+    std::vector<char> const &marks = grazing_nodes();
+    return node && node->number >= 0 && (size_t)node->number < marks.size() && marks[(size_t)node->number];
+}
+
+void forget_nodes_behind_outlines() { grazing_nodes().clear(); }
+
 int visibility_of_nodes(int (*hook)(void), HREGION *region) {
     phl_hook_in_use const in_use(last_hook, hook);
     if (!region || !region->sfaces)
@@ -966,7 +986,14 @@ int visibility_of_nodes(int (*hook)(void), HREGION *region) {
                         unit_vector const n = F->hface->normal(uv);
                         int const silh = on_face && fabs(n % e) < 0.001;
                         set_point_flags(on_face, on_sface, silh, silh && N->kind == 3);
+                        grazed = false;
                         N->visibility += hidden_by_the_sface(N->position, N, nullptr);
+                        if (grazed && N->number >= 0) {
+                            std::vector<char> &marks = grazing_nodes();
+                            if (marks.size() <= (size_t)N->number)
+                                marks.resize((size_t)N->number + 1, 0);
+                            marks[(size_t)N->number] = 1;
+                        }
                     }
                 }
             delete_mini_entities();
@@ -986,11 +1013,13 @@ struct part_middle {
     position M;
     par_pos xy;
     double z = 0;
+    double at = 0.5;      // the fraction of the part tested
+    bool grazed = false;  // the point lay exactly behind an outline
 };
 
 part_middle &middle_of(PART_OF_HEDGE const *p, part_middle &m, int approx) {
     if (!m.made) {
-        m.M = p->sedge->hedge->curve->eval_position(0.5 * (p->u_start + p->u_end), 0, approx);
+        m.M = p->sedge->hedge->curve->eval_position(p->u_start + m.at * (p->u_end - p->u_start), 0, approx);
         m.xy = par_pos_on_projection_plane(m.M, m.z);
         m.made = true;
     }
@@ -1012,7 +1041,10 @@ void try_the_sface(SFACE *F, par_box const &box, PART_OF_HEDGE *first, std::vect
         par_pos const uv = param_with_guess(F->hface, m.M);
         int const silh = on_face && fabs(F->hface->normal(uv) % direction_to_the_eye(m.M)) < 0.001;
         set_point_flags(on_face, p->sedge->on_sface(F), silh, 0);
+        grazed = false;
         p->visibility += hidden_by_the_sface(m.M, nullptr, p->sedge);
+        if (grazed)
+            middles[k].grazed = true;
     }
     delete_mini_entities();
 }
@@ -1074,17 +1106,33 @@ int new_visibility_of_parts(PART_OF_HEDGE *first) {
         std::vector<part_middle> middles;
         for (PART_OF_HEDGE *p = first; p; p = p->next)
             middles.emplace_back();
-        if (grid_allowed && last_hook == nullptr) {
-            try_through_the_grid(first, middles, approx);
+        auto pass = [&] {
+            if (grid_allowed && last_hook == nullptr) {
+                try_through_the_grid(first, middles, approx);
+                return 1;
+            }
+            for (SFACE *F = first_sface_of_list(); F; F = F->next) {
+                if (!eligible(F))
+                    continue;
+                try_the_sface(F, grown(F->xy_box), first, middles, approx);
+                if (stopped(last_hook))
+                    return 0;
+            }
             return 1;
-        }
-        for (SFACE *F = first_sface_of_list(); F; F = F->next) {
-            if (!eligible(F))
-                continue;
-            try_the_sface(F, grown(F->xy_box), first, middles, approx);
-            if (stopped(last_hook))
-                return 0;
-        }
-        return 1;
+        };
+        if (!pass())
+            return 0;
+        // A middle left seen exactly behind an outline (the parts of a sphere's outline between
+        // two of the points where a plate's outline touches it) is tried once more, a third
+        // of the way along.
+        bool again = false;
+        size_t k = 0;
+        for (PART_OF_HEDGE *p = first; p; p = p->next, ++k)
+            if (p->visibility == 0 && middles[k].grazed) {
+                middles[k] = part_middle();
+                middles[k].at = 1.0 / 3;
+                again = true;
+            }
+        return again ? pass() : 1;
     });
 }

@@ -21,6 +21,11 @@ class torus;
 // 1 done; 0 when the hook answered non-zero or a kernel error was caught (the loops of
 // mini-edges are freed either way).
 int visibility_of_nodes(int (*hook)(void), HREGION *region);
+// Whether the count of the node found it exactly behind the outline of a sub-face (its line of
+// sight grazes the body there, so that the count says nothing of the lines leaving it); the
+// record is forgotten at the start of each computation's lines.
+int node_behind_an_outline(ENODE const *node);
+void forget_nodes_behind_outlines();
 int new_visibility_of_parts(PART_OF_HEDGE *first);
 // While one lives (a stage of corrections, during which the sub-faces do not change), the
 // corrected visibility of parts finds the sub-faces whose boxes reach a point through a grid

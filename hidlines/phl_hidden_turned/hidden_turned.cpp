@@ -1,5 +1,9 @@
 #include "hidlines/phl_hidden_turned/hidden_turned.h"
 
+#include <math.h>
+
+#include <vector>
+
 #include "hidlines/phl_compute/phl_compute.h"
 #include "hidlines/phl_compute/phl_hook.h"
 #include "hidlines/phl_geo_func/geo_func.h"
@@ -61,17 +65,15 @@ int get_turning_points_of_hedge(HEDGE *E) {
         for (; S; S = S->next_of_hedge) {
             chain.clear();
             chain.first = medges_of_sedge(S);
-            MEDGE *m = chain.first;
-            if (m && S->node_start && S->node_start->kind == 3)
-                m = m->next;
-            if (!m)
+            MEDGE *const m0 = chain.first;
+            if (!m0)
                 continue;
             // The picture's tangent is e x T = b n along a silhouette (T = a e + b (n x e), n the
             // face's normal): the silhouette turns back where b changes sign. e x T itself
             // turns with the normal, by half a turn round a tube, so its own sign says nothing.
             position P;
             unit_vector T, e;
-            // (0 where the picture's tangent is too short to say, at the ends of mini-edges.)
+            // (0 where the picture's tangent is too short to say.)
             auto across = [&](double u, bool sure) {
                 P = c->eval_position(u, 0, approx);
                 T = c->eval_direction(u, 0, approx);
@@ -79,24 +81,45 @@ int get_turning_points_of_hedge(HEDGE *E) {
                 vector const W = e * T;
                 return !sure || W % W > 0.0001 ? W % face->normal(P, NULL_REF) : 0.0;
             };
+            // b at eight points of each mini-edge: two turns may lie within one (a torus's inner
+            // silhouette seen obliquely turns back and forth within a tenth of its length). A
+            // turning node at an end is left out, as the turn there is known.
+            bool const turn_at_start = S->node_start && S->node_start->kind == 3;
+            bool const turn_at_end = S->node_end && S->node_end->kind == 3;
+            std::vector<double> at;
+            for (MEDGE *m = m0; m; m = m->next) {
+                for (int j = m == m0 && turn_at_start ? 1 : 0; j < 8; ++j)
+                    at.push_back(m->u_start + j / 8.0 * (m->u_end - m->u_start));
+                if (!m->next && !turn_at_end)
+                    at.push_back(m->u_end);
+            }
+            double const near_end = 1e-6 * (S->u_end - S->u_start);
+            size_t i = 0;
             double b = 0;
-            for (; m; m = m->next)
-                if ((b = across(m->u_start, true)) != 0)
+            for (; i < at.size(); ++i)
+                if ((b = across(at[i], true)) != 0)
                     break;
-            if (!m)
+            if (i >= at.size())
                 continue;
-            bool const skip_last = S->node_end && S->node_end->kind == 3;
-            for (; m; m = m->next) {
-                if (skip_last && !m->next)
-                    break;
+            double u_sure = at[i];
+            bool turned = false;
+            double u = 0;
+            for (++i; i < at.size(); ++i) {
                 double const b_prev = b;
-                b = across(m->u_end, true);
-                if (b == 0)
+                b = across(at[i], true);
+                if (b == 0) {
                     b = b_prev;
+                    continue;
+                }
+                double const from = u_sure;
+                u_sure = at[i];
                 if (b_prev * b > 0)
                     continue;
-                double u = m->u_start, h = 0.5 * (m->u_end - m->u_start);
-                double const eps = fabs(h) / 100;
+                // Halved to the double's precision: the turn is where the line's visibility
+                // changes.
+                u = from;
+                double h = 0.5 * (at[i] - from);
+                double const eps = 1e-13 * (fabs(from) + fabs(at[i]) + 1);
                 double ba = b_prev;
                 while (fabs(h) > eps) {
                     u += h;
@@ -107,11 +130,14 @@ int get_turning_points_of_hedge(HEDGE *E) {
                     }
                     h /= 2;
                 }
+                turned = true;
+                break;
+            }
+            if (turned && u > S->u_start + (turn_at_start ? near_end : 0.0) &&
+                u < S->u_end - (turn_at_end ? near_end : 0.0)) {
                 P = c->eval_position(u, 0, approx);
                 T = c->eval_direction(u, 0, approx);
                 e = direction_to_the_eye(P);
-                if (u <= S->u_start || u >= S->u_end)
-                    break;
                 put_node_on_sedge(new ENODE(P, 3), S, u);
                 if (T % e <= 0) {
                     if ((both || sigma > 0) && S->next_of_hedge)
@@ -122,7 +148,6 @@ int get_turning_points_of_hedge(HEDGE *E) {
                 sigma = -sigma;
                 if (in_sface(S->cosedge))
                     S->cosedge->sloop->sface->hface->state = 3;
-                break;
             }
             chain.clear();
             if (turned_hook && turned_hook() != 0) {

@@ -127,11 +127,12 @@ int null_projected_sedges() {
     for (SEDGE *s = first_sedge_of_list(); s; s = s->next) {
         if (!has_curve(s) || s->hedge->curve->type() != straight_type || !s->node_start || !s->node_end)
             continue;
+        // Seen end-on only when its picture is shorter than resabs: a fixed angle would drop
+        // a long line seen just off its direction (a cylinder's silhouette seen near its axis).
         vector const d = s->node_end->position - s->node_start->position;
-        unit_vector const t = normalise(d);
         unit_vector const e = direction_to_the_eye(s->node_start->position);
-        vector const x = e * t;
-        if (x % x < 0.001 * 0.001)
+        vector const x = e * d;
+        if (x % x < resabs * resabs)
             s->state = 2;
     }
     return stopped() ? 0 : 1;
@@ -418,7 +419,10 @@ int occlusion_of_a_curve(SEDGE *S, SEDGE *T) {
         return 0;
     unit_vector const e = direction_to_the_eye(E1->centre);
     vector const dc = E2->centre - E1->centre;
-    if (fabs(normalise(dc) % e) < 1 - 0.001 || dc % e < 0)
+    // Exactly behind only when the pictures of the centres are within resabs: a fixed angle
+    // would shift a far circle of a long cylinder seen near its axis onto the near one.
+    vector const across = dc * e;
+    if (across % across >= resabs * resabs || dc % e < 0)
         return 0;
     if (fabs(E2->major_axis.len() - E1->major_axis.len()) > resabs || fabs(E1->radius_ratio - E2->radius_ratio) > resnor)
         return 0;

@@ -296,6 +296,44 @@ int silhouette_point_on_curve(HEDGE const *h, double a, double b, double ga, dou
     return fabs(gt) < tol;
 }
 
+namespace {
+
+// The zero of the silhouette cosine between a and b (ga, gb of opposite signs) to the
+// double's precision, by false position with the Illinois step: the search above accepts a
+// point within tol, which places the outline's contact with a curved edge, where the edge's
+// visibility changes, up to about tol in angle off.
+double exact_zero(HEDGE const *h, double a, double ga, double b, double gb, par_pos uv) {
+    int side = 0;
+    double t = a;
+    for (int k = 0; k < 200; ++k) {
+        double next = a + (b - a) * ga / (ga - gb);
+        if (!(next > a && next < b))
+            next = 0.5 * (a + b);
+        if (!(next > a && next < b) || next == t)
+            break;
+        t = next;
+        double const gt = cosine(curve_at(h, t), uv, uv);
+        if (gt == 0)
+            break;
+        if ((gt > 0) == (ga > 0)) {
+            a = t;
+            ga = gt;
+            if (side == -1)
+                gb *= 0.5;
+            side = -1;
+        } else {
+            b = t;
+            gb = gt;
+            if (side == 1)
+                ga *= 0.5;
+            side = 1;
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
 int get_intersection_silh_loop(COSEDGE *first) {
     EXCEPTION_BEGIN
     medge_chain chain;
@@ -318,9 +356,13 @@ int get_intersection_silh_loop(COSEDGE *first) {
             s->node_start->kind = 2;
             put_the_node_on_silhouettes(s->node_start, m0->len());
         }
+        double t_before = m0->u_start, g_before = g;
         for (MEDGE *m = m0; m; m = m->next) {
             double const gp = g;
             par_pos const uv_start = uv;
+            double const t_prev = t_before, g_prev = g_before;
+            t_before = m->u_start;
+            g_before = gp;
             position const p = curve_at(sh, m->u_end);
             g = cosine(p, uv, uv);
             ENODE *ns = m->node_start(), *ne = m->node_end();
@@ -331,11 +373,17 @@ int get_intersection_silh_loop(COSEDGE *first) {
             } else if (fabs(g) < tol) {
                 // the next mini-edge takes the point
             } else if (fabs(gp) < tol && ns == nullptr) {
-                position const p0 = curve_at(sh, m->u_start);
+                // The zero lies close to the mini-edge's start: on this mini-edge or the last.
+                double t0 = m->u_start;
+                if (gp != 0 && gp * g < 0)
+                    t0 = exact_zero(sh, m->u_start, gp, m->u_end, g, uv_start);
+                else if (gp != 0 && g_prev * gp < 0)
+                    t0 = exact_zero(sh, t_prev, g_prev, m->u_start, gp, uv_start);
+                position const p0 = curve_at(sh, t0);
                 double const len = m->len();
                 if (node_of_silhouette(p0, len) == nullptr) {
                     ENODE *n = new ENODE(p0, 2);
-                    sh->part(m->u_start, n);
+                    sh->part(t0, n);
                     put_the_node_on_silhouettes(n, len);
                 }
             } else if (gp * g < 0) {
@@ -343,6 +391,8 @@ int get_intersection_silh_loop(COSEDGE *first) {
                 position q;
                 int steps = 0;
                 if (silhouette_point_on_curve(sh, m->u_start, m->u_end, gp, g, uv_start, t, q, steps)) {
+                    t = exact_zero(sh, m->u_start, gp, m->u_end, g, uv_start);
+                    q = curve_at(sh, t);
                     ENODE *n = new ENODE(q, 2);
                     put_the_node_on_silhouettes(n, m->len());
                     sh->part(t, n);

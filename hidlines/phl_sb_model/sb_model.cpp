@@ -195,6 +195,7 @@ int get_parameter_of_sloops() {
         // what lies behind it as seen.
         plane const *flat = sf->type() == plane_type && face->state != 1 ? static_cast<plane const *>(sf) : nullptr;
         MEDGE *m = ring;
+        double strongest = 0;  // the cosine of largest size met on the loop
         do {
             position const p = end_point(m);
             if (face->state == 4) {
@@ -207,6 +208,8 @@ int get_parameter_of_sloops() {
                     sense = 1;
                 else if (d < -tol || side < 0)
                     sense = -1;
+                if (fabs(d) > fabs(strongest))
+                    strongest = d;
             }
             par_pos cur = face->get_par_pos(prev, face->param(p, NULL_REF));
             box |= par_box(cur);
@@ -235,6 +238,11 @@ int get_parameter_of_sloops() {
                 }
             }
         }
+        // A face not seen edge-on whose cosine stays within tol everywhere (a long cylinder
+        // seen near its axis) still faces the eye or away, as its largest cosine says: taken
+        // as edge-on it would hide nothing.
+        if (face->state != 1 && face->state != 4 && sense == 0 && fabs(strongest) > 1e-12)
+            sense = strongest > 0 ? 1 : -1;
         par_box &b = (*boxes)[i];
         b = box;
         double const du = prev.u - uv0.u, dvv = prev.v - uv0.v;

@@ -119,11 +119,22 @@ int straight_straight(MEDGE *m1, MEDGE *m2, double *lambda1, double *lambda2) {
     // A node at an end of the first exactly behind the inside of the second: the node's own
     // count grazes the outline there, so the crossing at the end stands, and the line stage
     // keeps it only where the line runs from the node to the outline's hiding side.
+    // Behind an end of the other's mini-edge that is no node of it (the other's sub-edge runs on
+    // through it) the node is as much behind the inside: the pieces of the sub-edge on either
+    // side each find the crossing, and the line stage keeps it once. Either may be the one that
+    // ends at the node (an arc seen edge-on is taken as a segment, and comes first).
     constexpr double tie = 1e-9;
-    bool const node_on_inside = ((fabs(l1) < tie && m1->node_start()) || (fabs(l1 - 1.0) < tie && m1->node_end())) &&
-                                l2 > tie && l2 < 1.0 - tie;
+    auto node_at_end = [&](MEDGE const *m, double l) {
+        return (fabs(l) < tie && m->node_start()) || (fabs(l - 1.0) < tie && m->node_end());
+    };
+    auto inside_of = [&](MEDGE const *m, double l) {
+        return (l > tie && l < 1.0 - tie) || (fabs(l) < tie && !m->node_start()) ||
+               (fabs(l - 1.0) < tie && !m->node_end());
+    };
+    bool const node_on_inside = (node_at_end(m1, l1) && inside_of(m2, l2)) || (node_at_end(m2, l2) && inside_of(m1, l1));
     if (node_on_inside) {
         l1 = fmin(1.0, fmax(0.0, l1));
+        l2 = fmin(1.0, fmax(0.0, l2));
     } else if (at_an_end(l1, l2) || at_an_end(l2, l1)) {
         // An end of one lies on the other in the view, within rounding (a node exactly behind
         // an outline, say): decided in the turned frame, as the hidden counts of such nodes are.

@@ -1,8 +1,9 @@
 #pragma once
 // Independent truth for the hidden-line tests: whether the open ray from a point towards the eye
-// runs through the inside of a box or a cylinder on the z axis, in closed form; and of a sphere,
-// a torus about the z axis or a box with a hole along z, from the roots of the polynomials of
-// their surfaces along the ray.
+// runs through the inside of a box or a cylinder along z, in closed form; and of a sphere, a
+// torus about the z axis, a box with a hole along z, a prism along z over a polygon with holes
+// along z, or a tube along z, from the roots of the polynomials of their surfaces along the
+// ray. A solid may be placed by a rigid motion (its frame).
 
 #include <math.h>
 
@@ -70,11 +71,35 @@ struct solid {
     // A sphere about lo of the radius; a torus about the z axis through lo of major radius radius
     // and minor radius minor; a box from lo to hi with a hole along z of the radius about
     // (axis.x, axis.y).
-    enum kind { box, cylinder, sphere, torus, holed_box } what;
-    position lo, hi;         // the box's corners; the cylinder's axis ends (0, 0, lo.z), (0, 0, hi.z)
+    // A prism over the polygon profile (x, y; either turn) from lo.z to hi.z, less the holes
+    // (x, y about, z the radius); a tube of the radius about (axis.x, axis.y) from lo.z to hi.z,
+    // with a bore of radius minor.
+    enum kind { box, cylinder, sphere, torus, holed_box, prism, tube } what;
+    position lo, hi;         // the box's corners; the cylinder's axis ends (ax, ay, lo.z), (ax, ay, hi.z)
     double radius = 0;
     double minor = 0;
     position axis = position(0, 0, 0);
+    std::vector<position> profile = {}, holes = {};
+    // Placed: the solid's own axes ax, ay, az (orthonormal) at origin, in model space.
+    bool placed = false;
+    position origin = position(0, 0, 0);
+    vector ax = vector(1, 0, 0), ay = vector(0, 1, 0), az = vector(0, 0, 1);
+
+    position local(position const &q) const {
+        vector const d = q - origin;
+        return placed ? position(d % ax, d % ay, d % az) : q;
+    }
+    vector local(vector const &v) const { return placed ? vector(v % ax, v % ay, v % az) : v; }
+
+    bool in_profile(double x, double y) const {
+        bool in = false;
+        for (size_t i = 0, j = profile.size() - 1; i < profile.size(); j = i++) {
+            position const &a = profile[i], &b = profile[j];
+            if ((a.y() > y) != (b.y() > y) && x < a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()))
+                in = !in;
+        }
+        return in;
+    }
 
     bool contains(position const &q) const {
         switch (what) {
@@ -84,6 +109,20 @@ struct solid {
             vector const d = q - lo;
             double const rho = sqrt(d.x() * d.x() + d.y() * d.y()) - radius;
             return rho * rho + d.z() * d.z() < minor * minor;
+        }
+        case prism: {
+            if (!(q.z() > lo.z() && q.z() < hi.z()) || !in_profile(q.x(), q.y()))
+                return false;
+            for (position const &h : holes) {
+                double const x = q.x() - h.x(), y = q.y() - h.y();
+                if (x * x + y * y < h.z() * h.z())
+                    return false;
+            }
+            return true;
+        }
+        case tube: {
+            double const x = q.x() - axis.x(), y = q.y() - axis.y(), rho2 = x * x + y * y;
+            return q.z() > lo.z() && q.z() < hi.z() && rho2 < radius * radius && rho2 > minor * minor;
         }
         case holed_box: {
             for (int a = 0; a < 3; ++a)
@@ -109,6 +148,36 @@ struct solid {
                          cx = q.x() * q.x() + q.y() * q.y(), R4 = 4 * radius * radius;
             t = real_roots({k * k - R4 * cx, 2 * b * k - R4 * bx, b * b + 2 * a * k - R4 * ax, 2 * a * b, a * a}, 0,
                            limit);
+        } else if (what == prism || what == tube) {
+            if (fabs(e.z()) > 0)
+                for (double w : {lo.z(), hi.z()}) {
+                    double const u = (w - p.z()) / e.z();
+                    if (u > 0 && u < limit)
+                        t.push_back(u);
+                }
+            // The sides' lines, unbounded: a crossing too many only splits a stretch.
+            for (size_t i = 0; i < profile.size(); ++i) {
+                position const &a = profile[i], &b = profile[(i + 1) % profile.size()];
+                double const nx = b.y() - a.y(), ny = a.x() - b.x();
+                double const den = nx * e.x() + ny * e.y();
+                if (fabs(den) > 0) {
+                    double const u = (nx * (a.x() - p.x()) + ny * (a.y() - p.y())) / den;
+                    if (u > 0 && u < limit)
+                        t.push_back(u);
+                }
+            }
+            std::vector<position> circles = holes;
+            if (what == tube) {
+                circles.push_back(position(axis.x(), axis.y(), radius));
+                circles.push_back(position(axis.x(), axis.y(), minor));
+            }
+            for (position const &h : circles) {
+                double const x = p.x() - h.x(), y = p.y() - h.y();
+                for (double u : real_roots({x * x + y * y - h.z() * h.z(), 2 * (x * e.x() + y * e.y()),
+                                            e.x() * e.x() + e.y() * e.y()},
+                                           0, limit))
+                    t.push_back(u);
+            }
         } else if (what == holed_box) {
             for (int a = 0; a < 3; ++a)
                 if (fabs(e.component(a)) > 0)
@@ -131,7 +200,7 @@ struct solid {
     // holed box over more than 1e-9 of t (from p itself, over more than resabs: see
     // past_the_start).
     bool runs_inside(position const &p, vector const &e, double limit) const {
-        double const extent = what == holed_box ? (hi - lo).len() : radius + minor;
+        double const extent = what == sphere || what == torus ? radius + minor : (hi - lo).len() + radius;
         double const reach = 2 * (sqrt((p - lo).len_sq()) + extent + 1) / e.len();
         double const end = std::min(limit, reach);
         std::vector<double> t = crossings(p, e, end);
@@ -170,9 +239,10 @@ struct solid {
         }
         if (!slab(p.z(), e.z(), lo.z(), hi.z()))
             return false;
+        double const px = p.x() - axis.x(), py = p.y() - axis.y();
         double const A = e.x() * e.x() + e.y() * e.y();
-        double const B = 2 * (p.x() * e.x() + p.y() * e.y());
-        double const C = p.x() * p.x() + p.y() * p.y() - radius * radius;
+        double const B = 2 * (px * e.x() + py * e.y());
+        double const C = px * px + py * py - radius * radius;
         if (A < 1e-15)
             return C <= 0 && t0 <= t1;
         double const D = B * B - 4 * A * C;
@@ -187,14 +257,16 @@ struct solid {
 // The ray ends at limit (1 for a ray to the eye itself, which nothing behind the eye hides).
 inline bool hidden_by(std::vector<solid> const &solids, position const &p, vector const &e, double limit = 1e300) {
     for (solid const &s : solids) {
+        position const q = s.local(p);
+        vector const d = s.local(e);
         if (s.what != solid::box && s.what != solid::cylinder) {
-            if (s.runs_inside(p, e, limit))
+            if (s.runs_inside(q, d, limit))
                 return true;
             continue;
         }
         double t0, t1;
-        if (s.inside(p, e, t0, t1) &&
-            std::min(t1, limit) - std::max(t0, 0.0) > (t0 <= 0 ? solid::past_the_start(e) : 1e-9))
+        if (s.inside(q, d, t0, t1) &&
+            std::min(t1, limit) - std::max(t0, 0.0) > (t0 <= 0 ? solid::past_the_start(d) : 1e-9))
             return true;
     }
     return false;

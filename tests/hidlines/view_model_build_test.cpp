@@ -914,8 +914,9 @@ TEST_F(BuildModel, TheProbesInsideDecideAnUndecidedLoop) {
     } const cases[] = {
         {2e-4, 1},     // decided at 10 (10 c = 0.002)
         {-2e-4, -1},
-        {5e-5, 0},     // 10 c = 0.0005: nothing decides
-        {1.5e-5, 0},   // a probe at 100 would decide: 10 is the last
+        {5e-5, 1},     // 10 c = 0.0005: no probe decides, the largest cosine on the loop does
+        {-1.5e-5, -1}, // a probe at 100 would decide: 10 is the last, the loop's cosine decides
+        {0.0, 0},      // square to the eye everywhere: nothing decides
         {2.0, 1},      // decided near the boundary
     };
     look_from(position(10, 0, 0));

@@ -163,6 +163,39 @@ TEST_F(ObriDraw, ASphereIsDrawnAsItsSilhouette) {
     EXPECT_GT(lit, 300);
 }
 
+// A tube of outer radius 1, bore 0.5 and height 2 seen side-on along +x: the box of 2 by 2
+// fills 108 of 120 pixels, the outer silhouettes (y = +-1) are seen, white, at 54 pixels from
+// the middle, and the bore's (y = +-0.5), which lie in the wall, hidden, grey, at 27 pixels.
+TEST_F(ObriDraw, TheBoreOfATubeSeenSideOnIsGrey) {
+    int status = -1;
+    run("draw " + std::string(OBRI_TEST_DATA_DIR) + "/tube-bore-half-its-radius.txt " + path("t.ppm") +
+            " 120 120 --view -1,0,0",
+        status);
+    ASSERT_EQ(status, 0) << err;
+    picture pic;
+    ASSERT_TRUE(pic.read(read_file(path("t.ppm")), 120, 120));
+    for (int off : {27, 54}) {
+        SCOPED_TRACE(off);
+        for (int side : {-1, 1}) {
+            // The brightest pixel of each row near the line, away from the circles' rows.
+            int rows = 0;
+            for (int y = 20; y < 100; ++y) {
+                int brightest = 0;
+                for (int x = 60 + side * off - 2; x <= 60 + side * off + 1; ++x)
+                    brightest = std::max(brightest, pic.at(x, y));
+                if (brightest == 0)
+                    continue;
+                ++rows;
+                if (off == 54)
+                    EXPECT_EQ(brightest, 255) << y;
+                else
+                    EXPECT_LT(brightest, 255) << y;
+            }
+            EXPECT_GT(rows, 70);
+        }
+    }
+}
+
 // The torus of radii 2 and 0.5 seen exactly along its equatorial plane: its outline is the two
 // tube circles square to the view and the top and bottom circles, seen as lines touching them;
 // the inner half of each tube circle is hidden (grey), the rest seen (white). Every lit pixel

@@ -460,35 +460,48 @@ inline lop_body make_capped_cylinder_body(double r, double h, double r2, double 
     return b;
 }
 
-// The block [0, a] x [0, b] x [0, c] with a cylindrical through-hole of radius r along z about
-// (cx, cy). Faces: bottom, top (each with the block's ring as first loop and the hole's circle
-// as second), the four sides, then the hole's face (a reversed cylinder between the two
-// circles); edges: the block's twelve, then the bottom and the top circle; vertices: the
-// block's eight, then one on each circle.
-inline lop_body make_holed_block_body(double a, double b, double c, double cx, double cy, double r) {
+// The block [0, a] x [0, b] x [0, c] with cylindrical through-holes along z, each (x, y) about
+// and z its radius. Faces: bottom, top (each with the block's ring as first loop and the holes'
+// circles after it), the four sides, then each hole's face (a reversed cylinder between its two
+// circles); edges: the block's twelve, then the bottom and the top circle of each hole;
+// vertices: the block's eight, then one on each circle.
+inline lop_body make_holed_plate_body(double a, double b, double c, std::vector<position> const &holes) {
     using namespace lop_detail;
     lop_body body = make_prism_body({{0, 0}, {a, 0}, {a, b}, {0, b}}, c);
-    for (int k = 0; k < 2; ++k) {
-        double const z = k * c;
-        body.vertices.push_back(new VERTEX(new APOINT(position(cx + r, cy, z))));
-        body.edges.push_back(new EDGE(body.vertices.back(), body.vertices.back(),
-                                      new ELLIPSE(position(cx, cy, z), z_axis, vector(r, 0, 0), 1.0), 0));
+    for (position const &h : holes) {
+        double const cx = h.x(), cy = h.y(), r = h.z();
+        EDGE *circle[2];
+        for (int k = 0; k < 2; ++k) {
+            double const z = k * c;
+            body.vertices.push_back(new VERTEX(new APOINT(position(cx + r, cy, z))));
+            body.edges.push_back(new EDGE(body.vertices.back(), body.vertices.back(),
+                                          new ELLIPSE(position(cx, cy, z), z_axis, vector(r, 0, 0), 1.0), 0));
+            circle[k] = body.edges.back();
+        }
+        // Outside the circle: forward on the bottom face, reversed on the top face.
+        for (int k = 0; k < 2; ++k) {
+            FACE *f = body.faces[k];
+            LOOP *hole = loop_of({circle[k]}, {k == 0 ? 0 : 1});
+            LOOP *last = f->loop();
+            while (last->next())
+                last = last->next();
+            last->set_next(hole);
+            hole->set_face(f);
+        }
+        LOOP *side = loop_of({circle[0]}, {1});
+        side->set_next(loop_of({circle[1]}, {0}));
+        FACE *wall = new FACE(side, nullptr, new CONE(position(cx, cy, 0), z_axis, vector(r, 0, 0), 1.0, 0.0, 1.0), 1);
+        body.faces.back()->set_next(wall);
+        wall->set_shell(body.faces.back()->shell());
+        body.faces.push_back(wall);
     }
-    EDGE *bottom = body.edges[12], *top = body.edges[13];
-    // Outside the circle: forward on the bottom face, reversed on the top face.
-    for (int k = 0; k < 2; ++k) {
-        FACE *f = body.faces[k];
-        LOOP *hole = loop_of({k == 0 ? bottom : top}, {k == 0 ? 0 : 1});
-        f->loop()->set_next(hole);
-        hole->set_face(f);
-    }
-    LOOP *side = loop_of({bottom}, {1});
-    side->set_next(loop_of({top}, {0}));
-    FACE *wall = new FACE(side, nullptr, new CONE(position(cx, cy, 0), z_axis, vector(r, 0, 0), 1.0, 0.0, 1.0), 1);
-    body.faces.back()->set_next(wall);
-    wall->set_shell(body.faces.back()->shell());
-    body.faces.push_back(wall);
     return body;
+}
+
+// The block with one hole of radius r about (cx, cy) (make_holed_plate_body): edges 12 and 13
+// are the hole's bottom and top circle, the last face its wall.
+inline lop_body make_holed_block_body(double a, double b, double c, double cx, double cy, double r) {
+    return make_holed_plate_body(a, b, c, {position(cx, cy, r)});
 }
 
 // A sheet in the plane z = 0: two faces (normal +z, then -z) bounded by one ring of edges, edge k

@@ -133,6 +133,33 @@ inline round_body make_cone_sheet(double r0, double r1, double h, bool reversed 
     return b;
 }
 
+// A tube from z = 0 to z = h, outer radius r and bore r_in (< r): faces bottom, top (each with
+// its outer circle's loop and then the bore's), the outer side, then the bore's wall (a reversed
+// cylinder); edges bottom, top, then the bore's bottom and top circle.
+inline round_body make_tube_body(double r, double r_in, double h, transf const *placement = nullptr) {
+    using namespace round_detail;
+    round_body b = make_cone_body(r, r, h, placement);
+    VERTEX *v2 = nullptr, *v3 = nullptr;
+    EDGE *bottom = circle_edge(0.0, r_in, v2), *top = circle_edge(h, r_in, v3);
+    b.edges.push_back(bottom);
+    b.edges.push_back(top);
+    b.vertices.push_back(v2);
+    b.vertices.push_back(v3);
+    // The bore's circles: forward on the bottom face, reversed on the top face.
+    for (int k = 0; k < 2; ++k) {
+        LOOP *hole = ring_loop(k == 0 ? bottom : top, k == 0 ? 0 : 1);
+        b.faces[k]->loop()->set_next(hole);
+        hole->set_face(b.faces[k]);
+    }
+    LOOP *wall_loops = ring_loop(bottom, 1);
+    wall_loops->set_next(ring_loop(top, 0));
+    FACE *wall = new FACE(wall_loops, nullptr, new CONE(position(0, 0, 0), z_axis, vector(r_in, 0, 0), 1.0, 0.0, 1.0), 1);
+    b.side->set_next(wall);
+    wall->set_shell(b.side->shell());
+    b.faces.push_back(wall);
+    return b;
+}
+
 inline round_body make_sphere_body(double r, transf const *placement = nullptr) {
     round_body b;
     b.side = new FACE(nullptr, nullptr, new SPHERE(position(0, 0, 0), r), 0);

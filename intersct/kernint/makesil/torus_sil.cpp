@@ -370,7 +370,11 @@ surf_surf_int *make_torus_sil(torus const &tor, view_spec const &view, box const
         return nullptr;
     unit_vector const Vh = normalise(V);
     double const sigma = (Vh * A).len();
-    if (sigma < sqrt(8.0 * resabs / r)) {
+    // The coaxial circles are the silhouette only while the contacts on the tube's circles,
+    // which a tilt by sigma moves by about r sigma, stay within resabs of them: a bound on the
+    // picture alone (r sigma^2 / 8) takes circles up to 4e-3 off the axis on a tube of radius
+    // 0.5, along which the surface's normal is turned by up to sigma from square to the view.
+    if (sigma < resabs / r) {
         if (tracing(30))
             obri_fprintf(debug_file_ptr, "On axis - circles\n");
         return coaxial_circles(tor, view, V, want, plane);

@@ -78,7 +78,7 @@ TEST_F(TorusSil, EyeOnTheAxisGivesTwoCirclesAtTwoHeights) {
 TEST_F(TorusSil, NearlyAlongTheAxisCountsAsAlong) {
     double const r = 1.0;
     torus const tor(K, A, 3.0, r);
-    double const limit = sqrt(8.0 * resabs / r);
+    double const limit = resabs / r;
     unit_vector const across = normalise(A * x_axis);
     for (double f : {0.5, 2.0}) {
         view_spec const v(normalise(vector(A) + f * limit * vector(across)));
