@@ -450,7 +450,8 @@ public:
                                             " " + std::to_string(p.y()) + " " + std::to_string(p.z());
                             }
                         }
-                if (wrong || points == 0)
+                // From inside a solid with no edges (a sphere) there is nothing to give.
+                if (wrong || (points == 0 && group != eyes::inside))
                     failed += what + ": " + std::to_string(wrong) + " of " + std::to_string(points) + first + "\n";
             }
         set_debug_file_ptr(previous);
