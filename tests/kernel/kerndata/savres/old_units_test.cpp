@@ -197,7 +197,7 @@ TEST_F(OldUnits, AFailedRestoreWithHistoryFreesAllItMade) {
 // leaves nothing: two old binary units, a parallel-view silhouette curve written whole, which
 // its reader takes for a curve of surfaces (and an offset curve after it); and a variable-
 // radius blend whose support line's direction (2^-256) is below resnor, so that no slice of
-// it, and so no approximation, can be made.
+// it, and so no approximation, can be made (the line's own error).
 TEST_F(OldUnits, DamagedFilesAreRefused) {
     struct damaged {
         char const *file;
@@ -205,7 +205,7 @@ TEST_F(OldUnits, DamagedFilesAreRefused) {
     };
     damaged const files[] = {
         {"version-100-binary-silhouette-and-offset-curves.bin", "BAD_ENTITY_ID"},
-        {"blend-support-straight-tiny-direction.bin", "BAD_VAR_BLEND"},
+        {"blend-support-straight-tiny-direction.bin", "ZERO_LINE_DIR"},
     };
     for (damaged const &f : files) {
         SCOPED_TRACE(f.file);

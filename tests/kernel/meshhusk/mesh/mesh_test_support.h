@@ -91,9 +91,13 @@ void reading(std::string const &text, F read) {
     rewind(in.fp());
     QtxFile file(in.fp());
     FileInterface *previous = get_savres_file();
+    int const version = restore_version_number;
+    // Read as the current save writes it (text_of).
+    restore_version_number = 300;
     set_savres_file(&file);
     read();
     set_savres_file(previous);
+    restore_version_number = version;
 }
 
 // Restores one mesh record of the stream: its type chain, then the registered reader.
