@@ -181,8 +181,8 @@ bool holds(box const &b, position const &m, double grow) {
 // (of those whose box holds the foot of the point): inside when it lies inside all. A line of
 // sight may run through material less than resabs deep, as along a torus's inner outline near
 // a cusp, along the wall of a hole to its rim, or past a block's corner, where the containment
-// takes the point as on the boundary. A point on one face only, inside the others near it,
-// gives that face's outward normal in on_face (else it is left zero).
+// takes the point as on the boundary. A point on one face only, inside the others near it and
+// on the body's boundary, gives that face's outward normal in on_face (else it is left zero).
 bool in_material(position const &m, solid_of_view const &s, vector &on_face) {
     on_face = vector(0, 0, 0);
     if (!holds(s.extent, m, resabs))
@@ -209,9 +209,11 @@ bool in_material(position const &m, solid_of_view const &s, vector &on_face) {
     // Near its faces the containment's resabs blurs the answer: the sides decide (outside one
     // of them near where two meet is outside, as at a block's corner).
     if (near > 0) {
-        if (within == near - 1)
+        if (within == near - 1 && point_in_body(m, s.body) == point_body_boundary)
             on_face = outer;
-        return within == near;
+        // A face's box holds its holes: inside all the faces near is inside only where the
+        // body's containment does not find the point clear of it.
+        return within == near && point_in_body(m, s.body) != point_body_outside;
     }
     return point_in_body(m, s.body) == point_body_inside;
 }
